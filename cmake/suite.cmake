@@ -1,0 +1,69 @@
+# Project-wide compiler settings and helpers for modules, tests, fuzz targets and benchmarks.
+
+add_compile_options(-Wall -Wextra)
+
+if(SUITE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(SUITE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "SUITE_FUZZ needs clang (configure with CXX=clang++ CC=clang)")
+  endif()
+  # Instrument all code for coverage; only the fuzz targets link the fuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Shared data for tests: where fixtures live and where the programs are built.
+set(SUITE_TEST_ENV
+    "TZ=UTC"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "SUITE_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+
+# suite_test(NAME name SOURCES ... LIBS ... [LABELS ...] [ENV ...])
+# One GoogleTest executable, registered test by test with CTest.
+function(suite_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  if(SUITE_FUZZ)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${SUITE_TEST_ENV};${T_ENV}")
+endfunction()
+
+# suite_fuzz(NAME name SOURCES ... LIBS ...): a libFuzzer target, built only with SUITE_FUZZ.
+# tools/run-fuzzers runs every fuzz_* binary for a bounded time.
+function(suite_fuzz)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT SUITE_FUZZ)
+    return()
+  endif()
+  add_executable(fuzz_${F_NAME} ${F_SOURCES})
+  target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS} Threads::Threads)
+  target_link_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(fuzz_${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+endfunction()
+
+# suite_bench(NAME name SOURCES ... LIBS ...): a Google Benchmark program in bench/.
+function(suite_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(SUITE_FUZZ OR NOT SUITE_BENCH)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(bench_${B_NAME} ${B_SOURCES})
+  target_link_libraries(bench_${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  set_target_properties(bench_${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+include(GoogleTest)

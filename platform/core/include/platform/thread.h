@@ -1,0 +1,112 @@
+// Worker threads with terminate / terminated / wait-for semantics, and the recursive locks
+// that stand where the original code used critical sections.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/loop.h"
+
+namespace platform {
+
+// A recursive lock: the same thread may enter it again.
+class CriticalSection {
+public:
+    void enter() { mutex_.lock(); }
+    bool tryEnter() { return mutex_.try_lock(); }
+    void leave() { mutex_.unlock(); }
+    // BasicLockable, so std::lock_guard / std::unique_lock work on it.
+    void lock() { enter(); }
+    void unlock() { leave(); }
+    bool try_lock() { return tryEnter(); }
+
+private:
+    std::recursive_mutex mutex_;
+};
+
+using Locker = std::lock_guard<CriticalSection>;
+
+// A thread that runs execute() until it returns. The owner calls terminate() to ask it to
+// stop, waitFor() to join it; the destructor of the derived class must do both (see stop()).
+class WorkerThread {
+public:
+    explicit WorkerThread(std::string name);
+    virtual ~WorkerThread();
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    // Owner only. Starts the thread; a second call does nothing.
+    void start();
+    // Thread safe. Asks execute() to finish and wakes its sleeps.
+    void terminate();
+    // Thread safe.
+    bool terminated() const { return terminate_.load(); }
+    bool running() const { return running_.load(); }
+    bool started() const { return thread_.joinable(); }
+    // Owner only. Waits for the thread to end, serving the caller's loop meanwhile
+    // (architecture rule 4). Returns false when it did not end within `timeout`.
+    bool waitFor(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Owner only. terminate() and waitFor(); derived destructors call it first.
+    void stop(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    const std::string& name() const { return name_; }
+
+protected:
+    virtual void execute() = 0;
+    // Worker only. Sleeps `ms` by the clock (ManualClock aware). Returns false when terminated.
+    bool sleepFor(uint64_t ms);
+
+private:
+    std::string name_;
+    std::thread thread_;
+    std::atomic<bool> terminate_{false};
+    std::atomic<bool> running_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool finished_ = false;
+    std::condition_variable finishedSignal_;
+};
+
+// A WorkerThread running a function.
+class FunctionThread : public WorkerThread {
+public:
+    FunctionThread(std::string name, std::function<void(FunctionThread&)> body);
+    ~FunctionThread() override;
+    using WorkerThread::sleepFor;
+
+protected:
+    void execute() override;
+
+private:
+    std::function<void(FunctionThread&)> body_;
+};
+
+// A thread that owns a PollLoop and runs it; objects that must live on a worker's loop are
+// created through invoke().
+class LoopThread {
+public:
+    explicit LoopThread(std::string name);
+    ~LoopThread(); // quits the loop and joins
+    LoopThread(const LoopThread&) = delete;
+    LoopThread& operator=(const LoopThread&) = delete;
+
+    // Thread safe once constructed.
+    EventLoop& loop() { return *loop_; }
+    void stop();
+
+private:
+    std::string name_;
+    std::unique_ptr<PollLoop> loop_;
+    std::thread thread_;
+};
+
+// Names the calling thread for debuggers and traces (at most 15 characters are kept).
+void setCurrentThreadName(const std::string& name);
+
+} // namespace platform
