@@ -36,9 +36,11 @@ function(suite_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${SUITE_TEST_ENV};${T_ENV}")
+  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${SUITE_TEST_ENV};${T_ENV}")
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # suite_fuzz(NAME name SOURCES ... LIBS ...): a libFuzzer target, built only with SUITE_FUZZ.

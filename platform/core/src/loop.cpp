@@ -1,0 +1,422 @@
+#include "platform/loop.h"
+
+#include "platform/clock.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+thread_local EventLoop* tlsCurrent = nullptr;
+
+// With a manual clock nothing wakes a poll when the clock moves, so waits are cut short.
+constexpr uint64_t kManualClockPollMs = 2;
+} // namespace
+
+struct EventLoop::InvokeCall {
+    Task task;
+    EventLoop* caller = nullptr; // the waiting thread's loop, notified on completion
+    std::mutex mutex;
+    std::condition_variable done;
+    bool started = false;
+    bool cancelled = false;
+    std::atomic<bool> finished{false};
+    bool ran = false;
+    std::exception_ptr error;
+};
+
+EventLoop::EventLoop() = default;
+
+EventLoop::~EventLoop() {
+    std::deque<std::shared_ptr<InvokeCall>> abandoned;
+    {
+        std::lock_guard lock(invokeMutex_);
+        abandoned.swap(invokes_);
+    }
+    for (auto& call : abandoned) {
+        {
+            std::lock_guard lock(call->mutex);
+            call->cancelled = true;
+        }
+        call->finished = true;
+        if (call->caller) {
+            std::lock_guard lock(call->caller->invokeMutex_);
+            call->caller->invokeSignal_.notify_all();
+        }
+        call->done.notify_all();
+    }
+    if (tlsCurrent == this)
+        tlsCurrent = previousCurrent_;
+}
+
+void EventLoop::bindToCurrentThread() {
+    owner_ = std::this_thread::get_id();
+    if (tlsCurrent != this) {
+        previousCurrent_ = tlsCurrent;
+        tlsCurrent = this;
+    }
+    bound_ = true;
+}
+
+EventLoop* EventLoop::current() { return tlsCurrent; }
+
+void EventLoop::runPendingInvokes() {
+    for (;;) {
+        std::shared_ptr<InvokeCall> call;
+        {
+            std::lock_guard lock(invokeMutex_);
+            if (invokes_.empty())
+                return;
+            call = std::move(invokes_.front());
+            invokes_.pop_front();
+        }
+        {
+            std::lock_guard lock(call->mutex);
+            if (call->cancelled)
+                continue;
+            call->started = true;
+        }
+        try {
+            call->task();
+            call->ran = true;
+        } catch (...) {
+            call->ran = true;
+            call->error = std::current_exception();
+        }
+        call->task = nullptr;
+        call->finished = true;
+        if (call->caller) {
+            std::lock_guard lock(call->caller->invokeMutex_);
+            call->caller->invokeSignal_.notify_all();
+        }
+        {
+            std::lock_guard lock(call->mutex);
+            call->done.notify_all();
+        }
+    }
+}
+
+bool EventLoop::invoke(Task task, std::chrono::milliseconds timeout) {
+    if (isLoopThread()) {
+        task();
+        return true;
+    }
+    auto call = std::make_shared<InvokeCall>();
+    call->task = std::move(task);
+    EventLoop* mine = current();
+    call->caller = mine;
+    {
+        std::lock_guard lock(invokeMutex_);
+        invokes_.push_back(call);
+        invokeSignal_.notify_all(); // the target may itself be waiting in invoke()
+    }
+    wakeForInvoke();
+
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool timedOut = false;
+    if (mine) {
+        std::unique_lock lock(mine->invokeMutex_);
+        while (!call->finished) {
+            if (!mine->invokes_.empty()) {
+                lock.unlock();
+                mine->runPendingInvokes();
+                lock.lock();
+                continue;
+            }
+            if (timedOut) {
+                // The task is running; it is ours to wait for.
+                mine->invokeSignal_.wait(lock);
+                continue;
+            }
+            if (mine->invokeSignal_.wait_until(lock, deadline) == std::cv_status::timeout && !call->finished) {
+                std::lock_guard callLock(call->mutex);
+                if (!call->started) {
+                    call->cancelled = true;
+                    return false;
+                }
+                timedOut = true;
+            }
+        }
+    } else {
+        std::unique_lock lock(call->mutex);
+        if (!call->done.wait_until(lock, deadline, [&] { return call->finished.load(); })) {
+            if (!call->started) {
+                call->cancelled = true;
+                return false;
+            }
+            call->done.wait(lock, [&] { return call->finished.load(); });
+        }
+    }
+    if (call->error)
+        std::rethrow_exception(call->error);
+    return call->ran;
+}
+
+bool EventLoop::waitServing(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const uint64_t start = tickCount();
+    const auto realDeadline = std::chrono::steady_clock::now() + timeout;
+    EventLoop* mine = current();
+    while (!done()) {
+        const uint64_t now = tickCount();
+        // Bounded both by the program clock and by real time, so a stopped manual clock cannot hang us.
+        if (now - start >= static_cast<uint64_t>(timeout.count()) ||
+            std::chrono::steady_clock::now() >= realDeadline)
+            return done();
+        if (mine) {
+            mine->processPendingOnce(now + 5);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PollLoop::PollLoop() {
+    wakeRead_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeRead_ < 0)
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+    wakeWrite_ = wakeRead_;
+    bindToCurrentThread();
+}
+
+PollLoop::~PollLoop() {
+    if (wakeRead_ >= 0)
+        ::close(wakeRead_);
+}
+
+void PollLoop::wake() {
+    const uint64_t one = 1;
+    // A full counter means a wake-up is pending anyway.
+    [[maybe_unused]] auto n = ::write(wakeWrite_, &one, sizeof one);
+}
+
+void PollLoop::post(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(task));
+    }
+    wake();
+}
+
+EventLoop::TimerId PollLoop::postDelayed(uint64_t delayMs, Task task) {
+    TimerId id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextTimer_++;
+        const uint64_t due = tickCount() + delayMs;
+        timers_[id] = Timer{due, 0, std::move(task)};
+        schedule_.emplace(due, id);
+    }
+    wake();
+    return id;
+}
+
+EventLoop::TimerId PollLoop::startTimer(uint64_t intervalMs, Task task) {
+    if (intervalMs == 0)
+        intervalMs = 1;
+    TimerId id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextTimer_++;
+        const uint64_t due = tickCount() + intervalMs;
+        timers_[id] = Timer{due, intervalMs, std::move(task)};
+        schedule_.emplace(due, id);
+    }
+    wake();
+    return id;
+}
+
+void PollLoop::cancelTimer(TimerId id) {
+    Task doomed; // destroyed outside the lock: it may own objects with destructors of their own
+    std::lock_guard lock(mutex_);
+    auto it = timers_.find(id);
+    if (it != timers_.end()) {
+        doomed = std::move(it->second.task);
+        timers_.erase(it);
+    }
+}
+
+EventLoop::WatchId PollLoop::watchFd(int fd, unsigned events, IoHandler handler) {
+    const WatchId id = nextWatch_++;
+    watches_[id] = Watch{fd, events, std::make_shared<IoHandler>(std::move(handler))};
+    return id;
+}
+
+void PollLoop::updateWatch(WatchId id, unsigned events) {
+    auto it = watches_.find(id);
+    if (it != watches_.end())
+        it->second.events = events;
+}
+
+void PollLoop::unwatchFd(WatchId id) { watches_.erase(id); }
+
+uint64_t PollLoop::nextTimerDue() {
+    std::lock_guard lock(mutex_);
+    while (!schedule_.empty()) {
+        auto first = schedule_.begin();
+        auto it = timers_.find(first->second);
+        if (it != timers_.end() && it->second.due == first->first)
+            return first->first;
+        schedule_.erase(first); // cancelled or rescheduled
+    }
+    return UINT64_MAX;
+}
+
+bool PollLoop::runDueTimers() {
+    bool any = false;
+    const uint64_t now = tickCount();
+    for (;;) {
+        Task task;
+        std::shared_ptr<Task> repeating;
+        {
+            std::lock_guard lock(mutex_);
+            if (schedule_.empty() || schedule_.begin()->first > now)
+                break;
+            auto first = schedule_.begin();
+            const TimerId id = first->second;
+            const uint64_t due = first->first;
+            schedule_.erase(first);
+            auto it = timers_.find(id);
+            if (it == timers_.end() || it->second.due != due)
+                continue;
+            Timer& timer = it->second;
+            if (timer.interval == 0) {
+                task = std::move(timer.task);
+                timers_.erase(it);
+            } else {
+                // No catch-up bursts after a long stall: the next tick is one interval from now.
+                timer.due = due + timer.interval > now ? due + timer.interval : now + timer.interval;
+                schedule_.emplace(timer.due, id);
+                task = timer.task;
+            }
+        }
+        any = true;
+        task();
+    }
+    return any;
+}
+
+bool PollLoop::runPosted() {
+    std::deque<Task> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(posted_);
+    }
+    for (auto& task : batch)
+        task();
+    return !batch.empty();
+}
+
+bool PollLoop::processPendingOnce(uint64_t deadlineTick) {
+    if (!isLoopThread())
+        bindToCurrentThread();
+    bool handled = false;
+    runPendingInvokes();
+    handled |= runPosted();
+    handled |= runDueTimers();
+
+    uint64_t waitMs = 0;
+    if (!handled) {
+        const uint64_t now = tickCount();
+        const uint64_t until = std::min(deadlineTick, nextTimerDue());
+        waitMs = until > now ? until - now : 0;
+        if (clock().isManual())
+            waitMs = std::min(waitMs, kManualClockPollMs);
+        {
+            std::lock_guard lock(mutex_);
+            if (!posted_.empty() || quitting_)
+                waitMs = 0;
+        }
+    }
+
+    struct Entry {
+        WatchId id;
+        int fd;
+    };
+    std::vector<pollfd> fds;
+    std::vector<Entry> entries;
+    fds.reserve(watches_.size() + 1);
+    fds.push_back(pollfd{wakeRead_, POLLIN, 0});
+    for (const auto& [id, w] : watches_) {
+        if (w.events == 0)
+            continue;
+        short ev = 0;
+        if (w.events & IoRead)
+            ev |= POLLIN;
+        if (w.events & IoWrite)
+            ev |= POLLOUT;
+        fds.push_back(pollfd{w.fd, ev, 0});
+        entries.push_back(Entry{id, w.fd});
+    }
+    const int timeout = waitMs > 60'000 ? 60'000 : static_cast<int>(waitMs);
+    int n = ::poll(fds.data(), fds.size(), timeout);
+    if (n < 0 && errno != EINTR)
+        throw std::system_error(errno, std::generic_category(), "poll");
+    if (n > 0) {
+        if (fds[0].revents & POLLIN) {
+            uint64_t count;
+            [[maybe_unused]] auto r = ::read(wakeRead_, &count, sizeof count);
+        }
+        for (size_t i = 1; i < fds.size(); ++i) {
+            const short re = fds[i].revents;
+            if (re == 0)
+                continue;
+            auto it = watches_.find(entries[i - 1].id);
+            if (it == watches_.end() || it->second.fd != entries[i - 1].fd)
+                continue; // unwatched by an earlier handler
+            unsigned ready = 0;
+            if (re & (POLLIN | POLLHUP))
+                ready |= IoRead;
+            if (re & POLLOUT)
+                ready |= IoWrite;
+            if (re & (POLLERR | POLLNVAL | POLLHUP))
+                ready |= IoError;
+            ready &= it->second.events | IoError;
+            if (ready == 0)
+                continue;
+            auto handler = it->second.handler; // stays alive if the handler unwatches itself
+            (*handler)(ready);
+            handled = true;
+        }
+    }
+    runPendingInvokes();
+    handled |= runPosted();
+    handled |= runDueTimers();
+    return handled;
+}
+
+int PollLoop::run() {
+    bindToCurrentThread();
+    running_ = true;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (quitting_) {
+                quitting_ = false;
+                running_ = false;
+                return quitCode_;
+            }
+        }
+        processPendingOnce(tickCount() + 3'600'000);
+    }
+}
+
+void PollLoop::quit(int code) {
+    {
+        std::lock_guard lock(mutex_);
+        quitting_ = true;
+        quitCode_ = code;
+    }
+    wake();
+}
+
+} // namespace platform
