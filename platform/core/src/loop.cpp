@@ -117,7 +117,8 @@ bool EventLoop::invoke(Task task, std::chrono::milliseconds timeout) {
         invokes_.push_back(call);
         invokeSignal_.notify_all(); // the target may itself be waiting in invoke()
     }
-    wakeForInvoke();
+    // Queued behind what was posted before, so a worker's posts and invokes keep their order.
+    post([this] { runPendingInvokes(); });
 
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     bool timedOut = false;
@@ -200,11 +201,15 @@ void PollLoop::wake() {
 }
 
 void PollLoop::post(Task task) {
+    bool first;
     {
         std::lock_guard lock(mutex_);
+        first = posted_.empty();
         posted_.push_back(std::move(task));
     }
-    wake();
+    // Only the first task of a batch needs to wake the loop; it takes the whole batch.
+    if (first)
+        wake();
 }
 
 EventLoop::TimerId PollLoop::postDelayed(uint64_t delayMs, Task task) {
@@ -320,7 +325,6 @@ bool PollLoop::processPendingOnce(uint64_t deadlineTick) {
     if (!isLoopThread())
         bindToCurrentThread();
     bool handled = false;
-    runPendingInvokes();
     handled |= runPosted();
     handled |= runDueTimers();
 
@@ -388,7 +392,6 @@ bool PollLoop::processPendingOnce(uint64_t deadlineTick) {
             handled = true;
         }
     }
-    runPendingInvokes();
     handled |= runPosted();
     handled |= runDueTimers();
     return handled;

@@ -78,13 +78,11 @@ public:
 protected:
     // Implementations call this when they start owning a thread (constructor or run()).
     void bindToCurrentThread();
-    // Runs the invokes queued for this loop. Loop thread only; implementations call it whenever
-    // they handle posted work.
-    void runPendingInvokes();
-    // Implementations wake their thread when an invoke arrives (usually by posting).
-    virtual void wakeForInvoke() { post([] {}); }
 
 private:
+    // Runs the invokes queued for this loop. Loop thread only.
+    void runPendingInvokes();
+
     struct InvokeCall;
     std::thread::id owner_;
     std::mutex invokeMutex_;
