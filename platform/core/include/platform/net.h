@@ -94,10 +94,12 @@ private:
     bool connecting_ = false;
     bool connected_ = false;
     bool wantWrite_ = false;
+    bool peerClosed_ = false; // end of stream read; reads are no longer watched
     EventLoop* loop_ = nullptr;
     EventLoop::WatchId watch_ = 0;
     Handler onConnected_, onReadable_, onWritable_;
     ErrorHandler onError_;
+    std::shared_ptr<char> alive_ = std::make_shared<char>(); // lets handleEvents see a handler delete us
 };
 
 class TcpListener {

@@ -1,0 +1,47 @@
+// Where the installation keeps its files, and how paths from settings map onto them.
+//
+// Thread safe throughout (the folders are read from the environment on every call, so tests
+// may point them at a temporary folder with setenv before using them).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The data root: $CALLPLEXA_ROOT, or $HOME/.callplexa when that is unset or empty. Created on
+// demand with mode 0700 (only the last level; a missing parent is an error). Throws
+// std::filesystem::filesystem_error when it cannot be created.
+std::filesystem::path dataRoot();
+// "The program folder" of the settings and logs: the data root.
+std::filesystem::path programFolder();
+// Where the installation's shared libraries lie: $CALLPLEXA_LIBDIR, else the folder of the
+// running executable.
+std::filesystem::path libraryFolder();
+// The running executable (from /proc/self/exe).
+std::filesystem::path executablePath();
+
+// Maps a path from settings onto this system: backslashes become slashes, a drive letter
+// ("C:") or a UNC prefix is dropped and such a Windows path is taken as lying under `base`.
+// A relative path lies under `base`; a path that starts with "/" is kept as it is. Nothing is
+// resolved on disk and ".." is kept (see confinePath).
+std::filesystem::path normalisePath(const std::string& settingsPath,
+                                    const std::filesystem::path& base = programFolder());
+
+// normalisePath(`relative`, `base`) canonicalised (symbolic links and ".." resolved as far as the
+// path exists), or nullopt when that lies outside `base`. For paths a peer sends.
+std::optional<std::filesystem::path> confinePath(const std::filesystem::path& base,
+                                                 const std::string& relative);
+
+// The entry of `folder` whose name equals `name` ignoring case (ASCII and Windows-1252
+// letters), preferring an exact match; nullopt when there is none.
+std::optional<std::filesystem::path> findFileNoCase(const std::filesystem::path& folder,
+                                                    const std::string& name);
+// findFileNoCase, or folder / name when no spelling exists yet: the one file to open or create.
+std::filesystem::path fileNoCase(const std::filesystem::path& folder, const std::string& name);
+
+// Case folding used for names (ASCII and the Windows-1252 letters), byte for byte.
+std::string foldNameCase(const std::string& text);
+
+} // namespace platform

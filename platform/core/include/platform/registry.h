@@ -1,0 +1,91 @@
+// The machine's settings store, standing where the programs used HKEY_LOCAL_MACHINE.
+//
+// One text file per machine (registry.txt in the data root), laid out like a .reg file:
+//   [Software\Vel Systems\Call Plexa\Defaults]
+//   "Server Name"="cds1"
+//   "Server Port No."=dword:0000073f
+// and ending with a terminator line, so a file cut short is recognised and refused (never
+// overwritten). Key paths and value names are case-insensitive and keep the spelling they were
+// created with. Every write re-reads the file under an advisory lock (flock on "<file>.lock"),
+// applies the one change and atomically replaces the file (mode 0600), so programs writing
+// different values at the same time lose nothing. Reads use a cache that is checked against
+// the file's identity, size and modification time on every call.
+//
+// Thread safe: a Registry object may be shared by threads (an internal mutex guards its open
+// key), and any number of objects and processes may use one file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Raised for a damaged or unwritable file and for a value read as the wrong type (the message
+// then contains "not readable").
+class RegistryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class RegistryValueType { String, Dword };
+
+class Registry {
+public:
+    // The machine's file, programFolder() / "registry.txt".
+    Registry();
+    // Another file (tests, tools).
+    explicit Registry(std::filesystem::path file);
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    static std::filesystem::path defaultFile();
+    const std::filesystem::path& file() const { return file_; }
+
+    // Makes `path` the open key: "\A\B" is absolute, "A\B" relative to the open key. Without
+    // `canCreate`, a missing key returns false and the open key stays as it was; with it, the
+    // missing keys are created. "" or "\" is the root.
+    bool openKey(const std::string& path, bool canCreate);
+    // Back to the root.
+    void closeKey();
+    // The open key, absolute, in the stored spelling ("\Software\..."; "\" for the root).
+    std::string currentPath() const;
+
+    // `path` is absolute or relative to the open key, as for openKey.
+    bool keyExists(const std::string& path) const;
+    bool valueExists(const std::string& name) const;
+    std::optional<RegistryValueType> valueType(const std::string& name) const;
+
+    // Values of the open key. nullopt when the value does not exist; RegistryError ("not
+    // readable") when it holds the other type.
+    std::optional<std::string> readString(const std::string& name) const;
+    std::optional<uint32_t> readDword(const std::string& name) const;
+    // Writes (creating the open key again if another program deleted it meanwhile). A value of
+    // the other type under the same name is replaced.
+    void writeString(const std::string& name, const std::string& value);
+    void writeDword(const std::string& name, uint32_t value);
+    // True when the value existed.
+    bool deleteValue(const std::string& name);
+    // Deletes the key with all its sub-keys; true when it existed. The root cannot be deleted;
+    // the open key may be (reads of it then find nothing).
+    bool deleteKey(const std::string& path);
+
+    // Names of the open key's sub-keys and values, in the order they were created.
+    std::vector<std::string> keyNames() const;
+    std::vector<std::string> valueNames() const;
+
+private:
+    std::vector<std::string> resolve(const std::string& path) const;
+
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> current_; // components of the open key
+};
+
+} // namespace platform

@@ -1,0 +1,148 @@
+#include "platform/paths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+std::string envValue(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+unsigned char foldByte(unsigned char c) {
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<unsigned char>(c + 0x20);
+    // Windows-1252 capitals: A-grave..THORN except the multiplication sign, and the four
+    // letters placed in the 0x80 row.
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return static_cast<unsigned char>(c + 0x20);
+    switch (c) {
+    case 0x8A: return 0x9A; // S caron
+    case 0x8C: return 0x9C; // OE
+    case 0x8E: return 0x9E; // Z caron
+    case 0x9F: return 0xFF; // Y diaeresis
+    default: return c;
+    }
+}
+
+bool isWithin(const fs::path& inner, const fs::path& outer) {
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end(); ++o, ++i) {
+        if (o->empty()) // trailing separator of the base
+            continue;
+        if (i == inner.end() || *i != *o)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string foldNameCase(const std::string& text) {
+    std::string out(text);
+    for (auto& ch : out)
+        ch = static_cast<char>(foldByte(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+fs::path dataRoot() {
+    fs::path root;
+    std::string env = envValue("CALLPLEXA_ROOT");
+    if (!env.empty()) {
+        root = env;
+    } else {
+        std::string home = envValue("HOME");
+        if (home.empty())
+            throw fs::filesystem_error("data root: neither CALLPLEXA_ROOT nor HOME is set",
+                                       std::make_error_code(std::errc::no_such_file_or_directory));
+        root = fs::path(home) / ".callplexa";
+    }
+    if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
+        throw fs::filesystem_error("data root: cannot create", root, std::error_code(errno, std::generic_category()));
+    if (!fs::is_directory(root))
+        throw fs::filesystem_error("data root: not a folder", root,
+                                   std::make_error_code(std::errc::not_a_directory));
+    return root;
+}
+
+fs::path programFolder() { return dataRoot(); }
+
+fs::path executablePath() {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : p;
+}
+
+fs::path libraryFolder() {
+    std::string env = envValue("CALLPLEXA_LIBDIR");
+    if (!env.empty())
+        return fs::path(env);
+    return executablePath().parent_path();
+}
+
+fs::path normalisePath(const std::string& settingsPath, const fs::path& base) {
+    std::string p = settingsPath;
+    bool windowsRooted = false;
+    if (p.size() >= 2 && p[1] == ':' &&
+        ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
+        p.erase(0, 2);
+        windowsRooted = true;
+    }
+    if (!p.empty() && p[0] == '\\')
+        windowsRooted = true; // "\dir" or a UNC "\\server\share"
+    for (auto& ch : p)
+        if (ch == '\\')
+            ch = '/';
+    if (!windowsRooted && !p.empty() && p[0] == '/')
+        return fs::path(p);
+    size_t start = p.find_first_not_of('/');
+    std::string rest = start == std::string::npos ? std::string() : p.substr(start);
+    return rest.empty() ? base : base / rest;
+}
+
+std::optional<fs::path> confinePath(const fs::path& base, const std::string& relative) {
+    std::error_code ec;
+    fs::path canonicalBase = fs::weakly_canonical(fs::absolute(base, ec), ec);
+    if (ec)
+        return std::nullopt;
+    fs::path candidate = fs::weakly_canonical(fs::absolute(normalisePath(relative, canonicalBase), ec), ec);
+    if (ec)
+        return std::nullopt;
+    if (!isWithin(candidate, canonicalBase))
+        return std::nullopt;
+    return candidate;
+}
+
+std::optional<fs::path> findFileNoCase(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    if (name.empty() || name.find('/') != std::string::npos)
+        return std::nullopt;
+    fs::path exact = folder / name;
+    if (fs::exists(fs::symlink_status(exact, ec)))
+        return exact;
+    std::string wanted = foldNameCase(name);
+    std::optional<fs::path> found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        // Several spellings may exist already; take the smallest name so the choice is stable.
+        if (foldNameCase(entry) == wanted && (!found || entry < found->filename().string()))
+            found = it->path();
+    }
+    return found;
+}
+
+fs::path fileNoCase(const fs::path& folder, const std::string& name) {
+    auto found = findFileNoCase(folder, name);
+    return found ? *found : folder / name;
+}
+
+} // namespace platform

@@ -1,0 +1,695 @@
+#include "platform/registry.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+const char kHeader[] = "MACHINE REGISTRY 1";
+const char kTerminator[] = "; end of registry";
+// A writer holds the lock for one read-modify-replace; this bounds the wait for it.
+constexpr auto kLockWait = std::chrono::seconds(10);
+
+struct Value {
+    std::string name;
+    RegistryValueType type = RegistryValueType::String;
+    std::string text;
+    uint32_t dword = 0;
+};
+
+struct Key {
+    std::string name;
+    std::vector<Value> values;
+    std::vector<Key> children;
+
+    Key* child(const std::string& n) {
+        std::string f = foldNameCase(n);
+        for (auto& c : children)
+            if (foldNameCase(c.name) == f)
+                return &c;
+        return nullptr;
+    }
+    const Key* child(const std::string& n) const { return const_cast<Key*>(this)->child(n); }
+    Value* value(const std::string& n) {
+        std::string f = foldNameCase(n);
+        for (auto& v : values)
+            if (foldNameCase(v.name) == f)
+                return &v;
+        return nullptr;
+    }
+    const Value* value(const std::string& n) const { return const_cast<Key*>(this)->value(n); }
+};
+
+using Path = std::vector<std::string>;
+
+const Key* findKey(const Key& root, const Path& path) {
+    const Key* k = &root;
+    for (const auto& part : path) {
+        k = k->child(part);
+        if (!k)
+            return nullptr;
+    }
+    return k;
+}
+
+// Creates what is missing; `spelled` receives the stored spelling of every component.
+Key& makeKey(Key& root, const Path& path, Path* spelled = nullptr) {
+    Key* k = &root;
+    if (spelled)
+        spelled->clear();
+    for (const auto& part : path) {
+        Key* next = k->child(part);
+        if (!next) {
+            k->children.push_back(Key{part, {}, {}});
+            next = &k->children.back();
+        }
+        k = next;
+        if (spelled)
+            spelled->push_back(k->name);
+    }
+    return *k;
+}
+
+// ---- text form ----
+
+const char kHex[] = "0123456789abcdef";
+
+void appendHex(std::string& out, unsigned char c) {
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+}
+
+std::string quote(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c >= 0x7F) {
+                out += "\\x";
+                appendHex(out, c);
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string keyComponent(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c >= 0x7F || c == '%' || c == '[' || c == ']') {
+            out += '%';
+            appendHex(out, c);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+void writeKey(std::string& out, const Key& k, const std::string& path, bool isRoot) {
+    if (!isRoot || !k.values.empty()) {
+        out += '[';
+        out += path;
+        out += "]\n";
+        for (const auto& v : k.values) {
+            out += v.name.empty() ? std::string("@") : quote(v.name);
+            out += '=';
+            if (v.type == RegistryValueType::Dword) {
+                char buf[20];
+                std::snprintf(buf, sizeof buf, "dword:%08x", v.dword);
+                out += buf;
+            } else {
+                out += quote(v.text);
+            }
+            out += '\n';
+        }
+        out += '\n';
+    }
+    for (const auto& c : k.children)
+        writeKey(out, c, isRoot ? keyComponent(c.name) : path + "\\" + keyComponent(c.name), false);
+}
+
+std::string serialise(const Key& root) {
+    std::string out = kHeader;
+    out += "\n\n";
+    writeKey(out, root, "", true);
+    out += kTerminator;
+    out += '\n';
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+class Parser {
+public:
+    Parser(const std::string& text, const fs::path& file) : text_(text), file_(file) {}
+
+    Key parse() {
+        if (text_.size() < sizeof kTerminator || text_.back() != '\n')
+            damaged("the end marker is missing (the file was cut short)");
+        size_t endLine = text_.rfind('\n', text_.size() - 2);
+        std::string last = text_.substr(endLine == std::string::npos ? 0 : endLine + 1);
+        last.pop_back();
+        if (!last.empty() && last.back() == '\r')
+            last.pop_back();
+        if (last != kTerminator)
+            damaged("the end marker is missing (the file was cut short)");
+        Key root;
+        Key* section = nullptr;
+        size_t pos = 0;
+        int lineNo = 0;
+        bool headerSeen = false;
+        while (pos < text_.size()) {
+            size_t nl = text_.find('\n', pos);
+            std::string line = text_.substr(pos, nl - pos);
+            pos = nl + 1;
+            ++lineNo;
+            line_ = lineNo;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!headerSeen) {
+                if (line != kHeader)
+                    damaged("the first line is not \"" + std::string(kHeader) + "\"");
+                headerSeen = true;
+                continue;
+            }
+            if (line.empty() || line[0] == ';')
+                continue;
+            if (line[0] == '[') {
+                if (line.back() != ']')
+                    damaged("a key line does not end with ']'");
+                section = &makeKey(root, parseKeyPath(line.substr(1, line.size() - 2)));
+                continue;
+            }
+            if (!section)
+                damaged("a value stands before the first key");
+            parseValue(line, *section);
+        }
+        return root;
+    }
+
+private:
+    [[noreturn]] void damaged(const std::string& why) const {
+        std::string where = line_ ? " at line " + std::to_string(line_) : std::string();
+        throw RegistryError("Registry file \"" + file_.string() + "\" is damaged" + where + ": " + why +
+                            "; it is left as it is");
+    }
+
+    Path parseKeyPath(const std::string& s) {
+        Path out;
+        std::string part;
+        for (size_t i = 0; i < s.size(); ++i) {
+            char c = s[i];
+            if (c == '\\') {
+                if (!part.empty())
+                    out.push_back(part);
+                part.clear();
+            } else if (c == '%') {
+                int hi = i + 2 < s.size() ? hexDigit(s[i + 1]) : -1;
+                int lo = hi >= 0 ? hexDigit(s[i + 2]) : -1;
+                if (lo < 0)
+                    damaged("a bad %-escape in a key name");
+                part += static_cast<char>(hi * 16 + lo);
+                i += 2;
+            } else {
+                part += c;
+            }
+        }
+        if (!part.empty())
+            out.push_back(part);
+        return out;
+    }
+
+    // Reads a quoted string at line[i] (the opening quote); leaves i after the closing quote.
+    std::string parseQuoted(const std::string& line, size_t& i) {
+        std::string out;
+        ++i;
+        while (true) {
+            if (i >= line.size())
+                damaged("a text has no closing quote");
+            char c = line[i++];
+            if (c == '"')
+                return out;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (i >= line.size())
+                damaged("a text ends inside an escape");
+            char e = line[i++];
+            switch (e) {
+            case '\\': out += '\\'; break;
+            case '"': out += '"'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'x': {
+                int hi = i + 1 < line.size() ? hexDigit(line[i]) : -1;
+                int lo = hi >= 0 ? hexDigit(line[i + 1]) : -1;
+                if (lo < 0)
+                    damaged("a bad \\x escape");
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                break;
+            }
+            default: damaged("an unknown escape");
+            }
+        }
+    }
+
+    void parseValue(const std::string& line, Key& key) {
+        size_t i = 0;
+        Value v;
+        if (line[0] == '@') {
+            i = 1;
+        } else if (line[0] == '"') {
+            v.name = parseQuoted(line, i);
+        } else {
+            damaged("a line is neither a key, a value nor a comment");
+        }
+        if (i >= line.size() || line[i] != '=')
+            damaged("a value name is not followed by '='");
+        ++i;
+        if (i < line.size() && line[i] == '"') {
+            v.type = RegistryValueType::String;
+            v.text = parseQuoted(line, i);
+            if (i != line.size())
+                damaged("text follows a value");
+        } else if (line.compare(i, 6, "dword:") == 0) {
+            std::string digits = line.substr(i + 6);
+            if (digits.empty() || digits.size() > 8)
+                damaged("a DWORD needs 1 to 8 hex digits");
+            uint32_t n = 0;
+            for (char c : digits) {
+                int d = hexDigit(c);
+                if (d < 0)
+                    damaged("a DWORD needs 1 to 8 hex digits");
+                n = n * 16 + static_cast<uint32_t>(d);
+            }
+            v.type = RegistryValueType::Dword;
+            v.dword = n;
+        } else {
+            damaged("a value is neither a quoted text nor dword:");
+        }
+        if (Value* old = key.value(v.name))
+            *old = std::move(v);
+        else
+            key.values.push_back(std::move(v));
+    }
+
+    const std::string& text_;
+    const fs::path& file_;
+    int line_ = 0;
+};
+
+// ---- file access ----
+
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    int64_t mtimeNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size,
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+struct CacheEntry {
+    FileIdentity id;
+    std::shared_ptr<const Key> root;
+};
+
+std::mutex cacheMutex;
+std::map<std::string, CacheEntry> cache;
+
+[[noreturn]] void fail(const fs::path& file, const std::string& what, int err) {
+    throw RegistryError("Registry file \"" + file.string() + "\": " + what + ": " + std::strerror(err));
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+
+private:
+    int fd_;
+};
+
+// The current content of `file` (an empty root when the file does not exist).
+std::shared_ptr<const Key> load(const fs::path& file) {
+    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT)
+            return std::make_shared<const Key>();
+        fail(file, "cannot open", errno);
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        fail(file, "cannot read", errno);
+    FileIdentity id = identityOf(st);
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        auto it = cache.find(file.string());
+        if (it != cache.end() && it->second.id == id)
+            return it->second.root;
+    }
+    std::string text;
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(file, "cannot read", errno);
+        }
+        if (n == 0)
+            break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    auto root = std::make_shared<const Key>(Parser(text, file).parse());
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    cache[file.string()] = CacheEntry{id, root};
+    return root;
+}
+
+void writeFully(int fd, const std::string& data, const fs::path& file) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(file, "cannot write", errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Takes the side lock file, re-reads, lets `change` edit a copy and, when it reports a change,
+// replaces the file. Returns what `change` returned.
+bool modify(const fs::path& file, const std::function<bool(Key&)>& change) {
+    fs::path lockPath = file;
+    lockPath += ".lock";
+    Fd lockFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lockFd.get() < 0)
+        fail(lockPath, "cannot open the lock file", errno);
+    auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    while (::flock(lockFd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            fail(lockPath, "cannot lock", errno);
+        if (std::chrono::steady_clock::now() > deadline)
+            throw RegistryError("Registry file \"" + file.string() + "\": another program holds the lock");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Key root = *load(file); // throws for a damaged file, which then stays untouched
+    bool changed = change(root);
+    if (!changed)
+        return false;
+
+    std::string text = serialise(root);
+    fs::path temp = file;
+    temp += ".tmp" + std::to_string(::getpid());
+    ::unlink(temp.c_str());
+    Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.get() < 0)
+        fail(temp, "cannot create", errno);
+    struct stat st;
+    try {
+        writeFully(out.get(), text, temp);
+        if (::fchmod(out.get(), 0600) != 0 || ::fsync(out.get()) != 0 || ::fstat(out.get(), &st) != 0)
+            fail(temp, "cannot write", errno);
+        if (::rename(temp.c_str(), file.c_str()) != 0)
+            fail(file, "cannot replace", errno);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() >= 0)
+        ::fsync(dirFd.get());
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    cache[file.string()] = CacheEntry{identityOf(st), std::make_shared<const Key>(std::move(root))};
+    return true;
+}
+
+Path split(const std::string& path) {
+    Path out;
+    std::string part;
+    for (char c : path) {
+        if (c == '\\') {
+            if (!part.empty())
+                out.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        out.push_back(part);
+    return out;
+}
+
+std::string join(const Path& p) {
+    std::string out;
+    for (const auto& part : p)
+        out += "\\" + part;
+    return out.empty() ? "\\" : out;
+}
+
+} // namespace
+
+Registry::Registry() : Registry(defaultFile()) {}
+
+Registry::Registry(fs::path file) : file_(std::move(file)) {}
+
+Registry::~Registry() = default;
+
+fs::path Registry::defaultFile() { return programFolder() / "registry.txt"; }
+
+Path Registry::resolve(const std::string& path) const {
+    Path out;
+    if (path.empty() || path[0] != '\\')
+        out = current_;
+    for (auto& part : split(path))
+        out.push_back(std::move(part));
+    return out;
+}
+
+bool Registry::openKey(const std::string& path, bool canCreate) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Path target = resolve(path);
+    auto root = load(file_);
+    if (findKey(*root, target)) {
+        current_.clear();
+        for (const Key* k = root.get(); const auto& part : target) {
+            k = k->child(part);
+            current_.push_back(k->name);
+        }
+        return true;
+    }
+    if (!canCreate)
+        return false;
+    Path spelled;
+    modify(file_, [&](Key& r) {
+        bool existed = findKey(r, target) != nullptr;
+        makeKey(r, target, &spelled);
+        return !existed;
+    });
+    current_ = spelled;
+    return true;
+}
+
+void Registry::closeKey() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_.clear();
+}
+
+std::string Registry::currentPath() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return join(current_);
+}
+
+bool Registry::keyExists(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return findKey(*load(file_), resolve(path)) != nullptr;
+}
+
+std::optional<RegistryValueType> Registry::valueType(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto root = load(file_);
+    const Key* k = findKey(*root, current_);
+    const Value* v = k ? k->value(name) : nullptr;
+    if (!v)
+        return std::nullopt;
+    return v->type;
+}
+
+bool Registry::valueExists(const std::string& name) const { return valueType(name).has_value(); }
+
+std::optional<std::string> Registry::readString(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto root = load(file_);
+    const Key* k = findKey(*root, current_);
+    const Value* v = k ? k->value(name) : nullptr;
+    if (!v)
+        return std::nullopt;
+    if (v->type != RegistryValueType::String)
+        throw RegistryError("Registry value \"" + name + "\" of " + join(current_) +
+                            " is not readable as a text (it holds a DWORD)");
+    return v->text;
+}
+
+std::optional<uint32_t> Registry::readDword(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto root = load(file_);
+    const Key* k = findKey(*root, current_);
+    const Value* v = k ? k->value(name) : nullptr;
+    if (!v)
+        return std::nullopt;
+    if (v->type != RegistryValueType::Dword)
+        throw RegistryError("Registry value \"" + name + "\" of " + join(current_) +
+                            " is not readable as a DWORD (it holds a text)");
+    return v->dword;
+}
+
+void Registry::writeString(const std::string& name, const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    modify(file_, [&](Key& r) {
+        Key& k = makeKey(r, current_);
+        Value* v = k.value(name);
+        if (!v) {
+            k.values.push_back(Value{name, RegistryValueType::String, value, 0});
+            return true;
+        }
+        if (v->type == RegistryValueType::String && v->text == value)
+            return false;
+        v->type = RegistryValueType::String;
+        v->text = value;
+        v->dword = 0;
+        return true;
+    });
+}
+
+void Registry::writeDword(const std::string& name, uint32_t value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    modify(file_, [&](Key& r) {
+        Key& k = makeKey(r, current_);
+        Value* v = k.value(name);
+        if (!v) {
+            k.values.push_back(Value{name, RegistryValueType::Dword, {}, value});
+            return true;
+        }
+        if (v->type == RegistryValueType::Dword && v->dword == value)
+            return false;
+        v->type = RegistryValueType::Dword;
+        v->text.clear();
+        v->dword = value;
+        return true;
+    });
+}
+
+bool Registry::deleteValue(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return modify(file_, [&](Key& r) {
+        Key* k = const_cast<Key*>(findKey(r, current_));
+        if (!k)
+            return false;
+        std::string f = foldNameCase(name);
+        for (auto it = k->values.begin(); it != k->values.end(); ++it) {
+            if (foldNameCase(it->name) == f) {
+                k->values.erase(it);
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+bool Registry::deleteKey(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Path target = resolve(path);
+    if (target.empty())
+        throw RegistryError("Registry file \"" + file_.string() + "\": the root key cannot be deleted");
+    return modify(file_, [&](Key& r) {
+        Path parentPath(target.begin(), target.end() - 1);
+        Key* parent = const_cast<Key*>(findKey(r, parentPath));
+        if (!parent)
+            return false;
+        std::string f = foldNameCase(target.back());
+        for (auto it = parent->children.begin(); it != parent->children.end(); ++it) {
+            if (foldNameCase(it->name) == f) {
+                parent->children.erase(it);
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+std::vector<std::string> Registry::keyNames() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto root = load(file_);
+    std::vector<std::string> out;
+    if (const Key* k = findKey(*root, current_))
+        for (const auto& c : k->children)
+            out.push_back(c.name);
+    return out;
+}
+
+std::vector<std::string> Registry::valueNames() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto root = load(file_);
+    std::vector<std::string> out;
+    if (const Key* k = findKey(*root, current_))
+        for (const auto& v : k->values)
+            out.push_back(v.name);
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,126 @@
+#include "platform/paths.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/paths_test_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        saveEnv("CALLPLEXA_ROOT");
+        saveEnv("CALLPLEXA_LIBDIR");
+        saveEnv("HOME");
+    }
+    void TearDown() override {
+        for (auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        fs::remove_all(dir_);
+    }
+    void saveEnv(const char* name) {
+        const char* v = std::getenv(name);
+        saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    static void touch(const fs::path& p) { std::ofstream(p) << "x"; }
+
+    fs::path dir_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+unsigned modeOf(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 0777;
+}
+
+} // namespace
+
+TEST_F(PathsTest, DataRootComesFromTheEnvironmentAndIsCreatedPrivate) {
+    ::setenv("CALLPLEXA_ROOT", (dir_ / "root").c_str(), 1);
+    EXPECT_EQ(dataRoot(), dir_ / "root");
+    EXPECT_EQ(programFolder(), dir_ / "root");
+    EXPECT_EQ(modeOf(dir_ / "root"), 0700u);
+
+    ::unsetenv("CALLPLEXA_ROOT");
+    ::setenv("HOME", dir_.c_str(), 1);
+    EXPECT_EQ(dataRoot(), dir_ / ".callplexa");
+    EXPECT_EQ(modeOf(dir_ / ".callplexa"), 0700u);
+
+    ::setenv("CALLPLEXA_ROOT", (dir_ / "missing" / "root").c_str(), 1);
+    EXPECT_THROW(dataRoot(), fs::filesystem_error);
+}
+
+TEST_F(PathsTest, LibraryFolderIsTheExecutablesUnlessSet) {
+    ::unsetenv("CALLPLEXA_LIBDIR");
+    EXPECT_EQ(libraryFolder(), fs::canonical("/proc/self/exe").parent_path());
+    ::setenv("CALLPLEXA_LIBDIR", "/opt/lib", 1);
+    EXPECT_EQ(libraryFolder(), fs::path("/opt/lib"));
+}
+
+TEST_F(PathsTest, NormaliseMapsSettingsPathsUnderTheBase) {
+    const fs::path base = "/data/root";
+    const std::pair<std::string, fs::path> cases[] = {
+        {"Log\\Log.Txt", base / "Log/Log.Txt"},
+        {"Log/Log.Txt", base / "Log/Log.Txt"},
+        {"C:\\Program Files\\Trace\\t.txt", base / "Program Files/Trace/t.txt"},
+        {"d:rel\\x", base / "rel/x"},
+        {"\\Sounds\\ring.wav", base / "Sounds/ring.wav"},
+        {"\\\\server\\share\\f.txt", base / "server/share/f.txt"},
+        {"/var/log/x.log", "/var/log/x.log"},
+        {"", base},
+    };
+    for (const auto& [in, want] : cases)
+        EXPECT_EQ(normalisePath(in, base), want) << in;
+}
+
+TEST_F(PathsTest, ConfineRefusesEveryWayOut) {
+    fs::create_directories(dir_ / "base" / "sub");
+    fs::create_directories(dir_ / "outside");
+    fs::create_directory_symlink(dir_ / "outside", dir_ / "base" / "link");
+    const fs::path base = dir_ / "base";
+    const std::pair<std::string, std::optional<fs::path>> cases[] = {
+        {"sub\\a.wav", base / "sub/a.wav"},
+        {"sub\\..\\b.wav", base / "b.wav"},
+        {"C:\\sub\\c.wav", base / "sub/c.wav"},
+        {"new\\deeper\\d.wav", base / "new/deeper/d.wav"},
+        {"", base},
+        {"..\\x", std::nullopt},
+        {"sub\\..\\..\\x", std::nullopt},
+        {"C:\\..\\x", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {"link\\secret", std::nullopt},
+        {"..\\base2\\x", std::nullopt}, // a sibling whose name starts like the base
+    };
+    for (const auto& [in, want] : cases)
+        EXPECT_EQ(confinePath(base, in), want) << in;
+}
+
+TEST_F(PathsTest, FileLookupIgnoresCaseAndPrefersTheExactSpelling) {
+    touch(dir_ / "Script.SCP");
+    touch(dir_ / "\xC9t\xE9.txt"); // Windows-1252 capital and small e-acute
+    EXPECT_EQ(findFileNoCase(dir_, "script.scp"), dir_ / "Script.SCP");
+    EXPECT_EQ(findFileNoCase(dir_, "SCRIPT.scp"), dir_ / "Script.SCP");
+    EXPECT_EQ(findFileNoCase(dir_, "\xE9T\xC9.TXT"), dir_ / "\xC9t\xE9.txt");
+    EXPECT_EQ(findFileNoCase(dir_, "missing.scp"), std::nullopt);
+
+    touch(dir_ / "script.scp");
+    EXPECT_EQ(findFileNoCase(dir_, "script.scp"), dir_ / "script.scp");
+    EXPECT_EQ(fileNoCase(dir_, "other.SCP"), dir_ / "other.SCP");
+    // Two spellings on disk already: the choice is stable (the smallest name).
+    EXPECT_EQ(fileNoCase(dir_, "SCRIPT.SCP"), dir_ / "Script.SCP");
+}

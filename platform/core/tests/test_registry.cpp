@@ -1,0 +1,232 @@
+#include "platform/registry.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/registry_test_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        file_ = dir_ / "registry.txt";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static void spit(const fs::path& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    fs::path dir_, file_;
+};
+
+std::string allBytes() {
+    std::string s;
+    for (int b = 1; b < 256; ++b)
+        s += static_cast<char>(b);
+    return s;
+}
+
+} // namespace
+
+TEST_F(RegistryTest, ValuesRoundTripThroughTheFile) {
+    const std::string tricky = allBytes();
+    const std::string oddKey = "Queue Call Colours\\Q%1 [a]\xE9\t";
+    {
+        Registry reg(file_);
+        ASSERT_TRUE(reg.openKey("\\Software\\Vel Systems\\Call Plexa\\Defaults", true));
+        reg.writeString("Server Name", "cds1");
+        reg.writeDword("Server Port No.", 0x73f);
+        reg.writeDword("Max", 0xFFFFFFFFu);
+        reg.writeDword("Zero", 0);
+        reg.writeString("", "default value");
+        reg.writeString("Empty", "");
+        reg.writeString(tricky, tricky);
+        ASSERT_TRUE(reg.openKey(oddKey, true));
+        reg.writeString("x", "y");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string text = slurp(file_);
+    EXPECT_NE(text.find("[Software\\Vel Systems\\Call Plexa\\Defaults]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Server Name\"=\"cds1\"\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Server Port No.\"=dword:0000073f\n"), std::string::npos);
+
+    // A copy has a new identity, so this is a fresh parse rather than the cache.
+    fs::copy_file(file_, dir_ / "copy.txt");
+    Registry reg(dir_ / "copy.txt");
+    ASSERT_TRUE(reg.openKey("\\Software\\Vel Systems\\Call Plexa\\Defaults", false));
+    EXPECT_EQ(reg.readString("Server Name"), "cds1");
+    EXPECT_EQ(reg.readDword("Server Port No."), 0x73fu);
+    EXPECT_EQ(reg.readDword("Max"), 0xFFFFFFFFu);
+    EXPECT_EQ(reg.readDword("Zero"), 0u);
+    EXPECT_EQ(reg.readString(""), "default value");
+    EXPECT_EQ(reg.readString("Empty"), "");
+    EXPECT_EQ(reg.readString(tricky), tricky);
+    EXPECT_EQ(reg.valueNames(),
+              (std::vector<std::string>{"Server Name", "Server Port No.", "Max", "Zero", "", "Empty", tricky}));
+    ASSERT_TRUE(reg.openKey(oddKey, false));
+    EXPECT_EQ(reg.readString("x"), "y");
+    EXPECT_EQ(reg.currentPath(), "\\Software\\Vel Systems\\Call Plexa\\Defaults\\" + oddKey);
+}
+
+TEST_F(RegistryTest, KeysOpenLikeTheClassicRegistryObject) {
+    Registry reg(file_);
+    EXPECT_FALSE(reg.openKey("\\Software\\Missing", false));
+    EXPECT_EQ(reg.currentPath(), "\\");
+    EXPECT_FALSE(fs::exists(file_)) << "a failed open must not create anything";
+
+    ASSERT_TRUE(reg.openKey("\\Software\\Vel Systems\\Call Plexa\\", true));
+    ASSERT_TRUE(reg.openKey("Zarazeri\\Preferences", true)); // relative to the open key
+    EXPECT_EQ(reg.currentPath(), "\\Software\\Vel Systems\\Call Plexa\\Zarazeri\\Preferences");
+    EXPECT_FALSE(reg.openKey("Nope", false));
+    EXPECT_EQ(reg.currentPath(), "\\Software\\Vel Systems\\Call Plexa\\Zarazeri\\Preferences");
+    EXPECT_TRUE(reg.keyExists("\\SOFTWARE\\vel systems"));
+    EXPECT_FALSE(reg.keyExists("Software")); // relative: ...\Preferences\Software
+
+    // Case-insensitive look-up, first spelling kept.
+    ASSERT_TRUE(reg.openKey("\\software\\VEL SYSTEMS\\call plexa\\zarazeri", true));
+    EXPECT_EQ(reg.currentPath(), "\\Software\\Vel Systems\\Call Plexa\\Zarazeri");
+    reg.writeString("Operator Name", "Ann");
+    reg.writeString("OPERATOR NAME", "Bob");
+    EXPECT_EQ(reg.valueNames(), std::vector<std::string>{"Operator Name"});
+    EXPECT_EQ(reg.readString("operator name"), "Bob");
+    EXPECT_TRUE(reg.valueExists("OpErAtOr NaMe"));
+    EXPECT_FALSE(reg.valueExists("Operator"));
+    reg.openKey("Version", true);
+    reg.closeKey();
+    reg.openKey("\\Software\\Vel Systems\\Call Plexa\\Zarazeri", false);
+    EXPECT_EQ(reg.keyNames(), (std::vector<std::string>{"Preferences", "Version"}));
+}
+
+TEST_F(RegistryTest, WrongTypeIsNotReadableAndMissingIsEmpty) {
+    Registry reg(file_);
+    reg.openKey("\\K", true);
+    reg.writeDword("Port", 1862);
+    reg.writeString("Name", "x");
+    EXPECT_EQ(reg.readDword("Absent"), std::nullopt);
+    EXPECT_EQ(reg.readString("Absent"), std::nullopt);
+    for (auto read : {+[](Registry& r) { (void)r.readString("Port"); },
+                      +[](Registry& r) { (void)r.readDword("Name"); }}) {
+        try {
+            read(reg);
+            ADD_FAILURE() << "no error";
+        } catch (const RegistryError& e) {
+            EXPECT_NE(std::string(e.what()).find("not readable"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(reg.valueType("Port"), RegistryValueType::Dword);
+    reg.writeString("Port", "1863"); // a write of the other type replaces the value
+    EXPECT_EQ(reg.readString("Port"), "1863");
+}
+
+TEST_F(RegistryTest, DeletesValuesAndWholeKeys) {
+    Registry reg(file_);
+    reg.openKey("\\A\\B\\C", true);
+    reg.writeString("v", "1");
+    reg.openKey("\\A", false);
+    reg.writeDword("w", 2);
+    EXPECT_TRUE(reg.deleteValue("W"));
+    EXPECT_FALSE(reg.deleteValue("w"));
+    EXPECT_TRUE(reg.deleteKey("b")); // with its sub-key C
+    EXPECT_FALSE(reg.keyExists("\\A\\B\\C"));
+    EXPECT_FALSE(reg.deleteKey("\\A\\B"));
+    EXPECT_TRUE(reg.keyExists("\\A"));
+    EXPECT_TRUE(reg.keyNames().empty());
+    EXPECT_THROW(reg.deleteKey("\\"), RegistryError);
+
+    // The open key deleted by another object: reads find nothing, a write re-creates it.
+    Registry other(file_);
+    EXPECT_TRUE(other.deleteKey("\\A"));
+    EXPECT_EQ(reg.readDword("w"), std::nullopt);
+    reg.writeDword("w", 3);
+    EXPECT_EQ(other.keyExists("\\A"), true);
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingDifferentKeysLoseNothing) {
+    constexpr int kWrites = 60;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            int rc = 0;
+            try {
+                Registry reg(file_);
+                reg.openKey("\\Writer" + std::to_string(c), true);
+                for (int i = 0; i < kWrites; ++i)
+                    reg.writeDword("Value " + std::to_string(i), static_cast<uint32_t>(c * 1000 + i));
+            } catch (...) {
+                rc = 1;
+            }
+            ::_exit(rc);
+        }
+    }
+    // Meanwhile this process writes too, through its own object.
+    Registry mine(file_);
+    mine.openKey("\\Parent", true);
+    for (int i = 0; i < kWrites; ++i)
+        mine.writeString("S" + std::to_string(i), std::to_string(i));
+    for (pid_t pid : children) {
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    }
+    Registry reg(file_);
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_TRUE(reg.openKey("\\Writer" + std::to_string(c), false));
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(reg.readDword("Value " + std::to_string(i)), static_cast<uint32_t>(c * 1000 + i));
+    }
+    reg.openKey("\\Parent", false);
+    EXPECT_EQ(reg.valueNames().size(), static_cast<size_t>(kWrites));
+}
+
+TEST_F(RegistryTest, DamagedFileIsRefusedAndLeftAlone) {
+    {
+        Registry reg(file_);
+        reg.openKey("\\Software\\Vel Systems\\Call Plexa\\VHB", true);
+        for (int i = 0; i < 20; ++i)
+            reg.writeString("Value " + std::to_string(i), std::string(30, 'a' + i % 26));
+    }
+    const std::string good = slurp(file_);
+    const std::string damaged[] = {
+        good.substr(0, good.size() / 2),
+        good.substr(0, good.size() - 1), // terminator's newline gone
+        "",
+        "garbage\n; end of registry\n",
+        good.substr(0, good.find("\"Value 10\"=\"") + 14) + "\n; end of registry\n", // cut inside a text
+    };
+    for (const auto& text : damaged) {
+        spit(file_, text);
+        Registry reg(file_);
+        try {
+            (void)reg.keyExists("\\Software");
+            ADD_FAILURE() << "read accepted: " << text;
+        } catch (const RegistryError& e) {
+            EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(file_.string()), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(reg.openKey("\\New", true), RegistryError);
+        EXPECT_THROW(reg.writeDword("x", 1), RegistryError);
+        EXPECT_EQ(slurp(file_), text) << "a damaged file was changed";
+    }
+}
