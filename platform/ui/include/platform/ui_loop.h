@@ -1,0 +1,78 @@
+// The EventLoop of the GUI programs, on Qt's event loop.
+//
+// Posted tasks, timers and descriptor watches of the models run on the GUI thread between the
+// widgets' own events, and keep running inside modal dialogs and menus (nested Qt loops).
+// Create it on the GUI thread after the QApplication; it belongs to that thread for its life.
+#pragma once
+
+#include "platform/loop.h"
+
+#include <QEventLoop>
+
+#include <map>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace platform::ui {
+
+class QtLoop : public EventLoop {
+public:
+    QtLoop();
+    ~QtLoop() override;
+
+    void post(Task task) override;
+    TimerId postDelayed(uint64_t delayMs, Task task) override;
+    TimerId startTimer(uint64_t intervalMs, Task task) override;
+    void cancelTimer(TimerId id) override;
+    WatchId watchFd(int fd, unsigned events, IoHandler handler) override;
+    void updateWatch(WatchId id, unsigned events) override;
+    void unwatchFd(WatchId id) override;
+    // Runs a Qt event loop until quit() (modal dialogs nest inside it).
+    int run() override;
+    void quit(int code = 0) override;
+    // Handles what is pending (our work and the widgets' events), waiting for more until
+    // `deadlineTick` only when nothing was pending. True when any of our tasks, timers or
+    // watch handlers ran (widget events alone do not count).
+    bool processPendingOnce(uint64_t deadlineTick) override;
+
+private:
+    class Dispatcher;
+    struct Timer {
+        uint64_t due = 0;
+        uint64_t interval = 0; // 0 = one shot
+        Task task;
+    };
+    struct Watch {
+        int fd = -1;
+        unsigned events = 0;
+        std::shared_ptr<IoHandler> handler;
+        QSocketNotifier* reader = nullptr;
+        QSocketNotifier* writer = nullptr;
+    };
+
+    void wake();
+    void serve(); // posted work, invokes, due timers, quit; then re-arms the timer
+    bool runPosted();
+    bool runDueTimers();
+    uint64_t nextTimerDue();
+    void armTimer();
+    void applyWatch(WatchId id, Watch& w);
+    void onNotifier(WatchId id);
+
+    std::unique_ptr<Dispatcher> dispatcher_;
+    std::mutex mutex_; // guards posted_, timers_, schedule_, wakePending_, quit flags
+    std::deque<Task> posted_;
+    std::multimap<uint64_t, TimerId> schedule_;
+    std::map<TimerId, Timer> timers_;
+    TimerId nextTimer_ = 1;
+    bool wakePending_ = false;
+    bool quitting_ = false;
+    int quitCode_ = 0;
+    std::map<WatchId, Watch> watches_;
+    WatchId nextWatch_ = 1;
+    QEventLoop* running_ = nullptr;
+    uint64_t handled_ = 0; // our work items run so far (loop thread only)
+};
+
+} // namespace platform::ui

@@ -1,0 +1,362 @@
+#include "platform/ui_loop.h"
+
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <poll.h>
+
+#include <stdexcept>
+
+namespace platform::ui {
+
+namespace {
+const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// With a manual clock nothing tells us when it moves, so timer waits poll in short steps.
+constexpr uint64_t kManualClockPollMs = 2;
+} // namespace
+
+// The QObject on the GUI thread that receives our wake-ups and owns the timers and notifiers.
+class QtLoop::Dispatcher : public QObject {
+public:
+    explicit Dispatcher(QtLoop& loop) : loop_(loop) {
+        timer_.setSingleShot(true);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { loop_.serve(); });
+        waitTimer_.setSingleShot(true);
+        waitTimer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&waitTimer_, &QTimer::timeout, this, [] {});
+    }
+    bool event(QEvent* e) override {
+        if (e->type() != kWakeEvent)
+            return QObject::event(e);
+        loop_.serve();
+        return true;
+    }
+    QTimer timer_;     // the next due timer of ours
+    QTimer waitTimer_; // ends a processPendingOnce wait
+
+private:
+    QtLoop& loop_;
+};
+
+QtLoop::QtLoop() {
+    if (!QCoreApplication::instance())
+        throw std::logic_error("QtLoop needs a QApplication");
+    bindToCurrentThread();
+    dispatcher_ = std::make_unique<Dispatcher>(*this);
+}
+
+QtLoop::~QtLoop() {
+    for (auto& [id, w] : watches_) {
+        delete w.reader;
+        delete w.writer;
+    }
+    watches_.clear();
+    dispatcher_.reset();
+}
+
+void QtLoop::wake() {
+    {
+        std::lock_guard lock(mutex_);
+        if (wakePending_)
+            return;
+        wakePending_ = true;
+    }
+    QCoreApplication::postEvent(dispatcher_.get(), new QEvent(kWakeEvent));
+}
+
+void QtLoop::post(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(task));
+    }
+    wake();
+}
+
+EventLoop::TimerId QtLoop::postDelayed(uint64_t delayMs, Task task) {
+    TimerId id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextTimer_++;
+        const uint64_t due = tickCount() + delayMs;
+        timers_[id] = Timer{due, 0, std::move(task)};
+        schedule_.emplace(due, id);
+    }
+    wake(); // the timer is armed on the loop thread
+    return id;
+}
+
+EventLoop::TimerId QtLoop::startTimer(uint64_t intervalMs, Task task) {
+    if (intervalMs == 0)
+        intervalMs = 1;
+    TimerId id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextTimer_++;
+        const uint64_t due = tickCount() + intervalMs;
+        timers_[id] = Timer{due, intervalMs, std::move(task)};
+        schedule_.emplace(due, id);
+    }
+    wake();
+    return id;
+}
+
+void QtLoop::cancelTimer(TimerId id) {
+    Task doomed; // destroyed outside the lock
+    std::lock_guard lock(mutex_);
+    auto it = timers_.find(id);
+    if (it != timers_.end()) {
+        doomed = std::move(it->second.task);
+        timers_.erase(it);
+    }
+}
+
+uint64_t QtLoop::nextTimerDue() {
+    std::lock_guard lock(mutex_);
+    while (!schedule_.empty()) {
+        auto first = schedule_.begin();
+        auto it = timers_.find(first->second);
+        if (it != timers_.end() && it->second.due == first->first)
+            return first->first;
+        schedule_.erase(first); // cancelled or rescheduled
+    }
+    return UINT64_MAX;
+}
+
+void QtLoop::armTimer() {
+    const uint64_t due = nextTimerDue();
+    if (due == UINT64_MAX) {
+        dispatcher_->timer_.stop();
+        return;
+    }
+    const uint64_t now = tickCount();
+    uint64_t waitMs = due > now ? due - now : 0;
+    if (clock().isManual())
+        waitMs = std::min(waitMs, kManualClockPollMs);
+    dispatcher_->timer_.start(static_cast<int>(std::min<uint64_t>(waitMs, 3'600'000)));
+}
+
+bool QtLoop::runPosted() {
+    // Only what was queued on entry, one task at a time: a task that processes messages itself
+    // then runs the rest in order, and tasks that post again cannot starve the widgets.
+    size_t count;
+    {
+        std::lock_guard lock(mutex_);
+        count = posted_.size();
+    }
+    bool any = false;
+    for (; count > 0; --count) {
+        Task task;
+        {
+            std::lock_guard lock(mutex_);
+            if (posted_.empty())
+                break;
+            task = std::move(posted_.front());
+            posted_.pop_front();
+        }
+        any = true;
+        ++handled_;
+        task();
+    }
+    return any;
+}
+
+bool QtLoop::runDueTimers() {
+    bool any = false;
+    const uint64_t now = tickCount();
+    for (;;) {
+        Task task;
+        {
+            std::lock_guard lock(mutex_);
+            if (schedule_.empty() || schedule_.begin()->first > now)
+                break;
+            auto first = schedule_.begin();
+            const TimerId id = first->second;
+            const uint64_t due = first->first;
+            schedule_.erase(first);
+            auto it = timers_.find(id);
+            if (it == timers_.end() || it->second.due != due)
+                continue;
+            Timer& timer = it->second;
+            if (timer.interval == 0) {
+                task = std::move(timer.task);
+                timers_.erase(it);
+            } else {
+                // No catch-up bursts after a stall: the next tick is one interval from now.
+                timer.due = due + timer.interval > now ? due + timer.interval : now + timer.interval;
+                schedule_.emplace(timer.due, id);
+                task = timer.task;
+            }
+        }
+        any = true;
+        ++handled_;
+        task();
+    }
+    return any;
+}
+
+void QtLoop::serve() {
+    {
+        std::lock_guard lock(mutex_);
+        wakePending_ = false;
+    }
+    runPosted();
+    runDueTimers();
+    bool more;
+    {
+        std::lock_guard lock(mutex_);
+        more = !posted_.empty();
+        if (quitting_ && running_) {
+            quitting_ = false;
+            running_->exit(quitCode_);
+        }
+    }
+    if (more)
+        wake();
+    if (dispatcher_)
+        armTimer();
+}
+
+EventLoop::WatchId QtLoop::watchFd(int fd, unsigned events, IoHandler handler) {
+    const WatchId id = nextWatch_++;
+    Watch& w = watches_[id];
+    w.fd = fd;
+    w.events = events;
+    w.handler = std::make_shared<IoHandler>(std::move(handler));
+    applyWatch(id, w);
+    return id;
+}
+
+void QtLoop::applyWatch(WatchId id, Watch& w) {
+    auto notifier = [&](QSocketNotifier*& n, QSocketNotifier::Type type, bool wanted) {
+        if (wanted && !n) {
+            n = new QSocketNotifier(w.fd, type, dispatcher_.get());
+            QObject::connect(n, &QSocketNotifier::activated, dispatcher_.get(),
+                             [this, id] { onNotifier(id); });
+        }
+        if (n)
+            n->setEnabled(wanted);
+    };
+    notifier(w.reader, QSocketNotifier::Read, (w.events & IoRead) != 0);
+    notifier(w.writer, QSocketNotifier::Write, (w.events & IoWrite) != 0);
+}
+
+void QtLoop::updateWatch(WatchId id, unsigned events) {
+    auto it = watches_.find(id);
+    if (it == watches_.end())
+        return;
+    it->second.events = events;
+    applyWatch(id, it->second);
+}
+
+void QtLoop::unwatchFd(WatchId id) {
+    auto it = watches_.find(id);
+    if (it == watches_.end())
+        return;
+    // The notifier may be the one whose signal is running now.
+    for (QSocketNotifier* n : {it->second.reader, it->second.writer})
+        if (n) {
+            n->setEnabled(false);
+            n->deleteLater();
+        }
+    watches_.erase(it);
+}
+
+void QtLoop::onNotifier(WatchId id) {
+    auto it = watches_.find(id);
+    if (it == watches_.end())
+        return;
+    // The notifier only says "something"; poll says exactly what, errors and hang-ups included.
+    pollfd p{it->second.fd, 0, 0};
+    if (it->second.events & IoRead)
+        p.events |= POLLIN;
+    if (it->second.events & IoWrite)
+        p.events |= POLLOUT;
+    if (::poll(&p, 1, 0) <= 0)
+        return;
+    unsigned ready = 0;
+    if (p.revents & (POLLIN | POLLHUP))
+        ready |= IoRead;
+    if (p.revents & POLLOUT)
+        ready |= IoWrite;
+    if (p.revents & (POLLERR | POLLNVAL | POLLHUP))
+        ready |= IoError;
+    ready &= it->second.events | IoError;
+    if (ready == 0)
+        return;
+    auto handler = it->second.handler; // stays alive if the handler unwatches itself
+    ++handled_;
+    (*handler)(ready);
+}
+
+int QtLoop::run() {
+    {
+        std::lock_guard lock(mutex_);
+        if (quitting_) {
+            quitting_ = false;
+            return quitCode_;
+        }
+    }
+    QEventLoop loop;
+    QEventLoop* outer = running_;
+    running_ = &loop;
+    serve(); // work posted before run() and the timer
+    int code = 0;
+    {
+        std::unique_lock lock(mutex_);
+        if (quitting_) {
+            quitting_ = false;
+            code = quitCode_;
+            running_ = outer;
+            return code;
+        }
+    }
+    code = loop.exec();
+    running_ = outer;
+    return code;
+}
+
+void QtLoop::quit(int code) {
+    {
+        std::lock_guard lock(mutex_);
+        quitting_ = true;
+        quitCode_ = code;
+    }
+    wake();
+}
+
+bool QtLoop::processPendingOnce(uint64_t deadlineTick) {
+    if (!isLoopThread())
+        throw std::logic_error("QtLoop::processPendingOnce off the GUI thread");
+    const uint64_t before = handled_;
+    runPosted();
+    runDueTimers();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (handled_ == before) {
+        const uint64_t now = tickCount();
+        const uint64_t until = std::min(deadlineTick, nextTimerDue());
+        uint64_t waitMs = until > now ? until - now : 0;
+        if (clock().isManual())
+            waitMs = std::min(waitMs, kManualClockPollMs);
+        {
+            std::lock_guard lock(mutex_);
+            if (!posted_.empty())
+                waitMs = 0;
+        }
+        if (waitMs > 0) {
+            dispatcher_->waitTimer_.start(static_cast<int>(std::min<uint64_t>(waitMs, 60'000)));
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            dispatcher_->waitTimer_.stop();
+        }
+        runPosted();
+        runDueTimers();
+    }
+    armTimer();
+    return handled_ != before;
+}
+
+} // namespace platform::ui
