@@ -18,7 +18,9 @@ std::string lastDlError(const char* fallback) {
 }
 } // namespace
 
-DynamicLibrary::~DynamicLibrary() { unload(); }
+DynamicLibrary::~DynamicLibrary() {
+    unload();
+}
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)),
@@ -37,7 +39,8 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
 bool DynamicLibrary::load(const std::string& absolutePath) {
     unload();
     if (absolutePath.empty() || absolutePath[0] != '/') {
-        error_ = "\"" + absolutePath + "\" is not an absolute path; libraries are loaded by absolute path only";
+        error_ =
+            "\"" + absolutePath + "\" is not an absolute path; libraries are loaded by absolute path only";
         return false;
     }
     std::lock_guard<std::mutex> lock(dlMutex);

@@ -19,7 +19,9 @@ namespace platform {
 
 namespace {
 
-NetError sysError(int code) { return NetError{code, std::strerror(code)}; }
+NetError sysError(int code) {
+    return NetError{code, std::strerror(code)};
+}
 
 using Steady = std::chrono::steady_clock;
 
@@ -89,7 +91,9 @@ TcpSocket::TcpSocket(int fd) : fd_(fd) {
     }
 }
 
-TcpSocket::~TcpSocket() { close(); }
+TcpSocket::~TcpSocket() {
+    close();
+}
 
 NetError TcpSocket::connect(const std::string& host, uint16_t port) {
     close();
@@ -351,7 +355,9 @@ uint16_t TcpSocket::localPort() const {
 
 // ---- TcpListener ----
 
-TcpListener::~TcpListener() { close(); }
+TcpListener::~TcpListener() {
+    close();
+}
 
 NetError TcpListener::listen(const std::string& address, uint16_t port, int backlog) {
     close();
@@ -364,7 +370,8 @@ NetError TcpListener::listen(const std::string& address, uint16_t port, int back
         return sysError(errno);
     int one = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&*sa), sizeof *sa) != 0 || ::listen(fd_, backlog) != 0) {
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&*sa), sizeof *sa) != 0 ||
+        ::listen(fd_, backlog) != 0) {
         int code = errno;
         close();
         return sysError(code);

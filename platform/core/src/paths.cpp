@@ -26,11 +26,16 @@ unsigned char foldByte(unsigned char c) {
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
         return static_cast<unsigned char>(c + 0x20);
     switch (c) {
-    case 0x8A: return 0x9A; // S caron
-    case 0x8C: return 0x9C; // OE
-    case 0x8E: return 0x9E; // Z caron
-    case 0x9F: return 0xFF; // Y diaeresis
-    default: return c;
+    case 0x8A:
+        return 0x9A; // S caron
+    case 0x8C:
+        return 0x9C; // OE
+    case 0x8E:
+        return 0x9E; // Z caron
+    case 0x9F:
+        return 0xFF; // Y diaeresis
+    default:
+        return c;
     }
 }
 
@@ -67,14 +72,17 @@ fs::path dataRoot() {
         root = fs::path(home) / ".callplexa";
     }
     if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
-        throw fs::filesystem_error("data root: cannot create", root, std::error_code(errno, std::generic_category()));
+        throw fs::filesystem_error("data root: cannot create", root,
+                                   std::error_code(errno, std::generic_category()));
     if (!fs::is_directory(root))
         throw fs::filesystem_error("data root: not a folder", root,
                                    std::make_error_code(std::errc::not_a_directory));
     return root;
 }
 
-fs::path programFolder() { return dataRoot(); }
+fs::path programFolder() {
+    return dataRoot();
+}
 
 fs::path executablePath() {
     std::error_code ec;
@@ -92,8 +100,7 @@ fs::path libraryFolder() {
 fs::path normalisePath(const std::string& settingsPath, const fs::path& base) {
     std::string p = settingsPath;
     bool windowsRooted = false;
-    if (p.size() >= 2 && p[1] == ':' &&
-        ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
+    if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
         p.erase(0, 2);
         windowsRooted = true;
     }

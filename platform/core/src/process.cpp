@@ -137,7 +137,9 @@ bool Process::reap(bool block) {
     return false;
 }
 
-bool Process::running() { return started() && !reap(false); }
+bool Process::running() {
+    return started() && !reap(false);
+}
 
 std::optional<ExitStatus> Process::wait(uint64_t timeoutMs) {
     if (!started())
@@ -146,7 +148,8 @@ std::optional<ExitStatus> Process::wait(uint64_t timeoutMs) {
         return status_;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return reap(false) ? status_ : std::nullopt;
         if (pidFd_ >= 0) {

@@ -98,11 +98,21 @@ std::string quote(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20 || c >= 0x7F) {
                 out += "\\x";
@@ -269,11 +279,21 @@ private:
                 damaged("a text ends inside an escape");
             char e = line[i++];
             switch (e) {
-            case '\\': out += '\\'; break;
-            case '"': out += '"'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '\\':
+                out += '\\';
+                break;
+            case '"':
+                out += '"';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'x': {
                 int hi = i + 1 < line.size() ? hexDigit(line[i]) : -1;
                 int lo = hi >= 0 ? hexDigit(line[i + 1]) : -1;
@@ -283,7 +303,8 @@ private:
                 i += 2;
                 break;
             }
-            default: damaged("an unknown escape");
+            default:
+                damaged("an unknown escape");
             }
         }
     }
@@ -510,7 +531,9 @@ Registry::Registry(fs::path file) : file_(std::move(file)) {}
 
 Registry::~Registry() = default;
 
-fs::path Registry::defaultFile() { return programFolder() / "registry.txt"; }
+fs::path Registry::defaultFile() {
+    return programFolder() / "registry.txt";
+}
 
 Path Registry::resolve(const std::string& path) const {
     Path out;
@@ -570,7 +593,9 @@ std::optional<RegistryValueType> Registry::valueType(const std::string& name) co
     return v->type;
 }
 
-bool Registry::valueExists(const std::string& name) const { return valueType(name).has_value(); }
+bool Registry::valueExists(const std::string& name) const {
+    return valueType(name).has_value();
+}
 
 std::optional<std::string> Registry::readString(const std::string& name) const {
     std::lock_guard<std::mutex> lock(mutex_);

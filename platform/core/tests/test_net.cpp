@@ -181,8 +181,9 @@ TEST(Net, BlockingConnectGivesUpAfterItsTimeOut) {
 }
 
 TEST(Net, AddressesAndNames) {
-    const std::pair<const char*, bool> dotted[] = {
-        {"127.0.0.1", true}, {"10.1.2.3", true}, {"localhost", false}, {"1.2.3", false}, {"", false}, {"256.1.1.1", false}};
+    const std::pair<const char*, bool> dotted[] = {{"127.0.0.1", true},  {"10.1.2.3", true},
+                                                   {"localhost", false}, {"1.2.3", false},
+                                                   {"", false},          {"256.1.1.1", false}};
     for (auto [text, want] : dotted)
         EXPECT_EQ(isDottedAddress(text), want) << text;
     auto local = resolveHost("localhost");

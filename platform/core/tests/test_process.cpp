@@ -59,12 +59,14 @@ TEST(Process, WaitIsBoundedAndKillEndsTheChild) {
 TEST(Process, ArgumentsAndEnvironmentArriveUnchanged) {
     fs::path dir = tempDir();
     ASSERT_FALSE(dir.empty());
-    const std::vector<std::string> args = {"two words", "$(touch " + (dir / "pwned").string() + ")",
-                                           "; rm -rf / #", "'\"\\`*?", "", "TConsoleForm"};
+    const std::vector<std::string> args = {
+        "two words",   "$(touch " + (dir / "pwned").string() + ")", "; rm -rf / #", "'\"\\`*?", "",
+        "TConsoleForm"};
     Process p;
-    ASSERT_TRUE(p.start(CORE_FIXTURE_CHILD, args,
-                        {{"FIXTURE_OUT", (dir / "out").string()}, {"FIXTURE_EXTRA", "a b;c"}, {"FIXTURE_EXIT", "7"}},
-                        dir.string()))
+    ASSERT_TRUE(
+        p.start(CORE_FIXTURE_CHILD, args,
+                {{"FIXTURE_OUT", (dir / "out").string()}, {"FIXTURE_EXTRA", "a b;c"}, {"FIXTURE_EXIT", "7"}},
+                dir.string()))
         << p.error();
     auto st = p.wait(10'000);
     ASSERT_TRUE(st);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,8 +82,8 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheFile) {
     EXPECT_EQ(reg.readString(""), "default value");
     EXPECT_EQ(reg.readString("Empty"), "");
     EXPECT_EQ(reg.readString(tricky), tricky);
-    EXPECT_EQ(reg.valueNames(),
-              (std::vector<std::string>{"Server Name", "Server Port No.", "Max", "Zero", "", "Empty", tricky}));
+    EXPECT_EQ(reg.valueNames(), (std::vector<std::string>{"Server Name", "Server Port No.", "Max", "Zero", "",
+                                                          "Empty", tricky}));
     ASSERT_TRUE(reg.openKey(oddKey, false));
     EXPECT_EQ(reg.readString("x"), "y");
     EXPECT_EQ(reg.currentPath(), "\\Software\\Vel Systems\\Call Plexa\\Defaults\\" + oddKey);
@@ -161,7 +162,7 @@ TEST_F(RegistryTest, DeletesValuesAndWholeKeys) {
     EXPECT_EQ(other.keyExists("\\A"), true);
 }
 
-TEST_F(RegistryTest, TwoProcessesWritingDifferentKeysLoseNothing) {
+TEST_F(RegistryTest, ConcurrentWritersInProcessesAndThreadsLoseNothing) {
     constexpr int kWrites = 60;
     pid_t children[2];
     for (int c = 0; c < 2; ++c) {
@@ -180,11 +181,17 @@ TEST_F(RegistryTest, TwoProcessesWritingDifferentKeysLoseNothing) {
             ::_exit(rc);
         }
     }
-    // Meanwhile this process writes too, through its own object.
-    Registry mine(file_);
+    // Meanwhile two threads of this process write too, each through its own object.
+    Registry mine(file_), other(file_);
     mine.openKey("\\Parent", true);
+    other.openKey("\\Parent", true);
+    std::thread t([&] {
+        for (int i = 0; i < kWrites; ++i)
+            mine.writeString("S" + std::to_string(i), std::to_string(i));
+    });
     for (int i = 0; i < kWrites; ++i)
-        mine.writeString("S" + std::to_string(i), std::to_string(i));
+        other.writeDword("T" + std::to_string(i), static_cast<uint32_t>(i));
+    t.join();
     for (pid_t pid : children) {
         int st = 0;
         ASSERT_EQ(::waitpid(pid, &st, 0), pid);
@@ -197,7 +204,7 @@ TEST_F(RegistryTest, TwoProcessesWritingDifferentKeysLoseNothing) {
             EXPECT_EQ(reg.readDword("Value " + std::to_string(i)), static_cast<uint32_t>(c * 1000 + i));
     }
     reg.openKey("\\Parent", false);
-    EXPECT_EQ(reg.valueNames().size(), static_cast<size_t>(kWrites));
+    EXPECT_EQ(reg.valueNames().size(), static_cast<size_t>(2 * kWrites));
 }
 
 TEST_F(RegistryTest, DamagedFileIsRefusedAndLeftAlone) {

@@ -28,10 +28,7 @@ public:
     // The address of the exported `name`, or nullptr (reason in error()).
     void* symbol(const std::string& name);
     // symbol() cast to a function pointer type, e.g. function<int (*)(int)>("twice").
-    template <typename F>
-    F function(const std::string& name) {
-        return reinterpret_cast<F>(symbol(name));
-    }
+    template <typename F> F function(const std::string& name) { return reinterpret_cast<F>(symbol(name)); }
 
     // The reason for the last failure ("" after a success).
     const std::string& error() const { return error_; }

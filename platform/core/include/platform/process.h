@@ -4,6 +4,7 @@
 // A Process object is used by one thread at a time (it may be handed to another thread).
 #pragma once
 
+#include <csignal>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -46,7 +47,7 @@ public:
     // child ended, every call returns its status.
     std::optional<ExitStatus> wait(uint64_t timeoutMs);
     // Sends `signal` to a child that has not been reaped yet. False when there is none.
-    bool kill(int signal = 9);
+    bool kill(int signal = SIGKILL);
     // Lets the child run on alone; it is reaped in the background when it ends.
     void detach();
 
