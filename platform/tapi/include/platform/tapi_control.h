@@ -1,0 +1,93 @@
+// Control of the simulated switch behind libtapisim.so, for tests and demos.
+//
+// The same commands are accepted one a line by tapisim_command, by a configuration file
+// (tapisim_load_config; "#" starts a comment) and by the control socket (one reply line per
+// command, "ok ..." or "error ..."):
+//
+//   reset
+//   line add name=<text> [provider=<text>] [addresses=<a>,<b>,...] [media=<n>] [ext=<n>]
+//            [apilow=<n>] [apihigh=<n>] [wavein=<n>] [waveout=<n>] [permanent=<n>]
+//            [callfeatures=<n>] [addrcapflags=<n>]                       -> ok <device id>
+//   line remove <device id>
+//   line address <device id> <address id> <text>      (sets the address text)
+//   call incoming from=<number> to=<address> [trunk=<n>] [reason=<n>]   -> ok <call id>
+//   call answer <call id>                             (the far end answers)
+//   call drop <call id> [mode=<n>]                    (the far end hangs up)
+//   call digits <call id> <digits>
+//   notice <device id> <p1> [<p2> [<p3>]]             (provider notice, LINE_DEVSPECIFIC)
+//   switch inservice | switch outofservice
+//   reply <function> now | delay=<ms> | error=<n> | never
+//   fail <function> error=<n> [device=<n>] [address=<n>] [count=<n>]  (count -1: always)
+//   log | log clear                                   (log: "ok <n>" and then n lines)
+//
+// Texts may be given in double quotes with the escapes \" \\ \t \n \r and \xHH. Numbers are
+// decimal or 0x-hexadecimal.
+//
+// Thread safe throughout. Messages caused by these calls reach each application through the
+// loop of the thread that initialised it.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifndef TAPISIM_API
+#define TAPISIM_API __attribute__((visibility("default")))
+#endif
+
+// Removes every line, call, rule and log entry; initialised applications stay but see no lines.
+TAPISIM_API void tapisim_reset(void);
+
+// Runs one command; writes the reply (without line end, cut to `size`) and returns 0 for "ok",
+// -1 for "error".
+TAPISIM_API int tapisim_command(const char* command, char* reply, size_t size);
+// Runs every command of a file; returns 0, or -1 naming the failing line in `error`.
+TAPISIM_API int tapisim_load_config(const char* path, char* error, size_t size);
+
+// Adds a line with `count` addresses; returns its device id or -1.
+TAPISIM_API int tapisim_add_line(const char* name, const char* provider, const char* const* addresses, int count,
+                     uint32_t mediaModes);
+TAPISIM_API int tapisim_remove_line(uint32_t deviceId);
+// Sets an address text byte for byte (control characters and 8-bit bytes allowed).
+TAPISIM_API int tapisim_set_address_text(uint32_t deviceId, uint32_t addressId, const char* text, size_t length);
+
+// Calls: the result is the switch's call id (also the dwCallID applications see), or -1.
+TAPISIM_API int tapisim_incoming_call(const char* from, const char* toAddress, uint32_t trunk);
+TAPISIM_API int tapisim_far_answer(uint32_t callId);
+TAPISIM_API int tapisim_far_drop(uint32_t callId, uint32_t disconnectMode);
+TAPISIM_API int tapisim_send_digits(uint32_t callId, const char* digits);
+TAPISIM_API int tapisim_set_in_service(int inService);
+
+// Replies to asynchronous requests of `function` (e.g. "lineAnswer").
+enum { TAPISIM_REPLY_NOW = 0, TAPISIM_REPLY_DELAY = 1, TAPISIM_REPLY_ERROR = 2, TAPISIM_REPLY_NEVER = 3 };
+TAPISIM_API int tapisim_set_reply(const char* function, int mode, uint32_t delayMs, uint32_t error);
+// The next `count` calls (-1: every call) of `function` for `device` / `address` (-1: any) fail at
+// once with `error`.
+TAPISIM_API int tapisim_fail(const char* function, int32_t device, int32_t address, int32_t count, uint32_t error);
+
+// The request log: one line per line-API call, "<function> <arguments>". Copies the lines joined
+// by "\n" into `buffer` (NUL-terminated, cut to `size`) and returns the length of the whole text.
+TAPISIM_API size_t tapisim_log(char* buffer, size_t size);
+TAPISIM_API size_t tapisim_log_count(void);
+TAPISIM_API void tapisim_clear_log(void);
+
+// Called (outside the switch's lock) after every line-API call is logged; for tests that must
+// act while a client retries. Null removes it.
+typedef void (*tapisim_request_hook)(const char* function, void* context);
+TAPISIM_API void tapisim_set_request_hook(tapisim_request_hook hook, void* context);
+
+// Binds a line's wave devices: lineGetID("wave/in" or "wave/out") asks the binder first; a
+// result of -1 falls back to the line's configured number.
+typedef int32_t (*tapisim_wave_binder)(uint32_t deviceId, const char* deviceClass, void* context);
+TAPISIM_API void tapisim_set_wave_binder(tapisim_wave_binder binder, void* context);
+
+// The control socket on 127.0.0.1 (port 0: the system chooses). Returns the port, or -1.
+TAPISIM_API int tapisim_start_control_socket(uint16_t port);
+TAPISIM_API void tapisim_stop_control_socket(void);
+
+#ifdef __cplusplus
+}
+#endif

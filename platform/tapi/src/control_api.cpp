@@ -1,0 +1,139 @@
+// The tapisim_* control functions over the one simulated switch of the process.
+#include "platform/tapi_control.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "command.h"
+#include "control_server.h"
+#include "switch.h"
+
+using platform::tapisim::Switch;
+
+namespace {
+
+void copyOut(const std::string& text, char* buffer, size_t size) {
+    if (!buffer || size == 0)
+        return;
+    size_t n = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+
+} // namespace
+
+extern "C" {
+
+void tapisim_reset(void) { Switch::instance().reset(); }
+
+int tapisim_command(const char* command, char* reply, size_t size) {
+    auto result = platform::tapisim::runCommand(Switch::instance(), command ? command : "");
+    copyOut(result.reply, reply, size);
+    return result.ok ? 0 : -1;
+}
+
+int tapisim_load_config(const char* path, char* error, size_t size) {
+    FILE* f = path ? std::fopen(path, "r") : nullptr;
+    if (!f) {
+        copyOut(std::string("cannot open ") + (path ? path : "(null)"), error, size);
+        return -1;
+    }
+    char line[65536];
+    int number = 0;
+    int result = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        ++number;
+        auto r = platform::tapisim::runCommand(Switch::instance(), line);
+        if (!r.ok) {
+            copyOut("line " + std::to_string(number) + ": " + r.reply, error, size);
+            result = -1;
+            break;
+        }
+    }
+    std::fclose(f);
+    return result;
+}
+
+int tapisim_add_line(const char* name, const char* provider, const char* const* addresses, int count,
+                     uint32_t mediaModes) {
+    platform::tapisim::LineConfig c;
+    if (name)
+        c.name = name;
+    if (provider)
+        c.provider = provider;
+    for (int i = 0; addresses && i < count; ++i)
+        c.addresses.push_back(addresses[i] ? addresses[i] : "");
+    if (mediaModes)
+        c.mediaModes = mediaModes;
+    return Switch::instance().addLine(c);
+}
+
+int tapisim_remove_line(uint32_t deviceId) { return Switch::instance().removeLine(deviceId) ? 0 : -1; }
+
+int tapisim_set_address_text(uint32_t deviceId, uint32_t addressId, const char* text, size_t length) {
+    return Switch::instance().setAddressText(deviceId, addressId, text ? std::string(text, length) : std::string())
+               ? 0
+               : -1;
+}
+
+int tapisim_incoming_call(const char* from, const char* toAddress, uint32_t trunk) {
+    return Switch::instance().incomingCall(from ? from : "", toAddress ? toAddress : "", trunk, 0);
+}
+
+int tapisim_far_answer(uint32_t callId) { return Switch::instance().farAnswer(callId) ? 0 : -1; }
+
+int tapisim_far_drop(uint32_t callId, uint32_t disconnectMode) {
+    return Switch::instance().farDrop(callId, disconnectMode) ? 0 : -1;
+}
+
+int tapisim_send_digits(uint32_t callId, const char* digits) {
+    return Switch::instance().sendDigits(callId, digits ? digits : "") ? 0 : -1;
+}
+
+int tapisim_set_in_service(int inService) {
+    Switch::instance().setInService(inService != 0);
+    return 0;
+}
+
+int tapisim_set_reply(const char* function, int mode, uint32_t delayMs, uint32_t error) {
+    if (!function)
+        return -1;
+    return Switch::instance().setReply(function, mode, delayMs, error) ? 0 : -1;
+}
+
+int tapisim_fail(const char* function, int32_t device, int32_t address, int32_t count, uint32_t error) {
+    if (!function)
+        return -1;
+    Switch::instance().fail(function, device, address, count, error);
+    return 0;
+}
+
+size_t tapisim_log(char* buffer, size_t size) {
+    std::string text;
+    for (const std::string& line : Switch::instance().log()) {
+        if (!text.empty())
+            text += '\n';
+        text += line;
+    }
+    copyOut(text, buffer, size);
+    return text.size();
+}
+
+size_t tapisim_log_count(void) { return Switch::instance().log().size(); }
+
+void tapisim_clear_log(void) { Switch::instance().clearLog(); }
+
+void tapisim_set_request_hook(tapisim_request_hook hook, void* context) {
+    Switch::instance().setRequestHook(hook, context);
+}
+
+void tapisim_set_wave_binder(tapisim_wave_binder binder, void* context) {
+    Switch::instance().setWaveBinder(binder, context);
+}
+
+int tapisim_start_control_socket(uint16_t port) { return platform::tapisim::controlServer().start(port); }
+
+void tapisim_stop_control_socket(void) { platform::tapisim::controlServer().stop(); }
+
+} // extern "C"

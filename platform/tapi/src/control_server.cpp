@@ -1,0 +1,121 @@
+#include "control_server.h"
+
+#include <cstdlib>
+#include <cstdio>
+
+#include "command.h"
+#include "switch.h"
+
+namespace platform::tapisim {
+
+namespace {
+constexpr size_t kMaxLine = 65536;
+constexpr uint64_t kWriteTimeoutMs = 2000;
+} // namespace
+
+ControlServer::ControlServer(Switch& sw) : switch_(sw) {}
+
+ControlServer::~ControlServer() { stop(); }
+
+int ControlServer::start(uint16_t port) {
+    std::lock_guard lock(mutex_);
+    if (thread_) {
+        int current = -1;
+        thread_->loop().invoke([&] { current = listener_ ? listener_->port() : -1; });
+        return current;
+    }
+    thread_ = std::make_unique<LoopThread>("tapisim-ctl");
+    int result = -1;
+    thread_->loop().invoke([&] {
+        listener_ = std::make_unique<TcpListener>();
+        if (listener_->listen("127.0.0.1", port)) {
+            listener_.reset();
+            return;
+        }
+        listener_->attach(thread_->loop(), [this] { acceptAll(); });
+        result = listener_->port();
+    });
+    if (result < 0)
+        thread_.reset();
+    return result;
+}
+
+void ControlServer::stop() {
+    std::lock_guard lock(mutex_);
+    if (!thread_)
+        return;
+    thread_->loop().invoke([&] {
+        connections_.clear();
+        listener_.reset();
+    });
+    thread_.reset();
+}
+
+void ControlServer::acceptAll() {
+    while (listener_) {
+        auto socket = listener_->accept();
+        if (!socket)
+            return;
+        int fd = socket->fd();
+        socket->attach(thread_->loop());
+        socket->onReadable([this, fd] { readFrom(fd); });
+        socket->onError([this, fd](const NetError&) { connections_.erase(fd); });
+        connections_[fd] = Connection{std::move(socket), {}};
+    }
+}
+
+void ControlServer::readFrom(int fd) {
+    auto it = connections_.find(fd);
+    if (it == connections_.end())
+        return;
+    Connection& c = it->second;
+    ReadResult r = c.socket->readAvailable(c.input, kMaxLine);
+    size_t start = 0;
+    bool quit = false;
+    while (!quit) {
+        size_t end = c.input.find('\n', start);
+        if (end == std::string::npos)
+            break;
+        std::string line = c.input.substr(start, end - start);
+        start = end + 1;
+        if (line == "quit" || line == "quit\r") {
+            quit = true;
+            break;
+        }
+        CommandResult result = runCommand(switch_, line);
+        std::string reply = result.reply + "\n";
+        if (c.socket->writeAll(reply.data(), reply.size(), kWriteTimeoutMs)) {
+            quit = true;
+            break;
+        }
+    }
+    c.input.erase(0, start);
+    if (quit || r.closed || r.error || c.input.size() >= kMaxLine)
+        connections_.erase(it);
+}
+
+ControlServer& controlServer() {
+    static ControlServer* server = new ControlServer(Switch::instance());
+    return *server;
+}
+
+void applyEnvironmentOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (const char* path = std::getenv("CALLPLEXA_TAPISIM_CONFIG"); path && *path) {
+            if (FILE* f = std::fopen(path, "r")) {
+                char buffer[kMaxLine];
+                while (std::fgets(buffer, sizeof buffer, f))
+                    runCommand(Switch::instance(), buffer);
+                std::fclose(f);
+            }
+        }
+        if (const char* port = std::getenv("CALLPLEXA_TAPISIM_CONTROL_PORT"); port && *port) {
+            auto n = parseNumber(port);
+            if (n && *n >= 0 && *n <= 65535)
+                controlServer().start(static_cast<uint16_t>(*n));
+        }
+    });
+}
+
+} // namespace platform::tapisim

@@ -1,0 +1,181 @@
+// The simulated switch: line devices with addresses, applications, open lines, calls and the
+// rules tests set for replies and failures. Thread safe: one lock guards the state; messages are
+// posted to each application's loop and run there without the lock.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/loop.h"
+#include "platform/tapi.h"
+#include "platform/tapi_control.h"
+
+namespace platform::tapisim {
+
+struct LineConfig {
+    std::string name;
+    std::string provider = "Simulated Switch";
+    std::vector<std::string> addresses;
+    uint32_t mediaModes = LINEMEDIAMODE_INTERACTIVEVOICE;
+    uint32_t apiLow = 0x00010003;
+    uint32_t apiHigh = 0x00020001;
+    uint32_t extVersion = 0; // 0: the line offers no extension
+    uint32_t permanentId = 0;
+    int32_t waveIn = -1, waveOut = -1;
+    uint32_t callFeatures = LINECALLFEATURE_ANSWER | LINECALLFEATURE_DROP | LINECALLFEATURE_HOLD |
+                            LINECALLFEATURE_UNHOLD | LINECALLFEATURE_DIAL | LINECALLFEATURE_BLINDTRANSFER;
+    uint32_t addrCapFlags = 0;
+};
+
+class Switch {
+public:
+    static Switch& instance();
+
+    Switch();
+    ~Switch();
+
+    // ---- control
+    void reset();
+    int addLine(const LineConfig& config);
+    bool removeLine(uint32_t deviceId);
+    bool setAddressText(uint32_t deviceId, uint32_t addressId, const std::string& text);
+    int incomingCall(const std::string& from, const std::string& to, uint32_t trunk, uint32_t reason);
+    bool farAnswer(uint32_t callId);
+    bool farDrop(uint32_t callId, uint32_t mode);
+    bool sendDigits(uint32_t callId, const std::string& digits);
+    bool providerNotice(uint32_t deviceId, uintptr_t p1, uintptr_t p2, uintptr_t p3);
+    void setInService(bool inService);
+    bool setReply(const std::string& function, int mode, uint32_t delayMs, uint32_t error);
+    void fail(const std::string& function, int32_t device, int32_t address, int32_t count, uint32_t error);
+    std::vector<std::string> log() const;
+    void clearLog();
+    void setRequestHook(tapisim_request_hook hook, void* context);
+    void setWaveBinder(tapisim_wave_binder binder, void* context);
+
+    // ---- line API (the extern "C" functions forward here)
+    uint32_t initialize(HLINEAPP* app, LINECALLBACK callback, const char* name, uint32_t* numDevs,
+                        uint32_t* apiVersion, LINEINITIALIZEEXPARAMS* params);
+    uint32_t shutdown(HLINEAPP app);
+    uint32_t negotiateApi(HLINEAPP app, uint32_t device, uint32_t low, uint32_t high, uint32_t* version,
+                          LINEEXTENSIONID* ext);
+    uint32_t negotiateExt(HLINEAPP app, uint32_t device, uint32_t api, uint32_t low, uint32_t high,
+                          uint32_t* version);
+    uint32_t devCaps(HLINEAPP app, uint32_t device, uint32_t api, uint32_t ext, LINEDEVCAPS* caps);
+    uint32_t addressCaps(HLINEAPP app, uint32_t device, uint32_t address, uint32_t api, uint32_t ext,
+                         LINEADDRESSCAPS* caps);
+    uint32_t open(HLINEAPP app, uint32_t device, HLINE* line, uint32_t api, uintptr_t instance,
+                  uint32_t privileges, uint32_t mediaModes);
+    uint32_t close(HLINE line);
+    uint32_t setStatusMessages(HLINE line, uint32_t lineStates, uint32_t addressStates);
+    uint32_t getId(HLINE line, uint32_t address, HCALL call, uint32_t select, VARSTRING* out,
+                   const char* deviceClass);
+    uint32_t callInfo(HCALL call, LINECALLINFO* info);
+    uint32_t makeCall(HLINE line, HCALL* call, const char* dest);
+    uint32_t answer(HCALL call);
+    uint32_t drop(HCALL call);
+    uint32_t deallocate(HCALL call);
+    uint32_t devSpecific(HLINE line, uint32_t address, HCALL call, const void* params, uint32_t size);
+
+private:
+    struct Line {
+        uint32_t deviceId = 0;
+        LineConfig config;
+        bool removed = false;
+    };
+    struct App {
+        HLINEAPP handle = 0;
+        LINECALLBACK callback = nullptr;
+        EventLoop* loop = nullptr;
+        std::string name;
+    };
+    struct OpenLine {
+        HLINE handle = 0;
+        HLINEAPP app = 0;
+        uint32_t deviceId = 0;
+        uintptr_t instance = 0;
+        uint32_t privileges = 0;
+    };
+    // One end of a call on an address of the switch.
+    struct End {
+        uint32_t deviceId = 0;
+        uint32_t addressId = 0;
+        uint32_t state = LINECALLSTATE_IDLE;
+        uint32_t origin = 0;
+        std::map<HLINE, HCALL> handles; // per open line that sees this end
+    };
+    struct Call {
+        uint32_t id = 0;
+        std::string caller, called;
+        uint32_t trunk = 0;
+        uint32_t reason = LINECALLREASON_DIRECT;
+        std::vector<End> ends;
+        bool externalParty = false; // the far end is outside the switch
+        bool externalAnswered = false;
+    };
+    struct HandleRef {
+        uint32_t callId = 0;
+        size_t end = 0;
+        HLINE line = 0;
+    };
+    struct ReplyRule {
+        int mode = TAPISIM_REPLY_NOW;
+        uint32_t delayMs = 0;
+        uint32_t error = 0;
+    };
+    struct FailRule {
+        std::string function;
+        int32_t device = -1, address = -1, count = 0;
+        uint32_t error = 0;
+    };
+    // Logs a request and runs the request hook; called before the lock is taken.
+    void logRequest(const char* function, const std::string& args);
+    std::optional<uint32_t> injected(const char* function, int64_t device, int64_t address);
+    const Line* findLine(uint32_t deviceId) const;
+    App* findApp(HLINEAPP app);
+    OpenLine* findOpen(HLINE line);
+    HandleRef* findHandle(HCALL call);
+    std::optional<std::pair<uint32_t, uint32_t>> findAddress(const std::string& name) const;
+    // Posts a message to the loop of the application that opened `open` (lock held). It is
+    // dropped when the application has shut down by the time it runs.
+    void postMessage(const OpenLine& open, uint32_t device, uint32_t message, uintptr_t p1, uintptr_t p2,
+                     uintptr_t p3);
+    void postToApp(HLINEAPP app, uint32_t device, uint32_t message, uintptr_t instance, uintptr_t p1,
+                   uintptr_t p2, uintptr_t p3);
+    // Moves one end of a call to `state` and tells every open line of its device (lock held).
+    void setEndState(Call& call, size_t end, uint32_t state, uint32_t detail);
+    void setAllEnds(Call& call, uint32_t state, uint32_t detail);
+    void forgetCall(uint32_t callId);
+    // An asynchronous request: returns the request id; `effect` runs (with the lock) after the
+    // LINE_REPLY, when the reply rule of `function` lets it succeed.
+    uint32_t startRequest(const char* function, HLINEAPP app, std::function<void()> effect);
+
+    mutable std::mutex mutex_;
+    std::map<uint32_t, Line> lines_;
+    uint32_t nextDevice_ = 0;
+    std::map<HLINEAPP, App> apps_;
+    HLINEAPP nextApp_ = 0x1000;
+    std::map<HLINE, OpenLine> opens_;
+    HLINE nextLine_ = 0x10000;
+    std::map<uint32_t, Call> calls_;
+    uint32_t nextCall_ = 0x100;
+    std::map<HCALL, HandleRef> handles_;
+    HCALL nextHandle_ = 0x20000;
+    uint32_t nextRequest_ = 0x10001;
+    bool inService_ = true;
+    std::map<std::string, ReplyRule> replies_;
+    std::vector<FailRule> fails_;
+    std::deque<std::string> log_;
+    tapisim_request_hook hook_ = nullptr;
+    void* hookContext_ = nullptr;
+    tapisim_wave_binder binder_ = nullptr;
+    void* binderContext_ = nullptr;
+};
+
+} // namespace platform::tapisim
