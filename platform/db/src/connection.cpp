@@ -1,0 +1,215 @@
+#include "connection_impl.h"
+
+#include <cstring>
+
+namespace platform::db {
+
+namespace {
+std::string infoText(SQLHDBC dbc, SQLUSMALLINT what) {
+    char buf[256] = {};
+    SQLSMALLINT len = 0;
+    if (!detail::succeeded(SQLGetInfo(dbc, what, buf, sizeof buf, &len)))
+        return {};
+    return std::string(buf, strnlen(buf, sizeof buf));
+}
+
+// Passwords are not kept in memory longer than the connect needs.
+void wipe(std::string& s) {
+    volatile char* p = s.data();
+    for (size_t i = 0; i < s.size(); ++i)
+        p[i] = 0;
+    s.clear();
+}
+
+std::unique_ptr<Connection::Impl> prepare() {
+    auto impl = std::make_unique<Connection::Impl>();
+    impl->env = detail::makeEnvironment();
+    impl->dbc = detail::Handle(SQL_HANDLE_DBC, impl->env.get());
+    // Bounded: a server that does not answer fails the connect instead of hanging it.
+    SQLSetConnectAttr(impl->dbc.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(20), 0);
+    return impl;
+}
+
+void finish(Connection::Impl& impl) {
+    impl.connected = true;
+    impl.dbmsName = infoText(impl.dbc.get(), SQL_DBMS_NAME);
+    if (detail::equalsIgnoreCase(impl.dbmsName, "SQLite"))
+        impl.dbms = Dbms::SQLite;
+    else if (detail::equalsIgnoreCase(impl.dbmsName, "PostgreSQL"))
+        impl.dbms = Dbms::PostgreSQL;
+    // The SQLite driver takes and gives bytes; every other driver is spoken to in UTF-16.
+    impl.wide = impl.dbms != Dbms::SQLite;
+    const std::string q = infoText(impl.dbc.get(), SQL_IDENTIFIER_QUOTE_CHAR);
+    impl.quote = (q.empty() || q == " ") ? "\"" : q;
+}
+} // namespace
+
+Connection::Connection() = default;
+Connection::Connection(Connection&&) noexcept = default;
+Connection& Connection::operator=(Connection&& o) noexcept {
+    if (this != &o) {
+        close();
+        impl_ = std::move(o.impl_);
+    }
+    return *this;
+}
+Connection::~Connection() { close(); }
+
+Connection Connection::open(std::string connectionString) {
+    auto impl = prepare();
+    SQLCHAR out[1024];
+    SQLSMALLINT outLen = 0;
+    const SQLRETURN rc =
+        SQLDriverConnect(impl->dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(connectionString.data()),
+                         static_cast<SQLSMALLINT>(connectionString.size()), out, sizeof out, &outLen,
+                         SQL_DRIVER_NOPROMPT);
+    wipe(connectionString);
+    std::memset(out, 0, sizeof out);
+    if (!detail::succeeded(rc))
+        impl->raise("connecting", rc);
+    finish(*impl);
+    Connection c;
+    c.impl_ = std::move(impl);
+    return c;
+}
+
+Connection Connection::openDsn(std::string_view dsn, std::string_view user, std::string_view password) {
+    auto impl = prepare();
+    std::string d(dsn), u(user), p(password);
+    const SQLRETURN rc =
+        SQLConnect(impl->dbc.get(), reinterpret_cast<SQLCHAR*>(d.data()), static_cast<SQLSMALLINT>(d.size()),
+                   u.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(u.data()), static_cast<SQLSMALLINT>(u.size()),
+                   p.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(p.data()), static_cast<SQLSMALLINT>(p.size()));
+    wipe(p);
+    if (!detail::succeeded(rc))
+        impl->raise("connecting", rc);
+    finish(*impl);
+    Connection c;
+    c.impl_ = std::move(impl);
+    return c;
+}
+
+void Connection::Impl::disconnect() {
+    detachStatements();
+    if (connected) {
+        if (inTransaction) {
+            SQLEndTran(SQL_HANDLE_DBC, dbc.get(), SQL_ROLLBACK);
+            inTransaction = false;
+        }
+        SQLDisconnect(dbc.get());
+        connected = false;
+    }
+    dbc.reset();
+    env.reset();
+}
+
+void Connection::close() {
+    if (impl_)
+        impl_->disconnect();
+}
+
+bool Connection::isOpen() const { return impl_ && impl_->connected; }
+
+Dbms Connection::dbms() const { return impl_ ? impl_->dbms : Dbms::Other; }
+
+const std::string& Connection::dbmsName() const {
+    static const std::string none;
+    return impl_ ? impl_->dbmsName : none;
+}
+
+int64_t Connection::execute(std::string_view sql, std::initializer_list<Value> params) {
+    Statement st(*this, sql);
+    size_t i = 1;
+    for (const Value& v : params)
+        st.bind(i++, v);
+    st.execute();
+    return st.rowsAffected();
+}
+
+void Connection::startTransaction() {
+    if (!impl_)
+        throw DbError("08003", "the connection is not open");
+    impl_->requireOpen();
+    if (impl_->inTransaction)
+        throw DbError("25000", "a transaction is already in progress");
+    const SQLRETURN rc = SQLSetConnectAttr(impl_->dbc.get(), SQL_ATTR_AUTOCOMMIT,
+                                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
+    if (!detail::succeeded(rc))
+        impl_->raise("starting a transaction", rc);
+    impl_->inTransaction = true;
+}
+
+namespace {
+void endTransaction(Connection::Impl& impl, SQLSMALLINT how) {
+    impl.requireOpen();
+    if (!impl.inTransaction)
+        throw DbError("25000", "no transaction is in progress");
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, impl.dbc.get(), how);
+    if (!detail::succeeded(rc)) {
+        auto records = detail::collectDiagnostics(SQL_HANDLE_DBC, impl.dbc.get());
+        if (how == SQL_ROLLBACK) { // nothing more to do about it: the transaction is over
+            impl.inTransaction = false;
+            SQLSetConnectAttr(impl.dbc.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                              SQL_IS_UINTEGER);
+        }
+        if (records.empty())
+            throw DbError("HY000", how == SQL_COMMIT ? "commit failed" : "rollback failed");
+        throw DbError(std::move(records));
+    }
+    impl.inTransaction = false;
+    const SQLRETURN on = SQLSetConnectAttr(impl.dbc.get(), SQL_ATTR_AUTOCOMMIT,
+                                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
+    if (!detail::succeeded(on))
+        impl.raise("ending a transaction", on);
+}
+} // namespace
+
+void Connection::commit() {
+    if (!impl_)
+        throw DbError("08003", "the connection is not open");
+    endTransaction(*impl_, SQL_COMMIT);
+}
+
+void Connection::rollback() {
+    if (!impl_)
+        throw DbError("08003", "the connection is not open");
+    endTransaction(*impl_, SQL_ROLLBACK);
+}
+
+bool Connection::inTransaction() const { return impl_ && impl_->inTransaction; }
+
+std::string Connection::quoteIdentifier(std::string_view name) const {
+    if (name.empty() || name.find('\0') != std::string_view::npos)
+        throw DbError("42000", "not a usable identifier");
+    const std::string q = impl_ ? impl_->quote : "\"";
+    std::string out = q;
+    for (char c : name) {
+        out += c;
+        if (q.size() == 1 && c == q[0])
+            out += c;
+    }
+    return out + q;
+}
+
+Transaction::Transaction(Connection& c) : connection_(&c) { c.startTransaction(); }
+
+Transaction::~Transaction() {
+    if (active_) {
+        try {
+            connection_->rollback();
+        } catch (const DbError&) {
+        }
+    }
+}
+
+void Transaction::commit() {
+    connection_->commit();
+    active_ = false;
+}
+
+void Transaction::rollback() {
+    active_ = false;
+    connection_->rollback();
+}
+
+} // namespace platform::db

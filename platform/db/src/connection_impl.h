@@ -1,0 +1,33 @@
+// The insides of Connection and Statement, shared by the units that work on their handles.
+#pragma once
+
+#include "odbc_util.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace platform::db {
+
+struct Connection::Impl {
+    detail::Handle env;
+    detail::Handle dbc;
+    bool connected = false;
+    bool inTransaction = false;
+    Dbms dbms = Dbms::Other;
+    std::string dbmsName;
+    std::string quote = "\"";
+    // Texts travel as UTF-16 (a Unicode driver) rather than as bytes.
+    bool wide = false;
+    // Statements made on this connection; their handles go before the connection's does.
+    std::vector<Statement::Impl*> statements;
+
+    void requireOpen() const {
+        if (!connected)
+            throw DbError("08003", "the connection is not open");
+    }
+    void raise(std::string_view what, SQLRETURN rc) const { detail::raise(SQL_HANDLE_DBC, dbc.get(), what, rc); }
+    void detachStatements();
+    void disconnect();
+};
+
+} // namespace platform::db

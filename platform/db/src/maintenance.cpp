@@ -1,0 +1,78 @@
+#include "platform/db_install.h"
+
+#include "odbc_util.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform::db {
+
+namespace {
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+[[noreturn]] void fileError(const std::string& what, const std::string& path, int err) {
+    throw DbError("HY000", what + " " + path + ": " + std::strerror(err), err);
+}
+} // namespace
+
+std::string sqliteConnectionString(const std::string& path) {
+    const DriverMapping& d = driverFor(Dbms::SQLite);
+    DataSources::ensureDriver(d);
+    return "DRIVER={" + std::string(d.odbcDriver) + "};Database=" + detail::connectionValue(path) + ";NoCreat=1";
+}
+
+void createDatabaseFile(const std::string& path) {
+    if (path.empty())
+        throw DbError("HY000", "no database file named");
+    // Owner-only from the start: database files may hold passwords.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        fileError("cannot create the database file", path, errno);
+    ::close(fd);
+    try {
+        Connection c = Connection::open(sqliteConnectionString(path));
+        c.execute("VACUUM"); // writes the header, so the file is a database and not just empty
+    } catch (...) {
+        ::unlink(path.c_str());
+        throw;
+    }
+}
+
+void compactDatabaseFile(const std::string& path, const std::string& target) {
+    if (!exists(path))
+        fileError("cannot compact", path, ENOENT);
+    Connection c = Connection::open(sqliteConnectionString(path));
+    if (target.empty() || target == path) {
+        c.execute("VACUUM");
+        return;
+    }
+    if (exists(target))
+        fileError("cannot compact into", target, EEXIST);
+    c.execute("VACUUM INTO ?", {Value(target)});
+    ::chmod(target.c_str(), 0600);
+}
+
+void repairDatabaseFile(const std::string& path) {
+    if (!exists(path))
+        fileError("cannot check", path, ENOENT);
+    Connection c = Connection::open(sqliteConnectionString(path));
+    Statement st(c, "PRAGMA integrity_check");
+    st.execute();
+    std::string findings;
+    while (st.next()) {
+        const std::string line = st.row().at(0).asText();
+        if (line != "ok")
+            findings += (findings.empty() ? "" : "; ") + line;
+    }
+    if (!findings.empty())
+        throw DbError("HY000", "the database file " + path + " is damaged: " + findings, 11);
+}
+
+} // namespace platform::db

@@ -1,0 +1,138 @@
+#include "odbc_util.h"
+
+#include <array>
+#include <cctype>
+
+namespace platform::db::detail {
+
+std::vector<Diagnostic> collectDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+    std::vector<Diagnostic> out;
+    if (handle == SQL_NULL_HANDLE)
+        return out;
+    for (SQLSMALLINT i = 1; i < 64; ++i) {
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        std::array<SQLCHAR, 1024> text{};
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRec(type, handle, i, state, &native, text.data(),
+                                           static_cast<SQLSMALLINT>(text.size()), &length);
+        if (!succeeded(rc))
+            break;
+        Diagnostic d;
+        d.sqlstate.assign(reinterpret_cast<const char*>(state), 5);
+        d.nativeError = native;
+        const size_t n = std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)), text.size() - 1);
+        d.message.assign(reinterpret_cast<const char*>(text.data()), n);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+void raise(SQLSMALLINT type, SQLHANDLE handle, std::string_view what, SQLRETURN rc) {
+    auto records = collectDiagnostics(type, handle);
+    if (records.empty()) {
+        const char* state = "HY000";
+        throw DbError(state, std::string(what) + " failed (return code " + std::to_string(rc) + ")");
+    }
+    throw DbError(std::move(records));
+}
+
+Handle::Handle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
+    const SQLRETURN rc = SQLAllocHandle(type, parent, &h_);
+    if (!succeeded(rc)) {
+        h_ = SQL_NULL_HANDLE;
+        if (type == SQL_HANDLE_ENV || parent == SQL_NULL_HANDLE)
+            throw DbError("HY001", "unable to allocate an ODBC handle");
+        raise(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent, "allocating a handle", rc);
+    }
+}
+
+Handle& Handle::operator=(Handle&& o) noexcept {
+    if (this != &o) {
+        reset();
+        type_ = o.type_;
+        h_ = o.h_;
+        o.h_ = SQL_NULL_HANDLE;
+    }
+    return *this;
+}
+
+void Handle::reset() {
+    if (h_ != SQL_NULL_HANDLE)
+        SQLFreeHandle(type_, h_);
+    h_ = SQL_NULL_HANDLE;
+}
+
+Handle makeEnvironment() {
+    Handle env(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    check(SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+          SQL_HANDLE_ENV, env.get(), "setting the ODBC version");
+    return env;
+}
+
+namespace {
+// 0x80..0x9F of Windows-1252; the undefined five keep their own value (C1 controls).
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char fromUnit(char16_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return static_cast<char>(u);
+    for (size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] == u)
+            return static_cast<char>(0x80 + i);
+    return '?';
+}
+} // namespace
+
+void toWide(std::string_view bytes, std::vector<SQLWCHAR>& out) {
+    out.resize(bytes.size() + 1);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[i] = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : b;
+    }
+    out[bytes.size()] = 0;
+}
+
+std::string fromWide(const SQLWCHAR* units, size_t count) {
+    std::string s;
+    s.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t u = static_cast<char16_t>(units[i]);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count) { // a pair stands for one character
+            ++i;
+            s.push_back('?');
+            continue;
+        }
+        s.push_back(fromUnit(u));
+    }
+    return s;
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string upper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string connectionValue(std::string_view v) {
+    if (v.find_first_of(std::string_view("}\0", 2)) != std::string_view::npos)
+        throw DbError("HY024", "a connection setting may not hold '}' or a NUL byte");
+    if (v.find_first_of(";{= \t") == std::string_view::npos)
+        return std::string(v);
+    return "{" + std::string(v) + "}";
+}
+
+} // namespace platform::db::detail

@@ -1,0 +1,59 @@
+// Internals shared by the units of platform/db: ODBC handles, diagnostics, the text mapping.
+#pragma once
+
+#include "platform/db.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::db::detail {
+
+inline bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// Every diagnostic record of a handle.
+std::vector<Diagnostic> collectDiagnostics(SQLSMALLINT type, SQLHANDLE handle);
+// Throws DbError from the handle's records (or a generic one naming `what` when there are none).
+[[noreturn]] void raise(SQLSMALLINT type, SQLHANDLE handle, std::string_view what, SQLRETURN rc);
+// Throws unless rc succeeded.
+inline void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, std::string_view what) {
+    if (!succeeded(rc))
+        raise(type, handle, what, rc);
+}
+
+// An owned ODBC handle.
+class Handle {
+public:
+    Handle() = default;
+    Handle(SQLSMALLINT type, SQLHANDLE parent);
+    Handle(Handle&& o) noexcept : type_(o.type_), h_(o.h_) { o.h_ = SQL_NULL_HANDLE; }
+    Handle& operator=(Handle&& o) noexcept;
+    ~Handle() { reset(); }
+    void reset();
+    SQLHANDLE get() const { return h_; }
+    SQLSMALLINT type() const { return type_; }
+    explicit operator bool() const { return h_ != SQL_NULL_HANDLE; }
+
+private:
+    SQLSMALLINT type_ = 0;
+    SQLHANDLE h_ = SQL_NULL_HANDLE;
+};
+
+// An environment handle set to ODBC 3.
+Handle makeEnvironment();
+
+// Windows-1252 bytes <-> UTF-16 with the five undefined bytes mapped to U+0081.. (bijective over
+// 0..255). Code points outside the mapping read back as '?'.
+void toWide(std::string_view bytes, std::vector<SQLWCHAR>& out);
+std::string fromWide(const SQLWCHAR* units, size_t count);
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+std::string upper(std::string_view s);
+
+// Braces a value for a connection string; refuses a value that cannot be braced.
+std::string connectionValue(std::string_view v);
+
+} // namespace platform::db::detail

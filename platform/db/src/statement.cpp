@@ -1,0 +1,439 @@
+#include "connection_impl.h"
+#include "sql_parameters.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace platform::db {
+
+namespace {
+enum class Read { Text, Binary, Integer, Float, Date, Time, DateTime };
+
+struct Param {
+    Value value;
+    std::string bytes;
+    std::vector<SQLWCHAR> wide;
+    int64_t integer = 0;
+    double real = 0;
+    SQL_TIMESTAMP_STRUCT ts{};
+    SQLLEN indicator = 0;
+};
+
+Read readAs(SQLSMALLINT type) {
+    switch (type) {
+    case SQL_BIT:
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+        return Read::Integer;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return Read::Float;
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        return Read::Date;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+        return Read::Time;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+        return Read::DateTime;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return Read::Binary;
+    default: // characters, and exact numbers, which a double could not always hold
+        return Read::Text;
+    }
+}
+
+SQL_TIMESTAMP_STRUCT toTimestamp(TDateTime t) {
+    const DateTimeParts p = decodeDateTime(t);
+    SQL_TIMESTAMP_STRUCT ts{};
+    ts.year = static_cast<SQLSMALLINT>(p.year);
+    ts.month = static_cast<SQLUSMALLINT>(p.month);
+    ts.day = static_cast<SQLUSMALLINT>(p.day);
+    ts.hour = static_cast<SQLUSMALLINT>(p.hour);
+    ts.minute = static_cast<SQLUSMALLINT>(p.minute);
+    ts.second = static_cast<SQLUSMALLINT>(p.second);
+    ts.fraction = static_cast<SQLUINTEGER>(p.millisecond) * 1'000'000u;
+    return ts;
+}
+
+TDateTime fromParts(int y, int mo, int d, int h, int mi, int s, SQLUINTEGER fraction) {
+    DateTimeParts p;
+    p.year = y, p.month = mo, p.day = d, p.hour = h, p.minute = mi, p.second = s;
+    p.millisecond = static_cast<int>(std::lround(fraction / 1'000'000.0));
+    if (p.millisecond >= 1000) { // rounding to the millisecond reached the next second
+        p.millisecond = 999;
+    }
+    return encodeDateTime(p);
+}
+} // namespace
+
+struct Statement::Impl {
+    Connection::Impl* conn = nullptr;
+    detail::Handle stmt;
+    std::vector<std::string> names; // per parameter
+    std::vector<Param> params;
+    std::vector<Read> reads;
+    Row row;
+    bool cursorOpen = false;
+    bool executed = false;
+    int64_t rowsAffected = -1;
+    std::vector<SQLWCHAR> wideBuffer;
+    std::string byteBuffer;
+
+    ~Impl() {
+        if (conn) {
+            auto& list = conn->statements;
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        }
+    }
+    void requireOpen() const {
+        if (!conn || !stmt)
+            throw DbError("08003", "the connection of this statement is closed");
+    }
+    [[noreturn]] void raise(std::string_view what, SQLRETURN rc) const {
+        detail::raise(SQL_HANDLE_STMT, stmt.get(), what, rc);
+    }
+    void bindParameter(size_t index);
+    void describe();
+    Value readColumn(SQLUSMALLINT column, Read how);
+    void readCharacters(SQLUSMALLINT column, bool binary, Value& out);
+};
+
+void Connection::Impl::detachStatements() {
+    for (Statement::Impl* s : statements) {
+        s->stmt.reset();
+        s->conn = nullptr;
+        s->cursorOpen = false;
+    }
+    statements.clear();
+}
+
+Statement::Statement(Connection& c, std::string_view sql) : impl_(std::make_unique<Impl>()) {
+    if (!c.isOpen())
+        throw DbError("08003", "the connection is not open");
+    Connection::Impl& conn = c.impl();
+    detail::ParsedSql parsed = detail::parseParameters(sql);
+    if (parsed.text.find('\0') != std::string::npos)
+        throw DbError("42000", "statement text holds a NUL byte");
+    impl_->stmt = detail::Handle(SQL_HANDLE_STMT, conn.dbc.get());
+    const SQLRETURN rc = SQLPrepare(impl_->stmt.get(), reinterpret_cast<SQLCHAR*>(parsed.text.data()),
+                                    static_cast<SQLINTEGER>(parsed.text.size()));
+    if (!detail::succeeded(rc))
+        impl_->raise("preparing a statement", rc);
+    impl_->names = std::move(parsed.names);
+    impl_->params.resize(impl_->names.size());
+    impl_->conn = &conn;
+    conn.statements.push_back(impl_.get());
+}
+
+Statement::Statement(Connection& c, std::nullptr_t) : impl_(std::make_unique<Impl>()) {
+    if (!c.isOpen())
+        throw DbError("08003", "the connection is not open");
+    impl_->stmt = detail::Handle(SQL_HANDLE_STMT, c.impl().dbc.get());
+    impl_->conn = &c.impl();
+    c.impl().statements.push_back(impl_.get());
+}
+
+void* Statement::handle() const { return impl_->stmt.get(); }
+
+void Statement::adoptResult() {
+    impl_->executed = true;
+    impl_->describe();
+}
+
+Statement::Statement(Statement&&) noexcept = default;
+Statement& Statement::operator=(Statement&&) noexcept = default;
+Statement::~Statement() = default;
+
+size_t Statement::parameterCount() const { return impl_->params.size(); }
+
+void Statement::bind(size_t position, Value v) {
+    if (position < 1 || position > impl_->params.size())
+        throw DbError("07009", "no parameter " + std::to_string(position) + " in this statement");
+    impl_->params[position - 1].value = std::move(v);
+}
+
+void Statement::bind(std::string_view name, Value v) {
+    if (!name.empty() && name.front() == ':')
+        name.remove_prefix(1);
+    bool found = false;
+    for (size_t i = 0; i < impl_->names.size(); ++i) {
+        if (detail::equalsIgnoreCase(impl_->names[i], name)) {
+            impl_->params[i].value = v;
+            found = true;
+        }
+    }
+    if (!found)
+        throw DbError("07009", "no parameter :" + std::string(name) + " in this statement");
+}
+
+void Statement::clearBindings() {
+    for (Param& p : impl_->params)
+        p.value = Value();
+}
+
+void Statement::Impl::bindParameter(size_t index) {
+    Param& p = params[index];
+    const auto number = static_cast<SQLUSMALLINT>(index + 1);
+    SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
+    SQLULEN size = 1;
+    SQLPOINTER data = nullptr;
+    SQLLEN bufferLength = 0;
+    ValueKind kind = p.value.kind();
+    if (kind == ValueKind::Null)
+        kind = p.value.nullKind();
+    switch (kind) {
+    case ValueKind::Null:
+    case ValueKind::Text: {
+        const std::string text = p.value.isNull() ? std::string() : p.value.asText();
+        if (text.find('\0') != std::string::npos)
+            throw DbError("22021", "parameter " + std::to_string(number) + " holds a NUL byte, which cannot be stored");
+        size = std::max<SQLULEN>(text.size(), 1);
+        if (conn->wide) {
+            detail::toWide(text, p.wide);
+            cType = SQL_C_WCHAR;
+            sqlType = SQL_WVARCHAR;
+            data = p.wide.data();
+            bufferLength = static_cast<SQLLEN>(p.wide.size() * sizeof(SQLWCHAR));
+            p.indicator = static_cast<SQLLEN>(text.size() * sizeof(SQLWCHAR));
+        } else {
+            p.bytes = text;
+            data = p.bytes.data();
+            bufferLength = static_cast<SQLLEN>(p.bytes.size() + 1);
+            p.indicator = static_cast<SQLLEN>(text.size());
+        }
+        break;
+    }
+    case ValueKind::Integer:
+        p.integer = p.value.asInteger();
+        cType = SQL_C_SBIGINT;
+        sqlType = SQL_BIGINT;
+        size = 19;
+        data = &p.integer;
+        p.indicator = 0;
+        break;
+    case ValueKind::Float:
+        p.real = p.value.asFloat();
+        cType = SQL_C_DOUBLE;
+        sqlType = SQL_DOUBLE;
+        size = 15;
+        data = &p.real;
+        p.indicator = 0;
+        break;
+    case ValueKind::DateTime:
+        p.ts = toTimestamp(p.value.asDateTime());
+        cType = SQL_C_TYPE_TIMESTAMP;
+        sqlType = SQL_TYPE_TIMESTAMP;
+        size = 23;
+        digits = 3;
+        data = &p.ts;
+        p.indicator = 0;
+        break;
+    }
+    if (p.value.isNull())
+        p.indicator = SQL_NULL_DATA;
+    const SQLRETURN rc =
+        SQLBindParameter(stmt.get(), number, SQL_PARAM_INPUT, cType, sqlType, size, digits, data, bufferLength,
+                         &p.indicator);
+    if (!detail::succeeded(rc))
+        raise("binding a parameter", rc);
+}
+
+void Statement::execute() {
+    Impl& s = *impl_;
+    s.requireOpen();
+    closeCursor();
+    s.executed = false;
+    s.rowsAffected = -1;
+    for (size_t i = 0; i < s.params.size(); ++i)
+        s.bindParameter(i);
+    const SQLRETURN rc = SQLExecute(s.stmt.get());
+    if (rc != SQL_NO_DATA && !detail::succeeded(rc))
+        s.raise("executing a statement", rc);
+    s.executed = true;
+    SQLLEN count = -1;
+    if (rc == SQL_NO_DATA)
+        s.rowsAffected = 0;
+    else if (detail::succeeded(SQLRowCount(s.stmt.get(), &count)))
+        s.rowsAffected = count;
+    s.describe();
+}
+
+void Statement::Impl::describe() {
+    SQLSMALLINT columns = 0;
+    if (!detail::succeeded(SQLNumResultCols(stmt.get(), &columns)) || columns <= 0) {
+        cursorOpen = false;
+        return;
+    }
+    auto names = std::make_shared<std::vector<std::string>>();
+    names->reserve(static_cast<size_t>(columns));
+    reads.clear();
+    for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(columns); ++i) {
+        SQLCHAR name[512] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        const SQLRETURN rc = SQLDescribeCol(stmt.get(), i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
+        if (!detail::succeeded(rc))
+            raise("describing a result", rc);
+        names->emplace_back(reinterpret_cast<const char*>(name),
+                            std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLength, 0)), sizeof name - 1));
+        reads.push_back(readAs(type));
+    }
+    if (*names != *row.names_)
+        row.names_ = std::move(names);
+    row.values_.assign(reads.size(), Value());
+    cursorOpen = true;
+}
+
+int64_t Statement::rowsAffected() const { return impl_->rowsAffected; }
+
+bool Statement::next() {
+    Impl& s = *impl_;
+    if (!s.cursorOpen)
+        return false;
+    s.requireOpen();
+    const SQLRETURN rc = SQLFetch(s.stmt.get());
+    if (rc == SQL_NO_DATA) {
+        closeCursor();
+        return false;
+    }
+    if (!detail::succeeded(rc))
+        s.raise("fetching a row", rc);
+    for (size_t i = 0; i < s.reads.size(); ++i)
+        s.row.values_[i] = s.readColumn(static_cast<SQLUSMALLINT>(i + 1), s.reads[i]);
+    return true;
+}
+
+Value Statement::Impl::readColumn(SQLUSMALLINT column, Read how) {
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQL_SUCCESS;
+    switch (how) {
+    case Read::Integer: {
+        int64_t n = 0;
+        rc = SQLGetData(stmt.get(), column, SQL_C_SBIGINT, &n, sizeof n, &indicator);
+        if (!detail::succeeded(rc))
+            raise("reading a field", rc);
+        return indicator == SQL_NULL_DATA ? Value() : Value(n);
+    }
+    case Read::Float: {
+        double x = 0;
+        rc = SQLGetData(stmt.get(), column, SQL_C_DOUBLE, &x, sizeof x, &indicator);
+        if (!detail::succeeded(rc))
+            raise("reading a field", rc);
+        return indicator == SQL_NULL_DATA ? Value() : Value(x);
+    }
+    case Read::Date: {
+        SQL_DATE_STRUCT d{};
+        rc = SQLGetData(stmt.get(), column, SQL_C_TYPE_DATE, &d, sizeof d, &indicator);
+        if (!detail::succeeded(rc))
+            raise("reading a field", rc);
+        return indicator == SQL_NULL_DATA ? Value() : Value::dateTime(fromParts(d.year, d.month, d.day, 0, 0, 0, 0));
+    }
+    case Read::Time: {
+        SQL_TIME_STRUCT t{};
+        rc = SQLGetData(stmt.get(), column, SQL_C_TYPE_TIME, &t, sizeof t, &indicator);
+        if (!detail::succeeded(rc))
+            raise("reading a field", rc);
+        // A time of day is the fraction alone (on the day 1899-12-30).
+        return indicator == SQL_NULL_DATA ? Value()
+                                          : Value::dateTime(fromParts(1899, 12, 30, t.hour, t.minute, t.second, 0));
+    }
+    case Read::DateTime: {
+        SQL_TIMESTAMP_STRUCT ts{};
+        rc = SQLGetData(stmt.get(), column, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator);
+        if (!detail::succeeded(rc))
+            raise("reading a field", rc);
+        return indicator == SQL_NULL_DATA
+                   ? Value()
+                   : Value::dateTime(fromParts(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.fraction));
+    }
+    case Read::Text:
+    case Read::Binary: {
+        Value v;
+        readCharacters(column, how == Read::Binary, v);
+        return v;
+    }
+    }
+    return Value();
+}
+
+// Reads a long value in pieces; the indicator of each piece says how much is left.
+void Statement::Impl::readCharacters(SQLUSMALLINT column, bool binary, Value& out) {
+    const bool useWide = !binary && conn->wide;
+    const SQLSMALLINT cType = binary ? SQL_C_BINARY : useWide ? SQL_C_WCHAR : SQL_C_CHAR;
+    const size_t unit = useWide ? sizeof(SQLWCHAR) : 1;
+    const size_t terminator = binary ? 0 : unit;
+    constexpr size_t kPiece = 4096;
+    std::string raw; // bytes as the driver gave them
+    for (;;) {
+        const size_t have = raw.size();
+        raw.resize(have + kPiece);
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(stmt.get(), column, cType, raw.data() + have, static_cast<SQLLEN>(kPiece), &indicator);
+        if (rc == SQL_NO_DATA) {
+            raw.resize(have);
+            break;
+        }
+        if (!detail::succeeded(rc))
+            raise("reading a field", rc);
+        if (indicator == SQL_NULL_DATA) {
+            out = Value();
+            return;
+        }
+        const bool more = rc == SQL_SUCCESS_WITH_INFO &&
+                          (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > kPiece - terminator);
+        if (!more) {
+            raw.resize(have + std::min(static_cast<size_t>(indicator), kPiece - terminator));
+            break;
+        }
+        size_t got = kPiece - terminator;
+        got -= got % unit;
+        raw.resize(have + got);
+    }
+    if (useWide) {
+        std::vector<SQLWCHAR> units(raw.size() / unit);
+        std::memcpy(units.data(), raw.data(), units.size() * unit);
+        out = Value(detail::fromWide(units.data(), units.size()));
+    } else {
+        out = Value(std::move(raw));
+    }
+}
+
+const Row& Statement::row() const { return impl_->row; }
+
+size_t Statement::columnCount() const { return impl_->row.size(); }
+
+void Statement::closeCursor() {
+    Impl& s = *impl_;
+    if (s.cursorOpen && s.stmt)
+        SQLFreeStmt(s.stmt.get(), SQL_CLOSE);
+    s.cursorOpen = false;
+}
+
+int Row::find(std::string_view column) const {
+    const auto& n = *names_;
+    for (size_t i = 0; i < n.size(); ++i)
+        if (n[i] == column)
+            return static_cast<int>(i);
+    for (size_t i = 0; i < n.size(); ++i)
+        if (detail::equalsIgnoreCase(n[i], column))
+            return static_cast<int>(i);
+    return -1;
+}
+
+const Value& Row::operator[](std::string_view column) const {
+    const int i = find(column);
+    if (i < 0)
+        throw DbError("42S22", "no field " + std::string(column) + " in this result");
+    return values_[static_cast<size_t>(i)];
+}
+
+bool Row::has(std::string_view column) const { return find(column) >= 0; }
+
+} // namespace platform::db
