@@ -129,7 +129,7 @@ std::string quote(const std::string& s) {
 std::string keyComponent(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
-        if (c < 0x20 || c >= 0x7F || c == '%' || c == '[' || c == ']') {
+        if (c < 0x20 || c >= 0x7F || c == '%') {
             out += '%';
             appendHex(out, c);
         } else {
@@ -164,7 +164,9 @@ void writeKey(std::string& out, const Key& k, const std::string& path, bool isRo
 
 std::string serialise(const Key& root) {
     std::string out = kHeader;
-    out += "\n\n";
+    out += "\n; Keys in [brackets], values as \"Name\"=\"text\" or \"Name\"=dword:<hex>, \\xHH (%HH in key "
+           "names) for other bytes.\n"
+           "; The last line marks a complete file: a file without it is refused.\n\n";
     writeKey(out, root, "", true);
     out += kTerminator;
     out += '\n';
@@ -356,21 +358,11 @@ private:
 
 // ---- file access ----
 
-struct FileIdentity {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = -1;
-    int64_t mtimeNs = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity identityOf(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size,
-            static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-}
-
+// The last parsed text of each file. A read compares the whole text rather than trusting the
+// file's inode, size and time stamp: inode numbers are reused at once after a replace and time
+// stamps are coarse, so two quick same-size writes could otherwise look unchanged.
 struct CacheEntry {
-    FileIdentity id;
+    std::string text;
     std::shared_ptr<const Key> root;
 };
 
@@ -391,11 +383,6 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    int release() {
-        int f = fd_;
-        fd_ = -1;
-        return f;
-    }
 
 private:
     int fd_;
@@ -408,16 +395,6 @@ std::shared_ptr<const Key> load(const fs::path& file) {
         if (errno == ENOENT)
             return std::make_shared<const Key>();
         fail(file, "cannot open", errno);
-    }
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0)
-        fail(file, "cannot read", errno);
-    FileIdentity id = identityOf(st);
-    {
-        std::lock_guard<std::mutex> lock(cacheMutex);
-        auto it = cache.find(file.string());
-        if (it != cache.end() && it->second.id == id)
-            return it->second.root;
     }
     std::string text;
     char buf[65536];
@@ -432,9 +409,15 @@ std::shared_ptr<const Key> load(const fs::path& file) {
             break;
         text.append(buf, static_cast<size_t>(n));
     }
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        auto it = cache.find(file.string());
+        if (it != cache.end() && it->second.text == text)
+            return it->second.root;
+    }
     auto root = std::make_shared<const Key>(Parser(text, file).parse());
     std::lock_guard<std::mutex> lock(cacheMutex);
-    cache[file.string()] = CacheEntry{id, root};
+    cache[file.string()] = CacheEntry{std::move(text), root};
     return root;
 }
 
@@ -479,10 +462,9 @@ bool modify(const fs::path& file, const std::function<bool(Key&)>& change) {
     Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.get() < 0)
         fail(temp, "cannot create", errno);
-    struct stat st;
     try {
         writeFully(out.get(), text, temp);
-        if (::fchmod(out.get(), 0600) != 0 || ::fsync(out.get()) != 0 || ::fstat(out.get(), &st) != 0)
+        if (::fchmod(out.get(), 0600) != 0 || ::fsync(out.get()) != 0)
             fail(temp, "cannot write", errno);
         if (::rename(temp.c_str(), file.c_str()) != 0)
             fail(file, "cannot replace", errno);
@@ -495,7 +477,7 @@ bool modify(const fs::path& file, const std::function<bool(Key&)>& change) {
     if (dirFd.get() >= 0)
         ::fsync(dirFd.get());
     std::lock_guard<std::mutex> lock(cacheMutex);
-    cache[file.string()] = CacheEntry{identityOf(st), std::make_shared<const Key>(std::move(root))};
+    cache[file.string()] = CacheEntry{std::move(text), std::make_shared<const Key>(std::move(root))};
     return true;
 }
 

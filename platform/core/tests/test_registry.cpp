@@ -89,6 +89,24 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheFile) {
     EXPECT_EQ(reg.currentPath(), "\\Software\\Vel Systems\\Call Plexa\\Defaults\\" + oddKey);
 }
 
+TEST_F(RegistryTest, ChangesMadeByOthersAreSeenAtOnce) {
+    Registry reg(file_);
+    reg.openKey("\\Defaults", true);
+    reg.writeString("Server Name", "cds1");
+    reg.writeDword("Port", 1);
+    EXPECT_EQ(reg.readString("Server Name"), "cds1");
+    // An edit in place (same file, same size, within the time stamp's granularity).
+    std::string text = slurp(file_);
+    text.replace(text.find("cds1"), 4, "cds2");
+    spit(file_, text);
+    EXPECT_EQ(reg.readString("Server Name"), "cds2");
+    // Another object's writes.
+    Registry other(file_);
+    other.openKey("\\Defaults", false);
+    other.writeDword("Port", 2);
+    EXPECT_EQ(reg.readDword("Port"), 2u);
+}
+
 TEST_F(RegistryTest, KeysOpenLikeTheClassicRegistryObject) {
     Registry reg(file_);
     EXPECT_FALSE(reg.openKey("\\Software\\Missing", false));

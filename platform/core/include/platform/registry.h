@@ -8,8 +8,8 @@
 // overwritten). Key paths and value names are case-insensitive and keep the spelling they were
 // created with. Every write re-reads the file under an advisory lock (flock on "<file>.lock"),
 // applies the one change and atomically replaces the file (mode 0600), so programs writing
-// different values at the same time lose nothing. Reads use a cache that is checked against
-// the file's identity, size and modification time on every call.
+// different values at the same time lose nothing. Every read reads the file; it is parsed
+// again only when its text changed.
 //
 // Thread safe: a Registry object may be shared by threads (an internal mutex guards its open
 // key), and any number of objects and processes may use one file.
