@@ -52,7 +52,7 @@ TEST(Net, ConnectAcceptAndEchoThroughTheLoop) {
                 EXPECT_EQ(server->write(in.data(), in.size()).written, in.size());
             }
             if (r.closed)
-                server->close();
+                server.reset(); // deleting the socket from its own handler must be safe
         });
     });
 
@@ -76,8 +76,11 @@ TEST(Net, ConnectAcceptAndEchoThroughTheLoop) {
     EXPECT_EQ(client.peerPort(), listener.port());
     EXPECT_EQ(server->peerPort(), client.localPort());
     EXPECT_EQ(server->localAddress(), "127.0.0.1");
+    // With write interest on too, the end of stream and writability arrive in one event.
+    server->onWritable([] {});
+    server->wantWrite(true);
     client.close();
-    ASSERT_TRUE(runUntil(loop, [&] { return !server->isOpen(); })) << "server saw the close";
+    ASSERT_TRUE(runUntil(loop, [&] { return !server; })) << "server saw the close";
 }
 
 TEST(Net, RefusedConnectIsReportedAsAnError) {
