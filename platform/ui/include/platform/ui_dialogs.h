@@ -1,0 +1,50 @@
+// Colours and the standard colour and file-open dialogs.
+//
+// Colours of the settings are Windows colour values $00BBGGRR (-1 stands for none). The dialogs
+// go through answerers that tests replace, as the message boxes do. GUI thread only.
+#pragma once
+
+#include <QColor>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace platform::ui {
+
+QColor toQColor(uint32_t windowsColour);
+uint32_t fromQColor(const QColor& colour);
+
+struct ColourRequest {
+    uint32_t initial = 0;
+    std::vector<uint32_t> customColours; // up to 16, kept between calls by the caller
+    QWidget* parent = nullptr;
+};
+// The chosen colour (the custom colours are updated), or nothing when cancelled.
+std::optional<uint32_t> chooseColour(ColourRequest& request);
+
+struct OpenFileRequest {
+    std::string title;
+    std::string filter; // "Wave files (*.wav)|*.wav|All files (*.*)|*.*"
+    std::string defaultExt;
+    std::string initialDir;
+    std::string fileName;
+    QWidget* parent = nullptr;
+};
+// The chosen file (8-bit path), or nothing when cancelled. A name without an extension gets
+// `defaultExt`.
+std::optional<std::string> chooseOpenFile(const OpenFileRequest& request);
+
+// The filter in Qt's form: "Wave files (*.wav);;All files (*.*)".
+std::string qtFilter(const std::string& filter);
+
+using ColourAnswerer = std::function<std::optional<uint32_t>(ColourRequest&)>;
+using OpenFileAnswerer = std::function<std::optional<std::string>(const OpenFileRequest&)>;
+void setColourAnswerer(ColourAnswerer answerer);     // nullptr: the real dialog
+void setOpenFileAnswerer(OpenFileAnswerer answerer); // nullptr: the real dialog
+
+} // namespace platform::ui

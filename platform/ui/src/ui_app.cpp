@@ -1,0 +1,170 @@
+#include "platform/ui_app.h"
+
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/ui_text.h"
+
+#include <QDrag>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMimeData>
+#include <QWidget>
+
+#include <cstdlib>
+#include <optional>
+
+namespace platform::ui {
+
+// ---------------------------------------------------------------------------------------------
+// SingleInstance
+
+namespace {
+constexpr int kConnectWaitMs = 1000;
+const QByteArray kRaiseRequest = "raise\n";
+} // namespace
+
+SingleInstance::SingleInstance(const std::string& name, std::filesystem::path folder) {
+    if (folder.empty())
+        folder = dataRoot();
+    path_ = folder / (name + ".instance");
+}
+
+SingleInstance::~SingleInstance() {
+    if (server_) {
+        server_->close(); // removes the socket file
+        delete server_;
+    }
+}
+
+bool SingleInstance::claim() {
+    if (server_)
+        return true;
+    const QString path = QString::fromStdString(path_.string());
+    {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(kConnectWaitMs)) {
+            probe.write(kRaiseRequest);
+            probe.waitForBytesWritten(kConnectWaitMs);
+            probe.disconnectFromServer();
+            return false;
+        }
+    }
+    // Nobody answers: whatever socket file is left belongs to an instance that died.
+    QLocalServer::removeServer(path);
+    server_ = new QLocalServer;
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(path)) {
+        // Lost a race with an instance starting at the same moment: let that one run.
+        delete server_;
+        server_ = nullptr;
+        return false;
+    }
+    QObject::connect(server_, &QLocalServer::newConnection, server_, [this] {
+        while (QLocalSocket* peer = server_->nextPendingConnection()) {
+            QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
+                const QByteArray got = peer->readAll();
+                if (got.contains("raise") && onRaise)
+                    onRaise();
+                peer->disconnectFromServer();
+            });
+        }
+    });
+    return true;
+}
+
+void SingleInstance::raiseWindow(QWidget* window) {
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// HelpFolder
+
+HelpFolder::HelpFolder(std::filesystem::path folder, std::string viewer)
+    : folder_(std::move(folder)), viewer_(std::move(viewer)) {
+    if (viewer_.empty()) {
+        const char* env = std::getenv("CALLPLEXA_HELP_VIEWER");
+        viewer_ = env && *env ? env : "/usr/bin/xdg-open";
+    }
+}
+
+std::filesystem::path HelpFolder::pageFor(int context) const {
+    std::error_code ec;
+    const auto page = folder_ / (std::to_string(context) + ".html");
+    if (context > 0 && std::filesystem::is_regular_file(page, ec))
+        return page;
+    const auto index = folder_ / "index.html";
+    if (std::filesystem::is_regular_file(index, ec))
+        return index;
+    return {};
+}
+
+bool HelpFolder::open(const std::filesystem::path& page) {
+    if (page.empty()) {
+        error_ = "no help page in " + folder_.string();
+        return false;
+    }
+    Process viewer;
+    if (!viewer.start(viewer_, {page.string()})) {
+        error_ = viewer.error();
+        return false;
+    }
+    viewer.detach();
+    error_.clear();
+    return true;
+}
+
+bool HelpFolder::showContext(int context) { return open(pageFor(context)); }
+bool HelpFolder::showContents() { return open(pageFor(0)); }
+
+bool HelpFolder::showKeywordSearch() {
+    std::error_code ec;
+    const auto search = folder_ / "search.html";
+    return open(std::filesystem::is_regular_file(search, ec) ? search : pageFor(0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dragging
+
+const char* const kDragMimeType = "application/x-callplexa-drag";
+
+namespace {
+std::optional<DragRequest> gDrag;
+std::function<bool(const DragRequest&)> gRunner;
+} // namespace
+
+void setDragRunner(std::function<bool(const DragRequest&)> runner) { gRunner = std::move(runner); }
+
+const std::any* currentDragPayload() { return gDrag ? &gDrag->payload : nullptr; }
+const DragRequest* currentDrag() { return gDrag ? &*gDrag : nullptr; }
+
+bool startDrag(DragRequest request) {
+    if (gDrag)
+        return false; // one drag at a time
+    gDrag = std::move(request);
+    bool dropped = false;
+    if (gRunner) {
+        dropped = gRunner(*gDrag);
+    } else if (gDrag->source) {
+        auto* drag = new QDrag(gDrag->source);
+        auto* mime = new QMimeData;
+        mime->setData(QString::fromLatin1(kDragMimeType), QByteArray());
+        drag->setMimeData(mime);
+        if (!gDrag->image.isNull()) {
+            drag->setPixmap(gDrag->image);
+            drag->setHotSpot(gDrag->hotSpot);
+        }
+        dropped = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction) != Qt::IgnoreAction;
+    }
+    gDrag.reset();
+    return dropped;
+}
+
+} // namespace platform::ui
