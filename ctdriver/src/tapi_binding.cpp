@@ -1,0 +1,82 @@
+#include "tapi_binding.h"
+
+#include <cstdlib>
+
+#include "platform/dynlib.h"
+#include "platform/paths.h"
+#include "trace.h"
+
+namespace ctdriver::tapi {
+
+namespace {
+
+enum Function {
+#define CTDRIVER_ENUM(name, params, args) f_##name,
+    CTDRIVER_LINE_FUNCTIONS(CTDRIVER_ENUM)
+#undef CTDRIVER_ENUM
+        kFunctionCount
+};
+
+enum class Slot { Empty, Unavailable, Bound };
+enum class Module { Empty, Failed, Loaded };
+
+struct Binding {
+    Module module = Module::Empty;
+    platform::DynamicLibrary* library = nullptr; // never unloaded
+    Slot slots[kFunctionCount] = {};
+    void* addresses[kFunctionCount] = {};
+    int loadAttempts = 0;
+};
+
+Binding& binding() {
+    static Binding b;
+    return b;
+}
+
+void* bind(Function f, const char* name) {
+    Binding& b = binding();
+    if (b.slots[f] == Slot::Bound)
+        return b.addresses[f];
+    if (b.slots[f] == Slot::Unavailable)
+        return nullptr;
+    if (b.module == Module::Empty) {
+        ++b.loadAttempts;
+        auto* library = new platform::DynamicLibrary;
+        std::string path = libraryPath();
+        if (library->load(path)) {
+            b.library = library;
+            b.module = Module::Loaded;
+        } else {
+            trace::str("TAPI library [FAILURE]", (path + ": " + library->error()).c_str());
+            delete library;
+            b.module = Module::Failed;
+        }
+    }
+    void* address = b.module == Module::Loaded ? b.library->symbol(name) : nullptr;
+    b.slots[f] = address ? Slot::Bound : Slot::Unavailable;
+    b.addresses[f] = address;
+    return address;
+}
+
+} // namespace
+
+std::string libraryPath() {
+    if (const char* path = std::getenv("CALLPLEXA_TAPI_LIBRARY"); path && *path)
+        return path;
+    return (platform::libraryFolder() / "libtapisim.so").string();
+}
+
+int loadAttempts() { return binding().loadAttempts; }
+
+#define CTDRIVER_DEFINE_WRAPPER(name, params, args)                                                          \
+    uint32_t name params {                                                                                 \
+        using Fn = uint32_t(*) params;                                                                     \
+        void* address = bind(f_##name, #name);                                                             \
+        if (!address)                                                                                      \
+            return LINEERR_OPERATIONUNAVAIL;                                                               \
+        return reinterpret_cast<Fn>(address) args;                                                         \
+    }
+CTDRIVER_LINE_FUNCTIONS(CTDRIVER_DEFINE_WRAPPER)
+#undef CTDRIVER_DEFINE_WRAPPER
+
+} // namespace ctdriver::tapi
