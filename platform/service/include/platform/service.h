@@ -1,0 +1,179 @@
+// The daemon shell that stands where the programs were services of the service control
+// manager, and the machine's records of installed services.
+//
+// A program hands its handlers (a Service) to runService() from main(). The command line
+// decides what happens (switch names in any case, after "-" or "/"):
+//   INSTALL     records the service and writes its systemd unit file, then ends;
+//   UNINSTALL   removes both, then ends;
+//   SILENT      with either: nothing is printed on success (failures are always printed);
+//   none        runs the service: start-pending, the start handler, running, the execute
+//               handler until a stop (SIGTERM or SIGINT) has been accepted, stopped.
+// The states are reported in a status file beside the record, which ServiceControl
+// (service_control.h) reads; a start that fails is logged and reported as stopped, never as
+// running.
+//
+// Files: the record and the status of a service lie in dataRoot()/"services", named after the
+// unit ("Vel LDAP Server" -> "vel-ldap-server"); unit files go to serviceUnitFolder().
+//
+// Thread safety: runService() runs the handlers on the calling thread (the service thread).
+// The record functions are thread safe.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "platform/loop.h"
+
+namespace platform {
+
+// The service control manager's states.
+enum class ServiceState : uint32_t {
+    Stopped = 1,
+    StartPending = 2,
+    StopPending = 3,
+    Running = 4,
+    ContinuePending = 5,
+    PausePending = 6,
+    Paused = 7,
+};
+const char* serviceStateName(ServiceState s);
+
+enum class ServiceError {
+    None,
+    NotInstalled,     // no service of that name on the machine
+    Unreachable,      // the machine named is not this one: there is no remote service manager
+    AlreadyInstalled, // install of a service that exists
+    AlreadyRunning,   // start of a service that is not stopped
+    NotRunning,       // stop of a service that is stopped
+    StartFailed,      // the service ended before it reported running
+    TimedOut,         // the wanted state was not reached in the wait limit
+    AccessDenied,     // no permission to signal the service's process
+    Io,               // a record, unit or status file could not be read or written
+    BadName,          // a service name that gives no unit name
+};
+const char* serviceErrorText(ServiceError e);
+
+struct ServiceInfo {
+    std::string name;        // the service name (also what ServiceControl looks up)
+    std::string displayName; // shown to users; the name when empty
+};
+
+// The installed service as recorded on the machine.
+struct ServiceRecord {
+    std::string name;
+    std::string displayName;
+    std::string executable;
+    std::filesystem::path unitFile;
+};
+
+struct ServiceStatus {
+    ServiceState state = ServiceState::Stopped;
+    pid_t pid = 0;
+    uint64_t processStart = 0; // the process's start time (/proc), to tell a reused pid apart
+};
+
+// "Vel LDAP Server" -> "vel-ldap-server": ASCII letters and digits kept in lower case, runs of
+// anything else one "-". Empty when nothing is left.
+std::string serviceUnitName(const std::string& serviceName);
+// $CALLPLEXA_UNITDIR; else /etc/systemd/system for root, ~/.config/systemd/user for others.
+std::filesystem::path serviceUnitFolder();
+std::filesystem::path serviceRecordFile(const std::string& serviceName);
+std::filesystem::path serviceStatusFile(const std::string& serviceName);
+
+// The unit file's text for `info` running `executable`, with the data root (and library folder,
+// when set) of this process passed on in its environment.
+std::string serviceUnitText(const ServiceInfo& info, const std::string& executable);
+// Records the service and writes its unit file into `unitFolder` (serviceUnitFolder() when
+// empty). AlreadyInstalled when a record exists. `detail` receives the system's error text.
+ServiceError installService(const ServiceInfo& info, const std::string& executable,
+                            const std::filesystem::path& unitFolder = {}, std::string* detail = nullptr);
+// Removes the unit file and the record (and a status file of a stopped service).
+ServiceError uninstallService(const std::string& serviceName, std::string* detail = nullptr);
+std::optional<ServiceRecord> readServiceRecord(const std::string& serviceName);
+// The status as reported by the service; Stopped when there is none or its process has gone.
+ServiceStatus readServiceStatus(const std::string& serviceName);
+bool writeServiceStatus(const std::string& serviceName, const ServiceStatus& status);
+// The start time of a process (field 22 of /proc/<pid>/stat), nullopt when there is none.
+std::optional<uint64_t> processStartTime(pid_t pid);
+
+// --- the shell ---
+
+struct ServiceSwitches {
+    bool install = false;
+    bool uninstall = false;
+    bool silent = false;
+};
+ServiceSwitches parseServiceSwitches(int argc, const char* const* argv);
+
+class ServiceContext;
+
+// The handlers of a service, all called on the service thread.
+class Service {
+public:
+    virtual ~Service() = default;
+    // First, when the program runs as the service (not on install or uninstall).
+    virtual void onCreate(ServiceContext&) {}
+    // True when the service started. False (or an exception) is logged and the service ends
+    // without running.
+    virtual bool onStart(ServiceContext& ctx) = 0;
+    // The request loop; by default processRequests until terminated().
+    virtual void onExecute(ServiceContext& ctx);
+    // A stop control arrived; true lets the service end (terminated() becomes true).
+    virtual bool onStop(ServiceContext&) { return true; }
+    // After the execute handler (or a failed start), before the process ends.
+    virtual void onDestroy(ServiceContext&) {}
+};
+
+struct ServiceOptions {
+    // Where the shell writes its lines (start failures, stop requests); standard error when
+    // unset. Install and uninstall outcomes go to standard output / standard error.
+    std::function<void(const std::string&)> log;
+    // Folder for unit files on install; serviceUnitFolder() when empty.
+    std::filesystem::path unitFolder;
+    // The program recorded for starting; the running executable when empty.
+    std::string executable;
+};
+
+class ServiceContext {
+public:
+    const ServiceInfo& info() const { return info_; }
+    ServiceState state() const { return state_; }
+    // True once a stop was accepted: the execute handler should return.
+    bool terminated() const { return terminated_; }
+    // Handles pending stop controls and the loop's work, waiting at most `waitMs` for some.
+    // True when something was handled.
+    bool processRequests(uint64_t waitMs = 0);
+    // The service thread's loop: sockets and timers of the service may be attached to it.
+    EventLoop& loop() { return *loop_; }
+    // Writes a line to the shell's log (the program's ServiceOptions::log).
+    void log(const std::string& text) const;
+    // Rewrites the status file with the current state.
+    void reportStatus();
+
+private:
+    friend class ServiceRunner;
+    ServiceContext(const ServiceInfo& info, Service& service, EventLoop& loop,
+                   std::function<void(const std::string&)> log);
+    void setState(ServiceState s);
+    void handleStop();
+
+    ServiceInfo info_;
+    Service* service_;
+    EventLoop* loop_;
+    std::function<void(const std::string&)> log_;
+    ServiceState state_ = ServiceState::StartPending;
+    bool terminated_ = false;
+    bool stopPending_ = false;
+};
+
+// Runs the program as the service `info` (see the top of this file). Returns the exit code for
+// main(): 0 after a clean stop or a successful install/uninstall, 1 otherwise.
+int runService(int argc, const char* const* argv, const ServiceInfo& info, Service& service,
+               const ServiceOptions& options = {});
+
+} // namespace platform

@@ -1,0 +1,329 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "platform/service.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+std::string envValue(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+fs::path servicesFolder() {
+    fs::path dir = dataRoot() / "services";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir;
+}
+
+// A word of a unit file: double-quoted, with the characters systemd treats specially escaped.
+std::string unitQuote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '%')
+            out += '%';
+        if (c == '$')
+            out += '$';
+        if (c == '\n' || c == '\r')
+            continue;
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\n' && c != '\r')
+            out += c;
+    return out;
+}
+
+bool writeWhole(const fs::path& file, const std::string& data, std::string* detail) {
+    const fs::path tmp = file.string() + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    size_t done = 0;
+    while (ok && done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<size_t>(n);
+    }
+    if (fd >= 0 && ::close(fd) != 0)
+        ok = false;
+    if (ok && ::rename(tmp.c_str(), file.c_str()) != 0)
+        ok = false;
+    if (!ok) {
+        if (detail)
+            *detail = file.string() + ": " + std::strerror(errno);
+        ::unlink(tmp.c_str());
+    }
+    return ok;
+}
+
+} // namespace
+
+const char* serviceStateName(ServiceState s) {
+    switch (s) {
+    case ServiceState::Stopped:
+        return "stopped";
+    case ServiceState::StartPending:
+        return "start pending";
+    case ServiceState::StopPending:
+        return "stop pending";
+    case ServiceState::Running:
+        return "running";
+    case ServiceState::ContinuePending:
+        return "continue pending";
+    case ServiceState::PausePending:
+        return "pause pending";
+    case ServiceState::Paused:
+        return "paused";
+    }
+    return "unknown";
+}
+
+const char* serviceErrorText(ServiceError e) {
+    switch (e) {
+    case ServiceError::None:
+        return "The operation completed successfully.";
+    case ServiceError::NotInstalled:
+        return "The specified service does not exist as an installed service.";
+    case ServiceError::Unreachable:
+        return "The service manager of that machine cannot be reached.";
+    case ServiceError::AlreadyInstalled:
+        return "The specified service already exists.";
+    case ServiceError::AlreadyRunning:
+        return "An instance of the service is already running.";
+    case ServiceError::NotRunning:
+        return "The service has not been started.";
+    case ServiceError::StartFailed:
+        return "The service did not start.";
+    case ServiceError::TimedOut:
+        return "The service did not respond to the request in a timely fashion.";
+    case ServiceError::AccessDenied:
+        return "Access is denied.";
+    case ServiceError::Io:
+        return "The service's files cannot be read or written.";
+    case ServiceError::BadName:
+        return "The name is not a valid service name.";
+    }
+    return "Unknown error.";
+}
+
+std::string serviceUnitName(const std::string& serviceName) {
+    std::string out;
+    bool dash = false;
+    for (unsigned char c : serviceName) {
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            if (dash && !out.empty())
+                out += '-';
+            dash = false;
+            out += static_cast<char>(c);
+        } else if (c >= 'A' && c <= 'Z') {
+            if (dash && !out.empty())
+                out += '-';
+            dash = false;
+            out += static_cast<char>(c - 'A' + 'a');
+        } else {
+            dash = true;
+        }
+    }
+    return out;
+}
+
+fs::path serviceUnitFolder() {
+    std::string env = envValue("CALLPLEXA_UNITDIR");
+    if (!env.empty())
+        return env;
+    if (::geteuid() == 0)
+        return "/etc/systemd/system";
+    return fs::path(envValue("HOME")) / ".config" / "systemd" / "user";
+}
+
+fs::path serviceRecordFile(const std::string& serviceName) {
+    return servicesFolder() / (serviceUnitName(serviceName) + ".ini");
+}
+
+fs::path serviceStatusFile(const std::string& serviceName) {
+    return servicesFolder() / (serviceUnitName(serviceName) + ".status");
+}
+
+std::string serviceUnitText(const ServiceInfo& info, const std::string& executable) {
+    const std::string display = oneLine(info.displayName.empty() ? info.name : info.displayName);
+    std::string t;
+    t += "# Installed by " + oneLine(executable) + " with -install; removed with -uninstall.\n";
+    t += "[Unit]\n";
+    t += "Description=" + display + "\n";
+    t += "After=network.target\n\n";
+    t += "[Service]\n";
+    t += "Type=simple\n";
+    t += "ExecStart=" + unitQuote(executable) + "\n";
+    t += "Environment=" + unitQuote("CALLPLEXA_ROOT=" + dataRoot().string()) + "\n";
+    if (std::string lib = envValue("CALLPLEXA_LIBDIR"); !lib.empty())
+        t += "Environment=" + unitQuote("CALLPLEXA_LIBDIR=" + lib) + "\n";
+    t += "KillSignal=SIGTERM\n";
+    t += "TimeoutStopSec=120\n";
+    t += "Restart=no\n\n";
+    t += "[Install]\n";
+    t += "WantedBy=multi-user.target\n";
+    return t;
+}
+
+ServiceError installService(const ServiceInfo& info, const std::string& executable,
+                            const fs::path& unitFolder, std::string* detail) {
+    const std::string unit = serviceUnitName(info.name);
+    if (unit.empty())
+        return ServiceError::BadName;
+    try {
+        const fs::path record = serviceRecordFile(info.name);
+        if (fs::exists(record))
+            return ServiceError::AlreadyInstalled;
+        const fs::path folder = unitFolder.empty() ? serviceUnitFolder() : unitFolder;
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        const fs::path unitFile = folder / (unit + ".service");
+        if (!writeWhole(unitFile, serviceUnitText(info, executable), detail))
+            return ServiceError::Io;
+        IniFile ini;
+        ini.writeString("Service", "Name", info.name);
+        ini.writeString("Service", "DisplayName", info.displayName.empty() ? info.name : info.displayName);
+        ini.writeString("Service", "Executable", executable);
+        ini.writeString("Service", "UnitFile", unitFile.string());
+        if (!ini.save(record)) {
+            if (detail)
+                *detail = ini.error();
+            fs::remove(unitFile, ec);
+            return ServiceError::Io;
+        }
+        return ServiceError::None;
+    } catch (const fs::filesystem_error& e) {
+        if (detail)
+            *detail = e.what();
+        return ServiceError::Io;
+    }
+}
+
+std::optional<ServiceRecord> readServiceRecord(const std::string& serviceName) {
+    if (serviceUnitName(serviceName).empty())
+        return std::nullopt;
+    try {
+        IniFile ini;
+        const fs::path file = serviceRecordFile(serviceName);
+        if (!fs::exists(file) || !ini.load(file) || !ini.hasSection("Service"))
+            return std::nullopt;
+        ServiceRecord r;
+        r.name = ini.readString("Service", "Name");
+        r.displayName = ini.readString("Service", "DisplayName", r.name);
+        r.executable = ini.readString("Service", "Executable");
+        r.unitFile = ini.readString("Service", "UnitFile");
+        if (foldNameCase(r.name) != foldNameCase(serviceName))
+            return std::nullopt; // another name that gives the same unit
+        return r;
+    } catch (const fs::filesystem_error&) {
+        return std::nullopt;
+    }
+}
+
+ServiceError uninstallService(const std::string& serviceName, std::string* detail) {
+    auto record = readServiceRecord(serviceName);
+    if (!record)
+        return ServiceError::NotInstalled;
+    std::error_code ec;
+    if (!record->unitFile.empty() && !fs::remove(record->unitFile, ec) && ec) {
+        if (detail)
+            *detail = record->unitFile.string() + ": " + ec.message();
+        return ServiceError::Io;
+    }
+    if (!fs::remove(serviceRecordFile(serviceName), ec) && ec) {
+        if (detail)
+            *detail = ec.message();
+        return ServiceError::Io;
+    }
+    if (readServiceStatus(serviceName).state == ServiceState::Stopped)
+        fs::remove(serviceStatusFile(serviceName), ec);
+    return ServiceError::None;
+}
+
+std::optional<uint64_t> processStartTime(pid_t pid) {
+    if (pid <= 0)
+        return std::nullopt;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line))
+        return std::nullopt;
+    // The command name in parentheses may hold blanks; the fields after it are plain.
+    size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    // Field 3 (state) is the first after the name; the start time is field 22.
+    for (int i = 3; i <= 22; ++i)
+        if (!(fields >> field))
+            return std::nullopt;
+    if (fields.fail())
+        return std::nullopt;
+    char state = line.size() > close + 2 ? line[close + 2] : '?';
+    if (state == 'Z' || state == 'X')
+        return std::nullopt; // ended, not yet reaped
+    return std::strtoull(field.c_str(), nullptr, 10);
+}
+
+ServiceStatus readServiceStatus(const std::string& serviceName) {
+    ServiceStatus st;
+    try {
+        IniFile ini;
+        if (!ini.load(serviceStatusFile(serviceName)))
+            return st;
+        const int32_t state = ini.readInt("Status", "State", 1);
+        if (state < 1 || state > 7)
+            return st;
+        st.state = static_cast<ServiceState>(state);
+        st.pid = ini.readInt("Status", "Pid", 0);
+        st.processStart = std::strtoull(ini.readString("Status", "ProcessStart", "0").c_str(), nullptr, 10);
+    } catch (const fs::filesystem_error&) {
+        return {};
+    }
+    if (st.state != ServiceState::Stopped) {
+        // A process that ended without saying so (killed, crashed) is stopped.
+        auto start = processStartTime(st.pid);
+        if (!start || *start != st.processStart)
+            st = ServiceStatus{};
+    }
+    return st;
+}
+
+bool writeServiceStatus(const std::string& serviceName, const ServiceStatus& status) {
+    try {
+        IniFile ini;
+        ini.writeInt("Status", "State", static_cast<int32_t>(status.state));
+        ini.writeInt("Status", "Pid", status.pid);
+        ini.writeString("Status", "ProcessStart", std::to_string(status.processStart));
+        ini.writeString("Status", "StateName", serviceStateName(status.state));
+        return ini.save(serviceStatusFile(serviceName));
+    } catch (const fs::filesystem_error&) {
+        return false;
+    }
+}
+
+} // namespace platform

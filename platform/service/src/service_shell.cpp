@@ -1,0 +1,232 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <iostream>
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/service.h"
+
+namespace platform {
+
+namespace {
+
+int stopPipe[2] = {-1, -1};
+
+void onStopSignal(int) {
+    const int saved = errno;
+    const char c = 's';
+    if (::write(stopPipe[1], &c, 1) < 0) {
+        // The pipe is full: a stop is pending already.
+    }
+    errno = saved;
+}
+
+std::string upperAscii(const char* s) {
+    std::string out;
+    for (; *s; ++s)
+        out += (*s >= 'a' && *s <= 'z') ? static_cast<char>(*s - 'a' + 'A') : *s;
+    return out;
+}
+
+std::string inQuotes(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+} // namespace
+
+ServiceSwitches parseServiceSwitches(int argc, const char* const* argv) {
+    ServiceSwitches sw;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!a || (a[0] != '-' && a[0] != '/'))
+            continue;
+        const std::string name = upperAscii(a + 1);
+        if (name == "INSTALL")
+            sw.install = true;
+        else if (name == "UNINSTALL")
+            sw.uninstall = true;
+        else if (name == "SILENT")
+            sw.silent = true;
+    }
+    return sw;
+}
+
+void Service::onExecute(ServiceContext& ctx) {
+    while (!ctx.terminated())
+        ctx.processRequests(1000);
+}
+
+ServiceContext::ServiceContext(const ServiceInfo& info, Service& service, EventLoop& loop,
+                               std::function<void(const std::string&)> log)
+    : info_(info), service_(&service), loop_(&loop), log_(std::move(log)) {}
+
+bool ServiceContext::processRequests(uint64_t waitMs) {
+    return loop_->processPendingOnce(tickCount() + waitMs);
+}
+
+void ServiceContext::log(const std::string& text) const {
+    log_(text);
+}
+
+void ServiceContext::reportStatus() {
+    ServiceStatus st;
+    st.state = state_;
+    st.pid = ::getpid();
+    st.processStart = processStartTime(st.pid).value_or(0);
+    if (!writeServiceStatus(info_.name, st))
+        log("Service " + inQuotes(info_.name) + " cannot write its status file " +
+            serviceStatusFile(info_.name).string());
+}
+
+void ServiceContext::setState(ServiceState s) {
+    state_ = s;
+    reportStatus();
+}
+
+void ServiceContext::handleStop() {
+    if (terminated_ || stopPending_)
+        return;
+    stopPending_ = true;
+    setState(ServiceState::StopPending);
+    bool stopped = true;
+    try {
+        stopped = service_->onStop(*this);
+    } catch (const std::exception& e) {
+        log("Service " + inQuotes(info_.name) + " stop handler failed: " + e.what());
+    } catch (...) {
+        log("Service " + inQuotes(info_.name) + " stop handler failed");
+    }
+    if (stopped) {
+        terminated_ = true;
+    } else {
+        stopPending_ = false;
+        setState(ServiceState::Running);
+    }
+}
+
+class ServiceRunner {
+public:
+    static int run(const ServiceInfo& info, Service& service,
+                   const std::function<void(const std::string&)>& log);
+};
+
+int ServiceRunner::run(const ServiceInfo& info, Service& service,
+                       const std::function<void(const std::string&)>& log) {
+    const std::string name = inQuotes(info.name);
+    if (ServiceStatus st = readServiceStatus(info.name);
+        st.state != ServiceState::Stopped && st.pid != ::getpid()) {
+        log("Service " + name + " is already running (process " + std::to_string(st.pid) + ")");
+        return 1;
+    }
+    // Out of the starter's session, so its terminal's hang-up or interrupt does not reach us.
+    ::setsid();
+
+    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        log("Service " + name + " failed to start: no control pipe");
+        return 1;
+    }
+    struct sigaction sa {
+    }, oldTerm{}, oldInt{};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, &oldTerm);
+    ::sigaction(SIGINT, &sa, &oldInt);
+
+    std::unique_ptr<PollLoop> ownLoop;
+    EventLoop* loop = EventLoop::current();
+    if (!loop) {
+        ownLoop = std::make_unique<PollLoop>();
+        loop = ownLoop.get();
+    }
+    ServiceContext ctx(info, service, *loop, log);
+    const EventLoop::WatchId watch = loop->watchFd(stopPipe[0], EventLoop::IoRead, [&ctx](unsigned) {
+        char buf[64];
+        while (::read(stopPipe[0], buf, sizeof buf) > 0) {
+        }
+        ctx.handleStop();
+    });
+
+    auto guarded = [&](const char* what, auto&& fn) {
+        try {
+            fn();
+            return true;
+        } catch (const std::exception& e) {
+            log("Service " + name + " " + what + " failed: " + e.what());
+        } catch (...) {
+            log("Service " + name + " " + what + " failed");
+        }
+        return false;
+    };
+
+    int exitCode = 0;
+    ctx.setState(ServiceState::StartPending);
+    bool started = false;
+    if (guarded("create", [&] { service.onCreate(ctx); }))
+        guarded("start", [&] { started = service.onStart(ctx); });
+    if (!started) {
+        log("Service " + name + " failed to start");
+        exitCode = 1;
+    } else {
+        ctx.setState(ServiceState::Running);
+        if (!guarded("execute", [&] { service.onExecute(ctx); }))
+            exitCode = 1;
+    }
+    guarded("destroy", [&] { service.onDestroy(ctx); });
+
+    loop->unwatchFd(watch);
+    ::sigaction(SIGTERM, &oldTerm, nullptr);
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::close(stopPipe[0]);
+    ::close(stopPipe[1]);
+    stopPipe[0] = stopPipe[1] = -1;
+    ctx.setState(ServiceState::Stopped);
+    return exitCode;
+}
+
+int runService(int argc, const char* const* argv, const ServiceInfo& infoIn, Service& service,
+               const ServiceOptions& options) {
+    ServiceInfo info = infoIn;
+    if (info.displayName.empty())
+        info.displayName = info.name;
+    std::function<void(const std::string&)> log = options.log;
+    if (!log)
+        log = [](const std::string& text) { std::cerr << logTimeStamp() << "->" << text << std::endl; };
+
+    const ServiceSwitches sw = parseServiceSwitches(argc, argv);
+    if (sw.install || sw.uninstall) {
+        std::string detail;
+        ServiceError err;
+        if (sw.install) {
+            std::string exe = options.executable;
+            if (exe.empty())
+                exe = executablePath().string();
+            err = installService(info, exe, options.unitFolder, &detail);
+        } else {
+            err = uninstallService(info.name, &detail);
+        }
+        if (err == ServiceError::None) {
+            if (!sw.silent)
+                std::cout << (sw.install ? "Service installed successfully"
+                                         : "Service uninstalled successfully")
+                          << std::endl;
+            return 0;
+        }
+        std::cerr << "Service " << inQuotes(info.displayName)
+                  << (sw.install ? " failed to install: " : " failed to uninstall: ") << serviceErrorText(err)
+                  << (detail.empty() ? "" : " (" + detail + ")") << std::endl;
+        return 1;
+    }
+    try {
+        return ServiceRunner::run(info, service, log);
+    } catch (const std::exception& e) {
+        log("Service " + inQuotes(info.name) + " failed: " + e.what());
+        return 1;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/net.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/service.h"
+#include "platform/service_control.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+extern char** environ;
+
+namespace {
+
+const std::string kName = "Vel Test Service";
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// Runs the test daemon with `args` to its end (bounded), capturing what it prints.
+RunResult runDaemon(std::vector<std::string> args) {
+    args.insert(args.begin(), SERVICE_TEST_DAEMON);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int outPipe[2], errPipe[2];
+    EXPECT_EQ(::pipe(outPipe), 0);
+    EXPECT_EQ(::pipe(errPipe), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, errPipe[1], 2);
+    pid_t pid = -1;
+    RunResult r;
+    if (::posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0)
+        return r;
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    auto drain = [](int fd, std::string& into) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            into.append(buf, static_cast<size_t>(n));
+        ::close(fd);
+    };
+    std::thread errReader(drain, errPipe[0], std::ref(r.err));
+    drain(outPipe[0], r.out);
+    errReader.join();
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return r;
+}
+
+class ServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/service_test_XXXXXX";
+        dir = ::mkdtemp(tmpl);
+        ::setenv("CALLPLEXA_ROOT", (dir / "root").c_str(), 1);
+        ::setenv("CALLPLEXA_UNITDIR", (dir / "units").c_str(), 1);
+        ::setenv("TEST_DAEMON_LOG", (dir / "daemon.log").c_str(), 1);
+        ::unsetenv("TEST_DAEMON_FAIL_START");
+        ::unsetenv("TEST_DAEMON_START_MS");
+        control.setPollInterval(20);
+        control.setWaitLimit(10'000);
+        control.onStatus([this](uint32_t kind, uint32_t state) { reports.emplace_back(kind, state); });
+    }
+    void TearDown() override {
+        // Never leave a daemon behind, whatever failed.
+        ServiceStatus st = readServiceStatus(kName);
+        if (st.state != ServiceState::Stopped)
+            ::kill(st.pid, SIGKILL);
+        ::unsetenv("CALLPLEXA_ROOT");
+        ::unsetenv("CALLPLEXA_UNITDIR");
+        ::unsetenv("TEST_DAEMON_LOG");
+        fs::remove_all(dir);
+    }
+    std::string daemonLog() { return slurp(dir / "daemon.log"); }
+    bool sawReport(uint32_t kind, ServiceState state) {
+        for (auto& [k, s] : reports)
+            if (k == kind && s == static_cast<uint32_t>(state))
+                return true;
+        return false;
+    }
+
+    fs::path dir;
+    ServiceControl control;
+    std::vector<std::pair<uint32_t, uint32_t>> reports;
+};
+
+} // namespace
+
+TEST(ServiceSwitches, MatchWithoutRegardToCaseAfterDashOrSlash) {
+    struct Case {
+        std::vector<const char*> args;
+        bool install, uninstall, silent;
+    } cases[] = {
+        {{"-install"}, true, false, false},
+        {{"/INSTALL", "-Silent"}, true, false, true},
+        {{"/SILENT", "-UnInstall"}, false, true, true},
+        {{"install"}, false, false, false},
+        {{"--install"}, false, false, false},
+        {{"-installed"}, false, false, false},
+        {{}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"prog"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ServiceSwitches sw = parseServiceSwitches(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(sw.install, c.install) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(sw.uninstall, c.uninstall);
+        EXPECT_EQ(sw.silent, c.silent);
+    }
+}
+
+TEST(ServiceUnits, NamesAndUnitText) {
+    struct Case {
+        const char* name;
+        const char* unit;
+    } cases[] = {{"Vel LDAP Server", "vel-ldap-server"},
+                 {"VoiceService", "voiceservice"},
+                 {"  a--b  c ", "a-b-c"},
+                 {"\xc9t\xe9", "t"},
+                 {"***", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(serviceUnitName(c.name), c.unit) << c.name;
+
+    char tmpl[] = "/tmp/service_unit_XXXXXX";
+    fs::path root = ::mkdtemp(tmpl);
+    ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
+    ::unsetenv("CALLPLEXA_LIBDIR");
+    EXPECT_EQ(serviceUnitText({"Vel LDAP Server", "Vel LDAP\nServer"}, "/opt/x \"y\"/100%$bin"),
+              "# Installed by /opt/x \"y\"/100%$bin with -install; removed with -uninstall.\n"
+              "[Unit]\n"
+              "Description=Vel LDAPServer\n"
+              "After=network.target\n\n"
+              "[Service]\n"
+              "Type=simple\n"
+              "ExecStart=\"/opt/x \\\"y\\\"/100%%$$bin\"\n"
+              "Environment=\"CALLPLEXA_ROOT=" +
+                  root.string() +
+                  "\"\n"
+                  "KillSignal=SIGTERM\n"
+                  "TimeoutStopSec=120\n"
+                  "Restart=no\n\n"
+                  "[Install]\n"
+                  "WantedBy=multi-user.target\n");
+    ::unsetenv("CALLPLEXA_ROOT");
+    fs::remove_all(root);
+}
+
+TEST_F(ServiceTest, InstallAndUninstallSwitches) {
+    RunResult r = runDaemon({"-install"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Service installed successfully\n");
+    const fs::path unit = dir / "units" / "vel-test-service.service";
+    ASSERT_TRUE(fs::exists(unit));
+    EXPECT_NE(slurp(unit).find(std::string("ExecStart=\"") + SERVICE_TEST_DAEMON + "\""), std::string::npos);
+    auto record = readServiceRecord("VEL TEST SERVICE"); // names ignore case
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->displayName, "Vel Plexa Test Service");
+    EXPECT_EQ(record->executable, SERVICE_TEST_DAEMON);
+
+    // Installing twice fails loudly, even when silent.
+    r = runDaemon({"/INSTALL", "/silent"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(
+        r.err.find("\"Vel Plexa Test Service\" failed to install: The specified service already exists."),
+        std::string::npos)
+        << r.err;
+
+    r = runDaemon({"/Uninstall", "-SILENT"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(unit));
+    EXPECT_FALSE(readServiceRecord(kName));
+    EXPECT_FALSE(control.serviceExists("", kName));
+    EXPECT_EQ(control.lastError(), ServiceError::NotInstalled);
+
+    r = runDaemon({"-uninstall"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("failed to uninstall"), std::string::npos);
+    r = runDaemon({"-install", "-silent"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ServiceTest, StartQueryStopARealDaemon) {
+    ASSERT_EQ(runDaemon({"-install", "-silent"}).exitCode, 0);
+    ASSERT_TRUE(control.serviceExists("", kName));
+    EXPECT_EQ(control.queryStatus("", kName), 1u);
+
+    ASSERT_TRUE(control.startService("", kName)) << control.lastErrorText() << "\n" << daemonLog();
+    EXPECT_TRUE(sawReport(2, ServiceState::Running));
+    EXPECT_EQ(control.queryStatus(localHostName(), "vel test service"), 4u);
+    EXPECT_FALSE(control.startService("", kName));
+    EXPECT_EQ(control.lastError(), ServiceError::AlreadyRunning);
+    const ServiceStatus running = readServiceStatus(kName);
+    EXPECT_GT(running.pid, 0);
+
+    reports.clear();
+    ASSERT_TRUE(control.stopService("", kName)) << control.lastErrorText();
+    EXPECT_TRUE(sawReport(3, ServiceState::Stopped));
+    EXPECT_EQ(control.queryStatus("", kName), 1u);
+    EXPECT_EQ(daemonLog(), "create\nstart\nexecute\nstop while stop pending\ndestroy\n");
+    EXPECT_FALSE(control.stopService("", kName));
+    EXPECT_EQ(control.lastError(), ServiceError::NotRunning);
+}
+
+TEST_F(ServiceTest, AFailedStartIsLoggedAndReportedStopped) {
+    ASSERT_EQ(runDaemon({"-install", "-silent"}).exitCode, 0);
+    ::setenv("TEST_DAEMON_FAIL_START", "1", 1);
+    EXPECT_FALSE(control.startService("", kName));
+    EXPECT_EQ(control.lastError(), ServiceError::StartFailed);
+    EXPECT_FALSE(sawReport(2, ServiceState::Running));
+    EXPECT_EQ(control.queryStatus("", kName), 1u);
+    EXPECT_EQ(daemonLog(), "create\nstart\nlog: Service \"Vel Test Service\" failed to start\ndestroy\n");
+}
+
+TEST_F(ServiceTest, StopDuringALongStartIsHandledAfterTheStart) {
+    ::setenv("TEST_DAEMON_START_MS", "300", 1);
+    Process daemon;
+    ASSERT_TRUE(daemon.start(SERVICE_TEST_DAEMON, {})) << daemon.error();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (readServiceStatus(kName).state != ServiceState::StartPending &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(readServiceStatus(kName).state, ServiceState::StartPending);
+    ASSERT_TRUE(daemon.kill(SIGTERM));
+    auto status = daemon.wait(10'000);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->success());
+    EXPECT_EQ(readServiceStatus(kName).state, ServiceState::Stopped);
+    EXPECT_EQ(daemonLog(), "create\nstart\nexecute\nstop while stop pending\ndestroy\n");
+}
+
+TEST_F(ServiceTest, OnlyThisMachineIsReachable) {
+    struct Case {
+        std::string machine;
+        bool local;
+    } cases[] = {{"", true},
+                 {"localhost", true},
+                 {"127.0.0.1", true},
+                 {localHostName(), true},
+                 {"no-such-host.invalid", false},
+                 {"192.0.2.1", false}};
+    for (auto& c : cases)
+        EXPECT_EQ(ServiceControl::isLocalMachine(c.machine), c.local) << c.machine;
+    std::string upper = localHostName();
+    for (auto& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(ServiceControl::isLocalMachine(upper));
+
+    EXPECT_EQ(control.queryStatus("no-such-host.invalid", kName), 0u);
+    EXPECT_EQ(control.lastError(), ServiceError::Unreachable);
+    EXPECT_FALSE(control.startService("", kName));
+    EXPECT_EQ(control.lastError(), ServiceError::NotInstalled);
+    EXPECT_EQ(control.queryStatus("", kName), 0u);
+    EXPECT_FALSE(control.stopService("", kName));
+    EXPECT_EQ(control.lastError(), ServiceError::NotInstalled);
+}
