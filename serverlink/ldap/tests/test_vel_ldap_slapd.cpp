@@ -259,9 +259,14 @@ TEST_F(SlapdTest, IPKindSearchRunsOnItsThreadAndKeysByDN) {
     }
     EXPECT_EQ(err, 0);
     EXPECT_EQ(n, 2000u);
-    auto debug = sink_.debug();
-    EXPECT_NE(std::find(debug.begin(), debug.end(), "Search Thread Start Event"), debug.end());
-    EXPECT_NE(std::find(debug.begin(), debug.end(), "Search Thread End Event"), debug.end());
+    // The thread's last text follows the event it posted.
+    auto hasText = [&](const char* text) {
+        auto debug = sink_.debug();
+        return std::find(debug.begin(), debug.end(), text) != debug.end();
+    };
+    EXPECT_TRUE(hasText("Search Thread Start Event"));
+    EXPECT_TRUE(platform::EventLoop::waitServing([&] { return hasText("Search Thread End Event"); },
+                                                 std::chrono::seconds(10)));
 }
 
 TEST_F(SlapdTest, FreeingARecordDuringItsSearchEndsTheSearchThread) {

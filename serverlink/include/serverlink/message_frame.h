@@ -1,0 +1,100 @@
+// The generic message frame: writing one framed message and cutting a received byte stream
+// into messages. The reader holds no socket, so it can be fed from anywhere (tests, fuzzing).
+//
+// A FrameReader belongs to one link direction and is used by one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "serverlink/link_types.h"
+
+namespace serverlink {
+
+// Appends one frame (length field by `type` and `width`, then the payload) to `out`.
+// Returns false, leaving `out` unchanged, when the length cannot be written: for mftCHAR
+// its decimal text is wider than `width`, for mftDWORD it does not fit 32 bits.
+bool appendFrame(std::string& out, TMessageFormatType type, int32_t width, const void* data, size_t size);
+// The bytes appendFrame would add, or 0 when it would refuse.
+size_t frameSize(TMessageFormatType type, int32_t width, size_t size);
+
+// Where a delivered message lay, for the delivery traces.
+enum class MessageOrigin : uint8_t {
+    Read,        // mftNone: one whole read
+    WholeBuffer, // the message ended exactly at the end of what was buffered
+    InBuffer,    // more bytes followed it in the buffer
+};
+
+enum class FrameFault : uint8_t {
+    PrefixIncomplete, // fewer bytes buffered than the length field (a split frame; not an error)
+    LengthNotNumber,  // mftCHAR length text is no decimal number: the buffer is dropped
+    TooLarge,         // announced length above kMaxMessageSize: that message is skipped
+};
+
+class FrameReader {
+public:
+    // A complete message; `data` is valid only during the call. `completesPending` is true
+    // for the first message of a read that finished a message already waiting.
+    using MessageSink = std::function<void(const char* data, size_t size, MessageOrigin origin,
+                                           bool completesPending)>;
+    // A framing fault: `value` is the buffered count (PrefixIncomplete) or the announced length
+    // (TooLarge); `lengthField` holds the length field's bytes for LengthNotNumber.
+    using FaultSink = std::function<void(FrameFault fault, uint64_t value, std::string_view lengthField)>;
+
+    FrameReader() = default;
+    FrameReader(TMessageFormatType type, int32_t width) { configure(type, width); }
+
+    // Sets the frame kind and mftCHAR width (a width below 1 or above kMaxCharWidth is ignored).
+    // Drops whatever is buffered.
+    void configure(TMessageFormatType type, int32_t width);
+    TMessageFormatType type() const { return type_; }
+    int32_t width() const { return width_; }
+    // The length field's size: 0, 4, or the width.
+    size_t prefixLength() const;
+
+    // Takes bytes of one read and hands on every message they complete, in stream order.
+    // The sinks may be empty. Re-entrancy: the sinks must not feed this reader.
+    void feed(const char* data, size_t size, const MessageSink& onMessage, const FaultSink& onFault = {});
+
+    // Safe from inside a sink: stops the feed after the message being delivered and drops
+    // the receive state (the link is going away).
+    void abandon();
+
+    // A partial message waits for more bytes.
+    bool pending() const { return buffer_.size() > consumed_; }
+    // Bytes of an oversized message still to be skipped.
+    uint64_t skipping() const { return skip_; }
+    size_t buffered() const { return buffer_.size() - consumed_; }
+    size_t bufferCapacity() const { return buffer_.capacity(); }
+    // Drops the receive state (used when a connection ends). Not from inside a sink.
+    void reset();
+
+private:
+    size_t cut(const char* p, size_t n, bool completesPending, bool moreFollows, const MessageSink& onMessage,
+               const FaultSink& onFault, bool& dropAll);
+    void processBufferedImpl(bool moreFollows, const MessageSink& onMessage, const FaultSink& onFault);
+    size_t bytesToComplete() const;
+    void compact();
+
+    TMessageFormatType type_ = TMessageFormatType::mftNone;
+    int32_t width_ = 4;
+    std::string buffer_;
+    size_t consumed_ = 0;  // bytes at the front of buffer_ already handed on
+    uint64_t skip_ = 0;    // bytes of a refused message not yet received
+    size_t need_ = 0;      // length of the frame waiting at the front, once its length is known
+    bool wasPending_ = false;
+    bool abandoned_ = false;
+};
+
+// Trace texts of the framing layer. `client` selects the client's ("GenIPC.") or the
+// server's ("GenIPS.") wording. Empty when that side traces nothing for the case.
+std::string frameFaultTrace(bool client, FrameFault fault, uint64_t value, std::string_view lengthField,
+                            TMessageFormatType type, const std::string& address, uint16_t port);
+std::string frameFaultDetailTrace(bool client, FrameFault fault, std::string_view lengthField);
+std::string frameDeliveryTrace(bool client, MessageOrigin origin, bool completesPending, size_t size,
+                               const std::string& address, uint16_t port);
+
+} // namespace serverlink

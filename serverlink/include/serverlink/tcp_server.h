@@ -1,0 +1,292 @@
+// The framed TCP server of the services: listens on one port, cuts each connection's bytes into
+// messages and hands them to the owner on a read thread, and writes each connection's queued
+// messages on a send thread, joining small ones into send buffers of up to 8192 bytes.
+//
+// Threads: the server belongs to the loop thread that created it; its sockets live on that loop.
+// Connect, Disconnect and the destructor are loop thread only (called elsewhere, Connect and
+// Disconnect are invoked onto the loop). Send, SendD and TConnectionNode::CloseSocket are thread
+// safe. OnClientInfo, OnServerInfo and OnError run on the loop thread; OnReceive on the read
+// thread (owners lock what they share there); OnTrace and OnRuntimeError on any of the three.
+// Set frame defaults, limits and handlers before Connect.
+//
+// Locks: the read-queue lock is never held with another; where the send lock and the connection
+// lock are both held, the send lock is taken first.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/loop.h"
+#include "platform/net.h"
+#include "platform/thread.h"
+#include "serverlink/dl_list.h"
+#include "serverlink/link_types.h"
+#include "serverlink/message_frame.h"
+
+namespace serverlink {
+
+class TGenericIPServer;
+class TConnectionNode;
+
+// One queued message (incoming) or send buffer (outgoing).
+struct TCommsServerQueuedItem {
+    TConnectionNode* Connection = nullptr;
+    std::string Data;
+    size_t Offset = 0;       // outgoing: bytes already written
+    bool Disposable = false; // queued by SendD
+    TCommsServerQueuedItem* Next = nullptr;
+    size_t Size() const { return Data.size() - Offset; }
+};
+
+// Singly linked queue that owns its items. Not thread safe: the server's locks guard it.
+class TCommsServerQueuedList {
+public:
+    TCommsServerQueuedList() = default;
+    ~TCommsServerQueuedList() { Clear(); }
+    TCommsServerQueuedList(const TCommsServerQueuedList&) = delete;
+    TCommsServerQueuedList& operator=(const TCommsServerQueuedList&) = delete;
+
+    void Push(TCommsServerQueuedItem* item);
+    // The first item (now the caller's), or null when empty.
+    TCommsServerQueuedItem* Pop();
+    void PushFront(TCommsServerQueuedItem* item);
+    // Frees every item of `connection`, keeping the order of the rest.
+    void RemoveConnection(const TConnectionNode* connection);
+    void Clear();
+    TCommsServerQueuedItem* Head() const { return head_; }
+    TCommsServerQueuedItem* Tail() const { return tail_; }
+    int32_t Count() const { return count_; }
+    size_t Bytes() const { return bytes_; }
+    // Keeps Bytes() right after the tail item grew.
+    void Grew(size_t bytes) { bytes_ += bytes; }
+
+private:
+    TCommsServerQueuedItem* head_ = nullptr;
+    TCommsServerQueuedItem* tail_ = nullptr;
+    int32_t count_ = 0;
+    size_t bytes_ = 0;
+};
+
+// Queue of connections the send thread must serve, linked through the connections themselves.
+class TCommsServerEventList {
+public:
+    // Pushing a connection that is already queued does nothing.
+    void Push(TConnectionNode* connection);
+    TConnectionNode* Pop();
+    void Clear();
+    int32_t Count() const { return count_; }
+
+private:
+    TConnectionNode* head_ = nullptr;
+    TConnectionNode* tail_ = nullptr;
+    int32_t count_ = 0;
+};
+
+// One accepted connection. Owners read its peer fields and keep their own object in UserData.
+class TConnectionNode : public TDLLNode {
+public:
+    ~TConnectionNode() override;
+
+    // Thread safe. Closes the connection; the server then reports ciDisconnected.
+    void CloseSocket();
+
+    const std::string& HostName() const { return hostName_; } // left empty
+    const std::string& Address() const { return address_; }
+    uint16_t Port() const { return port_; }
+    bool Connected() const { return connected_.load(); }
+    bool Released() const { return released_.load(); }
+    uint64_t Id() const { return id_; }
+    // Under the server's send lock; for tests and diagnostics.
+    TConnectionOutputState SendState() const;
+    int32_t QueuedItems() const;
+    size_t QueuedBytes() const;
+
+    TMessageFormatType ReadMessageFormatType() const { return reader_.type(); }
+    int32_t ReadMessageFormatSize() const { return reader_.width(); }
+    TMessageFormatType WriteMessageFormatType() const { return writeType_; }
+    int32_t WriteMessageFormatSize() const { return writeWidth_; }
+
+    // The owner's per-connection object; never freed by the server.
+    void* UserData = nullptr;
+
+private:
+    friend class TGenericIPServer;
+    friend class TCommsServerEventList;
+    TConnectionNode(TGenericIPServer& server, std::unique_ptr<platform::TcpSocket> socket, uint64_t id);
+
+    TGenericIPServer& server_;
+    std::unique_ptr<platform::TcpSocket> socket_;
+    uint64_t id_;
+    std::string hostName_, address_;
+    uint16_t port_ = 0;
+
+    // Guarded by the send lock.
+    TConnectionOutputState state_ = TConnectionOutputState::cosIdle;
+    TCommsServerQueuedList sendQueue_;
+    TConnectionNode* nextEvent_ = nullptr;
+    bool inEventList_ = false;
+    bool broken_ = false; // a write failed: nothing more is queued
+
+    TMessageFormatType writeType_ = TMessageFormatType::mftNone;
+    int32_t writeWidth_ = 4;
+    FrameReader reader_; // loop thread
+
+    std::atomic<bool> connected_{true};
+    std::atomic<bool> released_{false};
+    std::atomic<int> deliveries_{0}; // messages of this connection inside OnReceive
+};
+
+// The server's connection list; Clear frees the connections.
+class TConnectionList : public TDLList {
+public:
+    ~TConnectionList() override { Clear(); }
+    TConnectionNode* First() const { return static_cast<TConnectionNode*>(head_); }
+    void Clear() override;
+};
+
+class TGenericIPServer {
+public:
+    // Error types of OnError.
+    static constexpr int kConnectionSocketError = 1234; // the accepted connection's own socket
+    static constexpr int kListenerClientError = 1235;   // reported by the listening socket
+
+    using TraceHandler = std::function<void(const std::string& text)>;
+    using ErrorHandler =
+        std::function<void(int errorType, TErrorEvent kind, TConnectionNode* connection, int errorCode)>;
+    using ReceiveHandler =
+        std::function<void(TGenericIPServer& sender, TConnectionNode& connection, const char* data, size_t size)>;
+    using ServerInfoHandler = std::function<void(TGenericIPServer& sender, TConnectionNotify info)>;
+    using ClientInfoHandler =
+        std::function<void(TGenericIPServer& sender, TConnectionNode& connection, TConnectionNotify info)>;
+    using RuntimeErrorHandler = std::function<void(TGenericIPServer& sender, int number, const std::string& text,
+                                                   const std::string& exceptionText)>;
+
+    // The server lives on `loop`, or on the calling thread's loop when null. Starts both threads.
+    explicit TGenericIPServer(platform::EventLoop* loop = nullptr);
+    ~TGenericIPServer();
+    TGenericIPServer(const TGenericIPServer&) = delete;
+    TGenericIPServer& operator=(const TGenericIPServer&) = delete;
+
+    // Starts listening on `listenPort` (0: the system picks; see ServerPort). True when listening.
+    bool Connect(uint16_t listenPort);
+    // Stops listening and lets go of every connection (without a ciDisconnected for each).
+    void Disconnect();
+    // Thread safe. Queue one message for one connection; true when queued.
+    bool Send(TConnectionNode* connection, const void* data, size_t size);
+    // As Send, but the message is dropped rather than queued behind a blocked connection.
+    bool SendD(TConnectionNode* connection, const void* data, size_t size);
+
+    void SetReadMessageFormatType(TMessageFormatType t) { readType_ = t; }
+    void SetReadMessageFormatSize(int32_t width);
+    void SetWriteMessageFormatType(TMessageFormatType t) { writeType_ = t; }
+    void SetWriteMessageFormatSize(int32_t width);
+    // Bytes one connection's send queue may hold; a send beyond it is refused.
+    void SetMaxQueuedBytes(size_t bytes) { maxQueuedBytes_ = bytes; }
+    // Connections accepted at once; further ones are closed on arrival.
+    void SetMaxConnections(int32_t count) { maxConnections_ = count; }
+
+    void SetOnTrace(TraceHandler h) { onTrace_ = std::move(h); }
+    void SetOnError(ErrorHandler h) { onError_ = std::move(h); }
+    void SetOnReceive(ReceiveHandler h) { onReceive_ = std::move(h); }
+    void SetOnServerInfo(ServerInfoHandler h) { onServerInfo_ = std::move(h); }
+    void SetOnClientInfo(ClientInfoHandler h) { onClientInfo_ = std::move(h); }
+    void SetOnRuntimeError(RuntimeErrorHandler h) { onRuntimeError_ = std::move(h); }
+
+    TMessageFormatType ReadMessageFormatType() const { return readType_; }
+    int32_t ReadMessageFormatSize() const { return readWidth_; }
+    TMessageFormatType WriteMessageFormatType() const { return writeType_; }
+    int32_t WriteMessageFormatSize() const { return writeWidth_; }
+    size_t MaxQueuedBytes() const { return maxQueuedBytes_; }
+    int32_t MaxConnections() const { return maxConnections_; }
+
+    // Thread safe.
+    bool Listening() const { return listening_.load(); }
+    std::string ServerName() const;
+    std::string ServerAddress() const;
+    uint16_t ServerPort() const;
+    int32_t ConnectionCount() const;
+    // Loop thread only: the accepted connections, oldest first.
+    std::vector<TConnectionNode*> Connections() const;
+
+    platform::EventLoop& loop() const { return *loop_; }
+
+    // Largest send buffer the queue builds from small messages.
+    static constexpr size_t kSendBufferSize = 8192;
+
+private:
+    friend class TConnectionNode;
+    class Signal;
+
+    // Socket notifications (loop thread).
+    void Accept();
+    void Listen();
+    void Read(TConnectionNode* node);
+    void Write(TConnectionNode* node);
+    void ClientDisconnect(TConnectionNode* node);
+    void ClientError(TErrorEvent kind, int code);
+    void Error(TConnectionNode* node, TErrorEvent kind, int code);
+
+    bool queueMessage(TConnectionNode* connection, const void* data, size_t size, bool disposable);
+    void release(TConnectionNode* node);
+    void closeFromOwner(uint64_t id);
+    void requestWriteNotify(TConnectionNode* node);
+
+    // Threads.
+    void readLoop(platform::FunctionThread& self);
+    void sendLoop(platform::FunctionThread& self);
+    void sendQueued(TConnectionNode* node, bool offline);
+    void purge(TConnectionNode* node);
+
+    void trace(const std::string& text);
+    bool tracing() const { return static_cast<bool>(onTrace_); }
+    void runtimeError(int number, const std::string& text, const std::string& exceptionText);
+    void notifyClient(TConnectionNode& node, TConnectionNotify info);
+    static std::string peer(const TConnectionNode& node);
+
+    platform::EventLoop* loop_;
+    std::shared_ptr<TGenericIPServer*> alive_;
+    std::unique_ptr<platform::TcpListener> listener_;
+    std::atomic<bool> listening_{false};
+
+    platform::CriticalSection readLock_;
+    TCommsServerQueuedList readQueue_;
+    platform::CriticalSection sendLock_;
+    TCommsServerEventList eventList_;
+    std::vector<TConnectionNode*> deferredPurge_; // send thread only
+    mutable platform::CriticalSection connLock_;
+    TConnectionList connections_;
+    std::map<uint64_t, TConnectionNode*> live_; // loop thread: connections not yet released
+    uint64_t nextId_ = 1;
+
+    std::unique_ptr<Signal> readSignal_, sendSignal_;
+    std::unique_ptr<platform::FunctionThread> readThread_, sendThread_;
+
+    std::string readScratch_; // loop thread
+    std::vector<TCommsServerQueuedItem*> arrived_;
+
+    TMessageFormatType readType_ = TMessageFormatType::mftNone;
+    TMessageFormatType writeType_ = TMessageFormatType::mftNone;
+    int32_t readWidth_ = 4;
+    int32_t writeWidth_ = 4;
+    size_t maxQueuedBytes_ = kDefaultMaxQueuedBytes;
+    int32_t maxConnections_ = 4096;
+
+    std::string serverName_, serverAddress_; // under connLock_
+    uint16_t serverPort_ = 0;
+
+    TraceHandler onTrace_;
+    ErrorHandler onError_;
+    ReceiveHandler onReceive_;
+    ServerInfoHandler onServerInfo_;
+    ClientInfoHandler onClientInfo_;
+    RuntimeErrorHandler onRuntimeError_;
+};
+
+} // namespace serverlink

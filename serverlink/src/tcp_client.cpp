@@ -1,0 +1,624 @@
+#include "serverlink/tcp_client.h"
+
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "exception_text.h"
+
+namespace serverlink {
+
+namespace {
+// One read notification takes at most this much, so one busy link cannot starve the loop.
+constexpr size_t kReadChunk = 256 * 1024;
+
+platform::EventLoop* loopOrCurrent(platform::EventLoop* loop) {
+    if (loop == nullptr)
+        loop = platform::EventLoop::current();
+    if (loop == nullptr)
+        throw std::logic_error("TGenericIPClient needs an event loop on the creating thread");
+    return loop;
+}
+
+size_t bytesWaiting(int fd) {
+    int n = 0;
+    if (fd >= 0 && ::ioctl(fd, FIONREAD, &n) == 0 && n > 0)
+        return static_cast<size_t>(n);
+    return 0;
+}
+} // namespace
+
+// ---- TSocketOfflineList ----
+
+void TSocketOfflineList::Add(std::string frame) {
+    bytes_ += frame.size();
+    items_.push_back(std::move(frame));
+}
+
+bool TSocketOfflineList::TakeFirst(std::string& out) {
+    if (items_.empty())
+        return false;
+    out = std::move(items_.front());
+    items_.pop_front();
+    bytes_ -= out.size();
+    return true;
+}
+
+void TSocketOfflineList::PutFirst(std::string frame) {
+    bytes_ += frame.size();
+    items_.push_front(std::move(frame));
+}
+
+void TSocketOfflineList::Clear() {
+    items_.clear();
+    bytes_ = 0;
+}
+
+// ---- TGenericIPClient ----
+
+TGenericIPClient::TGenericIPClient(platform::EventLoop* loop)
+    : loop_(loopOrCurrent(loop)), alive_(std::make_shared<TGenericIPClient*>(this)) {
+    reader_.configure(readType_, readWidth_);
+}
+
+TGenericIPClient::~TGenericIPClient() {
+    alive_.reset();
+    if (socket_)
+        socket_->close();
+    socket_.reset();
+    retired_.clear();
+}
+
+void TGenericIPClient::SetReadMessageFormatType(TMessageFormatType t) {
+    readType_ = t;
+    reader_.configure(readType_, readWidth_);
+}
+void TGenericIPClient::SetReadMessageFormatSize(int32_t width) {
+    if (width >= 1 && width <= kMaxCharWidth) {
+        readWidth_ = width;
+        reader_.configure(readType_, readWidth_);
+    }
+}
+void TGenericIPClient::SetWriteMessageFormatType(TMessageFormatType t) {
+    platform::Locker l(lock_);
+    writeType_ = t;
+}
+void TGenericIPClient::SetWriteMessageFormatSize(int32_t width) {
+    platform::Locker l(lock_);
+    if (width >= 1 && width <= kMaxCharWidth)
+        writeWidth_ = width;
+}
+
+bool TGenericIPClient::Active() const { return socket_ && socket_->isOpen(); }
+
+TConnectionOutputState TGenericIPClient::OutputState() const {
+    platform::Locker l(lock_);
+    return output_;
+}
+size_t TGenericIPClient::OfflineCount() const {
+    platform::Locker l(lock_);
+    return offline_.Count();
+}
+std::string TGenericIPClient::HostName() const {
+    platform::Locker l(lock_);
+    return hostName_;
+}
+std::string TGenericIPClient::MachineAddress() const {
+    platform::Locker l(lock_);
+    return address_;
+}
+uint16_t TGenericIPClient::MachinePort() const {
+    platform::Locker l(lock_);
+    return port_;
+}
+
+std::string TGenericIPClient::peer() const {
+    platform::Locker l(lock_);
+    return "IP:" + address_ + ":" + std::to_string(port_);
+}
+
+void TGenericIPClient::trace(const std::string& text) {
+    if (!onTrace_)
+        return;
+    try {
+        onTrace_(*this, text);
+    } catch (...) {
+    }
+}
+
+void TGenericIPClient::notifyInfo(TConnectionNotify info) {
+    if (!onConnectionInfo_)
+        return;
+    try {
+        onConnectionInfo_(*this, info);
+    } catch (...) {
+    }
+}
+
+void TGenericIPClient::notifyError(TErrorEvent kind) {
+    if (!onError_)
+        return;
+    try {
+        onError_(*this, kind);
+    } catch (...) {
+    }
+}
+
+void TGenericIPClient::clearPeer() {
+    platform::Locker l(lock_);
+    hostName_.clear();
+    address_.clear();
+    port_ = 0;
+}
+
+// Closes the socket; the object is kept until the loop is out of its handlers.
+void TGenericIPClient::closeSocket() {
+    connected_ = false;
+    if (!socket_)
+        return;
+    socket_->close();
+    retireSocket();
+}
+
+void TGenericIPClient::retireSocket() {
+    retired_.push_back(std::move(socket_));
+    std::weak_ptr<TGenericIPClient*> weak = alive_;
+    loop_->post([weak] {
+        if (auto alive = weak.lock())
+            (*alive)->retired_.clear();
+    });
+    if (inRead_)
+        reader_.abandon();
+    else
+        reader_.reset();
+}
+
+int32_t TGenericIPClient::Connect(int32_t addressType, const std::string& machineAddress, uint16_t machinePort) {
+    if (!loop_->isLoopThread()) {
+        int32_t result = 1;
+        loop_->invoke([&] { result = Connect(addressType, machineAddress, machinePort); });
+        return result;
+    }
+    int32_t result = 1;
+    try {
+        if (tracing()) {
+            trace("GenIPC.Connect, In");
+            trace("GenIPC.Connect, Property, MachineAddress:" + machineAddress);
+            trace("GenIPC.Connect, Property, MachinePort:" + std::to_string(machinePort));
+            trace("GenIPC.Connect, Property, AddressType:" + std::to_string(addressType));
+            trace(std::string("GenIPC.Connect, Property, ConnectionType:") + connectionTypeName(connectionType_));
+            trace(std::string("GenIPC.Connect, Property, ReadMessageFormatType:") + formatTypeName(readType_));
+            trace("GenIPC.Connect, Property, ReadMessageFormatSize:" + std::to_string(readWidth_));
+            trace(std::string("GenIPC.Connect, Property, WriteMessageFormatType:") + formatTypeName(writeType_));
+            trace("GenIPC.Connect, Property, WriteMessageFormatSize:" + std::to_string(writeWidth_));
+            trace("GenIPC.Connect, Property, ConnectionTimeout:" + std::to_string(connectionTimeout_));
+        }
+        if (Active()) {
+            trace("GenIPC.Connect, Out, Result:AlreadyActive");
+            return 0;
+        }
+        {
+            platform::Locker l(lock_);
+            offline_.Clear();
+        }
+        reader_.reset();
+        std::string dotted;
+        if (machineAddress.empty()) {
+            result = 1;
+        } else if (addressType == 2) {
+            // A dotted address is taken as it is; anything else is no address.
+            result = platform::isDottedAddress(machineAddress) ? 0 : 1;
+            dotted = machineAddress;
+        } else {
+            platform::NetError err;
+            std::vector<std::string> found = platform::resolveHost(machineAddress, &err);
+            if (found.empty()) {
+                lastError_ = err.code;
+                result = 2;
+            } else {
+                dotted = found.front();
+                result = 0;
+            }
+        }
+        if (result == 0) {
+            {
+                platform::Locker l(lock_);
+                hostName_ = machineAddress;
+                address_ = dotted;
+                port_ = machinePort;
+            }
+            disconnectRequested_ = false;
+            closingAfterConnectError_ = false;
+            socket_ = std::make_unique<platform::TcpSocket>();
+            platform::TcpSocket* s = socket_.get();
+            s->onConnected([this] { ConnectEvent(); });
+            s->onReadable([this] { Read(); });
+            s->onWritable([this] { Write(); });
+            s->onError([this](const platform::NetError& e) {
+                if (connected_)
+                    ConnectionError(TErrorEvent::eeDisconnect, e.code);
+                else
+                    SocketError(TErrorEvent::eeConnect, e.code);
+            });
+            if (connectionType_ == TConnectionType::cctBlocking) {
+                platform::NetError err = s->connectBlocking(dotted, machinePort,
+                                                            connectionTimeout_ > 0 ? connectionTimeout_ : 0);
+                if (err) {
+                    result = 1;
+                    SocketError(TErrorEvent::eeConnect, err.code);
+                } else {
+                    s->attach(*loop_);
+                    ConnectEvent();
+                }
+            } else {
+                platform::NetError err = s->connect(dotted, machinePort);
+                if (s->isOpen())
+                    s->attach(*loop_);
+                if (err) {
+                    // Reported like any other failed attempt: later, on the loop.
+                    std::weak_ptr<TGenericIPClient*> weak = alive_;
+                    platform::TcpSocket* attempt = s;
+                    int code = err.code;
+                    loop_->post([weak, attempt, code] {
+                        if (auto alive = weak.lock())
+                            if ((*alive)->socket_.get() == attempt)
+                                (*alive)->SocketError(TErrorEvent::eeConnect, code);
+                    });
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        trace("GenIPC.Connect" + detail::clientException(e));
+    }
+    trace("GenIPC.Connect, Out, Result:" + std::to_string(result));
+    return result;
+}
+
+void TGenericIPClient::ConnectEvent() {
+    try {
+        trace("GenIPC.ConnectEvent, In, " + peer());
+        state_ = TConnectionNotify::ciConnected;
+        connected_ = true;
+        {
+            platform::Locker l(lock_);
+            // A new connection starts with direct writes; nothing from before is queued.
+            if (offline_.Count() == 0)
+                output_ = TConnectionOutputState::cosInline;
+        }
+        notifyInfo(TConnectionNotify::ciConnected);
+        trace("GenIPC.ConnectEvent, Notify(ciConnected), " + peer());
+        trace("GenIPC.ConnectEvent, Out, " + peer());
+    } catch (const std::exception& e) {
+        trace("GenIPC.ConnectEvent" + detail::clientException(e));
+    }
+}
+
+void TGenericIPClient::DisconnectEvent() {
+    try {
+        std::string where = peer();
+        trace("GenIPC.DisconnectEvent, In, " + where);
+        if (closingAfterConnectError_) {
+            trace("GenIPC.DisconnectEvent, Close.Socket, " + where);
+            closingAfterConnectError_ = false;
+            return;
+        }
+        TConnectionNotify info =
+            disconnectRequested_ ? TConnectionNotify::ciDisconnected : TConnectionNotify::ciConnectionLost;
+        state_ = info;
+        connected_ = false;
+        {
+            platform::Locker l(lock_);
+            offline_.Clear();
+        }
+        clearPeer();
+        notifyInfo(info);
+        trace(std::string("GenIPC.DisconnectEvent, Notify(") + connectionNotifyName(info) + "), " + where);
+        disconnectRequested_ = false;
+        trace("GenIPC.DisconnectEvent, Out, " + where);
+    } catch (const std::exception& e) {
+        trace("GenIPC.DisconnectEvent" + detail::clientException(e));
+    }
+}
+
+void TGenericIPClient::SocketError(TErrorEvent kind, int code) {
+    try {
+        lastError_ = code;
+        std::string where = peer();
+        trace("GenIPC.SocketError, In, " + where + ", ErrorEvent:" + errorEventName(kind) +
+              ", ErrorCode:" + std::to_string(code));
+        notifyError(kind);
+        trace(std::string("GenIPC.SocketError, Notify(") + errorEventName(kind) + "), " + where);
+        if (kind == TErrorEvent::eeConnect) {
+            clearPeer();
+            closingAfterConnectError_ = true;
+            closeSocket();
+            DisconnectEvent();
+        } else if (kind == TErrorEvent::eeDisconnect) {
+            disconnectRequested_ = false;
+        }
+        trace("GenIPC.SocketError, Out, " + where);
+    } catch (const std::exception& e) {
+        trace("GenIPC.SocketError" + detail::clientException(e));
+    }
+}
+
+void TGenericIPClient::ConnectionError(TErrorEvent kind, int code) {
+    try {
+        lastError_ = code;
+        std::string where = peer();
+        trace("GenIPC.ConnectionError, In, " + where + ", ErrorEvent:" + errorEventName(kind) +
+              ", ErrorCode:" + std::to_string(code));
+        notifyError(kind);
+        trace(std::string("GenIPC.ConnectionError, Notify(") + errorEventName(kind) + "), " + where);
+        if (kind == TErrorEvent::eeConnect) {
+            closingAfterConnectError_ = true;
+            closeSocket();
+            DisconnectEvent();
+        } else if (kind == TErrorEvent::eeDisconnect || kind == TErrorEvent::eeSend) {
+            // The stream is broken: close it, and the owner hears ciConnectionLost.
+            if (socket_) {
+                closeSocket();
+                DisconnectEvent();
+            }
+        }
+        trace("GenIPC.ConnectionError, Out, " + where);
+    } catch (const std::exception& e) {
+        trace("GenIPC.ConnectionError" + detail::clientException(e));
+    }
+}
+
+int32_t TGenericIPClient::Disconnect() {
+    if (!loop_->isLoopThread()) {
+        int32_t result = 1;
+        loop_->invoke([&] { result = Disconnect(); });
+        return result;
+    }
+    try {
+        trace("GenIPC.Disconnect, In");
+        if (socket_) {
+            trace("GenIPC.Disconnect, SocketAssigned");
+            if (connected_) {
+                disconnectRequested_ = true;
+                closeSocket();
+                {
+                    platform::Locker l(lock_);
+                    offline_.Clear();
+                }
+                DisconnectEvent();
+                trace("GenIPC.Disconnect, Out, Result:0");
+                return 0;
+            }
+            // An attempt still under way is abandoned; it was never reported as connected.
+            if (socket_->isOpen()) {
+                closeSocket();
+                clearPeer();
+            }
+        }
+        trace("GenIPC.Disconnect, Error, Error:NotConnected");
+    } catch (const std::exception& e) {
+        trace("GenIPC.Disconnect" + detail::clientException(e));
+    }
+    return 1;
+}
+
+// Writes `frame` (trimming what was taken); true when the link is still usable. `queued` tells
+// whether the rest went to the offline queue. Called under the lock on the loop thread.
+bool TGenericIPClient::writeFrame(std::string& frame, const char* routine, bool& queued) {
+    queued = false;
+    const std::string where = tracing() ? peer() : std::string();
+    while (true) {
+        platform::WriteResult r = socket_->write(frame.data(), frame.size());
+        if (r.error && !r.wouldBlock) {
+            lastError_ = r.error.code;
+            trace(std::string(routine) + ", Error, " + where + ", WSAError:" + std::to_string(r.error.code));
+            return false;
+        }
+        if (r.written == 0) {
+            offline_.Add(std::move(frame));
+            output_ = TConnectionOutputState::cosOffline;
+            socket_->wantWrite(true);
+            queued = true;
+            trace(std::string(routine) + ", Error, " + where + ", WSAError:WSAEWOULDBLOCK");
+            return true;
+        }
+        trace(std::string(routine) + ", Send, " + where + ", DSz:" + std::to_string(frame.size()) +
+              ", SSz:" + std::to_string(r.written));
+        if (r.written >= frame.size())
+            return true;
+        trace(std::string(routine) + ", winsock.SendBuf, WARNING(SizeMismatch), " + where +
+              ", S:" + std::to_string(frame.size()) + ", B:" + std::to_string(r.written));
+        frame.erase(0, r.written);
+        trace(std::string(routine) + ", winsock.SendBuf(Recurse), " + where + ", S:" + std::to_string(frame.size()));
+    }
+}
+
+bool TGenericIPClient::Send(const void* data, size_t size) {
+    bool result = false;
+    try {
+        if (tracing())
+            trace("GenIPC.Send, In, " + peer() + ", Sz:" + std::to_string(size));
+        if (!connected_) {
+            trace("GenIPC.Send, Error, " + peer() + ", Error:NotConnected");
+            return false;
+        }
+        if (connectionType_ == TConnectionType::cctBlocking && loop_->isLoopThread()) {
+            std::string frame;
+            {
+                platform::Locker l(lock_);
+                if (!appendFrame(frame, writeType_, writeWidth_, data, size)) {
+                    trace("GenIPC.Send, Error, " + peer() + ", Error:LengthNotFramed");
+                    return false;
+                }
+            }
+            platform::NetError err = socket_->writeAll(frame.data(), frame.size(), connectionTimeout_);
+            if (err) {
+                lastError_ = err.code;
+                trace("GenIPC.Send, Error, " + peer() + ", WSAError:" + std::to_string(err.code));
+                return false;
+            }
+            trace("GenIPC.Send, Out, " + peer() + ", Result:True");
+            return true;
+        }
+        platform::Locker l(lock_);
+        std::string frame;
+        if (!appendFrame(frame, writeType_, writeWidth_, data, size)) {
+            // The length does not fit the length field: sending it would break the stream.
+            trace("GenIPC.Send, Error, " + peer() + ", Error:LengthNotFramed");
+            return false;
+        }
+        const bool onLoop = loop_->isLoopThread();
+        if (output_ == TConnectionOutputState::cosOffline || !onLoop) {
+            if (offline_.Bytes() + frame.size() > maxQueuedBytes_ && offline_.Count() > 0) {
+                trace("GenIPC.Send, Error, " + peer() + ", Error:QueueFull");
+                return false;
+            }
+            trace("GenIPC.Send, Offline, " + peer());
+            offline_.Add(std::move(frame));
+            if (!onLoop && output_ != TConnectionOutputState::cosOffline) {
+                // Only the loop thread touches the socket: let its write notification drain.
+                output_ = TConnectionOutputState::cosOffline;
+                std::weak_ptr<TGenericIPClient*> weak = alive_;
+                loop_->post([weak] {
+                    if (auto alive = weak.lock()) {
+                        TGenericIPClient* c = *alive;
+                        if (c->socket_ && c->socket_->isOpen())
+                            c->socket_->wantWrite(true);
+                    }
+                });
+            }
+            return true;
+        }
+        bool queued = false;
+        if (!writeFrame(frame, "GenIPC.Send", queued)) {
+            result = false; // refused by the socket: the caller learns it from the result
+        } else {
+            result = true;
+            if (!queued)
+                trace("GenIPC.Send, Out, " + peer() + ", Result:True");
+        }
+    } catch (const std::exception& e) {
+        trace("GenIPC.Send" + detail::clientException(e));
+        return false;
+    }
+    return result;
+}
+
+void TGenericIPClient::Write() {
+    bool failed = false;
+    int failCode = 0;
+    try {
+        const std::string where = tracing() ? peer() : std::string();
+        trace("GenIPC.Write, In, " + where);
+        {
+            platform::Locker l(lock_);
+            if (output_ != TConnectionOutputState::cosOffline) {
+                if (socket_)
+                    socket_->wantWrite(false);
+                trace("GenIPC.Write, Error, " + where + ", Error:Inline");
+                return;
+            }
+            std::string item;
+            while (offline_.TakeFirst(item)) {
+                if (!socket_ || !socket_->isOpen()) {
+                    trace("GenIPC.Write, Error, " + where + ", Error:Disconnect");
+                    return;
+                }
+                platform::WriteResult r = socket_->write(item.data(), item.size());
+                if (r.error && !r.wouldBlock) {
+                    lastError_ = r.error.code;
+                    trace("GenIPC.Write, Error, " + where + ", WSAError:" + std::to_string(r.error.code));
+                    failed = true;
+                    failCode = r.error.code;
+                    break;
+                }
+                if (r.written == 0) {
+                    offline_.PutFirst(std::move(item));
+                    trace("GenIPC.Write, Error, " + where + ", WSAError:WSAEWOULDBLOCK");
+                    return;
+                }
+                const size_t size = item.size();
+                if (r.written < size) {
+                    // The rest stays at the head, ahead of every later message.
+                    trace("GenIPC.Write, winsock.SendBuf, WARNING(SizeMismatch), " + where +
+                          ", S:" + std::to_string(size) + ", B:" + std::to_string(r.written));
+                    item.erase(0, r.written);
+                    trace("GenIPC.Write, winsock.SendBuf(Realloc), " + where + ", S:" + std::to_string(item.size()));
+                    offline_.PutFirst(std::move(item));
+                }
+                trace("GenIPC.Write, Send, " + where + ", DSz:" + std::to_string(size) +
+                      ", SSz:" + std::to_string(r.written));
+            }
+            if (!failed) {
+                output_ = TConnectionOutputState::cosInline;
+                if (socket_)
+                    socket_->wantWrite(false);
+                trace("GenIPC.Write, cosInline, " + where);
+            }
+        }
+        if (!failed)
+            trace("GenIPC.Write, Out, " + where);
+    } catch (const std::exception& e) {
+        trace("GenIPC.Write" + detail::clientException(e));
+    }
+    if (failed) {
+        // A message that Send had accepted is lost: tell the owner, and drop the broken link.
+        ConnectionError(TErrorEvent::eeSend, failCode);
+    }
+}
+
+void TGenericIPClient::Read() {
+    if (!socket_)
+        return;
+    platform::TcpSocket* s = socket_.get();
+    try {
+        std::string where = tracing() ? peer() : std::string();
+        if (tracing())
+            trace("GenIPC.Read, In, " + where + ", Sz=" + std::to_string(bytesWaiting(s->fd())));
+        readScratch_.clear();
+        platform::ReadResult r = s->readAvailable(readScratch_, kReadChunk);
+        if (!readScratch_.empty()) {
+            inRead_ = true;
+            const bool traced = tracing();
+            reader_.feed(
+                readScratch_.data(), readScratch_.size(),
+                [&](const char* data, size_t size, MessageOrigin origin, bool completes) {
+                    if (traced)
+                        trace(frameDeliveryTrace(true, origin, completes, size, address_, port_));
+                    if (!onReceive_)
+                        return;
+                    try {
+                        onReceive_(*this, data, size);
+                    } catch (const std::exception& e) {
+                        if (origin != MessageOrigin::Read)
+                            trace(std::string(origin == MessageOrigin::WholeBuffer ? "GenIPC.ReceivedEM"
+                                                                                   : "GenIPC.ReceivedER") +
+                                  detail::clientException(e));
+                    } catch (...) {
+                    }
+                },
+                [&](FrameFault fault, uint64_t value, std::string_view field) {
+                    if (traced)
+                        trace(frameFaultTrace(true, fault, value, field, readType_, address_, port_));
+                });
+            inRead_ = false;
+        }
+        if (socket_.get() != s)
+            return; // the owner closed the link while handling a message
+        if (r.error && !r.closed) {
+            ConnectionError(TErrorEvent::eeDisconnect, r.error.code);
+            return;
+        }
+        if (r.closed) {
+            closeSocket();
+            DisconnectEvent();
+            return;
+        }
+        trace("GenIPC.Read, Out, " + where);
+    } catch (const std::exception& e) {
+        inRead_ = false;
+        trace("GenIPC.Read" + detail::clientException(e));
+    }
+}
+
+} // namespace serverlink
