@@ -302,6 +302,7 @@ WaveResult WaveDevices::write(WaveHandle h, WaveHeader& header) {
         return WaveResult::Unprepared;
     if (header.flags & WaveHeader::kInQueue)
         return WaveResult::StillPlaying;
+    advance(clock().tickMs()); // what is over by now ends before this buffer joins the queue
     header.flags = (header.flags & ~WaveHeader::kDone) | WaveHeader::kInQueue;
     if (o->queue.empty()) {
         o->streamStart = clock().tickMs();
@@ -321,6 +322,7 @@ WaveResult WaveDevices::addBuffer(WaveHandle h, WaveHeader& header) {
         return WaveResult::Unprepared;
     if (header.flags & WaveHeader::kInQueue)
         return WaveResult::StillPlaying;
+    advance(clock().tickMs());
     header.flags = (header.flags & ~WaveHeader::kDone) | WaveHeader::kInQueue;
     header.bytesRecorded = 0;
     if (o->queue.empty() && o->started) {
