@@ -1,0 +1,110 @@
+// The control commands of the simulated switch: tokens, numbers and the replies of a switch.
+#include <gtest/gtest.h>
+
+#include "command.h"
+#include "switch.h"
+
+using namespace platform::tapisim;
+
+namespace {
+
+struct TokenCase {
+    const char* line;
+    std::vector<std::pair<std::string, std::string>> tokens; // key, value
+};
+
+TEST(TapisimCommand, TokenizesWordsPairsQuotesAndEscapes) {
+    const TokenCase cases[] = {
+        {"line add", {{"", "line"}, {"", "add"}}},
+        {"  line   add\t", {{"", "line"}, {"", "add"}}},
+        {"line add name=\"Phone [AB12] 1000\" addresses=1000,1001",
+         {{"", "line"}, {"", "add"}, {"name", "Phone [AB12] 1000"}, {"addresses", "1000,1001"}}},
+        {"x v=\"10\\t01\"", {{"", "x"}, {"v", "10\t01"}}},
+        {"x v=\"\\x41\\\\\\\"\"", {{"", "x"}, {"v", "A\\\""}}},
+        {"x v=a=b", {{"", "x"}, {"v", "a=b"}}},
+        {"x =a", {{"", "x"}, {"", "=a"}}},
+        {"x v=\"\"", {{"", "x"}, {"v", ""}}},
+    };
+    for (const TokenCase& c : cases) {
+        auto tokens = tokenize(c.line, nullptr);
+        ASSERT_TRUE(tokens) << c.line;
+        ASSERT_EQ(tokens->size(), c.tokens.size()) << c.line;
+        for (size_t i = 0; i < c.tokens.size(); ++i) {
+            EXPECT_EQ((*tokens)[i].key, c.tokens[i].first) << c.line;
+            EXPECT_EQ((*tokens)[i].value, c.tokens[i].second) << c.line;
+        }
+    }
+    for (const char* bad : {"x \"open", "x \"\\q\"", "x \"\\x4\"", "x \"\\xZZ\"", "x \"\\"}) {
+        std::string why;
+        EXPECT_FALSE(tokenize(bad, &why)) << bad;
+        EXPECT_FALSE(why.empty()) << bad;
+    }
+}
+
+TEST(TapisimCommand, ParsesDecimalAndHexadecimalNumbers) {
+    const std::pair<const char*, std::optional<long long>> cases[] = {
+        {"10", 10},       {"0x1F", 31},       {"0X80000049", 0x80000049LL}, {"-1", -1},
+        {"", std::nullopt}, {"0x", std::nullopt}, {"12a", std::nullopt},      {"-", std::nullopt},
+        {" 1", std::nullopt}, {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(parseNumber(text), expected) << text;
+}
+
+TEST(TapisimCommand, RunsCommandsAndReportsErrors) {
+    Switch sw;
+    struct Case {
+        const char* line;
+        bool ok;
+        const char* reply;
+    } cases[] = {
+        {"", true, "ok"},
+        {"# a comment", true, "ok"},
+        {"line add name=\"Phone [AB12] 1000\" addresses=1000,1001", true, "ok 0"},
+        {"line add name=Second addresses=2000 media=0x8 ext=0x10000", true, "ok 1"},
+        {"line add name=x media=banana", false, nullptr},
+        {"line address 1 1 \"20\\t01\"", true, "ok"},
+        {"line address 7 0 x", false, nullptr},
+        {"line remove 9", false, nullptr},
+        {"call incoming from=0123456 to=2000 trunk=12", true, "ok 256"},
+        {"call incoming from=0123456 to=9999", false, nullptr},
+        {"call answer 256", true, "ok"},
+        {"call drop 256 mode=0x20", true, "ok"},
+        {"call digits 256", false, nullptr},
+        {"notice 0 1 2 3", true, "ok"},
+        {"switch outofservice", true, "ok"},
+        {"call incoming from=1 to=1000", false, nullptr},
+        {"switch sideways", false, nullptr},
+        {"reply lineAnswer delay=250", true, "ok"},
+        {"reply lineAnswer error=0x8000001C", true, "ok"},
+        {"reply lineAnswer sometimes", false, nullptr},
+        {"fail lineOpenA error=0x80000049 device=1 count=-1", true, "ok"},
+        {"fail lineOpenA device=1", false, nullptr},
+        {"line remove 1", true, "ok"},
+        {"frobnicate", false, nullptr},
+        {"key=value", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        CommandResult r = runCommand(sw, c.line);
+        EXPECT_EQ(r.ok, c.ok) << c.line << " -> " << r.reply;
+        if (c.reply)
+            EXPECT_EQ(r.reply, c.reply) << c.line;
+        else
+            EXPECT_EQ(r.reply.rfind("error ", 0), 0u) << c.line << " -> " << r.reply;
+    }
+}
+
+TEST(TapisimCommand, LogListsEveryRequestOneALine) {
+    Switch sw;
+    uint32_t version = 0;
+    LINEEXTENSIONID ext{};
+    sw.negotiateApi(1, 0, 0x10003, 0x20001, &version, &ext);
+    sw.callInfo(7, nullptr);
+    CommandResult r = runCommand(sw, "log");
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.reply, "ok 2\nlineNegotiateAPIVersion device=0 low=0x10003 high=0x20001\nlineGetCallInfoA call=0x7 size=0");
+    EXPECT_TRUE(runCommand(sw, "log clear").ok);
+    EXPECT_EQ(runCommand(sw, "log").reply, "ok 0");
+}
+
+} // namespace

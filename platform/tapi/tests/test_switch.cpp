@@ -1,0 +1,307 @@
+// The simulated switch as an application sees it: capabilities, messages on the initialising
+// thread's loop, asynchronous replies by rule, calls, wave ids and the control socket.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "control_server.h"
+#include "platform/loop.h"
+#include "platform/net.h"
+#include "switch.h"
+
+using namespace platform;
+using namespace platform::tapisim;
+
+namespace {
+
+struct Message {
+    uint32_t device, message;
+    uintptr_t instance, p1, p2, p3;
+    std::thread::id thread;
+};
+
+std::vector<Message> g_messages;
+
+void collect(uint32_t device, uint32_t message, uintptr_t instance, uintptr_t p1, uintptr_t p2, uintptr_t p3) {
+    g_messages.push_back({device, message, instance, p1, p2, p3, std::this_thread::get_id()});
+}
+
+class SwitchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_messages.clear();
+        LineConfig a;
+        a.name = "Phone [AB12] 1000";
+        a.addresses = {"1000", "1001"};
+        sw.addLine(a);
+        LineConfig b;
+        b.name = "Voice";
+        b.addresses = {"2000"};
+        b.mediaModes = LINEMEDIAMODE_AUTOMATEDVOICE;
+        b.waveIn = 7;
+        b.waveOut = 8;
+        sw.addLine(b);
+    }
+    void TearDown() override {
+        if (app)
+            sw.shutdown(app);
+    }
+    void initialize() {
+        uint32_t version = 0x20000;
+        LINEINITIALIZEEXPARAMS params{};
+        params.dwTotalSize = sizeof params;
+        params.dwOptions = LINEINITIALIZEEXOPTION_USEHIDDENWINDOW;
+        ASSERT_EQ(sw.initialize(&app, collect, "test", &numDevs, &version, &params), 0u);
+    }
+    // Runs the loop until `count` messages arrived (bounded).
+    bool waitMessages(size_t count) {
+        return EventLoop::waitServing([&] { return g_messages.size() >= count; }, std::chrono::seconds(5));
+    }
+    HLINE openLine(uint32_t device, uintptr_t instance = 77) {
+        HLINE line = 0;
+        EXPECT_EQ(sw.open(app, device, &line, 0x20001, instance, LINECALLPRIVILEGE_OWNER, LINEMEDIAMODE_INTERACTIVEVOICE),
+                  0u);
+        return line;
+    }
+
+    PollLoop loop;
+    Switch sw;
+    HLINEAPP app = 0;
+    uint32_t numDevs = 0;
+};
+
+TEST_F(SwitchTest, InitializeNeedsALoopOnTheCallingThread) {
+    uint32_t result = 0;
+    std::thread([&] {
+        HLINEAPP other = 0;
+        uint32_t n = 0, v = 0x20000;
+        result = sw.initialize(&other, collect, "no loop", &n, &v, nullptr);
+    }).join();
+    EXPECT_EQ(result, LINEERR_OPERATIONFAILED);
+
+    initialize();
+    EXPECT_EQ(numDevs, 2u);
+    HLINEAPP second = 0;
+    uint32_t n = 0, v = 0x20000;
+    LINEINITIALIZEEXPARAMS small{};
+    small.dwTotalSize = 12;
+    EXPECT_EQ(sw.initialize(&second, collect, "x", &n, &v, &small), LINEERR_STRUCTURETOOSMALL);
+    EXPECT_EQ(small.dwNeededSize, sizeof(LINEINITIALIZEEXPARAMS));
+}
+
+TEST_F(SwitchTest, CapabilitiesFillWhatFitsAndNameTheNeededSize) {
+    initialize();
+    uint32_t version = 0;
+    LINEEXTENSIONID ext{};
+    EXPECT_EQ(sw.negotiateApi(app, 0, 0x10003, 0x20001, &version, &ext), 0u);
+    EXPECT_EQ(version, 0x20001u);
+    EXPECT_EQ(sw.negotiateApi(app, 5, 0x10003, 0x20001, &version, &ext), LINEERR_BADDEVICEID);
+    uint32_t extVersion = 1;
+    EXPECT_EQ(sw.negotiateExt(app, 0, 0x20001, 0, 0x80000000, &extVersion), LINEERR_OPERATIONUNAVAIL);
+
+    LineConfig big;
+    big.name = "Big";
+    big.provider = std::string(1500, 'p');
+    big.addresses = {"3000"};
+    sw.addLine(big);
+    std::vector<uint8_t> buffer(1002);
+    auto* caps = reinterpret_cast<LINEDEVCAPS*>(buffer.data());
+    caps->dwTotalSize = 1002;
+    ASSERT_EQ(sw.devCaps(app, 2, 0x20001, 0, caps), 0u);
+    EXPECT_GT(caps->dwNeededSize, 1002u);
+    EXPECT_EQ(caps->dwNumAddresses, 1u);
+    buffer.assign(caps->dwNeededSize, 0);
+    caps = reinterpret_cast<LINEDEVCAPS*>(buffer.data());
+    caps->dwTotalSize = static_cast<uint32_t>(buffer.size());
+    ASSERT_EQ(sw.devCaps(app, 2, 0x20001, 0, caps), 0u);
+    EXPECT_EQ(caps->dwNeededSize, caps->dwUsedSize);
+    ASSERT_EQ(caps->dwProviderInfoSize, 1501u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()) + caps->dwProviderInfoOffset), big.provider);
+    ASSERT_NE(caps->dwLineNameSize, 0u);
+    EXPECT_STREQ(reinterpret_cast<char*>(buffer.data()) + caps->dwLineNameOffset, "Big");
+
+    ASSERT_TRUE(sw.setAddressText(0, 1, std::string("10\t01")));
+    std::vector<uint8_t> abuf(978);
+    auto* acaps = reinterpret_cast<LINEADDRESSCAPS*>(abuf.data());
+    acaps->dwTotalSize = 978;
+    ASSERT_EQ(sw.addressCaps(app, 0, 1, 0x20001, 0, acaps), 0u);
+    EXPECT_STREQ(reinterpret_cast<char*>(abuf.data()) + acaps->dwAddressOffset, "10\t01");
+    EXPECT_EQ(sw.addressCaps(app, 0, 2, 0x20001, 0, acaps), LINEERR_INVALADDRESSID);
+}
+
+TEST_F(SwitchTest, FailRulesMatchFunctionDeviceAddressAndCount) {
+    initialize();
+    sw.fail("lineGetAddressCapsA", 0, 1, 2, LINEERR_OPERATIONUNAVAIL);
+    std::vector<uint8_t> abuf(978);
+    auto* acaps = reinterpret_cast<LINEADDRESSCAPS*>(abuf.data());
+    auto ask = [&](uint32_t device, uint32_t address) {
+        acaps->dwTotalSize = 978;
+        return sw.addressCaps(app, device, address, 0x20001, 0, acaps);
+    };
+    EXPECT_EQ(ask(0, 0), 0u);
+    EXPECT_EQ(ask(1, 0), 0u);
+    EXPECT_EQ(ask(0, 1), LINEERR_OPERATIONUNAVAIL);
+    EXPECT_EQ(ask(0, 1), LINEERR_OPERATIONUNAVAIL);
+    EXPECT_EQ(ask(0, 1), 0u);
+}
+
+TEST_F(SwitchTest, IncomingCallIsOfferedAnsweredAndDroppedOnTheLoopThread) {
+    initialize();
+    HLINE line = openLine(1);
+    int call = sw.incomingCall("0123456", "2000", 12, 0);
+    ASSERT_GT(call, 0);
+    ASSERT_TRUE(waitMessages(1));
+    Message offered = g_messages[0];
+    EXPECT_EQ(offered.message, static_cast<uint32_t>(LINE_CALLSTATE));
+    EXPECT_EQ(offered.p1, LINECALLSTATE_OFFERING);
+    EXPECT_EQ(offered.p3, LINECALLPRIVILEGE_OWNER);
+    EXPECT_EQ(offered.instance, 77u);
+    EXPECT_EQ(offered.thread, std::this_thread::get_id());
+    HCALL hCall = offered.device;
+
+    std::vector<uint8_t> ibuf(1074);
+    auto* info = reinterpret_cast<LINECALLINFO*>(ibuf.data());
+    info->dwTotalSize = 1074;
+    ASSERT_EQ(sw.callInfo(hCall, info), 0u);
+    EXPECT_EQ(info->hLine, line);
+    EXPECT_EQ(info->dwCallID, static_cast<uint32_t>(call));
+    EXPECT_EQ(info->dwOrigin, LINECALLORIGIN_EXTERNAL);
+    EXPECT_EQ(info->dwTrunk, 12u);
+    EXPECT_STREQ(reinterpret_cast<char*>(ibuf.data()) + info->dwCallerIDOffset, "0123456");
+    EXPECT_STREQ(reinterpret_cast<char*>(ibuf.data()) + info->dwCalledIDOffset, "2000");
+
+    uint32_t request = sw.answer(hCall);
+    ASSERT_GT(static_cast<int32_t>(request), 0);
+    ASSERT_TRUE(waitMessages(3));
+    EXPECT_EQ(g_messages[1].message, static_cast<uint32_t>(LINE_REPLY));
+    EXPECT_EQ(g_messages[1].p1, request);
+    EXPECT_EQ(g_messages[1].p2, 0u);
+    EXPECT_EQ(g_messages[2].p1, LINECALLSTATE_CONNECTED);
+
+    EXPECT_TRUE(sw.sendDigits(static_cast<uint32_t>(call), "5#"));
+    ASSERT_TRUE(waitMessages(5));
+    EXPECT_EQ(g_messages[3].message, static_cast<uint32_t>(LINE_MONITORDIGITS));
+    EXPECT_EQ(g_messages[3].p1, static_cast<uintptr_t>('5'));
+    EXPECT_EQ(g_messages[4].p1, static_cast<uintptr_t>('#'));
+
+    EXPECT_TRUE(sw.farDrop(static_cast<uint32_t>(call), LINEDISCONNECTMODE_BUSY));
+    ASSERT_TRUE(waitMessages(6));
+    EXPECT_EQ(g_messages[5].p1, LINECALLSTATE_DISCONNECTED);
+    EXPECT_EQ(g_messages[5].p2, LINEDISCONNECTMODE_BUSY);
+    EXPECT_EQ(sw.deallocate(hCall), 0u);
+    EXPECT_EQ(sw.callInfo(hCall, info), LINEERR_INVALCALLHANDLE);
+}
+
+TEST_F(SwitchTest, RepliesFollowTheirRules) {
+    initialize();
+    openLine(1);
+    auto offer = [&] {
+        size_t before = g_messages.size();
+        sw.incomingCall("1", "2000", 0, 0);
+        EXPECT_TRUE(waitMessages(before + 1));
+        return static_cast<HCALL>(g_messages.back().device);
+    };
+    ASSERT_TRUE(sw.setReply("lineAnswer", TAPISIM_REPLY_ERROR, 0, LINEERR_INVALCALLSTATE));
+    HCALL first = offer();
+    uint32_t request = sw.answer(first);
+    size_t before = g_messages.size();
+    ASSERT_TRUE(waitMessages(before + 1));
+    EXPECT_EQ(g_messages.back().message, static_cast<uint32_t>(LINE_REPLY));
+    EXPECT_EQ(g_messages.back().p1, request);
+    EXPECT_EQ(g_messages.back().p2, LINEERR_INVALCALLSTATE);
+    // A refused request changes nothing.
+    EXPECT_FALSE(EventLoop::waitServing([&] { return g_messages.size() > before + 1; }, std::chrono::milliseconds(50)));
+
+    ASSERT_TRUE(sw.setReply("lineAnswer", TAPISIM_REPLY_NEVER, 0, 0));
+    HCALL second = offer();
+    before = g_messages.size();
+    EXPECT_GT(static_cast<int32_t>(sw.answer(second)), 0);
+    EXPECT_FALSE(EventLoop::waitServing([&] { return g_messages.size() > before; }, std::chrono::milliseconds(50)));
+
+    EXPECT_EQ(sw.answer(0x7777), LINEERR_INVALCALLHANDLE);
+}
+
+TEST_F(SwitchTest, WaveIdsComeFromTheLineOrTheBinder) {
+    initialize();
+    HLINE line = openLine(1);
+    std::vector<uint8_t> buffer(64);
+    auto* id = reinterpret_cast<VARSTRING*>(buffer.data());
+    auto ask = [&](const char* cls) -> int64_t {
+        id->dwTotalSize = 64;
+        if (sw.getId(line, 0, 0, LINECALLSELECT_LINE, id, cls) != 0)
+            return -1000;
+        uint32_t v;
+        std::memcpy(&v, buffer.data() + id->dwStringOffset, 4);
+        return static_cast<int32_t>(v);
+    };
+    EXPECT_EQ(ask("wave/in"), 7);
+    EXPECT_EQ(ask("wave/out"), 8);
+    EXPECT_EQ(ask("comm/datamodem"), -1000);
+    sw.setWaveBinder([](uint32_t device, const char* cls, void*) -> int32_t {
+        return std::strcmp(cls, "wave/in") == 0 ? static_cast<int32_t>(100 + device) : -1;
+    }, nullptr);
+    EXPECT_EQ(ask("wave/in"), 101);
+    EXPECT_EQ(ask("wave/out"), 8);
+}
+
+TEST_F(SwitchTest, LineChangesReachOpenLinesAndApplications) {
+    initialize();
+    HLINE line = openLine(1);
+    sw.setInService(false);
+    ASSERT_TRUE(waitMessages(1));
+    EXPECT_EQ(g_messages[0].message, static_cast<uint32_t>(LINE_LINEDEVSTATE));
+    EXPECT_EQ(g_messages[0].p1, LINEDEVSTATE_OUTOFSERVICE);
+    EXPECT_EQ(sw.incomingCall("1", "2000", 0, 0), -1);
+    sw.setInService(true);
+    ASSERT_TRUE(waitMessages(2));
+    EXPECT_EQ(g_messages[1].p1, LINEDEVSTATE_INSERVICE);
+
+    ASSERT_TRUE(sw.removeLine(1));
+    ASSERT_TRUE(waitMessages(4));
+    EXPECT_EQ(g_messages[2].message, static_cast<uint32_t>(LINE_CLOSE));
+    EXPECT_EQ(g_messages[2].device, line);
+    EXPECT_EQ(g_messages[3].message, static_cast<uint32_t>(LINE_REMOVE));
+    EXPECT_EQ(g_messages[3].p1, 1u);
+    EXPECT_EQ(sw.close(line), LINEERR_INVALLINEHANDLE);
+
+    LineConfig c;
+    c.addresses = {"4000"};
+    EXPECT_EQ(sw.addLine(c), 2);
+    ASSERT_TRUE(waitMessages(5));
+    EXPECT_EQ(g_messages[4].message, static_cast<uint32_t>(LINE_CREATE));
+    EXPECT_EQ(g_messages[4].p1, 2u);
+
+    // Nothing reaches an application that shut down, even when it was already posted.
+    sw.incomingCall("1", "1000", 0, 0);
+    openLine(0);
+    sw.incomingCall("1", "1000", 0, 0);
+    EXPECT_EQ(sw.shutdown(app), 0u);
+    app = 0;
+    EXPECT_FALSE(EventLoop::waitServing([&] { return g_messages.size() > 5; }, std::chrono::milliseconds(50)));
+}
+
+TEST(TapisimControlSocket, AnswersOneLinePerCommand) {
+    Switch sw;
+    ControlServer server(sw);
+    int port = server.start(0);
+    ASSERT_GT(port, 0);
+    TcpSocket client;
+    ASSERT_FALSE(client.connectBlocking("127.0.0.1", static_cast<uint16_t>(port), 5000));
+    std::string commands = "line add name=x addresses=1000\nbogus\nlog\nquit\n";
+    ASSERT_FALSE(client.writeAll(commands.data(), commands.size(), 5000));
+    std::string replies;
+    for (int i = 0; i < 200; ++i) {
+        if (!client.waitReadable(100))
+            continue;
+        if (client.readAvailable(replies).closed)
+            break;
+    }
+    EXPECT_EQ(replies.substr(0, 5), "ok 0\n");
+    EXPECT_NE(replies.find("error unknown command\n"), std::string::npos);
+    EXPECT_NE(replies.find("ok 0\n", 5), std::string::npos);
+    server.stop();
+}
+
+} // namespace
