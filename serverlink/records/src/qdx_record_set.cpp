@@ -46,7 +46,7 @@ bool TQDXRecordSet::decode(const TRecordView& r, const TDecodedSink& sink, const
     };
     // Entries after a 16-byte head, the count at `countAt`; each refills `obj` and is announced.
     auto entries = [&](auto& obj, size_t countAt) {
-        if (b.size() < 16)
+        if (b.size() < 16 || (info.Form == TRecordForm::LengthAndCount && b.u32(8) == 0))
             return false; // a record without entries
         const uint32_t count = b.u32(countAt);
         TRecordCursor c(b, 16);

@@ -82,13 +82,12 @@ TRecordExtent incomingRecordExtent(const TRecordReader& r) {
             return needHead(info.FixedSize, left);
         return ok(info.FixedSize);
     case TRecordForm::LengthAndCount:
-        if (left < 12)
-            return needHead(12, left);
-        // A length of 0 is a record without entries that takes its header only.
-        if (r.u32(8) == 0)
-            return ok(kHeaderSize);
         if (left < 16)
             return needHead(16, left);
+        // A length of 0 marks a record without entries. Its head is stepped over whole: taking
+        // 8 bytes would read the zero length field as the next record's code.
+        if (r.u32(8) == 0)
+            return ok(16);
         return stated(uint64_t{r.u32(8)} + 8, 16, left);
     case TRecordForm::CountAndLength:
         if (left < 16)

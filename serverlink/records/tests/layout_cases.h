@@ -37,8 +37,9 @@ inline void runLayoutCases(const std::vector<LayoutCase>& cases,
                     [&](const TDecodedRecord& d) {
                         ++announced;
                         c.check(set);
-                        if (c.encode)
+                        if (c.encode) {
                             EXPECT_EQ(hex(c.encode(set, d.View.Header)), hex(c.bytes));
+                        }
                     },
                     [&](const std::string& t) { traces.push_back(t); });
             },

@@ -41,6 +41,10 @@ public:
         return *this;
     }
 
+    // A length field holding the size so far less `minus` (call last in a chain).
+    Bytes& len16(size_t off, size_t minus) { return u16(off, static_cast<uint16_t>(b_.size() - minus)); }
+    Bytes& len32(size_t off, size_t minus) { return u32(off, static_cast<uint32_t>(b_.size() - minus)); }
+
     size_t size() const { return b_.size(); }
     const std::string& str() const { return b_; }
     operator const std::string&() const { return b_; }

@@ -104,7 +104,7 @@ TEST(RecordWalk, VariableLengthsByForm) {
     };
     const Case cases[] = {
         {"length and count: length + 8", Bytes(76, 2, 1, 208).u32(8, 200), 208},
-        {"length and count: length 0 takes the header", Bytes(76, 2, 1, 8), 8},
+        {"length and count: length 0 takes the head", Bytes(76, 2, 1, 16).u32(12, 3), 16},
         {"count and length: length", Bytes(170, 2, 1, 30).u32(12, 30), 30},
         {"length then count: length", Bytes(606, 2, 1, 24).u32(8, 24), 24},
         {"body length: body + 16", Bytes(316, 2, 1, 21).u32(12, 5), 21},

@@ -142,7 +142,7 @@ struct TQDXHeader {
 enum class TRecordForm : uint8_t {
     Unknown,          // not a code the server sends
     Fixed,            // exactly `fixedSize` bytes
-    LengthAndCount,   // 76-78: i32 length at 8, i32 count at 12; length + 8
+    LengthAndCount,   // 76-78: i32 length at 8, i32 count at 12; length + 8 (16 for length 0)
     CountAndLength,   // 170, 171, 199-202: i32 count at 8, i32 length at 12; length
     LengthThenCount,  // 606, 607: i32 length at 8, i32 count at 12; length
     BodyLength,       // 154, 193, ...: i32 body length at 12; body + 16
