@@ -14,6 +14,17 @@
 
 namespace hosttest {
 
+// Points the driver at the build's library folder unless the environment already does.
+inline const bool g_environmentSet = [] {
+#ifdef CTDRIVER_TEST_LIBDIR
+    setenv("CALLPLEXA_LIBDIR", CTDRIVER_TEST_LIBDIR, 0);
+#endif
+#ifdef CTDRIVER_TEST_NO_LIBRARY
+    setenv("CALLPLEXA_TAPI_LIBRARY", CTDRIVER_TEST_NO_LIBRARY, 0);
+#endif
+    return true;
+}();
+
 struct Driver {
     platform::DynamicLibrary library;
 #define HOSTTEST_POINTER(result, name, args) PFN_##name name = nullptr;

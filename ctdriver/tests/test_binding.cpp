@@ -10,6 +10,11 @@ using namespace ctdriver;
 
 namespace {
 
+const bool g_environmentSet = [] {
+    setenv("CALLPLEXA_LIBDIR", CTDRIVER_TEST_LIBDIR, 0);
+    return true;
+}();
+
 void ignore(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {}
 
 TEST(DriverBinding, BindsByNameOnceAndPassesResultsThrough) {
