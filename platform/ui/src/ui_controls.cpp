@@ -107,6 +107,29 @@ Splitter::Splitter(const std::string& name, Qt::Orientation orientation, QWidget
     QObject::connect(this, &QSplitter::splitterMoved, this, [this](int, int) { moved(); });
 }
 
+namespace {
+// Remembers the sizes when a drag starts, so that a refused move can go back to them.
+class SplitterHandle : public QSplitterHandle {
+public:
+    SplitterHandle(Qt::Orientation o, QSplitter* parent, std::function<void()> pressed)
+        : QSplitterHandle(o, parent), pressed_(std::move(pressed)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            pressed_();
+        QSplitterHandle::mousePressEvent(e);
+    }
+
+private:
+    std::function<void()> pressed_;
+};
+} // namespace
+
+QSplitterHandle* Splitter::createHandle() {
+    return new SplitterHandle(orientation(), this, [this] { last_ = sizes(); });
+}
+
 void Splitter::setMinSize(int pixels) {
     minSize_ = std::max(0, pixels);
     for (int i = 0; i < count(); ++i) {

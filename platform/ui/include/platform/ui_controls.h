@@ -54,6 +54,9 @@ public:
     std::function<bool(int& newSize)> onCanResize;
     std::function<void()> onMoved;
 
+protected:
+    QSplitterHandle* createHandle() override;
+
 private:
     void moved();
     int minSize_ = 30;

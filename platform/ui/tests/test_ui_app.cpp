@@ -1,0 +1,108 @@
+#include "platform/ui_app.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+fs::path tempFolder(const char* tag) {
+    fs::path p = fs::temp_directory_path() / ("ui-" + std::string(tag) + "-" + std::to_string(getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+std::string readWhenThere(const fs::path& file) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(file);
+        std::stringstream s;
+        s << in.rdbuf();
+        if (!s.str().empty() && s.str().back() == '\n')
+            return s.str();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+} // namespace
+
+TEST(SingleInstance, ASecondStartAsksTheFirstToRaiseItself) {
+    const fs::path dir = tempFolder("single");
+    SingleInstance first("zarazeri", dir);
+    int raised = 0;
+    first.onRaise = [&] { ++raised; };
+    ASSERT_TRUE(first.claim());
+    struct stat st {};
+    ASSERT_EQ(::stat(first.socketPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u); // owner only
+
+    SingleInstance second("zarazeri", dir);
+    EXPECT_FALSE(second.claim());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 5000));
+
+    SingleInstance other("qdxconfig", dir); // another program is not the same instance
+    EXPECT_TRUE(other.claim());
+    fs::remove_all(dir);
+}
+
+TEST(SingleInstance, ALeftOverSocketOfADeadInstanceIsTakenOver) {
+    const fs::path dir = tempFolder("stale");
+    std::ofstream(dir / "zarazeri.instance") << "stale";
+    SingleInstance first("zarazeri", dir);
+    EXPECT_TRUE(first.claim());
+    fs::remove_all(dir);
+}
+
+TEST(Help, PagesOpenByContextNumberThroughTheViewerProgram) {
+    const fs::path dir = tempFolder("help");
+    const fs::path out = dir / "opened.txt";
+    const fs::path viewer = dir / "viewer.sh";
+    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << out.string() << "'\n";
+    fs::permissions(viewer, fs::perms::owner_all);
+    HelpFolder help(dir / "HELP", viewer.string());
+    EXPECT_FALSE(help.showContext(57)); // no pages at all
+    EXPECT_FALSE(help.lastError().empty());
+
+    fs::create_directories(dir / "HELP");
+    std::ofstream(dir / "HELP" / "index.html") << "<html></html>";
+    std::ofstream(dir / "HELP" / "57.html") << "<html></html>";
+    EXPECT_TRUE(help.showContext(57));
+    EXPECT_EQ(readWhenThere(out), "1|" + (dir / "HELP" / "57.html").string() + "\n");
+    fs::remove(out);
+    EXPECT_TRUE(help.showContext(91)); // no page of its own: the contents
+    EXPECT_EQ(readWhenThere(out), "1|" + (dir / "HELP" / "index.html").string() + "\n");
+    EXPECT_EQ(help.pageFor(0), dir / "HELP" / "index.html");
+
+    HelpFolder broken(dir / "HELP", (dir / "no-such-viewer").string());
+    EXPECT_FALSE(broken.showContents());
+    fs::remove_all(dir);
+}
+
+TEST(Drag, PayloadPictureAndHotSpotLastForTheDrag) {
+    QLabel source("drag me");
+    bool sawPayload = false;
+    setDragRunner([&](const DragRequest& r) {
+        const std::any* p = currentDragPayload();
+        sawPayload = p && std::any_cast<int>(*p) == 42 && currentDrag()->hotSpot == QPoint(3, 4) &&
+                     r.image.size() == QSize(10, 8);
+        EXPECT_FALSE(startDrag({&source, {}, {}, 1})); // one drag at a time
+        return true;
+    });
+    QPixmap image(10, 8);
+    image.fill(Qt::red);
+    EXPECT_TRUE(startDrag({&source, image, QPoint(3, 4), 42}));
+    EXPECT_TRUE(sawPayload);
+    EXPECT_EQ(currentDragPayload(), nullptr);
+    setDragRunner(nullptr);
+}
