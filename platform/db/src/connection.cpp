@@ -74,6 +74,10 @@ Connection Connection::open(std::string connectionString) {
 }
 
 Connection Connection::openDsn(std::string_view dsn, std::string_view user, std::string_view password) {
+    // The driver manager keeps what it read of a data source for a while, so a data source removed
+    // just before would still connect (to nothing); the installer's own reading is current.
+    if (!detail::dataSourceExists(dsn))
+        throw DbError("IM002", "data source not found: " + std::string(dsn));
     auto impl = prepare();
     std::string d(dsn), u(user), p(password);
     const SQLRETURN rc =

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <mutex>
 
 namespace platform::db {
@@ -84,12 +85,27 @@ struct Entry {
 std::optional<std::string> readEntry(const std::string& section, const std::string& key, const char* file) {
     char buf[2048] = {};
     const int n = SQLGetPrivateProfileString(section.c_str(), key.c_str(), "\x01", buf, sizeof buf, file);
-    if (n < 0 || (n == 1 && buf[0] == '\x01'))
+    if (n < 0 || buf[0] == '\x01')
         return std::nullopt;
     return std::string(buf, static_cast<size_t>(std::max(n, 0)));
 }
 
 bool dsnExists(const std::string& dsn) { return readEntry(dsn, "Driver", "ODBC.INI").has_value(); }
+
+// Removing through the profile-string call also drops the installer's cached reads of the section.
+bool removeDsn(const std::string& dsn) { return SQLWritePrivateProfileString(dsn.c_str(), nullptr, nullptr, "ODBC.INI"); }
+
+// The installer's reads of odbcinst.ini are cached (a miss too); the driver list is not.
+bool driverRegistered(const std::string& name) {
+    std::vector<char> buf(16384);
+    WORD length = 0;
+    if (!SQLGetInstalledDrivers(buf.data(), static_cast<WORD>(buf.size()), &length))
+        return false;
+    for (const char* p = buf.data(); *p && p < buf.data() + buf.size(); p += std::strlen(p) + 1)
+        if (detail::equalsIgnoreCase(p, name))
+            return true;
+    return false;
+}
 
 bool isFolderPath(const std::string& p) {
     if (p.empty() || p.back() == '/' || p.back() == '\\')
@@ -204,6 +220,14 @@ bool runMaintenance(const std::vector<Entry>& attributes) {
 }
 } // namespace
 
+namespace detail {
+bool dataSourceExists(std::string_view dsn) {
+    std::lock_guard lock(installerMutex());
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    return readEntry(std::string(dsn), "Driver", "ODBC.INI").has_value();
+}
+} // namespace detail
+
 const DriverMapping* mapDriver(std::string_view requested) {
     for (const auto& d : kDrivers)
         if (detail::equalsIgnoreCase(d.requested, trim(requested)))
@@ -248,14 +272,11 @@ std::vector<std::string> splitAttributeList(std::string_view list) {
 void DataSources::ensureDriver(const DriverMapping& driver) {
     std::lock_guard lock(installerMutex());
     const std::string name(driver.odbcDriver);
-    if (readEntry(name, "Driver", "ODBCINST.INI"))
+    if (driverRegistered(name))
         return;
-    std::string spec = name + '\0' + "Description=" + name + '\0' + "Driver=" + std::string(driver.library) + '\0' +
-                       "Setup=" + std::string(driver.library) + '\0' + '\0';
-    char path[512] = {};
-    WORD pathLength = 0;
-    DWORD usage = 0;
-    if (!SQLInstallDriverEx(spec.c_str(), nullptr, path, sizeof path, &pathLength, ODBC_INSTALL_COMPLETE, &usage))
+    const std::string library(driver.library);
+    if (!SQLWritePrivateProfileString(name.c_str(), "Description", name.c_str(), "ODBCINST.INI") ||
+        !SQLWritePrivateProfileString(name.c_str(), "Driver", library.c_str(), "ODBCINST.INI"))
         failInstaller("registering the driver " + name);
 }
 
@@ -282,7 +303,7 @@ void DataSources::configure(InstallerRequest request, std::string_view driver,
     if (mapping) {
         ensureDriver(*mapping);
         odbcDriver = std::string(mapping->odbcDriver);
-    } else if (!readEntry(odbcDriver, "Driver", "ODBCINST.INI")) {
+    } else if (!driverRegistered(odbcDriver)) {
         fail(ODBC_ERROR_COMPONENT_NOT_FOUND, "no ODBC driver " + odbcDriver);
     }
 
@@ -311,12 +332,12 @@ void DataSources::configure(InstallerRequest request, std::string_view driver,
     case InstallerRequest::RemoveDsn:
         if (!dsnExists(dsn))
             fail(ODBC_ERROR_INVALID_DSN, "no data source " + dsn);
-        if (!SQLRemoveDSNFromIni(dsn.c_str()))
+        if (!removeDsn(dsn))
             failInstaller("removing the data source " + dsn);
         return;
     case InstallerRequest::AddDsn: {
         const auto entries = mapEntries(mapping, attributes);
-        if (dsnExists(dsn) && !SQLRemoveDSNFromIni(dsn.c_str()))
+        if (dsnExists(dsn) && !removeDsn(dsn))
             failInstaller("replacing the data source " + dsn);
         if (!SQLWriteDSNToIni(dsn.c_str(), odbcDriver.c_str()))
             failInstaller("adding the data source " + dsn);

@@ -53,6 +53,9 @@ std::string fromWide(const SQLWCHAR* units, size_t count);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 std::string upper(std::string_view s);
 
+// Whether a user or system data source of that name is written (installer files, read now).
+bool dataSourceExists(std::string_view dsn);
+
 // Braces a value for a connection string; refuses a value that cannot be braced.
 std::string connectionValue(std::string_view v);
 

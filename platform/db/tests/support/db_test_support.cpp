@@ -1,0 +1,295 @@
+#include "db_test_support.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace platform::db::testing {
+
+namespace {
+std::vector<char*> argvOf(std::vector<std::string>& args) {
+    std::vector<char*> v;
+    for (auto& a : args)
+        v.push_back(a.data());
+    v.push_back(nullptr);
+    return v;
+}
+
+int freePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(s);
+    if (port == 0)
+        throw std::runtime_error("no free port");
+    return port;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+} // namespace
+
+TempDir::TempDir(const std::string& prefix) {
+    const char* base = std::getenv("TMPDIR");
+    std::string t = std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
+    if (!::mkdtemp(t.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = t;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+bool haveProgram(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+CommandResult runCommand(const std::vector<std::string>& argvIn, uint64_t timeoutMs, const std::string& stdinFile) {
+    CommandResult result;
+    std::vector<std::string> args = argvIn;
+    std::vector<char*> argv = argvOf(args);
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return result;
+    const std::string in = stdinFile.empty() ? "/dev/null" : stdinFile;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return result;
+    }
+    if (pid == 0) {
+        const int fd = ::open(in.c_str(), O_RDONLY);
+        if (fd < 0)
+            ::_exit(126);
+        ::dup2(fd, 0);
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        ::close_range(3, ~0U, 0);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    bool ended = false, eof = false;
+    char buf[4096];
+    while (!(ended && eof)) {
+        if (!ended && ::waitpid(pid, &status, WNOHANG) == pid)
+            ended = true;
+        pollfd p{out[0], POLLIN, 0};
+        // Once the program ended, take what is there: a server it started may hold the pipe.
+        const int ready = eof ? 0 : ::poll(&p, 1, ended ? 0 : 50);
+        if (ready > 0) {
+            const ssize_t n = ::read(out[0], buf, sizeof buf);
+            if (n > 0)
+                result.output.append(buf, static_cast<size_t>(n));
+            else
+                eof = true;
+        } else if (ended) {
+            break;
+        } else if (eof) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            if (!ended) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+            }
+            ::close(out[0]);
+            result.output += "\n(timed out)";
+            return result;
+        }
+    }
+    if (!ended)
+        ::waitpid(pid, &status, 0);
+    ::close(out[0]);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+OdbcSandbox::OdbcSandbox() : dir_("odbc") {
+    if (const char* v = std::getenv("ODBCSYSINI"))
+        hadSys_ = true, oldSys_ = v;
+    if (const char* v = std::getenv("ODBCINI"))
+        hadIni_ = true, oldIni_ = v;
+    std::ofstream inst(dir_.file("odbcinst.ini"));
+    inst << "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n\n[SQLite3]\nDriver=libsqlite3odbc.so\n";
+    inst.close();
+    std::ofstream(userIni()).close();
+    std::ofstream(systemIni()).close();
+    ::setenv("ODBCSYSINI", dir_.path().c_str(), 1);
+    ::setenv("ODBCINI", userIni().c_str(), 1);
+}
+
+OdbcSandbox::~OdbcSandbox() {
+    if (hadSys_)
+        ::setenv("ODBCSYSINI", oldSys_.c_str(), 1);
+    else
+        ::unsetenv("ODBCSYSINI");
+    if (hadIni_)
+        ::setenv("ODBCINI", oldIni_.c_str(), 1);
+    else
+        ::unsetenv("ODBCINI");
+}
+
+std::string postgresBinDir() {
+    if (const char* v = std::getenv("PG_BINDIR"); v && *v)
+        return v;
+    std::string best;
+    int bestVersion = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
+        const int version = std::atoi(e.path().filename().c_str());
+        if (version > bestVersion && haveProgram(e.path().string() + "/bin/initdb"))
+            bestVersion = version, best = e.path().string() + "/bin";
+    }
+    return best;
+}
+
+std::vector<std::string> PostgresServer::asServerUser(std::vector<std::string> argv) const {
+    if (::geteuid() != 0)
+        return argv;
+    // The server refuses to run as root.
+    std::vector<std::string> r = {"/usr/sbin/runuser", "-u", "postgres", "--"};
+    r.insert(r.end(), argv.begin(), argv.end());
+    return r;
+}
+
+void PostgresServer::start() {
+    if (running_)
+        return;
+    bin_ = postgresBinDir();
+    if (bin_.empty())
+        throw std::runtime_error("no PostgreSQL server programs under /usr/lib/postgresql");
+    char t[] = "/tmp/dbpg.XXXXXX";
+    if (!::mkdtemp(t))
+        throw std::runtime_error("mkdtemp failed");
+    dir_ = t;
+    if (::geteuid() == 0) {
+        const passwd* pw = ::getpwnam("postgres");
+        if (!pw || ::chown(dir_.c_str(), pw->pw_uid, pw->pw_gid) != 0)
+            throw std::runtime_error("no user postgres to run the server as");
+    }
+    const std::string data = dir_ + "/data";
+    auto init = runCommand(asServerUser({bin_ + "/initdb", "-D", data, "-A", "trust", "-U", "tester", "-E", "UTF8",
+                                         "--locale=C", "--no-sync"}),
+                           120'000);
+    if (init.exitCode != 0)
+        throw std::runtime_error("initdb failed: " + init.output);
+    std::string log;
+    for (int attempt = 0; attempt < 5 && !running_; ++attempt) {
+        port_ = freePort();
+        auto r = runCommand(asServerUser({bin_ + "/pg_ctl", "-D", data, "-l", dir_ + "/log", "-w", "-t", "60", "-o",
+                                          "-p " + std::to_string(port_) + " -k " + dir_ +
+                                              " -c listen_addresses=127.0.0.1 -c fsync=off",
+                                          "start"}),
+                            90'000);
+        running_ = r.exitCode == 0;
+        log = r.output + readFile(dir_ + "/log");
+    }
+    if (!running_)
+        throw std::runtime_error("the PostgreSQL server did not start: " + log);
+
+    // The watchdog stops the server when this process ends without doing so (a crash, a kill):
+    // it waits for the pipe to close, which happens however this process ends.
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) == 0) {
+        std::vector<std::string> stopArgs =
+            asServerUser({bin_ + "/pg_ctl", "-D", data, "-m", "immediate", "-w", "-t", "30", "stop"});
+        std::vector<char*> argv = argvOf(stopArgs);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(p[1]);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::dup2(p[0], 3);
+            ::close_range(4, ~0U, 0);
+            char c;
+            while (::read(3, &c, 1) != 0) {
+            }
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(p[0]);
+        watchdog_ = pid;
+        watchdogPipe_ = p[1];
+    }
+}
+
+void PostgresServer::stop() {
+    if (!running_)
+        return;
+    if (watchdog_ > 0) {
+        ::kill(watchdog_, SIGKILL);
+        ::waitpid(watchdog_, nullptr, 0);
+        watchdog_ = -1;
+    }
+    if (watchdogPipe_ >= 0)
+        ::close(watchdogPipe_), watchdogPipe_ = -1;
+    runCommand(asServerUser({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-m", "fast", "-w", "-t", "60", "stop"}), 90'000);
+    running_ = false;
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+std::string PostgresServer::connectionString(const std::string& database) const {
+    return "DRIVER={PostgreSQL Unicode};Servername=127.0.0.1;Port=" + std::to_string(port_) +
+           ";Database=" + database + ";Username=tester";
+}
+
+CommandResult PostgresServer::psql(const std::vector<std::string>& args, const std::string& stdinFile,
+                                   uint64_t timeoutMs) const {
+    std::vector<std::string> argv = {bin_ + "/psql", "-X", "-q", "-h", "127.0.0.1", "-p", std::to_string(port_),
+                                     "-U", "tester", "-v", "ON_ERROR_STOP=1"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runCommand(argv, timeoutMs, stdinFile);
+}
+
+void PostgresServer::createDatabase(const std::string& name) const {
+    auto r = psql({"-d", "postgres", "-c", "CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE template0"});
+    if (r.exitCode != 0)
+        throw std::runtime_error("creating database " + name + ": " + r.output);
+}
+
+namespace {
+PostgresServer& sharedServer() {
+    static PostgresServer server;
+    return server;
+}
+} // namespace
+
+PostgresServer& sharedPostgres() {
+    PostgresServer& s = sharedServer();
+    s.start();
+    return s;
+}
+
+void stopSharedPostgres() { sharedServer().stop(); }
+
+} // namespace platform::db::testing

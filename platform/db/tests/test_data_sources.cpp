@@ -1,0 +1,241 @@
+// Data sources through the installer requests, and the SQLite stand-ins for the Access-only ones.
+#include "db_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace platform::db::testing {
+namespace {
+
+const std::string kAccess = "Microsoft Access Driver (*.mdb)";
+
+std::string list(std::initializer_list<std::string> entries) {
+    std::string s;
+    for (const auto& e : entries)
+        s += e + '\0';
+    return s + '\0';
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool listed(const std::string& name, DsnScope scope) {
+    const auto all = DataSources::list();
+    return std::any_of(all.begin(), all.end(),
+                       [&](const DataSourceInfo& d) { return d.name == name && d.scope == scope; });
+}
+
+class DataSourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override { sandbox(); }
+    TempDir dir_{"dsn"};
+};
+
+TEST_F(DataSourcesTest, AccessRequestsCreateOpenCompactRepairAndRemove) {
+    std::string error;
+    ASSERT_TRUE(DataSources::configDataSource(InstallerRequest::AddDsn, kAccess,
+                                              list({"CREATE_DB=\"" + dir_.file("Cfg") + "\""}), DsnScope::User, &error))
+        << error;
+    const std::string file = dir_.file("Cfg.db");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // An existing file is never created over.
+    EXPECT_FALSE(DataSources::configDataSource(InstallerRequest::AddDsn, kAccess,
+                                               list({"CREATE_DB=\"" + dir_.file("Cfg") + "\""}), DsnScope::User, &error));
+
+    ASSERT_TRUE(DataSources::configDataSource(InstallerRequest::AddDsn, kAccess,
+                                              list({"DSN=Call Plexa Cfg DB", "DBQ=" + dir_.file("Cfg.mdb")}),
+                                              DsnScope::User, &error))
+        << error;
+    EXPECT_EQ(DataSources::entry("Call Plexa Cfg DB", "Database"), file);
+    EXPECT_EQ(DataSources::entry("Call Plexa Cfg DB", "Driver"), "SQLite3");
+    EXPECT_TRUE(listed("Call Plexa Cfg DB", DsnScope::User));
+    {
+        Connection c = Connection::openDsn("Call Plexa Cfg DB", "Admin", "");
+        EXPECT_EQ(c.dbms(), Dbms::SQLite);
+        c.execute("CREATE TABLE filler (id INTEGER, text VARCHAR(300))");
+        Transaction t(c);
+        Statement insert(c, "INSERT INTO filler (id, text) VALUES (?, ?)");
+        for (int i = 0; i < 3000; ++i) {
+            insert.bind(1, i);
+            insert.bind(2, std::string(250, 'x'));
+            insert.execute();
+        }
+        t.commit();
+        c.execute("DELETE FROM filler WHERE id > ?", {0});
+    }
+    const auto before = std::filesystem::file_size(file);
+
+    // Compaction names the file relative to the current folder, as the callers do.
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    const bool compacted = DataSources::configDataSource(
+        InstallerRequest::ConfigDsn, kAccess, list({"COMPACT_DB=Cfg.mdb Cfg.mdb GENERAL", "EXCLUSIVE"}),
+        DsnScope::User, &error);
+    std::filesystem::current_path(cwd);
+    ASSERT_TRUE(compacted) << error;
+    EXPECT_LT(std::filesystem::file_size(file) * 4, before);
+    {
+        Connection c = Connection::openDsn("Call Plexa Cfg DB");
+        EXPECT_EQ(c.execute("DELETE FROM filler"), 1); // the data stayed
+    }
+    EXPECT_TRUE(DataSources::configDataSource(InstallerRequest::ConfigDsn, kAccess,
+                                              list({"REPAIR_DB=" + dir_.file("Cfg.mdb"), "EXCLUSIVE"}), DsnScope::User,
+                                              &error))
+        << error;
+
+    ASSERT_TRUE(DataSources::configDataSource(InstallerRequest::RemoveDsn, kAccess, list({"DSN=Call Plexa Cfg DB"})));
+    EXPECT_FALSE(DataSources::entry("Call Plexa Cfg DB", "Database").has_value());
+    EXPECT_FALSE(listed("Call Plexa Cfg DB", DsnScope::User));
+    EXPECT_FALSE(DataSources::configDataSource(InstallerRequest::RemoveDsn, kAccess, list({"DSN=Call Plexa Cfg DB"})));
+    EXPECT_THROW(Connection::openDsn("Call Plexa Cfg DB"), DbError);
+}
+
+TEST_F(DataSourcesTest, CompactIntoANewFileAndRepairFindsDamage) {
+    const std::string file = dir_.file("Log.db");
+    createDatabaseFile(file);
+    {
+        Connection c = Connection::open(sqliteConnectionString(file));
+        c.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, text VARCHAR(300))");
+        c.execute("CREATE INDEX t_text ON t (text)");
+        Transaction tx(c);
+        Statement insert(c, "INSERT INTO t (id, text) VALUES (?, ?)");
+        for (int i = 0; i < 2000; ++i) {
+            insert.bind(1, i);
+            insert.bind(2, std::to_string(i * 7919) + std::string(200, 'y'));
+            insert.execute();
+        }
+        tx.commit();
+    }
+    compactDatabaseFile(file, dir_.file("Copy.db"));
+    {
+        Connection c = Connection::open(sqliteConnectionString(dir_.file("Copy.db")));
+        Statement st(c, "SELECT COUNT(*) AS n FROM t");
+        st.execute();
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st["n"].asInteger(), 2000);
+    }
+    EXPECT_THROW(compactDatabaseFile(file, dir_.file("Copy.db")), DbError); // never over a file
+    repairDatabaseFile(file);
+
+    // Damage the middle of the file: the check must not pass it.
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(8 * 4096);
+        const std::string junk(3 * 4096, '\x5A');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    EXPECT_THROW(repairDatabaseFile(file), DbError);
+    std::string error;
+    EXPECT_FALSE(DataSources::configDataSource(InstallerRequest::ConfigDsn, kAccess, list({"REPAIR_DB=" + file}),
+                                               DsnScope::User, &error));
+    EXPECT_THAT(error, ::testing::HasSubstr("REPAIR_DB"));
+    EXPECT_THROW(repairDatabaseFile(dir_.file("none.db")), DbError);
+}
+
+TEST_F(DataSourcesTest, BadRequestsFailWithTheInstallerCode) {
+    struct Case {
+        InstallerRequest request;
+        std::string driver;
+        std::vector<std::string> attributes;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        // No file named (an empty folder and name), a folder, a folder that does not exist.
+        {InstallerRequest::AddDsn, kAccess, {"DSN=Call Plexa Log DB", "DBQ="}, 8},
+        {InstallerRequest::AddDsn, kAccess, {"DSN=Call Plexa Log DB", "DBQ=" + dir_.path() + "/"}, 8},
+        {InstallerRequest::AddDsn, kAccess, {"DSN=Call Plexa Log DB", "DBQ=" + dir_.file("none/Log.mdb")}, 12},
+        {InstallerRequest::AddDsn, kAccess, {"DBQ=" + dir_.file("Log.mdb")}, 7},
+        {InstallerRequest::AddDsn, kAccess, {"DSN=bad;name", "DBQ=" + dir_.file("Log.mdb")}, 7},
+        {InstallerRequest::AddDsn, "Paradox Driver", {"DSN=x"}, 6},
+        {InstallerRequest::ConfigDsn, kAccess, {"DSN=Not There", "DBQ=" + dir_.file("Log.mdb")}, 9},
+        {InstallerRequest::RemoveDsn, kAccess, {"DSN=Not There"}, 9},
+        {InstallerRequest::AddDsn, "SQL Server", {"CREATE_DB=" + dir_.file("x")}, 8},
+        {static_cast<InstallerRequest>(7), kAccess, {"DSN=x"}, 5},
+    };
+    for (const auto& c : cases) {
+        try {
+            DataSources::configure(c.request, c.driver, c.attributes);
+            ADD_FAILURE() << "accepted: " << c.attributes.front();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.nativeError(), c.code) << e.what();
+        }
+    }
+    EXPECT_FALSE(listed("Call Plexa Log DB", DsnScope::User));
+}
+
+TEST_F(DataSourcesTest, SystemScopeReplaceConfigureAndNoPasswordsOnDisk) {
+    const std::string a = dir_.file("A.mdb"), b = dir_.file("B.mdb");
+    DataSources::configure(InstallerRequest::AddDsn, kAccess, {"DSN=VHB", "DBQ=" + a, "PWD=secret1"}, DsnScope::System);
+    EXPECT_TRUE(listed("VHB", DsnScope::System));
+    EXPECT_FALSE(listed("VHB", DsnScope::User));
+    EXPECT_THAT(slurp(sandbox().systemIni()), ::testing::HasSubstr("[VHB]"));
+    EXPECT_THAT(slurp(sandbox().userIni()), ::testing::Not(::testing::HasSubstr("[VHB]")));
+    EXPECT_EQ(DataSources::entry("VHB", "Database", DsnScope::System), dir_.file("A.db"));
+
+    // Adding again replaces the data source; configuring changes single entries.
+    DataSources::configure(InstallerRequest::AddDsn, kAccess, {"DSN=VHB", "DBQ=" + b}, DsnScope::System);
+    EXPECT_EQ(DataSources::entry("VHB", "Database", DsnScope::System), dir_.file("B.db"));
+    DataSources::configure(InstallerRequest::ConfigDsn, kAccess, {"DSN=VHB", "DBQ=" + a, "Description=voice"},
+                           DsnScope::System);
+    EXPECT_EQ(DataSources::entry("VHB", "Database", DsnScope::System), dir_.file("A.db"));
+    EXPECT_EQ(DataSources::entry("VHB", "Description", DsnScope::System), "voice");
+    const std::string text = slurp(sandbox().systemIni());
+    EXPECT_EQ(text.find("[VHB]"), text.rfind("[VHB]"));
+    EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("secret1")));
+
+    // A data source to a missing file does not make a new, empty database on connect.
+    EXPECT_THROW(Connection::openDsn("VHB"), DbError);
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("A.db")));
+    DataSources::configure(InstallerRequest::RemoveDsn, kAccess, {"DSN=VHB"}, DsnScope::System);
+    EXPECT_FALSE(listed("VHB", DsnScope::System));
+}
+
+TEST_F(DataSourcesTest, SqlServerRequestsMapToPostgreSQL) {
+    PostgresServer& pg = sharedPostgres();
+    pg.createDatabase("cfgdb");
+    DataSources::configure(InstallerRequest::AddDsn, "SQL Server",
+                           {"DSN=Vel Temp DB", "DATABASE=cfgdb", "SERVER=127.0.0.1," + std::to_string(pg.port()),
+                            "Trusted_Connection=YES"});
+    EXPECT_EQ(DataSources::entry("Vel Temp DB", "Driver"), "PostgreSQL Unicode");
+    EXPECT_EQ(DataSources::entry("Vel Temp DB", "Servername"), "127.0.0.1");
+    EXPECT_EQ(DataSources::entry("Vel Temp DB", "Port"), std::to_string(pg.port()));
+    EXPECT_EQ(DataSources::entry("Vel Temp DB", "Database"), "cfgdb");
+    EXPECT_FALSE(DataSources::entry("Vel Temp DB", "Trusted_Connection").has_value());
+
+    Connection c = Connection::openDsn("Vel Temp DB", "tester", "");
+    EXPECT_EQ(c.dbms(), Dbms::PostgreSQL);
+    Statement st(c, "SELECT current_database() AS db");
+    st.execute();
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st["db"].asText(), "cfgdb");
+    c.close();
+    DataSources::configure(InstallerRequest::RemoveDsn, "SQL Server", {"DSN=Vel Temp DB"});
+}
+
+TEST_F(DataSourcesTest, DriversAreRegisteredOnFirstUse) {
+    // No drivers at all, until the first request needs one.
+    const std::string inst = sandbox().dir() + "/odbcinst.ini";
+    const std::string saved = slurp(inst);
+    std::ofstream(inst, std::ios::trunc).close();
+    DataSources::configure(InstallerRequest::AddDsn, kAccess,
+                           {"CREATE_DB=" + dir_.file("First"), "DSN=First", "DBQ=" + dir_.file("First")});
+    const std::string registered = slurp(inst);
+    std::ofstream(inst, std::ios::trunc) << saved;
+    EXPECT_THAT(registered, ::testing::HasSubstr("[SQLite3]"));
+    EXPECT_THAT(registered, ::testing::HasSubstr("Driver=libsqlite3odbc.so"));
+    Connection c = Connection::openDsn("First");
+    EXPECT_EQ(c.execute("CREATE TABLE t (a INTEGER)"), 0);
+}
+
+} // namespace
+} // namespace platform::db::testing

@@ -1,0 +1,253 @@
+// Statements, values and transactions, the same cases on both drivers.
+#include "db_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace platform::db::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class Statements : public DriverTest {
+protected:
+    void SetUp() override {
+        DriverTest::SetUp();
+        db_.execute("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(255), note TEXT, "
+                    "amount BIGINT, price DOUBLE PRECISION, stamp TIMESTAMP)");
+    }
+};
+
+std::string allBytes() {
+    std::string s;
+    for (int b = 1; b < 256; ++b)
+        s += static_cast<char>(b);
+    return s;
+}
+
+TEST_P(Statements, TextsKeepTheirBytes) {
+    const std::vector<std::string> texts = {
+        "",
+        "plain",
+        "O'Brien",
+        "a;b;c",
+        "\"double\" and 'single'",
+        "x'); DROP TABLE items; --",
+        allBytes(),
+        "\x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xFF", // the Windows-1252 corner cases
+        std::string(100'000, 'L') + "\xE9",
+    };
+    Statement insert(db_, "INSERT INTO items (id, name, note) VALUES (?, ?, ?)");
+    for (size_t i = 0; i < texts.size(); ++i) {
+        insert.bind(1, static_cast<int>(i));
+        insert.bind(2, texts[i].size() <= 255 ? Value(texts[i]) : Value::null(ValueKind::Text));
+        insert.bind(3, texts[i]);
+        insert.execute();
+        EXPECT_EQ(insert.rowsAffected(), 1);
+    }
+    Statement read(db_, "SELECT id, name, note FROM items ORDER BY id");
+    read.execute();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_TRUE(read.next());
+        EXPECT_EQ(read["note"].asText(), texts[i]) << "text " << i;
+        if (texts[i].size() <= 255) {
+            EXPECT_EQ(read["name"].asText(), texts[i]) << "text " << i;
+        }
+    }
+    EXPECT_FALSE(read.next());
+
+    // A text parameter compares by its bytes too.
+    Statement find(db_, "SELECT id FROM items WHERE note = ?");
+    find.bind(1, allBytes());
+    find.execute();
+    ASSERT_TRUE(find.next());
+    EXPECT_EQ(find["id"].asInteger(), 6);
+    EXPECT_FALSE(find.next());
+
+    // The server holds real text: Windows-1252 0x80 is the euro sign, 0x81 the C1 control.
+    if (isPostgres()) {
+        db_.execute("INSERT INTO items (id, note) VALUES (?, ?)", {100, "\x80\x81"});
+        EXPECT_THAT(rows("SELECT ascii(note), ascii(substr(note, 2)) FROM items WHERE id = 100"),
+                    ElementsAre("8364|129"));
+    }
+}
+
+TEST_P(Statements, TextWithNulIsRefusedAndNothingIsStored) {
+    Statement insert(db_, "INSERT INTO items (id, note) VALUES (?, ?)");
+    insert.bind(1, 1);
+    insert.bind(2, std::string("before\0after", 12));
+    try {
+        insert.execute();
+        FAIL() << "a NUL byte was accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "22021");
+    }
+    EXPECT_THAT(rows("SELECT COUNT(*) FROM items"), ElementsAre("0"));
+}
+
+TEST_P(Statements, ValuesOfEveryKindAndNulls) {
+    const TDateTime stamp = encodeDateTime({2024, 2, 29, 23, 59, 58, 123});
+    Statement insert(db_, "INSERT INTO items (id, name, amount, price, stamp) VALUES (?, ?, ?, ?, ?)");
+    insert.bind(1, 1);
+    insert.bind(2, "one");
+    insert.bind(3, int64_t{-9'007'199'254'740'993});
+    insert.bind(4, 2.5);
+    insert.bind(5, Value::dateTime(stamp));
+    insert.execute();
+    // Untyped and typed NULLs in every column.
+    insert.bind(1, 2);
+    insert.bind(2, Value());
+    insert.bind(3, Value());
+    insert.bind(4, Value::null(ValueKind::Float));
+    insert.bind(5, Value::null(ValueKind::DateTime));
+    insert.execute();
+    insert.clearBindings();
+    insert.bind(1, 3);
+    insert.bind(3, Value::null(ValueKind::Integer));
+    insert.execute();
+
+    Statement read(db_, "SELECT id, name, amount, price, stamp FROM items ORDER BY id");
+    read.execute();
+    ASSERT_TRUE(read.next());
+    EXPECT_EQ(read["NAME"].asText(), "one"); // names match ignoring case
+    EXPECT_EQ(read["Amount"].asInteger(), -9'007'199'254'740'993);
+    EXPECT_DOUBLE_EQ(read["price"].asFloat(), 2.5);
+    EXPECT_EQ(decodeDateTime(read["stamp"].asDateTime()), (DateTimeParts{2024, 2, 29, 23, 59, 58, 123}));
+    for (int id : {2, 3}) {
+        ASSERT_TRUE(read.next());
+        EXPECT_EQ(read["id"].asInteger(), id);
+        for (const char* column : {"name", "amount", "price", "stamp"}) {
+            EXPECT_TRUE(read[column].isNull()) << column;
+            EXPECT_EQ(read[column].asText(), "");
+            EXPECT_EQ(read[column].asInteger(), 0);
+        }
+    }
+    EXPECT_FALSE(read.next());
+    try {
+        (void)read.row()["missing"];
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "42S22");
+    }
+}
+
+TEST_P(Statements, DateTimesRoundTrip) {
+    const std::vector<DateTimeParts> cases = {
+        {1899, 12, 30, 0, 0, 0, 0},   {1970, 1, 1, 0, 0, 0, 1},      {1999, 12, 31, 12, 0, 0, 500},
+        {2000, 2, 29, 23, 59, 59, 999}, {2038, 1, 19, 3, 14, 8, 0}, {1850, 6, 15, 6, 30, 0, 0},
+    };
+    Statement insert(db_, "INSERT INTO items (id, stamp) VALUES (?, ?)");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        insert.bind(1, static_cast<int>(i));
+        insert.bind(2, Value::dateTime(encodeDateTime(cases[i])));
+        insert.execute();
+    }
+    Statement read(db_, "SELECT stamp FROM items ORDER BY id");
+    read.execute();
+    for (const auto& expected : cases) {
+        ASSERT_TRUE(read.next());
+        EXPECT_EQ(decodeDateTime(read["stamp"].asDateTime()), expected) << expected.year;
+    }
+    // A parameter compares as a date-time.
+    Statement find(db_, "SELECT COUNT(*) AS n FROM items WHERE stamp >= ?");
+    find.bind(1, Value::dateTime(encodeDateTime({2000, 1, 1, 0, 0, 0, 0})));
+    find.execute();
+    ASSERT_TRUE(find.next());
+    EXPECT_EQ(find["n"].asInteger(), 2);
+}
+
+TEST_P(Statements, PreparedStatementsRunAgainWithNewValues) {
+    Statement insert(db_, "INSERT INTO items (id, name, amount) VALUES (:Id, :Name, :Id)");
+    EXPECT_EQ(insert.parameterCount(), 3u);
+    for (int i = 0; i < 50; ++i) {
+        insert.bind("id", i); // every occurrence, ignoring case
+        insert.bind(":NAME", "n" + std::to_string(i));
+        insert.execute();
+        ASSERT_EQ(insert.rowsAffected(), 1);
+    }
+    Statement find(db_, "SELECT name, amount FROM items WHERE id = ? OR name = ':notAParameter?'");
+    EXPECT_EQ(find.parameterCount(), 1u);
+    for (int i : {7, 3, 49}) {
+        find.bind(1, i);
+        find.execute(); // also closes the result of the run before, read or not
+        ASSERT_TRUE(find.next());
+        EXPECT_EQ(find["name"].asText(), "n" + std::to_string(i));
+        EXPECT_EQ(find["amount"].asInteger(), i);
+    }
+    find.bind(1, 1000);
+    find.execute();
+    EXPECT_FALSE(find.next());
+    EXPECT_THROW(insert.bind("nosuch", 1), DbError);
+    EXPECT_THROW(insert.bind(4, 1), DbError);
+}
+
+TEST_P(Statements, RowCountsOfChanges) {
+    for (int i = 0; i < 5; ++i)
+        db_.execute("INSERT INTO items (id, amount) VALUES (?, ?)", {i, i % 2});
+    EXPECT_EQ(db_.execute("UPDATE items SET name = ? WHERE amount = ?", {"odd", 1}), 2);
+    EXPECT_EQ(db_.execute("DELETE FROM items WHERE amount = ?", {7}), 0);
+    EXPECT_EQ(db_.execute("DELETE FROM items"), 5);
+}
+
+TEST_P(Statements, TransactionsCommitAndRollBack) {
+    Connection other = connect();
+    auto count = [&] {
+        Statement st(other, "SELECT COUNT(*) AS n FROM items");
+        st.execute();
+        st.next();
+        return st["n"].asInteger();
+    };
+    db_.startTransaction();
+    EXPECT_TRUE(db_.inTransaction());
+    EXPECT_THROW(db_.startTransaction(), DbError);
+    db_.execute("INSERT INTO items (id) VALUES (?)", {1});
+    db_.rollback();
+    EXPECT_EQ(count(), 0);
+
+    db_.startTransaction();
+    db_.execute("INSERT INTO items (id) VALUES (?)", {2});
+    db_.commit();
+    EXPECT_FALSE(db_.inTransaction());
+    EXPECT_EQ(count(), 1);
+
+    {
+        Transaction t(db_);
+        db_.execute("INSERT INTO items (id) VALUES (?)", {3});
+    } // not committed: rolled back
+    EXPECT_EQ(count(), 1);
+
+    // Outside a transaction every statement commits at once.
+    db_.execute("INSERT INTO items (id) VALUES (?)", {4});
+    EXPECT_EQ(count(), 2);
+    EXPECT_THROW(db_.commit(), DbError);
+}
+
+TEST_P(Statements, ErrorsCarryStateAndNativeCode) {
+    db_.execute("INSERT INTO items (id) VALUES (?)", {1});
+    try {
+        db_.execute("INSERT INTO items (id) VALUES (?)", {1});
+        FAIL() << "duplicate key accepted";
+    } catch (const DbError& e) {
+        ASSERT_FALSE(e.diagnostics().empty());
+        EXPECT_EQ(e.sqlstate().size(), 5u);
+        EXPECT_FALSE(e.diagnostics().front().message.empty());
+        if (isPostgres())
+            EXPECT_EQ(e.sqlstate(), "23505") << e.what();
+        else
+            EXPECT_EQ(e.nativeError(), 19) << e.what(); // SQLITE_CONSTRAINT
+    }
+    try {
+        Statement bad(db_, "SELEKT nothing FROM nowhere");
+        bad.execute();
+        FAIL() << "bad SQL accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate().size(), 5u);
+        EXPECT_NE(std::string(e.what()).find("SELEKT"), std::string::npos) << e.what();
+    }
+    // The connection is still usable after the errors.
+    EXPECT_THAT(rows("SELECT COUNT(*) FROM items"), ElementsAre("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Statements, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+
+} // namespace
+} // namespace platform::db::testing
