@@ -47,11 +47,11 @@ void collectList(const std::string& definition, const std::string& keyword, std:
     size_t from = 0;
     for (;;) {
         size_t cut = list.find(" $", from);
-        std::string piece = list.substr(from, cut == std::string::npos ? std::string::npos : cut - from);
-        std::replace(piece.begin(), piece.end(), '$', ' ');
-        piece = trim(piece);
-        if (!piece.empty() && !contains(names, piece))
-            names.push_back(piece);
+        std::string name = list.substr(from, cut == std::string::npos ? std::string::npos : cut - from);
+        std::replace(name.begin(), name.end(), '$', ' ');
+        name = trim(name);
+        if (!name.empty() && !contains(names, name))
+            names.push_back(name);
         if (cut == std::string::npos)
             break;
         from = cut + 2;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using namespace serverlink;
 using ldaptest::Entry;
@@ -293,6 +294,41 @@ TEST_F(NotifyTest, PageRequestBeyondItsTimeLimitTimesOut) {
     ASSERT_TRUE(sink_.waitEvents(1, kWait));
     EXPECT_EQ(sink_.events()[0].kind, LDAPEVT_SEARCH_DONE);
     EXPECT_EQ(sink_.events()[0].error, 85);
+}
+
+} // namespace
+
+namespace {
+
+// The owner searches on the session while the notification thread reads changes from it.
+TEST_F(NotifyTest, SearchesAndNotificationsShareTheSession) {
+    connect(VELLDAP_AD);
+    ASSERT_EQ(client_->EnableNotification(kBase, 2, "", true), 0);
+    ASSERT_TRUE(responder_.waitNotificationSearches(1, kWait));
+    constexpr int kChanges = 60;
+    std::thread sender([&] {
+        for (int i = 0; i < kChanges; ++i)
+            responder_.sendChange(adChange("c" + std::to_string(i), "1", "2", "", "a", "b"), 0);
+    });
+    int searchesOk = 0;
+    for (int i = 0; i < 100; ++i) {
+        TALDRecord record;
+        searchesOk += client_->CheckBaseDN(kBase) == 0;
+        searchesOk += client_->FindRecord("(objectClass=*)", kBase, 0, 500, 0, &record) == 0;
+        int err = -1;
+        record.Clear();
+        searchesOk += client_->GetResultRecord(&record, err) && record.DN == kBase;
+    }
+    sender.join();
+    EXPECT_EQ(searchesOk, 300);
+    ASSERT_TRUE(platform::EventLoop::waitServing(
+        [&] {
+            int changes = 0;
+            for (const auto& e : sink_.events())
+                changes += e.kind == LDAPEVT_MODIFIED;
+            return changes == kChanges;
+        },
+        std::chrono::milliseconds(kWait)));
 }
 
 } // namespace
