@@ -74,7 +74,7 @@ inline int classicCode(int rc) {
 }
 // Back to the library's numbering, for its texts.
 inline int libraryCode(int code) {
-    return (code >= 81 && code <= 120) ? 80 - code : code;
+    return (code >= 81 && code <= 98) ? 80 - code : code;
 }
 
 // Lowers the calling thread's priority (the workers run at idle priority).

@@ -11,7 +11,8 @@
 // is raised directly (AD kind: inside FindRecord; IP kind: on the search thread). Change events
 // (kinds 1, 3, 4, 5) and the notification error (kind 2) are raised on the notification
 // thread; owners synchronise themselves. Error and debug texts come from whichever thread
-// met them.
+// met them. The notification thread's pause after each change goes by platform::clock().
+// The library's session is shared by these threads; each waits for its own requests only.
 #pragma once
 
 #include "serverlink/ald_record.h"
@@ -114,7 +115,8 @@ public:
     int FindRecord(const std::string& filter, const std::string& baseDN, int searchTimeOut, int pageSize,
                    int scope, TALDRecord* record);
     // Puts the next entry into `record` (clear it first): true; false at the end (error 0) or on
-    // a failure (error set). AD kind fetches the next page when one is used up.
+    // a failure (error set). AD kind fetches the next page when one is used up; IP kind has
+    // entries only once the search-finished event came.
     bool GetResultRecord(TALDRecord* record, int& errorCode);
     // Whether the DN exists (a size-limit result counts as success).
     int CheckBaseDN(const std::string& dn);
