@@ -139,16 +139,27 @@ TRecordExtent incomingRecordExtent(const TRecordReader& r) {
 
 namespace {
 
-std::string quote(const std::string& s) { return "\"" + s + "\""; }
+// Appends `s` as a quoted field, with a comma before every field but the first.
+void field(std::string& line, const std::string& s) {
+    if (!line.empty())
+        line += ',';
+    line += '"';
+    line += s;
+    line += '"';
+}
 
 void traceEnd(const TTraceSink& trace, TWalkEnd end, int code, size_t offset, size_t left, const std::string& why) {
     if (!trace)
         return;
-    std::string line = quote("QDXRecords") + "," + quote("Walk") + "," + quote(walkEndName(end)) + "," +
-                       quote("Code:" + (code < 0 ? std::string("-") : std::to_string(code))) + "," +
-                       quote("Offset:" + std::to_string(offset)) + "," + quote("Left:" + std::to_string(left));
+    std::string line;
+    field(line, "QDXRecords");
+    field(line, "Walk");
+    field(line, walkEndName(end));
+    field(line, "Code:" + (code < 0 ? std::string("-") : std::to_string(code)));
+    field(line, "Offset:" + std::to_string(offset));
+    field(line, "Left:" + std::to_string(left));
     if (!why.empty())
-        line += "," + quote(why);
+        field(line, why);
     trace(line);
 }
 
