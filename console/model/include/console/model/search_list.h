@@ -1,0 +1,161 @@
+// Keyed lists: objects kept in key order, found by binary search, equal keys allowed (they lie
+// next to each other in the order they were added). A list never owns the objects it carries,
+// only its own entry records; it has no lock of its own, its owner guards it where several
+// threads reach it. Indexes are 0-based; an index outside 0..Count()-1 raises std::out_of_range.
+//
+// TCustomSearchList is the base of the suite's text-keyed lists. Derived lists change how keys
+// are stored and compared by overriding MakeKey and CompareKeys (a list whose keys are kept
+// upper-cased, compared by bytes, for instance); every search goes through those two hooks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/model/object.h"
+#include "platform/clock.h"
+
+namespace console {
+
+// The two comparisons of directory texts. Both ignore case (ASCII and the Windows-1252
+// letters), treat accented letters as their base letter first, and return -1, 0 or 1.
+// AnsiCompareText is the word sort: hyphen and apostrophe weigh less than any letter, so that
+// "O'Neill" sorts among "ONeill" and "Oneil"; they only decide between texts that are
+// otherwise equal. GP_String_AnsiCompareText is the string sort: hyphen and apostrophe are
+// symbols, and symbols sort before digits and letters. Thread safe.
+int AnsiCompareText(std::string_view s1, std::string_view s2);
+int GP_String_AnsiCompareText(std::string_view s1, std::string_view s2);
+
+// Text without any of the characters of `chars`. Thread safe.
+std::string GP_RemoveChars(std::string_view text, std::string_view chars);
+
+using TCompareFunction = int (*)(std::string_view, std::string_view);
+
+// The search type that selects GP_String_AnsiCompareText; every other text selects the word sort.
+inline constexpr std::string_view kStringSearchType = "String Search";
+
+struct TCustomSearchValue {
+    std::string Key;
+    TObject* Obj = nullptr; // not owned; may be carried by several lists
+};
+
+class TCustomSearchList {
+public:
+    TCustomSearchList();
+    virtual ~TCustomSearchList();
+    TCustomSearchList(const TCustomSearchList&) = delete;
+    TCustomSearchList& operator=(const TCustomSearchList&) = delete;
+
+    // "String Search" (exactly) selects the string sort, anything else the word sort. Existing
+    // entries are not re-sorted: call it on an empty list.
+    void SetSearchType(std::string_view searchType);
+    TCompareFunction CompareFunction() const { return compare_; }
+
+    // Inserts after the last entry with an equal key; returns the position, or -1 when the
+    // entry was appended at the end (an empty list included).
+    int Add(std::string_view key, TObject* obj);
+    // Where a new entry with `key` keeps the order: after the last equal key; -1 for the end.
+    int FindInsertPosition(std::string_view key) const;
+    // The first (lowest) entry whose key compares equal; -1 if none.
+    int IndexOf(std::string_view key) const;
+    // The first entry whose key is not smaller than `key`; Count()-1 when all keys are
+    // smaller; -1 for an empty list. For type-ahead search.
+    int FindNearest(std::string_view key) const;
+    // As FindNearest, with each entry key stripped of `chars` first (the caller strips `key`).
+    int FindNearestIgnoringChars(std::string_view key, std::string_view chars) const;
+    // Linear search for the first entry carrying `obj`; -1 if none.
+    int IndexOfObject(const TObject* obj) const;
+
+    TObject* GetObject(int index) const;
+    template <class T> T* ObjectAs(int index) const { return dynamic_cast<T*>(GetObject(index)); }
+    // Replaces the carried object; the entry does not move.
+    void SetObject(int index, TObject* obj);
+    int Count() const { return static_cast<int>(entries_.size()); }
+    const TCustomSearchValue& Entry(int index) const;
+    const std::string& Key(int index) const { return Entry(index).Key; }
+
+    // Removes the entry; the carried object is untouched.
+    void Delete(int index);
+    // Removes every entry, from the last to the first; the carried objects are untouched.
+    void Clear();
+
+protected:
+    // The stored form of a key given to Add and to the searches (the key as given here).
+    virtual std::string MakeKey(std::string_view key) const;
+    // The order of two stored keys (the selected compare function here).
+    virtual int CompareKeys(std::string_view a, std::string_view b) const;
+
+private:
+    int checked(int index) const;
+
+    TCompareFunction compare_ = &AnsiCompareText;
+    std::vector<std::unique_ptr<TCustomSearchValue>> entries_;
+};
+
+struct TCustomIntSearchValue {
+    int32_t Key = 0;
+    TObject* Obj = nullptr; // not owned
+};
+
+// Integer keys in non-decreasing signed order.
+class TCustomIntSearchList {
+public:
+    TCustomIntSearchList() = default;
+    virtual ~TCustomIntSearchList() = default;
+    TCustomIntSearchList(const TCustomIntSearchList&) = delete;
+    TCustomIntSearchList& operator=(const TCustomIntSearchList&) = delete;
+
+    // Inserts after the last equal key; returns the position, -1 when appended.
+    int Add(int32_t key, TObject* obj);
+    int FindInsertPosition(int32_t key) const;
+    // An entry with an equal key (the one the binary search meets first, not necessarily the
+    // lowest); -1 if none.
+    int IndexOf(int32_t key) const;
+    int IndexOfObject(const TObject* obj) const;
+    TObject* GetObject(int index) const;
+    template <class T> T* ObjectAs(int index) const { return dynamic_cast<T*>(GetObject(index)); }
+    void SetObject(int index, TObject* obj);
+    int32_t Key(int index) const;
+    int Count() const { return static_cast<int>(entries_.size()); }
+    void Delete(int index);
+    void Clear();
+
+private:
+    int checked(int index) const;
+    std::vector<TCustomIntSearchValue> entries_;
+};
+
+struct TDateTimeObj {
+    platform::TDateTime DateTime = 0;
+};
+
+// Objects in non-decreasing order of a date/time key. The objects are the list's items; the
+// keys lie in a second list of the same length and order. A null object is stored as a null
+// item, so keys and objects always stay paired.
+class TCustomDateTimeSearchList {
+public:
+    TCustomDateTimeSearchList() = default;
+    virtual ~TCustomDateTimeSearchList() = default;
+    TCustomDateTimeSearchList(const TCustomDateTimeSearchList&) = delete;
+    TCustomDateTimeSearchList& operator=(const TCustomDateTimeSearchList&) = delete;
+
+    // Inserts after the last equal key; returns the position, -1 when appended.
+    int Add(TObject* obj, platform::TDateTime dateTime);
+    int FindInsertPosition(platform::TDateTime dateTime) const;
+    TObject* Items(int index) const;
+    template <class T> T* ObjectAs(int index) const { return dynamic_cast<T*>(Items(index)); }
+    platform::TDateTime Key(int index) const;
+    int IndexOf(const TObject* obj) const;
+    int Count() const { return static_cast<int>(objects_.size()); }
+    void Delete(int index);
+    void Clear();
+
+private:
+    int checked(int index) const;
+    std::vector<TObject*> objects_;
+    std::vector<TDateTimeObj> keys_;
+};
+
+} // namespace console

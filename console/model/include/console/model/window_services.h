@@ -1,0 +1,289 @@
+// What the console's model asks of the console window: its named controls (lists, actions,
+// edits, images, panels, labels, status bar, progress bar), its forms, its text table and the
+// messages posted to it. The window implements ConsoleWindow; tests use a fake.
+//
+// Every operation belongs to the main thread (the window's thread), except PostMessage, which
+// any thread may call. Workers that need a window step post it (architecture rule 2).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/model/object.h"
+
+namespace platform {
+class EventLoop;
+}
+
+namespace console {
+
+// The results of modal windows and boxes, with the class library's values.
+enum class ModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7
+};
+
+// Window messages posted to the main window, WM_USER + n.
+inline constexpr uint32_t WM_USER = 0x0400;
+enum class WindowMessage : uint32_t {
+    WM_RETRIEVECALL = WM_USER + 1,
+    WM_COMPLETECALL = WM_USER + 2,
+    WM_BLINDXFERCALL = WM_USER + 3,
+    WM_ANSWERNEXTCALL = WM_USER + 4,
+    WM_SNAPSHOTDEVICE = WM_USER + 5,
+    WM_ANSWERCALL = WM_USER + 6,
+    WM_RECONNECTSERVER = WM_USER + 7,
+    WM_SHOWSALUTATIONFORM = WM_USER + 8,
+    WM_LOGINUSER = WM_USER + 9,
+    WM_USERRECALL = WM_USER + 10,
+    WM_CALLTONECHANGE = WM_USER + 11,
+    WM_SHOWXMLMSGFORM = WM_USER + 12,
+    WM_ASSIGNCALLSTATE = WM_USER + 13,
+    WM_PARKNPAGE = WM_USER + 14,
+    WM_PROCESSPAGERESPONSE = WM_USER + 15,
+    WM_MAKECALL = WM_USER + 16,
+    WM_PAGEACTION = WM_USER + 17,
+    WM_HOLDNOTESACTION = WM_USER + 18,
+};
+
+// The completion handed to the window with WM_COMPLETECALL, WM_BLINDXFERCALL and WM_MAKECALL;
+// the message's handler owns it.
+class TCompleteCallInfo : public TObject {
+public:
+    int32_t CallID = 0;   // server call ID
+    std::string QueueRef; // service-queue reference
+    std::string DestinationNumber;
+    int32_t CompletionType = 0; // sent unchanged in the call-completion request
+};
+
+// One posted message: two integer parameters, and an object that is either handed over with
+// the message (`owned`, freed by the handler) or only referred to (`object`).
+struct PostedMessage {
+    WindowMessage message = WindowMessage::WM_LOGINUSER;
+    int64_t wParam = 0;
+    int64_t lParam = 0;
+    std::unique_ptr<TObject> owned;
+    TObject* object = nullptr;
+};
+
+// The owner-drawn list boxes; each line carries one object and (mostly) an empty text.
+enum class WindowList {
+    CallList,        // queued calls
+    CurrentCallList, // current calls
+    HoldQueueList,   // held calls
+    QueuesListBox,   // queues panel
+    BusyLampList,
+    InternalDirectoryListBox,
+    ExternalNumbersList,
+    ParkedDevicesList,
+    SpeedDialListBox,
+};
+
+enum class WindowAction {
+    FileLoginAction,
+    FileLogoutAction,
+    ConnectionPrimaryServerAction,
+    ConnectionAlternateServerAction,
+    DisplayCamponCallsAction,
+    CallControlRecordAction,
+    RetractLastPageMsgAction,
+    CallControlCamponAction,
+    CallControlParkAction,
+    PersonalCallParkAction,
+    CallParkViewAllAction,
+    ViewQueueStatsAction,
+    ContactsAddContactAction,
+    ContactsDeleteContactAction,
+    ContactsRemoveFromBLFAction,
+    ContactsAddNumberToBLFAction,
+    ContactsDeleteNumberAction,
+};
+
+enum class WindowEdit {
+    txtLastparkLocation,
+    LastCallParkedForEdit,
+    InternalDialingBox,
+    // The six search edits of each directory, numbered 1 to 6 from the first.
+    BusyLampSearch1,
+    BusyLampSearch2,
+    BusyLampSearch3,
+    BusyLampSearch4,
+    BusyLampSearch5,
+    BusyLampSearch6,
+    InternalSearch1,
+    InternalSearch2,
+    InternalSearch3,
+    InternalSearch4,
+    InternalSearch5,
+    InternalSearch6,
+    ExternalSearch1,
+    ExternalSearch2,
+    ExternalSearch3,
+    ExternalSearch4,
+    ExternalSearch5,
+    ExternalSearch6,
+};
+
+enum class WindowImage { OpPhoneOn, OpPhoneOOSImage };
+
+// Panels whose sizes are the defaults of the panel-size settings, and the directory panels.
+enum class WindowPanel {
+    CallListPanel,
+    SpeedDialPanel,
+    ParkDevicesPanel,
+    QueueListPanel,
+    LeftBasePanel,
+    ContactBasePanel,
+    TopBaseSplitterPanel,
+    BusyLampPanel,
+    InternalExtensionsPanel,
+    ExternalExtensionsPanel,
+};
+
+// The controls a function key selects: three labels and the first section of five headers.
+enum class WindowControl {
+    None,
+    BusyLampLabel,
+    InternalExtensionsLabel,
+    ExternalExtensionsLabel,
+    HeldCallsHeaderControl,
+    SpeedDialHeaderControl,
+    ActiveCallsHeaderControl,
+    CallListHeaderControl,
+    QueueListHeaderControl,
+};
+
+// The small windows of the console window's subsystem that the model shows, reads or closes.
+enum class WindowForm {
+    LoginForm,
+    ChangedPhoneSettingsForm,
+    SpeedDialForm,
+    UnavailableForm,
+    HoldForm,
+    CodeForm
+};
+
+struct ProgressBarState {
+    int minimum = 0, maximum = 100, position = 0, step = 1;
+    bool visible = false;
+};
+
+class ConsoleWindow {
+public:
+    virtual ~ConsoleWindow() = default;
+
+    // Thread safe. Queues the message for the window's handler on the main thread.
+    virtual void PostMessage(PostedMessage message) = 0;
+
+    // The console text table: the translation of an English text (the text itself when the
+    // table has none).
+    virtual std::string ConsoleText(std::string_view english) const = 0;
+
+    // List boxes.
+    virtual int ListCount(WindowList list) const = 0;
+    virtual int ListItemIndex(WindowList list) const = 0; // -1: no selection
+    virtual void SetListItemIndex(WindowList list, int index) = 0;
+    virtual int ListTopIndex(WindowList list) const = 0;
+    virtual void SetListTopIndex(WindowList list, int index) = 0;
+    virtual bool ListFocused(WindowList list) const = 0;
+    virtual int ListVisibleLines(WindowList list) const = 0;
+    virtual TObject* ListObject(WindowList list, int index) const = 0;
+    virtual int ListIndexOfObject(WindowList list, const TObject* object) const = 0;
+    virtual int ListAdd(WindowList list, const std::string& text, TObject* object) = 0;
+    virtual void ListInsert(WindowList list, int index, const std::string& text, TObject* object) = 0;
+    virtual void ListDelete(WindowList list, int index) = 0;
+    virtual void ListMove(WindowList list, int from, int to) = 0;
+    virtual void ListClear(WindowList list) = 0;
+    virtual void ListInvalidateLine(WindowList list, int index) = 0; // repaints one line
+    virtual void ListBeginUpdate(WindowList list) = 0;
+    virtual void ListEndUpdate(WindowList list) = 0;
+    virtual int32_t ListColour(WindowList list) const = 0;
+
+    // Actions.
+    virtual bool ActionEnabled(WindowAction action) const = 0;
+    virtual void SetActionEnabled(WindowAction action, bool enabled) = 0;
+    virtual bool ActionVisible(WindowAction action) const = 0;
+    virtual void SetActionVisible(WindowAction action, bool visible) = 0;
+    virtual bool ActionChecked(WindowAction action) const = 0;
+    virtual void SetActionChecked(WindowAction action, bool checked) = 0;
+    virtual void ExecuteAction(WindowAction action) = 0;
+    // A shortcut text as the class library writes it ("Ctrl+F5").
+    virtual void SetActionShortCut(WindowAction action, const std::string& shortCut) = 0;
+    virtual void SetActionImageIndex(WindowAction action, int index) = 0;
+
+    // Edits. ClearEdit empties the edit without running its change handler.
+    virtual std::string EditText(WindowEdit edit) const = 0;
+    virtual void SetEditText(WindowEdit edit, const std::string& text) = 0;
+    virtual void ClearEdit(WindowEdit edit) = 0;
+
+    virtual bool ImageVisible(WindowImage image) const = 0;
+    virtual void SetImageVisible(WindowImage image, bool visible) = 0;
+
+    virtual int PanelWidth(WindowPanel panel) const = 0;
+    virtual int PanelHeight(WindowPanel panel) const = 0;
+    virtual bool PanelVisible(WindowPanel panel) const = 0;
+    virtual int WindowWidth() const = 0;
+    virtual int WindowHeight() const = 0;
+
+    // Labels and header sections.
+    virtual std::string ControlCaption(WindowControl control) const = 0;
+    virtual void SetControlCaption(WindowControl control, const std::string& caption) = 0;
+
+    // Status bar (panels 0 to 3) and the download progress bar kept over panel 3.
+    virtual std::string StatusPanelText(int panel) const = 0;
+    virtual void SetStatusPanelText(int panel, const std::string& text) = 0;
+    virtual void SetStatusPanelBevelLowered(int panel, bool lowered) = 0;
+    virtual ProgressBarState Progress() const = 0;
+    virtual void SetProgress(const ProgressBarState& state) = 0;
+    virtual void ProgressStepBy(int delta) = 0;
+    // Repaints the main window now.
+    virtual void Refresh() = 0;
+
+    // The hour-glass over the whole application.
+    virtual void SetHourGlass(bool on) = 0;
+
+    // The application: restore when minimised, bring to the front.
+    virtual bool IsMinimized() const = 0;
+    virtual void Restore() = 0;
+    virtual bool ApplicationActive() const = 0;
+    virtual void SendShiftKeyUp() = 0;
+    virtual void BringToFront() = 0;
+
+    // Small windows.
+    virtual bool FormExists(WindowForm form) const = 0;
+    virtual bool FormVisible(WindowForm form) const = 0;
+    virtual ModalResult ShowFormModal(WindowForm form) = 0;
+    virtual void CloseForm(WindowForm form, ModalResult result) = 0;
+    virtual void FreeForm(WindowForm form) = 0;
+    // The login window's two edits, two combo boxes and three buttons.
+    virtual void LoginFormEnableControls() = 0;
+    virtual void LoginFormDisableControls() = 0;
+    // The text of the changed-phone-settings window, put there before it is shown.
+    virtual void SetChangedPhoneSettingsText(const std::string& text) = 0;
+};
+
+// The console's services, set by the main window at start (before any worker runs) and
+// cleared at its end; read from any thread afterwards.
+class ConsoleMessageBoxes;
+class ConsoleDialogs;
+struct ConsoleServices {
+    platform::EventLoop* mainLoop = nullptr; // the main thread's loop
+    ConsoleWindow* window = nullptr;
+    ConsoleDialogs* dialogs = nullptr;
+    ConsoleMessageBoxes* messageBoxes = nullptr;
+    // The switch to another server (connection management): the target server's action, the
+    // other server's action, the target server's name.
+    std::function<void(WindowAction target, WindowAction other, const std::string& server)> swapServers;
+};
+ConsoleServices& consoleServices();
+
+} // namespace console

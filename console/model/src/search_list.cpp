@@ -1,0 +1,493 @@
+#include "console/model/search_list.h"
+
+#include <array>
+#include <exception>
+#include <stdexcept>
+
+#include "console/model/console_log.h"
+
+namespace console {
+
+namespace {
+
+// Collation weights over Windows-1252 bytes. Primary: symbols (by byte value) < digits <
+// letters, accented letters weighing as their base letter, case ignored. Secondary: the
+// accent (0 for a plain letter), still ignoring case.
+struct Collation {
+    std::array<uint16_t, 256> primary{};
+    std::array<uint8_t, 256> secondary{};
+};
+
+constexpr uint16_t kDigitBase = 300;
+constexpr uint16_t kLetterBase = 400;
+
+constexpr unsigned char foldCase(unsigned char c) {
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<unsigned char>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return static_cast<unsigned char>(c + 32);
+    switch (c) {
+    case 0x8A:
+        return 0x9A;
+    case 0x8C:
+        return 0x9C;
+    case 0x8E:
+        return 0x9E;
+    case 0x9F:
+        return 0xFF;
+    default:
+        return c;
+    }
+}
+
+// The base letter ('a'..'z') of a folded byte, '{' for a letter after z, 0 for no letter.
+constexpr char baseLetter(unsigned char c) {
+    if (c >= 'a' && c <= 'z')
+        return static_cast<char>(c);
+    switch (c) {
+    case 0x83:
+        return 'f'; // f with hook
+    case 0x9A:
+        return 's'; // s caron
+    case 0x9C:
+        return 'o'; // oe
+    case 0x9E:
+        return 'z'; // z caron
+    case 0xAA:
+        return 'a'; // feminine ordinal
+    case 0xB5:
+        return 'm'; // micro
+    case 0xBA:
+        return 'o'; // masculine ordinal
+    case 0xDF:
+        return 's'; // sharp s
+    case 0xE7:
+        return 'c';
+    case 0xF0:
+        return 'd'; // eth
+    case 0xF1:
+        return 'n';
+    case 0xFD:
+    case 0xFF:
+        return 'y';
+    case 0xFE:
+        return '{'; // thorn
+    default:
+        break;
+    }
+    if (c >= 0xE0 && c <= 0xE6)
+        return 'a';
+    if (c >= 0xE8 && c <= 0xEB)
+        return 'e';
+    if (c >= 0xEC && c <= 0xEF)
+        return 'i';
+    if ((c >= 0xF2 && c <= 0xF6) || c == 0xF8)
+        return 'o';
+    if (c >= 0xF9 && c <= 0xFC)
+        return 'u';
+    return 0;
+}
+
+constexpr Collation makeCollation() {
+    Collation t{};
+    for (int i = 0; i < 256; ++i) {
+        const auto c = static_cast<unsigned char>(i);
+        const unsigned char f = foldCase(c);
+        const char base = baseLetter(f);
+        if (c >= '0' && c <= '9') {
+            t.primary[i] = static_cast<uint16_t>(kDigitBase + (c - '0'));
+        } else if (c == 0xB9 || c == 0xB2 || c == 0xB3) { // superscript one, two, three
+            t.primary[i] = static_cast<uint16_t>(kDigitBase + (c == 0xB9 ? 1 : c == 0xB2 ? 2 : 3));
+            t.secondary[i] = c;
+        } else if (base != 0) {
+            t.primary[i] = static_cast<uint16_t>(kLetterBase + (base - 'a'));
+            t.secondary[i] = (f >= 'a' && f <= 'z') ? 0 : f;
+        } else {
+            t.primary[i] = static_cast<uint16_t>(1 + c);
+        }
+    }
+    return t;
+}
+
+constexpr Collation kCollation = makeCollation();
+
+inline bool ignorable(unsigned char c, bool wordSort) {
+    return wordSort && (c == '-' || c == '\'');
+}
+
+int compareWeights(std::string_view a, std::string_view b, bool wordSort) {
+    const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+    const size_t na = a.size(), nb = b.size();
+    size_t i = 0, j = 0;
+    for (;;) {
+        while (i < na && ignorable(pa[i], wordSort))
+            ++i;
+        while (j < nb && ignorable(pb[j], wordSort))
+            ++j;
+        if (i == na || j == nb)
+            break;
+        const uint16_t wa = kCollation.primary[pa[i]], wb = kCollation.primary[pb[j]];
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < na)
+        return 1;
+    if (j < nb)
+        return -1;
+    // Same letters: the accents decide, then (word sort) the ignored characters.
+    for (i = 0, j = 0;;) {
+        while (i < na && ignorable(pa[i], wordSort))
+            ++i;
+        while (j < nb && ignorable(pb[j], wordSort))
+            ++j;
+        if (i == na || j == nb)
+            break;
+        const uint8_t sa = kCollation.secondary[pa[i]], sb = kCollation.secondary[pb[j]];
+        if (sa != sb)
+            return sa < sb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return wordSort ? compareWeights(a, b, false) : 0;
+}
+
+[[noreturn]] void indexError(int index, int count) {
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + "), count " +
+                            std::to_string(count));
+}
+
+} // namespace
+
+int AnsiCompareText(std::string_view s1, std::string_view s2) {
+    return compareWeights(s1, s2, true);
+}
+
+int GP_String_AnsiCompareText(std::string_view s1, std::string_view s2) {
+    try {
+        return compareWeights(s1, s2, false);
+    } catch (const std::exception& e) {
+        EXCEPTION("GP_String_AnsiCompareText", e.what());
+        return 0;
+    }
+}
+
+std::string GP_RemoveChars(std::string_view text, std::string_view chars) {
+    std::string result(text);
+    try {
+        for (char c : chars)
+            for (size_t at = result.find(c); at != std::string::npos; at = result.find(c, at))
+                result.erase(at, 1);
+    } catch (const std::exception& e) {
+        EXCEPTION("GP_RemoveChars", e.what());
+    }
+    return result;
+}
+
+// ---- TCustomSearchList ----
+
+TCustomSearchList::TCustomSearchList() = default;
+
+TCustomSearchList::~TCustomSearchList() {
+    Clear();
+}
+
+void TCustomSearchList::SetSearchType(std::string_view searchType) {
+    compare_ = searchType == kStringSearchType ? &GP_String_AnsiCompareText : &AnsiCompareText;
+}
+
+std::string TCustomSearchList::MakeKey(std::string_view key) const {
+    return std::string(key);
+}
+
+int TCustomSearchList::CompareKeys(std::string_view a, std::string_view b) const {
+    return compare_(a, b);
+}
+
+int TCustomSearchList::checked(int index) const {
+    if (index < 0 || index >= Count())
+        indexError(index, Count());
+    return index;
+}
+
+int TCustomSearchList::Add(std::string_view key, TObject* obj) {
+    auto value = std::make_unique<TCustomSearchValue>();
+    value->Key = MakeKey(key);
+    value->Obj = obj;
+    const int position = FindInsertPosition(value->Key);
+    if (position < 0)
+        entries_.push_back(std::move(value));
+    else
+        entries_.insert(entries_.begin() + position, std::move(value));
+    return position;
+}
+
+int TCustomSearchList::FindInsertPosition(std::string_view key) const {
+    const int count = Count();
+    if (count == 0)
+        return -1;
+    const std::string k = MakeKey(key);
+    int lo = 0, hi = count - 1, mid = 0, c = 0, p = -1;
+    while (lo <= hi) {
+        mid = (lo + hi) / 2;
+        c = CompareKeys(k, entries_[static_cast<size_t>(mid)]->Key);
+        if (c > 0) {
+            lo = mid + 1;
+        } else if (c < 0) {
+            hi = mid - 1;
+        } else {
+            p = mid + 1;
+            lo = mid + 1;
+        }
+    }
+    if (c == 0)
+        return p <= count - 1 ? p : -1;
+    if (c < 0)
+        return mid;
+    return mid < count - 1 ? mid + 1 : -1;
+}
+
+int TCustomSearchList::IndexOf(std::string_view key) const {
+    const std::string k = MakeKey(key);
+    int lo = 0, hi = Count() - 1, result = -1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = CompareKeys(k, entries_[static_cast<size_t>(mid)]->Key);
+        if (c > 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+            if (c == 0)
+                result = mid;
+        }
+    }
+    return result;
+}
+
+namespace {
+template <class Compare> int nearest(int count, Compare compareAt) {
+    if (count == 0)
+        return -1;
+    int lo = 0, hi = count - 1, mid = 0, c = 0, result = -1;
+    while (lo <= hi) {
+        mid = (lo + hi) / 2;
+        c = compareAt(mid);
+        if (c > 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+            if (c == 0)
+                result = mid;
+        }
+    }
+    if (c == 0)
+        return result;
+    if (c < 0)
+        return mid;
+    return mid == count - 1 ? count - 1 : mid + 1;
+}
+} // namespace
+
+int TCustomSearchList::FindNearest(std::string_view key) const {
+    const std::string k = MakeKey(key);
+    return nearest(Count(), [&](int i) { return CompareKeys(k, entries_[static_cast<size_t>(i)]->Key); });
+}
+
+int TCustomSearchList::FindNearestIgnoringChars(std::string_view key, std::string_view chars) const {
+    const std::string k = MakeKey(key);
+    return nearest(Count(), [&](int i) {
+        return CompareKeys(k, GP_RemoveChars(entries_[static_cast<size_t>(i)]->Key, chars));
+    });
+}
+
+int TCustomSearchList::IndexOfObject(const TObject* obj) const {
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i]->Obj == obj)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TObject* TCustomSearchList::GetObject(int index) const {
+    return Entry(index).Obj;
+}
+
+void TCustomSearchList::SetObject(int index, TObject* obj) {
+    entries_[static_cast<size_t>(checked(index))]->Obj = obj;
+}
+
+const TCustomSearchValue& TCustomSearchList::Entry(int index) const {
+    return *entries_[static_cast<size_t>(checked(index))];
+}
+
+void TCustomSearchList::Delete(int index) {
+    entries_.erase(entries_.begin() + checked(index));
+}
+
+void TCustomSearchList::Clear() {
+    while (!entries_.empty())
+        entries_.pop_back();
+}
+
+// ---- TCustomIntSearchList ----
+
+int TCustomIntSearchList::checked(int index) const {
+    if (index < 0 || index >= Count())
+        indexError(index, Count());
+    return index;
+}
+
+int TCustomIntSearchList::FindInsertPosition(int32_t key) const {
+    const int count = Count();
+    if (count == 0)
+        return -1;
+    int lo = 0, hi = count - 1, mid = 0;
+    while (lo <= hi) {
+        mid = (lo + hi) / 2;
+        const int32_t probe = entries_[static_cast<size_t>(mid)].Key;
+        if (probe == key)
+            break;
+        if (key > probe)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    const int32_t probe = entries_[static_cast<size_t>(mid)].Key;
+    if (probe == key) {
+        if (mid == count - 1)
+            return -1;
+        for (int i = mid + 1; i < count; ++i)
+            if (entries_[static_cast<size_t>(i)].Key > key)
+                return i;
+        return -1;
+    }
+    if (probe > key)
+        return mid;
+    return mid == count - 1 ? -1 : mid + 1;
+}
+
+int TCustomIntSearchList::Add(int32_t key, TObject* obj) {
+    const int position = FindInsertPosition(key);
+    if (position < 0)
+        entries_.push_back({key, obj});
+    else
+        entries_.insert(entries_.begin() + position, TCustomIntSearchValue{key, obj});
+    return position;
+}
+
+int TCustomIntSearchList::IndexOf(int32_t key) const {
+    int lo = 0, hi = Count() - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int32_t probe = entries_[static_cast<size_t>(mid)].Key;
+        if (probe == key)
+            return mid;
+        if (key > probe)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return -1;
+}
+
+int TCustomIntSearchList::IndexOfObject(const TObject* obj) const {
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].Obj == obj)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TObject* TCustomIntSearchList::GetObject(int index) const {
+    return entries_[static_cast<size_t>(checked(index))].Obj;
+}
+
+void TCustomIntSearchList::SetObject(int index, TObject* obj) {
+    entries_[static_cast<size_t>(checked(index))].Obj = obj;
+}
+
+int32_t TCustomIntSearchList::Key(int index) const {
+    return entries_[static_cast<size_t>(checked(index))].Key;
+}
+
+void TCustomIntSearchList::Delete(int index) {
+    entries_.erase(entries_.begin() + checked(index));
+}
+
+void TCustomIntSearchList::Clear() {
+    entries_.clear();
+}
+
+// ---- TCustomDateTimeSearchList ----
+
+int TCustomDateTimeSearchList::checked(int index) const {
+    if (index < 0 || index >= Count())
+        indexError(index, Count());
+    return index;
+}
+
+int TCustomDateTimeSearchList::FindInsertPosition(platform::TDateTime dateTime) const {
+    const int count = Count();
+    if (count == 0)
+        return -1;
+    int lo = 0, hi = count - 1, mid = 0, c = 0, p = -1;
+    while (lo <= hi) {
+        mid = (lo + hi) / 2;
+        const platform::TDateTime probe = keys_[static_cast<size_t>(mid)].DateTime;
+        c = dateTime > probe ? 1 : dateTime < probe ? -1 : 0;
+        if (c > 0) {
+            lo = mid + 1;
+        } else if (c < 0) {
+            hi = mid - 1;
+        } else {
+            p = mid + 1;
+            lo = mid + 1;
+        }
+    }
+    if (c == 0)
+        return p <= count - 1 ? p : -1;
+    if (c < 0)
+        return mid;
+    return mid < count - 1 ? mid + 1 : -1;
+}
+
+int TCustomDateTimeSearchList::Add(TObject* obj, platform::TDateTime dateTime) {
+    const int position = FindInsertPosition(dateTime);
+    if (position < 0) {
+        keys_.push_back({dateTime});
+        objects_.push_back(obj);
+    } else {
+        keys_.insert(keys_.begin() + position, TDateTimeObj{dateTime});
+        objects_.insert(objects_.begin() + position, obj);
+    }
+    return position;
+}
+
+TObject* TCustomDateTimeSearchList::Items(int index) const {
+    return objects_[static_cast<size_t>(checked(index))];
+}
+
+platform::TDateTime TCustomDateTimeSearchList::Key(int index) const {
+    return keys_[static_cast<size_t>(checked(index))].DateTime;
+}
+
+int TCustomDateTimeSearchList::IndexOf(const TObject* obj) const {
+    for (size_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i] == obj)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TCustomDateTimeSearchList::Delete(int index) {
+    checked(index);
+    keys_.erase(keys_.begin() + index);
+    objects_.erase(objects_.begin() + index);
+}
+
+void TCustomDateTimeSearchList::Clear() {
+    while (!keys_.empty())
+        keys_.pop_back();
+    objects_.clear();
+}
+
+} // namespace console

@@ -1,0 +1,148 @@
+// A console window for tests: every named control is a plain value the test can set and read,
+// list boxes are vectors of lines, and posted messages are queued for the test to take.
+// Main thread only, except PostMessage (locked).
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "console/model/window_services.h"
+
+namespace console::testing {
+
+class FakeConsoleWindow : public ConsoleWindow {
+public:
+    struct Line {
+        std::string text;
+        TObject* object = nullptr;
+    };
+    struct ListState {
+        std::vector<Line> lines;
+        int itemIndex = -1, topIndex = 0, visibleLines = 10;
+        bool focused = false;
+        int32_t colour = 0;
+        std::vector<int> invalidated;
+    };
+    struct ActionState {
+        bool enabled = true, visible = true, checked = false;
+        int executed = 0, imageIndex = -1;
+        std::string shortCut;
+    };
+    struct FormState {
+        bool exists = false, visible = false;
+        ModalResult modalAnswer = ModalResult::mrCancel; // what ShowFormModal returns
+        int shown = 0, freed = 0;
+        ModalResult closedWith = ModalResult::mrNone;
+    };
+
+    // Translations the text table gives (English -> text); other texts are returned unchanged.
+    std::map<std::string, std::string, std::less<>> texts;
+    std::map<WindowList, ListState> lists;
+    std::map<WindowAction, ActionState> actions;
+    std::map<WindowEdit, std::string> edits;
+    std::map<WindowImage, bool> images;
+    std::map<WindowPanel, std::pair<int, int>> panels; // width, height
+    std::map<WindowPanel, bool> panelVisible;
+    std::map<WindowControl, std::string> captions;
+    std::map<WindowForm, FormState> forms;
+    std::map<int, std::string> statusPanels;
+    std::map<int, bool> statusBevelLowered;
+    ProgressBarState progress;
+    int width = 1024, height = 768;
+    bool hourGlass = false, minimized = false, active = true;
+    int refreshed = 0, restored = 0, shiftKeyUps = 0, broughtToFront = 0;
+    int loginEnabled = 0, loginDisabled = 0;
+    std::string changedPhoneSettingsText;
+
+    // Messages posted so far (any thread), taken by the test.
+    std::vector<PostedMessage> TakePosted();
+
+    void PostMessage(PostedMessage message) override;
+    std::string ConsoleText(std::string_view english) const override;
+
+    int ListCount(WindowList list) const override;
+    int ListItemIndex(WindowList list) const override;
+    void SetListItemIndex(WindowList list, int index) override;
+    int ListTopIndex(WindowList list) const override;
+    void SetListTopIndex(WindowList list, int index) override;
+    bool ListFocused(WindowList list) const override;
+    int ListVisibleLines(WindowList list) const override;
+    TObject* ListObject(WindowList list, int index) const override;
+    int ListIndexOfObject(WindowList list, const TObject* object) const override;
+    int ListAdd(WindowList list, const std::string& text, TObject* object) override;
+    void ListInsert(WindowList list, int index, const std::string& text, TObject* object) override;
+    void ListDelete(WindowList list, int index) override;
+    void ListMove(WindowList list, int from, int to) override;
+    void ListClear(WindowList list) override;
+    void ListInvalidateLine(WindowList list, int index) override;
+    void ListBeginUpdate(WindowList) override {}
+    void ListEndUpdate(WindowList) override {}
+    int32_t ListColour(WindowList list) const override;
+
+    bool ActionEnabled(WindowAction action) const override;
+    void SetActionEnabled(WindowAction action, bool enabled) override { actions[action].enabled = enabled; }
+    bool ActionVisible(WindowAction action) const override;
+    void SetActionVisible(WindowAction action, bool visible) override { actions[action].visible = visible; }
+    bool ActionChecked(WindowAction action) const override;
+    void SetActionChecked(WindowAction action, bool checked) override { actions[action].checked = checked; }
+    void ExecuteAction(WindowAction action) override { ++actions[action].executed; }
+    void SetActionShortCut(WindowAction action, const std::string& shortCut) override {
+        actions[action].shortCut = shortCut;
+    }
+    void SetActionImageIndex(WindowAction action, int index) override { actions[action].imageIndex = index; }
+
+    std::string EditText(WindowEdit edit) const override;
+    void SetEditText(WindowEdit edit, const std::string& text) override { edits[edit] = text; }
+    void ClearEdit(WindowEdit edit) override { edits[edit].clear(); }
+
+    bool ImageVisible(WindowImage image) const override;
+    void SetImageVisible(WindowImage image, bool visible) override { images[image] = visible; }
+
+    int PanelWidth(WindowPanel panel) const override;
+    int PanelHeight(WindowPanel panel) const override;
+    bool PanelVisible(WindowPanel panel) const override;
+    int WindowWidth() const override { return width; }
+    int WindowHeight() const override { return height; }
+
+    std::string ControlCaption(WindowControl control) const override;
+    void SetControlCaption(WindowControl control, const std::string& caption) override {
+        captions[control] = caption;
+    }
+
+    std::string StatusPanelText(int panel) const override;
+    void SetStatusPanelText(int panel, const std::string& text) override { statusPanels[panel] = text; }
+    void SetStatusPanelBevelLowered(int panel, bool lowered) override { statusBevelLowered[panel] = lowered; }
+    ProgressBarState Progress() const override { return progress; }
+    void SetProgress(const ProgressBarState& state) override { progress = state; }
+    void ProgressStepBy(int delta) override { progress.position += delta; }
+    void Refresh() override { ++refreshed; }
+
+    void SetHourGlass(bool on) override { hourGlass = on; }
+
+    bool IsMinimized() const override { return minimized; }
+    void Restore() override {
+        minimized = false;
+        ++restored;
+    }
+    bool ApplicationActive() const override { return active; }
+    void SendShiftKeyUp() override { ++shiftKeyUps; }
+    void BringToFront() override { ++broughtToFront; }
+
+    bool FormExists(WindowForm form) const override;
+    bool FormVisible(WindowForm form) const override;
+    ModalResult ShowFormModal(WindowForm form) override;
+    void CloseForm(WindowForm form, ModalResult result) override;
+    void FreeForm(WindowForm form) override;
+    void LoginFormEnableControls() override { ++loginEnabled; }
+    void LoginFormDisableControls() override { ++loginDisabled; }
+    void SetChangedPhoneSettingsText(const std::string& text) override { changedPhoneSettingsText = text; }
+
+private:
+    const ListState* find(WindowList list) const;
+    std::mutex postedMutex_;
+    std::vector<PostedMessage> posted_;
+};
+
+} // namespace console::testing

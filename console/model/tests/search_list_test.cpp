@@ -1,0 +1,260 @@
+#include "console/model/search_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+
+namespace console {
+namespace {
+
+struct Item : TObject {
+    explicit Item(int i = 0) : id(i) {}
+    int id;
+};
+
+std::vector<std::string> keysOf(const TCustomSearchList& list) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < list.Count(); ++i)
+        keys.push_back(list.Key(i));
+    return keys;
+}
+
+class SearchTypes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SearchTypes, EqualKeysGoAfterTheirEqualsAndCaseIsIgnored) {
+    TCustomSearchList list;
+    list.SetSearchType(GetParam());
+    Item a(1), b(2), c(3);
+    EXPECT_EQ(list.Add("Smith", &a), -1);  // empty list: appended
+    EXPECT_EQ(list.Add("Taylor", &b), -1); // greater than all: appended
+    EXPECT_EQ(list.Add("Smith", &c), 1);
+    EXPECT_EQ(keysOf(list), (std::vector<std::string>{"Smith", "Smith", "Taylor"}));
+    EXPECT_EQ(list.GetObject(1), &c);
+    EXPECT_EQ(list.IndexOf("smith"), 0);
+    EXPECT_EQ(list.IndexOf("SMITHS"), -1);
+    EXPECT_EQ(list.FindInsertPosition("smith"), 2);
+    EXPECT_EQ(list.FindInsertPosition("Adams"), 0);
+    EXPECT_EQ(list.FindInsertPosition("Young"), -1);
+}
+
+TEST_P(SearchTypes, NearestFindsTheFirstKeyNotSmaller) {
+    TCustomSearchList list;
+    list.SetSearchType(GetParam());
+    EXPECT_EQ(list.FindNearest("x"), -1);
+    Item item;
+    for (const char* k : {"Adams", "Smart", "Smith", "Smythe", "Taylor"})
+        list.Add(k, &item);
+    EXPECT_EQ(list.FindNearest("Sm"), 1);
+    EXPECT_EQ(list.FindNearest("smi"), 2);
+    EXPECT_EQ(list.FindNearest("Smith"), 2);
+    EXPECT_EQ(list.FindNearest("A"), 0);
+    EXPECT_EQ(list.FindNearest("Zebra"), list.Count() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyedList, SearchTypes, ::testing::Values("Default Search", "String Search"));
+
+TEST(KeyedList, StringSearchPutsHyphenAndApostropheBeforeLettersWordSortIgnoresThem) {
+    const std::vector<std::string> keys = {"Ones", "O'Neill", "Oakes", "Oneill", "O-Brien"};
+    auto sorted = [&](const char* type) {
+        TCustomSearchList list;
+        list.SetSearchType(type);
+        Item item;
+        for (const auto& k : keys)
+            list.Add(k, &item);
+        return keysOf(list);
+    };
+    EXPECT_EQ(sorted("Default Search"),
+              (std::vector<std::string>{"Oakes", "O-Brien", "O'Neill", "Oneill", "Ones"}));
+    EXPECT_EQ(sorted("String Search"),
+              (std::vector<std::string>{"O'Neill", "O-Brien", "Oakes", "Oneill", "Ones"}));
+    // Only the exact text selects the string sort.
+    TCustomSearchList list;
+    list.SetSearchType("string search");
+    EXPECT_EQ(list.CompareFunction(), &AnsiCompareText);
+}
+
+TEST(KeyedList, CompareFunctionsFoldCaseAndAccentsAndOrderClasses) {
+    struct Case {
+        std::string a, b;
+        int word, string;
+    };
+    const std::vector<Case> cases = {
+        {"\xC9"
+         "COLE",
+         "\xE9"
+         "cole",
+         0, 0},                        // upper and lower case accented letters
+        {"Emile", "\xC9mile", -1, -1}, // plain before accented, otherwise equal
+        {"\xC9mile", "Emily", -1, -1}, // an accented letter sorts as its base letter
+        {"zo\xEB", "Zoe", 1, 1},
+        {"Co-op", "Coop", -1, -1}, // word sort: hyphen only breaks the tie
+        {"Co-op", "Coo", 1, -1},
+        {"D'Arcy", "Dalton", 1, -1},
+        {"123", "abc", -1, -1}, // digits before letters
+        {"#1", "11", -1, -1},   // symbols before digits
+        {"abc", "ab", 1, 1},
+        {"", "a", -1, -1},
+        {"", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AnsiCompareText(c.a, c.b), c.word) << c.a << " / " << c.b;
+        EXPECT_EQ(AnsiCompareText(c.b, c.a), -c.word) << c.b << " / " << c.a;
+        EXPECT_EQ(GP_String_AnsiCompareText(c.a, c.b), c.string) << c.a << " / " << c.b;
+        EXPECT_EQ(GP_String_AnsiCompareText(c.b, c.a), -c.string) << c.b << " / " << c.a;
+    }
+}
+
+TEST(KeyedList, RemoveCharsAndNearestIgnoringThem) {
+    EXPECT_EQ(GP_RemoveChars("O'Neill-Smith", "'-"), "ONeillSmith");
+    EXPECT_EQ(GP_RemoveChars("a--b''c", "-'"), "abc");
+    EXPECT_EQ(GP_RemoveChars("O'Neill", ""), "O'Neill");
+
+    TCustomSearchList list;
+    list.SetSearchType("String Search");
+    Item item;
+    for (const char* k : {"O'Brien", "O'Neill", "Oakes"})
+        list.Add(k, &item);
+    // Stripped, the keys read OBrien, ONeill, Oakes: the first not smaller than "ON" is O'Neill.
+    EXPECT_EQ(list.FindNearestIgnoringChars("ON", "'"), 1);
+    EXPECT_EQ(list.FindNearest("ON"), 2); // unstripped, both O' keys sort first
+}
+
+TEST(KeyedList, DeleteAndClearLeaveTheCarriedObjects) {
+    TCustomSearchList first, second;
+    Item a(1), b(2);
+    first.Add("A", &a);
+    first.Add("B", &b);
+    second.Add("A", &a);
+    first.Delete(0);
+    EXPECT_EQ(first.Count(), 1);
+    EXPECT_EQ(second.ObjectAs<Item>(0)->id, 1);
+    EXPECT_EQ(first.IndexOfObject(&a), -1);
+    EXPECT_EQ(first.IndexOfObject(&b), 0);
+    first.SetObject(0, &a);
+    EXPECT_EQ(first.Key(0), "B");
+    EXPECT_EQ(first.GetObject(0), &a);
+    first.Clear();
+    EXPECT_EQ(first.Count(), 0);
+    EXPECT_EQ(b.id, 2);
+    EXPECT_THROW(first.GetObject(0), std::out_of_range);
+    EXPECT_THROW(second.Delete(1), std::out_of_range);
+    EXPECT_THROW(second.SetObject(-1, &a), std::out_of_range);
+}
+
+// Many equal keys in random order: the list stays ordered, equal keys keep the order they were
+// added in, and the searches agree with a linear scan.
+TEST(KeyedList, OrderAndSearchesHoldAgainstALinearScan) {
+    std::mt19937 random(7);
+    const std::vector<std::string> words = {"alpha",   "Beta",   "beta",    "Gamma", "delta", "Delta",
+                                            "o'neill", "oneill", "epsilon", "zeta",  "Zeta",  "eta"};
+    for (const char* type : {"Default Search", "String Search"}) {
+        TCustomSearchList list;
+        list.SetSearchType(type);
+        std::vector<std::unique_ptr<Item>> items;
+        for (int i = 0; i < 400; ++i) {
+            items.push_back(std::make_unique<Item>(i));
+            list.Add(words[random() % words.size()], items.back().get());
+        }
+        const auto cmp = list.CompareFunction();
+        for (int i = 0; i + 1 < list.Count(); ++i) {
+            const int c = cmp(list.Key(i), list.Key(i + 1));
+            ASSERT_LE(c, 0) << type << " at " << i;
+            if (c == 0) {
+                ASSERT_LT(list.ObjectAs<Item>(i)->id, list.ObjectAs<Item>(i + 1)->id) << type << " at " << i;
+            }
+        }
+        for (const std::string probe : {"alpha", "beta", "BETA", "c", "oneill", "zz", "", "Zeta"}) {
+            int first = -1, nearest = -1, after = -1;
+            for (int i = 0; i < list.Count(); ++i) {
+                const int c = cmp(probe, list.Key(i));
+                if (c == 0 && first < 0)
+                    first = i;
+                if (c <= 0 && nearest < 0)
+                    nearest = i;
+                if (c < 0 && after < 0)
+                    after = i;
+            }
+            EXPECT_EQ(list.IndexOf(probe), first) << type << " " << probe;
+            EXPECT_EQ(list.FindNearest(probe), nearest < 0 ? list.Count() - 1 : nearest)
+                << type << " " << probe;
+            EXPECT_EQ(list.FindInsertPosition(probe), after) << type << " " << probe;
+        }
+    }
+}
+
+// A derived list stores its keys upper-cased and compares bytes; every operation goes through
+// the two hooks.
+class UpperCaseList : public TCustomSearchList {
+protected:
+    std::string MakeKey(std::string_view key) const override {
+        std::string k(key);
+        for (char& c : k)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 32);
+        return k;
+    }
+    int CompareKeys(std::string_view a, std::string_view b) const override {
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+};
+
+TEST(KeyedList, DerivedListsChangeHowKeysAreStoredAndCompared) {
+    UpperCaseList list;
+    Item item;
+    list.Add("b-x", &item);
+    list.Add("bx", &item);
+    list.Add("a", &item);
+    EXPECT_EQ(keysOf(list), (std::vector<std::string>{"A", "B-X", "BX"}));
+    EXPECT_EQ(list.IndexOf("bx"), 2);
+    EXPECT_EQ(list.FindNearest("b"), 1);
+}
+
+TEST(IntKeyedList, InsertsAfterEqualKeysAndFindsByBinarySearch) {
+    TCustomIntSearchList list;
+    Item a(1), b(2), c(3), d(4), e(5);
+    EXPECT_EQ(list.Add(5, &a), -1);
+    EXPECT_EQ(list.Add(5, &b), -1);
+    EXPECT_EQ(list.Add(7, &c), -1);
+    EXPECT_EQ(list.Add(5, &d), 2);
+    EXPECT_EQ(list.Add(-3, &e), 0);
+    EXPECT_EQ(list.Count(), 5);
+    std::vector<int> ids;
+    for (int i = 0; i < list.Count(); ++i)
+        ids.push_back(list.ObjectAs<Item>(i)->id);
+    EXPECT_EQ(ids, (std::vector<int>{5, 1, 2, 4, 3}));
+    EXPECT_EQ(list.Key(list.IndexOf(5)), 5);
+    EXPECT_EQ(list.IndexOf(7), 4);
+    EXPECT_EQ(list.IndexOf(6), -1);
+    EXPECT_EQ(list.FindInsertPosition(6), 4);
+    EXPECT_EQ(list.FindInsertPosition(8), -1);
+    EXPECT_EQ(list.IndexOfObject(&d), 3);
+    list.Delete(0);
+    EXPECT_EQ(list.Key(0), 5);
+    EXPECT_THROW(list.Delete(4), std::out_of_range);
+}
+
+TEST(DateTimeKeyedList, KeysAndObjectsStayPaired) {
+    TCustomDateTimeSearchList list;
+    Item a(1), b(2), c(3);
+    EXPECT_EQ(list.Add(&a, 40000.5), -1);
+    EXPECT_EQ(list.Add(&b, 40000.25), 0);
+    EXPECT_EQ(list.Add(&c, 40000.25), 1);
+    EXPECT_EQ(list.Add(nullptr, 40001.0), -1); // a null object keeps its key's place
+    ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.Items(0), &b);
+    EXPECT_EQ(list.Items(1), &c);
+    EXPECT_EQ(list.Items(2), &a);
+    EXPECT_EQ(list.Items(3), nullptr);
+    list.Delete(1);
+    EXPECT_EQ(list.Items(1), &a);
+    EXPECT_DOUBLE_EQ(list.Key(1), 40000.5);
+    EXPECT_EQ(list.IndexOf(&a), 1);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.FindInsertPosition(1.0), -1);
+}
+
+} // namespace
+} // namespace console

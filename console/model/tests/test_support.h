@@ -1,0 +1,69 @@
+// The setting of a console model test: a private data root and registry file, the fake window,
+// dialogs and message boxes installed as the console's services, and a fresh settings object.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/model/console_log.h"
+#include "console/model/display_columns.h"
+#include "console/model/settings.h"
+#include "console/model/window_services.h"
+#include "fakes/fake_console_dialogs.h"
+#include "fakes/fake_console_window.h"
+#include "fakes/fake_message_boxes.h"
+#include "platform/registry.h"
+
+namespace console::testing {
+
+class ConsoleModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/console_model_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+        ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
+        registry = std::make_unique<platform::Registry>(root / "registry.txt");
+        ConsoleServices& s = consoleServices();
+        s = ConsoleServices{};
+        s.window = &window;
+        s.dialogs = &dialogs;
+        s.messageBoxes = &boxes;
+        G_Operator_Registry = std::make_unique<TRegistryObject>(*registry);
+    }
+
+    void TearDown() override {
+        GP_FreeLogs();
+        G_Operator_Registry.reset();
+        G_DisplayNamesList.reset();
+        G_DisplayNoNamesList.reset();
+        G_SecondarySortList.reset();
+        consoleServices() = ConsoleServices{};
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+        ::unsetenv("CALLPLEXA_ROOT");
+    }
+
+    static std::vector<std::string> readLines(const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    std::filesystem::path root;
+    std::unique_ptr<platform::Registry> registry;
+    FakeConsoleWindow window;
+    FakeConsoleDialogs dialogs;
+    FakeMessageBoxes boxes;
+};
+
+} // namespace console::testing
