@@ -35,12 +35,10 @@ bool Action::execute() {
     return true;
 }
 
-ActionList::ActionList(QObject* owner) : owner_(owner) {}
-
-ActionList::~ActionList() = default; // the actions, groups and timer belong to the owner
+ActionList::ActionList(QObject* owner) : QObject(owner) {}
 
 Action* ActionList::add(const std::string& name, const std::string& caption, std::function<void(Action&)> onExecute) {
-    auto* a = new Action(name, owner_);
+    auto* a = new Action(name, this);
     a->setCaption(caption);
     a->onExecute = std::move(onExecute);
     actions_.push_back(a);
@@ -63,7 +61,7 @@ void ActionList::setGroupIndex(Action* action, int group) {
         return;
     QActionGroup*& g = groups_[group];
     if (!g) {
-        g = new QActionGroup(owner_);
+        g = new QActionGroup(this);
         g->setExclusive(true);
     }
     action->setCheckable(true);
@@ -82,7 +80,7 @@ void ActionList::setIdleUpdates(int intervalMs) {
         return;
     }
     if (!idle_) {
-        idle_ = new QTimer(owner_);
+        idle_ = new QTimer(this);
         QObject::connect(idle_, &QTimer::timeout, idle_, [this] { updateAll(); });
     }
     idle_->start(intervalMs);

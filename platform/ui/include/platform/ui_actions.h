@@ -56,12 +56,10 @@ private:
 };
 
 // The actions of one window: lookup by name, radio groups, and updates on demand or when idle.
-class ActionList {
+// A child of its owner; the actions are its children.
+class ActionList : public QObject {
 public:
     explicit ActionList(QObject* owner);
-    ~ActionList();
-    ActionList(const ActionList&) = delete;
-    ActionList& operator=(const ActionList&) = delete;
 
     Action* add(const std::string& name, const std::string& caption, std::function<void(Action&)> onExecute = {});
     Action* find(const std::string& name) const;
@@ -73,7 +71,6 @@ public:
     void setIdleUpdates(int intervalMs);
 
 private:
-    QObject* owner_;
     std::vector<Action*> actions_;
     std::map<int, QActionGroup*> groups_;
     QTimer* idle_ = nullptr;
