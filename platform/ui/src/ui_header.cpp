@@ -100,6 +100,7 @@ void HeaderControl::resized(int index, int, int newSize) {
 
 void HeaderControl::mousePressEvent(QMouseEvent* e) {
     mouseDown_ = e->button() == Qt::LeftButton;
+    pressed_ = mouseDown_ ? logicalIndexAt(e->position().toPoint()) : -1;
     tracking_ = -1;
     QHeaderView::mousePressEvent(e);
 }
@@ -107,6 +108,7 @@ void HeaderControl::mousePressEvent(QMouseEvent* e) {
 void HeaderControl::mouseReleaseEvent(QMouseEvent* e) {
     QHeaderView::mouseReleaseEvent(e);
     mouseDown_ = false;
+    pressed_ = -1;
     if (tracking_ >= 0 && onSectionTrack)
         onSectionTrack(tracking_, sectionSize(tracking_), TrackState::End);
     tracking_ = -1;
@@ -116,7 +118,7 @@ void HeaderControl::paintSection(QPainter* painter, const QRect& rect, int logic
     if (logicalIndex >= 0 && logicalIndex < sectionCount() && sections_[static_cast<size_t>(logicalIndex)].ownerDraw &&
         onDrawSection) {
         painter->save();
-        onDrawSection(*painter, logicalIndex, rect, mouseDown_ && tracking_ < 0);
+        onDrawSection(*painter, logicalIndex, rect, logicalIndex == pressed_ && tracking_ < 0);
         painter->restore();
         return;
     }

@@ -64,7 +64,8 @@ private:
     QStandardItemModel* model_;
     std::vector<HeaderSection> sections_;
     bool mouseDown_ = false;
-    int tracking_ = -1;
+    int pressed_ = -1;  // the section under a pressed mouse button
+    int tracking_ = -1; // the section being resized by the mouse
     bool clamping_ = false;
 };
 
