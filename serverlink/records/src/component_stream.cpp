@@ -47,7 +47,9 @@ bool TComponentStreamReader::readPropertyName(std::string& name) {
     return true;
 }
 
-bool TComponentStreamReader::atEndOfValues() const { return peek() == 0; }
+bool TComponentStreamReader::atEndOfValues() const {
+    return peek() == 0;
+}
 
 int32_t TComponentStreamReader::readInteger() {
     auto t = static_cast<TStreamValueType>(peek());
@@ -169,7 +171,9 @@ void TComponentStreamWriter::writeHeader(std::string_view className, std::string
     shortString(componentName);
 }
 
-void TComponentStreamWriter::writePropertyName(std::string_view name) { shortString(name); }
+void TComponentStreamWriter::writePropertyName(std::string_view name) {
+    shortString(name);
+}
 
 void TComponentStreamWriter::writeInteger(int64_t v) {
     if (v >= INT8_MIN && v <= INT8_MAX) {
@@ -206,6 +210,8 @@ void TComponentStreamWriter::writeBoolean(bool v) {
     out_.push_back(static_cast<char>(v ? TStreamValueType::vaTrue : TStreamValueType::vaFalse));
 }
 
-void TComponentStreamWriter::writeEnd() { out_.append(2, '\0'); }
+void TComponentStreamWriter::writeEnd() {
+    out_.append(2, '\0');
+}
 
 } // namespace serverlink

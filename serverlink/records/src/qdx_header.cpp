@@ -4,8 +4,12 @@ namespace serverlink {
 
 namespace {
 
-constexpr TRecordKindInfo fixed(uint16_t size, int16_t sub = kSubCodePushed) { return {TRecordForm::Fixed, size, sub}; }
-constexpr TRecordKindInfo form(TRecordForm f, int16_t sub = kSubCodePushed) { return {f, 0, sub}; }
+constexpr TRecordKindInfo fixed(uint16_t size, int16_t sub = kSubCodePushed) {
+    return {TRecordForm::Fixed, size, sub};
+}
+constexpr TRecordKindInfo form(TRecordForm f, int16_t sub = kSubCodePushed) {
+    return {f, 0, sub};
+}
 
 } // namespace
 
@@ -52,7 +56,7 @@ TRecordKindInfo incomingRecordKind(uint16_t code) {
     case 127:
     case 128:
     case 129:
-        return fixed(8);
+        return fixed(8, -1); // handled by the walk itself, whatever the sub-code
     case 63:
         return fixed(484);
     case 64:

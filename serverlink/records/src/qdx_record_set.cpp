@@ -210,9 +210,9 @@ bool TQDXRecordSet::decode(const TRecordView& r, const TDecodedSink& sink, const
         c.counted(1, device);
         if (device.empty())
             return false;
-        if (calls > c.left())
-            throw TRecordError("call entry count " + std::to_string(calls) + " with " + std::to_string(c.left()) +
-                               " bytes left");
+        if (calls > c.left() || messages > c.left())
+            throw TRecordError("entry counts " + std::to_string(calls) + " and " + std::to_string(messages) +
+                               " with " + std::to_string(c.left()) + " bytes left");
         bool any = false;
         DeviceCallSnapshot.DeviceName = device;
         for (uint32_t i = 0; i < calls; ++i) {

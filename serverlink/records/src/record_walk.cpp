@@ -47,14 +47,18 @@ size_t measureComponent(const TRecordReader& bytes) {
 
 namespace {
 
-TRecordExtent ok(size_t len) { return {len, TWalkEnd::Complete, {}}; }
-TRecordExtent bad(TWalkEnd e, std::string why) { return {0, e, std::move(why)}; }
+TRecordExtent ok(size_t len) {
+    return {len, TWalkEnd::Complete, {}};
+}
+TRecordExtent bad(TWalkEnd e, std::string why) {
+    return {0, e, std::move(why)};
+}
 
 // A stated total length: at least `head` bytes and no more than the message holds.
 TRecordExtent stated(uint64_t total, size_t head, size_t left) {
     if (total < head)
-        return bad(TWalkEnd::BadLength, "stated length " + std::to_string(total) + " below the head of " +
-                                            std::to_string(head));
+        return bad(TWalkEnd::BadLength,
+                   "stated length " + std::to_string(total) + " below the head of " + std::to_string(head));
     if (total > left)
         return bad(TWalkEnd::Truncated, "stated length " + std::to_string(total) + " with " +
                                             std::to_string(left) + " bytes left");
@@ -148,7 +152,8 @@ void field(std::string& line, const std::string& s) {
     line += '"';
 }
 
-void traceEnd(const TTraceSink& trace, TWalkEnd end, int code, size_t offset, size_t left, const std::string& why) {
+void traceEnd(const TTraceSink& trace, TWalkEnd end, int code, size_t offset, size_t left,
+              const std::string& why) {
     if (!trace)
         return;
     std::string line;

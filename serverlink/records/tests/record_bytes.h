@@ -13,7 +13,9 @@ namespace recordtest {
 class Bytes {
 public:
     explicit Bytes(size_t size = 0) : b_(size, '\0') {}
-    Bytes(uint16_t code, uint16_t sub, int32_t invoke, size_t size) : b_(size, '\0') { hdr(code, sub, invoke); }
+    Bytes(uint16_t code, uint16_t sub, int32_t invoke, size_t size) : b_(size, '\0') {
+        hdr(code, sub, invoke);
+    }
 
     Bytes& hdr(uint16_t code, uint16_t sub, int32_t invoke) {
         u16(0, code);
@@ -82,9 +84,7 @@ inline std::string hex(std::string_view s) {
 // appended by the caller, then end() for the two closing zero bytes.
 class Stream {
 public:
-    Stream(std::string_view cls, std::string_view prop) {
-        b_.raw("TPF0").c8(cls).c8("").c8(prop);
-    }
+    Stream(std::string_view cls, std::string_view prop) { b_.raw("TPF0").c8(cls).c8("").c8(prop); }
     Stream& int8(int8_t v) { return t(2).a8(static_cast<uint8_t>(v)); }
     Stream& int16(int16_t v) {
         t(3).b_.a16(static_cast<uint16_t>(v));

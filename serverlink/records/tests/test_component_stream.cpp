@@ -12,14 +12,23 @@ namespace {
 // call identifier, an 8-bit priority, one long string and a 32-bit instance value.
 Stream callStream(const char* cls = "TQDXClientCallData", bool longString = true) {
     Stream s(cls, "CallInformation");
-    s.str("APP1").int16(1234).str("P1").str("T7").str("01134960000").str("01134960001").int8(3).boolean(true)
-        .boolean(false).str("SRCU").str("SRCD").str("DSTU");
+    s.str("APP1")
+        .int16(1234)
+        .str("P1")
+        .str("T7")
+        .str("01134960000")
+        .str("01134960001")
+        .int8(3)
+        .boolean(true)
+        .boolean(false)
+        .str("SRCU")
+        .str("SRCD")
+        .str("DSTU");
     if (longString)
         s.lstr("DSTD");
     else
         s.str("DSTD");
-    s.str("Q9").str("DDITAG").str("CLITAG")
-        .str("CLIREF").str("FLT1").str("ROUTE").str("INST").int32(70000);
+    s.str("Q9").str("DDITAG").str("CLITAG").str("CLIREF").str("FLT1").str("ROUTE").str("INST").int32(70000);
     return s;
 }
 
@@ -56,9 +65,28 @@ TEST(ComponentStream, WriterPicksTheSmallestTypes) {
     // The same values as our writer puts them: 16-bit identifier, 8-bit priority, a short
     // string for the long one, 32-bit instance value.
     Stream expect("TQDXClientCallData", "CallInformation");
-    expect.str("APP1").int16(1234).str("P1").str("T7").str("01134960000").str("01134960001").int8(3).boolean(true)
-        .boolean(false).str("SRCU").str("SRCD").str("DSTU").str("DSTD").str("Q9").str("DDITAG").str("CLITAG")
-        .str("CLIREF").str("FLT1").str("ROUTE").str("INST").int32(70000).end();
+    expect.str("APP1")
+        .int16(1234)
+        .str("P1")
+        .str("T7")
+        .str("01134960000")
+        .str("01134960001")
+        .int8(3)
+        .boolean(true)
+        .boolean(false)
+        .str("SRCU")
+        .str("SRCD")
+        .str("DSTU")
+        .str("DSTD")
+        .str("Q9")
+        .str("DDITAG")
+        .str("CLITAG")
+        .str("CLIREF")
+        .str("FLT1")
+        .str("ROUTE")
+        .str("INST")
+        .int32(70000)
+        .end();
     EXPECT_EQ(hex(out), hex(expect.bytes()));
 
     std::string empty;
@@ -79,9 +107,16 @@ TEST(ComponentStream, WriterPicksTheSmallestTypes) {
     w.writeInteger(40000);
     w.writeInteger(int64_t{1} << 40);
     w.writeString(std::string(256, 'x'));
-    EXPECT_EQ(hex(big.substr(0, 1 + 2 + 1 + 4 + 1 + 8 + 5)),
-              hex(Bytes().a8(3).a16(static_cast<uint16_t>(-129)).a8(4).a32(40000).a8(19).a64(uint64_t{1} << 40)
-                      .a8(12).a32(256).str()));
+    EXPECT_EQ(hex(big.substr(0, 1 + 2 + 1 + 4 + 1 + 8 + 5)), hex(Bytes()
+                                                                     .a8(3)
+                                                                     .a16(static_cast<uint16_t>(-129))
+                                                                     .a8(4)
+                                                                     .a32(40000)
+                                                                     .a8(19)
+                                                                     .a64(uint64_t{1} << 40)
+                                                                     .a8(12)
+                                                                     .a32(256)
+                                                                     .str()));
 }
 
 TEST(ComponentStream, AReaderTakesExactlyItsValues) {
@@ -105,11 +140,15 @@ TEST(ComponentStream, BrokenStreamsAreRefused) {
     const Case cases[] = {
         {"no signature", "TPF1" + good.substr(4)},
         {"cut short", good.substr(0, good.size() - 3)},
-        {"string length past the end", good.substr(0, 4 + 19 + 1 + 16) + std::string("\x06\xFF" "abc", 5)},
+        {"string length past the end", good.substr(0, 4 + 19 + 1 + 16) + std::string("\x06\xFF"
+                                                                                     "abc",
+                                                                                     5)},
         {"unknown value type", Stream("TQDXClientCallData", "CallInformation").str("A").bytes() + "\x07"},
         {"wrong property", Stream("TQDXClientCallData", "CallInfo").str("A").end().bytes()},
-        {"integer where a string is expected", Stream("TQDXClientCallData", "CallInformation").int8(1).end().bytes()},
-        {"64-bit where a 32-bit integer is expected", Stream("TQDXClientCallData", "CallInformation").str("A").int64(5).end().bytes()},
+        {"integer where a string is expected",
+         Stream("TQDXClientCallData", "CallInformation").int8(1).end().bytes()},
+        {"64-bit where a 32-bit integer is expected",
+         Stream("TQDXClientCallData", "CallInformation").str("A").int64(5).end().bytes()},
         {"a child component", callStream().bytes() + std::string("\x00\x01", 2)},
     };
     for (const auto& c : cases) {
@@ -121,9 +160,25 @@ TEST(ComponentStream, BrokenStreamsAreRefused) {
 
 TEST(ComponentStream, ServerInformationSkipsWhatFollowsThePassword) {
     Stream s("TQDXServerInformation", "ServerInformation");
-    s.str(std::string(60, 'c')).str("Site user").str("Call centre suite").str("4.2.0.17-long").int8(4).int8(2)
-        .str("extra").int16(300).boolean(true).int32(-5).str("t11").int64(int64_t{1} << 40).str("t13").str("t14")
-        .str(ScrambleText("pa55word")).int32(1).str("later").boolean(false).end();
+    s.str(std::string(60, 'c'))
+        .str("Site user")
+        .str("Call centre suite")
+        .str("4.2.0.17-long")
+        .int8(4)
+        .int8(2)
+        .str("extra")
+        .int16(300)
+        .boolean(true)
+        .int32(-5)
+        .str("t11")
+        .int64(int64_t{1} << 40)
+        .str("t13")
+        .str("t14")
+        .str(ScrambleText("pa55word"))
+        .int32(1)
+        .str("later")
+        .boolean(false)
+        .end();
     const std::string rec = Bytes(20, 2, 1, 8).str() + s.bytes() + Bytes(1, 1, 2, 12).str();
     TQDXRecordSet set;
     std::vector<uint16_t> announced;
@@ -181,7 +236,8 @@ TEST(ComponentStream, CallInformationRecord) {
                 EXPECT_EQ(h.UniqueRef, "CALL00001");
                 EXPECT_EQ(set.ClientCallData.CallIdentifier, 1234);
                 packetBytes.assign(reinterpret_cast<const char*>(h.Packets.data()), h.Packets.size());
-                EXPECT_EQ(hex(encodeClientCallInformation(v.Header, h, set.ClientCallData, packetBytes)), hex(rec.str()));
+                EXPECT_EQ(hex(encodeClientCallInformation(v.Header, h, set.ClientCallData, packetBytes)),
+                          hex(rec.str()));
             });
         });
         if (format == TCallDataFormat::Client21) {

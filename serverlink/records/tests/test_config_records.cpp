@@ -9,9 +9,24 @@ using namespace recordtest;
 TEST(ConfigRecords, FixedRows) {
     runLayoutCases({
         {"agent details, password delivered plain",
-         Bytes(63, 2, 1, 484).s(8, "AG1").s(18, "ann").i32(60, 4).s(64, ScrambleText("s3cret!")).s(85, "Ann Operator")
-             .s(136, "0113 000").s(177, "Leeds").i32(220, 7).s(224, "9").s(265, "0800").s(306, "5001").s(347, "1234")
-             .s(388, "BR").s(398, "DP").s(408, "DOM\\ann").s(439, "2001").i32(480, 9),
+         Bytes(63, 2, 1, 484)
+             .s(8, "AG1")
+             .s(18, "ann")
+             .i32(60, 4)
+             .s(64, ScrambleText("s3cret!"))
+             .s(85, "Ann Operator")
+             .s(136, "0113 000")
+             .s(177, "Leeds")
+             .i32(220, 7)
+             .s(224, "9")
+             .s(265, "0800")
+             .s(306, "5001")
+             .s(347, "1234")
+             .s(388, "BR")
+             .s(398, "DP")
+             .s(408, "DOM\\ann")
+             .s(439, "2001")
+             .i32(480, 9),
          [](const TQDXRecordSet& s) {
              const auto& a = s.AgentDetails;
              EXPECT_EQ(a.LoginName, "ann");
@@ -36,14 +51,49 @@ TEST(ConfigRecords, FixedRows) {
          },
          fixedWriter(&TQDXRecordSet::QueueSkillDetails)},
         {"queue details",
-         Bytes(65, 2, 1, 396).s(8, "Q1").s(18, "Sales").i32(52, 1).s(56, "Leeds").i32(100, 2).u8(104, 1).u8(105, 0)
-             .i32(108, 3).u8(112, 1).i32(116, 60).i32(120, 61).i32(124, 62).i32(128, 63).i32(132, 64).s(136, "Q2")
-             .i32(148, 4).u8(152, 1).i32(156, 30).i32(160, 2).u8(164, 1).s(165, "CG1").u8(175, 0).s(176, "CG2")
-             .u8(186, 1).s(187, "CG3")
-             .i32(200, 10).i32(204, 0xFF).i32(208, 0xFF00).u8(212, 1).u8(213, 0)   // calls waiting limit
-             .i32(280, 5).i32(284, 0x0000FF).i32(288, 0x00FF00).u8(292, 0).u8(293, 1) // free agents, sixth group
-             .i32(360, 99).u8(373, 1)                                              // active long ring
-             .i32(376, 20).i32(380, 21).i32(384, 80).i32(388, 40).i32(392, 95),
+         Bytes(65, 2, 1, 396)
+             .s(8, "Q1")
+             .s(18, "Sales")
+             .i32(52, 1)
+             .s(56, "Leeds")
+             .i32(100, 2)
+             .u8(104, 1)
+             .u8(105, 0)
+             .i32(108, 3)
+             .u8(112, 1)
+             .i32(116, 60)
+             .i32(120, 61)
+             .i32(124, 62)
+             .i32(128, 63)
+             .i32(132, 64)
+             .s(136, "Q2")
+             .i32(148, 4)
+             .u8(152, 1)
+             .i32(156, 30)
+             .i32(160, 2)
+             .u8(164, 1)
+             .s(165, "CG1")
+             .u8(175, 0)
+             .s(176, "CG2")
+             .u8(186, 1)
+             .s(187, "CG3")
+             .i32(200, 10)
+             .i32(204, 0xFF)
+             .i32(208, 0xFF00)
+             .u8(212, 1)
+             .u8(213, 0) // calls waiting limit
+             .i32(280, 5)
+             .i32(284, 0x0000FF)
+             .i32(288, 0x00FF00)
+             .u8(292, 0)
+             .u8(293, 1) // free agents, sixth group
+             .i32(360, 99)
+             .u8(373, 1) // active long ring
+             .i32(376, 20)
+             .i32(380, 21)
+             .i32(384, 80)
+             .i32(388, 40)
+             .i32(392, 95),
          [](const TQDXRecordSet& s) {
              auto q = s.QueueDetails;
              EXPECT_EQ(q.QueueName, "Sales");
@@ -68,7 +118,8 @@ TEST(ConfigRecords, FixedRows) {
              EXPECT_EQ(q.GoS2Percentage, 95);
          },
          fixedWriter(&TQDXRecordSet::QueueDetails)},
-        {"skill details", Bytes(67, 2, 1, 108).s(8, "SK1").s(18, "French").s(49, "Speaks French").u8(100, 1).i32(104, 2),
+        {"skill details",
+         Bytes(67, 2, 1, 108).s(8, "SK1").s(18, "French").s(49, "Speaks French").u8(100, 1).i32(104, 2),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.SkillDetails.Description, "Speaks French");
              EXPECT_TRUE(s.SkillDetails.Flag);
@@ -76,8 +127,20 @@ TEST(ConfigRecords, FixedRows) {
          },
          fixedWriter(&TQDXRecordSet::SkillDetails)},
         {"filter items",
-         Bytes(68, 2, 1, 704).s(8, "FI1").s(18, "F1").s(28, "X1").i32(40, 1).s(44, "Night").i32(96, 2).s(100, "0113*")
-             .s(141, "TAG").i32(172, 3).i32(176, 4).s(180, std::string(255, 'd')).s(436, "Good evening").s(692, "RG1"),
+         Bytes(68, 2, 1, 704)
+             .s(8, "FI1")
+             .s(18, "F1")
+             .s(28, "X1")
+             .i32(40, 1)
+             .s(44, "Night")
+             .i32(96, 2)
+             .s(100, "0113*")
+             .s(141, "TAG")
+             .i32(172, 3)
+             .i32(176, 4)
+             .s(180, std::string(255, 'd'))
+             .s(436, "Good evening")
+             .s(692, "RG1"),
          [](const TQDXRecordSet& s) {
              const auto& f = s.FilterItemDetails;
              EXPECT_EQ(f.FilterReference, "F1");
@@ -88,7 +151,8 @@ TEST(ConfigRecords, FixedRows) {
              EXPECT_EQ(f.ResourceGroupReference, "RG1");
          },
          fixedWriter(&TQDXRecordSet::FilterItemDetails)},
-        {"reason codes", Bytes(69, 2, 1, 92).s(8, "RC1").s(18, "BRK").s(24, "Lunch").s(75, "LU").u8(84, 1).i32(88, 6),
+        {"reason codes",
+         Bytes(69, 2, 1, 92).s(8, "RC1").s(18, "BRK").s(24, "Lunch").s(75, "LU").u8(84, 1).i32(88, 6),
          [](const TQDXRecordSet& s) {
              const auto& r = s.AgentNotReadyReason;
              EXPECT_EQ(r.ReasonType, "BRK");
@@ -97,13 +161,16 @@ TEST(ConfigRecords, FixedRows) {
              EXPECT_EQ(r.Value, 6);
          },
          fixedWriter(&TQDXRecordSet::AgentNotReadyReason)},
-        {"completion codes, bytes 75 to 83 unread", Bytes(230, 2, 1, 92).s(8, "CC1").s(18, "SAL").s(24, "Sale made").u8(84, 0).i32(88, 1),
+        {"completion codes, bytes 75 to 83 unread",
+         Bytes(230, 2, 1, 92).s(8, "CC1").s(18, "SAL").s(24, "Sale made").u8(84, 0).i32(88, 1),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.CompletionCode.ReasonReference, "CC1");
              EXPECT_EQ(s.CompletionCode.Description, "Sale made");
              EXPECT_EQ(s.CompletionCode.ShortCode, "");
          },
-         [](const TQDXRecordSet& s, const TQDXHeader& h) { return encodeCompletionCode(h, s.CompletionCode); }},
+         [](const TQDXRecordSet& s, const TQDXHeader& h) {
+             return encodeCompletionCode(h, s.CompletionCode);
+         }},
         {"agent options", Bytes(70, 2, 1, 36).s(8, "AG1").u8(18, 1).u8(30, 1).u8(31, 1).u8(35, 1),
          [](const TQDXRecordSet& s) {
              const auto& o = s.AgentOptions;
@@ -115,14 +182,23 @@ TEST(ConfigRecords, FixedRows) {
              EXPECT_TRUE(o.Script_Ind);
          },
          fixedWriter(&TQDXRecordSet::AgentOptions)},
-        {"agent forwarding", Bytes(71, 2, 1, 152).s(8, "AG1").s(18, "AG2").s(28, "2002").s(69, "Desk").u16(100, 1).u16(106, "x"[0]).u8(147, 1),
+        {"agent forwarding",
+         Bytes(71, 2, 1, 152)
+             .s(8, "AG1")
+             .s(18, "AG2")
+             .s(28, "2002")
+             .s(69, "Desk")
+             .u16(100, 1)
+             .u16(106, "x"[0])
+             .u8(147, 1),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.AgentForwarding.FirstForwardingText, "2002");
              EXPECT_EQ(s.AgentForwarding.ThirdForwardingText, "x");
              EXPECT_TRUE(s.AgentForwarding.Flag);
          },
          fixedWriter(&TQDXRecordSet::AgentForwarding)},
-        {"CLI numbers", Bytes(72, 2, 1, 144).s(8, "CN1").s(18, "0113 496 0000").s(59, "Head office").s(90, "HO"),
+        {"CLI numbers",
+         Bytes(72, 2, 1, 144).s(8, "CN1").s(18, "0113 496 0000").s(59, "Head office").s(90, "HO"),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.CLINumbers.CLINumber, "0113 496 0000");
              EXPECT_EQ(s.CLINumbers.CLIReferenceData, "HO");
@@ -140,10 +216,37 @@ TEST(ConfigRecords, FixedRows) {
          },
          fixedWriter(&TQDXRecordSet::HuntDeviceDetails)},
         {"default details",
-         Bytes(75, 2, 1, 540).i32(8, 2).u8(12, 1).i32(16, 5).i32(20, 6).u8(24, 1).u8(25, 0).s(26, "T1").s(67, "T2")
-             .i32(88, 7).s(92, "T3").s(133, "T4").u8(174, 1).i32(176, 8).i32(180, 9).i32(184, 10).s(188, "REF1")
-             .i32(200, 11).s(204, "camp").s(255, "script").s(306, "chat").s(357, "collab").s(408, "webdir").i32(460, 12)
-             .i32(464, 13).s(468, "SVC1").s(478, "RG1").s(488, "TXT").s(494, "REF2").s(504, "*55").s(522, "*56"),
+         Bytes(75, 2, 1, 540)
+             .i32(8, 2)
+             .u8(12, 1)
+             .i32(16, 5)
+             .i32(20, 6)
+             .u8(24, 1)
+             .u8(25, 0)
+             .s(26, "T1")
+             .s(67, "T2")
+             .i32(88, 7)
+             .s(92, "T3")
+             .s(133, "T4")
+             .u8(174, 1)
+             .i32(176, 8)
+             .i32(180, 9)
+             .i32(184, 10)
+             .s(188, "REF1")
+             .i32(200, 11)
+             .s(204, "camp")
+             .s(255, "script")
+             .s(306, "chat")
+             .s(357, "collab")
+             .s(408, "webdir")
+             .i32(460, 12)
+             .i32(464, 13)
+             .s(468, "SVC1")
+             .s(478, "RG1")
+             .s(488, "TXT")
+             .s(494, "REF2")
+             .s(504, "*55")
+             .s(522, "*56"),
          [](const TQDXRecordSet& s) {
              const auto& d = s.DefaultDetails;
              EXPECT_TRUE(d.AutoUnavailable);
@@ -166,21 +269,24 @@ TEST(ConfigRecords, FixedRows) {
              EXPECT_EQ(s.PageGroup.GroupDescription, "All floors");
          },
          fixedWriter(&TQDXRecordSet::PageGroup)},
-        {"queue overflow details", Bytes(130, 2, 1, 92).s(8, "Q1").i32(20, 2).s(24, "OVF1").i32(40, 3).s(44, "2099").i32(88, 45),
+        {"queue overflow details",
+         Bytes(130, 2, 1, 92).s(8, "Q1").i32(20, 2).s(24, "OVF1").i32(40, 3).s(44, "2099").i32(88, 45),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.QueueOverflowDetails.OverflowKey, "OVF1");
              EXPECT_EQ(s.QueueOverflowDetails.Destination, "2099");
              EXPECT_EQ(s.QueueOverflowDetails.OverflowData, 45);
          },
          fixedWriter(&TQDXRecordSet::QueueOverflowDetails)},
-        {"business-hours break header, references swapped", Bytes(142, 2, 1, 44).s(8, "A").s(18, "B").i32(28, 1).s(32, "Lunch"),
+        {"business-hours break header, references swapped",
+         Bytes(142, 2, 1, 44).s(8, "A").s(18, "B").i32(28, 1).s(32, "Lunch"),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.BHBreak.SecondReference, "A");
              EXPECT_EQ(s.BHBreak.FirstReference, "B");
              EXPECT_EQ(s.BHBreak.Text, "Lunch");
          },
          fixedWriter(&TQDXRecordSet::BHBreak)},
-        {"business-hours break item", Bytes(143, 2, 1, 112).s(8, "A").s(18, "B").s(28, "C").i32(40, 1).i32(64, 7).s(68, "2099"),
+        {"business-hours break item",
+         Bytes(143, 2, 1, 112).s(8, "A").s(18, "B").s(28, "C").i32(40, 1).i32(64, 7).s(68, "2099"),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.BHBreakItem.SecondReference, "A");
              EXPECT_EQ(s.BHBreakItem.FirstReference, "B");
@@ -198,7 +304,8 @@ TEST(ConfigRecords, FixedRows) {
              EXPECT_EQ(s.ResourceGroupAllocation.FirstReference, "Y");
          },
          fixedWriter(&TQDXRecordSet::ResourceGroupAllocation)},
-        {"resource access group, text cut to two", Bytes(152, 2, 1, 72).s(8, "ACC1").s(18, "All").s(69, "ABC"),
+        {"resource access group, text cut to two",
+         Bytes(152, 2, 1, 72).s(8, "ACC1").s(18, "All").s(69, "ABC"),
          [](const TQDXRecordSet& s) { EXPECT_EQ(s.ResourceAccessGroup.Text, "AB"); },
          {}},
         {"resource access internal", Bytes(153, 2, 1, 32).s(8, "F").s(18, "T").s(28, "SSS"),
@@ -214,7 +321,8 @@ TEST(ConfigRecords, FixedRows) {
         {"completion group codes", Bytes(232, 2, 1, 28).s(8, "CG1").s(18, "CC1"),
          [](const TQDXRecordSet& s) { EXPECT_EQ(s.CompletionGroupCode.ReasonReference, "CC1"); },
          fixedWriter(&TQDXRecordSet::CompletionGroupCode)},
-        {"queue message details", Bytes(610, 2, 1, 88).s(8, "Q1").s(18, "M1").i32(28, 2).s(32, "Please hold").i32(84, 30),
+        {"queue message details",
+         Bytes(610, 2, 1, 88).s(8, "Q1").s(18, "M1").i32(28, 2).s(32, "Please hold").i32(84, 30),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.QueueMessageDetails.Description, "Please hold");
              EXPECT_EQ(s.QueueMessageDetails.PlayInterval, 30);
@@ -226,7 +334,14 @@ TEST(ConfigRecords, FixedRows) {
 TEST(ConfigRecords, VariableRows) {
     runLayoutCases({
         {"environment property, empty reference then the name at 20",
-         Bytes(154, 2, 1, 16).c32("").c32("Presence").c32("on").a32(5).c32("Service").c32("BOOL").len32(12, 16),
+         Bytes(154, 2, 1, 16)
+             .c32("")
+             .c32("Presence")
+             .c32("on")
+             .a32(5)
+             .c32("Service")
+             .c32("BOOL")
+             .len32(12, 16),
          [](const TQDXRecordSet& s) {
              const auto& e = s.EnvironmentProperty;
              EXPECT_EQ(e.PropertyReference, "");
@@ -236,7 +351,8 @@ TEST(ConfigRecords, VariableRows) {
              EXPECT_EQ(e.PropertyType, "BOOL");
          },
          bodyWriter(&TQDXRecordSet::EnvironmentProperty)},
-        {"skill template", Bytes(193, 2, 1, 16).c32("ST1").c32("Weekday").c32("WK").c32("Y").a32(46000).len32(12, 16),
+        {"skill template",
+         Bytes(193, 2, 1, 16).c32("ST1").c32("Weekday").c32("WK").c32("Y").a32(46000).len32(12, 16),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.SkillTemplate.TemplateType, "WK");
              EXPECT_EQ(s.SkillTemplate.DefaultTemplate, "Y");
@@ -247,7 +363,16 @@ TEST(ConfigRecords, VariableRows) {
          [](const TQDXRecordSet& s) { EXPECT_EQ(s.SkillTemplateItem.SkillLevel, 4); },
          bodyWriter(&TQDXRecordSet::SkillTemplateItem)},
         {"message group, two-byte lengths",
-         Bytes(310, 2, 1, 16).c16("MG1").c16("Front desk").c16("CAT").c16("TYP").a32(30).a32(2).c16("Desk").c16("Y").len32(12, 16),
+         Bytes(310, 2, 1, 16)
+             .c16("MG1")
+             .c16("Front desk")
+             .c16("CAT")
+             .c16("TYP")
+             .a32(30)
+             .a32(2)
+             .c16("Desk")
+             .c16("Y")
+             .len32(12, 16),
          [](const TQDXRecordSet& s) {
              const auto& g = s.MessageGroup;
              EXPECT_EQ(g.Type, "TYP");
@@ -257,7 +382,16 @@ TEST(ConfigRecords, VariableRows) {
              EXPECT_EQ(g.AutoOpen, "Y");
          },
          bodyWriter(&TQDXRecordSet::MessageGroup)},
-        {"message group item", Bytes(311, 2, 1, 16).c16("MG1").c16("MI1").a32(1).a32(2).c16("Parcel").c16("A parcel").c16("N").len32(12, 16),
+        {"message group item",
+         Bytes(311, 2, 1, 16)
+             .c16("MG1")
+             .c16("MI1")
+             .a32(1)
+             .a32(2)
+             .c16("Parcel")
+             .c16("A parcel")
+             .c16("N")
+             .len32(12, 16),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.MessageGroupItem.ItemReference, "MI1");
              EXPECT_EQ(s.MessageGroupItem.Priority, 2);
@@ -265,15 +399,22 @@ TEST(ConfigRecords, VariableRows) {
              EXPECT_EQ(s.MessageGroupItem.FreeText, "N");
          },
          bodyWriter(&TQDXRecordSet::MessageGroupItem)},
-        {"external source details", Bytes(606, 2, 1, 16).u32(12, 1).c8("SRC1").c8("HR system").c8("ODBC").c8("Y").len32(8, 0),
+        {"external source details",
+         Bytes(606, 2, 1, 16).u32(12, 1).c8("SRC1").c8("HR system").c8("ODBC").c8("Y").len32(8, 0),
          [](const TQDXRecordSet& s) { EXPECT_EQ(s.ExtSourceDetails.DataAccess, "ODBC"); },
          entryWriter(&TQDXRecordSet::ExtSourceDetails)},
     });
 }
 
 TEST(ConfigRecords, CountedTextsAreCutToTheirRoom) {
-    const std::string rec =
-        Bytes(154, 2, 1, 16).c32("REFERENCE-TOO-LONG").c32(std::string(60, 'n')).c32("d").a32(1).c32("").c32("TYPE-LONG").len32(12, 16);
+    const std::string rec = Bytes(154, 2, 1, 16)
+                                .c32("REFERENCE-TOO-LONG")
+                                .c32(std::string(60, 'n'))
+                                .c32("d")
+                                .a32(1)
+                                .c32("")
+                                .c32("TYPE-LONG")
+                                .len32(12, 16);
     TQDXRecordSet set;
     walkRecords(rec, [&](const TRecordView& v) { set.decode(v, {}); });
     EXPECT_EQ(set.EnvironmentProperty.PropertyReference, "REFERENCE");
@@ -309,8 +450,9 @@ TEST(ConfigRecords, PasswordsAreWipedOnceAnnouncedAndNeverTraced) {
     walkRecords(
         rec + "\x01", // a stray byte after the record makes the walk trace the message
         [&](const TRecordView& v) {
-            set.decode(v, [&](const TDecodedRecord&) { during = set.AgentDetails.Password.str(); },
-                       [&](const std::string& t) { traces.push_back(t); });
+            set.decode(
+                v, [&](const TDecodedRecord&) { during = set.AgentDetails.Password.str(); },
+                [&](const std::string& t) { traces.push_back(t); });
         },
         [&](const std::string& t) { traces.push_back(t); });
     EXPECT_EQ(during, "hunter2");
@@ -321,10 +463,10 @@ TEST(ConfigRecords, PasswordsAreWipedOnceAnnouncedAndNeverTraced) {
 }
 
 TEST(ConfigRecords, KindsOfTheConfigurationEvent) {
-    const std::pair<uint16_t, int32_t> table[] = {{61, 100}, {62, 101}, {63, 1},  {65, 3},   {70, 8},   {76, 14},
-                                                  {78, 16},  {101, 17}, {108, 20}, {130, 21}, {230, 25}, {154, 29},
-                                                  {151, 32}, {170, 35}, {171, 34}, {175, 36}, {607, 41}, {192, 45},
-                                                  {310, 47}, {199, 51}, {202, 51}, {201, 53}, {320, 56}, {7, 0}};
+    const std::pair<uint16_t, int32_t> table[] = {
+        {61, 100}, {62, 101}, {63, 1},   {65, 3},   {70, 8},   {76, 14},  {78, 16},  {101, 17},
+        {108, 20}, {130, 21}, {230, 25}, {154, 29}, {151, 32}, {170, 35}, {171, 34}, {175, 36},
+        {607, 41}, {192, 45}, {310, 47}, {199, 51}, {202, 51}, {201, 53}, {320, 56}, {7, 0}};
     for (auto [code, kind] : table)
         EXPECT_EQ(configurationKind(code), kind) << code;
 }

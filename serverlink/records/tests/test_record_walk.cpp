@@ -31,7 +31,8 @@ struct Walk {
         result = walkRecords(
             message,
             [&](const TRecordView& v) {
-                records.push_back({v.Header.Code, v.Header.SubCode, v.Header.InvokeID, v.Offset, v.Bytes.size()});
+                records.push_back(
+                    {v.Header.Code, v.Header.SubCode, v.Header.InvokeID, v.Offset, v.Bytes.size()});
             },
             [&](const std::string& line) { traces.push_back(line); });
     }
@@ -69,10 +70,12 @@ TEST(RecordWalk, StopsCleanlyWithATrace) {
     };
     const std::string good = Bytes(1, 1, 5, 12);
     const Case cases[] = {
-        {"truncated last record", cat({good, Bytes(3, 2, 1, 392).str().substr(0, 200)}), 1, TWalkEnd::Truncated},
+        {"truncated last record", cat({good, Bytes(3, 2, 1, 392).str().substr(0, 200)}), 1,
+         TWalkEnd::Truncated},
         {"half a header", cat({good, std::string("\x07\x00\x02", 3)}), 1, TWalkEnd::Truncated},
         {"length that lies", cat({good, Bytes(76, 2, 1, 40).u32(8, 500).u32(12, 1)}), 1, TWalkEnd::Truncated},
-        {"length below the head", cat({good, Bytes(170, 2, 1, 40).u32(8, 1).u32(12, 4)}), 1, TWalkEnd::BadLength},
+        {"length below the head", cat({good, Bytes(170, 2, 1, 40).u32(8, 1).u32(12, 4)}), 1,
+         TWalkEnd::BadLength},
         {"call information shorter than its head", cat({good, Bytes(17, 2, 1, 60).u32(28, 10)}), 1,
          TWalkEnd::BadLength},
         {"snapshot length of zero", cat({good, Bytes(92, 2, 1, 40)}), 1, TWalkEnd::BadLength},
@@ -115,7 +118,8 @@ TEST(RecordWalk, VariableLengthsByForm) {
         {"request data with its text", Bytes(122, 1, 1, 21).u16(12, 5).s(16, "hello"), 21},
         {"request data whose text does not fit", Bytes(122, 1, 1, 19).u16(12, 5).s(16, "hel"), 16},
         {"server information: header + stream",
-         cat({Bytes(20, 2, 1, 8), Stream("TQDXServerInformation", "ServerInformation").str("x").end().bytes()}),
+         cat({Bytes(20, 2, 1, 8),
+              Stream("TQDXServerInformation", "ServerInformation").str("x").end().bytes()}),
          8 + 4 + 22 + 1 + 18 + 3 + 2},
         {"user text message: 20 + stream",
          cat({Bytes(26, 2, 1, 20), Stream("TQDXUsrTxtMsg", "UserMessage").str("hi").end().bytes()}),
@@ -141,7 +145,8 @@ TEST(RecordWalk, VariableLengthsByForm) {
 }
 
 TEST(RecordWalk, KeepAliveIsAnsweredBeforeTheNextRecord) {
-    const std::string msg = cat({Bytes(256, 0, 42, 8), Bytes(64, 2, 7, 32).s(8, "AG1").s(18, "SK1").i32(28, 5)});
+    const std::string msg =
+        cat({Bytes(256, 0, 42, 8), Bytes(64, 2, 7, 32).s(8, "AG1").s(18, "SK1").i32(28, 5)});
     std::vector<std::string> events;
     std::string reply;
     TQDXRecordSet set;
@@ -151,7 +156,8 @@ TEST(RecordWalk, KeepAliveIsAnsweredBeforeTheNextRecord) {
             events.push_back("answered");
         }
         set.decode(v, [&](const TDecodedRecord& d) {
-            events.push_back("decoded " + std::to_string(d.View.Header.Code) + " at " + std::to_string(d.View.Offset));
+            events.push_back("decoded " + std::to_string(d.View.Header.Code) + " at " +
+                             std::to_string(d.View.Offset));
         });
     });
     EXPECT_EQ(res.End, TWalkEnd::Complete);
@@ -197,7 +203,8 @@ TEST(RecordWalk, EntriesThatOverrunTheirRecordDropTheRest) {
     auto res = walkRecords(
         msg,
         [&](const TRecordView& v) {
-            set.decode(v, [&](const TDecodedRecord&) { numbers.push_back(set.ContactNumber.NumberReference); });
+            set.decode(v,
+                       [&](const TDecodedRecord&) { numbers.push_back(set.ContactNumber.NumberReference); });
         },
         [&](const std::string& t) { traces.push_back(t); });
     EXPECT_EQ(numbers, std::vector<std::string>{"N1"});
@@ -229,13 +236,11 @@ TEST(RecordWalk, CallObjectThatCannotBeReadIsSkippedByItsLength) {
     TQDXRecordSet set;
     std::vector<uint16_t> announced;
     std::vector<std::string> traces;
-    auto res = walkRecords(
-        msg,
-        [&](const TRecordView& v) {
-            set.decode(
-                v, [&](const TDecodedRecord& d) { announced.push_back(d.View.Header.Code); },
-                [&](const std::string& t) { traces.push_back(t); });
-        });
+    auto res = walkRecords(msg, [&](const TRecordView& v) {
+        set.decode(
+            v, [&](const TDecodedRecord& d) { announced.push_back(d.View.Header.Code); },
+            [&](const std::string& t) { traces.push_back(t); });
+    });
     EXPECT_EQ(res.End, TWalkEnd::Complete);
     EXPECT_EQ(announced, std::vector<uint16_t>{1});
     ASSERT_EQ(traces.size(), 1u);

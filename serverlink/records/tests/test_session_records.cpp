@@ -25,7 +25,8 @@ TEST(SessionRecords, AnswersLoginAndEvents) {
         {"confirmation", Bytes(1, 1, 0x70000005, 12), [](const TQDXRecordSet&) {},
          [](const TQDXRecordSet&, const TQDXHeader& h) { return encodeConfirmation(h); }},
         {"failure", Bytes(2, 1, 0x70000006, 12).u16(8, 11),
-         [](const TQDXRecordSet& s) { EXPECT_EQ(s.Failure.ReasonCode, 11); }, fixedWriter(&TQDXRecordSet::Failure)},
+         [](const TQDXRecordSet& s) { EXPECT_EQ(s.Failure.ReasonCode, 11); },
+         fixedWriter(&TQDXRecordSet::Failure)},
         {"online confirmation", Bytes(33, 1, 5, 20).s(8, "REF12345678"),
          [](const TQDXRecordSet& s) { EXPECT_EQ(s.OnlineConfirmation.UniqueRef, "REF12345678"); },
          fixedWriter(&TQDXRecordSet::OnlineConfirmation)},
@@ -74,7 +75,8 @@ TEST(SessionRecords, AnswersLoginAndEvents) {
              EXPECT_EQ(s.SessionInformation.RefusalText, "Agent already logged in");
          },
          fixedWriter(&TQDXRecordSet::LoginReply)},
-        {"logout reply", loginReply(4, 2),
+        {"logout reply",
+         loginReply(4, 2),
          [](const TQDXRecordSet& s) {
              EXPECT_TRUE(s.LogoutReply.LoggedOut());
              EXPECT_FALSE(s.SessionInformation.LoginFlag);
@@ -83,7 +85,15 @@ TEST(SessionRecords, AnswersLoginAndEvents) {
          },
          // Only the head of the logout reply is written; the fixture's DDIs are not part of it.
          {}},
-        {"queue event", Bytes(7, 2, 1, 60).s(8, "Q1").s(18, "Sales").u8(49, 4).u16(50, 0xFFFE).u16(52, 3).u16(54, 5).u16(56, 9),
+        {"queue event",
+         Bytes(7, 2, 1, 60)
+             .s(8, "Q1")
+             .s(18, "Sales")
+             .u8(49, 4)
+             .u16(50, 0xFFFE)
+             .u16(52, 3)
+             .u16(54, 5)
+             .u16(56, 9),
          [](const TQDXRecordSet& s) {
              const auto& e = s.QueueEvent;
              EXPECT_EQ(e.QueueReference, "Q1");
@@ -96,8 +106,22 @@ TEST(SessionRecords, AnswersLoginAndEvents) {
          },
          fixedWriter(&TQDXRecordSet::QueueEvent)},
         {"queue completion set-up",
-         Bytes(8, 2, 1, 140).s(8, "Q2").s(18, "Support").s(49, "Leeds").u16(90, 6).u8(92, 1).i32(96, 30)
-             .u8(100, 1).s(101, "CG1").u8(111, 0).s(112, "CG2").u8(122, 1).s(123, "CG3").u8(136, 2).u8(138, 3).u8(139, 4),
+         Bytes(8, 2, 1, 140)
+             .s(8, "Q2")
+             .s(18, "Support")
+             .s(49, "Leeds")
+             .u16(90, 6)
+             .u8(92, 1)
+             .i32(96, 30)
+             .u8(100, 1)
+             .s(101, "CG1")
+             .u8(111, 0)
+             .s(112, "CG2")
+             .u8(122, 1)
+             .s(123, "CG3")
+             .u8(136, 2)
+             .u8(138, 3)
+             .u8(139, 4),
          [](const TQDXRecordSet& s) {
              const auto& e = s.QueueCompletionSetup;
              EXPECT_EQ(e.QueueLocation, "Leeds");
@@ -120,7 +144,8 @@ TEST(SessionRecords, AnswersLoginAndEvents) {
              EXPECT_EQ(s.ClientEvent.Location, "Floor 2");
          },
          fixedWriter(&TQDXRecordSet::ClientEvent)},
-        {"agent call information", Bytes(10, 2, 1, 116).s(8, "AG1").s(18, "Bob").s(69, "2002").u16(110, 7).u8(112, 1).u16(114, 2),
+        {"agent call information",
+         Bytes(10, 2, 1, 116).s(8, "AG1").s(18, "Bob").s(69, "2002").u16(110, 7).u8(112, 1).u16(114, 2),
          [](const TQDXRecordSet& s) {
              const auto& e = s.AgentCallInformation;
              EXPECT_EQ(e.Extension, "2002");
@@ -136,7 +161,8 @@ TEST(SessionRecords, AnswersLoginAndEvents) {
              EXPECT_EQ(s.AgentCallQueueInformation.ItemType, 1);
          },
          fixedWriter(&TQDXRecordSet::AgentCallQueueInformation)},
-        {"agent state, reference filling its ten bytes", Bytes(14, 2, 1, 24).u16(8, 2).u16(10, 1).s(12, "0123456789"),
+        {"agent state, reference filling its ten bytes",
+         Bytes(14, 2, 1, 24).u16(8, 2).u16(10, 1).s(12, "0123456789"),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.AgentState.StatusCode, 2);
              EXPECT_EQ(s.AgentState.Instigator, 1);
@@ -150,8 +176,18 @@ TEST(SessionRecords, AnswersLoginAndEvents) {
          },
          fixedWriter(&TQDXRecordSet::NotReadyReasonChange)},
         {"agent forwarding information",
-         Bytes(24, 2, 1, 152).s(8, "AG1").s(18, "AG2").s(28, "07700 900000").s(69, "Mobile").u16(100, 1).u16(102, 2)
-             .u16(104, 3).s(106, "2003").u8(147, 1).u16(148, 5).u16(150, 6),
+         Bytes(24, 2, 1, 152)
+             .s(8, "AG1")
+             .s(18, "AG2")
+             .s(28, "07700 900000")
+             .s(69, "Mobile")
+             .u16(100, 1)
+             .u16(102, 2)
+             .u16(104, 3)
+             .s(106, "2003")
+             .u8(147, 1)
+             .u16(148, 5)
+             .u16(150, 6),
          [](const TQDXRecordSet& s) {
              const auto& f = s.AgentForwarding;
              EXPECT_EQ(f.SecondReference, "AG2");
@@ -163,9 +199,19 @@ TEST(SessionRecords, AnswersLoginAndEvents) {
              EXPECT_EQ(f.Instigator, 5);
              EXPECT_EQ(f.DataState, 6);
          },
-         [](const TQDXRecordSet& s, const TQDXHeader& h) { return encodeAgentForwardingInformation(h, s.AgentForwarding); }},
-        {"agent wallboard information", Bytes(90, 2, 1, 40).s(8, "Q1").u16(18, 1).i32(20, 70000).u16(24, 3).u16(26, 4)
-             .i32(28, 5).i32(32, 6).i32(36, 7),
+         [](const TQDXRecordSet& s, const TQDXHeader& h) {
+             return encodeAgentForwardingInformation(h, s.AgentForwarding);
+         }},
+        {"agent wallboard information",
+         Bytes(90, 2, 1, 40)
+             .s(8, "Q1")
+             .u16(18, 1)
+             .i32(20, 70000)
+             .u16(24, 3)
+             .u16(26, 4)
+             .i32(28, 5)
+             .i32(32, 6)
+             .i32(36, 7),
          [](const TQDXRecordSet& s) {
              const auto& w = s.AgentWallboardQueue;
              EXPECT_EQ(w.QueueReference, "Q1");
@@ -175,8 +221,16 @@ TEST(SessionRecords, AnswersLoginAndEvents) {
              EXPECT_EQ(w.Counter4, 4);
          },
          {}}, // the session keeps four of the seven counters, so it cannot write the record back
-        {"wallboard information", Bytes(87, 2, 1, 64).s(8, "Q1").u16(18, 1).i32(20, 2).u16(24, 3).u16(26, 4).u16(28, 5)
-             .i32(32, 10).i32(60, 17),
+        {"wallboard information",
+         Bytes(87, 2, 1, 64)
+             .s(8, "Q1")
+             .u16(18, 1)
+             .i32(20, 2)
+             .u16(24, 3)
+             .u16(26, 4)
+             .u16(28, 5)
+             .i32(32, 10)
+             .i32(60, 17),
          [](const TQDXRecordSet& s) {
              const auto& w = s.WallboardQueue;
              EXPECT_EQ(w.Value5, 5);
@@ -184,7 +238,8 @@ TEST(SessionRecords, AnswersLoginAndEvents) {
              EXPECT_EQ(w.Counters[7], 17);
          },
          fixedWriter(&TQDXRecordSet::WallboardQueue)},
-        {"broadcast queue agent handling", Bytes(605, 2, 1, 128).u8(8, 2).s(9, "Q1").s(19, "AG1").u8(29, 1).i32(32, -1).i32(124, 24),
+        {"broadcast queue agent handling",
+         Bytes(605, 2, 1, 128).u8(8, 2).s(9, "Q1").s(19, "AG1").u8(29, 1).i32(32, -1).i32(124, 24),
          [](const TQDXRecordSet& s) {
              const auto& q = s.QueueAgentHandling;
              EXPECT_EQ(q.Kind, 2);
@@ -202,7 +257,10 @@ TEST(SessionRecords, AnswersLoginAndEvents) {
          },
          fixedWriter(&TQDXRecordSet::PingReply)},
         {"user text message",
-         Bytes(26, 2, 1, 20).s(8, "MSG1").u16(18, 3).raw(Stream("TQDXUsrTxtMsg", "UserMessage").str("Call me").end().bytes()),
+         Bytes(26, 2, 1, 20)
+             .s(8, "MSG1")
+             .u16(18, 3)
+             .raw(Stream("TQDXUsrTxtMsg", "UserMessage").str("Call me").end().bytes()),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.UserMessage.MessageReference, "MSG1");
              EXPECT_EQ(s.UserMessage.MessageValue, 3);
@@ -227,12 +285,32 @@ TEST(SessionRecords, StatusAndStatistics) {
          },
          fixedWriter(&TQDXRecordSet::DeviceStatus)},
         {"queue status", Bytes(82, 2, 1, 28).s(8, "Q1").u16(18, 1).u16(20, 2).u16(22, 3).u16(24, 4),
-         [](const TQDXRecordSet& s) { EXPECT_EQ(s.QueueStatus.Counters, (std::array<int32_t, 4>{1, 2, 3, 4})); },
+         [](const TQDXRecordSet& s) {
+             EXPECT_EQ(s.QueueStatus.Counters, (std::array<int32_t, 4>{1, 2, 3, 4}));
+         },
          fixedWriter(&TQDXRecordSet::QueueStatus)},
         {"call details",
-         Bytes(84, 1, 1, 348).s(8, "CALLKEY0000000001").i32(28, 1).u8(32, 2).u8(33, 3).i32(36, 4).s(40, "R1").s(50, "R2")
-             .s(60, "R3").i32(72, 5).i32(76, 6).s(80, "T1").s(121, "T2").s(152, "T3").s(203, "T4").s(244, "T5")
-             .s(275, "T6").s(306, "R4").s(316, "R5").s(326, "R6").s(336, "R7"),
+         Bytes(84, 1, 1, 348)
+             .s(8, "CALLKEY0000000001")
+             .i32(28, 1)
+             .u8(32, 2)
+             .u8(33, 3)
+             .i32(36, 4)
+             .s(40, "R1")
+             .s(50, "R2")
+             .s(60, "R3")
+             .i32(72, 5)
+             .i32(76, 6)
+             .s(80, "T1")
+             .s(121, "T2")
+             .s(152, "T3")
+             .s(203, "T4")
+             .s(244, "T5")
+             .s(275, "T6")
+             .s(306, "R4")
+             .s(316, "R5")
+             .s(326, "R6")
+             .s(336, "R7"),
          [](const TQDXRecordSet& s) {
              const auto& d = s.CallDetails;
              EXPECT_EQ(d.CallKey, "CALLKEY000000000"); // char[17] keeps 16
@@ -245,8 +323,18 @@ TEST(SessionRecords, StatusAndStatistics) {
          },
          {}}, // the fixture's call key fills its room, which a writer never does
         {"call handling details",
-         Bytes(86, 2, 1, 188).u16(8, 1).s(10, "Q1").u8(20, 1).i32(24, 2).s(28, "Text").u8(69, 1).u8(70, 0).i32(72, 100)
-             .i32(156, 122).s(160, "KEY").s(177, "R2"),
+         Bytes(86, 2, 1, 188)
+             .u16(8, 1)
+             .s(10, "Q1")
+             .u8(20, 1)
+             .i32(24, 2)
+             .s(28, "Text")
+             .u8(69, 1)
+             .u8(70, 0)
+             .i32(72, 100)
+             .i32(156, 122)
+             .s(160, "KEY")
+             .s(177, "R2"),
          [](const TQDXRecordSet& s) {
              const auto& d = s.CallHandlingDetails;
              EXPECT_EQ(d.Reference, "Q1");
@@ -257,8 +345,21 @@ TEST(SessionRecords, StatusAndStatistics) {
          },
          fixedWriter(&TQDXRecordSet::CallHandlingDetails)},
         {"call delivery details",
-         Bytes(85, 2, 1, 172).u16(8, 1).s(10, "Q1").u8(20, 1).u16(22, 2).u16(24, 3).s(26, "2099").u16(68, 4)
-             .u16(70, 5).u16(72, 6).u16(74, 7).i32(76, 8).i32(112, 17).i32(152, 27).i32(168, 31),
+         Bytes(85, 2, 1, 172)
+             .u16(8, 1)
+             .s(10, "Q1")
+             .u8(20, 1)
+             .u16(22, 2)
+             .u16(24, 3)
+             .s(26, "2099")
+             .u16(68, 4)
+             .u16(70, 5)
+             .u16(72, 6)
+             .u16(74, 7)
+             .i32(76, 8)
+             .i32(112, 17)
+             .i32(152, 27)
+             .i32(168, 31),
          [](const TQDXRecordSet& s) {
              const auto& d = s.CallDeliveryDetails;
              EXPECT_EQ(d.Unique_Ref, "Q1");
@@ -291,19 +392,24 @@ TEST(SessionRecords, StatusAndStatistics) {
 
 TEST(SessionRecords, VariableAnswersSnapshotsAndLinkEvents) {
     runLayoutCases({
-        {"request data reply, confirmation with text", Bytes(122, 1, 1, 16).u16(8, 1).u16(10, 0).u16(12, 5).raw("<ok/>"),
+        {"request data reply, confirmation with text",
+         Bytes(122, 1, 1, 16).u16(8, 1).u16(10, 0).u16(12, 5).raw("<ok/>"),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.RequestDataReply.Result, 1);
              EXPECT_TRUE(s.RequestDataReply.HasText);
              EXPECT_EQ(s.RequestDataReply.Text, "<ok/>");
          },
-         [](const TQDXRecordSet& s, const TQDXHeader& h) { return encodeRequestDataReply(h, s.RequestDataReply); }},
+         [](const TQDXRecordSet& s, const TQDXHeader& h) {
+             return encodeRequestDataReply(h, s.RequestDataReply);
+         }},
         {"request data reply, failure", Bytes(122, 1, 1, 16).u16(8, 2).u16(10, 13),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.RequestDataReply.FailureReason, 13);
              EXPECT_FALSE(s.RequestDataReply.HasText);
          },
-         [](const TQDXRecordSet& s, const TQDXHeader& h) { return encodeRequestDataReply(h, s.RequestDataReply); }},
+         [](const TQDXRecordSet& s, const TQDXHeader& h) {
+             return encodeRequestDataReply(h, s.RequestDataReply);
+         }},
         {"module version reply", Bytes(241, 1, 1, 12).c16("zarazeri").c16("4.2").len16(8, 12),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.ModuleVersion.ModuleName, "zarazeri");
@@ -328,7 +434,8 @@ TEST(SessionRecords, VariableAnswersSnapshotsAndLinkEvents) {
              EXPECT_EQ(s.ServiceStatus.Instance, "");
          },
          bodyWriter(&TQDXRecordSet::ServiceStatus)},
-        {"CT link environment", Bytes(224, 1, 1, 12).a16(1).a16(2).a16(3).c8("2001").a16(4).c8("DST").len16(8, 12),
+        {"CT link environment",
+         Bytes(224, 1, 1, 12).a16(1).a16(2).a16(3).c8("2001").a16(4).c8("DST").len16(8, 12),
          [](const TQDXRecordSet& s) {
              const auto& e = s.CTLinkEnvironmentEvent;
              EXPECT_EQ(e.SE, 3);
@@ -336,10 +443,30 @@ TEST(SessionRecords, VariableAnswersSnapshotsAndLinkEvents) {
              EXPECT_EQ(e.SS, 4);
              EXPECT_EQ(e.SDest, "DST");
          },
-         [](const TQDXRecordSet& s, const TQDXHeader& h) { return encodeCTLinkEvent(h, s.CTLinkEnvironmentEvent); }},
+         [](const TQDXRecordSet& s, const TQDXHeader& h) {
+             return encodeCTLinkEvent(h, s.CTLinkEnvironmentEvent);
+         }},
         {"CT link call",
-         Bytes(224, 2, 1, 12).a8(1).a16(2).c8("2001").a32(77).a8(3).c8("0113").c8("0114").a32(4).a32(5)
-             .a32(6).c8("Clr").c8("Cle").c8("T1").c8("I").a32(8).c8("D").c8("C").c8("U").len16(8, 12),
+         Bytes(224, 2, 1, 12)
+             .a8(1)
+             .a16(2)
+             .c8("2001")
+             .a32(77)
+             .a8(3)
+             .c8("0113")
+             .c8("0114")
+             .a32(4)
+             .a32(5)
+             .a32(6)
+             .c8("Clr")
+             .c8("Cle")
+             .c8("T1")
+             .c8("I")
+             .a32(8)
+             .c8("D")
+             .c8("C")
+             .c8("U")
+             .len16(8, 12),
          [](const TQDXRecordSet& s) {
              const auto& e = s.CTLinkConnectionEvent;
              EXPECT_EQ(e.Device, "2001");
@@ -350,21 +477,25 @@ TEST(SessionRecords, VariableAnswersSnapshotsAndLinkEvents) {
              EXPECT_EQ(e.State, 8);
              EXPECT_EQ(e.DDIUQ, "U");
          },
-         [](const TQDXRecordSet& s, const TQDXHeader& h) { return encodeCTLinkEvent(h, s.CTLinkConnectionEvent); }},
+         [](const TQDXRecordSet& s, const TQDXHeader& h) {
+             return encodeCTLinkEvent(h, s.CTLinkConnectionEvent);
+         }},
         {"CT link media", Bytes(224, 4, 1, 12).a32(1).c8("2001").a32(77).a32(3).a32(4).a32(5).len16(8, 12),
          [](const TQDXRecordSet& s) {
              EXPECT_EQ(s.CTLinkMediaEvent.CallID, 77);
              EXPECT_EQ(s.CTLinkMediaEvent.Dgt, 5);
          },
-         [](const TQDXRecordSet& s, const TQDXHeader& h) { return encodeCTLinkEvent(h, s.CTLinkMediaEvent); }},
+         [](const TQDXRecordSet& s, const TQDXHeader& h) {
+             return encodeCTLinkEvent(h, s.CTLinkMediaEvent);
+         }},
     });
 }
 
 TEST(SessionRecords, DeviceCallSnapshotAnnouncesEachEntry) {
     Bytes rec(92, 2, 1, 20);
     rec.u32(12, 2).u16(16, 1).c8("2001");
-    rec.a32(501).a8(1);                                           // ended: five bytes
-    rec.a32(502).a8(2).a8(1).a8(2).a8(3).c8("0113").c8("2001");  // live call
+    rec.a32(501).a8(1);                                         // ended: five bytes
+    rec.a32(502).a8(2).a8(1).a8(2).a8(3).c8("0113").c8("2001"); // live call
     rec.c8("MSG1").a8(3).a32(10).a32(20).a8(1).c8("Hello").c8("World");
     rec.u32(8, static_cast<uint32_t>(rec.size()));
 
@@ -382,8 +513,8 @@ TEST(SessionRecords, DeviceCallSnapshotAnnouncesEachEntry) {
                 calls.push_back(c);
             } else {
                 const auto& m = set.DeviceMessageSnapshot;
-                seen.push_back(m.DeviceName + " msg " + m.MessageReference + " " + std::to_string(m.Value2) + " " +
-                               m.Text1 + " " + m.Text2);
+                seen.push_back(m.DeviceName + " msg " + m.MessageReference + " " + std::to_string(m.Value2) +
+                               " " + m.Text1 + " " + m.Text2);
                 messages.push_back(m);
             }
         });
@@ -400,7 +531,8 @@ TEST(SessionRecords, DeviceCallSnapshotWithoutDeviceAnnouncesNothing) {
     rec.u32(8, static_cast<uint32_t>(rec.size()));
     TQDXRecordSet set;
     int announced = 0;
-    auto res = walkRecords(rec.str(), [&](const TRecordView& v) { set.decode(v, [&](auto&) { ++announced; }); });
+    auto res =
+        walkRecords(rec.str(), [&](const TRecordView& v) { set.decode(v, [&](auto&) { ++announced; }); });
     EXPECT_EQ(announced, 0);
     EXPECT_EQ(res.End, TWalkEnd::Complete);
 }

@@ -107,7 +107,8 @@ private:
 };
 
 // Reads one component whose single property `T::kPropertyName` holds what `obj.readValues`
-// reads; returns the bytes the stream took. Throws TStreamError when it does not hold that.
+// reads, and nothing more; returns the bytes the stream took. Throws TStreamError when it does
+// not hold that. The class name is not compared, so either call-object class is accepted.
 template <class T> size_t readComponent(const TRecordReader& bytes, T& obj) {
     TComponentStreamReader in(bytes);
     in.readHeader();

@@ -39,7 +39,9 @@ public:
         r_.text(off, r_.size() - off, r_.size() - off - 1, s);
     }
     // A text that may run on to the end of the record (no limit of its own room).
-    void textUnbounded(size_t off, size_t /*room*/, std::string& s) { r_.text(off, r_.size() - off, kNoLimit, s); }
+    void textUnbounded(size_t off, size_t /*room*/, std::string& s) {
+        r_.text(off, r_.size() - off, kNoLimit, s);
+    }
     // A scrambled password in char[room]: unscrambled straight into the holder.
     void password(size_t off, size_t room, TSecureText& s);
 
@@ -64,7 +66,9 @@ public:
         w_.text(off, room, maxLen < room ? maxLen : room - 1, s);
     }
     void chars(size_t off, size_t room, const std::string& s) { w_.text(off, room, room, s); }
-    void textToEnd(size_t off, const std::string& s) { w_.text(off, w_.size() - off, w_.size() - off - 1, s); }
+    void textToEnd(size_t off, const std::string& s) {
+        w_.text(off, w_.size() - off, w_.size() - off - 1, s);
+    }
     void textUnbounded(size_t off, size_t room, const std::string& s) { w_.text(off, room, room - 1, s); }
     void password(size_t off, size_t room, const TSecureText& s);
 
@@ -107,7 +111,8 @@ public:
     void i32(const int32_t& v) { w_.appendI32(v); }
     void skip(size_t n) { w_.appendZeros(n); }
     void counted(int width, const std::string& s, size_t maxLen = kNoLimit, const char* = nullptr) {
-        w_.appendCounted(width, s.size() > maxLen ? std::string_view(s).substr(0, maxLen) : std::string_view(s));
+        w_.appendCounted(width,
+                         s.size() > maxLen ? std::string_view(s).substr(0, maxLen) : std::string_view(s));
     }
     void char1(const std::string& s) { w_.appendU8(s.empty() ? 0 : static_cast<uint8_t>(s[0])); }
 

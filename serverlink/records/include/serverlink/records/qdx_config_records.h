@@ -327,11 +327,24 @@ struct TQDXAgentOptions {
     bool Script_Ind = false;
     template <class IO> void layout(IO& io) {
         io.text(8, 10, AgentReference);
-        bool* f[18] = {&QDX_Ind,       &Wallboard_Ind,        &Supervisor_Ind,        &Hotdesking_Ind,
-                       &Hotdesking_Active_Ind, &Break_Mode_Ind, &Queue_Logout_Ind,   &Wallboard_Disable_Ind,
-                       &FWD_Amend_Ind, &Clear_Held_Calls_Ind, &Web_Ind,               &Console_Ind,
-                       &Bespoke_App_Ind, &Disable_Call_Control_Ind, &Campaign_Ind,   &Mail_Ind,
-                       &Voice_Ind,     &Script_Ind};
+        bool* f[18] = {&QDX_Ind,
+                       &Wallboard_Ind,
+                       &Supervisor_Ind,
+                       &Hotdesking_Ind,
+                       &Hotdesking_Active_Ind,
+                       &Break_Mode_Ind,
+                       &Queue_Logout_Ind,
+                       &Wallboard_Disable_Ind,
+                       &FWD_Amend_Ind,
+                       &Clear_Held_Calls_Ind,
+                       &Web_Ind,
+                       &Console_Ind,
+                       &Bespoke_App_Ind,
+                       &Disable_Call_Control_Ind,
+                       &Campaign_Ind,
+                       &Mail_Ind,
+                       &Voice_Ind,
+                       &Script_Ind};
         for (size_t i = 0; i < 18; ++i)
             io.u8(18 + i, *f[i]);
     }
@@ -422,7 +435,8 @@ struct TQDXDefaultDetails {
     int32_t Value2 = 0, Value3 = 0, Value4 = 0;
     std::string Reference1;
     int32_t Value5 = 0;
-    std::string CampaignServer, InboundScriptServer, WebChatServer, WebCollaborationServer, WebDirectoryServer;
+    std::string CampaignServer, InboundScriptServer, WebChatServer, WebCollaborationServer,
+        WebDirectoryServer;
     int32_t Value6 = 0, Value7 = 0;
     // These four are kept as received: a text that fills its room runs on into what follows
     // (never past the record).
@@ -633,10 +647,10 @@ struct TEnvironmentProperty {
 
 // Code 193 (body-length form).
 struct TQDXSkillTemplate {
-    std::string TemplateReference; // up to 9
-    std::string Description;       // up to 50
-    std::string TemplateType;      // up to 4
-    std::string DefaultTemplate;   // 1 character
+    std::string TemplateReference;        // up to 9
+    std::string Description;              // up to 50
+    std::string TemplateType;             // up to 4
+    std::string DefaultTemplate;          // 1 character
     platform::TDateTime TemplateDate = 0; // the record's i32, as days
     template <class IO> void layout(IO& io) {
         io.counted(4, TemplateReference, 9);

@@ -140,18 +140,18 @@ struct TQDXHeader {
 
 // How a receiver finds the length of an incoming record.
 enum class TRecordForm : uint8_t {
-    Unknown,          // not a code the server sends
-    Fixed,            // exactly `fixedSize` bytes
-    LengthAndCount,   // 76-78: i32 length at 8, i32 count at 12; length + 8 (16 for length 0)
-    CountAndLength,   // 170, 171, 199-202: i32 count at 8, i32 length at 12; length
-    LengthThenCount,  // 606, 607: i32 length at 8, i32 count at 12; length
-    BodyLength,       // 154, 193, ...: i32 body length at 12; body + 16
-    Snapshot,         // 92: i32 length at 8
-    CallInformation,  // 17, 96: i32 length at 28; length + 8
-    CTLink,           // 224: u16 length at 8; length + 12
-    ModuleVersion,    // 241: u16 length at 8; length + 12
-    RequestData,      // 122: u16 text length at 12; 16 + text, or 16
-    ComponentStream,  // 20, 26: the head and the component stream it holds
+    Unknown,         // not a code the server sends
+    Fixed,           // exactly `fixedSize` bytes
+    LengthAndCount,  // 76-78: i32 length at 8, i32 count at 12; length + 8 (16 for length 0)
+    CountAndLength,  // 170, 171, 199-202: i32 count at 8, i32 length at 12; length
+    LengthThenCount, // 606, 607: i32 length at 8, i32 count at 12; length
+    BodyLength,      // 154, 193, ...: i32 body length at 12; body + 16
+    Snapshot,        // 92: i32 length at 8
+    CallInformation, // 17, 96: i32 length at 28; length + 8
+    CTLink,          // 224: u16 length at 8; length + 12
+    ModuleVersion,   // 241: u16 length at 8; length + 12
+    RequestData,     // 122: u16 text length at 12; 16 + text, or 16
+    ComponentStream, // 20, 26: the head and the component stream it holds
 };
 
 struct TRecordKindInfo {

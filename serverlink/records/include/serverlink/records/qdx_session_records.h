@@ -438,12 +438,30 @@ struct TQDXCallDeliveryDetails {
         io.u16(70, Waiting_Calls);
         io.u16(72, Agents_Available);
         io.u16(74, Agents_Logged_In);
-        int32_t* v[24] = {&Answered_Calls,      &Abandoned_Calls,        &Redirected_Calls_A, &Redirected_Calls_B,
-                          &Redirected_Calls_C,  &Redirected_Calls_D,     &Redirected_Calls_In, &Longest_Waiting_Call,
-                          &Average_Wait,        &Value112,               &Average_Answer_Connect, &Average_Wrapup,
-                          &Average_Completion,  &Average_Connect,        &Longest_Connect,    &Longest_Alerting,
-                          &Out_Waiting_Calls,   &Out_Abandoned_Calls,    &Redirected_Calls_E, &Calls_Breached_SLA,
-                          &Abs_GoS1,            &Abs_GoS2,               &Rtv_GoS1,           &Rtv_GoS2};
+        int32_t* v[24] = {&Answered_Calls,
+                          &Abandoned_Calls,
+                          &Redirected_Calls_A,
+                          &Redirected_Calls_B,
+                          &Redirected_Calls_C,
+                          &Redirected_Calls_D,
+                          &Redirected_Calls_In,
+                          &Longest_Waiting_Call,
+                          &Average_Wait,
+                          &Value112,
+                          &Average_Answer_Connect,
+                          &Average_Wrapup,
+                          &Average_Completion,
+                          &Average_Connect,
+                          &Longest_Connect,
+                          &Longest_Alerting,
+                          &Out_Waiting_Calls,
+                          &Out_Abandoned_Calls,
+                          &Redirected_Calls_E,
+                          &Calls_Breached_SLA,
+                          &Abs_GoS1,
+                          &Abs_GoS2,
+                          &Rtv_GoS1,
+                          &Rtv_GoS2};
         for (size_t i = 0; i < 24; ++i)
             io.i32(76 + 4 * i, *v[i]);
     }
@@ -618,7 +636,7 @@ struct TQDXDeviceSnapshot {
     std::string Device;
     int32_t StateWord = 0;
     std::array<bool, 6> Flags{}; // bits 0 to 5 of the state word
-    int32_t DeviceState = 0;      // bits 8 to 15
+    int32_t DeviceState = 0;     // bits 8 to 15
     std::string ForwardDestination1, ForwardDestination2, ForwardDestination3;
     template <class IO> void layout(IO& io) {
         io.text(8, 41, Device);

@@ -50,7 +50,8 @@ struct TWalkResult {
 
 using TRecordHandler = std::function<void(const TRecordView&)>;
 
-TWalkResult walkRecords(std::string_view message, const TRecordHandler& onRecord, const TTraceSink& trace = {});
+TWalkResult walkRecords(std::string_view message, const TRecordHandler& onRecord,
+                        const TTraceSink& trace = {});
 
 // Where the record at the start of `rest` ends. `fault` is Complete when the length is sound.
 struct TRecordExtent {
