@@ -150,8 +150,10 @@ std::vector<Entry> mapEntries(const DriverMapping* mapping, const std::vector<En
                 if (!folderExists(path))
                     fail(ODBC_ERROR_INVALID_PATH, "the folder of " + path + " does not exist");
                 set("Database", path);
-                // A missing file is an error at connect, not a new empty database.
+                // A missing file is an error at connect, not a new empty database; statements stay
+                // compiled between runs.
                 set("NoCreat", "1");
+                set("StepAPI", "1");
             } else if (key == "UID" || key == "EXCLUSIVE" || key == "CREATE_DB" || key == "COMPACT_DB" ||
                        key == "REPAIR_DB") {
             } else {

@@ -25,7 +25,9 @@ bool exists(const std::string& path) {
 std::string sqliteConnectionString(const std::string& path) {
     const DriverMapping& d = driverFor(Dbms::SQLite);
     DataSources::ensureDriver(d);
-    return "DRIVER={" + std::string(d.odbcDriver) + "};Database=" + detail::connectionValue(path) + ";NoCreat=1";
+    // StepAPI: statements stay compiled between runs and results are read row by row.
+    return "DRIVER={" + std::string(d.odbcDriver) + "};Database=" + detail::connectionValue(path) +
+           ";NoCreat=1;StepAPI=1";
 }
 
 void createDatabaseFile(const std::string& path) {

@@ -83,8 +83,7 @@ struct Statement::Impl {
     bool cursorOpen = false;
     bool executed = false;
     int64_t rowsAffected = -1;
-    std::vector<SQLWCHAR> wideBuffer;
-    std::string byteBuffer;
+    std::vector<std::vector<Value>> batch;
 
     ~Impl() {
         if (conn) {
@@ -100,6 +99,7 @@ struct Statement::Impl {
         detail::raise(SQL_HANDLE_STMT, stmt.get(), what, rc);
     }
     void bindParameter(size_t index);
+    int64_t executeChunk(size_t first, size_t count);
     void describe();
     Value readColumn(SQLUSMALLINT column, Read how);
     void readCharacters(SQLUSMALLINT column, bool binary, Value& out);
@@ -403,6 +403,184 @@ void Statement::Impl::readCharacters(SQLUSMALLINT column, bool binary, Value& ou
     } else {
         out = Value(std::move(raw));
     }
+}
+
+void Statement::addBatch() {
+    std::vector<Value> set;
+    set.reserve(impl_->params.size());
+    for (const Param& p : impl_->params)
+        set.push_back(p.value);
+    impl_->batch.push_back(std::move(set));
+}
+
+size_t Statement::batchSize() const { return impl_->batch.size(); }
+
+namespace {
+// The buffers of one parameter over a chunk of sets, bound column-wise.
+struct ColumnArray {
+    ValueKind kind = ValueKind::Text;
+    size_t width = 1; // bytes per element for texts
+    std::vector<char> bytes;
+    std::vector<SQLWCHAR> wide;
+    std::vector<int64_t> integers;
+    std::vector<double> reals;
+    std::vector<SQL_TIMESTAMP_STRUCT> stamps;
+    std::vector<SQLLEN> indicators;
+};
+} // namespace
+
+int64_t Statement::Impl::executeChunk(size_t first, size_t count) {
+    std::vector<ColumnArray> columns(params.size());
+    for (size_t j = 0; j < params.size(); ++j) {
+        ColumnArray& col = columns[j];
+        // The first value that is not NULL decides the column's type; the others are read as it.
+        col.kind = ValueKind::Null;
+        for (size_t r = first; r < first + count && col.kind == ValueKind::Null; ++r)
+            col.kind = batch[r][j].isNull() ? ValueKind::Null : batch[r][j].kind();
+        if (col.kind == ValueKind::Null)
+            col.kind = batch[first][j].nullKind() == ValueKind::Null ? ValueKind::Text : batch[first][j].nullKind();
+        col.indicators.assign(count, 0);
+        SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
+        SQLULEN size = 1;
+        SQLPOINTER data = nullptr;
+        SQLLEN bufferLength = 0;
+        switch (col.kind) {
+        case ValueKind::Null:
+        case ValueKind::Text: {
+            size_t longest = 0;
+            std::vector<std::string> texts(count);
+            for (size_t r = 0; r < count; ++r) {
+                const Value& v = batch[first + r][j];
+                if (v.isNull())
+                    continue;
+                texts[r] = v.asText();
+                if (texts[r].find('\0') != std::string::npos)
+                    throw DbError("22021", "parameter " + std::to_string(j + 1) + " of set " +
+                                               std::to_string(first + r + 1) + " holds a NUL byte, which cannot be stored");
+                longest = std::max(longest, texts[r].size());
+            }
+            size = std::max<SQLULEN>(longest, 1);
+            col.width = longest + 1;
+            if (conn->wide) {
+                col.wide.assign(count * col.width, 0);
+                std::vector<SQLWCHAR> units;
+                for (size_t r = 0; r < count; ++r) {
+                    detail::toWide(texts[r], units);
+                    std::copy(units.begin(), units.end(), col.wide.begin() + static_cast<ptrdiff_t>(r * col.width));
+                    col.indicators[r] = static_cast<SQLLEN>(texts[r].size() * sizeof(SQLWCHAR));
+                }
+                cType = SQL_C_WCHAR;
+                sqlType = SQL_WVARCHAR;
+                data = col.wide.data();
+                bufferLength = static_cast<SQLLEN>(col.width * sizeof(SQLWCHAR));
+            } else {
+                col.bytes.assign(count * col.width, 0);
+                for (size_t r = 0; r < count; ++r) {
+                    std::copy(texts[r].begin(), texts[r].end(), col.bytes.begin() + static_cast<ptrdiff_t>(r * col.width));
+                    col.indicators[r] = static_cast<SQLLEN>(texts[r].size());
+                }
+                data = col.bytes.data();
+                bufferLength = static_cast<SQLLEN>(col.width);
+            }
+            break;
+        }
+        case ValueKind::Integer:
+            col.integers.resize(count);
+            for (size_t r = 0; r < count; ++r)
+                col.integers[r] = batch[first + r][j].asInteger();
+            cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, size = 19, data = col.integers.data();
+            bufferLength = sizeof(int64_t);
+            break;
+        case ValueKind::Float:
+            col.reals.resize(count);
+            for (size_t r = 0; r < count; ++r)
+                col.reals[r] = batch[first + r][j].asFloat();
+            cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, size = 15, data = col.reals.data();
+            bufferLength = sizeof(double);
+            break;
+        case ValueKind::DateTime:
+            col.stamps.resize(count);
+            for (size_t r = 0; r < count; ++r)
+                col.stamps[r] = toTimestamp(batch[first + r][j].asDateTime());
+            cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP, size = 23, digits = 3;
+            data = col.stamps.data();
+            bufferLength = sizeof(SQL_TIMESTAMP_STRUCT);
+            break;
+        }
+        for (size_t r = 0; r < count; ++r)
+            if (batch[first + r][j].isNull())
+                col.indicators[r] = SQL_NULL_DATA;
+        const SQLRETURN rc = SQLBindParameter(stmt.get(), static_cast<SQLUSMALLINT>(j + 1), SQL_PARAM_INPUT, cType,
+                                              sqlType, size, digits, data, bufferLength, col.indicators.data());
+        if (!detail::succeeded(rc))
+            raise("binding a parameter", rc);
+    }
+    std::vector<SQLUSMALLINT> status(count, SQL_PARAM_UNUSED);
+    SQLULEN processed = 0;
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+    SQLRETURN rc = SQLSetStmtAttr(stmt.get(), SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(count), 0);
+    if (detail::succeeded(rc))
+        rc = SQLExecute(stmt.get());
+    std::vector<Diagnostic> failure;
+    if (rc != SQL_NO_DATA && !detail::succeeded(rc))
+        failure = detail::collectDiagnostics(SQL_HANDLE_STMT, stmt.get());
+    else if (std::any_of(status.begin(), status.begin() + static_cast<ptrdiff_t>(std::min<SQLULEN>(processed, count)),
+                         [](SQLUSMALLINT s) { return s == SQL_PARAM_ERROR; }))
+        failure = detail::collectDiagnostics(SQL_HANDLE_STMT, stmt.get());
+    // A driver gives one count for the whole array or one per set, each as a result of its own.
+    int64_t changed = rc == SQL_NO_DATA ? 0 : -1;
+    if (failure.empty() && rc != SQL_NO_DATA) {
+        SQLLEN n = -1;
+        if (detail::succeeded(SQLRowCount(stmt.get(), &n)) && n >= 0)
+            changed = n;
+        for (int results = 0; results < 1'000'000 && detail::succeeded(SQLMoreResults(stmt.get())); ++results) {
+            n = -1;
+            if (detail::succeeded(SQLRowCount(stmt.get(), &n)) && n >= 0)
+                changed = std::max<int64_t>(changed, 0) + n;
+        }
+    }
+    // Back to single sets for execute(); these buffers go now.
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+    SQLFreeStmt(stmt.get(), SQL_CLOSE);
+    if (!failure.empty() || (rc != SQL_NO_DATA && !detail::succeeded(rc)))
+        throw DbError(std::move(failure));
+    return changed;
+}
+
+int64_t Statement::executeBatch() {
+    Impl& s = *impl_;
+    s.requireOpen();
+    closeCursor();
+    std::vector<std::vector<Value>> sets;
+    sets.swap(s.batch);
+    s.rowsAffected = 0;
+    if (s.params.empty()) {
+        for (size_t i = 0; i < sets.size(); ++i) {
+            execute();
+            s.rowsAffected += std::max<int64_t>(rowsAffected(), 0);
+        }
+        return s.rowsAffected;
+    }
+    s.batch.swap(sets); // executeChunk reads them from there
+    constexpr size_t kChunk = 1000;
+    int64_t total = 0;
+    try {
+        for (size_t first = 0; first < s.batch.size(); first += kChunk) {
+            const int64_t n = s.executeChunk(first, std::min(kChunk, s.batch.size() - first));
+            total = (n < 0 || total < 0) ? -1 : total + n;
+        }
+    } catch (...) {
+        s.batch.clear();
+        s.rowsAffected = -1;
+        throw;
+    }
+    s.batch.clear();
+    s.rowsAffected = total;
+    return total;
 }
 
 const Row& Statement::row() const { return impl_->row; }

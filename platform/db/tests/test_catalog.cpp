@@ -75,7 +75,7 @@ TEST_P(CatalogTest, NamesFromTheCatalogueAreQuotedForSql) {
     EXPECT_THROW(db_.quoteIdentifier(""), DbError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, CatalogTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+INSTANTIATE_TEST_SUITE_P(Db, CatalogTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
 
 } // namespace
 } // namespace platform::db::testing

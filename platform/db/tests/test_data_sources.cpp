@@ -33,13 +33,13 @@ bool listed(const std::string& name, DsnScope scope) {
                        [&](const DataSourceInfo& d) { return d.name == name && d.scope == scope; });
 }
 
-class DataSourcesTest : public ::testing::Test {
+class DbDataSources : public ::testing::Test {
 protected:
     void SetUp() override { sandbox(); }
     TempDir dir_{"dsn"};
 };
 
-TEST_F(DataSourcesTest, AccessRequestsCreateOpenCompactRepairAndRemove) {
+TEST_F(DbDataSources, AccessRequestsCreateOpenCompactRepairAndRemove) {
     std::string error;
     ASSERT_TRUE(DataSources::configDataSource(InstallerRequest::AddDsn, kAccess,
                                               list({"CREATE_DB=\"" + dir_.file("Cfg") + "\""}), DsnScope::User, &error))
@@ -100,7 +100,7 @@ TEST_F(DataSourcesTest, AccessRequestsCreateOpenCompactRepairAndRemove) {
     EXPECT_THROW(Connection::openDsn("Call Plexa Cfg DB"), DbError);
 }
 
-TEST_F(DataSourcesTest, CompactIntoANewFileAndRepairFindsDamage) {
+TEST_F(DbDataSources, CompactIntoANewFileAndRepairFindsDamage) {
     const std::string file = dir_.file("Log.db");
     createDatabaseFile(file);
     {
@@ -142,7 +142,7 @@ TEST_F(DataSourcesTest, CompactIntoANewFileAndRepairFindsDamage) {
     EXPECT_THROW(repairDatabaseFile(dir_.file("none.db")), DbError);
 }
 
-TEST_F(DataSourcesTest, BadRequestsFailWithTheInstallerCode) {
+TEST_F(DbDataSources, BadRequestsFailWithTheInstallerCode) {
     struct Case {
         InstallerRequest request;
         std::string driver;
@@ -173,7 +173,7 @@ TEST_F(DataSourcesTest, BadRequestsFailWithTheInstallerCode) {
     EXPECT_FALSE(listed("Call Plexa Log DB", DsnScope::User));
 }
 
-TEST_F(DataSourcesTest, SystemScopeReplaceConfigureAndNoPasswordsOnDisk) {
+TEST_F(DbDataSources, SystemScopeReplaceConfigureAndNoPasswordsOnDisk) {
     const std::string a = dir_.file("A.mdb"), b = dir_.file("B.mdb");
     DataSources::configure(InstallerRequest::AddDsn, kAccess, {"DSN=VHB", "DBQ=" + a, "PWD=secret1"}, DsnScope::System);
     EXPECT_TRUE(listed("VHB", DsnScope::System));
@@ -200,7 +200,7 @@ TEST_F(DataSourcesTest, SystemScopeReplaceConfigureAndNoPasswordsOnDisk) {
     EXPECT_FALSE(listed("VHB", DsnScope::System));
 }
 
-TEST_F(DataSourcesTest, SqlServerRequestsMapToPostgreSQL) {
+TEST_F(DbDataSources, SqlServerRequestsMapToPostgreSQL) {
     PostgresServer& pg = sharedPostgres();
     pg.createDatabase("cfgdb");
     DataSources::configure(InstallerRequest::AddDsn, "SQL Server",
@@ -222,7 +222,7 @@ TEST_F(DataSourcesTest, SqlServerRequestsMapToPostgreSQL) {
     DataSources::configure(InstallerRequest::RemoveDsn, "SQL Server", {"DSN=Vel Temp DB"});
 }
 
-TEST_F(DataSourcesTest, DriversAreRegisteredOnFirstUse) {
+TEST_F(DbDataSources, DriversAreRegisteredOnFirstUse) {
     // No drivers at all, until the first request needs one.
     const std::string inst = sandbox().dir() + "/odbcinst.ini";
     const std::string saved = slurp(inst);

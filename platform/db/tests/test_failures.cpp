@@ -93,7 +93,7 @@ TEST_P(Failures, ClosedConnectionAndUnreachableServer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Failures, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+INSTANTIATE_TEST_SUITE_P(Db, Failures, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
 
 } // namespace
 } // namespace platform::db::testing

@@ -185,6 +185,13 @@ TEST_P(Statements, RowCountsOfChanges) {
         db_.execute("INSERT INTO items (id, amount) VALUES (?, ?)", {i, i % 2});
     EXPECT_EQ(db_.execute("UPDATE items SET name = ? WHERE amount = ?", {"odd", 1}), 2);
     EXPECT_EQ(db_.execute("DELETE FROM items WHERE amount = ?", {7}), 0);
+    Statement update(db_, "UPDATE items SET note = ? WHERE amount = ?");
+    for (int amount : {0, 1, 7}) {
+        update.bind(1, "batch");
+        update.bind(2, amount);
+        update.addBatch();
+    }
+    EXPECT_EQ(update.executeBatch(), 5); // the counts of all sets
     EXPECT_EQ(db_.execute("DELETE FROM items"), 5);
 }
 
@@ -247,7 +254,74 @@ TEST_P(Statements, ErrorsCarryStateAndNativeCode) {
     EXPECT_THAT(rows("SELECT COUNT(*) FROM items"), ElementsAre("1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Statements, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+TEST_P(Statements, BatchesRunEverySetInChunks) {
+    Transaction t(db_);
+    Statement insert(db_, "INSERT INTO items (id, name, amount, stamp) VALUES (?, ?, ?, ?)");
+    const TDateTime base = encodeDateTime({2020, 5, 17, 8, 0, 0, 0});
+    const int sets = 2500; // more than one chunk
+    for (int i = 0; i < sets; ++i) {
+        insert.bind(1, i);
+        // Texts of different lengths, NULLs among them (in the first set too), the odd bytes.
+        insert.bind(2, i % 7 == 0 ? Value() : Value(std::string(static_cast<size_t>(i % 40), 'a') + "\x80'\x9D;"));
+        insert.bind(3, i % 5 == 0 ? Value() : Value(i * 3));
+        insert.bind(4, Value::dateTime(base + i / 1440.0));
+        insert.addBatch();
+    }
+    EXPECT_EQ(insert.batchSize(), static_cast<size_t>(sets));
+    EXPECT_EQ(insert.executeBatch(), sets);
+    EXPECT_EQ(insert.batchSize(), 0u);
+    t.commit();
+
+    Statement read(db_, "SELECT id, name, amount, stamp FROM items ORDER BY id");
+    read.execute();
+    for (int i = 0; i < sets; ++i) {
+        ASSERT_TRUE(read.next());
+        ASSERT_EQ(read["id"].asInteger(), i);
+        if (i % 7 == 0) {
+            EXPECT_TRUE(read["name"].isNull()) << i;
+        } else {
+            EXPECT_EQ(read["name"].asText(), std::string(static_cast<size_t>(i % 40), 'a') + "\x80'\x9D;") << i;
+        }
+        EXPECT_EQ(read["amount"].isNull(), i % 5 == 0) << i;
+        if (i % 5 != 0) {
+            EXPECT_EQ(read["amount"].asInteger(), i * 3);
+        }
+        EXPECT_EQ(decodeDateTime(read["stamp"].asDateTime()), decodeDateTime(base + i / 1440.0)) << i;
+    }
+    EXPECT_FALSE(read.next());
+
+    // The statement runs single sets again afterwards.
+    insert.bind(1, sets);
+    insert.execute();
+    EXPECT_EQ(insert.rowsAffected(), 1);
+}
+
+TEST_P(Statements, FailingBatchThrowsAndRollsBackWithItsTransaction) {
+    Statement insert(db_, "INSERT INTO items (id, note) VALUES (?, ?)");
+    {
+        Transaction t(db_);
+        for (int id : {1, 2, 2, 3}) { // a duplicate key in the middle
+            insert.bind(1, id);
+            insert.bind(2, "n");
+            insert.addBatch();
+        }
+        EXPECT_THROW(insert.executeBatch(), DbError);
+    }
+    EXPECT_THAT(rows("SELECT COUNT(*) FROM items"), ElementsAre("0"));
+    EXPECT_EQ(insert.batchSize(), 0u);
+    insert.bind(1, 5);
+    insert.bind(2, std::string("a\0b", 3));
+    insert.addBatch();
+    try {
+        insert.executeBatch();
+        FAIL() << "a NUL byte was accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "22021");
+    }
+    EXPECT_THAT(rows("SELECT COUNT(*) FROM items"), ElementsAre("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, Statements, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
 
 } // namespace
 } // namespace platform::db::testing

@@ -12,7 +12,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-TEST(Values, ConversionsBetweenKinds) {
+TEST(DbValues, ConversionsBetweenKinds) {
     EXPECT_EQ(Value("  42 ").asInteger(), 42);
     EXPECT_EQ(Value("12.0").asInteger(), 12);
     EXPECT_EQ(Value(int64_t{-7}).asText(), "-7");
@@ -45,7 +45,7 @@ TEST(Values, ConversionsBetweenKinds) {
     EXPECT_THROW((void)Value::dateTime(t).asInteger(), DbError);
 }
 
-TEST(Parameters, NamesAndPlaceholdersOutsideQuotesAndComments) {
+TEST(DbParameters, NamesAndPlaceholdersOutsideQuotesAndComments) {
     struct Case {
         const char* sql;
         const char* text;
@@ -67,7 +67,7 @@ TEST(Parameters, NamesAndPlaceholdersOutsideQuotesAndComments) {
     }
 }
 
-TEST(TextMapping, EveryByteHasOneCodePointAndBack) {
+TEST(DbTextMapping, EveryByteHasOneCodePointAndBack) {
     std::string all;
     for (int b = 0; b < 256; ++b)
         all += static_cast<char>(b);
@@ -85,7 +85,7 @@ TEST(TextMapping, EveryByteHasOneCodePointAndBack) {
     EXPECT_EQ(detail::fromWide(foreign.data(), foreign.size()), "a??b");
 }
 
-TEST(DriverMap, OneTableForTheRequestedDrivers) {
+TEST(DbDriverMap, OneTableForTheRequestedDrivers) {
     const DriverMapping* access = mapDriver("Microsoft Access Driver (*.mdb)");
     ASSERT_NE(access, nullptr);
     EXPECT_EQ(access->dbms, Dbms::SQLite);

@@ -189,8 +189,16 @@ public:
 
     // Runs the statement. A query leaves its rows to be read with next().
     void execute();
-    // Rows changed by the last execute (-1 when the driver does not know).
+    // Rows changed by the last execute or executeBatch (-1 when the driver does not know).
     int64_t rowsAffected() const;
+
+    // Many runs at once: addBatch keeps the values bound now as one set, executeBatch sends the
+    // sets to the server in chunks (array binding; one round trip per chunk where the driver can)
+    // and forgets them. A failing set throws; the sets before it may have run, so batch inside a
+    // transaction. Answers the rows changed.
+    void addBatch();
+    int64_t executeBatch();
+    size_t batchSize() const;
 
     // Moves to the next row of the result; false after the last one (the result is then closed).
     bool next();
