@@ -1,5 +1,6 @@
 #include "console/model/search_list.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <stdexcept>
@@ -116,6 +117,14 @@ inline bool ignorable(unsigned char c, bool wordSort) {
 }
 
 int compareWeights(std::string_view a, std::string_view b, bool wordSort) {
+    // A common run of identical bytes weighs the same on both sides in every pass, so the
+    // order is decided by what follows it.
+    const size_t common = std::min(a.size(), b.size());
+    size_t same = 0;
+    while (same < common && a[same] == b[same])
+        ++same;
+    a.remove_prefix(same);
+    b.remove_prefix(same);
     const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
     const size_t na = a.size(), nb = b.size();

@@ -460,8 +460,11 @@ void TRegistryObject::SetupFunctionKeys() {
     };
     Keys.Clear();
     KeyActions.Clear();
-    for (int code = 113; code <= 123; ++code)
-        Keys.AddKey("F" + std::to_string(code - 111), code);
+    for (int code = 113; code <= 123; ++code) {
+        std::string name(1, 'F');
+        name += std::to_string(code - 111);
+        Keys.AddKey(name, code);
+    }
     for (const KeyAction& a : actions) {
         const int index = Keys.IndexOfKeyCode(a.code);
         if (index < 0)
