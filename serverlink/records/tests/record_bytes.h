@@ -70,8 +70,12 @@ inline std::string hex(std::string_view s) {
     static const char* d = "0123456789abcdef";
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (i % 16 == 0)
-            out += (i ? "\n" : "") + std::to_string(i) + ":";
+        if (i % 16 == 0) {
+            if (i)
+                out += '\n';
+            out += std::to_string(i);
+            out += ':';
+        }
         auto c = static_cast<unsigned char>(s[i]);
         out += ' ';
         out += d[c >> 4];
