@@ -11,6 +11,7 @@ namespace {
 constexpr size_t kDwordPrefix = 4;
 // Idle links give back a receive buffer that grew for a large message.
 constexpr size_t kKeepCapacity = 64 * 1024;
+constexpr size_t kBusyCapacity = 1024 * 1024;
 
 bool validWidth(int32_t width) { return width >= 1 && width <= kMaxCharWidth; }
 
@@ -155,7 +156,8 @@ void FrameReader::compact() {
         return;
     if (consumed_ >= buffer_.size()) {
         buffer_.clear();
-        if (buffer_.capacity() > kKeepCapacity)
+        // A busy link keeps its buffer; only one that grew very large gives it back at once.
+        if (buffer_.capacity() > kBusyCapacity)
             std::string().swap(buffer_);
     } else {
         buffer_.erase(0, consumed_);
@@ -232,6 +234,10 @@ void FrameReader::processBufferedImpl(bool moreFollows, const MessageSink& onMes
     if (need_ > buffer_.capacity())
         buffer_.reserve(need_);
     wasPending_ = !buffer_.empty();
+}
+
+void FrameReader::processAppended(const MessageSink& onMessage, const FaultSink& onFault) {
+    processBufferedImpl(false, onMessage, onFault);
 }
 
 size_t FrameReader::bytesToComplete() const {

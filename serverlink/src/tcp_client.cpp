@@ -462,6 +462,7 @@ bool TGenericIPClient::Send(const void* data, size_t size) {
         }
         platform::Locker l(lock_);
         std::string frame;
+        frame.reserve(frameSize(writeType_, writeWidth_, size));
         if (!appendFrame(frame, writeType_, writeWidth_, data, size)) {
             // The length does not fit the length field: sending it would break the stream.
             trace("GenIPC.Send, Error, " + peer() + ", Error:LengthNotFramed");
@@ -575,34 +576,39 @@ void TGenericIPClient::Read() {
         std::string where = tracing() ? peer() : std::string();
         if (tracing())
             trace("GenIPC.Read, In, " + where + ", Sz=" + std::to_string(bytesWaiting(s->fd())));
-        readScratch_.clear();
-        platform::ReadResult r = s->readAvailable(readScratch_, kReadChunk);
-        if (!readScratch_.empty()) {
-            inRead_ = true;
-            const bool traced = tracing();
-            reader_.feed(
-                readScratch_.data(), readScratch_.size(),
-                [&](const char* data, size_t size, MessageOrigin origin, bool completes) {
-                    if (traced)
-                        trace(frameDeliveryTrace(true, origin, completes, size, address_, port_));
-                    if (!onReceive_)
-                        return;
-                    try {
-                        onReceive_(*this, data, size);
-                    } catch (const std::exception& e) {
-                        if (origin != MessageOrigin::Read)
-                            trace(std::string(origin == MessageOrigin::WholeBuffer ? "GenIPC.ReceivedEM"
-                                                                                   : "GenIPC.ReceivedER") +
-                                  detail::clientException(e));
-                    } catch (...) {
-                    }
-                },
-                [&](FrameFault fault, uint64_t value, std::string_view field) {
-                    if (traced)
-                        trace(frameFaultTrace(true, fault, value, field, readType_, address_, port_));
-                });
-            inRead_ = false;
+        const bool traced = tracing();
+        auto onMessage = [&](const char* data, size_t size, MessageOrigin origin, bool completes) {
+            if (traced)
+                trace(frameDeliveryTrace(true, origin, completes, size, address_, port_));
+            if (!onReceive_)
+                return;
+            try {
+                onReceive_(*this, data, size);
+            } catch (const std::exception& e) {
+                if (origin != MessageOrigin::Read)
+                    trace(std::string(origin == MessageOrigin::WholeBuffer ? "GenIPC.ReceivedEM" : "GenIPC.ReceivedER") +
+                          detail::clientException(e));
+            } catch (...) {
+            }
+        };
+        auto onFault = [&](FrameFault fault, uint64_t value, std::string_view field) {
+            if (traced)
+                trace(frameFaultTrace(true, fault, value, field, readType_, address_, port_));
+        };
+        platform::ReadResult r;
+        inRead_ = true;
+        if (reader_.type() == TMessageFormatType::mftNone) {
+            readScratch_.clear();
+            r = s->readAvailable(readScratch_, kReadChunk);
+            if (!readScratch_.empty())
+                reader_.feed(readScratch_.data(), readScratch_.size(), onMessage, onFault);
+        } else {
+            // Straight into the receive buffer, cut in place.
+            r = s->readAvailable(reader_.buffer(), kReadChunk);
+            if (r.read > 0)
+                reader_.processAppended(onMessage, onFault);
         }
+        inRead_ = false;
         if (socket_.get() != s)
             return; // the owner closed the link while handling a message
         if (r.error && !r.closed) {

@@ -431,31 +431,36 @@ void TGenericIPServer::Read(TConnectionNode* node) {
     try {
         if (tracing())
             trace("GenIPS.Read, In, " + where + ", Sz=" + std::to_string(bytesWaiting(node->socket_->fd())));
-        readScratch_.clear();
-        r = node->socket_->readAvailable(readScratch_, kReadChunk);
-        if (!readScratch_.empty()) {
-            const bool traced = tracing();
-            node->reader_.feed(
-                readScratch_.data(), readScratch_.size(),
-                [&](const char* data, size_t size, MessageOrigin origin, bool completes) {
-                    auto* item = new TCommsServerQueuedItem;
-                    item->Connection = node;
-                    item->Data.assign(data, size);
-                    arrived_.push_back(item);
-                    if (traced)
-                        trace(frameDeliveryTrace(false, origin, completes, size, node->address_, node->port_));
-                },
-                [&](FrameFault fault, uint64_t value, std::string_view field) {
-                    if (!traced)
-                        return;
-                    std::string t = frameFaultTrace(false, fault, value, field, node->reader_.type(),
-                                                    node->address_, node->port_);
-                    if (!t.empty())
-                        trace(t);
-                    t = frameFaultDetailTrace(false, fault, field);
-                    if (!t.empty())
-                        trace(t);
-                });
+        const bool traced = tracing();
+        auto onMessage = [&](const char* data, size_t size, MessageOrigin origin, bool completes) {
+            auto* item = new TCommsServerQueuedItem;
+            item->Connection = node;
+            item->Data.assign(data, size);
+            arrived_.push_back(item);
+            if (traced)
+                trace(frameDeliveryTrace(false, origin, completes, size, node->address_, node->port_));
+        };
+        auto onFault = [&](FrameFault fault, uint64_t value, std::string_view field) {
+            if (!traced)
+                return;
+            std::string t =
+                frameFaultTrace(false, fault, value, field, node->reader_.type(), node->address_, node->port_);
+            if (!t.empty())
+                trace(t);
+            t = frameFaultDetailTrace(false, fault, field);
+            if (!t.empty())
+                trace(t);
+        };
+        if (node->reader_.type() == TMessageFormatType::mftNone) {
+            readScratch_.clear();
+            r = node->socket_->readAvailable(readScratch_, kReadChunk);
+            if (!readScratch_.empty())
+                node->reader_.feed(readScratch_.data(), readScratch_.size(), onMessage, onFault);
+        } else {
+            // Straight into the connection's receive buffer, cut in place.
+            r = node->socket_->readAvailable(node->reader_.buffer(), kReadChunk);
+            if (r.read > 0)
+                node->reader_.processAppended(onMessage, onFault);
         }
         if (!arrived_.empty()) {
             {

@@ -86,6 +86,14 @@ TEST(MessageFrame, ReassemblesFramesAtEveryCutPoint) {
                 ASSERT_EQ(got.messages, payloads) << "cuts " << a << "," << b;
                 EXPECT_TRUE(got.faults.empty());
                 EXPECT_FALSE(reader.pending());
+                // Reading straight into the reader's buffer gives the same.
+                FrameReader direct(type, width);
+                Collected same;
+                for (auto [from, to] : {std::pair{size_t(0), a}, std::pair{a, b}, std::pair{b, stream.size()}}) {
+                    direct.buffer().append(stream, from, to - from);
+                    direct.processAppended(same.sink(), same.faultSink());
+                }
+                ASSERT_EQ(same.messages, payloads) << "cuts " << a << "," << b;
             }
         }
     }

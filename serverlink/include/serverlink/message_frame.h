@@ -59,6 +59,11 @@ public:
     // The sinks may be empty. Re-entrancy: the sinks must not feed this reader.
     void feed(const char* data, size_t size, const MessageSink& onMessage, const FaultSink& onFault = {});
 
+    // For readers that read straight into the reader's buffer (one copy less): append the new
+    // bytes to buffer(), then call processAppended. Same results as feed. Not for mftNone.
+    std::string& buffer() { return buffer_; }
+    void processAppended(const MessageSink& onMessage, const FaultSink& onFault = {});
+
     // Safe from inside a sink: stops the feed after the message being delivered and drops
     // the receive state (the link is going away).
     void abandon();

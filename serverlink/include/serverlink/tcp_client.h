@@ -125,7 +125,6 @@ private:
     mutable platform::CriticalSection lock_; // output state, offline queue, peer names
     TConnectionOutputState output_ = TConnectionOutputState::cosInline;
     TSocketOfflineList offline_;
-    bool flushPosted_ = false;
 
     FrameReader reader_;
     std::string readScratch_;
