@@ -51,8 +51,10 @@ void GP_AutoMsgBox(const std::string& text, TMsgDlgButtons buttons, int kind) {
     try {
         ConsoleWindow* w = consoleServices().window;
         ConsoleMessageBoxes* boxes = consoleServices().messageBoxes;
-        if (boxes == nullptr || w == nullptr)
+        if (boxes == nullptr || w == nullptr) {
+            GP_LogFields({"GP_AutoMsgBox", "No window for the message", text});
             return;
+        }
         switch (kind) {
         case kMsgBoxPhoneOutOfService: {
             if (!w->ImageVisible(WindowImage::OpPhoneOOSImage))

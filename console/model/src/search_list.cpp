@@ -225,7 +225,7 @@ int TCustomSearchList::Add(std::string_view key, TObject* obj) {
     auto value = std::make_unique<TCustomSearchValue>();
     value->Key = MakeKey(key);
     value->Obj = obj;
-    const int position = FindInsertPosition(value->Key);
+    const int position = insertPosition(value->Key);
     if (position < 0)
         entries_.push_back(std::move(value));
     else
@@ -233,11 +233,12 @@ int TCustomSearchList::Add(std::string_view key, TObject* obj) {
     return position;
 }
 
-int TCustomSearchList::FindInsertPosition(std::string_view key) const {
+int TCustomSearchList::FindInsertPosition(std::string_view key) const { return insertPosition(MakeKey(key)); }
+
+int TCustomSearchList::insertPosition(std::string_view k) const {
     const int count = Count();
     if (count == 0)
         return -1;
-    const std::string k = MakeKey(key);
     int lo = 0, hi = count - 1, mid = 0, c = 0, p = -1;
     while (lo <= hi) {
         mid = (lo + hi) / 2;

@@ -89,6 +89,7 @@ protected:
 
 private:
     int checked(int index) const;
+    int insertPosition(std::string_view storedKey) const;
 
     TCompareFunction compare_ = &AnsiCompareText;
     std::vector<std::unique_ptr<TCustomSearchValue>> entries_;
