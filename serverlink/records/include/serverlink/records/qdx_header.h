@@ -170,12 +170,19 @@ class TQDXInvokeCounters {
 public:
     static constexpr uint32_t kFirstInvokeID = 0x70000000u;
 
-    // The next request's invoke ID (the first one is 0x70000001).
-    int32_t NextInvokeID() { return static_cast<int32_t>(++invoke_ & 0x7FFFFFFFu); }
-    // The next keep-alive ID (the first one is 1).
-    int32_t NextKeepAliveID() { return static_cast<int32_t>(++keepAlive_ & 0x7FFFFFFFu); }
-    int32_t CurrentInvokeID() const { return static_cast<int32_t>(invoke_ & 0x7FFFFFFFu); }
-    int32_t CurrentKeepAliveID() const { return static_cast<int32_t>(keepAlive_ & 0x7FFFFFFFu); }
+    // The next request's invoke ID (the first one is 0x70000001). IDs stay positive: after
+    // 0x7FFFFFFF the count starts again at 0x70000001.
+    int32_t NextInvokeID() {
+        invoke_ = invoke_ >= 0x7FFFFFFFu ? kFirstInvokeID + 1 : invoke_ + 1;
+        return static_cast<int32_t>(invoke_);
+    }
+    // The next keep-alive ID (the first one is 1; after 0x7FFFFFFF it is 1 again).
+    int32_t NextKeepAliveID() {
+        keepAlive_ = keepAlive_ >= 0x7FFFFFFFu ? 1 : keepAlive_ + 1;
+        return static_cast<int32_t>(keepAlive_);
+    }
+    int32_t CurrentInvokeID() const { return static_cast<int32_t>(invoke_); }
+    int32_t CurrentKeepAliveID() const { return static_cast<int32_t>(keepAlive_); }
 
 private:
     uint32_t invoke_ = kFirstInvokeID;
