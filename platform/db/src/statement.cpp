@@ -398,7 +398,8 @@ void Statement::Impl::readCharacters(SQLUSMALLINT column, bool binary, Value& ou
     }
     if (useWide) {
         std::vector<SQLWCHAR> units(raw.size() / unit);
-        std::memcpy(units.data(), raw.data(), units.size() * unit);
+        if (!units.empty())
+            std::memcpy(units.data(), raw.data(), units.size() * unit);
         out = Value(detail::fromWide(units.data(), units.size()));
     } else {
         out = Value(std::move(raw));

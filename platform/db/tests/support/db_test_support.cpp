@@ -137,7 +137,8 @@ OdbcSandbox::OdbcSandbox() : dir_("odbc") {
     if (const char* v = std::getenv("ODBCINI"))
         hadIni_ = true, oldIni_ = v;
     std::ofstream inst(dir_.file("odbcinst.ini"));
-    inst << "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n\n[SQLite3]\nDriver=libsqlite3odbc.so\n";
+    // DontDLClose keeps a driver loaded once used, so that leak reports can name it.
+    inst << "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\nDontDLClose=1\n\n[SQLite3]\nDriver=libsqlite3odbc.so\nDontDLClose=1\n";
     inst.close();
     std::ofstream(userIni()).close();
     std::ofstream(systemIni()).close();
