@@ -222,18 +222,27 @@ int TCustomSearchList::checked(int index) const {
 }
 
 int TCustomSearchList::Add(std::string_view key, TObject* obj) {
+    std::string stored = MakeKey(key);
+    const int position = insertPosition(stored);
+    InsertEntry(position, std::move(stored), obj);
+    return position;
+}
+
+void TCustomSearchList::InsertEntry(int position, std::string storedKey, TObject* obj) {
+    if (position > Count())
+        indexError(position, Count());
     auto value = std::make_unique<TCustomSearchValue>();
-    value->Key = MakeKey(key);
+    value->Key = std::move(storedKey);
     value->Obj = obj;
-    const int position = insertPosition(value->Key);
     if (position < 0)
         entries_.push_back(std::move(value));
     else
         entries_.insert(entries_.begin() + position, std::move(value));
-    return position;
 }
 
-int TCustomSearchList::FindInsertPosition(std::string_view key) const { return insertPosition(MakeKey(key)); }
+int TCustomSearchList::FindInsertPosition(std::string_view key) const {
+    return insertPosition(MakeKey(key));
+}
 
 int TCustomSearchList::insertPosition(std::string_view k) const {
     const int count = Count();

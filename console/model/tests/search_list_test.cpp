@@ -198,6 +198,16 @@ protected:
     int CompareKeys(std::string_view a, std::string_view b) const override {
         return a < b ? -1 : a > b ? 1 : 0;
     }
+
+public:
+    // A new entry goes before the first equal key.
+    int AddBefore(std::string_view key, TObject* obj) {
+        const std::string k = MakeKey(key);
+        const int at = IndexOf(k);
+        const int position = at >= 0 ? at : FindInsertPosition(k);
+        InsertEntry(position, k, obj);
+        return position;
+    }
 };
 
 TEST(KeyedList, DerivedListsChangeHowKeysAreStoredAndCompared) {
@@ -209,6 +219,11 @@ TEST(KeyedList, DerivedListsChangeHowKeysAreStoredAndCompared) {
     EXPECT_EQ(keysOf(list), (std::vector<std::string>{"A", "B-X", "BX"}));
     EXPECT_EQ(list.IndexOf("bx"), 2);
     EXPECT_EQ(list.FindNearest("b"), 1);
+    Item other;
+    EXPECT_EQ(list.AddBefore("a", &other), 0);
+    EXPECT_EQ(list.GetObject(0), &other);
+    EXPECT_EQ(list.AddBefore("c", &other), -1);
+    EXPECT_EQ(keysOf(list), (std::vector<std::string>{"A", "A", "B-X", "BX", "C"}));
 }
 
 TEST(IntKeyedList, InsertsAfterEqualKeysAndFindsByBinarySearch) {

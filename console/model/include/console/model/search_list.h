@@ -86,6 +86,9 @@ protected:
     virtual std::string MakeKey(std::string_view key) const;
     // The order of two stored keys (the selected compare function here).
     virtual int CompareKeys(std::string_view a, std::string_view b) const;
+    // Inserts an entry with an already stored key at `position` (-1: at the end), for lists
+    // that place equal keys their own way. The caller keeps the order.
+    void InsertEntry(int position, std::string storedKey, TObject* obj);
 
 private:
     int checked(int index) const;
