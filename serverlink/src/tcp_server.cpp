@@ -15,6 +15,7 @@ namespace serverlink {
 namespace {
 constexpr size_t kReadChunk = 256 * 1024;
 constexpr uint64_t kIdleWaitMs = 5;
+constexpr uint64_t kAcceptPauseMs = 100;
 
 size_t bytesWaiting(int fd) {
     int n = 0;
@@ -206,13 +207,13 @@ TGenericIPServer::TGenericIPServer(platform::EventLoop* loop)
 }
 
 TGenericIPServer::~TGenericIPServer() {
-    alive_.reset();
     readThread_->terminate();
     readSignal_->notify();
     readThread_->stop();
     sendThread_->terminate();
     sendSignal_->notify();
     sendThread_->stop();
+    alive_.reset(); // after the threads: their CloseSocket calls read it
     listener_->close();
     listening_ = false;
     {
@@ -376,8 +377,19 @@ void TGenericIPServer::Accept() {
         platform::NetError err;
         std::unique_ptr<platform::TcpSocket> sock = listener_->accept(&err);
         if (!sock) {
-            if (err)
+            if (err) {
                 ClientError(TErrorEvent::eeAccept, err.code);
+                // Out of descriptors, say: the listener stays ready, so pause rather than spin.
+                listener_->detach();
+                std::weak_ptr<TGenericIPServer*> weak = alive_;
+                loop_->postDelayed(kAcceptPauseMs, [weak] {
+                    if (auto alive = weak.lock()) {
+                        TGenericIPServer* self = *alive;
+                        if (self->listening_)
+                            self->listener_->attach(*self->loop_, [self] { self->Accept(); });
+                    }
+                });
+            }
             return;
         }
         TConnectionNode* node = nullptr;

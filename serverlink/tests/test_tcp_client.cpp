@@ -52,6 +52,7 @@ protected:
         loop().invoke([&] { ok = client->Send(m.data(), m.size()); });
         return ok;
     }
+    bool sendOnLoopText(const char* text) { return sendOnLoop(text); }
     std::vector<std::string> messages() {
         std::lock_guard<std::mutex> l(mutex);
         return received;
@@ -80,6 +81,28 @@ TEST_F(TcpClientTest, ConnectResults) {
     EXPECT_TRUE(traces.containsPrefix("GenIPC.Connect, Out, Result:AlreadyActive"));
     EXPECT_TRUE(traces.containsPrefix("GenIPC.Connect, Property, ReadMessageFormatType:mftDWORD"));
     EXPECT_EQ(client->MachinePort(), listener.port());
+}
+
+TEST_F(TcpClientTest, TracesTheLinkWithItsOwnTexts) {
+    connectPeer();
+    const std::string at = "IP:127.0.0.1:" + std::to_string(listener.port());
+    std::string back = dwordFrame("hello");
+    ASSERT_FALSE(peer->writeAll(back.data(), back.size(), 5000));
+    ASSERT_TRUE(events.waitCount("receive", 1));
+    ASSERT_EQ(sendOnLoopText("abc"), true);
+    EXPECT_EQ(client->Disconnect(), 0);
+    for (const std::string& t : std::vector<std::string>{"GenIPC.Connect, In", "GenIPC.Connect, Property, MachineAddress:127.0.0.1",
+                                 "GenIPC.Connect, Property, AddressType:2",
+                                 "GenIPC.Connect, Property, ConnectionType:cctNonBlocking",
+                                 "GenIPC.Connect, Property, WriteMessageFormatSize:4",
+                                 "GenIPC.Connect, Property, ConnectionTimeout:2000", "GenIPC.Connect, Out, Result:0",
+                                 "GenIPC.ConnectEvent, In, " + at, "GenIPC.ConnectEvent, Notify(ciConnected), " + at,
+                                 "GenIPC.ReceivedEM, Notify([Ptr],5 ), " + at, "GenIPC.Send, In, " + at + ", Sz:3",
+                                 "GenIPC.Send, Send, " + at + ", DSz:7, SSz:7", "GenIPC.Send, Out, " + at + ", Result:True",
+                                 "GenIPC.Disconnect, In", "GenIPC.Disconnect, SocketAssigned",
+                                 "GenIPC.DisconnectEvent, Notify(ciDisconnected), " + at,
+                                 "GenIPC.Disconnect, Out, Result:0"})
+        EXPECT_EQ(traces.count(t), 1u) << t;
 }
 
 TEST_F(TcpClientTest, FailedConnectReportsOnlyTheError) {

@@ -120,6 +120,29 @@ TEST_F(TcpServerTest, ListensAndGivesEachConnectionTheDefaults) {
     EXPECT_EQ(server->ConnectionCount(), 1);
 }
 
+TEST_F(TcpServerTest, TracesTheLinkWithItsOwnTexts) {
+    listen();
+    auto [peer, c] = connectPeer();
+    const std::string at = "IPA:127.0.0.1, IPP:" + std::to_string(c->Port());
+    std::string m = dwordFrame("hello");
+    ASSERT_FALSE(peer->writeAll(m.data(), m.size(), 5000));
+    ASSERT_TRUE(events.waitCount("receive", 1));
+    ASSERT_TRUE(server->Send(c, "abc", 3));
+    ASSERT_EQ(testing::readExactly(*peer, 7), dwordFrame("abc"));
+    peer->close();
+    ASSERT_TRUE(events.waitCount("client:ciDisconnected", 1));
+    ASSERT_TRUE(testing::eventually([&] { return traces.containsPrefix("GenIPS.TSend(P), Purge.Actioned"); }));
+    const std::string port = std::to_string(server->ServerPort());
+    for (const std::string& t :
+         std::vector<std::string>{"GenIPS.Connect, In, ListenPort:0", "GenIPS.Connect, Open", "GenIPS.Connect, Out, Result:True",
+          "GenIPS.Accept, In, " + at, "GenIPS.Accept, Notify(ciConnected), " + at,
+          "GenIPS.URM, Generate(Read), " + at + ", Sz:5", "GenIPS.TRead, Event, " + at + ", Sz:5",
+          "GenIPS.Send, In, " + at + ", Sz:3", "GenIPS.TSend(I), Send, " + at + ", DSz:7, SSz:7",
+          "GenIPS.ClientDisconnect, Notify(ciDisconnected), " + at, "GenIPS.TSend(P), Purge, " + at,
+          "GenIPS.TSend(P), Purge.Actioned, " + at})
+        EXPECT_EQ(traces.count(t), 1u) << t;
+}
+
 TEST_F(TcpServerTest, PortInUseFailsWith7006) {
     platform::TcpListener taken;
     ASSERT_FALSE(taken.listen("", 0));
