@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "platform/dynlib.h"
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include "platform/paths.h"
 #include "trace.h"
 
@@ -33,6 +36,12 @@ Binding& binding() {
     return b;
 }
 
+void keepForever([[maybe_unused]] platform::DynamicLibrary* library) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(library);
+#endif
+}
+
 void* bind(Function f, const char* name) {
     Binding& b = binding();
     if (b.slots[f] == Slot::Bound)
@@ -44,6 +53,8 @@ void* bind(Function f, const char* name) {
         auto* library = new platform::DynamicLibrary;
         std::string path = libraryPath();
         if (library->load(path)) {
+            // Kept for the life of the process, also past an unload of the driver.
+            keepForever(library);
             b.library = library;
             b.module = Module::Loaded;
         } else {
