@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -180,12 +181,74 @@ std::vector<std::string> PostgresServer::asServerUser(std::vector<std::string> a
     return r;
 }
 
+// What a process killed with its server left behind (the watchdog stops the server but cannot
+// tidy up): folders without a running server, old enough not to be starting right now.
+void PostgresServer::removeStaleClusters() {
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& e : std::filesystem::directory_iterator("/tmp", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("dbpg.", 0) != 0 || !e.is_directory(ec) || e.is_symlink(ec))
+            continue;
+        const auto age = now - std::filesystem::last_write_time(e.path(), ec);
+        if (!ec && age > std::chrono::minutes(10) && !std::filesystem::exists(e.path() / "data" / "postmaster.pid", ec))
+            std::filesystem::remove_all(e.path(), ec);
+    }
+}
+
+std::string PostgresServer::templateCluster() const {
+    const std::string base = "/tmp/platform-db-pg-" + std::to_string(::geteuid()) + "-" +
+                             std::filesystem::path(bin_).parent_path().filename().string();
+    const std::string data = base + "/data";
+    const int lock = ::open((base + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0)
+        throw std::runtime_error("cannot open " + base + ".lock");
+    // Bounded: another test process may be making the template right now.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::close(lock);
+            throw std::runtime_error("timed out waiting for " + base + ".lock");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    struct stat st {};
+    const bool ready = ::lstat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                       std::filesystem::exists(base + "/ready") && std::filesystem::exists(data + "/PG_VERSION");
+    std::string failure;
+    if (!ready) {
+        std::error_code ec;
+        std::filesystem::remove_all(base, ec);
+        ::mkdir(base.c_str(), 0700);
+        if (::geteuid() == 0) {
+            const passwd* pw = ::getpwnam("postgres");
+            if (!pw || ::chown(base.c_str(), pw->pw_uid, pw->pw_gid) != 0)
+                failure = "no user postgres to run the server as";
+        }
+        if (failure.empty()) {
+            auto init = runCommand(asServerUser({bin_ + "/initdb", "-D", data, "-A", "trust", "-U", "tester", "-E",
+                                                 "UTF8", "--locale=C", "--no-sync"}),
+                                   120'000);
+            if (init.exitCode != 0)
+                failure = "initdb failed: " + init.output;
+            else
+                std::ofstream(base + "/ready").close();
+        }
+    }
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+    if (!failure.empty())
+        throw std::runtime_error(failure);
+    return data;
+}
+
 void PostgresServer::start() {
     if (running_)
         return;
     bin_ = postgresBinDir();
     if (bin_.empty())
         throw std::runtime_error("no PostgreSQL server programs under /usr/lib/postgresql");
+    removeStaleClusters();
     char t[] = "/tmp/dbpg.XXXXXX";
     if (!::mkdtemp(t))
         throw std::runtime_error("mkdtemp failed");
@@ -196,11 +259,11 @@ void PostgresServer::start() {
             throw std::runtime_error("no user postgres to run the server as");
     }
     const std::string data = dir_ + "/data";
-    auto init = runCommand(asServerUser({bin_ + "/initdb", "-D", data, "-A", "trust", "-U", "tester", "-E", "UTF8",
-                                         "--locale=C", "--no-sync"}),
-                           120'000);
-    if (init.exitCode != 0)
-        throw std::runtime_error("initdb failed: " + init.output);
+    // A copy of a cluster made once is much cheaper than initdb in every test process.
+    const std::string templ = templateCluster();
+    auto copy = runCommand(asServerUser({"/bin/cp", "-a", templ, data}), 120'000);
+    if (copy.exitCode != 0)
+        throw std::runtime_error("copying the template cluster failed: " + copy.output);
     std::string log;
     for (int attempt = 0; attempt < 5 && !running_; ++attempt) {
         port_ = freePort();
@@ -253,7 +316,8 @@ void PostgresServer::stop() {
     }
     if (watchdogPipe_ >= 0)
         ::close(watchdogPipe_), watchdogPipe_ = -1;
-    runCommand(asServerUser({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-m", "fast", "-w", "-t", "60", "stop"}), 90'000);
+    // A throw-away cluster: no shutdown checkpoint needed.
+    runCommand(asServerUser({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-m", "immediate", "-w", "-t", "60", "stop"}), 90'000);
     running_ = false;
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

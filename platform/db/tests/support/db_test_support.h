@@ -49,7 +49,8 @@ private:
     bool hadSys_ = false, hadIni_ = false;
 };
 
-// A PostgreSQL server of its own on a free loopback port: user "tester", trust login, UTF8.
+// A PostgreSQL server of its own on a free loopback port: user "tester", trust login, UTF8,
+// fsync off (a throw-away cluster).
 // As root it runs as the user "postgres". A watchdog process stops it if this process dies
 // without stopping it.
 class PostgresServer {
@@ -76,6 +77,9 @@ public:
 
 private:
     std::vector<std::string> asServerUser(std::vector<std::string> argv) const;
+    // A cluster made by initdb once per machine and server version, copied by every start.
+    std::string templateCluster() const;
+    static void removeStaleClusters();
     std::string bin_;
     std::string dir_;
     int port_ = 0;
