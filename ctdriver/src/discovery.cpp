@@ -28,7 +28,8 @@ template <typename T> struct CapsBuffer {
 };
 
 // A text inside a capability structure, or "" when absent or out of bounds; at most `max` bytes.
-std::string capsText(const void* base, uint32_t total, uint32_t size, uint32_t offset, size_t max = SIZE_MAX) {
+std::string capsText(const void* base, uint32_t total, uint32_t size, uint32_t offset,
+                     size_t max = SIZE_MAX) {
     if (size == 0 || offset > total || size > total - offset)
         return {};
     const char* p = static_cast<const char*>(base) + offset;
@@ -73,7 +74,8 @@ void CTAPIValidateAddress(TAddrObjNode* address) {
             if (address->addressId == 0)
                 std::snprintf(buffer, sizeof buffer, "Line %d", address->line->deviceId);
             else
-                std::snprintf(buffer, sizeof buffer, "Line %d.%d", address->line->deviceId, address->addressId);
+                std::snprintf(buffer, sizeof buffer, "Line %d.%d", address->line->deviceId,
+                              address->addressId);
             name = buffer;
         } else if (address->addressId == 0) {
             name = lineName;
@@ -105,7 +107,8 @@ void DeriveAddressServices(TAddrObjNode* a) {
     s[11] = cm(LINECALLCOMPLMODE_CALLBACK);
     s[12] = cm(LINECALLCOMPLMODE_INTRUDE);
     s[13] = f(LINECALLFEATURE_DROP);
-    s[15] = (f(LINECALLFEATURE_COMPLETETRANSF) || (f(LINECALLFEATURE_SETUPCONF) && f(LINECALLFEATURE_ADDTOCONF)) ||
+    s[15] = (f(LINECALLFEATURE_COMPLETETRANSF) ||
+             (f(LINECALLFEATURE_SETUPCONF) && f(LINECALLFEATURE_ADDTOCONF)) ||
              (f(LINECALLFEATURE_PREPAREADDCONF) && f(LINECALLFEATURE_ADDTOCONF)))
                 ? 1
                 : 0;
@@ -214,7 +217,8 @@ uint32_t TVelTAPIEnvironment::DiscoverLine(uint32_t d) {
         return 0;
     }
     std::memcpy(line->extensionId, &ext, sizeof line->extensionId);
-    r = tapi::lineNegotiateExtVersion(usageHandle, d, line->apiVersion, 0, kHighestExtVersion, &line->extVersion);
+    r = tapi::lineNegotiateExtVersion(usageHandle, d, line->apiVersion, 0, kHighestExtVersion,
+                                      &line->extVersion);
     if (r != 0) {
         trace::hex("lineNegotiateExtVersion [FAILURE]", r);
         line->extVersion = 0;
@@ -312,8 +316,8 @@ uint32_t TVelTAPIEnvironment::discoverAddress(TLineObjNode* line, uint32_t a) {
     uint32_t r = 0;
     bool haveCaps = true;
     while (true) {
-        r = tapi::lineGetAddressCapsA(usageHandle, static_cast<uint32_t>(line->deviceId), a, line->apiVersion, 0,
-                                      buffer.caps);
+        r = tapi::lineGetAddressCapsA(usageHandle, static_cast<uint32_t>(line->deviceId), a, line->apiVersion,
+                                      0, buffer.caps);
         if (r == LINEERR_OPERATIONUNAVAIL) {
             haveCaps = false;
             break;
@@ -349,8 +353,9 @@ uint32_t TVelTAPIEnvironment::discoverAddress(TLineObjNode* line, uint32_t a) {
     } else {
         const LINEADDRESSCAPS* ac = buffer.caps;
         if (ac->dwAddressSize != 0)
-            copyName(address->name,
-                     capsText(ac, ac->dwTotalSize, ac->dwAddressSize, ac->dwAddressOffset, kNameSize - 1).c_str());
+            copyName(
+                address->name,
+                capsText(ac, ac->dwTotalSize, ac->dwAddressSize, ac->dwAddressOffset, kNameSize - 1).c_str());
         trace::ss("DEVICE", "Address", address->name, "SerialNo", line->SerialNo);
         CTAPIValidateAddress(address);
         TAddressCaps& c = address->caps;

@@ -59,10 +59,17 @@ int TDLList::InsertAfter(TDLNode* after, TDLNode* node) {
 
 void TDLList::Add(TDLNode* node, int mode, TDLNode* after) {
     switch (mode) {
-    case AddHead: InsertAfter(nullptr, node); break;
-    case AddTail: InsertAfter(tail_, node); break;
-    case AddAfter: InsertAfter(after, node); break;
-    default: break;
+    case AddHead:
+        InsertAfter(nullptr, node);
+        break;
+    case AddTail:
+        InsertAfter(tail_, node);
+        break;
+    case AddAfter:
+        InsertAfter(after, node);
+        break;
+    default:
+        break;
     }
 }
 

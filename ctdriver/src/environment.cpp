@@ -51,7 +51,9 @@ TVelTAPIEnvironment::~TVelTAPIEnvironment() {
         g_current = nullptr;
 }
 
-TVelTAPIEnvironment* TVelTAPIEnvironment::current() { return g_current; }
+TVelTAPIEnvironment* TVelTAPIEnvironment::current() {
+    return g_current;
+}
 
 void TVelTAPIEnvironment::SetApplicationName(const char* name) {
     if (name)
@@ -80,8 +82,8 @@ uint32_t TVelTAPIEnvironment::initializeSession() {
     int structureRetries = 0;
     uint32_t numDevs = 0;
     while (true) {
-        uint32_t r = tapi::lineInitializeExA(&usageHandle, nullptr, &TVelTAPIEnvironment::LineCallBackProc, appName,
-                                            &numDevs, &apiVersion, params);
+        uint32_t r = tapi::lineInitializeExA(&usageHandle, nullptr, &TVelTAPIEnvironment::LineCallBackProc,
+                                             appName, &numDevs, &apiVersion, params);
         if (r == LINEERR_STRUCTURETOOSMALL && ++structureRetries <= kMaxStructureRetries) {
             if (params->dwNeededSize > params->dwTotalSize) {
                 uint32_t needed = params->dwNeededSize;
@@ -246,7 +248,9 @@ int32_t TVelTAPIEnvironment::SetNextDeviceInList() {
     return walkCursor ? 1 : 0;
 }
 
-const char* TVelTAPIEnvironment::GetCurrentDeviceInList() const { return walkCursor ? walkCursor->name : nullptr; }
+const char* TVelTAPIEnvironment::GetCurrentDeviceInList() const {
+    return walkCursor ? walkCursor->name : nullptr;
+}
 
 // ---------------------------------------------------------------- properties
 
@@ -270,8 +274,8 @@ CTEnvironmentProperty* TVelTAPIEnvironment::GetEnvironmentProperty() {
 
 // ---------------------------------------------------------------- events
 
-void TVelTAPIEnvironment::CreateEnvironmentEvent(const TAddrObjNode* address, int32_t systemType, int32_t event,
-                                                 int32_t status) {
+void TVelTAPIEnvironment::CreateEnvironmentEvent(const TAddrObjNode* address, int32_t systemType,
+                                                 int32_t event, int32_t status) {
     CTRecordCallback cb = environmentCallback;
     if (!cb)
         return;
@@ -287,8 +291,8 @@ void TVelTAPIEnvironment::CreateEnvironmentEvent(const TAddrObjNode* address, in
     }
     if (debugCallback) {
         char text[200];
-        std::snprintf(text, sizeof text, "ENV - D:%s, P:%ld, E:%ld, S:%ld", record.D, static_cast<long>(record.P),
-                      static_cast<long>(record.E), static_cast<long>(record.S));
+        std::snprintf(text, sizeof text, "ENV - D:%s, P:%ld, E:%ld, S:%ld", record.D,
+                      static_cast<long>(record.P), static_cast<long>(record.E), static_cast<long>(record.S));
         debugCallback(trace::kLevelEvent, text);
     }
     cb(&record);

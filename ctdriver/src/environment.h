@@ -77,14 +77,15 @@ public:
     CTEnvironmentProperty* GetEnvironmentProperty();
 
     // ---- events to the host
-    void CreateEnvironmentEvent(const TAddrObjNode* address, int32_t systemType, int32_t event, int32_t status);
+    void CreateEnvironmentEvent(const TAddrObjNode* address, int32_t systemType, int32_t event,
+                                int32_t status);
     void CreateExceptionEvent(int32_t number, const char* routine, const char* text);
     // Keeps the code of the exception being handled (call inside a catch block).
     void noteException();
 
     // The line-API message callback.
-    static void LineCallBackProc(uint32_t hDevice, uint32_t message, uintptr_t instance, uintptr_t p1, uintptr_t p2,
-                                 uintptr_t p3);
+    static void LineCallBackProc(uint32_t hDevice, uint32_t message, uintptr_t instance, uintptr_t p1,
+                                 uintptr_t p2, uintptr_t p3);
 
 private:
     uint32_t initializeSession();

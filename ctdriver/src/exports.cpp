@@ -30,7 +30,9 @@ int32_t notAvailable() {
     return guarded<int32_t>(-1, [] { return g_environment.loggedIn ? ACTE_NOSERVICE : ACTE_NOSESSION; });
 }
 
-TAddrObjNode* device(const char* name) { return g_environment.lines.addressByName(name); }
+TAddrObjNode* device(const char* name) {
+    return g_environment.lines.addressByName(name);
+}
 
 } // namespace
 } // namespace ctdriver
@@ -41,23 +43,40 @@ using ctdriver::notAvailable;
 
 extern "C" {
 
-int32_t TMedialinePlayFile(int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t TMedialinePlayFile(int32_t, int32_t, int32_t, int32_t) {
+    return -1;
+}
 
 // ---- callbacks
 int32_t TTAPISetLineEventCBProc(CTRecordCallback callback) {
-    return guarded<int32_t>(-1, [&] { g_environment.lineCallback = callback; return 0; });
+    return guarded<int32_t>(-1, [&] {
+        g_environment.lineCallback = callback;
+        return 0;
+    });
 }
 int32_t TTAPISetMediaEventCBProc(CTRecordCallback callback) {
-    return guarded<int32_t>(-1, [&] { g_environment.mediaCallback = callback; return 0; });
+    return guarded<int32_t>(-1, [&] {
+        g_environment.mediaCallback = callback;
+        return 0;
+    });
 }
 int32_t TTAPISetEnvironmentEventCBProc(CTRecordCallback callback) {
-    return guarded<int32_t>(-1, [&] { g_environment.environmentCallback = callback; return 0; });
+    return guarded<int32_t>(-1, [&] {
+        g_environment.environmentCallback = callback;
+        return 0;
+    });
 }
 int32_t TTAPISetConfirmationEventCBProc(CTRecordCallback callback) {
-    return guarded<int32_t>(-1, [&] { g_environment.confirmationCallback = callback; return 0; });
+    return guarded<int32_t>(-1, [&] {
+        g_environment.confirmationCallback = callback;
+        return 0;
+    });
 }
 int32_t TTAPISetDebugCBProc(CTDebugCallback callback) {
-    return guarded<int32_t>(-1, [&] { g_environment.debugCallback = callback; return 0; });
+    return guarded<int32_t>(-1, [&] {
+        g_environment.debugCallback = callback;
+        return 0;
+    });
 }
 
 // ---- login and device list
@@ -89,7 +108,9 @@ int32_t TTAPIStartMonitor(const char*, int32_t monitorType) {
         return -1;
     return notAvailable();
 }
-int32_t TTAPIStopMonitor(const char*) { return notAvailable(); }
+int32_t TTAPIStopMonitor(const char*) {
+    return notAvailable();
+}
 int32_t TTAPIStopMonitorAll(void) {
     return guarded<int32_t>(-1, [] { return g_environment.CTAPIStopMonitorAll(); });
 }
@@ -104,29 +125,71 @@ int32_t TTAPIDeviceRegisterred(const char* name) {
 }
 
 // ---- call control
-int32_t TTAPIMakeCall(const char*, const char*) { return notAvailable(); }
-int32_t TTAPIAnswerCall(int32_t, const char*) { return notAvailable(); }
-int32_t TTAPIClearCall(int32_t, const char*) { return notAvailable(); }
-int32_t TTAPIHoldCall(int32_t, const char*) { return notAvailable(); }
-int32_t TTAPIRetrieveCall(int32_t, const char*) { return notAvailable(); }
-int32_t TTAPIDialCall(int32_t, const char*, const char*) { return notAvailable(); }
-int32_t TTAPICallCompletion(int32_t, const char*, int32_t) { return notAvailable(); }
-int32_t TTAPIDeflectCall(int32_t, const char*) { return notAvailable(); }
-int32_t TTAPIDeflectCallFromQueue(int32_t, const char*, int32_t) { return notAvailable(); }
-int32_t TTAPIAnswerCallFromQueue(int32_t, const char*, int32_t) { return notAvailable(); }
-int32_t TTAPIBlindTransfer(int32_t, const char*, const char*) { return notAvailable(); }
-int32_t TTAPIConsultationTransfer(int32_t, const char*, const char*) { return notAvailable(); }
-int32_t TTAPIDirectTransfer(int32_t, int32_t, const char*) { return notAvailable(); }
-int32_t TTAPIConferenceCall(int32_t, int32_t, const char*) { return notAvailable(); }
-int32_t TTAPIAlternateCall(int32_t, int32_t, const char*) { return notAvailable(); }
-int32_t TTAPIReconnectCall(int32_t, int32_t, const char*) { return notAvailable(); }
+int32_t TTAPIMakeCall(const char*, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIAnswerCall(int32_t, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIClearCall(int32_t, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIHoldCall(int32_t, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIRetrieveCall(int32_t, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIDialCall(int32_t, const char*, const char*) {
+    return notAvailable();
+}
+int32_t TTAPICallCompletion(int32_t, const char*, int32_t) {
+    return notAvailable();
+}
+int32_t TTAPIDeflectCall(int32_t, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIDeflectCallFromQueue(int32_t, const char*, int32_t) {
+    return notAvailable();
+}
+int32_t TTAPIAnswerCallFromQueue(int32_t, const char*, int32_t) {
+    return notAvailable();
+}
+int32_t TTAPIBlindTransfer(int32_t, const char*, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIConsultationTransfer(int32_t, const char*, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIDirectTransfer(int32_t, int32_t, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIConferenceCall(int32_t, int32_t, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIAlternateCall(int32_t, int32_t, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIReconnectCall(int32_t, int32_t, const char*) {
+    return notAvailable();
+}
 
 // ---- features
-int32_t TTAPIQueryForward(const char*) { return notAvailable(); }
-int32_t TTAPIQueryDoNotDisturb(const char*) { return notAvailable(); }
-int32_t TTAPISetForward(const char*, int32_t, int32_t, const char*) { return notAvailable(); }
-int32_t TTAPIGetForward(const char*, int32_t, void*) { return notAvailable(); }
-int32_t TTAPISetDoNotDisturb(const char*, int32_t) { return notAvailable(); }
+int32_t TTAPIQueryForward(const char*) {
+    return notAvailable();
+}
+int32_t TTAPIQueryDoNotDisturb(const char*) {
+    return notAvailable();
+}
+int32_t TTAPISetForward(const char*, int32_t, int32_t, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIGetForward(const char*, int32_t, void*) {
+    return notAvailable();
+}
+int32_t TTAPISetDoNotDisturb(const char*, int32_t) {
+    return notAvailable();
+}
 int32_t TTAPIGetDoNotDisturb(const char* name) {
     return guarded<int32_t>(-1, [&] {
         ctdriver::TAddrObjNode* a = ctdriver::device(name);
@@ -137,11 +200,21 @@ int32_t TTAPIGetDoNotDisturb(const char* name) {
 }
 
 // ---- status and information
-int32_t TTAPISnapshotDeviceState(const char*) { return notAvailable(); }
-int32_t TTAPIGetDeviceInformation(const char*, char**) { return notAvailable(); }
-int32_t TTAPIGetDeviceServices(const char*, void**) { return notAvailable(); }
-int32_t TTAPIGetCallInformation(int32_t, void**) { return notAvailable(); }
-int32_t TTAPIGetCallServices(int32_t, int32_t*) { return notAvailable(); }
+int32_t TTAPISnapshotDeviceState(const char*) {
+    return notAvailable();
+}
+int32_t TTAPIGetDeviceInformation(const char*, char**) {
+    return notAvailable();
+}
+int32_t TTAPIGetDeviceServices(const char*, void**) {
+    return notAvailable();
+}
+int32_t TTAPIGetCallInformation(int32_t, void**) {
+    return notAvailable();
+}
+int32_t TTAPIGetCallServices(int32_t, int32_t*) {
+    return notAvailable();
+}
 int32_t TTAPIGetEnvironmentServices(void** services) {
     return guarded<int32_t>(-1, [&] {
         if (services)
@@ -149,19 +222,37 @@ int32_t TTAPIGetEnvironmentServices(void** services) {
         return 0;
     });
 }
-int32_t TTAPIGetCallWaveIdentifier(int32_t, const char*, const char*, int32_t*) { return notAvailable(); }
+int32_t TTAPIGetCallWaveIdentifier(int32_t, const char*, const char*, int32_t*) {
+    return notAvailable();
+}
 
 // ---- digits and tones
-int32_t TTAPILineMonitorDigits(int32_t, const char*, int32_t) { return notAvailable(); }
-int32_t TTAPILineGenerateDigit(int32_t, const char*, int32_t, int32_t) { return notAvailable(); }
-int32_t TTAPILineMonitorTone(int32_t, const char*, int32_t, int32_t) { return notAvailable(); }
-int32_t TTAPILineGenerateTone(int32_t, const char*, int32_t, void*) { return notAvailable(); }
+int32_t TTAPILineMonitorDigits(int32_t, const char*, int32_t) {
+    return notAvailable();
+}
+int32_t TTAPILineGenerateDigit(int32_t, const char*, int32_t, int32_t) {
+    return notAvailable();
+}
+int32_t TTAPILineMonitorTone(int32_t, const char*, int32_t, int32_t) {
+    return notAvailable();
+}
+int32_t TTAPILineGenerateTone(int32_t, const char*, int32_t, void*) {
+    return notAvailable();
+}
 
 // ---- park, pickup, conference transfer
-int32_t TTAPIParkCall(int32_t, const char*, const char*) { return notAvailable(); }
-int32_t TTAPIUnParkCall(int32_t, const char*, const char*) { return notAvailable(); }
-int32_t TTAPIPickupCall(int32_t, const char*, const char*, const char*) { return notAvailable(); }
-int32_t TTAPIConferenceTransfer(int32_t, const char*, const char*) { return notAvailable(); }
+int32_t TTAPIParkCall(int32_t, const char*, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIUnParkCall(int32_t, const char*, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIPickupCall(int32_t, const char*, const char*, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIConferenceTransfer(int32_t, const char*, const char*) {
+    return notAvailable();
+}
 
 // ---- properties, host requests, diagnostics
 int32_t TTAPISetEnvironmentProperty(const void* record) {
@@ -175,24 +266,41 @@ int32_t TTAPISetEnvironmentProperty(const void* record) {
 void* TTAPIGetEnvironmentProperty(void) {
     return guarded<void*>(nullptr, [] { return static_cast<void*>(g_environment.GetEnvironmentProperty()); });
 }
-int32_t TTAPIDeviceConfiguration(const char*) { return notAvailable(); }
-int32_t TTAPIHostRequestDevice(const char*, const char*, int32_t) { return notAvailable(); }
-int32_t TTAPIHostRequestCall(int32_t, const char*, const char*, int32_t) { return notAvailable(); }
+int32_t TTAPIDeviceConfiguration(const char*) {
+    return notAvailable();
+}
+int32_t TTAPIHostRequestDevice(const char*, const char*, int32_t) {
+    return notAvailable();
+}
+int32_t TTAPIHostRequestCall(int32_t, const char*, const char*, int32_t) {
+    return notAvailable();
+}
 int32_t TTAPIConnStatus(void) {
     return guarded<int32_t>(-1, [] { return 0; });
 }
 
 #ifndef CTDRIVER_TAPI14
-int32_t TTAPIDialFAC(int32_t, const char*, const char*) { return notAvailable(); }
-int32_t TTAPIDialCMC(int32_t, const char*, const char*) { return notAvailable(); }
-int32_t TTAPIDeflectCallFACCMC(int32_t, const char*, const char*, const char*) { return notAvailable(); }
+int32_t TTAPIDialFAC(int32_t, const char*, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIDialCMC(int32_t, const char*, const char*) {
+    return notAvailable();
+}
+int32_t TTAPIDeflectCallFACCMC(int32_t, const char*, const char*, const char*) {
+    return notAvailable();
+}
 int32_t TTAPIBlindTransferFACCMC(int32_t, const char*, const char*, const char*, const char*) {
     return notAvailable();
 }
-int32_t TTAPIQueryMWI(const char*) { return notAvailable(); }
-int32_t TTAPISetMWI(const char*, int32_t) { return notAvailable(); }
+int32_t TTAPIQueryMWI(const char*) {
+    return notAvailable();
+}
+int32_t TTAPISetMWI(const char*, int32_t) {
+    return notAvailable();
+}
 int32_t TTAPIGetMWI(const char* name) {
-    return guarded<int32_t>(-1, [&] { return ctdriver::device(name) ? -1 : static_cast<int32_t>(ACTE_INVALIDPARAM); });
+    return guarded<int32_t>(
+        -1, [&] { return ctdriver::device(name) ? -1 : static_cast<int32_t>(ACTE_INVALIDPARAM); });
 }
 #endif
 

@@ -112,7 +112,9 @@ bool TLineObjNode::hasMonitoredAddress() const {
 
 TLineList::TLineList() = default;
 
-TLineList::~TLineList() { TLineList::Clear(); }
+TLineList::~TLineList() {
+    TLineList::Clear();
+}
 
 void TLineList::Clear() {
     TOwningList<TLineObjNode>::Clear();

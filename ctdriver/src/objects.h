@@ -86,18 +86,18 @@ struct TFeatureState {
 struct TLineCaps {
     uint32_t dwBearerModes = 0, dwMaxRate = 0, dwGenerateToneModes = 0, dwGenerateToneMaxNumFreq = 0,
              dwGenerateDigitModes = 0, dwMonitorToneMaxNumEntries = 0, dwMonitorToneMaxNumFreq = 0,
-             dwMonitorDigitModes = 0, dwDevCapFlags = 0, dwMaxNumActiveCalls = 0, dwAnswerMode = 0, dwRingModes = 0,
-             dwLineStates = 0, dwLineFeatures = 0, dwMediaModes = 0, dwStringFormat = 0;
+             dwMonitorDigitModes = 0, dwDevCapFlags = 0, dwMaxNumActiveCalls = 0, dwAnswerMode = 0,
+             dwRingModes = 0, dwLineStates = 0, dwLineFeatures = 0, dwMediaModes = 0, dwStringFormat = 0;
 };
 
 struct TAddressCaps {
-    uint32_t dwAddressSharing = 0, dwAddressStates = 0, dwCallInfoStates = 0, dwCallStates = 0, dwAddrCapFlags = 0,
-             dwCallFeatures = 0, dwTransferModes = 0, dwParkModes = 0, dwForwardModes = 0, dwMaxForwardEntries = 0,
-             dwMaxSpecificEntries = 0, dwMinFwdNumRings = 0, dwMaxFwdNumRings = 0, dwMaxCallCompletions = 0,
-             dwCallCompletionConds = 0, dwCallCompletionModes = 0, dwAddressFeatures = 0, dwCallFeatures2 = 0,
-             dwAvailableMediaModes = 0, dwMaxNumActiveCalls = 0, dwMaxNumOnHoldCalls = 0,
-             dwMaxNumOnHoldPendingCalls = 0, dwMaxNumConference = 0, dwMaxNumTransConf = 0,
-             dwRemoveFromConfCaps = 0, dwMaxNoAnswerTimeout = 0;
+    uint32_t dwAddressSharing = 0, dwAddressStates = 0, dwCallInfoStates = 0, dwCallStates = 0,
+             dwAddrCapFlags = 0, dwCallFeatures = 0, dwTransferModes = 0, dwParkModes = 0, dwForwardModes = 0,
+             dwMaxForwardEntries = 0, dwMaxSpecificEntries = 0, dwMinFwdNumRings = 0, dwMaxFwdNumRings = 0,
+             dwMaxCallCompletions = 0, dwCallCompletionConds = 0, dwCallCompletionModes = 0,
+             dwAddressFeatures = 0, dwCallFeatures2 = 0, dwAvailableMediaModes = 0, dwMaxNumActiveCalls = 0,
+             dwMaxNumOnHoldCalls = 0, dwMaxNumOnHoldPendingCalls = 0, dwMaxNumConference = 0,
+             dwMaxNumTransConf = 0, dwRemoveFromConfCaps = 0, dwMaxNoAnswerTimeout = 0;
 };
 
 struct TMarriageRecord {
@@ -195,7 +195,17 @@ struct TPartySlot {
     int32_t status = 1;
 };
 
-enum PartyIndex { pCallee, pCaller, pCLI, pDDI, pOriginalCLI, pOriginalDDI, pHoldingDevice, pIDevice, kPartyCount };
+enum PartyIndex {
+    pCallee,
+    pCaller,
+    pCLI,
+    pDDI,
+    pOriginalCLI,
+    pOriginalDDI,
+    pHoldingDevice,
+    pIDevice,
+    kPartyCount
+};
 
 class TCallObj : public TDLNode {
 public:

@@ -13,7 +13,9 @@ TSortedArray::TSortedArray(Keys keys) : keys_(keys) {
         throw std::bad_alloc();
 }
 
-TSortedArray::~TSortedArray() { std::free(entries_); }
+TSortedArray::~TSortedArray() {
+    std::free(entries_);
+}
 
 int TSortedArray::compare(uintptr_t a, uintptr_t b) const {
     if (keys_ == Keys::Text) {
@@ -82,7 +84,8 @@ int TSortedArray::RemoveEntry(const char* key, const void* value) {
     size_t first = at;
     while (first > 0 && compare(entries_[first - 1].key, reinterpret_cast<uintptr_t>(key)) == 0)
         --first;
-    for (size_t i = first; i < count_ && compare(entries_[i].key, reinterpret_cast<uintptr_t>(key)) == 0; ++i) {
+    for (size_t i = first; i < count_ && compare(entries_[i].key, reinterpret_cast<uintptr_t>(key)) == 0;
+         ++i) {
         if (entries_[i].value == value) {
             std::memmove(entries_ + i, entries_ + i + 1, (count_ - i - 1) * sizeof(Entry));
             --count_;

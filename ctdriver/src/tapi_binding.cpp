@@ -77,15 +77,17 @@ std::string libraryPath() {
     return (platform::libraryFolder() / "libtapisim.so").string();
 }
 
-int loadAttempts() { return binding().loadAttempts; }
+int loadAttempts() {
+    return binding().loadAttempts;
+}
 
 #define CTDRIVER_DEFINE_WRAPPER(name, params, args)                                                          \
-    uint32_t name params {                                                                                 \
-        using Fn = uint32_t(*) params;                                                                     \
-        void* address = bind(f_##name, #name);                                                             \
-        if (!address)                                                                                      \
-            return LINEERR_OPERATIONUNAVAIL;                                                               \
-        return reinterpret_cast<Fn>(address) args;                                                         \
+    uint32_t name params {                                                                                   \
+        using Fn = uint32_t(*) params;                                                                       \
+        void* address = bind(f_##name, #name);                                                               \
+        if (!address)                                                                                        \
+            return LINEERR_OPERATIONUNAVAIL;                                                                 \
+        return reinterpret_cast<Fn>(address) args;                                                           \
     }
 CTDRIVER_LINE_FUNCTIONS(CTDRIVER_DEFINE_WRAPPER)
 #undef CTDRIVER_DEFINE_WRAPPER

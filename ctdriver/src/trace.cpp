@@ -16,7 +16,9 @@ CTDebugCallback callback() {
     return env ? env->debugCallback : nullptr;
 }
 
-const char* orNull(const char* s) { return s ? s : "NULL"; }
+const char* orNull(const char* s) {
+    return s ? s : "NULL";
+}
 
 template <size_t Room> void formatted(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
@@ -43,22 +45,32 @@ std::string varText(const LINECALLINFO* info, uint32_t size, uint32_t offset) {
 
 } // namespace
 
-bool enabled() { return callback() != nullptr; }
+bool enabled() {
+    return callback() != nullptr;
+}
 
 void send(int32_t level, const char* text) {
     if (CTDebugCallback cb = callback())
         cb(level, orNull(text));
 }
 
-void text(const char* t) { send(kLevelTrace, t); }
+void text(const char* t) {
+    send(kLevelTrace, t);
+}
 
-void str(const char* label, const char* value) { formatted<199>("%s>'%s'", orNull(label), orNull(value)); }
-void hex(const char* label, uint32_t value) { formatted<199>("%s=%Xh", orNull(label), value); }
-void dec(const char* label, int32_t value) { formatted<199>("%s=%d", orNull(label), value); }
+void str(const char* label, const char* value) {
+    formatted<199>("%s>'%s'", orNull(label), orNull(value));
+}
+void hex(const char* label, uint32_t value) {
+    formatted<199>("%s=%Xh", orNull(label), value);
+}
+void dec(const char* label, int32_t value) {
+    formatted<199>("%s=%d", orNull(label), value);
+}
 
 void ipPort(const char* label, uint32_t a, uint32_t port) {
-    formatted<199>("%s : IPA=%d.%d.%d.%d, IPP=%d [0x%X]", orNull(label), a & 0xFF, (a >> 8) & 0xFF, (a >> 16) & 0xFF,
-                   (a >> 24) & 0xFF, port, port);
+    formatted<199>("%s : IPA=%d.%d.%d.%d, IPP=%d [0x%X]", orNull(label), a & 0xFF, (a >> 8) & 0xFF,
+                   (a >> 16) & 0xFF, (a >> 24) & 0xFF, port, port);
 }
 
 void dd(const char* label, const char* l1, int32_t v1, const char* l2, int32_t v2) {
@@ -69,8 +81,10 @@ void hh(const char* label, const char* l1, uint32_t v1, const char* l2, uint32_t
     formatted<299>("%s > %s=%Xh, %s=%Xh", orNull(label), orNull(l1), v1, orNull(l2), v2);
 }
 
-void hhh(const char* label, const char* l1, uint32_t v1, const char* l2, uint32_t v2, const char* l3, uint32_t v3) {
-    formatted<299>("%s > %s=%Xh, %s=%Xh, %s=%Xh", orNull(label), orNull(l1), v1, orNull(l2), v2, orNull(l3), v3);
+void hhh(const char* label, const char* l1, uint32_t v1, const char* l2, uint32_t v2, const char* l3,
+         uint32_t v3) {
+    formatted<299>("%s > %s=%Xh, %s=%Xh, %s=%Xh", orNull(label), orNull(l1), v1, orNull(l2), v2, orNull(l3),
+                   v3);
 }
 
 void dh(const char* label, const char* l1, int32_t v1, const char* l2, uint32_t v2) {
@@ -94,16 +108,16 @@ void ss(const char* label, const char* l1, const char* v1, const char* l2, const
     formatted<399>("%s > %s=%s, %s=%s", orNull(label), orNull(l1), orNull(v1), orNull(l2), orNull(v2));
 }
 
-void dddd(const char* label, const char* l1, int32_t v1, const char* l2, int32_t v2, const char* l3, int32_t v3,
-          const char* l4, int32_t v4) {
-    formatted<399>("%s > %s=%d, %s=%d, %s=%d, %s=%d", orNull(label), orNull(l1), v1, orNull(l2), v2, orNull(l3), v3,
-                   orNull(l4), v4);
+void dddd(const char* label, const char* l1, int32_t v1, const char* l2, int32_t v2, const char* l3,
+          int32_t v3, const char* l4, int32_t v4) {
+    formatted<399>("%s > %s=%d, %s=%d, %s=%d, %s=%d", orNull(label), orNull(l1), v1, orNull(l2), v2,
+                   orNull(l3), v3, orNull(l4), v4);
 }
 
-void hhhh(const char* label, const char* l1, uint32_t v1, const char* l2, uint32_t v2, const char* l3, uint32_t v3,
-          const char* l4, uint32_t v4) {
-    formatted<399>("%s > %s=%Xh, %s=%Xh, %s=%Xh, %s=%Xh", orNull(label), orNull(l1), v1, orNull(l2), v2, orNull(l3),
-                   v3, orNull(l4), v4);
+void hhhh(const char* label, const char* l1, uint32_t v1, const char* l2, uint32_t v2, const char* l3,
+          uint32_t v3, const char* l4, uint32_t v4) {
+    formatted<399>("%s > %s=%Xh, %s=%Xh, %s=%Xh, %s=%Xh", orNull(label), orNull(l1), v1, orNull(l2), v2,
+                   orNull(l3), v3, orNull(l4), v4);
 }
 
 void OutputCallInfo(const LINECALLINFO* info) {
@@ -121,28 +135,29 @@ void OutputCallInfo(const LINECALLINFO* info) {
             ss("Call", "AN", address->name, "DN", line->name);
         else
             str("DN", line ? line->name : "Unknown");
-        hhh("Call", "hLine", info->hLine, "dwLineDeviceID", info->dwLineDeviceID, "dwAddressID", info->dwAddressID);
-        hhhh("Call", "dwBearerMode", info->dwBearerMode, "dwRate(bps)", info->dwRate, "dwMediaMode", info->dwMediaMode,
-             "dwCallParamFlags", info->dwCallParamFlags);
+        hhh("Call", "hLine", info->hLine, "dwLineDeviceID", info->dwLineDeviceID, "dwAddressID",
+            info->dwAddressID);
+        hhhh("Call", "dwBearerMode", info->dwBearerMode, "dwRate(bps)", info->dwRate, "dwMediaMode",
+             info->dwMediaMode, "dwCallParamFlags", info->dwCallParamFlags);
         hdhd("Call", "dwCallID", info->dwCallID, "dwRelatedCallID", info->dwRelatedCallID);
-        hhhh("Call", "CallStates", info->dwCallStates, "Origin", info->dwOrigin, "Reason", info->dwReason, "Trunk",
-             info->dwTrunk);
+        hhhh("Call", "CallStates", info->dwCallStates, "Origin", info->dwOrigin, "Reason", info->dwReason,
+             "Trunk", info->dwTrunk);
         if (info->dwReason & LINECALLREASON_CALLCOMPLETION)
             hex("CompletionID", info->dwCompletionID);
         struct Party {
             const char* name;
             uint32_t flags, size, offset, nameSize, nameOffset;
         } parties[] = {
-            {"Caller", info->dwCallerIDFlags, info->dwCallerIDSize, info->dwCallerIDOffset, info->dwCallerIDNameSize,
-             info->dwCallerIDNameOffset},
-            {"Called", info->dwCalledIDFlags, info->dwCalledIDSize, info->dwCalledIDOffset, info->dwCalledIDNameSize,
-             info->dwCalledIDNameOffset},
+            {"Caller", info->dwCallerIDFlags, info->dwCallerIDSize, info->dwCallerIDOffset,
+             info->dwCallerIDNameSize, info->dwCallerIDNameOffset},
+            {"Called", info->dwCalledIDFlags, info->dwCalledIDSize, info->dwCalledIDOffset,
+             info->dwCalledIDNameSize, info->dwCalledIDNameOffset},
             {"Connected", info->dwConnectedIDFlags, info->dwConnectedIDSize, info->dwConnectedIDOffset,
              info->dwConnectedIDNameSize, info->dwConnectedIDNameOffset},
-            {"Redirection", info->dwRedirectionIDFlags, info->dwRedirectionIDSize, info->dwRedirectionIDOffset,
-             info->dwRedirectionIDNameSize, info->dwRedirectionIDNameOffset},
-            {"Redirecting", info->dwRedirectingIDFlags, info->dwRedirectingIDSize, info->dwRedirectingIDOffset,
-             info->dwRedirectingIDNameSize, info->dwRedirectingIDNameOffset},
+            {"Redirection", info->dwRedirectionIDFlags, info->dwRedirectionIDSize,
+             info->dwRedirectionIDOffset, info->dwRedirectionIDNameSize, info->dwRedirectionIDNameOffset},
+            {"Redirecting", info->dwRedirectingIDFlags, info->dwRedirectingIDSize,
+             info->dwRedirectingIDOffset, info->dwRedirectingIDNameSize, info->dwRedirectingIDNameOffset},
         };
         for (const Party& p : parties) {
             if (p.flags == LINECALLPARTYID_UNKNOWN || p.flags == LINECALLPARTYID_UNAVAIL)
@@ -151,17 +166,17 @@ void OutputCallInfo(const LINECALLINFO* info) {
             std::string name = varText(info, p.nameSize, p.nameOffset);
             int vsz = static_cast<int>(p.size), nsz = static_cast<int>(p.nameSize);
             if (vsz > 0 && nsz > 0)
-                formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%s, %s=%d, %s=%s", "Call", p.name, "Flags", p.flags, "VSz",
-                               vsz, "V", id.c_str(), "NSz", nsz, "N", name.c_str());
+                formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%s, %s=%d, %s=%s", "Call", p.name, "Flags",
+                               p.flags, "VSz", vsz, "V", id.c_str(), "NSz", nsz, "N", name.c_str());
             else if (vsz > 0)
-                formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%s, %s=%d", "Call", p.name, "Flags", p.flags, "VSz", vsz,
-                               "V", id.c_str(), "NSz", nsz);
+                formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%s, %s=%d", "Call", p.name, "Flags", p.flags,
+                               "VSz", vsz, "V", id.c_str(), "NSz", nsz);
             else if (nsz > 0)
-                formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%d, %s=%s", "Call", p.name, "Flags", p.flags, "VSz", vsz,
-                               "NSz", nsz, "N", name.c_str());
+                formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%d, %s=%s", "Call", p.name, "Flags", p.flags,
+                               "VSz", vsz, "NSz", nsz, "N", name.c_str());
             else
-                formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%d", "Call", p.name, "Flags", p.flags, "VSz", vsz, "NSz",
-                               nsz);
+                formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%d", "Call", p.name, "Flags", p.flags, "VSz", vsz,
+                               "NSz", nsz);
         }
         struct Text {
             const char* label;

@@ -15,22 +15,23 @@ bool enabled();
 void send(int32_t level, const char* text);
 void text(const char* text);
 
-void str(const char* label, const char* value);       // "%s>'%s'"
-void hex(const char* label, uint32_t value);          // "%s=%Xh"
-void dec(const char* label, int32_t value);           // "%s=%d"
+void str(const char* label, const char* value);                  // "%s>'%s'"
+void hex(const char* label, uint32_t value);                     // "%s=%Xh"
+void dec(const char* label, int32_t value);                      // "%s=%d"
 void ipPort(const char* label, uint32_t address, uint32_t port); // "%s : IPA=%d.%d.%d.%d, IPP=%d [0x%X]"
 void dd(const char* label, const char* l1, int32_t v1, const char* l2, int32_t v2);
 void hh(const char* label, const char* l1, uint32_t v1, const char* l2, uint32_t v2);
-void hhh(const char* label, const char* l1, uint32_t v1, const char* l2, uint32_t v2, const char* l3, uint32_t v3);
+void hhh(const char* label, const char* l1, uint32_t v1, const char* l2, uint32_t v2, const char* l3,
+         uint32_t v3);
 void dh(const char* label, const char* l1, int32_t v1, const char* l2, uint32_t v2);
 void hdhd(const char* label, const char* l1, uint32_t v1, const char* l2, uint32_t v2);
 void sh(const char* label, const char* l1, const char* v1, const char* l2, uint32_t v2);
 void sd(const char* label, const char* l1, const char* v1, const char* l2, int32_t v2);
 void ss(const char* label, const char* l1, const char* v1, const char* l2, const char* v2);
-void dddd(const char* label, const char* l1, int32_t v1, const char* l2, int32_t v2, const char* l3, int32_t v3,
-          const char* l4, int32_t v4);
-void hhhh(const char* label, const char* l1, uint32_t v1, const char* l2, uint32_t v2, const char* l3, uint32_t v3,
-          const char* l4, uint32_t v4);
+void dddd(const char* label, const char* l1, int32_t v1, const char* l2, int32_t v2, const char* l3,
+          int32_t v3, const char* l4, int32_t v4);
+void hhhh(const char* label, const char* l1, uint32_t v1, const char* l2, uint32_t v2, const char* l3,
+          uint32_t v3, const char* l4, uint32_t v4);
 
 // Dumps one call information (lines for the device, handles, modes, ids, states, parties and
 // texts, then an empty line).

@@ -37,8 +37,8 @@ struct Driver {
         const char* dir = std::getenv("CALLPLEXA_LIBDIR");
         if (!dir || !library.load(std::string(dir) + "/libvstapi2x.so"))
             return false;
-#define HOSTTEST_BIND(result, n, args)                                                                    \
-    n = library.function<PFN_##n>(#n);                                                                    \
+#define HOSTTEST_BIND(result, n, args)                                                                       \
+    n = library.function<PFN_##n>(#n);                                                                       \
     bound += n != nullptr;
         CTDRIVER_EXPORTS_COMMON(HOSTTEST_BIND)
         CTDRIVER_EXPORTS_2X(HOSTTEST_BIND)
@@ -79,10 +79,18 @@ inline Received g_received;
 inline void onEnvironment(const void* record) {
     g_received.environment.push_back(*static_cast<const CTEnvironmentRecord*>(record));
 }
-inline void onDebug(int32_t level, const char* text) { g_received.debug.emplace_back(level, text ? text : ""); }
-inline void onLine(const void*) { ++g_received.line; }
-inline void onConfirmation(const void*) { ++g_received.confirmation; }
-inline void onMedia(const void*) { ++g_received.media; }
+inline void onDebug(int32_t level, const char* text) {
+    g_received.debug.emplace_back(level, text ? text : "");
+}
+inline void onLine(const void*) {
+    ++g_received.line;
+}
+inline void onConfirmation(const void*) {
+    ++g_received.confirmation;
+}
+inline void onMedia(const void*) {
+    ++g_received.media;
+}
 
 inline void registerAll(Driver& d) {
     EXPECT_EQ(d.TTAPISetDebugCBProc(onDebug), 0);
@@ -100,6 +108,8 @@ inline void registerNone(Driver& d) {
     d.TTAPISetMediaEventCBProc(nullptr);
 }
 
-inline int32_t login(Driver& d) { return d.TTAPILoginServer(0, "user", "host", "VEL CTI; TAPI 2.x Driver Interface", "pw"); }
+inline int32_t login(Driver& d) {
+    return d.TTAPILoginServer(0, "user", "host", "VEL CTI; TAPI 2.x Driver Interface", "pw");
+}
 
 } // namespace hosttest

@@ -72,7 +72,8 @@ protected:
         return names;
     }
     static void addLine(const char* name, std::vector<const char*> addresses, uint32_t media = 0) {
-        ASSERT_GE(tapisim_add_line(name, "Simulated Switch", addresses.data(), static_cast<int>(addresses.size()), media),
+        ASSERT_GE(tapisim_add_line(name, "Simulated Switch", addresses.data(),
+                                   static_cast<int>(addresses.size()), media),
                   0);
     }
 
@@ -82,7 +83,9 @@ protected:
 
 Driver* DriverHost::driver = nullptr;
 
-TEST_F(DriverHost, ExportsEverythingByName) { EXPECT_EQ(driver->bound, 67); }
+TEST_F(DriverHost, ExportsEverythingByName) {
+    EXPECT_EQ(driver->bound, 67);
+}
 
 TEST_F(DriverHost, LoginReportsOnceAndRefusesASecondLogin) {
     EXPECT_EQ(driver->TTAPILogoutServer(), -1);
@@ -111,8 +114,9 @@ TEST_F(DriverHost, LoginReportsOnceAndRefusesASecondLogin) {
     EXPECT_EQ(g_received.environment[1].P, SEVT_LOGIN);
     EXPECT_EQ(g_received.environment[1].E, EEVT_OFF);
     EXPECT_EQ(g_received.environment[1].S, 11);
-    for (const char* t : {"CTAPILogoutServer()", "CTAPIStopMonitorAll>'STARTING'", "CTAPIStopMonitorAll>'COMPLETED'",
-                          "Line Cleardown>'STARTING'", "Calls Cleardown>'COMPLETED'", "CTAPILogoutServer=0h"})
+    for (const char* t :
+         {"CTAPILogoutServer()", "CTAPIStopMonitorAll>'STARTING'", "CTAPIStopMonitorAll>'COMPLETED'",
+          "Line Cleardown>'STARTING'", "Calls Cleardown>'COMPLETED'", "CTAPILogoutServer=0h"})
         EXPECT_TRUE(g_received.traced(t)) << t;
     EXPECT_EQ(driver->TTAPIIsLoggedIn(), 0);
     EXPECT_EQ(driver->TTAPILogoutServer(), -1);
@@ -170,8 +174,9 @@ TEST_F(DriverHost, NamesAddressesByTextLineNameAndIds) {
     tapisim_fail("lineGetAddressCapsA", 5, -1, -1, 0x80000107u);
 
     ASSERT_EQ(login(*driver), 0) << g_received.dump();
-    EXPECT_EQ(walk(), (std::vector<std::string>{"1001", "Shared", "Shared.1", "Shared.2", "Line 2", "Line 2.1",
-                                                "Line 2.2", "Line 3", "Line 3.1", "4000", "4001", "Reception.2"}));
+    EXPECT_EQ(walk(),
+              (std::vector<std::string>{"1001", "Shared", "Shared.1", "Shared.2", "Line 2", "Line 2.1",
+                                        "Line 2.2", "Line 3", "Line 3.1", "4000", "4001", "Reception.2"}));
     EXPECT_TRUE(g_received.traced("DEVICE > Address=10\t01, SerialNo=AB12"));
     EXPECT_TRUE(g_received.traced(" Vel Address Name = >'1001'"));
     EXPECT_TRUE(g_received.traced(" Vel Line Name = >'Line 3'"));
@@ -319,8 +324,9 @@ TEST_F(DriverHost, ExportsOfLaterStagesAnswerByTheirTables) {
     changed.Mode = 2;
     changed.AsyncConfirmationMask = 0x3;
     EXPECT_EQ(driver->TTAPISetEnvironmentProperty(&changed), 0);
-    EXPECT_EQ(static_cast<CTEnvironmentProperty*>(driver->TTAPIGetEnvironmentProperty())->AsyncConfirmationMask,
-              0x7FFFFFFF);
+    EXPECT_EQ(
+        static_cast<CTEnvironmentProperty*>(driver->TTAPIGetEnvironmentProperty())->AsyncConfirmationMask,
+        0x7FFFFFFF);
     changed.Mode = 7;
     EXPECT_EQ(driver->TTAPISetEnvironmentProperty(&changed), 0);
     p = static_cast<CTEnvironmentProperty*>(driver->TTAPIGetEnvironmentProperty());

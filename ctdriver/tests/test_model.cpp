@@ -2,6 +2,7 @@
 // the naming helpers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -179,8 +180,8 @@ TEST(DriverObjects, ForgettingALineHandsNamesBackToOlderDuplicates) {
 
 TEST(DriverNaming, SerialNumberIsTheFirstBracketedText) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Phone [AB12] 1000", "AB12"}, {"Phone [AB12", ""}, {"Phone []", ""},
-        {"No brackets", ""},          {"[X] and [Y]", "X"}, {"a ] [b]", "b"},
+        {"Phone [AB12] 1000", "AB12"}, {"Phone [AB12", ""},  {"Phone []", ""},
+        {"No brackets", ""},           {"[X] and [Y]", "X"}, {"a ] [b]", "b"},
     };
     for (const auto& [name, serial] : cases) {
         char out[kNameSize];
@@ -247,7 +248,9 @@ TEST(DriverNaming, ServicesFollowTheCapabilities) {
 }
 
 std::vector<std::string> g_lines;
-void keepTrace(int32_t, const char* text) { g_lines.emplace_back(text); }
+void keepTrace(int32_t, const char* text) {
+    g_lines.emplace_back(text);
+}
 
 TEST(DriverTrace, FormattersCutToTheirRoom) {
     TVelTAPIEnvironment environment;
@@ -274,6 +277,60 @@ TEST(DriverTrace, FormattersCutToTheirRoom) {
     EXPECT_EQ(g_lines[4], "Call > dwCallID=FFFFFFFFh [-1], dwRelatedCallID=10h [16]");
     EXPECT_EQ(g_lines[5], "Stream : IPA=127.0.0.1, IPP=20000 [0x4E20]");
     EXPECT_EQ(g_lines[6], "NULL>'NULL'");
+}
+
+TEST(DriverTrace, CallInformationDumpSkipsUnknownParties) {
+    TVelTAPIEnvironment environment;
+    environment.debugCallback = keepTrace;
+    g_lines.clear();
+    auto* line = new TLineObjNode(3);
+    copyName(line->name, "Desk");
+    line->lineHandle = 0x10001;
+    auto* address = new TAddrObjNode(line, 0);
+    copyName(address->name, "1000");
+    line->addresses.append(address);
+    environment.lines.append(line);
+    environment.lines.LineHandles.Insert(line->lineHandle, line);
+
+    struct {
+        LINECALLINFO info;
+        char texts[64];
+    } buffer{};
+    LINECALLINFO& info = buffer.info;
+    info.dwTotalSize = sizeof buffer;
+    info.hLine = 0x10001;
+    info.dwLineDeviceID = 3;
+    info.dwCallID = 0x105;
+    info.dwReason = LINECALLREASON_CALLCOMPLETION;
+    info.dwCompletionID = 9;
+    std::memcpy(buffer.texts, "0123\0Bob\0Hello", 15);
+    info.dwCallerIDFlags = LINECALLPARTYID_ADDRESS;
+    info.dwCallerIDSize = 5;
+    info.dwCallerIDOffset = sizeof(LINECALLINFO);
+    info.dwCallerIDNameSize = 4;
+    info.dwCallerIDNameOffset = sizeof(LINECALLINFO) + 5;
+    info.dwCalledIDFlags = LINECALLPARTYID_UNKNOWN;
+    info.dwConnectedIDFlags = LINECALLPARTYID_UNAVAIL;
+    info.dwRedirectionIDFlags = LINECALLPARTYID_UNKNOWN;
+    info.dwRedirectingIDFlags = LINECALLPARTYID_ADDRESS;
+    info.dwDisplaySize = 6;
+    info.dwDisplayOffset = sizeof(LINECALLINFO) + 9;
+    trace::OutputCallInfo(&info);
+    environment.debugCallback = nullptr;
+
+    const std::vector<std::string> expected = {
+        "Call > AN=1000, DN=Desk",
+        "Call > hLine=10001h, dwLineDeviceID=3h, dwAddressID=0h",
+        "Call > dwBearerMode=0h, dwRate(bps)=0h, dwMediaMode=0h, dwCallParamFlags=0h",
+        "Call > dwCallID=105h [261], dwRelatedCallID=0h [0]",
+        "Call > CallStates=0h, Origin=0h, Reason=80h, Trunk=0h",
+        "CompletionID=9h",
+        "Call > Caller, Flags=8h, VSz=5, V=0123, NSz=4, N=Bob",
+        "Call > Redirecting, Flags=8h, VSz=0, NSz=0",
+        "DisplayInfo>'Hello'",
+        "",
+    };
+    EXPECT_EQ(g_lines, expected);
 }
 
 } // namespace

@@ -111,84 +111,98 @@ typedef struct CTEnvironmentProperty {
     int32_t PrivateService2;
 } CTEnvironmentProperty;
 
+#ifdef __cplusplus
+static_assert(sizeof(CTLineEventRecord) == 596, "line-event record layout");
+static_assert(sizeof(CTEnvironmentRecord) == 140, "environment record layout");
+static_assert(sizeof(CTConfirmationRecord) == 12, "confirmation record layout");
+static_assert(sizeof(CTMediaRecord) == 116, "media record layout");
+static_assert(sizeof(CTEnvironmentProperty) == 36, "environment property record layout");
+#endif
+
 // ---- callbacks
 typedef void (*CTRecordCallback)(const void* record);
 typedef void (*CTDebugCallback)(int32_t level, const char* text);
 
 // ---- exports
-#define CTDRIVER_EXPORTS_COMMON(X)                                                                       \
-    X(int32_t, TMedialinePlayFile, (int32_t a, int32_t b, int32_t c, int32_t d))                        \
-    X(int32_t, TTAPIAlternateCall, (int32_t heldCallId, int32_t currentCallId, const char* device))     \
-    X(int32_t, TTAPIAnswerCall, (int32_t callId, const char* device))                                   \
-    X(int32_t, TTAPIAnswerCallFromQueue, (int32_t callId, const char* remoteDevice, int32_t alternative)) \
-    X(int32_t, TTAPIBlindTransfer, (int32_t callId, const char* device, const char* destination))       \
-    X(int32_t, TTAPICallCompletion, (int32_t callId, const char* device, int32_t feature))              \
-    X(int32_t, TTAPIClearCall, (int32_t callId, const char* device))                                    \
-    X(int32_t, TTAPIConferenceCall, (int32_t heldCallId, int32_t currentCallId, const char* device))    \
-    X(int32_t, TTAPIConferenceTransfer, (int32_t callId, const char* device, const char* destination))  \
-    X(int32_t, TTAPIConnStatus, (void))                                                                 \
-    X(int32_t, TTAPIConsultationTransfer, (int32_t callId, const char* device, const char* destination)) \
-    X(int32_t, TTAPIDeflectCall, (int32_t callId, const char* destination))                             \
-    X(int32_t, TTAPIDeflectCallFromQueue, (int32_t callId, const char* destination, int32_t remote))    \
-    X(int32_t, TTAPIDeviceConfiguration, (const char* device))                                          \
-    X(int32_t, TTAPIDeviceMonitored, (const char* device))                                              \
-    X(int32_t, TTAPIDeviceRegisterred, (const char* device))                                            \
-    X(int32_t, TTAPIDialCall, (int32_t callId, const char* device, const char* digits))                 \
-    X(int32_t, TTAPIDirectTransfer, (int32_t heldCallId, int32_t currentCallId, const char* device))    \
-    X(int32_t, TTAPIGetCallInformation, (int32_t callId, void** record))                                \
-    X(int32_t, TTAPIGetCallServices, (int32_t callId, int32_t* services))                               \
-    X(int32_t, TTAPIGetCallWaveIdentifier,                                                              \
-      (int32_t callId, const char* device, const char* deviceClass, int32_t* waveId))                   \
-    X(const char*, TTAPIGetCurrentDeviceInList, (void))                                                 \
-    X(int32_t, TTAPIGetDeviceInformation, (const char* device, char** information))                     \
-    X(int32_t, TTAPIGetDeviceServices, (const char* device, void** services))                           \
-    X(int32_t, TTAPIGetDoNotDisturb, (const char* device))                                              \
-    X(void*, TTAPIGetEnvironmentProperty, (void))                                                       \
-    X(int32_t, TTAPIGetEnvironmentServices, (void** services))                                          \
-    X(int32_t, TTAPIGetForward, (const char* device, int32_t forwardType, void* record))                \
-    X(int32_t, TTAPIHoldCall, (int32_t callId, const char* device))                                     \
-    X(int32_t, TTAPIHostRequestCall, (int32_t callId, const char* device, const char* parameters, int32_t size)) \
-    X(int32_t, TTAPIHostRequestDevice, (const char* device, const char* parameters, int32_t size))      \
-    X(int32_t, TTAPIIsLoggedIn, (void))                                                                 \
-    X(int32_t, TTAPILineGenerateDigit, (int32_t callId, const char* device, int32_t digit, int32_t mode)) \
-    X(int32_t, TTAPILineGenerateTone, (int32_t callId, const char* device, int32_t mode, void* customTone)) \
-    X(int32_t, TTAPILineMonitorDigits, (int32_t callId, const char* device, int32_t mode))              \
-    X(int32_t, TTAPILineMonitorTone, (int32_t callId, const char* device, int32_t toneType, int32_t duration)) \
-    X(int32_t, TTAPILoginServer,                                                                        \
-      (int32_t window, const char* user, const char* application, const char* description, const char* password)) \
-    X(int32_t, TTAPILogoutServer, (void))                                                               \
-    X(int32_t, TTAPIMakeCall, (const char* device, const char* number))                                 \
-    X(int32_t, TTAPIParkCall, (int32_t callId, const char* device, const char* destination))            \
-    X(int32_t, TTAPIPickupCall, (int32_t callId, const char* fromDevice, const char* byDevice, const char* group)) \
-    X(int32_t, TTAPIQueryDoNotDisturb, (const char* device))                                            \
-    X(int32_t, TTAPIQueryForward, (const char* device))                                                 \
-    X(int32_t, TTAPIReconnectCall, (int32_t heldCallId, int32_t currentCallId, const char* device))     \
-    X(int32_t, TTAPIRetrieveCall, (int32_t callId, const char* device))                                 \
-    X(int32_t, TTAPISetConfirmationEventCBProc, (CTRecordCallback callback))                            \
-    X(int32_t, TTAPISetDebugCBProc, (CTDebugCallback callback))                                         \
-    X(int32_t, TTAPISetDoNotDisturb, (const char* device, int32_t indicator))                           \
-    X(int32_t, TTAPISetEnvironmentEventCBProc, (CTRecordCallback callback))                             \
-    X(int32_t, TTAPISetEnvironmentProperty, (const void* record))                                       \
-    X(int32_t, TTAPISetFirstDeviceInList, (void))                                                       \
-    X(int32_t, TTAPISetForward, (const char* device, int32_t indicator, int32_t forwardType, const char* destination)) \
-    X(int32_t, TTAPISetLineEventCBProc, (CTRecordCallback callback))                                    \
-    X(int32_t, TTAPISetMediaEventCBProc, (CTRecordCallback callback))                                   \
-    X(int32_t, TTAPISetNextDeviceInList, (void))                                                        \
-    X(int32_t, TTAPISnapshotDeviceState, (const char* device))                                          \
-    X(int32_t, TTAPIStartMonitor, (const char* device, int32_t monitorType))                            \
-    X(int32_t, TTAPIStopMonitor, (const char* device))                                                  \
-    X(int32_t, TTAPIStopMonitorAll, (void))                                                             \
+#define CTDRIVER_EXPORTS_COMMON(X)                                                                           \
+    X(int32_t, TMedialinePlayFile, (int32_t a, int32_t b, int32_t c, int32_t d))                             \
+    X(int32_t, TTAPIAlternateCall, (int32_t heldCallId, int32_t currentCallId, const char* device))          \
+    X(int32_t, TTAPIAnswerCall, (int32_t callId, const char* device))                                        \
+    X(int32_t, TTAPIAnswerCallFromQueue, (int32_t callId, const char* remoteDevice, int32_t alternative))    \
+    X(int32_t, TTAPIBlindTransfer, (int32_t callId, const char* device, const char* destination))            \
+    X(int32_t, TTAPICallCompletion, (int32_t callId, const char* device, int32_t feature))                   \
+    X(int32_t, TTAPIClearCall, (int32_t callId, const char* device))                                         \
+    X(int32_t, TTAPIConferenceCall, (int32_t heldCallId, int32_t currentCallId, const char* device))         \
+    X(int32_t, TTAPIConferenceTransfer, (int32_t callId, const char* device, const char* destination))       \
+    X(int32_t, TTAPIConnStatus, (void))                                                                      \
+    X(int32_t, TTAPIConsultationTransfer, (int32_t callId, const char* device, const char* destination))     \
+    X(int32_t, TTAPIDeflectCall, (int32_t callId, const char* destination))                                  \
+    X(int32_t, TTAPIDeflectCallFromQueue, (int32_t callId, const char* destination, int32_t remote))         \
+    X(int32_t, TTAPIDeviceConfiguration, (const char* device))                                               \
+    X(int32_t, TTAPIDeviceMonitored, (const char* device))                                                   \
+    X(int32_t, TTAPIDeviceRegisterred, (const char* device))                                                 \
+    X(int32_t, TTAPIDialCall, (int32_t callId, const char* device, const char* digits))                      \
+    X(int32_t, TTAPIDirectTransfer, (int32_t heldCallId, int32_t currentCallId, const char* device))         \
+    X(int32_t, TTAPIGetCallInformation, (int32_t callId, void** record))                                     \
+    X(int32_t, TTAPIGetCallServices, (int32_t callId, int32_t * services))                                   \
+    X(int32_t, TTAPIGetCallWaveIdentifier,                                                                   \
+      (int32_t callId, const char* device, const char* deviceClass, int32_t* waveId))                        \
+    X(const char*, TTAPIGetCurrentDeviceInList, (void))                                                      \
+    X(int32_t, TTAPIGetDeviceInformation, (const char* device, char** information))                          \
+    X(int32_t, TTAPIGetDeviceServices, (const char* device, void** services))                                \
+    X(int32_t, TTAPIGetDoNotDisturb, (const char* device))                                                   \
+    X(void*, TTAPIGetEnvironmentProperty, (void))                                                            \
+    X(int32_t, TTAPIGetEnvironmentServices, (void** services))                                               \
+    X(int32_t, TTAPIGetForward, (const char* device, int32_t forwardType, void* record))                     \
+    X(int32_t, TTAPIHoldCall, (int32_t callId, const char* device))                                          \
+    X(int32_t, TTAPIHostRequestCall,                                                                         \
+      (int32_t callId, const char* device, const char* parameters, int32_t size))                            \
+    X(int32_t, TTAPIHostRequestDevice, (const char* device, const char* parameters, int32_t size))           \
+    X(int32_t, TTAPIIsLoggedIn, (void))                                                                      \
+    X(int32_t, TTAPILineGenerateDigit, (int32_t callId, const char* device, int32_t digit, int32_t mode))    \
+    X(int32_t, TTAPILineGenerateTone, (int32_t callId, const char* device, int32_t mode, void* customTone))  \
+    X(int32_t, TTAPILineMonitorDigits, (int32_t callId, const char* device, int32_t mode))                   \
+    X(int32_t, TTAPILineMonitorTone,                                                                         \
+      (int32_t callId, const char* device, int32_t toneType, int32_t duration))                              \
+    X(int32_t, TTAPILoginServer,                                                                             \
+      (int32_t window, const char* user, const char* application, const char* description,                   \
+       const char* password))                                                                                \
+    X(int32_t, TTAPILogoutServer, (void))                                                                    \
+    X(int32_t, TTAPIMakeCall, (const char* device, const char* number))                                      \
+    X(int32_t, TTAPIParkCall, (int32_t callId, const char* device, const char* destination))                 \
+    X(int32_t, TTAPIPickupCall,                                                                              \
+      (int32_t callId, const char* fromDevice, const char* byDevice, const char* group))                     \
+    X(int32_t, TTAPIQueryDoNotDisturb, (const char* device))                                                 \
+    X(int32_t, TTAPIQueryForward, (const char* device))                                                      \
+    X(int32_t, TTAPIReconnectCall, (int32_t heldCallId, int32_t currentCallId, const char* device))          \
+    X(int32_t, TTAPIRetrieveCall, (int32_t callId, const char* device))                                      \
+    X(int32_t, TTAPISetConfirmationEventCBProc, (CTRecordCallback callback))                                 \
+    X(int32_t, TTAPISetDebugCBProc, (CTDebugCallback callback))                                              \
+    X(int32_t, TTAPISetDoNotDisturb, (const char* device, int32_t indicator))                                \
+    X(int32_t, TTAPISetEnvironmentEventCBProc, (CTRecordCallback callback))                                  \
+    X(int32_t, TTAPISetEnvironmentProperty, (const void* record))                                            \
+    X(int32_t, TTAPISetFirstDeviceInList, (void))                                                            \
+    X(int32_t, TTAPISetForward,                                                                              \
+      (const char* device, int32_t indicator, int32_t forwardType, const char* destination))                 \
+    X(int32_t, TTAPISetLineEventCBProc, (CTRecordCallback callback))                                         \
+    X(int32_t, TTAPISetMediaEventCBProc, (CTRecordCallback callback))                                        \
+    X(int32_t, TTAPISetNextDeviceInList, (void))                                                             \
+    X(int32_t, TTAPISnapshotDeviceState, (const char* device))                                               \
+    X(int32_t, TTAPIStartMonitor, (const char* device, int32_t monitorType))                                 \
+    X(int32_t, TTAPIStopMonitor, (const char* device))                                                       \
+    X(int32_t, TTAPIStopMonitorAll, (void))                                                                  \
     X(int32_t, TTAPIUnParkCall, (int32_t callId, const char* device, const char* destination))
 
 // Exported by the 2.x build only.
-#define CTDRIVER_EXPORTS_2X(X)                                                                          \
-    X(int32_t, TTAPIBlindTransferFACCMC,                                                                \
-      (int32_t callId, const char* device, const char* destination, const char* fac, const char* cmc))  \
-    X(int32_t, TTAPIDeflectCallFACCMC, (int32_t callId, const char* destination, const char* fac, const char* cmc)) \
-    X(int32_t, TTAPIDialCMC, (int32_t callId, const char* device, const char* cmc))                     \
-    X(int32_t, TTAPIDialFAC, (int32_t callId, const char* device, const char* fac))                     \
-    X(int32_t, TTAPIGetMWI, (const char* device))                                                       \
-    X(int32_t, TTAPIQueryMWI, (const char* device))                                                     \
+#define CTDRIVER_EXPORTS_2X(X)                                                                               \
+    X(int32_t, TTAPIBlindTransferFACCMC,                                                                     \
+      (int32_t callId, const char* device, const char* destination, const char* fac, const char* cmc))       \
+    X(int32_t, TTAPIDeflectCallFACCMC,                                                                       \
+      (int32_t callId, const char* destination, const char* fac, const char* cmc))                           \
+    X(int32_t, TTAPIDialCMC, (int32_t callId, const char* device, const char* cmc))                          \
+    X(int32_t, TTAPIDialFAC, (int32_t callId, const char* device, const char* fac))                          \
+    X(int32_t, TTAPIGetMWI, (const char* device))                                                            \
+    X(int32_t, TTAPIQueryMWI, (const char* device))                                                          \
     X(int32_t, TTAPISetMWI, (const char* device, int32_t indicator))
 
 #define CTDRIVER_DECLARE_EXPORT(result, name, args) CTDRIVER_API result name args;

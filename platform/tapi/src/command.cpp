@@ -20,8 +20,12 @@ int hexValue(char c) {
     return -1;
 }
 
-CommandResult failed(const std::string& why) { return {false, "error " + why}; }
-CommandResult done(const std::string& what = "") { return {true, what.empty() ? "ok" : "ok " + what}; }
+CommandResult failed(const std::string& why) {
+    return {false, "error " + why};
+}
+CommandResult done(const std::string& what = "") {
+    return {true, what.empty() ? "ok" : "ok " + what};
+}
 
 // The key=value arguments after the words a command consumed, with the plain words kept apart.
 struct Args {
@@ -80,7 +84,8 @@ CommandResult lineCommand(Switch& sw, const std::vector<Token>& t) {
             size_t start = 0;
             while (true) {
                 size_t comma = list.find(',', start);
-                c.addresses.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+                c.addresses.push_back(
+                    list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
                 if (comma == std::string::npos)
                     break;
                 start = comma + 1;
@@ -228,11 +233,21 @@ std::optional<std::vector<Token>> tokenize(const std::string& line, std::string*
                         return fail("unterminated escape");
                     char e = line[i++];
                     switch (e) {
-                    case '"': current += '"'; break;
-                    case '\\': current += '\\'; break;
-                    case 't': current += '\t'; break;
-                    case 'n': current += '\n'; break;
-                    case 'r': current += '\r'; break;
+                    case '"':
+                        current += '"';
+                        break;
+                    case '\\':
+                        current += '\\';
+                        break;
+                    case 't':
+                        current += '\t';
+                        break;
+                    case 'n':
+                        current += '\n';
+                        break;
+                    case 'r':
+                        current += '\r';
+                        break;
                     case 'x': {
                         if (i + 2 > n)
                             return fail("short \\x escape");
@@ -243,7 +258,8 @@ std::optional<std::vector<Token>> tokenize(const std::string& line, std::string*
                         i += 2;
                         break;
                     }
-                    default: return fail("unknown escape");
+                    default:
+                        return fail("unknown escape");
                     }
                 }
                 if (!closed)
@@ -287,7 +303,8 @@ CommandResult runCommand(Switch& sw, const std::string& line) {
         Args a = collect(t, 1);
         long long device, p1, p2 = 0, p3 = 0;
         if (!word(a, 0, 0, kU32, device) || !word(a, 1, 0, kU32, p1) ||
-            (a.words.size() > 2 && !word(a, 2, 0, kU32, p2)) || (a.words.size() > 3 && !word(a, 3, 0, kU32, p3)))
+            (a.words.size() > 2 && !word(a, 2, 0, kU32, p2)) ||
+            (a.words.size() > 3 && !word(a, 3, 0, kU32, p3)))
             return failed("notice needs a device id and one to three numbers");
         return sw.providerNotice(static_cast<uint32_t>(device), static_cast<uintptr_t>(p1),
                                  static_cast<uintptr_t>(p2), static_cast<uintptr_t>(p3))
@@ -318,9 +335,11 @@ CommandResult runCommand(Switch& sw, const std::string& line) {
         if (!n || *n < 0 || *n > kU32)
             return failed("bad number");
         if (how.key == "delay")
-            return sw.setReply(fn, TAPISIM_REPLY_DELAY, static_cast<uint32_t>(*n), 0) ? done() : failed("bad reply");
+            return sw.setReply(fn, TAPISIM_REPLY_DELAY, static_cast<uint32_t>(*n), 0) ? done()
+                                                                                      : failed("bad reply");
         if (how.key == "error")
-            return sw.setReply(fn, TAPISIM_REPLY_ERROR, 0, static_cast<uint32_t>(*n)) ? done() : failed("bad reply");
+            return sw.setReply(fn, TAPISIM_REPLY_ERROR, 0, static_cast<uint32_t>(*n)) ? done()
+                                                                                      : failed("bad reply");
         return failed("reply needs now, delay=, error= or never");
     }
     if (verb == "fail") {

@@ -25,7 +25,9 @@ void copyOut(const std::string& text, char* buffer, size_t size) {
 
 extern "C" {
 
-void tapisim_reset(void) { Switch::instance().reset(); }
+void tapisim_reset(void) {
+    Switch::instance().reset();
+}
 
 int tapisim_command(const char* command, char* reply, size_t size) {
     auto result = platform::tapisim::runCommand(Switch::instance(), command ? command : "");
@@ -69,10 +71,13 @@ int tapisim_add_line(const char* name, const char* provider, const char* const* 
     return Switch::instance().addLine(c);
 }
 
-int tapisim_remove_line(uint32_t deviceId) { return Switch::instance().removeLine(deviceId) ? 0 : -1; }
+int tapisim_remove_line(uint32_t deviceId) {
+    return Switch::instance().removeLine(deviceId) ? 0 : -1;
+}
 
 int tapisim_set_address_text(uint32_t deviceId, uint32_t addressId, const char* text, size_t length) {
-    return Switch::instance().setAddressText(deviceId, addressId, text ? std::string(text, length) : std::string())
+    return Switch::instance().setAddressText(deviceId, addressId,
+                                             text ? std::string(text, length) : std::string())
                ? 0
                : -1;
 }
@@ -81,7 +86,9 @@ int tapisim_incoming_call(const char* from, const char* toAddress, uint32_t trun
     return Switch::instance().incomingCall(from ? from : "", toAddress ? toAddress : "", trunk, 0);
 }
 
-int tapisim_far_answer(uint32_t callId) { return Switch::instance().farAnswer(callId) ? 0 : -1; }
+int tapisim_far_answer(uint32_t callId) {
+    return Switch::instance().farAnswer(callId) ? 0 : -1;
+}
 
 int tapisim_far_drop(uint32_t callId, uint32_t disconnectMode) {
     return Switch::instance().farDrop(callId, disconnectMode) ? 0 : -1;
@@ -120,9 +127,13 @@ size_t tapisim_log(char* buffer, size_t size) {
     return text.size();
 }
 
-size_t tapisim_log_count(void) { return Switch::instance().log().size(); }
+size_t tapisim_log_count(void) {
+    return Switch::instance().log().size();
+}
 
-void tapisim_clear_log(void) { Switch::instance().clearLog(); }
+void tapisim_clear_log(void) {
+    Switch::instance().clearLog();
+}
 
 void tapisim_set_request_hook(tapisim_request_hook hook, void* context) {
     Switch::instance().setRequestHook(hook, context);
@@ -132,8 +143,12 @@ void tapisim_set_wave_binder(tapisim_wave_binder binder, void* context) {
     Switch::instance().setWaveBinder(binder, context);
 }
 
-int tapisim_start_control_socket(uint16_t port) { return platform::tapisim::controlServer().start(port); }
+int tapisim_start_control_socket(uint16_t port) {
+    return platform::tapisim::controlServer().start(port);
+}
 
-void tapisim_stop_control_socket(void) { platform::tapisim::controlServer().stop(); }
+void tapisim_stop_control_socket(void) {
+    platform::tapisim::controlServer().stop();
+}
 
 } // extern "C"

@@ -1,7 +1,7 @@
 #include "control_server.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "command.h"
 #include "switch.h"
@@ -15,7 +15,9 @@ constexpr uint64_t kWriteTimeoutMs = 2000;
 
 ControlServer::ControlServer(Switch& sw) : switch_(sw) {}
 
-ControlServer::~ControlServer() { stop(); }
+ControlServer::~ControlServer() {
+    stop();
+}
 
 int ControlServer::start(uint16_t port) {
     std::lock_guard lock(mutex_);

@@ -8,14 +8,17 @@ using platform::tapisim::Switch;
 
 extern "C" {
 
-uint32_t lineInitializeExA(HLINEAPP* lphLineApp, void*, LINECALLBACK lpfnCallback, const char* lpszFriendlyAppName,
-                           uint32_t* lpdwNumDevs, uint32_t* lpdwAPIVersion, LINEINITIALIZEEXPARAMS* params) {
+uint32_t lineInitializeExA(HLINEAPP* lphLineApp, void*, LINECALLBACK lpfnCallback,
+                           const char* lpszFriendlyAppName, uint32_t* lpdwNumDevs, uint32_t* lpdwAPIVersion,
+                           LINEINITIALIZEEXPARAMS* params) {
     platform::tapisim::applyEnvironmentOnce();
-    return Switch::instance().initialize(lphLineApp, lpfnCallback, lpszFriendlyAppName, lpdwNumDevs, lpdwAPIVersion,
-                                         params);
+    return Switch::instance().initialize(lphLineApp, lpfnCallback, lpszFriendlyAppName, lpdwNumDevs,
+                                         lpdwAPIVersion, params);
 }
 
-uint32_t lineShutdown(HLINEAPP hLineApp) { return Switch::instance().shutdown(hLineApp); }
+uint32_t lineShutdown(HLINEAPP hLineApp) {
+    return Switch::instance().shutdown(hLineApp);
+}
 
 uint32_t lineNegotiateAPIVersion(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t low, uint32_t high,
                                  uint32_t* lpdwAPIVersion, LINEEXTENSIONID* lpExtensionID) {
@@ -32,18 +35,21 @@ uint32_t lineGetDevCapsA(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAPIV
     return Switch::instance().devCaps(hLineApp, dwDeviceID, dwAPIVersion, dwExtVersion, caps);
 }
 
-uint32_t lineGetAddressCapsA(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAddressID, uint32_t dwAPIVersion,
-                             uint32_t dwExtVersion, LINEADDRESSCAPS* caps) {
-    return Switch::instance().addressCaps(hLineApp, dwDeviceID, dwAddressID, dwAPIVersion, dwExtVersion, caps);
+uint32_t lineGetAddressCapsA(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAddressID,
+                             uint32_t dwAPIVersion, uint32_t dwExtVersion, LINEADDRESSCAPS* caps) {
+    return Switch::instance().addressCaps(hLineApp, dwDeviceID, dwAddressID, dwAPIVersion, dwExtVersion,
+                                          caps);
 }
 
 uint32_t lineOpenA(HLINEAPP hLineApp, uint32_t dwDeviceID, HLINE* lphLine, uint32_t dwAPIVersion, uint32_t,
                    uintptr_t dwCallbackInstance, uint32_t dwPrivileges, uint32_t dwMediaModes, const void*) {
-    return Switch::instance().open(hLineApp, dwDeviceID, lphLine, dwAPIVersion, dwCallbackInstance, dwPrivileges,
-                                   dwMediaModes);
+    return Switch::instance().open(hLineApp, dwDeviceID, lphLine, dwAPIVersion, dwCallbackInstance,
+                                   dwPrivileges, dwMediaModes);
 }
 
-uint32_t lineClose(HLINE hLine) { return Switch::instance().close(hLine); }
+uint32_t lineClose(HLINE hLine) {
+    return Switch::instance().close(hLine);
+}
 
 uint32_t lineSetStatusMessages(HLINE hLine, uint32_t dwLineStates, uint32_t dwAddressStates) {
     return Switch::instance().setStatusMessages(hLine, dwLineStates, dwAddressStates);
@@ -62,11 +68,17 @@ uint32_t lineMakeCallA(HLINE hLine, HCALL* lphCall, const char* lpszDestAddress,
     return Switch::instance().makeCall(hLine, lphCall, lpszDestAddress);
 }
 
-uint32_t lineAnswer(HCALL hCall, const char*, uint32_t) { return Switch::instance().answer(hCall); }
+uint32_t lineAnswer(HCALL hCall, const char*, uint32_t) {
+    return Switch::instance().answer(hCall);
+}
 
-uint32_t lineDrop(HCALL hCall, const char*, uint32_t) { return Switch::instance().drop(hCall); }
+uint32_t lineDrop(HCALL hCall, const char*, uint32_t) {
+    return Switch::instance().drop(hCall);
+}
 
-uint32_t lineDeallocateCall(HCALL hCall) { return Switch::instance().deallocate(hCall); }
+uint32_t lineDeallocateCall(HCALL hCall) {
+    return Switch::instance().deallocate(hCall);
+}
 
 uint32_t lineDevSpecific(HLINE hLine, uint32_t dwAddressID, HCALL hCall, void* lpParams, uint32_t dwSize) {
     return Switch::instance().devSpecific(hLine, dwAddressID, hCall, lpParams, dwSize);

@@ -261,8 +261,8 @@ void Switch::setInService(bool inService) {
         return;
     inService_ = inService;
     for (auto& [handle, open] : opens_)
-        postMessage(open, handle, LINE_LINEDEVSTATE, inService ? LINEDEVSTATE_INSERVICE : LINEDEVSTATE_OUTOFSERVICE,
-                    0, 0);
+        postMessage(open, handle, LINE_LINEDEVSTATE,
+                    inService ? LINEDEVSTATE_INSERVICE : LINEDEVSTATE_OUTOFSERVICE, 0, 0);
 }
 
 bool Switch::setReply(const std::string& function, int mode, uint32_t delayMs, uint32_t error) {
@@ -273,7 +273,8 @@ bool Switch::setReply(const std::string& function, int mode, uint32_t delayMs, u
     return true;
 }
 
-void Switch::fail(const std::string& function, int32_t device, int32_t address, int32_t count, uint32_t error) {
+void Switch::fail(const std::string& function, int32_t device, int32_t address, int32_t count,
+                  uint32_t error) {
     std::lock_guard lock(mutex_);
     if (count == 0) {
         std::erase_if(fails_, [&](const FailRule& r) { return r.function == function; });
@@ -567,8 +568,8 @@ uint32_t Switch::negotiateExt(HLINEAPP app, uint32_t device, uint32_t api, uint3
 }
 
 uint32_t Switch::devCaps(HLINEAPP app, uint32_t device, uint32_t api, uint32_t ext, LINEDEVCAPS* caps) {
-    logRequest("lineGetDevCapsA", format("device=%u api=0x%X ext=0x%X size=%u", device, api, ext,
-                                         caps ? caps->dwTotalSize : 0));
+    logRequest("lineGetDevCapsA",
+               format("device=%u api=0x%X ext=0x%X size=%u", device, api, ext, caps ? caps->dwTotalSize : 0));
     std::lock_guard lock(mutex_);
     if (auto e = injected("lineGetDevCapsA", device, -1))
         return *e;
@@ -613,8 +614,8 @@ uint32_t Switch::devCaps(HLINEAPP app, uint32_t device, uint32_t api, uint32_t e
 
 uint32_t Switch::addressCaps(HLINEAPP app, uint32_t device, uint32_t address, uint32_t api, uint32_t ext,
                              LINEADDRESSCAPS* caps) {
-    logRequest("lineGetAddressCapsA", format("device=%u address=%u api=0x%X ext=0x%X size=%u", device, address,
-                                             api, ext, caps ? caps->dwTotalSize : 0));
+    logRequest("lineGetAddressCapsA", format("device=%u address=%u api=0x%X ext=0x%X size=%u", device,
+                                             address, api, ext, caps ? caps->dwTotalSize : 0));
     std::lock_guard lock(mutex_);
     if (auto e = injected("lineGetAddressCapsA", device, address))
         return *e;
@@ -634,7 +635,8 @@ uint32_t Switch::addressCaps(HLINEAPP app, uint32_t device, uint32_t address, ui
     const std::string& text = c.addresses[address];
     if (!text.empty()) {
         std::string withNul = text + '\0';
-        fill.bytes(caps->dwAddressSize, caps->dwAddressOffset, withNul.data(), static_cast<uint32_t>(withNul.size()));
+        fill.bytes(caps->dwAddressSize, caps->dwAddressOffset, withNul.data(),
+                   static_cast<uint32_t>(withNul.size()));
     }
     caps->dwLineDeviceID = device;
     caps->dwAddressSharing = 1;
@@ -662,8 +664,8 @@ uint32_t Switch::addressCaps(HLINEAPP app, uint32_t device, uint32_t address, ui
 
 uint32_t Switch::open(HLINEAPP app, uint32_t device, HLINE* line, uint32_t api, uintptr_t instance,
                       uint32_t privileges, uint32_t mediaModes) {
-    logRequest("lineOpenA", format("device=%u api=0x%X privileges=0x%X media=0x%X", device, api, privileges,
-                                   mediaModes));
+    logRequest("lineOpenA",
+               format("device=%u api=0x%X privileges=0x%X media=0x%X", device, api, privileges, mediaModes));
     std::lock_guard lock(mutex_);
     if (auto e = injected("lineOpenA", device, -1))
         return *e;
@@ -706,7 +708,8 @@ uint32_t Switch::close(HLINE line) {
 }
 
 uint32_t Switch::setStatusMessages(HLINE line, uint32_t lineStates, uint32_t addressStates) {
-    logRequest("lineSetStatusMessages", format("line=0x%X states=0x%X address=0x%X", line, lineStates, addressStates));
+    logRequest("lineSetStatusMessages",
+               format("line=0x%X states=0x%X address=0x%X", line, lineStates, addressStates));
     std::lock_guard lock(mutex_);
     if (auto e = injected("lineSetStatusMessages", -1, -1))
         return *e;
@@ -944,8 +947,8 @@ uint32_t Switch::devSpecific(HLINE line, uint32_t address, HCALL call, const voi
         for (uint32_t i = 0; i < size && i < 16; ++i)
             bytes += format("%02X", p[i]);
     }
-    logRequest("lineDevSpecific",
-               format("line=0x%X address=%u call=0x%X size=%u data=%s", line, address, call, size, bytes.c_str()));
+    logRequest("lineDevSpecific", format("line=0x%X address=%u call=0x%X size=%u data=%s", line, address,
+                                         call, size, bytes.c_str()));
     std::lock_guard lock(mutex_);
     if (auto e = injected("lineDevSpecific", -1, -1))
         return *e;

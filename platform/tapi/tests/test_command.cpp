@@ -1,7 +1,10 @@
 // The control commands of the simulated switch: tokens, numbers and the replies of a switch.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "command.h"
+#include "platform/tapi_control.h"
 #include "switch.h"
 
 using namespace platform::tapisim;
@@ -43,9 +46,16 @@ TEST(TapisimCommand, TokenizesWordsPairsQuotesAndEscapes) {
 
 TEST(TapisimCommand, ParsesDecimalAndHexadecimalNumbers) {
     const std::pair<const char*, std::optional<long long>> cases[] = {
-        {"10", 10},       {"0x1F", 31},       {"0X80000049", 0x80000049LL}, {"-1", -1},
-        {"", std::nullopt}, {"0x", std::nullopt}, {"12a", std::nullopt},      {"-", std::nullopt},
-        {" 1", std::nullopt}, {"99999999999999999999", std::nullopt},
+        {"10", 10},
+        {"0x1F", 31},
+        {"0X80000049", 0x80000049LL},
+        {"-1", -1},
+        {"", std::nullopt},
+        {"0x", std::nullopt},
+        {"12a", std::nullopt},
+        {"-", std::nullopt},
+        {" 1", std::nullopt},
+        {"99999999999999999999", std::nullopt},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(parseNumber(text), expected) << text;
@@ -102,9 +112,37 @@ TEST(TapisimCommand, LogListsEveryRequestOneALine) {
     sw.callInfo(7, nullptr);
     CommandResult r = runCommand(sw, "log");
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.reply, "ok 2\nlineNegotiateAPIVersion device=0 low=0x10003 high=0x20001\nlineGetCallInfoA call=0x7 size=0");
+    EXPECT_EQ(
+        r.reply,
+        "ok 2\nlineNegotiateAPIVersion device=0 low=0x10003 high=0x20001\nlineGetCallInfoA call=0x7 size=0");
     EXPECT_TRUE(runCommand(sw, "log clear").ok);
     EXPECT_EQ(runCommand(sw, "log").reply, "ok 0");
+}
+
+TEST(TapisimCommand, ConfigurationFileRunsEveryLineAndNamesTheFailingOne) {
+    tapisim_reset();
+    std::string path = ::testing::TempDir() + "tapisim_config.txt";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("# two lines\nline add name=A addresses=1000\n\nline add name=B addresses=2000\n", f);
+        std::fclose(f);
+    }
+    char error[128] = "";
+    EXPECT_EQ(tapisim_load_config(path.c_str(), error, sizeof error), 0) << error;
+    char reply[64];
+    EXPECT_EQ(tapisim_command("line remove 1", reply, sizeof reply), 0);
+    EXPECT_EQ(tapisim_command("line remove 2", reply, sizeof reply), -1);
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fputs("line add name=C\nline add media=x\nline add name=D\n", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(tapisim_load_config(path.c_str(), error, sizeof error), -1);
+    EXPECT_EQ(std::string(error), "line 2: error bad number");
+    EXPECT_EQ(tapisim_load_config("/no/such/file", error, sizeof error), -1);
+    std::remove(path.c_str());
+    tapisim_reset();
 }
 
 } // namespace

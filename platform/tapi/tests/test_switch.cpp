@@ -24,7 +24,8 @@ struct Message {
 
 std::vector<Message> g_messages;
 
-void collect(uint32_t device, uint32_t message, uintptr_t instance, uintptr_t p1, uintptr_t p2, uintptr_t p3) {
+void collect(uint32_t device, uint32_t message, uintptr_t instance, uintptr_t p1, uintptr_t p2,
+             uintptr_t p3) {
     g_messages.push_back({device, message, instance, p1, p2, p3, std::this_thread::get_id()});
 }
 
@@ -61,7 +62,8 @@ protected:
     }
     HLINE openLine(uint32_t device, uintptr_t instance = 77) {
         HLINE line = 0;
-        EXPECT_EQ(sw.open(app, device, &line, 0x20001, instance, LINECALLPRIVILEGE_OWNER, LINEMEDIAMODE_INTERACTIVEVOICE),
+        EXPECT_EQ(sw.open(app, device, &line, 0x20001, instance, LINECALLPRIVILEGE_OWNER,
+                          LINEMEDIAMODE_INTERACTIVEVOICE),
                   0u);
         return line;
     }
@@ -212,13 +214,15 @@ TEST_F(SwitchTest, RepliesFollowTheirRules) {
     EXPECT_EQ(g_messages.back().p1, request);
     EXPECT_EQ(g_messages.back().p2, LINEERR_INVALCALLSTATE);
     // A refused request changes nothing.
-    EXPECT_FALSE(EventLoop::waitServing([&] { return g_messages.size() > before + 1; }, std::chrono::milliseconds(50)));
+    EXPECT_FALSE(EventLoop::waitServing([&] { return g_messages.size() > before + 1; },
+                                        std::chrono::milliseconds(50)));
 
     ASSERT_TRUE(sw.setReply("lineAnswer", TAPISIM_REPLY_NEVER, 0, 0));
     HCALL second = offer();
     before = g_messages.size();
     EXPECT_GT(static_cast<int32_t>(sw.answer(second)), 0);
-    EXPECT_FALSE(EventLoop::waitServing([&] { return g_messages.size() > before; }, std::chrono::milliseconds(50)));
+    EXPECT_FALSE(
+        EventLoop::waitServing([&] { return g_messages.size() > before; }, std::chrono::milliseconds(50)));
 
     EXPECT_EQ(sw.answer(0x7777), LINEERR_INVALCALLHANDLE);
 }
@@ -239,9 +243,11 @@ TEST_F(SwitchTest, WaveIdsComeFromTheLineOrTheBinder) {
     EXPECT_EQ(ask("wave/in"), 7);
     EXPECT_EQ(ask("wave/out"), 8);
     EXPECT_EQ(ask("comm/datamodem"), -1000);
-    sw.setWaveBinder([](uint32_t device, const char* cls, void*) -> int32_t {
-        return std::strcmp(cls, "wave/in") == 0 ? static_cast<int32_t>(100 + device) : -1;
-    }, nullptr);
+    sw.setWaveBinder(
+        [](uint32_t device, const char* cls, void*) -> int32_t {
+            return std::strcmp(cls, "wave/in") == 0 ? static_cast<int32_t>(100 + device) : -1;
+        },
+        nullptr);
     EXPECT_EQ(ask("wave/in"), 101);
     EXPECT_EQ(ask("wave/out"), 8);
 }
@@ -279,7 +285,8 @@ TEST_F(SwitchTest, LineChangesReachOpenLinesAndApplications) {
     sw.incomingCall("1", "1000", 0, 0);
     EXPECT_EQ(sw.shutdown(app), 0u);
     app = 0;
-    EXPECT_FALSE(EventLoop::waitServing([&] { return g_messages.size() > 5; }, std::chrono::milliseconds(50)));
+    EXPECT_FALSE(
+        EventLoop::waitServing([&] { return g_messages.size() > 5; }, std::chrono::milliseconds(50)));
 }
 
 TEST(TapisimControlSocket, AnswersOneLinePerCommand) {

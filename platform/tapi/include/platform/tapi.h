@@ -368,32 +368,36 @@ typedef struct VARSTRING {
 
 // ---- functions (the names the driver looks up)
 TAPISIM_API uint32_t lineInitializeExA(HLINEAPP* lphLineApp, void* hInstance, LINECALLBACK lpfnCallback,
-                           const char* lpszFriendlyAppName, uint32_t* lpdwNumDevs, uint32_t* lpdwAPIVersion,
-                           LINEINITIALIZEEXPARAMS* lpLineInitializeExParams);
+                                       const char* lpszFriendlyAppName, uint32_t* lpdwNumDevs,
+                                       uint32_t* lpdwAPIVersion,
+                                       LINEINITIALIZEEXPARAMS* lpLineInitializeExParams);
 TAPISIM_API uint32_t lineShutdown(HLINEAPP hLineApp);
 TAPISIM_API uint32_t lineNegotiateAPIVersion(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAPILowVersion,
-                                 uint32_t dwAPIHighVersion, uint32_t* lpdwAPIVersion,
-                                 LINEEXTENSIONID* lpExtensionID);
+                                             uint32_t dwAPIHighVersion, uint32_t* lpdwAPIVersion,
+                                             LINEEXTENSIONID* lpExtensionID);
 TAPISIM_API uint32_t lineNegotiateExtVersion(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAPIVersion,
-                                 uint32_t dwExtLowVersion, uint32_t dwExtHighVersion, uint32_t* lpdwExtVersion);
-TAPISIM_API uint32_t lineGetDevCapsA(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAPIVersion, uint32_t dwExtVersion,
-                         LINEDEVCAPS* lpLineDevCaps);
-TAPISIM_API uint32_t lineGetAddressCapsA(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAddressID, uint32_t dwAPIVersion,
-                             uint32_t dwExtVersion, LINEADDRESSCAPS* lpAddressCaps);
+                                             uint32_t dwExtLowVersion, uint32_t dwExtHighVersion,
+                                             uint32_t* lpdwExtVersion);
+TAPISIM_API uint32_t lineGetDevCapsA(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAPIVersion,
+                                     uint32_t dwExtVersion, LINEDEVCAPS* lpLineDevCaps);
+TAPISIM_API uint32_t lineGetAddressCapsA(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAddressID,
+                                         uint32_t dwAPIVersion, uint32_t dwExtVersion,
+                                         LINEADDRESSCAPS* lpAddressCaps);
 TAPISIM_API uint32_t lineOpenA(HLINEAPP hLineApp, uint32_t dwDeviceID, HLINE* lphLine, uint32_t dwAPIVersion,
-                   uint32_t dwExtVersion, uintptr_t dwCallbackInstance, uint32_t dwPrivileges,
-                   uint32_t dwMediaModes, const void* lpCallParams);
+                               uint32_t dwExtVersion, uintptr_t dwCallbackInstance, uint32_t dwPrivileges,
+                               uint32_t dwMediaModes, const void* lpCallParams);
 TAPISIM_API uint32_t lineClose(HLINE hLine);
 TAPISIM_API uint32_t lineSetStatusMessages(HLINE hLine, uint32_t dwLineStates, uint32_t dwAddressStates);
-TAPISIM_API uint32_t lineGetIDA(HLINE hLine, uint32_t dwAddressID, HCALL hCall, uint32_t dwSelect, VARSTRING* lpDeviceID,
-                    const char* lpszDeviceClass);
+TAPISIM_API uint32_t lineGetIDA(HLINE hLine, uint32_t dwAddressID, HCALL hCall, uint32_t dwSelect,
+                                VARSTRING* lpDeviceID, const char* lpszDeviceClass);
 TAPISIM_API uint32_t lineGetCallInfoA(HCALL hCall, LINECALLINFO* lpCallInfo);
-TAPISIM_API uint32_t lineMakeCallA(HLINE hLine, HCALL* lphCall, const char* lpszDestAddress, uint32_t dwCountryCode,
-                       const void* lpCallParams);
+TAPISIM_API uint32_t lineMakeCallA(HLINE hLine, HCALL* lphCall, const char* lpszDestAddress,
+                                   uint32_t dwCountryCode, const void* lpCallParams);
 TAPISIM_API uint32_t lineAnswer(HCALL hCall, const char* lpsUserUserInfo, uint32_t dwSize);
 TAPISIM_API uint32_t lineDrop(HCALL hCall, const char* lpsUserUserInfo, uint32_t dwSize);
 TAPISIM_API uint32_t lineDeallocateCall(HCALL hCall);
-TAPISIM_API uint32_t lineDevSpecific(HLINE hLine, uint32_t dwAddressID, HCALL hCall, void* lpParams, uint32_t dwSize);
+TAPISIM_API uint32_t lineDevSpecific(HLINE hLine, uint32_t dwAddressID, HCALL hCall, void* lpParams,
+                                     uint32_t dwSize);
 
 // ---- pointer types for binding by name
 typedef uint32_t (*PFN_lineInitializeExA)(HLINEAPP*, void*, LINECALLBACK, const char*, uint32_t*, uint32_t*,
@@ -403,7 +407,8 @@ typedef uint32_t (*PFN_lineNegotiateAPIVersion)(HLINEAPP, uint32_t, uint32_t, ui
                                                 LINEEXTENSIONID*);
 typedef uint32_t (*PFN_lineNegotiateExtVersion)(HLINEAPP, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*);
 typedef uint32_t (*PFN_lineGetDevCapsA)(HLINEAPP, uint32_t, uint32_t, uint32_t, LINEDEVCAPS*);
-typedef uint32_t (*PFN_lineGetAddressCapsA)(HLINEAPP, uint32_t, uint32_t, uint32_t, uint32_t, LINEADDRESSCAPS*);
+typedef uint32_t (*PFN_lineGetAddressCapsA)(HLINEAPP, uint32_t, uint32_t, uint32_t, uint32_t,
+                                            LINEADDRESSCAPS*);
 
 #ifdef __cplusplus
 }

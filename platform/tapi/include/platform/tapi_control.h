@@ -23,6 +23,9 @@
 // Texts may be given in double quotes with the escapes \" \\ \t \n \r and \xHH. Numbers are
 // decimal or 0x-hexadecimal.
 //
+// At the first lineInitializeExA of a process, the file named by $CALLPLEXA_TAPISIM_CONFIG is run
+// as above and $CALLPLEXA_TAPISIM_CONTROL_PORT (a number, 0 for any) starts the control socket.
+//
 // Thread safe throughout. Messages caused by these calls reach each application through the
 // loop of the thread that initialised it.
 #pragma once
@@ -48,11 +51,12 @@ TAPISIM_API int tapisim_command(const char* command, char* reply, size_t size);
 TAPISIM_API int tapisim_load_config(const char* path, char* error, size_t size);
 
 // Adds a line with `count` addresses; returns its device id or -1.
-TAPISIM_API int tapisim_add_line(const char* name, const char* provider, const char* const* addresses, int count,
-                     uint32_t mediaModes);
+TAPISIM_API int tapisim_add_line(const char* name, const char* provider, const char* const* addresses,
+                                 int count, uint32_t mediaModes);
 TAPISIM_API int tapisim_remove_line(uint32_t deviceId);
 // Sets an address text byte for byte (control characters and 8-bit bytes allowed).
-TAPISIM_API int tapisim_set_address_text(uint32_t deviceId, uint32_t addressId, const char* text, size_t length);
+TAPISIM_API int tapisim_set_address_text(uint32_t deviceId, uint32_t addressId, const char* text,
+                                         size_t length);
 
 // Calls: the result is the switch's call id (also the dwCallID applications see), or -1.
 TAPISIM_API int tapisim_incoming_call(const char* from, const char* toAddress, uint32_t trunk);
@@ -66,7 +70,8 @@ enum { TAPISIM_REPLY_NOW = 0, TAPISIM_REPLY_DELAY = 1, TAPISIM_REPLY_ERROR = 2, 
 TAPISIM_API int tapisim_set_reply(const char* function, int mode, uint32_t delayMs, uint32_t error);
 // The next `count` calls (-1: every call) of `function` for `device` / `address` (-1: any) fail at
 // once with `error`.
-TAPISIM_API int tapisim_fail(const char* function, int32_t device, int32_t address, int32_t count, uint32_t error);
+TAPISIM_API int tapisim_fail(const char* function, int32_t device, int32_t address, int32_t count,
+                             uint32_t error);
 
 // The request log: one line per line-API call, "<function> <arguments>". Copies the lines joined
 // by "\n" into `buffer` (NUL-terminated, cut to `size`) and returns the length of the whole text.
