@@ -414,9 +414,20 @@ void TGenericIPServer::Accept() {
             node->writeWidth_ = writeWidth_;
             step = 2;
             platform::TcpSocket* s = node->socket_.get();
-            s->onReadable([this, node] { Read(node); });
-            s->onWritable([this, node] { Write(node); });
-            s->onError([this, node](const platform::NetError& e) { Error(node, TErrorEvent::eeDisconnect, e.code); });
+            // By id: once released, a connection may be freed while its socket's handler runs.
+            const uint64_t id = node->id_;
+            s->onReadable([this, id] {
+                if (TConnectionNode* n = liveConnection(id))
+                    Read(n);
+            });
+            s->onWritable([this, id] {
+                if (TConnectionNode* n = liveConnection(id))
+                    Write(n);
+            });
+            s->onError([this, id](const platform::NetError& e) {
+                if (TConnectionNode* n = liveConnection(id))
+                    Error(n, TErrorEvent::eeDisconnect, e.code);
+            });
             {
                 platform::Locker cl(connLock_);
                 connections_.Insert(nullptr, node, TDLList::AtTail);
@@ -592,6 +603,11 @@ void TGenericIPServer::ClientError(TErrorEvent kind, int code) {
     trace("GenIPS.ClientError, In, IPA:, IPP:" + std::to_string(ServerPort()) + ", ErrorEvent:" +
           std::to_string(static_cast<int>(kind)) + ", ErrorCode:" + std::to_string(code));
     trace("GenIPS.ClientError, Out, IPA:, IPP:" + std::to_string(ServerPort()));
+}
+
+TConnectionNode* TGenericIPServer::liveConnection(uint64_t id) const {
+    auto it = live_.find(id);
+    return it == live_.end() ? nullptr : it->second;
 }
 
 void TGenericIPServer::closeFromOwner(uint64_t id) {
@@ -952,6 +968,10 @@ void TGenericIPServer::purge(TConnectionNode* node) {
                 return;
             }
             trace("GenIPS.TSend(P), Purge.Actioned, " + where);
+            // The loop thread may still be inside this socket's handler: it frees the socket.
+            std::shared_ptr<platform::TcpSocket> socket(node->socket_.release());
+            if (socket)
+                loop_->post([socket] {});
             delete node;
         }
     } catch (const std::exception& e) {

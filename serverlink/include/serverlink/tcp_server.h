@@ -17,7 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -236,6 +236,7 @@ private:
     bool queueMessage(TConnectionNode* connection, const void* data, size_t size, bool disposable);
     void release(TConnectionNode* node);
     void closeFromOwner(uint64_t id);
+    TConnectionNode* liveConnection(uint64_t id) const;
     void requestWriteNotify(TConnectionNode* node);
 
     // Threads.
@@ -262,7 +263,7 @@ private:
     std::vector<TConnectionNode*> deferredPurge_; // send thread only
     mutable platform::CriticalSection connLock_;
     TConnectionList connections_;
-    std::map<uint64_t, TConnectionNode*> live_; // loop thread: connections not yet released
+    std::unordered_map<uint64_t, TConnectionNode*> live_; // loop thread: connections not yet released
     uint64_t nextId_ = 1;
 
     std::unique_ptr<Signal> readSignal_, sendSignal_;
