@@ -78,6 +78,31 @@ TEST(StringConstants, TableIsCompleteAndTranslationsAreEightBit) {
     EXPECT_EQ(dialogText(DialogText::YesToAll, Language::German), "Ja f\xfcr alle");
 }
 
+TEST(StringConstants, TranslationsKeepTheBlanksThatJoinedTextsRelyOn) {
+    StringConstantsForm form;
+    const std::string english[] = {"strA_PRIMARY_SERVER", "strABOUT", "strCANNOT_BE_LOCATED", "strIS_LOGGED_IN_AT",
+                                   "strMSG_FAILED_CONNECTION_A1", "strSECONDS", "strYOUR_EXTENSION"};
+    int checked = 0;
+    for (int l = 2; l <= kLanguageCount; ++l) {
+        const auto language = static_cast<Language>(l);
+        form.setActiveLanguage(language);
+        for (const auto& id : english) {
+            const std::string en = StringConstantsForm::tableText(id, Language::English);
+            const std::string text = *StringConstantsForm::find(id);
+            ASSERT_FALSE(text.empty()) << id;
+            EXPECT_EQ(en.front() == ' ', text.front() == ' ') << id << " " << l;
+            EXPECT_EQ(en.back() == ' ', text.back() == ' ') << id << " " << l;
+            ++checked;
+        }
+        EXPECT_EQ(strCALLER.size(), 16u) << l;
+        EXPECT_EQ(strHAS_COME_BACK_ONLINE.front(), '"') << l;
+        EXPECT_EQ(strYOUR_PRIMARY_SERVER.back(), '"') << l;
+        EXPECT_NE(strUNABLE_TO_ANSWER_CALL, "Unable to answer call.") << l;
+        EXPECT_EQ(strCALLS_NO_LONGER_APPEAR, "If you continue calls will no longer appear in the queue(s).") << l;
+    }
+    EXPECT_EQ(checked, 9 * 7);
+}
+
 TEST(StringConstants, ClosingTheFormClearsTheTexts) {
     {
         StringConstantsForm form;
