@@ -20,11 +20,18 @@ using namespace platform::db::testing;
 namespace {
 
 constexpr int kRows = 100'000;
-const char* kCreate = "CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(60), amount INTEGER, stamp TIMESTAMP)";
+const char* kCreate =
+    "CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(60), amount INTEGER, stamp TIMESTAMP)";
 
-std::string extraPg() { const char* e = std::getenv("DB_BENCH_PG"); return e ? std::string(";") + e : std::string(); }
+std::string extraPg() {
+    const char* e = std::getenv("DB_BENCH_PG");
+    return e ? std::string(";") + e : std::string();
+}
 
-std::string extraSqlite() { const char* e = std::getenv("DB_BENCH_SQLITE"); return e ? std::string(";") + e : std::string(); }
+std::string extraSqlite() {
+    const char* e = std::getenv("DB_BENCH_SQLITE");
+    return e ? std::string(";") + e : std::string();
+}
 
 struct Setup {
     OdbcSandbox sandbox;
@@ -117,8 +124,8 @@ int64_t readRows(Connection& c) {
     int64_t sum = 0;
     while (read.next()) {
         const Row& r = read.row();
-        sum += r["id"].asInteger() + static_cast<int64_t>(r["name"].asText().size()) + r["amount"].asInteger() +
-               static_cast<int64_t>(r["stamp"].asDateTime());
+        sum += r["id"].asInteger() + static_cast<int64_t>(r["name"].asText().size()) +
+               r["amount"].asInteger() + static_cast<int64_t>(r["stamp"].asDateTime());
     }
     return sum;
 }
@@ -142,9 +149,13 @@ double bulkDump(bool postgres, const std::string& db) {
     const auto t0 = std::chrono::steady_clock::now();
     CommandResult r;
     if (postgres)
-        r = s.pg.psql({"-d", db, "-c", "\\copy (SELECT id, name, amount, stamp FROM items ORDER BY id) TO STDOUT WITH (FORMAT csv)"});
+        r = s.pg.psql(
+            {"-d", db, "-c",
+             "\\copy (SELECT id, name, amount, stamp FROM items ORDER BY id) TO STDOUT WITH (FORMAT csv)"});
     else
-        r = runCommand({"/usr/bin/sqlite3", "-csv", db, "SELECT id, name, amount, stamp FROM items ORDER BY id"}, 120'000);
+        r = runCommand(
+            {"/usr/bin/sqlite3", "-csv", db, "SELECT id, name, amount, stamp FROM items ORDER BY id"},
+            120'000);
     const double ms = msSince(t0);
     if (r.exitCode != 0 || r.output.size() < static_cast<size_t>(kRows))
         std::fprintf(stderr, "bulk dump failed: %s\n", r.output.substr(0, 500).c_str());
@@ -173,7 +184,9 @@ void BM_Insert(benchmark::State& state) {
     state.counters["limit_ms"] = limitMs;
     state.counters["ratio"] = dbMs / limitMs;
     state.SetLabel(std::string(postgres ? "PostgreSQL vs psql \\copy" : "SQLite vs sqlite3 .import") +
-                   (mode == 2 ? ", 250 rows a statement" : batch ? ", batch" : ", row by row"));
+                   (mode == 2 ? ", 250 rows a statement"
+                    : batch   ? ", batch"
+                              : ", row by row"));
 }
 
 void BM_Read(benchmark::State& state) {
@@ -196,8 +209,19 @@ void BM_Read(benchmark::State& state) {
     state.SetLabel(postgres ? "PostgreSQL vs psql \\copy" : "SQLite vs sqlite3 SELECT");
 }
 
-BENCHMARK(BM_Insert)->ArgsProduct({{0, 1}, {0, 1, 2}})->ArgNames({"postgres", "mode"})->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read)->Arg(0)->Arg(1)->ArgName("postgres")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Insert)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"postgres", "mode"})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("postgres")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

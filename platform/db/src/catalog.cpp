@@ -5,8 +5,12 @@
 namespace platform::db {
 
 namespace {
-SQLCHAR* arg(std::string& s) { return s.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(s.data()); }
-SQLSMALLINT len(const std::string& s) { return static_cast<SQLSMALLINT>(s.size()); }
+SQLCHAR* arg(std::string& s) {
+    return s.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(s.data());
+}
+SQLSMALLINT len(const std::string& s) {
+    return static_cast<SQLSMALLINT>(s.size());
+}
 
 std::string escapePattern(std::string_view name, std::string_view escape) {
     if (escape.empty())
@@ -24,13 +28,15 @@ std::string escapePattern(std::string_view name, std::string_view escape) {
 std::vector<TableInfo> Catalog::tables(const std::string& type) {
     Statement st(*connection_, nullptr);
     std::string t = type;
-    const SQLRETURN rc = SQLTables(static_cast<SQLHSTMT>(st.handle()), nullptr, 0, nullptr, 0, nullptr, 0, arg(t), len(t));
+    const SQLRETURN rc =
+        SQLTables(static_cast<SQLHSTMT>(st.handle()), nullptr, 0, nullptr, 0, nullptr, 0, arg(t), len(t));
     detail::check(rc, SQL_HANDLE_STMT, st.handle(), "reading the tables");
     st.adoptResult();
     std::vector<TableInfo> out;
     while (st.next()) {
         const Row& r = st.row();
-        out.push_back({r.at(0).asText(), r.at(1).asText(), r.at(2).asText(), r.at(3).asText(), r.at(4).asText()});
+        out.push_back(
+            {r.at(0).asText(), r.at(1).asText(), r.at(2).asText(), r.at(3).asText(), r.at(4).asText()});
     }
     return out;
 }
@@ -49,7 +55,8 @@ std::optional<TableInfo> Catalog::findTable(std::string_view name) {
 std::vector<ColumnInfo> Catalog::columns(const TableInfo& table) {
     char escape[8] = {};
     SQLSMALLINT escapeLength = 0;
-    SQLGetInfo(connection_->impl().dbc.get(), SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape, &escapeLength);
+    SQLGetInfo(connection_->impl().dbc.get(), SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape,
+               &escapeLength);
 
     auto run = [&](std::string pattern) {
         Statement st(*connection_, nullptr);

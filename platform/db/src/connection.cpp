@@ -53,16 +53,17 @@ Connection& Connection::operator=(Connection&& o) noexcept {
     }
     return *this;
 }
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 Connection Connection::open(std::string connectionString) {
     auto impl = prepare();
     SQLCHAR out[1024];
     SQLSMALLINT outLen = 0;
-    const SQLRETURN rc =
-        SQLDriverConnect(impl->dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(connectionString.data()),
-                         static_cast<SQLSMALLINT>(connectionString.size()), out, sizeof out, &outLen,
-                         SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = SQLDriverConnect(
+        impl->dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(connectionString.data()),
+        static_cast<SQLSMALLINT>(connectionString.size()), out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
     wipe(connectionString);
     std::memset(out, 0, sizeof out);
     if (!detail::succeeded(rc))
@@ -80,10 +81,10 @@ Connection Connection::openDsn(std::string_view dsn, std::string_view user, std:
         throw DbError("IM002", "data source not found: " + std::string(dsn));
     auto impl = prepare();
     std::string d(dsn), u(user), p(password);
-    const SQLRETURN rc =
-        SQLConnect(impl->dbc.get(), reinterpret_cast<SQLCHAR*>(d.data()), static_cast<SQLSMALLINT>(d.size()),
-                   u.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(u.data()), static_cast<SQLSMALLINT>(u.size()),
-                   p.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(p.data()), static_cast<SQLSMALLINT>(p.size()));
+    const SQLRETURN rc = SQLConnect(
+        impl->dbc.get(), reinterpret_cast<SQLCHAR*>(d.data()), static_cast<SQLSMALLINT>(d.size()),
+        u.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(u.data()), static_cast<SQLSMALLINT>(u.size()),
+        p.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(p.data()), static_cast<SQLSMALLINT>(p.size()));
     wipe(p);
     if (!detail::succeeded(rc))
         impl->raise("connecting", rc);
@@ -112,9 +113,13 @@ void Connection::close() {
         impl_->disconnect();
 }
 
-bool Connection::isOpen() const { return impl_ && impl_->connected; }
+bool Connection::isOpen() const {
+    return impl_ && impl_->connected;
+}
 
-Dbms Connection::dbms() const { return impl_ ? impl_->dbms : Dbms::Other; }
+Dbms Connection::dbms() const {
+    return impl_ ? impl_->dbms : Dbms::Other;
+}
 
 const std::string& Connection::dbmsName() const {
     static const std::string none;
@@ -153,8 +158,8 @@ void endTransaction(Connection::Impl& impl, SQLSMALLINT how) {
         auto records = detail::collectDiagnostics(SQL_HANDLE_DBC, impl.dbc.get());
         if (how == SQL_ROLLBACK) { // nothing more to do about it: the transaction is over
             impl.inTransaction = false;
-            SQLSetConnectAttr(impl.dbc.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
-                              SQL_IS_UINTEGER);
+            SQLSetConnectAttr(impl.dbc.get(), SQL_ATTR_AUTOCOMMIT,
+                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
         }
         if (records.empty())
             throw DbError("HY000", how == SQL_COMMIT ? "commit failed" : "rollback failed");
@@ -180,7 +185,9 @@ void Connection::rollback() {
     endTransaction(*impl_, SQL_ROLLBACK);
 }
 
-bool Connection::inTransaction() const { return impl_ && impl_->inTransaction; }
+bool Connection::inTransaction() const {
+    return impl_ && impl_->inTransaction;
+}
 
 std::string Connection::quoteIdentifier(std::string_view name) const {
     if (name.empty() || name.find('\0') != std::string_view::npos)
@@ -195,7 +202,9 @@ std::string Connection::quoteIdentifier(std::string_view name) const {
     return out + q;
 }
 
-Transaction::Transaction(Connection& c) : connection_(&c) { c.startTransaction(); }
+Transaction::Transaction(Connection& c) : connection_(&c) {
+    c.startTransaction();
+}
 
 Transaction::~Transaction() {
     if (active_) {

@@ -25,7 +25,9 @@ struct Connection::Impl {
         if (!connected)
             throw DbError("08003", "the connection is not open");
     }
-    void raise(std::string_view what, SQLRETURN rc) const { detail::raise(SQL_HANDLE_DBC, dbc.get(), what, rc); }
+    void raise(std::string_view what, SQLRETURN rc) const {
+        detail::raise(SQL_HANDLE_DBC, dbc.get(), what, rc);
+    }
     void detachStatements();
     void disconnect();
 };

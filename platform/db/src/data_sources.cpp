@@ -27,22 +27,25 @@ std::mutex& installerMutex() {
     return m;
 }
 
-[[noreturn]] void fail(int code, std::string message) { throw DbError("HY000", std::move(message), code); }
+[[noreturn]] void fail(int code, std::string message) {
+    throw DbError("HY000", std::move(message), code);
+}
 
 // The installer's own error, after one of its calls answered false.
 [[noreturn]] void failInstaller(std::string_view what) {
     DWORD code = 0;
     char message[512] = {};
     WORD length = 0;
-    if (SQLInstallerError(1, &code, message, sizeof message, &length) == SQL_SUCCESS ||
-        code != 0)
+    if (SQLInstallerError(1, &code, message, sizeof message, &length) == SQL_SUCCESS || code != 0)
         fail(static_cast<int>(code), std::string(what) + ": " + message);
     fail(ODBC_ERROR_GENERAL_ERR, std::string(what) + " failed");
 }
 
 class ConfigMode {
 public:
-    explicit ConfigMode(DsnScope scope) { SQLSetConfigMode(scope == DsnScope::User ? ODBC_USER_DSN : ODBC_SYSTEM_DSN); }
+    explicit ConfigMode(DsnScope scope) {
+        SQLSetConfigMode(scope == DsnScope::User ? ODBC_USER_DSN : ODBC_SYSTEM_DSN);
+    }
     ~ConfigMode() { SQLSetConfigMode(ODBC_BOTH_DSN); }
 };
 
@@ -90,10 +93,14 @@ std::optional<std::string> readEntry(const std::string& section, const std::stri
     return std::string(buf, static_cast<size_t>(std::max(n, 0)));
 }
 
-bool dsnExists(const std::string& dsn) { return readEntry(dsn, "Driver", "ODBC.INI").has_value(); }
+bool dsnExists(const std::string& dsn) {
+    return readEntry(dsn, "Driver", "ODBC.INI").has_value();
+}
 
 // Removing through the profile-string call also drops the installer's cached reads of the section.
-bool removeDsn(const std::string& dsn) { return SQLWritePrivateProfileString(dsn.c_str(), nullptr, nullptr, "ODBC.INI"); }
+bool removeDsn(const std::string& dsn) {
+    return SQLWritePrivateProfileString(dsn.c_str(), nullptr, nullptr, "ODBC.INI");
+}
 
 // The installer's reads of odbcinst.ini are cached (a miss too); the driver list is not.
 bool driverRegistered(const std::string& name) {
@@ -146,7 +153,8 @@ std::vector<Entry> mapEntries(const DriverMapping* mapping, const std::vector<En
                 const auto w = words(a.value);
                 const std::string path = databaseFilePath(w.empty() ? std::string() : w.front());
                 if (w.empty() || isFolderPath(w.front()))
-                    fail(ODBC_ERROR_INVALID_KEYWORD_VALUE, "no database file named in " + a.key + "=" + a.value);
+                    fail(ODBC_ERROR_INVALID_KEYWORD_VALUE,
+                         "no database file named in " + a.key + "=" + a.value);
                 if (!folderExists(path))
                     fail(ODBC_ERROR_INVALID_PATH, "the folder of " + path + " does not exist");
                 set("Database", path);
@@ -358,8 +366,8 @@ void DataSources::configure(InstallerRequest request, std::string_view driver,
     }
 }
 
-bool DataSources::configDataSource(InstallerRequest request, std::string_view driver, std::string_view attributeList,
-                                   DsnScope scope, std::string* error) {
+bool DataSources::configDataSource(InstallerRequest request, std::string_view driver,
+                                   std::string_view attributeList, DsnScope scope, std::string* error) {
     try {
         configure(request, driver, splitAttributeList(attributeList), scope);
         return true;
@@ -386,13 +394,14 @@ std::vector<DataSourceInfo> DataSources::list() {
             SQLCHAR name[SQL_MAX_DSN_LENGTH * 4 + 1] = {};
             SQLCHAR description[512] = {};
             SQLSMALLINT nameLength = 0, descriptionLength = 0;
-            const SQLRETURN rc = SQLDataSources(env.get(), direction, name, sizeof name, &nameLength, description,
-                                                sizeof description, &descriptionLength);
+            const SQLRETURN rc = SQLDataSources(env.get(), direction, name, sizeof name, &nameLength,
+                                                description, sizeof description, &descriptionLength);
             if (rc == SQL_NO_DATA)
                 break;
             if (!detail::succeeded(rc))
                 detail::raise(SQL_HANDLE_ENV, env.get(), "listing the data sources", rc);
-            out.push_back({reinterpret_cast<const char*>(name), reinterpret_cast<const char*>(description), scope});
+            out.push_back(
+                {reinterpret_cast<const char*>(name), reinterpret_cast<const char*>(description), scope});
             direction = SQL_FETCH_NEXT;
         }
     }

@@ -21,7 +21,8 @@ std::vector<Diagnostic> collectDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
         Diagnostic d;
         d.sqlstate.assign(reinterpret_cast<const char*>(state), 5);
         d.nativeError = native;
-        const size_t n = std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)), text.size() - 1);
+        const size_t n =
+            std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)), text.size() - 1);
         d.message.assign(reinterpret_cast<const char*>(text.data()), n);
         out.push_back(std::move(d));
     }
@@ -72,10 +73,10 @@ Handle makeEnvironment() {
 
 namespace {
 // 0x80..0x9F of Windows-1252; the undefined five keep their own value (C1 controls).
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char fromUnit(char16_t u) {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))

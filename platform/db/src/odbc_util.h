@@ -12,7 +12,9 @@
 
 namespace platform::db::detail {
 
-inline bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+inline bool succeeded(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 // Every diagnostic record of a handle.
 std::vector<Diagnostic> collectDiagnostics(SQLSMALLINT type, SQLHANDLE handle);

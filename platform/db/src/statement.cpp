@@ -140,7 +140,9 @@ Statement::Statement(Connection& c, std::nullptr_t) : impl_(std::make_unique<Imp
     c.impl().statements.push_back(impl_.get());
 }
 
-void* Statement::handle() const { return impl_->stmt.get(); }
+void* Statement::handle() const {
+    return impl_->stmt.get();
+}
 
 void Statement::adoptResult() {
     impl_->executed = true;
@@ -151,7 +153,9 @@ Statement::Statement(Statement&&) noexcept = default;
 Statement& Statement::operator=(Statement&&) noexcept = default;
 Statement::~Statement() = default;
 
-size_t Statement::parameterCount() const { return impl_->params.size(); }
+size_t Statement::parameterCount() const {
+    return impl_->params.size();
+}
 
 void Statement::bind(size_t position, Value v) {
     if (position < 1 || position > impl_->params.size())
@@ -193,7 +197,8 @@ void Statement::Impl::bindParameter(size_t index) {
     case ValueKind::Text: {
         const std::string text = p.value.isNull() ? std::string() : p.value.asText();
         if (text.find('\0') != std::string::npos)
-            throw DbError("22021", "parameter " + std::to_string(number) + " holds a NUL byte, which cannot be stored");
+            throw DbError("22021", "parameter " + std::to_string(number) +
+                                       " holds a NUL byte, which cannot be stored");
         size = std::max<SQLULEN>(text.size(), 1);
         if (conn->wide) {
             detail::toWide(text, p.wide);
@@ -238,9 +243,8 @@ void Statement::Impl::bindParameter(size_t index) {
     }
     if (p.value.isNull())
         p.indicator = SQL_NULL_DATA;
-    const SQLRETURN rc =
-        SQLBindParameter(stmt.get(), number, SQL_PARAM_INPUT, cType, sqlType, size, digits, data, bufferLength,
-                         &p.indicator);
+    const SQLRETURN rc = SQLBindParameter(stmt.get(), number, SQL_PARAM_INPUT, cType, sqlType, size, digits,
+                                          data, bufferLength, &p.indicator);
     if (!detail::succeeded(rc))
         raise("binding a parameter", rc);
 }
@@ -278,11 +282,13 @@ void Statement::Impl::describe() {
         SQLCHAR name[512] = {};
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        const SQLRETURN rc = SQLDescribeCol(stmt.get(), i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
+        const SQLRETURN rc =
+            SQLDescribeCol(stmt.get(), i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
         if (!detail::succeeded(rc))
             raise("describing a result", rc);
-        names->emplace_back(reinterpret_cast<const char*>(name),
-                            std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLength, 0)), sizeof name - 1));
+        names->emplace_back(
+            reinterpret_cast<const char*>(name),
+            std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLength, 0)), sizeof name - 1));
         reads.push_back(readAs(type));
     }
     if (*names != *row.names_)
@@ -291,7 +297,9 @@ void Statement::Impl::describe() {
     cursorOpen = true;
 }
 
-int64_t Statement::rowsAffected() const { return impl_->rowsAffected; }
+int64_t Statement::rowsAffected() const {
+    return impl_->rowsAffected;
+}
 
 bool Statement::next() {
     Impl& s = *impl_;
@@ -333,7 +341,8 @@ Value Statement::Impl::readColumn(SQLUSMALLINT column, Read how) {
         rc = SQLGetData(stmt.get(), column, SQL_C_TYPE_DATE, &d, sizeof d, &indicator);
         if (!detail::succeeded(rc))
             raise("reading a field", rc);
-        return indicator == SQL_NULL_DATA ? Value() : Value::dateTime(fromParts(d.year, d.month, d.day, 0, 0, 0, 0));
+        return indicator == SQL_NULL_DATA ? Value()
+                                          : Value::dateTime(fromParts(d.year, d.month, d.day, 0, 0, 0, 0));
     }
     case Read::Time: {
         SQL_TIME_STRUCT t{};
@@ -341,17 +350,18 @@ Value Statement::Impl::readColumn(SQLUSMALLINT column, Read how) {
         if (!detail::succeeded(rc))
             raise("reading a field", rc);
         // A time of day is the fraction alone (on the day 1899-12-30).
-        return indicator == SQL_NULL_DATA ? Value()
-                                          : Value::dateTime(fromParts(1899, 12, 30, t.hour, t.minute, t.second, 0));
+        return indicator == SQL_NULL_DATA
+                   ? Value()
+                   : Value::dateTime(fromParts(1899, 12, 30, t.hour, t.minute, t.second, 0));
     }
     case Read::DateTime: {
         SQL_TIMESTAMP_STRUCT ts{};
         rc = SQLGetData(stmt.get(), column, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator);
         if (!detail::succeeded(rc))
             raise("reading a field", rc);
-        return indicator == SQL_NULL_DATA
-                   ? Value()
-                   : Value::dateTime(fromParts(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.fraction));
+        return indicator == SQL_NULL_DATA ? Value()
+                                          : Value::dateTime(fromParts(ts.year, ts.month, ts.day, ts.hour,
+                                                                      ts.minute, ts.second, ts.fraction));
     }
     case Read::Text:
     case Read::Binary: {
@@ -375,7 +385,8 @@ void Statement::Impl::readCharacters(SQLUSMALLINT column, bool binary, Value& ou
         const size_t have = raw.size();
         raw.resize(have + kPiece);
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt.get(), column, cType, raw.data() + have, static_cast<SQLLEN>(kPiece), &indicator);
+        const SQLRETURN rc =
+            SQLGetData(stmt.get(), column, cType, raw.data() + have, static_cast<SQLLEN>(kPiece), &indicator);
         if (rc == SQL_NO_DATA) {
             raw.resize(have);
             break;
@@ -414,7 +425,9 @@ void Statement::addBatch() {
     impl_->batch.push_back(std::move(set));
 }
 
-size_t Statement::batchSize() const { return impl_->batch.size(); }
+size_t Statement::batchSize() const {
+    return impl_->batch.size();
+}
 
 namespace {
 // The buffers of one parameter over a chunk of sets, bound column-wise.
@@ -439,7 +452,8 @@ int64_t Statement::Impl::executeChunk(size_t first, size_t count) {
         for (size_t r = first; r < first + count && col.kind == ValueKind::Null; ++r)
             col.kind = batch[r][j].isNull() ? ValueKind::Null : batch[r][j].kind();
         if (col.kind == ValueKind::Null)
-            col.kind = batch[first][j].nullKind() == ValueKind::Null ? ValueKind::Text : batch[first][j].nullKind();
+            col.kind =
+                batch[first][j].nullKind() == ValueKind::Null ? ValueKind::Text : batch[first][j].nullKind();
         col.indicators.assign(count, 0);
         SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
         SQLULEN size = 1;
@@ -457,7 +471,8 @@ int64_t Statement::Impl::executeChunk(size_t first, size_t count) {
                 texts[r] = v.asText();
                 if (texts[r].find('\0') != std::string::npos)
                     throw DbError("22021", "parameter " + std::to_string(j + 1) + " of set " +
-                                               std::to_string(first + r + 1) + " holds a NUL byte, which cannot be stored");
+                                               std::to_string(first + r + 1) +
+                                               " holds a NUL byte, which cannot be stored");
                 longest = std::max(longest, texts[r].size());
             }
             size = std::max<SQLULEN>(longest, 1);
@@ -467,7 +482,8 @@ int64_t Statement::Impl::executeChunk(size_t first, size_t count) {
                 std::vector<SQLWCHAR> units;
                 for (size_t r = 0; r < count; ++r) {
                     detail::toWide(texts[r], units);
-                    std::copy(units.begin(), units.end(), col.wide.begin() + static_cast<ptrdiff_t>(r * col.width));
+                    std::copy(units.begin(), units.end(),
+                              col.wide.begin() + static_cast<ptrdiff_t>(r * col.width));
                     col.indicators[r] = static_cast<SQLLEN>(texts[r].size() * sizeof(SQLWCHAR));
                 }
                 cType = SQL_C_WCHAR;
@@ -477,7 +493,8 @@ int64_t Statement::Impl::executeChunk(size_t first, size_t count) {
             } else {
                 col.bytes.assign(count * col.width, 0);
                 for (size_t r = 0; r < count; ++r) {
-                    std::copy(texts[r].begin(), texts[r].end(), col.bytes.begin() + static_cast<ptrdiff_t>(r * col.width));
+                    std::copy(texts[r].begin(), texts[r].end(),
+                              col.bytes.begin() + static_cast<ptrdiff_t>(r * col.width));
                     col.indicators[r] = static_cast<SQLLEN>(texts[r].size());
                 }
                 data = col.bytes.data();
@@ -511,14 +528,16 @@ int64_t Statement::Impl::executeChunk(size_t first, size_t count) {
         for (size_t r = 0; r < count; ++r)
             if (batch[first + r][j].isNull())
                 col.indicators[r] = SQL_NULL_DATA;
-        const SQLRETURN rc = SQLBindParameter(stmt.get(), static_cast<SQLUSMALLINT>(j + 1), SQL_PARAM_INPUT, cType,
-                                              sqlType, size, digits, data, bufferLength, col.indicators.data());
+        const SQLRETURN rc =
+            SQLBindParameter(stmt.get(), static_cast<SQLUSMALLINT>(j + 1), SQL_PARAM_INPUT, cType, sqlType,
+                             size, digits, data, bufferLength, col.indicators.data());
         if (!detail::succeeded(rc))
             raise("binding a parameter", rc);
     }
     std::vector<SQLUSMALLINT> status(count, SQL_PARAM_UNUSED);
     SQLULEN processed = 0;
-    SQLSetStmtAttr(stmt.get(), SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_PARAM_BIND_TYPE,
+                   reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(stmt.get(), SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);
     SQLSetStmtAttr(stmt.get(), SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
     SQLRETURN rc = SQLSetStmtAttr(stmt.get(), SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(count), 0);
@@ -527,7 +546,8 @@ int64_t Statement::Impl::executeChunk(size_t first, size_t count) {
     std::vector<Diagnostic> failure;
     if (rc != SQL_NO_DATA && !detail::succeeded(rc))
         failure = detail::collectDiagnostics(SQL_HANDLE_STMT, stmt.get());
-    else if (std::any_of(status.begin(), status.begin() + static_cast<ptrdiff_t>(std::min<SQLULEN>(processed, count)),
+    else if (std::any_of(status.begin(),
+                         status.begin() + static_cast<ptrdiff_t>(std::min<SQLULEN>(processed, count)),
                          [](SQLUSMALLINT s) { return s == SQL_PARAM_ERROR; }))
         failure = detail::collectDiagnostics(SQL_HANDLE_STMT, stmt.get());
     // A driver gives one count for the whole array or one per set, each as a result of its own.
@@ -536,7 +556,8 @@ int64_t Statement::Impl::executeChunk(size_t first, size_t count) {
         SQLLEN n = -1;
         if (detail::succeeded(SQLRowCount(stmt.get(), &n)) && n >= 0)
             changed = n;
-        for (int results = 0; results < 1'000'000 && detail::succeeded(SQLMoreResults(stmt.get())); ++results) {
+        for (int results = 0; results < 1'000'000 && detail::succeeded(SQLMoreResults(stmt.get()));
+             ++results) {
             n = -1;
             if (detail::succeeded(SQLRowCount(stmt.get(), &n)) && n >= 0)
                 changed = std::max<int64_t>(changed, 0) + n;
@@ -584,9 +605,13 @@ int64_t Statement::executeBatch() {
     return total;
 }
 
-const Row& Statement::row() const { return impl_->row; }
+const Row& Statement::row() const {
+    return impl_->row;
+}
 
-size_t Statement::columnCount() const { return impl_->row.size(); }
+size_t Statement::columnCount() const {
+    return impl_->row.size();
+}
 
 void Statement::closeCursor() {
     Impl& s = *impl_;
@@ -613,6 +638,8 @@ const Value& Row::operator[](std::string_view column) const {
     return values_[static_cast<size_t>(i)];
 }
 
-bool Row::has(std::string_view column) const { return find(column) >= 0; }
+bool Row::has(std::string_view column) const {
+    return find(column) >= 0;
+}
 
 } // namespace platform::db

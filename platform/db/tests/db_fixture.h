@@ -2,10 +2,10 @@
 // that the test run starts on a loopback port).
 #pragma once
 
+#include "../src/odbc_util.h"
 #include "db_test_support.h"
 #include "platform/db.h"
 #include "platform/db_install.h"
-#include "../src/odbc_util.h"
 
 #include <gtest/gtest.h>
 

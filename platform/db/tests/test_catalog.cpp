@@ -15,7 +15,8 @@ class CatalogTest : public DriverTest {
 protected:
     void SetUp() override {
         DriverTest::SetUp();
-        db_.execute("CREATE TABLE Site_Details (Version VARCHAR(20), Major INTEGER, Minor INTEGER, Stamp TIMESTAMP)");
+        db_.execute(
+            "CREATE TABLE Site_Details (Version VARCHAR(20), Major INTEGER, Minor INTEGER, Stamp TIMESTAMP)");
         db_.execute("CREATE INDEX site_major ON Site_Details (Major)");
         // '_' is a wildcard in catalogue patterns: this table must not leak into the one above.
         db_.execute("CREATE TABLE SiteXDetails (Other INTEGER)");
@@ -31,11 +32,12 @@ TEST_P(CatalogTest, TablesColumnsAndIndexes) {
     for (const auto& t : all)
         names.push_back(t.name);
     for (const char* expected : {"Site_Details", "SiteXDetails", "we\"ird", "site_view"})
-        EXPECT_TRUE(std::any_of(names.begin(), names.end(),
-                                [&](const std::string& n) { return detail::equalsIgnoreCase(n, expected); }))
-            << expected;
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return detail::equalsIgnoreCase(n, expected);
+        })) << expected;
     const auto tablesOnly = catalog.tables("TABLE");
-    EXPECT_TRUE(std::none_of(tablesOnly.begin(), tablesOnly.end(), [](const TableInfo& t) { return t.type != "TABLE"; }));
+    EXPECT_TRUE(std::none_of(tablesOnly.begin(), tablesOnly.end(),
+                             [](const TableInfo& t) { return t.type != "TABLE"; }));
 
     const auto site = catalog.findTable("Site_Details"); // PostgreSQL keeps it as site_details
     ASSERT_TRUE(site.has_value());
@@ -46,7 +48,8 @@ TEST_P(CatalogTest, TablesColumnsAndIndexes) {
     for (const auto& c : columns)
         columnNames.push_back(detail::upper(c.name));
     EXPECT_THAT(columnNames, ElementsAre("VERSION", "MAJOR", "MINOR", "STAMP"));
-    EXPECT_TRUE(columns[0].dataType == SQL_VARCHAR || columns[0].dataType == SQL_WVARCHAR) << columns[0].dataType;
+    EXPECT_TRUE(columns[0].dataType == SQL_VARCHAR || columns[0].dataType == SQL_WVARCHAR)
+        << columns[0].dataType;
     EXPECT_EQ(columns[0].columnSize, 20);
     EXPECT_EQ(columns[1].dataType, SQL_INTEGER);
     EXPECT_EQ(columns[3].dataType, SQL_TYPE_TIMESTAMP);
@@ -68,14 +71,17 @@ TEST_P(CatalogTest, NamesFromTheCatalogueAreQuotedForSql) {
     EXPECT_EQ(db_.quoteIdentifier(weird->name), "\"we\"\"ird\"");
     const auto column = catalog.columns(*weird).at(0);
     db_.execute("INSERT INTO " + db_.quoteIdentifier(weird->name) + " (" + db_.quoteIdentifier(column.name) +
-                ") VALUES (?)", {42});
-    EXPECT_THAT(rows("SELECT " + db_.quoteIdentifier(column.name) + " FROM " + db_.quoteIdentifier(weird->name)),
-                ElementsAre("42"));
+                    ") VALUES (?)",
+                {42});
+    EXPECT_THAT(
+        rows("SELECT " + db_.quoteIdentifier(column.name) + " FROM " + db_.quoteIdentifier(weird->name)),
+        ElementsAre("42"));
     EXPECT_THROW(db_.quoteIdentifier(std::string("a\0b", 3)), DbError);
     EXPECT_THROW(db_.quoteIdentifier(""), DbError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, CatalogTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+INSTANTIATE_TEST_SUITE_P(Db, CatalogTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         backendName);
 
 } // namespace
 } // namespace platform::db::testing

@@ -42,7 +42,8 @@ protected:
 TEST_F(DbDataSources, AccessRequestsCreateOpenCompactRepairAndRemove) {
     std::string error;
     ASSERT_TRUE(DataSources::configDataSource(InstallerRequest::AddDsn, kAccess,
-                                              list({"CREATE_DB=\"" + dir_.file("Cfg") + "\""}), DsnScope::User, &error))
+                                              list({"CREATE_DB=\"" + dir_.file("Cfg") + "\""}),
+                                              DsnScope::User, &error))
         << error;
     const std::string file = dir_.file("Cfg.db");
     struct stat st {};
@@ -50,7 +51,8 @@ TEST_F(DbDataSources, AccessRequestsCreateOpenCompactRepairAndRemove) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // An existing file is never created over.
     EXPECT_FALSE(DataSources::configDataSource(InstallerRequest::AddDsn, kAccess,
-                                               list({"CREATE_DB=\"" + dir_.file("Cfg") + "\""}), DsnScope::User, &error));
+                                               list({"CREATE_DB=\"" + dir_.file("Cfg") + "\""}),
+                                               DsnScope::User, &error));
 
     ASSERT_TRUE(DataSources::configDataSource(InstallerRequest::AddDsn, kAccess,
                                               list({"DSN=Call Plexa Cfg DB", "DBQ=" + dir_.file("Cfg.mdb")}),
@@ -89,14 +91,16 @@ TEST_F(DbDataSources, AccessRequestsCreateOpenCompactRepairAndRemove) {
         EXPECT_EQ(c.execute("DELETE FROM filler"), 1); // the data stayed
     }
     EXPECT_TRUE(DataSources::configDataSource(InstallerRequest::ConfigDsn, kAccess,
-                                              list({"REPAIR_DB=" + dir_.file("Cfg.mdb"), "EXCLUSIVE"}), DsnScope::User,
-                                              &error))
+                                              list({"REPAIR_DB=" + dir_.file("Cfg.mdb"), "EXCLUSIVE"}),
+                                              DsnScope::User, &error))
         << error;
 
-    ASSERT_TRUE(DataSources::configDataSource(InstallerRequest::RemoveDsn, kAccess, list({"DSN=Call Plexa Cfg DB"})));
+    ASSERT_TRUE(
+        DataSources::configDataSource(InstallerRequest::RemoveDsn, kAccess, list({"DSN=Call Plexa Cfg DB"})));
     EXPECT_FALSE(DataSources::entry("Call Plexa Cfg DB", "Database").has_value());
     EXPECT_FALSE(listed("Call Plexa Cfg DB", DsnScope::User));
-    EXPECT_FALSE(DataSources::configDataSource(InstallerRequest::RemoveDsn, kAccess, list({"DSN=Call Plexa Cfg DB"})));
+    EXPECT_FALSE(
+        DataSources::configDataSource(InstallerRequest::RemoveDsn, kAccess, list({"DSN=Call Plexa Cfg DB"})));
     EXPECT_THROW(Connection::openDsn("Call Plexa Cfg DB"), DbError);
 }
 
@@ -136,8 +140,8 @@ TEST_F(DbDataSources, CompactIntoANewFileAndRepairFindsDamage) {
     }
     EXPECT_THROW(repairDatabaseFile(file), DbError);
     std::string error;
-    EXPECT_FALSE(DataSources::configDataSource(InstallerRequest::ConfigDsn, kAccess, list({"REPAIR_DB=" + file}),
-                                               DsnScope::User, &error));
+    EXPECT_FALSE(DataSources::configDataSource(InstallerRequest::ConfigDsn, kAccess,
+                                               list({"REPAIR_DB=" + file}), DsnScope::User, &error));
     EXPECT_THAT(error, ::testing::HasSubstr("REPAIR_DB"));
     EXPECT_THROW(repairDatabaseFile(dir_.file("none.db")), DbError);
 }
@@ -153,7 +157,10 @@ TEST_F(DbDataSources, BadRequestsFailWithTheInstallerCode) {
         // No file named (an empty folder and name), a folder, a folder that does not exist.
         {InstallerRequest::AddDsn, kAccess, {"DSN=Call Plexa Log DB", "DBQ="}, 8},
         {InstallerRequest::AddDsn, kAccess, {"DSN=Call Plexa Log DB", "DBQ=" + dir_.path() + "/"}, 8},
-        {InstallerRequest::AddDsn, kAccess, {"DSN=Call Plexa Log DB", "DBQ=" + dir_.file("none/Log.mdb")}, 12},
+        {InstallerRequest::AddDsn,
+         kAccess,
+         {"DSN=Call Plexa Log DB", "DBQ=" + dir_.file("none/Log.mdb")},
+         12},
         {InstallerRequest::AddDsn, kAccess, {"DBQ=" + dir_.file("Log.mdb")}, 7},
         {InstallerRequest::AddDsn, kAccess, {"DSN=bad;name", "DBQ=" + dir_.file("Log.mdb")}, 7},
         {InstallerRequest::AddDsn, "Paradox Driver", {"DSN=x"}, 6},
@@ -175,7 +182,8 @@ TEST_F(DbDataSources, BadRequestsFailWithTheInstallerCode) {
 
 TEST_F(DbDataSources, SystemScopeReplaceConfigureAndNoPasswordsOnDisk) {
     const std::string a = dir_.file("A.mdb"), b = dir_.file("B.mdb");
-    DataSources::configure(InstallerRequest::AddDsn, kAccess, {"DSN=VHB", "DBQ=" + a, "PWD=secret1"}, DsnScope::System);
+    DataSources::configure(InstallerRequest::AddDsn, kAccess, {"DSN=VHB", "DBQ=" + a, "PWD=secret1"},
+                           DsnScope::System);
     EXPECT_TRUE(listed("VHB", DsnScope::System));
     EXPECT_FALSE(listed("VHB", DsnScope::User));
     EXPECT_THAT(slurp(sandbox().systemIni()), ::testing::HasSubstr("[VHB]"));
@@ -204,8 +212,8 @@ TEST_F(DbDataSources, SqlServerRequestsMapToPostgreSQL) {
     PostgresServer& pg = sharedPostgres();
     pg.createDatabase("cfgdb");
     DataSources::configure(InstallerRequest::AddDsn, "SQL Server",
-                           {"DSN=Vel Temp DB", "DATABASE=cfgdb", "SERVER=127.0.0.1," + std::to_string(pg.port()),
-                            "Trusted_Connection=YES"});
+                           {"DSN=Vel Temp DB", "DATABASE=cfgdb",
+                            "SERVER=127.0.0.1," + std::to_string(pg.port()), "Trusted_Connection=YES"});
     EXPECT_EQ(DataSources::entry("Vel Temp DB", "Driver"), "PostgreSQL Unicode");
     EXPECT_EQ(DataSources::entry("Vel Temp DB", "Servername"), "127.0.0.1");
     EXPECT_EQ(DataSources::entry("Vel Temp DB", "Port"), std::to_string(pg.port()));

@@ -7,7 +7,9 @@
 
 // The PostgreSQL ODBC driver loses a small result object on some error paths (a failed prepare, a
 // lost connection) even when every handle is freed; the leak checker is told so here.
-extern "C" const char* __lsan_default_suppressions() { return "leak:psqlodbcw.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:psqlodbcw.so\n";
+}
 
 namespace platform::db::testing {
 

@@ -132,7 +132,7 @@ TEST_P(Statements, ValuesOfEveryKindAndNulls) {
 
 TEST_P(Statements, DateTimesRoundTrip) {
     const std::vector<DateTimeParts> cases = {
-        {1899, 12, 30, 0, 0, 0, 0},   {1970, 1, 1, 0, 0, 0, 1},      {1999, 12, 31, 12, 0, 0, 500},
+        {1899, 12, 30, 0, 0, 0, 0},     {1970, 1, 1, 0, 0, 0, 1},   {1999, 12, 31, 12, 0, 0, 500},
         {2000, 2, 29, 23, 59, 59, 999}, {2038, 1, 19, 3, 14, 8, 0}, {1850, 6, 15, 6, 30, 0, 0},
     };
     Statement insert(db_, "INSERT INTO items (id, stamp) VALUES (?, ?)");
@@ -262,7 +262,8 @@ TEST_P(Statements, BatchesRunEverySetInChunks) {
     for (int i = 0; i < sets; ++i) {
         insert.bind(1, i);
         // Texts of different lengths, NULLs among them (in the first set too), the odd bytes.
-        insert.bind(2, i % 7 == 0 ? Value() : Value(std::string(static_cast<size_t>(i % 40), 'a') + "\x80'\x9D;"));
+        insert.bind(2, i % 7 == 0 ? Value()
+                                  : Value(std::string(static_cast<size_t>(i % 40), 'a') + "\x80'\x9D;"));
         insert.bind(3, i % 5 == 0 ? Value() : Value(i * 3));
         insert.bind(4, Value::dateTime(base + i / 1440.0));
         insert.addBatch();
@@ -280,7 +281,8 @@ TEST_P(Statements, BatchesRunEverySetInChunks) {
         if (i % 7 == 0) {
             EXPECT_TRUE(read["name"].isNull()) << i;
         } else {
-            EXPECT_EQ(read["name"].asText(), std::string(static_cast<size_t>(i % 40), 'a') + "\x80'\x9D;") << i;
+            EXPECT_EQ(read["name"].asText(), std::string(static_cast<size_t>(i % 40), 'a') + "\x80'\x9D;")
+                << i;
         }
         EXPECT_EQ(read["amount"].isNull(), i % 5 == 0) << i;
         if (i % 5 != 0) {
@@ -321,7 +323,8 @@ TEST_P(Statements, FailingBatchThrowsAndRollsBackWithItsTransaction) {
     EXPECT_THAT(rows("SELECT COUNT(*) FROM items"), ElementsAre("0"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, Statements, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+INSTANTIATE_TEST_SUITE_P(Db, Statements, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         backendName);
 
 } // namespace
 } // namespace platform::db::testing

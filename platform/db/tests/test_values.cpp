@@ -54,7 +54,9 @@ TEST(DbParameters, NamesAndPlaceholdersOutsideQuotesAndComments) {
     const std::vector<Case> cases = {
         {"insert into t (a,b) values(:A,:b_2)", "insert into t (a,b) values(?,?)", {"A", "b_2"}},
         {"select * from t where a = ? and b = :b", "select * from t where a = ? and b = ?", {"", "b"}},
-        {"select ':x', \"c:y\", [d:z] from t where a = :a", "select ':x', \"c:y\", [d:z] from t where a = ?", {"a"}},
+        {"select ':x', \"c:y\", [d:z] from t where a = :a",
+         "select ':x', \"c:y\", [d:z] from t where a = ?",
+         {"a"}},
         {"select 'it''s :x?' from t", "select 'it''s :x?' from t", {}},
         {"select a::text from t -- :c ?\nwhere b = :b", "select a::text from t -- :c ?\nwhere b = ?", {"b"}},
         {"select /* :c ? */ 1 where x = :9 or y = :_z", "select /* :c ? */ 1 where x = :9 or y = ?", {"_z"}},

@@ -19,8 +19,8 @@
 
 #include "platform/clock.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -65,8 +65,8 @@ public:
     Value(std::string_view text) : kind_(ValueKind::Text), text_(text) {}
     Value(const char* text) : kind_(ValueKind::Text), text_(text) {}
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-    Value(T n) : kind_(ValueKind::Integer), integer_(static_cast<int64_t>(n)) {}
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) Value(T n)
+        : kind_(ValueKind::Integer), integer_(static_cast<int64_t>(n)) {}
     Value(double x) : kind_(ValueKind::Float), real_(x) {}
 
     static Value dateTime(TDateTime t);

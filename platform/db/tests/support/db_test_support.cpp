@@ -66,9 +66,12 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-bool haveProgram(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+bool haveProgram(const std::string& path) {
+    return ::access(path.c_str(), X_OK) == 0;
+}
 
-CommandResult runCommand(const std::vector<std::string>& argvIn, uint64_t timeoutMs, const std::string& stdinFile) {
+CommandResult runCommand(const std::vector<std::string>& argvIn, uint64_t timeoutMs,
+                         const std::string& stdinFile) {
     CommandResult result;
     std::vector<std::string> args = argvIn;
     std::vector<char*> argv = argvOf(args);
@@ -139,7 +142,9 @@ OdbcSandbox::OdbcSandbox() : dir_("odbc") {
         hadIni_ = true, oldIni_ = v;
     std::ofstream inst(dir_.file("odbcinst.ini"));
     // DontDLClose keeps a driver loaded once used, so that leak reports can name it.
-    inst << "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\nDontDLClose=1\n\n[SQLite3]\nDriver=libsqlite3odbc.so\nDontDLClose=1\n";
+    inst << "[PostgreSQL "
+            "Unicode]\nDriver=psqlodbcw.so\nDontDLClose=1\n\n[SQLite3]\nDriver=libsqlite3odbc."
+            "so\nDontDLClose=1\n";
     inst.close();
     std::ofstream(userIni()).close();
     std::ofstream(systemIni()).close();
@@ -191,7 +196,8 @@ void PostgresServer::removeStaleClusters() {
         if (name.rfind("dbpg.", 0) != 0 || !e.is_directory(ec) || e.is_symlink(ec))
             continue;
         const auto age = now - std::filesystem::last_write_time(e.path(), ec);
-        if (!ec && age > std::chrono::minutes(10) && !std::filesystem::exists(e.path() / "data" / "postmaster.pid", ec))
+        if (!ec && age > std::chrono::minutes(10) &&
+            !std::filesystem::exists(e.path() / "data" / "postmaster.pid", ec))
             std::filesystem::remove_all(e.path(), ec);
     }
 }
@@ -214,7 +220,8 @@ std::string PostgresServer::templateCluster() const {
     }
     struct stat st {};
     const bool ready = ::lstat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-                       std::filesystem::exists(base + "/ready") && std::filesystem::exists(data + "/PG_VERSION");
+                       std::filesystem::exists(base + "/ready") &&
+                       std::filesystem::exists(data + "/PG_VERSION");
     std::string failure;
     if (!ready) {
         std::error_code ec;
@@ -226,8 +233,8 @@ std::string PostgresServer::templateCluster() const {
                 failure = "no user postgres to run the server as";
         }
         if (failure.empty()) {
-            auto init = runCommand(asServerUser({bin_ + "/initdb", "-D", data, "-A", "trust", "-U", "tester", "-E",
-                                                 "UTF8", "--locale=C", "--no-sync"}),
+            auto init = runCommand(asServerUser({bin_ + "/initdb", "-D", data, "-A", "trust", "-U", "tester",
+                                                 "-E", "UTF8", "--locale=C", "--no-sync"}),
                                    120'000);
             if (init.exitCode != 0)
                 failure = "initdb failed: " + init.output;
@@ -267,11 +274,12 @@ void PostgresServer::start() {
     std::string log;
     for (int attempt = 0; attempt < 5 && !running_; ++attempt) {
         port_ = freePort();
-        auto r = runCommand(asServerUser({bin_ + "/pg_ctl", "-D", data, "-l", dir_ + "/log", "-w", "-t", "60", "-o",
-                                          "-p " + std::to_string(port_) + " -k " + dir_ +
-                                              " -c listen_addresses=127.0.0.1 -c fsync=off",
-                                          "start"}),
-                            90'000);
+        auto r = runCommand(
+            asServerUser({bin_ + "/pg_ctl", "-D", data, "-l", dir_ + "/log", "-w", "-t", "60", "-o",
+                          "-p " + std::to_string(port_) + " -k " + dir_ +
+                              " -c listen_addresses=127.0.0.1 -c fsync=off",
+                          "start"}),
+            90'000);
         running_ = r.exitCode == 0;
         log = r.output + readFile(dir_ + "/log");
     }
@@ -317,7 +325,9 @@ void PostgresServer::stop() {
     if (watchdogPipe_ >= 0)
         ::close(watchdogPipe_), watchdogPipe_ = -1;
     // A throw-away cluster: no shutdown checkpoint needed.
-    runCommand(asServerUser({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-m", "immediate", "-w", "-t", "60", "stop"}), 90'000);
+    runCommand(
+        asServerUser({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-m", "immediate", "-w", "-t", "60", "stop"}),
+        90'000);
     running_ = false;
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
@@ -330,14 +340,15 @@ std::string PostgresServer::connectionString(const std::string& database) const 
 
 CommandResult PostgresServer::psql(const std::vector<std::string>& args, const std::string& stdinFile,
                                    uint64_t timeoutMs) const {
-    std::vector<std::string> argv = {bin_ + "/psql", "-X", "-q", "-h", "127.0.0.1", "-p", std::to_string(port_),
-                                     "-U", "tester", "-v", "ON_ERROR_STOP=1"};
+    std::vector<std::string> argv = {bin_ + "/psql",        "-X", "-q",     "-h", "127.0.0.1",      "-p",
+                                     std::to_string(port_), "-U", "tester", "-v", "ON_ERROR_STOP=1"};
     argv.insert(argv.end(), args.begin(), args.end());
     return runCommand(argv, timeoutMs, stdinFile);
 }
 
 void PostgresServer::createDatabase(const std::string& name) const {
-    auto r = psql({"-d", "postgres", "-c", "CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE template0"});
+    auto r =
+        psql({"-d", "postgres", "-c", "CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE template0"});
     if (r.exitCode != 0)
         throw std::runtime_error("creating database " + name + ": " + r.output);
 }
@@ -355,6 +366,8 @@ PostgresServer& sharedPostgres() {
     return s;
 }
 
-void stopSharedPostgres() { sharedServer().stop(); }
+void stopSharedPostgres() {
+    sharedServer().stop();
+}
 
 } // namespace platform::db::testing

@@ -25,7 +25,7 @@ private:
 };
 
 struct CommandResult {
-    int exitCode = -1; // -1: did not end in time (killed) or could not start
+    int exitCode = -1;  // -1: did not end in time (killed) or could not start
     std::string output; // stdout and stderr together
 };
 // Runs argv[0] (a path) with an argument vector, stdin from `stdinFile` (or /dev/null), and waits at
