@@ -138,9 +138,10 @@ TEST_F(TcpServerTest, TracesTheLinkWithItsOwnTexts) {
           "GenIPS.Accept, In, " + at, "GenIPS.Accept, Notify(ciConnected), " + at,
           "GenIPS.URM, Generate(Read), " + at + ", Sz:5", "GenIPS.TRead, Event, " + at + ", Sz:5",
           "GenIPS.Send, In, " + at + ", Sz:3", "GenIPS.TSend(I), Send, " + at + ", DSz:7, SSz:7",
-          "GenIPS.ClientDisconnect, Notify(ciDisconnected), " + at, "GenIPS.TSend(P), Purge, " + at,
-          "GenIPS.TSend(P), Purge.Actioned, " + at})
+          "GenIPS.ClientDisconnect, Notify(ciDisconnected), " + at, "GenIPS.TSend(P), Purge.Actioned, " + at})
         EXPECT_EQ(traces.count(t), 1u) << t;
+    // A purge waits while the read thread still hands on a message of the connection.
+    EXPECT_GE(traces.count("GenIPS.TSend(P), Purge, " + at), 1u);
 }
 
 TEST_F(TcpServerTest, PortInUseFailsWith7006) {

@@ -246,3 +246,13 @@ TEST(RecordWalk, CallObjectThatCannotBeReadIsSkippedByItsLength) {
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_EQ(traces[0].rfind("\"IQDXProcessClientCallInfo:\"", 0), 0u) << traces[0];
 }
+
+TEST(RecordWalk, AMessageAboveTheFrameLimitIsRefusedWhole) {
+    std::string msg(10'485'761, '\0');
+    const std::string conf = Bytes(1, 1, 1, 12);
+    msg.replace(0, conf.size(), conf);
+    Walk w(msg);
+    EXPECT_TRUE(w.records.empty());
+    EXPECT_EQ(w.result.End, TWalkEnd::TooLarge);
+    EXPECT_EQ(w.traces.size(), 1u);
+}
