@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -203,7 +204,8 @@ void TraceCapabilities(const TAddrObjNode* a) {
 }
 
 uint32_t TVelTAPIEnvironment::DiscoverLine(uint32_t d) {
-    auto* line = new (std::nothrow) TLineObjNode(static_cast<int32_t>(d));
+    std::unique_ptr<TLineObjNode> owned(new (std::nothrow) TLineObjNode(static_cast<int32_t>(d)));
+    TLineObjNode* line = owned.get();
     if (!line) {
         trace::text("TLineObjNode [LINEERR_NOMEM]");
         return LINEERR_NOMEM;
@@ -213,7 +215,6 @@ uint32_t TVelTAPIEnvironment::DiscoverLine(uint32_t d) {
                                                &line->apiVersion, &ext);
     if (r != 0) {
         trace::hex("lineNegotiateAPIVersion [FAILURE]", r);
-        delete line;
         return 0;
     }
     std::memcpy(line->extensionId, &ext, sizeof line->extensionId);
@@ -228,14 +229,12 @@ uint32_t TVelTAPIEnvironment::DiscoverLine(uint32_t d) {
     CapsBuffer<LINEDEVCAPS> buffer;
     if (!buffer.allocate(kDevCapsFirstGuess)) {
         trace::text("lineGetDevCaps [LINEERR_NOMEM]");
-        delete line;
         return LINEERR_NOMEM;
     }
     while (true) {
         r = tapi::lineGetDevCapsA(usageHandle, d, line->apiVersion, 0, buffer.caps);
         if (r != 0 && r != LINEERR_STRUCTURETOOSMALL) {
             trace::hex("lineGetDevCaps [FAILURE]", r);
-            delete line;
             return 0;
         }
         if (buffer.caps->dwNeededSize <= buffer.caps->dwTotalSize && r == 0)
@@ -244,12 +243,10 @@ uint32_t TVelTAPIEnvironment::DiscoverLine(uint32_t d) {
         if (needed <= buffer.caps->dwTotalSize) {
             // Too small by the library's word, yet it names no larger size: nothing to read.
             trace::hex("lineGetDevCaps [FAILURE]", r);
-            delete line;
             return 0;
         }
         if (!buffer.allocate(needed)) {
             trace::text("lineGetDevCaps [LINEERR_NOMEM]");
-            delete line;
             return LINEERR_NOMEM;
         }
     }
@@ -284,25 +281,27 @@ uint32_t TVelTAPIEnvironment::DiscoverLine(uint32_t d) {
     std::free(buffer.caps);
     buffer.caps = nullptr;
 
-    for (uint32_t a = 0; a < numAddresses; ++a) {
-        if (discoverAddress(line, a) == LINEERR_NOMEM) {
-            freeLine(line);
-            return LINEERR_NOMEM;
+    // Until the line is in the list, no name-map entry may outlive it (also on an exception).
+    struct Unentered {
+        TLineList& lines;
+        TLineObjNode* line;
+        ~Unentered() {
+            if (line)
+                lines.forgetLine(line);
         }
+    } unentered{lines, line};
+    for (uint32_t a = 0; a < numAddresses; ++a) {
+        if (discoverAddress(line, a) == LINEERR_NOMEM)
+            return LINEERR_NOMEM;
     }
-    lines.append(line);
+    unentered.line = nullptr;
+    lines.append(owned.release());
     return 0;
 }
 
-void TVelTAPIEnvironment::freeLine(TLineObjNode* line) {
-    lines.forgetLine(line);
-    if (lines.IndexOf(line) >= 0)
-        lines.Remove(line);
-    delete line;
-}
-
 uint32_t TVelTAPIEnvironment::discoverAddress(TLineObjNode* line, uint32_t a) {
-    auto* address = new (std::nothrow) TAddrObjNode(line, static_cast<int32_t>(a));
+    std::unique_ptr<TAddrObjNode> owned(new (std::nothrow) TAddrObjNode(line, static_cast<int32_t>(a)));
+    TAddrObjNode* address = owned.get();
     if (!address) {
         trace::text("TAddrObjNode [LINEERR_NOMEM]");
         return LINEERR_NOMEM;
@@ -310,7 +309,6 @@ uint32_t TVelTAPIEnvironment::discoverAddress(TLineObjNode* line, uint32_t a) {
     CapsBuffer<LINEADDRESSCAPS> buffer;
     if (!buffer.allocate(kAddressCapsFirstGuess)) {
         trace::text("lineGetAddressCaps [LINEERR_NOMEM]");
-        delete address;
         return LINEERR_NOMEM;
     }
     uint32_t r = 0;
@@ -324,7 +322,6 @@ uint32_t TVelTAPIEnvironment::discoverAddress(TLineObjNode* line, uint32_t a) {
         }
         if (r != 0 && r != LINEERR_STRUCTURETOOSMALL) {
             trace::hex("lineGetAddressCaps [FAILURE]", r);
-            delete address;
             return 0;
         }
         if (r == 0 && buffer.caps->dwNeededSize <= buffer.caps->dwTotalSize)
@@ -332,12 +329,10 @@ uint32_t TVelTAPIEnvironment::discoverAddress(TLineObjNode* line, uint32_t a) {
         uint32_t needed = buffer.caps->dwNeededSize;
         if (needed <= buffer.caps->dwTotalSize) {
             trace::hex("lineGetAddressCaps [FAILURE]", r);
-            delete address;
             return 0;
         }
         if (!buffer.allocate(needed)) {
             trace::text("lineGetAddressCaps [LINEERR_NOMEM]");
-            delete address;
             return LINEERR_NOMEM;
         }
     }
@@ -413,10 +408,9 @@ uint32_t TVelTAPIEnvironment::discoverAddress(TLineObjNode* line, uint32_t a) {
             lines.addressNames.Insert(old->name, old);
         }
         trace::text("TAddrObjNode [LINEERR_NOMEM]");
-        delete address;
         return LINEERR_NOMEM;
     }
-    line->addresses.append(address);
+    line->addresses.append(owned.release());
     return 0;
 }
 

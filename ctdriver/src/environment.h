@@ -93,7 +93,6 @@ private:
     static void pumpAndSleep(uint64_t ms);
     uint32_t discoverAddress(TLineObjNode* line, uint32_t addressId);
     void endFailedLogin();
-    void freeLine(TLineObjNode* line);
 
     int32_t asyncMaskSet_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "driver_host.h"
 
 #include <atomic>
+#include <stdexcept>
 
 #include "platform/clock.h"
 #include "platform/loop.h"
@@ -288,6 +289,29 @@ TEST_F(DriverHost, FailedLoginLeavesTheDriverReadyForTheNext) {
     EXPECT_TRUE(g_received.environment.empty());
     EXPECT_EQ(login(*driver), 0);
     EXPECT_EQ(walk(), (std::vector<std::string>{"1000"}));
+}
+
+void throwOnNegotiation(const char* function, void*) {
+    if (std::strcmp(function, "lineNegotiateAPIVersion") == 0)
+        throw std::runtime_error("provider fault");
+}
+
+TEST_F(DriverHost, LoginThatFailsWithAnExceptionLeavesNoSessionBehind) {
+    addLine("A", {"1000"});
+    addLine("B", {"2000"});
+    tapisim_set_request_hook(throwOnNegotiation, nullptr);
+    EXPECT_EQ(login(*driver), -1);
+    tapisim_set_request_hook(nullptr, nullptr);
+    bool reported = false;
+    for (const auto& [level, text] : g_received.debug)
+        reported |= level == 4 && text.rfind("F:TAPIEnvironment: Exception:E0000001 C:0 D:", 0) == 0;
+    EXPECT_TRUE(reported) << g_received.dump();
+    EXPECT_EQ(driver->TTAPIIsLoggedIn(), 0);
+    EXPECT_EQ(countRequests("lineShutdown"), 1);
+    EXPECT_TRUE(g_received.environment.empty());
+
+    ASSERT_EQ(login(*driver), 0);
+    EXPECT_EQ(walk(), (std::vector<std::string>{"1000", "2000"}));
 }
 
 TEST_F(DriverHost, AnswersTheSameWithoutCallbacks) {
