@@ -579,14 +579,27 @@ int64_t Statement::executeBatch() {
     closeCursor();
     std::vector<std::vector<Value>> sets;
     sets.swap(s.batch);
-    s.rowsAffected = 0;
-    if (s.params.empty()) {
-        for (size_t i = 0; i < sets.size(); ++i) {
-            execute();
-            s.rowsAffected += std::max<int64_t>(rowsAffected(), 0);
+    // Arrays save round trips to a server; an in-process database runs the sets one by one faster.
+    if (s.params.empty() || s.conn->dbms == Dbms::SQLite) {
+        const std::vector<Param> kept = s.params;
+        int64_t total = 0;
+        try {
+            for (auto& set : sets) {
+                for (size_t j = 0; j < set.size(); ++j)
+                    s.params[j].value = std::move(set[j]);
+                execute();
+                total += std::max<int64_t>(s.rowsAffected, 0);
+            }
+        } catch (...) {
+            s.params = kept;
+            s.rowsAffected = -1;
+            throw;
         }
-        return s.rowsAffected;
+        s.params = kept;
+        s.rowsAffected = total;
+        return total;
     }
+    s.rowsAffected = 0;
     s.batch.swap(sets); // executeChunk reads them from there
     constexpr size_t kChunk = 1000;
     int64_t total = 0;
