@@ -123,7 +123,8 @@ public:
     int64_t execute(std::string_view sql, std::initializer_list<Value> params = {});
 
     // Outside a transaction every statement commits on its own. start turns that off until
-    // commit or rollback. Starting twice throws (SQLSTATE 25000).
+    // commit or rollback. Starting twice throws (SQLSTATE 25000). A commit that fails leaves the
+    // transaction open, to be rolled back; a rollback always ends it.
     void startTransaction();
     void commit();
     void rollback();
@@ -175,6 +176,7 @@ private:
 // A prepared statement. It can run any number of times: bind (again), execute, read.
 // Parameters are '?' (by position from 1) or ':Name' (by name, every occurrence, ignoring case).
 // A parameter that was never bound is NULL; bindings stay until replaced or cleared.
+// When its connection closes first, every call that needs the server throws (SQLSTATE 08003).
 class Statement {
 public:
     Statement(Connection& c, std::string_view sql);
