@@ -85,8 +85,12 @@ void TFilterAlignEdit::setTextAlignment(TAlignment a) {
                                                    : Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
-std::string TFilterAlignEdit::textValue() const { return fromQt(text()); }
-void TFilterAlignEdit::setTextValue(const std::string& text) { setText(toQt(text)); }
+std::string TFilterAlignEdit::textValue() const {
+    return fromQt(text());
+}
+void TFilterAlignEdit::setTextValue(const std::string& text) {
+    setText(toQt(text));
+}
 
 void TFilterAlignEdit::pasteText() {
     if (isReadOnly())

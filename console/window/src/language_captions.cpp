@@ -22,6 +22,8 @@ platform::ui::DialogCaptions dialogCaptions(Language l) {
     return c;
 }
 
-void applyDialogCaptions(Language language) { platform::ui::setDialogCaptions(dialogCaptions(language)); }
+void applyDialogCaptions(Language language) {
+    platform::ui::setDialogCaptions(dialogCaptions(language));
+}
 
 } // namespace console

@@ -12,9 +12,12 @@ bool isCallListKey(int key) {
 
 TListBoxNoPageUp::TListBoxNoPageUp(const std::string& name, QWidget* parent) : ListBox(name, parent) {}
 
-bool TListBoxNoPageUp::passKeyToList(const QKeyEvent& e) const { return !isCallListKey(e.key()); }
+bool TListBoxNoPageUp::passKeyToList(const QKeyEvent& e) const {
+    return !isCallListKey(e.key());
+}
 
-TColWidthChangeListBox::TColWidthChangeListBox(const std::string& name, QWidget* parent) : ListBox(name, parent) {
+TColWidthChangeListBox::TColWidthChangeListBox(const std::string& name, QWidget* parent)
+    : ListBox(name, parent) {
     setColumnLayout(std::max(1, width()));
     QScrollBar* bar = horizontalScrollBar();
     QObject::connect(bar, &QScrollBar::actionTriggered, this, [this](int action) {
@@ -39,7 +42,8 @@ TColWidthChangeListBox::TColWidthChangeListBox(const std::string& name, QWidget*
             break; // other scroll codes raise no event
         }
     });
-    QObject::connect(bar, &QScrollBar::sliderReleased, this, [this] { scrolled(THScrollType::hstThumbPosition); });
+    QObject::connect(bar, &QScrollBar::sliderReleased, this,
+                     [this] { scrolled(THScrollType::hstThumbPosition); });
     bar->installEventFilter(this);
 }
 

@@ -21,7 +21,8 @@ TNumericOnlyEdit::TNumericOnlyEdit(const std::string& name, QWidget* parent) : Q
 }
 
 bool TNumericOnlyEdit::isValid(unsigned char c) const {
-    return c < 32 || c > 125 || (c >= '0' && c <= '9') || (c == ' ' && allowSpace_) || (c == '.' && allowDot_);
+    return c < 32 || c > 125 || (c >= '0' && c <= '9') || (c == ' ' && allowSpace_) ||
+           (c == '.' && allowDot_);
 }
 
 std::string TNumericOnlyEdit::filtered(const std::string& text) const {
@@ -40,8 +41,12 @@ void TNumericOnlyEdit::setText(const QString& text) {
     QLineEdit::setText(toQt(filtered(fromQt(text))));
 }
 
-void TNumericOnlyEdit::setTextValue(const std::string& text) { setText(toQt(text)); }
-std::string TNumericOnlyEdit::textValue() const { return fromQt(text()); }
+void TNumericOnlyEdit::setTextValue(const std::string& text) {
+    setText(toQt(text));
+}
+std::string TNumericOnlyEdit::textValue() const {
+    return fromQt(text());
+}
 
 void TNumericOnlyEdit::pasteText() {
     if (charSet_ == TCharSets::csNumeric) {

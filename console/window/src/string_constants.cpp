@@ -9,8 +9,9 @@
 namespace console {
 
 namespace {
-constexpr std::array<std::string_view, kLanguageCount> kNames = {
-    "English", "French", "German", "Spanish", "Italian", "Danish", "Finnish", "Dutch", "Norwegian", "Swedish"};
+constexpr std::array<std::string_view, kLanguageCount> kNames = {"English",   "French", "German",  "Spanish",
+                                                                 "Italian",   "Danish", "Finnish", "Dutch",
+                                                                 "Norwegian", "Swedish"};
 
 Language gActive = Language::English;
 
@@ -58,7 +59,8 @@ const std::string& dialogText(DialogText which, Language language) {
         for (int w = 0; w < kDialogTextCount; ++w)
             for (int l = 0; l < kLanguageCount; ++l) {
                 const char* s = kDialogTextTable[w].texts[l];
-                t[static_cast<size_t>(w)][static_cast<size_t>(l)] = s && *s ? s : kDialogTextTable[w].texts[0];
+                t[static_cast<size_t>(w)][static_cast<size_t>(l)] =
+                    s && *s ? s : kDialogTextTable[w].texts[0];
             }
         return t;
     }();
@@ -131,6 +133,8 @@ void BuildMultiLineTexts() {
     strDUE_TO_REASON = cr + strDUE_TO_REASON + cr + cr;
 }
 
-Language activeLanguage() { return gActive; }
+Language activeLanguage() {
+    return gActive;
+}
 
 } // namespace console

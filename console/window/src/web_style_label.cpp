@@ -19,10 +19,16 @@ TWebStyleLabel::TWebStyleLabel(const std::string& name, QWidget* parent) : QLabe
     mouseOverFont_.underline = true;
 }
 
-void TWebStyleLabel::setCaption(const std::string& caption) { setText(platform::ui::toQt(caption)); }
-std::string TWebStyleLabel::caption() const { return platform::ui::fromQt(text()); }
+void TWebStyleLabel::setCaption(const std::string& caption) {
+    setText(platform::ui::toQt(caption));
+}
+std::string TWebStyleLabel::caption() const {
+    return platform::ui::fromQt(text());
+}
 
-QColor TWebStyleLabel::color() const { return palette().color(QPalette::Window); }
+QColor TWebStyleLabel::color() const {
+    return palette().color(QPalette::Window);
+}
 
 void TWebStyleLabel::setColor(const QColor& c) {
     QPalette p = palette();
@@ -31,7 +37,9 @@ void TWebStyleLabel::setColor(const QColor& c) {
     normalColor_ = c;
 }
 
-QColor TWebStyleLabel::fontColor() const { return palette().color(QPalette::WindowText); }
+QColor TWebStyleLabel::fontColor() const {
+    return palette().color(QPalette::WindowText);
+}
 
 void TWebStyleLabel::setFontColor(const QColor& c) {
     QPalette p = palette();

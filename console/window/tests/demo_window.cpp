@@ -60,14 +60,17 @@ QWidget* callPanel(QWidget* parent) {
         p.drawPolygon(tri);
         p.setPen(p.pen().color() == Qt::transparent ? Qt::black : p.pen().color());
         p.setPen(QPalette().color(QPalette::Text));
-        const std::string cells[] = {call->caller, call->number, call->queue, std::to_string(call->waiting) + "s"};
+        const std::string cells[] = {call->caller, call->number, call->queue,
+                                     std::to_string(call->waiting) + "s"};
         for (int s = 0; s < 4; ++s) {
-            QRect cell(rect.left() + header->sectionLeft(s) + 4, rect.top(), header->sectionWidth(s) - 8, rect.height());
+            QRect cell(rect.left() + header->sectionLeft(s) + 4, rect.top(), header->sectionWidth(s) - 8,
+                       rect.height());
             const QString text = p.fontMetrics().elidedText(toQt(cells[s]), Qt::ElideRight, cell.width());
             p.drawText(cell, int(Qt::AlignVCenter | (s == 3 ? Qt::AlignRight : Qt::AlignLeft)), text);
         }
     };
-    QObject::connect(header, &QHeaderView::sectionResized, list->viewport(), [list] { list->viewport()->update(); });
+    QObject::connect(header, &QHeaderView::sectionResized, list->viewport(),
+                     [list] { list->viewport()->update(); });
     list->setItemIndex(1);
     layout->addWidget(header);
     layout->addWidget(list);
@@ -105,8 +108,9 @@ QWidget* directoryPanel(QWidget* parent) {
     auto* blf = new TColWidthChangeListBox("BLFList", panel);
     blf->setListStyle(ListBoxStyle::OwnerDrawFixed);
     blf->setItemHeight(18);
-    const char* people[] = {"Adams 2101", "Baker 2102", "Clark 2103", "Davis 2104", "Evans 2105", "Fox 2106",
-                            "Green 2107", "Hill 2108", "Irwin 2109", "Jones 2110", "King 2111", "Lewis 2112"};
+    const char* people[] = {"Adams 2101", "Baker 2102", "Clark 2103", "Davis 2104",
+                            "Evans 2105", "Fox 2106",   "Green 2107", "Hill 2108",
+                            "Irwin 2109", "Jones 2110", "King 2111",  "Lewis 2112"};
     for (const char* p : people)
         blf->addItem(p);
     blf->onDrawItem = [blf](QPainter& p, int index, const QRect& rect, ListItemState) {

@@ -49,7 +49,8 @@ TEST(FilterAlignEdit, ValidCharsAcceptExactlyTheListedCharacters) {
     edit.setValidChars("[0..9,(,), ,-,+,.,#,*]");
     const std::string allowed = "0123456789() -+.#*";
     for (int c = 0; c < 256; ++c)
-        EXPECT_EQ(edit.accepts(static_cast<unsigned char>(c)), allowed.find(static_cast<char>(c)) != std::string::npos)
+        EXPECT_EQ(edit.accepts(static_cast<unsigned char>(c)),
+                  allowed.find(static_cast<char>(c)) != std::string::npos)
             << c;
     typeBytes(&edit, printable());
     EXPECT_EQ(edit.textValue(), " #()*+-.0123456789");
@@ -69,8 +70,8 @@ TEST(FilterAlignEdit, ValidCharsFormsAndTheirEffect) {
         {"[]", "[]", "a1 !z", "a1 !z"},
         {"", "", "a1 !z", "a1 !z"},
         {"[a..c,x]", "[a..c,x]", "abcdxyz", "abcx"},
-        {"[',,.]", "[',,.]", "a,.b", ",."},   // a quoted comma and a single point
-        {"[9..0]", "[9..0]", "5a", "5"},      // a range written backwards
+        {"[',,.]", "[',,.]", "a,.b", ",."}, // a quoted comma and a single point
+        {"[9..0]", "[9..0]", "5a", "5"},    // a range written backwards
         {"[0..9", "Format is invalid[0..9", "5a", "5a"},
     };
     for (const auto& c : cases) {
@@ -172,12 +173,15 @@ TEST(NumericOnlyEdit, TypedCharactersFollowTheAllowFlags) {
     }
     TNumericOnlyEdit edit("Edit");
     edit.setBeepOnInvalid(true);
-    typeBytes(&edit, "x~\xe9" "5");
-    EXPECT_EQ(edit.textValue(), "~\xe9" "5"); // codes above 125 count as valid
+    typeBytes(&edit, "x~\xe9"
+                     "5");
+    EXPECT_EQ(edit.textValue(), "~\xe9"
+                                "5"); // codes above 125 count as valid
     EXPECT_EQ(edit.beeps(), 1);
     edit.setCharSet(TNumericOnlyEdit::TCharSets::csAlphaNumeric);
     typeBytes(&edit, "ab");
-    EXPECT_EQ(edit.textValue(), "~\xe9" "5ab");
+    EXPECT_EQ(edit.textValue(), "~\xe9"
+                                "5ab");
 }
 
 TEST(NumericOnlyEdit, SetTextAndPasteKeepOnlyValidCharacters) {

@@ -8,8 +8,9 @@ TEST(StringConstants, DefaultLanguageChoosesByNameIgnoringCaseAndFallsBackToEngl
     struct Case {
         std::optional<std::string> setting;
         Language expected;
-    } cases[] = {{std::nullopt, Language::English}, {"french", Language::French}, {"FRENCH", Language::French},
-                 {"German", Language::German},      {"Klingon", Language::English}, {"", Language::English},
+    } cases[] = {{std::nullopt, Language::English}, {"french", Language::French},
+                 {"FRENCH", Language::French},      {"German", Language::German},
+                 {"Klingon", Language::English},    {"", Language::English},
                  {"Swedish", Language::Swedish}};
     for (const auto& c : cases) {
         StringConstantsForm form;
@@ -48,14 +49,18 @@ TEST(StringConstants, MultiLineTextsAreJoinedInEveryLanguage) {
         EXPECT_EQ(strMSG_FAILED_CONNECTION_A, a + "\r" + a1) << l;
         EXPECT_EQ(strMSG_FAILED_CONNECTION_A1, a1); // the second half keeps its own text
         const std::string c = StringConstantsForm::tableText("strMSG_FAILED_CONNECTION_C", language);
-        EXPECT_EQ(strMSG_FAILED_CONNECTION_C, c + "\r\r" + strMSG_FAILED_CONNECTION_C1 + "\r" + strMSG_FAILED_CONNECTION_C2);
-        EXPECT_EQ(strMSG_FAILED_LOGIN_B, std::string(StringConstantsForm::tableText("strMSG_FAILED_LOGIN_B", language)) +
-                                             "\r" + strMSG_FAILED_LOGIN_B1);
+        EXPECT_EQ(strMSG_FAILED_CONNECTION_C,
+                  c + "\r\r" + strMSG_FAILED_CONNECTION_C1 + "\r" + strMSG_FAILED_CONNECTION_C2);
+        EXPECT_EQ(strMSG_FAILED_LOGIN_B,
+                  std::string(StringConstantsForm::tableText("strMSG_FAILED_LOGIN_B", language)) + "\r" +
+                      strMSG_FAILED_LOGIN_B1);
         const std::string due = StringConstantsForm::tableText("strDUE_TO_REASON", language);
         EXPECT_EQ(strDUE_TO_REASON, "\r" + due + "\r\r");
-        for (const char* id : {"strMSG_READY_STATUS_A", "strMSG_CNT_HDR_FAILURE_A", "strMSG_CNT_NMB_FAILURE_A",
-                               "strMSG_CNT_INF_FAILURE_A", "strMSG_IVD_EXTN_NUMBER_A"})
-            EXPECT_EQ(*StringConstantsForm::find(id), std::string(StringConstantsForm::tableText(id, language)) + "\r")
+        for (const char* id :
+             {"strMSG_READY_STATUS_A", "strMSG_CNT_HDR_FAILURE_A", "strMSG_CNT_NMB_FAILURE_A",
+              "strMSG_CNT_INF_FAILURE_A", "strMSG_IVD_EXTN_NUMBER_A"})
+            EXPECT_EQ(*StringConstantsForm::find(id),
+                      std::string(StringConstantsForm::tableText(id, language)) + "\r")
                 << id;
     }
     // Going back to English does not join twice.
@@ -72,7 +77,8 @@ TEST(StringConstants, TableIsCompleteAndTranslationsAreEightBit) {
     EXPECT_EQ(StringConstantsForm::find("strABOUT"), &strABOUT);
     // French and German texts hold Windows-1252 letters, never UTF-8 sequences.
     form.setActiveLanguage(Language::French);
-    EXPECT_EQ(dialogText(DialogText::Retry, Language::French), "R\xe9" "essayer");
+    EXPECT_EQ(dialogText(DialogText::Retry, Language::French), "R\xe9"
+                                                               "essayer");
     EXPECT_EQ(dialogText(DialogText::Yes, Language::Spanish), "S\xed");
     EXPECT_EQ(dialogText(DialogText::No, Language::English), "No");
     EXPECT_EQ(dialogText(DialogText::YesToAll, Language::German), "Ja f\xfcr alle");
@@ -80,8 +86,9 @@ TEST(StringConstants, TableIsCompleteAndTranslationsAreEightBit) {
 
 TEST(StringConstants, TranslationsKeepTheBlanksThatJoinedTextsRelyOn) {
     StringConstantsForm form;
-    const std::string english[] = {"strA_PRIMARY_SERVER", "strABOUT", "strCANNOT_BE_LOCATED", "strIS_LOGGED_IN_AT",
-                                   "strMSG_FAILED_CONNECTION_A1", "strSECONDS", "strYOUR_EXTENSION"};
+    const std::string english[] = {
+        "strA_PRIMARY_SERVER",         "strABOUT",   "strCANNOT_BE_LOCATED", "strIS_LOGGED_IN_AT",
+        "strMSG_FAILED_CONNECTION_A1", "strSECONDS", "strYOUR_EXTENSION"};
     int checked = 0;
     for (int l = 2; l <= kLanguageCount; ++l) {
         const auto language = static_cast<Language>(l);
@@ -98,7 +105,8 @@ TEST(StringConstants, TranslationsKeepTheBlanksThatJoinedTextsRelyOn) {
         EXPECT_EQ(strHAS_COME_BACK_ONLINE.front(), '"') << l;
         EXPECT_EQ(strYOUR_PRIMARY_SERVER.back(), '"') << l;
         EXPECT_NE(strUNABLE_TO_ANSWER_CALL, "Unable to answer call.") << l;
-        EXPECT_EQ(strCALLS_NO_LONGER_APPEAR, "If you continue calls will no longer appear in the queue(s).") << l;
+        EXPECT_EQ(strCALLS_NO_LONGER_APPEAR, "If you continue calls will no longer appear in the queue(s).")
+            << l;
     }
     EXPECT_EQ(checked, 9 * 7);
 }

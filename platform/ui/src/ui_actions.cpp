@@ -15,8 +15,12 @@ Action::Action(const std::string& name, QObject* parent) : QAction(parent) {
     });
 }
 
-void Action::setCaption(const std::string& caption) { setText(toQt(caption)); }
-std::string Action::caption() const { return fromQt(text()); }
+void Action::setCaption(const std::string& caption) {
+    setText(toQt(caption));
+}
+std::string Action::caption() const {
+    return fromQt(text());
+}
 void Action::setHint(const std::string& hint) {
     setToolTip(toQt(hint));
     setStatusTip(toQt(hint));
@@ -37,7 +41,8 @@ bool Action::execute() {
 
 ActionList::ActionList(QObject* owner) : QObject(owner) {}
 
-Action* ActionList::add(const std::string& name, const std::string& caption, std::function<void(Action&)> onExecute) {
+Action* ActionList::add(const std::string& name, const std::string& caption,
+                        std::function<void(Action&)> onExecute) {
     auto* a = new Action(name, this);
     a->setCaption(caption);
     a->onExecute = std::move(onExecute);

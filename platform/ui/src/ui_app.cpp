@@ -121,8 +121,12 @@ bool HelpFolder::open(const std::filesystem::path& page) {
     return true;
 }
 
-bool HelpFolder::showContext(int context) { return open(pageFor(context)); }
-bool HelpFolder::showContents() { return open(pageFor(0)); }
+bool HelpFolder::showContext(int context) {
+    return open(pageFor(context));
+}
+bool HelpFolder::showContents() {
+    return open(pageFor(0));
+}
 
 bool HelpFolder::showKeywordSearch() {
     std::error_code ec;
@@ -140,10 +144,16 @@ std::optional<DragRequest> gDrag;
 std::function<bool(const DragRequest&)> gRunner;
 } // namespace
 
-void setDragRunner(std::function<bool(const DragRequest&)> runner) { gRunner = std::move(runner); }
+void setDragRunner(std::function<bool(const DragRequest&)> runner) {
+    gRunner = std::move(runner);
+}
 
-const std::any* currentDragPayload() { return gDrag ? &gDrag->payload : nullptr; }
-const DragRequest* currentDrag() { return gDrag ? &*gDrag : nullptr; }
+const std::any* currentDragPayload() {
+    return gDrag ? &gDrag->payload : nullptr;
+}
+const DragRequest* currentDrag() {
+    return gDrag ? &*gDrag : nullptr;
+}
 
 bool startDrag(DragRequest request) {
     if (gDrag)

@@ -3,8 +3,8 @@
 #include "platform/ui_text.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -62,7 +62,8 @@ int nextPage(const QTabWidget& w, int from, int step, bool wrap) {
 } // namespace
 
 void PageControl::keyPressEvent(QKeyEvent* e) {
-    const bool ctrlTab = (e->modifiers() & Qt::ControlModifier) && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab);
+    const bool ctrlTab =
+        (e->modifiers() & Qt::ControlModifier) && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab);
     if (ctrlTab && count() > 1) {
         const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
         const int to = nextPage(*this, currentIndex(), back ? -1 : 1, true);
@@ -213,7 +214,8 @@ void StatusBar::setPanelText(int index, const std::string& text) {
 }
 
 std::string StatusBar::panelText(int index) const {
-    return index >= 0 && index < panelCount() ? fromQt(panels_[static_cast<size_t>(index)]->text()) : std::string();
+    return index >= 0 && index < panelCount() ? fromQt(panels_[static_cast<size_t>(index)]->text())
+                                              : std::string();
 }
 
 void StatusBar::setPanelWidth(int index, int width) {
@@ -296,6 +298,8 @@ void DateTimePicker::setDateTimeValue(TDateTime value) {
         setTime(v.time());
 }
 
-TDateTime DateTimePicker::dateTimeValue() const { return fromQDateTime(dateTime()); }
+TDateTime DateTimePicker::dateTimeValue() const {
+    return fromQDateTime(dateTime());
+}
 
 } // namespace platform::ui

@@ -13,15 +13,21 @@ ColourAnswerer gColour;
 OpenFileAnswerer gOpenFile;
 } // namespace
 
-QColor toQColor(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+QColor toQColor(uint32_t c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
 
 uint32_t fromQColor(const QColor& c) {
     return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
            static_cast<uint32_t>(c.blue()) << 16;
 }
 
-void setColourAnswerer(ColourAnswerer answerer) { gColour = std::move(answerer); }
-void setOpenFileAnswerer(OpenFileAnswerer answerer) { gOpenFile = std::move(answerer); }
+void setColourAnswerer(ColourAnswerer answerer) {
+    gColour = std::move(answerer);
+}
+void setOpenFileAnswerer(OpenFileAnswerer answerer) {
+    gOpenFile = std::move(answerer);
+}
 
 std::optional<uint32_t> chooseColour(ColourRequest& request) {
     if (gColour)
@@ -29,7 +35,8 @@ std::optional<uint32_t> chooseColour(ColourRequest& request) {
     QColorDialog dialog(toQColor(request.initial), request.parent);
     dialog.setObjectName(QStringLiteral("ColorDialog"));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
-    for (int i = 0; i < static_cast<int>(request.customColours.size()) && i < QColorDialog::customCount(); ++i)
+    for (int i = 0; i < static_cast<int>(request.customColours.size()) && i < QColorDialog::customCount();
+         ++i)
         QColorDialog::setCustomColor(i, toQColor(request.customColours[static_cast<size_t>(i)]));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -76,7 +83,8 @@ std::optional<std::string> chooseOpenFile(const OpenFileRequest& request) {
     if (gOpenFile) {
         chosen = gOpenFile(request);
     } else {
-        QFileDialog dialog(request.parent, toQt(request.title), toQt(request.initialDir), toQt(qtFilter(request.filter)));
+        QFileDialog dialog(request.parent, toQt(request.title), toQt(request.initialDir),
+                           toQt(qtFilter(request.filter)));
         dialog.setObjectName(QStringLiteral("OpenDialog"));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::ExistingFile);

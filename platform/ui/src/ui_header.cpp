@@ -115,8 +115,8 @@ void HeaderControl::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void HeaderControl::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-    if (logicalIndex >= 0 && logicalIndex < sectionCount() && sections_[static_cast<size_t>(logicalIndex)].ownerDraw &&
-        onDrawSection) {
+    if (logicalIndex >= 0 && logicalIndex < sectionCount() &&
+        sections_[static_cast<size_t>(logicalIndex)].ownerDraw && onDrawSection) {
         painter->save();
         onDrawSection(*painter, logicalIndex, rect, logicalIndex == pressed_ && tracking_ < 0);
         painter->restore();

@@ -122,7 +122,8 @@ bool firstDelivery(QObject* watched) {
 
 bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
-    if (!enabled_ || !handler_ || (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride))
+    if (!enabled_ || !handler_ ||
+        (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride))
         return false;
     if (!watched->isWidgetType() || !firstDelivery(watched))
         return false;

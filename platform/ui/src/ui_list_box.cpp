@@ -17,7 +17,8 @@ class ListBox::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(ListBox& list) : QStyledItemDelegate(&list), list_(list) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         if (list_.style_ == ListBoxStyle::Standard || !list_.onDrawItem) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
@@ -27,7 +28,8 @@ public:
         state.focused = option.state & QStyle::State_HasFocus;
         painter->save();
         painter->fillRect(option.rect, state.selected ? option.palette.highlight() : option.palette.base());
-        painter->setPen(state.selected ? option.palette.highlightedText().color() : option.palette.text().color());
+        painter->setPen(state.selected ? option.palette.highlightedText().color()
+                                       : option.palette.text().color());
         list_.onDrawItem(*painter, index.row(), option.rect, state);
         painter->restore();
     }
@@ -36,7 +38,8 @@ public:
         int h = list_.itemHeight_;
         if (list_.style_ == ListBoxStyle::OwnerDrawVariable && list_.onMeasureItem)
             h = list_.onMeasureItem(index.row());
-        int w = list_.columnWidth_ > 0 ? list_.columnWidth_ : QStyledItemDelegate::sizeHint(option, index).width();
+        int w = list_.columnWidth_ > 0 ? list_.columnWidth_
+                                       : QStyledItemDelegate::sizeHint(option, index).width();
         return QSize(w, h);
     }
 
@@ -44,7 +47,8 @@ private:
     ListBox& list_;
 };
 
-ListBox::ListBox(const std::string& name, QWidget* parent) : QListWidget(parent), delegate_(new Delegate(*this)) {
+ListBox::ListBox(const std::string& name, QWidget* parent)
+    : QListWidget(parent), delegate_(new Delegate(*this)) {
     setObjectName(toQt(name));
     setItemDelegate(delegate_);
     setUniformItemSizes(false);
@@ -91,7 +95,9 @@ void ListBox::insertItem(int index, const std::string& text, void* object) {
     QListWidget::insertItem(index, item);
 }
 
-void ListBox::deleteItem(int index) { delete takeItem(index); }
+void ListBox::deleteItem(int index) {
+    delete takeItem(index);
+}
 
 std::string ListBox::itemText(int index) const {
     const QListWidgetItem* i = item(index);
@@ -120,7 +126,9 @@ int ListBox::indexOfObject(const void* object) const {
     return -1;
 }
 
-int ListBox::itemIndex() const { return currentRow(); }
+int ListBox::itemIndex() const {
+    return currentRow();
+}
 
 void ListBox::setItemIndex(int index) {
     if (index < 0 || index >= count()) {
@@ -175,7 +183,9 @@ void ListBox::endUpdate() {
     }
 }
 
-bool ListBox::passKeyToList(const QKeyEvent&) const { return true; }
+bool ListBox::passKeyToList(const QKeyEvent&) const {
+    return true;
+}
 
 void ListBox::keyPressEvent(QKeyEvent* e) {
     if (onKeyDown && onKeyDown(*e)) {

@@ -29,7 +29,8 @@ std::vector<ButtonSpec> buttonsOf(MessageButtons b) {
         return {{ModalResult::Ok, &c.ok, QMessageBox::AcceptRole},
                 {ModalResult::Cancel, &c.cancel, QMessageBox::RejectRole}};
     case MessageButtons::YesNo:
-        return {{ModalResult::Yes, &c.yes, QMessageBox::YesRole}, {ModalResult::No, &c.no, QMessageBox::NoRole}};
+        return {{ModalResult::Yes, &c.yes, QMessageBox::YesRole},
+                {ModalResult::No, &c.no, QMessageBox::NoRole}};
     case MessageButtons::YesNoCancel:
         return {{ModalResult::Yes, &c.yes, QMessageBox::YesRole},
                 {ModalResult::No, &c.no, QMessageBox::NoRole},
@@ -66,10 +67,16 @@ QString textOf(const std::string& bytes) {
 }
 } // namespace
 
-void setDialogCaptions(const DialogCaptions& captions) { gCaptions = captions; }
-const DialogCaptions& dialogCaptions() { return gCaptions; }
+void setDialogCaptions(const DialogCaptions& captions) {
+    gCaptions = captions;
+}
+const DialogCaptions& dialogCaptions() {
+    return gCaptions;
+}
 
-void setMessageAnswerer(MessageAnswerer answerer) { gAnswerer = std::move(answerer); }
+void setMessageAnswerer(MessageAnswerer answerer) {
+    gAnswerer = std::move(answerer);
+}
 
 ModalResult showMessage(const MessageRequest& request) {
     MessageRequest r = request;
@@ -97,10 +104,10 @@ ModalResult showMessage(const MessageRequest& request) {
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowTitle(toQt(r.caption));
     box.setText(textOf(r.text));
-    box.setIcon(r.kind == MessageKind::Information    ? QMessageBox::Information
-                : r.kind == MessageKind::Warning      ? QMessageBox::Warning
-                : r.kind == MessageKind::Error        ? QMessageBox::Critical
-                                                      : QMessageBox::Question);
+    box.setIcon(r.kind == MessageKind::Information ? QMessageBox::Information
+                : r.kind == MessageKind::Warning   ? QMessageBox::Warning
+                : r.kind == MessageKind::Error     ? QMessageBox::Critical
+                                                   : QMessageBox::Question);
     std::vector<std::pair<QAbstractButton*, ModalResult>> made;
     for (const auto& spec : buttonsOf(r.buttons)) {
         QPushButton* b = box.addButton(toQt(*spec.caption), spec.role);
@@ -125,7 +132,8 @@ void showWarning(const std::string& text, const std::string& caption, QWidget* p
 
 ModalResult askYesNo(const std::string& text, ModalResult defaultButton, const std::string& caption,
                      QWidget* parent) {
-    return showMessage({MessageKind::Confirmation, MessageButtons::YesNo, caption, text, defaultButton, parent});
+    return showMessage(
+        {MessageKind::Confirmation, MessageButtons::YesNo, caption, text, defaultButton, parent});
 }
 
 ModalResult askYesNoCancel(const std::string& text, ModalResult defaultButton, const std::string& caption,
@@ -136,14 +144,17 @@ ModalResult askYesNoCancel(const std::string& text, ModalResult defaultButton, c
 
 ModalResult askOkCancel(const std::string& text, ModalResult defaultButton, const std::string& caption,
                         QWidget* parent) {
-    return showMessage({MessageKind::Confirmation, MessageButtons::OkCancel, caption, text, defaultButton, parent});
+    return showMessage(
+        {MessageKind::Confirmation, MessageButtons::OkCancel, caption, text, defaultButton, parent});
 }
 
 ScriptedAnswers::ScriptedAnswers() {
     setMessageAnswerer([this](const MessageRequest& r) { return answer(r); });
 }
 
-ScriptedAnswers::~ScriptedAnswers() { setMessageAnswerer(nullptr); }
+ScriptedAnswers::~ScriptedAnswers() {
+    setMessageAnswerer(nullptr);
+}
 
 void ScriptedAnswers::push(ModalResult answer, std::function<void(const MessageRequest&)> action) {
     answers_.emplace_back(answer, std::move(action));
@@ -178,6 +189,8 @@ void setHourglass(bool on) {
         QApplication::restoreOverrideCursor();
 }
 
-bool hourglass() { return gHourglass; }
+bool hourglass() {
+    return gHourglass;
+}
 
 } // namespace platform::ui

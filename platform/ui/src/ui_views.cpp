@@ -38,7 +38,8 @@ public:
         if (ownerCell_)
             return ownerCell_(row, column);
         const auto& cells = rows_[static_cast<size_t>(row)].cells;
-        return static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)] : std::string();
+        return static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)]
+                                                          : std::string();
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
@@ -118,6 +119,7 @@ public:
         if (allowed(to, command))
             QItemSelectionModel::select(selection, command);
     }
+
 private:
     bool allowed(int to, SelectionFlags command) {
         if (!view_.onSelectionChanging || command == NoUpdate)
@@ -130,7 +132,8 @@ private:
     ReportView& view_;
 };
 
-ReportView::ReportView(const std::string& name, QWidget* parent) : QTreeView(parent), model_(new Model(*this)) {
+ReportView::ReportView(const std::string& name, QWidget* parent)
+    : QTreeView(parent), model_(new Model(*this)) {
     setObjectName(toQt(name));
     setModel(model_);
     setSelectionModel(new Selection(model_, *this));
@@ -168,8 +171,12 @@ void ReportView::setColumns(const std::vector<ReportColumn>& columns) {
     }
 }
 
-int ReportView::columnCount() const { return static_cast<int>(model_->columns_.size()); }
-const ReportColumn& ReportView::column(int index) const { return model_->columns_.at(static_cast<size_t>(index)); }
+int ReportView::columnCount() const {
+    return static_cast<int>(model_->columns_.size());
+}
+const ReportColumn& ReportView::column(int index) const {
+    return model_->columns_.at(static_cast<size_t>(index));
+}
 
 void ReportView::setColumnCaption(int index, const std::string& caption) {
     if (index < 0 || index >= columnCount())
@@ -223,7 +230,9 @@ void ReportView::setCell(int row, int column, const std::string& text) {
     emit model_->dataChanged(i, i);
 }
 
-void* ReportView::rowObject(int row) const { return model_->object(row); }
+void* ReportView::rowObject(int row) const {
+    return model_->object(row);
+}
 
 int ReportView::rowOfObject(const void* object) const {
     for (int r = 0; r < rowCount(); ++r)
@@ -252,8 +261,12 @@ void ReportView::refreshRows() {
         emit model_->dataChanged(model_->index(0, 0), model_->index(rowCount() - 1, columnCount() - 1));
 }
 
-int ReportView::rowCount() const { return model_->rowCount(); }
-std::string ReportView::cell(int row, int column) const { return model_->cellText(row, column); }
+int ReportView::rowCount() const {
+    return model_->rowCount();
+}
+std::string ReportView::cell(int row, int column) const {
+    return model_->cellText(row, column);
+}
 
 int ReportView::selectedRow() const {
     const auto rows = selectionModel()->selectedRows();
@@ -321,16 +334,18 @@ Grid::Grid(const std::string& name, QWidget* parent) : QTableWidget(parent) {
             onSetEditText(item->row(), item->column(), fromQt(item->text()));
     });
     QObject::connect(this, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (onButtonClick && std::find(buttonColumns_.begin(), buttonColumns_.end(), column) != buttonColumns_.end())
+        if (onButtonClick &&
+            std::find(buttonColumns_.begin(), buttonColumns_.end(), column) != buttonColumns_.end())
             onButtonClick(row, column);
     });
-    QObject::connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column, int oldRow, int oldColumn) {
-        if (filling_ || !onSelectCell || row < 0 || onSelectCell(row, column))
-            return;
-        filling_ = true;
-        setCurrentCell(oldRow, oldColumn);
-        filling_ = false;
-    });
+    QObject::connect(this, &QTableWidget::currentCellChanged, this,
+                     [this](int row, int column, int oldRow, int oldColumn) {
+                         if (filling_ || !onSelectCell || row < 0 || onSelectCell(row, column))
+                             return;
+                         filling_ = true;
+                         setCurrentCell(oldRow, oldColumn);
+                         filling_ = false;
+                     });
 }
 
 void Grid::setSize(int rows, int columns) {
@@ -372,7 +387,9 @@ void Grid::setComboColumn(int column, const std::vector<std::string>& choices) {
     setItemDelegateForColumn(column, new ComboDelegate(this, choices));
 }
 
-void Grid::setButtonColumn(int column) { buttonColumns_.push_back(column); }
+void Grid::setButtonColumn(int column) {
+    buttonColumns_.push_back(column);
+}
 
 bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     if (std::find(buttonColumns_.begin(), buttonColumns_.end(), index.column()) != buttonColumns_.end())
@@ -402,13 +419,15 @@ TreeView::TreeView(const std::string& name, QWidget* parent) : QTreeWidget(paren
     setHeaderHidden(true);
     setColumnCount(1);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QObject::connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
-        if (onChange)
-            onChange(now);
-    });
+    QObject::connect(this, &QTreeWidget::currentItemChanged, this,
+                     [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
+                         if (onChange)
+                             onChange(now);
+                     });
 }
 
-QTreeWidgetItem* TreeView::addNode(QTreeWidgetItem* parent, const std::string& text, void* data, int imageIndex) {
+QTreeWidgetItem* TreeView::addNode(QTreeWidgetItem* parent, const std::string& text, void* data,
+                                   int imageIndex) {
     auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     node->setText(0, toQt(text));
     node->setData(0, kNodeDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
@@ -421,7 +440,9 @@ void* TreeView::nodeData(const QTreeWidgetItem* node) {
     return node ? reinterpret_cast<void*>(node->data(0, kNodeDataRole).value<quintptr>()) : nullptr;
 }
 
-std::string TreeView::nodeText(const QTreeWidgetItem* node) { return node ? fromQt(node->text(0)) : std::string(); }
+std::string TreeView::nodeText(const QTreeWidgetItem* node) {
+    return node ? fromQt(node->text(0)) : std::string();
+}
 
 void TreeView::setSelectedNode(QTreeWidgetItem* node) {
     setCurrentItem(node);

@@ -214,10 +214,12 @@ TEST(QtLoop, TwoLoopsInvokingOntoEachOtherDoNotDeadlock) {
     QtLoop loop;
     LoopThread worker("qt-invoke-peer");
     std::atomic<int> steps{0};
-    ASSERT_TRUE(worker.loop().invoke([&] {
-        ++steps;
-        EXPECT_TRUE(loop.invoke([&] { ++steps; }, 5s));
-    }, 5s));
+    ASSERT_TRUE(worker.loop().invoke(
+        [&] {
+            ++steps;
+            EXPECT_TRUE(loop.invoke([&] { ++steps; }, 5s));
+        },
+        5s));
     EXPECT_EQ(steps, 2);
 }
 

@@ -205,7 +205,8 @@ TEST(KeyFilter, SeesKeysBeforeTheFocusedControlAndBeforeShortcuts) {
     seen.clear();
     QTest::keyClick(edit, Qt::Key_F5);
     EXPECT_EQ(shortcutRuns, 1);
-    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](auto& k) { return k.type == KeyStroke::Type::Down; }), 1);
+    EXPECT_EQ(
+        std::count_if(seen.begin(), seen.end(), [](auto& k) { return k.type == KeyStroke::Type::Down; }), 1);
     eatF5 = true;
     QTest::keyClick(edit, Qt::Key_F5);
     EXPECT_EQ(shortcutRuns, 1);
@@ -229,11 +230,19 @@ TEST(KeyFilter, VirtualKeyCodes) {
         int key;
         Qt::KeyboardModifiers mods;
         int vk;
-    } cases[] = {{Qt::Key_PageUp, {}, 33},   {Qt::Key_Home, {}, 36},       {Qt::Key_F2, {}, 113},
-                 {Qt::Key_F12, {}, 123},     {Qt::Key_Pause, {}, 19},      {Qt::Key_Insert, {}, 45},
-                 {Qt::Key_5, Qt::KeypadModifier, 101}, {Qt::Key_Plus, Qt::KeypadModifier, 107},
-                 {Qt::Key_P, {}, 'P'},       {Qt::Key_7, {}, '7'},         {Qt::Key_NumLock, {}, 144},
-                 {Qt::Key_Enter, Qt::KeypadModifier, 13}, {Qt::Key_unknown, {}, 0}};
+    } cases[] = {{Qt::Key_PageUp, {}, 33},
+                 {Qt::Key_Home, {}, 36},
+                 {Qt::Key_F2, {}, 113},
+                 {Qt::Key_F12, {}, 123},
+                 {Qt::Key_Pause, {}, 19},
+                 {Qt::Key_Insert, {}, 45},
+                 {Qt::Key_5, Qt::KeypadModifier, 101},
+                 {Qt::Key_Plus, Qt::KeypadModifier, 107},
+                 {Qt::Key_P, {}, 'P'},
+                 {Qt::Key_7, {}, '7'},
+                 {Qt::Key_NumLock, {}, 144},
+                 {Qt::Key_Enter, Qt::KeypadModifier, 13},
+                 {Qt::Key_unknown, {}, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(toVirtualKey(c.key, c.mods), c.vk) << c.key;
 }
@@ -406,7 +415,9 @@ TEST(GridAndTree, EditsChoicesButtonsAndNodeData) {
     grid.setComboColumn(1, {"Ascending", "Descending"});
     grid.setButtonColumn(0);
     std::vector<std::string> edits;
-    grid.onSetEditText = [&](int r, int c, const std::string& t) { edits.push_back(std::to_string(r) + std::to_string(c) + t); };
+    grid.onSetEditText = [&](int r, int c, const std::string& t) {
+        edits.push_back(std::to_string(r) + std::to_string(c) + t);
+    };
     std::vector<int> buttons;
     grid.onButtonClick = [&](int r, int) { buttons.push_back(r); };
     grid.onCanEdit = [](int r, int) { return r != 2; };
@@ -416,7 +427,8 @@ TEST(GridAndTree, EditsChoicesButtonsAndNodeData) {
     EXPECT_TRUE(edits.empty()); // the program's own fill is not an edit
     grid.item(0, 0) ? grid.item(0, 0)->setText("Ext") : void();
     EXPECT_EQ(edits, (std::vector<std::string>{"00Ext"}));
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(1, 0)).center());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.model()->index(1, 0)).center());
     EXPECT_EQ(buttons, (std::vector<int>{1}));
     grid.setCell(2, 1, "Ascending");
     grid.QAbstractItemView::edit(grid.model()->index(2, 1));
@@ -474,8 +486,9 @@ TEST(Layout, SplitterStatusBarAndPickers) {
     auto drag = [&](int dx) {
         const QPoint start = handle->rect().center();
         QTest::mousePress(handle, Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(dx, 0)), handle->mapToGlobal(QPointF(start + QPoint(dx, 0))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(dx, 0)),
+                         handle->mapToGlobal(QPointF(start + QPoint(dx, 0))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(dx, 0));
     };
@@ -509,7 +522,8 @@ TEST(Dialogs, ColoursFiltersAndScriptedChoices) {
     EXPECT_EQ(toQColor(0x00FF0000), QColor(0, 0, 255));
     EXPECT_EQ(fromQColor(QColor(0, 128, 0)), 0x00008000u);
     EXPECT_EQ(qtFilter("Wave files (*.wav)|*.wav"), "Wave files (*.wav)");
-    EXPECT_EQ(qtFilter("Wave files|*.wav;*.wv|All files (*.*)|*.*"), "Wave files (*.wav *.wv);;All files (*.*)");
+    EXPECT_EQ(qtFilter("Wave files|*.wav;*.wv|All files (*.*)|*.*"),
+              "Wave files (*.wav *.wv);;All files (*.*)");
 
     OpenFileRequest seen;
     setOpenFileAnswerer([&](const OpenFileRequest& r) {

@@ -61,7 +61,8 @@ class ActionList : public QObject {
 public:
     explicit ActionList(QObject* owner);
 
-    Action* add(const std::string& name, const std::string& caption, std::function<void(Action&)> onExecute = {});
+    Action* add(const std::string& name, const std::string& caption,
+                std::function<void(Action&)> onExecute = {});
     Action* find(const std::string& name) const;
     const std::vector<Action*>& actions() const { return actions_; }
     void setGroupIndex(Action* action, int group);

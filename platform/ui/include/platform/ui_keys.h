@@ -15,9 +15,9 @@ namespace platform::ui {
 // Windows virtual-key codes of the keys the programs bind.
 namespace vk {
 constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Pause = 19, Capital = 20,
-              Escape = 27, Space = 32, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39,
-              Down = 40, Insert = 45, Delete = 46, Numpad0 = 96, Multiply = 106, Add = 107, Subtract = 109,
-              Decimal = 110, Divide = 111, F1 = 112, NumLock = 144, Scroll = 145;
+              Escape = 27, Space = 32, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38,
+              Right = 39, Down = 40, Insert = 45, Delete = 46, Numpad0 = 96, Multiply = 106, Add = 107,
+              Subtract = 109, Decimal = 110, Divide = 111, F1 = 112, NumLock = 144, Scroll = 145;
 }
 
 // The virtual-key code of a Qt key (with the keypad flag of its modifiers), or 0 when unknown.
@@ -27,12 +27,12 @@ int toVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 struct KeyStroke {
     enum class Type { Down, Up };
     Type type = Type::Down;
-    int virtualKey = 0;            // 0: a key without a code (its text may still matter)
+    int virtualKey = 0; // 0: a key without a code (its text may still matter)
     int qtKey = 0;
-    std::string text;              // the 8-bit character(s) the key types, if any
+    std::string text; // the 8-bit character(s) the key types, if any
     bool shift = false, control = false, alt = false;
-    bool autoRepeat = false;       // held down: a repeat, not a new press
-    QObject* target = nullptr;     // the control that has the focus
+    bool autoRepeat = false;   // held down: a repeat, not a new press
+    QObject* target = nullptr; // the control that has the focus
 };
 
 // Sees every key press and release of the application before the focused control and before

@@ -15,7 +15,16 @@ class QWidget;
 namespace platform::ui {
 
 // The results of modal windows and boxes, with the class library's values.
-enum class ModalResult : int { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+enum class ModalResult : int {
+    None = 0,
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7
+};
 
 enum class MessageKind { Information, Warning, Error, Confirmation };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -23,8 +32,8 @@ enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 struct MessageRequest {
     MessageKind kind = MessageKind::Information;
     MessageButtons buttons = MessageButtons::Ok;
-    std::string caption; // empty: the kind's title in the active language
-    std::string text;    // 8-bit text; CR (13) or LF breaks lines
+    std::string caption;                           // empty: the kind's title in the active language
+    std::string text;                              // 8-bit text; CR (13) or LF breaks lines
     ModalResult defaultButton = ModalResult::None; // None: the first button
     QWidget* parent = nullptr;
 };
@@ -78,7 +87,8 @@ private:
     struct Answer {
         ModalResult result;
         std::function<void(const MessageRequest&)> action;
-        Answer(ModalResult r, std::function<void(const MessageRequest&)> a = {}) : result(r), action(std::move(a)) {}
+        Answer(ModalResult r, std::function<void(const MessageRequest&)> a = {})
+            : result(r), action(std::move(a)) {}
     };
     ModalResult answer(const MessageRequest& request);
     std::deque<Answer> answers_;

@@ -94,8 +94,8 @@ public:
     // Clicking a cell of `column` calls onButtonClick instead of editing it.
     void setButtonColumn(int column);
 
-    std::function<bool(int row, int column)> onCanEdit;       // false refuses the edit
-    std::function<bool(int row, int column)> onSelectCell;    // false refuses the move
+    std::function<bool(int row, int column)> onCanEdit;    // false refuses the edit
+    std::function<bool(int row, int column)> onSelectCell; // false refuses the move
     std::function<void(int row, int column, const std::string& text)> onSetEditText;
     std::function<void(int row, int column)> onButtonClick;
     std::function<bool(QKeyEvent&)> onKeyDown;
@@ -118,7 +118,9 @@ public:
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const std::string& text, void* data = nullptr,
                              int imageIndex = -1);
     static void* nodeData(const QTreeWidgetItem* node);
-    template <class T> static T* nodeDataAs(const QTreeWidgetItem* node) { return static_cast<T*>(nodeData(node)); }
+    template <class T> static T* nodeDataAs(const QTreeWidgetItem* node) {
+        return static_cast<T*>(nodeData(node));
+    }
     static std::string nodeText(const QTreeWidgetItem* node);
     QTreeWidgetItem* selectedNode() const { return currentItem(); }
     void setSelectedNode(QTreeWidgetItem* node);

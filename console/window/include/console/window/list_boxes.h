@@ -26,7 +26,15 @@ protected:
     bool passKeyToList(const QKeyEvent& e) const override;
 };
 
-enum class THScrollType { hstColLeft, hstPageLeft, hstColRight, hstPageRight, hstThumbTrack, hstThumbPosition, hstEndScroll };
+enum class THScrollType {
+    hstColLeft,
+    hstPageLeft,
+    hstColRight,
+    hstPageRight,
+    hstThumbTrack,
+    hstThumbPosition,
+    hstEndScroll
+};
 
 // A multi-column list box: rows run down a column and on into the next one.
 class TColWidthChangeListBox : public platform::ui::ListBox {

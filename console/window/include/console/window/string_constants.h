@@ -15,7 +15,18 @@
 namespace console {
 
 // Numbered 1 to 10 in this order; English is the base language.
-enum class Language : int { English = 1, French, German, Spanish, Italian, Danish, Finnish, Dutch, Norwegian, Swedish };
+enum class Language : int {
+    English = 1,
+    French,
+    German,
+    Spanish,
+    Italian,
+    Danish,
+    Finnish,
+    Dutch,
+    Norwegian,
+    Swedish
+};
 inline constexpr int kLanguageCount = 10;
 
 // "English", "French", ... for languages 1..10.
@@ -24,7 +35,23 @@ std::string_view languageName(Language language);
 std::optional<Language> findLanguage(std::string_view name);
 
 // The captions of the standard message-box buttons and titles.
-enum class DialogText { Abort, All, Cancel, Confirm, Error, Help, Ignore, Information, No, NoToAll, Ok, Retry, Warning, Yes, YesToAll };
+enum class DialogText {
+    Abort,
+    All,
+    Cancel,
+    Confirm,
+    Error,
+    Help,
+    Ignore,
+    Information,
+    No,
+    NoToAll,
+    Ok,
+    Retry,
+    Warning,
+    Yes,
+    YesToAll
+};
 const std::string& dialogText(DialogText which, Language language);
 
 // The form that holds the table. While it exists the global texts hold the active language.
