@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 namespace platform::db::testing {
 namespace {
 
@@ -153,6 +155,19 @@ TEST_P(Statements, DateTimesRoundTrip) {
     find.execute();
     ASSERT_TRUE(find.next());
     EXPECT_EQ(find["n"].asInteger(), 2);
+}
+
+TEST_P(Statements, DateAndTimeColumnsKeepTheirPart) {
+    db_.execute("CREATE TABLE hours (id INTEGER, day DATE, start_time TIME)");
+    const TDateTime t = encodeDateTime({2023, 7, 14, 9, 45, 30, 0});
+    db_.execute("INSERT INTO hours (id, day, start_time) VALUES (?, ?, ?)",
+                {1, Value::dateTime(std::floor(t)), Value::dateTime(t - std::floor(t))});
+    Statement read(db_, "SELECT day, start_time FROM hours");
+    read.execute();
+    ASSERT_TRUE(read.next());
+    EXPECT_EQ(decodeDateTime(read["day"].asDateTime()), (DateTimeParts{2023, 7, 14, 0, 0, 0, 0}));
+    // A time of day is the fraction alone.
+    EXPECT_EQ(decodeDateTime(read["start_time"].asDateTime()), (DateTimeParts{1899, 12, 30, 9, 45, 30, 0}));
 }
 
 TEST_P(Statements, PreparedStatementsRunAgainWithNewValues) {
