@@ -549,7 +549,7 @@ public:
             rewriteKey(kDisplayNoNames, [&] { writeDisplayNames(*G_DisplayNoNamesList); });
         if (G_SecondarySortList)
             rewriteKey(kSecondarySort, [&] { writeSecondarySort(); });
-        rewriteKey(kQueueCallColours, [&] { writeQueueCallColours(); });
+        rewriteQueueCallColours();
         writeValuesOf(kPreferences, [&] {
             writeCustomColours();
             writeSorts();
@@ -713,9 +713,9 @@ private:
         if (!mayWrite(st.key, st.name, current))
             return;
         if (st.kind == Kind::Number)
-            reg_.writeDword(st.name, static_cast<uint32_t>(s_.*st.number));
+            writeDword(st.name, static_cast<uint32_t>(s_.*st.number));
         else
-            reg_.writeString(st.name, current);
+            writeText(st.name, current);
     }
 
     template <class Extra = void (*)()>
@@ -745,15 +745,69 @@ private:
         reg_.closeKey();
     }
 
-    // A list key is deleted and made afresh, so that it holds exactly the current list.
+    // A list key is deleted and made afresh, so that it holds exactly the current list; a key
+    // that already holds exactly these values is left alone.
     template <class Fn> void rewriteKey(const char* key, Fn fn) {
         if (!keyWasRead(key))
             return;
+        std::vector<std::pair<std::string, std::string>> plan;
+        plan_ = &plan;
+        fn();
+        plan_ = nullptr;
+        if (reg_.openKey(kRoot + key, false)) {
+            const bool same = holdsExactly(plan);
+            reg_.closeKey();
+            if (same)
+                return;
+        }
         reg_.deleteKey(kRoot + key);
         if (!reg_.openKey(kRoot + key, true))
             return;
-        fn();
+        for (const auto& [name, text] : plan)
+            reg_.writeString(name, text);
         reg_.closeKey();
+    }
+
+    bool holdsExactly(const std::vector<std::pair<std::string, std::string>>& plan) {
+        const std::vector<std::string> names = reg_.valueNames();
+        if (names.size() != plan.size())
+            return false;
+        try {
+            for (size_t i = 0; i < names.size(); ++i)
+                if (names[i] != plan[i].first || reg_.readString(names[i]) != plan[i].second)
+                    return false;
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
+
+    // A value of a list key being planned.
+    void putText(const std::string& name, const std::string& text) {
+        if (plan_ != nullptr)
+            plan_->push_back({name, text});
+        else
+            reg_.writeString(name, text);
+    }
+
+    // Plain values are written only when the stored value differs: every write of the
+    // registry is a locked replace of its file.
+    void writeText(const std::string& name, const std::string& text) {
+        try {
+            if (reg_.readString(name) == text)
+                return;
+        } catch (const std::exception&) {
+        }
+        reg_.writeString(name, text);
+    }
+
+    void writeDword(const std::string& name, uint32_t value) {
+        try {
+            if (reg_.readDword(name) == value)
+                return;
+        } catch (const std::exception&) {
+        }
+        reg_.writeDword(name, value);
     }
 
     // Reads a text value of a list key; nothing (logged) when it holds another type.
@@ -786,7 +840,7 @@ private:
     void writeCustomColours() {
         for (const CustomColour& c : s_.CustomColours)
             if (mayWrite(kPreferences, c.Name, c.Value))
-                reg_.writeString(c.Name, c.Value);
+                writeText(c.Name, c.Value);
     }
 
     void readSorts() {
@@ -821,7 +875,7 @@ private:
                 const TDisplayColumn* column = refs[static_cast<size_t>(i)];
                 const std::string name = sortValueName(g, i);
                 if (column != nullptr && mayWrite(kPreferences, name, column->DisplayName))
-                    reg_.writeString(name, column->DisplayName);
+                    writeText(name, column->DisplayName);
             }
         }
     }
@@ -837,7 +891,7 @@ private:
     void writeDisplayNames(const TDisplayColumnList& list) {
         for (int i = 0; i < list.Count(); ++i) {
             const TDisplayColumn* c = list.Items(i);
-            reg_.writeString("Display Name" + std::to_string(i + 1), c->Name + "->" + c->DisplayName);
+            putText("Display Name" + std::to_string(i + 1), c->Name + "->" + c->DisplayName);
         }
     }
 
@@ -851,7 +905,7 @@ private:
         for (int i = 0; i < G_SecondarySortList->Count(); ++i) {
             const TDisplayColumn* c = G_SecondarySortList->Items(i);
             if (c->SecondaryColumn != nullptr)
-                reg_.writeString(c->Name, c->SecondaryColumn->Name);
+                putText(c->Name, c->SecondaryColumn->Name);
         }
     }
 
@@ -873,15 +927,38 @@ private:
         }
     }
 
-    void writeQueueCallColours() {
+    void rewriteQueueCallColours() {
+        if (!keyWasRead(kQueueCallColours))
+            return;
         const std::string base = kRoot + kQueueCallColours;
-        for (int i = 0; i < s_.QueueCallColours.Count(); ++i) {
-            const TQCallColour* colour = s_.QueueCallColours.Colour(i);
-            if (colour == nullptr || !reg_.openKey(base + "\\" + colour->Name, true))
-                continue;
-            reg_.writeDword("Indicator Colour", static_cast<uint32_t>(colour->Colour));
+        std::vector<const TQCallColour*> colours;
+        for (int i = 0; i < s_.QueueCallColours.Count(); ++i)
+            if (const TQCallColour* c = s_.QueueCallColours.Colour(i))
+                colours.push_back(c);
+        if (reg_.openKey(base, false)) {
+            bool same = reg_.valueNames().empty();
+            const std::vector<std::string> queues = reg_.keyNames();
+            same = same && queues.size() == colours.size();
+            try {
+                for (size_t i = 0; same && i < queues.size(); ++i) {
+                    same = queues[i] == colours[i]->Name && reg_.openKey(base + "\\" + queues[i], false) &&
+                           reg_.keyNames().empty() && reg_.valueNames().size() == 1 &&
+                           reg_.readDword("Indicator Colour") == static_cast<uint32_t>(colours[i]->Colour);
+                    reg_.openKey(base, false);
+                }
+            } catch (const std::exception&) {
+                same = false;
+            }
+            reg_.closeKey();
+            if (same)
+                return;
         }
+        reg_.deleteKey(base);
         reg_.openKey(base, true);
+        for (const TQCallColour* colour : colours)
+            if (reg_.openKey(base + "\\" + colour->Name, true))
+                reg_.writeDword("Indicator Colour", static_cast<uint32_t>(colour->Colour));
+        reg_.closeKey();
     }
 
     void readColumnList(const ColumnListKey& k) {
@@ -928,10 +1005,9 @@ private:
         for (int i = 0; i < list.Count(); ++i) {
             const TDisplayColumn* c = list.Items(i);
             const std::string position = std::to_string(i + 1);
-            reg_.writeString("Display Column" + position, c->DisplayName);
+            putText("Display Column" + position, c->DisplayName);
             if (k.widthSet >= 0)
-                reg_.writeString("Column Size" + position,
-                                 std::to_string(c->Widths[static_cast<size_t>(k.widthSet)]));
+                putText("Column Size" + position, std::to_string(c->Widths[static_cast<size_t>(k.widthSet)]));
         }
     }
 
@@ -949,11 +1025,12 @@ private:
 
     void writeNames(const TDisplayColumnList& list, const std::string& prefix) {
         for (int i = 0; i < list.Count(); ++i)
-            reg_.writeString(prefix + std::to_string(i + 1), list.Items(i)->DisplayName);
+            putText(prefix + std::to_string(i + 1), list.Items(i)->DisplayName);
     }
 
     TRegistryObject& s_;
     platform::Registry& reg_;
+    std::vector<std::pair<std::string, std::string>>* plan_ = nullptr;
 };
 
 void GP_ReadRegistry(platform::Registry& registry) {

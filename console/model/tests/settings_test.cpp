@@ -1,5 +1,7 @@
 #include "console/model/settings.h"
 
+#include <sys/stat.h>
+
 #include "test_support.h"
 
 namespace console::testing {
@@ -269,6 +271,28 @@ TEST_F(SettingsTest, ValueOfTheWrongTypeFallsBackAndIsNotOverwritten) {
     settings().DialDelay = 3000;
     GP_WriteRegistry(*registry);
     EXPECT_EQ(dword("Zarazeri\\Defaults", "Dial Delay"), 3000u);
+}
+
+TEST_F(SettingsTest, UnchangedSettingsLeaveTheFileAlone) {
+    settings().QueueCallColours.AddColour("Q1", 5);
+    GP_ReadRegistry(*registry);
+    settings().QueueCallColours.AddColour("Q2", 6);
+    GP_WriteRegistry(*registry);
+    struct stat before {};
+    ASSERT_EQ(::stat(registry->file().c_str(), &before), 0);
+
+    restart();
+    GP_WriteRegistry(*registry);
+    struct stat after {};
+    ASSERT_EQ(::stat(registry->file().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // every write replaces the file
+
+    settings().Platform = "Samsung";
+    settings().InternalColumns.ClearColumns();
+    GP_WriteRegistry(*registry);
+    EXPECT_EQ(text("Zarazeri\\Version", "Platform"), "Samsung");
+    EXPECT_EQ(valueCount("Zarazeri\\Preferences\\Internal Display"), 0u);
+    EXPECT_EQ(dword("Zarazeri\\Preferences\\Queue Call Colours\\Q2", "Indicator Colour"), 6u);
 }
 
 TEST_F(SettingsTest, WriteWithoutReadWritesNothing) {
