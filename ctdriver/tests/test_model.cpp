@@ -58,21 +58,21 @@ TEST(DriverList, LinksInsertsMovesAndRemoves) {
 
 TEST(DriverSortedArray, OrdersGrowsByOneEntryAndRemoves) {
     TSortedArray handles(TSortedArray::Keys::Unsigned);
-    int x = 0;
+    int x[8] = {};
     for (uint32_t k : {5u, 1u, 3u})
-        handles.Insert(k, &x + k);
-    EXPECT_EQ(handles.ItemAt(0), &x + 1);
-    EXPECT_EQ(handles.ItemAt(1), &x + 3);
-    EXPECT_EQ(handles.ItemAt(2), &x + 5);
+        handles.Insert(k, &x[k]);
+    EXPECT_EQ(handles.ItemAt(0), &x[1]);
+    EXPECT_EQ(handles.ItemAt(1), &x[3]);
+    EXPECT_EQ(handles.ItemAt(2), &x[5]);
     EXPECT_EQ(handles.ItemAt(3), nullptr);
     EXPECT_EQ(handles.capacityBytes(), 80u);
     for (uint32_t k = 10; k < 17; ++k)
-        handles.Insert(k, &x);
+        handles.Insert(k, &x[0]);
     EXPECT_EQ(handles.capacityBytes(), 80u);
-    handles.Insert(0x80000000u, &x + 2);
-    handles.Insert(0x7FFFFFFFu, &x + 4);
+    handles.Insert(0x80000000u, &x[2]);
+    handles.Insert(0x7FFFFFFFu, &x[4]);
     EXPECT_EQ(handles.capacityBytes(), 96u);
-    EXPECT_EQ(handles.ItemAt(11), &x + 2); // unsigned order: after 0x7FFFFFFF
+    EXPECT_EQ(handles.ItemAt(11), &x[2]); // unsigned order: after 0x7FFFFFFF
     EXPECT_EQ(handles.Remove(99u), 0);
     EXPECT_EQ(handles.Count(), 12);
     EXPECT_EQ(handles.Remove(3u), 1);
