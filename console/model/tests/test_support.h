@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,8 +28,10 @@ namespace console::testing {
 class ConsoleModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/console_model_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        // In memory where the system has it: the registry syncs every write to disk.
+        std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/console_model_XXXXXX"
+                                                                       : "/tmp/console_model_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
         ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
         registry = std::make_unique<platform::Registry>(root / "registry.txt");
