@@ -288,6 +288,7 @@ TEST(HeaderControl, WidthsKeepTheirLimitsAndTrackingIsReported) {
     header.addSection({"Number", 80, 40});
     HeaderSection fixed{"Wait", 50};
     fixed.allowClick = false;
+    fixed.ownerDraw = true;
     header.addSection(fixed);
     header.setSectionWidth(0, 20);
     EXPECT_EQ(header.sectionWidth(0), 60);
@@ -323,6 +324,15 @@ TEST(HeaderControl, WidthsKeepTheirLimitsAndTrackingIsReported) {
     EXPECT_EQ(track[1], std::make_pair(0, TrackState::Track));
     EXPECT_EQ(track.back(), std::make_pair(0, TrackState::End));
     EXPECT_EQ(header.sectionWidth(0), 130);
+
+    // Only the owner-drawn section is handed to the owner, with its own rectangle.
+    std::vector<std::pair<int, QRect>> drawn;
+    header.onDrawSection = [&](QPainter&, int i, const QRect& r, bool) { drawn.emplace_back(i, r); };
+    header.viewport()->repaint();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].first, 2);
+    EXPECT_EQ(drawn[0].second.left(), header.sectionLeft(2));
+    EXPECT_EQ(drawn[0].second.width(), header.sectionWidth(2));
 }
 
 TEST(ListBox, OwnerDrawnRowsWithObjectsAndVariableHeights) {
