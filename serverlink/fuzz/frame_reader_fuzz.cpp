@@ -85,9 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run whole = feedAll(type, width, data, size, {});
     Run pieces = feedAll(type, width, data, size, cuts);
     Run direct = feedAll(type, width, data, size, cuts, true);
-    if (type != TMessageFormatType::mftNone && !whole.dropped && !pieces.dropped && whole.messages != pieces.messages)
+    if (type != TMessageFormatType::mftNone && !whole.dropped && !pieces.dropped &&
+        whole.messages != pieces.messages)
         std::abort();
-    if (type != TMessageFormatType::mftNone && !whole.dropped && !direct.dropped && whole.messages != direct.messages)
+    if (type != TMessageFormatType::mftNone && !whole.dropped && !direct.dropped &&
+        whole.messages != direct.messages)
         std::abort();
 
     // What was read frames back into the same message.
@@ -96,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::string framed;
             if (!appendFrame(framed, type, width, m.data(), m.size()))
                 continue;
-            Run again = feedAll(type, width, reinterpret_cast<const uint8_t*>(framed.data()), framed.size(), {});
+            Run again =
+                feedAll(type, width, reinterpret_cast<const uint8_t*>(framed.data()), framed.size(), {});
             if (again.messages.size() != 1 || again.messages[0] != m)
                 std::abort();
         }

@@ -27,10 +27,17 @@ void TDLList::InsertAfter(TDLLNode* node, TDLLNode* newNode) {
 
 void TDLList::Insert(TDLLNode* node, TDLLNode* newNode, int32_t position) {
     switch (position) {
-    case AtHead: InsertAfter(nullptr, newNode); break;
-    case AtTail: InsertAfter(tail_, newNode); break;
-    case AfterNode: InsertAfter(node, newNode); break;
-    default: break;
+    case AtHead:
+        InsertAfter(nullptr, newNode);
+        break;
+    case AtTail:
+        InsertAfter(tail_, newNode);
+        break;
+    case AfterNode:
+        InsertAfter(node, newNode);
+        break;
+    default:
+        break;
     }
 }
 

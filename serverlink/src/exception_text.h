@@ -25,6 +25,8 @@ inline std::string clientException(const std::exception& e) {
 }
 
 // "<message> - <class>" of the server's exception texts.
-inline std::string serverException(const std::exception& e) { return std::string(e.what()) + " - " + className(e); }
+inline std::string serverException(const std::exception& e) {
+    return std::string(e.what()) + " - " + className(e);
+}
 
 } // namespace serverlink::detail

@@ -13,7 +13,9 @@ constexpr size_t kDwordPrefix = 4;
 constexpr size_t kKeepCapacity = 64 * 1024;
 constexpr size_t kBusyCapacity = 1024 * 1024;
 
-bool validWidth(int32_t width) { return width >= 1 && width <= kMaxCharWidth; }
+bool validWidth(int32_t width) {
+    return width >= 1 && width <= kMaxCharWidth;
+}
 
 // The mftCHAR length field: optional leading spaces, an optional "+", then decimal digits only.
 bool parseDecimal(const char* p, size_t n, uint64_t& value) {
@@ -76,7 +78,8 @@ std::string peerServer(const std::string& address, uint16_t port) {
 
 size_t frameSize(TMessageFormatType type, int32_t width, size_t size) {
     switch (type) {
-    case TMessageFormatType::mftNone: return size;
+    case TMessageFormatType::mftNone:
+        return size;
     case TMessageFormatType::mftDWORD:
         if (size > std::numeric_limits<uint32_t>::max())
             return 0;
@@ -132,9 +135,12 @@ void FrameReader::configure(TMessageFormatType type, int32_t width) {
 
 size_t FrameReader::prefixLength() const {
     switch (type_) {
-    case TMessageFormatType::mftNone: return 0;
-    case TMessageFormatType::mftDWORD: return kDwordPrefix;
-    case TMessageFormatType::mftCHAR: return static_cast<size_t>(width_);
+    case TMessageFormatType::mftNone:
+        return 0;
+    case TMessageFormatType::mftDWORD:
+        return kDwordPrefix;
+    case TMessageFormatType::mftCHAR:
+        return static_cast<size_t>(width_);
     }
     return 0;
 }
@@ -149,7 +155,9 @@ void FrameReader::reset() {
     abandoned_ = false;
 }
 
-void FrameReader::abandon() { abandoned_ = true; }
+void FrameReader::abandon() {
+    abandoned_ = true;
+}
 
 void FrameReader::compact() {
     if (consumed_ == 0)
@@ -219,12 +227,13 @@ size_t FrameReader::cut(const char* p, size_t n, bool completesPending, bool mor
     return pos;
 }
 
-void FrameReader::processBufferedImpl(bool moreFollows, const MessageSink& onMessage, const FaultSink& onFault) {
+void FrameReader::processBufferedImpl(bool moreFollows, const MessageSink& onMessage,
+                                      const FaultSink& onFault) {
     bool dropAll = false;
     need_ = 0;
     const bool completes = wasPending_;
-    size_t used = cut(buffer_.data() + consumed_, buffer_.size() - consumed_, completes, moreFollows, onMessage,
-                      onFault, dropAll);
+    size_t used = cut(buffer_.data() + consumed_, buffer_.size() - consumed_, completes, moreFollows,
+                      onMessage, onFault, dropAll);
     if (abandoned_ || dropAll) {
         reset();
         return;
@@ -258,7 +267,8 @@ size_t FrameReader::bytesToComplete() const {
     return pre + static_cast<size_t>(len) - have;
 }
 
-void FrameReader::feed(const char* data, size_t size, const MessageSink& onMessage, const FaultSink& onFault) {
+void FrameReader::feed(const char* data, size_t size, const MessageSink& onMessage,
+                       const FaultSink& onFault) {
     if (size == 0)
         return;
     if (type_ == TMessageFormatType::mftNone) {
@@ -302,11 +312,12 @@ std::string frameFaultTrace(bool client, FrameFault fault, uint64_t value, std::
     case FrameFault::PrefixIncomplete:
         if (!client)
             return {};
-        return std::string(type == TMessageFormatType::mftCHAR ? "GenIPC.ERMS.mftChar" : "GenIPC.ERMS.mftData") +
+        return std::string(type == TMessageFormatType::mftCHAR ? "GenIPC.ERMS.mftChar"
+                                                               : "GenIPC.ERMS.mftData") +
                ", Error, Error:PacketSizeTooSmall(" + std::to_string(value) + ")";
     case FrameFault::LengthNotNumber:
-        return std::string(client ? "GenIPC" : "GenIPS") + ".ERMS, Error, Error:PacketSizeConversionFailed(0x" +
-               hexPairs(lengthField) + ")";
+        return std::string(client ? "GenIPC" : "GenIPS") +
+               ".ERMS, Error, Error:PacketSizeConversionFailed(0x" + hexPairs(lengthField) + ")";
     case FrameFault::TooLarge:
         if (client)
             return "GenIPC.URM, Error, " + peerClient(address, port) + ", Error:ExceededMaxPacketSize(" +
@@ -329,10 +340,14 @@ std::string frameDeliveryTrace(bool client, MessageOrigin origin, bool completes
         const char* name = origin == MessageOrigin::Read          ? "GenIPC.Read"
                            : origin == MessageOrigin::WholeBuffer ? "GenIPC.ReceivedEM"
                                                                   : "GenIPC.ReceivedER";
-        return std::string(name) + ", Notify([Ptr]," + std::to_string(size) + " ), " + peerClient(address, port);
+        return std::string(name) + ", Notify([Ptr]," + std::to_string(size) + " ), " +
+               peerClient(address, port);
     }
-    const char* name = origin == MessageOrigin::Read ? "GenIPS.Read" : completesPending ? "GenIPS.ORM" : "GenIPS.URM";
-    return std::string(name) + ", Generate(Read), " + peerServer(address, port) + ", Sz:" + std::to_string(size);
+    const char* name = origin == MessageOrigin::Read ? "GenIPS.Read"
+                       : completesPending            ? "GenIPS.ORM"
+                                                     : "GenIPS.URM";
+    return std::string(name) + ", Generate(Read), " + peerServer(address, port) +
+           ", Sz:" + std::to_string(size);
 }
 
 } // namespace serverlink

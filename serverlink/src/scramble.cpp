@@ -22,6 +22,8 @@ std::string ScrambleText(const std::string& text, int bitIndex) {
     return out;
 }
 
-std::string UnscrambleText(const std::string& text, int bitIndex) { return ScrambleText(text, bitIndex); }
+std::string UnscrambleText(const std::string& text, int bitIndex) {
+    return ScrambleText(text, bitIndex);
+}
 
 } // namespace serverlink

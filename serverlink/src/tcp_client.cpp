@@ -90,7 +90,9 @@ void TGenericIPClient::SetWriteMessageFormatSize(int32_t width) {
         writeWidth_ = width;
 }
 
-bool TGenericIPClient::Active() const { return socket_ && socket_->isOpen(); }
+bool TGenericIPClient::Active() const {
+    return socket_ && socket_->isOpen();
+}
 
 TConnectionOutputState TGenericIPClient::OutputState() const {
     platform::Locker l(lock_);
@@ -174,7 +176,8 @@ void TGenericIPClient::retireSocket() {
         reader_.reset();
 }
 
-int32_t TGenericIPClient::Connect(int32_t addressType, const std::string& machineAddress, uint16_t machinePort) {
+int32_t TGenericIPClient::Connect(int32_t addressType, const std::string& machineAddress,
+                                  uint16_t machinePort) {
     if (!loop_->isLoopThread()) {
         int32_t result = 1;
         loop_->invoke([&] { result = Connect(addressType, machineAddress, machinePort); });
@@ -187,10 +190,13 @@ int32_t TGenericIPClient::Connect(int32_t addressType, const std::string& machin
             trace("GenIPC.Connect, Property, MachineAddress:" + machineAddress);
             trace("GenIPC.Connect, Property, MachinePort:" + std::to_string(machinePort));
             trace("GenIPC.Connect, Property, AddressType:" + std::to_string(addressType));
-            trace(std::string("GenIPC.Connect, Property, ConnectionType:") + connectionTypeName(connectionType_));
-            trace(std::string("GenIPC.Connect, Property, ReadMessageFormatType:") + formatTypeName(readType_));
+            trace(std::string("GenIPC.Connect, Property, ConnectionType:") +
+                  connectionTypeName(connectionType_));
+            trace(std::string("GenIPC.Connect, Property, ReadMessageFormatType:") +
+                  formatTypeName(readType_));
             trace("GenIPC.Connect, Property, ReadMessageFormatSize:" + std::to_string(readWidth_));
-            trace(std::string("GenIPC.Connect, Property, WriteMessageFormatType:") + formatTypeName(writeType_));
+            trace(std::string("GenIPC.Connect, Property, WriteMessageFormatType:") +
+                  formatTypeName(writeType_));
             trace("GenIPC.Connect, Property, WriteMessageFormatSize:" + std::to_string(writeWidth_));
             trace("GenIPC.Connect, Property, ConnectionTimeout:" + std::to_string(connectionTimeout_));
         }
@@ -242,8 +248,8 @@ int32_t TGenericIPClient::Connect(int32_t addressType, const std::string& machin
                     SocketError(TErrorEvent::eeConnect, e.code);
             });
             if (connectionType_ == TConnectionType::cctBlocking) {
-                platform::NetError err = s->connectBlocking(dotted, machinePort,
-                                                            connectionTimeout_ > 0 ? connectionTimeout_ : 0);
+                platform::NetError err =
+                    s->connectBlocking(dotted, machinePort, connectionTimeout_ > 0 ? connectionTimeout_ : 0);
                 if (err) {
                     result = 1;
                     SocketError(TErrorEvent::eeConnect, err.code);
@@ -429,7 +435,8 @@ bool TGenericIPClient::writeFrame(std::string& frame, const char* routine, bool&
         trace(std::string(routine) + ", winsock.SendBuf, WARNING(SizeMismatch), " + where +
               ", S:" + std::to_string(frame.size()) + ", B:" + std::to_string(r.written));
         frame.erase(0, r.written);
-        trace(std::string(routine) + ", winsock.SendBuf(Recurse), " + where + ", S:" + std::to_string(frame.size()));
+        trace(std::string(routine) + ", winsock.SendBuf(Recurse), " + where +
+              ", S:" + std::to_string(frame.size()));
     }
 }
 
@@ -544,7 +551,8 @@ void TGenericIPClient::Write() {
                     trace("GenIPC.Write, winsock.SendBuf, WARNING(SizeMismatch), " + where +
                           ", S:" + std::to_string(size) + ", B:" + std::to_string(r.written));
                     item.erase(0, r.written);
-                    trace("GenIPC.Write, winsock.SendBuf(Realloc), " + where + ", S:" + std::to_string(item.size()));
+                    trace("GenIPC.Write, winsock.SendBuf(Realloc), " + where +
+                          ", S:" + std::to_string(item.size()));
                     offline_.PutFirst(std::move(item));
                 }
                 trace("GenIPC.Write, Send, " + where + ", DSz:" + std::to_string(size) +
@@ -586,7 +594,8 @@ void TGenericIPClient::Read() {
                 onReceive_(*this, data, size);
             } catch (const std::exception& e) {
                 if (origin != MessageOrigin::Read)
-                    trace(std::string(origin == MessageOrigin::WholeBuffer ? "GenIPC.ReceivedEM" : "GenIPC.ReceivedER") +
+                    trace(std::string(origin == MessageOrigin::WholeBuffer ? "GenIPC.ReceivedEM"
+                                                                           : "GenIPC.ReceivedER") +
                           detail::clientException(e));
             } catch (...) {
             }

@@ -151,7 +151,8 @@ void TCommsServerEventList::Clear() {
 
 // ---- connections ----
 
-TConnectionNode::TConnectionNode(TGenericIPServer& server, std::unique_ptr<platform::TcpSocket> socket, uint64_t id)
+TConnectionNode::TConnectionNode(TGenericIPServer& server, std::unique_ptr<platform::TcpSocket> socket,
+                                 uint64_t id)
     : server_(server), socket_(std::move(socket)), id_(id) {}
 
 TConnectionNode::~TConnectionNode() {
@@ -366,7 +367,8 @@ void TGenericIPServer::Listen() {
         }
     } catch (const std::exception& e) {
         std::string text = detail::serverException(e);
-        trace("GenIPS.Listen, Exception, IPA:" + address + ", IPP:" + std::to_string(port) + ", Error:" + text);
+        trace("GenIPS.Listen, Exception, IPA:" + address + ", IPP:" + std::to_string(port) +
+              ", Error:" + text);
         runtimeError(7005, name + "," + address + "," + std::to_string(port), text);
     }
     trace("GenIPS.Listen, Out, IPA:" + address + ", IPP:" + std::to_string(port));
@@ -466,8 +468,8 @@ void TGenericIPServer::Read(TConnectionNode* node) {
         auto onFault = [&](FrameFault fault, uint64_t value, std::string_view field) {
             if (!traced)
                 return;
-            std::string t =
-                frameFaultTrace(false, fault, value, field, node->reader_.type(), node->address_, node->port_);
+            std::string t = frameFaultTrace(false, fault, value, field, node->reader_.type(), node->address_,
+                                            node->port_);
             if (!t.empty())
                 trace(t);
             t = frameFaultDetailTrace(false, fault, field);
@@ -536,7 +538,8 @@ void TGenericIPServer::Write(TConnectionNode* node) {
                     node->state_ = TConnectionOutputState::cosIdle;
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         if (wake)
@@ -593,15 +596,16 @@ void TGenericIPServer::Error(TConnectionNode* node, TErrorEvent kind, int code) 
         trace("GenIPS.Error, Out, " + where);
     } catch (const std::exception& e) {
         std::string text = detail::serverException(e);
-        trace("GenIPS.Error, Exception, ErrorEvent:" + std::to_string(static_cast<int>(kind)) + ", Error:" + text);
+        trace("GenIPS.Error, Exception, ErrorEvent:" + std::to_string(static_cast<int>(kind)) +
+              ", Error:" + text);
         runtimeError(6000 + static_cast<int>(kind), where + ", DC=" + std::to_string(step), text);
     }
 }
 
 void TGenericIPServer::ClientError(TErrorEvent kind, int code) {
     // Errors of the listening socket itself (a failed accept) have no connection to report.
-    trace("GenIPS.ClientError, In, IPA:, IPP:" + std::to_string(ServerPort()) + ", ErrorEvent:" +
-          std::to_string(static_cast<int>(kind)) + ", ErrorCode:" + std::to_string(code));
+    trace("GenIPS.ClientError, In, IPA:, IPP:" + std::to_string(ServerPort()) +
+          ", ErrorEvent:" + std::to_string(static_cast<int>(kind)) + ", ErrorCode:" + std::to_string(code));
     trace("GenIPS.ClientError, Out, IPA:, IPP:" + std::to_string(ServerPort()));
 }
 
@@ -700,7 +704,8 @@ bool TGenericIPServer::SendD(TConnectionNode* connection, const void* data, size
     return queueMessage(connection, data, size, true);
 }
 
-bool TGenericIPServer::queueMessage(TConnectionNode* connection, const void* data, size_t size, bool disposable) {
+bool TGenericIPServer::queueMessage(TConnectionNode* connection, const void* data, size_t size,
+                                    bool disposable) {
     const char* name = disposable ? "GenIPS.SendD" : "GenIPS.Send";
     try {
         if (connection == nullptr) {
@@ -803,7 +808,8 @@ void TGenericIPServer::readLoop(platform::FunctionThread& self) {
                     if (onReceive_)
                         onReceive_(*this, *node, item->Data.data(), item->Data.size());
                     if (tracing())
-                        trace("GenIPS.TRead, Event, " + peer(*node) + ", Sz:" + std::to_string(item->Data.size()));
+                        trace("GenIPS.TRead, Event, " + peer(*node) +
+                              ", Sz:" + std::to_string(item->Data.size()));
                 } catch (const std::exception& e) {
                     std::string text = detail::serverException(e);
                     trace("GenIPS.TRead, Exception(8001), " + peer(*node) + ", Error:" + text);
@@ -848,10 +854,17 @@ void TGenericIPServer::sendLoop(platform::FunctionThread& self) {
                 continue;
             }
             switch (state) {
-            case TConnectionOutputState::cosInline: sendQueued(node, false); break;
-            case TConnectionOutputState::cosOffline: sendQueued(node, true); break;
-            case TConnectionOutputState::cosDeallocated: purge(node); break;
-            default: break;
+            case TConnectionOutputState::cosInline:
+                sendQueued(node, false);
+                break;
+            case TConnectionOutputState::cosOffline:
+                sendQueued(node, true);
+                break;
+            case TConnectionOutputState::cosDeallocated:
+                purge(node);
+                break;
+            default:
+                break;
             }
         } catch (const std::exception& e) {
             trace("GenIPS.TSend, Exception(8019), Error:" + detail::serverException(e));

@@ -50,7 +50,9 @@ std::FILE* createOwnerOnly(const std::string& path) {
 
 TRuntimeTraceLogging::TRuntimeTraceLogging() : folder_(DefaultFolder()) {}
 
-TRuntimeTraceLogging::~TRuntimeTraceLogging() { closeFiles(); }
+TRuntimeTraceLogging::~TRuntimeTraceLogging() {
+    closeFiles();
+}
 
 std::string TRuntimeTraceLogging::DefaultFolder() {
     try {
@@ -103,7 +105,9 @@ void TRuntimeTraceLogging::SetLinesPerFile(uint32_t count) {
     linesPerFile_ = count == 0 ? 1000 : count;
 }
 
-std::string TRuntimeTraceLogging::controlPath() const { return folder_ + fileName_; }
+std::string TRuntimeTraceLogging::controlPath() const {
+    return folder_ + fileName_;
+}
 
 bool TRuntimeTraceLogging::writeControl() {
     std::FILE* f = createOwnerOnly(controlPath());

@@ -46,7 +46,8 @@ TEST(MessageFrame, WritesEachKindByteForByte) {
         {T::mftDWORD, 4, p27, std::string("\x1B\x00\x00\x00", 4) + p27},
         {T::mftDWORD, 9, "abcde", std::string("\x05\x00\x00\x00", 4) + "abcde"}, // width has no say
         {T::mftDWORD, 4, "", std::string(4, '\0')},
-        {T::mftDWORD, 4, std::string(70000, 'q'), std::string("\x70\x11\x01\x00", 4) + std::string(70000, 'q')},
+        {T::mftDWORD, 4, std::string(70000, 'q'),
+         std::string("\x70\x11\x01\x00", 4) + std::string(70000, 'q')},
         {T::mftCHAR, 4, p27, "0027" + p27},
         {T::mftCHAR, 4, "abcde", "0005abcde"},
         {T::mftCHAR, 6, "", "000000"},
@@ -72,7 +73,8 @@ TEST(MessageFrame, RefusesALengthWiderThanTheCharField) {
 // The same stream must give the same messages however the reads cut it.
 TEST(MessageFrame, ReassemblesFramesAtEveryCutPoint) {
     const std::vector<std::string> payloads = {"", "a", numbered(1, 27), numbered(2, 300), numbered(3, 5)};
-    for (auto [type, width] : {std::pair{T::mftDWORD, 4}, std::pair{T::mftCHAR, 4}, std::pair{T::mftCHAR, 7}}) {
+    for (auto [type, width] :
+         {std::pair{T::mftDWORD, 4}, std::pair{T::mftCHAR, 4}, std::pair{T::mftCHAR, 7}}) {
         std::string stream;
         for (const auto& p : payloads)
             stream += frame(type, width, p);
@@ -89,7 +91,8 @@ TEST(MessageFrame, ReassemblesFramesAtEveryCutPoint) {
                 // Reading straight into the reader's buffer gives the same.
                 FrameReader direct(type, width);
                 Collected same;
-                for (auto [from, to] : {std::pair{size_t(0), a}, std::pair{a, b}, std::pair{b, stream.size()}}) {
+                for (auto [from, to] :
+                     {std::pair{size_t(0), a}, std::pair{a, b}, std::pair{b, stream.size()}}) {
                     direct.buffer().append(stream, from, to - from);
                     direct.processAppended(same.sink(), same.faultSink());
                 }

@@ -27,9 +27,8 @@ protected:
             received.emplace_back(d, n);
             events.add("receive");
         });
-        client->SetOnConnectionInfo([this](TGenericIPClient&, TConnectionNotify i) {
-            events.add(connectionNotifyName(i));
-        });
+        client->SetOnConnectionInfo(
+            [this](TGenericIPClient&, TConnectionNotify i) { events.add(connectionNotifyName(i)); });
         client->SetOnError([this](TGenericIPClient&, TErrorEvent e) { events.add(errorEventName(e)); });
         client->SetOnTrace([this](TGenericIPClient&, const std::string& t) { traces.add(t); });
     }
@@ -91,17 +90,17 @@ TEST_F(TcpClientTest, TracesTheLinkWithItsOwnTexts) {
     ASSERT_TRUE(events.waitCount("receive", 1));
     ASSERT_EQ(sendOnLoopText("abc"), true);
     EXPECT_EQ(client->Disconnect(), 0);
-    for (const std::string& t : std::vector<std::string>{"GenIPC.Connect, In", "GenIPC.Connect, Property, MachineAddress:127.0.0.1",
-                                 "GenIPC.Connect, Property, AddressType:2",
-                                 "GenIPC.Connect, Property, ConnectionType:cctNonBlocking",
-                                 "GenIPC.Connect, Property, WriteMessageFormatSize:4",
-                                 "GenIPC.Connect, Property, ConnectionTimeout:2000", "GenIPC.Connect, Out, Result:0",
-                                 "GenIPC.ConnectEvent, In, " + at, "GenIPC.ConnectEvent, Notify(ciConnected), " + at,
-                                 "GenIPC.ReceivedEM, Notify([Ptr],5 ), " + at, "GenIPC.Send, In, " + at + ", Sz:3",
-                                 "GenIPC.Send, Send, " + at + ", DSz:7, SSz:7", "GenIPC.Send, Out, " + at + ", Result:True",
-                                 "GenIPC.Disconnect, In", "GenIPC.Disconnect, SocketAssigned",
-                                 "GenIPC.DisconnectEvent, Notify(ciDisconnected), " + at,
-                                 "GenIPC.Disconnect, Out, Result:0"})
+    for (const std::string& t : std::vector<std::string>{
+             "GenIPC.Connect, In", "GenIPC.Connect, Property, MachineAddress:127.0.0.1",
+             "GenIPC.Connect, Property, AddressType:2",
+             "GenIPC.Connect, Property, ConnectionType:cctNonBlocking",
+             "GenIPC.Connect, Property, WriteMessageFormatSize:4",
+             "GenIPC.Connect, Property, ConnectionTimeout:2000", "GenIPC.Connect, Out, Result:0",
+             "GenIPC.ConnectEvent, In, " + at, "GenIPC.ConnectEvent, Notify(ciConnected), " + at,
+             "GenIPC.ReceivedEM, Notify([Ptr],5 ), " + at, "GenIPC.Send, In, " + at + ", Sz:3",
+             "GenIPC.Send, Send, " + at + ", DSz:7, SSz:7", "GenIPC.Send, Out, " + at + ", Result:True",
+             "GenIPC.Disconnect, In", "GenIPC.Disconnect, SocketAssigned",
+             "GenIPC.DisconnectEvent, Notify(ciDisconnected), " + at, "GenIPC.Disconnect, Out, Result:0"})
         EXPECT_EQ(traces.count(t), 1u) << t;
 }
 
@@ -187,7 +186,8 @@ TEST_F(TcpClientTest, QueuesWhatWouldBlockAndWritesItInOrder) {
     }
     for (uint32_t i = 0; i < 50; ++i)
         ASSERT_EQ(testing::readExactly(*peer, 104), dwordFrame(numbered(n + i, 100)));
-    EXPECT_TRUE(testing::eventually([&] { return client->OutputState() == TConnectionOutputState::cosInline; }));
+    EXPECT_TRUE(
+        testing::eventually([&] { return client->OutputState() == TConnectionOutputState::cosInline; }));
     EXPECT_EQ(client->OfflineCount(), 0u);
     EXPECT_TRUE(traces.containsPrefix("GenIPC.Write, cosInline, IP:127.0.0.1:"));
 }

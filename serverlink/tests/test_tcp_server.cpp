@@ -44,8 +44,9 @@ protected:
             }
             events.add(std::string("client:") + connectionNotifyName(i));
         });
-        server->SetOnServerInfo(
-            [this](TGenericIPServer&, TConnectionNotify i) { events.add(std::string("server:") + connectionNotifyName(i)); });
+        server->SetOnServerInfo([this](TGenericIPServer&, TConnectionNotify i) {
+            events.add(std::string("server:") + connectionNotifyName(i));
+        });
         server->SetOnRuntimeError([this](TGenericIPServer&, int n, const std::string&, const std::string&) {
             events.add("runtime:" + std::to_string(n));
         });
@@ -131,14 +132,16 @@ TEST_F(TcpServerTest, TracesTheLinkWithItsOwnTexts) {
     ASSERT_EQ(testing::readExactly(*peer, 7), dwordFrame("abc"));
     peer->close();
     ASSERT_TRUE(events.waitCount("client:ciDisconnected", 1));
-    ASSERT_TRUE(testing::eventually([&] { return traces.containsPrefix("GenIPS.TSend(P), Purge.Actioned"); }));
+    ASSERT_TRUE(
+        testing::eventually([&] { return traces.containsPrefix("GenIPS.TSend(P), Purge.Actioned"); }));
     const std::string port = std::to_string(server->ServerPort());
-    for (const std::string& t :
-         std::vector<std::string>{"GenIPS.Connect, In, ListenPort:0", "GenIPS.Connect, Open", "GenIPS.Connect, Out, Result:True",
-          "GenIPS.Accept, In, " + at, "GenIPS.Accept, Notify(ciConnected), " + at,
-          "GenIPS.URM, Generate(Read), " + at + ", Sz:5", "GenIPS.TRead, Event, " + at + ", Sz:5",
-          "GenIPS.Send, In, " + at + ", Sz:3", "GenIPS.TSend(I), Send, " + at + ", DSz:7, SSz:7",
-          "GenIPS.ClientDisconnect, Notify(ciDisconnected), " + at, "GenIPS.TSend(P), Purge.Actioned, " + at})
+    for (const std::string& t : std::vector<std::string>{
+             "GenIPS.Connect, In, ListenPort:0", "GenIPS.Connect, Open", "GenIPS.Connect, Out, Result:True",
+             "GenIPS.Accept, In, " + at, "GenIPS.Accept, Notify(ciConnected), " + at,
+             "GenIPS.URM, Generate(Read), " + at + ", Sz:5", "GenIPS.TRead, Event, " + at + ", Sz:5",
+             "GenIPS.Send, In, " + at + ", Sz:3", "GenIPS.TSend(I), Send, " + at + ", DSz:7, SSz:7",
+             "GenIPS.ClientDisconnect, Notify(ciDisconnected), " + at,
+             "GenIPS.TSend(P), Purge.Actioned, " + at})
         EXPECT_EQ(traces.count(t), 1u) << t;
     // A purge waits while the read thread still hands on a message of the connection.
     EXPECT_GE(traces.count("GenIPS.TSend(P), Purge, " + at), 1u);
@@ -155,7 +158,8 @@ TEST_F(TcpServerTest, PortInUseFailsWith7006) {
 TEST_F(TcpServerTest, ReceivesSplitAndJoinedFramesOnTheReadThread) {
     listen();
     auto [peer, c] = connectPeer();
-    std::string stream = dwordFrame("one") + dwordFrame("") + dwordFrame(numbered(3, 100000)) + dwordFrame("four");
+    std::string stream =
+        dwordFrame("one") + dwordFrame("") + dwordFrame(numbered(3, 100000)) + dwordFrame("four");
     ASSERT_FALSE(peer->writeAll(stream.data(), 9, 5000)); // the first frame and two bytes of the next length
     ASSERT_TRUE(events.waitCount("receive", 1));
     ASSERT_FALSE(peer->writeAll(stream.data() + 9, 5000, 5000));

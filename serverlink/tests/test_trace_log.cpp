@@ -131,7 +131,8 @@ TEST_F(TraceLog, WritersOnManyThreadsKeepEveryLineWhole) {
     for (int t = 0; t < 4; ++t)
         writers.emplace_back([&log, t] {
             for (int i = 0; i < 500; ++i)
-                log.WriteTrace("thread " + std::to_string(t) + " line " + std::to_string(i) + std::string(40, '.'));
+                log.WriteTrace("thread " + std::to_string(t) + " line " + std::to_string(i) +
+                               std::string(40, '.'));
         });
     for (auto& w : writers)
         w.join();

@@ -38,8 +38,8 @@ class FrameReader {
 public:
     // A complete message; `data` is valid only during the call. `completesPending` is true
     // for the first message of a read that finished a message already waiting.
-    using MessageSink = std::function<void(const char* data, size_t size, MessageOrigin origin,
-                                           bool completesPending)>;
+    using MessageSink =
+        std::function<void(const char* data, size_t size, MessageOrigin origin, bool completesPending)>;
     // A framing fault: `value` is the buffered count (PrefixIncomplete) or the announced length
     // (TooLarge); `lengthField` holds the length field's bytes for LengthNotNumber.
     using FaultSink = std::function<void(FrameFault fault, uint64_t value, std::string_view lengthField)>;
@@ -87,9 +87,9 @@ private:
     TMessageFormatType type_ = TMessageFormatType::mftNone;
     int32_t width_ = 4;
     std::string buffer_;
-    size_t consumed_ = 0;  // bytes at the front of buffer_ already handed on
-    uint64_t skip_ = 0;    // bytes of a refused message not yet received
-    size_t need_ = 0;      // length of the frame waiting at the front, once its length is known
+    size_t consumed_ = 0; // bytes at the front of buffer_ already handed on
+    uint64_t skip_ = 0;   // bytes of a refused message not yet received
+    size_t need_ = 0;     // length of the frame waiting at the front, once its length is known
     bool wasPending_ = false;
     bool abandoned_ = false;
 };

@@ -17,10 +17,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/loop.h"
@@ -160,13 +160,13 @@ public:
     using TraceHandler = std::function<void(const std::string& text)>;
     using ErrorHandler =
         std::function<void(int errorType, TErrorEvent kind, TConnectionNode* connection, int errorCode)>;
-    using ReceiveHandler =
-        std::function<void(TGenericIPServer& sender, TConnectionNode& connection, const char* data, size_t size)>;
+    using ReceiveHandler = std::function<void(TGenericIPServer& sender, TConnectionNode& connection,
+                                              const char* data, size_t size)>;
     using ServerInfoHandler = std::function<void(TGenericIPServer& sender, TConnectionNotify info)>;
     using ClientInfoHandler =
         std::function<void(TGenericIPServer& sender, TConnectionNode& connection, TConnectionNotify info)>;
-    using RuntimeErrorHandler = std::function<void(TGenericIPServer& sender, int number, const std::string& text,
-                                                   const std::string& exceptionText)>;
+    using RuntimeErrorHandler = std::function<void(
+        TGenericIPServer& sender, int number, const std::string& text, const std::string& exceptionText)>;
 
     // The server lives on `loop`, or on the calling thread's loop when null. Starts both threads.
     explicit TGenericIPServer(platform::EventLoop* loop = nullptr);
