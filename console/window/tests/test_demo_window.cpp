@@ -18,7 +18,9 @@ TEST(DemoWindow, RendersAndSavesItsPicture) {
                              "InfoPages", "BLFLabel", "MainSplitter"})
         EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
     const char* build = std::getenv("SUITE_BUILD_DIR");
-    const std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "console" / "window";
+    const std::filesystem::path dir =
+        (build && *build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) /
+        "console" / "window";
     std::filesystem::create_directories(dir);
     const QString file = QString::fromStdString((dir / "demo_window.png").string());
     const QPixmap shot = window->grab();

@@ -52,11 +52,11 @@ ModalResult closeResult(MessageButtons b) {
 }
 
 ModalResult effectiveDefault(const MessageRequest& r) {
-    auto specs = buttonsOf(r.buttons);
-    for (const auto& s : specs)
+    auto buttons = buttonsOf(r.buttons);
+    for (const auto& s : buttons)
         if (s.result == r.defaultButton)
             return s.result;
-    return specs.front().result;
+    return buttons.front().result;
 }
 
 QString textOf(const std::string& bytes) {
@@ -109,10 +109,10 @@ ModalResult showMessage(const MessageRequest& request) {
                 : r.kind == MessageKind::Error     ? QMessageBox::Critical
                                                    : QMessageBox::Question);
     std::vector<std::pair<QAbstractButton*, ModalResult>> made;
-    for (const auto& spec : buttonsOf(r.buttons)) {
-        QPushButton* b = box.addButton(toQt(*spec.caption), spec.role);
-        made.emplace_back(b, spec.result);
-        if (spec.result == r.defaultButton)
+    for (const auto& button : buttonsOf(r.buttons)) {
+        QPushButton* b = box.addButton(toQt(*button.caption), button.role);
+        made.emplace_back(b, button.result);
+        if (button.result == r.defaultButton)
             box.setDefaultButton(b);
     }
     box.exec();
