@@ -150,9 +150,12 @@ std::vector<Entry> mapEntries(const DriverMapping* mapping, const std::vector<En
             set("Description", a.value);
         } else if (mapping && mapping->dbms == Dbms::SQLite) {
             if (key == "DBQ" || key == "DATABASE") {
-                const auto w = words(a.value);
-                const std::string path = databaseFilePath(w.empty() ? std::string() : w.front());
-                if (w.empty() || isFolderPath(w.front()))
+                // The whole value names the file (blanks included).
+                std::string named(trim(a.value));
+                if (named.size() >= 2 && named.front() == '"' && named.back() == '"')
+                    named = named.substr(1, named.size() - 2);
+                const std::string path = databaseFilePath(named);
+                if (named.empty() || isFolderPath(named))
                     fail(ODBC_ERROR_INVALID_KEYWORD_VALUE,
                          "no database file named in " + a.key + "=" + a.value);
                 if (!folderExists(path))

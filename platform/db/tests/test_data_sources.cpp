@@ -191,6 +191,9 @@ TEST_F(DbDataSources, SystemScopeReplaceConfigureAndNoPasswordsOnDisk) {
     EXPECT_EQ(DataSources::entry("VHB", "Database", DsnScope::System), dir_.file("A.db"));
 
     // Adding again replaces the data source; configuring changes single entries.
+    DataSources::configure(InstallerRequest::AddDsn, kAccess, {"DSN=VHB", "DBQ=" + dir_.file("Voice DB.MDB")},
+                           DsnScope::System);
+    EXPECT_EQ(DataSources::entry("VHB", "Database", DsnScope::System), dir_.file("Voice DB.db"));
     DataSources::configure(InstallerRequest::AddDsn, kAccess, {"DSN=VHB", "DBQ=" + b}, DsnScope::System);
     EXPECT_EQ(DataSources::entry("VHB", "Database", DsnScope::System), dir_.file("B.db"));
     DataSources::configure(InstallerRequest::ConfigDsn, kAccess, {"DSN=VHB", "DBQ=" + a, "Description=voice"},

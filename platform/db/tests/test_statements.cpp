@@ -107,6 +107,15 @@ TEST_P(Statements, ValuesOfEveryKindAndNulls) {
     insert.bind(3, Value::null(ValueKind::Integer));
     insert.execute();
 
+    // A value of another kind than its column is converted by the server.
+    insert.clearBindings();
+    insert.bind(1, "4");
+    insert.bind(2, 77);
+    insert.bind(3, "42");
+    insert.execute();
+    EXPECT_THAT(rows("SELECT name, amount FROM items WHERE id = ?", {4}), ElementsAre("77|42"));
+    db_.execute("DELETE FROM items WHERE id = ?", {4});
+
     Statement read(db_, "SELECT id, name, amount, price, stamp FROM items ORDER BY id");
     read.execute();
     ASSERT_TRUE(read.next());
