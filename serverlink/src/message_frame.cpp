@@ -145,6 +145,13 @@ size_t FrameReader::prefixLength() const {
     return 0;
 }
 
+// Room for the frame waiting at the front, but a peer's 4-byte length alone buys at most 1 MiB;
+// beyond that the buffer grows with what actually arrives.
+void FrameReader::reserveFor(size_t need) {
+    if (need > buffer_.capacity() && need <= kBusyCapacity)
+        buffer_.reserve(need);
+}
+
 void FrameReader::reset() {
     buffer_.clear();
     if (buffer_.capacity() > kKeepCapacity)
@@ -240,8 +247,7 @@ void FrameReader::processBufferedImpl(bool moreFollows, const MessageSink& onMes
     }
     consumed_ += used;
     compact();
-    if (need_ > buffer_.capacity())
-        buffer_.reserve(need_);
+    reserveFor(need_);
     wasPending_ = !buffer_.empty();
 }
 
@@ -301,8 +307,7 @@ void FrameReader::feed(const char* data, size_t size, const MessageSink& onMessa
     }
     buffer_.assign(data + used, size - used);
     consumed_ = 0;
-    if (need_ > buffer_.capacity())
-        buffer_.reserve(need_);
+    reserveFor(need_);
     wasPending_ = !buffer_.empty();
 }
 

@@ -319,7 +319,7 @@ bool TGenericIPServer::Connect(uint16_t listenPort) {
     try {
         if (!listening_) {
             trace("GenIPS.Connect, Open");
-            platform::NetError err = listener_->listen("", listenPort);
+            platform::NetError err = listener_->listen(listenAddress_, listenPort);
             if (err)
                 throw std::system_error(err.code, std::generic_category(), err.text);
             listening_ = true;

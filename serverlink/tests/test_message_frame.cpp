@@ -138,6 +138,7 @@ TEST(MessageFrame, WaitsForAMessageOfExactlyTheLimitAndSkipsOneAbove) {
         reader.feed(head.data(), head.size(), got.sink(), got.faultSink());
         EXPECT_TRUE(reader.pending());
         EXPECT_TRUE(got.faults.empty());
+        EXPECT_LT(reader.bufferCapacity(), 2u << 20); // an announced length alone buys little memory
         std::string rest(kMaxMessageSize - 3, 'r');
         reader.feed(rest.data(), rest.size(), got.sink(), got.faultSink());
         ASSERT_EQ(got.messages.size(), 1u);

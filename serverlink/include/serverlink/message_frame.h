@@ -82,6 +82,7 @@ private:
                const FaultSink& onFault, bool& dropAll);
     void processBufferedImpl(bool moreFollows, const MessageSink& onMessage, const FaultSink& onFault);
     size_t bytesToComplete() const;
+    void reserveFor(size_t need);
     void compact();
 
     TMessageFormatType type_ = TMessageFormatType::mftNone;

@@ -191,6 +191,9 @@ public:
     void SetMaxQueuedBytes(size_t bytes) { maxQueuedBytes_ = bytes; }
     // Connections accepted at once; further ones are closed on arrival.
     void SetMaxConnections(int32_t count) { maxConnections_ = count; }
+    // The local address Connect listens on: "" for every address (the default), "127.0.0.1" for
+    // loopback only.
+    void SetListenAddress(std::string address) { listenAddress_ = std::move(address); }
 
     void SetOnTrace(TraceHandler h) { onTrace_ = std::move(h); }
     void SetOnError(ErrorHandler h) { onError_ = std::move(h); }
@@ -278,6 +281,7 @@ private:
     int32_t writeWidth_ = 4;
     size_t maxQueuedBytes_ = kDefaultMaxQueuedBytes;
     int32_t maxConnections_ = 4096;
+    std::string listenAddress_;
 
     std::string serverName_, serverAddress_; // under connLock_
     uint16_t serverPort_ = 0;
