@@ -1,6 +1,9 @@
 // Inserts and reads back 100,000 rows through platform/db with one prepared statement reused, on
 // SQLite and on PostgreSQL, and loads and dumps the same rows with each database's own bulk path
 // (sqlite3 .import / SELECT, psql \copy). Counters: limit_ms is the bulk path, ratio = db / limit.
+// Insert modes: 0 one execute per row, 1 the rows as one batch of parameter sets, 2 a statement of
+// 250 rows run 400 times. All inserts run in one transaction. DB_BENCH_PG / DB_BENCH_SQLITE add
+// connection settings (e.g. "BatchSize=1000") for trying driver options.
 #include "db_test_support.h"
 #include "platform/db.h"
 #include "platform/db_install.h"
