@@ -246,6 +246,17 @@ TEST_P(Statements, TransactionsCommitAndRollBack) {
     } // not committed: rolled back
     EXPECT_EQ(count(), 1);
 
+    // A failing statement inside a transaction fails alone, as on every driver: the rest stays.
+    {
+        Transaction t(db_);
+        db_.execute("INSERT INTO items (id) VALUES (?)", {10});
+        EXPECT_THROW(db_.execute("INSERT INTO items (id) VALUES (?)", {10}), DbError);
+        db_.execute("INSERT INTO items (id) VALUES (?)", {11});
+        t.commit();
+    }
+    EXPECT_EQ(count(), 3);
+    db_.execute("DELETE FROM items WHERE id >= ?", {10});
+
     // Outside a transaction every statement commits at once.
     db_.execute("INSERT INTO items (id) VALUES (?)", {4});
     EXPECT_EQ(count(), 2);
