@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 
+#include "console/model/search_list.h"
 #include "console/model/settings.h"
 #include "platform/clock.h"
 
@@ -13,6 +14,13 @@ std::unique_ptr<serverlink::TRuntimeTraceLogging> G_CTDebugLog;
 
 namespace {
 std::atomic<bool> gLoggingActive{false};
+
+// The keyed lists' text routines report their exceptions into the console log.
+[[maybe_unused]] const bool gReporterInstalled = [] {
+    SetSearchListExceptionReporter(
+        [](std::string_view routine, std::string_view message) { EXCEPTION(routine, message); });
+    return true;
+}();
 
 void setupLog(serverlink::TRuntimeTraceLogging& log, const TRegistryObject& settings, const std::string& file,
               const std::string& startLine) {

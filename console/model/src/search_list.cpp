@@ -5,7 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "console/model/console_log.h"
+#include <atomic>
 
 namespace console {
 
@@ -163,12 +163,23 @@ int compareWeights(std::string_view a, std::string_view b, bool wordSort) {
     return wordSort ? compareWeights(a, b, false) : 0;
 }
 
+std::atomic<SearchListExceptionReporter> gReporter{nullptr};
+
+void report(std::string_view routine, const std::exception& e) {
+    if (SearchListExceptionReporter r = gReporter.load())
+        r(routine, e.what());
+}
+
 [[noreturn]] void indexError(int index, int count) {
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + "), count " +
                             std::to_string(count));
 }
 
 } // namespace
+
+void SetSearchListExceptionReporter(SearchListExceptionReporter reporter) {
+    gReporter = reporter;
+}
 
 int AnsiCompareText(std::string_view s1, std::string_view s2) {
     return compareWeights(s1, s2, true);
@@ -178,7 +189,7 @@ int GP_String_AnsiCompareText(std::string_view s1, std::string_view s2) {
     try {
         return compareWeights(s1, s2, false);
     } catch (const std::exception& e) {
-        EXCEPTION("GP_String_AnsiCompareText", e.what());
+        report("GP_String_AnsiCompareText", e);
         return 0;
     }
 }
@@ -190,7 +201,7 @@ std::string GP_RemoveChars(std::string_view text, std::string_view chars) {
             for (size_t at = result.find(c); at != std::string::npos; at = result.find(c, at))
                 result.erase(at, 1);
     } catch (const std::exception& e) {
-        EXCEPTION("GP_RemoveChars", e.what());
+        report("GP_RemoveChars", e);
     }
     return result;
 }

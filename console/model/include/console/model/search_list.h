@@ -31,6 +31,11 @@ int GP_String_AnsiCompareText(std::string_view s1, std::string_view s2);
 // Text without any of the characters of `chars`. Thread safe.
 std::string GP_RemoveChars(std::string_view text, std::string_view chars);
 
+// Where the text routines report an exception they caught: the routine's name and the message.
+// The console's log installs itself here; without a reporter the exception is dropped.
+using SearchListExceptionReporter = void (*)(std::string_view routine, std::string_view message);
+void SetSearchListExceptionReporter(SearchListExceptionReporter reporter);
+
 using TCompareFunction = int (*)(std::string_view, std::string_view);
 
 // The search type that selects GP_String_AnsiCompareText; every other text selects the word sort.
