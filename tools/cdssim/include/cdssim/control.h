@@ -1,0 +1,44 @@
+// The control language of the simulated server: one command per line, words separated by
+// blanks. Parsing is separate from running, so the parser can be tested and fuzzed alone.
+//
+//   sessions                          list the sessions: "<id> <logged in 0|1>"
+//   push <session|*> <hex>            push the records given in hexadecimal as one message
+//   keepalive <session|*>             send a keep-alive request
+//   drop <session>                    close a session's connection
+//   rule <code> confirm               answer requests of <code> with a confirmation
+//   rule <code> online <reference>    ... with an online confirmation
+//   rule <code> fail <reason>         ... with a failure
+//   rule <code> refuse <result>       ... (logins) with a refusing login reply
+//   rule <code> silent                ... not at all
+//   rules clear                       back to the defaults
+//   dump                              the received requests: "<session> <code> <sub> <invoke> <hex>"
+//   clear                             forget the received requests
+//
+// Thread safe (no state).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cdssim {
+
+struct TControlCommand {
+    enum class Verb : uint8_t { Sessions, Push, KeepAlive, Drop, Rule, RulesClear, Dump, Clear };
+    Verb What = Verb::Sessions;
+    uint64_t Session = 0; // 0: every session
+    uint16_t Code = 0;
+    std::string Rule;  // confirm, online, fail, refuse, silent
+    std::string Bytes; // push: decoded; rule online: the reference
+    int32_t Number = 0;
+};
+
+// The command of one line (without its line end), or nullopt with `error` set.
+std::optional<TControlCommand> parseControlLine(std::string_view line, std::string& error);
+
+std::string toHex(std::string_view bytes);
+// False when `hex` has an odd length or a character that is no hexadecimal digit.
+bool fromHex(std::string_view hex, std::string& out);
+
+} // namespace cdssim

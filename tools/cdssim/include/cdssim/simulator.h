@@ -1,0 +1,131 @@
+// The simulated call-distribution server: speaks the QDX records over the mftDWORD frame,
+// answers keep-alives, logs clients in and out against the site's users, serves the paged
+// configuration download from the site, answers every other request by rule (default:
+// confirm), records every request it received, and pushes any record on command.
+//
+// Threads: the simulator belongs to the loop thread that created it (its listening sockets
+// live there); Start, Stop and the destructor are loop thread only (called elsewhere they are
+// invoked onto the loop). Everything else is thread safe: requests are answered on the TCP
+// server's read thread, pushes are queued from any thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cdssim/control.h"
+#include "cdssim/site.h"
+#include "platform/loop.h"
+#include "platform/net.h"
+#include "serverlink/records/qdx_requests.h"
+#include "serverlink/tcp_server.h"
+
+namespace cdssim {
+
+// How a request of one code is answered.
+struct TAnswerRule {
+    enum class Kind : uint8_t {
+        Confirm,       // code 1
+        OnlineConfirm, // code 33 carrying Reference
+        Fail,          // code 2 carrying Reason
+        Refuse,        // logins: a login reply refusing with Reason as its result
+        Silent,        // no answer
+    };
+    Kind Answer = Kind::Confirm;
+    int32_t Reason = 0;
+    std::string Reference;
+};
+
+struct TReceivedRequest {
+    uint64_t Session = 0;
+    uint16_t Code = 0;
+    uint16_t SubCode = 0;
+    int32_t InvokeID = 0;
+    std::string Bytes; // the whole request as it arrived
+};
+
+// The login reply's refusal text for a wrong user name or password.
+inline constexpr const char* kRefusalText = "Invalid user name or password";
+inline constexpr int32_t kLoginRefused = 3;
+// The failure reason of a refused console login.
+inline constexpr int32_t kFailureLogin = 1;
+
+class TSimulator {
+public:
+    explicit TSimulator(TSite site = {}, platform::EventLoop* loop = nullptr);
+    ~TSimulator();
+    TSimulator(const TSimulator&) = delete;
+    TSimulator& operator=(const TSimulator&) = delete;
+
+    // Listens for clients on `port` (0: the system picks). True when listening.
+    bool Start(uint16_t port, const std::string& address = "127.0.0.1");
+    // Listens for control connections (one command per line, one reply per command).
+    bool StartControl(uint16_t port, const std::string& address = "127.0.0.1");
+    void Stop();
+    uint16_t Port() const;
+    uint16_t ControlPort() const;
+
+    void SetRule(uint16_t code, TAnswerRule rule);
+    void ClearRules();
+
+    // Sessions (connections) by id, oldest first, and whether each is logged in.
+    std::vector<uint64_t> Sessions() const;
+    bool LoggedIn(uint64_t session) const;
+    // Waits (bounded) until `count` sessions are connected.
+    bool WaitSessions(size_t count, int timeoutMs) const;
+
+    // One message holding `records` to one session (0: every session). False when none took it.
+    bool Push(uint64_t session, const std::string& records);
+    // A keep-alive request to one session (0: every session); returns the ID sent.
+    int32_t PushKeepAlive(uint64_t session);
+    // Closes a session's connection.
+    bool Drop(uint64_t session);
+
+    std::vector<TReceivedRequest> Received() const;
+    void ClearReceived();
+    // Waits (bounded) until at least `count` requests were received.
+    bool WaitReceived(size_t count, int timeoutMs) const;
+
+    // Runs one control command and returns its reply (lines end with "\n"; the last is "OK"
+    // or starts with "ERR").
+    std::string Execute(const std::string& line);
+
+    // Messages the configuration download is cut into, at most this many bytes each.
+    static constexpr size_t kMessageBytes = 64 * 1024;
+
+private:
+    struct Session;
+    void onReceive(serverlink::TConnectionNode& node, const char* data, size_t size);
+    void handle(serverlink::TConnectionNode& node, const serverlink::TRequestView& r, std::string& out);
+    void answerByRule(uint16_t code, int32_t invokeID, std::string& out);
+    void servePage(serverlink::TConnectionNode& node, const serverlink::TRequestView& r, std::string& out);
+    bool send(serverlink::TConnectionNode& node, const std::string& message);
+    void acceptControl();
+    void readControl(size_t index);
+
+    platform::EventLoop* loop_;
+    TSite site_;
+    std::unique_ptr<serverlink::TGenericIPServer> server_;
+
+    mutable std::mutex mutex_; // rules, sessions, received
+    mutable std::condition_variable changed_;
+    std::map<uint16_t, TAnswerRule> rules_;
+    std::map<uint64_t, std::unique_ptr<Session>> sessions_;
+    std::vector<TReceivedRequest> received_;
+    int32_t keepAliveCounter_ = 0;
+    int32_t pushInvokeID_ = 0x10000000;
+
+    // Control connections (loop thread).
+    std::unique_ptr<platform::TcpListener> control_;
+    struct ControlPeer {
+        std::unique_ptr<platform::TcpSocket> Socket;
+        std::string Pending;
+    };
+    std::vector<std::unique_ptr<ControlPeer>> controlPeers_;
+};
+
+} // namespace cdssim

@@ -1,0 +1,98 @@
+// cdssim: the simulated call-distribution server as a program.
+//   cdssim --fixture FILE [--port N] [--control-port M] [--address A]
+// Listens for clients on N (default 1859) and, when given, for control commands on M; both on
+// 127.0.0.1 unless --address says otherwise. Runs until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "cdssim/simulator.h"
+#include "platform/loop.h"
+
+namespace {
+
+int wakeFd[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 'q';
+    [[maybe_unused]] auto n = write(wakeFd[1], &c, 1);
+}
+
+bool port(const char* text, uint16_t& out) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (!end || *end || v < 0 || v > 65535)
+        return false;
+    out = static_cast<uint16_t>(v);
+    return true;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: cdssim --fixture FILE [--port N] [--control-port M] [--address A]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string fixture, address = "127.0.0.1";
+    uint16_t listenPort = 1859, controlPort = 0;
+    bool control = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (a == "--fixture" && v) {
+            fixture = v;
+        } else if (a == "--port" && v) {
+            if (!port(v, listenPort))
+                return usage();
+        } else if (a == "--control-port" && v) {
+            if (!port(v, controlPort))
+                return usage();
+            control = true;
+        } else if (a == "--address" && v) {
+            address = v;
+        } else {
+            return usage();
+        }
+        ++i;
+    }
+    cdssim::TSite site;
+    if (!fixture.empty()) {
+        try {
+            site = cdssim::loadSite(fixture);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "cdssim: %s\n", e.what());
+            return 1;
+        }
+    }
+    platform::PollLoop loop;
+    cdssim::TSimulator sim(std::move(site), &loop);
+    if (!sim.Start(listenPort, address)) {
+        std::fprintf(stderr, "cdssim: cannot listen on %s:%u\n", address.c_str(), listenPort);
+        return 1;
+    }
+    if (control && !sim.StartControl(controlPort, address)) {
+        std::fprintf(stderr, "cdssim: cannot listen for control on %s:%u\n", address.c_str(), controlPort);
+        return 1;
+    }
+    std::printf("cdssim: listening on %s:%u", address.c_str(), sim.Port());
+    if (control)
+        std::printf(", control on %s:%u", address.c_str(), sim.ControlPort());
+    std::printf("\n");
+    std::fflush(stdout);
+
+    if (pipe(wakeFd) != 0)
+        return 1;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+    loop.watchFd(wakeFd[0], platform::EventLoop::IoRead, [&](unsigned) { loop.quit(0); });
+    loop.run();
+    sim.Stop();
+    return 0;
+}

@@ -1,0 +1,495 @@
+#include "cdssim/simulator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <optional>
+
+#include "serverlink/records/qdx_record_encode.h"
+#include "serverlink/records/qdx_requests.h"
+
+namespace cdssim {
+
+using namespace serverlink;
+
+struct TSimulator::Session {
+    TConnectionNode* Node = nullptr;
+    bool LoggedIn = false;
+    std::string UserName;
+};
+
+namespace {
+
+std::string header(uint16_t code, uint16_t sub, int32_t invokeID) {
+    TRecordWriter w(kHeaderSize);
+    TQDXHeader{code, sub, invokeID}.write(w);
+    return w.take();
+}
+
+std::string loginReply(uint16_t code, int32_t invokeID, int32_t result, const std::string& reference,
+                       const std::string& fullName, const std::string& refusal) {
+    TRecordWriter w(392);
+    TQDXHeader{code, kSubCodePushed, invokeID}.write(w);
+    TQDXLoginReply r;
+    r.Result = result;
+    r.AgentReference = reference;
+    r.FullName = fullName;
+    r.Extension = refusal;
+    if (result == kLoginResultSuccess)
+        r.FeatureBits = 1u; // call distribution
+    writeFixed(w, r);
+    return w.take();
+}
+
+// Appends the record; starts a new message when the current one would grow past the limit.
+void addRecord(std::vector<std::string>& messages, std::string record) {
+    if (messages.empty() || messages.back().size() + record.size() > TSimulator::kMessageBytes)
+        messages.emplace_back();
+    messages.back() += record;
+}
+
+} // namespace
+
+TSimulator::TSimulator(TSite site, platform::EventLoop* loop)
+    : loop_(loop ? loop : platform::EventLoop::current()), site_(std::move(site)) {
+    loop_->invoke([this] { server_ = std::make_unique<TGenericIPServer>(loop_); });
+    server_->SetReadMessageFormatType(TMessageFormatType::mftDWORD);
+    server_->SetReadMessageFormatSize(4);
+    server_->SetWriteMessageFormatType(TMessageFormatType::mftDWORD);
+    server_->SetWriteMessageFormatSize(4);
+    server_->SetOnReceive(
+        [this](TGenericIPServer&, TConnectionNode& node, const char* d, size_t n) { onReceive(node, d, n); });
+    server_->SetOnClientInfo([this](TGenericIPServer&, TConnectionNode& node, TConnectionNotify info) {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (info == TConnectionNotify::ciConnected) {
+            auto s = std::make_unique<Session>();
+            s->Node = &node;
+            sessions_[node.Id()] = std::move(s);
+        } else {
+            sessions_.erase(node.Id());
+        }
+        changed_.notify_all();
+    });
+}
+
+TSimulator::~TSimulator() {
+    loop_->invoke([this] {
+        controlPeers_.clear();
+        control_.reset();
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            sessions_.clear();
+        }
+        server_.reset();
+    });
+}
+
+bool TSimulator::Start(uint16_t port, const std::string& address) {
+    bool ok = false;
+    loop_->invoke([&] {
+        server_->SetListenAddress(address);
+        ok = server_->Connect(port);
+    });
+    return ok;
+}
+
+bool TSimulator::StartControl(uint16_t port, const std::string& address) {
+    bool ok = false;
+    loop_->invoke([&] {
+        control_ = std::make_unique<platform::TcpListener>();
+        if (control_->listen(address, port)) {
+            control_.reset();
+            return;
+        }
+        control_->attach(*loop_, [this] { acceptControl(); });
+        ok = true;
+    });
+    return ok;
+}
+
+void TSimulator::Stop() {
+    loop_->invoke([this] {
+        controlPeers_.clear();
+        control_.reset();
+        server_->Disconnect();
+        std::lock_guard<std::mutex> l(mutex_);
+        sessions_.clear();
+    });
+}
+
+uint16_t TSimulator::Port() const { return server_->ServerPort(); }
+uint16_t TSimulator::ControlPort() const { return control_ ? control_->port() : 0; }
+
+void TSimulator::SetRule(uint16_t code, TAnswerRule rule) {
+    std::lock_guard<std::mutex> l(mutex_);
+    rules_[code] = std::move(rule);
+}
+
+void TSimulator::ClearRules() {
+    std::lock_guard<std::mutex> l(mutex_);
+    rules_.clear();
+}
+
+std::vector<uint64_t> TSimulator::Sessions() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    std::vector<uint64_t> out;
+    for (const auto& [id, s] : sessions_)
+        out.push_back(id);
+    return out;
+}
+
+bool TSimulator::LoggedIn(uint64_t session) const {
+    std::lock_guard<std::mutex> l(mutex_);
+    auto it = sessions_.find(session);
+    return it != sessions_.end() && it->second->LoggedIn;
+}
+
+bool TSimulator::WaitSessions(size_t count, int timeoutMs) const {
+    std::unique_lock<std::mutex> l(mutex_);
+    return changed_.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return sessions_.size() >= count; });
+}
+
+bool TSimulator::Push(uint64_t session, const std::string& records) {
+    std::lock_guard<std::mutex> l(mutex_);
+    bool any = false;
+    for (auto& [id, s] : sessions_)
+        if (session == 0 || id == session)
+            any |= server_->Send(s->Node, records.data(), records.size());
+    return any;
+}
+
+int32_t TSimulator::PushKeepAlive(uint64_t session) {
+    int32_t id;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        id = ++keepAliveCounter_;
+    }
+    return Push(session, makeKeepAliveRequest(id)) ? id : 0;
+}
+
+bool TSimulator::Drop(uint64_t session) {
+    std::lock_guard<std::mutex> l(mutex_);
+    auto it = sessions_.find(session);
+    if (it == sessions_.end())
+        return false;
+    it->second->Node->CloseSocket();
+    return true;
+}
+
+std::vector<TReceivedRequest> TSimulator::Received() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return received_;
+}
+
+void TSimulator::ClearReceived() {
+    std::lock_guard<std::mutex> l(mutex_);
+    received_.clear();
+}
+
+bool TSimulator::WaitReceived(size_t count, int timeoutMs) const {
+    std::unique_lock<std::mutex> l(mutex_);
+    return changed_.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return received_.size() >= count; });
+}
+
+bool TSimulator::send(TConnectionNode& node, const std::string& message) {
+    return !message.empty() && server_->Send(&node, message.data(), message.size());
+}
+
+// Read thread: every request of the message is recorded and answered in order; the answers
+// to one message go back as one message, the configuration pages in messages of their own.
+void TSimulator::onReceive(TConnectionNode& node, const char* data, size_t size) {
+    std::string out;
+    walkRequests(std::string_view(data, size), [&](const TRequestView& r) {
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            received_.push_back({node.Id(), r.Header.Code, r.Header.SubCode, r.Header.InvokeID,
+                                 std::string(reinterpret_cast<const char*>(r.Bytes.data()), r.Bytes.size())});
+            changed_.notify_all();
+        }
+        handle(node, r, out);
+    });
+    send(node, out);
+}
+
+void TSimulator::answerByRule(uint16_t code, int32_t invokeID, std::string& out) {
+    TAnswerRule rule;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (auto it = rules_.find(code); it != rules_.end())
+            rule = it->second;
+    }
+    using K = TAnswerRule::Kind;
+    switch (rule.Answer) {
+    case K::Confirm:
+    case K::Refuse:
+        out += encodeConfirmation(TQDXHeader{qdxcode::Confirmation, kSubCodeAnswer, invokeID});
+        break;
+    case K::OnlineConfirm: {
+        TQDXOnlineConfirmation c;
+        c.UniqueRef = rule.Reference;
+        out += encodeFixed(TQDXHeader{qdxcode::OnlineConfirmation, kSubCodeAnswer, invokeID}, c);
+        break;
+    }
+    case K::Fail: {
+        TQDXFailure f;
+        f.ReasonCode = rule.Reason;
+        out += encodeFixed(TQDXHeader{qdxcode::Failure, kSubCodeAnswer, invokeID}, f);
+        break;
+    }
+    case K::Silent:
+        break;
+    }
+}
+
+void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::string& out) {
+    namespace q = qdxrequest;
+    const int32_t id = r.Header.InvokeID;
+    const uint16_t code = r.Header.Code;
+    std::optional<TAnswerRule> rule;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (auto it = rules_.find(code); it != rules_.end())
+            rule = it->second;
+    }
+    auto setLogin = [&](bool in, const std::string& user) {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (auto it = sessions_.find(node.Id()); it != sessions_.end()) {
+            it->second->LoggedIn = in;
+            it->second->UserName = in ? user : std::string();
+        }
+    };
+    // A rule other than confirm overrides the built-in answer of the session requests.
+    const bool ruled = rule && rule->Answer != TAnswerRule::Kind::Confirm;
+    auto refuseOrRule = [&](uint16_t replyCode) {
+        if (rule->Answer == TAnswerRule::Kind::Refuse)
+            out += loginReply(replyCode, id, rule->Reason, "", "", kRefusalText);
+        else
+            answerByRule(code, id, out);
+    };
+
+    switch (code) {
+    case q::KeepAlive:
+        if (r.Header.SubCode == kSubCodeRequest)
+            out += makeKeepAliveReply(r.Header);
+        return; // a reply to our own keep-alive needs no answer
+    case q::EnableDisable: {
+        TEnableDisableReq req;
+        readFixed(r.Bytes, req);
+        if (ruled)
+            return refuseOrRule(req.Mode ? qdxcode::Login : qdxcode::Logout);
+        setLogin(req.Mode != 0, "");
+        out += loginReply(req.Mode ? qdxcode::Login : qdxcode::Logout, id, kLoginResultSuccess, "", "", "");
+        return;
+    }
+    case q::ClientLogin:
+    case q::ConsoleLogin: {
+        std::string name;
+        TSecureText password;
+        if (code == q::ClientLogin) {
+            TClientLoginReq req;
+            readFixed(r.Bytes, req);
+            name = req.UserName;
+            password = req.Password;
+        } else {
+            TConsoleLoginReq req;
+            readFixed(r.Bytes, req);
+            name = req.LoginName;
+            password = req.Password;
+        }
+        if (ruled)
+            return refuseOrRule(qdxcode::Login);
+        const TSiteUser* u = site_.findUser(name);
+        if (u && password == u->Password) {
+            setLogin(true, name);
+            out += loginReply(qdxcode::Login, id, kLoginResultSuccess, u->Reference, u->FullName, "");
+        } else if (code == q::ClientLogin) {
+            out += loginReply(qdxcode::Login, id, kLoginRefused, "", "", kRefusalText);
+        } else {
+            TQDXFailure f;
+            f.ReasonCode = kFailureLogin;
+            out += encodeFixed(TQDXHeader{qdxcode::Failure, kSubCodeAnswer, id}, f);
+        }
+        return;
+    }
+    case q::ClientLogout:
+    case q::ConsoleLogout:
+        if (ruled)
+            return refuseOrRule(qdxcode::Logout);
+        setLogin(false, "");
+        out += loginReply(qdxcode::Logout, id, kLoginResultSuccess, "", "", "");
+        return;
+    case q::ServerInformation: {
+        if (ruled)
+            return answerByRule(code, id, out);
+        TQDXServerInformation info;
+        info.ProductName = site_.ProductName;
+        info.SiteCompanyName = site_.SiteCompanyName;
+        info.Version = site_.Version;
+        out += encodeServerInformation(TQDXHeader{qdxcode::ServerInformation, kSubCodePushed, id}, info);
+        return;
+    }
+    case q::Configuration:
+        if (ruled)
+            return answerByRule(code, id, out);
+        send(node, out); // answers before this one keep their order
+        out.clear();
+        servePage(node, r, out);
+        return;
+    default:
+        answerByRule(code, id, out);
+        return;
+    }
+}
+
+// One page of a table: the rows from the start reference on (all when it is empty), at most
+// the count asked for, between a configuration start and end with the request's invoke ID.
+void TSimulator::servePage(TConnectionNode& node, const TRequestView& r, std::string& out) {
+    TConfigurationReq req;
+    readFixed(r.Bytes, req);
+    const int32_t id = r.Header.InvokeID;
+    std::vector<std::string> messages;
+    addRecord(messages, header(qdxcode::ConfigurationStart, kSubCodePushed, id));
+    auto it = site_.Tables.find(req.TableType);
+    if (it != site_.Tables.end() && req.Count > 0) {
+        const TSiteTable& t = it->second;
+        auto first = std::lower_bound(t.Rows.begin(), t.Rows.end(), req.StartReference,
+                                      [](const auto& row, const std::string& ref) { return row.first < ref; });
+        const size_t left = static_cast<size_t>(t.Rows.end() - first);
+        const size_t n = std::min(left, static_cast<size_t>(req.Count));
+        if (t.Counted) {
+            // Entries packed into counted records that fit a message.
+            size_t i = 0;
+            while (i < n) {
+                std::vector<std::string> batch;
+                size_t bytes = 16;
+                while (i < n && bytes + first[i].second.size() <= kMessageBytes - 16) {
+                    bytes += first[i].second.size();
+                    batch.push_back(first[i].second);
+                    ++i;
+                }
+                if (batch.empty()) { // an entry larger than a message: alone
+                    batch.push_back(first[i].second);
+                    ++i;
+                }
+                TRecordWriter w(16);
+                TQDXHeader{t.Code, kSubCodePushed, id}.write(w);
+                for (const auto& e : batch)
+                    w.appendBytes(e);
+                const auto total = static_cast<uint32_t>(w.size());
+                if (t.Code == qdxcode::ContactDetails || t.Code == qdxcode::ContactNumbers ||
+                    t.Code == qdxcode::ContactInformation) {
+                    w.u32(8, total - 8);
+                    w.u32(12, static_cast<uint32_t>(batch.size()));
+                } else {
+                    w.u32(8, static_cast<uint32_t>(batch.size()));
+                    w.u32(12, total);
+                }
+                addRecord(messages, w.take());
+            }
+        } else {
+            for (size_t k = 0; k < n; ++k) {
+                std::string rec = first[k].second;
+                std::memcpy(rec.data() + 4, &id, 4); // the invoke ID of the request
+                addRecord(messages, std::move(rec));
+            }
+        }
+    }
+    addRecord(messages, header(qdxcode::ConfigurationEnd, kSubCodePushed, id));
+    for (size_t k = 0; k + 1 < messages.size(); ++k)
+        send(node, messages[k]);
+    out = std::move(messages.back());
+}
+
+// --- control --------------------------------------------------------------------------------
+
+std::string TSimulator::Execute(const std::string& line) {
+    std::string error;
+    auto c = parseControlLine(line, error);
+    if (!c)
+        return "ERR " + error + "\n";
+    using V = TControlCommand::Verb;
+    std::string reply;
+    switch (c->What) {
+    case V::Sessions:
+        for (uint64_t id : Sessions())
+            reply += std::to_string(id) + " " + (LoggedIn(id) ? "1" : "0") + "\n";
+        break;
+    case V::Push:
+        if (!Push(c->Session, c->Bytes))
+            return "ERR no session took the message\n";
+        break;
+    case V::KeepAlive: {
+        int32_t id = PushKeepAlive(c->Session);
+        if (!id)
+            return "ERR no session took the keep-alive\n";
+        reply += "KID " + std::to_string(id) + "\n";
+        break;
+    }
+    case V::Drop:
+        if (!Drop(c->Session))
+            return "ERR no session " + std::to_string(c->Session) + "\n";
+        break;
+    case V::Rule: {
+        TAnswerRule r;
+        using K = TAnswerRule::Kind;
+        r.Answer = c->Rule == "online"   ? K::OnlineConfirm
+                   : c->Rule == "fail"   ? K::Fail
+                   : c->Rule == "refuse" ? K::Refuse
+                   : c->Rule == "silent" ? K::Silent
+                                         : K::Confirm;
+        r.Reason = c->Number;
+        r.Reference = c->Bytes;
+        SetRule(c->Code, r);
+        break;
+    }
+    case V::RulesClear:
+        ClearRules();
+        break;
+    case V::Dump:
+        for (const auto& q : Received())
+            reply += std::to_string(q.Session) + " " + std::to_string(q.Code) + " " + std::to_string(q.SubCode) +
+                     " " + std::to_string(q.InvokeID) + " " + toHex(q.Bytes) + "\n";
+        break;
+    case V::Clear:
+        ClearReceived();
+        break;
+    }
+    return reply + "OK\n";
+}
+
+void TSimulator::acceptControl() {
+    while (control_) {
+        auto s = control_->accept();
+        if (!s)
+            return;
+        auto peer = std::make_unique<ControlPeer>();
+        peer->Socket = std::move(s);
+        const size_t index = controlPeers_.size();
+        peer->Socket->attach(*loop_);
+        peer->Socket->onReadable([this, index] { readControl(index); });
+        controlPeers_.push_back(std::move(peer));
+    }
+}
+
+// Control lines are short; a line longer than this closes the control connection.
+constexpr size_t kMaxControlLine = 12 * 1024 * 1024;
+
+void TSimulator::readControl(size_t index) {
+    if (index >= controlPeers_.size() || !controlPeers_[index])
+        return;
+    ControlPeer& p = *controlPeers_[index];
+    auto res = p.Socket->readAvailable(p.Pending);
+    size_t nl;
+    while ((nl = p.Pending.find('\n')) != std::string::npos) {
+        std::string line = p.Pending.substr(0, nl);
+        p.Pending.erase(0, nl + 1);
+        const std::string reply = Execute(line);
+        p.Socket->writeAll(reply.data(), reply.size(), 5000);
+    }
+    if (res.closed || res.error || p.Pending.size() > kMaxControlLine) {
+        p.Socket->close();
+        controlPeers_[index].reset();
+    }
+}
+
+} // namespace cdssim
