@@ -113,6 +113,23 @@ TEST_F(ConsoleLogTest, CTDebugLogOnlyWithoutServerBasedCallControl) {
               (std::vector<std::string>{"\"Logging Started\",\"Version: DSK.1\"", "driver line"}));
 }
 
+TEST_F(ConsoleLogTest, LogFilesFollowTheSettings) {
+    settings().GeneralLogFile = "Console.log";
+    settings().MaximumLogLines = 2;
+    settings().MaximumLogFiles = 2;
+    GP_CreateLogs("1");
+    GP_StartLogging();
+    for (int i = 1; i <= 5; ++i)
+        GP_LogFields({"Line", std::to_string(i)});
+    GP_StopLogging();
+    // Two lines a file, two files: line 5 began the first file again.
+    EXPECT_EQ(readLines(logFile("Console_0001.log")),
+              (std::vector<std::string>{"\"Logging Started\",\"Version: DSK.1\"",
+                                        "03/02/09 14:05:09.007->\"Line\",\"5\""}));
+    EXPECT_EQ(readLines(logFile("Console_0002.log")).size(), 3u);
+    EXPECT_EQ(readLines(logFile("Console.log")), (std::vector<std::string>{"1"}));
+}
+
 TEST_F(ConsoleLogTest, ThreadsWriteWholeLines) {
     GP_CreateLogs("1");
     GP_StartLogging();
