@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "cdssim/simulator.h"
+#include "platform/net.h"
+#include "platform/thread.h"
+#include "serverlink/records/qdx_record_encode.h"
+#include "serverlink/records/qdx_requests.h"
+
+namespace cdssim {
+namespace {
+
+using namespace serverlink;
+
+TEST(CdssimControl, ParsesEveryCommandAndRejectsBadOnes) {
+    struct Case {
+        const char* line;
+        bool ok;
+    } cases[] = {
+        {"sessions", true},          {"dump", true},           {"clear", true},
+        {"rules clear", true},       {"push * 0100010000000000", true},
+        {"push 3 0100", true},       {"keepalive *", true},    {"drop 2", true},
+        {"rule 55 fail 7", true},    {"rule 54 online C1", true}, {"rule 27 refuse 3", true},
+        {"rule 56 silent", true},    {"rule 56 confirm", true},
+        {"", false},                 {"push * 0g", false},     {"push * 012", false},
+        {"push 0 00", false},        {"drop *", false},        {"rule x fail 1", false},
+        {"rule 70000 fail 1", false}, {"rule 55 fail", false}, {"rule 55 maybe", false},
+        {"rule 55 silent 1", false}, {"frobnicate", false},    {"sessions now", false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto cmd = parseControlLine(c.line, error);
+        EXPECT_EQ(cmd.has_value(), c.ok) << c.line << ": " << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty()) << c.line;
+        }
+    }
+    std::string error;
+    auto push = parseControlLine("  push\t7  01ff \r", error);
+    ASSERT_TRUE(push);
+    EXPECT_EQ(push->Session, 7u);
+    EXPECT_EQ(push->Bytes, std::string("\x01\xff", 2));
+}
+
+TEST(CdssimFixture, SampleSiteLoadsAndBadFixturesAreRefused) {
+    TSite s = loadSite(std::string(CDSSIM_FIXTURES) + "/sample_site.json");
+    EXPECT_NE(s.findUser("WALLBOARD"), nullptr);
+    ASSERT_EQ(s.Tables.count(tabletype::Queues), 1u);
+    EXPECT_EQ(s.Tables[tabletype::Queues].Rows.size(), 3u);
+    EXPECT_EQ(s.Tables[tabletype::Contacts].Rows.front().first, "C00000001");
+    for (const char* bad : {"[]", "{\"queues\": 3}", "{\"queues\": [{\"name\": 5}]}", "{", "{\"contacts\": [{\"type\": \"x\"}]}"})
+        EXPECT_THROW(parseSite(bad), TFixtureError) << bad;
+}
+
+// The control socket of a running simulator, spoken to as a demo or another program would.
+TEST(CdssimControl, ControlSocketDrivesARunningServer) {
+    platform::LoopThread thread{"cdssim-ctl"};
+    TSimulator sim(parseSite(R"({"users": [{"name": "U", "password": "p"}]})"), &thread.loop());
+    ASSERT_TRUE(sim.Start(0));
+    ASSERT_TRUE(sim.StartControl(0));
+
+    platform::TcpSocket client;
+    ASSERT_FALSE(client.connectBlocking("127.0.0.1", sim.Port(), 5000));
+    ASSERT_TRUE(sim.WaitSessions(1, 10'000));
+    platform::TcpSocket control;
+    ASSERT_FALSE(control.connectBlocking("127.0.0.1", sim.ControlPort(), 5000));
+
+    auto command = [&](const std::string& line) {
+        std::string out;
+        EXPECT_FALSE(control.writeAll((line + "\n").data(), line.size() + 1, 5000));
+        while (out.find("OK\n") == std::string::npos && out.find("ERR") == std::string::npos) {
+            if (!control.waitReadable(10'000))
+                break;
+            if (control.readAvailable(out).closed)
+                break;
+        }
+        return out;
+    };
+    const std::string sid = std::to_string(sim.Sessions().at(0));
+    EXPECT_EQ(command("sessions"), sid + " 0\nOK\n");
+    EXPECT_EQ(command("rule 55 fail 9"), "OK\n");
+    EXPECT_EQ(command("bogus").substr(0, 4), "ERR ");
+
+    // A delete request from the client: answered by the rule and listed by dump.
+    const std::string req = encodeRequest(qdxrequest::DeleteContactHeader, 77, TDeleteReq{"C1"});
+    std::string framed(4, '\0');
+    const uint32_t n = static_cast<uint32_t>(req.size());
+    std::memcpy(framed.data(), &n, 4);
+    framed += req;
+    ASSERT_FALSE(client.writeAll(framed.data(), framed.size(), 5000));
+    std::string answer;
+    while (answer.size() < 16 && client.waitReadable(10'000))
+        if (client.readAvailable(answer).closed)
+            break;
+    ASSERT_EQ(answer.size(), 16u);
+    EXPECT_EQ(toHex(answer), "0c000000" "0200" "0100" "4d000000" "0900" "0000");
+    EXPECT_EQ(command("dump"), sid + " 55 0 77 " + toHex(req) + "\nOK\n");
+
+    // A pushed record reaches the client framed as one message.
+    EXPECT_EQ(command("push * 0100020005000000"), "OK\n");
+    std::string pushed;
+    while (pushed.size() < 12 && client.waitReadable(10'000))
+        if (client.readAvailable(pushed).closed)
+            break;
+    EXPECT_EQ(toHex(pushed), "08000000" "0100020005000000");
+    EXPECT_EQ(command("drop " + sid), "OK\n");
+    EXPECT_TRUE(sim.WaitSessions(0, 10'000));
+}
+
+} // namespace
+} // namespace cdssim
