@@ -83,7 +83,11 @@ struct Statement::Impl {
     bool cursorOpen = false;
     bool executed = false;
     int64_t rowsAffected = -1;
-    std::vector<std::vector<Value>> batch;
+    // The kept parameter sets, one after the other (sets x parameters).
+    std::vector<Value> batch;
+    size_t batchSets = 0;
+    int64_t batchAffected = 0; // of the sets already run
+    const Value& batchValue(size_t set, size_t param) const { return batch[set * params.size() + param]; }
 
     ~Impl() {
         if (conn) {
@@ -418,15 +422,27 @@ void Statement::Impl::readCharacters(SQLUSMALLINT column, bool binary, Value& ou
 }
 
 void Statement::addBatch() {
-    std::vector<Value> set;
-    set.reserve(impl_->params.size());
-    for (const Param& p : impl_->params)
-        set.push_back(p.value);
-    impl_->batch.push_back(std::move(set));
+    Impl& s = *impl_;
+    // Arrays save round trips to a server; an in-process database runs each set at once.
+    if (s.conn && s.conn->dbms == Dbms::SQLite) {
+        try {
+            execute();
+        } catch (...) { // the batch fails as a whole, as executeBatch would
+            s.batchSets = 0;
+            s.batchAffected = 0;
+            throw;
+        }
+        s.batchAffected += std::max<int64_t>(s.rowsAffected, 0);
+        ++s.batchSets;
+        return;
+    }
+    for (const Param& p : s.params)
+        s.batch.push_back(p.value);
+    ++s.batchSets;
 }
 
 size_t Statement::batchSize() const {
-    return impl_->batch.size();
+    return impl_->batchSets;
 }
 
 namespace {
@@ -450,10 +466,10 @@ int64_t Statement::Impl::executeChunk(size_t first, size_t count) {
         // The first value that is not NULL decides the column's type; the others are read as it.
         col.kind = ValueKind::Null;
         for (size_t r = first; r < first + count && col.kind == ValueKind::Null; ++r)
-            col.kind = batch[r][j].isNull() ? ValueKind::Null : batch[r][j].kind();
+            col.kind = batchValue(r, j).isNull() ? ValueKind::Null : batchValue(r, j).kind();
         if (col.kind == ValueKind::Null)
-            col.kind =
-                batch[first][j].nullKind() == ValueKind::Null ? ValueKind::Text : batch[first][j].nullKind();
+            col.kind = batchValue(first, j).nullKind() == ValueKind::Null ? ValueKind::Text
+                                                                          : batchValue(first, j).nullKind();
         col.indicators.assign(count, 0);
         SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
         SQLULEN size = 1;
@@ -465,7 +481,7 @@ int64_t Statement::Impl::executeChunk(size_t first, size_t count) {
             size_t longest = 0;
             std::vector<std::string> texts(count);
             for (size_t r = 0; r < count; ++r) {
-                const Value& v = batch[first + r][j];
+                const Value& v = batchValue(first + r, j);
                 if (v.isNull())
                     continue;
                 texts[r] = v.asText();
@@ -505,28 +521,28 @@ int64_t Statement::Impl::executeChunk(size_t first, size_t count) {
         case ValueKind::Integer:
             col.integers.resize(count);
             for (size_t r = 0; r < count; ++r)
-                col.integers[r] = batch[first + r][j].asInteger();
+                col.integers[r] = batchValue(first + r, j).asInteger();
             cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, size = 19, data = col.integers.data();
             bufferLength = sizeof(int64_t);
             break;
         case ValueKind::Float:
             col.reals.resize(count);
             for (size_t r = 0; r < count; ++r)
-                col.reals[r] = batch[first + r][j].asFloat();
+                col.reals[r] = batchValue(first + r, j).asFloat();
             cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, size = 15, data = col.reals.data();
             bufferLength = sizeof(double);
             break;
         case ValueKind::DateTime:
             col.stamps.resize(count);
             for (size_t r = 0; r < count; ++r)
-                col.stamps[r] = toTimestamp(batch[first + r][j].asDateTime());
+                col.stamps[r] = toTimestamp(batchValue(first + r, j).asDateTime());
             cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP, size = 23, digits = 3;
             data = col.stamps.data();
             bufferLength = sizeof(SQL_TIMESTAMP_STRUCT);
             break;
         }
         for (size_t r = 0; r < count; ++r)
-            if (batch[first + r][j].isNull())
+            if (batchValue(first + r, j).isNull())
                 col.indicators[r] = SQL_NULL_DATA;
         const SQLRETURN rc =
             SQLBindParameter(stmt.get(), static_cast<SQLUSMALLINT>(j + 1), SQL_PARAM_INPUT, cType, sqlType,
@@ -577,43 +593,34 @@ int64_t Statement::executeBatch() {
     Impl& s = *impl_;
     s.requireOpen();
     closeCursor();
-    std::vector<std::vector<Value>> sets;
-    sets.swap(s.batch);
-    // Arrays save round trips to a server; an in-process database runs the sets one by one faster.
-    if (s.params.empty() || s.conn->dbms == Dbms::SQLite) {
-        const std::vector<Param> kept = s.params;
-        int64_t total = 0;
-        try {
-            for (auto& set : sets) {
-                for (size_t j = 0; j < set.size(); ++j)
-                    s.params[j].value = std::move(set[j]);
-                execute();
-                total += std::max<int64_t>(s.rowsAffected, 0);
-            }
-        } catch (...) {
-            s.params = kept;
-            s.rowsAffected = -1;
-            throw;
+    const size_t sets = s.batchSets;
+    const size_t width = s.params.size();
+    struct Forget { // the sets go whatever happens
+        Impl& s;
+        ~Forget() {
+            s.batch.clear();
+            s.batchSets = 0;
+            s.batchAffected = 0;
         }
-        s.params = kept;
+    } forget{s};
+    if (s.batch.empty()) { // run already by addBatch, or no parameters
+        int64_t total = s.batchAffected;
+        s.batchAffected = 0;
+        const bool ranAlready = s.conn->dbms == Dbms::SQLite;
+        for (size_t r = 0; width == 0 && !ranAlready && r < sets; ++r) {
+            execute();
+            total += std::max<int64_t>(s.rowsAffected, 0);
+        }
         s.rowsAffected = total;
         return total;
     }
-    s.rowsAffected = 0;
-    s.batch.swap(sets); // executeChunk reads them from there
     constexpr size_t kChunk = 1000;
     int64_t total = 0;
-    try {
-        for (size_t first = 0; first < s.batch.size(); first += kChunk) {
-            const int64_t n = s.executeChunk(first, std::min(kChunk, s.batch.size() - first));
-            total = (n < 0 || total < 0) ? -1 : total + n;
-        }
-    } catch (...) {
-        s.batch.clear();
-        s.rowsAffected = -1;
-        throw;
+    s.rowsAffected = -1;
+    for (size_t first = 0; first < sets; first += kChunk) {
+        const int64_t n = s.executeChunk(first, std::min(kChunk, sets - first));
+        total = (n < 0 || total < 0) ? -1 : total + n;
     }
-    s.batch.clear();
     s.rowsAffected = total;
     return total;
 }

@@ -335,27 +335,30 @@ TEST_P(Statements, BatchesRunEverySetInChunks) {
 
 TEST_P(Statements, FailingBatchThrowsAndRollsBackWithItsTransaction) {
     Statement insert(db_, "INSERT INTO items (id, note) VALUES (?, ?)");
+    auto runBatch = [&](std::initializer_list<int> ids, const std::string& note) {
+        for (int id : ids) {
+            insert.bind(1, id);
+            insert.bind(2, note);
+            insert.addBatch(); // SQLite runs each set here, and may throw here
+        }
+        return insert.executeBatch();
+    };
     {
         Transaction t(db_);
-        for (int id : {1, 2, 2, 3}) { // a duplicate key in the middle
-            insert.bind(1, id);
-            insert.bind(2, "n");
-            insert.addBatch();
-        }
-        EXPECT_THROW(insert.executeBatch(), DbError);
+        EXPECT_THROW(runBatch({1, 2, 2, 3}, "n"), DbError); // a duplicate key in the middle
     }
     EXPECT_THAT(rows("SELECT COUNT(*) FROM items"), ElementsAre("0"));
     EXPECT_EQ(insert.batchSize(), 0u);
-    insert.bind(1, 5);
-    insert.bind(2, std::string("a\0b", 3));
-    insert.addBatch();
     try {
-        insert.executeBatch();
+        runBatch({5}, std::string("a\0b", 3));
         FAIL() << "a NUL byte was accepted";
     } catch (const DbError& e) {
         EXPECT_EQ(e.sqlstate(), "22021");
     }
     EXPECT_THAT(rows("SELECT COUNT(*) FROM items"), ElementsAre("0"));
+    // The statement is usable after the failures and counts only the new sets.
+    EXPECT_EQ(runBatch({7, 8}, "ok"), 2);
+    EXPECT_THAT(rows("SELECT COUNT(*) FROM items"), ElementsAre("2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, Statements, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),

@@ -196,8 +196,9 @@ public:
 
     // Many runs at once: addBatch keeps the values bound now as one set, executeBatch sends the
     // sets to the server in chunks (array binding; one round trip per chunk where the driver can)
-    // and forgets them. A failing set throws; the sets before it may have run, so batch inside a
-    // transaction. Answers the rows changed.
+    // and forgets them. An in-process database (SQLite) has no round trips to save: there addBatch
+    // runs the set at once, and throws if it fails. A failing set throws; the sets before it may
+    // have run, so batch inside a transaction. executeBatch answers the rows changed by all sets.
     void addBatch();
     int64_t executeBatch();
     size_t batchSize() const;
