@@ -16,12 +16,17 @@ if(SUITE_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Libraries that programs load at run time (CT drivers, the simulated line API) and the
+# shared platform units whose process-wide state (loop, clock, devices) they share with the host.
+set(SUITE_LIBRARY_DIR ${CMAKE_BINARY_DIR}/lib)
+
 # Shared data for tests: where fixtures live and where the programs are built.
 set(SUITE_TEST_ENV
     "TZ=UTC"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "SUITE_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    "CALLPLEXA_LIBDIR=${SUITE_LIBRARY_DIR}"
     "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
 # suite_test(NAME name SOURCES ... LIBS ... [LABELS ...] [ENV ...])
@@ -36,7 +41,10 @@ function(suite_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${SUITE_TEST_ENV};${T_ENV}")
+  # The environment is one list-valued property: its separators must survive being passed on.
+  set(env ${SUITE_TEST_ENV} ${T_ENV})
+  string(REPLACE ";" "\\;" env "${env}")
+  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()

@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 // dlerror() keeps one message per thread, but clearing and reading it around a call only
 // pairs them up when nothing else in the thread calls dl* in between; keep ours together.
-std::mutex dlMutex;
+std::recursive_mutex dlMutex; // recursive: a library's load or unload code may load or unload others
 
 std::string lastDlError(const char* fallback) {
     const char* e = ::dlerror();
@@ -43,7 +43,7 @@ bool DynamicLibrary::load(const std::string& absolutePath) {
             "\"" + absolutePath + "\" is not an absolute path; libraries are loaded by absolute path only";
         return false;
     }
-    std::lock_guard<std::mutex> lock(dlMutex);
+    std::lock_guard lock(dlMutex);
     ::dlerror();
     handle_ = ::dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
@@ -58,7 +58,7 @@ bool DynamicLibrary::load(const std::string& absolutePath) {
 void DynamicLibrary::unload() {
     if (!handle_)
         return;
-    std::lock_guard<std::mutex> lock(dlMutex);
+    std::lock_guard lock(dlMutex);
     ::dlerror();
     if (::dlclose(handle_) != 0)
         error_ = lastDlError("dlclose failed");
@@ -71,7 +71,7 @@ void* DynamicLibrary::symbol(const std::string& name) {
         error_ = "no library is loaded";
         return nullptr;
     }
-    std::lock_guard<std::mutex> lock(dlMutex);
+    std::lock_guard lock(dlMutex);
     ::dlerror();
     void* p = ::dlsym(handle_, name.c_str());
     if (!p) {

@@ -108,13 +108,14 @@ LoopThread::LoopThread(std::string name) : name_(std::move(name)) {
     thread_ = std::thread([&] {
         setCurrentThreadName(name_);
         auto loop = std::make_unique<PollLoop>();
+        PollLoop* self = loop.get();
         {
+            // Notified under the lock: the constructor's condition variable is gone once it returns.
             std::lock_guard lock(m);
             loop_ = std::move(loop);
             started = true;
+            ready.notify_all();
         }
-        ready.notify_all();
-        PollLoop* self = loop_.get();
         self->run();
     });
     std::unique_lock lock(m);
