@@ -1037,6 +1037,7 @@ void GP_ReadRegistry(platform::Registry& registry) {
     if (!G_Operator_Registry)
         return;
     try {
+        platform::Registry::Update update(registry); // the keys made on a first start: one file write
         SettingsIo(*G_Operator_Registry, registry).read();
     } catch (const std::exception& e) {
         registry.closeKey();
@@ -1059,6 +1060,7 @@ void GP_WriteRegistry(platform::Registry& registry) {
     if (!G_Operator_Registry)
         return;
     try {
+        platform::Registry::Update update(registry); // every value in one replace of the file
         SettingsIo(*G_Operator_Registry, registry).write();
     } catch (const std::exception& e) {
         registry.closeKey();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -382,6 +383,11 @@ public:
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
     int get() const { return fd_; }
 
 private:
@@ -434,9 +440,8 @@ void writeFully(int fd, const std::string& data, const fs::path& file) {
     }
 }
 
-// Takes the side lock file, re-reads, lets `change` edit a copy and, when it reports a change,
-// replaces the file. Returns what `change` returned.
-bool modify(const fs::path& file, const std::function<bool(Key&)>& change) {
+// Takes the side lock file (waiting a bounded time for another writer).
+Fd lockFile(const fs::path& file) {
     fs::path lockPath = file;
     lockPath += ".lock";
     Fd lockFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
@@ -450,11 +455,11 @@ bool modify(const fs::path& file, const std::function<bool(Key&)>& change) {
             throw RegistryError("Registry file \"" + file.string() + "\": another program holds the lock");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    Key root = *load(file); // throws for a damaged file, which then stays untouched
-    bool changed = change(root);
-    if (!changed)
-        return false;
+    return lockFd;
+}
 
+// Replaces `file` by `root` (caller holds the lock).
+void store(const fs::path& file, Key root) {
     std::string text = serialise(root);
     fs::path temp = file;
     temp += ".tmp" + std::to_string(::getpid());
@@ -478,6 +483,16 @@ bool modify(const fs::path& file, const std::function<bool(Key&)>& change) {
         ::fsync(dirFd.get());
     std::lock_guard<std::mutex> lock(cacheMutex);
     cache[file.string()] = CacheEntry{std::move(text), std::make_shared<const Key>(std::move(root))};
+}
+
+// Takes the side lock file, re-reads, lets `change` edit a copy and, when it reports a change,
+// replaces the file. Returns what `change` returned.
+bool modify(const fs::path& file, const std::function<bool(Key&)>& change) {
+    Fd lock = lockFile(file);
+    Key root = *load(file); // throws for a damaged file, which then stays untouched
+    if (!change(root))
+        return false;
+    store(file, std::move(root));
     return true;
 }
 
@@ -507,11 +522,64 @@ std::string join(const Path& p) {
 
 } // namespace
 
+// An update in progress: the lock, the working copy and whether it changed.
+struct Registry::UpdateState {
+    Fd lock;
+    Key root;
+    bool dirty = false;
+    int depth = 0;
+};
+
+namespace {
+std::shared_ptr<const Key> snapshot(const fs::path& file, const Registry::UpdateState* pending) {
+    if (pending) // no ownership: the state outlives every use under the object's mutex
+        return std::shared_ptr<const Key>(std::shared_ptr<const Key>(), &pending->root);
+    return load(file);
+}
+
+bool apply(const fs::path& file, Registry::UpdateState* pending, const std::function<bool(Key&)>& change) {
+    if (!pending)
+        return modify(file, change);
+    const bool changed = change(pending->root);
+    pending->dirty |= changed;
+    return changed;
+}
+} // namespace
+
 Registry::Registry() : Registry(defaultFile()) {}
 
 Registry::Registry(fs::path file) : file_(std::move(file)) {}
 
-Registry::~Registry() = default;
+Registry::~Registry() {
+    // An update left open by an exception is abandoned: half a batch is not written.
+}
+
+void Registry::beginUpdate() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pending_) {
+        ++pending_->depth;
+        return;
+    }
+    auto state = std::make_unique<UpdateState>();
+    state->lock = lockFile(file_);
+    state->root = *load(file_);
+    state->depth = 1;
+    pending_ = std::move(state);
+}
+
+void Registry::endUpdate() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!pending_ || --pending_->depth > 0)
+        return;
+    std::unique_ptr<UpdateState> state = std::move(pending_);
+    if (state->dirty)
+        store(file_, std::move(state->root));
+}
+
+void Registry::cancelUpdate() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.reset();
+}
 
 fs::path Registry::defaultFile() {
     return programFolder() / "registry.txt";
@@ -529,7 +597,7 @@ Path Registry::resolve(const std::string& path) const {
 bool Registry::openKey(const std::string& path, bool canCreate) {
     std::lock_guard<std::mutex> lock(mutex_);
     Path target = resolve(path);
-    auto root = load(file_);
+    auto root = snapshot(file_, pending_.get());
     if (findKey(*root, target)) {
         current_.clear();
         for (const Key* k = root.get(); const auto& part : target) {
@@ -541,7 +609,7 @@ bool Registry::openKey(const std::string& path, bool canCreate) {
     if (!canCreate)
         return false;
     Path spelled;
-    modify(file_, [&](Key& r) {
+    apply(file_, pending_.get(), [&](Key& r) {
         bool existed = findKey(r, target) != nullptr;
         makeKey(r, target, &spelled);
         return !existed;
@@ -562,12 +630,12 @@ std::string Registry::currentPath() const {
 
 bool Registry::keyExists(const std::string& path) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return findKey(*load(file_), resolve(path)) != nullptr;
+    return findKey(*snapshot(file_, pending_.get()), resolve(path)) != nullptr;
 }
 
 std::optional<RegistryValueType> Registry::valueType(const std::string& name) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto root = load(file_);
+    auto root = snapshot(file_, pending_.get());
     const Key* k = findKey(*root, current_);
     const Value* v = k ? k->value(name) : nullptr;
     if (!v)
@@ -581,7 +649,7 @@ bool Registry::valueExists(const std::string& name) const {
 
 std::optional<std::string> Registry::readString(const std::string& name) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto root = load(file_);
+    auto root = snapshot(file_, pending_.get());
     const Key* k = findKey(*root, current_);
     const Value* v = k ? k->value(name) : nullptr;
     if (!v)
@@ -594,7 +662,7 @@ std::optional<std::string> Registry::readString(const std::string& name) const {
 
 std::optional<uint32_t> Registry::readDword(const std::string& name) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto root = load(file_);
+    auto root = snapshot(file_, pending_.get());
     const Key* k = findKey(*root, current_);
     const Value* v = k ? k->value(name) : nullptr;
     if (!v)
@@ -607,7 +675,7 @@ std::optional<uint32_t> Registry::readDword(const std::string& name) const {
 
 void Registry::writeString(const std::string& name, const std::string& value) {
     std::lock_guard<std::mutex> lock(mutex_);
-    modify(file_, [&](Key& r) {
+    apply(file_, pending_.get(), [&](Key& r) {
         Key& k = makeKey(r, current_);
         Value* v = k.value(name);
         if (!v) {
@@ -625,7 +693,7 @@ void Registry::writeString(const std::string& name, const std::string& value) {
 
 void Registry::writeDword(const std::string& name, uint32_t value) {
     std::lock_guard<std::mutex> lock(mutex_);
-    modify(file_, [&](Key& r) {
+    apply(file_, pending_.get(), [&](Key& r) {
         Key& k = makeKey(r, current_);
         Value* v = k.value(name);
         if (!v) {
@@ -643,7 +711,7 @@ void Registry::writeDword(const std::string& name, uint32_t value) {
 
 bool Registry::deleteValue(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return modify(file_, [&](Key& r) {
+    return apply(file_, pending_.get(), [&](Key& r) {
         Key* k = const_cast<Key*>(findKey(r, current_));
         if (!k)
             return false;
@@ -663,7 +731,7 @@ bool Registry::deleteKey(const std::string& path) {
     Path target = resolve(path);
     if (target.empty())
         throw RegistryError("Registry file \"" + file_.string() + "\": the root key cannot be deleted");
-    return modify(file_, [&](Key& r) {
+    return apply(file_, pending_.get(), [&](Key& r) {
         Path parentPath(target.begin(), target.end() - 1);
         Key* parent = const_cast<Key*>(findKey(r, parentPath));
         if (!parent)
@@ -681,7 +749,7 @@ bool Registry::deleteKey(const std::string& path) {
 
 std::vector<std::string> Registry::keyNames() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto root = load(file_);
+    auto root = snapshot(file_, pending_.get());
     std::vector<std::string> out;
     if (const Key* k = findKey(*root, current_))
         for (const auto& c : k->children)
@@ -691,7 +759,7 @@ std::vector<std::string> Registry::keyNames() const {
 
 std::vector<std::string> Registry::valueNames() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto root = load(file_);
+    auto root = snapshot(file_, pending_.get());
     std::vector<std::string> out;
     if (const Key* k = findKey(*root, current_))
         for (const auto& v : k->values)

@@ -255,3 +255,47 @@ TEST_F(RegistryTest, DamagedFileIsRefusedAndLeftAlone) {
         EXPECT_EQ(slurp(file_), text) << "a damaged file was changed";
     }
 }
+
+TEST_F(RegistryTest, UpdateWritesOnceAndOtherWritersWaitForIt) {
+    Registry reg(file_);
+    ASSERT_TRUE(reg.openKey("\\Software\\Batch", true));
+    const std::string before = slurp(file_);
+    std::thread other;
+    {
+        Registry::Update update(reg);
+        for (int i = 0; i < 200; ++i)
+            reg.writeDword("V" + std::to_string(i), static_cast<uint32_t>(i));
+        reg.openKey("Sub", true);
+        reg.writeString("Name", "inner");
+        EXPECT_EQ(reg.readString("Name"), "inner"); // pending changes are visible here
+        EXPECT_EQ(slurp(file_), before);             // and nowhere else yet
+        other = std::thread([this] {
+            Registry second(file_);
+            second.openKey("\\Software\\Other", true); // waits for the batch's lock
+            second.writeString("From", "second");
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    other.join();
+    Registry check(file_);
+    ASSERT_TRUE(check.openKey("\\Software\\Batch", false));
+    EXPECT_EQ(check.valueNames().size(), 200u);
+    EXPECT_EQ(check.readDword("V199"), 199u);
+    ASSERT_TRUE(check.openKey("\\Software\\Other", false));
+    EXPECT_EQ(check.readString("From"), "second");
+}
+
+TEST_F(RegistryTest, UpdateLeftByAnExceptionWritesNothing) {
+    Registry reg(file_);
+    ASSERT_TRUE(reg.openKey("\\Software\\Batch", true));
+    reg.writeString("Kept", "old");
+    const std::string before = slurp(file_);
+    try {
+        Registry::Update update(reg);
+        reg.writeString("Kept", "new");
+        throw std::runtime_error("save failed half-way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(slurp(file_), before);
+    EXPECT_EQ(reg.readString("Kept"), "old");
+}

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -80,12 +81,42 @@ public:
     std::vector<std::string> keyNames() const;
     std::vector<std::string> valueNames() const;
 
+    // Groups the writes between beginUpdate() and endUpdate() into one replace of the file, for
+    // programs that save many values at once. The file's lock is held meanwhile, so other
+    // writers wait (bounded) and nothing is lost; reads through this object see the pending
+    // changes. Calls nest; the outermost endUpdate() writes. cancelUpdate() drops the batch.
+    void beginUpdate();
+    void endUpdate();
+    void cancelUpdate();
+
+    // RAII form: ends the update on scope exit (a failed write then throws RegistryError from
+    // here), or cancels it when the scope is left by an exception.
+    class Update {
+    public:
+        explicit Update(Registry& r) : reg_(r), exceptions_(std::uncaught_exceptions()) { reg_.beginUpdate(); }
+        ~Update() noexcept(false) {
+            if (std::uncaught_exceptions() > exceptions_)
+                reg_.cancelUpdate();
+            else
+                reg_.endUpdate();
+        }
+        Update(const Update&) = delete;
+        Update& operator=(const Update&) = delete;
+
+    private:
+        Registry& reg_;
+        int exceptions_;
+    };
+
+    struct UpdateState;
+
 private:
     std::vector<std::string> resolve(const std::string& path) const;
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     std::vector<std::string> current_; // components of the open key
+    std::unique_ptr<UpdateState> pending_;
 };
 
 } // namespace platform
