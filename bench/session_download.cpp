@@ -108,8 +108,8 @@ double raw() {
         client->Connect(2, "127.0.0.1", simulator().Port());
     });
     connected.wait();
-    const std::string req = encodeRequest(qdxrequest::Configuration, 1,
-                                          TConfigurationReq{cdssim::tabletype::Contacts, "", (int32_t)kContacts});
+    const std::string req = encodeRequest(
+        qdxrequest::Configuration, 1, TConfigurationReq{cdssim::tabletype::Contacts, "", (int32_t)kContacts});
     const auto t0 = Clock::now();
     client->Send(req.data(), req.size());
     done.wait();

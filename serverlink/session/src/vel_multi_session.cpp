@@ -26,59 +26,111 @@ std::string fields(std::initializer_list<std::string> parts) {
 const void* configurationObject(const TQDXRecordSet& s, uint16_t code) {
     namespace qc = qdxcode;
     switch (code) {
-    case qc::AgentDetails: return &s.AgentDetails;
-    case qc::AgentSkills: return &s.AgentSkillDetails;
-    case qc::QueueDetails: return &s.QueueDetails;
-    case qc::QueueSkills: return &s.QueueSkillDetails;
-    case qc::SkillDetails: return &s.SkillDetails;
-    case qc::FilterItems: return &s.FilterItemDetails;
-    case qc::ReasonCodes: return &s.AgentNotReadyReason;
-    case qc::AgentOptions: return &s.AgentOptions;
-    case qc::AgentForwarding: return &s.AgentForwarding;
-    case qc::CLINumbers: return &s.CLINumbers;
-    case qc::DDINumbers: return &s.DDINumbers;
-    case qc::HuntDevices: return &s.HuntDeviceDetails;
-    case qc::DefaultDetails: return &s.DefaultDetails;
-    case qc::ContactDetails: return &s.ContactDetails;
-    case qc::ContactNumbers: return &s.ContactNumber;
-    case qc::ContactInformation: return &s.ContactInformation;
-    case qc::PageGroup: return &s.PageGroup;
-    case qc::DirectoryGroupDetails: return &s.DirectoryGroupDetails;
-    case qc::DirectoryGroupNumber: return &s.DirectoryGroupNumber;
-    case qc::DirectoryGroupAllocation: return &s.DirectoryGroupAllocation;
-    case qc::QueueOverflowDetails: return &s.QueueOverflowDetails;
-    case qc::BHBreakHeader: return &s.BHBreak;
-    case qc::BHBreakItem: return &s.BHBreakItem;
-    case qc::CompletionCodes: return &s.CompletionCode;
-    case qc::CompletionGroup: return &s.CompletionGroup;
-    case qc::CompletionGroupCodes: return &s.CompletionGroupCode;
-    case qc::EnvironmentProperty: return &s.EnvironmentProperty;
-    case qc::ResourceGroup: return &s.ResourceGroup;
-    case qc::ResourceAccessGroup: return &s.ResourceAccessGroup;
-    case qc::ResourceGroupAllocation: return &s.ResourceGroupAllocation;
-    case qc::ResourceAccessInternal: return &s.ResourceAccessInternal;
-    case qc::ContactProperty: return &s.ContactProperty;
-    case qc::ContactItem: return &s.ContactItem;
-    case qc::DirectoryRegion: return &s.DirectoryRegion;
-    case qc::DirectoryBranch: return &s.DirectoryBranch;
-    case qc::DirectoryDepartment: return &s.DirectoryDepartment;
-    case qc::DirectoryBranchQueues: return &s.DirectoryBranchQueues;
-    case qc::ExternalSourceDetails: return &s.ExtSourceDetails;
-    case qc::ExternalSourceMappings: return &s.ExtSourceMapping;
-    case qc::SkillTemplate: return &s.SkillTemplate;
-    case qc::SkillTemplateItem: return &s.SkillTemplateItem;
-    case qc::NotesKeyword: return &s.NotesKeyword;
-    case qc::SpeedDials: return &s.SpeedDials;
-    case qc::QueueMessageDetails: return &s.QueueMessageDetails;
-    case qc::MessageGroup: return &s.MessageGroup;
-    case qc::MessageGroupItem: return &s.MessageGroupItem;
+    case qc::AgentDetails:
+        return &s.AgentDetails;
+    case qc::AgentSkills:
+        return &s.AgentSkillDetails;
+    case qc::QueueDetails:
+        return &s.QueueDetails;
+    case qc::QueueSkills:
+        return &s.QueueSkillDetails;
+    case qc::SkillDetails:
+        return &s.SkillDetails;
+    case qc::FilterItems:
+        return &s.FilterItemDetails;
+    case qc::ReasonCodes:
+        return &s.AgentNotReadyReason;
+    case qc::AgentOptions:
+        return &s.AgentOptions;
+    case qc::AgentForwarding:
+        return &s.AgentForwarding;
+    case qc::CLINumbers:
+        return &s.CLINumbers;
+    case qc::DDINumbers:
+        return &s.DDINumbers;
+    case qc::HuntDevices:
+        return &s.HuntDeviceDetails;
+    case qc::DefaultDetails:
+        return &s.DefaultDetails;
+    case qc::ContactDetails:
+        return &s.ContactDetails;
+    case qc::ContactNumbers:
+        return &s.ContactNumber;
+    case qc::ContactInformation:
+        return &s.ContactInformation;
+    case qc::PageGroup:
+        return &s.PageGroup;
+    case qc::DirectoryGroupDetails:
+        return &s.DirectoryGroupDetails;
+    case qc::DirectoryGroupNumber:
+        return &s.DirectoryGroupNumber;
+    case qc::DirectoryGroupAllocation:
+        return &s.DirectoryGroupAllocation;
+    case qc::QueueOverflowDetails:
+        return &s.QueueOverflowDetails;
+    case qc::BHBreakHeader:
+        return &s.BHBreak;
+    case qc::BHBreakItem:
+        return &s.BHBreakItem;
+    case qc::CompletionCodes:
+        return &s.CompletionCode;
+    case qc::CompletionGroup:
+        return &s.CompletionGroup;
+    case qc::CompletionGroupCodes:
+        return &s.CompletionGroupCode;
+    case qc::EnvironmentProperty:
+        return &s.EnvironmentProperty;
+    case qc::ResourceGroup:
+        return &s.ResourceGroup;
+    case qc::ResourceAccessGroup:
+        return &s.ResourceAccessGroup;
+    case qc::ResourceGroupAllocation:
+        return &s.ResourceGroupAllocation;
+    case qc::ResourceAccessInternal:
+        return &s.ResourceAccessInternal;
+    case qc::ContactProperty:
+        return &s.ContactProperty;
+    case qc::ContactItem:
+        return &s.ContactItem;
+    case qc::DirectoryRegion:
+        return &s.DirectoryRegion;
+    case qc::DirectoryBranch:
+        return &s.DirectoryBranch;
+    case qc::DirectoryDepartment:
+        return &s.DirectoryDepartment;
+    case qc::DirectoryBranchQueues:
+        return &s.DirectoryBranchQueues;
+    case qc::ExternalSourceDetails:
+        return &s.ExtSourceDetails;
+    case qc::ExternalSourceMappings:
+        return &s.ExtSourceMapping;
+    case qc::SkillTemplate:
+        return &s.SkillTemplate;
+    case qc::SkillTemplateItem:
+        return &s.SkillTemplateItem;
+    case qc::NotesKeyword:
+        return &s.NotesKeyword;
+    case qc::SpeedDials:
+        return &s.SpeedDials;
+    case qc::QueueMessageDetails:
+        return &s.QueueMessageDetails;
+    case qc::MessageGroup:
+        return &s.MessageGroup;
+    case qc::MessageGroupItem:
+        return &s.MessageGroupItem;
     case qc::CalendarProfile:
-    case qc::CalendarProfile202: return &s.EXCHProfileDetails;
-    case qc::CalendarMeeting: return &s.EXCHMeetingDetails;
-    case qc::CalendarProfileMeetings: return &s.EXCHProfileMeetingDetails;
-    case qc::PresenceStatus: return &s.PresenceStatus;
-    case qc::ContactStatus: return &s.ContactStatus;
-    default: return nullptr;
+    case qc::CalendarProfile202:
+        return &s.EXCHProfileDetails;
+    case qc::CalendarMeeting:
+        return &s.EXCHMeetingDetails;
+    case qc::CalendarProfileMeetings:
+        return &s.EXCHProfileMeetingDetails;
+    case qc::PresenceStatus:
+        return &s.PresenceStatus;
+    case qc::ContactStatus:
+        return &s.ContactStatus;
+    default:
+        return nullptr;
     }
 }
 
@@ -177,7 +229,8 @@ int32_t TQDXVelMultiSession::AmendContactHeader(int32_t& invokeID, const std::st
 }
 
 int32_t TQDXVelMultiSession::DeleteContactHeader(int32_t& invokeID, const std::string& contactReference) {
-    return sendBody(invokeID, qdxrequest::DeleteContactHeader, TDeleteReq{contactReference}, TPrecondition::LoggedIn);
+    return sendBody(invokeID, qdxrequest::DeleteContactHeader, TDeleteReq{contactReference},
+                    TPrecondition::LoggedIn);
 }
 
 int32_t TQDXVelMultiSession::AmendContactNumber(int32_t& invokeID, const std::string& numberReference,
@@ -193,7 +246,8 @@ int32_t TQDXVelMultiSession::AmendContactNumber(int32_t& invokeID, const std::st
 }
 
 int32_t TQDXVelMultiSession::DeleteContactNumber(int32_t& invokeID, const std::string& numberReference) {
-    return sendBody(invokeID, qdxrequest::DeleteContactNumber, TDeleteReq{numberReference}, TPrecondition::LoggedIn);
+    return sendBody(invokeID, qdxrequest::DeleteContactNumber, TDeleteReq{numberReference},
+                    TPrecondition::LoggedIn);
 }
 
 int32_t TQDXVelMultiSession::AmendContactInfo(int32_t& invokeID, const std::string& informationReference,
@@ -213,7 +267,8 @@ int32_t TQDXVelMultiSession::DeleteContactInfo(int32_t& invokeID, const std::str
                     TPrecondition::LoggedIn);
 }
 
-int32_t TQDXVelMultiSession::AmendDirectoryGroupNumber(int32_t& invokeID, const std::string& groupNumberReference,
+int32_t TQDXVelMultiSession::AmendDirectoryGroupNumber(int32_t& invokeID,
+                                                       const std::string& groupNumberReference,
                                                        const std::string& numberReference,
                                                        const std::string& groupReference, char busyLamp) {
     TAmendDirectoryGroupNumberReq r;
@@ -244,7 +299,8 @@ int32_t TQDXVelMultiSession::AmendContactItem(int32_t& invokeID, const std::stri
 }
 
 int32_t TQDXVelMultiSession::DeleteContactItem(int32_t& invokeID, const std::string& itemReference) {
-    return sendBody(invokeID, qdxrequest::DeleteContactItem, TDeleteReq{itemReference}, TPrecondition::LoggedIn);
+    return sendBody(invokeID, qdxrequest::DeleteContactItem, TDeleteReq{itemReference},
+                    TPrecondition::LoggedIn);
 }
 
 int32_t TQDXVelMultiSession::KeepAliveRequest(int32_t& keepAliveID) {
@@ -437,17 +493,39 @@ void TQDXVelMultiSession::announce(const TDecodedRecord& d) {
         eventObject_ = &s.SessionInformation;
         raise(4);
         break;
-    case qc::DeviceStatus: status(1, &s.DeviceStatus); break;
-    case qc::QueueStatus: status(2, &s.QueueStatus); break;
-    case qc::CallDetails: status(3, &s.CallDetails); break;
-    case qc::CallHandlingDetails: status(4, &s.CallHandlingDetails); break;
-    case qc::CallDeliveryDetails: status(5, &s.CallDeliveryDetails); break;
-    case qc::QueueAgentsDetails: status(6, &s.QueueAgentsDetails); break;
-    case qc::CallMonitorDetails: status(7, &s.CallMonitorDetails); break;
-    case qc::ModuleDetails: status(9, &s.ModuleDetails); break;
-    case qc::CallStateNotification79: status(104, nullptr); break;
-    case qc::CallStateNotification80: status(105, nullptr); break;
-    case qc::CallStateNotification81: status(101, nullptr); break;
+    case qc::DeviceStatus:
+        status(1, &s.DeviceStatus);
+        break;
+    case qc::QueueStatus:
+        status(2, &s.QueueStatus);
+        break;
+    case qc::CallDetails:
+        status(3, &s.CallDetails);
+        break;
+    case qc::CallHandlingDetails:
+        status(4, &s.CallHandlingDetails);
+        break;
+    case qc::CallDeliveryDetails:
+        status(5, &s.CallDeliveryDetails);
+        break;
+    case qc::QueueAgentsDetails:
+        status(6, &s.QueueAgentsDetails);
+        break;
+    case qc::CallMonitorDetails:
+        status(7, &s.CallMonitorDetails);
+        break;
+    case qc::ModuleDetails:
+        status(9, &s.ModuleDetails);
+        break;
+    case qc::CallStateNotification79:
+        status(104, nullptr);
+        break;
+    case qc::CallStateNotification80:
+        status(105, nullptr);
+        break;
+    case qc::CallStateNotification81:
+        status(101, nullptr);
+        break;
     case qc::QueueEvent: {
         const auto& q = s.QueueEvent;
         eventType_ = 6;
@@ -624,7 +702,9 @@ void TQDXVelMultiSession::announce(const TDecodedRecord& d) {
     case qc::BroadcastNotification127:
     case qc::BroadcastNotification128:
     case qc::BroadcastNotification129:
-        eventType_ = code == qc::BroadcastNotification127 ? 102 : code == qc::BroadcastNotification128 ? 103 : 106;
+        eventType_ = code == qc::BroadcastNotification127   ? 102
+                     : code == qc::BroadcastNotification128 ? 103
+                                                            : 106;
         eventObject_ = nullptr;
         raise(31);
         break;
@@ -672,7 +752,8 @@ void TQDXVelMultiSession::raise(int32_t event) {
         onClientEvent_(*this, event);
     } catch (const std::exception& e) {
         // The owner's fault must not take the link down with it.
-        debug(fields({"VelMultiSession", "OnQDXClientEvent", std::to_string(event), "Exception"}) + " " + e.what());
+        debug(fields({"VelMultiSession", "OnQDXClientEvent", std::to_string(event), "Exception"}) + " " +
+              e.what());
     } catch (...) {
         debug(fields({"VelMultiSession", "OnQDXClientEvent", std::to_string(event), "Exception"}));
     }

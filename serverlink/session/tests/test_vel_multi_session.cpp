@@ -52,8 +52,9 @@ struct TEventLog {
         return cv.wait_for(l, std::chrono::milliseconds(ms), [&] { return pred(numbers); });
     }
     bool waitCount(int32_t n, size_t count, int ms = 10'000) {
-        return waitFor([&](const std::vector<int32_t>& v) { return std::count(v.begin(), v.end(), n) >= (long)count; },
-                       ms);
+        return waitFor(
+            [&](const std::vector<int32_t>& v) { return std::count(v.begin(), v.end(), n) >= (long)count; },
+            ms);
     }
     std::vector<std::string> snapshot() {
         std::lock_guard<std::mutex> l(m);
@@ -78,8 +79,9 @@ std::string describe(TQDXVelMultiSession& s, int32_t n) {
         line += " reason=" + std::to_string(s.ReasonCode()) + " ref=" + s.EventUniqueRef();
         break;
     case 4:
-        line += " result=" + std::to_string(r.SessionInformation.Result) + " in=" + std::to_string(s.LoggedIn()) +
-                " text=" + r.SessionInformation.RefusalText + " name=" + s.FullName();
+        line += " result=" + std::to_string(r.SessionInformation.Result) +
+                " in=" + std::to_string(s.LoggedIn()) + " text=" + r.SessionInformation.RefusalText +
+                " name=" + s.FullName();
         break;
     case 6:
         line += " queue=" + s.EventQueueReference() + " status=" + std::to_string(s.EventStatusCode());
@@ -190,7 +192,8 @@ TEST_F(MultiSessionTest, LoginThroughEnableAndClientLoginRefusedThenAccepted) {
     on([&] { rc = session->ClientLogin(id, "WALL", "wrong"); });
     ASSERT_EQ(rc, 0);
     ASSERT_TRUE(log.waitCount(4, 2));
-    EXPECT_EQ(events().back(), "4 id=" + std::to_string(id) + " result=3 in=1 text=" + cdssim::kRefusalText + " name=");
+    EXPECT_EQ(events().back(),
+              "4 id=" + std::to_string(id) + " result=3 in=1 text=" + cdssim::kRefusalText + " name=");
 
     on([&] { rc = session->ClientLogin(id, "WALL", "s3cret"); });
     ASSERT_TRUE(log.waitCount(4, 3));
@@ -264,7 +267,8 @@ TEST_F(MultiSessionTest, PushedRecordsArriveAsOwnerEventsInOrder) {
     TQDXClientCallData call;
     call.CallIdentifier = 4711;
     call.CLI = "0201234567";
-    msg += encodeClientCallInformation(TQDXHeader{qdxcode::ClientCallInformation, kSubCodePushed, 13}, head, call);
+    msg += encodeClientCallInformation(TQDXHeader{qdxcode::ClientCallInformation, kSubCodePushed, 13}, head,
+                                       call);
     TQDXDeviceSnapshot snap;
     snap.Device = "2001";
     msg += encodeFixed(TQDXHeader{qdxcode::DeviceSnapshot, kSubCodePushed, 14}, snap);
@@ -355,13 +359,25 @@ TEST_F(MultiSessionTest, EveryRequestArrivesByteExactAndIsConfirmed) {
     }
     ASSERT_TRUE(sim->WaitReceived(13, 10'000));
     std::vector<std::string> expected{
-        TBytes(316, 54, ids[0]).put(8, "C1").i32(20, 7).put(24, "U1").put(34, "S1").put(44, longSource.substr(0, 255))
-            .put(300, "CATEG").put(306, "R1").b,
+        TBytes(316, 54, ids[0])
+            .put(8, "C1")
+            .i32(20, 7)
+            .put(24, "U1")
+            .put(34, "S1")
+            .put(44, longSource.substr(0, 255))
+            .put(300, "CATEG")
+            .put(306, "R1")
+            .b,
         TBytes(20, 55, ids[1]).put(8, "C12345678").b,
         TBytes(80, 56, ids[2]).put(8, "N1").put(18, "C1").i32(28, 3).put(32, "0201234567").put(73, "EXTRN").b,
         TBytes(20, 57, ids[3]).put(8, "N1").b,
         // The absence message first, then the information text (both cut to 4000).
-        TBytes(8032, 58, ids[4]).put(8, "I1").put(18, "C1").put(28, absence4001.substr(0, 4000)).put(4029, info4000).b,
+        TBytes(8032, 58, ids[4])
+            .put(8, "I1")
+            .put(18, "C1")
+            .put(28, absence4001.substr(0, 4000))
+            .put(4029, info4000)
+            .b,
         TBytes(20, 59, ids[5]).put(8, "I1").b,
         // The number reference before the group reference.
         TBytes(40, 111, ids[6]).put(8, "G1N1").put(18, "N1").put(28, "G1").put(38, "Y").b,

@@ -117,8 +117,12 @@ void TSimulator::Stop() {
     });
 }
 
-uint16_t TSimulator::Port() const { return server_->ServerPort(); }
-uint16_t TSimulator::ControlPort() const { return control_ ? control_->port() : 0; }
+uint16_t TSimulator::Port() const {
+    return server_->ServerPort();
+}
+uint16_t TSimulator::ControlPort() const {
+    return control_ ? control_->port() : 0;
+}
 
 void TSimulator::SetRule(uint16_t code, TAnswerRule rule) {
     std::lock_guard<std::mutex> l(mutex_);
@@ -146,7 +150,8 @@ bool TSimulator::LoggedIn(uint64_t session) const {
 
 bool TSimulator::WaitSessions(size_t count, int timeoutMs) const {
     std::unique_lock<std::mutex> l(mutex_);
-    return changed_.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return sessions_.size() >= count; });
+    return changed_.wait_for(l, std::chrono::milliseconds(timeoutMs),
+                             [&] { return sessions_.size() >= count; });
 }
 
 bool TSimulator::Push(uint64_t session, const std::string& records) {
@@ -188,7 +193,8 @@ void TSimulator::ClearReceived() {
 
 bool TSimulator::WaitReceived(size_t count, int timeoutMs) const {
     std::unique_lock<std::mutex> l(mutex_);
-    return changed_.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return received_.size() >= count; });
+    return changed_.wait_for(l, std::chrono::milliseconds(timeoutMs),
+                             [&] { return received_.size() >= count; });
 }
 
 bool TSimulator::send(TConnectionNode& node, const std::string& message) {
@@ -352,8 +358,9 @@ void TSimulator::servePage(TConnectionNode& node, const TRequestView& r, std::st
     auto it = site_.Tables.find(req.TableType);
     if (it != site_.Tables.end() && req.Count > 0) {
         const TSiteTable& t = it->second;
-        auto first = std::lower_bound(t.Rows.begin(), t.Rows.end(), req.StartReference,
-                                      [](const auto& row, const std::string& ref) { return row.first < ref; });
+        auto first =
+            std::lower_bound(t.Rows.begin(), t.Rows.end(), req.StartReference,
+                             [](const auto& row, const std::string& ref) { return row.first < ref; });
         const size_t left = static_cast<size_t>(t.Rows.end() - first);
         const size_t n = std::min(left, static_cast<size_t>(req.Count));
         if (t.Counted) {
@@ -447,8 +454,9 @@ std::string TSimulator::Execute(const std::string& line) {
         break;
     case V::Dump:
         for (const auto& q : Received())
-            reply += std::to_string(q.Session) + " " + std::to_string(q.Code) + " " + std::to_string(q.SubCode) +
-                     " " + std::to_string(q.InvokeID) + " " + toHex(q.Bytes) + "\n";
+            reply += std::to_string(q.Session) + " " + std::to_string(q.Code) + " " +
+                     std::to_string(q.SubCode) + " " + std::to_string(q.InvokeID) + " " + toHex(q.Bytes) +
+                     "\n";
         break;
     case V::Clear:
         ClearReceived();

@@ -135,7 +135,8 @@ TSite parseSite(const std::string& text) {
             d.SourceReference = str(c, "sourceReference");
             d.SourceIdentifier = str(c, "sourceIdentifier");
             d.RuleReference = str(c, "ruleReference");
-            table(s, tabletype::Contacts, qc::ContactDetails, true).Rows.emplace_back(d.ContactReference, entryRow(d));
+            table(s, tabletype::Contacts, qc::ContactDetails, true)
+                .Rows.emplace_back(d.ContactReference, entryRow(d));
         }
         for (const auto& n : list(j, "numbers")) {
             TQDXContactNumber d;
@@ -183,7 +184,8 @@ TSite parseSite(const std::string& text) {
             d.Priority = num(p, "priority");
             d.DisplayName = str(p, "displayName");
             table(s, tabletype::PresenceStatuses, qc::PresenceStatus, false)
-                .Rows.emplace_back(d.StatusReference, encodeBody(TQDXHeader{qc::PresenceStatus, kSubCodePushed, 0}, d));
+                .Rows.emplace_back(d.StatusReference,
+                                   encodeBody(TQDXHeader{qc::PresenceStatus, kSubCodePushed, 0}, d));
         }
     } catch (const json::exception& e) {
         throw TFixtureError(e.what());

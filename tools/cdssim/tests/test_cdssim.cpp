@@ -18,15 +18,31 @@ TEST(CdssimControl, ParsesEveryCommandAndRejectsBadOnes) {
         const char* line;
         bool ok;
     } cases[] = {
-        {"sessions", true},          {"dump", true},           {"clear", true},
-        {"rules clear", true},       {"push * 0100010000000000", true},
-        {"push 3 0100", true},       {"keepalive *", true},    {"drop 2", true},
-        {"rule 55 fail 7", true},    {"rule 54 online C1", true}, {"rule 27 refuse 3", true},
-        {"rule 56 silent", true},    {"rule 56 confirm", true},
-        {"", false},                 {"push * 0g", false},     {"push * 012", false},
-        {"push 0 00", false},        {"drop *", false},        {"rule x fail 1", false},
-        {"rule 70000 fail 1", false}, {"rule 55 fail", false}, {"rule 55 maybe", false},
-        {"rule 55 silent 1", false}, {"frobnicate", false},    {"sessions now", false},
+        {"sessions", true},
+        {"dump", true},
+        {"clear", true},
+        {"rules clear", true},
+        {"push * 0100010000000000", true},
+        {"push 3 0100", true},
+        {"keepalive *", true},
+        {"drop 2", true},
+        {"rule 55 fail 7", true},
+        {"rule 54 online C1", true},
+        {"rule 27 refuse 3", true},
+        {"rule 56 silent", true},
+        {"rule 56 confirm", true},
+        {"", false},
+        {"push * 0g", false},
+        {"push * 012", false},
+        {"push 0 00", false},
+        {"drop *", false},
+        {"rule x fail 1", false},
+        {"rule 70000 fail 1", false},
+        {"rule 55 fail", false},
+        {"rule 55 maybe", false},
+        {"rule 55 silent 1", false},
+        {"frobnicate", false},
+        {"sessions now", false},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -49,7 +65,8 @@ TEST(CdssimFixture, SampleSiteLoadsAndBadFixturesAreRefused) {
     ASSERT_EQ(s.Tables.count(tabletype::Queues), 1u);
     EXPECT_EQ(s.Tables[tabletype::Queues].Rows.size(), 3u);
     EXPECT_EQ(s.Tables[tabletype::Contacts].Rows.front().first, "C00000001");
-    for (const char* bad : {"[]", "{\"queues\": 3}", "{\"queues\": [{\"name\": 5}]}", "{", "{\"contacts\": [{\"type\": \"x\"}]}"})
+    for (const char* bad : {"[]", "{\"queues\": 3}", "{\"queues\": [{\"name\": 5}]}", "{",
+                            "{\"contacts\": [{\"type\": \"x\"}]}"})
         EXPECT_THROW(parseSite(bad), TFixtureError) << bad;
 }
 
@@ -94,7 +111,12 @@ TEST(CdssimControl, ControlSocketDrivesARunningServer) {
         if (client.readAvailable(answer).closed)
             break;
     ASSERT_EQ(answer.size(), 16u);
-    EXPECT_EQ(toHex(answer), "0c000000" "0200" "0100" "4d000000" "0900" "0000");
+    EXPECT_EQ(toHex(answer), "0c000000"
+                             "0200"
+                             "0100"
+                             "4d000000"
+                             "0900"
+                             "0000");
     EXPECT_EQ(command("dump"), sid + " 55 0 77 " + toHex(req) + "\nOK\n");
 
     // A pushed record reaches the client framed as one message.
@@ -103,7 +125,8 @@ TEST(CdssimControl, ControlSocketDrivesARunningServer) {
     while (pushed.size() < 12 && client.waitReadable(10'000))
         if (client.readAvailable(pushed).closed)
             break;
-    EXPECT_EQ(toHex(pushed), "08000000" "0100020005000000");
+    EXPECT_EQ(toHex(pushed), "08000000"
+                             "0100020005000000");
     EXPECT_EQ(command("drop " + sid), "OK\n");
     EXPECT_TRUE(sim.WaitSessions(0, 10'000));
 }

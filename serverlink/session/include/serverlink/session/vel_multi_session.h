@@ -150,7 +150,8 @@ public:
         std::string Extension, DDI, VirtualDDI, ExternalPrefix, RemoteAccessNo, LoginName, Password;
         int32_t ExtensionPhoneType = 1, Security = 0, InternalDeviceDigits = 0, DeviceConfiguration = 0;
         int32_t CallDeliveryMode = 0, CallPackets = 0, DefaultForwardNoAnswerDelay = 0;
-        bool WallboardInd = false, WallboardDisableInd = false, QueueStatusInd = false, SetNotReadyInd = false;
+        bool WallboardInd = false, WallboardDisableInd = false, QueueStatusInd = false,
+             SetNotReadyInd = false;
         bool ForwardingChangeInd = false, SupervisorInd = false, ClearHeldCallsInd = false;
     };
     const TUnfilledProperties& Unfilled() const { return unfilled_; }
