@@ -289,6 +289,61 @@ TEST_F(MultiSessionTest, PushedRecordsArriveAsOwnerEventsInOrder) {
     EXPECT_EQ(e[5], "20 id=15 ref=C00000007 type=14 state=2");
 }
 
+// The walk on its own, fed messages directly.
+TEST_F(MultiSessionTest, ReceiveWalkAnnouncesRecordsInMessageOrder) {
+    TQDXLoginReply ok;
+    ok.Result = kLoginResultSuccess;
+    ok.FullName = "Wall Board";
+    ok.FeatureBits = (1u << 0) | (1u << 10);
+    TQDXQueueDetails q;
+    q.QueueName = "Sales";
+    std::string msg = encodeFixed(TQDXHeader{qdxcode::Login, kSubCodePushed, 1}, ok);
+    msg += encodeFixed(TQDXHeader{qdxcode::QueueDetails, kSubCodePushed, 2}, q);
+    q.QueueName = "Support";
+    msg += encodeFixed(TQDXHeader{qdxcode::QueueDetails, kSubCodePushed, 2}, q);
+    // Three contacts in one counted record: three events, one object refilled.
+    std::vector<TQDXContactDetails> three(3);
+    three[0].ContactReference = "C1";
+    three[1].ContactReference = "C2";
+    three[2].ContactReference = "C3";
+    msg += encodeEntries(TQDXHeader{qdxcode::ContactDetails, kSubCodePushed, 3}, three);
+    // A keep-alive request in the middle is answered and the walk goes on 8 bytes further.
+    msg += makeKeepAliveRequest(9);
+    msg += encodeHeaderOnly(TQDXHeader{qdxcode::ConfigurationEnd, kSubCodePushed, 3});
+    bool qdx = false, console = false, mail = true;
+    uint64_t answered = 0;
+    on([&] {
+        session->ReceiveMessage(msg.data(), msg.size());
+        qdx = session->QDXInd();
+        console = session->ConsoleInd();
+        mail = session->MailInd();
+        answered = session->KeepAliveRequestsAnswered();
+    });
+    EXPECT_EQ(events(), (std::vector<std::string>{
+                            "4 id=1 result=2 in=1 text= name=Wall Board",
+                            "17 id=2 type=3 queue=Sales",
+                            "17 id=2 type=3 queue=Support",
+                            "17 id=3 type=14 contact=C1",
+                            "17 id=3 type=14 contact=C2",
+                            "17 id=3 type=14 contact=C3",
+                            "17 id=3 type=101",
+                        }));
+    EXPECT_TRUE(qdx);
+    EXPECT_TRUE(console);
+    EXPECT_FALSE(mail);
+    EXPECT_EQ(answered, 0u); // not connected: the answer could not be handed on, and is not counted
+
+    // A refused login leaves LoggedIn as it was and keeps the refusal text.
+    log.clear();
+    TQDXLoginReply no;
+    no.Result = 3;
+    no.Extension = "Refused";
+    on([&] { session->Disconnect(); });
+    const std::string refused = encodeFixed(TQDXHeader{qdxcode::Login, kSubCodePushed, 4}, no);
+    on([&] { session->ReceiveMessage(refused.data(), refused.size()); });
+    EXPECT_EQ(events().back(), "4 id=4 result=3 in=1 text=Refused name=Wall Board");
+}
+
 TEST_F(MultiSessionTest, BadInputEndsTheMessageButNotTheSession) {
     connect();
     const uint64_t sid = sim->Sessions().at(0);
