@@ -453,10 +453,16 @@ std::string TSimulator::Execute(const std::string& line) {
         ClearRules();
         break;
     case V::Dump:
-        for (const auto& q : Received())
+        for (auto q : Received()) {
+            // Passwords do not leave the process, not even scrambled.
+            if (q.Code == qdxrequest::ClientLogin && q.Bytes.size() >= 41)
+                std::fill(q.Bytes.begin() + 20, q.Bytes.begin() + 41, '*');
+            else if (q.Code == qdxrequest::ConsoleLogin && q.Bytes.size() >= 72)
+                std::fill(q.Bytes.begin() + 51, q.Bytes.begin() + 72, '*');
             reply += std::to_string(q.Session) + " " + std::to_string(q.Code) + " " +
                      std::to_string(q.SubCode) + " " + std::to_string(q.InvokeID) + " " + toHex(q.Bytes) +
                      "\n";
+        }
         break;
     case V::Clear:
         ClearReceived();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "cdssim/simulator.h"
@@ -118,6 +119,30 @@ TEST(CdssimControl, ControlSocketDrivesARunningServer) {
                              "0900"
                              "0000");
     EXPECT_EQ(command("dump"), sid + " 55 0 77 " + toHex(req) + "\nOK\n");
+
+    // A client login: answered against the users; the dump does not show its password.
+    TClientLoginReq login;
+    login.UserName = "U";
+    login.Password.assign("p");
+    const std::string loginReq = encodeRequest(qdxrequest::ClientLogin, 78, login);
+    std::string framedLogin(4, '\0');
+    const uint32_t ln = static_cast<uint32_t>(loginReq.size());
+    std::memcpy(framedLogin.data(), &ln, 4);
+    framedLogin += loginReq;
+    ASSERT_FALSE(client.writeAll(framedLogin.data(), framedLogin.size(), 5000));
+    std::string reply;
+    while (reply.size() < 396 && client.waitReadable(10'000))
+        if (client.readAvailable(reply).closed)
+            break;
+    ASSERT_EQ(reply.size(), 396u);
+    EXPECT_EQ(reply[12], 2); // the success result
+    EXPECT_EQ(command("sessions"), sid + " 1\nOK\n");
+    std::string masked = loginReq;
+    std::fill(masked.begin() + 20, masked.begin() + 41, '*');
+    const std::string dump = command("dump");
+    EXPECT_NE(dump.find(toHex(masked)), std::string::npos) << dump;
+    EXPECT_EQ(dump.find(toHex(loginReq)), std::string::npos);
+    EXPECT_EQ(command("clear"), "OK\n");
 
     // A pushed record reaches the client framed as one message.
     EXPECT_EQ(command("push * 0100020005000000"), "OK\n");

@@ -12,6 +12,7 @@
 //   rule <code> silent                ... not at all
 //   rules clear                       back to the defaults
 //   dump                              the received requests: "<session> <code> <sub> <invoke> <hex>"
+//                                     (the password fields of logins shown as '*' bytes)
 //   clear                             forget the received requests
 //
 // Thread safe (no state).
