@@ -60,6 +60,31 @@ TEST(CdssimControl, ParsesEveryCommandAndRejectsBadOnes) {
     EXPECT_EQ(push->Bytes, std::string("\x01\xff", 2));
 }
 
+TEST(CdssimRequests, WalkStopsAtAnUnknownOrShortRequest) {
+    const std::string a = encodeRequest(qdxrequest::DeleteContactNumber, 1, TDeleteReq{"N1"});
+    const std::string b = encodeHeaderRequest(qdxrequest::KeepAlive, 2);
+    const std::string unknown = encodeHeaderRequest(9999, 3);
+    struct Case {
+        std::string message;
+        size_t requests;
+        bool traced;
+    } cases[] = {
+        {a + b, 2, false},
+        {a + unknown + b, 1, true},    // nothing after an unknown code is trusted
+        {a + b.substr(0, 7), 1, true}, // a header cut short
+        {a.substr(0, 19), 0, true},    // a request cut short
+        {"", 0, false},
+    };
+    for (const auto& c : cases) {
+        size_t seen = 0, traced = 0;
+        const size_t n = walkRequests(
+            c.message, [&](const TRequestView&) { ++seen; }, [&](const std::string&) { ++traced; });
+        EXPECT_EQ(n, c.requests) << toHex(c.message);
+        EXPECT_EQ(seen, c.requests);
+        EXPECT_EQ(traced, c.traced ? 1u : 0u) << toHex(c.message);
+    }
+}
+
 TEST(CdssimFixture, SampleSiteLoadsAndBadFixturesAreRefused) {
     TSite s = loadSite(std::string(CDSSIM_FIXTURES) + "/sample_site.json");
     EXPECT_NE(s.findUser("WALLBOARD"), nullptr);
