@@ -203,6 +203,42 @@ void TraceCapabilities(const TAddrObjNode* a) {
     trace::hex("  dwAvailableMediaModes ", c.dwAvailableMediaModes);
 }
 
+void StoreAddressCaps(TAddrObjNode* address, const LINEADDRESSCAPS* caps) {
+    const TLineObjNode* line = address->line;
+    TAddressCaps& c = address->caps;
+    c.dwAddressSharing = caps->dwAddressSharing;
+    c.dwAddressStates = caps->dwAddressStates;
+    c.dwCallInfoStates = caps->dwCallInfoStates;
+    c.dwCallStates = caps->dwCallStates;
+    c.dwAddrCapFlags = caps->dwAddrCapFlags;
+    c.dwCallFeatures = caps->dwCallFeatures;
+    c.dwTransferModes = caps->dwTransferModes;
+    c.dwParkModes = caps->dwParkModes;
+    c.dwForwardModes = caps->dwForwardModes;
+    c.dwMaxForwardEntries = caps->dwMaxForwardEntries;
+    c.dwMaxSpecificEntries = caps->dwMaxSpecificEntries;
+    c.dwMinFwdNumRings = caps->dwMinFwdNumRings;
+    c.dwMaxFwdNumRings = caps->dwMaxFwdNumRings;
+    c.dwMaxCallCompletions = caps->dwMaxCallCompletions;
+    c.dwCallCompletionConds = caps->dwCallCompletionConds;
+    c.dwCallCompletionModes = caps->dwCallCompletionModes;
+    c.dwAddressFeatures = caps->dwAddressFeatures;
+    c.dwCallFeatures2 = caps->dwCallFeatures2;
+    c.dwAvailableMediaModes = caps->dwAvailableMediaModes;
+    c.dwMaxNumActiveCalls = caps->dwMaxNumActiveCalls;
+    c.dwMaxNumOnHoldCalls = caps->dwMaxNumOnHoldCalls;
+    c.dwMaxNumOnHoldPendingCalls = caps->dwMaxNumOnHoldPendingCalls;
+    c.dwMaxNumConference = caps->dwMaxNumConference;
+    c.dwMaxNumTransConf = caps->dwMaxNumTransConf;
+    c.dwRemoveFromConfCaps = caps->dwRemoveFromConfCaps;
+    c.dwMaxNoAnswerTimeout = caps->dwMaxNoAnswerTimeout;
+    // Voice lines and route points accept offered calls before they alert.
+    if (((line->caps.dwMediaModes & LINEMEDIAMODE_AUTOMATEDVOICE) ||
+         (c.dwAddrCapFlags & LINEADDRCAPFLAGS_ROUTEPOINT)) &&
+        !(c.dwAddrCapFlags & LINEADDRCAPFLAGS_ACCEPTTOALERT))
+        c.dwAddrCapFlags |= LINEADDRCAPFLAGS_ACCEPTTOALERT;
+}
+
 uint32_t TVelTAPIEnvironment::DiscoverLine(uint32_t d) {
     std::unique_ptr<TLineObjNode> owned(new (std::nothrow) TLineObjNode(static_cast<int32_t>(d)));
     TLineObjNode* line = owned.get();
@@ -353,38 +389,7 @@ uint32_t TVelTAPIEnvironment::discoverAddress(TLineObjNode* line, uint32_t a) {
                 capsText(ac, ac->dwTotalSize, ac->dwAddressSize, ac->dwAddressOffset, kNameSize - 1).c_str());
         trace::ss("DEVICE", "Address", address->name, "SerialNo", line->SerialNo);
         CTAPIValidateAddress(address);
-        TAddressCaps& c = address->caps;
-        c.dwAddressSharing = ac->dwAddressSharing;
-        c.dwAddressStates = ac->dwAddressStates;
-        c.dwCallInfoStates = ac->dwCallInfoStates;
-        c.dwCallStates = ac->dwCallStates;
-        c.dwAddrCapFlags = ac->dwAddrCapFlags;
-        c.dwCallFeatures = ac->dwCallFeatures;
-        c.dwTransferModes = ac->dwTransferModes;
-        c.dwParkModes = ac->dwParkModes;
-        c.dwForwardModes = ac->dwForwardModes;
-        c.dwMaxForwardEntries = ac->dwMaxForwardEntries;
-        c.dwMaxSpecificEntries = ac->dwMaxSpecificEntries;
-        c.dwMinFwdNumRings = ac->dwMinFwdNumRings;
-        c.dwMaxFwdNumRings = ac->dwMaxFwdNumRings;
-        c.dwMaxCallCompletions = ac->dwMaxCallCompletions;
-        c.dwCallCompletionConds = ac->dwCallCompletionConds;
-        c.dwCallCompletionModes = ac->dwCallCompletionModes;
-        c.dwAddressFeatures = ac->dwAddressFeatures;
-        c.dwCallFeatures2 = ac->dwCallFeatures2;
-        c.dwAvailableMediaModes = ac->dwAvailableMediaModes;
-        c.dwMaxNumActiveCalls = ac->dwMaxNumActiveCalls;
-        c.dwMaxNumOnHoldCalls = ac->dwMaxNumOnHoldCalls;
-        c.dwMaxNumOnHoldPendingCalls = ac->dwMaxNumOnHoldPendingCalls;
-        c.dwMaxNumConference = ac->dwMaxNumConference;
-        c.dwMaxNumTransConf = ac->dwMaxNumTransConf;
-        c.dwRemoveFromConfCaps = ac->dwRemoveFromConfCaps;
-        c.dwMaxNoAnswerTimeout = ac->dwMaxNoAnswerTimeout;
-        // Voice lines and route points accept offered calls before they alert.
-        if (((line->caps.dwMediaModes & LINEMEDIAMODE_AUTOMATEDVOICE) ||
-             (c.dwAddrCapFlags & LINEADDRCAPFLAGS_ROUTEPOINT)) &&
-            !(c.dwAddrCapFlags & LINEADDRCAPFLAGS_ACCEPTTOALERT))
-            c.dwAddrCapFlags |= LINEADDRCAPFLAGS_ACCEPTTOALERT;
+        StoreAddressCaps(address, ac);
         trace::str(" Vel Address Name = ", address->name);
         DeriveAddressServices(address);
         TraceCapabilities(address);
@@ -412,6 +417,28 @@ uint32_t TVelTAPIEnvironment::discoverAddress(TLineObjNode* line, uint32_t a) {
     }
     line->addresses.append(owned.release());
     return 0;
+}
+
+void TVelTAPIEnvironment::RereadAddressCaps(TAddrObjNode* address) {
+    if (!address->line)
+        return;
+    CapsBuffer<LINEADDRESSCAPS> buffer;
+    if (!buffer.allocate(kAddressCapsFirstGuess))
+        return;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        uint32_t r = tapi::lineGetAddressCapsA(usageHandle, static_cast<uint32_t>(address->line->deviceId),
+                                               static_cast<uint32_t>(address->addressId),
+                                               address->line->apiVersion, 0, buffer.caps);
+        if (r != 0 && r != LINEERR_STRUCTURETOOSMALL)
+            return;
+        if (r == 0 && buffer.caps->dwNeededSize <= buffer.caps->dwTotalSize) {
+            StoreAddressCaps(address, buffer.caps);
+            return;
+        }
+        uint32_t needed = buffer.caps->dwNeededSize;
+        if (needed <= buffer.caps->dwTotalSize || !buffer.allocate(needed))
+            return;
+    }
 }
 
 } // namespace ctdriver

@@ -255,16 +255,51 @@ const char* TVelTAPIEnvironment::GetCurrentDeviceInList() const {
 // ---------------------------------------------------------------- properties
 
 void TVelTAPIEnvironment::SetEnvironmentProperty(const CTEnvironmentProperty& p) {
-    properties.Mode = p.Mode == 2 ? 2 : 1;
-    properties.TrunkDigits = p.TrunkDigits;
-    properties.TrunkPrefix = p.TrunkPrefix & 0xFF;
-    properties.FwdNoans = p.FwdNoans;
-    properties.BlindTransferType = p.BlindTransferType;
-    properties.ConsultationTransferType = p.ConsultationTransferType;
-    if (properties.Mode != 2)
-        asyncMaskSet_ = p.AsyncConfirmationMask;
-    properties.PrivateService1 = p.PrivateService1;
-    properties.PrivateService2 = p.PrivateService2;
+    try {
+        properties.Mode = p.Mode == 2 ? 2 : 1;
+        properties.TrunkPrefix = p.TrunkPrefix & 0xFF;
+        properties.TrunkDigits = p.TrunkDigits;
+        properties.FwdNoans = p.FwdNoans;
+        trace::hex("Trunk Digits : ", static_cast<uint32_t>(properties.TrunkDigits));
+        trace::hex("TrunkPrefix : ", static_cast<uint32_t>(properties.TrunkPrefix));
+        trace::hex("FwdNoans : ", static_cast<uint32_t>(properties.FwdNoans));
+
+        struct BlindOrder {
+            int32_t methods[3];
+            const char* text;
+        };
+        static constexpr BlindOrder kBlind[6] = {
+            {{2, 1, 4}, "bttSETUP, bttHOLD, bttBLIND"}, {{2, 4, 1}, "bttSETUP, bttBLIND, bttHOLD"},
+            {{1, 2, 4}, "bttHOLD, bttSETUP, bttBLIND"}, {{1, 4, 2}, "bttHOLD, bttBLIND, bttSETUP"},
+            {{4, 2, 1}, "bttBLIND, bttSETUP, bttHOLD"}, {{4, 1, 2}, "bttBLIND, bttHOLD, bttSETUP"}};
+        properties.BlindTransferType = p.BlindTransferType;
+        bool known = p.BlindTransferType >= 0 && p.BlindTransferType <= 5;
+        const BlindOrder& b = kBlind[known ? p.BlindTransferType : 2];
+        std::memcpy(blindTransferOrder, b.methods, sizeof blindTransferOrder);
+        trace::str(known ? "Default Blind Tranfer Type" : "Undefined Blind Tranfer Type", b.text);
+
+        properties.ConsultationTransferType = p.ConsultationTransferType;
+        if (p.ConsultationTransferType == 0) {
+            consultationTransferOrder[0] = 2;
+            consultationTransferOrder[1] = 1;
+            trace::str("Default Consultation Tranfer Type", "cttSETUP, cttHOLD");
+        } else {
+            consultationTransferOrder[0] = 1;
+            consultationTransferOrder[1] = 2;
+            trace::str(p.ConsultationTransferType == 1 ? "Default Consultation Tranfer Type"
+                                                       : "Undefined Consultation Tranfer Type",
+                       "cttHOLD, cttSETUP");
+        }
+        if (properties.Mode != 2)
+            asyncMaskSet_ = p.AsyncConfirmationMask;
+        properties.PrivateService1 = p.PrivateService1;
+        properties.PrivateService2 = p.PrivateService2;
+        trace::hh("Default Private Service", "PrivateService1", static_cast<uint32_t>(p.PrivateService1),
+                  "PrivateService2", static_cast<uint32_t>(p.PrivateService2));
+    } catch (...) {
+        noteException();
+        CreateExceptionEvent(0, "CTAPISetEnvironmentProperty", nullptr);
+    }
 }
 
 CTEnvironmentProperty* TVelTAPIEnvironment::GetEnvironmentProperty() {
@@ -322,11 +357,6 @@ void TVelTAPIEnvironment::noteException() {
     } catch (...) {
         lastException = kExceptionGeneral;
     }
-}
-
-void TVelTAPIEnvironment::LineCallBackProc(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
-    // The messages of the line API are turned into host events by the message dispatch; until a
-    // line is monitored none of them concerns the host.
 }
 
 } // namespace ctdriver

@@ -7,6 +7,7 @@
 
 #include "ctdriver/ctdriver_api.h"
 #include "objects.h"
+#include "pending.h"
 #include "platform/tapi.h"
 
 namespace ctdriver {
@@ -55,6 +56,19 @@ public:
     CTDebugCallback debugCallback = nullptr;
     CTRecordCallback lineCallback = nullptr;
     CTEnvironmentProperty properties{};
+    TOnLineEventList pending{*this};
+    // The order in which blind (bttHOLD 1, bttSETUP 2, bttBLIND 4) and consultation (cttHOLD 1,
+    // cttSETUP 2) transfers try their methods.
+    int32_t blindTransferOrder[3] = {2, 1, 4};
+    int32_t consultationTransferOrder[2] = {2, 1};
+
+    // Processing installed by the call-state, device and feature units; unset ones leave their
+    // messages traced only.
+    void (*callStateHandler)(uint32_t hCall, uint32_t state, uint32_t detail, uint32_t privilege) = nullptr;
+    void (*callInfoHandler)(uint32_t hCall, uint32_t states) = nullptr;
+    void (*messageHandler)(uint32_t message, uint32_t hDevice, uintptr_t p1, uintptr_t p2,
+                           uintptr_t p3) = nullptr;
+    void (*forwardStatusHandler)(TAddrObjNode* address) = nullptr;
 
     // ---- login and device list
     // A null name keeps the previous one; at most 63 characters are taken.
@@ -80,6 +94,57 @@ public:
     void CreateEnvironmentEvent(const TAddrObjNode* address, int32_t systemType, int32_t event,
                                 int32_t status);
     void CreateExceptionEvent(int32_t number, const char* routine, const char* text);
+    // Nothing without a monitored address. Consumes the call's one-shot cause and IDevice.
+    void CreateLineEvent(TAddrObjNode* address, TCallObj* call, int32_t processType, int32_t eventType,
+                         int32_t state);
+    void CreateFeatureEvent(TAddrObjNode* address, int32_t eventType, int32_t state, int32_t cause,
+                            const char* text);
+    void CreateForwardEvent(TAddrObjNode* address, const TForwardEntry* entry, int32_t eventType,
+                            int32_t state);
+    // `status` is an entry status (4, 2, 8); the record carries it mapped to a result code.
+    void CreateConfirmationEvent(int32_t invokeId, int32_t status, uint32_t error);
+    void CreateMediaEvent(TAddrObjNode* address, TCallObj* call, int32_t mediaEvent, int32_t eventStatus);
+
+    // ---- calls
+    // Call information of `hCall` (free with std::free), or null.
+    LINECALLINFO* CTAPIGetCallInfo(uint32_t hCall);
+    int32_t NextCallID();
+    // Finds, joins or creates the call object for `info` (its dwAppSpecific holds the call
+    // state); `call` stays null when none could be made.
+    void CTAPIAddCallToQueue(TCallObj*& call, TAddrObjNode* address, const LINECALLINFO* info);
+    TCallObj* MergeCallID(const LINECALLINFO* info);
+    void CTAPISetCallProperties(TCallObj* call, const LINECALLINFO* info, const TAddrObjNode* address);
+    void CTAPITrunkFormat(TPartySlot& slot, uint32_t trunk);
+    int CopyRedirectingID(const LINECALLINFO* info, TPartySlot& slot);
+    TConnection* AddLineConnection(TAddrObjNode* address, uint32_t hCall, int32_t callId, int32_t state,
+                                   TConnection* connection);
+    TConnection* AddCallConnection(TCallObj* call, TAddrObjNode* address, uint32_t hCall,
+                                   TConnection* connection);
+    void ClearLineConnection(TConnection* connection);
+    // Frees the call too when none of its connections is on an address any more.
+    void ClearCallConnection(TConnection* connection);
+
+    // ---- message processing
+    void CTAPIProcessLineAddressState(uint32_t hLine, uint32_t addressId, uint32_t states);
+    void CTAPIProcessLineReply(uintptr_t instance, uint32_t requestId, uint32_t result);
+    void CTAPIProcessLineCallState(uint32_t hCall, uintptr_t instance, uint32_t state, uint32_t detail,
+                                   uint32_t privilege);
+    void CTAPIProcessLineCallInfo(uint32_t hCall, uintptr_t instance, uint32_t states);
+    void CTAPIProcessLineClose(uint32_t hLine, uintptr_t instance);
+    void CTAPIProcessLineDeviceSpecific(uint32_t hDevice, uintptr_t instance, uintptr_t p1, uintptr_t p2,
+                                        uintptr_t p3);
+    void CTAPIProcessLineGenerate(uint32_t hDevice, uintptr_t instance, uintptr_t p1, uintptr_t p3);
+    void CTAPIProcessLineDeviceState(uint32_t hLine, uintptr_t instance, uintptr_t p1, uintptr_t p2,
+                                     uintptr_t p3);
+    void CTAPIProcessLineMonitorDigits(uint32_t hDevice, uintptr_t instance, uintptr_t p1, uintptr_t p2,
+                                       uintptr_t p3);
+    void CTAPIProcessLineMonitorTone(uint32_t hDevice, uintptr_t instance, uintptr_t p1);
+    void CTAPIProcessLineCreate(uint32_t deviceId);
+    void CTAPIProcessLineRemove(uint32_t deviceId);
+    // Reads an address's capabilities again and stores them (the service flags stay).
+    void RereadAddressCaps(TAddrObjNode* address);
+    void dispatch(uint32_t hDevice, uint32_t message, uintptr_t instance, uintptr_t p1, uintptr_t p2,
+                  uintptr_t p3);
     // Keeps the code of the exception being handled (call inside a catch block).
     void noteException();
 
@@ -93,6 +158,9 @@ private:
     static void pumpAndSleep(uint64_t ms);
     uint32_t discoverAddress(TLineObjNode* line, uint32_t addressId);
     void endFailedLogin();
+    void runHandler(const char* routine, uint32_t message, uint32_t hDevice, uintptr_t p1, uintptr_t p2,
+                    uintptr_t p3);
+    void forgetCall(TCallObj* call);
 
     int32_t asyncMaskSet_ = 0;
 };
@@ -106,5 +174,8 @@ int StripCString(const char* source, char (&dest)[kNameSize], char open, char cl
 void DeriveAddressServices(TAddrObjNode* address);
 // The capability trace of an address and its line.
 void TraceCapabilities(const TAddrObjNode* address);
+// Stores the capability fields of `caps` into the address, voice lines and route points
+// accepting before alerting.
+void StoreAddressCaps(TAddrObjNode* address, const LINEADDRESSCAPS* caps);
 
 } // namespace ctdriver

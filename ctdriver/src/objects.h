@@ -219,6 +219,16 @@ public:
     TConnNodeList connections;
     int32_t pendingCause = -1;
     int32_t lastCause = -1;
+    uint32_t bearerMode = 0, rate = 0, mediaMode = 0, callParamFlags = 0;
+    uint32_t dialParams[4] = {}; // pause, speed, digit duration, wait for dial tone
+    uint32_t origin = 0;
+    uint32_t trunk = 0xFFFFFFFFu;
+    int32_t incoming = 0;
+    int32_t outgoing = 0;
+    char callerIdText[kNameSize] = {};
+    char calledIdText[kNameSize] = {};
+    int32_t digitMode = 0; // of the last digit or tone operation
+    int32_t lastDigit = 0;
 
     // True when the call has no connection, or none of its connections is linked to an address:
     // the call is then no longer seen on any device.

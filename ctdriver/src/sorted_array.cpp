@@ -75,17 +75,16 @@ int TSortedArray::remove(uintptr_t key) {
     return 1;
 }
 
-int TSortedArray::RemoveEntry(const char* key, const void* value) {
+int TSortedArray::removeEntry(uintptr_t key, const void* value) {
     bool found;
-    size_t at = search(reinterpret_cast<uintptr_t>(key), found);
+    size_t at = search(key, found);
     if (!found)
         return 0;
     // Equal keys lie next to each other around the one the search met.
     size_t first = at;
-    while (first > 0 && compare(entries_[first - 1].key, reinterpret_cast<uintptr_t>(key)) == 0)
+    while (first > 0 && compare(entries_[first - 1].key, key) == 0)
         --first;
-    for (size_t i = first; i < count_ && compare(entries_[i].key, reinterpret_cast<uintptr_t>(key)) == 0;
-         ++i) {
+    for (size_t i = first; i < count_ && compare(entries_[i].key, key) == 0; ++i) {
         if (entries_[i].value == value) {
             std::memmove(entries_ + i, entries_ + i + 1, (count_ - i - 1) * sizeof(Entry));
             --count_;

@@ -28,7 +28,10 @@ public:
     int Remove(const char* key) { return remove(reinterpret_cast<uintptr_t>(key)); }
     int Remove(uint32_t key) { return remove(key); }
     // Removes the entry with an equal key that holds `value`; 1 when there was one.
-    int RemoveEntry(const char* key, const void* value);
+    int RemoveEntry(const char* key, const void* value) {
+        return removeEntry(reinterpret_cast<uintptr_t>(key), value);
+    }
+    int RemoveEntry(uint32_t key, const void* value) { return removeEntry(key, value); }
     void Reset() { count_ = 0; }
     int Count() const { return static_cast<int>(count_); }
     void* ItemAt(uint32_t index) const { return index < count_ ? entries_[index].value : nullptr; }
@@ -47,6 +50,7 @@ private:
     void insert(uintptr_t key, void* value);
     void* find(uintptr_t key) const;
     int remove(uintptr_t key);
+    int removeEntry(uintptr_t key, const void* value);
 
     Keys keys_;
     Entry* entries_ = nullptr;

@@ -163,6 +163,19 @@ CommandResult callCommand(Switch& sw, const std::vector<Token>& t) {
             return failed("call digits needs digits");
         return sw.sendDigits(call, a.words[1]) ? done() : failed("no such call");
     }
+    if (what == "info") {
+        long long states = 0;
+        if (!word(a, 1, 0, kU32, states))
+            return failed("call info needs a call id and the changed states");
+        auto text = [&](const char* name) -> const std::string* {
+            auto it = a.named.find(name);
+            return it == a.named.end() ? nullptr : &it->second;
+        };
+        return sw.callInfoChanged(call, static_cast<uint32_t>(states), text("caller"), text("called"),
+                                  text("connected"))
+                   ? done()
+                   : failed("no such call");
+    }
     return failed("unknown call command");
 }
 
@@ -310,6 +323,18 @@ CommandResult runCommand(Switch& sw, const std::string& line) {
                                  static_cast<uintptr_t>(p2), static_cast<uintptr_t>(p3))
                    ? done()
                    : failed("no such line");
+    }
+    if (verb == "message") {
+        Args a = collect(t, 1);
+        long long device, message, p1 = 0, p2 = 0, p3 = 0;
+        if (!word(a, 0, 0, kU32, device) || !word(a, 1, 0, kU32, message) ||
+            (a.words.size() > 2 && !word(a, 2, 0, kU32, p1)) ||
+            (a.words.size() > 3 && !word(a, 3, 0, kU32, p2)) ||
+            (a.words.size() > 4 && !word(a, 4, 0, kU32, p3)))
+            return failed("message needs a device handle, a message and up to three numbers");
+        sw.postRaw(static_cast<uint32_t>(device), static_cast<uint32_t>(message), static_cast<uintptr_t>(p1),
+                   static_cast<uintptr_t>(p2), static_cast<uintptr_t>(p3));
+        return done();
     }
     if (verb == "switch") {
         if (t.size() == 2 && t[1].value == "inservice") {

@@ -94,6 +94,20 @@ int tapisim_far_drop(uint32_t callId, uint32_t disconnectMode) {
     return Switch::instance().farDrop(callId, disconnectMode) ? 0 : -1;
 }
 
+int tapisim_call_info(uint32_t callId, uint32_t states, const char* caller, const char* called,
+                      const char* connected) {
+    std::string a = caller ? caller : "", b = called ? called : "", c = connected ? connected : "";
+    return Switch::instance().callInfoChanged(callId, states, caller ? &a : nullptr, called ? &b : nullptr,
+                                              connected ? &c : nullptr)
+               ? 0
+               : -1;
+}
+
+int tapisim_post_message(uint32_t device, uint32_t message, uintptr_t p1, uintptr_t p2, uintptr_t p3) {
+    Switch::instance().postRaw(device, message, p1, p2, p3);
+    return 0;
+}
+
 int tapisim_send_digits(uint32_t callId, const char* digits) {
     return Switch::instance().sendDigits(callId, digits ? digits : "") ? 0 : -1;
 }

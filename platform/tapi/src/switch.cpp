@@ -255,6 +255,31 @@ bool Switch::providerNotice(uint32_t deviceId, uintptr_t p1, uintptr_t p2, uintp
     return true;
 }
 
+bool Switch::callInfoChanged(uint32_t callId, uint32_t states, const std::string* caller,
+                             const std::string* called, const std::string* connected) {
+    std::lock_guard lock(mutex_);
+    auto c = calls_.find(callId);
+    if (c == calls_.end())
+        return false;
+    if (caller)
+        c->second.caller = *caller;
+    if (called)
+        c->second.called = *called;
+    if (connected)
+        c->second.connected = *connected;
+    for (const End& end : c->second.ends)
+        for (const auto& [lineHandle, handle] : end.handles)
+            if (const OpenLine* open = findOpen(lineHandle))
+                postMessage(*open, handle, LINE_CALLINFO, states, 0, 0);
+    return true;
+}
+
+void Switch::postRaw(uint32_t device, uint32_t message, uintptr_t p1, uintptr_t p2, uintptr_t p3) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [handle, app] : apps_)
+        postToApp(handle, device, message, 0, p1, p2, p3);
+}
+
 void Switch::setInService(bool inService) {
     std::lock_guard lock(mutex_);
     if (inService_ == inService)
@@ -809,7 +834,7 @@ uint32_t Switch::callInfo(HCALL call, LINECALLINFO* info) {
     };
     party(info->dwCallerIDFlags, info->dwCallerIDSize, info->dwCallerIDOffset, cl.caller);
     party(info->dwCalledIDFlags, info->dwCalledIDSize, info->dwCalledIDOffset, cl.called);
-    info->dwConnectedIDFlags = LINECALLPARTYID_UNKNOWN;
+    party(info->dwConnectedIDFlags, info->dwConnectedIDSize, info->dwConnectedIDOffset, cl.connected);
     info->dwRedirectionIDFlags = LINECALLPARTYID_UNKNOWN;
     info->dwRedirectingIDFlags = LINECALLPARTYID_UNKNOWN;
     fill.finish(info->dwNeededSize, info->dwUsedSize);

@@ -51,6 +51,12 @@ public:
     bool farDrop(uint32_t callId, uint32_t mode);
     bool sendDigits(uint32_t callId, const std::string& digits);
     bool providerNotice(uint32_t deviceId, uintptr_t p1, uintptr_t p2, uintptr_t p3);
+    // Changes the caller / called / connected identifiers of a call (null: unchanged) and sends
+    // LINE_CALLINFO with `states` to every handle of it.
+    bool callInfoChanged(uint32_t callId, uint32_t states, const std::string* caller,
+                         const std::string* called, const std::string* connected);
+    // Sends any message, as the line API would, to every initialised application.
+    void postRaw(uint32_t device, uint32_t message, uintptr_t p1, uintptr_t p2, uintptr_t p3);
     void setInService(bool inService);
     bool setReply(const std::string& function, int mode, uint32_t delayMs, uint32_t error);
     void fail(const std::string& function, int32_t device, int32_t address, int32_t count, uint32_t error);
@@ -112,7 +118,7 @@ private:
     };
     struct Call {
         uint32_t id = 0;
-        std::string caller, called;
+        std::string caller, called, connected;
         uint32_t trunk = 0;
         uint32_t reason = LINECALLREASON_DIRECT;
         std::vector<End> ends;

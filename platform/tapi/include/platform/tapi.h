@@ -303,6 +303,13 @@ typedef struct LINEADDRESSCAPS {
     uint32_t dwMaxNoAnswerTimeout;
 } LINEADDRESSCAPS;
 
+typedef struct LINEDIALPARAMS {
+    uint32_t dwDialPause;
+    uint32_t dwDialSpeed;
+    uint32_t dwDigitDuration;
+    uint32_t dwWaitForDialtone;
+} LINEDIALPARAMS;
+
 typedef struct LINECALLINFO {
     uint32_t dwTotalSize;
     uint32_t dwNeededSize;
@@ -318,6 +325,7 @@ typedef struct LINECALLINFO {
     uint32_t dwRelatedCallID;
     uint32_t dwCallParamFlags;
     uint32_t dwCallStates;
+    LINEDIALPARAMS DialParams;
     uint32_t dwOrigin;
     uint32_t dwReason;
     uint32_t dwCompletionID;

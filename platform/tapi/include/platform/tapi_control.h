@@ -14,6 +14,9 @@
 //   call answer <call id>                             (the far end answers)
 //   call drop <call id> [mode=<n>]                    (the far end hangs up)
 //   call digits <call id> <digits>
+//   call info <call id> <states> [caller=<text>] [called=<text>] [connected=<text>]
+//                                                     (new identifiers, LINE_CALLINFO)
+//   message <device> <message> [<p1> [<p2> [<p3>]]]   (any message, to every application)
 //   notice <device id> <p1> [<p2> [<p3>]]             (provider notice, LINE_DEVSPECIFIC)
 //   switch inservice | switch outofservice
 //   reply <function> now | delay=<ms> | error=<n> | never
@@ -63,6 +66,13 @@ TAPISIM_API int tapisim_incoming_call(const char* from, const char* toAddress, u
 TAPISIM_API int tapisim_far_answer(uint32_t callId);
 TAPISIM_API int tapisim_far_drop(uint32_t callId, uint32_t disconnectMode);
 TAPISIM_API int tapisim_send_digits(uint32_t callId, const char* digits);
+// New identifiers for a call (null: unchanged), then LINE_CALLINFO with `states` to its handles.
+TAPISIM_API int tapisim_call_info(uint32_t callId, uint32_t states, const char* caller, const char* called,
+                                  const char* connected);
+// Sends message `message` for `device` (a line or call handle, or 0) to every application, as the
+// line API would, whether or not the handle exists.
+TAPISIM_API int tapisim_post_message(uint32_t device, uint32_t message, uintptr_t p1, uintptr_t p2,
+                                     uintptr_t p3);
 TAPISIM_API int tapisim_set_in_service(int inService);
 
 // Replies to asynchronous requests of `function` (e.g. "lineAnswer").

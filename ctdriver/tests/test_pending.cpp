@@ -1,0 +1,210 @@
+// Pending requests against the simulated switch, on the injected clock: waiting in line, answers
+// that come late or never, requests confirmed later, and a process that moves over several keys.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver_fixture.h"
+#include "platform/clock.h"
+#include "platform/loop.h"
+#include "platform/tapi_control.h"
+#include "tapi_binding.h"
+
+using namespace ctdriver;
+using namespace fixture;
+
+namespace {
+
+class Pending : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("CALLPLEXA_LIBDIR", CTDRIVER_TEST_LIBDIR, 0);
+        tapisim_reset();
+        g_received.clear();
+        const char* addresses[] = {"1000"};
+        ASSERT_GE(tapisim_add_line("Phone [SN1]", "Simulated Switch", addresses, 1, 0), 0);
+        env.SetApplicationName("pending test");
+        ASSERT_EQ(env.CTAPILoginServer(), 0);
+        registerAll(env);
+        TLineObjNode* line = env.lines.first();
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(tapi::lineOpenA(env.usageHandle, 0, &hLine, line->apiVersion, 0, 0, LINECALLPRIVILEGE_OWNER,
+                                  LINEMEDIAMODE_INTERACTIVEVOICE, nullptr),
+                  0u);
+        line->lineHandle = hLine;
+        env.lines.LineHandles.Insert(hLine, line);
+        line->addresses.first()->monitored = 1;
+    }
+    void TearDown() override {
+        env.CTAPILogoutServer();
+        tapisim_reset();
+    }
+    // Lets the loop run until `done` or a bounded number of rounds.
+    template <typename F> bool pumpUntil(F done) {
+        for (int i = 0; i < 400 && !done(); ++i)
+            loop.processPendingOnce(platform::tickCount() + 5);
+        return done();
+    }
+    void setMask(int32_t mask) {
+        CTEnvironmentProperty p = *env.GetEnvironmentProperty();
+        p.AsyncConfirmationMask = mask;
+        env.SetEnvironmentProperty(p);
+    }
+    uint32_t makeCall() {
+        HCALL hCall = 0;
+        return tapi::lineMakeCallA(hLine, &hCall, "2000", 0, nullptr);
+    }
+
+    platform::ManualClock clock;
+    platform::ScopedClock scoped{clock};
+    platform::PollLoop loop;
+    TVelTAPIEnvironment env;
+    HLINE hLine = 0;
+};
+
+TEST_F(Pending, WaitedRequestTimesOutAndTheLateReplyChangesNothing) {
+    tapisim_set_reply("lineMakeCallA", TAPISIM_REPLY_DELAY, 6000, 0);
+    uint32_t r = makeCall();
+    ASSERT_GT(static_cast<int32_t>(r), 0);
+    // The first round of the wait moves the clock to the deadline.
+    loop.post([this] { clock.advance(kStepTimeoutMs); });
+    EXPECT_EQ(env.pending.RequestRule(r, kConfirmMakeCall), ACTE_TIMEOUT);
+    EXPECT_EQ(env.pending.Count(), 0);
+
+    clock.advance(1000);
+    char trace[64];
+    std::snprintf(trace, sizeof trace, "LINE_REPLY [SUCCESS]=%Xh", r);
+    EXPECT_TRUE(pumpUntil([&] { return g_received.count(3, trace) == 1; }));
+    EXPECT_TRUE(g_received.confirmations.empty());
+    EXPECT_EQ(env.pending.Count(), 0);
+}
+
+TEST_F(Pending, WaitedRequestsGiveTheMappedOutcome) {
+    struct Case {
+        int mode;
+        uint32_t error;
+        int32_t result;
+    };
+    for (Case c : {Case{TAPISIM_REPLY_NOW, 0, 0}, Case{TAPISIM_REPLY_ERROR, LINEERR_INVALCALLSTATE, -16},
+                   Case{TAPISIM_REPLY_ERROR, LINEERR_OPERATIONUNAVAIL, -5},
+                   Case{TAPISIM_REPLY_ERROR, 0x80000077u, -11}}) {
+        tapisim_set_reply("lineMakeCallA", c.mode, 0, c.error);
+        EXPECT_EQ(env.pending.RequestRule(makeCall(), kConfirmMakeCall), c.result) << std::hex << c.error;
+        EXPECT_EQ(env.pending.Count(), 0);
+    }
+    // Refused at once: mapped without an entry, also when the operation would confirm later.
+    setMask(kConfirmMakeCall);
+    tapisim_fail("lineMakeCallA", -1, -1, 1, LINEERR_INVALADDRESS);
+    EXPECT_EQ(env.pending.RequestRule(makeCall(), kConfirmMakeCall), ACTE_INVALIDDEST);
+    EXPECT_EQ(env.pending.Count(), 0);
+    EXPECT_TRUE(g_received.confirmations.empty());
+}
+
+TEST_F(Pending, AnswerBitGivesTheInvokeIdAndOneConfirmation) {
+    setMask(kConfirmAnswer);
+    ASSERT_GE(tapisim_incoming_call("0123", "1000", 0), 0);
+    uint32_t hCall = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& [level, t] : g_received.texts) {
+            unsigned d = 0, m = 0;
+            if (std::sscanf(t.c_str(), "TAPI ( t=%*d, d=%X, m=%X", &d, &m) == 2 && m == LINE_CALLSTATE)
+                hCall = d;
+        }
+        return hCall != 0;
+    }));
+    uint32_t r = tapi::lineAnswer(hCall, nullptr, 0);
+    int32_t result = env.pending.RequestRule(r, kConfirmAnswer);
+    EXPECT_GT(result, 0);
+    EXPECT_EQ(static_cast<uint32_t>(result), r);
+    EXPECT_TRUE(g_received.confirmations.empty()); // nothing before the reply arrives
+    ASSERT_TRUE(pumpUntil([&] { return !g_received.confirmations.empty(); }));
+    for (int i = 0; i < 5; ++i)
+        loop.processPendingOnce(platform::tickCount() + 5);
+    ASSERT_EQ(g_received.confirmations.size(), 1u);
+    EXPECT_EQ(g_received.confirmations[0].InvokeID, result);
+    EXPECT_EQ(g_received.confirmations[0].Status, ACTE_SUCCESS);
+    EXPECT_EQ(env.pending.Count(), 0);
+}
+
+TEST_F(Pending, ConfirmedRequestWithoutReplyEndsAtItsDeadline) {
+    setMask(kConfirmMakeCall);
+    tapisim_set_reply("lineMakeCallA", TAPISIM_REPLY_NEVER, 0, 0);
+    int32_t id = env.pending.RequestRule(makeCall(), kConfirmMakeCall);
+    ASSERT_GT(id, 0);
+    clock.advance(kStepTimeoutMs - 1);
+    for (int i = 0; i < 5; ++i)
+        loop.processPendingOnce(platform::tickCount() + 5);
+    EXPECT_TRUE(g_received.confirmations.empty());
+    EXPECT_EQ(env.pending.Count(), 1);
+    clock.advance(1);
+    ASSERT_TRUE(pumpUntil([&] { return !g_received.confirmations.empty(); }));
+    EXPECT_EQ(g_received.confirmations[0].InvokeID, id);
+    EXPECT_EQ(g_received.confirmations[0].Status, ACTE_TIMEOUT);
+    EXPECT_EQ(env.pending.Count(), 0);
+    clock.advance(kStepTimeoutMs);
+    for (int i = 0; i < 5; ++i)
+        loop.processPendingOnce(platform::tickCount() + 5);
+    EXPECT_EQ(g_received.confirmations.size(), 1u);
+}
+
+TEST_F(Pending, RefusedIdentifiers) {
+    EXPECT_EQ(env.pending.GenerateOnLineEvent(0, oepGeneral), nullptr);
+    ASSERT_NE(env.pending.GenerateOnLineEvent(0x42, oepGeneral), nullptr);
+    EXPECT_EQ(env.pending.GenerateOfflineEvent(0x42, oepGeneral), nullptr);
+    EXPECT_EQ(g_received.count(3, "TOnLineEventList::GenerateOnLineEvent(Exception).Duplicate.InvokeID"), 2);
+    EXPECT_EQ(env.pending.Count(), 1);
+    OnLineEventNode* e = env.pending.GenerateInLineEvent(oepGeneral, 0);
+    EXPECT_FALSE(env.pending.AddInLineEventToList(e, 0x42));
+    env.pending.DeleteInlineEvent(e);
+}
+
+uint32_t g_dialled = 0;
+uint32_t fakeDial(OnLineEventNode* e) {
+    g_dialled = e->DataPointer2;
+    return 0x777;
+}
+
+TEST_F(Pending, ConsultationProcessWaitsForDialToneThenDialsAndConfirmsOnce) {
+    env.pending.steps.dialCall = fakeDial;
+    TAddrObjNode* address = env.lines.first()->addresses.first();
+    OnLineEventNode* e = env.pending.GenerateOfflineEvent(0x42, oepCTfr1, 0x400, 0, "2000", address);
+    ASSERT_NE(e, nullptr);
+    // The set-up succeeded, but no consultation call exists yet: wait on the line for dial tone.
+    TVelTAPIEnvironment::LineCallBackProc(0, LINE_REPLY, 0, 0x42, 0, 0);
+    EXPECT_EQ(env.pending.FindInvokeID(hLine), e);
+    EXPECT_EQ(g_dialled, 0u);
+
+    auto* call = new TCallObj;
+    call->CallID = env.NextCallID();
+    env.calls.append(call);
+    attachConnection(address, call, 0x500);
+    TVelTAPIEnvironment::LineCallBackProc(0x500, LINE_CALLSTATE, 0, LINECALLSTATE_DIALTONE, 0, 0);
+    EXPECT_EQ(g_dialled, 0x500u);
+    EXPECT_EQ(env.pending.FindInvokeID(0x777), e);
+    EXPECT_EQ(g_received.count(3, "Automita - Post Call Line Match"), 1);
+    EXPECT_TRUE(g_received.confirmations.empty());
+
+    TVelTAPIEnvironment::LineCallBackProc(0, LINE_REPLY, 0, 0x777, 0, 0);
+    ASSERT_EQ(g_received.confirmations.size(), 1u);
+    EXPECT_EQ(g_received.confirmations[0].InvokeID, 0x42);
+    EXPECT_EQ(g_received.confirmations[0].Status, 0);
+    EXPECT_EQ(env.pending.Count(), 0);
+}
+
+uint32_t busyState(uint32_t) {
+    return LINECALLSTATE_BUSY;
+}
+
+TEST_F(Pending, BlindTransferToABusyCallFails) {
+    env.pending.steps.callState = busyState;
+    OnLineEventNode* e = env.pending.GenerateOfflineEvent(0x43, oepBTfr2, 0x400, 0, "2000", nullptr);
+    ASSERT_NE(e, nullptr);
+    e->step = 64;
+    env.pending.SetOnlineEventState(e, 0);
+    ASSERT_EQ(g_received.confirmations.size(), 1u);
+    EXPECT_EQ(g_received.confirmations[0].Status, ACTE_CTFAILURE);
+    EXPECT_EQ(g_received.confirmations[0].Error, 0);
+}
+
+} // namespace
