@@ -4,22 +4,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "trim_voice_file.h"
 
 namespace {
 
-const std::string& folder() {
-    static const std::string path = [] {
+// A private folder for the files, removed at exit (kept in static storage that outlives the
+// exit handlers).
+char g_folder[4096];
+
+const char* folder() {
+    if (!g_folder[0]) {
         const char* tmp = std::getenv("TMPDIR");
-        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_trim.XXXXXX";
-        if (!::mkdtemp(templ.data()))
+        std::snprintf(g_folder, sizeof g_folder, "%s/fuzz_trim.XXXXXX", tmp && *tmp ? tmp : "/tmp");
+        if (!::mkdtemp(g_folder))
             std::abort();
-        return templ;
-    }();
-    return path;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(g_folder, ignored);
+        });
+    }
+    return g_folder;
 }
 
 } // namespace
@@ -31,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t start = static_cast<int8_t>(data[0]) * 37;
     const int32_t length = (data[1] | data[2] << 8) % 5000;
     const bool inPlace = data[3] & 1;
-    const std::string source = folder() + "/in.wav", target = folder() + "/out.wav";
+    const std::string source = std::string(folder()) + "/in.wav", target = std::string(folder()) + "/out.wav";
     const int fd = ::open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0)
         return 0;
