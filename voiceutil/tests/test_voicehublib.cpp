@@ -86,6 +86,13 @@ TEST_F(VoiceHubLibTest, DamagedRegistryFileCannotBeReached) {
     EXPECT_THAT(lines(logFile()), ElementsAre("WriteStrKeyValue - General Protection Fault."));
 }
 
+TEST_F(VoiceHubLibTest, RegistryObjectWithoutADataRootIsAFault) {
+    ::setenv("CALLPLEXA_ROOT", root_.file("no/such/root").c_str(), 1);
+    EXPECT_EQ(lib_.InitRegistry(), 9);
+    EXPECT_EQ(lib_.OpenRegKey(1, "Software"), 2);
+    EXPECT_THAT(lines(logFile()), ElementsAre("InitRegistry - General Protection Fault."));
+}
+
 TEST_F(VoiceHubLibTest, DataSourceOpensThroughTheDatabaseLayer) {
     platform::db::testing::OdbcSandbox sandbox;
     TempDir data{"vhldata"};

@@ -7,7 +7,8 @@
  * every fault, append one line to "VoiceHubLib.Log" in the current folder (created owner-only)
  * and answer 9. TrimVoiceFile answers -1 for any failure and logs nothing.
  *
- * Thread safe: the exports share one lock.
+ * Thread safe: the registry, data-source and line-list exports share one lock; TrimVoiceFile
+ * shares no state.
  */
 #ifndef VOICEUTIL_VOICEHUBLIB_H
 #define VOICEUTIL_VOICEHUBLIB_H
