@@ -213,14 +213,7 @@ void PollLoop::post(Task task) {
 }
 
 EventLoop::TimerId PollLoop::postDelayed(uint64_t delayMs, Task task) {
-    TimerId id;
-    {
-        std::lock_guard lock(mutex_);
-        id = nextTimer_++;
-        const uint64_t due = tickCount() + delayMs;
-        timers_[id] = Timer{due, 0, std::move(task)};
-        schedule_.emplace(due, id);
-    }
+    const TimerId id = timers_.add(delayMs, 0, std::move(task));
     wake();
     return id;
 }
@@ -228,27 +221,12 @@ EventLoop::TimerId PollLoop::postDelayed(uint64_t delayMs, Task task) {
 EventLoop::TimerId PollLoop::startTimer(uint64_t intervalMs, Task task) {
     if (intervalMs == 0)
         intervalMs = 1;
-    TimerId id;
-    {
-        std::lock_guard lock(mutex_);
-        id = nextTimer_++;
-        const uint64_t due = tickCount() + intervalMs;
-        timers_[id] = Timer{due, intervalMs, std::move(task)};
-        schedule_.emplace(due, id);
-    }
+    const TimerId id = timers_.add(intervalMs, intervalMs, std::move(task));
     wake();
     return id;
 }
 
-void PollLoop::cancelTimer(TimerId id) {
-    Task doomed; // destroyed outside the lock: it may own objects with destructors of their own
-    std::lock_guard lock(mutex_);
-    auto it = timers_.find(id);
-    if (it != timers_.end()) {
-        doomed = std::move(it->second.task);
-        timers_.erase(it);
-    }
-}
+void PollLoop::cancelTimer(TimerId id) { timers_.cancel(id); }
 
 EventLoop::WatchId PollLoop::watchFd(int fd, unsigned events, IoHandler handler) {
     const WatchId id = nextWatch_++;
@@ -264,48 +242,12 @@ void PollLoop::updateWatch(WatchId id, unsigned events) {
 
 void PollLoop::unwatchFd(WatchId id) { watches_.erase(id); }
 
-uint64_t PollLoop::nextTimerDue() {
-    std::lock_guard lock(mutex_);
-    while (!schedule_.empty()) {
-        auto first = schedule_.begin();
-        auto it = timers_.find(first->second);
-        if (it != timers_.end() && it->second.due == first->first)
-            return first->first;
-        schedule_.erase(first); // cancelled or rescheduled
-    }
-    return UINT64_MAX;
-}
-
 bool PollLoop::runDueTimers() {
     bool any = false;
     const uint64_t now = tickCount();
-    for (;;) {
-        Task task;
-        std::shared_ptr<Task> repeating;
-        {
-            std::lock_guard lock(mutex_);
-            if (schedule_.empty() || schedule_.begin()->first > now)
-                break;
-            auto first = schedule_.begin();
-            const TimerId id = first->second;
-            const uint64_t due = first->first;
-            schedule_.erase(first);
-            auto it = timers_.find(id);
-            if (it == timers_.end() || it->second.due != due)
-                continue;
-            Timer& timer = it->second;
-            if (timer.interval == 0) {
-                task = std::move(timer.task);
-                timers_.erase(it);
-            } else {
-                // No catch-up bursts after a long stall: the next tick is one interval from now.
-                timer.due = due + timer.interval > now ? due + timer.interval : now + timer.interval;
-                schedule_.emplace(timer.due, id);
-                task = timer.task;
-            }
-        }
+    while (auto task = timers_.takeDue(now)) {
         any = true;
-        task();
+        (*task)();
     }
     return any;
 }
@@ -331,7 +273,7 @@ bool PollLoop::processPendingOnce(uint64_t deadlineTick) {
     uint64_t waitMs = 0;
     if (!handled) {
         const uint64_t now = tickCount();
-        const uint64_t until = std::min(deadlineTick, nextTimerDue());
+        const uint64_t until = std::min(deadlineTick, timers_.nextDue());
         waitMs = until > now ? until - now : 0;
         if (clock().isManual())
             waitMs = std::min(waitMs, kManualClockPollMs);

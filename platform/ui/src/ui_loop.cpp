@@ -78,14 +78,7 @@ void QtLoop::post(Task task) {
 }
 
 EventLoop::TimerId QtLoop::postDelayed(uint64_t delayMs, Task task) {
-    TimerId id;
-    {
-        std::lock_guard lock(mutex_);
-        id = nextTimer_++;
-        const uint64_t due = tickCount() + delayMs;
-        timers_[id] = Timer{due, 0, std::move(task)};
-        schedule_.emplace(due, id);
-    }
+    const TimerId id = timers_.add(delayMs, 0, std::move(task));
     wake(); // the timer is armed on the loop thread
     return id;
 }
@@ -93,42 +86,15 @@ EventLoop::TimerId QtLoop::postDelayed(uint64_t delayMs, Task task) {
 EventLoop::TimerId QtLoop::startTimer(uint64_t intervalMs, Task task) {
     if (intervalMs == 0)
         intervalMs = 1;
-    TimerId id;
-    {
-        std::lock_guard lock(mutex_);
-        id = nextTimer_++;
-        const uint64_t due = tickCount() + intervalMs;
-        timers_[id] = Timer{due, intervalMs, std::move(task)};
-        schedule_.emplace(due, id);
-    }
+    const TimerId id = timers_.add(intervalMs, intervalMs, std::move(task));
     wake();
     return id;
 }
 
-void QtLoop::cancelTimer(TimerId id) {
-    Task doomed; // destroyed outside the lock
-    std::lock_guard lock(mutex_);
-    auto it = timers_.find(id);
-    if (it != timers_.end()) {
-        doomed = std::move(it->second.task);
-        timers_.erase(it);
-    }
-}
-
-uint64_t QtLoop::nextTimerDue() {
-    std::lock_guard lock(mutex_);
-    while (!schedule_.empty()) {
-        auto first = schedule_.begin();
-        auto it = timers_.find(first->second);
-        if (it != timers_.end() && it->second.due == first->first)
-            return first->first;
-        schedule_.erase(first); // cancelled or rescheduled
-    }
-    return UINT64_MAX;
-}
+void QtLoop::cancelTimer(TimerId id) { timers_.cancel(id); }
 
 void QtLoop::armTimer() {
-    const uint64_t due = nextTimerDue();
+    const uint64_t due = timers_.nextDue();
     if (due == UINT64_MAX) {
         dispatcher_->timer_.stop();
         return;
@@ -168,33 +134,10 @@ bool QtLoop::runPosted() {
 bool QtLoop::runDueTimers() {
     bool any = false;
     const uint64_t now = tickCount();
-    for (;;) {
-        Task task;
-        {
-            std::lock_guard lock(mutex_);
-            if (schedule_.empty() || schedule_.begin()->first > now)
-                break;
-            auto first = schedule_.begin();
-            const TimerId id = first->second;
-            const uint64_t due = first->first;
-            schedule_.erase(first);
-            auto it = timers_.find(id);
-            if (it == timers_.end() || it->second.due != due)
-                continue;
-            Timer& timer = it->second;
-            if (timer.interval == 0) {
-                task = std::move(timer.task);
-                timers_.erase(it);
-            } else {
-                // No catch-up bursts after a stall: the next tick is one interval from now.
-                timer.due = due + timer.interval > now ? due + timer.interval : now + timer.interval;
-                schedule_.emplace(timer.due, id);
-                task = timer.task;
-            }
-        }
+    while (auto task = timers_.takeDue(now)) {
         any = true;
         ++handled_;
-        task();
+        (*task)();
     }
     return any;
 }
@@ -338,7 +281,7 @@ bool QtLoop::processPendingOnce(uint64_t deadlineTick) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (handled_ == before) {
         const uint64_t now = tickCount();
-        const uint64_t until = std::min(deadlineTick, nextTimerDue());
+        const uint64_t until = std::min(deadlineTick, timers_.nextDue());
         uint64_t waitMs = until > now ? until - now : 0;
         if (clock().isManual())
             waitMs = std::min(waitMs, kManualClockPollMs);

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/timer_queue.h"
+
 namespace platform {
 
 class EventLoop {
@@ -111,11 +113,6 @@ public:
     bool processPendingOnce(uint64_t deadlineTick) override;
 
 private:
-    struct Timer {
-        uint64_t due = 0;
-        uint64_t interval = 0; // 0 = one shot
-        Task task;
-    };
     struct Watch {
         int fd = -1;
         unsigned events = 0;
@@ -124,14 +121,11 @@ private:
     void wake();
     bool runDueTimers();
     bool runPosted();
-    uint64_t nextTimerDue();
 
     int wakeRead_ = -1, wakeWrite_ = -1;
-    std::mutex mutex_; // guards posted_, timers_, quit flags
+    std::mutex mutex_; // guards posted_, quit flags
     std::deque<Task> posted_;
-    std::multimap<uint64_t, TimerId> schedule_;
-    std::map<TimerId, Timer> timers_;
-    TimerId nextTimer_ = 1;
+    TimerQueue timers_;
     std::map<WatchId, Watch> watches_;
     WatchId nextWatch_ = 1;
     bool quitting_ = false;

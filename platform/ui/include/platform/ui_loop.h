@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/loop.h"
+#include "platform/timer_queue.h"
 
 #include <QEventLoop>
 
@@ -38,11 +39,6 @@ public:
 
 private:
     class Dispatcher;
-    struct Timer {
-        uint64_t due = 0;
-        uint64_t interval = 0; // 0 = one shot
-        Task task;
-    };
     struct Watch {
         int fd = -1;
         unsigned events = 0;
@@ -55,17 +51,14 @@ private:
     void serve(); // posted work, invokes, due timers, quit; then re-arms the timer
     bool runPosted();
     bool runDueTimers();
-    uint64_t nextTimerDue();
     void armTimer();
     void applyWatch(WatchId id, Watch& w);
     void onNotifier(WatchId id);
 
     std::unique_ptr<Dispatcher> dispatcher_;
-    std::mutex mutex_; // guards posted_, timers_, schedule_, wakePending_, quit flags
+    std::mutex mutex_; // guards posted_, wakePending_, quit flags
     std::deque<Task> posted_;
-    std::multimap<uint64_t, TimerId> schedule_;
-    std::map<TimerId, Timer> timers_;
-    TimerId nextTimer_ = 1;
+    TimerQueue timers_;
     bool wakePending_ = false;
     bool quitting_ = false;
     int quitCode_ = 0;
