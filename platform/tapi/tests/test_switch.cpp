@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "command.h"
 #include "control_server.h"
 #include "platform/loop.h"
 #include "platform/net.h"
@@ -309,6 +310,43 @@ TEST(TapisimControlSocket, AnswersOneLinePerCommand) {
     EXPECT_NE(replies.find("error unknown command\n"), std::string::npos);
     EXPECT_NE(replies.find("ok 0\n", 5), std::string::npos);
     server.stop();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SwitchTest, CallInformationChangesAndAnyMessageOnRequest) {
+    initialize();
+    openLine(0);
+    int call = sw.incomingCall("0123", "1000", 0, 0);
+    ASSERT_GT(call, 0);
+    ASSERT_TRUE(waitMessages(1));
+    HCALL hCall = g_messages[0].device;
+
+    ASSERT_TRUE(runCommand(sw, "call info " + std::to_string(call) + " 0x800 caller=\"0999\" connected=1001").ok);
+    ASSERT_TRUE(waitMessages(2));
+    EXPECT_EQ(g_messages[1].message, static_cast<uint32_t>(LINE_CALLINFO));
+    EXPECT_EQ(g_messages[1].device, hCall);
+    EXPECT_EQ(g_messages[1].p1, 0x800u);
+    std::vector<uint8_t> ibuf(1074);
+    auto* info = reinterpret_cast<LINECALLINFO*>(ibuf.data());
+    info->dwTotalSize = 1074;
+    ASSERT_EQ(sw.callInfo(hCall, info), 0u);
+    EXPECT_STREQ(reinterpret_cast<char*>(ibuf.data()) + info->dwCallerIDOffset, "0999");
+    EXPECT_STREQ(reinterpret_cast<char*>(ibuf.data()) + info->dwConnectedIDOffset, "1001");
+    EXPECT_EQ(info->dwConnectedIDFlags, LINECALLPARTYID_ADDRESS);
+    EXPECT_STREQ(reinterpret_cast<char*>(ibuf.data()) + info->dwCalledIDOffset, "1000"); // unchanged
+    EXPECT_FALSE(runCommand(sw, "call info 999999 1").ok);
+
+    // Any message, also for handles that do not exist, reaches the application as sent.
+    ASSERT_TRUE(runCommand(sw, "message 0xDEAD 12 0x10001 0x80000048").ok);
+    ASSERT_TRUE(waitMessages(3));
+    EXPECT_EQ(g_messages[2].device, 0xDEADu);
+    EXPECT_EQ(g_messages[2].message, static_cast<uint32_t>(LINE_REPLY));
+    EXPECT_EQ(g_messages[2].p1, 0x10001u);
+    EXPECT_EQ(g_messages[2].p2, 0x80000048u);
+    EXPECT_FALSE(runCommand(sw, "message 1").ok);
 }
 
 } // namespace
