@@ -41,10 +41,10 @@ function(suite_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  # The environment is one list-valued property: its separators must survive being passed on.
-  set(env ${SUITE_TEST_ENV} ${T_ENV})
-  string(REPLACE ";" "\\;" env "${env}")
-  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+  # The environment goes in front of the command through env(1): test discovery splits a
+  # list-valued ENVIRONMENT property into separate arguments, so only its first entry would arrive.
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${SUITE_TEST_ENV};${T_ENV}")
+  set(props TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
