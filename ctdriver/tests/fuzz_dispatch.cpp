@@ -19,9 +19,7 @@ void ignoreRecord(const void*) {}
 void ignoreText(int32_t, const char*) {}
 
 struct World {
-    World() : scoped(clock) {
-        setenv("CALLPLEXA_LIBDIR", CTDRIVER_TEST_LIBDIR, 0);
-    }
+    World() : scoped(clock) { setenv("CALLPLEXA_LIBDIR", CTDRIVER_TEST_LIBDIR, 0); }
     platform::ManualClock clock;
     platform::ScopedClock scoped;
     platform::PollLoop loop;
@@ -103,11 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 5: { // a request the host will be confirmed on, or a process
             uint32_t id = in.word();
             uint8_t kind = in.byte();
-            int32_t kinds[] = {oepGeneral, oepCTfr1, oepCTfr2, oepBTfr1, oepBTfr2, oepReconnect, oepConferenceTfr,
-                               oepGeneralStuckCall, oepCallToggle};
+            int32_t kinds[] = {oepGeneral,   oepCTfr1,     oepCTfr2,         oepBTfr1,
+                               oepBTfr2,     oepReconnect, oepConferenceTfr, oepGeneralStuckCall,
+                               oepCallToggle};
             TAddrObjNode* a = line ? line->addresses.first() : nullptr;
             int32_t k = kinds[kind % 9];
-            env.pending.GenerateOfflineEvent(id, k, in.word(), in.word(), k == oepReconnect ? nullptr : "2000", a);
+            env.pending.GenerateOfflineEvent(id, k, in.word(), in.word(),
+                                             k == oepReconnect ? nullptr : "2000", a);
             break;
         }
         case 6:

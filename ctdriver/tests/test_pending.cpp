@@ -159,6 +159,59 @@ TEST_F(Pending, RefusedIdentifiers) {
     env.pending.DeleteInlineEvent(e);
 }
 
+uint32_t g_capsSeenByForward = 0;
+void forwardRead(TAddrObjNode* address) {
+    g_capsSeenByForward = address->caps.dwCallFeatures;
+}
+
+TEST_F(Pending, AddressStateRereadsCapabilitiesBeforeForwarding) {
+    TAddrObjNode* address = env.lines.first()->addresses.first();
+    const uint32_t features = address->caps.dwCallFeatures;
+    ASSERT_NE(features, 0u);
+    address->caps.dwCallFeatures = 0;
+    address->services[0] = 0xABCD; // derived flags stay as they are
+    env.forwardStatusHandler = forwardRead;
+    tapisim_post_message(hLine, LINE_ADDRESSSTATE, 0, LINEADDRESSSTATE_CAPSCHANGE | LINEADDRESSSTATE_FORWARD,
+                         0);
+    ASSERT_TRUE(pumpUntil([&] { return g_received.count(3, "LINE_ADDRESSSTATE=140h") == 1; }));
+    EXPECT_EQ(address->caps.dwCallFeatures, features);
+    EXPECT_EQ(g_capsSeenByForward, features);
+    EXPECT_EQ(address->services[0], 0xABCD);
+
+    // Not monitored: nothing is read again.
+    address->monitored = 0;
+    address->caps.dwCallFeatures = 0;
+    tapisim_post_message(hLine, LINE_ADDRESSSTATE, 0, LINEADDRESSSTATE_CAPSCHANGE, 0);
+    ASSERT_TRUE(pumpUntil([&] { return g_received.count(3, "LINE_ADDRESSSTATE=100h") == 1; }));
+    EXPECT_EQ(address->caps.dwCallFeatures, 0u);
+}
+
+TEST_F(Pending, CallInformationOfALiveCall) {
+    int id = tapisim_incoming_call("0123", "1000", 7);
+    ASSERT_GT(id, 0);
+    uint32_t hCall = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& [level, t] : g_received.texts) {
+            unsigned d = 0, m = 0;
+            if (std::sscanf(t.c_str(), "TAPI ( t=%*d, d=%X, m=%X", &d, &m) == 2 && m == LINE_CALLSTATE)
+                hCall = d;
+        }
+        return hCall != 0;
+    }));
+    LINECALLINFO* info = env.CTAPIGetCallInfo(hCall);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->dwCallID, static_cast<uint32_t>(id));
+    info->dwAppSpecific = LINECALLSTATE_OFFERING;
+    TCallObj* call = nullptr;
+    env.CTAPIAddCallToQueue(call, env.lines.first()->addresses.first(), info);
+    std::free(info);
+    ASSERT_NE(call, nullptr);
+    EXPECT_STREQ(call->parties[pCaller].number, "007");
+    EXPECT_STREQ(call->parties[pCLI].number, "0123");
+    EXPECT_EQ(call->parties[pCLI].type, 1);
+    EXPECT_EQ(g_received.count(3, "CALL_ASSIGN > ACallID=1, TCallID="), 1);
+}
+
 uint32_t g_dialled = 0;
 uint32_t fakeDial(OnLineEventNode* e) {
     g_dialled = e->DataPointer2;

@@ -324,7 +324,8 @@ TEST_F(SwitchTest, CallInformationChangesAndAnyMessageOnRequest) {
     ASSERT_TRUE(waitMessages(1));
     HCALL hCall = g_messages[0].device;
 
-    ASSERT_TRUE(runCommand(sw, "call info " + std::to_string(call) + " 0x800 caller=\"0999\" connected=1001").ok);
+    ASSERT_TRUE(
+        runCommand(sw, "call info " + std::to_string(call) + " 0x800 caller=\"0999\" connected=1001").ok);
     ASSERT_TRUE(waitMessages(2));
     EXPECT_EQ(g_messages[1].message, static_cast<uint32_t>(LINE_CALLINFO));
     EXPECT_EQ(g_messages[1].device, hCall);
