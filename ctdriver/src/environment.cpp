@@ -161,6 +161,7 @@ void TVelTAPIEnvironment::endFailedLogin() {
         usageHandle = 0;
     }
     walkCursor = nullptr;
+    pending.ForgetObjects();
     lines.Clear();
     calls.Clear();
     loggedIn = 0;
@@ -210,6 +211,7 @@ int32_t TVelTAPIEnvironment::CTAPILogoutServer() {
         lines.Clear();
         trace::str("Line Cleardown", "COMPLETED");
         trace::str("Calls Cleardown", "STARTING");
+        pending.ForgetObjects();
         calls.Clear();
         trace::str("Calls Cleardown", "COMPLETED");
         walkCursor = nullptr;

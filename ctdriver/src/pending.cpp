@@ -227,6 +227,14 @@ void TOnLineEventList::Clear() {
     stopWatchingOffline();
 }
 
+void TOnLineEventList::ForgetObjects() {
+    for (int i = 0; i < entries_.Count(); ++i) {
+        auto* e = static_cast<OnLineEventNode*>(entries_.ItemAt(static_cast<uint32_t>(i)));
+        e->address = nullptr;
+        e->consultationCall = nullptr;
+    }
+}
+
 // ---------------------------------------------------------------- deadlines of offline entries
 
 void TOnLineEventList::watchOffline() {

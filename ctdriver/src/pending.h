@@ -104,6 +104,8 @@ public:
     // Ends every offline entry whose deadline has passed (status 8, confirmed to the host).
     void ExpireOfflineEvents(uint64_t now);
     void Clear();
+    // Entries outlive the lines and calls of a session; they let go of them when those are freed.
+    void ForgetObjects();
 
     // After request result `r` of an operation whose confirmation bit is `bit`: the operation's
     // result (a mapped error, an invoke id, or the outcome of waiting in line).

@@ -245,6 +245,19 @@ TEST_F(Pending, ConsultationProcessWaitsForDialToneThenDialsAndConfirmsOnce) {
     EXPECT_EQ(env.pending.Count(), 0);
 }
 
+TEST_F(Pending, EntriesOutliveTheSessionWithoutItsObjects) {
+    TAddrObjNode* address = env.lines.first()->addresses.first();
+    OnLineEventNode* e = env.pending.GenerateOfflineEvent(0x44, oepCTfr1, 0x400, 0, "2000", address);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(env.CTAPILogoutServer(), 0);
+    EXPECT_EQ(env.pending.Count(), 1);
+    env.pending.SetOnlineEventState(e, 0); // the address is gone: the entry must not reach it
+    env.pending.ExpireOfflineEvents(platform::tickCount() + kStepTimeoutMs);
+    ASSERT_EQ(g_received.confirmations.size(), 1u);
+    EXPECT_EQ(g_received.confirmations[0].InvokeID, 0x44);
+    EXPECT_EQ(g_received.confirmations[0].Status, ACTE_TIMEOUT);
+}
+
 uint32_t busyState(uint32_t) {
     return LINECALLSTATE_BUSY;
 }
