@@ -1,4 +1,5 @@
 #include "cdssim/simulator.h"
+#include "cdssim/console_requests.h"
 
 #include <algorithm>
 #include <chrono>
@@ -205,7 +206,7 @@ bool TSimulator::send(TConnectionNode& node, const std::string& message) {
 // to one message go back as one message, the configuration pages in messages of their own.
 void TSimulator::onReceive(TConnectionNode& node, const char* data, size_t size) {
     std::string out;
-    walkRequests(std::string_view(data, size), [&](const TRequestView& r) {
+    walkClientRequests(std::string_view(data, size), [&](const TRequestView& r) {
         {
             std::lock_guard<std::mutex> l(mutex_);
             received_.push_back({node.Id(), r.Header.Code, r.Header.SubCode, r.Header.InvokeID,
