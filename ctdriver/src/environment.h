@@ -141,6 +141,36 @@ public:
     void CTAPIProcessLineMonitorTone(uint32_t hDevice, uintptr_t instance, uintptr_t p1);
     void CTAPIProcessLineCreate(uint32_t deviceId);
     void CTAPIProcessLineRemove(uint32_t deviceId);
+    // ---- call states
+    // 0 processed, -1 no call information (or an unknown idle call), -13 unknown line or
+    // address, -17 address not monitored.
+    int32_t ProcessCallState(uint32_t hCall, uint32_t state, uint32_t detail);
+    uint32_t ProcessLineCallStateIdle(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                      TAddrObjNode* address);
+    void ProcessLineCallStateOffering(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                      TAddrObjNode* address);
+    void ProcessLineCallStateDialTone(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                      TAddrObjNode* address);
+    void ProcessLineCallStateDialing(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                     TAddrObjNode* address);
+    void ProcessLineCallStateProceeding(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                        TAddrObjNode* address);
+    void ProcessLineCallStateRingBack(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                      TAddrObjNode* address);
+    void ProcessLineCallStateBusy(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line, TAddrObjNode* address,
+                                  uint32_t busyMode);
+    void ProcessLineCallStateSpecialInfo(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                         TAddrObjNode* address, uint32_t specialInfo);
+    void ProcessLineCallStateConnected(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                       TAddrObjNode* address);
+    void ProcessLineCallStateOnHold(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                    TAddrObjNode* address);
+    void ProcessLineCallStateConferenced(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                         TAddrObjNode* address);
+    void ProcessLineCallStateDisconnected(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                          TAddrObjNode* address, uint32_t mode);
+    void ChangeCallState(TAddrObjNode* address, TCallObj* call, int32_t state);
+    void RemoveCallFromQueue(TAddrObjNode* address, TCallObj* call);
     // Reads an address's capabilities again and stores them (the service flags stay).
     void RereadAddressCaps(TAddrObjNode* address);
     void dispatch(uint32_t hDevice, uint32_t message, uintptr_t instance, uintptr_t p1, uintptr_t p2,

@@ -229,6 +229,8 @@ public:
     char calledIdText[kNameSize] = {};
     int32_t digitMode = 0; // of the last digit or tone operation
     int32_t lastDigit = 0;
+    int32_t holdMarker = 0;     // -1 when the last hold was pending a transfer or a conference
+    int32_t conferenceCall = 0; // 1 once seen with a conference origin
 
     // True when the call has no connection, or none of its connections is linked to an address:
     // the call is then no longer seen on any device.

@@ -1,0 +1,584 @@
+// Call states: each LINE_CALLSTATE message becomes the driver's view of the call (the call's
+// driver state, the connection's state, the address's device call state) and the line events
+// the host sees.
+#include <cstdlib>
+#include <cstring>
+
+#include "environment.h"
+#include "platform/clock.h"
+#include "tapi_binding.h"
+#include "trace.h"
+
+namespace ctdriver {
+
+namespace {
+
+constexpr int32_t kNormalState = 102;
+enum : int32_t {
+    DEVT_ONHOOK = 1,
+    DEVT_OFFHOOK = 2,
+    DEVT_RINGINGIN = 3,
+    DEVT_RINGINGOUT = 4,
+    DEVT_CONNECTED = 5,
+    DEVT_ONHOLD = 10,
+    DEVT_FAIL = 11,
+    DEVT_DIALING = 12,
+    DEVT_PROCEEDING = 13,
+};
+constexpr int32_t kConferencedFlag = 0x20;
+constexpr int32_t kConferenceOriginFlag = 0x10;
+constexpr uint32_t kMarriageLifetimeMs = 10000;
+constexpr int32_t kReportConnectedAtOnce = 0x80;
+constexpr int32_t kIgnoreConnected = 0x100;
+
+// The first matching bit of the disconnect mode, -1 for none.
+int32_t disconnectCause(uint32_t mode) {
+    static const struct {
+        uint32_t bit;
+        int32_t cause;
+    } table[] = {{0x4, 5},     {0x8, 11},    {0x10, 9},    {0x20, 3},     {0x40, 10},    {0x80, 15},
+                 {0x100, 13},  {0x200, 20},  {0x400, 15},  {0x1000, 18},  {0x2000, 13},  {0x4000, 13},
+                 {0x8000, 21}, {0x10000, 30}, {0x20000, 5}, {0x40000, 14}};
+    for (const auto& e : table)
+        if (mode & e.bit)
+            return e.cause;
+    return -1;
+}
+
+bool callerIs(const LINECALLINFO* info, const char* number) {
+    if (!(info->dwCallerIDFlags & LINECALLPARTYID_ADDRESS) || info->dwCallerIDSize == 0 ||
+        info->dwCallerIDOffset >= info->dwTotalSize)
+        return false;
+    uint32_t n = std::min(info->dwCallerIDSize, info->dwTotalSize - info->dwCallerIDOffset);
+    const char* base = reinterpret_cast<const char*>(info) + info->dwCallerIDOffset;
+    size_t len = strnlen(base, n);
+    return std::strlen(number) == len && std::memcmp(base, number, len) == 0;
+}
+
+void ownParty(TPartySlot& slot, const char* own) {
+    copyName(slot.number, own);
+    slot.type = 0;
+    slot.status = 0;
+}
+
+} // namespace
+
+// A handler's view of the call before it runs.
+struct Previous {
+    TConnNode* node = nullptr;
+    TCallObj* call = nullptr;
+    int32_t state = -1;
+    bool differs(int32_t s) const { return !node || state != s; }
+};
+
+static Previous previousOf(TAddrObjNode* address, uint32_t hCall) {
+    Previous p;
+    p.node = address->connections.findByCallHandle(hCall);
+    if (p.node && p.node->connection) {
+        p.call = p.node->connection->call;
+        p.state = p.node->connection->state;
+    }
+    return p;
+}
+
+int32_t TVelTAPIEnvironment::ProcessCallState(uint32_t hCall, uint32_t state, uint32_t detail) {
+    LINECALLINFO* info = nullptr;
+    try {
+        info = CTAPIGetCallInfo(hCall);
+        if (!info) {
+            if (state != LINECALLSTATE_IDLE)
+                return -1;
+            trace::hex("CTAPIGetCallInfo(Failed) - LINECALLSTATE_IDLE", hCall);
+            TConnNode* n = calls.connectionByCallHandle(hCall);
+            if (!n || !n->connection || !n->connection->address)
+                return -1;
+            TAddrObjNode* address = n->connection->address;
+            ProcessLineCallStateIdle(hCall, nullptr, address->line, address);
+            return 0;
+        }
+        TLineObjNode* line = lines.lineByHandle(info->hLine);
+        TAddrObjNode* address = nullptr;
+        if (line)
+            for (TAddrObjNode* a = line->addresses.first(); a; a = TAddrList::nextOf(a))
+                if (static_cast<uint32_t>(a->addressId) == info->dwAddressID) {
+                    address = a;
+                    break;
+                }
+        if (!line || !address) {
+            std::free(info);
+            return -13;
+        }
+        if (!address->monitored) {
+            std::free(info);
+            return -17;
+        }
+        info->dwAppSpecific = state;
+        auto named = [&](const char* name) { trace::hh(name, "hDevice", hCall, "hCall", hCall); };
+        switch (state) {
+        case LINECALLSTATE_IDLE:
+            ProcessLineCallStateIdle(hCall, info, line, address);
+            break;
+        case LINECALLSTATE_OFFERING:
+            ProcessLineCallStateOffering(hCall, info, line, address);
+            break;
+        case LINECALLSTATE_ACCEPTED:
+            named("LINECALLSTATE_ACCEPTED");
+            if (!address->connections.findByCallHandle(hCall))
+                ProcessLineCallStateOffering(hCall, info, line, address);
+            break;
+        case LINECALLSTATE_DIALTONE:
+            ProcessLineCallStateDialTone(hCall, info, line, address);
+            break;
+        case LINECALLSTATE_DIALING:
+            ProcessLineCallStateDialing(hCall, info, line, address);
+            break;
+        case LINECALLSTATE_RINGBACK:
+            ProcessLineCallStateRingBack(hCall, info, line, address);
+            break;
+        case LINECALLSTATE_BUSY:
+            ProcessLineCallStateBusy(hCall, info, line, address, detail);
+            break;
+        case LINECALLSTATE_SPECIALINFO:
+            ProcessLineCallStateSpecialInfo(hCall, info, line, address, detail);
+            break;
+        case LINECALLSTATE_CONNECTED:
+            ProcessLineCallStateConnected(hCall, info, line, address);
+            break;
+        case LINECALLSTATE_PROCEEDING:
+            ProcessLineCallStateProceeding(hCall, info, line, address);
+            break;
+        case LINECALLSTATE_ONHOLD:
+            ProcessLineCallStateOnHold(hCall, info, line, address);
+            break;
+        case LINECALLSTATE_CONFERENCED:
+            ProcessLineCallStateConferenced(hCall, info, line, address);
+            break;
+        case LINECALLSTATE_ONHOLDPENDCONF:
+            named("LINECALLSTATE_ONHOLDPENDCONF");
+            ProcessLineCallStateOnHold(hCall, info, line, address);
+            break;
+        case LINECALLSTATE_ONHOLDPENDTRANSFER:
+            named("LINECALLSTATE_ONHOLDPENDTRANSFER");
+            ProcessLineCallStateOnHold(hCall, info, line, address);
+            break;
+        case LINECALLSTATE_DISCONNECTED:
+            ProcessLineCallStateDisconnected(hCall, info, line, address, detail);
+            break;
+        case LINECALLSTATE_UNKNOWN:
+            named("LINECALLSTATE_UNKNOWN");
+            break;
+        default:
+            trace::hhh("LINECALLSTATE_ERROR", "CallState", state, "hDevice", hCall, "hCall", hCall);
+            break;
+        }
+        trace::OutputCallInfo(info);
+        std::free(info);
+        return 0;
+    } catch (...) {
+        noteException();
+        CreateExceptionEvent(0, "CTAPIProcessLineCallState", nullptr);
+        std::free(info);
+        return -1;
+    }
+}
+
+// The common frame: find the previous connection, keep or make the call object, let `work` do
+// the state's part, then attach the handle with `connectionState`.
+#define CALL_STATE_FRAME(NAME, CONNSTATE, ...)                                                       \
+    try {                                                                                                \
+        Previous prev = previousOf(address, hCall);                                                      \
+        TCallObj* call = prev.call;                                                                      \
+        CTAPIAddCallToQueue(call, address, info);                                                        \
+        if (!call)                                                                                       \
+            return;                                                                                      \
+        __VA_ARGS__;                                                                                          \
+        TConnection* c = AddLineConnection(address, hCall, call->CallID, CONNSTATE, nullptr);            \
+        AddCallConnection(call, address, hCall, c);                                                      \
+    } catch (...) {                                                                                      \
+        noteException();                                                                                 \
+        CreateExceptionEvent(0, NAME, nullptr);                                                          \
+    }
+
+void TVelTAPIEnvironment::ProcessLineCallStateDialTone(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
+                                                       TAddrObjNode* address) {
+    trace::hex("LINECALLSTATE_DIALTONE", hCall);
+    CALL_STATE_FRAME("ProcessLineCallStateDialTone", 2, {
+        ChangeCallState(address, call, 1);
+        address->deviceCallState = 2;
+        if (prev.differs(2))
+            CreateLineEvent(address, call, kNormalState, DEVT_OFFHOOK, 0);
+    })
+}
+
+void TVelTAPIEnvironment::ProcessLineCallStateDialing(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
+                                                      TAddrObjNode* address) {
+    trace::hex("LINECALLSTATE_DIALING", hCall);
+    CALL_STATE_FRAME("ProcessLineCallStateDialing", 64, {
+        bool changed = call->state != 8 && call->state != 16 && call->state != 32;
+        if (changed)
+            ChangeCallState(address, call, 2);
+        address->deviceCallState = 64;
+        if (changed && prev.differs(64))
+            CreateLineEvent(address, call, kNormalState, DEVT_DIALING, 0);
+    })
+}
+
+void TVelTAPIEnvironment::ProcessLineCallStateProceeding(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
+                                                         TAddrObjNode* address) {
+    trace::hex("LINECALLSTATE_PROCEEDING", hCall);
+    CALL_STATE_FRAME("ProcessLineCallStateProceeding", 128, {
+        if (call->state == 256)
+            call->pendingCause = -1;
+        bool changed = call->state != 8 && call->state != 16 && call->state != 32;
+        if (changed)
+            ChangeCallState(address, call, 4);
+        address->deviceCallState = 128;
+        if (changed && prev.differs(128))
+            CreateLineEvent(address, call, kNormalState, DEVT_PROCEEDING, 0);
+    })
+}
+
+void TVelTAPIEnvironment::ProcessLineCallStateRingBack(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
+                                                       TAddrObjNode* address) {
+    trace::hex("LINECALLSTATE_RINGBACK", hCall);
+    CALL_STATE_FRAME("ProcessLineCallStateRingBack", 8, {
+        ChangeCallState(address, call, 8);
+        address->deviceCallState = 8;
+        if ((info->dwConnectedIDFlags & LINECALLPARTYID_ADDRESS) && info->dwConnectedIDSize != 0 &&
+            info->dwConnectedIDOffset < info->dwTotalSize) {
+            TPartySlot& ddi = call->parties[pDDI];
+            uint32_t n = std::min(info->dwConnectedIDSize, info->dwTotalSize - info->dwConnectedIDOffset);
+            n = std::min<uint32_t>(n, kNameSize - 1);
+            const char* base = reinterpret_cast<const char*>(info) + info->dwConnectedIDOffset;
+            std::memset(ddi.number, 0, sizeof ddi.number);
+            std::memcpy(ddi.number, base, strnlen(base, n));
+            ddi.type = (info->dwOrigin & LINECALLORIGIN_EXTERNAL) ? 1 : 0;
+            ddi.status = 0;
+        }
+        if (prev.differs(8))
+            CreateLineEvent(address, call, kNormalState, DEVT_RINGINGOUT, 0);
+    })
+}
+
+void TVelTAPIEnvironment::ProcessLineCallStateBusy(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
+                                                   TAddrObjNode* address, uint32_t busyMode) {
+    trace::hh("LINECALLSTATE_BUSY", "hCall", hCall, "LINEBUSYMODE_", busyMode);
+    CALL_STATE_FRAME("ProcessLineCallStateBusy", 0, {
+        ChangeCallState(address, call, 128);
+        address->deviceCallState = 0;
+        call->pendingCause = (busyMode & LINEBUSYMODE_TRUNK) ? 33 : 3;
+        if (prev.differs(0))
+            CreateLineEvent(address, call, kNormalState, DEVT_FAIL, 0);
+    })
+}
+
+void TVelTAPIEnvironment::ProcessLineCallStateSpecialInfo(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
+                                                          TAddrObjNode* address, uint32_t specialInfo) {
+    trace::hh("LINECALLSTATE_SPECIALINFO", "hCall", hCall, "LINESPECIALINFO_", specialInfo);
+    CALL_STATE_FRAME("ProcessLineCallStateSpecialInfo", 0, {
+        ChangeCallState(address, call, 128);
+        address->deviceCallState = 0;
+        call->pendingCause = (specialInfo & 0x4)   ? 29
+                             : (specialInfo & 0x1) ? 20
+                             : (specialInfo & 0x2) ? 21
+                                                   : 29;
+        if (prev.differs(0))
+            CreateLineEvent(address, call, kNormalState, DEVT_FAIL, 0);
+    })
+}
+
+void TVelTAPIEnvironment::ProcessLineCallStateOffering(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
+                                                       TAddrObjNode* address) {
+    trace::hex("LINECALLSTATE_OFFERING", hCall);
+    if (address->caps.dwAddrCapFlags & LINEADDRCAPFLAGS_ACCEPTTOALERT) {
+        tapi::lineSetCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER);
+        trace::hex("LINECALLSTATE_OFFERING - lineAccept", tapi::lineAccept(hCall, nullptr, 0));
+    }
+    CALL_STATE_FRAME("ProcessLineCallStateOffering", 4, {
+        if (call->parties[pCallee].type != -1)
+            ownParty(call->parties[pCallee], address->name);
+        ownParty(call->parties[pDDI], address->name);
+        ownParty(call->parties[pOriginalDDI], address->name);
+        ChangeCallState(address, call, 8);
+        address->deviceCallState = 4;
+        TMarriageRecord& m = address->marriage;
+        bool married = false;
+        uint32_t now = static_cast<uint32_t>(platform::tickCount());
+        if (m.callId != -1 && now - m.tick <= kMarriageLifetimeMs) {
+            if ((info->dwCallerIDFlags & (LINECALLPARTYID_UNKNOWN | LINECALLPARTYID_UNAVAIL)) ||
+                callerIs(info, m.text1)) {
+                trace::dec("LINECALLSTATE_OFFERING - REDIRECTION MARRYING PROCESSING", m.callId);
+                call->pendingCause = 28;
+                married = true;
+            } else if ((m.text2[0] && callerIs(info, m.text2)) || info->dwCallID != 0) {
+                trace::dec("LINECALLSTATE_OFFERING - TRANSFER MARRYING PROCESSING", m.callId);
+                call->pendingCause = 32;
+                copyName(call->parties[pCLI].number, m.text1);
+                married = true;
+            }
+            if (married) {
+                ownParty(call->parties[pIDevice], m.text3);
+                call->PCID = m.callId;
+                m = TMarriageRecord{};
+                m.tick = 0;
+            }
+        }
+        if (!married) {
+            uint32_t r = info->dwReason;
+            if (r & LINECALLREASON_DIRECT)
+                call->pendingCause = 22;
+            else if (r & LINECALLREASON_REDIRECT)
+                call->pendingCause = 28, CopyRedirectingID(info, call->parties[pIDevice]);
+            else if (r & LINECALLREASON_FWDUNCOND)
+                call->pendingCause = 9, CopyRedirectingID(info, call->parties[pIDevice]);
+            else if (r & LINECALLREASON_FWDBUSY)
+                call->pendingCause = 7, CopyRedirectingID(info, call->parties[pIDevice]);
+            else if (r & LINECALLREASON_FWDNOANSWER)
+                call->pendingCause = 8, CopyRedirectingID(info, call->parties[pIDevice]);
+            else if (r & LINECALLREASON_REMINDER)
+                call->pendingCause = 27, CopyRedirectingID(info, call->parties[pIDevice]);
+            else if (r & LINECALLREASON_TRANSFER)
+                call->pendingCause = 32, CopyRedirectingID(info, call->parties[pIDevice]);
+            else if (r & LINECALLREASON_CAMPEDON)
+                call->pendingCause = 12;
+        }
+        if (prev.differs(4))
+            CreateLineEvent(address, call, kNormalState, DEVT_RINGINGIN, 0);
+    })
+}
+
+// Park, pickup and conference causes of a connected or held call.
+static void parkPickupConference(TVelTAPIEnvironment& env, TCallObj* call, const LINECALLINFO* info) {
+    uint32_t r = info->dwReason;
+    if (r & (LINECALLREASON_PARKED | LINECALLREASON_UNPARK)) {
+        call->pendingCause = 25;
+        env.CopyRedirectingID(info, call->parties[pIDevice]);
+    } else if (r & LINECALLREASON_PICKUP) {
+        call->pendingCause = 11;
+        env.CopyRedirectingID(info, call->parties[pIDevice]);
+    } else if (info->dwOrigin & LINECALLORIGIN_CONFERENCE) {
+        call->pendingCause = 17;
+        call->conferenceCall = 1;
+    } else {
+        call->pendingCause = -1;
+    }
+}
+
+static void conferenceFlags(TConnection* c, const LINECALLINFO* info) {
+    if (!c)
+        return;
+    c->conferenceFlags &= ~kConferencedFlag;
+    if (info->dwOrigin & LINECALLORIGIN_CONFERENCE)
+        c->conferenceFlags |= kConferenceOriginFlag;
+    else
+        c->conferenceFlags &= ~kConferenceOriginFlag;
+}
+
+void TVelTAPIEnvironment::ProcessLineCallStateConnected(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                                        TAddrObjNode* address) {
+    trace::hex("LINECALLSTATE_CONNECTED", hCall);
+    try {
+        Previous prev = previousOf(address, hCall);
+        TCallObj* call = prev.call;
+        CTAPIAddCallToQueue(call, address, info);
+        if (!call)
+            return;
+        bool heldElsewhere =
+            call->state == 32 && std::strcmp(call->parties[pHoldingDevice].number, address->name) != 0;
+        if (!(properties.PrivateService1 & kIgnoreConnected) && !heldElsewhere) {
+            ChangeCallState(address, call, 16);
+            if (prev.state == 64 || prev.state == 128)
+                CreateLineEvent(address, call, kNormalState, DEVT_RINGINGOUT, 0);
+            address->deviceCallState = 16;
+            parkPickupConference(*this, call, info);
+            if (properties.PrivateService1 & kReportConnectedAtOnce)
+                address->mediaStreamState = 3;
+            if ((line->extVersion & 0x0FFFFFFF) < 0x20001) {
+                CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 0);
+            } else if (address->mediaStreamState == 3) {
+                bool conferenced =
+                    prev.node && prev.node->connection && (prev.node->connection->conferenceFlags & kConferencedFlag);
+                if (prev.state != 16 || !prev.node || conferenced)
+                    CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 0);
+            }
+        }
+        TConnection* c = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
+        AddCallConnection(call, address, hCall, c);
+        conferenceFlags(c, info);
+    } catch (...) {
+        noteException();
+        CreateExceptionEvent(0, "ProcessLineCallStateConnected", nullptr);
+    }
+}
+
+void TVelTAPIEnvironment::ProcessLineCallStateOnHold(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
+                                                     TAddrObjNode* address) {
+    trace::hex("LINECALLSTATE_ONHOLD", hCall);
+    try {
+        Previous prev = previousOf(address, hCall);
+        TCallObj* call = prev.call;
+        CTAPIAddCallToQueue(call, address, info);
+        if (!call)
+            return;
+        bool repeated =
+            call->state == 32 && std::strcmp(call->parties[pHoldingDevice].number, address->name) == 0;
+        if (!repeated) {
+            ChangeCallState(address, call, 32);
+            address->deviceCallState = 32;
+            uint32_t r = info->dwReason;
+            if (r & LINECALLREASON_REMINDER)
+                call->pendingCause = 27;
+            else
+                parkPickupConference(*this, call, info);
+            uint32_t s = info->dwAppSpecific;
+            call->holdMarker = (s == LINECALLSTATE_ONHOLDPENDTRANSFER || s == LINECALLSTATE_ONHOLDPENDCONF) ? -1 : 0;
+            if (prev.differs(32))
+                CreateLineEvent(address, call, kNormalState, DEVT_ONHOLD, call->holdMarker);
+        }
+        TConnection* c = AddLineConnection(address, hCall, call->CallID, 32, nullptr);
+        AddCallConnection(call, address, hCall, c);
+        conferenceFlags(c, info);
+    } catch (...) {
+        noteException();
+        CreateExceptionEvent(0, "ProcessLineCallStateOnHold", nullptr);
+    }
+}
+
+void TVelTAPIEnvironment::ProcessLineCallStateConferenced(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                                          TAddrObjNode* address) {
+    trace::hex("LINECALLSTATE_CONFERENCED", hCall);
+    CALL_STATE_FRAME("ProcessLineCallStateConferenced", 16, {
+        ChangeCallState(address, call, 16);
+        address->deviceCallState = 16;
+        call->pendingCause = 38;
+        if ((line->extVersion & 0x0FFFFFFF) < 0x20001 || (properties.PrivateService1 & kReportConnectedAtOnce) ||
+            address->mediaStreamState == 3)
+            CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 38);
+        TConnection* c0 = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
+        AddCallConnection(call, address, hCall, c0);
+        if (c0)
+            c0->conferenceFlags |= kConferencedFlag;
+        return;
+    })
+}
+
+void TVelTAPIEnvironment::ProcessLineCallStateDisconnected(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
+                                                           TAddrObjNode* address, uint32_t mode) {
+    trace::hh("LINECALLSTATE_DISCONNECTED", "hCall", hCall, "LINEDISCONNECTMODE_", mode);
+    try {
+        Previous prev = previousOf(address, hCall);
+        TCallObj* call = prev.call;
+        int32_t connState = prev.state;
+        if (!call) {
+            CTAPIAddCallToQueue(call, address, info);
+            if (!call)
+                return;
+            TConnection* c = AddLineConnection(address, hCall, call->CallID, 2, nullptr);
+            AddCallConnection(call, address, hCall, c);
+            connState = 2;
+        }
+        address->deviceCallState = 1;
+        if (connState == 2 || connState == 64 || connState == 128 || connState == 256) {
+            ChangeCallState(address, call, 128);
+            address->deviceCallState = 0;
+            if (mode & (LINEDISCONNECTMODE_BUSY | LINEDISCONNECTMODE_OUTOFORDER | LINEDISCONNECTMODE_DONOTDISTURB))
+                call->pendingCause = 3;
+            else if (mode & 0x100000)
+                call->pendingCause = call->lastCause;
+            else if (mode & 0x13E784)
+                call->pendingCause = disconnectCause(mode);
+            else
+                call->pendingCause = 29;
+            CreateLineEvent(address, call, kNormalState, DEVT_FAIL, 0);
+            TConnection* c = AddLineConnection(address, hCall, call->CallID, 0, nullptr);
+            AddCallConnection(call, address, hCall, c);
+            return;
+        }
+        bool abandon = connState == 8 || ((connState == 16 || connState == 32) &&
+                                          !(mode & (LINEDISCONNECTMODE_NORMAL | LINEDISCONNECTMODE_UNKNOWN)));
+        if (!abandon || address->connections.Count() > 1)
+            return;
+        call->pendingCause = disconnectCause(mode);
+        RemoveCallFromQueue(address, call);
+        CreateLineEvent(address, call, kNormalState, DEVT_ONHOOK, 0);
+        if (TConnNode* n = address->connections.findByCallHandle(hCall)) {
+            TConnection* conn = n->connection;
+            ClearLineConnection(conn);
+            ClearCallConnection(conn);
+        }
+        info->dwAppSpecific = 0;
+        info->dwCallerIDSize = 0;
+        info->dwCalledIDSize = 0;
+        info->dwOrigin = 0;
+        info->dwTrunk = 0;
+        TCallObj* failed = nullptr;
+        CTAPIAddCallToQueue(failed, address, info);
+        if (!failed)
+            return;
+        ChangeCallState(address, failed, 128);
+        address->deviceCallState = 0;
+        failed->pendingCause = 29;
+        CreateLineEvent(address, failed, kNormalState, DEVT_FAIL, 0);
+        TConnection* c = AddLineConnection(address, hCall, failed->CallID, 0, nullptr);
+        AddCallConnection(failed, address, hCall, c);
+    } catch (...) {
+        noteException();
+        CreateExceptionEvent(0, "ProcessLineCallStateDisconnected", nullptr);
+    }
+}
+
+uint32_t TVelTAPIEnvironment::ProcessLineCallStateIdle(uint32_t hCall, LINECALLINFO*, TLineObjNode*,
+                                                       TAddrObjNode* address) {
+    trace::hex("LINECALLSTATE_IDLE", hCall);
+    try {
+        Previous prev = previousOf(address, hCall);
+        if (prev.call) {
+            RemoveCallFromQueue(address, prev.call);
+            address->deviceCallState = 1;
+            if (prev.state == 64 || prev.state == 128) {
+                prev.call->pendingCause = 3;
+                CreateLineEvent(address, prev.call, kNormalState, DEVT_FAIL, 0);
+            }
+            CreateLineEvent(address, prev.call, kNormalState, DEVT_ONHOOK, 0);
+        }
+        if (prev.node && prev.node->connection) {
+            TConnection* conn = prev.node->connection;
+            ClearLineConnection(conn);
+            if (prev.call)
+                ClearCallConnection(conn);
+        }
+    } catch (...) {
+        noteException();
+        CreateExceptionEvent(0, "ProcessLineCallStateIdle", nullptr);
+    }
+    return tapi::lineDeallocateCall(hCall);
+}
+
+void TVelTAPIEnvironment::ChangeCallState(TAddrObjNode* address, TCallObj* call, int32_t state) {
+    try {
+        if (!call)
+            return;
+        call->state = state;
+        if (address && state > 0) {
+            address->lastCall = call;
+            if (state == 32)
+                address->heldCall = call;
+            else if (state == 16 && address->heldCall == call)
+                address->heldCall = nullptr;
+        }
+    } catch (...) {
+        noteException();
+        CreateExceptionEvent(0, "ChangeCallState", nullptr);
+    }
+}
+
+void TVelTAPIEnvironment::RemoveCallFromQueue(TAddrObjNode* address, TCallObj* call) {
+    if (!call || !address)
+        return;
+    if (address->lastCall == call)
+        address->lastCall = nullptr;
+    if (address->heldCall == call)
+        address->heldCall = nullptr;
+}
+
+} // namespace ctdriver
