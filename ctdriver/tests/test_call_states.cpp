@@ -1,0 +1,306 @@
+// Call states through the simulated switch: the line events the host receives, in order, for
+// outgoing, incoming, failed, held and disconnected calls.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "driver_fixture.h"
+#include "platform/clock.h"
+#include "platform/loop.h"
+#include "platform/tapi_control.h"
+#include "tapi_binding.h"
+
+using namespace ctdriver;
+using namespace fixture;
+
+namespace {
+
+struct Event {
+    int32_t et;
+    int32_t ec;
+    bool operator==(const Event&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Event& e) {
+    return o << "{" << e.et << "," << e.ec << "}";
+}
+
+struct Msg {
+    uint32_t state;
+    uint32_t detail;
+};
+
+class CallStates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("CALLPLEXA_LIBDIR", CTDRIVER_TEST_LIBDIR, 0);
+        tapisim_reset();
+        g_received.clear();
+        const char* addresses[] = {"1000"};
+        ASSERT_GE(tapisim_add_line("Phone [SN1]", "Simulated Switch", addresses, 1, 0), 0);
+        env.SetApplicationName("call state test");
+        ASSERT_EQ(env.CTAPILoginServer(), 0);
+        registerAll(env);
+        line = env.lines.first();
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(tapi::lineOpenA(env.usageHandle, 0, &hLine, line->apiVersion, 0, 0, LINECALLPRIVILEGE_OWNER,
+                                  LINEMEDIAMODE_INTERACTIVEVOICE, nullptr),
+                  0u);
+        line->lineHandle = hLine;
+        line->extVersion = 0;
+        env.lines.LineHandles.Insert(hLine, line);
+        address = line->addresses.first();
+        address->monitored = 1;
+    }
+    void TearDown() override {
+        env.CTAPILogoutServer();
+        tapisim_reset();
+    }
+    template <typename F> bool pumpUntil(F done) {
+        for (int i = 0; i < 400 && !done(); ++i)
+            loop.processPendingOnce(platform::tickCount() + 5);
+        return done();
+    }
+    // Lets everything already sent arrive.
+    void settle() {
+        for (int i = 0; i < 20; ++i)
+            loop.processPendingOnce(platform::tickCount() + 1);
+    }
+    // The handle of the first call-state message the driver was given.
+    uint32_t seenCallHandle() {
+        uint32_t h = 0;
+        pumpUntil([&] {
+            for (const auto& [level, t] : g_received.texts) {
+                unsigned d = 0, m = 0;
+                if (std::sscanf(t.c_str(), "TAPI ( t=%*d, d=%X, m=%X", &d, &m) == 2 && m == LINE_CALLSTATE)
+                    h = d;
+            }
+            return h != 0;
+        });
+        return h;
+    }
+    uint32_t dialToneCall() {
+        HCALL hCall = 0;
+        EXPECT_LT(static_cast<int32_t>(tapi::lineMakeCallA(hLine, &hCall, nullptr, 0, nullptr)), 0 + 0x7FFFFFFF);
+        settle();
+        return hCall;
+    }
+    void post(uint32_t hCall, const std::vector<Msg>& msgs) {
+        for (const Msg& m : msgs) {
+            tapisim_post_message(hCall, LINE_CALLSTATE, m.state, m.detail, 0);
+            settle();
+        }
+    }
+    std::vector<Event> events() const {
+        std::vector<Event> out;
+        for (const auto& r : g_received.lineEvents)
+            out.push_back({r.ET, r.EC});
+        return out;
+    }
+
+    platform::ManualClock clock;
+    platform::ScopedClock scoped{clock};
+    platform::PollLoop loop;
+    TVelTAPIEnvironment env;
+    TLineObjNode* line = nullptr;
+    TAddrObjNode* address = nullptr;
+    HLINE hLine = 0;
+};
+
+constexpr int32_t ONHOOK = 1, OFFHOOK = 2, RINGINGIN = 3, RINGINGOUT = 4, CONNECTED = 5, ONHOLD = 10,
+                  FAIL = 11, DIALING = 12, PROCEEDING = 13;
+
+TEST_F(CallStates, OutgoingCallsAndTheirFailures) {
+    struct Case {
+        const char* name;
+        std::vector<Msg> msgs;
+        std::vector<Event> expected;
+    } cases[] = {
+        {"answered",
+         {{LINECALLSTATE_DIALING, 0},
+          {LINECALLSTATE_PROCEEDING, 0},
+          {LINECALLSTATE_RINGBACK, 0},
+          {LINECALLSTATE_CONNECTED, 0},
+          {LINECALLSTATE_IDLE, 0}},
+         {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {CONNECTED, -1}, {ONHOOK, -1}}},
+        {"idle after proceeding",
+         {{LINECALLSTATE_PROCEEDING, 0}, {LINECALLSTATE_IDLE, 0}},
+         {{OFFHOOK, -1}, {PROCEEDING, -1}, {FAIL, 3}, {ONHOOK, -1}}},
+        {"trunk busy, twice",
+         {{LINECALLSTATE_BUSY, LINEBUSYMODE_TRUNK}, {LINECALLSTATE_BUSY, LINEBUSYMODE_TRUNK}, {LINECALLSTATE_IDLE, 0}},
+         {{OFFHOOK, -1}, {FAIL, 33}, {ONHOOK, 33}}},
+        {"station busy", {{LINECALLSTATE_BUSY, LINEBUSYMODE_STATION}}, {{OFFHOOK, -1}, {FAIL, 3}}},
+        {"reorder", {{LINECALLSTATE_SPECIALINFO, 0x4 | 0x1}}, {{OFFHOOK, -1}, {FAIL, 29}}},
+        {"no circuit", {{LINECALLSTATE_SPECIALINFO, 0x1}}, {{OFFHOOK, -1}, {FAIL, 20}}},
+        {"customer irregular", {{LINECALLSTATE_SPECIALINFO, 0x2}}, {{OFFHOOK, -1}, {FAIL, 21}}},
+        {"connected without ringback",
+         {{LINECALLSTATE_PROCEEDING, 0}, {LINECALLSTATE_CONNECTED, 0}},
+         {{OFFHOOK, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {CONNECTED, -1}}},
+        {"repeated dial tone, dialling after connected",
+         {{LINECALLSTATE_DIALTONE, 0}, {LINECALLSTATE_CONNECTED, 0}, {LINECALLSTATE_DIALING, 0}},
+         {{OFFHOOK, -1}, {CONNECTED, -1}}},
+        {"two bits at once and unknown", {{0x3000, 0}, {LINECALLSTATE_UNKNOWN, 0}}, {{OFFHOOK, -1}}},
+        {"hold pending transfer, retrieve",
+         {{LINECALLSTATE_CONNECTED, 0}, {LINECALLSTATE_ONHOLDPENDTRANSFER, 0}, {LINECALLSTATE_CONNECTED, 0}},
+         {{OFFHOOK, -1}, {CONNECTED, -1}, {ONHOLD, -1}, {CONNECTED, -1}}},
+    };
+    for (const Case& c : cases) {
+        g_received.clear();
+        registerAll(env);
+        uint32_t hCall = dialToneCall();
+        ASSERT_NE(hCall, 0u) << c.name;
+        post(hCall, c.msgs);
+        EXPECT_EQ(events(), c.expected) << c.name;
+        tapi::lineDrop(hCall, nullptr, 0);
+        settle();
+        post(hCall, {{LINECALLSTATE_IDLE, 0}});
+    }
+}
+
+TEST_F(CallStates, HoldMarkerIsTheEventState) {
+    uint32_t hCall = dialToneCall();
+    post(hCall, {{LINECALLSTATE_CONNECTED, 0}, {LINECALLSTATE_ONHOLDPENDCONF, 0}});
+    ASSERT_EQ(g_received.lineEvents.size(), 3u);
+    EXPECT_EQ(g_received.lineEvents[2].ET, ONHOLD);
+    EXPECT_EQ(g_received.lineEvents[2].State, -1);
+    EXPECT_EQ(address->heldCall, address->lastCall);
+    post(hCall, {{LINECALLSTATE_CONNECTED, 0}});
+    EXPECT_EQ(address->heldCall, nullptr);
+    post(hCall, {{LINECALLSTATE_IDLE, 0}});
+    EXPECT_EQ(address->lastCall, nullptr);
+    EXPECT_EQ(env.calls.Count(), 0);
+}
+
+TEST_F(CallStates, DisconnectModes) {
+    struct Case {
+        const char* name;
+        std::vector<Msg> before;
+        uint32_t mode;
+        std::vector<Event> tail; // the events after those of `before`
+    } cases[] = {
+        {"while dialling, busy", {}, LINEDISCONNECTMODE_BUSY, {{FAIL, 3}}},
+        {"while dialling, do not disturb", {}, LINEDISCONNECTMODE_DONOTDISTURB, {{FAIL, 3}}},
+        {"while dialling, unreachable", {}, LINEDISCONNECTMODE_UNREACHABLE, {{FAIL, 13}}},
+        {"while dialling, normal", {}, LINEDISCONNECTMODE_NORMAL, {{FAIL, 29}}},
+        {"while ringing out", {{LINECALLSTATE_RINGBACK, 0}}, LINEDISCONNECTMODE_NOANSWER, {{ONHOOK, 10}, {FAIL, 29}}},
+        {"connected, rejected", {{LINECALLSTATE_CONNECTED, 0}}, LINEDISCONNECTMODE_REJECT, {{ONHOOK, 5}, {FAIL, 29}}},
+        {"connected, congestion",
+         {{LINECALLSTATE_CONNECTED, 0}},
+         LINEDISCONNECTMODE_CONGESTION,
+         {{ONHOOK, 20}, {FAIL, 29}}},
+        {"connected, normal", {{LINECALLSTATE_CONNECTED, 0}}, LINEDISCONNECTMODE_NORMAL, {}},
+    };
+    for (const Case& c : cases) {
+        g_received.clear();
+        registerAll(env);
+        uint32_t hCall = dialToneCall();
+        post(hCall, c.before);
+        size_t n = g_received.lineEvents.size();
+        post(hCall, {{LINECALLSTATE_DISCONNECTED, c.mode}});
+        std::vector<Event> all = events();
+        std::vector<Event> tail(all.begin() + static_cast<long>(n), all.end());
+        EXPECT_EQ(tail, c.tail) << c.name;
+        int32_t firstId = g_received.lineEvents[0].CID;
+        if (tail.size() == 2) {
+            EXPECT_NE(g_received.lineEvents.back().CID, firstId) << c.name << ": the failed line has a CallID of its own";
+        }
+        g_received.clear();
+        post(hCall, {{LINECALLSTATE_IDLE, 0}});
+        ASSERT_EQ(g_received.lineEvents.size(), 1u) << c.name;
+        EXPECT_EQ(g_received.lineEvents[0].ET, ONHOOK) << c.name;
+        EXPECT_EQ(env.calls.Count(), 0) << c.name;
+    }
+}
+
+TEST_F(CallStates, OfferedCallsAndTheMarriageRecord) {
+    ASSERT_GT(tapisim_incoming_call("0123", "1000", 0), 0);
+    uint32_t hCall = seenCallHandle();
+    settle();
+    ASSERT_NE(hCall, 0u);
+    ASSERT_EQ(g_received.lineEvents.size(), 1u);
+    EXPECT_EQ(g_received.lineEvents[0].ET, RINGINGIN);
+    EXPECT_STREQ(g_received.lineEvents[0].Callee.Number, "1000");
+    EXPECT_STREQ(g_received.lineEvents[0].DDI.Number, "1000");
+    post(hCall, {{LINECALLSTATE_ACCEPTED, 0}});
+    EXPECT_EQ(g_received.lineEvents.size(), 1u) << "accepted after offering adds nothing";
+    post(hCall, {{LINECALLSTATE_IDLE, 0}});
+
+    // A blind transfer married on this address moments ago: the offered call carries cause 28.
+    struct Case {
+        const char* name;
+        uint64_t age;
+        int32_t cause;
+        const char* idevice;
+    } cases[] = {{"fresh", 9000, 28, "3000"}, {"too old", 10001, -2, ""}};
+    for (const Case& c : cases) {
+        g_received.clear();
+        registerAll(env);
+        address->marriage.tick = static_cast<uint32_t>(platform::tickCount());
+        address->marriage.callId = 77;
+        copyName(address->marriage.text1, "0999");
+        copyName(address->marriage.text3, "3000");
+        clock.advance(c.age);
+        ASSERT_GT(tapisim_incoming_call("0999", "1000", 0), 0);
+        ASSERT_TRUE(pumpUntil([&] { return !g_received.lineEvents.empty(); })) << c.name;
+        const CTLineEventRecord& r = g_received.lineEvents[0];
+        EXPECT_EQ(r.ET, RINGINGIN) << c.name;
+        if (c.cause == 28) {
+            EXPECT_EQ(r.EC, 28) << c.name;
+            EXPECT_EQ(r.PCID, 77) << c.name;
+            EXPECT_STREQ(r.IDevice.Number, c.idevice) << c.name;
+            EXPECT_EQ(address->marriage.callId, -1) << c.name;
+        } else {
+            EXPECT_NE(r.EC, 28) << c.name;
+            EXPECT_EQ(address->marriage.callId, 77) << c.name << ": an old record stays";
+        }
+        address->marriage = TMarriageRecord{};
+    }
+}
+
+TEST_F(CallStates, ConnectedWaitsForTheStreamsOnNewerExtensionVersions) {
+    struct Case {
+        uint32_t ext;
+        int32_t service;
+        int32_t streams;
+        bool connected;
+    } cases[] = {
+        {0x00020000, 0, 0, true},
+        {0x00020003, 0, 0, false},
+        {0x00020003, 0x80, 0, true},
+        {0x80020003, 0, 3, true},
+        {0x00020003, 0x100, 3, false},
+    };
+    for (const Case& c : cases) {
+        g_received.clear();
+        registerAll(env);
+        line->extVersion = c.ext;
+        address->mediaStreamState = c.streams;
+        CTEnvironmentProperty p = *env.GetEnvironmentProperty();
+        p.PrivateService1 = c.service;
+        env.SetEnvironmentProperty(p);
+        uint32_t hCall = dialToneCall();
+        post(hCall, {{LINECALLSTATE_CONNECTED, 0}});
+        bool seen = g_received.lineEvents.size() == 2 && g_received.lineEvents[1].ET == CONNECTED;
+        EXPECT_EQ(seen, c.connected) << std::hex << c.ext << " " << c.service << " " << c.streams;
+        post(hCall, {{LINECALLSTATE_IDLE, 0}});
+    }
+}
+
+TEST_F(CallStates, UnknownAndUnmonitoredCalls) {
+    // Idle for a handle nobody knows: nothing, and the handle is not given back.
+    tapisim_clear_log();
+    post(0xABCD, {{LINECALLSTATE_IDLE, 0}});
+    EXPECT_TRUE(g_received.lineEvents.empty());
+    char log[4096] = {};
+    tapisim_log(log, sizeof log);
+    EXPECT_EQ(std::string(log).find("lineDeallocateCall"), std::string::npos);
+
+    address->monitored = 0;
+    uint32_t hCall = dialToneCall();
+    post(hCall, {{LINECALLSTATE_CONNECTED, 0}});
+    EXPECT_TRUE(g_received.lineEvents.empty());
+    EXPECT_EQ(env.calls.Count(), 0);
+}
+
+} // namespace
