@@ -156,10 +156,9 @@ TQDXAgent::TQDXAgent(platform::EventLoop* loop)
 TQDXAgent::~TQDXAgent() {
     onEvent_ = nullptr; // nothing is reported while the agent goes
     alive_.reset();
-    if (probe_) {
-        probe_->terminate();
-        probe_->waitFor();
-        probe_.reset();
+    if (auto thread = std::move(probe_)) {
+        thread->terminate();
+        thread->waitFor();
     }
     if (client_) {
         client_->SetOnConnectionInfo(nullptr);
@@ -1118,12 +1117,14 @@ void TQDXAgent::probeResult(const TEnumServerThread* thread, bool result) {
 }
 
 void TQDXAgent::freeProbe() {
-    if (!probe_)
+    // Taken out first: waiting serves the loop, which may run this thread's own free task.
+    std::unique_ptr<TEnumServerThread> thread = std::move(probe_);
+    if (!thread)
         return;
     debug(fields({"TQDXAgent.WndProc", "FEnumServerThread.Terminate"}));
-    probe_->terminate();
-    probe_->waitFor();
-    probe_.reset();
+    thread->terminate();
+    thread->waitFor();
+    thread.reset();
     debug(fields({"TQDXAgent.WndProc", "FEnumServerThread.Terminate - SUCCESS"}));
 }
 

@@ -459,6 +459,38 @@ TEST_F(AgentTest, PushedRecordsRaiseTheirEvents) {
     EXPECT_EQ(p.EventInstigator, kLoginResultSuccess);
 }
 
+TEST_F(AgentTest, VersionCheckAndConfigurationDownload) {
+    connect();
+    describe = [this](int32_t n) {
+        const auto& p = agent->P();
+        if (n == 35)
+            return "version " + p.EventLocation + " " + p.EventExtension;
+        if (n == 17)
+            return "config " + std::to_string(p.EventType) + (p.EventObject ? " obj" : "");
+        return std::to_string(n);
+    };
+    int32_t id = 0, rc = -1;
+    on([&] { rc = agent->RequestModuleVersionInformation(id, "CONSOLE", "0.9"); });
+    ASSERT_EQ(rc, kSent);
+    ASSERT_TRUE(events.wait(kEventModuleVersion, 1));
+    EXPECT_EQ(events.last(), "version \\\\cdssim\\console 1.0");
+    EXPECT_EQ(props().InvokeIdentifier, id);
+
+    login();
+    on([&] { rc = agent->QDXGetConfigurationInfo(id, 2, "", 50); });
+    ASSERT_EQ(rc, kSent);
+    ASSERT_TRUE(events.wait(17, 3));
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> l(events.m);
+        lines = events.lines;
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "config 100"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "config 3 obj"), lines.end())
+        << ::testing::PrintToString(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "config 101"), lines.end());
+}
+
 TEST_F(AgentTest, ProbeReportsAListeningAndARefusingServer) {
     platform::ManualClock clock;
     platform::ScopedClock use(clock);

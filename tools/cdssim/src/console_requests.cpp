@@ -1,5 +1,7 @@
 #include "cdssim/console_requests.h"
 
+#include "serverlink/records/record_writer.h"
+
 namespace cdssim {
 
 using serverlink::TQDXHeader;
@@ -117,6 +119,18 @@ std::string consoleRequestName(uint16_t code) {
     default:
         return serverlink::requestName(code);
     }
+}
+
+bool answerConsoleRequest(const TSite& site, const serverlink::TRequestView& r, std::string& out) {
+    if (r.Header.Code != 241)
+        return false;
+    serverlink::TRecordWriter w(12);
+    TQDXHeader{241, serverlink::kSubCodeAnswer, r.Header.InvokeID}.write(w);
+    w.appendCounted(2, site.ConsoleFiles);
+    w.appendCounted(2, site.ConsoleVersion);
+    w.u16(8, static_cast<uint16_t>(w.size() - 12));
+    out += w.take();
+    return true;
 }
 
 size_t walkClientRequests(std::string_view message,

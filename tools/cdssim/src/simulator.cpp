@@ -343,6 +343,8 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
         servePage(node, r, out);
         return;
     default:
+        if (!ruled && answerConsoleRequest(site_, r, out))
+            return;
         answerByRule(code, id, out);
         return;
     }

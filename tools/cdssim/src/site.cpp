@@ -94,6 +94,10 @@ TSite parseSite(const std::string& text) {
             s.SiteCompanyName = str(*it, "siteCompanyName");
             if (auto v = str(*it, "version"); !v.empty())
                 s.Version = v;
+            if (auto v = str(*it, "consoleVersion"); !v.empty())
+                s.ConsoleVersion = v;
+            if (auto v = str(*it, "consoleFiles"); !v.empty())
+                s.ConsoleFiles = v;
         }
         for (const auto& u : list(j, "users"))
             s.Users.push_back({str(u, "name"), str(u, "password"), str(u, "reference"), str(u, "fullName")});

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "cdssim/site.h"
 #include "serverlink/records/qdx_requests.h"
 
 namespace cdssim {
@@ -18,6 +19,10 @@ namespace cdssim {
 size_t consoleRequestSize(const serverlink::TRecordReader& rest);
 // "AttachDataPacket", or serverlink's name for a shared code.
 std::string consoleRequestName(uint16_t code);
+// The answers to console requests that are more than a confirmation: the module version
+// request is told the site's current console version and where its files are (sub-code 1,
+// the request's layout). False when `r` needs the ordinary answer.
+bool answerConsoleRequest(const TSite& site, const serverlink::TRequestView& r, std::string& out);
 // walkRequests for a message that may hold console requests too.
 size_t walkClientRequests(std::string_view message,
                           const std::function<void(const serverlink::TRequestView&)>& onRequest,

@@ -45,6 +45,10 @@ struct TSite {
     std::string ProductName = "Call Distribution Simulator";
     std::string SiteCompanyName;
     std::string Version = "1.0";
+    // What a console's version request is told: the current console version and where its
+    // files are.
+    std::string ConsoleVersion = "1.0";
+    std::string ConsoleFiles = "\\\\cdssim\\console";
     std::vector<TSiteUser> Users;
     std::map<int32_t, TSiteTable> Tables;
 
