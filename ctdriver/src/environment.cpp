@@ -39,6 +39,13 @@ TVelTAPIEnvironment::TVelTAPIEnvironment() {
         if (TVelTAPIEnvironment* env = current())
             env->ProcessCallState(hCall, state, detail);
     };
+    messageHandler = [](uint32_t message, uint32_t hDevice, uintptr_t p1, uintptr_t p2, uintptr_t p3) {
+        TVelTAPIEnvironment* env = current();
+        if (!env)
+            return;
+        if (message == LINE_DEVSPECIFIC)
+            env->ProcessDeviceSpecific(hDevice, p1, p2, p3);
+    };
 }
 
 TVelTAPIEnvironment::~TVelTAPIEnvironment() {

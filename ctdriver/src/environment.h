@@ -169,6 +169,13 @@ public:
                                          TAddrObjNode* address);
     void ProcessLineCallStateDisconnected(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
                                           TAddrObjNode* address, uint32_t mode);
+    int32_t ProcessLineCallStateCallToneChange(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                               TAddrObjNode* address, uint32_t toneFlags);
+    // Provider notices: 0, or -4 unknown type, -13 unknown device, -14 stream already started,
+    // -17 stream not started.
+    int32_t ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p1, uintptr_t p2, uintptr_t p3);
+    int32_t TransmissionStartProcessing(TAddrObjNode* address, uintptr_t p1, uintptr_t p2, uintptr_t p3);
+    int32_t ReceptionStartProcessing(TAddrObjNode* address, uintptr_t p1, uintptr_t p2, uintptr_t p3);
     void ChangeCallState(TAddrObjNode* address, TCallObj* call, int32_t state);
     void RemoveCallFromQueue(TAddrObjNode* address, TCallObj* call);
     // Reads an address's capabilities again and stores them (the service flags stay).

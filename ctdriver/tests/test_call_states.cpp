@@ -287,6 +287,71 @@ TEST_F(CallStates, ConnectedWaitsForTheStreamsOnNewerExtensionVersions) {
     }
 }
 
+TEST_F(CallStates, BothStreamStartsReportTheConnectedCalls) {
+    line->extVersion = 0x00020003;
+    for (uint32_t first : {1u, 3u}) {
+        g_received.clear();
+        registerAll(env);
+        uint32_t hCall = dialToneCall();
+        post(hCall, {{LINECALLSTATE_CONNECTED, 0}});
+        ASSERT_EQ(g_received.lineEvents.size(), 1u);
+        EXPECT_EQ(env.ProcessDeviceSpecific(hLine, first, 0x0100007F, 0x1F400000), 0);
+        EXPECT_EQ(g_received.lineEvents.size(), 1u) << "one stream is not enough";
+        EXPECT_EQ(env.ProcessDeviceSpecific(hLine, first, 0, 0), -14) << "a repeated start";
+        EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 4 - first, 0, 0), 0);
+        ASSERT_EQ(g_received.lineEvents.size(), 2u);
+        EXPECT_EQ(g_received.lineEvents[1].ET, CONNECTED);
+        // A second call connected while the streams run is reported at once.
+        uint32_t second = dialToneCall();
+        post(second, {{LINECALLSTATE_CONNECTED, 0}});
+        ASSERT_EQ(g_received.lineEvents.size(), 4u);
+        EXPECT_EQ(g_received.lineEvents[3].ET, CONNECTED);
+        EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 2, 0, 0), 0);
+        EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 2, 0, 0), -17) << "a stop without a start";
+        EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 4, 0, 0), 0);
+        EXPECT_EQ(address->mediaStreamState, 0);
+        post(hCall, {{LINECALLSTATE_IDLE, 0}});
+        post(second, {{LINECALLSTATE_IDLE, 0}});
+    }
+    EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 0, 0, 0), -4);
+    EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 9, 0, 0), -4);
+    EXPECT_EQ(env.ProcessDeviceSpecific(0xDEAD, 1, 0, 0), -13);
+    EXPECT_EQ(g_received.count(3, "LINE_DEVSPECIFIC(No Line Event, No Call Event)"), 1);
+}
+
+TEST_F(CallStates, CallToneAsksForACode) {
+    struct Case {
+        uint32_t tone, flags;
+        int32_t cause; // 0: no event
+    } cases[] = {{0x31, 0x1, 39}, {0x31, 0x3, 39}, {0x31, 0x2, 40}, {0x31, 0x4, 0}, {0x32, 0x1, 0}};
+    for (const Case& c : cases) {
+        g_received.clear();
+        registerAll(env);
+        uint32_t hCall = dialToneCall();
+        tapisim_post_message(hCall, LINE_DEVSPECIFIC, 7, c.tone, c.flags);
+        settle();
+        if (c.cause) {
+            ASSERT_EQ(g_received.lineEvents.size(), 2u) << c.tone << "/" << c.flags;
+            EXPECT_EQ(g_received.lineEvents[1].ET, 14);
+            EXPECT_EQ(g_received.lineEvents[1].EC, c.cause);
+            EXPECT_EQ(address->deviceCallState, 256);
+            // Proceeding after the code drops the pending cause.
+            post(hCall, {{LINECALLSTATE_PROCEEDING, 0}});
+            ASSERT_EQ(g_received.lineEvents.size(), 3u);
+            EXPECT_EQ(g_received.lineEvents[2].ET, PROCEEDING);
+            EXPECT_EQ(g_received.lineEvents[2].EC, -1);
+        } else {
+            EXPECT_EQ(g_received.lineEvents.size(), 1u) << c.tone << "/" << c.flags;
+        }
+        tapi::lineDrop(hCall, nullptr, 0);
+        settle();
+        post(hCall, {{LINECALLSTATE_IDLE, 0}});
+    }
+    // Sent for the line, the notice has no call information to act on.
+    EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 7, 0x31, 0x1), 0);
+    EXPECT_EQ(g_received.count(3, "SLDSMT_CALL_TONE_CHANGED(lpCallInfo==NULL) - hCall"), 1);
+}
+
 TEST_F(CallStates, UnknownAndUnmonitoredCalls) {
     // Idle for a handle nobody knows: nothing, and the handle is not given back.
     tapisim_clear_log();
