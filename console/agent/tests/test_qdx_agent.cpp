@@ -192,6 +192,47 @@ TEST_F(AgentTest, LoginSendsTheRecordAndTheReplyFillsTheLoginProperties) {
     EXPECT_EQ(p.ServerPort, 0);
 }
 
+TEST_F(AgentTest, ConnectionFailuresAndLossSayWhy) {
+    std::vector<std::string> errors;
+    std::mutex em;
+    on([&] {
+        agent->SetOnErrorEvent([&](const void*, const std::string& t) {
+            std::lock_guard<std::mutex> l(em);
+            errors.push_back(t);
+        });
+    });
+    uint16_t closed = 0;
+    {
+        platform::TcpListener l;
+        ASSERT_FALSE(l.listen("127.0.0.1", 0));
+        closed = l.port();
+    }
+    int32_t rc = -1;
+    on([&] { rc = agent->QDXConnect(IPCT_ADDRESS, "127.0.0.1", closed); });
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(events.wait(kEventConnection, 1));
+    TQDXAgentProperties p = props();
+    EXPECT_FALSE(p.Connected);
+    EXPECT_EQ(p.ReasonCode, QDXCS_CONNECTIONFAIL);
+    {
+        std::lock_guard<std::mutex> l(em);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.front(), "\"CEE:\",\"Err:\"VSQDXAGT\",\"ClientErrorEvent\",\"eeConnect\"\"");
+    }
+
+    connect();
+    ASSERT_TRUE(events.wait(kEventConnection, 2)) << "connected after the failure";
+    login();
+    ASSERT_TRUE(sim->Drop(session()));
+    ASSERT_TRUE(events.wait(kEventConnection, 3));
+    p = props();
+    EXPECT_FALSE(p.Connected);
+    EXPECT_FALSE(p.LoggedIn);
+    EXPECT_EQ(p.ReasonCode, QDXCS_CONNECTIONLOST);
+    EXPECT_TRUE(p.FullName.empty());
+    on([&] { agent->SetOnErrorEvent(nullptr); });
+}
+
 TEST_F(AgentTest, WrongPasswordIsNotALogin) {
     connect();
     int32_t id = 0, rc = -1;
