@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "serverlink/records/field_io.h"
 #include "serverlink/records/qdx_requests.h"
 
 namespace console::agent {
@@ -970,7 +971,8 @@ void TQDXAgent::announce(const TDecodedRecord& d) {
         raise(12);
         break;
     case qc::AgentWallboardInformation:
-        p_.EventObject = &s.AgentWallboardQueue;
+        readFixed(v.Bytes, wallboard_);
+        p_.EventObject = &wallboard_;
         raise(13);
         break;
     case qc::AgentForwardingInformation:

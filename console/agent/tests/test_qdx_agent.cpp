@@ -425,7 +425,7 @@ TEST_F(AgentTest, EveryRequestArrivesAsLaidOut) {
 TEST_F(AgentTest, PushedRecordsRaiseTheirEvents) {
     connect();
     login();
-    describe = [this](int32_t) {
+    describe = [this](int32_t n) {
         const auto& p = agent->P();
         std::string line = "type=" + std::to_string(p.EventType) + " reason=" + std::to_string(p.ReasonCode) +
                            " ref=" + p.EventAgentReference + " loc=" + p.EventLocation +
@@ -436,6 +436,11 @@ TEST_F(AgentTest, PushedRecordsRaiseTheirEvents) {
             while (agent->GetCallPacket(type, label, data) == 0)
                 line += " pkt=" + std::to_string(type) + ":" + label + "=" + data;
             line += " more=" + std::to_string(agent->GetCallPacket(type, label, data));
+        }
+        if (n == 13 && p.EventObject == &agent->WallboardQueue()) {
+            line += " wb=" + agent->WallboardQueue().QueueReference;
+            for (int32_t c : agent->WallboardQueue().Counters)
+                line += " " + std::to_string(c);
         }
         if (p.CallIdentifier)
             line += " call=" + std::to_string(p.CallIdentifier) + " rg=" + p.CallResourceGroup +
@@ -463,7 +468,18 @@ TEST_F(AgentTest, PushedRecordsRaiseTheirEvents) {
         int32_t event;
         std::string line;
     };
+    TRecordWriter wb(40);
+    TQDXHeader{90, 2, 0}.write(wb);
+    wb.text(8, 10, 9, "Q01");
+    wb.u16(18, 1);
+    wb.i32(20, 2);
+    wb.u16(24, 3);
+    wb.u16(26, 4);
+    wb.i32(28, 5);
+    wb.i32(32, 6);
+    wb.i32(36, 7);
     const std::vector<TPush> pushes = {
+        {"wallboard", wb.take(), 13, "type=4 reason=0 ref= loc= ext= wb=Q01 1 2 3 4 5 6 7"},
         {"confirmation", encodeConfirmation(TQDXHeader{1, 1, 5}), 2, "type=2 reason=0 ref= loc= ext="},
         {"failure", encodeFixed(TQDXHeader{2, 1, 6}, failure), 3, "type=3 reason=17 ref= loc= ext="},
         {"online confirmation", encodeFixed(TQDXHeader{33, 1, 7}, online), 2,

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "console/agent/agent_records.h"
 #include "console/agent/agent_requests.h"
 #include "platform/loop.h"
 #include "platform/thread.h"
@@ -150,6 +151,8 @@ public:
     void SetDefaultForwardNoAnswerDelay(int32_t v) { p_.DefaultForwardNoAnswerDelay = v; }
     // The record objects (console format: the call object carries 22 values).
     const serverlink::TQDXRecordSet& Records() const { return records_; }
+    // Code 90 as the console reads it (EventObject of event 13).
+    const TQDXWallboardQueue& WallboardQueue() const { return wallboard_; }
 
     void SetOnQDXAgentEvent(TQDXAgentEvent h) { onEvent_ = std::move(h); }
     // Also hands the handler to the TCP client's trace output.
@@ -297,6 +300,7 @@ private:
     size_t packetPos_ = 0;
     bool packetsValid_ = false;
     serverlink::TQDXRecordSet records_{serverlink::TCallDataFormat::Agent22};
+    TQDXWallboardQueue wallboard_;
     TQDXAgentProperties p_;
     TQDXAgentEvent onEvent_;
     TDebugEvent onDebug_, onError_;
