@@ -516,6 +516,43 @@ TEST_F(AgentTest, PushedRecordsRaiseTheirEvents) {
     EXPECT_EQ(p.EventInstigator, kLoginResultSuccess);
 }
 
+TEST_F(AgentTest, RefusedLoginReplyUnknownCallRecordAndServerKeepAlive) {
+    connect();
+    login();
+    // A login reply with another result raises event 4 but is no login.
+    TQDXLoginReply reply;
+    reply.Result = 3;
+    TRecordWriter w(392);
+    TQDXHeader{3, 2, 0}.write(w);
+    writeFixed(w, reply);
+    int32_t id = 0;
+    on([&] { agent->QDXAgentLogout(id); });
+    ASSERT_TRUE(events.wait(kEventLogin, 2));
+    ASSERT_TRUE(sim->Push(session(), w.take()));
+    ASSERT_TRUE(events.wait(kEventLogin, 3));
+    TQDXAgentProperties p = props();
+    EXPECT_FALSE(p.LoggedIn);
+    EXPECT_EQ(p.EventInstigator, 3);
+
+    // Code 96 is no console record; the confirmation after it still arrives.
+    TQDXClientCallInformation head;
+    TQDXAgentCallData call;
+    call.CallIdentifier = 99;
+    ASSERT_TRUE(sim->Push(session(), encodeClientCallInformation(TQDXHeader{96, 2, 0}, head, call) +
+                                         encodeConfirmation(TQDXHeader{1, 1, 42})));
+    ASSERT_TRUE(events.wait(2, 1));
+    EXPECT_EQ(events.count(5), 0u);
+    EXPECT_EQ(props().InvokeIdentifier, 42);
+
+    // The server's keep-alive is answered with the same ID.
+    const size_t before = sim->Received().size();
+    const int32_t kid = sim->PushKeepAlive(session());
+    const TReceivedRequest r = lastReceived(before + 1);
+    EXPECT_EQ(r.Code, 256);
+    EXPECT_EQ(r.SubCode, 1);
+    EXPECT_EQ(r.InvokeID, kid);
+}
+
 TEST_F(AgentTest, VersionCheckAndConfigurationDownload) {
     connect();
     describe = [this](int32_t n) {
