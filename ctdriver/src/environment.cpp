@@ -43,8 +43,22 @@ TVelTAPIEnvironment::TVelTAPIEnvironment() {
         TVelTAPIEnvironment* env = current();
         if (!env)
             return;
-        if (message == LINE_DEVSPECIFIC)
+        switch (message) {
+        case LINE_DEVSPECIFIC:
             env->ProcessDeviceSpecific(hDevice, p1, p2, p3);
+            break;
+        case LINE_CLOSE:
+            env->ProcessLineClose(hDevice);
+            break;
+        case LINE_REMOVE:
+            env->ProcessLineRemove(static_cast<uint32_t>(p1));
+            break;
+        case LINE_LINEDEVSTATE:
+            env->ProcessLineDeviceState(hDevice, static_cast<uint32_t>(p1));
+            break;
+        default:
+            break;
+        }
     };
 }
 

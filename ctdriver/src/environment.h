@@ -176,6 +176,12 @@ public:
     int32_t ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p1, uintptr_t p2, uintptr_t p3);
     int32_t TransmissionStartProcessing(TAddrObjNode* address, uintptr_t p1, uintptr_t p2, uintptr_t p3);
     int32_t ReceptionStartProcessing(TAddrObjNode* address, uintptr_t p1, uintptr_t p2, uintptr_t p3);
+    // ---- line messages
+    // Reports every call of the address as gone on-hook (cause 1) and gives its handles back.
+    void CTAPIDeallocateCalls(TAddrObjNode* address);
+    void ProcessLineClose(uint32_t hLine);
+    void ProcessLineRemove(uint32_t deviceId);
+    void ProcessLineDeviceState(uint32_t hLine, uint32_t states);
     void ChangeCallState(TAddrObjNode* address, TCallObj* call, int32_t state);
     void RemoveCallFromQueue(TAddrObjNode* address, TCallObj* call);
     // Reads an address's capabilities again and stores them (the service flags stay).

@@ -76,9 +76,11 @@ class TForwardList : public TOwningList<TForwardEntry> {};
 
 struct TFeatureState {
     int32_t doNotDisturb = 0;
+    int32_t messageWaiting = 0;
     TForwardList forwards;
     void clear() {
         doNotDisturb = 0;
+        messageWaiting = 0;
         forwards.Clear();
     }
 };

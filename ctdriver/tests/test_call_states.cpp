@@ -369,3 +369,143 @@ TEST_F(CallStates, UnknownAndUnmonitoredCalls) {
 }
 
 } // namespace
+
+namespace {
+
+class LineMessages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("CALLPLEXA_LIBDIR", CTDRIVER_TEST_LIBDIR, 0);
+        tapisim_reset();
+        g_received.clear();
+        const char* addresses[] = {"1000", "1001"};
+        ASSERT_GE(tapisim_add_line("Phone [SN1]", "Simulated Switch", addresses, 2, 0), 0);
+        env.SetApplicationName("line message test");
+        ASSERT_EQ(env.CTAPILoginServer(), 0);
+        registerAll(env);
+        line = env.lines.first();
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(tapi::lineOpenA(env.usageHandle, 0, &hLine, line->apiVersion, 0, 0, LINECALLPRIVILEGE_OWNER,
+                                  LINEMEDIAMODE_INTERACTIVEVOICE, nullptr),
+                  0u);
+        line->lineHandle = hLine;
+        line->extVersion = 0;
+        line->monitorType = 1;
+        env.lines.LineHandles.Insert(hLine, line);
+        for (TAddrObjNode* a = line->addresses.first(); a; a = TAddrList::nextOf(a))
+            a->monitored = 1;
+    }
+    void TearDown() override {
+        env.CTAPILogoutServer();
+        tapisim_reset();
+    }
+    void settle() {
+        for (int i = 0; i < 20; ++i)
+            loop.processPendingOnce(platform::tickCount() + 1);
+    }
+    int envEvents(int32_t e) const {
+        int n = 0;
+        for (const auto& r : g_received.environmentEvents)
+            n += r.E == e;
+        return n;
+    }
+
+    platform::ManualClock clock;
+    platform::ScopedClock scoped{clock};
+    platform::PollLoop loop;
+    TVelTAPIEnvironment env;
+    TLineObjNode* line = nullptr;
+    HLINE hLine = 0;
+};
+
+TEST_F(LineMessages, CloseEndsTheCallsAndTheMonitoringOfEveryAddress) {
+    ASSERT_GT(tapisim_incoming_call("0123", "1000", 0), 0);
+    ASSERT_GT(tapisim_incoming_call("0124", "1001", 0), 0);
+    settle();
+    ASSERT_EQ(g_received.lineEvents.size(), 2u);
+    g_received.clear();
+    registerAll(env);
+    tapisim_post_message(hLine, LINE_CLOSE, 0, 0, 0);
+    settle();
+    ASSERT_EQ(g_received.lineEvents.size(), 2u);
+    for (const auto& r : g_received.lineEvents) {
+        EXPECT_EQ(r.ET, 1);
+        EXPECT_EQ(r.EC, 1);
+    }
+    ASSERT_EQ(envEvents(EEVT_OFF), 2);
+    for (const auto& r : g_received.environmentEvents)
+        EXPECT_EQ(r.S, 1);
+    EXPECT_EQ(line->lineHandle, 0u);
+    EXPECT_EQ(line->monitorType, 2);
+    EXPECT_EQ(env.calls.Count(), 0);
+    for (TAddrObjNode* a = line->addresses.first(); a; a = TAddrList::nextOf(a))
+        EXPECT_EQ(a->monitored, 0);
+    // Nothing is known under the old handle any more.
+    g_received.clear();
+    TVelTAPIEnvironment::LineCallBackProc(hLine, LINE_CLOSE, 0, 0, 0, 0);
+    EXPECT_EQ(g_received.count(3, "LINE-CLOSE"), 1);
+    EXPECT_EQ(g_received.count(3, "LINE-CLOSE - Closed"), 0);
+}
+
+TEST_F(LineMessages, ServiceMessageWaitingAndRestart) {
+    ASSERT_GT(tapisim_incoming_call("0123", "1000", 0), 0);
+    settle();
+    g_received.clear();
+    registerAll(env);
+    auto devState = [&](uint32_t states) { TVelTAPIEnvironment::LineCallBackProc(hLine, LINE_LINEDEVSTATE, 0, states, 0, 0); };
+    devState(LINEDEVSTATE_INSERVICE);
+    devState(LINEDEVSTATE_INSERVICE);
+    EXPECT_EQ(envEvents(EEVT_INSERVICE), 2) << "one per monitored address, once";
+    line->addresses.first()->mediaStreamState = 3;
+    devState(LINEDEVSTATE_OUTOFSERVICE | LINEDEVSTATE_MAINTENANCE);
+    EXPECT_EQ(envEvents(EEVT_OUTOFSERVICE), 2);
+    ASSERT_EQ(g_received.lineEvents.size(), 1u) << "the call is reported gone";
+    EXPECT_EQ(g_received.lineEvents[0].ET, 1);
+    EXPECT_EQ(g_received.lineEvents[0].EC, 1);
+    EXPECT_EQ(line->addresses.first()->mediaStreamState, 0);
+    EXPECT_EQ(env.calls.Count(), 0);
+
+    g_received.clear();
+    registerAll(env);
+    devState(LINEDEVSTATE_MSGWAITON);
+    devState(LINEDEVSTATE_MSGWAITON);
+    devState(LINEDEVSTATE_MSGWAITOFF);
+    ASSERT_EQ(g_received.lineEvents.size(), 2u);
+    EXPECT_EQ(g_received.lineEvents[0].ET, 28);
+    EXPECT_EQ(g_received.lineEvents[0].State, 1);
+    EXPECT_EQ(g_received.lineEvents[0].EC, 12);
+    EXPECT_EQ(g_received.lineEvents[1].State, 4);
+
+    g_received.clear();
+    registerAll(env);
+    devState(LINEDEVSTATE_REINIT | LINEDEVSTATE_INSERVICE);
+    ASSERT_EQ(g_received.environmentEvents.size(), 1u);
+    EXPECT_EQ(g_received.environmentEvents[0].P, SEVT_SYSTEM);
+    EXPECT_EQ(g_received.environmentEvents[0].E, EEVT_RESTART);
+    EXPECT_EQ(g_received.environmentEvents[0].S, 10);
+}
+
+TEST_F(LineMessages, RemoveKeepsAnOpenLineAndHandsTheNameBack) {
+    TVelTAPIEnvironment::LineCallBackProc(0, LINE_REMOVE, 0, 0, 0, 0);
+    EXPECT_EQ(env.lines.Count(), 1);
+    EXPECT_EQ(g_received.count(3, "LINE-REMOVE - Exception - Line Handle Allocated"), 1);
+
+    // A newer line carrying the name 1000 replaced the older one; removing it hands the name back.
+    auto newer = addLine(env, 7, "Other", {"1000"});
+    TAddrObjNode* older = line->addresses.first();
+    env.lines.addressNames.RemoveEntry(older->name, older);
+    env.lines.addressNames.Insert(newer[0]->name, newer[0]);
+    newer[0]->olderDuplicate = older;
+    older->newerDuplicate = newer[0];
+    g_received.clear();
+    registerAll(env);
+    TVelTAPIEnvironment::LineCallBackProc(0, LINE_REMOVE, 0, 7, 0, 0);
+    ASSERT_EQ(g_received.environmentEvents.size(), 2u);
+    EXPECT_EQ(g_received.environmentEvents[0].E, EEVT_DELETED);
+    EXPECT_EQ(g_received.environmentEvents[1].E, EEVT_CREATED);
+    EXPECT_EQ(env.lines.addressByName("1000"), older);
+    EXPECT_EQ(older->newerDuplicate, nullptr);
+    EXPECT_EQ(env.lines.Count(), 1);
+}
+
+} // namespace
