@@ -1124,15 +1124,19 @@ void TQDXAgent::freeProbe() {
     if (!thread)
         return;
     debug(fields({"TQDXAgent.WndProc", "FEnumServerThread.Terminate"}));
+    // The wait serves the loop: the agent itself may be freed meanwhile.
+    const std::weak_ptr<TQDXAgent*> alive = alive_;
     thread->terminate();
     thread->waitFor();
     thread.reset();
+    if (alive.expired())
+        return;
     debug(fields({"TQDXAgent.WndProc", "FEnumServerThread.Terminate - SUCCESS"}));
 }
 
 TEnumServerThread::TEnumServerThread(TQDXAgent& agent, int32_t addressType, std::string server, uint16_t port)
-    : platform::WorkerThread("enum-server"), agent_(agent), addressType_(addressType),
-      server_(std::move(server)), port_(port) {
+    : platform::WorkerThread("enum-server"), agent_(agent.alive_), agentLoop_(&agent.loop()),
+      addressType_(addressType), server_(std::move(server)), port_(port) {
     start();
 }
 
@@ -1169,17 +1173,25 @@ void TEnumServerThread::execute() {
         client.SetOnConnectionInfo(nullptr);
     }
     // The result goes to the agent's loop; a gone agent drops it.
-    std::weak_ptr<TQDXAgent*> alive = agent_.alive_;
+    std::weak_ptr<TQDXAgent*> alive = agent_;
     const bool result = result_;
     const TEnumServerThread* self = this;
     running_ = false;
-    agent_.loop().post([alive, result, self] {
-        if (auto a = alive.lock()) {
-            (*a)->probeResult(self, result);
-            (*a)->debug(fields({"TQDXAgent.IThreadTerminateEvent", "WM_FREETHREAD"}));
-            if ((*a)->probe_.get() == self && !(*a)->probe_->Running())
-                (*a)->freeProbe();
-        }
+    agentLoop_->post([alive, result, self] {
+        // The lock is dropped before each call, so an agent freed by its owner meanwhile
+        // shows as expired.
+        auto agentOf = [&alive]() -> TQDXAgent* {
+            auto lock = alive.lock();
+            return lock ? *lock : nullptr;
+        };
+        if (TQDXAgent* agent = agentOf())
+            agent->probeResult(self, result);
+        TQDXAgent* agent = agentOf();
+        if (!agent)
+            return;
+        agent->debug(fields({"TQDXAgent.IThreadTerminateEvent", "WM_FREETHREAD"}));
+        if (agent->probe_.get() == self && !agent->probe_->Running())
+            agent->freeProbe();
     });
 }
 

@@ -125,7 +125,8 @@ protected:
     void execute() override;
 
 private:
-    TQDXAgent& agent_;
+    std::weak_ptr<TQDXAgent*> agent_; // only used on the agent's loop
+    platform::EventLoop* agentLoop_;
     int32_t addressType_;
     std::string server_;
     uint16_t port_;
