@@ -1,6 +1,7 @@
 // Call states: each LINE_CALLSTATE message becomes the driver's view of the call (the call's
 // driver state, the connection's state, the address's device call state) and the line events
 // the host sees.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 

@@ -39,6 +39,10 @@ TVelTAPIEnvironment::TVelTAPIEnvironment() {
         if (TVelTAPIEnvironment* env = current())
             env->ProcessCallState(hCall, state, detail);
     };
+    callInfoHandler = [](uint32_t hCall, uint32_t states) {
+        if (TVelTAPIEnvironment* env = current())
+            env->ProcessCallInfo(hCall, 0, states);
+    };
     messageHandler = [](uint32_t message, uint32_t hDevice, uintptr_t p1, uintptr_t p2, uintptr_t p3) {
         TVelTAPIEnvironment* env = current();
         if (!env)

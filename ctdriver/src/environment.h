@@ -176,6 +176,13 @@ public:
     int32_t ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p1, uintptr_t p2, uintptr_t p3);
     int32_t TransmissionStartProcessing(TAddrObjNode* address, uintptr_t p1, uintptr_t p2, uintptr_t p3);
     int32_t ReceptionStartProcessing(TAddrObjNode* address, uintptr_t p1, uintptr_t p2, uintptr_t p3);
+    // ---- call information changes
+    // Fills what arrives empty of the call information, address, call and connection of
+    // `hCall`; 1 when all were found.
+    int CTAPILineCallInfoAllocation(uint32_t hCall, LINECALLINFO*& info, TAddrObjNode*& address, TCallObj*& call,
+                                    TConnection*& connection);
+    void ProcessCallInfo(uint32_t hCall, uintptr_t instance, uint32_t states);
+
     // ---- line messages
     // Reports every call of the address as gone on-hook (cause 1) and gives its handles back.
     void CTAPIDeallocateCalls(TAddrObjNode* address);

@@ -352,6 +352,40 @@ TEST_F(CallStates, CallToneAsksForACode) {
     EXPECT_EQ(g_received.count(3, "SLDSMT_CALL_TONE_CHANGED(lpCallInfo==NULL) - hCall"), 1);
 }
 
+TEST_F(CallStates, InformationChangesCarryTheirMask) {
+    int id = tapisim_incoming_call("0123", "1000", 0);
+    ASSERT_GT(id, 0);
+    uint32_t hCall = seenCallHandle();
+    settle();
+    ASSERT_EQ(g_received.lineEvents.size(), 1u);
+    struct Case {
+        const char* name;
+        uint32_t states;
+        const char* caller;
+        int events;
+        int32_t mask;
+    } cases[] = {
+        {"reason alone", LINECALLINFOSTATE_REASON, nullptr, 0, 0},
+        {"same caller", LINECALLINFOSTATE_CALLERID, nullptr, 0, 0},
+        {"new caller", LINECALLINFOSTATE_CALLERID | LINECALLINFOSTATE_TRUNK, "0456", 1, 0x8},
+        {"call id, unchanged", LINECALLINFOSTATE_CALLID, nullptr, 1, 0x200},
+        {"trace-only states", LINECALLINFOSTATE_DISPLAY | LINECALLINFOSTATE_QOS, nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_received.clear();
+        registerAll(env);
+        ASSERT_EQ(tapisim_call_info(static_cast<uint32_t>(id), c.states, c.caller, nullptr, nullptr), 0);
+        settle();
+        ASSERT_EQ(static_cast<int>(g_received.lineEvents.size()), c.events) << c.name;
+        if (c.events) {
+            EXPECT_EQ(g_received.lineEvents[0].PT, 110) << c.name;
+            EXPECT_EQ(g_received.lineEvents[0].ET & ~0x1, c.mask) << c.name;
+        }
+    }
+    EXPECT_STREQ(env.calls.first()->parties[pCLI].number, "0456");
+    post(hCall, {{LINECALLSTATE_IDLE, 0}});
+}
+
 TEST_F(CallStates, UnknownAndUnmonitoredCalls) {
     // Idle for a handle nobody knows: nothing, and the handle is not given back.
     tapisim_clear_log();
