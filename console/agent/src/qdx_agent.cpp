@@ -5,6 +5,7 @@
 
 #include "serverlink/records/field_io.h"
 #include "serverlink/records/qdx_requests.h"
+#include "serverlink/records/secure_text.h"
 
 namespace console::agent {
 
@@ -334,9 +335,22 @@ int32_t TQDXAgent::request(int32_t& invokeID, TNeed need, int32_t notMet, Build 
 int32_t TQDXAgent::ConsoleAgentLogin(int32_t& invokeID, const std::string& loginName,
                                      const std::string& password, uint8_t flag, const std::string& extension,
                                      int32_t agentType) {
-    const int32_t rc = request(invokeID, TNeed::Connected, kNotSent, [&](int32_t id) {
-        return buildLogin(id, loginName, password, flag, extension, agentType);
-    });
+    invokeID = 0;
+    if (!meets(TNeed::Connected))
+        return kNotSent;
+    int32_t rc = kNotSent;
+    std::string record;
+    try {
+        const int32_t id = counters_.NextInvokeID();
+        record = buildLogin(id, loginName, password, flag, extension, agentType);
+        if (sendRecord(record)) {
+            invokeID = id;
+            rc = kSent;
+        }
+    } catch (...) {
+        rc = kNotSent;
+    }
+    wipeString(record); // it holds the scrambled password
     if (rc == kSent) {
         // Kept for the reply; the password is not.
         sentLoginName_ = loginName;
