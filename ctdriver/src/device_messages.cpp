@@ -15,6 +15,10 @@ constexpr int32_t kNormalState = 102;
 constexpr int32_t DEVT_ONHOOK = 1;
 constexpr int32_t DEVT_MSGWAITINGIND = 28;
 
+} // namespace
+
+namespace {
+
 void traceAddress(const char* prefix, const TAddrObjNode* a) {
     std::string p(prefix);
     trace::str((p + " Address").c_str(), a->name);
@@ -87,6 +91,47 @@ void TVelTAPIEnvironment::ProcessLineClose(uint32_t hLine) {
     }
     line->lineHandle = 0;
     line->monitorType = 2;
+}
+
+uint32_t TVelTAPIEnvironment::CTAPIProcessLineInitialize(uint32_t deviceId, TLineObjNode** out) {
+    trace::hex("LINE-INITIALIZE", deviceId);
+    const int before = lines.Count();
+    uint32_t r = DiscoverLine(deviceId);
+    if (r != 0)
+        return r;
+    TLineObjNode* line = nullptr;
+    for (TLineObjNode* l = lines.first(); l; l = TLineList::nextOf(l))
+        line = l;
+    if (lines.Count() == before || !line) {
+        // The device failed its version negotiation or its capabilities.
+        return LINEERR_RESOURCEUNAVAIL;
+    }
+    if (line->addresses.Count() == 0) {
+        lines.forgetLine(line);
+        lines.Remove(line);
+        delete line;
+        return LINEERR_RESOURCEUNAVAIL;
+    }
+    for (TAddrObjNode* a = line->addresses.first(); a; a = TAddrList::nextOf(a)) {
+        trace::str("LINE-INITIALIZE - Create Address", a->name);
+        trace::hex("LINE-INITIALIZE - Create Line Handle", line->lineHandle);
+        trace::str("LINE-INITIALIZE - Create Line Name", line->name);
+        if (TAddrObjNode* old = a->olderDuplicate) {
+            traceAddress("LINE-INITIALIZE - Found", old);
+            if (old->monitored) {
+                trace::str("LINE-INITIALIZE - Demonitor Address", old->name);
+                CTAPIDeallocateCalls(old);
+                old->resetMonitoringState();
+            }
+            CreateEnvironmentEvent(old, SEVT_DEVICE, EEVT_DELETED, EEVT_DELETED);
+        } else {
+            traceAddress("LINE-INITIALIZE - New", a);
+        }
+        CreateEnvironmentEvent(a, SEVT_DEVICE, EEVT_CREATED, EEVT_CREATED);
+    }
+    if (out)
+        *out = line;
+    return 0;
 }
 
 void TVelTAPIEnvironment::ProcessLineRemove(uint32_t deviceId) {

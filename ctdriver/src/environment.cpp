@@ -54,6 +54,10 @@ TVelTAPIEnvironment::TVelTAPIEnvironment() {
         case LINE_CLOSE:
             env->ProcessLineClose(hDevice);
             break;
+        case LINE_CREATE:
+            trace::hex("LINE-CREATE", static_cast<uint32_t>(p1));
+            env->CTAPIProcessLineInitialize(static_cast<uint32_t>(p1), nullptr);
+            break;
         case LINE_REMOVE:
             env->ProcessLineRemove(static_cast<uint32_t>(p1));
             break;

@@ -188,6 +188,9 @@ public:
     void CTAPIDeallocateCalls(TAddrObjNode* address);
     void ProcessLineClose(uint32_t hLine);
     void ProcessLineRemove(uint32_t deviceId);
+    // Adds line `deviceId`: 0, or the line-API error, LINEERR_RESOURCEUNAVAIL when it brought no
+    // address.
+    uint32_t CTAPIProcessLineInitialize(uint32_t deviceId, TLineObjNode** out);
     void ProcessLineDeviceState(uint32_t hLine, uint32_t states);
     void ChangeCallState(TAddrObjNode* address, TCallObj* call, int32_t state);
     void RemoveCallFromQueue(TAddrObjNode* address, TCallObj* call);

@@ -542,4 +542,37 @@ TEST_F(LineMessages, RemoveKeepsAnOpenLineAndHandsTheNameBack) {
     EXPECT_EQ(env.lines.Count(), 1);
 }
 
+TEST_F(LineMessages, CreateTakesTheNameOverAndRemoveHandsItBack) {
+    ASSERT_GT(tapisim_incoming_call("0123", "1000", 0), 0);
+    settle();
+    g_received.clear();
+    registerAll(env);
+    TAddrObjNode* older = line->addresses.first();
+    const char* addresses[] = {"1000"};
+    int id = tapisim_add_line("Desk [SN2]", "Simulated Switch", addresses, 1, 0);
+    ASSERT_GT(id, 0);
+    settle();
+    ASSERT_EQ(env.lines.Count(), 2);
+    TAddrObjNode* newer = env.lines.addressByName("1000");
+    ASSERT_NE(newer, older);
+    EXPECT_EQ(newer->olderDuplicate, older);
+    EXPECT_EQ(older->monitored, 0);
+    ASSERT_EQ(g_received.lineEvents.size(), 1u) << "the old device's call is reported gone";
+    EXPECT_EQ(g_received.lineEvents[0].EC, 1);
+    ASSERT_EQ(g_received.environmentEvents.size(), 2u);
+    EXPECT_EQ(g_received.environmentEvents[0].E, EEVT_DELETED);
+    EXPECT_EQ(g_received.environmentEvents[1].E, EEVT_CREATED);
+
+    g_received.clear();
+    registerAll(env);
+    ASSERT_EQ(tapisim_remove_line(static_cast<uint32_t>(id)), 0);
+    settle();
+    EXPECT_EQ(env.lines.Count(), 1);
+    EXPECT_EQ(env.lines.addressByName("1000"), older);
+    ASSERT_EQ(g_received.environmentEvents.size(), 2u);
+    EXPECT_EQ(g_received.environmentEvents[0].E, EEVT_DELETED);
+    EXPECT_EQ(g_received.environmentEvents[1].E, EEVT_CREATED);
+    EXPECT_STREQ(g_received.environmentEvents[1].D, "1000");
+}
+
 } // namespace
