@@ -1,5 +1,7 @@
 // Messages about whole lines: closed by the line API, removed, and changes of the device state
 // (service, message waiting, re-initialisation).
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,6 +16,7 @@ namespace {
 constexpr int32_t kNormalState = 102;
 constexpr int32_t DEVT_ONHOOK = 1;
 constexpr int32_t DEVT_MSGWAITINGIND = 28;
+constexpr uint32_t kDevStatusFirstGuess = 838;
 
 } // namespace
 
@@ -179,6 +182,82 @@ void TVelTAPIEnvironment::ProcessLineRemove(uint32_t deviceId) {
     lines.forgetLine(line);
     lines.Remove(line);
     delete line;
+}
+
+LINEDEVSTATUS* TVelTAPIEnvironment::GetDeviceStatus(uint32_t hLine) {
+    LINEDEVSTATUS* status = nullptr;
+    try {
+        if (hLine == 0)
+            return nullptr;
+        uint32_t size = kDevStatusFirstGuess;
+        while (true) {
+            status = static_cast<LINEDEVSTATUS*>(std::calloc(1, std::max<size_t>(size, sizeof(LINEDEVSTATUS))));
+            if (!status)
+                return nullptr;
+            status->dwTotalSize = size;
+            uint32_t r = tapi::lineGetLineDevStatus(hLine, status);
+            if (static_cast<int32_t>(r) < 0 && r != LINEERR_STRUCTURETOOSMALL) {
+                std::free(status);
+                return nullptr;
+            }
+            if (status->dwTotalSize >= status->dwNeededSize && r == 0)
+                return status;
+            uint32_t needed = status->dwNeededSize;
+            std::free(status);
+            status = nullptr;
+            // A library that asks for no more than it had would have us ask forever.
+            if (needed <= size)
+                return nullptr;
+            size = needed;
+        }
+    } catch (...) {
+        noteException();
+        std::free(status);
+        CreateExceptionEvent(0, "GetDeviceStatus", nullptr);
+        return nullptr;
+    }
+}
+
+void TVelTAPIEnvironment::AssignDeviceStatus(TLineObjNode* line, TAddrObjNode* only, int force) {
+    LINEDEVSTATUS* status = nullptr;
+    try {
+        if (!line)
+            return;
+        for (TAddrObjNode* a = only ? only : line->addresses.first(); a; a = only ? nullptr : TAddrList::nextOf(a)) {
+            status = GetDeviceStatus(line->lineHandle);
+            if (!status)
+                return;
+            trace::str(only ? "AssignDeviceStatus(ADDRESS)" : "AssignDeviceStatus(NULL)", a->name);
+            const uint32_t flags = status->dwDevStatusFlags;
+            trace::hex("AssignDeviceStatus - dwDevStatusFlags", flags);
+            if (flags & LINEDEVSTATUSFLAGS_MSGWAIT) {
+                trace::str("AssignDeviceStatus - LINEDEVSTATUSFLAGS_MSGWAIT", a->name);
+                if (a->features.messageWaiting != 1 || force) {
+                    trace::str("AssignDeviceStatus - LINEDEVSTATUSFLAGS_MSGWAIT - ASSIGN", a->name);
+                    a->features.messageWaiting = 1;
+                    CreateFeatureEvent(a, DEVT_MSGWAITINGIND, 1, 12, nullptr);
+                }
+            }
+            const uint32_t up = LINEDEVSTATUSFLAGS_CONNECTED | LINEDEVSTATUSFLAGS_INSERVICE;
+            if ((flags & up) == up) {
+                if (line->inService != 1 || force) {
+                    line->inService = 1;
+                    CreateEnvironmentEvent(a, SEVT_DEVICE, EEVT_INSERVICE, EEVT_INSERVICE);
+                    trace::str("AssignDeviceStatus - EEVT_INSERVICE", a->name);
+                }
+            } else if (line->inService == 0 || force) {
+                line->inService = 0;
+                CreateEnvironmentEvent(a, SEVT_DEVICE, EEVT_OUTOFSERVICE, EEVT_OUTOFSERVICE);
+                trace::str("AssignDeviceStatus - EEVT_OUTOFSERVICE", a->name);
+            }
+            std::free(status);
+            status = nullptr;
+        }
+    } catch (...) {
+        noteException();
+        std::free(status);
+        CreateExceptionEvent(0, "AssignDeviceStatus", nullptr);
+    }
 }
 
 void TVelTAPIEnvironment::ProcessLineDeviceState(uint32_t hLine, uint32_t states) {

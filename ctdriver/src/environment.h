@@ -192,6 +192,11 @@ public:
     // address.
     uint32_t CTAPIProcessLineInitialize(uint32_t deviceId, TLineObjNode** out);
     void ProcessLineDeviceState(uint32_t hLine, uint32_t states);
+    // The status of an open line (free with std::free), or null.
+    LINEDEVSTATUS* GetDeviceStatus(uint32_t hLine);
+    // Reports message waiting and the service state of one address (or all of the line's)
+    // from the line's status; `force` reports them even when unchanged.
+    void AssignDeviceStatus(TLineObjNode* line, TAddrObjNode* address, int force);
     void ChangeCallState(TAddrObjNode* address, TCallObj* call, int32_t state);
     void RemoveCallFromQueue(TAddrObjNode* address, TCallObj* call);
     // Reads an address's capabilities again and stores them (the service flags stay).

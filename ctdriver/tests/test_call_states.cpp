@@ -575,4 +575,25 @@ TEST_F(LineMessages, CreateTakesTheNameOverAndRemoveHandsItBack) {
     EXPECT_STREQ(g_received.environmentEvents[1].D, "1000");
 }
 
+TEST_F(LineMessages, DeviceStatusGivesTheServiceState) {
+    // The service flag belongs to the line: the first address of the walk reports the change.
+    env.AssignDeviceStatus(line, nullptr, 0);
+    EXPECT_EQ(envEvents(EEVT_INSERVICE), 1);
+    env.AssignDeviceStatus(line, nullptr, 0);
+    EXPECT_EQ(envEvents(EEVT_INSERVICE), 1) << "unchanged, not reported again";
+    env.AssignDeviceStatus(line, nullptr, 1);
+    EXPECT_EQ(envEvents(EEVT_INSERVICE), 3) << "forced, for every address";
+
+    tapisim_set_in_service(0); // its message is not let in yet
+    env.AssignDeviceStatus(line, line->addresses.first(), 0);
+    EXPECT_EQ(envEvents(EEVT_OUTOFSERVICE), 0) << "a line in service is left so unless forced";
+    env.AssignDeviceStatus(line, line->addresses.first(), 1);
+    EXPECT_EQ(envEvents(EEVT_OUTOFSERVICE), 1);
+    EXPECT_EQ(line->inService, 0);
+
+    EXPECT_EQ(env.GetDeviceStatus(0), nullptr);
+    EXPECT_EQ(env.GetDeviceStatus(0xBAD), nullptr);
+    tapisim_set_in_service(1);
+}
+
 } // namespace

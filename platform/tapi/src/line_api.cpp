@@ -64,6 +64,10 @@ uint32_t lineGetCallInfoA(HCALL hCall, LINECALLINFO* lpCallInfo) {
     return Switch::instance().callInfo(hCall, lpCallInfo);
 }
 
+uint32_t lineGetLineDevStatus(HLINE hLine, LINEDEVSTATUS* lpLineDevStatus) {
+    return Switch::instance().lineDevStatus(hLine, lpLineDevStatus);
+}
+
 uint32_t lineMakeCallA(HLINE hLine, HCALL* lphCall, const char* lpszDestAddress, uint32_t, const void*) {
     return Switch::instance().makeCall(hLine, lphCall, lpszDestAddress);
 }

@@ -798,6 +798,23 @@ uint32_t Switch::getId(HLINE line, uint32_t address, HCALL call, uint32_t select
     return 0;
 }
 
+uint32_t Switch::lineDevStatus(HLINE line, LINEDEVSTATUS* status) {
+    logRequest("lineGetLineDevStatus", format("line=0x%X", line));
+    std::lock_guard lock(mutex_);
+    if (auto e = injected("lineGetLineDevStatus", -1, -1))
+        return *e;
+    if (!findOpen(line))
+        return LINEERR_INVALLINEHANDLE;
+    if (!status || status->dwTotalSize < sizeof(LINEDEVSTATUS))
+        return LINEERR_STRUCTURETOOSMALL;
+    uint32_t total = status->dwTotalSize;
+    std::memset(status, 0, sizeof(LINEDEVSTATUS));
+    status->dwTotalSize = total;
+    status->dwNeededSize = status->dwUsedSize = sizeof(LINEDEVSTATUS);
+    status->dwDevStatusFlags = inService_ ? (LINEDEVSTATUSFLAGS_CONNECTED | LINEDEVSTATUSFLAGS_INSERVICE) : 0;
+    return 0;
+}
+
 uint32_t Switch::callInfo(HCALL call, LINECALLINFO* info) {
     logRequest("lineGetCallInfoA", format("call=0x%X size=%u", call, info ? info->dwTotalSize : 0));
     std::lock_guard lock(mutex_);

@@ -83,6 +83,8 @@ public:
     uint32_t getId(HLINE line, uint32_t address, HCALL call, uint32_t select, VARSTRING* out,
                    const char* deviceClass);
     uint32_t callInfo(HCALL call, LINECALLINFO* info);
+    // The fixed part only; the flags say connected and in service while the switch is in service.
+    uint32_t lineDevStatus(HLINE line, LINEDEVSTATUS* status);
     uint32_t makeCall(HLINE line, HCALL* call, const char* dest);
     uint32_t answer(HCALL call);
     uint32_t drop(HCALL call);

@@ -263,6 +263,7 @@ enum {
 #define LINEDEVSTATE_REMOVED 0x1000000u
 
 #define LINEDEVSTATUSFLAGS_CONNECTED 0x1u
+#define LINEDEVSTATUSFLAGS_MSGWAIT 0x2u
 #define LINEDEVSTATUSFLAGS_INSERVICE 0x4u
 
 #define STRINGFORMAT_ASCII 1u
@@ -360,6 +361,31 @@ typedef struct LINEDIALPARAMS {
     uint32_t dwWaitForDialtone;
 } LINEDIALPARAMS;
 
+typedef struct LINEDEVSTATUS {
+    uint32_t dwTotalSize;
+    uint32_t dwNeededSize;
+    uint32_t dwUsedSize;
+    uint32_t dwNumOpens;
+    uint32_t dwOpenMediaModes;
+    uint32_t dwNumActiveCalls;
+    uint32_t dwNumOnHoldCalls;
+    uint32_t dwNumOnHoldPendCalls;
+    uint32_t dwLineFeatures;
+    uint32_t dwNumCallCompletions;
+    uint32_t dwRingMode;
+    uint32_t dwSignalLevel;
+    uint32_t dwBatteryLevel;
+    uint32_t dwRoamMode;
+    uint32_t dwDevStatusFlags;
+    uint32_t dwTerminalModesSize;
+    uint32_t dwTerminalModesOffset;
+    uint32_t dwDevSpecificSize;
+    uint32_t dwDevSpecificOffset;
+    uint32_t dwAvailableMediaModes;
+    uint32_t dwAppInfoSize;
+    uint32_t dwAppInfoOffset;
+} LINEDEVSTATUS;
+
 typedef struct LINECALLINFO {
     uint32_t dwTotalSize;
     uint32_t dwNeededSize;
@@ -449,6 +475,7 @@ TAPISIM_API uint32_t lineSetStatusMessages(HLINE hLine, uint32_t dwLineStates, u
 TAPISIM_API uint32_t lineGetIDA(HLINE hLine, uint32_t dwAddressID, HCALL hCall, uint32_t dwSelect,
                                 VARSTRING* lpDeviceID, const char* lpszDeviceClass);
 TAPISIM_API uint32_t lineGetCallInfoA(HCALL hCall, LINECALLINFO* lpCallInfo);
+TAPISIM_API uint32_t lineGetLineDevStatus(HLINE hLine, LINEDEVSTATUS* lpLineDevStatus);
 TAPISIM_API uint32_t lineMakeCallA(HLINE hLine, HCALL* lphCall, const char* lpszDestAddress,
                                    uint32_t dwCountryCode, const void* lpCallParams);
 TAPISIM_API uint32_t lineAnswer(HCALL hCall, const char* lpsUserUserInfo, uint32_t dwSize);
