@@ -258,6 +258,30 @@ TEST_F(CallStates, OfferedCallsAndTheMarriageRecord) {
     }
 }
 
+TEST_F(CallStates, OfferedCauseFollowsTheReason) {
+    struct Case {
+        uint32_t reason;
+        int32_t cause;
+    } cases[] = {{LINECALLREASON_DIRECT, 22},        {LINECALLREASON_REDIRECT, 28},
+                 {LINECALLREASON_FWDUNCOND, 9},      {LINECALLREASON_FWDBUSY, 7},
+                 {LINECALLREASON_FWDNOANSWER, 8},    {LINECALLREASON_REMINDER, 27},
+                 {LINECALLREASON_TRANSFER, 32},      {LINECALLREASON_CAMPEDON, 12},
+                 {LINECALLREASON_REDIRECT | LINECALLREASON_DIRECT, 22}};
+    for (const Case& c : cases) {
+        g_received.clear();
+        registerAll(env);
+        char command[120], reply[64];
+        std::snprintf(command, sizeof command, "call incoming from=0123 to=1000 reason=0x%X", c.reason);
+        ASSERT_EQ(tapisim_command(command, reply, sizeof reply), 0) << reply;
+        ASSERT_TRUE(pumpUntil([&] { return !g_received.lineEvents.empty(); })) << std::hex << c.reason;
+        EXPECT_EQ(g_received.lineEvents[0].ET, RINGINGIN);
+        EXPECT_EQ(g_received.lineEvents[0].EC, c.cause) << std::hex << c.reason;
+        int id = std::atoi(reply + 3);
+        tapisim_far_drop(static_cast<uint32_t>(id), LINEDISCONNECTMODE_NORMAL);
+        settle();
+    }
+}
+
 TEST_F(CallStates, ConnectedWaitsForTheStreamsOnNewerExtensionVersions) {
     struct Case {
         uint32_t ext;
