@@ -613,5 +613,37 @@ TEST_F(AgentTest, ProbeReportsAListeningAndARefusingServer) {
     on([&] { agent.reset(); }); // before the clock goes
 }
 
+TEST_F(AgentTest, ProbeOfAServerThatNeverAnswersEndsByTheClockAndRefusesASecondProbe) {
+    platform::ManualClock clock;
+    platform::ScopedClock use(clock);
+    // A listener that never accepts, with its backlog filled: further connects hang unanswered.
+    platform::TcpListener silent;
+    ASSERT_FALSE(silent.listen("127.0.0.1", 0, 0));
+    std::vector<std::unique_ptr<platform::TcpSocket>> queued;
+    platform::NetError last;
+    for (int i = 0; i < 8 && last.code != ETIMEDOUT; ++i) {
+        queued.push_back(std::make_unique<platform::TcpSocket>());
+        last = queued.back()->connectBlocking("127.0.0.1", silent.port(), 200);
+    }
+    ASSERT_EQ(last.code, ETIMEDOUT) << "the backlog could not be filled";
+
+    int32_t rc = -1;
+    on([&] { rc = agent->NewConnectionRequest(IPCT_ADDRESS, "127.0.0.1", silent.port()); });
+    ASSERT_EQ(rc, 0);
+    on([&] { rc = agent->NewConnectionRequest(IPCT_ADDRESS, "127.0.0.1", sim->Port()); });
+    EXPECT_EQ(rc, 1) << "a probe is already running";
+    EXPECT_EQ(events.count(kEventProbeResult), 0u);
+    // Step the clock past both waits; the probe gives up without a real 40 s wait.
+    for (int i = 0; i < 100 && events.count(kEventProbeResult) == 0; ++i) {
+        clock.advance(1000);
+        events.wait(kEventProbeResult, 1, 20);
+    }
+    ASSERT_EQ(events.count(kEventProbeResult), 1u);
+    bool indicator = true;
+    on([&] { indicator = agent->P().EventIndicator; });
+    EXPECT_FALSE(indicator);
+    on([&] { agent.reset(); });
+}
+
 } // namespace
 } // namespace console::agent
