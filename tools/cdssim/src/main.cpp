@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     std::string fixture, address = "127.0.0.1";
     uint16_t listenPort = 1859, controlPort = 0;
     bool control = false;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; i += 2) { // options come in pairs: name and value
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (a == "--fixture" && v) {
@@ -59,7 +59,6 @@ int main(int argc, char** argv) {
         } else {
             return usage();
         }
-        ++i;
     }
     cdssim::TSite site;
     if (!fixture.empty()) {
