@@ -47,8 +47,8 @@ void CallStateMessages(benchmark::State& state) {
     constexpr int kMessages = 100000;
     for (auto _ : state) {
         for (int i = 0; i < kMessages; ++i)
-            TVelTAPIEnvironment::LineCallBackProc(hCall, LINE_CALLSTATE, 0,
-                                                  (i & 1) ? LINECALLSTATE_ONHOLD : LINECALLSTATE_CONNECTED, 0, 0);
+            TVelTAPIEnvironment::LineCallBackProc(
+                hCall, LINE_CALLSTATE, 0, (i & 1) ? LINECALLSTATE_ONHOLD : LINECALLSTATE_CONNECTED, 0, 0);
     }
     state.counters["events_per_second"] =
         benchmark::Counter(static_cast<double>(g_events), benchmark::Counter::kIsRate);

@@ -39,8 +39,9 @@ bool assign(TPartySlot& slot, const char* number, int32_t type) {
 
 } // namespace
 
-int TVelTAPIEnvironment::CTAPILineCallInfoAllocation(uint32_t hCall, LINECALLINFO*& info, TAddrObjNode*& address,
-                                                     TCallObj*& call, TConnection*& connection) {
+int TVelTAPIEnvironment::CTAPILineCallInfoAllocation(uint32_t hCall, LINECALLINFO*& info,
+                                                     TAddrObjNode*& address, TCallObj*& call,
+                                                     TConnection*& connection) {
     if (!info) {
         info = CTAPIGetCallInfo(hCall);
         if (!info)
@@ -93,7 +94,8 @@ void TVelTAPIEnvironment::ProcessCallInfo(uint32_t hCall, uintptr_t instance, ui
                 infoString(called, info, info->dwCalledIDSize, info->dwCalledIDOffset);
                 if (call->state == 16 && present(info->dwCalledIDFlags, info->dwCalledIDSize) &&
                     std::strcmp(called, caller) == 0) {
-                    trace::str("LINECALLINFOSTATE_CALLERID.CCM41SR3.Conference.Workaround - Device", address->name);
+                    trace::str("LINECALLINFOSTATE_CALLERID.CCM41SR3.Conference.Workaround - Device",
+                               address->name);
                     std::free(info);
                     return;
                 }
@@ -121,7 +123,8 @@ void TVelTAPIEnvironment::ProcessCallInfo(uint32_t hCall, uintptr_t instance, ui
                     if (call->state != 8 && assign(call->parties[pDDI], connected, extType()))
                         mask |= 0x4;
                 } else {
-                    if (call->parties[pCaller].type != 4 && assign(call->parties[pCaller], connected, extType()))
+                    if (call->parties[pCaller].type != 4 &&
+                        assign(call->parties[pCaller], connected, extType()))
                         mask |= 0x1;
                     if (info->dwCallerIDSize != 0 && assign(call->parties[pCLI], connected, extType()))
                         mask |= 0x8;
@@ -255,7 +258,8 @@ void TVelTAPIEnvironment::ProcessCallInfo(uint32_t hCall, uintptr_t instance, ui
         noteException();
         std::free(info);
         char text[200];
-        std::snprintf(text, sizeof text, "P1:%Xh P2:%Xh CI:%Xh", hCall, static_cast<uint32_t>(instance), states);
+        std::snprintf(text, sizeof text, "P1:%Xh P2:%Xh CI:%Xh", hCall, static_cast<uint32_t>(instance),
+                      states);
         CreateExceptionEvent(step, "CTAPIProcessLineCallInfo", text);
     }
 }

@@ -31,15 +31,16 @@ void streamTrace(const TAddrObjNode* a, uintptr_t p1, uintptr_t p2, uintptr_t p3
                   a->line ? a->line->name : "");
     trace::text(text);
     uint32_t ip = static_cast<uint32_t>(p2), port = static_cast<uint32_t>(p3) >> 16;
-    std::snprintf(text, sizeof text, "%s : IPA=%d.%d.%d.%d, IPP=%d [0x%X]", " > IP", ip & 0xFF, (ip >> 8) & 0xFF,
-                  (ip >> 16) & 0xFF, ip >> 24, port, port);
+    std::snprintf(text, sizeof text, "%s : IPA=%d.%d.%d.%d, IPP=%d [0x%X]", " > IP", ip & 0xFF,
+                  (ip >> 8) & 0xFF, (ip >> 16) & 0xFF, ip >> 24, port, port);
     trace::text(text);
     uint32_t v = static_cast<uint32_t>(p1);
-    std::snprintf(text, sizeof text, "%s > %s=%d, %s=%d, %s=%d, %s=%d", "", "C", (v >> 8) & 0xFF, "S", (v >> 16) & 1,
-                  "G", (v >> 17) & 3, "Sz", static_cast<uint32_t>(p3) & 0xFFFF);
+    std::snprintf(text, sizeof text, "%s > %s=%d, %s=%d, %s=%d, %s=%d", "", "C", (v >> 8) & 0xFF, "S",
+                  (v >> 16) & 1, "G", (v >> 17) & 3, "Sz", static_cast<uint32_t>(p3) & 0xFFFF);
     trace::text(text);
     if (transmission) {
-        std::snprintf(text, sizeof text, "%s > %s=%d, %s=%d", "", "FPP", (v >> 19) & 0xFF, "P", (v >> 27) & 7);
+        std::snprintf(text, sizeof text, "%s > %s=%d, %s=%d", "", "FPP", (v >> 19) & 0xFF, "P",
+                      (v >> 27) & 7);
         trace::text(text);
     }
     trace::text("");
@@ -47,7 +48,8 @@ void streamTrace(const TAddrObjNode* a, uintptr_t p1, uintptr_t p2, uintptr_t p3
 
 } // namespace
 
-int32_t TVelTAPIEnvironment::TransmissionStartProcessing(TAddrObjNode* a, uintptr_t p1, uintptr_t p2, uintptr_t p3) {
+int32_t TVelTAPIEnvironment::TransmissionStartProcessing(TAddrObjNode* a, uintptr_t p1, uintptr_t p2,
+                                                         uintptr_t p3) {
     try {
         streamTrace(a, p1, p2, p3, true);
     } catch (...) {
@@ -57,7 +59,8 @@ int32_t TVelTAPIEnvironment::TransmissionStartProcessing(TAddrObjNode* a, uintpt
     return 0;
 }
 
-int32_t TVelTAPIEnvironment::ReceptionStartProcessing(TAddrObjNode* a, uintptr_t p1, uintptr_t p2, uintptr_t p3) {
+int32_t TVelTAPIEnvironment::ReceptionStartProcessing(TAddrObjNode* a, uintptr_t p1, uintptr_t p2,
+                                                      uintptr_t p3) {
     try {
         streamTrace(a, p1, p2, p3, false);
     } catch (...) {
@@ -67,7 +70,8 @@ int32_t TVelTAPIEnvironment::ReceptionStartProcessing(TAddrObjNode* a, uintptr_t
     return 0;
 }
 
-int32_t TVelTAPIEnvironment::ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p1, uintptr_t p2, uintptr_t p3) {
+int32_t TVelTAPIEnvironment::ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p1, uintptr_t p2,
+                                                   uintptr_t p3) {
     LINECALLINFO* info = nullptr;
     struct Release {
         LINECALLINFO*& i;
@@ -104,7 +108,8 @@ int32_t TVelTAPIEnvironment::ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p
         case 3: {
             const bool tx = type == 1;
             const uint32_t bit = tx ? 0x1 : 0x2;
-            const char* h = tx ? "LINE_DEVSPECIFIC.SLDSMT_START_TRANSMISION" : "LINE_DEVSPECIFIC.SLDSMT_START_RECEPTION";
+            const char* h =
+                tx ? "LINE_DEVSPECIFIC.SLDSMT_START_TRANSMISION" : "LINE_DEVSPECIFIC.SLDSMT_START_RECEPTION";
             heading(h, a->name, line->lineHandle);
             if (a->mediaStreamState & bit) {
                 heading(tx ? "LINE_DEVSPECIFIC.SLDSMT_START_TRANSMISION.Error(ACTE_INVALIDACTIVECALL)"
@@ -141,8 +146,9 @@ int32_t TVelTAPIEnvironment::ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p
         case 4: {
             const bool tx = type == 2;
             const uint32_t bit = tx ? 0x1 : 0x2;
-            heading(tx ? "LINE_DEVSPECIFIC.SLDSMT_STOP_TRANSMISION" : "LINE_DEVSPECIFIC.SLDSMT_STOP_RECEPTION", a->name,
-                    line->lineHandle);
+            heading(tx ? "LINE_DEVSPECIFIC.SLDSMT_STOP_TRANSMISION"
+                       : "LINE_DEVSPECIFIC.SLDSMT_STOP_RECEPTION",
+                    a->name, line->lineHandle);
             if (!(a->mediaStreamState & bit)) {
                 heading(tx ? "LINE_DEVSPECIFIC.SLDSMT_STOP_TRANSMISION.Error(ACTE_INVALIDDEVICESTATE)"
                            : "LINE_DEVSPECIFIC.SLDSMT_STOP_RECEPTION.Error(ACTE_INVALIDDEVICESTATE)",
@@ -175,7 +181,8 @@ int32_t TVelTAPIEnvironment::ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p
             }
             return 0;
         default:
-            trace::hh("LINE_DEVSPECIFIC.SLDSMT_UNKNOWN.Error(ACTE_INVALIDPARAM)", "hLine", hDevice, "MType", type);
+            trace::hh("LINE_DEVSPECIFIC.SLDSMT_UNKNOWN.Error(ACTE_INVALIDPARAM)", "hLine", hDevice, "MType",
+                      type);
             return -4;
         }
     } catch (...) {

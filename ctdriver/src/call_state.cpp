@@ -37,8 +37,8 @@ int32_t disconnectCause(uint32_t mode) {
     static const struct {
         uint32_t bit;
         int32_t cause;
-    } table[] = {{0x4, 5},     {0x8, 11},    {0x10, 9},    {0x20, 3},     {0x40, 10},    {0x80, 15},
-                 {0x100, 13},  {0x200, 20},  {0x400, 15},  {0x1000, 18},  {0x2000, 13},  {0x4000, 13},
+    } table[] = {{0x4, 5},     {0x8, 11},     {0x10, 9},    {0x20, 3},    {0x40, 10},   {0x80, 15},
+                 {0x100, 13},  {0x200, 20},   {0x400, 15},  {0x1000, 18}, {0x2000, 13}, {0x4000, 13},
                  {0x8000, 21}, {0x10000, 30}, {0x20000, 5}, {0x40000, 14}};
     for (const auto& e : table)
         if (mode & e.bit)
@@ -185,19 +185,19 @@ int32_t TVelTAPIEnvironment::ProcessCallState(uint32_t hCall, uint32_t state, ui
 
 // The common frame: find the previous connection, keep or make the call object, let `work` do
 // the state's part, then attach the handle with `connectionState`.
-#define CALL_STATE_FRAME(NAME, CONNSTATE, ...)                                                       \
-    try {                                                                                                \
-        Previous prev = previousOf(address, hCall);                                                      \
-        TCallObj* call = prev.call;                                                                      \
-        CTAPIAddCallToQueue(call, address, info);                                                        \
-        if (!call)                                                                                       \
-            return;                                                                                      \
-        __VA_ARGS__;                                                                                          \
-        TConnection* c = AddLineConnection(address, hCall, call->CallID, CONNSTATE, nullptr);            \
-        AddCallConnection(call, address, hCall, c);                                                      \
-    } catch (...) {                                                                                      \
-        noteException();                                                                                 \
-        CreateExceptionEvent(0, NAME, nullptr);                                                          \
+#define CALL_STATE_FRAME(NAME, CONNSTATE, ...)                                                               \
+    try {                                                                                                    \
+        Previous prev = previousOf(address, hCall);                                                          \
+        TCallObj* call = prev.call;                                                                          \
+        CTAPIAddCallToQueue(call, address, info);                                                            \
+        if (!call)                                                                                           \
+            return;                                                                                          \
+        __VA_ARGS__;                                                                                         \
+        TConnection* c = AddLineConnection(address, hCall, call->CallID, CONNSTATE, nullptr);                \
+        AddCallConnection(call, address, hCall, c);                                                          \
+    } catch (...) {                                                                                          \
+        noteException();                                                                                     \
+        CreateExceptionEvent(0, NAME, nullptr);                                                              \
     }
 
 void TVelTAPIEnvironment::ProcessLineCallStateDialTone(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
@@ -375,8 +375,8 @@ static void conferenceFlags(TConnection* c, const LINECALLINFO* info) {
         c->conferenceFlags &= ~kConferenceOriginFlag;
 }
 
-void TVelTAPIEnvironment::ProcessLineCallStateConnected(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
-                                                        TAddrObjNode* address) {
+void TVelTAPIEnvironment::ProcessLineCallStateConnected(uint32_t hCall, LINECALLINFO* info,
+                                                        TLineObjNode* line, TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_CONNECTED", hCall);
     try {
         Previous prev = previousOf(address, hCall);
@@ -397,8 +397,8 @@ void TVelTAPIEnvironment::ProcessLineCallStateConnected(uint32_t hCall, LINECALL
             if ((line->extVersion & 0x0FFFFFFF) < 0x20001) {
                 CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 0);
             } else if (address->mediaStreamState == 3) {
-                bool conferenced =
-                    prev.node && prev.node->connection && (prev.node->connection->conferenceFlags & kConferencedFlag);
+                bool conferenced = prev.node && prev.node->connection &&
+                                   (prev.node->connection->conferenceFlags & kConferencedFlag);
                 if (prev.state != 16 || !prev.node || conferenced)
                     CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 0);
             }
@@ -432,7 +432,8 @@ void TVelTAPIEnvironment::ProcessLineCallStateOnHold(uint32_t hCall, LINECALLINF
             else
                 parkPickupConference(*this, call, info);
             uint32_t s = info->dwAppSpecific;
-            call->holdMarker = (s == LINECALLSTATE_ONHOLDPENDTRANSFER || s == LINECALLSTATE_ONHOLDPENDCONF) ? -1 : 0;
+            call->holdMarker =
+                (s == LINECALLSTATE_ONHOLDPENDTRANSFER || s == LINECALLSTATE_ONHOLDPENDCONF) ? -1 : 0;
             if (prev.differs(32))
                 CreateLineEvent(address, call, kNormalState, DEVT_ONHOLD, call->holdMarker);
         }
@@ -445,15 +446,15 @@ void TVelTAPIEnvironment::ProcessLineCallStateOnHold(uint32_t hCall, LINECALLINF
     }
 }
 
-void TVelTAPIEnvironment::ProcessLineCallStateConferenced(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
-                                                          TAddrObjNode* address) {
+void TVelTAPIEnvironment::ProcessLineCallStateConferenced(uint32_t hCall, LINECALLINFO* info,
+                                                          TLineObjNode* line, TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_CONFERENCED", hCall);
     CALL_STATE_FRAME("ProcessLineCallStateConferenced", 16, {
         ChangeCallState(address, call, 16);
         address->deviceCallState = 16;
         call->pendingCause = 38;
-        if ((line->extVersion & 0x0FFFFFFF) < 0x20001 || (properties.PrivateService1 & kReportConnectedAtOnce) ||
-            address->mediaStreamState == 3)
+        if ((line->extVersion & 0x0FFFFFFF) < 0x20001 ||
+            (properties.PrivateService1 & kReportConnectedAtOnce) || address->mediaStreamState == 3)
             CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 38);
         TConnection* c0 = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
         AddCallConnection(call, address, hCall, c0);
@@ -482,7 +483,8 @@ void TVelTAPIEnvironment::ProcessLineCallStateDisconnected(uint32_t hCall, LINEC
         if (connState == 2 || connState == 64 || connState == 128 || connState == 256) {
             ChangeCallState(address, call, 128);
             address->deviceCallState = 0;
-            if (mode & (LINEDISCONNECTMODE_BUSY | LINEDISCONNECTMODE_OUTOFORDER | LINEDISCONNECTMODE_DONOTDISTURB))
+            if (mode &
+                (LINEDISCONNECTMODE_BUSY | LINEDISCONNECTMODE_OUTOFORDER | LINEDISCONNECTMODE_DONOTDISTURB))
                 call->pendingCause = 3;
             else if (mode & 0x100000)
                 call->pendingCause = call->lastCause;

@@ -44,7 +44,8 @@ void TVelTAPIEnvironment::CTAPIDeallocateCalls(TAddrObjNode* address) {
             TCallObj* call = c->call;
             uint32_t hCall = c->callHandle;
             if (call) {
-                trace::hh("CALL_DEALLOCATE", "ACallID", static_cast<uint32_t>(call->CallID), "HCallID", hCall);
+                trace::hh("CALL_DEALLOCATE", "ACallID", static_cast<uint32_t>(call->CallID), "HCallID",
+                          hCall);
                 call->pendingCause = 1;
                 CreateLineEvent(address, call, kNormalState, DEVT_ONHOOK, 0);
             }
@@ -191,7 +192,8 @@ LINEDEVSTATUS* TVelTAPIEnvironment::GetDeviceStatus(uint32_t hLine) {
             return nullptr;
         uint32_t size = kDevStatusFirstGuess;
         while (true) {
-            status = static_cast<LINEDEVSTATUS*>(std::calloc(1, std::max<size_t>(size, sizeof(LINEDEVSTATUS))));
+            status =
+                static_cast<LINEDEVSTATUS*>(std::calloc(1, std::max<size_t>(size, sizeof(LINEDEVSTATUS))));
             if (!status)
                 return nullptr;
             status->dwTotalSize = size;
@@ -223,7 +225,8 @@ void TVelTAPIEnvironment::AssignDeviceStatus(TLineObjNode* line, TAddrObjNode* o
     try {
         if (!line)
             return;
-        for (TAddrObjNode* a = only ? only : line->addresses.first(); a; a = only ? nullptr : TAddrList::nextOf(a)) {
+        for (TAddrObjNode* a = only ? only : line->addresses.first(); a;
+             a = only ? nullptr : TAddrList::nextOf(a)) {
             status = GetDeviceStatus(line->lineHandle);
             if (!status)
                 return;
@@ -320,14 +323,22 @@ void TVelTAPIEnvironment::ProcessLineDeviceState(uint32_t hLine, uint32_t states
     static const struct {
         uint32_t bit;
         const char* name;
-    } rest[] = {{0x1, "LINEDEVSTATE_OTHER"},          {0x2, "LINEDEVSTATE_RINGING"},
-                {0x1000, "LINEDEVSTATE_NUMCOMPLETIONS"}, {0x200, "LINEDEVSTATE_OPEN"},
-                {0x400, "LINEDEVSTATE_CLOSE"},          {0x800, "LINEDEVSTATE_NUMCALLS"},
-                {0x2000, "LINEDEVSTATE_TERMINALS"},     {0x4000, "LINEDEVSTATE_ROAMMODE"},
-                {0x8000, "LINEDEVSTATE_BATTERY"},       {0x10000, "LINEDEVSTATE_SIGNAL"},
-                {0x20000, "LINEDEVSTATE_DEVSPECIFIC"},  {0x80000, "LINEDEVSTATE_LOCK"},
-                {0x100000, "LINEDEVSTATE_CAPSCHANGE"},  {0x200000, "LINEDEVSTATE_CONFIGCHANGE"},
-                {0x400000, "LINEDEVSTATE_TRANSLATECHANGE"}, {0x800000, "LINEDEVSTATE_COMPLCANCEL"}};
+    } rest[] = {{0x1, "LINEDEVSTATE_OTHER"},
+                {0x2, "LINEDEVSTATE_RINGING"},
+                {0x1000, "LINEDEVSTATE_NUMCOMPLETIONS"},
+                {0x200, "LINEDEVSTATE_OPEN"},
+                {0x400, "LINEDEVSTATE_CLOSE"},
+                {0x800, "LINEDEVSTATE_NUMCALLS"},
+                {0x2000, "LINEDEVSTATE_TERMINALS"},
+                {0x4000, "LINEDEVSTATE_ROAMMODE"},
+                {0x8000, "LINEDEVSTATE_BATTERY"},
+                {0x10000, "LINEDEVSTATE_SIGNAL"},
+                {0x20000, "LINEDEVSTATE_DEVSPECIFIC"},
+                {0x80000, "LINEDEVSTATE_LOCK"},
+                {0x100000, "LINEDEVSTATE_CAPSCHANGE"},
+                {0x200000, "LINEDEVSTATE_CONFIGCHANGE"},
+                {0x400000, "LINEDEVSTATE_TRANSLATECHANGE"},
+                {0x800000, "LINEDEVSTATE_COMPLCANCEL"}};
     for (const auto& r : rest)
         if (states & r.bit)
             trace::text(r.name);

@@ -157,8 +157,8 @@ public:
                                         TAddrObjNode* address);
     void ProcessLineCallStateRingBack(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
                                       TAddrObjNode* address);
-    void ProcessLineCallStateBusy(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line, TAddrObjNode* address,
-                                  uint32_t busyMode);
+    void ProcessLineCallStateBusy(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                  TAddrObjNode* address, uint32_t busyMode);
     void ProcessLineCallStateSpecialInfo(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
                                          TAddrObjNode* address, uint32_t specialInfo);
     void ProcessLineCallStateConnected(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
@@ -179,8 +179,8 @@ public:
     // ---- call information changes
     // Fills what arrives empty of the call information, address, call and connection of
     // `hCall`; 1 when all were found.
-    int CTAPILineCallInfoAllocation(uint32_t hCall, LINECALLINFO*& info, TAddrObjNode*& address, TCallObj*& call,
-                                    TConnection*& connection);
+    int CTAPILineCallInfoAllocation(uint32_t hCall, LINECALLINFO*& info, TAddrObjNode*& address,
+                                    TCallObj*& call, TConnection*& connection);
     void ProcessCallInfo(uint32_t hCall, uintptr_t instance, uint32_t states);
 
     // ---- line messages

@@ -56,7 +56,7 @@ namespace ctdriver {
       (HLINE hLine, uint32_t addressId, HCALL hCall, uint32_t select, VARSTRING * id,                        \
        const char* deviceClass),                                                                             \
       (hLine, addressId, hCall, select, id, deviceClass))                                                    \
-    X(lineGetLineDevStatus, (HLINE hLine, LINEDEVSTATUS* status), (hLine, status))                                    \
+    X(lineGetLineDevStatus, (HLINE hLine, LINEDEVSTATUS * status), (hLine, status))                          \
     X(lineHold, (HCALL hCall), (hCall))                                                                      \
     X(lineInitializeExA,                                                                                     \
       (HLINEAPP * hApp, void* instance, LINECALLBACK callback, const char* name, uint32_t* numDevs,          \

@@ -82,7 +82,8 @@ protected:
     }
     uint32_t dialToneCall() {
         HCALL hCall = 0;
-        EXPECT_LT(static_cast<int32_t>(tapi::lineMakeCallA(hLine, &hCall, nullptr, 0, nullptr)), 0 + 0x7FFFFFFF);
+        EXPECT_LT(static_cast<int32_t>(tapi::lineMakeCallA(hLine, &hCall, nullptr, 0, nullptr)),
+                  0 + 0x7FFFFFFF);
         settle();
         return hCall;
     }
@@ -128,7 +129,9 @@ TEST_F(CallStates, OutgoingCallsAndTheirFailures) {
          {{LINECALLSTATE_PROCEEDING, 0}, {LINECALLSTATE_IDLE, 0}},
          {{OFFHOOK, -1}, {PROCEEDING, -1}, {FAIL, 3}, {ONHOOK, -1}}},
         {"trunk busy, twice",
-         {{LINECALLSTATE_BUSY, LINEBUSYMODE_TRUNK}, {LINECALLSTATE_BUSY, LINEBUSYMODE_TRUNK}, {LINECALLSTATE_IDLE, 0}},
+         {{LINECALLSTATE_BUSY, LINEBUSYMODE_TRUNK},
+          {LINECALLSTATE_BUSY, LINEBUSYMODE_TRUNK},
+          {LINECALLSTATE_IDLE, 0}},
          {{OFFHOOK, -1}, {FAIL, 33}, {ONHOOK, 33}}},
         {"station busy", {{LINECALLSTATE_BUSY, LINEBUSYMODE_STATION}}, {{OFFHOOK, -1}, {FAIL, 3}}},
         {"reorder", {{LINECALLSTATE_SPECIALINFO, 0x4 | 0x1}}, {{OFFHOOK, -1}, {FAIL, 29}}},
@@ -183,8 +186,14 @@ TEST_F(CallStates, DisconnectModes) {
         {"while dialling, do not disturb", {}, LINEDISCONNECTMODE_DONOTDISTURB, {{FAIL, 3}}},
         {"while dialling, unreachable", {}, LINEDISCONNECTMODE_UNREACHABLE, {{FAIL, 13}}},
         {"while dialling, normal", {}, LINEDISCONNECTMODE_NORMAL, {{FAIL, 29}}},
-        {"while ringing out", {{LINECALLSTATE_RINGBACK, 0}}, LINEDISCONNECTMODE_NOANSWER, {{ONHOOK, 10}, {FAIL, 29}}},
-        {"connected, rejected", {{LINECALLSTATE_CONNECTED, 0}}, LINEDISCONNECTMODE_REJECT, {{ONHOOK, 5}, {FAIL, 29}}},
+        {"while ringing out",
+         {{LINECALLSTATE_RINGBACK, 0}},
+         LINEDISCONNECTMODE_NOANSWER,
+         {{ONHOOK, 10}, {FAIL, 29}}},
+        {"connected, rejected",
+         {{LINECALLSTATE_CONNECTED, 0}},
+         LINEDISCONNECTMODE_REJECT,
+         {{ONHOOK, 5}, {FAIL, 29}}},
         {"connected, congestion",
          {{LINECALLSTATE_CONNECTED, 0}},
          LINEDISCONNECTMODE_CONGESTION,
@@ -203,7 +212,8 @@ TEST_F(CallStates, DisconnectModes) {
         EXPECT_EQ(tail, c.tail) << c.name;
         int32_t firstId = g_received.lineEvents[0].CID;
         if (tail.size() == 2) {
-            EXPECT_NE(g_received.lineEvents.back().CID, firstId) << c.name << ": the failed line has a CallID of its own";
+            EXPECT_NE(g_received.lineEvents.back().CID, firstId)
+                << c.name << ": the failed line has a CallID of its own";
         }
         g_received.clear();
         post(hCall, {{LINECALLSTATE_IDLE, 0}});
@@ -262,10 +272,14 @@ TEST_F(CallStates, OfferedCauseFollowsTheReason) {
     struct Case {
         uint32_t reason;
         int32_t cause;
-    } cases[] = {{LINECALLREASON_DIRECT, 22},        {LINECALLREASON_REDIRECT, 28},
-                 {LINECALLREASON_FWDUNCOND, 9},      {LINECALLREASON_FWDBUSY, 7},
-                 {LINECALLREASON_FWDNOANSWER, 8},    {LINECALLREASON_REMINDER, 27},
-                 {LINECALLREASON_TRANSFER, 32},      {LINECALLREASON_CAMPEDON, 12},
+    } cases[] = {{LINECALLREASON_DIRECT, 22},
+                 {LINECALLREASON_REDIRECT, 28},
+                 {LINECALLREASON_FWDUNCOND, 9},
+                 {LINECALLREASON_FWDBUSY, 7},
+                 {LINECALLREASON_FWDNOANSWER, 8},
+                 {LINECALLREASON_REMINDER, 27},
+                 {LINECALLREASON_TRANSFER, 32},
+                 {LINECALLREASON_CAMPEDON, 12},
                  {LINECALLREASON_REDIRECT | LINECALLREASON_DIRECT, 22}};
     for (const Case& c : cases) {
         g_received.clear();
@@ -289,11 +303,8 @@ TEST_F(CallStates, ConnectedWaitsForTheStreamsOnNewerExtensionVersions) {
         int32_t streams;
         bool connected;
     } cases[] = {
-        {0x00020000, 0, 0, true},
-        {0x00020003, 0, 0, false},
-        {0x00020003, 0x80, 0, true},
-        {0x80020003, 0, 3, true},
-        {0x00020003, 0x100, 3, false},
+        {0x00020000, 0, 0, true}, {0x00020003, 0, 0, false},     {0x00020003, 0x80, 0, true},
+        {0x80020003, 0, 3, true}, {0x00020003, 0x100, 3, false},
     };
     for (const Case& c : cases) {
         g_received.clear();
@@ -510,7 +521,9 @@ TEST_F(LineMessages, ServiceMessageWaitingAndRestart) {
     settle();
     g_received.clear();
     registerAll(env);
-    auto devState = [&](uint32_t states) { TVelTAPIEnvironment::LineCallBackProc(hLine, LINE_LINEDEVSTATE, 0, states, 0, 0); };
+    auto devState = [&](uint32_t states) {
+        TVelTAPIEnvironment::LineCallBackProc(hLine, LINE_LINEDEVSTATE, 0, states, 0, 0);
+    };
     devState(LINEDEVSTATE_INSERVICE);
     devState(LINEDEVSTATE_INSERVICE);
     EXPECT_EQ(envEvents(EEVT_INSERVICE), 2) << "one per monitored address, once";
