@@ -13,7 +13,6 @@ namespace ctdriver {
 namespace {
 
 constexpr int32_t kNormalState = 102;
-constexpr int32_t kInformationChange = 110;
 constexpr int32_t DEVT_CONNECTED = 5;
 constexpr int32_t DEVT_CALLTONECHANGED = 14;
 constexpr int32_t kConferencedFlag = 0x20;
