@@ -143,6 +143,7 @@ TEST_F(CallStates, OutgoingCallsAndTheirFailures) {
         {"repeated dial tone, dialling after connected",
          {{LINECALLSTATE_DIALTONE, 0}, {LINECALLSTATE_CONNECTED, 0}, {LINECALLSTATE_DIALING, 0}},
          {{OFFHOOK, -1}, {CONNECTED, -1}}},
+        {"conferenced", {{LINECALLSTATE_CONFERENCED, 0}}, {{OFFHOOK, -1}, {CONNECTED, 38}}},
         {"two bits at once and unknown", {{0x3000, 0}, {LINECALLSTATE_UNKNOWN, 0}}, {{OFFHOOK, -1}}},
         {"hold pending transfer, retrieve",
          {{LINECALLSTATE_CONNECTED, 0}, {LINECALLSTATE_ONHOLDPENDTRANSFER, 0}, {LINECALLSTATE_CONNECTED, 0}},
