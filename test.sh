@@ -35,7 +35,11 @@ fi
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   stage "fuzz build"
-  CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON -DSUITE_GUI=OFF -DSUITE_BENCH=OFF
+  # Only the fuzz targets and what they link are built here.
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON \
+    -DSUITE_GUI=OFF -DSUITE_BENCH=OFF >/dev/null
+  mapfile -t fuzzers < <(ninja -C build/fuzz -t targets all | grep -o '^fuzz_[A-Za-z0-9_]*' | sort -u)
+  [ ${#fuzzers[@]} -eq 0 ] || cmake --build build/fuzz -j "$jobs" --target "${fuzzers[@]}"
   tools/run-fuzzers build/fuzz/fuzzers "${FUZZ_SECONDS:-120}"
 fi
 stage "all tests passed"
