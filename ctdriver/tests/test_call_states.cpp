@@ -162,6 +162,52 @@ TEST_F(CallStates, OutgoingCallsAndTheirFailures) {
     }
 }
 
+// The same calls as the switch plays them: dial tone, dialling, proceeding and ringback come by
+// themselves; the far end answers, is busy or hangs up; the host then hangs up.
+TEST_F(CallStates, OutgoingCallsPlayedByTheSwitch) {
+    enum Far { Answer, TrunkBusy, StationBusy, NoAnswer };
+    struct Case {
+        const char* name;
+        Far far;
+        std::vector<Event> tail; // after OFFHOOK, DIALING, PROCEEDING, RINGINGOUT
+    } cases[] = {
+        {"answered", Answer, {{CONNECTED, -1}, {ONHOOK, -1}}},
+        {"trunk busy", TrunkBusy, {{FAIL, 33}, {ONHOOK, -1}}},
+        {"station busy", StationBusy, {{FAIL, 3}, {ONHOOK, -1}}},
+        {"no answer", NoAnswer, {{ONHOOK, 10}, {FAIL, 29}, {ONHOOK, -1}}},
+    };
+    tapisim_set_dial_steps(1);
+    for (const Case& c : cases) {
+        g_received.clear();
+        registerAll(env);
+        HCALL hCall = 0;
+        ASSERT_GT(static_cast<int32_t>(tapi::lineMakeCallA(hLine, &hCall, "0555", 0, nullptr)), 0) << c.name;
+        ASSERT_TRUE(pumpUntil([&] { return g_received.lineEvents.size() >= 4; })) << c.name;
+        ASSERT_NE(env.calls.first(), nullptr) << c.name;
+        auto id = static_cast<uint32_t>(env.calls.first()->SCID);
+        switch (c.far) {
+        case Answer:
+            ASSERT_EQ(tapisim_far_answer(id), 0) << c.name;
+            break;
+        case TrunkBusy:
+        case StationBusy:
+            ASSERT_EQ(tapisim_far_busy(id, c.far == TrunkBusy), 0) << c.name;
+            break;
+        case NoAnswer:
+            ASSERT_EQ(tapisim_far_drop(id, LINEDISCONNECTMODE_NOANSWER), 0) << c.name;
+            break;
+        }
+        settle();
+        tapi::lineDrop(hCall, nullptr, 0);
+        settle();
+        std::vector<Event> expected = {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}};
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(events(), expected) << c.name;
+        EXPECT_EQ(env.calls.Count(), 0) << c.name;
+        tapi::lineDeallocateCall(hCall);
+    }
+}
+
 TEST_F(CallStates, HoldMarkerIsTheEventState) {
     uint32_t hCall = dialToneCall();
     post(hCall, {{LINECALLSTATE_CONNECTED, 0}, {LINECALLSTATE_ONHOLDPENDCONF, 0}});
@@ -419,6 +465,47 @@ TEST_F(CallStates, InformationChangesCarryTheirMask) {
         }
     }
     EXPECT_STREQ(env.calls.first()->parties[pCLI].number, "0456");
+    post(hCall, {{LINECALLSTATE_IDLE, 0}});
+}
+
+// Information changes on a redirected call: each section sets its bit of the mask, and the
+// reason, taken along with a change, names the redirecting number and the offered cause.
+TEST_F(CallStates, InformationSectionsOfARedirectedCall) {
+    int id = tapisim_redirected_call("0123", "1000", "3000", LINECALLREASON_FWDBUSY);
+    ASSERT_GT(id, 0);
+    uint32_t hCall = seenCallHandle();
+    settle();
+    ASSERT_EQ(g_received.lineEvents.size(), 1u);
+    EXPECT_EQ(g_received.lineEvents[0].EC, 7);
+    struct Case {
+        const char* name;
+        uint32_t states;
+        const char *caller, *called, *connected;
+        int32_t mask;
+    } cases[] = {
+        {"new caller", LINECALLINFOSTATE_CALLERID, "0456", nullptr, nullptr, 0x8},
+        {"connected party", LINECALLINFOSTATE_CONNECTEDID, nullptr, nullptr, "0777", 0x8},
+        {"new called number", LINECALLINFOSTATE_CALLEDID, nullptr, "1001", nullptr, 0x4},
+        {"reason alone", LINECALLINFOSTATE_REASON, nullptr, nullptr, nullptr, 0},
+        {"reason with a change", LINECALLINFOSTATE_CALLEDID | LINECALLINFOSTATE_REASON, nullptr, "1002",
+         nullptr, 0xC4},
+    };
+    for (const Case& c : cases) {
+        g_received.clear();
+        registerAll(env);
+        ASSERT_EQ(tapisim_call_info(static_cast<uint32_t>(id), c.states, c.caller, c.called, c.connected), 0);
+        settle();
+        ASSERT_EQ(g_received.lineEvents.size(), c.mask ? 1u : 0u) << c.name;
+        if (c.mask) {
+            EXPECT_EQ(g_received.lineEvents[0].PT, 110) << c.name;
+            EXPECT_EQ(g_received.lineEvents[0].ET, c.mask) << c.name;
+        }
+    }
+    const CTLineEventRecord& r = g_received.lineEvents[0];
+    EXPECT_STREQ(r.CLI.Number, "0777");
+    EXPECT_STREQ(r.DDI.Number, "1002");
+    EXPECT_STREQ(r.IDevice.Number, "3000");
+    EXPECT_EQ(r.EC, 7);
     post(hCall, {{LINECALLSTATE_IDLE, 0}});
 }
 

@@ -131,7 +131,7 @@ CommandResult lineCommand(Switch& sw, const std::vector<Token>& t) {
 
 CommandResult callCommand(Switch& sw, const std::vector<Token>& t) {
     if (t.size() < 2)
-        return failed("call needs incoming, answer, drop or digits");
+        return failed("call needs incoming, answer, busy, drop, digits or info");
     const std::string& what = t[1].value;
     Args a = collect(t, 2);
     if (what == "incoming") {
@@ -142,8 +142,10 @@ CommandResult callCommand(Switch& sw, const std::vector<Token>& t) {
             return failed("call incoming needs from= and to=");
         if (!number(a, "trunk", 0, kU32, trunk) || !number(a, "reason", 0, kU32, reason))
             return failed("bad number");
+        auto redirecting = a.named.find("redirecting");
         int id = sw.incomingCall(from->second, to->second, static_cast<uint32_t>(trunk),
-                                 static_cast<uint32_t>(reason));
+                                 static_cast<uint32_t>(reason),
+                                 redirecting == a.named.end() ? std::string() : redirecting->second);
         return id < 0 ? failed("no such address or out of service") : done(std::to_string(id));
     }
     long long id;
@@ -152,6 +154,12 @@ CommandResult callCommand(Switch& sw, const std::vector<Token>& t) {
     uint32_t call = static_cast<uint32_t>(id);
     if (what == "answer")
         return sw.farAnswer(call) ? done() : failed("nothing to answer");
+    if (what == "busy") {
+        bool trunk = a.words.size() > 1 && a.words[1] == "trunk";
+        if (a.words.size() > 1 && !trunk && a.words[1] != "station")
+            return failed("call busy takes station or trunk");
+        return sw.farBusy(call, trunk) ? done() : failed("no outgoing call to make busy");
+    }
     if (what == "drop") {
         long long mode = 0;
         if (!number(a, "mode", 0, kU32, mode))
@@ -345,7 +353,11 @@ CommandResult runCommand(Switch& sw, const std::string& line) {
             sw.setInService(false);
             return done();
         }
-        return failed("switch needs inservice or outofservice");
+        if (t.size() == 3 && t[1].value == "dialsteps" && (t[2].value == "on" || t[2].value == "off")) {
+            sw.setDialSteps(t[2].value == "on");
+            return done();
+        }
+        return failed("switch needs inservice, outofservice or dialsteps on|off");
     }
     if (verb == "reply") {
         if (t.size() != 3 || !t[1].key.empty())

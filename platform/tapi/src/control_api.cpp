@@ -86,6 +86,22 @@ int tapisim_incoming_call(const char* from, const char* toAddress, uint32_t trun
     return Switch::instance().incomingCall(from ? from : "", toAddress ? toAddress : "", trunk, 0);
 }
 
+int tapisim_redirected_call(const char* from, const char* toAddress, const char* redirecting,
+                            uint32_t reason) {
+    return Switch::instance().incomingCall(from ? from : "", toAddress ? toAddress : "", 0,
+                                           reason ? reason : LINECALLREASON_REDIRECT,
+                                           redirecting ? redirecting : "");
+}
+
+int tapisim_far_busy(uint32_t callId, int trunk) {
+    return Switch::instance().farBusy(callId, trunk != 0) ? 0 : -1;
+}
+
+int tapisim_set_dial_steps(int on) {
+    Switch::instance().setDialSteps(on != 0);
+    return 0;
+}
+
 int tapisim_far_answer(uint32_t callId) {
     return Switch::instance().farAnswer(callId) ? 0 : -1;
 }

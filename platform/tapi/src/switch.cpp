@@ -113,6 +113,7 @@ void Switch::reset() {
     calls_.clear();
     handles_.clear();
     inService_ = true;
+    dialSteps_ = false;
     replies_.clear();
     fails_.clear();
     log_.clear();
@@ -169,7 +170,8 @@ bool Switch::setAddressText(uint32_t deviceId, uint32_t addressId, const std::st
     return true;
 }
 
-int Switch::incomingCall(const std::string& from, const std::string& to, uint32_t trunk, uint32_t reason) {
+int Switch::incomingCall(const std::string& from, const std::string& to, uint32_t trunk, uint32_t reason,
+                         const std::string& redirecting) {
     std::lock_guard lock(mutex_);
     if (!inService_)
         return -1;
@@ -182,6 +184,7 @@ int Switch::incomingCall(const std::string& from, const std::string& to, uint32_
     call.called = to;
     call.trunk = trunk;
     call.reason = reason ? reason : LINECALLREASON_DIRECT;
+    call.redirecting = redirecting;
     call.externalParty = true;
     End end;
     end.deviceId = where->first;
@@ -210,6 +213,32 @@ bool Switch::farAnswer(uint32_t callId) {
     }
     call.externalAnswered = call.externalParty;
     return changed;
+}
+
+bool Switch::farBusy(uint32_t callId, bool trunk) {
+    std::lock_guard lock(mutex_);
+    auto it = calls_.find(callId);
+    if (it == calls_.end())
+        return false;
+    Call& call = it->second;
+    if (call.ends.empty() || call.ends[0].origin != LINECALLORIGIN_OUTBOUND)
+        return false;
+    uint32_t s = call.ends[0].state;
+    if (s == LINECALLSTATE_IDLE || s == LINECALLSTATE_DISCONNECTED || s == LINECALLSTATE_CONNECTED ||
+        s == LINECALLSTATE_BUSY)
+        return false;
+    // The called station stops ringing: its end goes idle.
+    for (size_t i = 1; i < call.ends.size(); ++i)
+        if (call.ends[i].state != LINECALLSTATE_IDLE)
+            setEndState(call, i, LINECALLSTATE_IDLE, 0);
+    setEndState(call, 0, LINECALLSTATE_BUSY, trunk ? LINEBUSYMODE_TRUNK : LINEBUSYMODE_STATION);
+    call.externalParty = false;
+    return true;
+}
+
+void Switch::setDialSteps(bool on) {
+    std::lock_guard lock(mutex_);
+    dialSteps_ = on;
 }
 
 bool Switch::farDrop(uint32_t callId, uint32_t mode) {
@@ -853,7 +882,7 @@ uint32_t Switch::callInfo(HCALL call, LINECALLINFO* info) {
     party(info->dwCalledIDFlags, info->dwCalledIDSize, info->dwCalledIDOffset, cl.called);
     party(info->dwConnectedIDFlags, info->dwConnectedIDSize, info->dwConnectedIDOffset, cl.connected);
     info->dwRedirectionIDFlags = LINECALLPARTYID_UNKNOWN;
-    info->dwRedirectingIDFlags = LINECALLPARTYID_UNKNOWN;
+    party(info->dwRedirectingIDFlags, info->dwRedirectingIDSize, info->dwRedirectingIDOffset, cl.redirecting);
     fill.finish(info->dwNeededSize, info->dwUsedSize);
     return 0;
 }
@@ -896,6 +925,10 @@ uint32_t Switch::makeCall(HLINE line, HCALL* call, const char* dest) {
         if (c.called.empty()) {
             setEndState(c, 0, LINECALLSTATE_DIALTONE, 0);
             return;
+        }
+        if (dialSteps_) {
+            setEndState(c, 0, LINECALLSTATE_DIALTONE, 0);
+            setEndState(c, 0, LINECALLSTATE_DIALING, 0);
         }
         setEndState(c, 0, LINECALLSTATE_PROCEEDING, 0);
         if (auto where = findAddress(c.called)) {

@@ -46,8 +46,15 @@ public:
     int addLine(const LineConfig& config);
     bool removeLine(uint32_t deviceId);
     bool setAddressText(uint32_t deviceId, uint32_t addressId, const std::string& text);
-    int incomingCall(const std::string& from, const std::string& to, uint32_t trunk, uint32_t reason);
+    // `redirecting` (empty: none) is the number the call was redirected from, shown in its
+    // call information with `reason`.
+    int incomingCall(const std::string& from, const std::string& to, uint32_t trunk, uint32_t reason,
+                     const std::string& redirecting = {});
     bool farAnswer(uint32_t callId);
+    // The far end of an outgoing call is busy: BUSY with LINEBUSYMODE_TRUNK or _STATION.
+    bool farBusy(uint32_t callId, bool trunk);
+    // On: an outgoing call with a number passes dial tone and dialing before proceeding.
+    void setDialSteps(bool on);
     bool farDrop(uint32_t callId, uint32_t mode);
     bool sendDigits(uint32_t callId, const std::string& digits);
     bool providerNotice(uint32_t deviceId, uintptr_t p1, uintptr_t p2, uintptr_t p3);
@@ -120,7 +127,7 @@ private:
     };
     struct Call {
         uint32_t id = 0;
-        std::string caller, called, connected;
+        std::string caller, called, connected, redirecting;
         uint32_t trunk = 0;
         uint32_t reason = LINECALLREASON_DIRECT;
         std::vector<End> ends;
@@ -177,6 +184,7 @@ private:
     HCALL nextHandle_ = 0x20000;
     uint32_t nextRequest_ = 0x10001;
     bool inService_ = true;
+    bool dialSteps_ = false;
     std::map<std::string, ReplyRule> replies_;
     std::vector<FailRule> fails_;
     std::deque<std::string> log_;

@@ -81,6 +81,11 @@ TEST(TapisimCommand, RunsCommandsAndReportsErrors) {
         {"call answer 256", true, "ok"},
         {"call drop 256 mode=0x20", true, "ok"},
         {"call digits 256", false, nullptr},
+        {"call busy 256", false, nullptr}, // an incoming call has no far end to be busy
+        {"call busy 256 sideways", false, nullptr},
+        {"call incoming from=0123 to=2000 reason=0x40 redirecting=\"30 00\"", true, "ok 257"},
+        {"switch dialsteps on", true, "ok"},
+        {"switch dialsteps", false, nullptr},
         {"notice 0 1 2 3", true, "ok"},
         {"switch outofservice", true, "ok"},
         {"call incoming from=1 to=1000", false, nullptr},

@@ -350,4 +350,62 @@ TEST_F(SwitchTest, CallInformationChangesAndAnyMessageOnRequest) {
     EXPECT_FALSE(runCommand(sw, "message 1").ok);
 }
 
+TEST_F(SwitchTest, OutgoingCallsProgressAndEndBusy) {
+    initialize();
+    HLINE line = openLine(0);
+    struct Case {
+        bool steps;
+        bool trunk;
+        std::vector<uint32_t> states;
+        uint32_t busyMode;
+    } cases[] = {
+        {false, false, {LINECALLSTATE_PROCEEDING, LINECALLSTATE_RINGBACK}, LINEBUSYMODE_STATION},
+        {true,
+         true,
+         {LINECALLSTATE_DIALTONE, LINECALLSTATE_DIALING, LINECALLSTATE_PROCEEDING, LINECALLSTATE_RINGBACK},
+         LINEBUSYMODE_TRUNK},
+    };
+    for (const Case& c : cases) {
+        g_messages.clear();
+        sw.setDialSteps(c.steps);
+        HCALL hCall = 0;
+        ASSERT_GT(static_cast<int32_t>(sw.makeCall(line, &hCall, "0555")), 0);
+        ASSERT_TRUE(waitMessages(1 + c.states.size()));
+        EXPECT_EQ(g_messages[0].message, static_cast<uint32_t>(LINE_REPLY));
+        for (size_t i = 0; i < c.states.size(); ++i) {
+            EXPECT_EQ(g_messages[1 + i].device, hCall);
+            EXPECT_EQ(g_messages[1 + i].p1, c.states[i]) << i;
+        }
+        std::vector<uint8_t> ibuf(1074);
+        auto* info = reinterpret_cast<LINECALLINFO*>(ibuf.data());
+        info->dwTotalSize = 1074;
+        ASSERT_EQ(sw.callInfo(hCall, info), 0u);
+        ASSERT_TRUE(sw.farBusy(info->dwCallID, c.trunk));
+        ASSERT_TRUE(waitMessages(2 + c.states.size()));
+        EXPECT_EQ(g_messages.back().p1, LINECALLSTATE_BUSY);
+        EXPECT_EQ(g_messages.back().p2, c.busyMode);
+        EXPECT_FALSE(sw.farBusy(info->dwCallID, c.trunk)); // already busy
+        size_t before = g_messages.size();
+        sw.drop(hCall);
+        ASSERT_TRUE(waitMessages(before + 2)); // the reply and idle, before the next case starts
+        sw.deallocate(hCall);
+    }
+}
+
+TEST_F(SwitchTest, RedirectedCallsNameTheRedirectingNumber) {
+    initialize();
+    openLine(1);
+    int call = sw.incomingCall("0123", "2000", 0, LINECALLREASON_FWDBUSY, "3000");
+    ASSERT_GT(call, 0);
+    ASSERT_TRUE(waitMessages(1));
+    std::vector<uint8_t> ibuf(1074);
+    auto* info = reinterpret_cast<LINECALLINFO*>(ibuf.data());
+    info->dwTotalSize = 1074;
+    ASSERT_EQ(sw.callInfo(g_messages[0].device, info), 0u);
+    EXPECT_EQ(info->dwReason, LINECALLREASON_FWDBUSY);
+    EXPECT_EQ(info->dwRedirectingIDFlags, LINECALLPARTYID_ADDRESS);
+    EXPECT_STREQ(reinterpret_cast<char*>(ibuf.data()) + info->dwRedirectingIDOffset, "3000");
+    EXPECT_FALSE(sw.farBusy(static_cast<uint32_t>(call), true)); // not an outgoing call
+}
+
 } // namespace

@@ -10,8 +10,10 @@
 //            [callfeatures=<n>] [addrcapflags=<n>]                       -> ok <device id>
 //   line remove <device id>
 //   line address <device id> <address id> <text>      (sets the address text)
-//   call incoming from=<number> to=<address> [trunk=<n>] [reason=<n>]   -> ok <call id>
+//   call incoming from=<number> to=<address> [trunk=<n>] [reason=<n>] [redirecting=<number>]
+//                                                     -> ok <call id>
 //   call answer <call id>                             (the far end answers)
+//   call busy <call id> [station|trunk]               (the far end of an outgoing call is busy)
 //   call drop <call id> [mode=<n>]                    (the far end hangs up)
 //   call digits <call id> <digits>
 //   call info <call id> <states> [caller=<text>] [called=<text>] [connected=<text>]
@@ -19,6 +21,7 @@
 //   message <device> <message> [<p1> [<p2> [<p3>]]]   (any message, to every application)
 //   notice <device id> <p1> [<p2> [<p3>]]             (provider notice, LINE_DEVSPECIFIC)
 //   switch inservice | switch outofservice
+//   switch dialsteps on|off    (outgoing calls pass dial tone and dialing before proceeding)
 //   reply <function> now | delay=<ms> | error=<n> | never
 //   fail <function> error=<n> [device=<n>] [address=<n>] [count=<n>]  (count -1: always)
 //   log | log clear                                   (log: "ok <n>" and then n lines)
@@ -63,7 +66,14 @@ TAPISIM_API int tapisim_set_address_text(uint32_t deviceId, uint32_t addressId, 
 
 // Calls: the result is the switch's call id (also the dwCallID applications see), or -1.
 TAPISIM_API int tapisim_incoming_call(const char* from, const char* toAddress, uint32_t trunk);
+// A call redirected to `toAddress` from `redirecting`, offered with `reason` (LINECALLREASON_*).
+TAPISIM_API int tapisim_redirected_call(const char* from, const char* toAddress, const char* redirecting,
+                                        uint32_t reason);
 TAPISIM_API int tapisim_far_answer(uint32_t callId);
+// The far end of an outgoing call is busy (trunk: LINEBUSYMODE_TRUNK, else _STATION).
+TAPISIM_API int tapisim_far_busy(uint32_t callId, int trunk);
+// Non-zero: outgoing calls go dial tone, dialing, proceeding, ringback; zero: proceeding, ringback.
+TAPISIM_API int tapisim_set_dial_steps(int on);
 TAPISIM_API int tapisim_far_drop(uint32_t callId, uint32_t disconnectMode);
 TAPISIM_API int tapisim_send_digits(uint32_t callId, const char* digits);
 // New identifiers for a call (null: unchanged), then LINE_CALLINFO with `states` to its handles.
