@@ -6,136 +6,11 @@
 #include "serverlink/records/field_io.h"
 #include "serverlink/records/qdx_requests.h"
 #include "serverlink/records/secure_text.h"
+#include "serverlink/trace_log.h"
 
 namespace console::agent {
 
 using namespace serverlink;
-
-namespace {
-
-std::string fields(std::initializer_list<std::string> parts) {
-    std::string out;
-    for (const auto& p : parts) {
-        if (!out.empty())
-            out += ',';
-        out += '"' + p + '"';
-    }
-    return out;
-}
-
-// The record object a configuration row fills.
-const void* configurationObject(const TQDXRecordSet& s, uint16_t code) {
-    namespace qc = qdxcode;
-    switch (code) {
-    case qc::AgentDetails:
-        return &s.AgentDetails;
-    case qc::AgentSkills:
-        return &s.AgentSkillDetails;
-    case qc::QueueDetails:
-        return &s.QueueDetails;
-    case qc::QueueSkills:
-        return &s.QueueSkillDetails;
-    case qc::SkillDetails:
-        return &s.SkillDetails;
-    case qc::FilterItems:
-        return &s.FilterItemDetails;
-    case qc::ReasonCodes:
-        return &s.AgentNotReadyReason;
-    case qc::AgentOptions:
-        return &s.AgentOptions;
-    case qc::AgentForwarding:
-        return &s.AgentForwarding;
-    case qc::CLINumbers:
-        return &s.CLINumbers;
-    case qc::DDINumbers:
-        return &s.DDINumbers;
-    case qc::HuntDevices:
-        return &s.HuntDeviceDetails;
-    case qc::DefaultDetails:
-        return &s.DefaultDetails;
-    case qc::ContactDetails:
-        return &s.ContactDetails;
-    case qc::ContactNumbers:
-        return &s.ContactNumber;
-    case qc::ContactInformation:
-        return &s.ContactInformation;
-    case qc::PageGroup:
-        return &s.PageGroup;
-    case qc::DirectoryGroupDetails:
-        return &s.DirectoryGroupDetails;
-    case qc::DirectoryGroupNumber:
-        return &s.DirectoryGroupNumber;
-    case qc::DirectoryGroupAllocation:
-        return &s.DirectoryGroupAllocation;
-    case qc::QueueOverflowDetails:
-        return &s.QueueOverflowDetails;
-    case qc::BHBreakHeader:
-        return &s.BHBreak;
-    case qc::BHBreakItem:
-        return &s.BHBreakItem;
-    case qc::CompletionCodes:
-        return &s.CompletionCode;
-    case qc::CompletionGroup:
-        return &s.CompletionGroup;
-    case qc::CompletionGroupCodes:
-        return &s.CompletionGroupCode;
-    case qc::EnvironmentProperty:
-        return &s.EnvironmentProperty;
-    case qc::ResourceGroup:
-        return &s.ResourceGroup;
-    case qc::ResourceAccessGroup:
-        return &s.ResourceAccessGroup;
-    case qc::ResourceGroupAllocation:
-        return &s.ResourceGroupAllocation;
-    case qc::ResourceAccessInternal:
-        return &s.ResourceAccessInternal;
-    case qc::ContactProperty:
-        return &s.ContactProperty;
-    case qc::ContactItem:
-        return &s.ContactItem;
-    case qc::DirectoryRegion:
-        return &s.DirectoryRegion;
-    case qc::DirectoryBranch:
-        return &s.DirectoryBranch;
-    case qc::DirectoryDepartment:
-        return &s.DirectoryDepartment;
-    case qc::DirectoryBranchQueues:
-        return &s.DirectoryBranchQueues;
-    case qc::ExternalSourceDetails:
-        return &s.ExtSourceDetails;
-    case qc::ExternalSourceMappings:
-        return &s.ExtSourceMapping;
-    case qc::SkillTemplate:
-        return &s.SkillTemplate;
-    case qc::SkillTemplateItem:
-        return &s.SkillTemplateItem;
-    case qc::NotesKeyword:
-        return &s.NotesKeyword;
-    case qc::SpeedDials:
-        return &s.SpeedDials;
-    case qc::QueueMessageDetails:
-        return &s.QueueMessageDetails;
-    case qc::MessageGroup:
-        return &s.MessageGroup;
-    case qc::MessageGroupItem:
-        return &s.MessageGroupItem;
-    case qc::CalendarProfile:
-    case qc::CalendarProfile202:
-        return &s.EXCHProfileDetails;
-    case qc::CalendarMeeting:
-        return &s.EXCHMeetingDetails;
-    case qc::CalendarProfileMeetings:
-        return &s.EXCHProfileMeetingDetails;
-    case qc::PresenceStatus:
-        return &s.PresenceStatus;
-    case qc::ContactStatus:
-        return &s.ContactStatus;
-    default:
-        return nullptr;
-    }
-}
-
-} // namespace
 
 // --- construction ----------------------------------------------------------------------
 
@@ -195,9 +70,10 @@ void TQDXAgent::raise(int32_t event, const void* sender) {
         onEvent_(sender ? sender : this, event);
     } catch (const std::exception& e) {
         // The owner's fault must not take the link down with it.
-        debug(fields({"VSQDXAGT", "OnQDXAgentEvent", std::to_string(event), "Exception"}) + " " + e.what());
+        debug(TraceFields({"VSQDXAGT", "OnQDXAgentEvent", std::to_string(event), "Exception"}) + " " +
+              e.what());
     } catch (...) {
-        debug(fields({"VSQDXAGT", "OnQDXAgentEvent", std::to_string(event), "Exception"}));
+        debug(TraceFields({"VSQDXAGT", "OnQDXAgentEvent", std::to_string(event), "Exception"}));
     }
 }
 
@@ -276,11 +152,11 @@ void TQDXAgent::connectionInfo(TConnectionNotify info) {
         p_.ReasonCode = info == TConnectionNotify::ciDisconnected ? QDXCS_DISCONNECTED : QDXCS_CONNECTIONLOST;
     }
     raise(kEventConnection);
-    error(fields({"CCIE:", "Info:" + std::to_string(static_cast<int>(info))}));
+    error(TraceFields({"CCIE:", "Info:" + std::to_string(static_cast<int>(info))}));
 }
 
 void TQDXAgent::clientError(TErrorEvent kind) {
-    const std::string line = fields({"VSQDXAGT", "ClientErrorEvent", errorEventName(kind)});
+    const std::string line = TraceFields({"VSQDXAGT", "ClientErrorEvent", errorEventName(kind)});
     try {
         debug(line);
         error("\"CEE:\",\"Err:" + line + "\"");
@@ -728,7 +604,7 @@ bool consoleKind(int32_t kind) {
 
 void TQDXAgent::ReceiveMessage(const char* data, size_t size) {
     if (onDebug_)
-        debug(fields({"VSQDXAGT", "ClientReceiveEvent", std::to_string(size)}));
+        debug(TraceFields({"VSQDXAGT", "ClientReceiveEvent", std::to_string(size)}));
     const TTraceSink trace = onDebug_ ? TTraceSink([this](const std::string& t) { debug(t); }) : TTraceSink();
     walkRecords(
         std::string_view(data, size),
@@ -738,8 +614,8 @@ void TQDXAgent::ReceiveMessage(const char* data, size_t size) {
                     view, [&](const TDecodedRecord& d) { announce(d); }, trace);
             } catch (const std::exception& e) {
                 // The rest of this message cannot be trusted; the walk drops it.
-                debug(fields({"VSQDXAGT", "ClientReceiveEvent", "Exception"}) + " " + e.what());
-                error(fields({"CRE:", std::string("E:") + e.what()}));
+                debug(TraceFields({"VSQDXAGT", "ClientReceiveEvent", "Exception"}) + " " + e.what());
+                error(TraceFields({"CRE:", std::string("E:") + e.what()}));
                 throw;
             }
         },
@@ -814,7 +690,7 @@ void TQDXAgent::announce(const TDecodedRecord& d) {
             return;
         p_.InvokeIdentifier = v.Header.InvokeID;
         p_.EventType = d.Kind;
-        p_.EventObject = configurationObject(s, code);
+        p_.EventObject = s.ConfigurationObject(code);
         raise(17);
         return;
     }
@@ -1114,10 +990,10 @@ int32_t TQDXAgent::NewConnectionRequest(int32_t addressType, const std::string& 
         if (probe_) {
             if (probe_->Running())
                 return 1;
-            debug(fields({"TQDXAgent.NewConnectionRequest", "WM_FREETHREAD"}));
+            debug(TraceFields({"TQDXAgent.NewConnectionRequest", "WM_FREETHREAD"}));
             freeProbe();
         }
-        debug(fields({"TQDXAgent.NewConnectionRequest", "TEnumServerThread.Create"}));
+        debug(TraceFields({"TQDXAgent.NewConnectionRequest", "TEnumServerThread.Create"}));
         probe_ = std::make_unique<TEnumServerThread>(*this, addressType, server, port);
         return 0;
     } catch (...) {
@@ -1137,7 +1013,7 @@ void TQDXAgent::freeProbe() {
     std::unique_ptr<TEnumServerThread> thread = std::move(probe_);
     if (!thread)
         return;
-    debug(fields({"TQDXAgent.WndProc", "FEnumServerThread.Terminate"}));
+    debug(TraceFields({"TQDXAgent.WndProc", "FEnumServerThread.Terminate"}));
     // The wait serves the loop: the agent itself may be freed meanwhile.
     const std::weak_ptr<TQDXAgent*> alive = alive_;
     thread->terminate();
@@ -1145,7 +1021,7 @@ void TQDXAgent::freeProbe() {
     thread.reset();
     if (alive.expired())
         return;
-    debug(fields({"TQDXAgent.WndProc", "FEnumServerThread.Terminate - SUCCESS"}));
+    debug(TraceFields({"TQDXAgent.WndProc", "FEnumServerThread.Terminate - SUCCESS"}));
 }
 
 TEnumServerThread::TEnumServerThread(TQDXAgent& agent, int32_t addressType, std::string server, uint16_t port)
@@ -1203,7 +1079,7 @@ void TEnumServerThread::execute() {
         TQDXAgent* agent = agentOf();
         if (!agent)
             return;
-        agent->debug(fields({"TQDXAgent.IThreadTerminateEvent", "WM_FREETHREAD"}));
+        agent->debug(TraceFields({"TQDXAgent.IThreadTerminateEvent", "WM_FREETHREAD"}));
         if (agent->probe_.get() == self && !agent->probe_->Running())
             agent->freeProbe();
     });

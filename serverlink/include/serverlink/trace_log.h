@@ -7,11 +7,25 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "platform/thread.h"
 
 namespace serverlink {
+
+// Quoted fields joined by commas, as trace and error lines are written.
+inline std::string TraceFields(std::initializer_list<std::string> parts) {
+    std::string line;
+    for (const auto& p : parts) {
+        if (!line.empty())
+            line += ',';
+        line += '"';
+        line += p;
+        line += '"';
+    }
+    return line;
+}
 
 class TRuntimeTraceLogging {
 public:

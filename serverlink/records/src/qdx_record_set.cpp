@@ -370,4 +370,115 @@ bool TQDXRecordSet::decode(const TRecordView& r, const TDecodedSink& sink, const
     }
 }
 
+const void* TQDXRecordSet::ConfigurationObject(uint16_t code) const {
+    namespace qc = qdxcode;
+    switch (code) {
+    case qc::AgentDetails:
+        return &AgentDetails;
+    case qc::AgentSkills:
+        return &AgentSkillDetails;
+    case qc::QueueDetails:
+        return &QueueDetails;
+    case qc::QueueSkills:
+        return &QueueSkillDetails;
+    case qc::SkillDetails:
+        return &SkillDetails;
+    case qc::FilterItems:
+        return &FilterItemDetails;
+    case qc::ReasonCodes:
+        return &AgentNotReadyReason;
+    case qc::AgentOptions:
+        return &AgentOptions;
+    case qc::AgentForwarding:
+        return &AgentForwarding;
+    case qc::CLINumbers:
+        return &CLINumbers;
+    case qc::DDINumbers:
+        return &DDINumbers;
+    case qc::HuntDevices:
+        return &HuntDeviceDetails;
+    case qc::DefaultDetails:
+        return &DefaultDetails;
+    case qc::ContactDetails:
+        return &ContactDetails;
+    case qc::ContactNumbers:
+        return &ContactNumber;
+    case qc::ContactInformation:
+        return &ContactInformation;
+    case qc::PageGroup:
+        return &PageGroup;
+    case qc::DirectoryGroupDetails:
+        return &DirectoryGroupDetails;
+    case qc::DirectoryGroupNumber:
+        return &DirectoryGroupNumber;
+    case qc::DirectoryGroupAllocation:
+        return &DirectoryGroupAllocation;
+    case qc::QueueOverflowDetails:
+        return &QueueOverflowDetails;
+    case qc::BHBreakHeader:
+        return &BHBreak;
+    case qc::BHBreakItem:
+        return &BHBreakItem;
+    case qc::CompletionCodes:
+        return &CompletionCode;
+    case qc::CompletionGroup:
+        return &CompletionGroup;
+    case qc::CompletionGroupCodes:
+        return &CompletionGroupCode;
+    case qc::EnvironmentProperty:
+        return &EnvironmentProperty;
+    case qc::ResourceGroup:
+        return &ResourceGroup;
+    case qc::ResourceAccessGroup:
+        return &ResourceAccessGroup;
+    case qc::ResourceGroupAllocation:
+        return &ResourceGroupAllocation;
+    case qc::ResourceAccessInternal:
+        return &ResourceAccessInternal;
+    case qc::ContactProperty:
+        return &ContactProperty;
+    case qc::ContactItem:
+        return &ContactItem;
+    case qc::DirectoryRegion:
+        return &DirectoryRegion;
+    case qc::DirectoryBranch:
+        return &DirectoryBranch;
+    case qc::DirectoryDepartment:
+        return &DirectoryDepartment;
+    case qc::DirectoryBranchQueues:
+        return &DirectoryBranchQueues;
+    case qc::ExternalSourceDetails:
+        return &ExtSourceDetails;
+    case qc::ExternalSourceMappings:
+        return &ExtSourceMapping;
+    case qc::SkillTemplate:
+        return &SkillTemplate;
+    case qc::SkillTemplateItem:
+        return &SkillTemplateItem;
+    case qc::NotesKeyword:
+        return &NotesKeyword;
+    case qc::SpeedDials:
+        return &SpeedDials;
+    case qc::QueueMessageDetails:
+        return &QueueMessageDetails;
+    case qc::MessageGroup:
+        return &MessageGroup;
+    case qc::MessageGroupItem:
+        return &MessageGroupItem;
+    case qc::CalendarProfile:
+    case qc::CalendarProfile202:
+        return &EXCHProfileDetails;
+    case qc::CalendarMeeting:
+        return &EXCHMeetingDetails;
+    case qc::CalendarProfileMeetings:
+        return &EXCHProfileMeetingDetails;
+    case qc::PresenceStatus:
+        return &PresenceStatus;
+    case qc::ContactStatus:
+        return &ContactStatus;
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace serverlink

@@ -4,137 +4,9 @@
 
 #include "serverlink/records/qdx_requests.h"
 #include "serverlink/records/record_walk.h"
+#include "serverlink/trace_log.h"
 
 namespace serverlink {
-
-namespace {
-
-// Quoted fields joined by commas, as the trace and error lines are written.
-std::string fields(std::initializer_list<std::string> parts) {
-    std::string line;
-    for (const auto& p : parts) {
-        if (!line.empty())
-            line += ',';
-        line += '"';
-        line += p;
-        line += '"';
-    }
-    return line;
-}
-
-// The record object a configuration record refills.
-const void* configurationObject(const TQDXRecordSet& s, uint16_t code) {
-    namespace qc = qdxcode;
-    switch (code) {
-    case qc::AgentDetails:
-        return &s.AgentDetails;
-    case qc::AgentSkills:
-        return &s.AgentSkillDetails;
-    case qc::QueueDetails:
-        return &s.QueueDetails;
-    case qc::QueueSkills:
-        return &s.QueueSkillDetails;
-    case qc::SkillDetails:
-        return &s.SkillDetails;
-    case qc::FilterItems:
-        return &s.FilterItemDetails;
-    case qc::ReasonCodes:
-        return &s.AgentNotReadyReason;
-    case qc::AgentOptions:
-        return &s.AgentOptions;
-    case qc::AgentForwarding:
-        return &s.AgentForwarding;
-    case qc::CLINumbers:
-        return &s.CLINumbers;
-    case qc::DDINumbers:
-        return &s.DDINumbers;
-    case qc::HuntDevices:
-        return &s.HuntDeviceDetails;
-    case qc::DefaultDetails:
-        return &s.DefaultDetails;
-    case qc::ContactDetails:
-        return &s.ContactDetails;
-    case qc::ContactNumbers:
-        return &s.ContactNumber;
-    case qc::ContactInformation:
-        return &s.ContactInformation;
-    case qc::PageGroup:
-        return &s.PageGroup;
-    case qc::DirectoryGroupDetails:
-        return &s.DirectoryGroupDetails;
-    case qc::DirectoryGroupNumber:
-        return &s.DirectoryGroupNumber;
-    case qc::DirectoryGroupAllocation:
-        return &s.DirectoryGroupAllocation;
-    case qc::QueueOverflowDetails:
-        return &s.QueueOverflowDetails;
-    case qc::BHBreakHeader:
-        return &s.BHBreak;
-    case qc::BHBreakItem:
-        return &s.BHBreakItem;
-    case qc::CompletionCodes:
-        return &s.CompletionCode;
-    case qc::CompletionGroup:
-        return &s.CompletionGroup;
-    case qc::CompletionGroupCodes:
-        return &s.CompletionGroupCode;
-    case qc::EnvironmentProperty:
-        return &s.EnvironmentProperty;
-    case qc::ResourceGroup:
-        return &s.ResourceGroup;
-    case qc::ResourceAccessGroup:
-        return &s.ResourceAccessGroup;
-    case qc::ResourceGroupAllocation:
-        return &s.ResourceGroupAllocation;
-    case qc::ResourceAccessInternal:
-        return &s.ResourceAccessInternal;
-    case qc::ContactProperty:
-        return &s.ContactProperty;
-    case qc::ContactItem:
-        return &s.ContactItem;
-    case qc::DirectoryRegion:
-        return &s.DirectoryRegion;
-    case qc::DirectoryBranch:
-        return &s.DirectoryBranch;
-    case qc::DirectoryDepartment:
-        return &s.DirectoryDepartment;
-    case qc::DirectoryBranchQueues:
-        return &s.DirectoryBranchQueues;
-    case qc::ExternalSourceDetails:
-        return &s.ExtSourceDetails;
-    case qc::ExternalSourceMappings:
-        return &s.ExtSourceMapping;
-    case qc::SkillTemplate:
-        return &s.SkillTemplate;
-    case qc::SkillTemplateItem:
-        return &s.SkillTemplateItem;
-    case qc::NotesKeyword:
-        return &s.NotesKeyword;
-    case qc::SpeedDials:
-        return &s.SpeedDials;
-    case qc::QueueMessageDetails:
-        return &s.QueueMessageDetails;
-    case qc::MessageGroup:
-        return &s.MessageGroup;
-    case qc::MessageGroupItem:
-        return &s.MessageGroupItem;
-    case qc::CalendarProfile:
-    case qc::CalendarProfile202:
-        return &s.EXCHProfileDetails;
-    case qc::CalendarMeeting:
-        return &s.EXCHMeetingDetails;
-    case qc::CalendarProfileMeetings:
-        return &s.EXCHProfileMeetingDetails;
-    case qc::PresenceStatus:
-        return &s.PresenceStatus;
-    case qc::ContactStatus:
-        return &s.ContactStatus;
-    default:
-        return nullptr;
-    }
-}
-
-} // namespace
 
 TQDXVelMultiSession::TQDXVelMultiSession(platform::EventLoop* loop)
     : loop_(loop ? loop : platform::EventLoop::current()) {
@@ -163,7 +35,7 @@ int32_t TQDXVelMultiSession::Connect(int32_t addressType, const std::string& ser
     try {
         return client_->Connect(addressType, server, port);
     } catch (const std::exception& e) {
-        debug(fields({"VelMultiSession", "Connect", "Exception"}) + " " + e.what());
+        debug(TraceFields({"VelMultiSession", "Connect", "Exception"}) + " " + e.what());
         return 1;
     }
 }
@@ -174,7 +46,7 @@ int32_t TQDXVelMultiSession::Disconnect() {
     try {
         return client_->Disconnect();
     } catch (const std::exception& e) {
-        debug(fields({"VelMultiSession", "Disconnect", "Exception"}) + " " + e.what());
+        debug(TraceFields({"VelMultiSession", "Disconnect", "Exception"}) + " " + e.what());
         return 1;
     }
 }
@@ -189,7 +61,7 @@ int32_t TQDXVelMultiSession::SendRequest(const std::string& record, TPreconditio
     try {
         return client_->Send(record.data(), record.size()) ? kSent : kNotSent;
     } catch (const std::exception& e) {
-        error(fields({"SRQ:", std::string("E:") + e.what()}));
+        error(TraceFields({"SRQ:", std::string("E:") + e.what()}));
         return kNotSent;
     }
 }
@@ -206,7 +78,7 @@ int32_t TQDXVelMultiSession::sendBody(int32_t& invokeID, uint16_t code, const T&
         invokeID = id;
         return kSent;
     } catch (const std::exception& e) {
-        error(fields({"SRQ:", std::string("E:") + e.what()}));
+        error(TraceFields({"SRQ:", std::string("E:") + e.what()}));
         return kNotSent;
     }
 }
@@ -314,7 +186,7 @@ int32_t TQDXVelMultiSession::KeepAliveRequest(int32_t& keepAliveID) {
         keepAliveID = id;
         return kSent;
     } catch (const std::exception& e) {
-        error(fields({"SRQ:", std::string("E:") + e.what()}));
+        error(TraceFields({"SRQ:", std::string("E:") + e.what()}));
         return kNotSent;
     }
 }
@@ -347,13 +219,13 @@ void TQDXVelMultiSession::connectionInfo(TConnectionNotify info) {
         break;
     }
     raise(1);
-    error(fields({"CCIE:", "Info:" + std::to_string(static_cast<int>(info))}));
+    error(TraceFields({"CCIE:", "Info:" + std::to_string(static_cast<int>(info))}));
 }
 
 void TQDXVelMultiSession::clientError(TErrorEvent kind) {
-    const std::string line = fields({"VelMultiSession", "ClientErrorEvent", errorEventName(kind)});
+    const std::string line = TraceFields({"VelMultiSession", "ClientErrorEvent", errorEventName(kind)});
     debug(line);
-    error(fields({"CEE:"}) + ",\"Err:" + line + "\"");
+    error(TraceFields({"CEE:"}) + ",\"Err:" + line + "\"");
     if (kind == TErrorEvent::eeConnect) {
         serverPort_ = 0;
         reasonCode_ = 1;
@@ -394,7 +266,7 @@ void TQDXVelMultiSession::reset(bool full) {
 
 void TQDXVelMultiSession::ReceiveMessage(const char* data, size_t size) {
     if (onDebug_)
-        debug(fields({"VelMultisession", "ClientReceiveEvent", std::to_string(size)}));
+        debug(TraceFields({"VelMultisession", "ClientReceiveEvent", std::to_string(size)}));
     const TTraceSink trace = onDebug_ ? TTraceSink([this](const std::string& t) { debug(t); }) : TTraceSink();
     const std::string_view message(data, size);
     walkRecords(
@@ -405,8 +277,8 @@ void TQDXVelMultiSession::ReceiveMessage(const char* data, size_t size) {
                     view, [&](const TDecodedRecord& d) { announce(d); }, trace);
             } catch (const std::exception& e) {
                 // The rest of this message cannot be trusted; the walk drops it.
-                debug(fields({"VelMultisession", "ClientReceiveEvent", "Exception"}) + " " + e.what());
-                error(fields({"CRE:", std::string("E:") + e.what()}));
+                debug(TraceFields({"VelMultisession", "ClientReceiveEvent", "Exception"}) + " " + e.what());
+                error(TraceFields({"CRE:", std::string("E:") + e.what()}));
                 throw;
             }
         },
@@ -422,7 +294,7 @@ void TQDXVelMultiSession::announce(const TDecodedRecord& d) {
 
     if (d.Kind != 0) { // a configuration row, or the start or end of a download
         eventType_ = d.Kind;
-        eventObject_ = configurationObject(s, code);
+        eventObject_ = s.ConfigurationObject(code);
         raise(17);
         return;
     }
@@ -728,13 +600,13 @@ void TQDXVelMultiSession::announce(const TDecodedRecord& d) {
         const std::string kid = "KID:" + std::to_string(v.Header.InvokeID);
         if (v.Header.SubCode == kSubCodeRequest) {
             if (onDebug_)
-                debug(fields({"KeepAlive", "esRequest", kid}));
+                debug(TraceFields({"KeepAlive", "esRequest", kid}));
             const std::string reply = makeKeepAliveReply(v.Header);
             if (client_ && client_->Send(reply.data(), reply.size()))
                 ++keepAliveAnswered_;
         } else {
             if (onDebug_)
-                debug(fields({"KeepAlive", "esReply", kid}));
+                debug(TraceFields({"KeepAlive", "esReply", kid}));
             ++keepAliveReplies_;
             raise(256);
         }
@@ -752,10 +624,10 @@ void TQDXVelMultiSession::raise(int32_t event) {
         onClientEvent_(*this, event);
     } catch (const std::exception& e) {
         // The owner's fault must not take the link down with it.
-        debug(fields({"VelMultiSession", "OnQDXClientEvent", std::to_string(event), "Exception"}) + " " +
+        debug(TraceFields({"VelMultiSession", "OnQDXClientEvent", std::to_string(event), "Exception"}) + " " +
               e.what());
     } catch (...) {
-        debug(fields({"VelMultiSession", "OnQDXClientEvent", std::to_string(event), "Exception"}));
+        debug(TraceFields({"VelMultiSession", "OnQDXClientEvent", std::to_string(event), "Exception"}));
     }
 }
 

@@ -47,6 +47,9 @@ class TQDXRecordSet {
 public:
     explicit TQDXRecordSet(TCallDataFormat format = TCallDataFormat::Client21) : format_(format) {}
 
+    // The object that a configuration record of `code` refills, or nullptr for other codes.
+    const void* ConfigurationObject(uint16_t code) const;
+
     // Decodes `r` into its object and calls `sink` per row. Returns false when nothing was
     // announced: a sub-code the code does not expect, an empty counted record, a call object or
     // component that could not be read (traced). Throws TRecordError when the record's fields
