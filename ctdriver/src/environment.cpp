@@ -35,6 +35,12 @@ TVelTAPIEnvironment::TVelTAPIEnvironment() {
     properties.PrivateService1 = 0;
     properties.PrivateService2 = static_cast<int32_t>(0xFFFFFFFFu);
     g_current = this;
+#ifndef CTDRIVER_TAPI14
+    pending.steps.stuckCallDiagnostics = [](OnLineEventNode* e) {
+        if (TVelTAPIEnvironment* env = current())
+            env->LogTAPIError(e);
+    };
+#endif
     callStateHandler = [](uint32_t hCall, uint32_t state, uint32_t detail, uint32_t) {
         if (TVelTAPIEnvironment* env = current())
             env->ProcessCallState(hCall, state, detail);

@@ -90,6 +90,20 @@ public:
     void SetEnvironmentProperty(const CTEnvironmentProperty& p);
     CTEnvironmentProperty* GetEnvironmentProperty();
 
+    // ---- diagnostics
+    // Copies the provider's trace files into a new "PL<date><time>" folder of the data root and
+    // appends the entry's description to its "info.txt" (2.x build only).
+    void LogTAPIError(OnLineEventNode* entry);
+    // The call and line connection analysis, to the debug callback; always 0.
+    int32_t CTAPIConnStatus();
+    void LineConnStatusReport();
+
+    // ---- host requests and device configuration
+    int32_t CTAPIHostRequestDevice(const char* device, const char* parameters, int32_t size);
+    int32_t CTAPIHostRequestCall(int32_t callId, const char* device, const char* parameters, int32_t size);
+    int32_t CTAPIHRPlatformLogging(TAddrObjNode* address, TConnection* connection);
+    int32_t CTAPIDeviceConfiguration(const char* device);
+
     // ---- events to the host
     void CreateEnvironmentEvent(const TAddrObjNode* address, int32_t systemType, int32_t event,
                                 int32_t status);
@@ -223,6 +237,8 @@ private:
     int32_t asyncMaskSet_ = 0;
 };
 
+// The library's one message-waiting request body (message type 1, the lamp mode at offset 4).
+TDevSpecificRequest& messageWaitingRequest();
 // Gives an address its final name from its address text, its line's name and ids.
 void CTAPIValidateAddress(TAddrObjNode* address);
 // Copies the text between the first `open` and the next `close` of `source` into `dest`

@@ -35,6 +35,10 @@ TAddrObjNode* device(const char* name) {
 }
 
 } // namespace
+
+TDevSpecificRequest& messageWaitingRequest() {
+    return g_messageWaitingRequest;
+}
 } // namespace ctdriver
 
 using ctdriver::g_environment;
@@ -266,17 +270,18 @@ int32_t TTAPISetEnvironmentProperty(const void* record) {
 void* TTAPIGetEnvironmentProperty(void) {
     return guarded<void*>(nullptr, [] { return static_cast<void*>(g_environment.GetEnvironmentProperty()); });
 }
-int32_t TTAPIDeviceConfiguration(const char*) {
-    return notAvailable();
+int32_t TTAPIDeviceConfiguration(const char* device) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIDeviceConfiguration(device); });
 }
-int32_t TTAPIHostRequestDevice(const char*, const char*, int32_t) {
-    return notAvailable();
+int32_t TTAPIHostRequestDevice(const char* device, const char* parameters, int32_t size) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIHostRequestDevice(device, parameters, size); });
 }
-int32_t TTAPIHostRequestCall(int32_t, const char*, const char*, int32_t) {
-    return notAvailable();
+int32_t TTAPIHostRequestCall(int32_t callId, const char* device, const char* parameters, int32_t size) {
+    return guarded<int32_t>(
+        -1, [&] { return g_environment.CTAPIHostRequestCall(callId, device, parameters, size); });
 }
 int32_t TTAPIConnStatus(void) {
-    return guarded<int32_t>(-1, [] { return 0; });
+    return guarded<int32_t>(-1, [] { return g_environment.CTAPIConnStatus(); });
 }
 
 #ifndef CTDRIVER_TAPI14

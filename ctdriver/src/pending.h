@@ -114,6 +114,10 @@ public:
     int32_t RequestRuleByMode(uint32_t r);
 
     int Count() const { return entries_.Count(); }
+    // The entry at `index` in key order, or null.
+    OnLineEventNode* EntryAt(int index) const {
+        return index < 0 ? nullptr : static_cast<OnLineEventNode*>(entries_.ItemAt(static_cast<uint32_t>(index)));
+    }
     TProcessSteps steps;
 
 private:

@@ -11,9 +11,17 @@ namespace ctdriver::trace {
 
 namespace {
 
+int g_kept = 0;
+
 CTDebugCallback callback() {
     TVelTAPIEnvironment* env = TVelTAPIEnvironment::current();
     return env ? env->debugCallback : nullptr;
+}
+
+bool writes(int32_t level) {
+    if (kFullTrace || level >= kLevelError)
+        return true;
+    return level == kLevelTrace && g_kept > 0;
 }
 
 const char* orNull(const char* s) {
@@ -24,7 +32,7 @@ template <size_t Room> void formatted(const char* fmt, ...) __attribute__((forma
 
 template <size_t Room> void formatted(const char* fmt, ...) {
     CTDebugCallback cb = callback();
-    if (!cb)
+    if (!cb || !writes(kLevelTrace))
         return;
     char buffer[Room + 1];
     va_list args;
@@ -45,11 +53,21 @@ std::string varText(const LINECALLINFO* info, uint32_t size, uint32_t offset) {
 
 } // namespace
 
+Kept::Kept() {
+    ++g_kept;
+}
+
+Kept::~Kept() {
+    --g_kept;
+}
+
 bool enabled() {
-    return callback() != nullptr;
+    return callback() != nullptr && writes(kLevelTrace);
 }
 
 void send(int32_t level, const char* text) {
+    if (!writes(level))
+        return;
     if (CTDebugCallback cb = callback())
         cb(level, orNull(text));
 }

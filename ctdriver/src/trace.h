@@ -11,6 +11,23 @@ namespace ctdriver::trace {
 
 enum { kLevelEvent = 2, kLevelTrace = 3, kLevelError = 4 };
 
+// The 1.4 build sends no event summaries (level 2) and only the trace lines (level 3) written
+// while a Kept lives; exceptions and errors (level 4) go out in both builds.
+#ifdef CTDRIVER_TAPI14
+inline constexpr bool kFullTrace = false;
+#else
+inline constexpr bool kFullTrace = true;
+#endif
+class Kept {
+public:
+    Kept();
+    ~Kept();
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+};
+
+// True when a level-3 line would reach the host now.
+
 bool enabled();
 void send(int32_t level, const char* text);
 void text(const char* text);

@@ -97,6 +97,8 @@ public:
     uint32_t drop(HCALL call);
     uint32_t deallocate(HCALL call);
     uint32_t devSpecific(HLINE line, uint32_t address, HCALL call, const void* params, uint32_t size);
+    // The provider's configuration dialog of a line device: closed at once with OK.
+    uint32_t configDialog(uint32_t device, const char* deviceClass);
 
 private:
     struct Line {

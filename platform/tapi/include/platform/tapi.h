@@ -483,6 +483,7 @@ TAPISIM_API uint32_t lineDrop(HCALL hCall, const char* lpsUserUserInfo, uint32_t
 TAPISIM_API uint32_t lineDeallocateCall(HCALL hCall);
 TAPISIM_API uint32_t lineDevSpecific(HLINE hLine, uint32_t dwAddressID, HCALL hCall, void* lpParams,
                                      uint32_t dwSize);
+TAPISIM_API uint32_t lineConfigDialogA(uint32_t dwDeviceID, void* hwndOwner, const char* lpszDeviceClass);
 
 // ---- pointer types for binding by name
 typedef uint32_t (*PFN_lineInitializeExA)(HLINEAPP*, void*, LINECALLBACK, const char*, uint32_t*, uint32_t*,
