@@ -13,7 +13,6 @@ namespace ctdriver {
 
 namespace {
 
-constexpr uint32_t kCallInfoFirstGuess = 1074;
 constexpr uint32_t kStatesOffered = LINECALLSTATE_OFFERING | LINECALLSTATE_ACCEPTED;
 constexpr uint32_t kStatesRingingOut = LINECALLSTATE_RINGBACK | LINECALLSTATE_BUSY | LINECALLSTATE_PROCEEDING;
 constexpr uint32_t kStatesPlacing = kStatesRingingOut | LINECALLSTATE_DIALTONE | LINECALLSTATE_DIALING;

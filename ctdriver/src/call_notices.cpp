@@ -71,6 +71,8 @@ int32_t TVelTAPIEnvironment::ReceptionStartProcessing(TAddrObjNode* a, uintptr_t
 
 int32_t TVelTAPIEnvironment::ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p1, uintptr_t p2,
                                                    uintptr_t p3) {
+    if constexpr (kTapi14)
+        return ProcessDeviceSpecific14(hDevice, p1);
     LINECALLINFO* info = nullptr;
     struct Release {
         LINECALLINFO*& i;

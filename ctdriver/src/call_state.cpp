@@ -124,8 +124,12 @@ int32_t TVelTAPIEnvironment::ProcessCallState(uint32_t hCall, uint32_t state, ui
             break;
         case LINECALLSTATE_ACCEPTED:
             named("LINECALLSTATE_ACCEPTED");
+#ifdef CTDRIVER_TAPI14
+            ProcessLineCallStateAccepted(hCall, info, line, address);
+#else
             if (!address->connections.findByCallHandle(hCall))
                 ProcessLineCallStateOffering(hCall, info, line, address);
+#endif
             break;
         case LINECALLSTATE_DIALTONE:
             ProcessLineCallStateDialTone(hCall, info, line, address);
@@ -288,8 +292,8 @@ void TVelTAPIEnvironment::ProcessLineCallStateSpecialInfo(uint32_t hCall, LINECA
     })
 }
 
-void TVelTAPIEnvironment::ProcessLineCallStateOffering(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
-                                                       TAddrObjNode* address) {
+void TVelTAPIEnvironment::ProcessLineCallStateOffering(uint32_t hCall, LINECALLINFO* info,
+                                                       [[maybe_unused]] TLineObjNode* line, TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_OFFERING", hCall);
     if (address->caps.dwAddrCapFlags & LINEADDRCAPFLAGS_ACCEPTTOALERT) {
         tapi::lineSetCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER);
@@ -298,8 +302,12 @@ void TVelTAPIEnvironment::ProcessLineCallStateOffering(uint32_t hCall, LINECALLI
     CALL_STATE_FRAME("ProcessLineCallStateOffering", 4, {
         if (call->parties[pCallee].type != -1)
             ownParty(call->parties[pCallee], address->name);
+#ifdef CTDRIVER_TAPI14
+        line->deviceCallState = 4;
+#else
         ownParty(call->parties[pDDI], address->name);
         ownParty(call->parties[pOriginalDDI], address->name);
+#endif
         ChangeCallState(address, call, 8);
         address->deviceCallState = 4;
         TMarriageRecord& m = address->marriage;
@@ -311,7 +319,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateOffering(uint32_t hCall, LINECALLI
                 trace::dec("LINECALLSTATE_OFFERING - REDIRECTION MARRYING PROCESSING", m.callId);
                 call->pendingCause = 28;
                 married = true;
-            } else if ((m.text2[0] && callerIs(info, m.text2)) || info->dwCallID != 0) {
+            } else if (!kTapi14 && ((m.text2[0] && callerIs(info, m.text2)) || info->dwCallID != 0)) {
                 trace::dec("LINECALLSTATE_OFFERING - TRANSFER MARRYING PROCESSING", m.callId);
                 call->pendingCause = 32;
                 copyName(call->parties[pCLI].number, m.text1);
@@ -340,10 +348,11 @@ void TVelTAPIEnvironment::ProcessLineCallStateOffering(uint32_t hCall, LINECALLI
                 call->pendingCause = 27, CopyRedirectingID(info, call->parties[pIDevice]);
             else if (r & LINECALLREASON_TRANSFER)
                 call->pendingCause = 32, CopyRedirectingID(info, call->parties[pIDevice]);
-            else if (r & LINECALLREASON_CAMPEDON)
+            else if ((r & LINECALLREASON_CAMPEDON) && !kTapi14)
                 call->pendingCause = 12;
         }
-        if (prev.differs(4))
+        // The 1.4 build reports the call when it is accepted.
+        if (prev.differs(4) && !kTapi14)
             CreateLineEvent(address, call, kNormalState, DEVT_RINGINGIN, 0);
     })
 }
@@ -378,6 +387,8 @@ static void conferenceFlags(TConnection* c, const LINECALLINFO* info) {
 void TVelTAPIEnvironment::ProcessLineCallStateConnected(uint32_t hCall, LINECALLINFO* info,
                                                         TLineObjNode* line, TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_CONNECTED", hCall);
+    if constexpr (kTapi14)
+        return ProcessLineCallStateConnected14(hCall, info, line, address);
     try {
         Previous prev = previousOf(address, hCall);
         TCallObj* call = prev.call;
@@ -412,9 +423,11 @@ void TVelTAPIEnvironment::ProcessLineCallStateConnected(uint32_t hCall, LINECALL
     }
 }
 
-void TVelTAPIEnvironment::ProcessLineCallStateOnHold(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
-                                                     TAddrObjNode* address) {
+void TVelTAPIEnvironment::ProcessLineCallStateOnHold(uint32_t hCall, LINECALLINFO* info,
+                                                     [[maybe_unused]] TLineObjNode* line, TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_ONHOLD", hCall);
+    if constexpr (kTapi14)
+        return ProcessLineCallStateOnHold14(hCall, info, line, address);
     try {
         Previous prev = previousOf(address, hCall);
         TCallObj* call = prev.call;
@@ -452,13 +465,15 @@ void TVelTAPIEnvironment::ProcessLineCallStateConferenced(uint32_t hCall, LINECA
     CALL_STATE_FRAME("ProcessLineCallStateConferenced", 16, {
         ChangeCallState(address, call, 16);
         address->deviceCallState = 16;
+        if (kTapi14)
+            line->deviceCallState = 16;
         call->pendingCause = 38;
-        if ((line->extVersion & 0x0FFFFFFF) < 0x20001 ||
+        if (kTapi14 || (line->extVersion & 0x0FFFFFFF) < 0x20001 ||
             (properties.PrivateService1 & kReportConnectedAtOnce) || address->mediaStreamState == 3)
             CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 38);
         TConnection* c0 = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
         AddCallConnection(call, address, hCall, c0);
-        if (c0)
+        if (c0 && !kTapi14)
             c0->conferenceFlags |= kConferencedFlag;
         return;
     })

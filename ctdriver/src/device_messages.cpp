@@ -16,7 +16,6 @@ namespace {
 constexpr int32_t kNormalState = 102;
 constexpr int32_t DEVT_ONHOOK = 1;
 constexpr int32_t DEVT_MSGWAITINGIND = 28;
-constexpr uint32_t kDevStatusFirstGuess = 838;
 
 } // namespace
 
@@ -130,6 +129,10 @@ uint32_t TVelTAPIEnvironment::CTAPIProcessLineInitialize(uint32_t deviceId, TLin
             CreateEnvironmentEvent(old, SEVT_DEVICE, EEVT_DELETED, EEVT_DELETED);
         } else {
             traceAddress("LINE-INITIALIZE - New", a);
+        }
+        if (kTapi14) {
+            trace::Kept kept;
+            trace::str("LINE-CREATE - New Address", a->name);
         }
         CreateEnvironmentEvent(a, SEVT_DEVICE, EEVT_CREATED, EEVT_CREATED);
     }
@@ -297,8 +300,11 @@ void TVelTAPIEnvironment::ProcessLineDeviceState(uint32_t hLine, uint32_t states
         if (line->inService != 0) {
             line->inService = 0;
             for (TAddrObjNode* a = line->addresses.first(); a; a = TAddrList::nextOf(a)) {
-                a->mediaStreamState = 0;
-                CTAPIDeallocateCalls(a);
+                // The 1.4 build gives calls back only when the line closes or monitoring stops.
+                if (!kTapi14) {
+                    a->mediaStreamState = 0;
+                    CTAPIDeallocateCalls(a);
+                }
                 if (a->monitored)
                     CreateEnvironmentEvent(a, SEVT_DEVICE, EEVT_OUTOFSERVICE, EEVT_OUTOFSERVICE);
             }
@@ -306,7 +312,9 @@ void TVelTAPIEnvironment::ProcessLineDeviceState(uint32_t hLine, uint32_t states
     }
     int32_t target = -1, state = 0;
     const char* text = nullptr;
-    if (states & LINEDEVSTATE_MSGWAITON) {
+    if (kTapi14) {
+        // No message waiting in the 1.4 build.
+    } else if (states & LINEDEVSTATE_MSGWAITON) {
         trace::text("LINEDEVSTATE_MSGWAITON");
         target = 1, state = 1, text = "LINEDEVSTATE_MSGWAITON - ASSIGN";
     } else if (states & LINEDEVSTATE_MSGWAITOFF) {

@@ -135,8 +135,16 @@ void DeriveAddressServices(TAddrObjNode* a) {
     s[38] = st(LINECALLSTATE_OFFERING);
     s[39] = st(LINECALLSTATE_RINGBACK);
     s[43] = s[45] = (c.dwAddrCapFlags & LINEADDRCAPFLAGS_FWDSTATUSVALID) ? 1 : 0;
-    s[44] = af(LINEADDRFEATURE_FORWARDDND | LINEADDRFEATURE_FORWARD);
-    s[46] = af(LINEADDRFEATURE_FORWARDFWD | LINEADDRFEATURE_FORWARD);
+    if (kTapi14) {
+        // The 1.4 address features have no forwarding bits: the forward modes tell.
+        s[44] = fw(LINEFORWARDMODE_UNCOND | LINEFORWARDMODE_UNCONDINTERNAL | LINEFORWARDMODE_UNCONDEXTERNAL);
+        s[46] = fw(LINEFORWARDMODE_UNCOND | LINEFORWARDMODE_UNCONDINTERNAL | LINEFORWARDMODE_UNCONDEXTERNAL |
+                   LINEFORWARDMODE_BUSY | LINEFORWARDMODE_BUSYINTERNAL | LINEFORWARDMODE_BUSYEXTERNAL |
+                   LINEFORWARDMODE_NOANSW | LINEFORWARDMODE_NOANSWINTERNAL | LINEFORWARDMODE_NOANSWEXTERNAL);
+    } else {
+        s[44] = af(LINEADDRFEATURE_FORWARDDND | LINEADDRFEATURE_FORWARD);
+        s[46] = af(LINEADDRFEATURE_FORWARDFWD | LINEADDRFEATURE_FORWARD);
+    }
     s[47] = fw(LINEFORWARDMODE_UNCOND | LINEFORWARDMODE_UNCONDINTERNAL | LINEFORWARDMODE_UNCONDEXTERNAL);
     s[48] = fw(LINEFORWARDMODE_BUSY);
     s[49] = fw(LINEFORWARDMODE_NOANSW);
@@ -223,17 +231,19 @@ void StoreAddressCaps(TAddrObjNode* address, const LINEADDRESSCAPS* caps) {
     c.dwCallCompletionConds = caps->dwCallCompletionConds;
     c.dwCallCompletionModes = caps->dwCallCompletionModes;
     c.dwAddressFeatures = caps->dwAddressFeatures;
-    c.dwCallFeatures2 = caps->dwCallFeatures2;
-    c.dwAvailableMediaModes = caps->dwAvailableMediaModes;
+    // Fields of the 2.x structure only.
+    c.dwCallFeatures2 = kTapi14 ? 0 : caps->dwCallFeatures2;
+    c.dwAvailableMediaModes = kTapi14 ? 0 : caps->dwAvailableMediaModes;
     c.dwMaxNumActiveCalls = caps->dwMaxNumActiveCalls;
     c.dwMaxNumOnHoldCalls = caps->dwMaxNumOnHoldCalls;
     c.dwMaxNumOnHoldPendingCalls = caps->dwMaxNumOnHoldPendingCalls;
     c.dwMaxNumConference = caps->dwMaxNumConference;
     c.dwMaxNumTransConf = caps->dwMaxNumTransConf;
     c.dwRemoveFromConfCaps = caps->dwRemoveFromConfCaps;
-    c.dwMaxNoAnswerTimeout = caps->dwMaxNoAnswerTimeout;
-    // Voice lines and route points accept offered calls before they alert.
-    if (((line->caps.dwMediaModes & LINEMEDIAMODE_AUTOMATEDVOICE) ||
+    c.dwMaxNoAnswerTimeout = kTapi14 ? 0 : caps->dwMaxNoAnswerTimeout;
+    // Voice lines and route points accept offered calls before they alert (the 1.4 build takes
+    // the flags as the provider reports them).
+    if (!kTapi14 && ((line->caps.dwMediaModes & LINEMEDIAMODE_AUTOMATEDVOICE) ||
          (c.dwAddrCapFlags & LINEADDRCAPFLAGS_ROUTEPOINT)) &&
         !(c.dwAddrCapFlags & LINEADDRCAPFLAGS_ACCEPTTOALERT))
         c.dwAddrCapFlags |= LINEADDRCAPFLAGS_ACCEPTTOALERT;
@@ -254,13 +264,16 @@ uint32_t TVelTAPIEnvironment::DiscoverLine(uint32_t d) {
         return 0;
     }
     std::memcpy(line->extensionId, &ext, sizeof line->extensionId);
-    r = tapi::lineNegotiateExtVersion(usageHandle, d, line->apiVersion, 0, kHighestExtVersion,
-                                      &line->extVersion);
-    if (r != 0) {
-        trace::hex("lineNegotiateExtVersion [FAILURE]", r);
-        line->extVersion = 0;
+    // The 1.4 build knows no extensions: every line keeps version 0.
+    if (!kTapi14) {
+        r = tapi::lineNegotiateExtVersion(usageHandle, d, line->apiVersion, 0, kHighestExtVersion,
+                                          &line->extVersion);
+        if (r != 0) {
+            trace::hex("lineNegotiateExtVersion [FAILURE]", r);
+            line->extVersion = 0;
+        }
+        trace::hex("lineNegotiateExtVersion", line->extVersion);
     }
-    trace::hex("lineNegotiateExtVersion", line->extVersion);
 
     CapsBuffer<LINEDEVCAPS> buffer;
     if (!buffer.allocate(kDevCapsFirstGuess)) {
@@ -395,7 +408,8 @@ uint32_t TVelTAPIEnvironment::discoverAddress(TLineObjNode* line, uint32_t a) {
         TraceCapabilities(address);
     }
 
-    if (auto* old = lines.addressByName(address->name)) {
+    // The 1.4 build enters every address under its name, without the chain of duplicates.
+    if (auto* old = kTapi14 ? nullptr : lines.addressByName(address->name)) {
         lines.addressNames.RemoveEntry(old->name, old);
         address->olderDuplicate = old;
         old->newerDuplicate = address;

@@ -34,7 +34,8 @@ void TVelTAPIEnvironment::LineCallBackProc(uint32_t hDevice, uint32_t message, u
 void TVelTAPIEnvironment::dispatch(uint32_t hDevice, uint32_t message, uintptr_t instance, uintptr_t p1,
                                    uintptr_t p2, uintptr_t p3) {
     // Messages the driver does not process are not even traced.
-    const bool listed = message <= LINE_REPLY || message == LINE_CREATE || message == LINE_REMOVE;
+    // The 1.4 build keeps a removed line until logout.
+    const bool listed = message <= LINE_REPLY || message == LINE_CREATE || (message == LINE_REMOVE && !kTapi14);
     if (!listed)
         return;
     if (debugCallback) {
@@ -146,10 +147,12 @@ void TVelTAPIEnvironment::CTAPIProcessLineAddressState(uint32_t hLine, uint32_t 
 
 void TVelTAPIEnvironment::CTAPIProcessLineReply(uintptr_t instance, uint32_t requestId, uint32_t result) {
     try {
-        if (result == 0)
+        if (result == 0) {
             trace::hex("LINE_REPLY [SUCCESS]", requestId);
-        else
+        } else {
+            trace::Kept kept;
             trace::hh("LINE_REPLY [FAILURE]", "Invoke", requestId, "Status", result);
+        }
         if (OnLineEventNode* e = pending.FindInvokeID(requestId))
             pending.SetOnlineEventState(e, result);
     } catch (...) {

@@ -107,6 +107,7 @@ void TVelTAPIEnvironment::pumpAndSleep(uint64_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+#ifndef CTDRIVER_TAPI14
 uint32_t TVelTAPIEnvironment::initializeSession() {
     uint32_t size = sizeof(LINEINITIALIZEEXPARAMS);
     auto* params = static_cast<LINEINITIALIZEEXPARAMS*>(std::calloc(1, size));
@@ -168,6 +169,7 @@ uint32_t TVelTAPIEnvironment::initializeSession() {
         return 0;
     }
 }
+#endif
 
 int64_t TVelTAPIEnvironment::CTAPILoginServer() {
     try {
@@ -369,7 +371,7 @@ void TVelTAPIEnvironment::CreateEnvironmentEvent(const TAddrObjNode* address, in
         char text[200];
         std::snprintf(text, sizeof text, "ENV - D:%s, P:%ld, E:%ld, S:%ld", record.D,
                       static_cast<long>(record.P), static_cast<long>(record.E), static_cast<long>(record.S));
-        debugCallback(trace::kLevelEvent, text);
+        trace::send(trace::kLevelEvent, text);
     }
     cb(&record);
 }

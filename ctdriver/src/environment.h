@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "build_config.h"
 #include "ctdriver/ctdriver_api.h"
 #include "objects.h"
 #include "pending.h"
@@ -25,8 +26,6 @@ constexpr uint32_t kDriverApiVersion = 0x00020000;
 constexpr uint32_t kLowestLineVersion = 0x00010003;
 constexpr uint32_t kHighestLineVersion = 0x00020001;
 constexpr uint32_t kHighestExtVersion = 0x80000000;
-constexpr uint32_t kDevCapsFirstGuess = 1002;
-constexpr uint32_t kAddressCapsFirstGuess = 978;
 constexpr uint64_t kReinitRetryPeriodMs = 20000;
 constexpr uint64_t kReinitSleepMs = 100;
 
@@ -190,6 +189,15 @@ public:
     int32_t ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p1, uintptr_t p2, uintptr_t p3);
     int32_t TransmissionStartProcessing(TAddrObjNode* address, uintptr_t p1, uintptr_t p2, uintptr_t p3);
     int32_t ReceptionStartProcessing(TAddrObjNode* address, uintptr_t p1, uintptr_t p2, uintptr_t p3);
+    // ---- the 1.4 build's own call states and provider notices
+    void ConnectedCause14(TCallObj* call, const LINECALLINFO* info, bool reminder);
+    void ProcessLineCallStateAccepted(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                      TAddrObjNode* address);
+    void ProcessLineCallStateConnected14(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                         TAddrObjNode* address);
+    void ProcessLineCallStateOnHold14(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
+                                      TAddrObjNode* address);
+    int32_t ProcessDeviceSpecific14(uint32_t hDevice, uintptr_t p1);
     // ---- call information changes
     // Fills what arrives empty of the call information, address, call and connection of
     // `hCall`; 1 when all were found.

@@ -2,6 +2,8 @@
 // keeps the code of any exception and answers -1 (0 for the truth-value and pointer exports).
 #include "ctdriver/ctdriver_api.h"
 
+#include <cstring>
+
 #include "environment.h"
 
 namespace ctdriver {
@@ -15,6 +17,11 @@ TDevSpecificRequest g_messageWaitingRequest{1, 8};
 
 // The environment services record handed out by TTAPIGetEnvironmentServices.
 uint16_t g_environmentServices[9] = {};
+
+#ifdef CTDRIVER_TAPI14
+// The copy of the properties handed out by TTAPIGetEnvironmentProperty.
+CTEnvironmentProperty14 g_properties14 = {};
+#endif
 
 template <typename R, typename F> R guarded(R failure, F&& body) {
     try {
@@ -263,12 +270,27 @@ int32_t TTAPISetEnvironmentProperty(const void* record) {
     return guarded<int32_t>(-1, [&] {
         if (!record)
             return static_cast<int32_t>(ACTE_INVALIDPARAM);
+#ifdef CTDRIVER_TAPI14
+        // The host's record has the first seven fields only.
+        CTEnvironmentProperty p = g_environment.properties;
+        std::memcpy(&p, record, sizeof(CTEnvironmentProperty14));
+        g_environment.SetEnvironmentProperty(p);
+#else
         g_environment.SetEnvironmentProperty(*static_cast<const CTEnvironmentProperty*>(record));
+#endif
         return 0;
     });
 }
 void* TTAPIGetEnvironmentProperty(void) {
+#ifdef CTDRIVER_TAPI14
+    return guarded<void*>(nullptr, [] {
+        std::memcpy(&ctdriver::g_properties14, g_environment.GetEnvironmentProperty(),
+                    sizeof ctdriver::g_properties14);
+        return static_cast<void*>(&ctdriver::g_properties14);
+    });
+#else
     return guarded<void*>(nullptr, [] { return static_cast<void*>(g_environment.GetEnvironmentProperty()); });
+#endif
 }
 int32_t TTAPIDeviceConfiguration(const char* device) {
     return guarded<int32_t>(-1, [&] { return g_environment.CTAPIDeviceConfiguration(device); });

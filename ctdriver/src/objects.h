@@ -32,6 +32,7 @@ struct TConnection {
     int32_t state = -1;
     int32_t merged = 0;
     int32_t conferenceFlags = 0;
+    int32_t mediaStreams = 0; // 1.4 build: 0x1 transmission, 0x2 reception started
     TAddrObjNode* address = nullptr;
     TCallObj* call = nullptr;
 };

@@ -42,6 +42,23 @@ void keepForever([[maybe_unused]] platform::DynamicLibrary* library) {
 #endif
 }
 
+// The name a function is bound under in this build, or null when the build has no such function.
+const char* symbolOf(Function f, const char* name) {
+#ifdef CTDRIVER_TAPI14
+    static std::string names[kFunctionCount];
+    if (f == f_lineInitializeExA || f == f_lineNegotiateExtVersion)
+        return nullptr;
+    if (names[f].empty()) {
+        names[f] = name;
+        if (names[f].back() == 'A')
+            names[f].pop_back();
+    }
+    return names[f].c_str();
+#else
+    return f == f_lineInitialize ? nullptr : name;
+#endif
+}
+
 void* bind(Function f, const char* name) {
     Binding& b = binding();
     if (b.slots[f] == Slot::Bound)
@@ -63,7 +80,8 @@ void* bind(Function f, const char* name) {
             b.module = Module::Failed;
         }
     }
-    void* address = b.module == Module::Loaded ? b.library->symbol(name) : nullptr;
+    const char* symbol = symbolOf(f, name);
+    void* address = b.module == Module::Loaded && symbol ? b.library->symbol(symbol) : nullptr;
     b.slots[f] = address ? Slot::Bound : Slot::Unavailable;
     b.addresses[f] = address;
     return address;

@@ -4,6 +4,10 @@
 //
 // The library is $CALLPLEXA_TAPI_LIBRARY when set, else libtapisim.so in the installation's
 // library folder. It is looked for once in the life of the driver and never unloaded.
+//
+// The 1.4 build binds the 1.4 function set: the names without the "A" suffix, lineInitialize
+// instead of lineInitializeExA, and no lineNegotiateExtVersion; the 2.x build never binds
+// lineInitialize.
 // Driver thread only.
 #pragma once
 
@@ -58,6 +62,9 @@ namespace ctdriver {
       (hLine, addressId, hCall, select, id, deviceClass))                                                    \
     X(lineGetLineDevStatus, (HLINE hLine, LINEDEVSTATUS * status), (hLine, status))                          \
     X(lineHold, (HCALL hCall), (hCall))                                                                      \
+    X(lineInitialize,                                                                                        \
+      (HLINEAPP * hApp, void* instance, LINECALLBACK callback, const char* name, uint32_t* numDevs),         \
+      (hApp, instance, callback, name, numDevs))                                                             \
     X(lineInitializeExA,                                                                                     \
       (HLINEAPP * hApp, void* instance, LINECALLBACK callback, const char* name, uint32_t* numDevs,          \
        uint32_t* apiVersion, LINEINITIALIZEEXPARAMS* params),                                                \

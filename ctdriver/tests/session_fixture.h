@@ -27,8 +27,7 @@ protected:
         setenv("CALLPLEXA_ROOT", root.c_str(), 1);
         tapisim_reset();
         g_received.clear();
-        const char* addresses[] = {"1000"};
-        ASSERT_GE(tapisim_add_line("Phone [SN1]", "Simulated Switch", addresses, 1, 0), 0);
+        addLines();
         env.SetApplicationName("session test");
         ASSERT_EQ(env.CTAPILoginServer(), 0);
         registerAll(env);
@@ -41,6 +40,11 @@ protected:
         env.lines.LineHandles.Insert(hLine, line);
         address = line->addresses.first();
         address->monitored = 1;
+    }
+    // The switch's lines before the login; the first line's first address is "1000".
+    virtual void addLines() {
+        const char* addresses[] = {"1000"};
+        ASSERT_GE(tapisim_add_line("Phone [SN1]", "Simulated Switch", addresses, 1, 0), 0);
     }
     void TearDown() override {
         env.CTAPILogoutServer();

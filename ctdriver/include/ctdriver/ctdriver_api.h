@@ -111,12 +111,24 @@ typedef struct CTEnvironmentProperty {
     int32_t PrivateService2;
 } CTEnvironmentProperty;
 
+// The environment property record of the 1.4 build: the first seven fields of the above.
+typedef struct CTEnvironmentProperty14 {
+    int32_t Mode;
+    int32_t TrunkDigits;
+    int32_t TrunkPrefix;
+    int32_t FwdNoans;
+    int32_t BlindTransferType;
+    int32_t ConsultationTransferType;
+    int32_t AsyncConfirmationMask;
+} CTEnvironmentProperty14;
+
 #ifdef __cplusplus
 static_assert(sizeof(CTLineEventRecord) == 596, "line-event record layout");
 static_assert(sizeof(CTEnvironmentRecord) == 140, "environment record layout");
 static_assert(sizeof(CTConfirmationRecord) == 12, "confirmation record layout");
 static_assert(sizeof(CTMediaRecord) == 116, "media record layout");
 static_assert(sizeof(CTEnvironmentProperty) == 36, "environment property record layout");
+static_assert(sizeof(CTEnvironmentProperty14) == 28, "1.4 environment property record layout");
 #endif
 
 // ---- callbacks

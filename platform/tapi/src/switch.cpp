@@ -366,7 +366,9 @@ void Switch::logRequest(const char* function, const std::string& args) {
     void* context;
     {
         std::lock_guard lock(mutex_);
-        log_.push_back(args.empty() ? std::string(function) : std::string(function) + " " + args);
+        // A request through a 1.4 entry point is logged under that name.
+        const std::string name = entryName_ ? entryName_ : function;
+        log_.push_back(args.empty() ? name : name + " " + args);
         if (log_.size() > kMaxLogLines)
             log_.pop_front();
         hook = hook_;
@@ -514,12 +516,12 @@ uint32_t Switch::startRequest(const char* function, HLINEAPP app, std::function<
 // ---------------------------------------------------------------- line API
 
 uint32_t Switch::initialize(HLINEAPP* app, LINECALLBACK callback, const char* name, uint32_t* numDevs,
-                            uint32_t* apiVersion, LINEINITIALIZEEXPARAMS* params) {
-    logRequest("lineInitializeExA", format("app=%s version=0x%X options=0x%X size=%u", quoted(name).c_str(),
-                                           apiVersion ? *apiVersion : 0, params ? params->dwOptions : 0,
-                                           params ? params->dwTotalSize : 0));
+                            uint32_t* apiVersion, LINEINITIALIZEEXPARAMS* params, const char* function) {
+    logRequest(function, format("app=%s version=0x%X options=0x%X size=%u", quoted(name).c_str(),
+                                apiVersion ? *apiVersion : 0, params ? params->dwOptions : 0,
+                                params ? params->dwTotalSize : 0));
     std::lock_guard lock(mutex_);
-    if (auto e = injected("lineInitializeExA", -1, -1)) {
+    if (auto e = injected(function, -1, -1)) {
         if (*e == LINEERR_STRUCTURETOOSMALL && params)
             params->dwNeededSize = sizeof(LINEINITIALIZEEXPARAMS) + 8;
         return *e;

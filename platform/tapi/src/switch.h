@@ -73,8 +73,10 @@ public:
     void setWaveBinder(tapisim_wave_binder binder, void* context);
 
     // ---- line API (the extern "C" functions forward here)
+    // `function` is the entry point called (logged, and named by failure rules).
     uint32_t initialize(HLINEAPP* app, LINECALLBACK callback, const char* name, uint32_t* numDevs,
-                        uint32_t* apiVersion, LINEINITIALIZEEXPARAMS* params);
+                        uint32_t* apiVersion, LINEINITIALIZEEXPARAMS* params,
+                        const char* function = "lineInitializeExA");
     uint32_t shutdown(HLINEAPP app);
     uint32_t negotiateApi(HLINEAPP app, uint32_t device, uint32_t low, uint32_t high, uint32_t* version,
                           LINEEXTENSIONID* ext);
@@ -97,6 +99,8 @@ public:
     uint32_t drop(HCALL call);
     uint32_t deallocate(HCALL call);
     uint32_t devSpecific(HLINE line, uint32_t address, HCALL call, const void* params, uint32_t size);
+    // Accepts an offered call on its end: the end goes to LINECALLSTATE_ACCEPTED.
+    uint32_t accept(HCALL call);
     // The provider's configuration dialog of a line device: closed at once with OK.
     uint32_t configDialog(uint32_t device, const char* deviceClass);
 
@@ -153,6 +157,23 @@ private:
     };
     // Logs a request and runs the request hook; called before the lock is taken.
     void logRequest(const char* function, const std::string& args);
+
+public:
+    // While one lives, this thread's requests are logged under the entry point `name` (a 1.4
+    // name of a 2.x function); failure and reply rules still name the 2.x function.
+    class Entry {
+    public:
+        explicit Entry(const char* name) : previous_(entryName_) { entryName_ = name; }
+        ~Entry() { entryName_ = previous_; }
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+
+    private:
+        const char* previous_;
+    };
+
+private:
+    static thread_local const char* entryName_;
     std::optional<uint32_t> injected(const char* function, int64_t device, int64_t address);
     const Line* findLine(uint32_t deviceId) const;
     App* findApp(HLINEAPP app);

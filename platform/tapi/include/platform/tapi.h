@@ -483,7 +483,25 @@ TAPISIM_API uint32_t lineDrop(HCALL hCall, const char* lpsUserUserInfo, uint32_t
 TAPISIM_API uint32_t lineDeallocateCall(HCALL hCall);
 TAPISIM_API uint32_t lineDevSpecific(HLINE hLine, uint32_t dwAddressID, HCALL hCall, void* lpParams,
                                      uint32_t dwSize);
+TAPISIM_API uint32_t lineAccept(HCALL hCall, const char* lpsUserUserInfo, uint32_t dwSize);
 TAPISIM_API uint32_t lineConfigDialogA(uint32_t dwDeviceID, void* hwndOwner, const char* lpszDeviceClass);
+
+// ---- the 1.4 entry points (the same functions under their 1.4 names)
+TAPISIM_API uint32_t lineInitialize(HLINEAPP* lphLineApp, void* hInstance, LINECALLBACK lpfnCallback,
+                                    const char* lpszAppName, uint32_t* lpdwNumDevs);
+TAPISIM_API uint32_t lineGetDevCaps(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAPIVersion,
+                                    uint32_t dwExtVersion, LINEDEVCAPS* lpLineDevCaps);
+TAPISIM_API uint32_t lineGetAddressCaps(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAddressID,
+                                        uint32_t dwAPIVersion, uint32_t dwExtVersion, LINEADDRESSCAPS* lpAddressCaps);
+TAPISIM_API uint32_t lineOpen(HLINEAPP hLineApp, uint32_t dwDeviceID, HLINE* lphLine, uint32_t dwAPIVersion,
+                              uint32_t dwExtVersion, uintptr_t dwCallbackInstance, uint32_t dwPrivileges,
+                              uint32_t dwMediaModes, const void* lpCallParams);
+TAPISIM_API uint32_t lineGetID(HLINE hLine, uint32_t dwAddressID, HCALL hCall, uint32_t dwSelect,
+                               VARSTRING* lpDeviceID, const char* lpszDeviceClass);
+TAPISIM_API uint32_t lineGetCallInfo(HCALL hCall, LINECALLINFO* lpCallInfo);
+TAPISIM_API uint32_t lineMakeCall(HLINE hLine, HCALL* lphCall, const char* lpszDestAddress, uint32_t dwCountryCode,
+                                  const void* lpCallParams);
+TAPISIM_API uint32_t lineConfigDialog(uint32_t dwDeviceID, void* hwndOwner, const char* lpszDeviceClass);
 
 // ---- pointer types for binding by name
 typedef uint32_t (*PFN_lineInitializeExA)(HLINEAPP*, void*, LINECALLBACK, const char*, uint32_t*, uint32_t*,

@@ -1,0 +1,66 @@
+// The 1.4 entry points of the line API: lineInitialize, and the names without the "A" suffix
+// under which 1.4 applications bind the functions that take texts. Each does what its 2.x
+// counterpart does.
+#include "platform/tapi.h"
+
+#include "control_server.h"
+#include "switch.h"
+
+using platform::tapisim::Switch;
+
+thread_local const char* Switch::entryName_ = nullptr;
+
+extern "C" {
+
+uint32_t lineInitialize(HLINEAPP* lphLineApp, void*, LINECALLBACK lpfnCallback, const char* lpszAppName,
+                        uint32_t* lpdwNumDevs) {
+    platform::tapisim::applyEnvironmentOnce();
+    // A 1.4 application learns no version here; it negotiates one per line.
+    uint32_t version = 0;
+    return Switch::instance().initialize(lphLineApp, lpfnCallback, lpszAppName, lpdwNumDevs, &version, nullptr,
+                                         "lineInitialize");
+}
+
+uint32_t lineGetDevCaps(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAPIVersion, uint32_t dwExtVersion,
+                        LINEDEVCAPS* caps) {
+    Switch::Entry entry("lineGetDevCaps");
+    return lineGetDevCapsA(hLineApp, dwDeviceID, dwAPIVersion, dwExtVersion, caps);
+}
+
+uint32_t lineGetAddressCaps(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAddressID, uint32_t dwAPIVersion,
+                            uint32_t dwExtVersion, LINEADDRESSCAPS* caps) {
+    Switch::Entry entry("lineGetAddressCaps");
+    return lineGetAddressCapsA(hLineApp, dwDeviceID, dwAddressID, dwAPIVersion, dwExtVersion, caps);
+}
+
+uint32_t lineOpen(HLINEAPP hLineApp, uint32_t dwDeviceID, HLINE* lphLine, uint32_t dwAPIVersion,
+                  uint32_t dwExtVersion, uintptr_t dwCallbackInstance, uint32_t dwPrivileges, uint32_t dwMediaModes,
+                  const void* lpCallParams) {
+    Switch::Entry entry("lineOpen");
+    return lineOpenA(hLineApp, dwDeviceID, lphLine, dwAPIVersion, dwExtVersion, dwCallbackInstance, dwPrivileges,
+                     dwMediaModes, lpCallParams);
+}
+
+uint32_t lineGetID(HLINE hLine, uint32_t dwAddressID, HCALL hCall, uint32_t dwSelect, VARSTRING* lpDeviceID,
+                   const char* lpszDeviceClass) {
+    Switch::Entry entry("lineGetID");
+    return lineGetIDA(hLine, dwAddressID, hCall, dwSelect, lpDeviceID, lpszDeviceClass);
+}
+
+uint32_t lineGetCallInfo(HCALL hCall, LINECALLINFO* lpCallInfo) {
+    Switch::Entry entry("lineGetCallInfo");
+    return lineGetCallInfoA(hCall, lpCallInfo);
+}
+
+uint32_t lineMakeCall(HLINE hLine, HCALL* lphCall, const char* lpszDestAddress, uint32_t dwCountryCode,
+                      const void* lpCallParams) {
+    Switch::Entry entry("lineMakeCall");
+    return lineMakeCallA(hLine, lphCall, lpszDestAddress, dwCountryCode, lpCallParams);
+}
+
+uint32_t lineConfigDialog(uint32_t dwDeviceID, void* hwndOwner, const char* lpszDeviceClass) {
+    Switch::Entry entry("lineConfigDialog");
+    return lineConfigDialogA(dwDeviceID, hwndOwner, lpszDeviceClass);
+}
+
+} // extern "C"
