@@ -110,6 +110,12 @@ protected:
     HLINE hLine = 0;
 };
 
+std::string hexText(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%X", v);
+    return b;
+}
+
 constexpr int32_t ONHOOK = 1, OFFHOOK = 2, RINGINGIN = 3, RINGINGOUT = 4, CONNECTED = 5, ONHOLD = 10,
                   FAIL = 11, DIALING = 12, PROCEEDING = 13;
 
@@ -159,13 +165,14 @@ TEST_F(CallStates, OutgoingCallsAndTheirFailures) {
 TEST_F(CallStates, OutgoingCallsPlayedByTheSwitch) {
     enum Far { Nothing, StationBusy, TrunkBusy, Drop };
     struct Case {
-        const char* name;
+        std::string name;
         const char* rule; // a reply rule for a dial step, or null
         bool answer;
         Far far;
         uint32_t mode;
         std::vector<Event> expected; // up to the host's hang-up
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"answered", nullptr, true, Nothing, 0,
          {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {CONNECTED, -1}, {ONHOOK, -1}}},
         // One busy message: its cause went with the FAIL, the ONHOOK has none of its own.
@@ -188,15 +195,33 @@ TEST_F(CallStates, OutgoingCallsPlayedByTheSwitch) {
          {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, 13}, {ONHOOK, -1}}},
         {"refused while dialling, normal", "proceeding error=0x1", false, Nothing, 0,
          {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, 29}, {ONHOOK, -1}}},
-        {"connected, rejected", nullptr, true, Drop, LINEDISCONNECTMODE_REJECT,
-         {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {CONNECTED, -1}, {ONHOOK, 5},
-          {FAIL, 29}, {ONHOOK, -1}}},
-        {"connected, congestion", nullptr, true, Drop, LINEDISCONNECTMODE_CONGESTION,
-         {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {CONNECTED, -1}, {ONHOOK, 20},
-          {FAIL, 29}, {ONHOOK, -1}}},
-        {"connected, normal", nullptr, true, Drop, LINEDISCONNECTMODE_NORMAL,
-         {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {CONNECTED, -1}, {ONHOOK, -1}}},
+        {"refused while dialling, last cause", "proceeding error=0x100000", false, Nothing, 0,
+         {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, -1}, {ONHOOK, -1}}},
     };
+    // A connected call that the far end leaves with each disconnect mode: normal and unknown end
+    // it quietly; any other mode abandons it with the mode's cause and leaves a failed line.
+    const std::vector<Event> connected = {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1},
+                                          {CONNECTED, -1}};
+    struct Mode {
+        uint32_t mode;
+        int32_t cause; // -2: no event
+    } modes[] = {{LINEDISCONNECTMODE_NORMAL, -2},         {LINEDISCONNECTMODE_UNKNOWN, -2},
+                 {LINEDISCONNECTMODE_REJECT, 5},          {LINEDISCONNECTMODE_PICKUP, 11},
+                 {LINEDISCONNECTMODE_FORWARDED, 9},       {LINEDISCONNECTMODE_BUSY, 3},
+                 {LINEDISCONNECTMODE_NOANSWER, 10},       {LINEDISCONNECTMODE_BADADDRESS, 15},
+                 {LINEDISCONNECTMODE_UNREACHABLE, 13},    {LINEDISCONNECTMODE_CONGESTION, 20},
+                 {LINEDISCONNECTMODE_INCOMPATIBLE, 15},   {LINEDISCONNECTMODE_UNAVAIL, -1},
+                 {LINEDISCONNECTMODE_NODIALTONE, 18},     {LINEDISCONNECTMODE_NUMBERCHANGED, 13},
+                 {LINEDISCONNECTMODE_OUTOFORDER, 13},     {LINEDISCONNECTMODE_TEMPFAILURE, 21},
+                 {LINEDISCONNECTMODE_QOSUNAVAIL, 30},     {LINEDISCONNECTMODE_BLOCKED, 5},
+                 {LINEDISCONNECTMODE_DONOTDISTURB, 14},   {LINEDISCONNECTMODE_REJECT | LINEDISCONNECTMODE_BUSY, 5}};
+    for (const Mode& m : modes) {
+        Case c{"connected, mode 0x" + hexText(m.mode), nullptr, true, Drop, m.mode, connected};
+        if (m.cause != -2)
+            c.expected.insert(c.expected.end(), {{ONHOOK, m.cause}, {FAIL, 29}});
+        c.expected.push_back({ONHOOK, -1});
+        cases.push_back(c);
+    }
     tapisim_set_dial_steps(1);
     for (const Case& c : cases) {
         g_received.clear();
@@ -694,17 +719,25 @@ TEST_F(LineMessages, ServiceMessageWaitingAndRestart) {
     auto devState = [&](uint32_t states) {
         TVelTAPIEnvironment::LineCallBackProc(hLine, LINE_LINEDEVSTATE, 0, states, 0, 0);
     };
-    devState(LINEDEVSTATE_INSERVICE);
+    // The switch going out of service finds the line's flag not yet set: nothing to report.
+    tapisim_set_in_service(0);
+    settle();
+    EXPECT_EQ(envEvents(EEVT_OUTOFSERVICE), 0);
+    tapisim_set_in_service(1);
+    settle();
     devState(LINEDEVSTATE_INSERVICE);
     EXPECT_EQ(envEvents(EEVT_INSERVICE), 2) << "one per monitored address, once";
     line->addresses.first()->mediaStreamState = 3;
-    devState(LINEDEVSTATE_OUTOFSERVICE | LINEDEVSTATE_MAINTENANCE);
+    tapisim_set_in_service(0);
+    settle();
     EXPECT_EQ(envEvents(EEVT_OUTOFSERVICE), 2);
     ASSERT_EQ(g_received.lineEvents.size(), 1u) << "the call is reported gone";
     EXPECT_EQ(g_received.lineEvents[0].ET, 1);
     EXPECT_EQ(g_received.lineEvents[0].EC, 1);
     EXPECT_EQ(line->addresses.first()->mediaStreamState, 0);
     EXPECT_EQ(env.calls.Count(), 0);
+    tapisim_set_in_service(1);
+    settle();
 
     g_received.clear();
     registerAll(env);
@@ -716,6 +749,9 @@ TEST_F(LineMessages, ServiceMessageWaitingAndRestart) {
     EXPECT_EQ(g_received.lineEvents[0].State, 1);
     EXPECT_EQ(g_received.lineEvents[0].EC, 12);
     EXPECT_EQ(g_received.lineEvents[1].State, 4);
+    devState(LINEDEVSTATE_MSGWAITON | LINEDEVSTATE_MSGWAITOFF);
+    ASSERT_EQ(g_received.lineEvents.size(), 3u) << "both bits count as on";
+    EXPECT_EQ(g_received.lineEvents[2].State, 1);
 
     g_received.clear();
     registerAll(env);
@@ -780,6 +816,18 @@ TEST_F(LineMessages, CreateTakesTheNameOverAndRemoveHandsItBack) {
     EXPECT_EQ(g_received.environmentEvents[0].E, EEVT_DELETED);
     EXPECT_EQ(g_received.environmentEvents[1].E, EEVT_CREATED);
     EXPECT_STREQ(g_received.environmentEvents[1].D, "1000");
+}
+
+TEST_F(LineMessages, CreatedDeviceWithoutCapabilitiesIsNotAdded) {
+    tapisim_fail("lineGetAddressCapsA", 1, -1, -1, LINEERR_OPERATIONFAILED);
+    const char* addresses[] = {"2000", "2001"};
+    ASSERT_EQ(tapisim_add_line("Desk [SN2]", "Simulated Switch", addresses, 2, 0), 1);
+    settle();
+    tapisim_fail("lineGetAddressCapsA", 0, 0, 0, 0);
+    EXPECT_EQ(g_received.count(3, "LINE-INITIALIZE=1h"), 1);
+    EXPECT_EQ(env.lines.Count(), 1);
+    EXPECT_EQ(env.lines.addressByName("2000"), nullptr);
+    EXPECT_TRUE(g_received.environmentEvents.empty());
 }
 
 TEST_F(LineMessages, DeviceStatusGivesTheServiceState) {
