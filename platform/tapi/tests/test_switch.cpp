@@ -451,7 +451,7 @@ TEST_F(SwitchTest, DialStepsFollowTheirReplyRules) {
     finish(hCall);
 
     ASSERT_TRUE(sw.setReply("proceeding", TAPISIM_REPLY_NOW, 0, 0));
-    ASSERT_TRUE(sw.setReply("ringback", TAPISIM_REPLY_DELAY, 200, 0));
+    ASSERT_TRUE(sw.setReply("ringback", TAPISIM_REPLY_DELAY, 1000, 0));
     hCall = place();
     ASSERT_TRUE(waitMessages(4));
     EXPECT_EQ(states().size(), 3u) << "ringback waits";
@@ -463,7 +463,7 @@ TEST_F(SwitchTest, DialStepsFollowTheirReplyRules) {
     hCall = place();
     ASSERT_TRUE(waitMessages(4));
     sw.drop(hCall);
-    EventLoop::waitServing([] { return false; }, std::chrono::milliseconds(300));
+    EventLoop::waitServing([] { return false; }, std::chrono::milliseconds(1200));
     std::vector<uintptr_t> seen = states();
     EXPECT_EQ(seen.back(), LINECALLSTATE_IDLE);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), LINECALLSTATE_RINGBACK), 0);
