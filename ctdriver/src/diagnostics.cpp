@@ -209,8 +209,8 @@ void TVelTAPIEnvironment::LogTAPIError(OnLineEventNode* e) {
         if (!file)
             return;
         std::FILE* f = file.get();
-        std::fprintf(f, "%02d/%02d/%d %02d:%02d:%02d.%d\n", t.day, t.month, t.year, t.hour, t.minute, t.second,
-                     t.millisecond);
+        std::fprintf(f, "%02d/%02d/%d %02d:%02d:%02d.%d\n", t.day, t.month, t.year, t.hour, t.minute,
+                     t.second, t.millisecond);
         if (e->DataPointer1)
             std::fprintf(f, "DataPointer1=    %X\n", e->DataPointer1);
         if (e->DataPointer2)

@@ -28,33 +28,47 @@ std::string shown(const char* parameters, int32_t size) {
     return std::string(parameters, size > 0 ? strnlen(parameters, static_cast<size_t>(size)) : 0);
 }
 
+// The traces and checks both requests begin with: 0 and the address the request is for, or the
+// refusal. `callId` is null for a device request.
+int32_t requestAddress(const TVelTAPIEnvironment& env, const char* routine, const int32_t* callId,
+                       const char* device, const char* parameters, int32_t size, TAddrObjNode*& address) {
+    {
+        trace::Kept kept;
+        const std::string r(routine);
+        trace::text(routine);
+        if (callId)
+            trace::dec((r + " - CallID").c_str(), *callId);
+        trace::str((r + " - Device").c_str(), device);
+        trace::str((r + " - lpParams").c_str(), shown(parameters, size).c_str());
+        trace::dec((r + " - Size").c_str(), size);
+    }
+    if (!env.loggedIn)
+        return ACTE_NOSESSION;
+    if (size < 1 || !parameters)
+        return ACTE_INVALIDPARAM;
+    address = device && *device ? env.lines.addressByName(device) : nullptr;
+    if (!address || !address->line)
+        return ACTE_INVALIDDEVICE;
+    return ACTE_SUCCESS;
+}
+
 } // namespace
 
-int32_t TVelTAPIEnvironment::CTAPIHostRequestDevice(const char* device, const char* parameters, int32_t size) {
+int32_t TVelTAPIEnvironment::CTAPIHostRequestDevice(const char* device, const char* parameters,
+                                                    int32_t size) {
     try {
-        {
-            trace::Kept kept;
-            trace::text("CTAPIHostRequestDevice");
-            trace::str("CTAPIHostRequestDevice - Device", device);
-            trace::str("CTAPIHostRequestDevice - lpParams", shown(parameters, size).c_str());
-            trace::dec("CTAPIHostRequestDevice - Size", size);
-        }
-        if (!loggedIn)
-            return ACTE_NOSESSION;
-        if (size < 1 || !parameters)
-            return ACTE_INVALIDPARAM;
-        if (!device || !*device)
-            return ACTE_INVALIDDEVICE;
-        TAddrObjNode* address = lines.addressByName(device);
-        if (!address || !address->line)
-            return ACTE_INVALIDDEVICE;
+        TAddrObjNode* address = nullptr;
+        if (int32_t refused =
+                requestAddress(*this, "CTAPIHostRequestDevice", nullptr, device, parameters, size, address))
+            return refused;
         const uint32_t hLine = address->line->lineHandle;
         const uint32_t addressId = static_cast<uint32_t>(address->addressId);
         trace::Kept kept;
 #ifndef CTDRIVER_TAPI14
         const bool lampOn = is(parameters, size, "CTS_MWI_ON");
         if (lampOn || is(parameters, size, "CTS_MWI_OF")) {
-            trace::text(lampOn ? "CTAPIHostRequestDevice : CTS_MWI_ON" : "CTAPIHostRequestDevice : CTS_MWI_OF");
+            trace::text(lampOn ? "CTAPIHostRequestDevice : CTS_MWI_ON"
+                               : "CTAPIHostRequestDevice : CTS_MWI_OF");
             TDevSpecificRequest& body = messageWaitingRequest();
             body.set(4, lampOn ? kLampOn : kLampOff);
             uint32_t r = tapi::lineDevSpecific(hLine, addressId, 0, body.data(), body.size());
@@ -77,23 +91,10 @@ int32_t TVelTAPIEnvironment::CTAPIHostRequestDevice(const char* device, const ch
 int32_t TVelTAPIEnvironment::CTAPIHostRequestCall(int32_t callId, const char* device, const char* parameters,
                                                   int32_t size) {
     try {
-        {
-            trace::Kept kept;
-            trace::text("CTAPIHostRequestCall");
-            trace::dec("CTAPIHostRequestCall - CallID", callId);
-            trace::str("CTAPIHostRequestCall - Device", device);
-            trace::str("CTAPIHostRequestCall - lpParams", shown(parameters, size).c_str());
-            trace::dec("CTAPIHostRequestCall - Size", size);
-        }
-        if (!loggedIn)
-            return ACTE_NOSESSION;
-        if (size < 1 || !parameters)
-            return ACTE_INVALIDPARAM;
-        if (!device || !*device)
-            return ACTE_INVALIDDEVICE;
-        TAddrObjNode* address = lines.addressByName(device);
-        if (!address || !address->line)
-            return ACTE_INVALIDDEVICE;
+        TAddrObjNode* address = nullptr;
+        if (int32_t refused =
+                requestAddress(*this, "CTAPIHostRequestCall", &callId, device, parameters, size, address))
+            return refused;
         TConnNode* node = address->connections.findByCallId(callId);
         if (!node || !node->connection || !node->connection->call)
             return ACTE_INVALIDACTIVECALL;
@@ -140,8 +141,9 @@ int32_t TVelTAPIEnvironment::CTAPIHostRequestCall(int32_t callId, const char* de
         }
 #endif
         tapi::lineSetCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER);
-        uint32_t r = tapi::lineDevSpecific(address->line->lineHandle, static_cast<uint32_t>(address->addressId),
-                                           hCall, const_cast<char*>(parameters), static_cast<uint32_t>(size));
+        uint32_t r =
+            tapi::lineDevSpecific(address->line->lineHandle, static_cast<uint32_t>(address->addressId), hCall,
+                                  const_cast<char*>(parameters), static_cast<uint32_t>(size));
         trace::hex("CTAPIHostRequestCall - lineDevSpecific", r);
         return pending.RequestRule(r, kConfirmCallRequest);
     } catch (...) {
@@ -180,7 +182,8 @@ int32_t TVelTAPIEnvironment::CTAPIDeviceConfiguration(const char* device) {
         TAddrObjNode* address = device ? lines.addressByName(device) : nullptr;
         if (!address || !address->line)
             return ACTE_INVALIDPARAM;
-        uint32_t r = tapi::lineConfigDialogA(static_cast<uint32_t>(address->line->deviceId), nullptr, nullptr);
+        uint32_t r =
+            tapi::lineConfigDialogA(static_cast<uint32_t>(address->line->deviceId), nullptr, nullptr);
         trace::hex("CTAPIDeviceConfiguration - lineConfigDialog", r);
         if (static_cast<int32_t>(r) < 0)
             return ConvertResult(oesFailed, r);

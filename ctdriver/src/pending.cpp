@@ -482,22 +482,17 @@ void TOnLineEventList::SetOnlineEventState(OnLineEventNode* e, uint32_t result) 
         if (result != 0) {
             const bool stuckKind =
                 e->Process == oepGeneralStuckCall || e->Process == oepCTfr1 || e->Process == oepBTfr1;
-            if (kTapi14 && stuckKind && result == LINEERR_INVALLINESTATE) {
-                // No diagnostics and no switches here: the call is taken as gone.
-                trace::send(trace::kLevelError,
-                            "SetOnlineEventState - oepGeneralStuckCall - Exception - ERROR DETECTED");
-                if (steps.callGoneIdle)
-                    steps.callGoneIdle(e, e->DataPointer1);
-                SetOnlineEventStatus(e, oesFailed, static_cast<int32_t>(result));
-                return;
-            }
-            uint32_t ps1 = static_cast<uint32_t>(environment_.properties.PrivateService1);
+            // The 1.4 build has no private services: no diagnostics, and a stuck call is taken as
+            // gone without looking for it first.
+            uint32_t ps1 = kTapi14 ? 0 : static_cast<uint32_t>(environment_.properties.PrivateService1);
             if (result == LINEERR_INVALLINESTATE && (ps1 & kPsStuckCallDiagnostics) &&
                 steps.stuckCallDiagnostics)
                 steps.stuckCallDiagnostics(e);
-            if (stuckKind && result == LINEERR_INVALLINESTATE && !(ps1 & kPsNoStuckCallIdle) && e->address) {
-                TConnNode* n = e->address->connections.findByCallHandle(e->DataPointer1);
-                if (n && n->connection && n->connection->call) {
+            if (stuckKind && result == LINEERR_INVALLINESTATE && !(ps1 & kPsNoStuckCallIdle) &&
+                (kTapi14 || e->address)) {
+                TConnNode* n =
+                    e->address ? e->address->connections.findByCallHandle(e->DataPointer1) : nullptr;
+                if (kTapi14 || (n && n->connection && n->connection->call)) {
                     trace::send(trace::kLevelError,
                                 "SetOnlineEventState - oepGeneralStuckCall - Exception - ERROR DETECTED");
                     if (steps.callGoneIdle)

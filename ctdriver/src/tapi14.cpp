@@ -46,8 +46,8 @@ uint32_t TVelTAPIEnvironment::initializeSession() {
     uint64_t retryStart = 0;
     uint32_t numDevs = 0;
     while (true) {
-        uint32_t r = tapi::lineInitialize(&usageHandle, nullptr, &TVelTAPIEnvironment::LineCallBackProc, appName,
-                                          &numDevs);
+        uint32_t r = tapi::lineInitialize(&usageHandle, nullptr, &TVelTAPIEnvironment::LineCallBackProc,
+                                          appName, &numDevs);
         if (r == LINEERR_REINIT) {
             // Let one round of the thread's messages run, then ask again at once.
             uint64_t now = platform::tickCount();
@@ -117,8 +117,8 @@ void TVelTAPIEnvironment::ProcessLineCallStateAccepted(uint32_t hCall, LINECALLI
     }
 }
 
-void TVelTAPIEnvironment::ProcessLineCallStateConnected14(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
-                                                          TAddrObjNode* address) {
+void TVelTAPIEnvironment::ProcessLineCallStateConnected14(uint32_t hCall, LINECALLINFO* info,
+                                                          TLineObjNode* line, TAddrObjNode* address) {
     try {
         TConnection* previous = connectionOf(address, hCall);
         const int32_t previousState = previous ? previous->state : -1;

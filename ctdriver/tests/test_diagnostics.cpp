@@ -114,14 +114,16 @@ TEST_F(Diagnostics, StuckBlindTransferLeavesTheEvidence) {
     const std::string info = read(folders[0] / "info.txt");
     const size_t firstLine = info.find('\n');
     ASSERT_NE(firstLine, std::string::npos);
-    EXPECT_TRUE(std::regex_match(info.substr(0, firstLine),
-                                 std::regex("[0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{1,3}")))
+    EXPECT_TRUE(
+        std::regex_match(info.substr(0, firstLine),
+                         std::regex("[0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{1,3}")))
         << info;
     EXPECT_EQ(info.substr(firstLine + 1), expected);
     EXPECT_EQ(g_received.count(3, "Exception - LogTAPIError - TSPLog>'tsp00"), 2);
     EXPECT_EQ(g_received.count(3, "Exception - LogTAPIError - ACallID="), 2);
     // Then the stuck call is taken as gone.
-    EXPECT_EQ(g_received.count(4, "SetOnlineEventState - oepGeneralStuckCall - Exception - ERROR DETECTED"), 1);
+    EXPECT_EQ(g_received.count(4, "SetOnlineEventState - oepGeneralStuckCall - Exception - ERROR DETECTED"),
+              1);
 }
 
 TEST_F(Diagnostics, WithoutTheProvidersValueNothingIsMade) {

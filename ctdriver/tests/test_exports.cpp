@@ -16,25 +16,72 @@
 namespace {
 
 // The interface table: 67 functions, the last seven of the 2.x build only.
-const std::vector<std::string> kCommon = {
-    "TMedialinePlayFile", "TTAPIAlternateCall", "TTAPIAnswerCall", "TTAPIAnswerCallFromQueue",
-    "TTAPIBlindTransfer", "TTAPICallCompletion", "TTAPIClearCall", "TTAPIConferenceCall",
-    "TTAPIConferenceTransfer", "TTAPIConnStatus", "TTAPIConsultationTransfer", "TTAPIDeflectCall",
-    "TTAPIDeflectCallFromQueue", "TTAPIDeviceConfiguration", "TTAPIDeviceMonitored", "TTAPIDeviceRegisterred",
-    "TTAPIDialCall", "TTAPIDirectTransfer", "TTAPIGetCallInformation", "TTAPIGetCallServices",
-    "TTAPIGetCallWaveIdentifier", "TTAPIGetCurrentDeviceInList", "TTAPIGetDeviceInformation",
-    "TTAPIGetDeviceServices", "TTAPIGetDoNotDisturb", "TTAPIGetEnvironmentProperty",
-    "TTAPIGetEnvironmentServices", "TTAPIGetForward", "TTAPIHoldCall", "TTAPIHostRequestCall",
-    "TTAPIHostRequestDevice", "TTAPIIsLoggedIn", "TTAPILineGenerateDigit", "TTAPILineGenerateTone",
-    "TTAPILineMonitorDigits", "TTAPILineMonitorTone", "TTAPILoginServer", "TTAPILogoutServer", "TTAPIMakeCall",
-    "TTAPIParkCall", "TTAPIPickupCall", "TTAPIQueryDoNotDisturb", "TTAPIQueryForward", "TTAPIReconnectCall",
-    "TTAPIRetrieveCall", "TTAPISetConfirmationEventCBProc", "TTAPISetDebugCBProc", "TTAPISetDoNotDisturb",
-    "TTAPISetEnvironmentEventCBProc", "TTAPISetEnvironmentProperty", "TTAPISetFirstDeviceInList",
-    "TTAPISetForward", "TTAPISetLineEventCBProc", "TTAPISetMediaEventCBProc", "TTAPISetNextDeviceInList",
-    "TTAPISnapshotDeviceState", "TTAPIStartMonitor", "TTAPIStopMonitor", "TTAPIStopMonitorAll",
-    "TTAPIUnParkCall"};
-const std::vector<std::string> kOnly2x = {"TTAPIBlindTransferFACCMC", "TTAPIDeflectCallFACCMC", "TTAPIDialCMC",
-                                          "TTAPIDialFAC",             "TTAPIGetMWI",            "TTAPIQueryMWI",
+const std::vector<std::string> kCommon = {"TMedialinePlayFile",
+                                          "TTAPIAlternateCall",
+                                          "TTAPIAnswerCall",
+                                          "TTAPIAnswerCallFromQueue",
+                                          "TTAPIBlindTransfer",
+                                          "TTAPICallCompletion",
+                                          "TTAPIClearCall",
+                                          "TTAPIConferenceCall",
+                                          "TTAPIConferenceTransfer",
+                                          "TTAPIConnStatus",
+                                          "TTAPIConsultationTransfer",
+                                          "TTAPIDeflectCall",
+                                          "TTAPIDeflectCallFromQueue",
+                                          "TTAPIDeviceConfiguration",
+                                          "TTAPIDeviceMonitored",
+                                          "TTAPIDeviceRegisterred",
+                                          "TTAPIDialCall",
+                                          "TTAPIDirectTransfer",
+                                          "TTAPIGetCallInformation",
+                                          "TTAPIGetCallServices",
+                                          "TTAPIGetCallWaveIdentifier",
+                                          "TTAPIGetCurrentDeviceInList",
+                                          "TTAPIGetDeviceInformation",
+                                          "TTAPIGetDeviceServices",
+                                          "TTAPIGetDoNotDisturb",
+                                          "TTAPIGetEnvironmentProperty",
+                                          "TTAPIGetEnvironmentServices",
+                                          "TTAPIGetForward",
+                                          "TTAPIHoldCall",
+                                          "TTAPIHostRequestCall",
+                                          "TTAPIHostRequestDevice",
+                                          "TTAPIIsLoggedIn",
+                                          "TTAPILineGenerateDigit",
+                                          "TTAPILineGenerateTone",
+                                          "TTAPILineMonitorDigits",
+                                          "TTAPILineMonitorTone",
+                                          "TTAPILoginServer",
+                                          "TTAPILogoutServer",
+                                          "TTAPIMakeCall",
+                                          "TTAPIParkCall",
+                                          "TTAPIPickupCall",
+                                          "TTAPIQueryDoNotDisturb",
+                                          "TTAPIQueryForward",
+                                          "TTAPIReconnectCall",
+                                          "TTAPIRetrieveCall",
+                                          "TTAPISetConfirmationEventCBProc",
+                                          "TTAPISetDebugCBProc",
+                                          "TTAPISetDoNotDisturb",
+                                          "TTAPISetEnvironmentEventCBProc",
+                                          "TTAPISetEnvironmentProperty",
+                                          "TTAPISetFirstDeviceInList",
+                                          "TTAPISetForward",
+                                          "TTAPISetLineEventCBProc",
+                                          "TTAPISetMediaEventCBProc",
+                                          "TTAPISetNextDeviceInList",
+                                          "TTAPISnapshotDeviceState",
+                                          "TTAPIStartMonitor",
+                                          "TTAPIStopMonitor",
+                                          "TTAPIStopMonitorAll",
+                                          "TTAPIUnParkCall"};
+const std::vector<std::string> kOnly2x = {"TTAPIBlindTransferFACCMC",
+                                          "TTAPIDeflectCallFACCMC",
+                                          "TTAPIDialCMC",
+                                          "TTAPIDialFAC",
+                                          "TTAPIGetMWI",
+                                          "TTAPIQueryMWI",
                                           "TTAPISetMWI"};
 
 // The functions a 64-bit shared library defines in its dynamic symbol table.
@@ -42,13 +89,16 @@ std::set<std::string> exportedFunctions(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::set<std::string> out;
-    auto fits = [&](uint64_t offset, uint64_t size) { return offset <= file.size() && size <= file.size() - offset; };
+    auto fits = [&](uint64_t offset, uint64_t size) {
+        return offset <= file.size() && size <= file.size() - offset;
+    };
     Elf64_Ehdr header;
     if (!fits(0, sizeof header))
         return out;
     std::memcpy(&header, file.data(), sizeof header);
     if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-        header.e_shentsize != sizeof(Elf64_Shdr) || !fits(header.e_shoff, uint64_t{header.e_shnum} * sizeof(Elf64_Shdr)))
+        header.e_shentsize != sizeof(Elf64_Shdr) ||
+        !fits(header.e_shoff, uint64_t{header.e_shnum} * sizeof(Elf64_Shdr)))
         return out;
     std::vector<Elf64_Shdr> sections(header.e_shnum);
     std::memcpy(sections.data(), file.data() + header.e_shoff, sections.size() * sizeof(Elf64_Shdr));

@@ -55,11 +55,12 @@ TEST_F(HostRequests, RefusedBeforeAnythingIsSent) {
 
 TEST_F(HostRequests, MessageWaitingTextsLightTheLampAndReportTheRefusal) {
     EXPECT_EQ(env.CTAPIHostRequestDevice("1000", "CTS_MWI_ON", 10), 0);
-    EXPECT_EQ(lastLog(), "lineDevSpecific line=0x" + [&] {
-        char h[16];
-        std::snprintf(h, sizeof h, "%X", hLine);
-        return std::string(h);
-    }() + " address=0 call=0x0 size=8 data=0100000010000000");
+    EXPECT_EQ(
+        lastLog(), "lineDevSpecific line=0x" + [&] {
+            char h[16];
+            std::snprintf(h, sizeof h, "%X", hLine);
+            return std::string(h);
+        }() + " address=0 call=0x0 size=8 data=0100000010000000");
     EXPECT_EQ(g_received.count(3, "CTAPIHostRequestDevice : CTS_MWI_ON"), 1);
     EXPECT_EQ(env.CTAPIHostRequestDevice("1000", "CTS_MWI_OF", 10), 0);
     EXPECT_NE(lastLog().find("size=8 data=0100000002000000"), std::string::npos);

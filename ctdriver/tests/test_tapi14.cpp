@@ -17,9 +17,10 @@ protected:
     void addLines() override {
         char reply[64];
         // Accepts offered calls before they alert; a provider with extensions; a second "1000".
-        ASSERT_EQ(tapisim_command("line add name=\"Phone [SN1]\" addresses=1000 addrcapflags=0x100000 ext=0x20001",
-                                  reply, sizeof reply),
-                  0);
+        ASSERT_EQ(
+            tapisim_command("line add name=\"Phone [SN1]\" addresses=1000 addrcapflags=0x100000 ext=0x20001",
+                            reply, sizeof reply),
+            0);
         ASSERT_EQ(tapisim_command("line add name=Other addresses=1000,2000", reply, sizeof reply), 0);
     }
     std::vector<int32_t> events() const {
@@ -114,11 +115,13 @@ TEST_F(Tapi14, StuckTransferIsTakenAsGoneWithoutDiagnostics) {
     tapisim_set_reply("lineDevSpecific", TAPISIM_REPLY_ERROR, 0, LINEERR_INVALLINESTATE);
     uint8_t body[8] = {};
     uint32_t request = tapi::lineDevSpecific(hLine, 0, 0, body, sizeof body);
-    OnLineEventNode* e = env.pending.GenerateOnLineEvent(request, oepBTfr1, c->callHandle, 0, "2003", address);
+    OnLineEventNode* e =
+        env.pending.GenerateOnLineEvent(request, oepBTfr1, c->callHandle, 0, "2003", address);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(env.pending.OnlineEventPollingState(e), oesFailed);
     env.pending.DeleteOnlineEvent(e);
-    EXPECT_EQ(g_received.count(4, "SetOnlineEventState - oepGeneralStuckCall - Exception - ERROR DETECTED"), 1);
+    EXPECT_EQ(g_received.count(4, "SetOnlineEventState - oepGeneralStuckCall - Exception - ERROR DETECTED"),
+              1);
     char failure[96];
     std::snprintf(failure, sizeof failure, "LINE_REPLY [FAILURE] > Invoke=%Xh, Status=8000002Ch", request);
     EXPECT_EQ(g_received.count(3, failure), 1);
@@ -144,7 +147,8 @@ TEST_F(Tapi14, RemovedAndOutOfServiceLinesKeepTheirCalls) {
     line->inService = 1;
     tapisim_set_in_service(0);
     ASSERT_TRUE(pumpUntil([&] {
-        return !g_received.environmentEvents.empty() && g_received.environmentEvents.back().E == EEVT_OUTOFSERVICE;
+        return !g_received.environmentEvents.empty() &&
+               g_received.environmentEvents.back().E == EEVT_OUTOFSERVICE;
     }));
     EXPECT_EQ(address->connections.Count(), 1);
     EXPECT_EQ(tapisim_remove_line(1), 0);

@@ -22,12 +22,13 @@ protected:
         setenv("CALLPLEXA_LIBDIR", CTBINDING_TEST_LIBDIR, 1);
         tapisim_reset();
         char reply[64];
-        ASSERT_EQ(tapisim_command("line add name=\"Reception [SN1]\" addresses=1000 addrcapflags=0x100000", reply,
-                                  sizeof reply),
+        ASSERT_EQ(tapisim_command("line add name=\"Reception [SN1]\" addresses=1000 addrcapflags=0x100000",
+                                  reply, sizeof reply),
                   0);
         api.SetEnvironmentEventCBProc([this](const CTEnvironmentRecord* r) { environment.push_back(*r); });
         api.SetLineEventCBProc([this](const CTLineEventRecord* r) { lineEvents.push_back(*r); });
-        api.SetDebugCBProc([this](int32_t level, const std::string& text) { debug.emplace_back(level, text); });
+        api.SetDebugCBProc(
+            [this](int32_t level, const std::string& text) { debug.emplace_back(level, text); });
     }
     void TearDown() override {
         api.TLogOutServer();
@@ -73,8 +74,9 @@ TEST_F(Tsapi14, BindsTheDriverWithoutTheEntriesItLacks) {
     EXPECT_EQ(record->TrunkPrefix, 'T');
     record->Mode = 2;
     ASSERT_EQ(d.TTAPISetEnvironmentProperty(record.get()), 0);
-    EXPECT_EQ(static_cast<const CTEnvironmentProperty14*>(d.TTAPIGetEnvironmentProperty())->AsyncConfirmationMask,
-              0x7FFFFFFF);
+    EXPECT_EQ(
+        static_cast<const CTEnvironmentProperty14*>(d.TTAPIGetEnvironmentProperty())->AsyncConfirmationMask,
+        0x7FFFFFFF);
 
     // The connection analysis of this build has the lines only; nothing is summarised at level 2.
     debug.clear();

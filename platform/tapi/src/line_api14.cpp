@@ -17,8 +17,8 @@ uint32_t lineInitialize(HLINEAPP* lphLineApp, void*, LINECALLBACK lpfnCallback, 
     platform::tapisim::applyEnvironmentOnce();
     // A 1.4 application learns no version here; it negotiates one per line.
     uint32_t version = 0;
-    return Switch::instance().initialize(lphLineApp, lpfnCallback, lpszAppName, lpdwNumDevs, &version, nullptr,
-                                         "lineInitialize");
+    return Switch::instance().initialize(lphLineApp, lpfnCallback, lpszAppName, lpdwNumDevs, &version,
+                                         nullptr, "lineInitialize");
 }
 
 uint32_t lineGetDevCaps(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAPIVersion, uint32_t dwExtVersion,
@@ -27,18 +27,18 @@ uint32_t lineGetDevCaps(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAPIVe
     return lineGetDevCapsA(hLineApp, dwDeviceID, dwAPIVersion, dwExtVersion, caps);
 }
 
-uint32_t lineGetAddressCaps(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAddressID, uint32_t dwAPIVersion,
-                            uint32_t dwExtVersion, LINEADDRESSCAPS* caps) {
+uint32_t lineGetAddressCaps(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAddressID,
+                            uint32_t dwAPIVersion, uint32_t dwExtVersion, LINEADDRESSCAPS* caps) {
     Switch::Entry entry("lineGetAddressCaps");
     return lineGetAddressCapsA(hLineApp, dwDeviceID, dwAddressID, dwAPIVersion, dwExtVersion, caps);
 }
 
 uint32_t lineOpen(HLINEAPP hLineApp, uint32_t dwDeviceID, HLINE* lphLine, uint32_t dwAPIVersion,
-                  uint32_t dwExtVersion, uintptr_t dwCallbackInstance, uint32_t dwPrivileges, uint32_t dwMediaModes,
-                  const void* lpCallParams) {
+                  uint32_t dwExtVersion, uintptr_t dwCallbackInstance, uint32_t dwPrivileges,
+                  uint32_t dwMediaModes, const void* lpCallParams) {
     Switch::Entry entry("lineOpen");
-    return lineOpenA(hLineApp, dwDeviceID, lphLine, dwAPIVersion, dwExtVersion, dwCallbackInstance, dwPrivileges,
-                     dwMediaModes, lpCallParams);
+    return lineOpenA(hLineApp, dwDeviceID, lphLine, dwAPIVersion, dwExtVersion, dwCallbackInstance,
+                     dwPrivileges, dwMediaModes, lpCallParams);
 }
 
 uint32_t lineGetID(HLINE hLine, uint32_t dwAddressID, HCALL hCall, uint32_t dwSelect, VARSTRING* lpDeviceID,
