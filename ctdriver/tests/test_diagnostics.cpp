@@ -69,14 +69,17 @@ TEST_F(Diagnostics, StuckBlindTransferLeavesTheEvidence) {
     TConnection* held = offer("2001");
     TConnection* consultation = offer("2002");
     ASSERT_TRUE(held && consultation && held->call && consultation->call);
+    // Both calls may be gone once the stuck one is processed: what the record shows is kept here.
     const int32_t heldId = held->call->CallID, consultationId = consultation->call->CallID;
+    const int32_t heldScid = held->call->SCID, consultationScid = consultation->call->SCID;
+    const uint32_t heldHandle = held->callHandle, consultationHandle = consultation->callHandle;
 
     tapisim_set_reply("lineDevSpecific", TAPISIM_REPLY_ERROR, 0, LINEERR_INVALLINESTATE);
     uint8_t body[8] = {};
     uint32_t request = tapi::lineDevSpecific(hLine, 0, 0, body, sizeof body);
     ASSERT_GT(static_cast<int32_t>(request), 0);
-    OnLineEventNode* e = env.pending.GenerateOnLineEvent(request, oepBTfr1, held->callHandle,
-                                                         consultation->callHandle, "2003", address);
+    OnLineEventNode* e =
+        env.pending.GenerateOnLineEvent(request, oepBTfr1, heldHandle, consultationHandle, "2003", address);
     ASSERT_NE(e, nullptr);
     const std::string cwd = fs::current_path().string();
     EXPECT_EQ(env.pending.OnlineEventPollingState(e), oesFailed);
@@ -107,10 +110,9 @@ TEST_F(Diagnostics, StuckBlindTransferLeavesTheEvidence) {
                   "\tSecondary Call ID=\t%d, [0x%X]\n\tCLI=\t\t2002\n\tDDI=\t\t1000\n\tCaller=\t\t000\n"
                   "\tCallee=\t\t1000\n\tOriginalCLI=\t2002\n\tOriginalDDI=\t1000\n"
                   "\n",
-                  held->callHandle, consultation->callHandle, static_cast<int32_t>(request), request,
-                  held->callHandle, heldId, held->call->SCID, static_cast<uint32_t>(held->call->SCID),
-                  consultation->callHandle, consultationId, consultation->call->SCID,
-                  static_cast<uint32_t>(consultation->call->SCID));
+                  heldHandle, consultationHandle, static_cast<int32_t>(request), request, heldHandle, heldId,
+                  heldScid, static_cast<uint32_t>(heldScid), consultationHandle, consultationId,
+                  consultationScid, static_cast<uint32_t>(consultationScid));
     const std::string info = read(folders[0] / "info.txt");
     const size_t firstLine = info.find('\n');
     ASSERT_NE(firstLine, std::string::npos);
