@@ -171,6 +171,14 @@ CommandResult callCommand(Switch& sw, const std::vector<Token>& t) {
             return failed("call digits needs digits");
         return sw.sendDigits(call, a.words[1]) ? done() : failed("no such call");
     }
+    if (what == "silence" || what == "state") {
+        long long value = 0;
+        if (!word(a, 1, 0, kU32, value))
+            return failed("call " + what + " needs a call id and a number");
+        bool ok = what == "silence" ? sw.silence(call, static_cast<uint32_t>(value))
+                                    : sw.setCallState(call, static_cast<uint32_t>(value));
+        return ok ? done() : failed(what == "silence" ? "no such call" : "no such call or state");
+    }
     if (what == "info") {
         long long states = 0;
         if (!word(a, 1, 0, kU32, states))

@@ -114,6 +114,7 @@ void Switch::reset() {
     handles_.clear();
     inService_ = true;
     dialSteps_ = false;
+    lastCallParams_.clear();
     replies_.clear();
     fails_.clear();
     log_.clear();
@@ -265,10 +266,12 @@ bool Switch::sendDigits(uint32_t callId, const std::string& digits) {
             continue;
         for (auto& [line, call] : end.handles) {
             OpenLine* open = findOpen(line);
-            if (!open)
+            HandleRef* ref = findHandle(call);
+            if (!open || !ref || !(ref->digitModes & (kDtmf | LINEDIGITMODE_DTMFEND)))
                 continue;
+            uint32_t mode = (ref->digitModes & kDtmf) ? kDtmf : LINEDIGITMODE_DTMFEND;
             for (unsigned char d : digits)
-                postMessage(*open, call, LINE_MONITORDIGITS, d, kDtmf, 0);
+                postMessage(*open, call, LINE_MONITORDIGITS, d, mode, 0);
         }
     }
     return true;
@@ -453,9 +456,9 @@ void Switch::setEndState(Call& call, size_t endIndex, uint32_t state, uint32_t d
         if (h == end.handles.end()) {
             handle = nextHandle_++;
             end.handles[lineHandle] = handle;
-            handles_[handle] = HandleRef{call.id, endIndex, lineHandle};
             privilege = (open.privileges & LINECALLPRIVILEGE_OWNER) ? LINECALLPRIVILEGE_OWNER
                                                                     : LINECALLPRIVILEGE_MONITOR;
+            handles_[handle] = HandleRef{call.id, endIndex, lineHandle, static_cast<uint32_t>(privilege)};
         } else {
             handle = h->second;
         }
@@ -887,9 +890,17 @@ uint32_t Switch::callInfo(HCALL call, LINECALLINFO* info) {
     return 0;
 }
 
-uint32_t Switch::makeCall(HLINE line, HCALL* call, const char* dest) {
+uint32_t Switch::makeCall(HLINE line, HCALL* call, const char* dest, const void* params) {
     logRequest("lineMakeCallA", format("line=0x%X dest=%s", line, quoted(dest).c_str()));
     std::lock_guard lock(mutex_);
+    lastCallParams_.clear();
+    if (params) {
+        uint32_t size;
+        std::memcpy(&size, params, sizeof size);
+        size = std::min<uint32_t>(size, 0x10000); // dwTotalSize of the caller's block
+        const auto* p = static_cast<const uint8_t*>(params);
+        lastCallParams_.assign(p, p + size);
+    }
     if (auto e = injected("lineMakeCallA", -1, -1))
         return *e;
     OpenLine* open = findOpen(line);
@@ -926,22 +937,9 @@ uint32_t Switch::makeCall(HLINE line, HCALL* call, const char* dest) {
             setEndState(c, 0, LINECALLSTATE_DIALTONE, 0);
             return;
         }
-        if (dialSteps_) {
+        if (dialSteps_)
             setEndState(c, 0, LINECALLSTATE_DIALTONE, 0);
-            setEndState(c, 0, LINECALLSTATE_DIALING, 0);
-        }
-        setEndState(c, 0, LINECALLSTATE_PROCEEDING, 0);
-        if (auto where = findAddress(c.called)) {
-            End far;
-            far.deviceId = where->first;
-            far.addressId = where->second;
-            far.origin = LINECALLORIGIN_INTERNAL;
-            c.ends.push_back(far);
-            setEndState(c, 1, LINECALLSTATE_OFFERING, 0);
-        } else {
-            c.externalParty = true;
-        }
-        setEndState(c, 0, LINECALLSTATE_RINGBACK, 0);
+        placeCall(c, dialSteps_);
     });
 }
 
@@ -953,6 +951,8 @@ uint32_t Switch::answer(HCALL call) {
     HandleRef* ref = findHandle(call);
     if (!ref)
         return LINEERR_INVALCALLHANDLE;
+    if (!(ref->privilege & LINECALLPRIVILEGE_OWNER))
+        return LINEERR_NOTOWNER;
     auto c = calls_.find(ref->callId);
     if (c == calls_.end())
         return LINEERR_INVALCALLHANDLE;
@@ -976,6 +976,8 @@ uint32_t Switch::drop(HCALL call) {
     HandleRef* ref = findHandle(call);
     if (!ref)
         return LINEERR_INVALCALLHANDLE;
+    if (!(ref->privilege & LINECALLPRIVILEGE_OWNER))
+        return LINEERR_NOTOWNER;
     OpenLine* open = findOpen(ref->line);
     uint32_t callId = ref->callId;
     size_t endIndex = ref->end;

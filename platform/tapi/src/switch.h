@@ -56,7 +56,15 @@ public:
     // On: an outgoing call with a number passes dial tone and dialing before proceeding.
     void setDialSteps(bool on);
     bool farDrop(uint32_t callId, uint32_t mode);
+    // Digits reach the handles of connected ends that monitor digits.
     bool sendDigits(uint32_t callId, const std::string& digits);
+    // `ms` of silence on a call: LINE_MONITORTONE to every handle that watches for silence of at
+    // most that long.
+    bool silence(uint32_t callId, uint32_t ms);
+    // Puts every end of a call into `state` (LINECALLSTATE_*), as the switch might on its own.
+    bool setCallState(uint32_t callId, uint32_t state);
+    // The call parameters of the last lineMakeCall (empty without).
+    std::vector<uint8_t> lastCallParams() const;
     bool providerNotice(uint32_t deviceId, uintptr_t p1, uintptr_t p2, uintptr_t p3);
     // Changes the caller / called / connected identifiers of a call (null: unchanged) and sends
     // LINE_CALLINFO with `states` to every handle of it.
@@ -92,11 +100,25 @@ public:
     uint32_t callInfo(HCALL call, LINECALLINFO* info);
     // The fixed part only; the flags say connected and in service while the switch is in service.
     uint32_t lineDevStatus(HLINE line, LINEDEVSTATUS* status);
-    uint32_t makeCall(HLINE line, HCALL* call, const char* dest);
+    uint32_t makeCall(HLINE line, HCALL* call, const char* dest, const void* params = nullptr);
     uint32_t answer(HCALL call);
     uint32_t drop(HCALL call);
     uint32_t deallocate(HCALL call);
     uint32_t devSpecific(HLINE line, uint32_t address, HCALL call, const void* params, uint32_t size);
+    // switch_call_control.cpp
+    uint32_t setCallPrivilege(HCALL call, uint32_t privilege);
+    uint32_t hold(HCALL call);
+    uint32_t unhold(HCALL call);
+    uint32_t dial(HCALL call, const char* dest);
+    uint32_t completeCall(HCALL call, uint32_t* completionId, uint32_t mode, uint32_t messageId);
+    uint32_t newCalls(HLINE line, uint32_t address, uint32_t select, LINECALLLIST* list);
+    uint32_t callStatus(HCALL call, LINECALLSTATUS* status);
+    // switch_media.cpp
+    uint32_t monitorDigits(HCALL call, uint32_t modes);
+    uint32_t generateDigits(HCALL call, uint32_t mode, const char* digits, uint32_t duration);
+    uint32_t generateTone(HCALL call, uint32_t mode, uint32_t duration, uint32_t numTones,
+                          const LINEGENERATETONE* tones);
+    uint32_t monitorTones(HCALL call, const LINEMONITORTONE* tones, uint32_t count);
 
 private:
     struct Line {
@@ -135,9 +157,14 @@ private:
         bool externalAnswered = false;
     };
     struct HandleRef {
-        uint32_t callId = 0;
-        size_t end = 0;
-        HLINE line = 0;
+        HandleRef(uint32_t c = 0, size_t e = 0, HLINE l = 0, uint32_t p = LINECALLPRIVILEGE_OWNER)
+            : callId(c), end(e), line(l), privilege(p) {}
+        uint32_t callId;
+        size_t end;
+        HLINE line;
+        uint32_t privilege;
+        uint32_t digitModes = 0;              // digit monitoring
+        std::vector<LINEMONITORTONE> tones;   // tone monitoring
     };
     struct ReplyRule {
         int mode = TAPISIM_REPLY_NOW;
@@ -170,6 +197,11 @@ private:
     // An asynchronous request: returns the request id; `effect` runs (with the lock) after the
     // LINE_REPLY, when the reply rule of `function` lets it succeed.
     uint32_t startRequest(const char* function, HLINEAPP app, std::function<void()> effect);
+    // An outgoing call with a number leaves dial tone: (dialling,) proceeding, the called end
+    // offered (or an outside party) and ringback (lock held).
+    void placeCall(Call& call, bool dialing);
+    // The handle's call and end when the handle may control the call; else the error (lock held).
+    std::optional<uint32_t> ownedHandle(HCALL call, HandleRef*& ref, Call*& c);
 
     mutable std::mutex mutex_;
     std::map<uint32_t, Line> lines_;
@@ -185,6 +217,7 @@ private:
     uint32_t nextRequest_ = 0x10001;
     bool inService_ = true;
     bool dialSteps_ = false;
+    std::vector<uint8_t> lastCallParams_;
     std::map<std::string, ReplyRule> replies_;
     std::vector<FailRule> fails_;
     std::deque<std::string> log_;

@@ -183,6 +183,9 @@ TEST_F(SwitchTest, IncomingCallIsOfferedAnsweredAndDroppedOnTheLoopThread) {
     EXPECT_EQ(g_messages[1].p2, 0u);
     EXPECT_EQ(g_messages[2].p1, LINECALLSTATE_CONNECTED);
 
+    // Digits are heard only once the handle monitors them.
+    EXPECT_TRUE(sw.sendDigits(static_cast<uint32_t>(call), "1"));
+    ASSERT_EQ(sw.monitorDigits(hCall, LINEDIGITMODE_DTMF), 0u);
     EXPECT_TRUE(sw.sendDigits(static_cast<uint32_t>(call), "5#"));
     ASSERT_TRUE(waitMessages(5));
     EXPECT_EQ(g_messages[3].message, static_cast<uint32_t>(LINE_MONITORDIGITS));

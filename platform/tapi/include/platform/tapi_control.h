@@ -15,7 +15,9 @@
 //   call answer <call id>                             (the far end answers)
 //   call busy <call id> [station|trunk]               (the far end of an outgoing call is busy)
 //   call drop <call id> [mode=<n>]                    (the far end hangs up)
-//   call digits <call id> <digits>
+//   call digits <call id> <digits>                    (to handles that monitor digits)
+//   call silence <call id> <ms>                       (to handles that watch for silence)
+//   call state <call id> <state>                      (every end to LINECALLSTATE_<state>)
 //   call info <call id> <states> [caller=<text>] [called=<text>] [connected=<text>]
 //                                                     (new identifiers, LINE_CALLINFO)
 //   message <device> <message> [<p1> [<p2> [<p3>]]]   (any message, to every application)
@@ -75,7 +77,17 @@ TAPISIM_API int tapisim_far_busy(uint32_t callId, int trunk);
 // Non-zero: outgoing calls go dial tone, dialing, proceeding, ringback; zero: proceeding, ringback.
 TAPISIM_API int tapisim_set_dial_steps(int on);
 TAPISIM_API int tapisim_far_drop(uint32_t callId, uint32_t disconnectMode);
+// Digits heard on a call: LINE_MONITORDIGITS to each handle of a connected end whose digit
+// monitoring (lineMonitorDigits) is on.
 TAPISIM_API int tapisim_send_digits(uint32_t callId, const char* digits);
+// `ms` of silence on a call: LINE_MONITORTONE (dwAppSpecific of the entry) to each handle of a
+// connected end that monitors a silence (all frequencies 0) of at most `ms`.
+TAPISIM_API int tapisim_silence(uint32_t callId, uint32_t ms);
+// Puts every end of a call into `state` (one LINECALLSTATE_ bit) and tells their open lines.
+TAPISIM_API int tapisim_set_call_state(uint32_t callId, uint32_t state);
+// The call parameters the last lineMakeCallA was given: copies them (cut to `size`) and returns
+// their length (0 when it had none).
+TAPISIM_API size_t tapisim_last_call_params(void* buffer, size_t size);
 // New identifiers for a call (null: unchanged), then LINE_CALLINFO with `states` to its handles.
 TAPISIM_API int tapisim_call_info(uint32_t callId, uint32_t states, const char* caller, const char* called,
                                   const char* connected);
