@@ -618,6 +618,13 @@ uint32_t Switch::negotiateExt(HLINEAPP app, uint32_t device, uint32_t api, uint3
     uint32_t ext = line->config.extVersion;
     if (ext == 0)
         return LINEERR_OPERATIONUNAVAIL;
+    // The provider also speaks its version with the media-payload bit (31) set, when asked for
+    // exactly that.
+    const uint32_t payload = ext | 0x80000000u;
+    if (low == payload && high == payload) {
+        *version = payload;
+        return 0;
+    }
     if (ext < low || ext > high)
         return LINEERR_INVALEXTVERSION;
     *version = ext;
@@ -913,13 +920,23 @@ uint32_t Switch::makeCall(HLINE line, HCALL* call, const char* dest, const void*
         return LINEERR_NODEVICE;
     if (!inService_)
         return LINEERR_INVALLINESTATE;
+    // Call parameters choose the address by its id (dwAddressMode at 24, dwAddressID at 28).
+    uint32_t addressId = 0;
+    if (lastCallParams_.size() >= 32) {
+        uint32_t mode;
+        std::memcpy(&mode, lastCallParams_.data() + 24, sizeof mode);
+        if (mode == LINEADDRESSMODE_ADDRESSID)
+            std::memcpy(&addressId, lastCallParams_.data() + 28, sizeof addressId);
+        if (addressId >= l->config.addresses.size())
+            return LINEERR_INVALADDRESSID;
+    }
     Call c;
     c.id = nextCall_++;
-    c.caller = l->config.addresses[0];
+    c.caller = l->config.addresses[addressId];
     c.called = dest ? dest : "";
     End end;
     end.deviceId = open->deviceId;
-    end.addressId = 0;
+    end.addressId = addressId;
     end.origin = LINECALLORIGIN_OUTBOUND;
     HCALL handle = nextHandle_++;
     end.handles[line] = handle;

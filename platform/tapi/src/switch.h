@@ -163,8 +163,8 @@ private:
         size_t end;
         HLINE line;
         uint32_t privilege;
-        uint32_t digitModes = 0;              // digit monitoring
-        std::vector<LINEMONITORTONE> tones;   // tone monitoring
+        uint32_t digitModes = 0;            // digit monitoring
+        std::vector<LINEMONITORTONE> tones; // tone monitoring
     };
     struct ReplyRule {
         int mode = TAPISIM_REPLY_NOW;

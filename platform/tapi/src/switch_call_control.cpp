@@ -20,7 +20,8 @@ std::string format(const char* fmt, ...) {
     return buffer;
 }
 
-constexpr uint32_t kHeldStates = LINECALLSTATE_ONHOLD | LINECALLSTATE_ONHOLDPENDTRANSFER | LINECALLSTATE_ONHOLDPENDCONF;
+constexpr uint32_t kHeldStates =
+    LINECALLSTATE_ONHOLD | LINECALLSTATE_ONHOLDPENDTRANSFER | LINECALLSTATE_ONHOLDPENDCONF;
 
 } // namespace
 
@@ -180,13 +181,15 @@ uint32_t Switch::newCalls(HLINE line, uint32_t address, uint32_t select, LINECAL
     for (auto& [id, c] : calls_)
         for (size_t i = 0; i < c.ends.size(); ++i) {
             const End& end = c.ends[i];
-            if (end.deviceId == open->deviceId && (select == LINECALLSELECT_LINE || end.addressId == address) &&
+            if (end.deviceId == open->deviceId &&
+                (select == LINECALLSELECT_LINE || end.addressId == address) &&
                 end.state != LINECALLSTATE_IDLE && !end.handles.count(line))
                 found.emplace_back(id, i);
         }
     uint32_t total = list->dwTotalSize;
     uint32_t needed = static_cast<uint32_t>(sizeof(LINECALLLIST) + found.size() * sizeof(HCALL));
-    std::memset(reinterpret_cast<uint8_t*>(list) + sizeof(uint32_t), 0, sizeof(LINECALLLIST) - sizeof(uint32_t));
+    std::memset(reinterpret_cast<uint8_t*>(list) + sizeof(uint32_t), 0,
+                sizeof(LINECALLLIST) - sizeof(uint32_t));
     list->dwNeededSize = needed;
     list->dwUsedSize = sizeof(LINECALLLIST);
     // Handles are handed out only with the whole list.

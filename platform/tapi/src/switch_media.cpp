@@ -44,8 +44,8 @@ uint32_t Switch::monitorDigits(HCALL call, uint32_t modes) {
 }
 
 uint32_t Switch::generateDigits(HCALL call, uint32_t mode, const char* digits, uint32_t duration) {
-    logRequest("lineGenerateDigitsA",
-               format("call=0x%X mode=0x%X digits=%s duration=%u", call, mode, digits ? digits : "null", duration));
+    logRequest("lineGenerateDigitsA", format("call=0x%X mode=0x%X digits=%s duration=%u", call, mode,
+                                             digits ? digits : "null", duration));
     std::lock_guard lock(mutex_);
     if (auto e = injected("lineGenerateDigitsA", -1, -1))
         return *e;
@@ -65,8 +65,8 @@ uint32_t Switch::generateDigits(HCALL call, uint32_t mode, const char* digits, u
 
 uint32_t Switch::generateTone(HCALL call, uint32_t mode, uint32_t duration, uint32_t numTones,
                               const LINEGENERATETONE* tones) {
-    logRequest("lineGenerateTone", format("call=0x%X mode=0x%X duration=%u tones=%u", call, mode, duration,
-                                          numTones));
+    logRequest("lineGenerateTone",
+               format("call=0x%X mode=0x%X duration=%u tones=%u", call, mode, duration, numTones));
     std::lock_guard lock(mutex_);
     if (auto e = injected("lineGenerateTone", -1, -1))
         return *e;

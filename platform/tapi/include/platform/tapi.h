@@ -544,8 +544,8 @@ TAPISIM_API uint32_t lineGetCallStatus(HCALL hCall, LINECALLSTATUS* lpCallStatus
 TAPISIM_API uint32_t lineMonitorDigits(HCALL hCall, uint32_t dwDigitModes);
 TAPISIM_API uint32_t lineGenerateDigitsA(HCALL hCall, uint32_t dwDigitMode, const char* lpszDigits,
                                          uint32_t dwDuration);
-TAPISIM_API uint32_t lineGenerateTone(HCALL hCall, uint32_t dwToneMode, uint32_t dwDuration, uint32_t dwNumTones,
-                                      const LINEGENERATETONE* lpTones);
+TAPISIM_API uint32_t lineGenerateTone(HCALL hCall, uint32_t dwToneMode, uint32_t dwDuration,
+                                      uint32_t dwNumTones, const LINEGENERATETONE* lpTones);
 TAPISIM_API uint32_t lineMonitorTones(HCALL hCall, const LINEMONITORTONE* lpToneList, uint32_t dwNumEntries);
 
 // ---- pointer types for binding by name
