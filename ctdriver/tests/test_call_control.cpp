@@ -4,7 +4,7 @@
 // longer knows.
 #include <cstring>
 
-#include "switch_fixture.h"
+#include "control_fixture.h"
 
 using namespace ctdriver;
 using namespace fixture;

@@ -1,6 +1,6 @@
 // Digits and tones through the simulated switch: digit monitoring and generation, silence
 // monitoring, tone generation, and the media records they end in.
-#include "switch_fixture.h"
+#include "control_fixture.h"
 
 using namespace ctdriver;
 using namespace fixture;

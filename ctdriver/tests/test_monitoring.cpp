@@ -1,7 +1,7 @@
 // Device monitoring through the simulated switch: the line opened with the type's privileges, the
 // status messages asked for, the provider requests by extension version, a second address joining
 // an open line, and stopping (one address, all) with the events and calls it ends.
-#include "switch_fixture.h"
+#include "control_fixture.h"
 
 using namespace ctdriver;
 using namespace fixture;

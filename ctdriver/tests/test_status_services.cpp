@@ -2,7 +2,7 @@
 // monitoring, the device and call information records, services, and the wave device of a call.
 #include <cstring>
 
-#include "switch_fixture.h"
+#include "control_fixture.h"
 
 using namespace ctdriver;
 using namespace fixture;

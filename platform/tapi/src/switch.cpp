@@ -13,6 +13,8 @@ constexpr uint32_t kSwitchApiVersion = 0x00020002;
 constexpr size_t kMaxLogLines = 20000;
 constexpr uint32_t kDtmf = 0x2;
 
+} // namespace
+
 std::string format(const char* fmt, ...) {
     char buffer[512];
     va_list args;
@@ -39,6 +41,8 @@ std::string quoted(const char* text) {
     }
     return out + "\"";
 }
+
+namespace {
 
 // Fills the variable part of a structure behind its fixed part, as far as it fits.
 class VarFiller {
@@ -78,19 +82,6 @@ private:
     uint32_t used_;
     uint32_t needed_;
 };
-
-// Clears everything behind the size fields of a caller's structure before it is filled.
-template <typename T> bool prepare(T* s) {
-    if (!s)
-        return false;
-    uint32_t total = s->dwTotalSize;
-    if (total < sizeof(T)) {
-        s->dwNeededSize = sizeof(T);
-        return false;
-    }
-    std::memset(reinterpret_cast<uint8_t*>(s) + sizeof(uint32_t), 0, sizeof(T) - sizeof(uint32_t));
-    return true;
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -18,6 +19,24 @@
 #include "platform/tapi_control.h"
 
 namespace platform::tapisim {
+
+// Texts of the request log: printf-style, and a text quoted with its escapes ("null" for none).
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string quoted(const char* text);
+
+// Clears everything behind the size fields of a caller's structure before it is filled; false
+// (dwNeededSize set) when it is smaller than its fixed part.
+template <typename T> bool prepare(T* s) {
+    if (!s)
+        return false;
+    uint32_t total = s->dwTotalSize;
+    if (total < sizeof(T)) {
+        s->dwNeededSize = sizeof(T);
+        return false;
+    }
+    std::memset(reinterpret_cast<uint8_t*>(s) + sizeof(uint32_t), 0, sizeof(T) - sizeof(uint32_t));
+    return true;
+}
 
 struct LineConfig {
     std::string name;
@@ -200,8 +219,9 @@ private:
     // An outgoing call with a number leaves dial tone: (dialling,) proceeding, the called end
     // offered (or an outside party) and ringback (lock held).
     void placeCall(Call& call, bool dialing);
-    // The handle's call and end when the handle may control the call; else the error (lock held).
-    std::optional<uint32_t> ownedHandle(HCALL call, HandleRef*& ref, Call*& c);
+    // The handle and its call; else the error, also when `owner` asks for a handle that may
+    // control the call (lock held).
+    std::optional<uint32_t> handleCall(HCALL call, HandleRef*& ref, Call*& c, bool owner);
 
     mutable std::mutex mutex_;
     std::map<uint32_t, Line> lines_;

@@ -1,8 +1,6 @@
 // The switch's call control beyond making, answering and dropping: call privileges, hold and
 // retrieve, dialling on a call at dial tone, call completion, and what an application asks about
 // calls (the new calls of an address, the status of a call).
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "switch.h"
@@ -11,28 +9,19 @@ namespace platform::tapisim {
 
 namespace {
 
-std::string format(const char* fmt, ...) {
-    char buffer[256];
-    va_list args;
-    va_start(args, fmt);
-    vsnprintf(buffer, sizeof buffer, fmt, args);
-    va_end(args);
-    return buffer;
-}
-
 constexpr uint32_t kHeldStates =
     LINECALLSTATE_ONHOLD | LINECALLSTATE_ONHOLDPENDTRANSFER | LINECALLSTATE_ONHOLDPENDCONF;
 
 } // namespace
 
-std::optional<uint32_t> Switch::ownedHandle(HCALL call, HandleRef*& ref, Call*& c) {
+std::optional<uint32_t> Switch::handleCall(HCALL call, HandleRef*& ref, Call*& c, bool owner) {
     ref = findHandle(call);
     if (!ref)
         return LINEERR_INVALCALLHANDLE;
     auto it = calls_.find(ref->callId);
     if (it == calls_.end())
         return LINEERR_INVALCALLHANDLE;
-    if (!(ref->privilege & LINECALLPRIVILEGE_OWNER))
+    if (owner && !(ref->privilege & LINECALLPRIVILEGE_OWNER))
         return LINEERR_NOTOWNER;
     c = &it->second;
     return std::nullopt;
@@ -76,7 +65,7 @@ uint32_t Switch::hold(HCALL call) {
         return *e;
     HandleRef* ref = nullptr;
     Call* c = nullptr;
-    if (auto e = ownedHandle(call, ref, c))
+    if (auto e = handleCall(call, ref, c, true))
         return *e;
     if (c->ends[ref->end].state != LINECALLSTATE_CONNECTED)
         return LINEERR_INVALCALLSTATE;
@@ -97,7 +86,7 @@ uint32_t Switch::unhold(HCALL call) {
         return *e;
     HandleRef* ref = nullptr;
     Call* c = nullptr;
-    if (auto e = ownedHandle(call, ref, c))
+    if (auto e = handleCall(call, ref, c, true))
         return *e;
     if (!(c->ends[ref->end].state & kHeldStates))
         return LINEERR_INVALCALLSTATE;
@@ -118,7 +107,7 @@ uint32_t Switch::dial(HCALL call, const char* dest) {
         return *e;
     HandleRef* ref = nullptr;
     Call* c = nullptr;
-    if (auto e = ownedHandle(call, ref, c))
+    if (auto e = handleCall(call, ref, c, true))
         return *e;
     if (!dest || !*dest)
         return LINEERR_INVALADDRESS;
@@ -144,7 +133,7 @@ uint32_t Switch::completeCall(HCALL call, uint32_t* completionId, uint32_t mode,
         return *e;
     HandleRef* ref = nullptr;
     Call* c = nullptr;
-    if (auto e = ownedHandle(call, ref, c))
+    if (auto e = handleCall(call, ref, c, true))
         return *e;
     if (mode != LINECALLCOMPLMODE_CAMPON && mode != LINECALLCOMPLMODE_CALLBACK &&
         mode != LINECALLCOMPLMODE_INTRUDE)
@@ -173,10 +162,8 @@ uint32_t Switch::newCalls(HLINE line, uint32_t address, uint32_t select, LINECAL
         return LINEERR_INVALPARAM;
     if (!list)
         return LINEERR_INVALPOINTER;
-    if (list->dwTotalSize < sizeof(LINECALLLIST)) {
-        list->dwNeededSize = sizeof(LINECALLLIST);
+    if (!prepare(list))
         return LINEERR_STRUCTURETOOSMALL;
-    }
     std::vector<std::pair<uint32_t, size_t>> found; // call id, end
     for (auto& [id, c] : calls_)
         for (size_t i = 0; i < c.ends.size(); ++i) {
@@ -188,8 +175,6 @@ uint32_t Switch::newCalls(HLINE line, uint32_t address, uint32_t select, LINECAL
         }
     uint32_t total = list->dwTotalSize;
     uint32_t needed = static_cast<uint32_t>(sizeof(LINECALLLIST) + found.size() * sizeof(HCALL));
-    std::memset(reinterpret_cast<uint8_t*>(list) + sizeof(uint32_t), 0,
-                sizeof(LINECALLLIST) - sizeof(uint32_t));
     list->dwNeededSize = needed;
     list->dwUsedSize = sizeof(LINECALLLIST);
     // Handles are handed out only with the whole list.
@@ -217,24 +202,18 @@ uint32_t Switch::callStatus(HCALL call, LINECALLSTATUS* status) {
     std::lock_guard lock(mutex_);
     if (auto e = injected("lineGetCallStatus", -1, -1))
         return *e;
-    HandleRef* ref = findHandle(call);
-    if (!ref)
-        return LINEERR_INVALCALLHANDLE;
-    auto c = calls_.find(ref->callId);
-    if (c == calls_.end())
-        return LINEERR_INVALCALLHANDLE;
+    HandleRef* ref = nullptr;
+    Call* c = nullptr;
+    if (auto e = handleCall(call, ref, c, false))
+        return *e;
     if (!status)
         return LINEERR_INVALPOINTER;
-    if (status->dwTotalSize < sizeof(LINECALLSTATUS)) {
-        status->dwNeededSize = sizeof(LINECALLSTATUS);
+    if (!prepare(status))
         return LINEERR_STRUCTURETOOSMALL;
-    }
-    std::memset(reinterpret_cast<uint8_t*>(status) + sizeof(uint32_t), 0,
-                sizeof(LINECALLSTATUS) - sizeof(uint32_t));
     status->dwNeededSize = status->dwUsedSize = sizeof(LINECALLSTATUS);
-    status->dwCallState = c->second.ends[ref->end].state;
+    status->dwCallState = c->ends[ref->end].state;
     status->dwCallPrivilege = ref->privilege;
-    if (const Line* l = findLine(c->second.ends[ref->end].deviceId))
+    if (const Line* l = findLine(c->ends[ref->end].deviceId))
         status->dwCallFeatures = l->config.callFeatures;
     return 0;
 }

@@ -1,6 +1,5 @@
 // What the switch hears and plays on a call: digit and tone monitoring per call handle, digits
 // and tones generated into a call, and silence detected on it.
-#include <cstdarg>
 #include <cstdio>
 
 #include "platform/clock.h"
@@ -9,15 +8,6 @@
 namespace platform::tapisim {
 
 namespace {
-
-std::string format(const char* fmt, ...) {
-    char buffer[256];
-    va_list args;
-    va_start(args, fmt);
-    vsnprintf(buffer, sizeof buffer, fmt, args);
-    va_end(args);
-    return buffer;
-}
 
 constexpr uint32_t kDigitModes = LINEDIGITMODE_PULSE | LINEDIGITMODE_DTMF | LINEDIGITMODE_DTMFEND;
 
@@ -32,12 +22,13 @@ uint32_t Switch::monitorDigits(HCALL call, uint32_t modes) {
     std::lock_guard lock(mutex_);
     if (auto e = injected("lineMonitorDigits", -1, -1))
         return *e;
-    HandleRef* ref = findHandle(call);
-    if (!ref || !calls_.count(ref->callId))
-        return LINEERR_INVALCALLHANDLE;
+    HandleRef* ref = nullptr;
+    Call* c = nullptr;
+    if (auto e = handleCall(call, ref, c, false))
+        return *e;
     if (modes & ~kDigitModes)
         return LINEERR_INVALPARAM;
-    if (calls_[ref->callId].ends[ref->end].state == LINECALLSTATE_IDLE)
+    if (c->ends[ref->end].state == LINECALLSTATE_IDLE)
         return LINEERR_INVALCALLSTATE;
     ref->digitModes = modes;
     return 0;
@@ -51,7 +42,7 @@ uint32_t Switch::generateDigits(HCALL call, uint32_t mode, const char* digits, u
         return *e;
     HandleRef* ref = nullptr;
     Call* c = nullptr;
-    if (auto e = ownedHandle(call, ref, c))
+    if (auto e = handleCall(call, ref, c, true))
         return *e;
     if (mode != LINEDIGITMODE_PULSE && mode != LINEDIGITMODE_DTMF)
         return LINEERR_INVALPARAM;
@@ -72,7 +63,7 @@ uint32_t Switch::generateTone(HCALL call, uint32_t mode, uint32_t duration, uint
         return *e;
     HandleRef* ref = nullptr;
     Call* c = nullptr;
-    if (auto e = ownedHandle(call, ref, c))
+    if (auto e = handleCall(call, ref, c, true))
         return *e;
     if (mode != LINETONEMODE_CUSTOM && mode != LINETONEMODE_RINGBACK && mode != LINETONEMODE_BUSY &&
         mode != LINETONEMODE_BEEP && mode != LINETONEMODE_BILLING)
@@ -91,9 +82,10 @@ uint32_t Switch::monitorTones(HCALL call, const LINEMONITORTONE* tones, uint32_t
     std::lock_guard lock(mutex_);
     if (auto e = injected("lineMonitorTones", -1, -1))
         return *e;
-    HandleRef* ref = findHandle(call);
-    if (!ref || !calls_.count(ref->callId))
-        return LINEERR_INVALCALLHANDLE;
+    HandleRef* ref = nullptr;
+    Call* c = nullptr;
+    if (auto e = handleCall(call, ref, c, false))
+        return *e;
     if (count && !tones)
         return LINEERR_INVALPOINTER;
     if (count > 16)
