@@ -106,7 +106,7 @@ TCallObject* selectedCall(WindowList list) {
     const int index = w.ListItemIndex(list);
     if (index < 0 || index >= w.ListCount(list))
         return nullptr;
-    const auto* line = dynamic_cast<const TBaseCallDisplayObject*>(w.ListObject(list, index));
+    const auto* line = AsCallLine(w.ListObject(list, index));
     return line ? line->Call : nullptr;
 }
 
@@ -211,7 +211,7 @@ void finishUpdate(WindowList list) {
     bool found = false;
     const int count = w.ListCount(WindowList::CurrentCallList);
     for (int i = 0; i < count && !found; ++i) {
-        const auto* line = dynamic_cast<const TCallDisplayObject*>(w.ListObject(WindowList::CurrentCallList, i));
+        const auto* line = AsLine<TCallDisplayObject>(w.ListObject(WindowList::CurrentCallList, i));
         found = line && line->Call &&
                 (line->Call->CallStatus == kCallStatusConnected || line->Call->EnquiryCall);
     }
@@ -268,7 +268,7 @@ bool updateCallLine(TCallObject& call, int mode, WindowList list) {
             GP_LogFields({"GP_UpdateCallDisplay", "No call found to update"});
             return false;
         }
-        line = dynamic_cast<TCallDisplayObject*>(w.ListObject(list, index));
+        line = AsLine<TCallDisplayObject>(w.ListObject(list, index));
         if (line == nullptr)
             return false;
     }
@@ -482,7 +482,7 @@ void updateHeldLine(TCallObject& call, int mode) {
             GP_LogFields({"GP_UpdateHeldCallDisplay", "No call found to update"});
             return;
         }
-        line = dynamic_cast<THeldCallDisplayObject*>(w.ListObject(held, index));
+        line = AsLine<THeldCallDisplayObject>(w.ListObject(held, index));
         if (line == nullptr)
             return;
     }

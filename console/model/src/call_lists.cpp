@@ -22,17 +22,17 @@ ConsoleWindow& window() {
 }
 
 TBaseCallDisplayObject* lineAt(ConsoleWindow& w, WindowList list, int index) {
-    return dynamic_cast<TBaseCallDisplayObject*>(w.ListObject(list, index));
+    return AsCallLine(w.ListObject(list, index));
 }
 
 // A line whose call was freed sorts first.
-std::string sortKeyAt(ConsoleWindow& w, WindowList list, int index) {
+std::string_view sortKeyAt(ConsoleWindow& w, WindowList list, int index) {
     TBaseCallDisplayObject* line = lineAt(w, list, index);
-    return line && line->Call ? line->Call->GetSortKey() : std::string();
+    return line && line->Call ? std::string_view(line->Call->GetSortKey()) : std::string_view();
 }
 
 int insertSorted(ConsoleWindow& w, WindowList list, TBaseCallDisplayObject* line) {
-    const std::string key = line->Call ? line->Call->GetSortKey() : std::string();
+    const std::string_view key = line->Call ? std::string_view(line->Call->GetSortKey()) : std::string_view();
     const int position = InsertPosition(key, list);
     if (position < 0)
         w.ListAdd(list, "", line);
@@ -45,7 +45,7 @@ template <class Line> int indexOfCallID(WindowList list, int32_t ipCallID) {
     ConsoleWindow& w = window();
     const int count = w.ListCount(list);
     for (int i = 0; i < count; ++i) {
-        const auto* line = dynamic_cast<const Line*>(w.ListObject(list, i));
+        const auto* line = AsLine<Line>(w.ListObject(list, i));
         if (line != nullptr && line->IPCallID == ipCallID)
             return i;
     }
@@ -167,7 +167,7 @@ std::string GP_HLIndexOfExt(WindowList list, const std::string& extension) {
     std::string result;
     const int count = w.ListCount(list);
     for (int i = 0; i < count; ++i) {
-        const auto* line = dynamic_cast<const THeldCallDisplayObject*>(w.ListObject(list, i));
+        const auto* line = AsLine<THeldCallDisplayObject>(w.ListObject(list, i));
         if (line == nullptr)
             continue;
         std::string own = GP_Trim(line->Extension);

@@ -72,15 +72,20 @@ void TCallObject::SetCallPriority(int32_t priority) {
     PriorityText = priorityText(priority);
 }
 
-std::string TCallObject::GetSortKey() const {
+const std::string& TCallObject::GetSortKey() const {
     // Eight hex digits of the priority with its sign bit flipped (so negative priorities still
     // come first), the urgency, sixteen hex digits of the creation counter.
-    char key[32];
-    const uint32_t priority = static_cast<uint32_t>(CallPriority) ^ 0x80000000u;
     const bool urgent = PageReply && PageReply->Urgent;
-    std::snprintf(key, sizeof key, "%08X%s%016llX", priority, urgent ? "00" : "01",
-                  static_cast<unsigned long long>(serial_));
-    return key;
+    if (sortKey_.empty() || sortKeyPriority_ != CallPriority || sortKeyUrgent_ != urgent) {
+        char key[32];
+        const uint32_t priority = static_cast<uint32_t>(CallPriority) ^ 0x80000000u;
+        std::snprintf(key, sizeof key, "%08X%s%016llX", priority, urgent ? "00" : "01",
+                      static_cast<unsigned long long>(serial_));
+        sortKey_ = key;
+        sortKeyPriority_ = CallPriority;
+        sortKeyUrgent_ = urgent;
+    }
+    return sortKey_;
 }
 
 std::string TCallObject::GetCallerText() const {

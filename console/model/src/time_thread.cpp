@@ -189,7 +189,7 @@ int TCallPriorityList::AddCall(TCallObject* call) {
 }
 
 int TCallPriorityList::FindInsertIndex(const std::string& key) const {
-    return SortedInsertIndex(key, Count(), [this](int i) { return calls_[static_cast<size_t>(i)]->GetSortKey(); });
+    return SortedInsertIndex(key, Count(), [this](int i) -> const std::string& { return calls_[static_cast<size_t>(i)]->GetSortKey(); });
 }
 
 int TCallPriorityList::IndexOfCallID(int32_t ipCallID) const {

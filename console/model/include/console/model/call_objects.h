@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "console/model/object.h"
 #include "console/model/page_messages.h"
@@ -54,7 +56,7 @@ public:
     // The order of the call lists, compared as bytes: priority, then an urgent page reply
     // before others, then the order of creation. Fixed width, so the order holds for any
     // priority and past any number of calls.
-    std::string GetSortKey() const;
+    const std::string& GetSortKey() const;
     // CallForName, with " (" CallForExt ")" when both are set; CallForExt when there is no name.
     std::string GetCallerText() const;
 
@@ -148,6 +150,10 @@ public:
 
 private:
     uint64_t serial_ = 0; // the creation counter behind UniqueRef
+    // The key as last built, and what it was built from.
+    mutable std::string sortKey_;
+    mutable int32_t sortKeyPriority_ = 0;
+    mutable bool sortKeyUrgent_ = false;
 };
 
 // The part both call lines share: the page-reply pictures and the call shown (not owned).
@@ -176,7 +182,7 @@ protected:
 };
 
 // One line of the queued-calls or current-calls list.
-class TCallDisplayObject : public TBaseCallDisplayObject {
+class TCallDisplayObject final : public TBaseCallDisplayObject {
 public:
     TCallDisplayObject();
 
@@ -212,7 +218,7 @@ inline constexpr int32_t kColourGreen = 0x008000;
 inline constexpr int32_t kColourRed = 0x0000FF;
 
 // One line of the held-calls list.
-class THeldCallDisplayObject : public TBaseCallDisplayObject {
+class THeldCallDisplayObject final : public TBaseCallDisplayObject {
 public:
     THeldCallDisplayObject();
 
@@ -242,6 +248,22 @@ public:
     std::string RouteTag;
     int32_t RecallPriority = 0;
 };
+
+// The list-box object as a line of class T when it is one, else none. The lists scan their lines
+// often, so this compares the exact class instead of searching the class tree.
+template <class T> T* AsLine(TObject* object) {
+    static_assert(std::is_final_v<T>);
+    return object != nullptr && typeid(*object) == typeid(T) ? static_cast<T*>(object) : nullptr;
+}
+template <class T> const T* AsLine(const TObject* object) {
+    return AsLine<T>(const_cast<TObject*>(object));
+}
+// Either call line.
+inline TBaseCallDisplayObject* AsCallLine(TObject* object) {
+    if (auto* line = AsLine<TCallDisplayObject>(object))
+        return line;
+    return AsLine<THeldCallDisplayObject>(object);
+}
 
 // Where a new sort key goes among `count` keys in ascending byte order (`keyAt(i)` the i-th):
 // a binary search that stops at an equal key; the new key goes before the key it stopped at or
