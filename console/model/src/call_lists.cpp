@@ -41,6 +41,15 @@ int insertSorted(ConsoleWindow& w, WindowList list, TBaseCallDisplayObject* line
     return position;
 }
 
+void logRemoval(const char* routine, WindowList list, int32_t ipCallID, bool found) {
+    if (found)
+        GP_LogFields({routine, std::string("Remove call from list:") + WindowListName(list),
+                      "IP Call ID:" + std::to_string(ipCallID)});
+    else
+        GP_LogFields({routine, std::string("Unable to remove call from list:") + WindowListName(list),
+                      "IP Call ID not found:" + std::to_string(ipCallID)});
+}
+
 template <class Line> int indexOfCallID(WindowList list, int32_t ipCallID) {
     ConsoleWindow& w = window();
     const int count = w.ListCount(list);
@@ -83,14 +92,12 @@ bool GP_CLDeleteCall(WindowList list, int32_t ipCallID) {
     ConsoleWindow& w = window();
     const int index = CLIndexOfCallID(list, ipCallID);
     if (index < 0) {
-        GP_LogFields({"GP_CLDeleteCall", std::string("Unable to remove call from list:") + WindowListName(list),
-                      "IP Call ID not found:" + std::to_string(ipCallID)});
+        logRemoval("GP_CLDeleteCall", list, ipCallID, false);
         return false;
     }
     TBaseCallDisplayObject* line = lineAt(w, list, index);
     w.ListDelete(list, index);
-    GP_LogFields({"GP_CLDeleteCall", std::string("Remove call from list:") + WindowListName(list),
-                  "IP Call ID:" + std::to_string(ipCallID)});
+    logRemoval("GP_CLDeleteCall", list, ipCallID, true);
     delete line; // clears its call's pointer to it
     if (list == WindowList::CurrentCallList && w.ListCount(list) == 0)
         callModelLinks().ResetSearch();
@@ -133,12 +140,10 @@ void GP_HLDeleteCall(WindowList list, int32_t ipCallID) {
     ConsoleWindow& w = window();
     const int index = HLIndexOfCallID(list, ipCallID);
     if (index < 0) {
-        GP_LogFields({"GP_HLDeleteCall", std::string("Unable to remove call from list:") + WindowListName(list),
-                      "IP Call ID not found:" + std::to_string(ipCallID)});
+        logRemoval("GP_HLDeleteCall", list, ipCallID, false);
         return;
     }
-    GP_LogFields({"GP_HLDeleteCall", std::string("Remove call from list:") + WindowListName(list),
-                  "IP Call ID:" + std::to_string(ipCallID)});
+    logRemoval("GP_HLDeleteCall", list, ipCallID, true);
     if (G_TimeThread)
         G_TimeThread->CancelTimeObject(ipCallID);
     TBaseCallDisplayObject* line = lineAt(w, list, index);
