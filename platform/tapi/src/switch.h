@@ -85,6 +85,15 @@ public:
     // The call parameters of the last lineMakeCall (empty without).
     std::vector<uint8_t> lastCallParams() const;
     bool providerNotice(uint32_t deviceId, uintptr_t p1, uintptr_t p2, uintptr_t p3);
+    // The device connected or holding the call hands it to `to`: its end goes idle and `to` is
+    // offered the call with LINECALLREASON_TRANSFER, redirected from the transferring device.
+    bool transferCall(uint32_t callId, const std::string& to);
+    // The provider's media-stream notices (LINE_DEVSPECIFIC types 1-4) for `streams` (bit 0x1
+    // transmission, bit 0x2 reception) to the open lines of every end of the call.
+    bool mediaStreams(uint32_t callId, bool start, uint32_t streams);
+    // The switch closes every open of the line (LINE_CLOSE); call handles stay valid until
+    // they are deallocated.
+    bool closeLine(uint32_t deviceId);
     // Changes the caller / called / connected identifiers of a call (null: unchanged) and sends
     // LINE_CALLINFO with `states` to every handle of it.
     bool callInfoChanged(uint32_t callId, uint32_t states, const std::string* caller,
@@ -174,6 +183,7 @@ private:
         std::vector<End> ends;
         bool externalParty = false; // the far end is outside the switch
         bool externalAnswered = false;
+        uint32_t changes = 0; // state changes of its ends: a paced dial step sees the call moved on
     };
     struct HandleRef {
         HandleRef(uint32_t c = 0, size_t e = 0, HLINE l = 0, uint32_t p = LINECALLPRIVILEGE_OWNER)
@@ -213,12 +223,14 @@ private:
     void setEndState(Call& call, size_t end, uint32_t state, uint32_t detail);
     void setAllEnds(Call& call, uint32_t state, uint32_t detail);
     void forgetCall(uint32_t callId);
+    // Posts LINE_CLOSE to every open of the device and forgets the opens (lock held).
+    void closeOpens(uint32_t deviceId);
+    // The progress of an outgoing call from dial step `step` on; each step waits for the reply
+    // rule named after it (lock held). `changes` is the call's count when the step was paced.
+    void dialSteps(uint32_t callId, HLINEAPP app, size_t step, std::optional<uint32_t> changes);
     // An asynchronous request: returns the request id; `effect` runs (with the lock) after the
     // LINE_REPLY, when the reply rule of `function` lets it succeed.
     uint32_t startRequest(const char* function, HLINEAPP app, std::function<void()> effect);
-    // An outgoing call with a number leaves dial tone: (dialling,) proceeding, the called end
-    // offered (or an outside party) and ringback (lock held).
-    void placeCall(Call& call, bool dialing);
     // The handle and its call; else the error, also when `owner` asks for a handle that may
     // control the call (lock held).
     std::optional<uint32_t> handleCall(HCALL call, HandleRef*& ref, Call*& c, bool owner);

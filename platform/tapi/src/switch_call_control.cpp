@@ -27,23 +27,6 @@ std::optional<uint32_t> Switch::handleCall(HCALL call, HandleRef*& ref, Call*& c
     return std::nullopt;
 }
 
-void Switch::placeCall(Call& c, bool dialing) {
-    if (dialing)
-        setEndState(c, 0, LINECALLSTATE_DIALING, 0);
-    setEndState(c, 0, LINECALLSTATE_PROCEEDING, 0);
-    if (auto where = findAddress(c.called)) {
-        End far;
-        far.deviceId = where->first;
-        far.addressId = where->second;
-        far.origin = LINECALLORIGIN_INTERNAL;
-        c.ends.push_back(far);
-        setEndState(c, c.ends.size() - 1, LINECALLSTATE_OFFERING, 0);
-    } else {
-        c.externalParty = true;
-    }
-    setEndState(c, 0, LINECALLSTATE_RINGBACK, 0);
-}
-
 uint32_t Switch::setCallPrivilege(HCALL call, uint32_t privilege) {
     logRequest("lineSetCallPrivilege", format("call=0x%X privilege=0x%X", call, privilege));
     std::lock_guard lock(mutex_);
@@ -116,13 +99,14 @@ uint32_t Switch::dial(HCALL call, const char* dest) {
         return LINEERR_INVALCALLSTATE;
     OpenLine* open = findOpen(ref->line);
     uint32_t callId = ref->callId;
+    HLINEAPP app = open ? open->app : 0;
     std::string number = dest;
-    return startRequest("lineDialA", open ? open->app : 0, [this, callId, number] {
+    return startRequest("lineDialA", app, [this, callId, app, number] {
         auto it = calls_.find(callId);
         if (it == calls_.end() || it->second.ends[0].state != LINECALLSTATE_DIALTONE)
             return;
         it->second.called = number;
-        placeCall(it->second, true);
+        dialSteps(callId, app, 1, std::nullopt); // from dialling on
     });
 }
 
