@@ -148,6 +148,26 @@ TEST_F(DriverOnSwitch, CodesAreDialledOnlyAfterTheToneThatAskedForThem) {
     EXPECT_EQ(env.CTAPIDialFAC(call->CallID, "9999", "1"), ACTE_INVALIDPARAM);
 }
 
+TEST_F(DriverOnSwitch, CallCompletionOfABusyCallByTheAddressesConditionsAndModes) {
+    // Completion on busy only, and only by call-back.
+    monitored("1000", "callfeatures=0x080008DC complconds=1 complmodes=2");
+    ASSERT_EQ(env.CTAPIMakeCall("1000", "0555"), 0);
+    ASSERT_TRUE(
+        pumpUntil([] { return !g_received.lineEvents.empty() && lineEventTypes().back() == RINGINGOUT; }));
+    int32_t id = g_received.lineEvents.back().CID;
+    EXPECT_EQ(env.CTAPICallCompletion(id, "1000", 1), ACTE_INVALIDCALLSTATE); // ringing: no such condition
+    ASSERT_EQ(tapisim_far_busy(static_cast<uint32_t>(env.calls.byCallId(id)->SCID), 0), 0);
+    settle();
+    ASSERT_EQ(env.calls.byCallId(id)->state, 128);
+    tapisim_clear_log();
+    EXPECT_EQ(env.CTAPICallCompletion(id, "1000", 0), ACTE_INVALIDPARAM); // camp-on is not offered
+    EXPECT_EQ(env.CTAPICallCompletion(id, "1000", 2), ACTE_INVALIDPARAM);
+    EXPECT_TRUE(requests("lineCompleteCall").empty());
+    EXPECT_EQ(env.CTAPICallCompletion(id, "1000", 1), 0);
+    ASSERT_EQ(requests("lineCompleteCall").size(), 1u);
+    EXPECT_NE(requests("lineCompleteCall")[0].find("mode=2 "), std::string::npos);
+}
+
 TEST_F(DriverOnSwitch, ConfirmedAnswerGivesTheInvokeIdOfItsConfirmation) {
     monitored();
     int32_t id = offeredCall();

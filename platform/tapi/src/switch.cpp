@@ -696,6 +696,9 @@ uint32_t Switch::addressCaps(HLINEAPP app, uint32_t device, uint32_t address, ui
                          LINECALLSTATE_BUSY | LINECALLSTATE_CONNECTED | LINECALLSTATE_PROCEEDING |
                          LINECALLSTATE_ONHOLD | LINECALLSTATE_DISCONNECTED;
     caps->dwAddrCapFlags = c.addrCapFlags;
+    caps->dwMaxCallCompletions = c.completionModes ? 1 : 0;
+    caps->dwCallCompletionConds = c.completionConds;
+    caps->dwCallCompletionModes = c.completionModes;
     caps->dwCallFeatures = c.callFeatures;
     caps->dwTransferModes = LINETRANSFERMODE_TRANSFER;
     caps->dwForwardModes = LINEFORWARDMODE_UNCOND | LINEFORWARDMODE_BUSY | LINEFORWARDMODE_NOANSW;

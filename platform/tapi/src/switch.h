@@ -51,6 +51,7 @@ struct LineConfig {
     uint32_t callFeatures = LINECALLFEATURE_ANSWER | LINECALLFEATURE_DROP | LINECALLFEATURE_HOLD |
                             LINECALLFEATURE_UNHOLD | LINECALLFEATURE_DIAL | LINECALLFEATURE_BLINDTRANSFER;
     uint32_t addrCapFlags = 0;
+    uint32_t completionConds = 0, completionModes = 0; // LINECALLCOMPLCOND_, LINECALLCOMPLMODE_
 };
 
 class Switch {

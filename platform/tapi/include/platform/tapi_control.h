@@ -7,7 +7,8 @@
 //   reset
 //   line add name=<text> [provider=<text>] [addresses=<a>,<b>,...] [media=<n>] [ext=<n>]
 //            [apilow=<n>] [apihigh=<n>] [wavein=<n>] [waveout=<n>] [permanent=<n>]
-//            [callfeatures=<n>] [addrcapflags=<n>]                       -> ok <device id>
+//            [callfeatures=<n>] [addrcapflags=<n>] [complconds=<n>] [complmodes=<n>]
+//                                                                          -> ok <device id>
 //   line remove <device id>
 //   line address <device id> <address id> <text>      (sets the address text)
 //   line close <device id>                            (the switch closes the line: LINE_CLOSE)
