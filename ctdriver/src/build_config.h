@@ -21,6 +21,8 @@ inline constexpr uint32_t kAddressStatusFirstGuess = 814;
 inline constexpr uint32_t kDevStatusFirstGuess = kTapi14 ? 826 : 838;
 inline constexpr uint32_t kCallStatusFirstGuess = kTapi14 ? 786 : 806;
 inline constexpr uint32_t kCallParamsSize = 1004;
+// The extension version the 1.4 build opens every line with.
+inline constexpr uint32_t kLineOpenExtVersion14 = 0x00020001;
 // Where make call puts the called party in its call parameters: right behind the fixed part.
 inline constexpr uint32_t kCalledPartyOffset = kTapi14 ? 112 : 176;
 

@@ -28,8 +28,6 @@ enum : int32_t {
 enum { svAnswer = 6, svClear = 13, svDial = 19, svHold = 21, svRetrieve = 25 };
 constexpr int32_t EC_FAC = 39, EC_CMC = 40;
 
-constexpr uint32_t kCallParamsSize = 1004;
-constexpr uint32_t kCalledPartyOffset = 176;
 constexpr size_t kMaxCalledParty = 63;
 
 // Receives the completion identifiers; it outlives every pending completion request.
@@ -394,6 +392,7 @@ int32_t TVelTAPIEnvironment::CITAPIRetrieveStuckCall(OnLineEventNode* process, u
             // The line API no longer knows a call the driver still shows: it goes as idle.
             TConnNode* n = a->connections.findByCallHandle(hCall);
             if (n && n->connection && n->connection->call) {
+                trace::Kept kept; // also in the 1.4 build
                 trace::text("CITAPIRetrieveStuckCall - Exception - ERROR DETECTED");
                 trace::hex("CITAPIRetrieveStuckCall - Exception - Call", hCall);
                 trace::str("CITAPIRetrieveStuckCall - Exception - From", a->name);

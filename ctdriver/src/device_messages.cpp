@@ -236,7 +236,7 @@ void TVelTAPIEnvironment::AssignDeviceStatus(TLineObjNode* line, TAddrObjNode* o
             trace::str(only ? "AssignDeviceStatus(ADDRESS)" : "AssignDeviceStatus(NULL)", a->name);
             const uint32_t flags = status->dwDevStatusFlags;
             trace::hex("AssignDeviceStatus - dwDevStatusFlags", flags);
-            if (flags & LINEDEVSTATUSFLAGS_MSGWAIT) {
+            if ((flags & LINEDEVSTATUSFLAGS_MSGWAIT) && !kTapi14) {
                 trace::str("AssignDeviceStatus - LINEDEVSTATUSFLAGS_MSGWAIT", a->name);
                 if (a->features.messageWaiting != 1 || force) {
                     trace::str("AssignDeviceStatus - LINEDEVSTATUSFLAGS_MSGWAIT - ASSIGN", a->name);

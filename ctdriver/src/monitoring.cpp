@@ -65,6 +65,11 @@ int32_t TVelTAPIEnvironment::CTAPIStartMonitor(const char* device, int32_t monit
         if (line->lineHandle != 0) {
             // Another address keeps the line open: this one joins it with the line's privileges.
             trace::hex("CTAPIStartMonitor - Line Already Monitored", line->lineHandle);
+            if constexpr (kTapi14) {
+                a->monitored = 1;
+                CreateEnvironmentEvent(a, SEVT_MONITOR, EEVT_ON, line->monitorType);
+                return 0;
+            }
             a->resetMonitoringState();
             a->monitored = 1;
             CreateEnvironmentEvent(a, SEVT_MONITOR, EEVT_ON, line->monitorType);
@@ -78,7 +83,8 @@ int32_t TVelTAPIEnvironment::CTAPIStartMonitor(const char* device, int32_t monit
         if (mediaModes == 0)
             mediaModes = kDefaultMediaModes;
 
-        const uint32_t ps1 = static_cast<uint32_t>(properties.PrivateService1);
+        // The 1.4 build has no private services: no media payload negotiation, no stream requests.
+        const uint32_t ps1 = kTapi14 ? 0 : static_cast<uint32_t>(properties.PrivateService1);
         if (streamsControlled(a) && (ps1 & kPsMonitorStart1)) {
             trace::text("CTAPIStartMonitor - Media Payload Negotiate");
             uint32_t wanted = line->extVersion | kExtVersionBit, negotiated = 0;
@@ -100,7 +106,8 @@ int32_t TVelTAPIEnvironment::CTAPIStartMonitor(const char* device, int32_t monit
                                         : LINECALLPRIVILEGE_MONITOR | LINECALLPRIVILEGE_OWNER;
         HLINE hLine = 0;
         uint32_t r = tapi::lineOpenA(usageHandle, static_cast<uint32_t>(line->deviceId), &hLine,
-                                     line->apiVersion, line->extVersion, 0, privileges, mediaModes, nullptr);
+                                     line->apiVersion, kTapi14 ? kLineOpenExtVersion14 : line->extVersion, 0,
+                                     privileges, mediaModes, nullptr);
         trace::hex("CTAPIStartMonitor - lineOpen", r);
         if (r != 0) {
             trace::hex("lineOpen [FAILURE]", r);
@@ -119,7 +126,7 @@ int32_t TVelTAPIEnvironment::CTAPIStartMonitor(const char* device, int32_t monit
 
         a->monitored = 1;
         line->monitorType = monitorType;
-        line->inService = 0;
+        line->inService = kTapi14 ? 1 : 0;
         CreateEnvironmentEvent(a, SEVT_MONITOR, EEVT_ON, monitorType);
 
         r = tapi::lineSetStatusMessages(hLine, kLineStates, kAddressStates);
@@ -127,9 +134,10 @@ int32_t TVelTAPIEnvironment::CTAPIStartMonitor(const char* device, int32_t monit
         if (r != 0)
             trace::hex("lineSetStatusMessages [FAILURE]", r);
 
-        AssignDeviceStatus(line, a, 0);
+        // The 1.4 build reports the service state of the new address whether or not it changed.
+        AssignDeviceStatus(line, a, kTapi14 ? 1 : 0);
 
-        if (streamsControlled(a)) {
+        if (!kTapi14 && streamsControlled(a)) {
             const bool extended = (line->extVersion & kExtVersionBit) != 0;
             if (extended && (ps1 & kPsMonitorStart1)) {
                 trace::text("CTAPIStartMonitor - Media Payload Capabilities");
@@ -150,7 +158,8 @@ int32_t TVelTAPIEnvironment::CTAPIStartMonitor(const char* device, int32_t monit
         }
 
         const uint32_t v = line->extVersion & kExtVersionMask;
-        if (v < kStatusMessagesVersion) {
+        // The 1.4 build asks for the status messages on every line, with extensions or not.
+        if (v < kStatusMessagesVersion && !kTapi14) {
             trace::hh("CTAPIStartMonitor - lineDevSpecific(DEVSPECIFIC_MEDIA_STREAM)", "Error",
                       LINEERR_INVALEXTVERSION, "eApiVersion", line->extVersion);
         } else {

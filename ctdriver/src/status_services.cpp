@@ -15,7 +15,6 @@ namespace ctdriver {
 namespace {
 
 constexpr uint32_t kCallListFirstGuess = 124;
-constexpr uint32_t kCallStatusFirstGuess = 806;
 constexpr uint32_t kWaveIdFirstGuess = 280;
 // A line API that keeps asking for more without needing it is given up on.
 constexpr int kMaxRegrowths = 8;
@@ -187,9 +186,12 @@ int32_t TVelTAPIEnvironment::CTAPIGetDeviceInformation(const char* device, char*
             return ACTE_INVALIDDEVICE;
         }
         const TLineObjNode* line = a->line;
-        trace::hex("CTAPIGetDeviceInformation - Line Index (Hexidecimal)",
-                   static_cast<uint32_t>(line->deviceId));
-        trace::dec("CTAPIGetDeviceInformation - Line Index (Decimal)", line->deviceId);
+        {
+            trace::Kept kept; // also in the 1.4 build
+            trace::hex("CTAPIGetDeviceInformation - Line Index (Hexidecimal)",
+                       static_cast<uint32_t>(line->deviceId));
+            trace::dec("CTAPIGetDeviceInformation - Line Index (Decimal)", line->deviceId);
+        }
         trace::str("CTAPIGetDeviceInformation - Line Name", line->name);
         trace::hex("CTAPIGetDeviceInformation - Line Handle", line->lineHandle);
         for (const TAddrObjNode* d = a->olderDuplicate; d; d = d->olderDuplicate) {

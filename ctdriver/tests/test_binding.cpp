@@ -24,9 +24,12 @@ TEST(DriverBinding, BindsByNameOnceAndPassesResultsThrough) {
     ASSERT_EQ(tapisim_add_line("A", nullptr, addresses, 1, 0), 0);
     EXPECT_EQ(tapi::loadAttempts(), 0);
 
-    // A function the library does not have: unavailable, now and later.
-    EXPECT_EQ(tapi::lineAccept(1, nullptr, 0), LINEERR_OPERATIONUNAVAIL);
-    EXPECT_EQ(tapi::lineAccept(1, nullptr, 0), LINEERR_OPERATIONUNAVAIL);
+    // A function this build does not bind (the 1.4 one's lineInitialize), although the library
+    // has it: unavailable, now and later.
+    HLINEAPP none = 0;
+    uint32_t count = 0;
+    EXPECT_EQ(tapi::lineInitialize(&none, nullptr, ignore, "binding", &count), LINEERR_OPERATIONUNAVAIL);
+    EXPECT_EQ(tapi::lineInitialize(&none, nullptr, ignore, "binding", &count), LINEERR_OPERATIONUNAVAIL);
     EXPECT_EQ(tapi::loadAttempts(), 1);
 
     HLINEAPP app = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,11 @@ protected:
     void TearDown() override {
         api.TLogOutServer();
         tapisim_reset();
+    }
+    // Lets what was already sent arrive.
+    void settle() {
+        for (int i = 0; i < 20; ++i)
+            loop.processPendingOnce(platform::tickCount() + 1);
     }
     template <typename F> bool pumpUntil(F done) {
         for (int i = 0; i < 400 && !done(); ++i)
@@ -83,6 +89,64 @@ TEST_F(Tsapi14, BindsTheDriverWithoutTheEntriesItLacks) {
     EXPECT_EQ(d.TTAPIConnStatus(), 0);
     ASSERT_FALSE(debug.empty());
     EXPECT_EQ(debug[0].second, "Line Connection Analysis :-");
+    for (const auto& [level, text] : debug)
+        EXPECT_NE(level, 2) << text;
+}
+
+TEST_F(Tsapi14, RunsAnIncomingAndAnOutgoingCall) {
+    ASSERT_EQ(api.TLoginServer(0, "", "Console", kDriverDescription14, ""), 0);
+    ASSERT_EQ(api.MonitorStartDevice("1000", MT_CONTROL), 0);
+    ASSERT_GE(environment.size(), 3u);
+    EXPECT_EQ(environment[1].P, SEVT_MONITOR);
+    EXPECT_EQ(environment[1].S, MT_CONTROL);
+    EXPECT_EQ(environment[2].E, EEVT_INSERVICE);
+    auto events = [&] {
+        std::vector<int32_t> out;
+        for (const CTLineEventRecord& r : lineEvents)
+            out.push_back(r.ET);
+        return out;
+    };
+    auto mediaStarts = [&] {
+        char reply[32];
+        ASSERT_EQ(tapisim_command("notice 0 1", reply, sizeof reply), 0);
+        settle();
+    };
+
+    // Incoming: reported once the driver has accepted it, connected once its media start.
+    const int sim = tapisim_incoming_call("2001", "1000", 0);
+    ASSERT_GE(sim, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !lineEvents.empty(); }));
+    EXPECT_EQ(events(), (std::vector<int32_t>{3}));
+    const int32_t incoming = lineEvents[0].CID;
+    EXPECT_STREQ(lineEvents[0].CLI.Number, "2001");
+    EXPECT_EQ(api.TAnswerCall(incoming, "1000"), 0);
+    mediaStarts();
+    EXPECT_EQ(events(), (std::vector<int32_t>{3, 5}));
+    EXPECT_EQ(api.TClearCall(incoming, "1000"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return lineEvents.back().ET == 1; }));
+    EXPECT_EQ(lineEvents.back().CID, incoming);
+
+    // Outgoing: the called party lies right behind the 1.4 fixed part of the call parameters.
+    lineEvents.clear();
+    EXPECT_EQ(api.TMakeCall("1000", "2001"), 0);
+    std::vector<uint8_t> params(1004);
+    ASSERT_EQ(tapisim_last_call_params(params.data(), params.size()), 1004u);
+    uint32_t size = 0, offset = 0;
+    std::memcpy(&size, params.data() + 64, 4);
+    std::memcpy(&offset, params.data() + 68, 4);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(offset, 112u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(params.data()) + 112, 4), "2001");
+    ASSERT_TRUE(pumpUntil([&] { return !lineEvents.empty() && lineEvents.back().ET == 4; }));
+    const int32_t outgoing = lineEvents.back().CID;
+    ASSERT_EQ(tapisim_far_answer(static_cast<uint32_t>(lineEvents.back().SCID)), 0);
+    settle();
+    EXPECT_NE(lineEvents.back().ET, 5);
+    mediaStarts();
+    EXPECT_EQ(lineEvents.back().ET, 5);
+    EXPECT_EQ(api.TClearCall(outgoing, "1000"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return lineEvents.back().ET == 1; }));
+    EXPECT_EQ(lineEvents.back().CID, outgoing);
     for (const auto& [level, text] : debug)
         EXPECT_NE(level, 2) << text;
 }

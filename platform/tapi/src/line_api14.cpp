@@ -58,6 +58,16 @@ uint32_t lineMakeCall(HLINE hLine, HCALL* lphCall, const char* lpszDestAddress, 
     return lineMakeCallA(hLine, lphCall, lpszDestAddress, dwCountryCode, lpCallParams);
 }
 
+uint32_t lineDial(HCALL hCall, const char* lpszDestAddress, uint32_t dwCountryCode) {
+    Switch::Entry entry("lineDial");
+    return lineDialA(hCall, lpszDestAddress, dwCountryCode);
+}
+
+uint32_t lineGenerateDigits(HCALL hCall, uint32_t dwDigitMode, const char* lpszDigits, uint32_t dwDuration) {
+    Switch::Entry entry("lineGenerateDigits");
+    return lineGenerateDigitsA(hCall, dwDigitMode, lpszDigits, dwDuration);
+}
+
 uint32_t lineConfigDialog(uint32_t dwDeviceID, void* hwndOwner, const char* lpszDeviceClass) {
     Switch::Entry entry("lineConfigDialog");
     return lineConfigDialogA(dwDeviceID, hwndOwner, lpszDeviceClass);

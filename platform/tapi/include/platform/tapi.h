@@ -541,16 +541,20 @@ TAPISIM_API uint32_t lineInitialize(HLINEAPP* lphLineApp, void* hInstance, LINEC
 TAPISIM_API uint32_t lineGetDevCaps(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAPIVersion,
                                     uint32_t dwExtVersion, LINEDEVCAPS* lpLineDevCaps);
 TAPISIM_API uint32_t lineGetAddressCaps(HLINEAPP hLineApp, uint32_t dwDeviceID, uint32_t dwAddressID,
-                                        uint32_t dwAPIVersion, uint32_t dwExtVersion, LINEADDRESSCAPS* lpAddressCaps);
+                                        uint32_t dwAPIVersion, uint32_t dwExtVersion,
+                                        LINEADDRESSCAPS* lpAddressCaps);
 TAPISIM_API uint32_t lineOpen(HLINEAPP hLineApp, uint32_t dwDeviceID, HLINE* lphLine, uint32_t dwAPIVersion,
                               uint32_t dwExtVersion, uintptr_t dwCallbackInstance, uint32_t dwPrivileges,
                               uint32_t dwMediaModes, const void* lpCallParams);
 TAPISIM_API uint32_t lineGetID(HLINE hLine, uint32_t dwAddressID, HCALL hCall, uint32_t dwSelect,
                                VARSTRING* lpDeviceID, const char* lpszDeviceClass);
 TAPISIM_API uint32_t lineGetCallInfo(HCALL hCall, LINECALLINFO* lpCallInfo);
-TAPISIM_API uint32_t lineMakeCall(HLINE hLine, HCALL* lphCall, const char* lpszDestAddress, uint32_t dwCountryCode,
-                                  const void* lpCallParams);
+TAPISIM_API uint32_t lineMakeCall(HLINE hLine, HCALL* lphCall, const char* lpszDestAddress,
+                                  uint32_t dwCountryCode, const void* lpCallParams);
 TAPISIM_API uint32_t lineConfigDialog(uint32_t dwDeviceID, void* hwndOwner, const char* lpszDeviceClass);
+TAPISIM_API uint32_t lineDial(HCALL hCall, const char* lpszDestAddress, uint32_t dwCountryCode);
+TAPISIM_API uint32_t lineGenerateDigits(HCALL hCall, uint32_t dwDigitMode, const char* lpszDigits,
+                                        uint32_t dwDuration);
 TAPISIM_API uint32_t lineSetCallPrivilege(HCALL hCall, uint32_t dwCallPrivilege);
 TAPISIM_API uint32_t lineHold(HCALL hCall);
 TAPISIM_API uint32_t lineUnhold(HCALL hCall);
