@@ -293,7 +293,8 @@ void TVelTAPIEnvironment::ProcessLineCallStateSpecialInfo(uint32_t hCall, LINECA
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateOffering(uint32_t hCall, LINECALLINFO* info,
-                                                       [[maybe_unused]] TLineObjNode* line, TAddrObjNode* address) {
+                                                       [[maybe_unused]] TLineObjNode* line,
+                                                       TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_OFFERING", hCall);
     if (address->caps.dwAddrCapFlags & LINEADDRCAPFLAGS_ACCEPTTOALERT) {
         tapi::lineSetCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER);
@@ -424,7 +425,8 @@ void TVelTAPIEnvironment::ProcessLineCallStateConnected(uint32_t hCall, LINECALL
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateOnHold(uint32_t hCall, LINECALLINFO* info,
-                                                     [[maybe_unused]] TLineObjNode* line, TAddrObjNode* address) {
+                                                     [[maybe_unused]] TLineObjNode* line,
+                                                     TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_ONHOLD", hCall);
     if constexpr (kTapi14)
         return ProcessLineCallStateOnHold14(hCall, info, line, address);

@@ -243,7 +243,8 @@ void StoreAddressCaps(TAddrObjNode* address, const LINEADDRESSCAPS* caps) {
     c.dwMaxNoAnswerTimeout = kTapi14 ? 0 : caps->dwMaxNoAnswerTimeout;
     // Voice lines and route points accept offered calls before they alert (the 1.4 build takes
     // the flags as the provider reports them).
-    if (!kTapi14 && ((line->caps.dwMediaModes & LINEMEDIAMODE_AUTOMATEDVOICE) ||
+    if (!kTapi14 &&
+        ((line->caps.dwMediaModes & LINEMEDIAMODE_AUTOMATEDVOICE) ||
          (c.dwAddrCapFlags & LINEADDRCAPFLAGS_ROUTEPOINT)) &&
         !(c.dwAddrCapFlags & LINEADDRCAPFLAGS_ACCEPTTOALERT))
         c.dwAddrCapFlags |= LINEADDRCAPFLAGS_ACCEPTTOALERT;

@@ -35,7 +35,8 @@ void TVelTAPIEnvironment::dispatch(uint32_t hDevice, uint32_t message, uintptr_t
                                    uintptr_t p2, uintptr_t p3) {
     // Messages the driver does not process are not even traced.
     // The 1.4 build keeps a removed line until logout.
-    const bool listed = message <= LINE_REPLY || message == LINE_CREATE || (message == LINE_REMOVE && !kTapi14);
+    const bool listed =
+        message <= LINE_REPLY || message == LINE_CREATE || (message == LINE_REMOVE && !kTapi14);
     if (!listed)
         return;
     if (debugCallback) {

@@ -302,7 +302,8 @@ int32_t TTAPIDeviceConfiguration(const char* device) {
     return guarded<int32_t>(-1, [&] { return g_environment.CTAPIDeviceConfiguration(device); });
 }
 int32_t TTAPIHostRequestDevice(const char* device, const char* parameters, int32_t size) {
-    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIHostRequestDevice(device, parameters, size); });
+    return guarded<int32_t>(-1,
+                            [&] { return g_environment.CTAPIHostRequestDevice(device, parameters, size); });
 }
 int32_t TTAPIHostRequestCall(int32_t callId, const char* device, const char* parameters, int32_t size) {
     return guarded<int32_t>(
