@@ -1,26 +1,20 @@
 // Accepting an offered call: the application takes it before it alerts (as voice lines and route
 // points do); the end moves on to LINECALLSTATE_ACCEPTED once the request is answered.
-#include <cstdio>
-
 #include "platform/tapi.h"
 #include "switch.h"
 
 namespace platform::tapisim {
 
 uint32_t Switch::accept(HCALL call) {
-    char args[32];
-    std::snprintf(args, sizeof args, "call=0x%X", call);
-    logRequest("lineAccept", args);
+    logRequest("lineAccept", format("call=0x%X", call));
     std::lock_guard lock(mutex_);
     if (auto e = injected("lineAccept", -1, -1))
         return *e;
-    HandleRef* ref = findHandle(call);
-    if (!ref)
-        return LINEERR_INVALCALLHANDLE;
-    auto c = calls_.find(ref->callId);
-    if (c == calls_.end())
-        return LINEERR_INVALCALLHANDLE;
-    if (c->second.ends[ref->end].state != LINECALLSTATE_OFFERING)
+    HandleRef* ref = nullptr;
+    Call* c = nullptr;
+    if (auto e = handleCall(call, ref, c, true))
+        return *e;
+    if (c->ends[ref->end].state != LINECALLSTATE_OFFERING)
         return LINEERR_INVALCALLSTATE;
     OpenLine* open = findOpen(ref->line);
     const uint32_t callId = ref->callId;

@@ -1,16 +1,12 @@
 // The provider's configuration dialog. The simulated provider has nothing to configure: its
 // dialog closes with OK at once, unless a rule makes lineConfigDialogA fail.
-#include <cstdio>
-
 #include "platform/tapi.h"
 #include "switch.h"
 
 namespace platform::tapisim {
 
 uint32_t Switch::configDialog(uint32_t device, const char* deviceClass) {
-    char args[160];
-    std::snprintf(args, sizeof args, "device=%u class=%s", device, deviceClass ? deviceClass : "null");
-    logRequest("lineConfigDialogA", args);
+    logRequest("lineConfigDialogA", format("device=%u class=%s", device, deviceClass ? deviceClass : "null"));
     std::lock_guard lock(mutex_);
     if (auto e = injected("lineConfigDialogA", device, -1))
         return *e;
