@@ -13,6 +13,8 @@ constexpr uint32_t kSwitchApiVersion = 0x00020002;
 constexpr size_t kMaxLogLines = 20000;
 constexpr uint32_t kDtmf = 0x2;
 
+} // namespace
+
 std::string format(const char* fmt, ...) {
     char buffer[512];
     va_list args;
@@ -39,6 +41,8 @@ std::string quoted(const char* text) {
     }
     return out + "\"";
 }
+
+namespace {
 
 // Fills the variable part of a structure behind its fixed part, as far as it fits.
 class VarFiller {
@@ -114,6 +118,10 @@ void Switch::reset() {
     handles_.clear();
     inService_ = true;
     dialSteps_ = false;
+    statesFirst_ = false;
+    forwards_.clear();
+    parked_.clear();
+    messageWaiting_.clear();
     replies_.clear();
     fails_.clear();
     log_.clear();
@@ -239,6 +247,11 @@ bool Switch::farBusy(uint32_t callId, bool trunk) {
 void Switch::setDialSteps(bool on) {
     std::lock_guard lock(mutex_);
     dialSteps_ = on;
+}
+
+void Switch::setStatesFirst(bool on) {
+    std::lock_guard lock(mutex_);
+    statesFirst_ = on;
 }
 
 bool Switch::farDrop(uint32_t callId, uint32_t mode) {
@@ -491,11 +504,27 @@ uint32_t Switch::startRequest(const char* function, HLINEAPP app, std::function<
         return id;
     uint32_t result = rule.mode == TAPISIM_REPLY_ERROR ? rule.error : 0;
     LINECALLBACK callback = a->callback;
-    auto task = [this, app, callback, id, result, effect = std::move(effect)] {
+    EventLoop* loop = a->loop;
+    bool statesFirst = statesFirst_;
+    auto task = [this, app, callback, id, result, loop, statesFirst, effect = std::move(effect)] {
         {
             std::lock_guard lock(mutex_);
             if (!apps_.count(app))
                 return;
+            if (statesFirst && result == 0 && effect) {
+                // The messages the effect posts run before the reply posted after them.
+                effect();
+                loop->post([this, app, callback, id] {
+                    {
+                        std::lock_guard lock(mutex_);
+                        if (!apps_.count(app))
+                            return;
+                    }
+                    if (callback)
+                        callback(0, LINE_REPLY, 0, id, 0, 0);
+                });
+                return;
+            }
         }
         if (callback)
             callback(0, LINE_REPLY, 0, id, result, 0);
@@ -841,6 +870,8 @@ uint32_t Switch::lineDevStatus(HLINE line, LINEDEVSTATUS* status) {
     status->dwTotalSize = total;
     status->dwNeededSize = status->dwUsedSize = sizeof(LINEDEVSTATUS);
     status->dwDevStatusFlags = inService_ ? (LINEDEVSTATUSFLAGS_CONNECTED | LINEDEVSTATUSFLAGS_INSERVICE) : 0;
+    if (messageWaiting_[findOpen(line)->deviceId])
+        status->dwDevStatusFlags |= LINEDEVSTATUSFLAGS_MSGWAIT;
     return 0;
 }
 
@@ -930,19 +961,23 @@ uint32_t Switch::makeCall(HLINE line, HCALL* call, const char* dest) {
             setEndState(c, 0, LINECALLSTATE_DIALTONE, 0);
             setEndState(c, 0, LINECALLSTATE_DIALING, 0);
         }
-        setEndState(c, 0, LINECALLSTATE_PROCEEDING, 0);
-        if (auto where = findAddress(c.called)) {
-            End far;
-            far.deviceId = where->first;
-            far.addressId = where->second;
-            far.origin = LINECALLORIGIN_INTERNAL;
-            c.ends.push_back(far);
-            setEndState(c, 1, LINECALLSTATE_OFFERING, 0);
-        } else {
-            c.externalParty = true;
-        }
-        setEndState(c, 0, LINECALLSTATE_RINGBACK, 0);
+        ring(c);
     });
+}
+
+void Switch::ring(Call& c) {
+    setEndState(c, 0, LINECALLSTATE_PROCEEDING, 0);
+    if (auto where = findAddress(c.called)) {
+        End far;
+        far.deviceId = where->first;
+        far.addressId = where->second;
+        far.origin = LINECALLORIGIN_INTERNAL;
+        c.ends.push_back(far);
+        setEndState(c, c.ends.size() - 1, LINECALLSTATE_OFFERING, 0);
+    } else {
+        c.externalParty = true;
+    }
+    setEndState(c, 0, LINECALLSTATE_RINGBACK, 0);
 }
 
 uint32_t Switch::answer(HCALL call) {
@@ -1032,7 +1067,11 @@ uint32_t Switch::devSpecific(HLINE line, uint32_t address, HCALL call, const voi
         return LINEERR_INVALLINEHANDLE;
     if (!params && size)
         return LINEERR_INVALPOINTER;
-    return startRequest("lineDevSpecific", open->app, nullptr);
+    std::vector<uint8_t> body(static_cast<const uint8_t*>(params), static_cast<const uint8_t*>(params) + size);
+    uint32_t deviceId = open->deviceId;
+    return startRequest("lineDevSpecific", open->app, [this, call, deviceId, body] {
+        devSpecificEffect(call, deviceId, body.data(), static_cast<uint32_t>(body.size()));
+    });
 }
 
 } // namespace platform::tapisim

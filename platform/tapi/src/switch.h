@@ -19,6 +19,10 @@
 
 namespace platform::tapisim {
 
+// Texts of the request log: printf-style, and a text quoted with its escapes ("null" for none).
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string quoted(const char* text);
+
 struct LineConfig {
     std::string name;
     std::string provider = "Simulated Switch";
@@ -55,6 +59,8 @@ public:
     bool farBusy(uint32_t callId, bool trunk);
     // On: an outgoing call with a number passes dial tone and dialing before proceeding.
     void setDialSteps(bool on);
+    // On: the call states a request causes reach the application before its LINE_REPLY.
+    void setStatesFirst(bool on);
     bool farDrop(uint32_t callId, uint32_t mode);
     bool sendDigits(uint32_t callId, const std::string& digits);
     bool providerNotice(uint32_t deviceId, uintptr_t p1, uintptr_t p2, uintptr_t p3);
@@ -71,6 +77,10 @@ public:
     void clearLog();
     void setRequestHook(tapisim_request_hook hook, void* context);
     void setWaveBinder(tapisim_wave_binder binder, void* context);
+    // The switch's own forwarding of an address (mode and destination per entry; an empty
+    // destination is do-not-disturb); tells the open lines with LINE_ADDRESSSTATE.
+    bool setForward(uint32_t deviceId, uint32_t addressId,
+                    const std::vector<std::pair<uint32_t, std::string>>& entries);
 
     // ---- line API (the extern "C" functions forward here)
     uint32_t initialize(HLINEAPP* app, LINECALLBACK callback, const char* name, uint32_t* numDevs,
@@ -97,6 +107,24 @@ public:
     uint32_t drop(HCALL call);
     uint32_t deallocate(HCALL call);
     uint32_t devSpecific(HLINE line, uint32_t address, HCALL call, const void* params, uint32_t size);
+    // Transfers, conferences, hold, dialling, park, pickup and forwarding (switch_features.cpp).
+    uint32_t setCallPrivilege(HCALL call, uint32_t privilege);
+    uint32_t hold(HCALL call);
+    uint32_t unhold(HCALL call);
+    uint32_t dial(HCALL call, const char* dest);
+    uint32_t swapHold(HCALL active, HCALL held);
+    uint32_t setupTransfer(HCALL call, HCALL* consult);
+    uint32_t completeTransfer(HCALL call, HCALL consult, HCALL* conference, uint32_t mode);
+    uint32_t blindTransfer(HCALL call, const char* dest);
+    uint32_t redirect(HCALL call, const char* dest);
+    uint32_t setupConference(HCALL call, HCALL* conference, HCALL* consult);
+    uint32_t prepareAddToConference(HCALL conference, HCALL* consult);
+    uint32_t addToConference(HCALL conference, HCALL consult);
+    uint32_t park(HCALL call, uint32_t mode, const char* dest);
+    uint32_t unpark(HLINE line, uint32_t address, HCALL* call, const char* dest);
+    uint32_t pickup(HLINE line, uint32_t address, HCALL* call, const char* dest);
+    uint32_t forward(HLINE line, uint32_t address, const void* list, uint32_t rings);
+    uint32_t addressStatus(HLINE line, uint32_t address, LINEADDRESSSTATUS* status);
 
 private:
     struct Line {
@@ -170,6 +198,18 @@ private:
     // An asynchronous request: returns the request id; `effect` runs (with the lock) after the
     // LINE_REPLY, when the reply rule of `function` lets it succeed.
     uint32_t startRequest(const char* function, HLINEAPP app, std::function<void()> effect);
+    // Offers an outgoing call to its called number once dialled: proceeding, the far end offered
+    // when it is an address of the switch, ringback (lock held).
+    void ring(Call& call);
+    // Helpers of switch_features.cpp (lock held).
+    Call* callOf(HCALL call, size_t* end = nullptr);
+    HCALL addEnd(Call& call, uint32_t deviceId, uint32_t addressId, uint32_t origin, HLINE line);
+    HCALL newCallOn(HLINE line, uint32_t addressId, uint32_t origin);
+    // The call moves from `end` to `dest`: that end goes idle, `dest` (when an address) is offered.
+    void moveEnd(Call& call, size_t end, const std::string& dest, uint32_t reason);
+    uint32_t startEndRequest(const char* function, HCALL call, std::function<void(Call&, size_t)> effect);
+    void postAddressState(uint32_t deviceId, uint32_t addressId, uint32_t states);
+    void devSpecificEffect(HCALL call, uint32_t deviceId, const uint8_t* params, uint32_t size);
 
     mutable std::mutex mutex_;
     std::map<uint32_t, Line> lines_;
@@ -185,6 +225,14 @@ private:
     uint32_t nextRequest_ = 0x10001;
     bool inService_ = true;
     bool dialSteps_ = false;
+    bool statesFirst_ = false;
+    struct ForwardEntry {
+        uint32_t mode = 0;
+        std::string destination;
+    };
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<ForwardEntry>> forwards_;
+    std::map<std::string, uint32_t> parked_; // park place -> call id
+    std::map<uint32_t, bool> messageWaiting_;
     std::map<std::string, ReplyRule> replies_;
     std::vector<FailRule> fails_;
     std::deque<std::string> log_;

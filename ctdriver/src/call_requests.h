@@ -1,0 +1,35 @@
+// How the call-control operations complete their requests beyond the plain request rule.
+// Driver thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "environment.h"
+
+namespace ctdriver {
+
+// Runs an operation under the exception guard: an exception is kept, reported as the exception
+// event `name` and gives ACTE_FAILURE.
+template <typename F> int32_t guardedOperation(TVelTAPIEnvironment& env, const char* name, F&& body) {
+    try {
+        return body();
+    } catch (...) {
+        env.noteException();
+        env.CreateExceptionEvent(0, name, nullptr);
+        return ACTE_FAILURE;
+    }
+}
+
+// True when operations with confirmation bit `bit` answer at once and confirm later.
+bool confirmed(TVelTAPIEnvironment& env, uint32_t bit);
+// Waits for an in-line entry, deletes it and gives its outcome as a result code.
+int32_t waitForEntry(TVelTAPIEnvironment& env, OnLineEventNode* e);
+// The request rule for a request whose pending request is a process of `kind`, registered after
+// the request under its identifier `r`.
+int32_t requestProcess(TVelTAPIEnvironment& env, uint32_t r, uint32_t bit, int32_t kind, uint32_t first,
+                       uint32_t second, const void* extra, TAddrObjNode* address);
+// The rest of the request rule for an entry registered before its request (a request that hands
+// the line API a handle slot of the entry): files it under `r`, then confirms later or waits.
+int32_t finishRegistered(TVelTAPIEnvironment& env, OnLineEventNode* e, uint32_t r);
+
+} // namespace ctdriver
