@@ -217,13 +217,17 @@ int32_t CTAPISetDoNotDisturb(TVelTAPIEnvironment& env, const char* device, int32
             return ACTE_NOSERVICE;
         TFeatureState& f = a->features;
         const int32_t kept = f.doNotDisturb;
+        const uint32_t generation = f.generation;
         f.doNotDisturb = indicator == 0 ? 1 : 0;
         if (CTAPIUpdateFeatures(env, a, nullptr) != 0) {
             f.doNotDisturb = kept;
             CTAPIUpdateFeatures(env, a, nullptr);
             return ACTE_FAILURE;
         }
-        f.doNotDisturbReported = kept;
+        // So that the switch's report of the change raises its event; a report that arrived
+        // while the request was waited for has raised it already.
+        if (f.generation == generation)
+            f.doNotDisturbReported = kept;
         return 0;
     });
 }
