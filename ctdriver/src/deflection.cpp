@@ -318,9 +318,10 @@ int32_t CTAPIAnswerCallFromQueue(TVelTAPIEnvironment& env, int32_t callId, const
         }
         if (r != 0)
             return r;
-        // The call has been offered at the remote device meanwhile: answer it there.
+        // The call has been offered at the remote device meanwhile: answer it there. It may have
+        // arrived there as a call of its own while its old end has not gone yet.
         call = env.calls.byCallId(callId);
-        if (!call && remote->lastCall)
+        if ((!call || !connectionOn(call, remote)) && remote->lastCall)
             call = env.calls.byCallId(remote->lastCall->CallID);
         if (!call)
             return ACTE_INVALIDACTIVECALL;

@@ -86,7 +86,6 @@ void Switch::moveEnd(Call& call, size_t end, const std::string& dest, uint32_t r
         call.redirecting = from->config.addresses[call.ends[end].addressId];
     call.reason = reason;
     call.called = dest;
-    setEndState(call, end, LINECALLSTATE_IDLE, 0);
     if (auto where = findAddress(dest)) {
         End far;
         far.deviceId = where->first;
@@ -95,6 +94,23 @@ void Switch::moveEnd(Call& call, size_t end, const std::string& dest, uint32_t r
         call.ends.push_back(far);
         setEndState(call, call.ends.size() - 1, LINECALLSTATE_OFFERING, 0);
     }
+    // The call rings at its destination before it leaves here: the source end goes idle one turn
+    // of the loop later (after the request's reply when the states come first).
+    EventLoop* loop = nullptr;
+    for (const auto& [handle, app] : apps_)
+        if (app.loop && !loop)
+            loop = app.loop;
+    uint32_t callId = call.id;
+    auto leave = [this, callId, end] {
+        std::lock_guard lock(mutex_);
+        auto it = calls_.find(callId);
+        if (it != calls_.end() && end < it->second.ends.size())
+            setEndState(it->second, end, LINECALLSTATE_IDLE, 0);
+    };
+    if (loop)
+        loop->post(std::move(leave));
+    else
+        setEndState(call, end, LINECALLSTATE_IDLE, 0);
 }
 
 uint32_t Switch::startEndRequest(const char* function, HCALL call,
@@ -373,6 +389,15 @@ uint32_t Switch::park(HCALL call, uint32_t mode, const char* dest) {
     return startEndRequest("lineParkA", call, [this, place](Call& c, size_t end) {
         parked_[place] = c.id;
         setEndState(c, end, LINECALLSTATE_IDLE, 0);
+        // A park place that is an address of the switch holds the call where others see it.
+        if (auto where = findAddress(place)) {
+            End held;
+            held.deviceId = where->first;
+            held.addressId = where->second;
+            held.origin = LINECALLORIGIN_INTERNAL;
+            c.ends.push_back(held);
+            setEndState(c, c.ends.size() - 1, LINECALLSTATE_ONHOLD, 0);
+        }
     });
 }
 
@@ -394,10 +419,17 @@ uint32_t Switch::unpark(HLINE line, uint32_t address, HCALL* call, const char* d
     c.reason = LINECALLREASON_UNPARK;
     HCALL h = addEnd(c, open->deviceId, address, LINECALLORIGIN_INTERNAL, line);
     *call = h;
-    return startRequest("lineUnparkA", open->app, [this, h] {
+    auto place = findAddress(text(dest));
+    return startRequest("lineUnparkA", open->app, [this, h, place] {
         size_t e;
-        if (Call* c = callOf(h, &e))
-            setEndState(*c, e, LINECALLSTATE_CONNECTED, 0);
+        Call* c = callOf(h, &e);
+        if (!c)
+            return;
+        for (size_t i = 0; place && i < c->ends.size(); ++i)
+            if (c->ends[i].deviceId == place->first && c->ends[i].addressId == place->second &&
+                c->ends[i].state == LINECALLSTATE_ONHOLD)
+                setEndState(*c, i, LINECALLSTATE_IDLE, 0);
+        setEndState(*c, e, LINECALLSTATE_CONNECTED, 0);
     });
 }
 
