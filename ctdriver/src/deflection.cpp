@@ -35,6 +35,20 @@ void putText(TDevSpecificRequest& request, size_t offset, size_t field, size_t r
         std::memcpy(request.data() + offset, text, strnlen(text, room));
 }
 
+// Sends a provider request with destination and codes on a call; the raw result.
+uint32_t sendWithCodes(TAddrObjNode* a, TDevSpecificRequest& q, uint32_t hCall, const char* destination,
+                       const char* fac, const char* cmc, const char* sentLabel, const char* closingLabel) {
+    takeOwnership(hCall);
+    putText(q, kDestinationOffset, kFacOffset - kDestinationOffset, kProviderDestinationMax, destination);
+    putText(q, kFacOffset, kCodeField, kCodeField, fac);
+    putText(q, kCmcOffset, kCodeField, kCodeField, cmc);
+    uint32_t r =
+        tapi::lineDevSpecific(a->line->lineHandle, static_cast<uint32_t>(a->addressId), hCall, q.data(), q.size());
+    trace::hex(sentLabel, r);
+    trace::hh(closingLabel, "Handle", hCall, "Invoke", r);
+    return r;
+}
+
 // The call's connection on the device where it is now.
 TConnection* ownConnection(const TCallObj* call) {
     TConnNode* n = call->connections.findByDevice(call->parties[pCallee].number);
@@ -189,15 +203,9 @@ int32_t CTAPICiscoRedirectCallFACCMC(TVelTAPIEnvironment& env, int32_t callId, c
             return r;
         if (!(a->caps.dwCallFeatures & LINECALLFEATURE_REDIRECT))
             return ACTE_NOSERVICE;
-        takeOwnership(c->callHandle);
-        TDevSpecificRequest& q = a->redirectFacCmc;
-        putText(q, kDestinationOffset, kFacOffset - kDestinationOffset, kProviderDestinationMax, destination);
-        putText(q, kFacOffset, kCodeField, kCodeField, fac);
-        putText(q, kCmcOffset, kCodeField, kCodeField, cmc);
-        uint32_t r = tapi::lineDevSpecific(a->line->lineHandle, static_cast<uint32_t>(a->addressId), c->callHandle,
-                                           q.data(), q.size());
-        trace::hex("CTAPICiscoRedirectCallFACCMC - lineDevSpecific(SLDST_REDIRECT_FAC_CMC)", r);
-        trace::hh("CTAPICiscoRedirectCallFACCMC - lineDevSpecific", "Handle", c->callHandle, "Invoke", r);
+        uint32_t r = sendWithCodes(a, a->redirectFacCmc, c->callHandle, destination, fac, cmc,
+                                   "CTAPICiscoRedirectCallFACCMC - lineDevSpecific(SLDST_REDIRECT_FAC_CMC)",
+                                   "CTAPICiscoRedirectCallFACCMC - lineDevSpecific");
         return completeRequest(env, nullptr, r, kConfirmDeflect);
     });
 }
@@ -230,15 +238,9 @@ int32_t CTAPICiscoBlindTransferFACCMC(TVelTAPIEnvironment& env, int32_t callId, 
             return ACTE_INVALIDACTIVECALL;
         if (!(a->caps.dwCallFeatures & LINECALLFEATURE_BLINDTRANSFER))
             return ACTE_NOSERVICE;
-        takeOwnership(c->callHandle);
-        TDevSpecificRequest& q = a->blindTransferFacCmc;
-        putText(q, kDestinationOffset, kFacOffset - kDestinationOffset, kProviderDestinationMax, destination);
-        putText(q, kFacOffset, kCodeField, kCodeField, fac);
-        putText(q, kCmcOffset, kCodeField, kCodeField, cmc);
-        uint32_t r = tapi::lineDevSpecific(a->line->lineHandle, static_cast<uint32_t>(a->addressId), c->callHandle,
-                                           q.data(), q.size());
-        trace::hex("CITCiscoBlindTransferFACCMC - lineDevSpecific(SLDST_BLIND_TRANSFER_FAC_CMC)", r);
-        trace::hh("CITCiscoBlindTransferFACCMC - lineDevSpecific", "Handle", c->callHandle, "Invoke", r);
+        uint32_t r = sendWithCodes(a, a->blindTransferFacCmc, c->callHandle, destination, fac, cmc,
+                                   "CITCiscoBlindTransferFACCMC - lineDevSpecific(SLDST_BLIND_TRANSFER_FAC_CMC)",
+                                   "CITCiscoBlindTransferFACCMC - lineDevSpecific");
         return completeRequest(env, nullptr, r, kConfirmBlindTransfer);
     });
 }

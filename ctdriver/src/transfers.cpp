@@ -3,6 +3,8 @@
 // ways that take several requests run as processes of the pending-request list: this unit issues
 // the first request and registers the process, which carries out the rest as replies and call
 // states arrive.
+#include <string>
+
 #include "call_requests.h"
 #include "operations.h"
 #include "tapi_binding.h"
@@ -24,6 +26,21 @@ bool has(const TAddrObjNode* a, uint32_t features) {
 
 uint32_t extensionVersion(const TAddrObjNode* a) {
     return a->line ? a->line->extVersion & 0x0FFFFFFFu : 0;
+}
+
+// The opening traces of the operations: name, then "<name> - <field>" lines.
+void traceTwoCalls(const std::string& name, int32_t currentCallId, int32_t heldCallId, const char* device) {
+    trace::text(name.c_str());
+    trace::dec((name + " - CurrCallID").c_str(), currentCallId);
+    trace::dec((name + " - HeldCallID").c_str(), heldCallId);
+    trace::str((name + " - Active Device").c_str(), device);
+}
+
+void traceTransfer(const std::string& name, int32_t callId, const char* device, const char* destination) {
+    trace::text(name.c_str());
+    trace::dec((name + " - CallID").c_str(), callId);
+    trace::str((name + " - Active Device").c_str(), device);
+    trace::str((name + " - Device To").c_str(), destination);
 }
 
 // The held and the current call of a two-call operation on one device.
@@ -184,10 +201,7 @@ int32_t CITAPIReconnectCall(TVelTAPIEnvironment& env, TCallObj* held, TCallObj* 
 
 int32_t CTAPIBlindTransfer(TVelTAPIEnvironment& env, int32_t callId, const char* device, const char* destination) {
     return guardedOperation(env, "CTAPIBlindTransfer", [&]() -> int32_t {
-        trace::text("CTAPIBlindTransfer");
-        trace::dec("CTAPIBlindTransfer - CallID", callId);
-        trace::str("CTAPIBlindTransfer - Active Device", device);
-        trace::str("CTAPIBlindTransfer - Device To", destination);
+        traceTransfer("CTAPIBlindTransfer", callId, device, destination);
         if (!env.loggedIn)
             return ACTE_NOSESSION;
         if (!device)
@@ -288,10 +302,7 @@ int32_t CITAPIBlindTransfer3(TVelTAPIEnvironment& env, OnLineEventNode* step, TA
 int32_t CTAPIConsultationTransfer(TVelTAPIEnvironment& env, int32_t callId, const char* device,
                                   const char* destination) {
     return guardedOperation(env, "CTAPIConsultationTransfer", [&]() -> int32_t {
-        trace::text("CTAPIConsultationTransfer");
-        trace::dec("CTAPIConsultationTransfer - CallID", callId);
-        trace::str("CTAPIConsultationTransfer - Active Device", device);
-        trace::str("CTAPIConsultationTransfer - Device To", destination);
+        traceTransfer("CTAPIConsultationTransfer", callId, device, destination);
         if (!env.loggedIn)
             return ACTE_NOSESSION;
         TAddrObjNode* a = findDevice(env, device);
@@ -333,10 +344,7 @@ int32_t CITAPIConsultationTransfer(TVelTAPIEnvironment& env, TAddrObjNode* a, ui
 int32_t CTAPIDirectTransfer(TVelTAPIEnvironment& env, int32_t heldCallId, int32_t currentCallId,
                             const char* device) {
     return guardedOperation(env, "CTAPIDirectTransfer", [&]() -> int32_t {
-        trace::text("CTAPIDirectTransfer");
-        trace::dec("CTAPIDirectTransfer - CurrCallID", currentCallId);
-        trace::dec("CTAPIDirectTransfer - HeldCallID", heldCallId);
-        trace::str("CTAPIDirectTransfer - Active Device", device);
+        traceTwoCalls("CTAPIDirectTransfer", currentCallId, heldCallId, device);
         CallPair p;
         if (int32_t r = findCallPair(env, heldCallId, currentCallId, device, true, p))
             return r;
@@ -361,10 +369,7 @@ int32_t CITAPIDirectTransfer(TVelTAPIEnvironment& env, OnLineEventNode* step, ui
 int32_t CTAPIConferenceCall(TVelTAPIEnvironment& env, int32_t heldCallId, int32_t currentCallId,
                             const char* device) {
     return guardedOperation(env, "CTAPIConferenceCall", [&]() -> int32_t {
-        trace::text("CTAPIConferenceCall");
-        trace::dec("CTAPIConferenceCall - CurrCallID", currentCallId);
-        trace::dec("CTAPIConferenceCall - HeldCallID", heldCallId);
-        trace::str("CTAPIConferenceCall - Active Device", device);
+        traceTwoCalls("CTAPIConferenceCall", currentCallId, heldCallId, device);
         CallPair p;
         if (!env.loggedIn)
             return ACTE_NOSESSION;
@@ -402,10 +407,7 @@ int32_t CTAPIConferenceCall(TVelTAPIEnvironment& env, int32_t heldCallId, int32_
 int32_t CTAPIAlternateCall(TVelTAPIEnvironment& env, int32_t heldCallId, int32_t currentCallId,
                            const char* device) {
     return guardedOperation(env, "CTAPAlternateCall", [&]() -> int32_t {
-        trace::text("CTAPIAlternateCall");
-        trace::dec("CTAPIAlternateCall - CurrCallID", currentCallId);
-        trace::dec("CTAPIAlternateCall - HeldCallID", heldCallId);
-        trace::str("CTAPIAlternateCall - Active Device", device);
+        traceTwoCalls("CTAPIAlternateCall", currentCallId, heldCallId, device);
         CallPair p;
         if (int32_t r = findCallPair(env, heldCallId, currentCallId, device, false, p))
             return r;
@@ -442,10 +444,7 @@ uint32_t CICiscoSwapHoldCall(TVelTAPIEnvironment& env, TAddrObjNode* a, bool pla
 int32_t CTAPIReconnectCall(TVelTAPIEnvironment& env, int32_t heldCallId, int32_t currentCallId,
                            const char* device) {
     return guardedOperation(env, "CTAPIReconnectCall", [&]() -> int32_t {
-        trace::text("CTAPIReconnectCall");
-        trace::dec("CTAPIReconnectCall - CurrCallID", currentCallId);
-        trace::dec("CTAPIReconnectCall - HeldCallID", heldCallId);
-        trace::str("CTAPIReconnectCall - Active Device", device);
+        traceTwoCalls("CTAPIReconnectCall", currentCallId, heldCallId, device);
         CallPair p;
         if (int32_t r = findCallPair(env, heldCallId, currentCallId, device, false, p))
             return r;

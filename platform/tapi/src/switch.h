@@ -207,6 +207,8 @@ private:
     HCALL newCallOn(HLINE line, uint32_t addressId, uint32_t origin);
     // The call moves from `end` to `dest`: that end goes idle, `dest` (when an address) is offered.
     void moveEnd(Call& call, size_t end, const std::string& dest, uint32_t reason);
+    // lineBlindTransferA (reason TRANSFER) and lineRedirectA (REDIRECT).
+    uint32_t moveRequest(const char* function, HCALL call, const char* dest, uint32_t reason);
     uint32_t startEndRequest(const char* function, HCALL call, std::function<void(Call&, size_t)> effect);
     void postAddressState(uint32_t deviceId, uint32_t addressId, uint32_t states);
     void devSpecificEffect(HCALL call, uint32_t deviceId, const uint8_t* params, uint32_t size);

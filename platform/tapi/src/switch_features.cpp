@@ -270,10 +270,10 @@ uint32_t Switch::completeTransfer(HCALL call, HCALL consult, HCALL* conference, 
     });
 }
 
-uint32_t Switch::blindTransfer(HCALL call, const char* dest) {
-    logRequest("lineBlindTransferA", format("call=0x%X dest=%s", call, quoted(dest).c_str()));
+uint32_t Switch::moveRequest(const char* function, HCALL call, const char* dest, uint32_t reason) {
+    logRequest(function, format("call=0x%X dest=%s", call, quoted(dest).c_str()));
     std::lock_guard lock(mutex_);
-    if (auto e = injected("lineBlindTransferA", -1, -1))
+    if (auto e = injected(function, -1, -1))
         return *e;
     size_t end;
     Call* c = callOf(call, &end);
@@ -281,28 +281,21 @@ uint32_t Switch::blindTransfer(HCALL call, const char* dest) {
         return LINEERR_INVALCALLHANDLE;
     if (!dest || !*dest)
         return LINEERR_INVALADDRESS;
+    // A blind transfer moves a call in talk or on hold; a redirect any call that is here.
     uint32_t s = c->ends[end].state;
-    if (s != LINECALLSTATE_CONNECTED && s != LINECALLSTATE_ONHOLD)
+    if (reason == LINECALLREASON_TRANSFER && s != LINECALLSTATE_CONNECTED && s != LINECALLSTATE_ONHOLD)
         return LINEERR_INVALCALLSTATE;
     std::string to = dest;
-    return startEndRequest("lineBlindTransferA", call,
-                           [this, to](Call& c, size_t end) { moveEnd(c, end, to, LINECALLREASON_TRANSFER); });
+    return startEndRequest(function, call,
+                           [this, to, reason](Call& c, size_t end) { moveEnd(c, end, to, reason); });
+}
+
+uint32_t Switch::blindTransfer(HCALL call, const char* dest) {
+    return moveRequest("lineBlindTransferA", call, dest, LINECALLREASON_TRANSFER);
 }
 
 uint32_t Switch::redirect(HCALL call, const char* dest) {
-    logRequest("lineRedirectA", format("call=0x%X dest=%s", call, quoted(dest).c_str()));
-    std::lock_guard lock(mutex_);
-    if (auto e = injected("lineRedirectA", -1, -1))
-        return *e;
-    size_t end;
-    Call* c = callOf(call, &end);
-    if (!c)
-        return LINEERR_INVALCALLHANDLE;
-    if (!dest || !*dest)
-        return LINEERR_INVALADDRESS;
-    std::string to = dest;
-    return startEndRequest("lineRedirectA", call,
-                           [this, to](Call& c, size_t end) { moveEnd(c, end, to, LINECALLREASON_REDIRECT); });
+    return moveRequest("lineRedirectA", call, dest, LINECALLREASON_REDIRECT);
 }
 
 uint32_t Switch::setupConference(HCALL call, HCALL* conference, HCALL* consult) {
