@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "driver_fixture.h"
@@ -109,31 +110,27 @@ protected:
     HLINE hLine = 0;
 };
 
+std::string hexText(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%X", v);
+    return b;
+}
+
 constexpr int32_t ONHOOK = 1, OFFHOOK = 2, RINGINGIN = 3, RINGINGOUT = 4, CONNECTED = 5, ONHOLD = 10,
                   FAIL = 11, DIALING = 12, PROCEEDING = 13;
 
+// Messages the switch does not play on its own: repeated, special and malformed states.
 TEST_F(CallStates, OutgoingCallsAndTheirFailures) {
     struct Case {
         const char* name;
         std::vector<Msg> msgs;
         std::vector<Event> expected;
     } cases[] = {
-        {"answered",
-         {{LINECALLSTATE_DIALING, 0},
-          {LINECALLSTATE_PROCEEDING, 0},
-          {LINECALLSTATE_RINGBACK, 0},
-          {LINECALLSTATE_CONNECTED, 0},
-          {LINECALLSTATE_IDLE, 0}},
-         {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {CONNECTED, -1}, {ONHOOK, -1}}},
-        {"idle after proceeding",
-         {{LINECALLSTATE_PROCEEDING, 0}, {LINECALLSTATE_IDLE, 0}},
-         {{OFFHOOK, -1}, {PROCEEDING, -1}, {FAIL, 3}, {ONHOOK, -1}}},
         {"trunk busy, twice",
          {{LINECALLSTATE_BUSY, LINEBUSYMODE_TRUNK},
           {LINECALLSTATE_BUSY, LINEBUSYMODE_TRUNK},
           {LINECALLSTATE_IDLE, 0}},
          {{OFFHOOK, -1}, {FAIL, 33}, {ONHOOK, 33}}},
-        {"station busy", {{LINECALLSTATE_BUSY, LINEBUSYMODE_STATION}}, {{OFFHOOK, -1}, {FAIL, 3}}},
         {"reorder", {{LINECALLSTATE_SPECIALINFO, 0x4 | 0x1}}, {{OFFHOOK, -1}, {FAIL, 29}}},
         {"no circuit", {{LINECALLSTATE_SPECIALINFO, 0x1}}, {{OFFHOOK, -1}, {FAIL, 20}}},
         {"customer irregular", {{LINECALLSTATE_SPECIALINFO, 0x2}}, {{OFFHOOK, -1}, {FAIL, 21}}},
@@ -162,49 +159,107 @@ TEST_F(CallStates, OutgoingCallsAndTheirFailures) {
     }
 }
 
-// The same calls as the switch plays them: dial tone, dialling, proceeding and ringback come by
-// themselves; the far end answers, is busy or hangs up; the host then hangs up.
+// Outgoing calls as the switch plays them: dial tone, dialling, proceeding and ringback come by
+// themselves unless a reply rule holds or refuses a step; the far end answers, is busy or hangs
+// up; the host then hangs up.
 TEST_F(CallStates, OutgoingCallsPlayedByTheSwitch) {
-    enum Far { Answer, TrunkBusy, StationBusy, NoAnswer };
+    enum Far { Nothing, StationBusy, TrunkBusy, Drop };
     struct Case {
-        const char* name;
+        std::string name;
+        const char* rule; // a reply rule for a dial step, or null
+        bool answer;
         Far far;
-        std::vector<Event> tail; // after OFFHOOK, DIALING, PROCEEDING, RINGINGOUT
-    } cases[] = {
-        {"answered", Answer, {{CONNECTED, -1}, {ONHOOK, -1}}},
-        {"trunk busy", TrunkBusy, {{FAIL, 33}, {ONHOOK, -1}}},
-        {"station busy", StationBusy, {{FAIL, 3}, {ONHOOK, -1}}},
-        {"no answer", NoAnswer, {{ONHOOK, 10}, {FAIL, 29}, {ONHOOK, -1}}},
+        uint32_t mode;
+        std::vector<Event> expected; // up to the host's hang-up
     };
+    std::vector<Case> cases = {
+        {"answered", nullptr, true, Nothing, 0,
+         {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {CONNECTED, -1}, {ONHOOK, -1}}},
+        // One busy message: its cause went with the FAIL, the ONHOOK has none of its own.
+        {"trunk busy", nullptr, false, TrunkBusy, 0,
+         {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {FAIL, 33}, {ONHOOK, -1}}},
+        {"station busy", nullptr, false, StationBusy, 0,
+         {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {FAIL, 3}, {ONHOOK, -1}}},
+        {"no answer", nullptr, false, Drop, LINEDISCONNECTMODE_NOANSWER,
+         {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {ONHOOK, 10}, {FAIL, 29},
+          {ONHOOK, -1}}},
+        {"idle after proceeding", "ringback never", false, Nothing, 0,
+         {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {FAIL, 3}, {ONHOOK, -1}}},
+        {"idle after dialling", "proceeding never", false, Nothing, 0,
+         {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, 3}, {ONHOOK, -1}}},
+        {"refused while dialling, busy", "proceeding error=0x20", false, Nothing, 0,
+         {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, 3}, {ONHOOK, -1}}},
+        {"refused while dialling, do not disturb", "proceeding error=0x40000", false, Nothing, 0,
+         {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, 3}, {ONHOOK, -1}}},
+        {"refused while dialling, unreachable", "proceeding error=0x100", false, Nothing, 0,
+         {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, 13}, {ONHOOK, -1}}},
+        {"refused while dialling, normal", "proceeding error=0x1", false, Nothing, 0,
+         {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, 29}, {ONHOOK, -1}}},
+        {"refused while dialling, last cause", "proceeding error=0x100000", false, Nothing, 0,
+         {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, -1}, {ONHOOK, -1}}},
+    };
+    // A connected call that the far end leaves with each disconnect mode: normal and unknown end
+    // it quietly; any other mode abandons it with the mode's cause and leaves a failed line.
+    const std::vector<Event> connected = {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1},
+                                          {CONNECTED, -1}};
+    struct Mode {
+        uint32_t mode;
+        int32_t cause; // -2: no event
+    } modes[] = {{LINEDISCONNECTMODE_NORMAL, -2},         {LINEDISCONNECTMODE_UNKNOWN, -2},
+                 {LINEDISCONNECTMODE_REJECT, 5},          {LINEDISCONNECTMODE_PICKUP, 11},
+                 {LINEDISCONNECTMODE_FORWARDED, 9},       {LINEDISCONNECTMODE_BUSY, 3},
+                 {LINEDISCONNECTMODE_NOANSWER, 10},       {LINEDISCONNECTMODE_BADADDRESS, 15},
+                 {LINEDISCONNECTMODE_UNREACHABLE, 13},    {LINEDISCONNECTMODE_CONGESTION, 20},
+                 {LINEDISCONNECTMODE_INCOMPATIBLE, 15},   {LINEDISCONNECTMODE_UNAVAIL, -1},
+                 {LINEDISCONNECTMODE_NODIALTONE, 18},     {LINEDISCONNECTMODE_NUMBERCHANGED, 13},
+                 {LINEDISCONNECTMODE_OUTOFORDER, 13},     {LINEDISCONNECTMODE_TEMPFAILURE, 21},
+                 {LINEDISCONNECTMODE_QOSUNAVAIL, 30},     {LINEDISCONNECTMODE_BLOCKED, 5},
+                 {LINEDISCONNECTMODE_DONOTDISTURB, 14},   {LINEDISCONNECTMODE_REJECT | LINEDISCONNECTMODE_BUSY, 5}};
+    for (const Mode& m : modes) {
+        Case c{"connected, mode 0x" + hexText(m.mode), nullptr, true, Drop, m.mode, connected};
+        if (m.cause != -2)
+            c.expected.insert(c.expected.end(), {{ONHOOK, m.cause}, {FAIL, 29}});
+        c.expected.push_back({ONHOOK, -1});
+        cases.push_back(c);
+    }
     tapisim_set_dial_steps(1);
     for (const Case& c : cases) {
         g_received.clear();
         registerAll(env);
+        char command[80], reply[64];
+        if (c.rule) {
+            std::snprintf(command, sizeof command, "reply %s", c.rule);
+            ASSERT_EQ(tapisim_command(command, reply, sizeof reply), 0) << c.name << ": " << reply;
+        }
         HCALL hCall = 0;
         ASSERT_GT(static_cast<int32_t>(tapi::lineMakeCallA(hLine, &hCall, "0555", 0, nullptr)), 0) << c.name;
-        ASSERT_TRUE(pumpUntil([&] { return g_received.lineEvents.size() >= 4; })) << c.name;
+        settle();
         ASSERT_NE(env.calls.first(), nullptr) << c.name;
         auto id = static_cast<uint32_t>(env.calls.first()->SCID);
-        switch (c.far) {
-        case Answer:
+        if (c.answer) {
             ASSERT_EQ(tapisim_far_answer(id), 0) << c.name;
-            break;
-        case TrunkBusy:
-        case StationBusy:
+        }
+        if (c.far == StationBusy || c.far == TrunkBusy) {
             ASSERT_EQ(tapisim_far_busy(id, c.far == TrunkBusy), 0) << c.name;
-            break;
-        case NoAnswer:
-            ASSERT_EQ(tapisim_far_drop(id, LINEDISCONNECTMODE_NOANSWER), 0) << c.name;
-            break;
+        } else if (c.far == Drop) {
+            ASSERT_EQ(tapisim_far_drop(id, c.mode), 0) << c.name;
         }
         settle();
         tapi::lineDrop(hCall, nullptr, 0);
         settle();
-        std::vector<Event> expected = {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}};
-        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
-        EXPECT_EQ(events(), expected) << c.name;
+        EXPECT_EQ(events(), c.expected) << c.name;
+        // After an abandoned call the failed line has a CallID of its own.
+        for (size_t i = 0; i + 1 < g_received.lineEvents.size(); ++i)
+            if (g_received.lineEvents[i].ET == ONHOOK && g_received.lineEvents[i + 1].ET == FAIL) {
+                EXPECT_NE(g_received.lineEvents[i + 1].CID, g_received.lineEvents[0].CID) << c.name;
+            }
         EXPECT_EQ(env.calls.Count(), 0) << c.name;
         tapi::lineDeallocateCall(hCall);
+        if (c.rule) {
+            std::snprintf(command, sizeof command, "reply %.*s now",
+                          static_cast<int>(std::strcspn(c.rule, " ")), c.rule);
+            ASSERT_EQ(tapisim_command(command, reply, sizeof reply), 0) << reply;
+        }
     }
 }
 
@@ -222,55 +277,7 @@ TEST_F(CallStates, HoldMarkerIsTheEventState) {
     EXPECT_EQ(env.calls.Count(), 0);
 }
 
-TEST_F(CallStates, DisconnectModes) {
-    struct Case {
-        const char* name;
-        std::vector<Msg> before;
-        uint32_t mode;
-        std::vector<Event> tail; // the events after those of `before`
-    } cases[] = {
-        {"while dialling, busy", {}, LINEDISCONNECTMODE_BUSY, {{FAIL, 3}}},
-        {"while dialling, do not disturb", {}, LINEDISCONNECTMODE_DONOTDISTURB, {{FAIL, 3}}},
-        {"while dialling, unreachable", {}, LINEDISCONNECTMODE_UNREACHABLE, {{FAIL, 13}}},
-        {"while dialling, normal", {}, LINEDISCONNECTMODE_NORMAL, {{FAIL, 29}}},
-        {"while ringing out",
-         {{LINECALLSTATE_RINGBACK, 0}},
-         LINEDISCONNECTMODE_NOANSWER,
-         {{ONHOOK, 10}, {FAIL, 29}}},
-        {"connected, rejected",
-         {{LINECALLSTATE_CONNECTED, 0}},
-         LINEDISCONNECTMODE_REJECT,
-         {{ONHOOK, 5}, {FAIL, 29}}},
-        {"connected, congestion",
-         {{LINECALLSTATE_CONNECTED, 0}},
-         LINEDISCONNECTMODE_CONGESTION,
-         {{ONHOOK, 20}, {FAIL, 29}}},
-        {"connected, normal", {{LINECALLSTATE_CONNECTED, 0}}, LINEDISCONNECTMODE_NORMAL, {}},
-    };
-    for (const Case& c : cases) {
-        g_received.clear();
-        registerAll(env);
-        uint32_t hCall = dialToneCall();
-        post(hCall, c.before);
-        size_t n = g_received.lineEvents.size();
-        post(hCall, {{LINECALLSTATE_DISCONNECTED, c.mode}});
-        std::vector<Event> all = events();
-        std::vector<Event> tail(all.begin() + static_cast<long>(n), all.end());
-        EXPECT_EQ(tail, c.tail) << c.name;
-        int32_t firstId = g_received.lineEvents[0].CID;
-        if (tail.size() == 2) {
-            EXPECT_NE(g_received.lineEvents.back().CID, firstId)
-                << c.name << ": the failed line has a CallID of its own";
-        }
-        g_received.clear();
-        post(hCall, {{LINECALLSTATE_IDLE, 0}});
-        ASSERT_EQ(g_received.lineEvents.size(), 1u) << c.name;
-        EXPECT_EQ(g_received.lineEvents[0].ET, ONHOOK) << c.name;
-        EXPECT_EQ(env.calls.Count(), 0) << c.name;
-    }
-}
-
-TEST_F(CallStates, OfferedCallsAndTheMarriageRecord) {
+TEST_F(CallStates, OfferedAndAcceptedCalls) {
     ASSERT_GT(tapisim_incoming_call("0123", "1000", 0), 0);
     uint32_t hCall = seenCallHandle();
     settle();
@@ -281,37 +288,83 @@ TEST_F(CallStates, OfferedCallsAndTheMarriageRecord) {
     EXPECT_STREQ(g_received.lineEvents[0].DDI.Number, "1000");
     post(hCall, {{LINECALLSTATE_ACCEPTED, 0}});
     EXPECT_EQ(g_received.lineEvents.size(), 1u) << "accepted after offering adds nothing";
+    EXPECT_EQ(g_received.count(3, "LINECALLSTATE_ACCEPTED > hDevice="), 1);
     post(hCall, {{LINECALLSTATE_IDLE, 0}});
 
-    // A blind transfer married on this address moments ago: the offered call carries cause 28.
+    // The offering went by while the address was not monitored: accepted is the first message
+    // the address takes, and it is processed as the offering.
+    g_received.clear();
+    registerAll(env);
+    address->monitored = 0;
+    ASSERT_GT(tapisim_incoming_call("0124", "1000", 0), 0);
+    hCall = seenCallHandle();
+    settle();
+    ASSERT_NE(hCall, 0u);
+    EXPECT_TRUE(g_received.lineEvents.empty());
+    address->monitored = 1;
+    post(hCall, {{LINECALLSTATE_ACCEPTED, 0}});
+    ASSERT_EQ(g_received.lineEvents.size(), 1u);
+    EXPECT_EQ(g_received.lineEvents[0].ET, RINGINGIN);
+    EXPECT_EQ(g_received.lineEvents[0].EC, 22);
+    EXPECT_STREQ(g_received.lineEvents[0].CLI.Number, "0124");
+    EXPECT_EQ(address->deviceCallState, 4);
+    tapi::lineDrop(hCall, nullptr, 0);
+    settle();
+    EXPECT_EQ(env.calls.Count(), 0);
+}
+
+// A call that the switch transfers from 3000 to this device: the marriage record that a blind
+// transfer left here moments ago names the transferred call; without one, or with one too old,
+// the cause follows the transfer reason and IDevice is the transferring device.
+TEST_F(CallStates, TransferredCallsAndTheMarriageRecord) {
+    const char* desk[] = {"3000"};
+    ASSERT_GT(tapisim_add_line("Desk [SN3]", "Simulated Switch", desk, 1, 0), 0);
+    settle();
     struct Case {
         const char* name;
+        bool record;
+        const char* recordCaller;
         uint64_t age;
         int32_t cause;
+        int32_t pcid;
         const char* idevice;
-    } cases[] = {{"fresh", 9000, 28, "3000"}, {"too old", 10001, -2, ""}};
+        const char* cli;
+    } cases[] = {
+        {"redirection, fresh", true, "0999", 9000, 28, 77, "3001", "0999"},
+        {"transfer, fresh", true, "0888", 9000, 32, 77, "3001", "0888"},
+        {"too old", true, "0999", 10001, 32, -1, "3000", "0999"},
+        {"no record", false, "", 0, 32, -1, "3000", "0999"},
+    };
     for (const Case& c : cases) {
         g_received.clear();
         registerAll(env);
-        address->marriage.tick = static_cast<uint32_t>(platform::tickCount());
-        address->marriage.callId = 77;
-        copyName(address->marriage.text1, "0999");
-        copyName(address->marriage.text3, "3000");
+        if (c.record) {
+            address->marriage.tick = static_cast<uint32_t>(platform::tickCount());
+            address->marriage.callId = 77;
+            copyName(address->marriage.text1, c.recordCaller);
+            copyName(address->marriage.text3, "3001");
+        }
         clock.advance(c.age);
-        ASSERT_GT(tapisim_incoming_call("0999", "1000", 0), 0);
-        ASSERT_TRUE(pumpUntil([&] { return !g_received.lineEvents.empty(); })) << c.name;
+        int id = tapisim_incoming_call("0999", "3000", 0);
+        ASSERT_GT(id, 0) << c.name;
+        ASSERT_EQ(tapisim_far_answer(static_cast<uint32_t>(id)), 0) << c.name;
+        ASSERT_EQ(tapisim_transfer_call(static_cast<uint32_t>(id), "1000"), 0) << c.name;
+        uint32_t hCall = seenCallHandle();
+        settle();
+        ASSERT_EQ(g_received.lineEvents.size(), 1u) << c.name;
         const CTLineEventRecord& r = g_received.lineEvents[0];
         EXPECT_EQ(r.ET, RINGINGIN) << c.name;
-        if (c.cause == 28) {
-            EXPECT_EQ(r.EC, 28) << c.name;
-            EXPECT_EQ(r.PCID, 77) << c.name;
-            EXPECT_STREQ(r.IDevice.Number, c.idevice) << c.name;
-            EXPECT_EQ(address->marriage.callId, -1) << c.name;
-        } else {
-            EXPECT_NE(r.EC, 28) << c.name;
-            EXPECT_EQ(address->marriage.callId, 77) << c.name << ": an old record stays";
-        }
+        EXPECT_EQ(r.EC, c.cause) << c.name;
+        EXPECT_EQ(r.PCID, c.pcid) << c.name;
+        EXPECT_STREQ(r.IDevice.Number, c.idevice) << c.name;
+        EXPECT_STREQ(r.CLI.Number, c.cli) << c.name;
+        bool married = c.pcid == 77;
+        EXPECT_EQ(address->marriage.callId, married || !c.record ? -1 : 77)
+            << c.name << ": a used record is emptied, an old one stays";
         address->marriage = TMarriageRecord{};
+        tapi::lineDrop(hCall, nullptr, 0);
+        settle();
+        EXPECT_EQ(env.calls.Count(), 0) << c.name;
     }
 }
 
@@ -369,32 +422,61 @@ TEST_F(CallStates, ConnectedWaitsForTheStreamsOnNewerExtensionVersions) {
     }
 }
 
+// The switch's media-stream notices for answered calls on a line with a newer extension version.
 TEST_F(CallStates, BothStreamStartsReportTheConnectedCalls) {
     line->extVersion = 0x00020003;
-    for (uint32_t first : {1u, 3u}) {
+    // An incoming call that the host answers; the events of the call so far.
+    auto answered = [&](const char* from, uint32_t& hCall) {
         g_received.clear();
         registerAll(env);
-        uint32_t hCall = dialToneCall();
-        post(hCall, {{LINECALLSTATE_CONNECTED, 0}});
-        ASSERT_EQ(g_received.lineEvents.size(), 1u);
-        EXPECT_EQ(env.ProcessDeviceSpecific(hLine, first, 0x0100007F, 0x1F400000), 0);
+        int id = tapisim_incoming_call(from, "1000", 0);
+        EXPECT_GT(id, 0);
+        hCall = seenCallHandle();
+        settle();
+        EXPECT_GT(static_cast<int32_t>(tapi::lineAnswer(hCall, nullptr, 0)), 0);
+        settle();
+        return static_cast<uint32_t>(id);
+    };
+    for (uint32_t first : {0x1u, 0x2u}) {
+        uint32_t hCall = 0, hSecond = 0;
+        uint32_t id = answered("0123", hCall);
+        ASSERT_EQ(g_received.lineEvents.size(), 1u) << "connected waits for the streams";
+        ASSERT_EQ(tapisim_media_streams(id, 1, first), 0);
+        settle();
         EXPECT_EQ(g_received.lineEvents.size(), 1u) << "one stream is not enough";
-        EXPECT_EQ(env.ProcessDeviceSpecific(hLine, first, 0, 0), -14) << "a repeated start";
-        EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 4 - first, 0, 0), 0);
+        EXPECT_EQ(g_received.count(3, first == 1 ? "LINE_DEVSPECIFIC.SLDSMT_START_TRANSMISION.Awaiting"
+                                                 : "LINE_DEVSPECIFIC.SLDSMT_START_RECEPTION.Awaiting"),
+                  1);
+        ASSERT_EQ(tapisim_media_streams(id, 1, first), 0);
+        settle();
+        EXPECT_EQ(g_received.count(3, "LINE_DEVSPECIFIC.SLDSMT_START_"), 4) << "a repeated start is refused";
+        ASSERT_EQ(tapisim_media_streams(id, 1, 0x3 & ~first), 0);
+        settle();
         ASSERT_EQ(g_received.lineEvents.size(), 2u);
         EXPECT_EQ(g_received.lineEvents[1].ET, CONNECTED);
+        EXPECT_EQ(g_received.lineEvents[1].EC, -1);
+        EXPECT_EQ(address->mediaStreamState, 3);
+
         // A second call connected while the streams run is reported at once.
-        uint32_t second = dialToneCall();
-        post(second, {{LINECALLSTATE_CONNECTED, 0}});
-        ASSERT_EQ(g_received.lineEvents.size(), 4u);
-        EXPECT_EQ(g_received.lineEvents[3].ET, CONNECTED);
-        EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 2, 0, 0), 0);
-        EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 2, 0, 0), -17) << "a stop without a start";
-        EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 4, 0, 0), 0);
+        answered("0124", hSecond);
+        ASSERT_EQ(g_received.lineEvents.size(), 2u);
+        EXPECT_EQ(g_received.lineEvents[1].ET, CONNECTED);
+        ASSERT_EQ(tapisim_media_streams(id, 0, 0x3), 0);
+        ASSERT_EQ(tapisim_media_streams(id, 0, 0x1), 0);
+        settle();
         EXPECT_EQ(address->mediaStreamState, 0);
-        post(hCall, {{LINECALLSTATE_IDLE, 0}});
-        post(second, {{LINECALLSTATE_IDLE, 0}});
+        EXPECT_EQ(g_received.count(3, "LINE_DEVSPECIFIC.SLDSMT_STOP_TRANSMISION.Error(ACTE_INVALIDDEVICESTATE)"), 1)
+            << "a stop without a start";
+        tapi::lineDrop(hCall, nullptr, 0);
+        tapi::lineDrop(hSecond, nullptr, 0);
+        settle();
+        EXPECT_EQ(env.calls.Count(), 0);
     }
+    // Results of the notices the switch does not send.
+    EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 1, 0, 0), 0);
+    EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 1, 0, 0), -14);
+    EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 2, 0, 0), 0);
+    EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 2, 0, 0), -17);
     EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 0, 0, 0), -4);
     EXPECT_EQ(env.ProcessDeviceSpecific(hLine, 9, 0, 0), -4);
     EXPECT_EQ(env.ProcessDeviceSpecific(0xDEAD, 1, 0, 0), -13);
@@ -518,8 +600,33 @@ TEST_F(CallStates, UnknownAndUnmonitoredCalls) {
     tapisim_log(log, sizeof log);
     EXPECT_EQ(std::string(log).find("lineDeallocateCall"), std::string::npos);
 
+    // Idle for a known call whose information the line API no longer gives: the call is
+    // reported gone all the same, and its handle given back.
+    g_received.clear();
+    registerAll(env);
+    ASSERT_GT(tapisim_incoming_call("0123", "1000", 0), 0);
+    uint32_t hCall = seenCallHandle();
+    settle();
+    ASSERT_EQ(g_received.lineEvents.size(), 1u);
+    tapisim_fail("lineGetCallInfoA", -1, -1, -1, LINEERR_INVALCALLHANDLE);
+    tapisim_clear_log();
+    tapi::lineDrop(hCall, nullptr, 0);
+    settle();
+    tapisim_fail("lineGetCallInfoA", -1, -1, 0, 0);
+    EXPECT_EQ(g_received.count(3, "CTAPIGetCallInfo(Failed) - LINECALLSTATE_IDLE"), 1);
+    ASSERT_EQ(g_received.lineEvents.size(), 2u);
+    EXPECT_EQ(g_received.lineEvents[1].ET, ONHOOK);
+    EXPECT_EQ(env.calls.Count(), 0);
+    EXPECT_EQ(address->connections.Count(), 0);
+    tapisim_log(log, sizeof log);
+    char deallocated[64];
+    std::snprintf(deallocated, sizeof deallocated, "lineDeallocateCall call=0x%X", hCall);
+    EXPECT_NE(std::string(log).find(deallocated), std::string::npos) << log;
+
+    g_received.clear();
+    registerAll(env);
     address->monitored = 0;
-    uint32_t hCall = dialToneCall();
+    hCall = dialToneCall();
     post(hCall, {{LINECALLSTATE_CONNECTED, 0}});
     EXPECT_TRUE(g_received.lineEvents.empty());
     EXPECT_EQ(env.calls.Count(), 0);
@@ -582,7 +689,7 @@ TEST_F(LineMessages, CloseEndsTheCallsAndTheMonitoringOfEveryAddress) {
     ASSERT_EQ(g_received.lineEvents.size(), 2u);
     g_received.clear();
     registerAll(env);
-    tapisim_post_message(hLine, LINE_CLOSE, 0, 0, 0);
+    ASSERT_EQ(tapisim_close_line(0), 0);
     settle();
     ASSERT_EQ(g_received.lineEvents.size(), 2u);
     for (const auto& r : g_received.lineEvents) {
@@ -612,17 +719,25 @@ TEST_F(LineMessages, ServiceMessageWaitingAndRestart) {
     auto devState = [&](uint32_t states) {
         TVelTAPIEnvironment::LineCallBackProc(hLine, LINE_LINEDEVSTATE, 0, states, 0, 0);
     };
-    devState(LINEDEVSTATE_INSERVICE);
+    // The switch going out of service finds the line's flag not yet set: nothing to report.
+    tapisim_set_in_service(0);
+    settle();
+    EXPECT_EQ(envEvents(EEVT_OUTOFSERVICE), 0);
+    tapisim_set_in_service(1);
+    settle();
     devState(LINEDEVSTATE_INSERVICE);
     EXPECT_EQ(envEvents(EEVT_INSERVICE), 2) << "one per monitored address, once";
     line->addresses.first()->mediaStreamState = 3;
-    devState(LINEDEVSTATE_OUTOFSERVICE | LINEDEVSTATE_MAINTENANCE);
+    tapisim_set_in_service(0);
+    settle();
     EXPECT_EQ(envEvents(EEVT_OUTOFSERVICE), 2);
     ASSERT_EQ(g_received.lineEvents.size(), 1u) << "the call is reported gone";
     EXPECT_EQ(g_received.lineEvents[0].ET, 1);
     EXPECT_EQ(g_received.lineEvents[0].EC, 1);
     EXPECT_EQ(line->addresses.first()->mediaStreamState, 0);
     EXPECT_EQ(env.calls.Count(), 0);
+    tapisim_set_in_service(1);
+    settle();
 
     g_received.clear();
     registerAll(env);
@@ -634,6 +749,9 @@ TEST_F(LineMessages, ServiceMessageWaitingAndRestart) {
     EXPECT_EQ(g_received.lineEvents[0].State, 1);
     EXPECT_EQ(g_received.lineEvents[0].EC, 12);
     EXPECT_EQ(g_received.lineEvents[1].State, 4);
+    devState(LINEDEVSTATE_MSGWAITON | LINEDEVSTATE_MSGWAITOFF);
+    ASSERT_EQ(g_received.lineEvents.size(), 3u) << "both bits count as on";
+    EXPECT_EQ(g_received.lineEvents[2].State, 1);
 
     g_received.clear();
     registerAll(env);
@@ -698,6 +816,18 @@ TEST_F(LineMessages, CreateTakesTheNameOverAndRemoveHandsItBack) {
     EXPECT_EQ(g_received.environmentEvents[0].E, EEVT_DELETED);
     EXPECT_EQ(g_received.environmentEvents[1].E, EEVT_CREATED);
     EXPECT_STREQ(g_received.environmentEvents[1].D, "1000");
+}
+
+TEST_F(LineMessages, CreatedDeviceWithoutCapabilitiesIsNotAdded) {
+    tapisim_fail("lineGetAddressCapsA", 1, -1, -1, LINEERR_OPERATIONFAILED);
+    const char* addresses[] = {"2000", "2001"};
+    ASSERT_EQ(tapisim_add_line("Desk [SN2]", "Simulated Switch", addresses, 2, 0), 1);
+    settle();
+    tapisim_fail("lineGetAddressCapsA", 0, 0, 0, 0);
+    EXPECT_EQ(g_received.count(3, "LINE-INITIALIZE=1h"), 1);
+    EXPECT_EQ(env.lines.Count(), 1);
+    EXPECT_EQ(env.lines.addressByName("2000"), nullptr);
+    EXPECT_TRUE(g_received.environmentEvents.empty());
 }
 
 TEST_F(LineMessages, DeviceStatusGivesTheServiceState) {

@@ -70,7 +70,7 @@ constexpr long long kU32 = 0xFFFFFFFFLL;
 
 CommandResult lineCommand(Switch& sw, const std::vector<Token>& t) {
     if (t.size() < 2)
-        return failed("line needs add, remove or address");
+        return failed("line needs add, remove, close or address");
     const std::string& what = t[1].value;
     Args a = collect(t, 2);
     if (what == "add") {
@@ -118,6 +118,12 @@ CommandResult lineCommand(Switch& sw, const std::vector<Token>& t) {
             return failed("line remove needs a device id");
         return sw.removeLine(static_cast<uint32_t>(id)) ? done() : failed("no such line");
     }
+    if (what == "close") {
+        long long id;
+        if (!word(a, 0, 0, kU32, id))
+            return failed("line close needs a device id");
+        return sw.closeLine(static_cast<uint32_t>(id)) ? done() : failed("no such line");
+    }
     if (what == "address") {
         long long id, address;
         if (!word(a, 0, 0, kU32, id) || !word(a, 1, 0, kU32, address) || a.words.size() < 3)
@@ -131,7 +137,7 @@ CommandResult lineCommand(Switch& sw, const std::vector<Token>& t) {
 
 CommandResult callCommand(Switch& sw, const std::vector<Token>& t) {
     if (t.size() < 2)
-        return failed("call needs incoming, answer, busy, drop, digits or info");
+        return failed("call needs incoming, answer, busy, drop, transfer, streams, digits or info");
     const std::string& what = t[1].value;
     Args a = collect(t, 2);
     if (what == "incoming") {
@@ -165,6 +171,23 @@ CommandResult callCommand(Switch& sw, const std::vector<Token>& t) {
         if (!number(a, "mode", 0, kU32, mode))
             return failed("bad number");
         return sw.farDrop(call, static_cast<uint32_t>(mode)) ? done() : failed("no such call");
+    }
+    if (what == "transfer") {
+        auto to = a.named.find("to");
+        if (to == a.named.end())
+            return failed("call transfer needs to=");
+        return sw.transferCall(call, to->second) ? done() : failed("no connected or held call to transfer");
+    }
+    if (what == "streams") {
+        bool start = a.words.size() > 1 && a.words[1] == "start";
+        if (a.words.size() < 2 || (!start && a.words[1] != "stop"))
+            return failed("call streams needs start or stop");
+        uint32_t streams = 0x3;
+        if (a.words.size() > 2)
+            streams = a.words[2] == "transmit" ? 0x1 : a.words[2] == "receive" ? 0x2 : 0;
+        if (!streams || a.words.size() > 3)
+            return failed("call streams takes transmit or receive");
+        return sw.mediaStreams(call, start, streams) ? done() : failed("no such call");
     }
     if (what == "digits") {
         if (a.words.size() < 2)

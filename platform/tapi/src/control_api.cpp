@@ -75,6 +75,10 @@ int tapisim_remove_line(uint32_t deviceId) {
     return Switch::instance().removeLine(deviceId) ? 0 : -1;
 }
 
+int tapisim_close_line(uint32_t deviceId) {
+    return Switch::instance().closeLine(deviceId) ? 0 : -1;
+}
+
 int tapisim_set_address_text(uint32_t deviceId, uint32_t addressId, const char* text, size_t length) {
     return Switch::instance().setAddressText(deviceId, addressId,
                                              text ? std::string(text, length) : std::string())
@@ -108,6 +112,16 @@ int tapisim_far_answer(uint32_t callId) {
 
 int tapisim_far_drop(uint32_t callId, uint32_t disconnectMode) {
     return Switch::instance().farDrop(callId, disconnectMode) ? 0 : -1;
+}
+
+int tapisim_transfer_call(uint32_t callId, const char* toAddress) {
+    if (!toAddress)
+        return -1;
+    return Switch::instance().transferCall(callId, toAddress) ? 0 : -1;
+}
+
+int tapisim_media_streams(uint32_t callId, int start, uint32_t streams) {
+    return Switch::instance().mediaStreams(callId, start != 0, streams) ? 0 : -1;
 }
 
 int tapisim_call_info(uint32_t callId, uint32_t states, const char* caller, const char* called,

@@ -150,14 +150,7 @@ bool Switch::removeLine(uint32_t deviceId) {
     if (it == lines_.end() || it->second.removed)
         return false;
     it->second.removed = true;
-    for (auto o = opens_.begin(); o != opens_.end();) {
-        if (o->second.deviceId == deviceId) {
-            postMessage(o->second, o->first, LINE_CLOSE, 0, 0, 0);
-            o = opens_.erase(o);
-        } else {
-            ++o;
-        }
-    }
+    closeOpens(deviceId);
     for (auto& [handle, app] : apps_)
         postToApp(handle, 0, LINE_REMOVE, 0, deviceId, 0, 0);
     return true;
@@ -457,6 +450,7 @@ void Switch::postMessage(const OpenLine& open, uint32_t device, uint32_t message
 void Switch::setEndState(Call& call, size_t endIndex, uint32_t state, uint32_t detail) {
     End& end = call.ends[endIndex];
     end.state = state;
+    ++call.changes;
     for (auto& [lineHandle, open] : opens_) {
         if (open.deviceId != end.deviceId)
             continue;
@@ -948,36 +942,16 @@ uint32_t Switch::makeCall(HLINE line, HCALL* call, const char* dest) {
     *call = handle;
     uint32_t callId = c.id;
     calls_[callId] = std::move(c);
-    return startRequest("lineMakeCallA", open->app, [this, callId] {
+    HLINEAPP app = open->app;
+    return startRequest("lineMakeCallA", app, [this, callId, app] {
         auto it = calls_.find(callId);
         if (it == calls_.end())
             return;
-        Call& c = it->second;
-        if (c.called.empty()) {
-            setEndState(c, 0, LINECALLSTATE_DIALTONE, 0);
-            return;
-        }
-        if (dialSteps_) {
-            setEndState(c, 0, LINECALLSTATE_DIALTONE, 0);
-            setEndState(c, 0, LINECALLSTATE_DIALING, 0);
-        }
-        ring(c);
+        if (it->second.called.empty())
+            setEndState(it->second, 0, LINECALLSTATE_DIALTONE, 0);
+        else
+            dialSteps(callId, app, 0, std::nullopt);
     });
-}
-
-void Switch::ring(Call& c) {
-    setEndState(c, 0, LINECALLSTATE_PROCEEDING, 0);
-    if (auto where = findAddress(c.called)) {
-        End far;
-        far.deviceId = where->first;
-        far.addressId = where->second;
-        far.origin = LINECALLORIGIN_INTERNAL;
-        c.ends.push_back(far);
-        setEndState(c, c.ends.size() - 1, LINECALLSTATE_OFFERING, 0);
-    } else {
-        c.externalParty = true;
-    }
-    setEndState(c, 0, LINECALLSTATE_RINGBACK, 0);
 }
 
 uint32_t Switch::answer(HCALL call) {

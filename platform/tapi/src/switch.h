@@ -64,6 +64,15 @@ public:
     bool farDrop(uint32_t callId, uint32_t mode);
     bool sendDigits(uint32_t callId, const std::string& digits);
     bool providerNotice(uint32_t deviceId, uintptr_t p1, uintptr_t p2, uintptr_t p3);
+    // The device connected or holding the call hands it to `to`: its end goes idle and `to` is
+    // offered the call with LINECALLREASON_TRANSFER, redirected from the transferring device.
+    bool transferCall(uint32_t callId, const std::string& to);
+    // The provider's media-stream notices (LINE_DEVSPECIFIC types 1-4) for `streams` (bit 0x1
+    // transmission, bit 0x2 reception) to the open lines of every end of the call.
+    bool mediaStreams(uint32_t callId, bool start, uint32_t streams);
+    // The switch closes every open of the line (LINE_CLOSE); call handles stay valid until
+    // they are deallocated.
+    bool closeLine(uint32_t deviceId);
     // Changes the caller / called / connected identifiers of a call (null: unchanged) and sends
     // LINE_CALLINFO with `states` to every handle of it.
     bool callInfoChanged(uint32_t callId, uint32_t states, const std::string* caller,
@@ -161,6 +170,7 @@ private:
         std::vector<End> ends;
         bool externalParty = false; // the far end is outside the switch
         bool externalAnswered = false;
+        uint32_t changes = 0; // state changes of its ends: a paced dial step sees the call moved on
     };
     struct HandleRef {
         uint32_t callId = 0;
@@ -195,12 +205,14 @@ private:
     void setEndState(Call& call, size_t end, uint32_t state, uint32_t detail);
     void setAllEnds(Call& call, uint32_t state, uint32_t detail);
     void forgetCall(uint32_t callId);
+    // Posts LINE_CLOSE to every open of the device and forgets the opens (lock held).
+    void closeOpens(uint32_t deviceId);
+    // The progress of an outgoing call from dial step `step` on; each step waits for the reply
+    // rule named after it (lock held). `changes` is the call's count when the step was paced.
+    void dialSteps(uint32_t callId, HLINEAPP app, size_t step, std::optional<uint32_t> changes);
     // An asynchronous request: returns the request id; `effect` runs (with the lock) after the
     // LINE_REPLY, when the reply rule of `function` lets it succeed.
     uint32_t startRequest(const char* function, HLINEAPP app, std::function<void()> effect);
-    // Offers an outgoing call to its called number once dialled: proceeding, the far end offered
-    // when it is an address of the switch, ringback (lock held).
-    void ring(Call& call);
     // Helpers of switch_features.cpp (lock held).
     Call* callOf(HCALL call, size_t* end = nullptr);
     HCALL addEnd(Call& call, uint32_t deviceId, uint32_t addressId, uint32_t origin, HLINE line);

@@ -38,6 +38,8 @@ enum : uint32_t {
     kBlindTransferFacCmc = 13
 };
 constexpr uint32_t kLampOn = 16;
+// The dial step that follows the digits: proceeding.
+constexpr size_t kFirstStepAfterDialling = 2;
 
 } // namespace
 
@@ -186,13 +188,16 @@ uint32_t Switch::dial(HCALL call, const char* dest) {
     if (s != LINECALLSTATE_DIALTONE && s != LINECALLSTATE_CONNECTED)
         return LINEERR_INVALCALLSTATE;
     std::string number = text(dest);
-    return startEndRequest("lineDialA", call, [this, number](Call& c, size_t end) {
-        // Digits on a connected call go to the far end; a call at dial tone is placed.
-        if (c.ends[end].state != LINECALLSTATE_DIALTONE)
+    const OpenLine* open = findOpen(findHandle(call)->line);
+    HLINEAPP app = open ? open->app : 0;
+    return startEndRequest("lineDialA", call, [this, number, app](Call& c, size_t end) {
+        // Digits on a connected call go to the far end; a call at dial tone is placed (its own
+        // end is the first, as for every call it made).
+        if (c.ends[end].state != LINECALLSTATE_DIALTONE || end != 0)
             return;
         c.called = number;
         setEndState(c, end, LINECALLSTATE_DIALING, 0);
-        ring(c);
+        dialSteps(c.id, app, kFirstStepAfterDialling, std::nullopt);
     });
 }
 

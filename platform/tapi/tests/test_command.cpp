@@ -83,6 +83,14 @@ TEST(TapisimCommand, RunsCommandsAndReportsErrors) {
         {"call digits 256", false, nullptr},
         {"call busy 256", false, nullptr}, // an incoming call has no far end to be busy
         {"call busy 256 sideways", false, nullptr},
+        {"call streams 256 start", true, "ok"},
+        {"call streams 256 stop receive", true, "ok"},
+        {"call streams 256 sideways", false, nullptr},
+        {"call streams 256 start both", false, nullptr},
+        {"call transfer 256 to=1000", false, nullptr}, // dropped: nothing to hand on
+        {"call transfer 256", false, nullptr},
+        {"line close 0", true, "ok"},
+        {"line close 9", false, nullptr},
         {"call incoming from=0123 to=2000 reason=0x40 redirecting=\"30 00\"", true, "ok 257"},
         {"switch dialsteps on", true, "ok"},
         {"switch dialsteps", false, nullptr},
@@ -99,6 +107,7 @@ TEST(TapisimCommand, RunsCommandsAndReportsErrors) {
         {"reply lineAnswer delay=250", true, "ok"},
         {"reply lineAnswer error=0x8000001C", true, "ok"},
         {"reply lineAnswer sometimes", false, nullptr},
+        {"reply proceeding never", true, "ok"},
         {"fail lineOpenA error=0x80000049 device=1 count=-1", true, "ok"},
         {"fail lineOpenA device=1", false, nullptr},
         {"line remove 1", true, "ok"},

@@ -2,12 +2,14 @@
 // thread's loop, asynchronous replies by rule, calls, wave ids and the control socket.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "command.h"
 #include "control_server.h"
+#include "platform/clock.h"
 #include "platform/loop.h"
 #include "platform/net.h"
 #include "switch.h"
@@ -406,6 +408,118 @@ TEST_F(SwitchTest, RedirectedCallsNameTheRedirectingNumber) {
     EXPECT_EQ(info->dwRedirectingIDFlags, LINECALLPARTYID_ADDRESS);
     EXPECT_STREQ(reinterpret_cast<char*>(ibuf.data()) + info->dwRedirectingIDOffset, "3000");
     EXPECT_FALSE(sw.farBusy(static_cast<uint32_t>(call), true)); // not an outgoing call
+}
+
+// The dial steps wait for the reply rules named after them: a delay paces them, never holds the
+// call in the step before, an error disconnects it there; a call that moved on is left alone.
+TEST_F(SwitchTest, DialStepsFollowTheirReplyRules) {
+    initialize();
+    HLINE line = openLine(0);
+    sw.setDialSteps(true);
+    auto states = [&] {
+        std::vector<uintptr_t> out;
+        for (const Message& m : g_messages)
+            if (m.message == LINE_CALLSTATE)
+                out.push_back(m.p1);
+        return out;
+    };
+    auto place = [&] {
+        g_messages.clear();
+        HCALL hCall = 0;
+        EXPECT_GT(static_cast<int32_t>(sw.makeCall(line, &hCall, "0555")), 0);
+        return hCall;
+    };
+    auto finish = [&](HCALL hCall) {
+        size_t before = g_messages.size();
+        sw.drop(hCall);
+        EXPECT_TRUE(waitMessages(before + 2));
+        sw.deallocate(hCall);
+    };
+
+    ASSERT_TRUE(sw.setReply("proceeding", TAPISIM_REPLY_NEVER, 0, 0));
+    HCALL hCall = place();
+    ASSERT_TRUE(waitMessages(3));
+    loop.processPendingOnce(platform::tickCount() + 20);
+    EXPECT_EQ(states(), (std::vector<uintptr_t>{LINECALLSTATE_DIALTONE, LINECALLSTATE_DIALING}));
+    finish(hCall);
+
+    ASSERT_TRUE(sw.setReply("proceeding", TAPISIM_REPLY_ERROR, 0, LINEDISCONNECTMODE_UNREACHABLE));
+    hCall = place();
+    ASSERT_TRUE(waitMessages(4));
+    EXPECT_EQ(g_messages[3].p1, LINECALLSTATE_DISCONNECTED);
+    EXPECT_EQ(g_messages[3].p2, LINEDISCONNECTMODE_UNREACHABLE);
+    finish(hCall);
+
+    ASSERT_TRUE(sw.setReply("proceeding", TAPISIM_REPLY_NOW, 0, 0));
+    ASSERT_TRUE(sw.setReply("ringback", TAPISIM_REPLY_DELAY, 1000, 0));
+    hCall = place();
+    ASSERT_TRUE(waitMessages(4));
+    EXPECT_EQ(states().size(), 3u) << "ringback waits";
+    ASSERT_TRUE(waitMessages(5));
+    EXPECT_EQ(g_messages[4].p1, LINECALLSTATE_RINGBACK);
+    finish(hCall);
+
+    // Dropped while the ringback waits: it never comes.
+    hCall = place();
+    ASSERT_TRUE(waitMessages(4));
+    sw.drop(hCall);
+    EventLoop::waitServing([] { return false; }, std::chrono::milliseconds(1200));
+    std::vector<uintptr_t> seen = states();
+    EXPECT_EQ(seen.back(), LINECALLSTATE_IDLE);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), LINECALLSTATE_RINGBACK), 0);
+    sw.deallocate(hCall);
+}
+
+// A transfer hands the connected call to another address; media-stream notices go to the open
+// lines of the call's ends; a line the switch closes is told so and its call handles still work.
+TEST_F(SwitchTest, TransfersStreamsAndClosedLines) {
+    initialize();
+    HLINE first = openLine(0), voice = openLine(1);
+    int call = sw.incomingCall("0123", "1000", 0, 0);
+    ASSERT_GT(call, 0);
+    ASSERT_TRUE(waitMessages(1));
+    HCALL hCall = g_messages[0].device;
+    EXPECT_FALSE(sw.transferCall(static_cast<uint32_t>(call), "2000")) << "not connected yet";
+    ASSERT_TRUE(sw.farAnswer(static_cast<uint32_t>(call)));
+    ASSERT_TRUE(waitMessages(2));
+    EXPECT_FALSE(sw.transferCall(static_cast<uint32_t>(call), "9999"));
+
+    g_messages.clear();
+    ASSERT_TRUE(sw.mediaStreams(static_cast<uint32_t>(call), true, 0x3));
+    ASSERT_TRUE(waitMessages(2));
+    EXPECT_EQ(g_messages[0].device, first);
+    EXPECT_EQ(g_messages[0].message, static_cast<uint32_t>(LINE_DEVSPECIFIC));
+    EXPECT_EQ(g_messages[0].p1, 1u);
+    EXPECT_EQ(g_messages[0].p2, 0x0100007Fu);
+    EXPECT_EQ(g_messages[1].p1, 3u);
+    EXPECT_EQ(g_messages[1].p3 >> 16, (g_messages[0].p3 >> 16) + 1);
+    EXPECT_FALSE(sw.mediaStreams(static_cast<uint32_t>(call), true, 0x4));
+
+    g_messages.clear();
+    ASSERT_TRUE(sw.transferCall(static_cast<uint32_t>(call), "2000"));
+    ASSERT_TRUE(waitMessages(2));
+    EXPECT_EQ(g_messages[0].device, hCall);
+    EXPECT_EQ(g_messages[0].p1, LINECALLSTATE_IDLE);
+    EXPECT_EQ(g_messages[1].p1, LINECALLSTATE_OFFERING);
+    std::vector<uint8_t> ibuf(1074);
+    auto* info = reinterpret_cast<LINECALLINFO*>(ibuf.data());
+    info->dwTotalSize = 1074;
+    ASSERT_EQ(sw.callInfo(g_messages[1].device, info), 0u);
+    EXPECT_EQ(info->hLine, voice);
+    EXPECT_EQ(info->dwReason, LINECALLREASON_TRANSFER);
+    EXPECT_STREQ(reinterpret_cast<char*>(ibuf.data()) + info->dwCallerIDOffset, "0123");
+    EXPECT_STREQ(reinterpret_cast<char*>(ibuf.data()) + info->dwRedirectingIDOffset, "1000");
+    EXPECT_EQ(info->dwOrigin, LINECALLORIGIN_EXTERNAL);
+
+    HCALL offered = g_messages[1].device;
+    g_messages.clear();
+    ASSERT_TRUE(sw.closeLine(1));
+    ASSERT_TRUE(waitMessages(1));
+    EXPECT_EQ(g_messages[0].device, voice);
+    EXPECT_EQ(g_messages[0].message, static_cast<uint32_t>(LINE_CLOSE));
+    EXPECT_EQ(sw.close(voice), static_cast<uint32_t>(LINEERR_INVALLINEHANDLE));
+    EXPECT_EQ(sw.deallocate(offered), 0u);
+    EXPECT_FALSE(sw.closeLine(7));
 }
 
 } // namespace

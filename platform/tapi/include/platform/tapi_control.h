@@ -10,11 +10,15 @@
 //            [callfeatures=<n>] [addrcapflags=<n>]                       -> ok <device id>
 //   line remove <device id>
 //   line address <device id> <address id> <text>      (sets the address text)
+//   line close <device id>                            (the switch closes the line: LINE_CLOSE)
 //   call incoming from=<number> to=<address> [trunk=<n>] [reason=<n>] [redirecting=<number>]
 //                                                     -> ok <call id>
 //   call answer <call id>                             (the far end answers)
 //   call busy <call id> [station|trunk]               (the far end of an outgoing call is busy)
 //   call drop <call id> [mode=<n>]                    (the far end hangs up)
+//   call transfer <call id> to=<address>              (the connected or holding device hands the
+//                                                      call on: offered with reason TRANSFER)
+//   call streams <call id> start|stop [transmit|receive]  (media-stream notices, both by default)
 //   call digits <call id> <digits>
 //   call info <call id> <states> [caller=<text>] [called=<text>] [connected=<text>]
 //                                                     (new identifiers, LINE_CALLINFO)
@@ -28,6 +32,9 @@
 //   switch dialsteps on|off    (outgoing calls pass dial tone and dialing before proceeding)
 //   switch statesfirst on|off  (the call states a request causes arrive before its LINE_REPLY)
 //   reply <function> now | delay=<ms> | error=<n> | never
+//         the dial steps of an outgoing call ("dialtone", "dialing", "proceeding", "ringback")
+//         take rules too: delay= waits before the step, never holds the call in the step before,
+//         error=<n> disconnects it there with disconnect mode <n>
 //   fail <function> error=<n> [device=<n>] [address=<n>] [count=<n>]  (count -1: always)
 //   log | log clear                                   (log: "ok <n>" and then n lines)
 //
@@ -65,6 +72,8 @@ TAPISIM_API int tapisim_load_config(const char* path, char* error, size_t size);
 TAPISIM_API int tapisim_add_line(const char* name, const char* provider, const char* const* addresses,
                                  int count, uint32_t mediaModes);
 TAPISIM_API int tapisim_remove_line(uint32_t deviceId);
+// The switch closes every open of the line, as when the device goes away (LINE_CLOSE).
+TAPISIM_API int tapisim_close_line(uint32_t deviceId);
 // Sets an address text byte for byte (control characters and 8-bit bytes allowed).
 TAPISIM_API int tapisim_set_address_text(uint32_t deviceId, uint32_t addressId, const char* text,
                                          size_t length);
@@ -80,6 +89,12 @@ TAPISIM_API int tapisim_far_busy(uint32_t callId, int trunk);
 // Non-zero: outgoing calls go dial tone, dialing, proceeding, ringback; zero: proceeding, ringback.
 TAPISIM_API int tapisim_set_dial_steps(int on);
 TAPISIM_API int tapisim_far_drop(uint32_t callId, uint32_t disconnectMode);
+// The device connected or holding the call transfers it to `toAddress`, which is offered it with
+// LINECALLREASON_TRANSFER and the transferring device as the redirecting number.
+TAPISIM_API int tapisim_transfer_call(uint32_t callId, const char* toAddress);
+// The provider's media-stream notices for the call: `streams` bit 0x1 transmission, 0x2 reception
+// (both: transmission first); `start` zero sends the stops.
+TAPISIM_API int tapisim_media_streams(uint32_t callId, int start, uint32_t streams);
 TAPISIM_API int tapisim_send_digits(uint32_t callId, const char* digits);
 // New identifiers for a call (null: unchanged), then LINE_CALLINFO with `states` to its handles.
 TAPISIM_API int tapisim_call_info(uint32_t callId, uint32_t states, const char* caller, const char* called,
