@@ -3,6 +3,7 @@
 // as steps (answer, clear, hold, retrieve, dial, make call) and the installation of those steps.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "call_requests.h"
 #include "operations.h"
@@ -56,7 +57,7 @@ int32_t requestProcess(TVelTAPIEnvironment& env, uint32_t r, uint32_t bit, int32
     return offline ? static_cast<int32_t>(r) : waitForEntry(env, e);
 }
 
-int32_t finishRegistered(TVelTAPIEnvironment& env, OnLineEventNode* e, uint32_t r) {
+int32_t finishRegistered(TVelTAPIEnvironment& env, OnLineEventNode* e, uint32_t r, const StuckCall* stuck) {
     if (static_cast<int32_t>(r) < 0) {
         env.pending.DeleteInlineEvent(e);
         return ConvertResult(oesFailed, r);
@@ -65,7 +66,22 @@ int32_t finishRegistered(TVelTAPIEnvironment& env, OnLineEventNode* e, uint32_t 
         env.pending.DeleteInlineEvent(e);
         return ACTE_FAILURE;
     }
-    return e->Offline ? static_cast<int32_t>(r) : waitForEntry(env, e);
+    if (e->Offline)
+        return static_cast<int32_t>(r);
+    int32_t status = env.pending.OnlineEventPollingState(e);
+    uint32_t error = static_cast<uint32_t>(e->resultCode);
+    env.pending.DeleteOnlineEvent(e);
+    if (stuck && status == oesFailed && error == LINEERR_INVALLINESTATE) {
+        TConnNode* n = stuck->address->connections.findByCallHandle(stuck->hCall);
+        if (n && n->connection && n->connection->call) {
+            std::string name = stuck->operation;
+            trace::text((name + " - Exception - ERROR DETECTED").c_str());
+            trace::hex((name + " - Exception - Call").c_str(), stuck->hCall);
+            trace::str((name + " - Exception - From").c_str(), stuck->address->name);
+            env.ProcessLineCallStateIdle(stuck->hCall, nullptr, stuck->address->line, stuck->address);
+        }
+    }
+    return ConvertResult(status, error);
 }
 
 TAddrObjNode* findDevice(TVelTAPIEnvironment& env, const char* name) {
@@ -205,6 +221,10 @@ void InstallProcessSteps(TVelTAPIEnvironment& environment) {
     };
     s.retrieveCall = [](OnLineEventNode* e, uint32_t hCall) {
         return static_cast<uint32_t>(CITAPIRetrieveCall(env(), e, hCall));
+    };
+    s.callGoneIdle = [](OnLineEventNode* e, uint32_t hCall) {
+        if (e->address)
+            env().ProcessLineCallStateIdle(hCall, nullptr, e->address->line, e->address);
     };
 }
 

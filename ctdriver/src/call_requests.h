@@ -28,8 +28,17 @@ int32_t waitForEntry(TVelTAPIEnvironment& env, OnLineEventNode* e);
 // the request under its identifier `r`.
 int32_t requestProcess(TVelTAPIEnvironment& env, uint32_t r, uint32_t bit, int32_t kind, uint32_t first,
                        uint32_t second, const void* extra, TAddrObjNode* address);
+// The call a waited-for request worked on, for the stuck-call rule: a request the line API
+// refused with LINEERR_INVALLINESTATE while the driver still has the call removes the call as gone.
+struct StuckCall {
+    const char* operation;
+    TAddrObjNode* address;
+    uint32_t hCall;
+};
 // The rest of the request rule for an entry registered before its request (a request that hands
-// the line API a handle slot of the entry): files it under `r`, then confirms later or waits.
-int32_t finishRegistered(TVelTAPIEnvironment& env, OnLineEventNode* e, uint32_t r);
+// the line API a handle slot of the entry): files it under `r`, then confirms later or waits (and
+// with `stuck`, applies the stuck-call rule after the wait).
+int32_t finishRegistered(TVelTAPIEnvironment& env, OnLineEventNode* e, uint32_t r,
+                         const StuckCall* stuck = nullptr);
 
 } // namespace ctdriver

@@ -96,7 +96,8 @@ int32_t CITAPIConsultationTransfer1(TVelTAPIEnvironment& env, OnLineEventNode* s
     trace::hex("CITAPIConsultationTransfer1 - hCall", hCall);
     trace::str("CITAPIConsultationTransfer1 - From", a->name);
     trace::str("CITAPIConsultationTransfer1 - To", destination);
-    return finishRegistered(env, e, r);
+    const StuckCall stuck{"CITAPIConsultationTransfer1", a, hCall};
+    return finishRegistered(env, e, r, &stuck);
 }
 
 int32_t CITAPIConsultationTransfer2(TVelTAPIEnvironment& env, OnLineEventNode* step, TAddrObjNode* a,
@@ -128,7 +129,8 @@ int32_t CITAPIConsultationTransfer3(TVelTAPIEnvironment& env, OnLineEventNode* s
     trace::hex("CITAPIConsultationTransfer3 - lineSetupTransfer", r);
     trace::hex("CITAPIConsultationTransfer3 - hCall", hCall);
     trace::str("CITAPIConsultationTransfer3 - From", a->name);
-    return finishRegistered(env, e, r);
+    const StuckCall stuck{"CITAPIConsultationTransfer3", a, hCall};
+    return finishRegistered(env, e, r, &stuck);
 }
 
 int32_t CITAPIAlternateCall(TVelTAPIEnvironment& env, OnLineEventNode* step, TCallObj* held, TCallObj* current,
@@ -255,7 +257,8 @@ int32_t CITAPIBlindTransfer1(TVelTAPIEnvironment& env, OnLineEventNode* step, TA
     trace::hex("CITAPIBlindTransfer1 - Call", hCall);
     trace::str("CITAPIBlindTransfer1 - From", a->name);
     trace::str("CITAPIBlindTransfer1 - To", destination);
-    return finishRegistered(env, e, r);
+    const StuckCall stuck{"CITAPIBlindTransfer1", a, hCall};
+    return finishRegistered(env, e, r, &stuck);
 }
 
 int32_t CITAPIBlindTransfer2(TVelTAPIEnvironment& env, OnLineEventNode* step, TAddrObjNode* a, uint32_t hCall,

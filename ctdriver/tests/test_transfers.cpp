@@ -182,4 +182,38 @@ TEST_F(Transfers, ReconnectAfterTheCurrentCallClearedOnlyRetrieves) {
     EXPECT_EQ(requests(), Requests{"lineUnhold"});
 }
 
+TEST_F(Transfers, SetUpRefusedForAStuckCallRemovesTheCall) {
+    for (const char* destination : {static_cast<const char*>(nullptr), "2000"}) {
+        SCOPED_TRACE(destination ? destination : "no destination");
+        int32_t id = connected("1000");
+        ASSERT_EQ(tapisim_command("reply lineSetupTransferA error=0x8000002C", nullptr, 0), 0);
+        g_received.lineEvents.clear();
+        EXPECT_EQ(CTAPIConsultationTransfer(env, id, "1000", destination), ACTE_INVALIDDEVICESTATE);
+        EXPECT_EQ(state(id), -1);
+        ASSERT_FALSE(g_received.lineEvents.empty());
+        EXPECT_EQ(g_received.lineEvents.back().ET, 1); // on hook
+        ASSERT_EQ(tapisim_command("reply lineSetupTransferA now", nullptr, 0), 0);
+    }
+}
+
+TEST_F(Transfers, ProviderSwapHoldNamesTheHeldCall) {
+    CTEnvironmentProperty p = *env.GetEnvironmentProperty();
+    p.PrivateService1 = static_cast<int32_t>(kPsAlternate | kPsSwapHold);
+    env.SetEnvironmentProperty(p);
+    address("1000")->line->extVersion = 0x00020002;
+    int32_t held = connected("1000");
+    ASSERT_EQ(CITAPIHoldCall(env, nullptr, handle(held, "1000")), 0);
+    settle();
+    int32_t current = connected("1000", "5559876");
+    tapisim_clear_log();
+    ASSERT_EQ(CTAPIAlternateCall(env, held, current, "1000"), 0);
+    settle();
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "size=8 data=06000000%02X%02X0000", env.calls.byCallId(held)->SCID & 0xFF,
+                  (env.calls.byCallId(held)->SCID >> 8) & 0xFF);
+    EXPECT_NE(logLine("lineDevSpecific").find(expected), std::string::npos) << logLine("lineDevSpecific");
+    EXPECT_EQ(state(held), 16);
+    EXPECT_EQ(state(current), 32);
+}
+
 } // namespace
