@@ -177,7 +177,8 @@ int32_t CITAPIMakeCall(TVelTAPIEnvironment& env, OnLineEventNode* step, TAddrObj
     put(8, address->line->caps.dwMaxRate);
     put(12, address->line->caps.dwMaxRate);
     put(16, LINEMEDIAMODE_INTERACTIVEVOICE);
-    put(20, (address->caps.dwAddrCapFlags & LINEADDRCAPFLAGS_ORIGOFFHOOK) ? LINECALLPARAMFLAGS_ORIGOFFHOOK : 0);
+    put(20,
+        (address->caps.dwAddrCapFlags & LINEADDRCAPFLAGS_ORIGOFFHOOK) ? LINECALLPARAMFLAGS_ORIGOFFHOOK : 0);
     put(24, LINEADDRESSMODE_ADDRESSID);
     put(28, static_cast<uint32_t>(address->addressId));
     put(64, static_cast<uint32_t>(std::strlen(called)));

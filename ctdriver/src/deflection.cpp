@@ -42,8 +42,8 @@ uint32_t sendWithCodes(TAddrObjNode* a, TDevSpecificRequest& q, uint32_t hCall, 
     putText(q, kDestinationOffset, kFacOffset - kDestinationOffset, kProviderDestinationMax, destination);
     putText(q, kFacOffset, kCodeField, kCodeField, fac);
     putText(q, kCmcOffset, kCodeField, kCodeField, cmc);
-    uint32_t r =
-        tapi::lineDevSpecific(a->line->lineHandle, static_cast<uint32_t>(a->addressId), hCall, q.data(), q.size());
+    uint32_t r = tapi::lineDevSpecific(a->line->lineHandle, static_cast<uint32_t>(a->addressId), hCall,
+                                       q.data(), q.size());
     trace::hex(sentLabel, r);
     trace::hh(closingLabel, "Handle", hCall, "Invoke", r);
     return r;
@@ -129,7 +129,8 @@ int32_t answerAndTransfer(TVelTAPIEnvironment& env, TAddrObjNode* a, int32_t cal
 
 } // namespace
 
-uint32_t CICiscoRedirectCall(TVelTAPIEnvironment& env, TAddrObjNode* a, uint32_t hCall, const char* destination) {
+uint32_t CICiscoRedirectCall(TVelTAPIEnvironment& env, TAddrObjNode* a, uint32_t hCall,
+                             const char* destination) {
     trace::text("CICiscoRedirectCall");
     trace::hex("CICiscoRedirectCall - hCall", hCall);
     trace::str("CICiscoRedirectCall - Device", a->name);
@@ -238,9 +239,10 @@ int32_t CTAPICiscoBlindTransferFACCMC(TVelTAPIEnvironment& env, int32_t callId, 
             return ACTE_INVALIDACTIVECALL;
         if (!(a->caps.dwCallFeatures & LINECALLFEATURE_BLINDTRANSFER))
             return ACTE_NOSERVICE;
-        uint32_t r = sendWithCodes(a, a->blindTransferFacCmc, c->callHandle, destination, fac, cmc,
-                                   "CITCiscoBlindTransferFACCMC - lineDevSpecific(SLDST_BLIND_TRANSFER_FAC_CMC)",
-                                   "CITCiscoBlindTransferFACCMC - lineDevSpecific");
+        uint32_t r =
+            sendWithCodes(a, a->blindTransferFacCmc, c->callHandle, destination, fac, cmc,
+                          "CITCiscoBlindTransferFACCMC - lineDevSpecific(SLDST_BLIND_TRANSFER_FAC_CMC)",
+                          "CITCiscoBlindTransferFACCMC - lineDevSpecific");
         return completeRequest(env, nullptr, r, kConfirmBlindTransfer);
     });
 }

@@ -19,11 +19,11 @@ namespace {
 constexpr int32_t DEVT_DONOTDISTURB = 30;
 constexpr int32_t DEVT_FORWARDING = 32;
 
-constexpr uint32_t kForwardModes[10] = {
-    LINEFORWARDMODE_UNCOND,         LINEFORWARDMODE_BUSY,           LINEFORWARDMODE_NOANSW,
-    LINEFORWARDMODE_BUSYINTERNAL,   LINEFORWARDMODE_BUSYEXTERNAL,   LINEFORWARDMODE_NOANSWINTERNAL,
-    LINEFORWARDMODE_NOANSWEXTERNAL, LINEFORWARDMODE_BUSYNA,         LINEFORWARDMODE_BUSYNAINTERNAL,
-    LINEFORWARDMODE_BUSYNAEXTERNAL};
+constexpr uint32_t kForwardModes[10] = {LINEFORWARDMODE_UNCOND,         LINEFORWARDMODE_BUSY,
+                                        LINEFORWARDMODE_NOANSW,         LINEFORWARDMODE_BUSYINTERNAL,
+                                        LINEFORWARDMODE_BUSYEXTERNAL,   LINEFORWARDMODE_NOANSWINTERNAL,
+                                        LINEFORWARDMODE_NOANSWEXTERNAL, LINEFORWARDMODE_BUSYNA,
+                                        LINEFORWARDMODE_BUSYNAINTERNAL, LINEFORWARDMODE_BUSYNAEXTERNAL};
 
 // Per entry of a LINEFORWARDLIST: the entry and a text slot of 64 bytes.
 constexpr uint32_t kListHeader = sizeof(LINEFORWARDLIST);
@@ -177,12 +177,14 @@ void ProcessForwardStatus(TVelTAPIEnvironment& env, TAddrObjNode* address, const
         bool doNotDisturbSeen = false;
         for (uint32_t i = 0; i < count; ++i) {
             LINEFORWARD entry;
-            std::memcpy(&entry, reinterpret_cast<const uint8_t*>(status) + status->dwForwardOffset +
-                                    i * sizeof(LINEFORWARD),
+            std::memcpy(&entry,
+                        reinterpret_cast<const uint8_t*>(status) + status->dwForwardOffset +
+                            i * sizeof(LINEFORWARD),
                         sizeof entry);
             trace::dh("LINEADDRESSSTATE_FORWARD", "Index", static_cast<int32_t>(i), "dwForwardMode",
                       entry.dwForwardMode);
-            trace::dec("LINEADDRESSSTATE_FORWARD.dwDestAddressSize", static_cast<int32_t>(entry.dwDestAddressSize));
+            trace::dec("LINEADDRESSSTATE_FORWARD.dwDestAddressSize",
+                       static_cast<int32_t>(entry.dwDestAddressSize));
             char destination[kNameSize];
             textAt(status, total, entry.dwDestAddressOffset, entry.dwDestAddressSize, destination);
             if (entry.dwDestAddressSize > 0)

@@ -38,7 +38,8 @@ int32_t CITAPIMakeCall(TVelTAPIEnvironment& env, OnLineEventNode* step, TAddrObj
                        const char* destination, uint32_t* slot);
 
 // ---- transfers, conference, toggling
-int32_t CTAPIBlindTransfer(TVelTAPIEnvironment& env, int32_t callId, const char* device, const char* destination);
+int32_t CTAPIBlindTransfer(TVelTAPIEnvironment& env, int32_t callId, const char* device,
+                           const char* destination);
 int32_t CITAPIBlindTransfer(TVelTAPIEnvironment& env, TAddrObjNode* address, uint32_t hCall,
                             const char* destination);
 int32_t CITAPIBlindTransfer1(TVelTAPIEnvironment& env, OnLineEventNode* step, TAddrObjNode* address,
@@ -62,8 +63,8 @@ int32_t CTAPIAlternateCall(TVelTAPIEnvironment& env, int32_t heldCallId, int32_t
 int32_t CTAPIReconnectCall(TVelTAPIEnvironment& env, int32_t heldCallId, int32_t currentCallId,
                            const char* device);
 // The raw result of lineSwapHold or of the provider's swap-hold request.
-uint32_t CICiscoSwapHoldCall(TVelTAPIEnvironment& env, TAddrObjNode* address, bool plainHold, uint32_t current,
-                             uint32_t held, uint32_t currentId, uint32_t heldId);
+uint32_t CICiscoSwapHoldCall(TVelTAPIEnvironment& env, TAddrObjNode* address, bool plainHold,
+                             uint32_t current, uint32_t held, uint32_t currentId, uint32_t heldId);
 
 // ---- forwarding, do not disturb, message waiting
 int32_t CTAPIUpdateFeatures(TVelTAPIEnvironment& env, TAddrObjNode* address, const LINEFORWARDLIST* list);
@@ -94,8 +95,8 @@ void ReadForwardStatus(TAddrObjNode* address);
 // The raw result of the redirect request.
 uint32_t CICiscoRedirectCall(TVelTAPIEnvironment& env, TAddrObjNode* address, uint32_t hCall,
                              const char* destination);
-int32_t CITAPIDeflectCall(TVelTAPIEnvironment& env, OnLineEventNode* step, TAddrObjNode* address, uint32_t hCall,
-                          const char* destination);
+int32_t CITAPIDeflectCall(TVelTAPIEnvironment& env, OnLineEventNode* step, TAddrObjNode* address,
+                          uint32_t hCall, const char* destination);
 int32_t CTAPIDeflectCall(TVelTAPIEnvironment& env, int32_t callId, const char* destination);
 int32_t CTAPICiscoRedirectCallFACCMC(TVelTAPIEnvironment& env, int32_t callId, const char* destination,
                                      const char* fac, const char* cmc);
@@ -109,8 +110,8 @@ int32_t CTAPIAnswerCallFromQueue(TVelTAPIEnvironment& env, int32_t callId, const
 // ---- park, pickup, conference transfer
 int32_t CTAPIParkCall(TVelTAPIEnvironment& env, int32_t callId, const char* device, const char* parkDevice);
 int32_t CTAPIUnParkCall(TVelTAPIEnvironment& env, int32_t callId, const char* parkDevice, const char* device);
-int32_t CTAPIPickupCall(TVelTAPIEnvironment& env, int32_t callId, const char* fromDevice, const char* toDevice,
-                        const char* groupId);
+int32_t CTAPIPickupCall(TVelTAPIEnvironment& env, int32_t callId, const char* fromDevice,
+                        const char* toDevice, const char* groupId);
 int32_t CTAPIConferenceTransfer(TVelTAPIEnvironment& env, int32_t callId, const char* device,
                                 const char* toDevice);
 

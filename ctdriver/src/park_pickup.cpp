@@ -92,7 +92,8 @@ int32_t CITAPIUnparkCall(TVelTAPIEnvironment& env, int32_t raw, const char* park
     });
 }
 
-int32_t CITAPIManualUnParkCall(TVelTAPIEnvironment& env, TAddrObjNode* park, TCallObj* call, TAddrObjNode* dest) {
+int32_t CITAPIManualUnParkCall(TVelTAPIEnvironment& env, TAddrObjNode* park, TCallObj* call,
+                               TAddrObjNode* dest) {
     return guardedOperation(env, "CITAPIManualUnParkCall", [&]() -> int32_t {
         trace::text("CITAPIManualUnParkCall");
         const uint32_t hCall = call->callHandleOn(park->name);
@@ -124,7 +125,8 @@ int32_t CITAPIManualUnParkCall(TVelTAPIEnvironment& env, TAddrObjNode* park, TCa
     });
 }
 
-int32_t CITAPIConferenceTransfer(TVelTAPIEnvironment& env, TAddrObjNode* a, uint32_t hCall, const char* dest) {
+int32_t CITAPIConferenceTransfer(TVelTAPIEnvironment& env, TAddrObjNode* a, uint32_t hCall,
+                                 const char* dest) {
     return guardedOperation(env, "CITAPIConferenceTransfer", [&]() -> int32_t {
         trace::text("CITAPIConferenceTransfer");
         takeOwnership(hCall);
@@ -179,7 +181,8 @@ int32_t CTAPIParkCall(TVelTAPIEnvironment& env, int32_t callId, const char* devi
     });
 }
 
-int32_t CTAPIUnParkCall(TVelTAPIEnvironment& env, int32_t callId, const char* parkDevice, const char* device) {
+int32_t CTAPIUnParkCall(TVelTAPIEnvironment& env, int32_t callId, const char* parkDevice,
+                        const char* device) {
     return guardedOperation(env, "CTAPIUnparkCall", [&]() -> int32_t {
         trace::text("CTAPIUnParkCall");
         trace::dec("CTAPIUnParkCall - CallID", callId);
@@ -214,8 +217,8 @@ int32_t CTAPIUnParkCall(TVelTAPIEnvironment& env, int32_t callId, const char* pa
     });
 }
 
-int32_t CTAPIPickupCall(TVelTAPIEnvironment& env, int32_t callId, const char* fromDevice, const char* toDevice,
-                        const char* groupId) {
+int32_t CTAPIPickupCall(TVelTAPIEnvironment& env, int32_t callId, const char* fromDevice,
+                        const char* toDevice, const char* groupId) {
     return guardedOperation(env, "CTAPIPickupCall", [&]() -> int32_t {
         trace::text("CTAPIPickupCall");
         trace::dec("CTAPIPickupCall - CallID", callId);
@@ -244,8 +247,8 @@ int32_t CTAPIPickupCall(TVelTAPIEnvironment& env, int32_t callId, const char* fr
         OnLineEventNode* e = env.pending.GenerateInLineEvent(oepGeneral, asynchronous(env));
         if (!e)
             return ACTE_NORESOURCE;
-        uint32_t r = tapi::linePickupA(to->line->lineHandle, static_cast<uint32_t>(to->addressId), &e->DataPointer2,
-                                       fromDevice, groupId);
+        uint32_t r = tapi::linePickupA(to->line->lineHandle, static_cast<uint32_t>(to->addressId),
+                                       &e->DataPointer2, fromDevice, groupId);
         trace::hex("CTAPIPickupCall - linePickupCall", r);
         return finishRegistered(env, e, r);
     });

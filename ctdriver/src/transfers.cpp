@@ -80,8 +80,8 @@ int32_t CITAPIConsultationTransfer1(TVelTAPIEnvironment& env, OnLineEventNode* s
         return ACTE_NOSERVICE;
     if (step)
         return ACTE_FAILURE;
-    OnLineEventNode* e = env.pending.GenerateInLineEvent(oepCTfr1, confirmed(env, kConfirmConsultationTransfer),
-                                                         hCall, 0, destination, a);
+    OnLineEventNode* e = env.pending.GenerateInLineEvent(
+        oepCTfr1, confirmed(env, kConfirmConsultationTransfer), hCall, 0, destination, a);
     if (!e)
         return ACTE_FAILURE;
     const TCallObj* underTransfer = env.calls.byCallId(env.callUnderTransfer);
@@ -121,8 +121,8 @@ int32_t CITAPIConsultationTransfer3(TVelTAPIEnvironment& env, OnLineEventNode* s
     takeOwnership(hCall);
     if (step)
         return ACTE_FAILURE;
-    OnLineEventNode* e = env.pending.GenerateInLineEvent(oepGeneral, confirmed(env, kConfirmConsultationTransfer),
-                                                         hCall, 0, nullptr, a);
+    OnLineEventNode* e = env.pending.GenerateInLineEvent(
+        oepGeneral, confirmed(env, kConfirmConsultationTransfer), hCall, 0, nullptr, a);
     if (!e)
         return ACTE_FAILURE;
     uint32_t r = tapi::lineSetupTransferA(hCall, &e->DataPointer2, nullptr);
@@ -133,8 +133,8 @@ int32_t CITAPIConsultationTransfer3(TVelTAPIEnvironment& env, OnLineEventNode* s
     return finishRegistered(env, e, r, &stuck);
 }
 
-int32_t CITAPIAlternateCall(TVelTAPIEnvironment& env, OnLineEventNode* step, TCallObj* held, TCallObj* current,
-                            TAddrObjNode* a) {
+int32_t CITAPIAlternateCall(TVelTAPIEnvironment& env, OnLineEventNode* step, TCallObj* held,
+                            TCallObj* current, TAddrObjNode* a) {
     trace::text("CITAPIAlternateCall");
     TConnection* h = connectionOn(held, a);
     if (!h)
@@ -149,8 +149,9 @@ int32_t CITAPIAlternateCall(TVelTAPIEnvironment& env, OnLineEventNode* step, TCa
     const bool swap = !(ps1 & kPsAlternate) || step ||
                       (plainHold && extensionVersion(a) >= 0x00020002 && (ps1 & kPsSwapHold));
     if (swap) {
-        uint32_t r = CICiscoSwapHoldCall(env, a, plainHold, c->callHandle, h->callHandle,
-                                         static_cast<uint32_t>(current->SCID), static_cast<uint32_t>(held->SCID));
+        uint32_t r =
+            CICiscoSwapHoldCall(env, a, plainHold, c->callHandle, h->callHandle,
+                                static_cast<uint32_t>(current->SCID), static_cast<uint32_t>(held->SCID));
         trace::hex("CITAPIAlternateCall - CICiscoSwapHoldCall", r);
         return completeRequest(env, step, r, kConfirmAlternate);
     }
@@ -201,7 +202,8 @@ int32_t CITAPIReconnectCall(TVelTAPIEnvironment& env, TCallObj* held, TCallObj* 
 
 // ---------------------------------------------------------------- blind transfer
 
-int32_t CTAPIBlindTransfer(TVelTAPIEnvironment& env, int32_t callId, const char* device, const char* destination) {
+int32_t CTAPIBlindTransfer(TVelTAPIEnvironment& env, int32_t callId, const char* device,
+                           const char* destination) {
     return guardedOperation(env, "CTAPIBlindTransfer", [&]() -> int32_t {
         traceTransfer("CTAPIBlindTransfer", callId, device, destination);
         if (!env.loggedIn)
@@ -225,7 +227,8 @@ int32_t CTAPIBlindTransfer(TVelTAPIEnvironment& env, int32_t callId, const char*
     });
 }
 
-int32_t CITAPIBlindTransfer(TVelTAPIEnvironment& env, TAddrObjNode* a, uint32_t hCall, const char* destination) {
+int32_t CITAPIBlindTransfer(TVelTAPIEnvironment& env, TAddrObjNode* a, uint32_t hCall,
+                            const char* destination) {
     trace::text("CITAPIBlindTransfer");
     takeOwnership(hCall);
     for (int32_t method : env.blindTransferOrder) {
@@ -248,8 +251,8 @@ int32_t CITAPIBlindTransfer1(TVelTAPIEnvironment& env, OnLineEventNode* step, TA
     trace::hex("CITAPIBlindTransfer1 - oepBTfr1", 0);
     if (step)
         return ACTE_FAILURE;
-    OnLineEventNode* e = env.pending.GenerateInLineEvent(oepBTfr1, confirmed(env, kConfirmBlindTransfer), hCall, 0,
-                                                         destination, a);
+    OnLineEventNode* e = env.pending.GenerateInLineEvent(oepBTfr1, confirmed(env, kConfirmBlindTransfer),
+                                                         hCall, 0, destination, a);
     if (!e)
         return ACTE_FAILURE;
     uint32_t r = tapi::lineSetupTransferA(hCall, &e->DataPointer2, nullptr);
@@ -353,7 +356,8 @@ int32_t CTAPIDirectTransfer(TVelTAPIEnvironment& env, int32_t heldCallId, int32_
             return r;
         if (!has(p.address, LINECALLFEATURE_COMPLETETRANSF))
             return ACTE_NOSERVICE;
-        return CITAPIDirectTransfer(env, nullptr, p.heldConnection->callHandle, p.currentConnection->callHandle);
+        return CITAPIDirectTransfer(env, nullptr, p.heldConnection->callHandle,
+                                    p.currentConnection->callHandle);
     });
 }
 
@@ -389,8 +393,8 @@ int32_t CTAPIConferenceCall(TVelTAPIEnvironment& env, int32_t heldCallId, int32_
             trace::text("CTAPIConferenceCall - No service available.");
             return ACTE_NOSERVICE;
         }
-        OnLineEventNode* e =
-            env.pending.GenerateInLineEvent(oepGeneral, confirmed(env, kConfirmConference), 0, 0, nullptr, p.address);
+        OnLineEventNode* e = env.pending.GenerateInLineEvent(oepGeneral, confirmed(env, kConfirmConference),
+                                                             0, 0, nullptr, p.address);
         if (!e)
             return ACTE_NORESOURCE;
         uint32_t r;

@@ -18,11 +18,11 @@
 namespace fixture {
 
 // The call features the addresses get unless a test says otherwise.
-constexpr uint32_t kAllCallFeatures =
-    LINECALLFEATURE_ANSWER | LINECALLFEATURE_DROP | LINECALLFEATURE_HOLD | LINECALLFEATURE_UNHOLD |
-    LINECALLFEATURE_DIAL | LINECALLFEATURE_BLINDTRANSFER | LINECALLFEATURE_SETUPTRANSFER |
-    LINECALLFEATURE_COMPLETETRANSF | LINECALLFEATURE_ADDTOCONF | LINECALLFEATURE_SWAPHOLD |
-    LINECALLFEATURE_REDIRECT;
+constexpr uint32_t kAllCallFeatures = LINECALLFEATURE_ANSWER | LINECALLFEATURE_DROP | LINECALLFEATURE_HOLD |
+                                      LINECALLFEATURE_UNHOLD | LINECALLFEATURE_DIAL |
+                                      LINECALLFEATURE_BLINDTRANSFER | LINECALLFEATURE_SETUPTRANSFER |
+                                      LINECALLFEATURE_COMPLETETRANSF | LINECALLFEATURE_ADDTOCONF |
+                                      LINECALLFEATURE_SWAPHOLD | LINECALLFEATURE_REDIRECT;
 
 class SwitchFixture : public ::testing::Test {
 protected:
@@ -41,7 +41,8 @@ protected:
         env.SetApplicationName("feature test");
         ASSERT_EQ(env.CTAPILoginServer(), 0);
         registerAll(env);
-        for (ctdriver::TLineObjNode* line = env.lines.first(); line; line = ctdriver::TLineList::nextOf(line)) {
+        for (ctdriver::TLineObjNode* line = env.lines.first(); line;
+             line = ctdriver::TLineList::nextOf(line)) {
             HLINE h = 0;
             ASSERT_EQ(ctdriver::tapi::lineOpenA(env.usageHandle, static_cast<uint32_t>(line->deviceId), &h,
                                                 line->apiVersion, 0, 0, LINECALLPRIVILEGE_OWNER,

@@ -56,14 +56,16 @@ TEST_F(Deflection, ProviderRedirectCarriesTheWholeDestinationOrNothing) {
     tapisim_clear_log();
     const char* longest = "1234567890123456789012345";
     ASSERT_EQ(CTAPIDeflectCall(env, id, longest), 0);
-    EXPECT_NE(logLine("lineDevSpecific").find("size=32 data=07000000313233343536373839303132"), std::string::npos)
+    EXPECT_NE(logLine("lineDevSpecific").find("size=32 data=07000000313233343536373839303132"),
+              std::string::npos)
         << logLine("lineDevSpecific");
 
     // One character more would reach another number: refused, nothing sent.
     id = offered("1000");
     tapisim_clear_log();
     EXPECT_EQ(CTAPIDeflectCall(env, id, "12345678901234567890123456"), ACTE_INVALIDDEST);
-    EXPECT_EQ(CTAPICiscoRedirectCallFACCMC(env, id, "12345678901234567890123456", "1", "2"), ACTE_INVALIDDEST);
+    EXPECT_EQ(CTAPICiscoRedirectCallFACCMC(env, id, "12345678901234567890123456", "1", "2"),
+              ACTE_INVALIDDEST);
     EXPECT_EQ(requests(), Requests{});
 
     // Codes: type 12, 88 bytes.

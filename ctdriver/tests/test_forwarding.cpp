@@ -61,8 +61,9 @@ TEST_F(Forwarding, SwitchStatusRaisesEachChangeOnce) {
     EXPECT_EQ(address("1000")->features.forwards.Count(), 0);
 
     status("0x10=3000 0x100=4000");
-    EXPECT_EQ(taken(), (std::vector<Feature>{{FORWARDING, 1, 7, "3000"}, {FORWARDING, 1, 8, "4000"},
-                                             {DONOTDISTURB, 4, 14, ""}}));
+    EXPECT_EQ(taken(),
+              (std::vector<Feature>{
+                  {FORWARDING, 1, 7, "3000"}, {FORWARDING, 1, 8, "4000"}, {DONOTDISTURB, 4, 14, ""}}));
     EXPECT_EQ(CTAPIGetDoNotDisturb(env, "1000"), -1);
     status("0x10=3001");
     EXPECT_EQ(taken(), (std::vector<Feature>{{FORWARDING, 2, 7, "3001"}, {FORWARDING, 4, 8, "4000"}}));

@@ -209,8 +209,8 @@ TEST_F(Transfers, ProviderSwapHoldNamesTheHeldCall) {
     ASSERT_EQ(CTAPIAlternateCall(env, held, current, "1000"), 0);
     settle();
     char expected[64];
-    std::snprintf(expected, sizeof expected, "size=8 data=06000000%02X%02X0000", env.calls.byCallId(held)->SCID & 0xFF,
-                  (env.calls.byCallId(held)->SCID >> 8) & 0xFF);
+    std::snprintf(expected, sizeof expected, "size=8 data=06000000%02X%02X0000",
+                  env.calls.byCallId(held)->SCID & 0xFF, (env.calls.byCallId(held)->SCID >> 8) & 0xFF);
     EXPECT_NE(logLine("lineDevSpecific").find(expected), std::string::npos) << logLine("lineDevSpecific");
     EXPECT_EQ(state(held), 16);
     EXPECT_EQ(state(current), 32);

@@ -1041,7 +1041,8 @@ uint32_t Switch::devSpecific(HLINE line, uint32_t address, HCALL call, const voi
         return LINEERR_INVALLINEHANDLE;
     if (!params && size)
         return LINEERR_INVALPOINTER;
-    std::vector<uint8_t> body(static_cast<const uint8_t*>(params), static_cast<const uint8_t*>(params) + size);
+    std::vector<uint8_t> body(static_cast<const uint8_t*>(params),
+                              static_cast<const uint8_t*>(params) + size);
     uint32_t deviceId = open->deviceId;
     return startRequest("lineDevSpecific", open->app, [this, call, deviceId, body] {
         devSpecificEffect(call, deviceId, body.data(), static_cast<uint32_t>(body.size()));

@@ -169,7 +169,8 @@ uint32_t Switch::unhold(HCALL call) {
     if (!c)
         return LINEERR_INVALCALLHANDLE;
     uint32_t s = c->ends[end].state;
-    if (s != LINECALLSTATE_ONHOLD && s != LINECALLSTATE_ONHOLDPENDTRANSFER && s != LINECALLSTATE_ONHOLDPENDCONF)
+    if (s != LINECALLSTATE_ONHOLD && s != LINECALLSTATE_ONHOLDPENDTRANSFER &&
+        s != LINECALLSTATE_ONHOLDPENDCONF)
         return LINEERR_INVALCALLSTATE;
     return startEndRequest("lineUnhold", call,
                            [this](Call& c, size_t end) { setEndState(c, end, LINECALLSTATE_CONNECTED, 0); });
@@ -584,8 +585,8 @@ void Switch::devSpecificEffect(HCALL call, uint32_t deviceId, const uint8_t* par
         messageWaiting_[deviceId] = on;
         for (auto& [handle, open] : opens_)
             if (open.deviceId == deviceId)
-                postMessage(open, handle, LINE_LINEDEVSTATE, on ? LINEDEVSTATE_MSGWAITON : LINEDEVSTATE_MSGWAITOFF,
-                            0, 0);
+                postMessage(open, handle, LINE_LINEDEVSTATE,
+                            on ? LINEDEVSTATE_MSGWAITON : LINEDEVSTATE_MSGWAITOFF, 0, 0);
         return;
     }
     case kSwapHold: {
@@ -610,7 +611,8 @@ void Switch::devSpecificEffect(HCALL call, uint32_t deviceId, const uint8_t* par
             return;
         uint32_t reason =
             word(params, size, 0) == kBlindTransferFacCmc ? LINECALLREASON_TRANSFER : LINECALLREASON_REDIRECT;
-        moveEnd(*c, end, requestText(params, size, 4, word(params, size, 0) == kRedirectResetCalled ? 28 : 49),
+        moveEnd(*c, end,
+                requestText(params, size, 4, word(params, size, 0) == kRedirectResetCalled ? 28 : 49),
                 reason);
         return;
     }
@@ -679,7 +681,8 @@ uint32_t lineForwardA(HLINE hLine, uint32_t, uint32_t dwAddressID, const void* l
     return Switch::instance().forward(hLine, dwAddressID, lpForwardList, dwNumRingsNoAnswer);
 }
 uint32_t lineGetAddressStatusA(HLINE hLine, uint32_t dwAddressID, void* lpAddressStatus) {
-    return Switch::instance().addressStatus(hLine, dwAddressID, static_cast<LINEADDRESSSTATUS*>(lpAddressStatus));
+    return Switch::instance().addressStatus(hLine, dwAddressID,
+                                            static_cast<LINEADDRESSSTATUS*>(lpAddressStatus));
 }
 
 } // extern "C"

@@ -545,12 +545,12 @@ TAPISIM_API uint32_t lineParkA(HCALL hCall, uint32_t dwParkMode, const char* lps
                                void* lpNonDirAddress);
 TAPISIM_API uint32_t lineUnparkA(HLINE hLine, uint32_t dwAddressID, HCALL* lphCall,
                                  const char* lpszDestAddress);
-TAPISIM_API uint32_t linePickupA(HLINE hLine, uint32_t dwAddressID, HCALL* lphCall, const char* lpszDestAddress,
-                                 const char* lpszGroupID);
+TAPISIM_API uint32_t linePickupA(HLINE hLine, uint32_t dwAddressID, HCALL* lphCall,
+                                 const char* lpszDestAddress, const char* lpszGroupID);
 // Forwarding.
 TAPISIM_API uint32_t lineForwardA(HLINE hLine, uint32_t bAllAddresses, uint32_t dwAddressID,
-                                  const void* lpForwardList, uint32_t dwNumRingsNoAnswer, HCALL* lphConsultCall,
-                                  const void* lpCallParams);
+                                  const void* lpForwardList, uint32_t dwNumRingsNoAnswer,
+                                  HCALL* lphConsultCall, const void* lpCallParams);
 TAPISIM_API uint32_t lineGetAddressStatusA(HLINE hLine, uint32_t dwAddressID, void* lpAddressStatus);
 
 // ---- pointer types for binding by name
