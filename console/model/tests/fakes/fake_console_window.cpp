@@ -113,6 +113,12 @@ int32_t FakeConsoleWindow::ListColour(WindowList list) const {
     return l ? l->colour : 0;
 }
 
+void FakeConsoleWindow::SetListFocus(WindowList list) {
+    for (auto& [which, state] : lists)
+        state.focused = false;
+    lists[list].focused = true;
+}
+
 bool FakeConsoleWindow::ActionEnabled(WindowAction action) const {
     return valueOr(actions, action, ActionState{}).enabled;
 }

@@ -55,6 +55,11 @@ public:
     int refreshed = 0, restored = 0, shiftKeyUps = 0, broughtToFront = 0;
     int loginEnabled = 0, loginDisabled = 0;
     std::string changedPhoneSettingsText;
+    int minimizedCount = 0, beeps = 0, soundsStopped = 0, ringsPlayed = 0, holdListClicks = 0;
+    std::string strippedNumber;
+    std::string shownQueue = "All Queues";
+    bool diallingActive = false;
+    int32_t diallingCallID = 0;
 
     // Messages posted so far (any thread), taken by the test.
     std::vector<PostedMessage> TakePosted();
@@ -138,6 +143,23 @@ public:
     void LoginFormEnableControls() override { ++loginEnabled; }
     void LoginFormDisableControls() override { ++loginDisabled; }
     void SetChangedPhoneSettingsText(const std::string& text) override { changedPhoneSettingsText = text; }
+
+    void SetListFocus(WindowList list) override;
+    void MinimizeApplication() override {
+        minimized = true;
+        ++minimizedCount;
+    }
+    void Beep() override { ++beeps; }
+    void StopSound() override { ++soundsStopped; }
+    void ExecRingTimer() override { ++ringsPlayed; }
+    void HoldQueueListClick() override { ++holdListClicks; }
+    std::string StrippedNumberText() const override { return strippedNumber; }
+    void SetStrippedNumberText(const std::string& text) override { strippedNumber = text; }
+    std::string ShownQueue() const override { return shownQueue; }
+    bool DiallingRecordActive(int32_t& callIdentifier) const override {
+        callIdentifier = diallingCallID;
+        return diallingActive;
+    }
 
 private:
     const ListState* find(WindowList list) const;

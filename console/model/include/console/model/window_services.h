@@ -269,7 +269,29 @@ public:
     virtual void LoginFormDisableControls() = 0;
     // The text of the changed-phone-settings window, put there before it is shown.
     virtual void SetChangedPhoneSettingsText(const std::string& text) = 0;
+
+    // What the call lines need of the window besides its lists.
+    virtual void SetListFocus(WindowList list) = 0;
+    virtual void MinimizeApplication() = 0;
+    virtual void Beep() = 0;
+    // Stops any sound that plays.
+    virtual void StopSound() = 0;
+    // The ring routine: plays the queued-call ring once when calls wait.
+    virtual void ExecRingTimer() = 0;
+    // The held list's click handling (call-filter, park and tool-button displays).
+    virtual void HoldQueueListClick() = 0;
+    // The number the operator dialled last with digits stripped; cleared when the current
+    // calls are gone.
+    virtual std::string StrippedNumberText() const = 0;
+    virtual void SetStrippedNumberText(const std::string& text) = 0;
+    // The queue whose calls the queued-calls list shows: its reference, or the "All Queues" text.
+    virtual std::string ShownQueue() const = 0;
+    // True when a dialling record exists and is active; `callIdentifier` then holds its call.
+    virtual bool DiallingRecordActive(int32_t& callIdentifier) const = 0;
 };
+
+// The list box's control name ("CallList", "CurrentCallList" ...).
+const char* WindowListName(WindowList list);
 
 // The console's services, set by the main window at start (before any worker runs) and
 // cleared at its end; read from any thread afterwards.

@@ -1,0 +1,125 @@
+// 1,000 queued calls in two queues, shown in the queued-calls list of the fake window: taking a
+// call into its queue and onto the list, refreshing its line, and taking it off again, each
+// with the other 1,000 calls in place.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "console/model/call_display.h"
+#include "console/model/call_lists.h"
+#include "console/model/queue_list.h"
+#include "console/model/settings.h"
+#include "console/model/time_thread.h"
+#include "fakes/fake_console_window.h"
+#include "platform/registry.h"
+
+namespace {
+
+using namespace console;
+
+constexpr int kQueuedCalls = 1000;
+
+class Console {
+public:
+    Console() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench_calls_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("no temporary folder");
+        folder_ = pattern;
+        registry_ = std::make_unique<platform::Registry>(folder_ / "registry.txt");
+        consoleServices().window = &window;
+        G_Operator_Registry = std::make_unique<TRegistryObject>(*registry_);
+        G_Operator_Registry->DisplayQueues = true;
+        G_TimeThread = std::make_unique<TTimeThread>();
+        G_TimeThread->stop(); // timers are kept and cancelled, none comes due here
+        G_QueuesList = std::make_unique<TQueuesList>();
+        G_QueuesList->AddQueue("QUEA", "Sales", 11, "Logged In");
+        G_QueuesList->AddQueue("QUEB", "Support", 11, "Logged In");
+        for (int i = 0; i < kQueuedCalls; ++i)
+            Add(nextID_++);
+    }
+    ~Console() {
+        GP_CLClearList(WindowList::CallList);
+        G_QueuesList.reset();
+        G_TimeThread.reset();
+        G_Operator_Registry.reset();
+        consoleServices() = ConsoleServices{};
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    // A waiting call of a random priority, counted in its queue and shown in the list.
+    TCallObject* Add(int32_t id) {
+        auto* call = new TCallObject;
+        call->IPCallID = id;
+        call->CallStatus = kCallStatusQueued;
+        call->CallOrigin = 2;
+        call->CLI = "0163296" + std::to_string(id);
+        call->DeliveryQueueRef = id % 2 ? "QUEA" : "QUEB";
+        call->SetCallPriority(static_cast<int32_t>(random_() % 20));
+        G_QueuesList->AddCall(call->DeliveryQueueRef, call);
+        GP_UpdateCallDisplay(call, kDisplayAdd, WindowList::CallList);
+        ids_.push_back(id);
+        return call;
+    }
+    void Remove(size_t slot) {
+        const int32_t id = ids_[slot];
+        ids_[slot] = ids_.back();
+        ids_.pop_back();
+        TCallObject* call = G_QueuesList->FindCall(id);
+        GP_UpdateCallDisplay(call, kDisplayRemove, WindowList::CallList);
+        G_QueuesList->DeleteCall(call->DeliveryQueueRef, nullptr, id);
+    }
+    void Refresh(size_t slot) {
+        TCallObject* call = G_QueuesList->FindCall(ids_[slot]);
+        call->CallQueuedTime += 5;
+        GP_UpdateCallDisplay(call, kDisplayRefresh, WindowList::CallList);
+    }
+    size_t RandomSlot() { return random_() % ids_.size(); }
+    int32_t NextID() { return nextID_++; }
+
+    testing::FakeConsoleWindow window;
+
+private:
+    std::filesystem::path folder_;
+    std::unique_ptr<platform::Registry> registry_;
+    std::mt19937 random_{7};
+    std::vector<int32_t> ids_;
+    int32_t nextID_ = 1;
+};
+
+// One new call in and one waiting call out per iteration, so 1,000 calls stay waiting; the
+// "per_op" figure is the time of one of the two operations.
+void BM_QueuedCallInsertAndRemove(benchmark::State& state) {
+    Console console;
+    for (auto _ : state) {
+        console.Add(console.NextID());
+        console.Remove(console.RandomSlot());
+        if (console.window.lists[WindowList::CallList].invalidated.size() > 100'000)
+            console.window.lists[WindowList::CallList].invalidated.clear();
+    }
+    state.counters["per_op"] =
+        benchmark::Counter(2.0 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_QueuedCallInsertAndRemove);
+
+// A waiting call's line refreshed (its queued time moved on).
+void BM_QueuedCallRefresh(benchmark::State& state) {
+    Console console;
+    for (auto _ : state) {
+        console.Refresh(console.RandomSlot());
+        if (console.window.lists[WindowList::CallList].invalidated.size() > 100'000)
+            console.window.lists[WindowList::CallList].invalidated.clear();
+    }
+}
+BENCHMARK(BM_QueuedCallRefresh);
+
+} // namespace
+
+BENCHMARK_MAIN();

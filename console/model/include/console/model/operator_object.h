@@ -1,0 +1,18 @@
+// The console's one agent of the call-distribution server, made by the main window at start
+// (before any model routine runs) and freed at its end. Main thread only.
+#pragma once
+
+#include <string>
+
+namespace console::agent {
+class TQDXAgent;
+}
+
+namespace console {
+
+extern agent::TQDXAgent* G_OperatorOBJ;
+
+// The operator's own client reference as the agent publishes it; empty without an agent.
+std::string GP_OwnClientReference();
+
+} // namespace console

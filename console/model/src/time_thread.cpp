@@ -1,0 +1,220 @@
+#include "console/model/time_thread.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "console/model/console_log.h"
+#include "platform/clock.h"
+#include "platform/loop.h"
+
+namespace console {
+
+std::unique_ptr<TTimeThread> G_TimeThread;
+
+TTimeObject::TTimeObject(int32_t intervalSeconds, int32_t initialSeconds, int32_t owner, uint8_t kind,
+                         std::string text)
+    : Interval(static_cast<uint64_t>(intervalSeconds < 0 ? 0 : intervalSeconds) * 1000),
+      StartTick(platform::tickCount()), DueTick(StartTick), InitialSeconds(initialSeconds), Owner(owner), Kind(kind),
+      Text(std::move(text)) {}
+
+int64_t TTimeObject::totalSeconds() const {
+    const uint64_t now = platform::tickCount();
+    const uint64_t elapsed = now > StartTick ? now - StartTick : 0;
+    return static_cast<int64_t>(elapsed / 1000) + InitialSeconds;
+}
+
+int32_t TTimeObject::GetMinutes() const {
+    return static_cast<int32_t>(totalSeconds() / 60);
+}
+
+int32_t TTimeObject::GetSeconds() const {
+    return static_cast<int32_t>(totalSeconds() % 60);
+}
+
+TTimerEventList::~TTimerEventList() {
+    Clear();
+}
+
+void TTimerEventList::AddTimer(std::unique_ptr<TTimeObject> timer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    timer->DueTick = platform::tickCount() + timer->Interval;
+    timers_.push_back(std::move(timer));
+}
+
+std::unique_ptr<TTimeObject> TTimerEventList::PopDue() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (timers_.empty() || platform::tickCount() < timers_.front()->DueTick)
+        return nullptr;
+    std::unique_ptr<TTimeObject> timer = std::move(timers_.front());
+    timers_.erase(timers_.begin());
+    return timer;
+}
+
+void TTimerEventList::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (!timers_.empty())
+        timers_.pop_back();
+    cancelledOwners_.clear();
+}
+
+void TTimerEventList::CancelOwner(int32_t owner) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelledOwners_.insert(owner);
+}
+
+bool TTimerEventList::TakeCancelled(int32_t owner) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cancelledOwners_.erase(owner) > 0;
+}
+
+int TTimerEventList::Count() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(timers_.size());
+}
+
+TTimeThread::TTimeThread(platform::EventLoop* mainLoop) : WorkerThread("TimeThread"), mainLoop_(mainLoop) {
+    start();
+}
+
+TTimeThread::~TTimeThread() {
+    stop();
+}
+
+void TTimeThread::SetOnTimeEvent(TTimeEvent handler) {
+    std::lock_guard<std::mutex> lock(handlerMutex_);
+    onTimeEvent_ = std::move(handler);
+}
+
+void TTimeThread::SetOnTimeTextEvent(TTimeEvent handler) {
+    std::lock_guard<std::mutex> lock(handlerMutex_);
+    onTimeTextEvent_ = std::move(handler);
+}
+
+void TTimeThread::AddTimeObject(int32_t owner, int32_t initialSeconds, const std::string& text, uint8_t kind) {
+    timers_.AddTimer(std::make_unique<TTimeObject>(kIntervalSeconds, initialSeconds, owner, kind, text));
+}
+
+void TTimeThread::CancelTimeObject(int32_t owner) {
+    timers_.CancelOwner(owner);
+}
+
+void TTimeThread::ClearTimeObjects() {
+    timers_.Clear();
+}
+
+void TTimeThread::ProcessTimers() {
+    std::unique_ptr<TTimeObject> timer = timers_.PopDue();
+    if (!timer)
+        return;
+    if (timers_.TakeCancelled(timer->Owner))
+        return;
+    TTimeEvent handler;
+    {
+        std::lock_guard<std::mutex> lock(handlerMutex_);
+        if (onTimeEvent_ && onTimeTextEvent_) {
+            if (timer->Kind == 0)
+                handler = onTimeEvent_;
+            else if (timer->Kind == 1)
+                handler = onTimeTextEvent_;
+        }
+    }
+    platform::EventLoop* loop = mainLoop_ ? mainLoop_ : consoleServices().mainLoop;
+    if (handler && loop != nullptr) {
+        const int32_t owner = timer->Owner, minutes = timer->GetMinutes(), seconds = timer->GetSeconds();
+        std::string text = timer->Kind == 1 ? timer->Text : std::string();
+        loop->post([handler = std::move(handler), owner, minutes, seconds, text = std::move(text)] {
+            try {
+                handler(owner, minutes, seconds, text);
+            } catch (const std::exception& e) {
+                EXCEPTION("TTimeThread.FireTimer", e.what());
+            }
+        });
+    }
+    timers_.AddTimer(std::move(timer));
+}
+
+void TTimeThread::execute() {
+    while (!terminated()) {
+        try {
+            ProcessTimers();
+        } catch (const std::exception& e) {
+            EXCEPTION("TTimeThread.Execute", e.what());
+        }
+        if (!sleepFor(kPassMs))
+            break;
+    }
+}
+
+int TNotReadyReasonsList::IndexOfCode(const std::string& code) const {
+    for (size_t i = 0; i < reasons_.size(); ++i)
+        if (reasons_[i]->Code == code)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TNotReadyReason* TNotReadyReasonsList::Items(int index) const {
+    if (index < 0 || index >= Count())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    return reasons_[static_cast<size_t>(index)].get();
+}
+
+void TNotReadyReasonsList::Delete(int index) {
+    Items(index);
+    reasons_.erase(reasons_.begin() + index);
+}
+
+void TShowFormThread::Show(WindowForm form) {
+    platform::EventLoop* loop = consoleServices().mainLoop;
+    if (loop == nullptr) {
+        GP_LogFields({"TShowFormThread.Create", "No window for the form"});
+        return;
+    }
+    loop->post([form] {
+        try {
+            if (ConsoleWindow* window = consoleServices().window)
+                window->ShowFormModal(form);
+        } catch (const std::exception& e) {
+            EXCEPTION("TShowFormThread.ShowForm", e.what());
+        }
+    });
+}
+
+int TCallPriorityList::AddCall(TCallObject* call) {
+    const int position = FindInsertIndex(call->GetSortKey());
+    if (position < 0)
+        calls_.push_back(call);
+    else
+        calls_.insert(calls_.begin() + position, call);
+    return position;
+}
+
+int TCallPriorityList::FindInsertIndex(const std::string& key) const {
+    return SortedInsertIndex(key, Count(), [this](int i) -> const std::string& { return calls_[static_cast<size_t>(i)]->GetSortKey(); });
+}
+
+int TCallPriorityList::IndexOfCallID(int32_t ipCallID) const {
+    for (size_t i = 0; i < calls_.size(); ++i)
+        if (calls_[i]->IPCallID == ipCallID)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TCallPriorityList::IndexOf(const TCallObject* call) const {
+    for (size_t i = 0; i < calls_.size(); ++i)
+        if (calls_[i] == call)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TCallObject* TCallPriorityList::Items(int index) const {
+    if (index < 0 || index >= Count())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    return calls_[static_cast<size_t>(index)];
+}
+
+void TCallPriorityList::Delete(int index) {
+    Items(index);
+    calls_.erase(calls_.begin() + index);
+}
+
+} // namespace console
