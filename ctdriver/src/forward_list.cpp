@@ -28,6 +28,7 @@ constexpr uint32_t kForwardModes[10] = {LINEFORWARDMODE_UNCOND,         LINEFORW
 // Per entry of a LINEFORWARDLIST: the entry and a text slot of 64 bytes.
 constexpr uint32_t kListHeader = sizeof(LINEFORWARDLIST);
 constexpr uint32_t kTextSlot = 64;
+constexpr uint32_t kEntrySize = sizeof(LINEFORWARD);
 
 void reportException(const char* routine) {
     if (TVelTAPIEnvironment* env = TVelTAPIEnvironment::current()) {
@@ -170,10 +171,11 @@ void ProcessForwardStatus(TVelTAPIEnvironment& env, TAddrObjNode* address, const
         // The entries are read only as far as the status holds them.
         const uint32_t total = status->dwTotalSize;
         uint32_t count = status->dwForwardNumEntries;
-        if (status->dwForwardOffset > total)
+        if (status->dwForwardOffset == 0 || status->dwForwardOffset > total)
             count = 0;
         else
-            count = std::min<uint32_t>(count, (total - status->dwForwardOffset) / sizeof(LINEFORWARD));
+            count = std::min({count, (total - status->dwForwardOffset) / kEntrySize,
+                              status->dwForwardSize / kEntrySize});
         bool doNotDisturbSeen = false;
         for (uint32_t i = 0; i < count; ++i) {
             LINEFORWARD entry;

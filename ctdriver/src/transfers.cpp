@@ -291,7 +291,7 @@ int32_t CITAPIBlindTransfer3(TVelTAPIEnvironment& env, OnLineEventNode* step, TA
     // The destination learns of the call only once the redirect is on its way.
     TAddrObjNode* target = findDevice(env, destination);
     TConnNode* n = a->connections.findByCallHandle(hCall);
-    if (static_cast<int32_t>(r) >= 0 && target && n && n->connection->call) {
+    if (static_cast<int32_t>(r) >= 0 && target && n && n->connection && n->connection->call) {
         marry(target, n->connection->call, a->name, a->name);
         trace::dec("CITAPIBlindTransfer3 - MANUAL_REDIRECT_ASSIGN_PROCESSING",
                    static_cast<int32_t>(target->marriage.tick));

@@ -81,6 +81,25 @@ TEST_F(Forwarding, SwitchStatusRaisesEachChangeOnce) {
     EXPECT_EQ(a->features.forwards.Count(), 0);
 }
 
+TEST_F(Forwarding, StatusIsReadOnlyAsFarAsItGoes) {
+    // One entry in the buffer, a count of a thousand, a destination pointing past the end.
+    std::vector<uint8_t> buffer(sizeof(LINEADDRESSSTATUS) + sizeof(LINEFORWARD) + 8, 0);
+    auto* s = reinterpret_cast<LINEADDRESSSTATUS*>(buffer.data());
+    s->dwTotalSize = static_cast<uint32_t>(buffer.size());
+    s->dwForwardNumEntries = 1000;
+    s->dwForwardOffset = sizeof(LINEADDRESSSTATUS);
+    s->dwForwardSize = 1000 * sizeof(LINEFORWARD);
+    LINEFORWARD f{LINEFORWARDMODE_BUSY, 0, 0, 0, 5, 0xFFFFFFF0u};
+    std::memcpy(buffer.data() + s->dwForwardOffset, &f, sizeof f);
+    ProcessForwardStatus(env, address("1000"), s);
+    ASSERT_EQ(address("1000")->features.forwards.Count(), 1);
+    EXPECT_STREQ(address("1000")->features.forwards.first()->destination, "");
+    // Entries without a place are none.
+    s->dwForwardOffset = 0;
+    ProcessForwardStatus(env, address("1000"), s);
+    EXPECT_EQ(address("1000")->features.forwards.Count(), 0);
+}
+
 TEST_F(Forwarding, ListForTheSwitchHoldsDoNotDisturbFirst) {
     TAddrObjNode* a = address("1000");
     a->features.doNotDisturb = 1;
