@@ -121,6 +121,14 @@ int TForwardList::DeleteForwardNode(TForwardEntry* entry) {
     }
 }
 
+void TForwardList::Clear() {
+    try {
+        TOwningList<TForwardEntry>::Clear();
+    } catch (...) {
+        reportException("TForwardList::Clear");
+    }
+}
+
 // ---------------------------------------------------------------- the list for the switch
 
 LINEFORWARDLIST* SetFwdStruct(const TAddrObjNode* address) {

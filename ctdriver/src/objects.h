@@ -80,6 +80,7 @@ public:
     TForwardEntry* SetFwdType(int32_t type, int32_t on, const char* destination);
     int DeleteFwdType(int32_t type);
     int DeleteForwardNode(TForwardEntry* entry);
+    void Clear() override;
 };
 
 struct TFeatureState {
