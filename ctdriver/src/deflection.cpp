@@ -110,14 +110,14 @@ int32_t deflect(TVelTAPIEnvironment& env, OnLineEventNode* step, TAddrObjNode* a
                        static_cast<int32_t>(target->marriage.tick));
         }
     }
-    return completeRequest(env, step, r, kConfirmDeflect);
+    return env.CompleteRequest(step, r, kConfirmDeflect);
 }
 
 // Answers the call where it is and, once connected, blind-transfers it on (the alternative to a
 // deflection that the address cannot do).
 int32_t answerAndTransfer(TVelTAPIEnvironment& env, TAddrObjNode* a, int32_t callId, uint32_t hCall,
                           const char* destination) {
-    int32_t r = a->services[kAnswerService] ? CITAPIAnswerCall(env, nullptr, hCall) : ACTE_FAILURE;
+    int32_t r = a->services[kAnswerService] ? env.CITAPIAnswerCall(nullptr, hCall) : ACTE_FAILURE;
     if (r != 0)
         return r;
     if (!a->lastCall || a->lastCall->CallID != callId)
@@ -207,7 +207,7 @@ int32_t CTAPICiscoRedirectCallFACCMC(TVelTAPIEnvironment& env, int32_t callId, c
         uint32_t r = sendWithCodes(a, a->redirectFacCmc, c->callHandle, destination, fac, cmc,
                                    "CTAPICiscoRedirectCallFACCMC - lineDevSpecific(SLDST_REDIRECT_FAC_CMC)",
                                    "CTAPICiscoRedirectCallFACCMC - lineDevSpecific");
-        return completeRequest(env, nullptr, r, kConfirmDeflect);
+        return env.CompleteRequest(nullptr, r, kConfirmDeflect);
     });
 }
 
@@ -226,24 +226,17 @@ int32_t CTAPICiscoBlindTransferFACCMC(TVelTAPIEnvironment& env, int32_t callId, 
             return ACTE_INVALIDDEVICE;
         if (!destination || tooLongForProvider(destination))
             return ACTE_INVALIDDEST;
-        TAddrObjNode* a = findDevice(env, device);
-        if (!a)
-            return ACTE_INVALIDDEVICE;
-        TCallObj* call = callOnAddress(a, callId);
-        if (!call)
-            return ACTE_INVALIDACTIVECALL;
-        if (call->state != 16 && call->state != 32)
-            return ACTE_INVALIDCALLSTATE;
-        TConnection* c = connectionOn(call, a);
-        if (!c)
-            return ACTE_INVALIDACTIVECALL;
+        TVelTAPIEnvironment::CallTarget t;
+        if (int32_t r = env.FindHostCall(callId, device, ACTE_INVALIDDEVICE, connectedOrHeld, false, -1, t))
+            return r;
+        TAddrObjNode* a = t.address;
         if (!(a->caps.dwCallFeatures & LINECALLFEATURE_BLINDTRANSFER))
             return ACTE_NOSERVICE;
         uint32_t r =
-            sendWithCodes(a, a->blindTransferFacCmc, c->callHandle, destination, fac, cmc,
+            sendWithCodes(a, a->blindTransferFacCmc, t.hCall, destination, fac, cmc,
                           "CITCiscoBlindTransferFACCMC - lineDevSpecific(SLDST_BLIND_TRANSFER_FAC_CMC)",
                           "CITCiscoBlindTransferFACCMC - lineDevSpecific");
-        return completeRequest(env, nullptr, r, kConfirmBlindTransfer);
+        return env.CompleteRequest(nullptr, r, kConfirmBlindTransfer);
     });
 }
 
@@ -308,7 +301,7 @@ int32_t CTAPIAnswerCallFromQueue(TVelTAPIEnvironment& env, int32_t callId, const
             trace::text("CTAPIAnswerCallFromQueue - Local Device Processing");
             if (!a->services[kAnswerService])
                 return ACTE_NOSERVICE;
-            return CITAPIAnswerCall(env, nullptr, c->callHandle);
+            return env.CITAPIAnswerCall(nullptr, c->callHandle);
         }
         trace::text("CTAPIAnswerCallFromQueue - Remote Device Processing");
         int32_t r;
@@ -336,7 +329,7 @@ int32_t CTAPIAnswerCallFromQueue(TVelTAPIEnvironment& env, int32_t callId, const
             return ACTE_INVALIDACTIVECALL;
         if (!remote->services[kAnswerService])
             return ACTE_NOSERVICE;
-        return CITAPIAnswerCall(env, nullptr, there->callHandle);
+        return env.CITAPIAnswerCall(nullptr, there->callHandle);
     });
 }
 

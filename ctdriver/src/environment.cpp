@@ -67,10 +67,20 @@ TVelTAPIEnvironment::TVelTAPIEnvironment() {
         case LINE_LINEDEVSTATE:
             env->ProcessLineDeviceState(hDevice, static_cast<uint32_t>(p1));
             break;
+        case LINE_GENERATE:
+            env->ProcessLineGenerate(hDevice, static_cast<uint32_t>(p1));
+            break;
+        case LINE_MONITORDIGITS:
+            env->ProcessLineMonitorDigits(hDevice, p1);
+            break;
+        case LINE_MONITORTONE:
+            env->ProcessLineMonitorTone(hDevice, p1);
+            break;
         default:
             break;
         }
     };
+    InstallRequestSteps();
 }
 
 TVelTAPIEnvironment::~TVelTAPIEnvironment() {
@@ -206,23 +216,18 @@ void TVelTAPIEnvironment::endFailedLogin() {
 // ---------------------------------------------------------------- logout
 
 int32_t TVelTAPIEnvironment::CTAPIStopMonitorAll() {
-    for (TLineObjNode* l = lines.first(); l; l = TLineList::nextOf(l)) {
-        bool any = false;
-        for (TAddrObjNode* a = l->addresses.first(); a; a = TAddrList::nextOf(a)) {
-            if (a->monitored) {
-                any = true;
-                a->resetMonitoringState();
-                CreateEnvironmentEvent(a, SEVT_MONITOR, EEVT_OFF, l->monitorType);
-            }
-        }
-        if (any && l->lineHandle) {
-            tapi::lineClose(l->lineHandle);
-            lines.LineHandles.Remove(l->lineHandle);
-            l->lineHandle = 0;
-            l->monitorType = MT_CONTROL;
-        }
+    try {
+        trace::text("CTAPIStopMonitorAll");
+        for (TLineObjNode* l = lines.first(); l; l = TLineList::nextOf(l))
+            for (TAddrObjNode* a = l->addresses.first(); a; a = TAddrList::nextOf(a))
+                if (a->monitored == 1)
+                    CITAPIStopMonitor(a);
+        return 0;
+    } catch (...) {
+        noteException();
+        CreateExceptionEvent(0, "CTAPIStopMonitorAll", nullptr);
+        return -1;
     }
-    return 0;
 }
 
 int32_t TVelTAPIEnvironment::CTAPILogoutServer() {

@@ -208,6 +208,77 @@ public:
     // Keeps the code of the exception being handled (call inside a catch block).
     void noteException();
 
+    // ---- monitoring (0, or an ACTE_ code)
+    int32_t CTAPIStartMonitor(const char* device, int32_t monitorType);
+    int32_t CTAPIStopMonitor(const char* device);
+    int32_t CITAPIStopMonitor(TAddrObjNode* address);
+
+    // ---- call control
+    // The host operations give 0, an invoke id (confirmed later) or an ACTE_ code. The request
+    // operations give the same without a process entry; as a step of a process they give the
+    // line API's raw result.
+    int32_t CTAPIMakeCall(const char* device, const char* destination);
+    int32_t CTAPIDialCall(int32_t callId, const char* device, const char* digits);
+    int32_t CTAPIDialFAC(int32_t callId, const char* device, const char* code);
+    int32_t CTAPIDialCMC(int32_t callId, const char* device, const char* code);
+    int32_t CTAPIAnswerCall(int32_t callId, const char* device);
+    int32_t CTAPIClearCall(int32_t callId, const char* device);
+    int32_t CTAPIHoldCall(int32_t callId, const char* device);
+    int32_t CTAPIRetrieveCall(int32_t callId, const char* device);
+    int32_t CTAPICallCompletion(int32_t callId, const char* device, int32_t feature);
+    // `slot` (a process step) receives the new call's handle.
+    int32_t CITAPIMakeCall(OnLineEventNode* process, TAddrObjNode* address, const char* destination,
+                           uint32_t* slot);
+    int32_t CITAPIDialCall(OnLineEventNode* process, uint32_t hCall, const char* digits);
+    int32_t CITAPIAnswerCall(OnLineEventNode* process, uint32_t hCall);
+    int32_t CITAPIClearCall(OnLineEventNode* process, uint32_t hCall);
+    int32_t CITAPIHoldCall(OnLineEventNode* process, uint32_t hCall);
+    int32_t CITAPIRetrieveCall(OnLineEventNode* process, uint32_t hCall);
+    // A retrieve refused because the line API no longer knows the call removes the call.
+    int32_t CITAPIRetrieveStuckCall(OnLineEventNode* process, uint32_t hCall, TAddrObjNode* address);
+    // The request rule after request result `r` (confirmation bit `bit`), or `r` for a process.
+    int32_t CompleteRequest(OnLineEventNode* process, uint32_t r, uint32_t bit);
+    // Gives the pending requests their steps that issue this unit's requests.
+    void InstallRequestSteps();
+
+    // A host's call on a device, as the operations find it.
+    struct CallTarget {
+        TAddrObjNode* address = nullptr;
+        TCallObj* call = nullptr;
+        uint32_t hCall = 0; // of the call's connection on this device
+    };
+    // 0 and the target, or: ACTE_NOSESSION; `badDevice` for a missing or unknown device;
+    // ACTE_INVALIDACTIVECALL without the call on the address (or its older duplicates);
+    // ACTE_INVALIDCALLSTATE when `stateOk` (may be null) refuses the call's state, tested before
+    // the device's own connection is looked for, or after it with `stateLast`;
+    // ACTE_INVALIDACTIVECALL without that connection; ACTE_NOSERVICE when service flag `service`
+    // (-1: none) is clear.
+    int32_t FindHostCall(int32_t callId, const char* device, int32_t badDevice, bool (*stateOk)(int32_t),
+                         bool stateLast, int service, CallTarget& out);
+
+    // ---- status and information (records in static buffers, valid until the next call)
+    int32_t CTAPISnapshotDeviceState(const char* device);
+    int32_t CTAPIGetDeviceInformation(const char* device, char** out);
+    int32_t CTAPIGetCallInformation(int32_t callId, void** out);
+    int32_t CTAPIGetDeviceServices(const char* device, void** out);
+    int32_t CTAPIGetCallServices(int32_t callId, int32_t* out);
+    int32_t CTAPIGetWaveID(int32_t callId, const char* device, const char* deviceClass, int32_t* out);
+    // The status of a call (free with std::free), or null.
+    LINECALLSTATUS* GetCallStatus(uint32_t hCall);
+
+    // ---- digits and tones
+    int32_t CTAPILineMonitorDigits(int32_t callId, const char* device, int32_t mode);
+    int32_t CTAPILineGenerateDigit(int32_t callId, const char* device, int32_t digit, int32_t mode);
+    // `raw`: give the line API's result unmapped.
+    int32_t CITAPILineGenerateDigit(int32_t raw, uint32_t hCall, const char* digits, uint32_t mode);
+    int32_t CTAPILineGenerateTone(int32_t callId, const char* device, int32_t toneMode,
+                                  const void* customTone);
+    int32_t CTAPILineMonitorTone(int32_t callId, const char* device, int32_t toneType, int32_t duration);
+    // The media messages: 0, or -18 / -13 / -14 when the call is not found.
+    int32_t ProcessLineGenerate(uint32_t hCall, uint32_t reason);
+    int32_t ProcessLineMonitorDigits(uint32_t hCall, uintptr_t digitAndMode);
+    int32_t ProcessLineMonitorTone(uint32_t hCall, uintptr_t appSpecific);
+
     // The line-API message callback.
     static void LineCallBackProc(uint32_t hDevice, uint32_t message, uintptr_t instance, uintptr_t p1,
                                  uintptr_t p2, uintptr_t p3);

@@ -11,7 +11,6 @@ namespace {
 TVelTAPIEnvironment g_environment;
 
 // The device-specific requests the library shares between addresses.
-TDevSpecificRequest g_statusMessagesRequest{4, 8};
 TDevSpecificRequest g_messageWaitingRequest{1, 8};
 
 // The environment services record handed out by TTAPIGetEnvironmentServices.
@@ -104,13 +103,13 @@ const char* TTAPIGetCurrentDeviceInList(void) {
 }
 
 // ---- monitoring
-int32_t TTAPIStartMonitor(const char*, int32_t monitorType) {
+int32_t TTAPIStartMonitor(const char* device, int32_t monitorType) {
     if (monitorType != MT_MONITOR && monitorType != MT_CONTROL)
         return -1;
-    return notAvailable();
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIStartMonitor(device, monitorType); });
 }
-int32_t TTAPIStopMonitor(const char*) {
-    return notAvailable();
+int32_t TTAPIStopMonitor(const char* device) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIStopMonitor(device); });
 }
 int32_t TTAPIStopMonitorAll(void) {
     return guarded<int32_t>(-1, [] { return g_environment.CTAPIStopMonitorAll(); });
@@ -126,26 +125,26 @@ int32_t TTAPIDeviceRegisterred(const char* name) {
 }
 
 // ---- call control
-int32_t TTAPIMakeCall(const char*, const char*) {
-    return notAvailable();
+int32_t TTAPIMakeCall(const char* device, const char* number) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIMakeCall(device, number); });
 }
-int32_t TTAPIAnswerCall(int32_t, const char*) {
-    return notAvailable();
+int32_t TTAPIAnswerCall(int32_t callId, const char* device) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIAnswerCall(callId, device); });
 }
-int32_t TTAPIClearCall(int32_t, const char*) {
-    return notAvailable();
+int32_t TTAPIClearCall(int32_t callId, const char* device) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIClearCall(callId, device); });
 }
-int32_t TTAPIHoldCall(int32_t, const char*) {
-    return notAvailable();
+int32_t TTAPIHoldCall(int32_t callId, const char* device) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIHoldCall(callId, device); });
 }
-int32_t TTAPIRetrieveCall(int32_t, const char*) {
-    return notAvailable();
+int32_t TTAPIRetrieveCall(int32_t callId, const char* device) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIRetrieveCall(callId, device); });
 }
-int32_t TTAPIDialCall(int32_t, const char*, const char*) {
-    return notAvailable();
+int32_t TTAPIDialCall(int32_t callId, const char* device, const char* digits) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIDialCall(callId, device, digits); });
 }
-int32_t TTAPICallCompletion(int32_t, const char*, int32_t) {
-    return notAvailable();
+int32_t TTAPICallCompletion(int32_t callId, const char* device, int32_t feature) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPICallCompletion(callId, device, feature); });
 }
 int32_t TTAPIDeflectCall(int32_t callId, const char* destination) {
     return ctdriver::CTAPIDeflectCall(g_environment, callId, destination);
@@ -196,44 +195,51 @@ int32_t TTAPIGetDoNotDisturb(const char* device) {
 }
 
 // ---- status and information
-int32_t TTAPISnapshotDeviceState(const char*) {
-    return notAvailable();
+int32_t TTAPISnapshotDeviceState(const char* device) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPISnapshotDeviceState(device); });
 }
-int32_t TTAPIGetDeviceInformation(const char*, char**) {
-    return notAvailable();
+int32_t TTAPIGetDeviceInformation(const char* device, char** information) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIGetDeviceInformation(device, information); });
 }
-int32_t TTAPIGetDeviceServices(const char*, void**) {
-    return notAvailable();
+int32_t TTAPIGetDeviceServices(const char* device, void** services) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIGetDeviceServices(device, services); });
 }
-int32_t TTAPIGetCallInformation(int32_t, void**) {
-    return notAvailable();
+int32_t TTAPIGetCallInformation(int32_t callId, void** record) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIGetCallInformation(callId, record); });
 }
-int32_t TTAPIGetCallServices(int32_t, int32_t*) {
-    return notAvailable();
+int32_t TTAPIGetCallServices(int32_t callId, int32_t* services) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIGetCallServices(callId, services); });
 }
 int32_t TTAPIGetEnvironmentServices(void** services) {
     return guarded<int32_t>(-1, [&] {
+        for (uint16_t& flag : ctdriver::g_environmentServices)
+            flag = 1;
         if (services)
             *services = ctdriver::g_environmentServices;
         return 0;
     });
 }
-int32_t TTAPIGetCallWaveIdentifier(int32_t, const char*, const char*, int32_t*) {
-    return notAvailable();
+int32_t TTAPIGetCallWaveIdentifier(int32_t callId, const char* device, const char* deviceClass,
+                                   int32_t* waveId) {
+    return guarded<int32_t>(
+        -1, [&] { return g_environment.CTAPIGetWaveID(callId, device, deviceClass, waveId); });
 }
 
 // ---- digits and tones
-int32_t TTAPILineMonitorDigits(int32_t, const char*, int32_t) {
-    return notAvailable();
+int32_t TTAPILineMonitorDigits(int32_t callId, const char* device, int32_t mode) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPILineMonitorDigits(callId, device, mode); });
 }
-int32_t TTAPILineGenerateDigit(int32_t, const char*, int32_t, int32_t) {
-    return notAvailable();
+int32_t TTAPILineGenerateDigit(int32_t callId, const char* device, int32_t digit, int32_t mode) {
+    return guarded<int32_t>(
+        -1, [&] { return g_environment.CTAPILineGenerateDigit(callId, device, digit, mode); });
 }
-int32_t TTAPILineMonitorTone(int32_t, const char*, int32_t, int32_t) {
-    return notAvailable();
+int32_t TTAPILineMonitorTone(int32_t callId, const char* device, int32_t toneType, int32_t duration) {
+    return guarded<int32_t>(
+        -1, [&] { return g_environment.CTAPILineMonitorTone(callId, device, toneType, duration); });
 }
-int32_t TTAPILineGenerateTone(int32_t, const char*, int32_t, void*) {
-    return notAvailable();
+int32_t TTAPILineGenerateTone(int32_t callId, const char* device, int32_t mode, void* customTone) {
+    return guarded<int32_t>(
+        -1, [&] { return g_environment.CTAPILineGenerateTone(callId, device, mode, customTone); });
 }
 
 // ---- park, pickup, conference transfer
@@ -276,11 +282,11 @@ int32_t TTAPIConnStatus(void) {
 }
 
 #ifndef CTDRIVER_TAPI14
-int32_t TTAPIDialFAC(int32_t, const char*, const char*) {
-    return notAvailable();
+int32_t TTAPIDialFAC(int32_t callId, const char* device, const char* fac) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIDialFAC(callId, device, fac); });
 }
-int32_t TTAPIDialCMC(int32_t, const char*, const char*) {
-    return notAvailable();
+int32_t TTAPIDialCMC(int32_t callId, const char* device, const char* cmc) {
+    return guarded<int32_t>(-1, [&] { return g_environment.CTAPIDialCMC(callId, device, cmc); });
 }
 int32_t TTAPIDeflectCallFACCMC(int32_t callId, const char* destination, const char* fac, const char* cmc) {
     return ctdriver::CTAPICiscoRedirectCallFACCMC(g_environment, callId, destination, fac, cmc);

@@ -182,8 +182,8 @@ void ProcessForwardStatus(TVelTAPIEnvironment& env, TAddrObjNode* address, const
         if (status->dwForwardOffset == 0 || status->dwForwardOffset > total)
             count = 0;
         else
-            count = std::min({count, (total - status->dwForwardOffset) / kEntrySize,
-                              status->dwForwardSize / kEntrySize});
+            count = std::min(
+                {count, (total - status->dwForwardOffset) / kEntrySize, status->dwForwardSize / kEntrySize});
         bool doNotDisturbSeen = false;
         for (uint32_t i = 0; i < count; ++i) {
             LINEFORWARD entry;

@@ -273,7 +273,7 @@ int32_t CTAPISetMWI(TVelTAPIEnvironment& env, const char* device, int32_t indica
         uint32_t r = tapi::lineDevSpecific(a->line->lineHandle, static_cast<uint32_t>(a->addressId), 0,
                                            request.data(), request.size());
         trace::hex("CTAPISetMWI - lineDevSpecific", r);
-        return completeRequest(env, nullptr, r, kConfirmDeviceRequest);
+        return env.CompleteRequest(nullptr, r, kConfirmDeviceRequest);
     });
 }
 

@@ -14,28 +14,18 @@ namespace ctdriver {
 // ---- shared by the operations
 // lineSetCallPrivilege(owner); the result does not matter.
 void takeOwnership(uint32_t hCall);
-// The raw result of a step, or the request rule's result with confirmation bit `bit`.
-int32_t completeRequest(TVelTAPIEnvironment& env, OnLineEventNode* step, uint32_t r, uint32_t bit);
 // The address of a host device name (null: none).
 TAddrObjNode* findDevice(TVelTAPIEnvironment& env, const char* name);
 // The connection of `call` on `address` (null: none).
 TConnection* connectionOn(const TCallObj* call, const TAddrObjNode* address);
 // A call object with a connection on the address or its duplicates (null: none).
 TCallObj* callOnAddress(const TAddrObjNode* address, int32_t callId);
+// A call in talk (16) or on hold (32), as blind transfers need it.
+bool connectedOrHeld(int32_t state);
 // Fills `address`'s marriage record for a call that the driver sends there.
 void marry(TAddrObjNode* address, const TCallObj* call, const char* sourceNumber, const char* sourceDevice);
-// Installs the steps the pending-request processes take (dial, make call, transfer, retrieve).
+// Installs the transfer step of the pending-request processes.
 void InstallProcessSteps(TVelTAPIEnvironment& env);
-
-// ---- basic requests used as steps and by the operations below
-int32_t CITAPIAnswerCall(TVelTAPIEnvironment& env, OnLineEventNode* step, uint32_t hCall);
-int32_t CITAPIClearCall(TVelTAPIEnvironment& env, OnLineEventNode* step, uint32_t hCall);
-int32_t CITAPIHoldCall(TVelTAPIEnvironment& env, OnLineEventNode* step, uint32_t hCall);
-int32_t CITAPIRetrieveCall(TVelTAPIEnvironment& env, OnLineEventNode* step, uint32_t hCall);
-int32_t CITAPIDialCall(TVelTAPIEnvironment& env, OnLineEventNode* step, uint32_t hCall, const char* digits);
-// With a handle slot (a process step) the new call's handle goes there.
-int32_t CITAPIMakeCall(TVelTAPIEnvironment& env, OnLineEventNode* step, TAddrObjNode* address,
-                       const char* destination, uint32_t* slot);
 
 // ---- transfers, conference, toggling
 int32_t CTAPIBlindTransfer(TVelTAPIEnvironment& env, int32_t callId, const char* device,

@@ -67,13 +67,13 @@ int32_t CITAPIManualParkCall(TVelTAPIEnvironment& env, TAddrObjNode* a, TCallObj
         if (int32_t r = ringingArrival(env, park, ACTE_INVALIDACTIVECALL, c))
             return r;
         const int32_t arrived = c->callId;
-        if (int32_t r = CITAPIAnswerCall(env, nullptr, c->callHandle))
+        if (int32_t r = env.CITAPIAnswerCall(nullptr, c->callHandle))
             return r;
         TCallObj* now = env.calls.byCallId(arrived);
         c = connectionOn(now, park);
         if (!c || now->state != 16)
             return ACTE_FAILURE;
-        return CITAPIHoldCall(env, nullptr, c->callHandle) == 0 ? ACTE_SUCCESS : ACTE_FAILURE;
+        return env.CITAPIHoldCall(nullptr, c->callHandle) == 0 ? ACTE_SUCCESS : ACTE_FAILURE;
     });
 }
 
@@ -102,7 +102,7 @@ int32_t CITAPIManualUnParkCall(TVelTAPIEnvironment& env, TAddrObjNode* park, TCa
         takeOwnership(hCall);
         const int32_t callId = call->CallID;
         if (call->state == 32) {
-            if (int32_t r = CITAPIRetrieveCall(env, nullptr, hCall))
+            if (int32_t r = env.CITAPIRetrieveCall(nullptr, hCall))
                 return r;
         }
         const TCallObj* now = env.calls.byCallId(callId);
@@ -121,7 +121,7 @@ int32_t CITAPIManualUnParkCall(TVelTAPIEnvironment& env, TAddrObjNode* park, TCa
         TConnection* c = nullptr;
         if (int32_t r2 = ringingArrival(env, dest, ACTE_FAILURE, c))
             return r2;
-        return CITAPIAnswerCall(env, nullptr, c->callHandle);
+        return env.CITAPIAnswerCall(nullptr, c->callHandle);
     });
 }
 

@@ -153,7 +153,7 @@ int32_t CITAPIAlternateCall(TVelTAPIEnvironment& env, OnLineEventNode* step, TCa
             CICiscoSwapHoldCall(env, a, plainHold, c->callHandle, h->callHandle,
                                 static_cast<uint32_t>(current->SCID), static_cast<uint32_t>(held->SCID));
         trace::hex("CITAPIAlternateCall - CICiscoSwapHoldCall", r);
-        return completeRequest(env, step, r, kConfirmAlternate);
+        return env.CompleteRequest(step, r, kConfirmAlternate);
     }
     OnLineEventNode* e = env.pending.GenerateInLineEvent(oepCallToggle, confirmed(env, kConfirmAlternate),
                                                          c->callHandle, h->callHandle, nullptr, a);
@@ -185,7 +185,7 @@ int32_t CITAPIReconnectCall(TVelTAPIEnvironment& env, TCallObj* held, TCallObj* 
                 return ACTE_FAILURE;
             return static_cast<int32_t>(r);
         }
-        int32_t r = CITAPIClearCall(env, nullptr, currentCall);
+        int32_t r = env.CITAPIClearCall(nullptr, currentCall);
         if (r != 0) {
             trace::hex("TReconnectCall (TClearCall) - ErrorCode", static_cast<uint32_t>(r));
             return r;
@@ -195,7 +195,7 @@ int32_t CITAPIReconnectCall(TVelTAPIEnvironment& env, TCallObj* held, TCallObj* 
         if (stillHeld && stillHeld->state == 16)
             return 0;
     }
-    return CITAPIRetrieveCall(env, nullptr, heldCall);
+    return env.CITAPIRetrieveCall(nullptr, heldCall);
 }
 
 } // namespace
@@ -212,18 +212,10 @@ int32_t CTAPIBlindTransfer(TVelTAPIEnvironment& env, int32_t callId, const char*
             return ACTE_INVALIDDEVICE;
         if (!destination)
             return ACTE_INVALIDDEST;
-        TAddrObjNode* a = findDevice(env, device);
-        if (!a)
-            return ACTE_INVALIDDEVICE;
-        TCallObj* call = callOnAddress(a, callId);
-        if (!call)
-            return ACTE_INVALIDACTIVECALL;
-        if (call->state != 16 && call->state != 32)
-            return ACTE_INVALIDCALLSTATE;
-        TConnection* c = connectionOn(call, a);
-        if (!c)
-            return ACTE_INVALIDACTIVECALL;
-        return CITAPIBlindTransfer(env, a, c->callHandle, destination);
+        TVelTAPIEnvironment::CallTarget t;
+        if (int32_t r = env.FindHostCall(callId, device, ACTE_INVALIDDEVICE, connectedOrHeld, false, -1, t))
+            return r;
+        return CITAPIBlindTransfer(env, t.address, t.hCall, destination);
     });
 }
 
@@ -300,7 +292,7 @@ int32_t CITAPIBlindTransfer3(TVelTAPIEnvironment& env, OnLineEventNode* step, TA
     trace::hex("CITAPIBlindTransfer3 - Call", hCall);
     trace::str("CITAPIBlindTransfer3 - From", a->name);
     trace::str("CITAPIBlindTransfer3 - To", destination);
-    return completeRequest(env, step, r, kConfirmBlindTransfer);
+    return env.CompleteRequest(step, r, kConfirmBlindTransfer);
 }
 
 // ---------------------------------------------------------------- consultation transfer
@@ -370,7 +362,7 @@ int32_t CITAPIDirectTransfer(TVelTAPIEnvironment& env, OnLineEventNode* step, ui
     takeOwnership(currentCall);
     uint32_t r = tapi::lineCompleteTransfer(heldCall, currentCall, nullptr, LINETRANSFERMODE_TRANSFER);
     trace::hex("CITAPIDirectTransfer - lineCompleteTransfer", r);
-    return completeRequest(env, step, r, kConfirmDirectTransfer);
+    return env.CompleteRequest(step, r, kConfirmDirectTransfer);
 }
 
 int32_t CTAPIConferenceCall(TVelTAPIEnvironment& env, int32_t heldCallId, int32_t currentCallId,

@@ -1,5 +1,6 @@
 // A driver logged in to the simulated switch with one line per device, every line opened by
-// hand and its address monitored; calls played through the switch's control API.
+// hand and its address monitored; calls played through the switch's control API, and the call
+// states a request causes delivered before its reply.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,11 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver_fixture.h"
+#include "control_fixture.h"
 #include "operations.h"
-#include "platform/clock.h"
-#include "platform/loop.h"
-#include "platform/tapi_control.h"
 #include "tapi_binding.h"
 
 namespace fixture {
@@ -24,23 +22,17 @@ constexpr uint32_t kAllCallFeatures = LINECALLFEATURE_ANSWER | LINECALLFEATURE_D
                                       LINECALLFEATURE_COMPLETETRANSF | LINECALLFEATURE_ADDTOCONF |
                                       LINECALLFEATURE_SWAPHOLD | LINECALLFEATURE_REDIRECT;
 
-class SwitchFixture : public ::testing::Test {
+class SwitchFixture : public DriverOnSwitch {
 protected:
     // Devices "1000", "2000", ... one line each; `unmonitored` names one left unmonitored.
     void start(int devices, const char* unmonitored = nullptr) {
-        setenv("CALLPLEXA_LIBDIR", CTDRIVER_TEST_LIBDIR, 0);
-        tapisim_reset();
-        g_received.clear();
-        char reply[64];
+        DriverOnSwitch::SetUp();
         for (int i = 0; i < devices; ++i) {
             std::string name = std::to_string((i + 1) * 1000);
-            std::string cmd = "line add name=\"Phone [SN" + name + "]\" addresses=" + name;
-            ASSERT_EQ(tapisim_command(cmd.c_str(), reply, sizeof reply), 0) << reply;
+            command("line add name=\"Phone [SN" + name + "]\" addresses=" + name);
         }
-        ASSERT_EQ(tapisim_command("switch statesfirst on", reply, sizeof reply), 0) << reply;
-        env.SetApplicationName("feature test");
-        ASSERT_EQ(env.CTAPILoginServer(), 0);
-        registerAll(env);
+        command("switch statesfirst on");
+        login();
         for (ctdriver::TLineObjNode* line = env.lines.first(); line;
              line = ctdriver::TLineList::nextOf(line)) {
             HLINE h = 0;
@@ -57,11 +49,6 @@ protected:
         }
         tapisim_clear_log();
     }
-    void TearDown() override {
-        env.CTAPILogoutServer();
-        tapisim_reset();
-    }
-
     ctdriver::TAddrObjNode* address(const char* name) { return env.lines.addressByName(name); }
     // Sets the driver's view of a device's call features (and the service flags from them).
     void features(const char* name, uint32_t callFeatures, uint32_t addressFeatures = 0,
@@ -73,21 +60,7 @@ protected:
         a->caps.dwCallStates = 0xFFFF;
         ctdriver::DeriveAddressServices(a);
     }
-    void confirmBits(uint32_t mask) {
-        CTEnvironmentProperty p = *env.GetEnvironmentProperty();
-        p.AsyncConfirmationMask = static_cast<int32_t>(mask);
-        env.SetEnvironmentProperty(p);
-    }
-
-    template <typename F> bool pumpUntil(F done, int rounds = 500) {
-        for (int i = 0; i < rounds && !done(); ++i)
-            loop.processPendingOnce(platform::tickCount() + 2);
-        return done();
-    }
-    void settle() {
-        for (int i = 0; i < 30; ++i)
-            loop.processPendingOnce(platform::tickCount() + 1);
-    }
+    void confirmBits(uint32_t mask) { setProperties(static_cast<int32_t>(mask)); }
 
     // An external call offered at `to`; its CallID in the driver.
     int32_t offered(const char* to, const char* from = "5551234") {
@@ -100,7 +73,7 @@ protected:
     // An external call answered at `to`.
     int32_t connected(const char* to, const char* from = "5551234") {
         int32_t id = offered(to, from);
-        EXPECT_EQ(ctdriver::CITAPIAnswerCall(env, nullptr, handle(id, to)), 0);
+        EXPECT_EQ(env.CITAPIAnswerCall(nullptr, handle(id, to)), 0);
         settle();
         return id;
     }
@@ -113,8 +86,9 @@ protected:
         return c ? c->state : -1;
     }
 
-    // The line-API functions called since the log was cleared, in order (names only).
-    std::vector<std::string> requests(bool all = false) {
+    // The line-API requests since the log was cleared, in order (names only; queries and ownership
+    // left out).
+    std::vector<std::string> sent(bool all = false) {
         std::vector<std::string> out;
         std::string log(tapisim_log(nullptr, 0) + 1, '\0');
         tapisim_log(log.data(), log.size());
@@ -124,7 +98,8 @@ protected:
             std::string line = log.substr(start, end == std::string::npos ? std::string::npos : end - start);
             std::string name = line.substr(0, line.find(' '));
             if (all || (name != "lineGetCallInfoA" && name != "lineSetCallPrivilege" &&
-                        name != "lineGetLineDevStatus" && name != "lineDeallocateCall"))
+                        name != "lineGetLineDevStatus" && name != "lineDeallocateCall" &&
+                        name != "lineGetCallStatus"))
                 out.push_back(all ? line : name);
             if (end == std::string::npos)
                 break;
@@ -133,14 +108,11 @@ protected:
         return out;
     }
     std::string logLine(const std::string& function) {
-        for (const std::string& l : requests(true))
+        for (const std::string& l : sent(true))
             if (l.rfind(function + " ", 0) == 0)
                 return l;
         return {};
     }
-
-    platform::PollLoop loop;
-    ctdriver::TVelTAPIEnvironment env;
 };
 
 } // namespace fixture

@@ -25,8 +25,8 @@ TEST(DriverBinding, BindsByNameOnceAndPassesResultsThrough) {
     EXPECT_EQ(tapi::loadAttempts(), 0);
 
     // A function the library does not have: unavailable, now and later.
-    EXPECT_EQ(tapi::lineConfigDialogA(0, nullptr, nullptr), LINEERR_OPERATIONUNAVAIL);
-    EXPECT_EQ(tapi::lineConfigDialogA(0, nullptr, nullptr), LINEERR_OPERATIONUNAVAIL);
+    EXPECT_EQ(tapi::lineAccept(1, nullptr, 0), LINEERR_OPERATIONUNAVAIL);
+    EXPECT_EQ(tapi::lineAccept(1, nullptr, 0), LINEERR_OPERATIONUNAVAIL);
     EXPECT_EQ(tapi::loadAttempts(), 1);
 
     HLINEAPP app = 0;

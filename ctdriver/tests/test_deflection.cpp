@@ -21,18 +21,14 @@ protected:
                 cause = r.EC;
         return cause;
     }
-    void privateService(uint32_t ps1) {
-        CTEnvironmentProperty p = *env.GetEnvironmentProperty();
-        p.PrivateService1 = static_cast<int32_t>(ps1);
-        env.SetEnvironmentProperty(p);
-    }
+    void privateService(uint32_t ps1) { setProperties(0, static_cast<int32_t>(ps1)); }
 };
 
 TEST_F(Deflection, DeflectedCallIsMarkedAtItsDestination) {
     int32_t id = offered("1000");
     ASSERT_EQ(CTAPIDeflectCall(env, id, "2000"), 0);
     settle();
-    EXPECT_EQ(requests(), Requests{"lineRedirectA"});
+    EXPECT_EQ(sent(), Requests{"lineRedirectA"});
     // Redirected by the driver: the offer there carries cause 28 and the record is used up.
     EXPECT_EQ(offeredCause("2000"), 28);
     EXPECT_EQ(address("2000")->marriage.callId, -1);
@@ -66,7 +62,7 @@ TEST_F(Deflection, ProviderRedirectCarriesTheWholeDestinationOrNothing) {
     EXPECT_EQ(CTAPIDeflectCall(env, id, "12345678901234567890123456"), ACTE_INVALIDDEST);
     EXPECT_EQ(CTAPICiscoRedirectCallFACCMC(env, id, "12345678901234567890123456", "1", "2"),
               ACTE_INVALIDDEST);
-    EXPECT_EQ(requests(), Requests{});
+    EXPECT_EQ(sent(), Requests{});
 
     // Codes: type 12, 88 bytes.
     ASSERT_EQ(CTAPICiscoRedirectCallFACCMC(env, id, "2000", "1111", "2222"), 0);
@@ -78,7 +74,7 @@ TEST_F(Deflection, ProviderRedirectCarriesTheWholeDestinationOrNothing) {
     id = offered("1000");
     tapisim_clear_log();
     ASSERT_EQ(CTAPIDeflectCall(env, id, "3000"), 0);
-    EXPECT_EQ(requests(), Requests{"lineRedirectA"});
+    EXPECT_EQ(sent(), Requests{"lineRedirectA"});
 }
 
 TEST_F(Deflection, ConnectedCallsNeedAnExtensionToBeDeflected) {
@@ -105,7 +101,7 @@ TEST_F(Deflection, QueueCallsAreTakenToTheirDevice) {
     int32_t id = offered("1000");
     tapisim_clear_log();
     EXPECT_EQ(CTAPIDeflectCallFromQueue(env, id, "1000", 0), 0);
-    EXPECT_EQ(requests(), Requests{});
+    EXPECT_EQ(sent(), Requests{});
     EXPECT_EQ(CTAPIAnswerCallFromQueue(env, id, "9999", 0), ACTE_INVALIDDEST);
 
     // At the queue device itself it is answered there.
@@ -118,7 +114,7 @@ TEST_F(Deflection, QueueCallsAreTakenToTheirDevice) {
     tapisim_clear_log();
     ASSERT_EQ(CTAPIAnswerCallFromQueue(env, id, "2000", 0), 0);
     settle();
-    EXPECT_EQ(requests(), (Requests{"lineRedirectA", "lineAnswer"}));
+    EXPECT_EQ(sent(), (Requests{"lineRedirectA", "lineAnswer"}));
     ASSERT_NE(address("2000")->lastCall, nullptr);
     EXPECT_EQ(address("2000")->lastCall->state, 16);
 
@@ -129,7 +125,7 @@ TEST_F(Deflection, QueueCallsAreTakenToTheirDevice) {
     int32_t r = CTAPIAnswerCallFromQueue(env, id, "3000", 0);
     EXPECT_GT(r, 0);
     settle();
-    EXPECT_EQ(requests(), Requests{"lineRedirectA"});
+    EXPECT_EQ(sent(), Requests{"lineRedirectA"});
 }
 
 TEST_F(Deflection, ParkAndUnparkByTheSwitchConfirmInModeTwo) {
@@ -175,7 +171,7 @@ TEST_F(Deflection, ManualParkTransfersAnswersAndHolds) {
     int32_t id = connected("1000");
     tapisim_clear_log();
     ASSERT_EQ(CTAPIParkCall(env, id, "1000", "2000"), 0);
-    EXPECT_EQ(requests(), (Requests{"lineRedirectA", "lineAnswer", "lineHold"}));
+    EXPECT_EQ(sent(), (Requests{"lineRedirectA", "lineAnswer", "lineHold"}));
     ASSERT_NE(address("2000")->lastCall, nullptr);
     EXPECT_EQ(address("2000")->lastCall->state, 32);
 
@@ -203,7 +199,7 @@ TEST_F(Deflection, ConferenceTransferSetsUpAndDials) {
     tapisim_clear_log();
     ASSERT_EQ(CTAPIConferenceTransfer(env, id, "1000", "3000"), 0);
     settle();
-    EXPECT_EQ(requests(), (Requests{"lineSetupConferenceA", "lineDialA"}));
+    EXPECT_EQ(sent(), (Requests{"lineSetupConferenceA", "lineDialA"}));
     EXPECT_NE(address("3000")->lastCall, nullptr);
 }
 

@@ -176,7 +176,7 @@ TEST_F(Forwarding, RefusalsAndRings) {
     address("2000")->monitored = 0;
     EXPECT_EQ(CTAPIQueryForward(env, "2000"), ACTE_INVALIDDEVICESTATE);
     address("2000")->monitored = 1;
-    EXPECT_EQ(requests(), std::vector<std::string>{});
+    EXPECT_EQ(sent(), std::vector<std::string>{});
 
     struct Case {
         uint32_t flags, low, high;

@@ -362,11 +362,17 @@ TEST_F(DriverHost, ExportsOfLaterStagesAnswerByTheirTables) {
 
     addLine("A", {"1000"});
     ASSERT_EQ(login(*driver), 0);
-    EXPECT_EQ(driver->TTAPIStartMonitor("1000", MT_MONITOR), ACTE_NOSERVICE);
+    EXPECT_EQ(driver->TTAPIStartMonitor("1000", MT_MONITOR), 0);
+    EXPECT_EQ(driver->TTAPIDeviceMonitored("1000"), 1);
     EXPECT_EQ(driver->TTAPIGetDoNotDisturb("1000"), -1);
     void* services = nullptr;
     EXPECT_EQ(driver->TTAPIGetEnvironmentServices(&services), 0);
-    EXPECT_NE(services, nullptr);
+    ASSERT_NE(services, nullptr);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(static_cast<const int16_t*>(services)[i], 1) << i;
+    EXPECT_EQ(driver->TTAPIStopMonitor("1000"), 0);
+    EXPECT_EQ(driver->TTAPIDeviceMonitored("1000"), 0);
+    EXPECT_EQ(driver->TTAPIDeviceRegisterred("1000"), 1);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ TEST_F(Transfers, EveryMethodRunsToItsEndWithOneConfirmationOfTheFirstInvokeId) 
         ASSERT_EQ(g_received.confirmations.size(), 1u);
         EXPECT_EQ(g_received.confirmations[0].InvokeID, r);
         EXPECT_EQ(g_received.confirmations[0].Status, 0);
-        EXPECT_EQ(requests(), c.expected);
+        EXPECT_EQ(sent(), c.expected);
         EXPECT_EQ(env.pending.Count(), 0);
         // The destination is offered the call (the transferred one or the consultation).
         ASSERT_NE(address("2000")->lastCall, nullptr);
@@ -54,7 +54,7 @@ TEST_F(Transfers, WaitedForTransfersReturnTheirOutcome) {
     int32_t id = connected("1000");
     tapisim_clear_log();
     EXPECT_EQ(CTAPIBlindTransfer(env, id, "1000", "2000"), 0);
-    EXPECT_EQ(requests(), (Requests{"lineSetupTransferA", "lineDialA", "lineCompleteTransfer"}));
+    EXPECT_EQ(sent(), (Requests{"lineSetupTransferA", "lineDialA", "lineCompleteTransfer"}));
     EXPECT_EQ(env.pending.Count(), 0);
     settle();
     EXPECT_EQ(address("1000")->connections.Count(), 0);
@@ -64,7 +64,7 @@ TEST_F(Transfers, WaitedForTransfersReturnTheirOutcome) {
     tapisim_clear_log();
     EXPECT_EQ(CTAPIConsultationTransfer(env, id, "1000", nullptr), 0);
     settle();
-    EXPECT_EQ(requests(), Requests{"lineSetupTransferA"});
+    EXPECT_EQ(sent(), Requests{"lineSetupTransferA"});
     ASSERT_NE(address("1000")->lastCall, nullptr);
     EXPECT_EQ(address("1000")->lastCall->state, 1);
 }
@@ -72,7 +72,7 @@ TEST_F(Transfers, WaitedForTransfersReturnTheirOutcome) {
 TEST_F(Transfers, RefusalsComeBeforeAnyRequest) {
     int32_t ringing = offered("1000");
     int32_t held = connected("3000");
-    ASSERT_EQ(CITAPIHoldCall(env, nullptr, handle(held, "3000")), 0);
+    ASSERT_EQ(env.CITAPIHoldCall(nullptr, handle(held, "3000")), 0);
     settle();
     ASSERT_EQ(state(held), 32);
     tapisim_clear_log();
@@ -88,7 +88,7 @@ TEST_F(Transfers, RefusalsComeBeforeAnyRequest) {
     EXPECT_EQ(CTAPIReconnectCall(env, held, ringing, "3000"), ACTE_INVALIDACTIVECALL);
     features("3000", LINECALLFEATURE_ANSWER | LINECALLFEATURE_DROP);
     EXPECT_EQ(CTAPIBlindTransfer(env, held, "3000", "2000"), ACTE_NOSERVICE);
-    EXPECT_EQ(requests(), Requests{});
+    EXPECT_EQ(sent(), Requests{});
 
     env.loggedIn = 0;
     EXPECT_EQ(CTAPIBlindTransfer(env, held, "3000", "2000"), ACTE_NOSESSION);
@@ -101,12 +101,12 @@ TEST_F(Transfers, MethodOrderFallsThroughToWhatTheAddressOffers) {
     int32_t id = connected("1000");
     tapisim_clear_log();
     EXPECT_EQ(CTAPIBlindTransfer(env, id, "1000", "2000"), 0);
-    EXPECT_EQ(requests().front(), "lineHold");
+    EXPECT_EQ(sent().front(), "lineHold");
 }
 
 TEST_F(Transfers, ConferenceThenAdditionToTheConference) {
     int32_t first = connected("1000");
-    ASSERT_EQ(CITAPIHoldCall(env, nullptr, handle(first, "1000")), 0);
+    ASSERT_EQ(env.CITAPIHoldCall(nullptr, handle(first, "1000")), 0);
     settle();
     int32_t second = connected("1000", "5559876");
     tapisim_clear_log();
@@ -123,24 +123,24 @@ TEST_F(Transfers, ConferenceThenAdditionToTheConference) {
     tapisim_clear_log();
     ASSERT_EQ(CTAPIConsultationTransfer(env, conferenceId, "1000", "2000"), 0);
     settle();
-    EXPECT_EQ(requests(), (Requests{"linePrepareAddToConferenceA", "lineDialA"}));
+    EXPECT_EQ(sent(), (Requests{"linePrepareAddToConferenceA", "lineDialA"}));
     // ...and the conference of the conference call with the consultation adds it.
     TCallObj* consultation = address("1000")->lastCall;
     ASSERT_NE(consultation, nullptr);
     tapisim_clear_log();
     EXPECT_EQ(CTAPIConferenceCall(env, conferenceId, consultation->CallID, "1000"), 0);
-    EXPECT_EQ(requests(), Requests{"lineAddToConference"});
+    EXPECT_EQ(sent(), Requests{"lineAddToConference"});
 }
 
 TEST_F(Transfers, AlternateSwapsOrTogglesAndReconnectRetrieves) {
     int32_t held = connected("1000");
-    ASSERT_EQ(CITAPIHoldCall(env, nullptr, handle(held, "1000")), 0);
+    ASSERT_EQ(env.CITAPIHoldCall(nullptr, handle(held, "1000")), 0);
     settle();
     int32_t current = connected("1000", "5559876");
     tapisim_clear_log();
     EXPECT_EQ(CTAPIAlternateCall(env, held, current, "1000"), 0);
     settle();
-    EXPECT_EQ(requests(), Requests{"lineSwapHold"});
+    EXPECT_EQ(sent(), Requests{"lineSwapHold"});
     EXPECT_EQ(state(held), 16);
     EXPECT_EQ(state(current), 32);
 
@@ -154,7 +154,7 @@ TEST_F(Transfers, AlternateSwapsOrTogglesAndReconnectRetrieves) {
     ASSERT_GT(r, 0);
     ASSERT_TRUE(pumpUntil([] { return !g_received.confirmations.empty(); }));
     EXPECT_EQ(g_received.confirmations.back().InvokeID, r);
-    EXPECT_EQ(requests(), (Requests{"lineHold", "lineUnhold"}));
+    EXPECT_EQ(sent(), (Requests{"lineHold", "lineUnhold"}));
     EXPECT_EQ(state(current), 16);
     EXPECT_EQ(state(held), 32);
 
@@ -165,13 +165,13 @@ TEST_F(Transfers, AlternateSwapsOrTogglesAndReconnectRetrieves) {
     tapisim_clear_log();
     EXPECT_EQ(CTAPIReconnectCall(env, held, current, "1000"), 0);
     settle();
-    EXPECT_EQ(requests(), (Requests{"lineDrop", "lineUnhold"}));
+    EXPECT_EQ(sent(), (Requests{"lineDrop", "lineUnhold"}));
     EXPECT_EQ(state(held), 16);
 }
 
 TEST_F(Transfers, ReconnectAfterTheCurrentCallClearedOnlyRetrieves) {
     int32_t held = connected("1000");
-    ASSERT_EQ(CITAPIHoldCall(env, nullptr, handle(held, "1000")), 0);
+    ASSERT_EQ(env.CITAPIHoldCall(nullptr, handle(held, "1000")), 0);
     settle();
     int32_t current = connected("1000", "5559876");
     TCallObj* c = env.calls.byCallId(current);
@@ -179,7 +179,7 @@ TEST_F(Transfers, ReconnectAfterTheCurrentCallClearedOnlyRetrieves) {
     c->state = 128;
     tapisim_clear_log();
     EXPECT_EQ(CTAPIReconnectCall(env, held, current, "1000"), 0);
-    EXPECT_EQ(requests(), Requests{"lineUnhold"});
+    EXPECT_EQ(sent(), Requests{"lineUnhold"});
 }
 
 TEST_F(Transfers, SetUpRefusedForAStuckCallRemovesTheCall) {
@@ -202,7 +202,7 @@ TEST_F(Transfers, ProviderSwapHoldNamesTheHeldCall) {
     env.SetEnvironmentProperty(p);
     address("1000")->line->extVersion = 0x00020002;
     int32_t held = connected("1000");
-    ASSERT_EQ(CITAPIHoldCall(env, nullptr, handle(held, "1000")), 0);
+    ASSERT_EQ(env.CITAPIHoldCall(nullptr, handle(held, "1000")), 0);
     settle();
     int32_t current = connected("1000", "5559876");
     tapisim_clear_log();

@@ -94,12 +94,13 @@ CommandResult lineCommand(Switch& sw, const std::vector<Token>& t) {
                 return failed("too many addresses");
         }
         long long media = c.mediaModes, ext = c.extVersion, lo = c.apiLow, hi = c.apiHigh, wi = -1, wo = -1,
-                  perm = 0, features = c.callFeatures, flags = c.addrCapFlags;
+                  perm = 0, features = c.callFeatures, flags = c.addrCapFlags, conds = 0, modes = 0;
         if (!number(a, "media", 0, kU32, media) || !number(a, "ext", 0, kU32, ext) ||
             !number(a, "apilow", 0, kU32, lo) || !number(a, "apihigh", 0, kU32, hi) ||
             !number(a, "wavein", -1, 0x7FFFFFFF, wi) || !number(a, "waveout", -1, 0x7FFFFFFF, wo) ||
             !number(a, "permanent", 0, kU32, perm) || !number(a, "callfeatures", 0, kU32, features) ||
-            !number(a, "addrcapflags", 0, kU32, flags))
+            !number(a, "addrcapflags", 0, kU32, flags) || !number(a, "complconds", 0, kU32, conds) ||
+            !number(a, "complmodes", 0, kU32, modes))
             return failed("bad number");
         c.mediaModes = static_cast<uint32_t>(media);
         c.extVersion = static_cast<uint32_t>(ext);
@@ -110,6 +111,8 @@ CommandResult lineCommand(Switch& sw, const std::vector<Token>& t) {
         c.permanentId = static_cast<uint32_t>(perm);
         c.callFeatures = static_cast<uint32_t>(features);
         c.addrCapFlags = static_cast<uint32_t>(flags);
+        c.completionConds = static_cast<uint32_t>(conds);
+        c.completionModes = static_cast<uint32_t>(modes);
         return done(std::to_string(sw.addLine(c)));
     }
     if (what == "remove") {
@@ -193,6 +196,14 @@ CommandResult callCommand(Switch& sw, const std::vector<Token>& t) {
         if (a.words.size() < 2)
             return failed("call digits needs digits");
         return sw.sendDigits(call, a.words[1]) ? done() : failed("no such call");
+    }
+    if (what == "silence" || what == "state") {
+        long long value = 0;
+        if (!word(a, 1, 0, kU32, value))
+            return failed("call " + what + " needs a call id and a number");
+        bool ok = what == "silence" ? sw.silence(call, static_cast<uint32_t>(value))
+                                    : sw.setCallState(call, static_cast<uint32_t>(value));
+        return ok ? done() : failed(what == "silence" ? "no such call" : "no such call or state");
     }
     if (what == "info") {
         long long states = 0;

@@ -68,8 +68,9 @@ uint32_t lineGetLineDevStatus(HLINE hLine, LINEDEVSTATUS* lpLineDevStatus) {
     return Switch::instance().lineDevStatus(hLine, lpLineDevStatus);
 }
 
-uint32_t lineMakeCallA(HLINE hLine, HCALL* lphCall, const char* lpszDestAddress, uint32_t, const void*) {
-    return Switch::instance().makeCall(hLine, lphCall, lpszDestAddress);
+uint32_t lineMakeCallA(HLINE hLine, HCALL* lphCall, const char* lpszDestAddress, uint32_t,
+                       const void* lpCallParams) {
+    return Switch::instance().makeCall(hLine, lphCall, lpszDestAddress, lpCallParams);
 }
 
 uint32_t lineAnswer(HCALL hCall, const char*, uint32_t) {

@@ -83,19 +83,6 @@ private:
     uint32_t needed_;
 };
 
-// Clears everything behind the size fields of a caller's structure before it is filled.
-template <typename T> bool prepare(T* s) {
-    if (!s)
-        return false;
-    uint32_t total = s->dwTotalSize;
-    if (total < sizeof(T)) {
-        s->dwNeededSize = sizeof(T);
-        return false;
-    }
-    std::memset(reinterpret_cast<uint8_t*>(s) + sizeof(uint32_t), 0, sizeof(T) - sizeof(uint32_t));
-    return true;
-}
-
 } // namespace
 
 Switch& Switch::instance() {
@@ -122,6 +109,7 @@ void Switch::reset() {
     forwards_.clear();
     parked_.clear();
     messageWaiting_.clear();
+    lastCallParams_.clear();
     replies_.clear();
     fails_.clear();
     log_.clear();
@@ -271,10 +259,12 @@ bool Switch::sendDigits(uint32_t callId, const std::string& digits) {
             continue;
         for (auto& [line, call] : end.handles) {
             OpenLine* open = findOpen(line);
-            if (!open)
+            HandleRef* ref = findHandle(call);
+            if (!open || !ref || !(ref->digitModes & (kDtmf | LINEDIGITMODE_DTMFEND)))
                 continue;
+            uint32_t mode = (ref->digitModes & kDtmf) ? kDtmf : LINEDIGITMODE_DTMFEND;
             for (unsigned char d : digits)
-                postMessage(*open, call, LINE_MONITORDIGITS, d, kDtmf, 0);
+                postMessage(*open, call, LINE_MONITORDIGITS, d, mode, 0);
         }
     }
     return true;
@@ -460,9 +450,9 @@ void Switch::setEndState(Call& call, size_t endIndex, uint32_t state, uint32_t d
         if (h == end.handles.end()) {
             handle = nextHandle_++;
             end.handles[lineHandle] = handle;
-            handles_[handle] = HandleRef{call.id, endIndex, lineHandle};
             privilege = (open.privileges & LINECALLPRIVILEGE_OWNER) ? LINECALLPRIVILEGE_OWNER
                                                                     : LINECALLPRIVILEGE_MONITOR;
+            handles_[handle] = HandleRef{call.id, endIndex, lineHandle, static_cast<uint32_t>(privilege)};
         } else {
             handle = h->second;
         }
@@ -638,6 +628,13 @@ uint32_t Switch::negotiateExt(HLINEAPP app, uint32_t device, uint32_t api, uint3
     uint32_t ext = line->config.extVersion;
     if (ext == 0)
         return LINEERR_OPERATIONUNAVAIL;
+    // The provider also speaks its version with the media-payload bit (31) set, when asked for
+    // exactly that.
+    const uint32_t payload = ext | 0x80000000u;
+    if (low == payload && high == payload) {
+        *version = payload;
+        return 0;
+    }
     if (ext < low || ext > high)
         return LINEERR_INVALEXTVERSION;
     *version = ext;
@@ -724,6 +721,9 @@ uint32_t Switch::addressCaps(HLINEAPP app, uint32_t device, uint32_t address, ui
                          LINECALLSTATE_BUSY | LINECALLSTATE_CONNECTED | LINECALLSTATE_PROCEEDING |
                          LINECALLSTATE_ONHOLD | LINECALLSTATE_DISCONNECTED;
     caps->dwAddrCapFlags = c.addrCapFlags;
+    caps->dwMaxCallCompletions = c.completionModes ? 1 : 0;
+    caps->dwCallCompletionConds = c.completionConds;
+    caps->dwCallCompletionModes = c.completionModes;
     caps->dwCallFeatures = c.callFeatures;
     caps->dwTransferModes = LINETRANSFERMODE_TRANSFER;
     caps->dwForwardModes = LINEFORWARDMODE_UNCOND | LINEFORWARDMODE_BUSY | LINEFORWARDMODE_NOANSW;
@@ -912,9 +912,17 @@ uint32_t Switch::callInfo(HCALL call, LINECALLINFO* info) {
     return 0;
 }
 
-uint32_t Switch::makeCall(HLINE line, HCALL* call, const char* dest) {
+uint32_t Switch::makeCall(HLINE line, HCALL* call, const char* dest, const void* params) {
     logRequest("lineMakeCallA", format("line=0x%X dest=%s", line, quoted(dest).c_str()));
     std::lock_guard lock(mutex_);
+    lastCallParams_.clear();
+    if (params) {
+        uint32_t size;
+        std::memcpy(&size, params, sizeof size);
+        size = std::min<uint32_t>(size, 0x10000); // dwTotalSize of the caller's block
+        const auto* p = static_cast<const uint8_t*>(params);
+        lastCallParams_.assign(p, p + size);
+    }
     if (auto e = injected("lineMakeCallA", -1, -1))
         return *e;
     OpenLine* open = findOpen(line);
@@ -927,13 +935,23 @@ uint32_t Switch::makeCall(HLINE line, HCALL* call, const char* dest) {
         return LINEERR_NODEVICE;
     if (!inService_)
         return LINEERR_INVALLINESTATE;
+    // Call parameters choose the address by its id (dwAddressMode at 24, dwAddressID at 28).
+    uint32_t addressId = 0;
+    if (lastCallParams_.size() >= 32) {
+        uint32_t mode;
+        std::memcpy(&mode, lastCallParams_.data() + 24, sizeof mode);
+        if (mode == LINEADDRESSMODE_ADDRESSID)
+            std::memcpy(&addressId, lastCallParams_.data() + 28, sizeof addressId);
+        if (addressId >= l->config.addresses.size())
+            return LINEERR_INVALADDRESSID;
+    }
     Call c;
     c.id = nextCall_++;
-    c.caller = l->config.addresses[0];
+    c.caller = l->config.addresses[addressId];
     c.called = dest ? dest : "";
     End end;
     end.deviceId = open->deviceId;
-    end.addressId = 0;
+    end.addressId = addressId;
     end.origin = LINECALLORIGIN_OUTBOUND;
     HCALL handle = nextHandle_++;
     end.handles[line] = handle;
@@ -962,6 +980,8 @@ uint32_t Switch::answer(HCALL call) {
     HandleRef* ref = findHandle(call);
     if (!ref)
         return LINEERR_INVALCALLHANDLE;
+    if (!(ref->privilege & LINECALLPRIVILEGE_OWNER))
+        return LINEERR_NOTOWNER;
     auto c = calls_.find(ref->callId);
     if (c == calls_.end())
         return LINEERR_INVALCALLHANDLE;
@@ -985,6 +1005,8 @@ uint32_t Switch::drop(HCALL call) {
     HandleRef* ref = findHandle(call);
     if (!ref)
         return LINEERR_INVALCALLHANDLE;
+    if (!(ref->privilege & LINECALLPRIVILEGE_OWNER))
+        return LINEERR_NOTOWNER;
     OpenLine* open = findOpen(ref->line);
     uint32_t callId = ref->callId;
     size_t endIndex = ref->end;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -23,6 +24,20 @@ namespace platform::tapisim {
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string quoted(const char* text);
 
+// Clears everything behind the size fields of a caller's structure before it is filled; false
+// (dwNeededSize set) when it is smaller than its fixed part.
+template <typename T> bool prepare(T* s) {
+    if (!s)
+        return false;
+    uint32_t total = s->dwTotalSize;
+    if (total < sizeof(T)) {
+        s->dwNeededSize = sizeof(T);
+        return false;
+    }
+    std::memset(reinterpret_cast<uint8_t*>(s) + sizeof(uint32_t), 0, sizeof(T) - sizeof(uint32_t));
+    return true;
+}
+
 struct LineConfig {
     std::string name;
     std::string provider = "Simulated Switch";
@@ -36,6 +51,7 @@ struct LineConfig {
     uint32_t callFeatures = LINECALLFEATURE_ANSWER | LINECALLFEATURE_DROP | LINECALLFEATURE_HOLD |
                             LINECALLFEATURE_UNHOLD | LINECALLFEATURE_DIAL | LINECALLFEATURE_BLINDTRANSFER;
     uint32_t addrCapFlags = 0;
+    uint32_t completionConds = 0, completionModes = 0; // LINECALLCOMPLCOND_, LINECALLCOMPLMODE_
 };
 
 class Switch {
@@ -62,7 +78,15 @@ public:
     // On: the call states a request causes reach the application before its LINE_REPLY.
     void setStatesFirst(bool on);
     bool farDrop(uint32_t callId, uint32_t mode);
+    // Digits reach the handles of connected ends that monitor digits.
     bool sendDigits(uint32_t callId, const std::string& digits);
+    // `ms` of silence on a call: LINE_MONITORTONE to every handle that watches for silence of at
+    // most that long.
+    bool silence(uint32_t callId, uint32_t ms);
+    // Puts every end of a call into `state` (LINECALLSTATE_*), as the switch might on its own.
+    bool setCallState(uint32_t callId, uint32_t state);
+    // The call parameters of the last lineMakeCall (empty without).
+    std::vector<uint8_t> lastCallParams() const;
     bool providerNotice(uint32_t deviceId, uintptr_t p1, uintptr_t p2, uintptr_t p3);
     // The device connected or holding the call hands it to `to`: its end goes idle and `to` is
     // offered the call with LINECALLREASON_TRANSFER, redirected from the transferring device.
@@ -111,16 +135,26 @@ public:
     uint32_t callInfo(HCALL call, LINECALLINFO* info);
     // The fixed part only; the flags say connected and in service while the switch is in service.
     uint32_t lineDevStatus(HLINE line, LINEDEVSTATUS* status);
-    uint32_t makeCall(HLINE line, HCALL* call, const char* dest);
+    uint32_t makeCall(HLINE line, HCALL* call, const char* dest, const void* params = nullptr);
     uint32_t answer(HCALL call);
     uint32_t drop(HCALL call);
     uint32_t deallocate(HCALL call);
     uint32_t devSpecific(HLINE line, uint32_t address, HCALL call, const void* params, uint32_t size);
-    // Transfers, conferences, hold, dialling, park, pickup and forwarding (switch_features.cpp).
+    // switch_call_control.cpp
     uint32_t setCallPrivilege(HCALL call, uint32_t privilege);
     uint32_t hold(HCALL call);
     uint32_t unhold(HCALL call);
     uint32_t dial(HCALL call, const char* dest);
+    uint32_t completeCall(HCALL call, uint32_t* completionId, uint32_t mode, uint32_t messageId);
+    uint32_t newCalls(HLINE line, uint32_t address, uint32_t select, LINECALLLIST* list);
+    uint32_t callStatus(HCALL call, LINECALLSTATUS* status);
+    // switch_media.cpp
+    uint32_t monitorDigits(HCALL call, uint32_t modes);
+    uint32_t generateDigits(HCALL call, uint32_t mode, const char* digits, uint32_t duration);
+    uint32_t generateTone(HCALL call, uint32_t mode, uint32_t duration, uint32_t numTones,
+                          const LINEGENERATETONE* tones);
+    uint32_t monitorTones(HCALL call, const LINEMONITORTONE* tones, uint32_t count);
+    // Transfers, conferences, park, pickup and forwarding (switch_features.cpp).
     uint32_t swapHold(HCALL active, HCALL held);
     uint32_t setupTransfer(HCALL call, HCALL* consult);
     uint32_t completeTransfer(HCALL call, HCALL consult, HCALL* conference, uint32_t mode);
@@ -173,9 +207,14 @@ private:
         uint32_t changes = 0; // state changes of its ends: a paced dial step sees the call moved on
     };
     struct HandleRef {
-        uint32_t callId = 0;
-        size_t end = 0;
-        HLINE line = 0;
+        HandleRef(uint32_t c = 0, size_t e = 0, HLINE l = 0, uint32_t p = LINECALLPRIVILEGE_OWNER)
+            : callId(c), end(e), line(l), privilege(p) {}
+        uint32_t callId;
+        size_t end;
+        HLINE line;
+        uint32_t privilege;
+        uint32_t digitModes = 0;            // digit monitoring
+        std::vector<LINEMONITORTONE> tones; // tone monitoring
     };
     struct ReplyRule {
         int mode = TAPISIM_REPLY_NOW;
@@ -213,6 +252,9 @@ private:
     // An asynchronous request: returns the request id; `effect` runs (with the lock) after the
     // LINE_REPLY, when the reply rule of `function` lets it succeed.
     uint32_t startRequest(const char* function, HLINEAPP app, std::function<void()> effect);
+    // The handle and its call; else the error, also when `owner` asks for a handle that may
+    // control the call (lock held).
+    std::optional<uint32_t> handleCall(HCALL call, HandleRef*& ref, Call*& c, bool owner);
     // Helpers of switch_features.cpp (lock held).
     Call* callOf(HCALL call, size_t* end = nullptr);
     HCALL addEnd(Call& call, uint32_t deviceId, uint32_t addressId, uint32_t origin, HLINE line);
@@ -247,6 +289,7 @@ private:
     std::map<std::pair<uint32_t, uint32_t>, std::vector<ForwardEntry>> forwards_;
     std::map<std::string, uint32_t> parked_; // park place -> call id
     std::map<uint32_t, bool> messageWaiting_;
+    std::vector<uint8_t> lastCallParams_;
     std::map<std::string, ReplyRule> replies_;
     std::vector<FailRule> fails_;
     std::deque<std::string> log_;

@@ -38,8 +38,6 @@ enum : uint32_t {
     kBlindTransferFacCmc = 13
 };
 constexpr uint32_t kLampOn = 16;
-// The dial step that follows the digits: proceeding.
-constexpr size_t kFirstStepAfterDialling = 2;
 
 } // namespace
 
@@ -134,73 +132,7 @@ void Switch::postAddressState(uint32_t deviceId, uint32_t addressId, uint32_t st
             postMessage(open, handle, LINE_ADDRESSSTATE, addressId, states, 0);
 }
 
-// ---------------------------------------------------------------- hold and dialling
-
-uint32_t Switch::setCallPrivilege(HCALL call, uint32_t privilege) {
-    logRequest("lineSetCallPrivilege", format("call=0x%X privilege=0x%X", call, privilege));
-    std::lock_guard lock(mutex_);
-    if (auto e = injected("lineSetCallPrivilege", -1, -1))
-        return *e;
-    return findHandle(call) ? 0 : LINEERR_INVALCALLHANDLE;
-}
-
-uint32_t Switch::hold(HCALL call) {
-    logRequest("lineHold", format("call=0x%X", call));
-    std::lock_guard lock(mutex_);
-    if (auto e = injected("lineHold", -1, -1))
-        return *e;
-    size_t end;
-    Call* c = callOf(call, &end);
-    if (!c)
-        return LINEERR_INVALCALLHANDLE;
-    if (c->ends[end].state != LINECALLSTATE_CONNECTED)
-        return LINEERR_INVALCALLSTATE;
-    return startEndRequest("lineHold", call,
-                           [this](Call& c, size_t end) { setEndState(c, end, LINECALLSTATE_ONHOLD, 0); });
-}
-
-uint32_t Switch::unhold(HCALL call) {
-    logRequest("lineUnhold", format("call=0x%X", call));
-    std::lock_guard lock(mutex_);
-    if (auto e = injected("lineUnhold", -1, -1))
-        return *e;
-    size_t end;
-    Call* c = callOf(call, &end);
-    if (!c)
-        return LINEERR_INVALCALLHANDLE;
-    uint32_t s = c->ends[end].state;
-    if (s != LINECALLSTATE_ONHOLD && s != LINECALLSTATE_ONHOLDPENDTRANSFER &&
-        s != LINECALLSTATE_ONHOLDPENDCONF)
-        return LINEERR_INVALCALLSTATE;
-    return startEndRequest("lineUnhold", call,
-                           [this](Call& c, size_t end) { setEndState(c, end, LINECALLSTATE_CONNECTED, 0); });
-}
-
-uint32_t Switch::dial(HCALL call, const char* dest) {
-    logRequest("lineDialA", format("call=0x%X dest=%s", call, quoted(dest).c_str()));
-    std::lock_guard lock(mutex_);
-    if (auto e = injected("lineDialA", -1, -1))
-        return *e;
-    size_t end;
-    Call* c = callOf(call, &end);
-    if (!c)
-        return LINEERR_INVALCALLHANDLE;
-    uint32_t s = c->ends[end].state;
-    if (s != LINECALLSTATE_DIALTONE && s != LINECALLSTATE_CONNECTED)
-        return LINEERR_INVALCALLSTATE;
-    std::string number = text(dest);
-    const OpenLine* open = findOpen(findHandle(call)->line);
-    HLINEAPP app = open ? open->app : 0;
-    return startEndRequest("lineDialA", call, [this, number, app](Call& c, size_t end) {
-        // Digits on a connected call go to the far end; a call at dial tone is placed (its own
-        // end is the first, as for every call it made).
-        if (c.ends[end].state != LINECALLSTATE_DIALTONE || end != 0)
-            return;
-        c.called = number;
-        setEndState(c, end, LINECALLSTATE_DIALING, 0);
-        dialSteps(c.id, app, kFirstStepAfterDialling, std::nullopt);
-    });
-}
+// ---------------------------------------------------------------- swapping
 
 uint32_t Switch::swapHold(HCALL active, HCALL held) {
     logRequest("lineSwapHold", format("active=0x%X held=0x%X", active, held));
@@ -629,18 +561,6 @@ using platform::tapisim::Switch;
 
 extern "C" {
 
-uint32_t lineSetCallPrivilege(HCALL hCall, uint32_t dwCallPrivilege) {
-    return Switch::instance().setCallPrivilege(hCall, dwCallPrivilege);
-}
-uint32_t lineHold(HCALL hCall) {
-    return Switch::instance().hold(hCall);
-}
-uint32_t lineUnhold(HCALL hCall) {
-    return Switch::instance().unhold(hCall);
-}
-uint32_t lineDialA(HCALL hCall, const char* lpszDestAddress, uint32_t) {
-    return Switch::instance().dial(hCall, lpszDestAddress);
-}
 uint32_t lineSwapHold(HCALL hActiveCall, HCALL hHeldCall) {
     return Switch::instance().swapHold(hActiveCall, hHeldCall);
 }

@@ -185,6 +185,9 @@ TEST_F(SwitchTest, IncomingCallIsOfferedAnsweredAndDroppedOnTheLoopThread) {
     EXPECT_EQ(g_messages[1].p2, 0u);
     EXPECT_EQ(g_messages[2].p1, LINECALLSTATE_CONNECTED);
 
+    // Digits are heard only once the handle monitors them.
+    EXPECT_TRUE(sw.sendDigits(static_cast<uint32_t>(call), "1"));
+    ASSERT_EQ(sw.monitorDigits(hCall, LINEDIGITMODE_DTMF), 0u);
     EXPECT_TRUE(sw.sendDigits(static_cast<uint32_t>(call), "5#"));
     ASSERT_TRUE(waitMessages(5));
     EXPECT_EQ(g_messages[3].message, static_cast<uint32_t>(LINE_MONITORDIGITS));
@@ -520,6 +523,45 @@ TEST_F(SwitchTest, TransfersStreamsAndClosedLines) {
     EXPECT_EQ(sw.close(voice), static_cast<uint32_t>(LINEERR_INVALLINEHANDLE));
     EXPECT_EQ(sw.deallocate(offered), 0u);
     EXPECT_FALSE(sw.closeLine(7));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SwitchTest, MonitoringHandlesControlACallOnlyOnceOwnedAndListNewCallsOnce) {
+    initialize();
+    int call = sw.incomingCall("0123", "2000", 0, 0);
+    ASSERT_GT(call, 0);
+    HLINE line = 0;
+    ASSERT_EQ(sw.open(app, 1, &line, 0x20001, 0, LINECALLPRIVILEGE_MONITOR, LINEMEDIAMODE_AUTOMATEDVOICE), 0u);
+
+    // The call was offered before the line opened: it is new to the line once.
+    std::vector<uint8_t> buffer(sizeof(LINECALLLIST) + 4);
+    auto* list = reinterpret_cast<LINECALLLIST*>(buffer.data());
+    list->dwTotalSize = sizeof(LINECALLLIST); // too small for the handle: none is handed out
+    ASSERT_EQ(sw.newCalls(line, 0, LINECALLSELECT_ADDRESS, list), 0u);
+    EXPECT_EQ(list->dwNeededSize, buffer.size());
+    EXPECT_EQ(list->dwCallsNumEntries, 0u);
+    list->dwTotalSize = static_cast<uint32_t>(buffer.size());
+    ASSERT_EQ(sw.newCalls(line, 0, LINECALLSELECT_ADDRESS, list), 0u);
+    ASSERT_EQ(list->dwCallsNumEntries, 1u);
+    HCALL hCall;
+    std::memcpy(&hCall, buffer.data() + list->dwCallsOffset, sizeof hCall);
+    ASSERT_EQ(sw.newCalls(line, 0, LINECALLSELECT_ADDRESS, list), 0u);
+    EXPECT_EQ(list->dwCallsNumEntries, 0u);
+
+    LINECALLSTATUS status{};
+    status.dwTotalSize = sizeof status;
+    ASSERT_EQ(sw.callStatus(hCall, &status), 0u);
+    EXPECT_EQ(status.dwCallState, LINECALLSTATE_OFFERING);
+    EXPECT_EQ(status.dwCallPrivilege, LINECALLPRIVILEGE_MONITOR);
+
+    EXPECT_EQ(sw.answer(hCall), LINEERR_NOTOWNER);
+    EXPECT_EQ(sw.setCallPrivilege(hCall, 3), LINEERR_INVALPARAM);
+    ASSERT_EQ(sw.setCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER), 0u);
+    EXPECT_GT(static_cast<int32_t>(sw.answer(hCall)), 0);
+    EXPECT_EQ(sw.unhold(hCall), LINEERR_INVALCALLSTATE); // not held (yet: the answer is pending)
 }
 
 } // namespace

@@ -274,6 +274,16 @@ enum {
 #define STRINGFORMAT_ASCII 1u
 #define STRINGFORMAT_BINARY 4u
 
+// ---- digits and tones
+#define LINEDIGITMODE_PULSE 0x1u
+#define LINEDIGITMODE_DTMF 0x2u
+#define LINEDIGITMODE_DTMFEND 0x4u
+#define LINETONEMODE_CUSTOM 0x1u
+#define LINETONEMODE_RINGBACK 0x2u
+#define LINETONEMODE_BUSY 0x4u
+#define LINETONEMODE_BEEP 0x8u
+#define LINETONEMODE_BILLING 0x10u
+
 // ---- structures
 typedef struct LINEINITIALIZEEXPARAMS {
     uint32_t dwTotalSize;
@@ -491,6 +501,45 @@ typedef struct VARSTRING {
     uint32_t dwStringOffset;
 } VARSTRING;
 
+typedef struct LINECALLSTATUS {
+    uint32_t dwTotalSize;
+    uint32_t dwNeededSize;
+    uint32_t dwUsedSize;
+    uint32_t dwCallState;
+    uint32_t dwCallStateMode;
+    uint32_t dwCallPrivilege;
+    uint32_t dwCallFeatures;
+    uint32_t dwDevSpecificSize;
+    uint32_t dwDevSpecificOffset;
+    uint32_t dwCallFeatures2;
+    uint16_t tStateEntryTime[8];
+} LINECALLSTATUS;
+
+// The handles (HCALL, 32 bits each) lie at dwCallsOffset.
+typedef struct LINECALLLIST {
+    uint32_t dwTotalSize;
+    uint32_t dwNeededSize;
+    uint32_t dwUsedSize;
+    uint32_t dwCallsNumEntries;
+    uint32_t dwCallsSize;
+    uint32_t dwCallsOffset;
+} LINECALLLIST;
+
+typedef struct LINEMONITORTONE {
+    uint32_t dwAppSpecific;
+    uint32_t dwDuration;
+    uint32_t dwFrequency1;
+    uint32_t dwFrequency2;
+    uint32_t dwFrequency3;
+} LINEMONITORTONE;
+
+typedef struct LINEGENERATETONE {
+    uint32_t dwFrequency;
+    uint32_t dwCadenceOn;
+    uint32_t dwCadenceOff;
+    uint32_t dwVolume;
+} LINEGENERATETONE;
+
 // ---- functions (the names the driver looks up)
 TAPISIM_API uint32_t lineInitializeExA(HLINEAPP* lphLineApp, void* hInstance, LINECALLBACK lpfnCallback,
                                        const char* lpszFriendlyAppName, uint32_t* lpdwNumDevs,
@@ -524,11 +573,22 @@ TAPISIM_API uint32_t lineDrop(HCALL hCall, const char* lpsUserUserInfo, uint32_t
 TAPISIM_API uint32_t lineDeallocateCall(HCALL hCall);
 TAPISIM_API uint32_t lineDevSpecific(HLINE hLine, uint32_t dwAddressID, HCALL hCall, void* lpParams,
                                      uint32_t dwSize);
-// Transfers, conferences, hold and dialling.
 TAPISIM_API uint32_t lineSetCallPrivilege(HCALL hCall, uint32_t dwCallPrivilege);
 TAPISIM_API uint32_t lineHold(HCALL hCall);
 TAPISIM_API uint32_t lineUnhold(HCALL hCall);
 TAPISIM_API uint32_t lineDialA(HCALL hCall, const char* lpszDestAddress, uint32_t dwCountryCode);
+TAPISIM_API uint32_t lineCompleteCall(HCALL hCall, uint32_t* lpdwCompletionID, uint32_t dwCompletionMode,
+                                      uint32_t dwMessageID);
+TAPISIM_API uint32_t lineGetNewCalls(HLINE hLine, uint32_t dwAddressID, uint32_t dwSelect,
+                                     LINECALLLIST* lpCallList);
+TAPISIM_API uint32_t lineGetCallStatus(HCALL hCall, LINECALLSTATUS* lpCallStatus);
+TAPISIM_API uint32_t lineMonitorDigits(HCALL hCall, uint32_t dwDigitModes);
+TAPISIM_API uint32_t lineGenerateDigitsA(HCALL hCall, uint32_t dwDigitMode, const char* lpszDigits,
+                                         uint32_t dwDuration);
+TAPISIM_API uint32_t lineGenerateTone(HCALL hCall, uint32_t dwToneMode, uint32_t dwDuration,
+                                      uint32_t dwNumTones, const LINEGENERATETONE* lpTones);
+TAPISIM_API uint32_t lineMonitorTones(HCALL hCall, const LINEMONITORTONE* lpToneList, uint32_t dwNumEntries);
+// Transfers and conferences.
 TAPISIM_API uint32_t lineSwapHold(HCALL hActiveCall, HCALL hHeldCall);
 TAPISIM_API uint32_t lineSetupTransferA(HCALL hCall, HCALL* lphConsultCall, const void* lpCallParams);
 TAPISIM_API uint32_t lineCompleteTransfer(HCALL hCall, HCALL hConsultCall, HCALL* lphConfCall,

@@ -7,7 +7,8 @@
 //   reset
 //   line add name=<text> [provider=<text>] [addresses=<a>,<b>,...] [media=<n>] [ext=<n>]
 //            [apilow=<n>] [apihigh=<n>] [wavein=<n>] [waveout=<n>] [permanent=<n>]
-//            [callfeatures=<n>] [addrcapflags=<n>]                       -> ok <device id>
+//            [callfeatures=<n>] [addrcapflags=<n>] [complconds=<n>] [complmodes=<n>]
+//                                                                          -> ok <device id>
 //   line remove <device id>
 //   line address <device id> <address id> <text>      (sets the address text)
 //   line close <device id>                            (the switch closes the line: LINE_CLOSE)
@@ -19,7 +20,9 @@
 //   call transfer <call id> to=<address>              (the connected or holding device hands the
 //                                                      call on: offered with reason TRANSFER)
 //   call streams <call id> start|stop [transmit|receive]  (media-stream notices, both by default)
-//   call digits <call id> <digits>
+//   call digits <call id> <digits>                    (to handles that monitor digits)
+//   call silence <call id> <ms>                       (to handles that watch for silence)
+//   call state <call id> <state>                      (every end to LINECALLSTATE_<state>)
 //   call info <call id> <states> [caller=<text>] [called=<text>] [connected=<text>]
 //                                                     (new identifiers, LINE_CALLINFO)
 //   forward <device id> <address id> [<mode>=<destination>]...
@@ -95,7 +98,17 @@ TAPISIM_API int tapisim_transfer_call(uint32_t callId, const char* toAddress);
 // The provider's media-stream notices for the call: `streams` bit 0x1 transmission, 0x2 reception
 // (both: transmission first); `start` zero sends the stops.
 TAPISIM_API int tapisim_media_streams(uint32_t callId, int start, uint32_t streams);
+// Digits heard on a call: LINE_MONITORDIGITS to each handle of a connected end whose digit
+// monitoring (lineMonitorDigits) is on.
 TAPISIM_API int tapisim_send_digits(uint32_t callId, const char* digits);
+// `ms` of silence on a call: LINE_MONITORTONE (dwAppSpecific of the entry) to each handle of a
+// connected end that monitors a silence (all frequencies 0) of at most `ms`.
+TAPISIM_API int tapisim_silence(uint32_t callId, uint32_t ms);
+// Puts every end of a call into `state` (one LINECALLSTATE_ bit) and tells their open lines.
+TAPISIM_API int tapisim_set_call_state(uint32_t callId, uint32_t state);
+// The call parameters the last lineMakeCallA was given: copies them (cut to `size`) and returns
+// their length (0 when it had none).
+TAPISIM_API size_t tapisim_last_call_params(void* buffer, size_t size);
 // New identifiers for a call (null: unchanged), then LINE_CALLINFO with `states` to its handles.
 TAPISIM_API int tapisim_call_info(uint32_t callId, uint32_t states, const char* caller, const char* called,
                                   const char* connected);
