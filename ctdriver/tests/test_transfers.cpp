@@ -169,6 +169,23 @@ TEST_F(Transfers, AlternateSwapsOrTogglesAndReconnectRetrieves) {
     EXPECT_EQ(state(held), 16);
 }
 
+TEST_F(Transfers, ConfirmedReconnectClearsRetrievesAndConfirmsOnce) {
+    int32_t held = connected("1000");
+    ASSERT_EQ(env.CITAPIHoldCall(nullptr, handle(held, "1000")), 0);
+    settle();
+    int32_t current = connected("1000", "5559876");
+    confirmBits(kConfirmReconnect);
+    tapisim_clear_log();
+    int32_t r = CTAPIReconnectCall(env, held, current, "1000");
+    ASSERT_GT(r, 0);
+    ASSERT_TRUE(pumpUntil([] { return !g_received.confirmations.empty(); }));
+    settle();
+    ASSERT_EQ(g_received.confirmations.size(), 1u);
+    EXPECT_EQ(g_received.confirmations[0].InvokeID, r);
+    EXPECT_EQ(sent(), (Requests{"lineDrop", "lineUnhold"}));
+    EXPECT_EQ(state(held), 16);
+}
+
 TEST_F(Transfers, ReconnectAfterTheCurrentCallClearedOnlyRetrieves) {
     int32_t held = connected("1000");
     ASSERT_EQ(env.CITAPIHoldCall(nullptr, handle(held, "1000")), 0);
