@@ -7,6 +7,7 @@
 #include <new>
 #include <thread>
 
+#include "operations.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
 #include "tapi_binding.h"
@@ -49,6 +50,8 @@ TVelTAPIEnvironment::TVelTAPIEnvironment() {
         if (TVelTAPIEnvironment* env = current())
             env->ProcessCallInfo(hCall, 0, states);
     };
+    forwardStatusHandler = ReadForwardStatus;
+    InstallProcessSteps(*this);
     messageHandler = [](uint32_t message, uint32_t hDevice, uintptr_t p1, uintptr_t p2, uintptr_t p3) {
         TVelTAPIEnvironment* env = current();
         if (!env)

@@ -60,6 +60,8 @@ public:
     // cttSETUP 2) transfers try their methods.
     int32_t blindTransferOrder[3] = {2, 1, 4};
     int32_t consultationTransferOrder[2] = {2, 1};
+    // The CallID of the call that the last consultation or conference transfer worked on.
+    int32_t callUnderTransfer = -1;
 
     // Processing installed by the call-state, device and feature units; unset ones leave their
     // messages traced only.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "environment.h"
+#include "operations.h"
 
 namespace ctdriver {
 namespace {
@@ -156,57 +157,52 @@ int32_t TTAPIDialCall(int32_t callId, const char* device, const char* digits) {
 int32_t TTAPICallCompletion(int32_t callId, const char* device, int32_t feature) {
     return guarded<int32_t>(-1, [&] { return g_environment.CTAPICallCompletion(callId, device, feature); });
 }
-int32_t TTAPIDeflectCall(int32_t, const char*) {
-    return notAvailable();
+int32_t TTAPIDeflectCall(int32_t callId, const char* destination) {
+    return ctdriver::CTAPIDeflectCall(g_environment, callId, destination);
 }
-int32_t TTAPIDeflectCallFromQueue(int32_t, const char*, int32_t) {
-    return notAvailable();
+int32_t TTAPIDeflectCallFromQueue(int32_t callId, const char* destination, int32_t alternative) {
+    return ctdriver::CTAPIDeflectCallFromQueue(g_environment, callId, destination, alternative);
 }
-int32_t TTAPIAnswerCallFromQueue(int32_t, const char*, int32_t) {
-    return notAvailable();
+int32_t TTAPIAnswerCallFromQueue(int32_t callId, const char* remoteDevice, int32_t alternative) {
+    return ctdriver::CTAPIAnswerCallFromQueue(g_environment, callId, remoteDevice, alternative);
 }
-int32_t TTAPIBlindTransfer(int32_t, const char*, const char*) {
-    return notAvailable();
+int32_t TTAPIBlindTransfer(int32_t callId, const char* device, const char* destination) {
+    return ctdriver::CTAPIBlindTransfer(g_environment, callId, device, destination);
 }
-int32_t TTAPIConsultationTransfer(int32_t, const char*, const char*) {
-    return notAvailable();
+int32_t TTAPIConsultationTransfer(int32_t callId, const char* device, const char* destination) {
+    return ctdriver::CTAPIConsultationTransfer(g_environment, callId, device, destination);
 }
-int32_t TTAPIDirectTransfer(int32_t, int32_t, const char*) {
-    return notAvailable();
+int32_t TTAPIDirectTransfer(int32_t heldCallId, int32_t currentCallId, const char* device) {
+    return ctdriver::CTAPIDirectTransfer(g_environment, heldCallId, currentCallId, device);
 }
-int32_t TTAPIConferenceCall(int32_t, int32_t, const char*) {
-    return notAvailable();
+int32_t TTAPIConferenceCall(int32_t heldCallId, int32_t currentCallId, const char* device) {
+    return ctdriver::CTAPIConferenceCall(g_environment, heldCallId, currentCallId, device);
 }
-int32_t TTAPIAlternateCall(int32_t, int32_t, const char*) {
-    return notAvailable();
+int32_t TTAPIAlternateCall(int32_t heldCallId, int32_t currentCallId, const char* device) {
+    return ctdriver::CTAPIAlternateCall(g_environment, heldCallId, currentCallId, device);
 }
-int32_t TTAPIReconnectCall(int32_t, int32_t, const char*) {
-    return notAvailable();
+int32_t TTAPIReconnectCall(int32_t heldCallId, int32_t currentCallId, const char* device) {
+    return ctdriver::CTAPIReconnectCall(g_environment, heldCallId, currentCallId, device);
 }
 
 // ---- features
-int32_t TTAPIQueryForward(const char*) {
-    return notAvailable();
+int32_t TTAPIQueryForward(const char* device) {
+    return ctdriver::CTAPIQueryForward(g_environment, device);
 }
-int32_t TTAPIQueryDoNotDisturb(const char*) {
-    return notAvailable();
+int32_t TTAPIQueryDoNotDisturb(const char* device) {
+    return ctdriver::CTAPIQueryForward(g_environment, device);
 }
-int32_t TTAPISetForward(const char*, int32_t, int32_t, const char*) {
-    return notAvailable();
+int32_t TTAPISetForward(const char* device, int32_t indicator, int32_t type, const char* destination) {
+    return ctdriver::CTAPISetForward(g_environment, device, indicator, type, destination);
 }
-int32_t TTAPIGetForward(const char*, int32_t, void*) {
-    return notAvailable();
+int32_t TTAPIGetForward(const char* device, int32_t type, void* record) {
+    return ctdriver::CTAPIGetForward(g_environment, device, type, record);
 }
-int32_t TTAPISetDoNotDisturb(const char*, int32_t) {
-    return notAvailable();
+int32_t TTAPISetDoNotDisturb(const char* device, int32_t indicator) {
+    return ctdriver::CTAPISetDoNotDisturb(g_environment, device, indicator);
 }
-int32_t TTAPIGetDoNotDisturb(const char* name) {
-    return guarded<int32_t>(-1, [&] {
-        ctdriver::TAddrObjNode* a = ctdriver::device(name);
-        if (!a)
-            return static_cast<int32_t>(ACTE_INVALIDPARAM);
-        return a->features.doNotDisturb ? 0 : -1;
-    });
+int32_t TTAPIGetDoNotDisturb(const char* device) {
+    return ctdriver::CTAPIGetDoNotDisturb(g_environment, device);
 }
 
 // ---- status and information
@@ -258,17 +254,17 @@ int32_t TTAPILineGenerateTone(int32_t callId, const char* device, int32_t mode, 
 }
 
 // ---- park, pickup, conference transfer
-int32_t TTAPIParkCall(int32_t, const char*, const char*) {
-    return notAvailable();
+int32_t TTAPIParkCall(int32_t callId, const char* device, const char* parkDevice) {
+    return ctdriver::CTAPIParkCall(g_environment, callId, device, parkDevice);
 }
-int32_t TTAPIUnParkCall(int32_t, const char*, const char*) {
-    return notAvailable();
+int32_t TTAPIUnParkCall(int32_t callId, const char* parkDevice, const char* device) {
+    return ctdriver::CTAPIUnParkCall(g_environment, callId, parkDevice, device);
 }
-int32_t TTAPIPickupCall(int32_t, const char*, const char*, const char*) {
-    return notAvailable();
+int32_t TTAPIPickupCall(int32_t callId, const char* fromDevice, const char* toDevice, const char* groupId) {
+    return ctdriver::CTAPIPickupCall(g_environment, callId, fromDevice, toDevice, groupId);
 }
-int32_t TTAPIConferenceTransfer(int32_t, const char*, const char*) {
-    return notAvailable();
+int32_t TTAPIConferenceTransfer(int32_t callId, const char* device, const char* toDevice) {
+    return ctdriver::CTAPIConferenceTransfer(g_environment, callId, device, toDevice);
 }
 
 // ---- properties, host requests, diagnostics
@@ -320,21 +316,21 @@ int32_t TTAPIDialFAC(int32_t callId, const char* device, const char* fac) {
 int32_t TTAPIDialCMC(int32_t callId, const char* device, const char* cmc) {
     return guarded<int32_t>(-1, [&] { return g_environment.CTAPIDialCMC(callId, device, cmc); });
 }
-int32_t TTAPIDeflectCallFACCMC(int32_t, const char*, const char*, const char*) {
-    return notAvailable();
+int32_t TTAPIDeflectCallFACCMC(int32_t callId, const char* destination, const char* fac, const char* cmc) {
+    return ctdriver::CTAPICiscoRedirectCallFACCMC(g_environment, callId, destination, fac, cmc);
 }
-int32_t TTAPIBlindTransferFACCMC(int32_t, const char*, const char*, const char*, const char*) {
-    return notAvailable();
+int32_t TTAPIBlindTransferFACCMC(int32_t callId, const char* device, const char* destination, const char* fac,
+                                 const char* cmc) {
+    return ctdriver::CTAPICiscoBlindTransferFACCMC(g_environment, callId, device, destination, fac, cmc);
 }
-int32_t TTAPIQueryMWI(const char*) {
-    return notAvailable();
+int32_t TTAPIQueryMWI(const char* device) {
+    return ctdriver::CTAPIQueryMWI(g_environment, device);
 }
-int32_t TTAPISetMWI(const char*, int32_t) {
-    return notAvailable();
+int32_t TTAPISetMWI(const char* device, int32_t indicator) {
+    return ctdriver::CTAPISetMWI(g_environment, device, indicator);
 }
-int32_t TTAPIGetMWI(const char* name) {
-    return guarded<int32_t>(
-        -1, [&] { return ctdriver::device(name) ? -1 : static_cast<int32_t>(ACTE_INVALIDPARAM); });
+int32_t TTAPIGetMWI(const char* device) {
+    return ctdriver::CTAPIGetMWI(g_environment, device);
 }
 #endif
 

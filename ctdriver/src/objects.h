@@ -73,13 +73,25 @@ struct TForwardEntry : TDLNode {
     char destination[kNameSize] = {};
 };
 
-class TForwardList : public TOwningList<TForwardEntry> {};
+// At most one entry per forward type (0 to 9).
+class TForwardList : public TOwningList<TForwardEntry> {
+public:
+    TForwardEntry* FindFwdType(int32_t type) const;
+    // On 0 deletes the type and gives null; null also when no entry can be made.
+    TForwardEntry* SetFwdType(int32_t type, int32_t on, const char* destination);
+    int DeleteFwdType(int32_t type);
+    int DeleteForwardNode(TForwardEntry* entry);
+    void Clear() override;
+};
 
 struct TFeatureState {
+    int32_t doNotDisturbReported = 0; // as the last forward status of the switch showed it
     int32_t doNotDisturb = 0;
     int32_t messageWaiting = 0;
     TForwardList forwards;
+    uint32_t generation = 0; // of the forward statuses merged
     void clear() {
+        doNotDisturbReported = 0;
         doNotDisturb = 0;
         messageWaiting = 0;
         forwards.Clear();

@@ -79,7 +79,8 @@ void TOnLineEventList::storeData(OnLineEventNode* e, int32_t kind, uint32_t firs
     case oepReconnect:
         e->DataPointer1 = first;
         e->DataPointer2 = second;
-        e->consultationCall = static_cast<TCallObj*>(const_cast<void*>(extra));
+        if (extra)
+            e->consultationCallId = static_cast<const TCallObj*>(extra)->CallID;
         e->address = address;
         break;
     case oepGeneralStuckCall:
@@ -231,7 +232,6 @@ void TOnLineEventList::ForgetObjects() {
     for (int i = 0; i < entries_.Count(); ++i) {
         auto* e = static_cast<OnLineEventNode*>(entries_.ItemAt(static_cast<uint32_t>(i)));
         e->address = nullptr;
-        e->consultationCall = nullptr;
     }
 }
 
@@ -448,7 +448,8 @@ void TOnLineEventList::advance(OnLineEventNode* e) {
         return;
     case oepReconnect:
         if (e->step == 0) {
-            if (e->consultationCall && e->consultationCall->state == 16) {
+            const TCallObj* held = environment_.calls.byCallId(e->consultationCallId);
+            if (held && held->state == 16) {
                 DeleteOnLineEventLink(e);
                 e->InvokeID = e->address && e->address->line ? e->address->line->lineHandle : 0;
                 file(e);

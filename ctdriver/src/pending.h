@@ -49,7 +49,7 @@ struct OnLineEventNode {
     int32_t step = 0;
     uint32_t DataPointer1 = 0;
     uint32_t DataPointer2 = 0;
-    TCallObj* consultationCall = nullptr;
+    int32_t consultationCallId = 0; // by ID: the call may be freed while the entry waits
     TAddrObjNode* address = nullptr;
     char destination[kNameSize] = {};
     bool filed = false;

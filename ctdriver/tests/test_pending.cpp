@@ -258,6 +258,32 @@ TEST_F(Pending, EntriesOutliveTheSessionWithoutItsObjects) {
     EXPECT_EQ(g_received.confirmations[0].Status, ACTE_TIMEOUT);
 }
 
+uint32_t g_retrieved = 0;
+uint32_t fakeRetrieve(OnLineEventNode*, uint32_t hCall) {
+    g_retrieved = hCall;
+    return 0x778;
+}
+
+// A reconnect whose held call is freed while the clear's reply is on its way must not reach it:
+// the held call is retrieved (and that request answers for the process) as if it were still held.
+TEST_F(Pending, ReconnectOutlivesTheHeldCall) {
+    env.pending.steps.retrieveCall = fakeRetrieve;
+    TAddrObjNode* address = env.lines.first()->addresses.first();
+    auto* held = new TCallObj;
+    held->CallID = env.NextCallID();
+    held->state = 16;
+    env.calls.append(held);
+    OnLineEventNode* e = env.pending.GenerateOfflineEvent(0x45, oepReconnect, 0x600, 0x601, held, address);
+    ASSERT_NE(e, nullptr);
+    env.calls.Remove(held);
+    delete held;
+    TVelTAPIEnvironment::LineCallBackProc(0, LINE_REPLY, 0, 0x45, 0, 0);
+    EXPECT_EQ(g_retrieved, 0x600u);
+    TVelTAPIEnvironment::LineCallBackProc(0, LINE_REPLY, 0, 0x778, 0, 0);
+    ASSERT_EQ(g_received.confirmations.size(), 1u);
+    EXPECT_EQ(g_received.confirmations[0].InvokeID, 0x45);
+}
+
 uint32_t busyState(uint32_t) {
     return LINECALLSTATE_BUSY;
 }

@@ -354,6 +354,24 @@ CommandResult runCommand(Switch& sw, const std::string& line) {
         return lineCommand(sw, t);
     if (verb == "call")
         return callCommand(sw, t);
+    if (verb == "forward") {
+        Args a = collect(t, 1);
+        long long device, address;
+        if (!word(a, 0, 0, kU32, device) || !word(a, 1, 0, kU32, address) || a.words.size() != 2)
+            return failed("forward needs a device id, an address id and <mode>=<destination> entries");
+        std::vector<std::pair<uint32_t, std::string>> entries;
+        for (size_t i = 1; i < t.size(); ++i) {
+            if (t[i].key.empty())
+                continue;
+            auto mode = parseNumber(t[i].key);
+            if (!mode || *mode <= 0 || *mode > kU32)
+                return failed("bad forward mode " + t[i].key);
+            entries.emplace_back(static_cast<uint32_t>(*mode), t[i].value);
+        }
+        return sw.setForward(static_cast<uint32_t>(device), static_cast<uint32_t>(address), entries)
+                   ? done()
+                   : failed("no such address");
+    }
     if (verb == "notice") {
         Args a = collect(t, 1);
         long long device, p1, p2 = 0, p3 = 0;
@@ -391,7 +409,11 @@ CommandResult runCommand(Switch& sw, const std::string& line) {
             sw.setDialSteps(t[2].value == "on");
             return done();
         }
-        return failed("switch needs inservice, outofservice or dialsteps on|off");
+        if (t.size() == 3 && t[1].value == "statesfirst" && (t[2].value == "on" || t[2].value == "off")) {
+            sw.setStatesFirst(t[2].value == "on");
+            return done();
+        }
+        return failed("switch needs inservice, outofservice, dialsteps on|off or statesfirst on|off");
     }
     if (verb == "reply") {
         if (t.size() != 3 || !t[1].key.empty())

@@ -147,6 +147,16 @@ int tapisim_set_in_service(int inService) {
     return 0;
 }
 
+int tapisim_set_forward(uint32_t deviceId, uint32_t addressId, int count, const uint32_t* modes,
+                        const char* const* destinations) {
+    if (count < 0 || (count > 0 && !modes))
+        return -1;
+    std::vector<std::pair<uint32_t, std::string>> entries;
+    for (int i = 0; i < count; ++i)
+        entries.emplace_back(modes[i], destinations && destinations[i] ? destinations[i] : "");
+    return Switch::instance().setForward(deviceId, addressId, entries) ? 0 : -1;
+}
+
 int tapisim_set_reply(const char* function, int mode, uint32_t delayMs, uint32_t error) {
     if (!function)
         return -1;

@@ -105,6 +105,10 @@ void Switch::reset() {
     handles_.clear();
     inService_ = true;
     dialSteps_ = false;
+    statesFirst_ = false;
+    forwards_.clear();
+    parked_.clear();
+    messageWaiting_.clear();
     lastCallParams_.clear();
     replies_.clear();
     fails_.clear();
@@ -224,6 +228,11 @@ bool Switch::farBusy(uint32_t callId, bool trunk) {
 void Switch::setDialSteps(bool on) {
     std::lock_guard lock(mutex_);
     dialSteps_ = on;
+}
+
+void Switch::setStatesFirst(bool on) {
+    std::lock_guard lock(mutex_);
+    statesFirst_ = on;
 }
 
 bool Switch::farDrop(uint32_t callId, uint32_t mode) {
@@ -481,11 +490,27 @@ uint32_t Switch::startRequest(const char* function, HLINEAPP app, std::function<
         return id;
     uint32_t result = rule.mode == TAPISIM_REPLY_ERROR ? rule.error : 0;
     LINECALLBACK callback = a->callback;
-    auto task = [this, app, callback, id, result, effect = std::move(effect)] {
+    EventLoop* loop = a->loop;
+    bool statesFirst = statesFirst_;
+    auto task = [this, app, callback, id, result, loop, statesFirst, effect = std::move(effect)] {
         {
             std::lock_guard lock(mutex_);
             if (!apps_.count(app))
                 return;
+            if (statesFirst && result == 0 && effect) {
+                // The messages the effect posts run before the reply posted after them.
+                effect();
+                loop->post([this, app, callback, id] {
+                    {
+                        std::lock_guard lock(mutex_);
+                        if (!apps_.count(app))
+                            return;
+                    }
+                    if (callback)
+                        callback(0, LINE_REPLY, 0, id, 0, 0);
+                });
+                return;
+            }
         }
         if (callback)
             callback(0, LINE_REPLY, 0, id, result, 0);
@@ -841,6 +866,8 @@ uint32_t Switch::lineDevStatus(HLINE line, LINEDEVSTATUS* status) {
     status->dwTotalSize = total;
     status->dwNeededSize = status->dwUsedSize = sizeof(LINEDEVSTATUS);
     status->dwDevStatusFlags = inService_ ? (LINEDEVSTATUSFLAGS_CONNECTED | LINEDEVSTATUSFLAGS_INSERVICE) : 0;
+    if (messageWaiting_[findOpen(line)->deviceId])
+        status->dwDevStatusFlags |= LINEDEVSTATUSFLAGS_MSGWAIT;
     return 0;
 }
 
@@ -1038,7 +1065,12 @@ uint32_t Switch::devSpecific(HLINE line, uint32_t address, HCALL call, const voi
         return LINEERR_INVALLINEHANDLE;
     if (!params && size)
         return LINEERR_INVALPOINTER;
-    return startRequest("lineDevSpecific", open->app, nullptr);
+    std::vector<uint8_t> body(static_cast<const uint8_t*>(params),
+                              static_cast<const uint8_t*>(params) + size);
+    uint32_t deviceId = open->deviceId;
+    return startRequest("lineDevSpecific", open->app, [this, call, deviceId, body] {
+        devSpecificEffect(call, deviceId, body.data(), static_cast<uint32_t>(body.size()));
+    });
 }
 
 } // namespace platform::tapisim

@@ -75,6 +75,8 @@ public:
     bool farBusy(uint32_t callId, bool trunk);
     // On: an outgoing call with a number passes dial tone and dialing before proceeding.
     void setDialSteps(bool on);
+    // On: the call states a request causes reach the application before its LINE_REPLY.
+    void setStatesFirst(bool on);
     bool farDrop(uint32_t callId, uint32_t mode);
     // Digits reach the handles of connected ends that monitor digits.
     bool sendDigits(uint32_t callId, const std::string& digits);
@@ -108,6 +110,10 @@ public:
     void clearLog();
     void setRequestHook(tapisim_request_hook hook, void* context);
     void setWaveBinder(tapisim_wave_binder binder, void* context);
+    // The switch's own forwarding of an address (mode and destination per entry; an empty
+    // destination is do-not-disturb); tells the open lines with LINE_ADDRESSSTATE.
+    bool setForward(uint32_t deviceId, uint32_t addressId,
+                    const std::vector<std::pair<uint32_t, std::string>>& entries);
 
     // ---- line API (the extern "C" functions forward here)
     // `function` is the entry point called (logged, and named by failure rules).
@@ -154,6 +160,20 @@ public:
     uint32_t generateTone(HCALL call, uint32_t mode, uint32_t duration, uint32_t numTones,
                           const LINEGENERATETONE* tones);
     uint32_t monitorTones(HCALL call, const LINEMONITORTONE* tones, uint32_t count);
+    // Transfers, conferences, park, pickup and forwarding (switch_features.cpp).
+    uint32_t swapHold(HCALL active, HCALL held);
+    uint32_t setupTransfer(HCALL call, HCALL* consult);
+    uint32_t completeTransfer(HCALL call, HCALL consult, HCALL* conference, uint32_t mode);
+    uint32_t blindTransfer(HCALL call, const char* dest);
+    uint32_t redirect(HCALL call, const char* dest);
+    uint32_t setupConference(HCALL call, HCALL* conference, HCALL* consult);
+    uint32_t prepareAddToConference(HCALL conference, HCALL* consult);
+    uint32_t addToConference(HCALL conference, HCALL consult);
+    uint32_t park(HCALL call, uint32_t mode, const char* dest);
+    uint32_t unpark(HLINE line, uint32_t address, HCALL* call, const char* dest);
+    uint32_t pickup(HLINE line, uint32_t address, HCALL* call, const char* dest);
+    uint32_t forward(HLINE line, uint32_t address, const void* list, uint32_t rings);
+    uint32_t addressStatus(HLINE line, uint32_t address, LINEADDRESSSTATUS* status);
 
 private:
     struct Line {
@@ -258,6 +278,17 @@ private:
     // The handle and its call; else the error, also when `owner` asks for a handle that may
     // control the call (lock held).
     std::optional<uint32_t> handleCall(HCALL call, HandleRef*& ref, Call*& c, bool owner);
+    // Helpers of switch_features.cpp (lock held).
+    Call* callOf(HCALL call, size_t* end = nullptr);
+    HCALL addEnd(Call& call, uint32_t deviceId, uint32_t addressId, uint32_t origin, HLINE line);
+    HCALL newCallOn(HLINE line, uint32_t addressId, uint32_t origin);
+    // The call moves from `end` to `dest`: that end goes idle, `dest` (when an address) is offered.
+    void moveEnd(Call& call, size_t end, const std::string& dest, uint32_t reason);
+    // lineBlindTransferA (reason TRANSFER) and lineRedirectA (REDIRECT).
+    uint32_t moveRequest(const char* function, HCALL call, const char* dest, uint32_t reason);
+    uint32_t startEndRequest(const char* function, HCALL call, std::function<void(Call&, size_t)> effect);
+    void postAddressState(uint32_t deviceId, uint32_t addressId, uint32_t states);
+    void devSpecificEffect(HCALL call, uint32_t deviceId, const uint8_t* params, uint32_t size);
 
     mutable std::mutex mutex_;
     std::map<uint32_t, Line> lines_;
@@ -273,6 +304,14 @@ private:
     uint32_t nextRequest_ = 0x10001;
     bool inService_ = true;
     bool dialSteps_ = false;
+    bool statesFirst_ = false;
+    struct ForwardEntry {
+        uint32_t mode = 0;
+        std::string destination;
+    };
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<ForwardEntry>> forwards_;
+    std::map<std::string, uint32_t> parked_; // park place -> call id
+    std::map<uint32_t, bool> messageWaiting_;
     std::vector<uint8_t> lastCallParams_;
     std::map<std::string, ReplyRule> replies_;
     std::vector<FailRule> fails_;

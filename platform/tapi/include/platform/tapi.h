@@ -148,6 +148,11 @@ enum {
 #define LINEFORWARDMODE_NOANSW 0x100u
 #define LINEFORWARDMODE_NOANSWINTERNAL 0x200u
 #define LINEFORWARDMODE_NOANSWEXTERNAL 0x400u
+#define LINEFORWARDMODE_BUSYNA 0x1000u
+#define LINEFORWARDMODE_BUSYNAINTERNAL 0x2000u
+#define LINEFORWARDMODE_BUSYNAEXTERNAL 0x4000u
+#define LINEPARKMODE_DIRECTED 0x1u
+#define LINEPARKMODE_NONDIRECTED 0x2u
 
 // ---- media, bearer, modes
 #define LINEBEARERMODE_VOICE 0x1u
@@ -451,6 +456,42 @@ typedef struct LINECALLINFO {
     uint32_t dwCommentOffset;
 } LINECALLINFO;
 
+// Forwarding: a list handed to lineForwardA (offsets from the list's start) and the entries of a
+// LINEADDRESSSTATUS (offsets from the status's start).
+typedef struct LINEFORWARD {
+    uint32_t dwForwardMode;
+    uint32_t dwCallerAddressSize;
+    uint32_t dwCallerAddressOffset;
+    uint32_t dwDestCountryCode;
+    uint32_t dwDestAddressSize;
+    uint32_t dwDestAddressOffset;
+} LINEFORWARD;
+
+typedef struct LINEFORWARDLIST {
+    uint32_t dwTotalSize;
+    uint32_t dwNumEntries;
+    LINEFORWARD ForwardList[1];
+} LINEFORWARDLIST;
+
+typedef struct LINEADDRESSSTATUS {
+    uint32_t dwTotalSize;
+    uint32_t dwNeededSize;
+    uint32_t dwUsedSize;
+    uint32_t dwNumInUse;
+    uint32_t dwNumActiveCalls;
+    uint32_t dwNumOnHoldCalls;
+    uint32_t dwNumOnHoldPendCalls;
+    uint32_t dwAddressFeatures;
+    uint32_t dwNumRingsNoAnswer;
+    uint32_t dwForwardNumEntries;
+    uint32_t dwForwardSize;
+    uint32_t dwForwardOffset;
+    uint32_t dwTerminalModesSize;
+    uint32_t dwTerminalModesOffset;
+    uint32_t dwDevSpecificSize;
+    uint32_t dwDevSpecificOffset;
+} LINEADDRESSSTATUS;
+
 typedef struct VARSTRING {
     uint32_t dwTotalSize;
     uint32_t dwNeededSize;
@@ -570,6 +611,30 @@ TAPISIM_API uint32_t lineGenerateDigitsA(HCALL hCall, uint32_t dwDigitMode, cons
 TAPISIM_API uint32_t lineGenerateTone(HCALL hCall, uint32_t dwToneMode, uint32_t dwDuration,
                                       uint32_t dwNumTones, const LINEGENERATETONE* lpTones);
 TAPISIM_API uint32_t lineMonitorTones(HCALL hCall, const LINEMONITORTONE* lpToneList, uint32_t dwNumEntries);
+// Transfers and conferences.
+TAPISIM_API uint32_t lineSwapHold(HCALL hActiveCall, HCALL hHeldCall);
+TAPISIM_API uint32_t lineSetupTransferA(HCALL hCall, HCALL* lphConsultCall, const void* lpCallParams);
+TAPISIM_API uint32_t lineCompleteTransfer(HCALL hCall, HCALL hConsultCall, HCALL* lphConfCall,
+                                          uint32_t dwTransferMode);
+TAPISIM_API uint32_t lineBlindTransferA(HCALL hCall, const char* lpszDestAddress, uint32_t dwCountryCode);
+TAPISIM_API uint32_t lineRedirectA(HCALL hCall, const char* lpszDestAddress, uint32_t dwCountryCode);
+TAPISIM_API uint32_t lineSetupConferenceA(HCALL hCall, HLINE hLine, HCALL* lphConfCall, HCALL* lphConsultCall,
+                                          uint32_t dwNumParties, const void* lpCallParams);
+TAPISIM_API uint32_t linePrepareAddToConferenceA(HCALL hConfCall, HCALL* lphConsultCall,
+                                                 const void* lpCallParams);
+TAPISIM_API uint32_t lineAddToConference(HCALL hConfCall, HCALL hConsultCall);
+// Park, unpark and pickup.
+TAPISIM_API uint32_t lineParkA(HCALL hCall, uint32_t dwParkMode, const char* lpszDirAddress,
+                               void* lpNonDirAddress);
+TAPISIM_API uint32_t lineUnparkA(HLINE hLine, uint32_t dwAddressID, HCALL* lphCall,
+                                 const char* lpszDestAddress);
+TAPISIM_API uint32_t linePickupA(HLINE hLine, uint32_t dwAddressID, HCALL* lphCall,
+                                 const char* lpszDestAddress, const char* lpszGroupID);
+// Forwarding.
+TAPISIM_API uint32_t lineForwardA(HLINE hLine, uint32_t bAllAddresses, uint32_t dwAddressID,
+                                  const void* lpForwardList, uint32_t dwNumRingsNoAnswer,
+                                  HCALL* lphConsultCall, const void* lpCallParams);
+TAPISIM_API uint32_t lineGetAddressStatusA(HLINE hLine, uint32_t dwAddressID, void* lpAddressStatus);
 
 // ---- pointer types for binding by name
 typedef uint32_t (*PFN_lineInitializeExA)(HLINEAPP*, void*, LINECALLBACK, const char*, uint32_t*, uint32_t*,

@@ -25,10 +25,15 @@
 //   call state <call id> <state>                      (every end to LINECALLSTATE_<state>)
 //   call info <call id> <states> [caller=<text>] [called=<text>] [connected=<text>]
 //                                                     (new identifiers, LINE_CALLINFO)
+//   forward <device id> <address id> [<mode>=<destination>]...
+//                                     (the switch's forwarding of an address, each entry a forward
+//                                      mode and its destination, empty for do-not-disturb; the open
+//                                      lines get LINE_ADDRESSSTATE with LINEADDRESSSTATE_FORWARD)
 //   message <device> <message> [<p1> [<p2> [<p3>]]]   (any message, to every application)
 //   notice <device id> <p1> [<p2> [<p3>]]             (provider notice, LINE_DEVSPECIFIC)
 //   switch inservice | switch outofservice
 //   switch dialsteps on|off    (outgoing calls pass dial tone and dialing before proceeding)
+//   switch statesfirst on|off  (the call states a request causes arrive before its LINE_REPLY)
 //   reply <function> now | delay=<ms> | error=<n> | never
 //         the dial steps of an outgoing call ("dialtone", "dialing", "proceeding", "ringback")
 //         take rules too: delay= waits before the step, never holds the call in the step before,
@@ -112,6 +117,10 @@ TAPISIM_API int tapisim_call_info(uint32_t callId, uint32_t states, const char* 
 TAPISIM_API int tapisim_post_message(uint32_t device, uint32_t message, uintptr_t p1, uintptr_t p2,
                                      uintptr_t p3);
 TAPISIM_API int tapisim_set_in_service(int inService);
+// The switch's forwarding of an address: `count` entries of forward mode and destination (null or
+// empty: do-not-disturb); the open lines are told with LINE_ADDRESSSTATE.
+TAPISIM_API int tapisim_set_forward(uint32_t deviceId, uint32_t addressId, int count, const uint32_t* modes,
+                                    const char* const* destinations);
 
 // Replies to asynchronous requests of `function` (e.g. "lineAnswer").
 enum { TAPISIM_REPLY_NOW = 0, TAPISIM_REPLY_DELAY = 1, TAPISIM_REPLY_ERROR = 2, TAPISIM_REPLY_NEVER = 3 };
