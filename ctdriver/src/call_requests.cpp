@@ -64,6 +64,7 @@ int32_t finishRegistered(TVelTAPIEnvironment& env, OnLineEventNode* e, uint32_t 
         TConnNode* n = stuck->address->connections.findByCallHandle(stuck->hCall);
         if (n && n->connection && n->connection->call) {
             std::string name = stuck->operation;
+            trace::Kept kept; // also in the 1.4 build
             trace::text((name + " - Exception - ERROR DETECTED").c_str());
             trace::hex((name + " - Exception - Call").c_str(), stuck->hCall);
             trace::str((name + " - Exception - From").c_str(), stuck->address->name);

@@ -101,8 +101,16 @@ int32_t deflect(TVelTAPIEnvironment& env, OnLineEventNode* step, TAddrObjNode* a
     trace::text("CITAPIDeflectCall");
     trace::hex("CITAPIDeflectCall - hCall", hCall);
     takeOwnership(hCall);
-    uint32_t r = CICiscoRedirectCall(env, a, hCall, destination);
-    trace::hex("CITAPIDeflectCall - CICiscoRedirectCall", r);
+    uint32_t r;
+    if constexpr (kTapi14) {
+        // The line API's redirect; the provider's requests are not there.
+        r = tapi::lineRedirectA(hCall, destination, 0);
+        trace::Kept kept;
+        trace::hh("CITAPIDeflectCall - lineRedirect", "Handle", hCall, "Invoke", r);
+    } else {
+        r = CICiscoRedirectCall(env, a, hCall, destination);
+        trace::hex("CITAPIDeflectCall - CICiscoRedirectCall", r);
+    }
     if (married && static_cast<int32_t>(r) >= 0) {
         if (TAddrObjNode* target = findDevice(env, destination)) {
             marry(target, married, "", married->parties[pCallee].number);

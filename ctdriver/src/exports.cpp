@@ -32,11 +32,6 @@ template <typename R, typename F> R guarded(R failure, F&& body) {
     }
 }
 
-// Operations whose processing is not part of this build yet: no session, or no service.
-int32_t notAvailable() {
-    return guarded<int32_t>(-1, [] { return g_environment.loggedIn ? ACTE_NOSERVICE : ACTE_NOSESSION; });
-}
-
 TAddrObjNode* device(const char* name) {
     return g_environment.lines.addressByName(name);
 }
@@ -50,7 +45,6 @@ TDevSpecificRequest& messageWaitingRequest() {
 
 using ctdriver::g_environment;
 using ctdriver::guarded;
-using ctdriver::notAvailable;
 
 extern "C" {
 

@@ -14,8 +14,6 @@ namespace ctdriver {
 
 namespace {
 
-constexpr uint32_t kAddressStatusFirstGuess = 814;
-constexpr uint32_t kMessageWaitingType = 1;
 constexpr uint32_t kLampOn = 16;
 constexpr uint32_t kLampOff = 2;
 
@@ -267,7 +265,8 @@ int32_t CTAPISetMWI(TVelTAPIEnvironment& env, const char* device, int32_t indica
         const bool lit = a->features.messageWaiting != 0;
         if (indicator != -1 ? lit : !lit)
             return ACTE_INVALIDPARAM;
-        TDevSpecificRequest request{kMessageWaitingType, 8};
+        // The one body the lamp requests of the library share.
+        TDevSpecificRequest& request = messageWaitingRequest();
         request.set(4, indicator != -1 ? kLampOn : kLampOff);
         trace::hex("CTAPISetMWI - lineDevSpecific(SLDST_MSG_WAITING)", request.get(4));
         uint32_t r = tapi::lineDevSpecific(a->line->lineHandle, static_cast<uint32_t>(a->addressId), 0,

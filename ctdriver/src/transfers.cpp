@@ -144,6 +144,12 @@ int32_t CITAPIAlternateCall(TVelTAPIEnvironment& env, OnLineEventNode* step, TCa
         return ACTE_INVALIDACTIVECALL;
     takeOwnership(c->callHandle);
     takeOwnership(h->callHandle);
+    if constexpr (kTapi14) {
+        // Only the line API's own swap, where the address offers it.
+        if (!(a->caps.dwCallFeatures & LINECALLFEATURE_SWAPHOLD))
+            return ACTE_NOSERVICE;
+        return env.CompleteRequest(step, tapi::lineSwapHold(c->callHandle, h->callHandle), kConfirmAlternate);
+    }
     const uint32_t ps1 = static_cast<uint32_t>(env.properties.PrivateService1);
     const bool plainHold = held->holdMarker == 0;
     const bool swap = !(ps1 & kPsAlternate) || step ||

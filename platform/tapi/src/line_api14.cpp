@@ -68,6 +68,60 @@ uint32_t lineGenerateDigits(HCALL hCall, uint32_t dwDigitMode, const char* lpszD
     return lineGenerateDigitsA(hCall, dwDigitMode, lpszDigits, dwDuration);
 }
 
+uint32_t lineBlindTransfer(HCALL hCall, const char* lpszDestAddress, uint32_t dwCountryCode) {
+    Switch::Entry entry("lineBlindTransfer");
+    return lineBlindTransferA(hCall, lpszDestAddress, dwCountryCode);
+}
+
+uint32_t lineRedirect(HCALL hCall, const char* lpszDestAddress, uint32_t dwCountryCode) {
+    Switch::Entry entry("lineRedirect");
+    return lineRedirectA(hCall, lpszDestAddress, dwCountryCode);
+}
+
+uint32_t lineSetupTransfer(HCALL hCall, HCALL* lphConsultCall, const void* lpCallParams) {
+    Switch::Entry entry("lineSetupTransfer");
+    return lineSetupTransferA(hCall, lphConsultCall, lpCallParams);
+}
+
+uint32_t lineSetupConference(HCALL hCall, HLINE hLine, HCALL* lphConfCall, HCALL* lphConsultCall,
+                             uint32_t dwNumParties, const void* lpCallParams) {
+    Switch::Entry entry("lineSetupConference");
+    return lineSetupConferenceA(hCall, hLine, lphConfCall, lphConsultCall, dwNumParties, lpCallParams);
+}
+
+uint32_t linePrepareAddToConference(HCALL hConfCall, HCALL* lphConsultCall, const void* lpCallParams) {
+    Switch::Entry entry("linePrepareAddToConference");
+    return linePrepareAddToConferenceA(hConfCall, lphConsultCall, lpCallParams);
+}
+
+uint32_t linePark(HCALL hCall, uint32_t dwParkMode, const char* lpszDirAddress, void* lpNonDirAddress) {
+    Switch::Entry entry("linePark");
+    return lineParkA(hCall, dwParkMode, lpszDirAddress, lpNonDirAddress);
+}
+
+uint32_t lineUnpark(HLINE hLine, uint32_t dwAddressID, HCALL* lphCall, const char* lpszDestAddress) {
+    Switch::Entry entry("lineUnpark");
+    return lineUnparkA(hLine, dwAddressID, lphCall, lpszDestAddress);
+}
+
+uint32_t linePickup(HLINE hLine, uint32_t dwAddressID, HCALL* lphCall, const char* lpszDestAddress,
+                    const char* lpszGroupID) {
+    Switch::Entry entry("linePickup");
+    return linePickupA(hLine, dwAddressID, lphCall, lpszDestAddress, lpszGroupID);
+}
+
+uint32_t lineForward(HLINE hLine, uint32_t bAllAddresses, uint32_t dwAddressID, const void* lpForwardList,
+                     uint32_t dwNumRingsNoAnswer, HCALL* lphConsultCall, const void* lpCallParams) {
+    Switch::Entry entry("lineForward");
+    return lineForwardA(hLine, bAllAddresses, dwAddressID, lpForwardList, dwNumRingsNoAnswer, lphConsultCall,
+                        lpCallParams);
+}
+
+uint32_t lineGetAddressStatus(HLINE hLine, uint32_t dwAddressID, void* lpAddressStatus) {
+    Switch::Entry entry("lineGetAddressStatus");
+    return lineGetAddressStatusA(hLine, dwAddressID, lpAddressStatus);
+}
+
 uint32_t lineConfigDialog(uint32_t dwDeviceID, void* hwndOwner, const char* lpszDeviceClass) {
     Switch::Entry entry("lineConfigDialog");
     return lineConfigDialogA(dwDeviceID, hwndOwner, lpszDeviceClass);

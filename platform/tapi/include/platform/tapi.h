@@ -596,6 +596,23 @@ TAPISIM_API uint32_t lineConfigDialog(uint32_t dwDeviceID, void* hwndOwner, cons
 TAPISIM_API uint32_t lineDial(HCALL hCall, const char* lpszDestAddress, uint32_t dwCountryCode);
 TAPISIM_API uint32_t lineGenerateDigits(HCALL hCall, uint32_t dwDigitMode, const char* lpszDigits,
                                         uint32_t dwDuration);
+TAPISIM_API uint32_t lineBlindTransfer(HCALL hCall, const char* lpszDestAddress, uint32_t dwCountryCode);
+TAPISIM_API uint32_t lineRedirect(HCALL hCall, const char* lpszDestAddress, uint32_t dwCountryCode);
+TAPISIM_API uint32_t lineSetupTransfer(HCALL hCall, HCALL* lphConsultCall, const void* lpCallParams);
+TAPISIM_API uint32_t lineSetupConference(HCALL hCall, HLINE hLine, HCALL* lphConfCall, HCALL* lphConsultCall,
+                                         uint32_t dwNumParties, const void* lpCallParams);
+TAPISIM_API uint32_t linePrepareAddToConference(HCALL hConfCall, HCALL* lphConsultCall,
+                                                const void* lpCallParams);
+TAPISIM_API uint32_t linePark(HCALL hCall, uint32_t dwParkMode, const char* lpszDirAddress,
+                              void* lpNonDirAddress);
+TAPISIM_API uint32_t lineUnpark(HLINE hLine, uint32_t dwAddressID, HCALL* lphCall,
+                                const char* lpszDestAddress);
+TAPISIM_API uint32_t linePickup(HLINE hLine, uint32_t dwAddressID, HCALL* lphCall,
+                                const char* lpszDestAddress, const char* lpszGroupID);
+TAPISIM_API uint32_t lineForward(HLINE hLine, uint32_t bAllAddresses, uint32_t dwAddressID,
+                                 const void* lpForwardList, uint32_t dwNumRingsNoAnswer,
+                                 HCALL* lphConsultCall, const void* lpCallParams);
+TAPISIM_API uint32_t lineGetAddressStatus(HLINE hLine, uint32_t dwAddressID, void* lpAddressStatus);
 TAPISIM_API uint32_t lineSetCallPrivilege(HCALL hCall, uint32_t dwCallPrivilege);
 TAPISIM_API uint32_t lineHold(HCALL hCall);
 TAPISIM_API uint32_t lineUnhold(HCALL hCall);
