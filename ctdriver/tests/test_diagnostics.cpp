@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "operations.h"
 #include "platform/registry.h"
 #include "session_fixture.h"
 
@@ -60,8 +61,8 @@ protected:
     fs::path provider;
 };
 
-// A blind transfer whose step the PBX refuses as a stuck line: the request that moves it on is
-// answered with LINEERR_INVALLINESTATE.
+// The pending entry of a blind transfer whose next request the PBX refuses as a stuck line
+// (LINEERR_INVALLINESTATE), with both of its calls known at the device.
 TEST_F(Diagnostics, StuckBlindTransferLeavesTheEvidence) {
     const std::string value = provider.string(); // no trailing separator
     registerProvider(&value);
@@ -126,6 +127,42 @@ TEST_F(Diagnostics, StuckBlindTransferLeavesTheEvidence) {
     // Then the stuck call is taken as gone.
     EXPECT_EQ(g_received.count(4, "SetOnlineEventState - oepGeneralStuckCall - Exception - ERROR DETECTED"),
               1);
+}
+
+// The same through a blind transfer of the switch: the dialling of its consultation call is
+// refused as a stuck line.
+TEST_F(Diagnostics, StuckBlindTransferOfTheSwitch) {
+    const std::string value = provider.string();
+    registerProvider(&value);
+    setPrivateService1(0x10);
+    address->caps.dwCallFeatures |=
+        LINECALLFEATURE_SETUPTRANSFER | LINECALLFEATURE_DIAL | LINECALLFEATURE_COMPLETETRANSF;
+    TConnection* c = offer("2001");
+    ASSERT_TRUE(c && c->call);
+    const uint32_t hCall = c->callHandle;
+    const int32_t id = c->call->CallID;
+    ASSERT_GT(static_cast<int32_t>(tapi::lineAnswer(hCall, nullptr, 0)), 0);
+    ASSERT_TRUE(pumpUntil([&] { return env.calls.byCallId(id) && env.calls.byCallId(id)->state == 16; }));
+
+    tapisim_set_reply("lineDialA", TAPISIM_REPLY_ERROR, 0, LINEERR_INVALLINESTATE);
+    EXPECT_EQ(CTAPIBlindTransfer(env, id, "1000", "2003"), ACTE_INVALIDDEVICESTATE);
+    std::vector<fs::path> folders = diagnosticsFolders();
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string info = read(folders[0] / "info.txt");
+    char head[128];
+    std::snprintf(head, sizeof head, "DataPointer1=    %X\nDataPointer2=    ", hCall);
+    EXPECT_NE(info.find(head), std::string::npos) << info;
+    EXPECT_NE(info.find("Device=          1000\nProcess=\t oepBlindTransfer1\n"), std::string::npos);
+    char block[64];
+    std::snprintf(block, sizeof block, "TAPI Call Handle=\t%X\n\tCall ID=\t%d\n", hCall, id);
+    EXPECT_NE(info.find(block), std::string::npos);
+    // The consultation call was known too: two call blocks.
+    size_t blocks = 0;
+    for (size_t at = info.find("TAPI Call Handle="); at != std::string::npos;
+         at = info.find("TAPI Call Handle=", at + 1))
+        ++blocks;
+    EXPECT_EQ(blocks, 2u) << info;
+    EXPECT_TRUE(fs::exists(folders[0] / "tsp001.log"));
 }
 
 TEST_F(Diagnostics, WithoutTheProvidersValueNothingIsMade) {

@@ -3,6 +3,7 @@
 // diagnostics, host requests without the reserved lamp and logging texts, and its few traces.
 #include <gtest/gtest.h>
 
+#include "operations.h"
 #include "session_fixture.h"
 
 using namespace ctdriver;
@@ -21,7 +22,7 @@ protected:
             tapisim_command("line add name=\"Phone [SN1]\" addresses=1000 addrcapflags=0x100000 ext=0x20001",
                             reply, sizeof reply),
             0);
-        ASSERT_EQ(tapisim_command("line add name=Other addresses=1000,2000", reply, sizeof reply), 0);
+        ASSERT_EQ(tapisim_command("line add name=Other addresses=1000,2000,2001", reply, sizeof reply), 0);
     }
     std::vector<int32_t> events() const {
         std::vector<int32_t> out;
@@ -66,7 +67,7 @@ TEST_F(Tapi14, LogsInAndDiscoversOverThe14Functions) {
     EXPECT_EQ(line->extVersion, 0u);
     // Accept-to-alert as the provider said; every address is in the name map.
     EXPECT_EQ(address->caps.dwAddrCapFlags, LINEADDRCAPFLAGS_ACCEPTTOALERT);
-    EXPECT_EQ(env.lines.addressNames.Count(), 3);
+    EXPECT_EQ(env.lines.addressNames.Count(), 4);
     EXPECT_EQ(address->newerDuplicate, nullptr);
     EXPECT_EQ(env.lines.addressByName("2000")->olderDuplicate, nullptr);
 }
@@ -156,6 +157,87 @@ TEST_F(Tapi14, RemovedAndOutOfServiceLinesKeepTheirCalls) {
         loop.processPendingOnce(platform::tickCount() + 1);
     EXPECT_EQ(env.lines.Count(), 2);
     EXPECT_NE(env.lines.addressByName("2000"), nullptr);
+}
+
+TEST_F(Tapi14, MonitoringAsksForStatusMessagesOnEveryLineAndJoinsAnOpenLine) {
+    tapisim_clear_log();
+    g_received.clear();
+    EXPECT_EQ(env.CTAPIStartMonitor("2000", MT_CONTROL), 0);
+    const std::vector<std::string> log = simLog();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0].rfind("lineOpen device=1 ", 0), 0u) << log[0];
+    EXPECT_NE(log[0].find("privileges=0x6"), std::string::npos);
+    EXPECT_TRUE(logged("lineSetStatusMessages"));
+    EXPECT_TRUE(requested("size=8 data=0400000001000000"));
+    ASSERT_EQ(g_received.environmentEvents.size(), 2u);
+    EXPECT_EQ(g_received.environmentEvents[0].E, EEVT_ON);
+    EXPECT_EQ(g_received.environmentEvents[1].E, EEVT_INSERVICE);
+
+    // The line is open: the other address joins it with the line's monitor type.
+    tapisim_clear_log();
+    g_received.clear();
+    EXPECT_EQ(env.CTAPIStartMonitor("2001", MT_MONITOR), 0);
+    EXPECT_EQ(tapisim_log_count(), 0u);
+    ASSERT_EQ(g_received.environmentEvents.size(), 1u);
+    EXPECT_EQ(g_received.environmentEvents[0].E, EEVT_ON);
+    EXPECT_EQ(g_received.environmentEvents[0].S, MT_CONTROL);
+}
+
+TEST_F(Tapi14, AlternateSwapsOnlyWhereTheAddressOffersIt) {
+    TConnection* first = offer("2001");
+    ASSERT_TRUE(first && first->call);
+    const int32_t held = first->call->CallID;
+    ASSERT_GT(static_cast<int32_t>(tapi::lineAnswer(first->callHandle, nullptr, 0)), 0);
+    ASSERT_TRUE(pumpUntil([&] { return env.calls.byCallId(held)->state == 16; }));
+    ASSERT_GT(static_cast<int32_t>(tapi::lineHold(first->callHandle)), 0);
+    ASSERT_TRUE(pumpUntil([&] { return env.calls.byCallId(held)->state == 32; }));
+    TConnection* second = offer("2002");
+    ASSERT_TRUE(second && second->call);
+    const int32_t current = second->call->CallID;
+    ASSERT_GT(static_cast<int32_t>(tapi::lineAnswer(second->callHandle, nullptr, 0)), 0);
+    ASSERT_TRUE(pumpUntil([&] { return env.calls.byCallId(current)->state == 16; }));
+
+    address->caps.dwCallFeatures &= ~LINECALLFEATURE_SWAPHOLD;
+    EXPECT_EQ(CTAPIAlternateCall(env, held, current, "1000"), ACTE_NOSERVICE);
+    address->caps.dwCallFeatures |= LINECALLFEATURE_SWAPHOLD;
+    address->services[5] = 1;
+    tapisim_clear_log();
+    EXPECT_EQ(CTAPIAlternateCall(env, held, current, "1000"), 0);
+    EXPECT_TRUE(logged("lineSwapHold"));
+    EXPECT_FALSE(logged("lineHold"));
+    EXPECT_FALSE(logged("lineDevSpecific"));
+}
+
+TEST_F(Tapi14, DeflectedCallIsMarriedAtItsDestination) {
+    ASSERT_EQ(env.CTAPIStartMonitor("2000", MT_CONTROL), 0);
+    TAddrObjNode* destination = env.lines.addressByName("2000");
+    TConnection* c = offer("2001");
+    ASSERT_TRUE(c && c->call);
+    const int32_t id = c->call->CallID;
+    address->caps.dwCallFeatures |= LINECALLFEATURE_REDIRECT;
+    address->services[17] = address->services[18] = 1;
+    g_received.clear();
+    tapisim_clear_log();
+    EXPECT_EQ(CTAPIDeflectCall(env, id, "2000"), 0);
+    EXPECT_TRUE(logged("lineRedirect "));
+    EXPECT_EQ(g_received.count(3, "CITAPIDeflectCall - lineRedirect > Handle="), 1);
+    ASSERT_TRUE(pumpUntil([&] { return destination->connections.Count() == 1; }));
+    tapisim_post_message(destination->connections.first()->connection->callHandle, LINE_CALLSTATE,
+                         LINECALLSTATE_ACCEPTED, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& r : g_received.lineEvents)
+            if (std::string(r.D) == "2000")
+                return true;
+        return false;
+    }));
+    const CTLineEventRecord* ringing = nullptr;
+    for (const auto& r : g_received.lineEvents)
+        if (std::string(r.D) == "2000")
+            ringing = &r;
+    EXPECT_EQ(ringing->ET, RINGINGIN);
+    EXPECT_EQ(ringing->EC, 28);
+    EXPECT_STREQ(ringing->IDevice.Number, "1000");
+    EXPECT_EQ(ringing->PCID, id);
 }
 
 } // namespace
