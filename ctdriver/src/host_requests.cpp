@@ -12,9 +12,6 @@ namespace ctdriver {
 
 namespace {
 
-constexpr uint32_t kLampOn = 16;
-constexpr uint32_t kLampOff = 2;
-
 // Reserved texts match only with their exact size.
 bool is(const char* parameters, int32_t size, const char* text) {
     const size_t n = std::strlen(text);
@@ -69,6 +66,7 @@ int32_t TVelTAPIEnvironment::CTAPIHostRequestDevice(const char* device, const ch
         if (lampOn || is(parameters, size, "CTS_MWI_OF")) {
             trace::text(lampOn ? "CTAPIHostRequestDevice : CTS_MWI_ON"
                                : "CTAPIHostRequestDevice : CTS_MWI_OF");
+            constexpr uint32_t kLampOn = 16, kLampOff = 2;
             TDevSpecificRequest& body = messageWaitingRequest();
             body.set(4, lampOn ? kLampOn : kLampOff);
             uint32_t r = tapi::lineDevSpecific(hLine, addressId, 0, body.data(), body.size());
