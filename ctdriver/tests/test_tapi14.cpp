@@ -72,6 +72,26 @@ TEST_F(Tapi14, LogsInAndDiscoversOverThe14Functions) {
     EXPECT_EQ(env.lines.addressByName("2000")->olderDuplicate, nullptr);
 }
 
+TEST_F(Tapi14, LoginRetriesAReinitialisingLineApiAndFailsQuietlyOtherwise) {
+    ASSERT_EQ(env.CTAPILogoutServer(), 0);
+    tapisim_clear_log();
+    g_received.clear();
+    tapisim_fail("lineInitialize", -1, -1, 3, LINEERR_REINIT);
+    EXPECT_EQ(env.CTAPILoginServer(), 0);
+    int initialisations = 0;
+    for (const std::string& l : simLog())
+        initialisations += l.rfind("lineInitialize ", 0) == 0;
+    EXPECT_EQ(initialisations, 4);
+    ASSERT_EQ(env.CTAPILogoutServer(), 0);
+
+    g_received.clear();
+    tapisim_fail("lineInitialize", -1, -1, 1, LINEERR_RESOURCEUNAVAIL);
+    EXPECT_EQ(env.CTAPILoginServer(), static_cast<int64_t>(LINEERR_RESOURCEUNAVAIL));
+    EXPECT_EQ(env.loggedIn, 0);
+    EXPECT_EQ(env.lines.Count(), 0);
+    EXPECT_EQ(g_received.count(3, ""), 0);
+}
+
 TEST_F(Tapi14, IncomingCallIsReportedWhenAcceptedAndConnectedWhenItsMediaStart) {
     ASSERT_GE(tapisim_incoming_call("2001", "1000", 0), 0);
     ASSERT_TRUE(pumpUntil([&] { return !g_received.lineEvents.empty(); }));
