@@ -6,6 +6,7 @@
 #include <string>
 
 #include "environment.h"
+#include "line_buffers.h"
 #include "tapi_binding.h"
 #include "trace.h"
 
@@ -189,35 +190,14 @@ void TVelTAPIEnvironment::ProcessLineRemove(uint32_t deviceId) {
 }
 
 LINEDEVSTATUS* TVelTAPIEnvironment::GetDeviceStatus(uint32_t hLine) {
-    LINEDEVSTATUS* status = nullptr;
     try {
         if (hLine == 0)
             return nullptr;
-        uint32_t size = kDevStatusFirstGuess;
-        while (true) {
-            status =
-                static_cast<LINEDEVSTATUS*>(std::calloc(1, std::max<size_t>(size, sizeof(LINEDEVSTATUS))));
-            if (!status)
-                return nullptr;
-            status->dwTotalSize = size;
-            uint32_t r = tapi::lineGetLineDevStatus(hLine, status);
-            if (static_cast<int32_t>(r) < 0 && r != LINEERR_STRUCTURETOOSMALL) {
-                std::free(status);
-                return nullptr;
-            }
-            if (status->dwTotalSize >= status->dwNeededSize && r == 0)
-                return status;
-            uint32_t needed = status->dwNeededSize;
-            std::free(status);
-            status = nullptr;
-            // A library that asks for no more than it had would have us ask forever.
-            if (needed <= size)
-                return nullptr;
-            size = needed;
-        }
+        return readGrowing<LINEDEVSTATUS>(kDevStatusFirstGuess, [&](LINEDEVSTATUS* status) {
+            return tapi::lineGetLineDevStatus(hLine, status);
+        });
     } catch (...) {
         noteException();
-        std::free(status);
         CreateExceptionEvent(0, "GetDeviceStatus", nullptr);
         return nullptr;
     }

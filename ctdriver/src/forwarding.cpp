@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "call_requests.h"
+#include "line_buffers.h"
 #include "operations.h"
 #include "tapi_binding.h"
 #include "trace.h"
@@ -28,35 +29,15 @@ static_assert(sizeof(ForwardRecord) == 68, "forward record layout");
 } // namespace
 
 LINEADDRESSSTATUS* GetAddressStatus(TVelTAPIEnvironment& env, TAddrObjNode* address) {
-    LINEADDRESSSTATUS* status = nullptr;
     try {
         if (!address || !address->line || address->line->lineHandle == 0)
             return nullptr;
-        uint32_t size = kAddressStatusFirstGuess;
-        while (true) {
-            status = static_cast<LINEADDRESSSTATUS*>(std::calloc(1, std::max<size_t>(size, sizeof *status)));
-            if (!status)
-                return nullptr;
-            status->dwTotalSize = size;
-            uint32_t r = tapi::lineGetAddressStatusA(address->line->lineHandle,
-                                                     static_cast<uint32_t>(address->addressId), status);
-            if (static_cast<int32_t>(r) < 0 && r != LINEERR_STRUCTURETOOSMALL) {
-                std::free(status);
-                return nullptr;
-            }
-            if (r == 0 && status->dwTotalSize >= status->dwNeededSize)
-                return status;
-            uint32_t needed = status->dwNeededSize;
-            std::free(status);
-            status = nullptr;
-            // A library that asks for no more than it had would have us ask forever.
-            if (needed <= size)
-                return nullptr;
-            size = needed;
-        }
+        return readGrowing<LINEADDRESSSTATUS>(kAddressStatusFirstGuess, [&](LINEADDRESSSTATUS* status) {
+            return tapi::lineGetAddressStatusA(address->line->lineHandle,
+                                               static_cast<uint32_t>(address->addressId), status);
+        });
     } catch (...) {
         env.noteException();
-        std::free(status);
         env.CreateExceptionEvent(0, "GetAddressStatus", nullptr);
         return nullptr;
     }

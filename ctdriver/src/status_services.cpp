@@ -7,6 +7,7 @@
 #include <new>
 
 #include "environment.h"
+#include "line_buffers.h"
 #include "tapi_binding.h"
 #include "trace.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 constexpr uint32_t kCallListFirstGuess = 124;
 constexpr uint32_t kWaveIdFirstGuess = 280;
-// A line API that keeps asking for more without needing it is given up on.
-constexpr int kMaxRegrowths = 8;
 
 struct DeviceInformation {
     char device[64];
@@ -52,42 +51,17 @@ void party(CTPartyField& field, const TPartySlot& slot) {
     field.NumberStatus = slot.status;
 }
 
-template <typename T> T* allocate(uint32_t size) {
-    auto* p = static_cast<T*>(std::calloc(1, std::max<size_t>(size, sizeof(T))));
-    if (p)
-        p->dwTotalSize = size;
-    return p;
-}
-
 } // namespace
 
 LINECALLSTATUS* TVelTAPIEnvironment::GetCallStatus(uint32_t hCall) {
-    LINECALLSTATUS* status = nullptr;
     try {
         if (hCall == 0)
             return nullptr;
-        uint32_t size = kCallStatusFirstGuess;
-        for (int round = 0; round <= kMaxRegrowths; ++round) {
-            status = allocate<LINECALLSTATUS>(size);
-            if (!status)
-                return nullptr;
-            uint32_t r = tapi::lineGetCallStatus(hCall, status);
-            if (static_cast<int32_t>(r) < 0 && r != LINEERR_STRUCTURETOOSMALL)
-                break;
-            if (r == 0 && status->dwTotalSize >= status->dwNeededSize)
-                return status;
-            uint32_t needed = status->dwNeededSize;
-            if (needed <= size)
-                break;
-            std::free(status);
-            status = nullptr;
-            size = needed;
-        }
-        std::free(status);
-        return nullptr;
+        return readGrowing<LINECALLSTATUS>(kCallStatusFirstGuess, [&](LINECALLSTATUS* status) {
+            return tapi::lineGetCallStatus(hCall, status);
+        });
     } catch (...) {
         noteException();
-        std::free(status);
         CreateExceptionEvent(0, "GetCallStatus", nullptr);
         return nullptr;
     }
@@ -111,7 +85,7 @@ int32_t TVelTAPIEnvironment::CTAPISnapshotDeviceState(const char* device) {
             return ACTE_INVALIDDEVICESTATE;
         uint32_t size = kCallListFirstGuess;
         for (int round = 0;; ++round) {
-            list = allocate<LINECALLLIST>(size);
+            list = allocateSized<LINECALLLIST>(size);
             if (!list)
                 return ACTE_NORESOURCE;
             uint32_t r = tapi::lineGetNewCalls(a->line->lineHandle, static_cast<uint32_t>(a->addressId),
@@ -308,7 +282,7 @@ int32_t TVelTAPIEnvironment::CTAPIGetWaveID(int32_t callId, const char* device, 
         CallTarget t;
         if (int32_t e = FindHostCall(callId, device, ACTE_INVALIDDEVICE, nullptr, false, -1, t))
             return e;
-        id = allocate<VARSTRING>(kWaveIdFirstGuess);
+        id = allocateSized<VARSTRING>(kWaveIdFirstGuess);
         if (!id)
             return ACTE_NORESOURCE;
         const HLINE hLine = t.address->line->lineHandle;
@@ -319,7 +293,7 @@ int32_t TVelTAPIEnvironment::CTAPIGetWaveID(int32_t callId, const char* device, 
         for (int round = 0; static_cast<int32_t>(r) >= 0 && id->dwTotalSize < id->dwNeededSize; ++round) {
             const uint32_t needed = id->dwNeededSize;
             std::free(id);
-            id = round < kMaxRegrowths ? allocate<VARSTRING>(needed) : nullptr;
+            id = round < kMaxRegrowths ? allocateSized<VARSTRING>(needed) : nullptr;
             if (!id)
                 return ACTE_NORESOURCE;
             r = tapi::lineGetIDA(hLine, addressId, t.hCall, LINECALLSELECT_CALL, id, deviceClass);
