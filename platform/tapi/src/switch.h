@@ -281,6 +281,8 @@ private:
     // Helpers of switch_features.cpp (lock held).
     Call* callOf(HCALL call, size_t* end = nullptr);
     HCALL addEnd(Call& call, uint32_t deviceId, uint32_t addressId, uint32_t origin, HLINE line);
+    // A new end of `call` at the address `at` (device, address) without a handle yet, in `state`.
+    void addFarEnd(Call& call, std::pair<uint32_t, uint32_t> at, uint32_t origin, uint32_t state);
     HCALL newCallOn(HLINE line, uint32_t addressId, uint32_t origin);
     // The call moves from `end` to `dest`: that end goes idle, `dest` (when an address) is offered.
     void moveEnd(Call& call, size_t end, const std::string& dest, uint32_t reason);

@@ -67,6 +67,15 @@ HCALL Switch::addEnd(Call& call, uint32_t deviceId, uint32_t addressId, uint32_t
     return handle;
 }
 
+void Switch::addFarEnd(Call& call, std::pair<uint32_t, uint32_t> at, uint32_t origin, uint32_t state) {
+    End end;
+    end.deviceId = at.first;
+    end.addressId = at.second;
+    end.origin = origin;
+    call.ends.push_back(end);
+    setEndState(call, call.ends.size() - 1, state, 0);
+}
+
 HCALL Switch::newCallOn(HLINE line, uint32_t addressId, uint32_t origin) {
     const OpenLine* open = findOpen(line);
     const Line* l = open ? findLine(open->deviceId) : nullptr;
@@ -86,14 +95,9 @@ void Switch::moveEnd(Call& call, size_t end, const std::string& dest, uint32_t r
         call.redirecting = from->config.addresses[call.ends[end].addressId];
     call.reason = reason;
     call.called = dest;
-    if (auto where = findAddress(dest)) {
-        End far;
-        far.deviceId = where->first;
-        far.addressId = where->second;
-        far.origin = call.externalParty ? LINECALLORIGIN_EXTERNAL : LINECALLORIGIN_INTERNAL;
-        call.ends.push_back(far);
-        setEndState(call, call.ends.size() - 1, LINECALLSTATE_OFFERING, 0);
-    }
+    if (auto where = findAddress(dest))
+        addFarEnd(call, *where, call.externalParty ? LINECALLORIGIN_EXTERNAL : LINECALLORIGIN_INTERNAL,
+                  LINECALLSTATE_OFFERING);
     // The call rings at its destination before it leaves here: the source end goes idle one turn
     // of the loop later (after the request's reply when the states come first).
     EventLoop* loop = nullptr;
@@ -321,14 +325,8 @@ uint32_t Switch::park(HCALL call, uint32_t mode, const char* dest) {
         parked_[place] = c.id;
         setEndState(c, end, LINECALLSTATE_IDLE, 0);
         // A park place that is an address of the switch holds the call where others see it.
-        if (auto where = findAddress(place)) {
-            End held;
-            held.deviceId = where->first;
-            held.addressId = where->second;
-            held.origin = LINECALLORIGIN_INTERNAL;
-            c.ends.push_back(held);
-            setEndState(c, c.ends.size() - 1, LINECALLSTATE_ONHOLD, 0);
-        }
+        if (auto where = findAddress(place))
+            addFarEnd(c, *where, LINECALLORIGIN_INTERNAL, LINECALLSTATE_ONHOLD);
     });
 }
 

@@ -62,12 +62,7 @@ void Switch::dialSteps(uint32_t callId, HLINEAPP app, size_t step, std::optional
         }
         if (s.state == LINECALLSTATE_RINGBACK) {
             if (auto where = findAddress(c.called)) {
-                End far;
-                far.deviceId = where->first;
-                far.addressId = where->second;
-                far.origin = LINECALLORIGIN_INTERNAL;
-                c.ends.push_back(far);
-                setEndState(c, c.ends.size() - 1, LINECALLSTATE_OFFERING, 0);
+                addFarEnd(c, *where, LINECALLORIGIN_INTERNAL, LINECALLSTATE_OFFERING);
             } else {
                 c.externalParty = true;
             }
@@ -104,12 +99,8 @@ bool Switch::transferCall(uint32_t callId, const std::string& to) {
     c.redirecting = transferring;
     c.reason = LINECALLREASON_TRANSFER;
     setEndState(c, from, LINECALLSTATE_IDLE, 0);
-    End end;
-    end.deviceId = where->first;
-    end.addressId = where->second;
-    end.origin = c.externalParty ? LINECALLORIGIN_EXTERNAL : LINECALLORIGIN_INTERNAL;
-    c.ends.push_back(end);
-    setEndState(c, c.ends.size() - 1, LINECALLSTATE_OFFERING, 0);
+    addFarEnd(c, *where, c.externalParty ? LINECALLORIGIN_EXTERNAL : LINECALLORIGIN_INTERNAL,
+              LINECALLSTATE_OFFERING);
     return true;
 }
 
