@@ -17,6 +17,15 @@ TVelTAPIEnvironment& env() {
     return *TVelTAPIEnvironment::current();
 }
 
+// The address `addressId` of the line device `deviceId`, or null.
+TAddrObjNode* addressOn(TVelTAPIEnvironment& env, int32_t deviceId, int32_t addressId) {
+    TLineObjNode* line = deviceId < 0 ? nullptr : env.lines.lineByDeviceId(deviceId);
+    for (TAddrObjNode* a = line ? line->addresses.first() : nullptr; a; a = TAddrList::nextOf(a))
+        if (a->addressId == addressId)
+            return a;
+    return nullptr;
+}
+
 } // namespace
 
 void takeOwnership(uint32_t hCall) {
@@ -57,18 +66,22 @@ int32_t finishRegistered(TVelTAPIEnvironment& env, OnLineEventNode* e, uint32_t 
     }
     if (e->Offline)
         return static_cast<int32_t>(r);
+    // The wait runs the line's messages, which may free the address: it is found again after.
+    const int32_t deviceId = stuck && stuck->address->line ? stuck->address->line->deviceId : -1;
+    const int32_t addressId = stuck ? stuck->address->addressId : -1;
     int32_t status = env.pending.OnlineEventPollingState(e);
     uint32_t error = static_cast<uint32_t>(e->resultCode);
     env.pending.DeleteOnlineEvent(e);
     if (stuck && status == oesFailed && error == LINEERR_INVALLINESTATE) {
-        TConnNode* n = stuck->address->connections.findByCallHandle(stuck->hCall);
+        TAddrObjNode* a = addressOn(env, deviceId, addressId);
+        TConnNode* n = a ? a->connections.findByCallHandle(stuck->hCall) : nullptr;
         if (n && n->connection && n->connection->call) {
             std::string name = stuck->operation;
             trace::Kept kept; // also in the 1.4 build
             trace::text((name + " - Exception - ERROR DETECTED").c_str());
             trace::hex((name + " - Exception - Call").c_str(), stuck->hCall);
-            trace::str((name + " - Exception - From").c_str(), stuck->address->name);
-            env.ProcessLineCallStateIdle(stuck->hCall, nullptr, stuck->address->line, stuck->address);
+            trace::str((name + " - Exception - From").c_str(), a->name);
+            env.ProcessLineCallStateIdle(stuck->hCall, nullptr, a->line, a);
         }
     }
     return ConvertResult(status, error);

@@ -184,6 +184,7 @@ void TVelTAPIEnvironment::ProcessLineRemove(uint32_t deviceId) {
         a->unlinkDuplicates();
         a->olderDuplicate = a->newerDuplicate = nullptr;
     }
+    pending.ForgetLine(line);
     lines.forgetLine(line);
     lines.Remove(line);
     delete line;

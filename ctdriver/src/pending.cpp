@@ -235,6 +235,14 @@ void TOnLineEventList::ForgetObjects() {
     }
 }
 
+void TOnLineEventList::ForgetLine(const TLineObjNode* line) {
+    for (int i = 0; i < entries_.Count(); ++i) {
+        auto* e = static_cast<OnLineEventNode*>(entries_.ItemAt(static_cast<uint32_t>(i)));
+        if (e->address && e->address->line == line)
+            e->address = nullptr;
+    }
+}
+
 // ---------------------------------------------------------------- deadlines of offline entries
 
 void TOnLineEventList::watchOffline() {

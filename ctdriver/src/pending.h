@@ -106,6 +106,8 @@ public:
     void Clear();
     // Entries outlive the lines and calls of a session; they let go of them when those are freed.
     void ForgetObjects();
+    // The same for the addresses of one line that is about to be freed.
+    void ForgetLine(const TLineObjNode* line);
 
     // After request result `r` of an operation whose confirmation bit is `bit`: the operation's
     // result (a mapped error, an invoke id, or the outcome of waiting in line).

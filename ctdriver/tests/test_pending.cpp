@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "call_requests.h"
 #include "driver_fixture.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
@@ -282,6 +283,45 @@ TEST_F(Pending, ReconnectOutlivesTheHeldCall) {
     TVelTAPIEnvironment::LineCallBackProc(0, LINE_REPLY, 0, 0x778, 0, 0);
     ASSERT_EQ(g_received.confirmations.size(), 1u);
     EXPECT_EQ(g_received.confirmations[0].InvokeID, 0x45);
+}
+
+// The switch closes and removes the line of a process whose request is still out: the process
+// lets go of the address, and the late refusal ends it without reaching the freed address.
+TEST_F(Pending, ProcessesOutliveTheirLine) {
+    TLineObjNode* line = env.lines.first();
+    const int32_t deviceId = line->deviceId;
+    OnLineEventNode* e =
+        env.pending.GenerateOfflineEvent(0x47, oepBTfr1, 0x600, 0, "2000", line->addresses.first());
+    ASSERT_NE(e, nullptr);
+    TVelTAPIEnvironment::LineCallBackProc(hLine, LINE_CLOSE, 0, 0, 0, 0);
+    TVelTAPIEnvironment::LineCallBackProc(0, LINE_REMOVE, 0, static_cast<uintptr_t>(deviceId), 0, 0);
+    ASSERT_EQ(env.lines.Count(), 0);
+    EXPECT_EQ(env.pending.FindInvokeID(0x47), e);
+    EXPECT_EQ(e->address, nullptr);
+    TVelTAPIEnvironment::LineCallBackProc(0, LINE_REPLY, 0, 0x47, LINEERR_INVALLINESTATE, 0);
+    ASSERT_EQ(g_received.confirmations.size(), 1u);
+    EXPECT_EQ(g_received.confirmations[0].InvokeID, 0x47);
+    EXPECT_EQ(env.pending.Count(), 0);
+}
+
+// The same while an operation waits in line for its request: the stuck-call rule after the wait
+// finds the address gone instead of reading it.
+TEST_F(Pending, WaitOutlivesTheLineOfItsRequest) {
+    TLineObjNode* line = env.lines.first();
+    const int32_t deviceId = line->deviceId;
+    TAddrObjNode* address = line->addresses.first();
+    OnLineEventNode* e = env.pending.GenerateInLineEvent(oepBTfr1, 0, 0x600, 0, "2000", address);
+    ASSERT_NE(e, nullptr);
+    loop.post([&] {
+        TVelTAPIEnvironment::LineCallBackProc(hLine, LINE_CLOSE, 0, 0, 0, 0);
+        TVelTAPIEnvironment::LineCallBackProc(0, LINE_REMOVE, 0, static_cast<uintptr_t>(deviceId), 0, 0);
+        TVelTAPIEnvironment::LineCallBackProc(0, LINE_REPLY, 0, 0x48, LINEERR_INVALLINESTATE, 0);
+    });
+    const StuckCall stuck{"Test", address, 0x600};
+    EXPECT_EQ(finishRegistered(env, e, 0x48, &stuck), ConvertResult(oesFailed, LINEERR_INVALLINESTATE));
+    EXPECT_EQ(env.lines.Count(), 0);
+    EXPECT_EQ(env.pending.Count(), 0);
+    EXPECT_EQ(g_received.count(3, "Test - Exception - ERROR DETECTED"), 0);
 }
 
 uint32_t busyState(uint32_t) {
