@@ -51,11 +51,7 @@ int TVelTAPIEnvironment::CTAPILineCallInfoAllocation(uint32_t hCall, LINECALLINF
         TLineObjNode* line = lines.lineByHandle(info->hLine);
         if (!line)
             return 0;
-        for (TAddrObjNode* a = line->addresses.first(); a; a = TAddrList::nextOf(a))
-            if (static_cast<uint32_t>(a->addressId) == info->dwAddressID) {
-                address = a;
-                break;
-            }
+        address = line->addressById(info->dwAddressID);
         if (!address)
             return 0;
     }

@@ -94,12 +94,7 @@ int32_t TVelTAPIEnvironment::ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p
                 return -13;
             }
         }
-        TAddrObjNode* a = nullptr;
-        for (TAddrObjNode* x = line->addresses.first(); x; x = TAddrList::nextOf(x))
-            if (x->addressId == 0) {
-                a = x;
-                break;
-            }
+        TAddrObjNode* a = line->addressById(0);
         if (!a) {
             trace::hh("LINE_DEVSPECIFIC.Error(ACTE_INVALIDDEVICE)", "Address", hDevice, "MType", type);
             return -13;

@@ -20,10 +20,7 @@ TVelTAPIEnvironment& env() {
 // The address `addressId` of the line device `deviceId`, or null.
 TAddrObjNode* addressOn(TVelTAPIEnvironment& env, int32_t deviceId, int32_t addressId) {
     TLineObjNode* line = deviceId < 0 ? nullptr : env.lines.lineByDeviceId(deviceId);
-    for (TAddrObjNode* a = line ? line->addresses.first() : nullptr; a; a = TAddrList::nextOf(a))
-        if (a->addressId == addressId)
-            return a;
-    return nullptr;
+    return line ? line->addressById(static_cast<uint32_t>(addressId)) : nullptr;
 }
 
 } // namespace

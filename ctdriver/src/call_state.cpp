@@ -98,13 +98,7 @@ int32_t TVelTAPIEnvironment::ProcessCallState(uint32_t hCall, uint32_t state, ui
             return 0;
         }
         TLineObjNode* line = lines.lineByHandle(info->hLine);
-        TAddrObjNode* address = nullptr;
-        if (line)
-            for (TAddrObjNode* a = line->addresses.first(); a; a = TAddrList::nextOf(a))
-                if (static_cast<uint32_t>(a->addressId) == info->dwAddressID) {
-                    address = a;
-                    break;
-                }
+        TAddrObjNode* address = line ? line->addressById(info->dwAddressID) : nullptr;
         if (!line || !address) {
             std::free(info);
             return -13;

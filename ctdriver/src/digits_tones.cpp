@@ -181,9 +181,7 @@ int32_t mediaCall(TVelTAPIEnvironment& env, uint32_t hCall, int32_t noLine, TAdd
     if (TLineObjNode* line = env.lines.lineByHandle(info->hLine); !line) {
         result = noLine;
     } else {
-        for (TAddrObjNode* a = line->addresses.first(); a; a = TAddrList::nextOf(a))
-            if (static_cast<uint32_t>(a->addressId) == info->dwAddressID)
-                address = a;
+        address = line->addressById(info->dwAddressID);
         TConnNode* n = address ? address->connections.findByCallHandle(hCall) : nullptr;
         call = n && n->connection ? n->connection->call : nullptr;
         if (!address)

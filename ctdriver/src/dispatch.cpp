@@ -126,12 +126,7 @@ void TVelTAPIEnvironment::CTAPIProcessLineAddressState(uint32_t hLine, uint32_t 
         TLineObjNode* line = lines.lineByHandle(hLine);
         if (!line)
             return;
-        TAddrObjNode* address = nullptr;
-        for (TAddrObjNode* a = line->addresses.first(); a; a = TAddrList::nextOf(a))
-            if (static_cast<uint32_t>(a->addressId) == addressId) {
-                address = a;
-                break;
-            }
+        TAddrObjNode* address = line->addressById(addressId);
         if (!address || !address->monitored)
             return;
         if (states & LINEADDRESSSTATE_CAPSCHANGE)

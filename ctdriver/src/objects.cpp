@@ -110,6 +110,13 @@ bool TLineObjNode::hasMonitoredAddress() const {
     return false;
 }
 
+TAddrObjNode* TLineObjNode::addressById(uint32_t id) const {
+    for (TAddrObjNode* a = addresses.first(); a; a = TAddrList::nextOf(a))
+        if (static_cast<uint32_t>(a->addressId) == id)
+            return a;
+    return nullptr;
+}
+
 TLineList::TLineList() = default;
 
 TLineList::~TLineList() {

@@ -184,6 +184,8 @@ public:
     TCallObj* heldCall = nullptr;
 
     bool hasMonitoredAddress() const;
+    // The address with the line API's address id `id`, or null.
+    TAddrObjNode* addressById(uint32_t id) const;
 };
 
 // The lines, with the address-name map and the line-handle map.

@@ -181,12 +181,7 @@ int32_t TVelTAPIEnvironment::ProcessDeviceSpecific14(uint32_t hDevice, uintptr_t
     TLineObjNode* line = lines.lineByHandle(hDevice);
     if (!line)
         return 0;
-    TAddrObjNode* address = nullptr;
-    for (TAddrObjNode* a = line->addresses.first(); a; a = TAddrList::nextOf(a))
-        if (a->addressId == 0) {
-            address = a;
-            break;
-        }
+    TAddrObjNode* address = line->addressById(0);
     TCallObj* call = address ? address->lastCall : nullptr;
     if (!call)
         return 0;

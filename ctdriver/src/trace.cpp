@@ -144,11 +144,7 @@ void OutputCallInfo(const LINECALLINFO* info) {
         return;
     try {
         TLineObjNode* line = env->lines.lineByHandle(info->hLine);
-        TAddrObjNode* address = nullptr;
-        if (line)
-            for (TAddrObjNode* a = line->addresses.first(); a; a = TAddrList::nextOf(a))
-                if (a->addressId == static_cast<int32_t>(info->dwAddressID))
-                    address = a;
+        TAddrObjNode* address = line ? line->addressById(info->dwAddressID) : nullptr;
         if (line && address && std::strcmp(address->name, line->name) != 0)
             ss("Call", "AN", address->name, "DN", line->name);
         else
