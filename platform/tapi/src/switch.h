@@ -278,7 +278,7 @@ private:
     // The handle and its call; else the error, also when `owner` asks for a handle that may
     // control the call (lock held).
     std::optional<uint32_t> handleCall(HCALL call, HandleRef*& ref, Call*& c, bool owner);
-    // Helpers of switch_features.cpp (lock held).
+    // Helpers of the call features (lock held).
     Call* callOf(HCALL call, size_t* end = nullptr);
     HCALL addEnd(Call& call, uint32_t deviceId, uint32_t addressId, uint32_t origin, HLINE line);
     // A new end of `call` at the address `at` (device, address) without a handle yet, in `state`.

@@ -16,14 +16,9 @@ uint32_t Switch::accept(HCALL call) {
         return *e;
     if (c->ends[ref->end].state != LINECALLSTATE_OFFERING)
         return LINEERR_INVALCALLSTATE;
-    OpenLine* open = findOpen(ref->line);
-    const uint32_t callId = ref->callId;
-    const size_t end = ref->end;
-    return startRequest("lineAccept", open ? open->app : 0, [this, callId, end] {
-        auto it = calls_.find(callId);
-        if (it != calls_.end() && end < it->second.ends.size() &&
-            it->second.ends[end].state == LINECALLSTATE_OFFERING)
-            setEndState(it->second, end, LINECALLSTATE_ACCEPTED, 0);
+    return startEndRequest("lineAccept", call, [this](Call& offered, size_t end) {
+        if (offered.ends[end].state == LINECALLSTATE_OFFERING)
+            setEndState(offered, end, LINECALLSTATE_ACCEPTED, 0);
     });
 }
 

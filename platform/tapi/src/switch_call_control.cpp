@@ -52,13 +52,9 @@ uint32_t Switch::hold(HCALL call) {
         return *e;
     if (c->ends[ref->end].state != LINECALLSTATE_CONNECTED)
         return LINEERR_INVALCALLSTATE;
-    OpenLine* open = findOpen(ref->line);
-    uint32_t callId = ref->callId;
-    size_t end = ref->end;
-    return startRequest("lineHold", open ? open->app : 0, [this, callId, end] {
-        auto it = calls_.find(callId);
-        if (it != calls_.end() && it->second.ends[end].state == LINECALLSTATE_CONNECTED)
-            setEndState(it->second, end, LINECALLSTATE_ONHOLD, 0);
+    return startEndRequest("lineHold", call, [this](Call& held, size_t end) {
+        if (held.ends[end].state == LINECALLSTATE_CONNECTED)
+            setEndState(held, end, LINECALLSTATE_ONHOLD, 0);
     });
 }
 
@@ -73,13 +69,9 @@ uint32_t Switch::unhold(HCALL call) {
         return *e;
     if (!(c->ends[ref->end].state & kHeldStates))
         return LINEERR_INVALCALLSTATE;
-    OpenLine* open = findOpen(ref->line);
-    uint32_t callId = ref->callId;
-    size_t end = ref->end;
-    return startRequest("lineUnhold", open ? open->app : 0, [this, callId, end] {
-        auto it = calls_.find(callId);
-        if (it != calls_.end() && (it->second.ends[end].state & kHeldStates))
-            setEndState(it->second, end, LINECALLSTATE_CONNECTED, 0);
+    return startEndRequest("lineUnhold", call, [this](Call& held, size_t end) {
+        if (held.ends[end].state & kHeldStates)
+            setEndState(held, end, LINECALLSTATE_CONNECTED, 0);
     });
 }
 
