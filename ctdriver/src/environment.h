@@ -318,8 +318,9 @@ private:
     int32_t asyncMaskSet_ = 0;
 };
 
-// The library's one message-waiting request body (message type 1, the lamp mode at offset 4).
-TDevSpecificRequest& messageWaitingRequest();
+// The library's one message-waiting request body (message type 1, the lamp mode at offset 4),
+// set for the lamp on or off.
+TDevSpecificRequest& messageWaitingRequest(bool lampOn);
 // Gives an address its final name from its address text, its line's name and ids.
 void CTAPIValidateAddress(TAddrObjNode* address);
 // Copies the text between the first `open` and the next `close` of `source` into `dest`

@@ -38,7 +38,9 @@ TAddrObjNode* device(const char* name) {
 
 } // namespace
 
-TDevSpecificRequest& messageWaitingRequest() {
+TDevSpecificRequest& messageWaitingRequest(bool lampOn) {
+    constexpr uint32_t kLampOn = 16, kLampOff = 2;
+    g_messageWaitingRequest.set(4, lampOn ? kLampOn : kLampOff);
     return g_messageWaitingRequest;
 }
 } // namespace ctdriver

@@ -15,9 +15,6 @@ namespace ctdriver {
 
 namespace {
 
-constexpr uint32_t kLampOn = 16;
-constexpr uint32_t kLampOff = 2;
-
 // The forward record the host reads: type, on, destination (no NUL when it fills the field).
 struct ForwardRecord {
     int32_t type;
@@ -247,8 +244,7 @@ int32_t CTAPISetMWI(TVelTAPIEnvironment& env, const char* device, int32_t indica
         if (indicator != -1 ? lit : !lit)
             return ACTE_INVALIDPARAM;
         // The one body the lamp requests of the library share.
-        TDevSpecificRequest& request = messageWaitingRequest();
-        request.set(4, indicator != -1 ? kLampOn : kLampOff);
+        TDevSpecificRequest& request = messageWaitingRequest(indicator != -1);
         trace::hex("CTAPISetMWI - lineDevSpecific(SLDST_MSG_WAITING)", request.get(4));
         uint32_t r = tapi::lineDevSpecific(a->line->lineHandle, static_cast<uint32_t>(a->addressId), 0,
                                            request.data(), request.size());

@@ -66,9 +66,7 @@ int32_t TVelTAPIEnvironment::CTAPIHostRequestDevice(const char* device, const ch
         if (lampOn || is(parameters, size, "CTS_MWI_OF")) {
             trace::text(lampOn ? "CTAPIHostRequestDevice : CTS_MWI_ON"
                                : "CTAPIHostRequestDevice : CTS_MWI_OF");
-            constexpr uint32_t kLampOn = 16, kLampOff = 2;
-            TDevSpecificRequest& body = messageWaitingRequest();
-            body.set(4, lampOn ? kLampOn : kLampOff);
+            TDevSpecificRequest& body = messageWaitingRequest(lampOn);
             uint32_t r = tapi::lineDevSpecific(hLine, addressId, 0, body.data(), body.size());
             trace::hex("CTAPIStartMonitor - lineDevSpecific(SLDST_MSG_WAITING)", r);
             // A refusal of the PBX is the host's to know, as for setting message waiting.
