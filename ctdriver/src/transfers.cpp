@@ -28,6 +28,13 @@ uint32_t extensionVersion(const TAddrObjNode* a) {
     return a->line ? a->line->extVersion & 0x0FFFFFFFu : 0;
 }
 
+// A call on plain hold is swapped by the provider's own request where its version and the
+// private services allow it.
+bool providerSwapHold(const TVelTAPIEnvironment& env, const TAddrObjNode* a, bool plainHold) {
+    const uint32_t ps1 = static_cast<uint32_t>(env.properties.PrivateService1);
+    return plainHold && extensionVersion(a) >= 0x00020002 && (ps1 & kPsSwapHold);
+}
+
 // The opening traces of the operations: name, then "<name> - <field>" lines.
 void traceTwoCalls(const std::string& name, int32_t currentCallId, int32_t heldCallId, const char* device) {
     trace::text(name.c_str());
@@ -152,8 +159,7 @@ int32_t CITAPIAlternateCall(TVelTAPIEnvironment& env, OnLineEventNode* step, TCa
     }
     const uint32_t ps1 = static_cast<uint32_t>(env.properties.PrivateService1);
     const bool plainHold = held->holdMarker == 0;
-    const bool swap = !(ps1 & kPsAlternate) || step ||
-                      (plainHold && extensionVersion(a) >= 0x00020002 && (ps1 & kPsSwapHold));
+    const bool swap = !(ps1 & kPsAlternate) || step || providerSwapHold(env, a, plainHold);
     if (swap) {
         uint32_t r =
             CICiscoSwapHoldCall(env, a, plainHold, c->callHandle, h->callHandle,
@@ -428,10 +434,9 @@ uint32_t CICiscoSwapHoldCall(TVelTAPIEnvironment& env, TAddrObjNode* a, bool pla
     trace::hex("CICiscoSwapHoldCall - dwCurrCallID", currentId);
     trace::hex("CICiscoSwapHoldCall - dwHeldCallID", heldId);
     trace::str("CICiscoSwapHoldCall - Device", a->name);
-    const uint32_t ps1 = static_cast<uint32_t>(env.properties.PrivateService1);
     uint32_t r;
     const char* label;
-    if (plainHold && extensionVersion(a) >= 0x00020002 && (ps1 & kPsSwapHold)) {
+    if (providerSwapHold(env, a, plainHold)) {
         a->swapHold.set(4, heldId);
         r = tapi::lineDevSpecific(a->line->lineHandle, static_cast<uint32_t>(a->addressId), current,
                                   a->swapHold.data(), a->swapHold.size());
