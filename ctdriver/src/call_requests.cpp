@@ -84,6 +84,10 @@ int32_t finishRegistered(TVelTAPIEnvironment& env, OnLineEventNode* e, uint32_t 
     return ConvertResult(status, error);
 }
 
+uint32_t extensionVersion(const TAddrObjNode* address) {
+    return address->line ? address->line->extVersion & 0x0FFFFFFFu : 0;
+}
+
 TAddrObjNode* findDevice(TVelTAPIEnvironment& env, const char* name) {
     return name ? env.lines.addressByName(name) : nullptr;
 }

@@ -70,7 +70,7 @@ int32_t deflectionState(const TCallObj* call, const char* operation, bool versio
         trace::dec((label + "MediaBridge").c_str(), mediaBridge);
         return ACTE_INVALIDCALLSTATE;
     }
-    const uint32_t version = c->address->line ? c->address->line->extVersion & 0x0FFFFFFFu : 0;
+    const uint32_t version = extensionVersion(c->address);
     if (versionTest && version < 0x00020001) {
         trace::hex("CTAPIDeflectCall - ACTE_INVALIDCALLSTATE - eApiVersion", version);
         return ACTE_INVALIDCALLSTATE;
@@ -143,7 +143,7 @@ uint32_t CICiscoRedirectCall(TVelTAPIEnvironment& env, TAddrObjNode* a, uint32_t
     trace::hex("CICiscoRedirectCall - hCall", hCall);
     trace::str("CICiscoRedirectCall - Device", a->name);
     trace::str("CICiscoRedirectCall - Destination", destination);
-    const uint32_t version = a->line ? a->line->extVersion & 0x0FFFFFFFu : 0;
+    const uint32_t version = extensionVersion(a);
     const uint32_t ps1 = static_cast<uint32_t>(env.properties.PrivateService1);
     uint32_t r;
     const char* label;

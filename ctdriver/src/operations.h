@@ -20,6 +20,8 @@ TAddrObjNode* findDevice(TVelTAPIEnvironment& env, const char* name);
 TConnection* connectionOn(const TCallObj* call, const TAddrObjNode* address);
 // A call object with a connection on the address or its duplicates (null: none).
 TCallObj* callOnAddress(const TAddrObjNode* address, int32_t callId);
+// The extension version of the address's line without its flag bits (0 without a line).
+uint32_t extensionVersion(const TAddrObjNode* address);
 // A call in talk (16) or on hold (32), as blind transfers need it.
 bool connectedOrHeld(int32_t state);
 // Fills `address`'s marriage record for a call that the driver sends there.

@@ -24,10 +24,6 @@ bool has(const TAddrObjNode* a, uint32_t features) {
     return (a->caps.dwCallFeatures & features) == features;
 }
 
-uint32_t extensionVersion(const TAddrObjNode* a) {
-    return a->line ? a->line->extVersion & 0x0FFFFFFFu : 0;
-}
-
 // A call on plain hold is swapped by the provider's own request where its version and the
 // private services allow it.
 bool providerSwapHold(const TVelTAPIEnvironment& env, const TAddrObjNode* a, bool plainHold) {
