@@ -44,15 +44,13 @@ constexpr uint32_t kLampOn = 16;
 // ---------------------------------------------------------------- helpers
 
 Switch::Call* Switch::callOf(HCALL call, size_t* end) {
-    HandleRef* ref = findHandle(call);
-    if (!ref)
-        return nullptr;
-    auto c = calls_.find(ref->callId);
-    if (c == calls_.end())
+    HandleRef* ref = nullptr;
+    Call* c = nullptr;
+    if (handleCall(call, ref, c, false))
         return nullptr;
     if (end)
         *end = ref->end;
-    return &c->second;
+    return c;
 }
 
 HCALL Switch::addEnd(Call& call, uint32_t deviceId, uint32_t addressId, uint32_t origin, HLINE line) {
