@@ -6,6 +6,7 @@
 #include <new>
 
 #include "environment.h"
+#include "line_buffers.h"
 #include "tapi_binding.h"
 #include "trace.h"
 
@@ -48,36 +49,18 @@ void setText(TPartySlot& slot, const char* text) {
 } // namespace
 
 LINECALLINFO* TVelTAPIEnvironment::CTAPIGetCallInfo(uint32_t hCall) {
-    LINECALLINFO* info = nullptr;
     try {
-        info = static_cast<LINECALLINFO*>(std::calloc(1, kCallInfoFirstGuess));
-        if (!info)
-            return nullptr;
-        info->dwTotalSize = kCallInfoFirstGuess;
-        uint32_t r = tapi::lineGetCallInfoA(hCall, info);
-        if (static_cast<int32_t>(r) < 0) {
-            trace::hex("lineGetCallInfo", r);
-            std::free(info);
-            return nullptr;
-        }
-        while (info->dwNeededSize > info->dwTotalSize) {
-            uint32_t needed = info->dwNeededSize;
-            std::free(info);
-            info = static_cast<LINECALLINFO*>(std::calloc(1, needed));
-            if (!info)
-                return nullptr;
-            info->dwTotalSize = needed;
-            r = tapi::lineGetCallInfoA(hCall, info);
-            if (static_cast<int32_t>(r) < 0) {
-                std::free(info);
-                return nullptr;
-            }
-        }
-        return info;
+        bool first = true;
+        return readGrowing<LINECALLINFO>(kCallInfoFirstGuess, [&](LINECALLINFO* info) {
+            uint32_t r = tapi::lineGetCallInfoA(hCall, info);
+            if (first && static_cast<int32_t>(r) < 0)
+                trace::hex("lineGetCallInfo", r);
+            first = false;
+            return r;
+        });
     } catch (...) {
         noteException();
         CreateExceptionEvent(0, "CTAPIGetCallInfo", nullptr);
-        std::free(info);
         return nullptr;
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver_fixture.h"
+#include "line_buffers.h"
 
 using namespace ctdriver;
 using namespace fixture;
@@ -21,6 +22,33 @@ TEST(CallIds, StartAtOneSkipTheMaskAndWrap) {
     EXPECT_EQ(env.NextCallID(), 0x1D30); // 0x1D2F holds the mask too
     env.callIdCounter = 0x7FFFFFFF;
     EXPECT_EQ(env.NextCallID(), 1);
+}
+
+// Structures of variable size are asked for again with the size the library needs, but a library
+// that keeps asking for more, or for no more than it had, is given up on.
+TEST(LineBuffers, RegrowAsAskedAndGiveUpOnAnEndlessAsk) {
+    int reads = 0;
+    LINECALLINFO* info = readGrowing<LINECALLINFO>(sizeof(LINECALLINFO), [&](LINECALLINFO* p) {
+        ++reads;
+        p->dwNeededSize = 2000;
+        return p->dwTotalSize >= 2000 ? 0u : LINEERR_STRUCTURETOOSMALL;
+    });
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->dwTotalSize, 2000u);
+    EXPECT_EQ(reads, 2);
+    std::free(info);
+
+    reads = 0;
+    EXPECT_EQ(readGrowing<LINECALLINFO>(sizeof(LINECALLINFO), [&](LINECALLINFO* p) {
+                  ++reads;
+                  p->dwNeededSize = p->dwTotalSize + 100;
+                  return 0u;
+              }),
+              nullptr);
+    EXPECT_EQ(reads, kMaxRegrowths + 1);
+
+    EXPECT_EQ(readGrowing<LINECALLINFO>(sizeof(LINECALLINFO), [](LINECALLINFO*) { return LINEERR_NOMEM; }),
+              nullptr);
 }
 
 class Calls : public ::testing::Test {
