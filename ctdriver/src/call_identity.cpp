@@ -264,37 +264,34 @@ void TVelTAPIEnvironment::CTAPISetCallProperties(TCallObj* call, const LINECALLI
             }
         }
 
-        TPartySlot& cli = p[pCLI];
-        if (cli.type == -1 || cli.type == 4) {
-            if (hasCaller) {
-                setSlot(cli, caller, ext, 0);
-            } else if (offered) {
+        // The CLI and the DDI follow one rule, mirrored between incoming and outgoing calls: the
+        // line API's number for the slot first; else, on a call in the slot's direction, the
+        // connected number or the trunk; else, on a call the other way, this address.
+        auto fillNumber = [&](TPartySlot& slot, bool hasNumber, const char* number, bool farSide,
+                              bool ownSide) {
+            if (slot.type != -1 && slot.type != 4)
+                return;
+            if (hasNumber) {
+                setSlot(slot, number, ext, 0);
+            } else if (farSide) {
                 if (hasConnected)
-                    setSlot(cli, connected, ext, 0);
-                else if (cli.type == -1 && hasTrunk)
-                    CTAPITrunkFormat(cli, info->dwTrunk);
-            } else if (ringingOut && cli.number[0] == '\0') {
-                setSlot(cli, own, 0, 0);
+                    setSlot(slot, connected, ext, 0);
+                else if (slot.type == -1 && hasTrunk)
+                    CTAPITrunkFormat(slot, info->dwTrunk);
+            } else if (ownSide && slot.number[0] == '\0') {
+                setSlot(slot, own, 0, 0);
             }
-        }
+        };
+
+        TPartySlot& cli = p[pCLI];
+        fillNumber(cli, hasCaller, caller, offered, ringingOut);
 
         TPartySlot& ocli = p[pOriginalCLI];
         if ((ocli.type == -1 && cli.type != -1) || (ocli.type == 4 && cli.type != 4 && cli.type != -1))
             ocli = cli;
 
         TPartySlot& ddi = p[pDDI];
-        if (ddi.type == -1 || ddi.type == 4) {
-            if (hasCalled) {
-                setSlot(ddi, called, ext, 0);
-            } else if (ringingOut) {
-                if (hasConnected)
-                    setSlot(ddi, connected, ext, 0);
-                else if (ddi.type == -1 && hasTrunk)
-                    CTAPITrunkFormat(ddi, info->dwTrunk);
-            } else if (offered && ddi.number[0] == '\0') {
-                setSlot(ddi, own, 0, 0);
-            }
-        }
+        fillNumber(ddi, hasCalled, called, ringingOut, offered);
 
         TPartySlot& oddi = p[pOriginalDDI];
         if (oddi.type == -1) {
