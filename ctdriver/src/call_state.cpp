@@ -183,6 +183,18 @@ int32_t TVelTAPIEnvironment::ProcessCallState(uint32_t hCall, uint32_t state, ui
 
 // The common frame: find the previous connection, keep or make the call object, let `work` do
 // the state's part, then attach the handle with `connectionState`.
+// Dialing and proceeding move a call on only while it is not yet ringing, connected or held
+// (a late progress message changes nothing); the device state follows either way.
+static void dialProgress(TVelTAPIEnvironment& env, TAddrObjNode* address, TCallObj* call,
+                         const Previous& prev, int32_t callState, int32_t deviceState, int32_t event) {
+    const bool moves = call->state != 8 && call->state != 16 && call->state != 32;
+    if (moves)
+        env.ChangeCallState(address, call, callState);
+    address->deviceCallState = deviceState;
+    if (moves && prev.differs(deviceState))
+        env.CreateLineEvent(address, call, kNormalState, event, 0);
+}
+
 #define CALL_STATE_FRAME(NAME, CONNSTATE, ...)                                                               \
     try {                                                                                                    \
         Previous prev = previousOf(address, hCall);                                                          \
@@ -213,12 +225,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateDialing(uint32_t hCall, LINECALLIN
                                                       TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_DIALING", hCall);
     CALL_STATE_FRAME("ProcessLineCallStateDialing", 64, {
-        bool changed = call->state != 8 && call->state != 16 && call->state != 32;
-        if (changed)
-            ChangeCallState(address, call, 2);
-        address->deviceCallState = 64;
-        if (changed && prev.differs(64))
-            CreateLineEvent(address, call, kNormalState, DEVT_DIALING, 0);
+        dialProgress(*this, address, call, prev, 2, 64, DEVT_DIALING);
     })
 }
 
@@ -228,12 +235,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateProceeding(uint32_t hCall, LINECAL
     CALL_STATE_FRAME("ProcessLineCallStateProceeding", 128, {
         if (call->state == 256)
             call->pendingCause = -1;
-        bool changed = call->state != 8 && call->state != 16 && call->state != 32;
-        if (changed)
-            ChangeCallState(address, call, 4);
-        address->deviceCallState = 128;
-        if (changed && prev.differs(128))
-            CreateLineEvent(address, call, kNormalState, DEVT_PROCEEDING, 0);
+        dialProgress(*this, address, call, prev, 4, 128, DEVT_PROCEEDING);
     })
 }
 
