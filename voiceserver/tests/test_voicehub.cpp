@@ -120,3 +120,39 @@ TEST_F(VoiceHubTest, RunsUntilSigtermAndLogsItsStartAndStop) {
     ASSERT_TRUE(reg.openKey(std::string(kSettingsKey) + "\\Logging", false));
     EXPECT_EQ(reg.readDword("Maximum Log Files"), 50u);
 }
+
+TEST_F(VoiceHubTest, AutoStartWithPortsAndAStopThatRunsOnce) {
+    const std::string root = dir.file("root");
+    voicehub_testing::createVoiceDatabase(root + "/VHB.db");
+    platform::db::Connection::open(platform::db::sqliteConnectionString(root + "/VHB.db"))
+        .execute("Insert into Voice_Ports values (?, ?)", {"3001", "A1"});
+    ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
+    {
+        platform::Registry reg;
+        reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
+        reg.writeString("Auto Start", "Yes");
+        reg.writeDword("Auto Start Delay", 0);
+    }
+    VoiceHubContext ctx;
+    TVoiceService service(ctx);
+    service.ServiceCreate();
+    ASSERT_TRUE(ctx.ServiceLog.ServiceLogOpen());
+    const platform::TDateTime before = platform::nowDateTime();
+    ASSERT_TRUE(service.ServiceStart());
+    ASSERT_TRUE(ctx.MainServiceObject);
+    EXPECT_EQ(ctx.MainServiceObject->DBInfo->VoicePorts.Count(), 1);
+    EXPECT_GE(ctx.MainServiceObject->RestartTime, before); // due at once
+    EXPECT_LE(ctx.MainServiceObject->RestartTime, platform::nowDateTime());
+    EXPECT_TRUE(service.ServiceStop());
+    service.ServiceShutdown();
+    EXPECT_FALSE(ctx.MainServiceObject);
+    service.ServiceDestroy();
+    ctx.ServiceLog.WriteServiceLog("after the close"); // not written
+    ::unsetenv("CALLPLEXA_ROOT");
+
+    EXPECT_EQ(serviceLogTexts(),
+              (std::vector<std::string>{"Calling ServiceStart()", "Server AutoStarting", "service is running",
+                                        "Returned from ServiceStart()", "Calling ServiceStop()",
+                                        "service is stopping", "ServiceStop(Service Thread Stopped)",
+                                        "ServiceStop(Service Control Free)", "Returned from ServiceStop()"}));
+}
