@@ -97,24 +97,21 @@ std::string ExceptionDescription(const std::exception& e) {
     return name + " - " + e.what();
 }
 
+bool WriteWhole(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
 bool AppendOwnerOnly(const std::filesystem::path& file, std::string_view line) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    std::string text(line);
-    text += '\n';
-    bool ok = true;
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    const bool ok = WriteWhole(fd, std::string(line) + "\n");
     return ::close(fd) == 0 && ok;
 }
 

@@ -1,28 +1,12 @@
 #include "voiceserver/service_log.h"
 
+#include "voiceserver/general_procedures.h"
+
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace voiceserver {
-
-namespace {
-
-// Unbuffered: a line is in the file once written.
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-} // namespace
 
 void TServiceLog::OpenServiceLog(const std::filesystem::path& file) {
     std::lock_guard lock(mutex_);
@@ -46,7 +30,7 @@ void TServiceLog::WriteServiceLog(std::string_view text) {
         return;
     // Built again for the second try, as the time stamp is that of the write.
     for (int attempt = 0; attempt < 2; ++attempt)
-        if (writeAll(fd_, Line(platform::wallNow(), tid, text) + "\n"))
+        if (WriteWhole(fd_, Line(platform::wallNow(), tid, text) + "\n"))
             return;
 }
 

@@ -129,34 +129,31 @@ void TDBInfo::LoadVoicePortDetails() {
     });
 }
 
+std::unique_ptr<TPhrase> TDBInfo::readPhrase(const db::Statement& st, TPhraseKind kind) {
+    auto p = std::make_unique<TPhrase>();
+    p->Kind = kind;
+    p->ApplicationFlag = st["Application_Flag"].asText();
+    p->Description = st["Phrase_Description"].asText();
+    p->UniqueRef = st["Phrase_Unique_Ref"].asText();
+    if (kind == TPhraseKind::System)
+        p->SearchRef = st["Search_Ref"].asText();
+    p->Path = st["Phrase_Path"].asText();
+    return p;
+}
+
 void TDBInfo::LoadSystemPhraseDetails() {
     load("LoadSystemPhraseDetails", "Select * from System_Phrases", [this](db::Statement& st) {
         Phrases.SystemPart.Clear();
-        while (st.next()) {
-            auto p = std::make_unique<TPhrase>();
-            p->Kind = TPhraseKind::System;
-            p->ApplicationFlag = st["Application_Flag"].asText();
-            p->Description = st["Phrase_Description"].asText();
-            p->UniqueRef = st["Phrase_Unique_Ref"].asText();
-            p->SearchRef = st["Search_Ref"].asText();
-            p->Path = st["Phrase_Path"].asText();
-            Phrases.AddSystemPhrase(std::move(p));
-        }
+        while (st.next())
+            Phrases.AddSystemPhrase(readPhrase(st, TPhraseKind::System));
     });
 }
 
 void TDBInfo::LoadUserPhraseDetails() {
     load("LoadUserPhraseDetails", "Select * from Phrases", [this](db::Statement& st) {
         Phrases.UserPart.Clear();
-        while (st.next()) {
-            auto p = std::make_unique<TPhrase>();
-            p->Kind = TPhraseKind::User;
-            p->ApplicationFlag = st["Application_Flag"].asText();
-            p->Description = st["Phrase_Description"].asText();
-            p->UniqueRef = st["Phrase_Unique_Ref"].asText();
-            p->Path = st["Phrase_Path"].asText();
-            Phrases.AddUserPhrase(std::move(p));
-        }
+        while (st.next())
+            Phrases.AddUserPhrase(readPhrase(st, TPhraseKind::User));
     });
 }
 

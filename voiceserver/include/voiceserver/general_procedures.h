@@ -46,6 +46,8 @@ void WriteRunErrorLog(std::string_view code, std::string_view subCode, std::stri
 void LogException(const std::exception& e, std::string_view subCode, std::string_view information,
                   const std::filesystem::path& folder = {});
 
+// Writes all of `text` to the descriptor (unbuffered); false on failure.
+bool WriteWhole(int fd, std::string_view text);
 // Appends `line` and a line end to `file`, creating it owner-only; false on failure.
 bool AppendOwnerOnly(const std::filesystem::path& file, std::string_view line);
 

@@ -88,6 +88,7 @@ private:
     // Traces the routine (with `traced` as a further field) and runs `work` in one transaction:
     // true when it committed.
     template <class F> bool write(const char* routine, F&& work, std::string_view traced = {});
+    static std::unique_ptr<TPhrase> readPhrase(const platform::db::Statement& st, TPhraseKind kind);
     template <class Row> void load(const char* routine, const char* sql, Row&& perRow);
 
     const TApplicationSettings& settings_;
