@@ -7,10 +7,6 @@
 
 namespace voiceserver {
 
-std::filesystem::path VoiceHubContext::Folder() const {
-    return ProgramFolder.empty() ? platform::programFolder() : ProgramFolder;
-}
-
 TMainServiceObject::TMainServiceObject(VoiceHubContext& ctx) {
     Settings.ReadSettings();
     TServiceLog& log = ctx.ServiceLog;
@@ -43,7 +39,7 @@ bool ServiceStart(VoiceHubContext& ctx) {
         main.Active = true;
         log.WriteServiceLog("service is running");
     } catch (const std::exception& e) {
-        LogException(e, "ServiceStart", "", ctx.Folder());
+        LogException(e, "ServiceStart", "");
     }
     if (!ctx.MainServiceObject)
         log.WriteServiceLog("service failed to start. Service stopped");
@@ -67,13 +63,13 @@ void ServiceStop(VoiceHubContext& ctx) {
         }
         log.WriteServiceLog("Returned from ServiceStop()");
     } catch (const std::exception& e) {
-        LogException(e, "ServiceStop", "", ctx.Folder());
+        LogException(e, "ServiceStop", "");
     }
 }
 
 void TVoiceService::ServiceCreate() {
     try {
-        ctx_.ServiceLog.OpenServiceLog(ctx_.Folder() / kServiceLogFile);
+        ctx_.ServiceLog.OpenServiceLog(platform::programFolder() / kServiceLogFile);
     } catch (const std::exception&) {
         // Without a service log nothing is logged; nothing else changes.
     }

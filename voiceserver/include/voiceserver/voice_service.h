@@ -2,7 +2,6 @@
 // service handlers with their start and stop sequences.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 
 #include "platform/clock.h"
@@ -40,12 +39,8 @@ public:
 
 // The program-wide state of voicehub, built by main.
 struct VoiceHubContext {
-    // The program folder; platform::programFolder() when empty.
-    std::filesystem::path ProgramFolder;
-    TServiceLog ServiceLog;
+    TServiceLog ServiceLog; // in the program folder
     std::unique_ptr<TMainServiceObject> MainServiceObject;
-
-    std::filesystem::path Folder() const;
 };
 
 // The start sequence: true when the main service object exists. Every exception goes to the
