@@ -98,6 +98,7 @@ TWAVE::~TWAVE() {
         std::lock_guard g(context_->mutex);
         context_->wave = nullptr; // a late device callback finds no layer
     }
+    runtimeThread_->stop(); // before the reset: its last pass still reaches the thread through it
     runtimeThread_.reset();
     processThread_.reset();
     // A device still playing or recording would go on using our buffers: stop and close it.
@@ -273,32 +274,22 @@ int64_t TWAVE::TMediaGetCurDeviceInList(int kind) const {
 
 // --- shared steps ---
 
-WaveCode TWAVE::CheckPort(TVoicePorts& ports, uint32_t waveId, TVoicePort*& port,
-                          const std::string& busyText) {
+WaveCode TWAVE::CheckState(TVoicePort* port, PortState wanted, const std::string& otherText) {
     if (!initialised_)
         return WaveCode::NotInitialised;
-    port = ports.Find(waveId);
     if (!port)
         return WaveCode::NoPort;
-    if (port->State != PortState::Idle) {
-        Trace(busyText);
+    if (port->State != wanted) {
+        Trace(otherText);
         return WaveCode::Busy;
     }
     return WaveCode::Ok;
 }
 
-WaveCode TWAVE::CheckRunning(TVoicePorts& ports, uint32_t mhwnd, TVoicePort*& port,
-                             const std::string& idleText) {
-    if (!initialised_)
-        return WaveCode::NotInitialised;
-    port = ports.FindByHandle(mhwnd);
-    if (!port)
-        return WaveCode::NoPort;
-    if (port->State != PortState::Busy) {
-        Trace(idleText);
-        return WaveCode::Busy;
-    }
-    return WaveCode::Ok;
+WaveCode TWAVE::CheckPort(TVoicePorts& ports, uint32_t waveId, TVoicePort*& port,
+                          const std::string& busyText) {
+    port = ports.Find(waveId);
+    return CheckState(port, PortState::Idle, busyText);
 }
 
 void TWAVE::FreeBuffers(TVoicePort& port) {
@@ -456,6 +447,14 @@ bool TWAVE::PlayWaveOutBuffer(TVoicePort& port, uint32_t& MHwnd) {
     return true;
 }
 
+WaveCode TWAVE::PlayOrFree(TVoicePort& port, uint32_t& MHwnd, const std::string& failText) {
+    if (PlayWaveOutBuffer(port, MHwnd))
+        return WaveCode::Ok;
+    FreeBuffers(port);
+    Trace(failText);
+    return WaveCode::Failure;
+}
+
 WaveCode TWAVE::TMediaPlayFile(uint32_t aWaveID, const std::string& aFileName, uint32_t& MHwnd) {
     return Guard("TMediaPlayFile", [&] {
         Trace("TMediaPlayFile");
@@ -481,12 +480,7 @@ WaveCode TWAVE::TMediaPlayFile(uint32_t aWaveID, const std::string& aFileName, u
             Trace("TMediaPlayFile - LoadWaveOutBuffer FAILURE");
             return WaveCode::Failure;
         }
-        if (!PlayWaveOutBuffer(*port, MHwnd)) {
-            FreeBuffers(*port);
-            Trace("TMediaPlayFile - Unable To Play Buffer ...");
-            return WaveCode::Failure;
-        }
-        return WaveCode::Ok;
+        return PlayOrFree(*port, MHwnd, "TMediaPlayFile - Unable To Play Buffer ...");
     });
 }
 
@@ -534,9 +528,23 @@ WaveCode TWAVE::TMediaPlayBuffer(uint32_t aWaveID, uint32_t& MHwnd) {
         if (port->Buffers.Count() == 0)
             return WaveCode::Failure;
         TraceNum("VoicePort.Buffers.Count", static_cast<int64_t>(port->Buffers.Count()));
-        if (!PlayWaveOutBuffer(*port, MHwnd)) {
-            FreeBuffers(*port);
-            Trace("TMediaPlayBuffer - Unable To Play Buffer ...");
+        return PlayOrFree(*port, MHwnd, "TMediaPlayBuffer - Unable To Play Buffer ...");
+    });
+}
+
+WaveCode TWAVE::StopOperation(TVoicePorts& ports, uint32_t MHwnd, const std::string& routine,
+                              const std::string& resetFn) {
+    return Guard(routine.c_str(), [&] {
+        Trace(routine);
+        TraceNum("  " + routine + " - MHwnd", MHwnd);
+        TVoicePort* port = ports.FindByHandle(MHwnd);
+        const WaveCode c = CheckState(port, PortState::Busy, routine + " - Not Processing Error...");
+        if (c != WaveCode::Ok)
+            return c;
+        // The buffer that comes back is finished as the last one.
+        port->Buffers.Abort = true;
+        if (const WaveResult r = devices_.reset(port->hWave); r != WaveResult::Ok) {
+            TraceCode(routine + " - " + resetFn, code(r));
             return WaveCode::Failure;
         }
         return WaveCode::Ok;
@@ -544,20 +552,7 @@ WaveCode TWAVE::TMediaPlayBuffer(uint32_t aWaveID, uint32_t& MHwnd) {
 }
 
 WaveCode TWAVE::TMediaStopPlay(uint32_t MHwnd) {
-    return Guard("TMediaStopPlay", [&] {
-        Trace("TMediaStopPlay");
-        TraceNum("  TMediaStopPlay - MHwnd", MHwnd);
-        TVoicePort* port = nullptr;
-        const WaveCode c = CheckRunning(outPorts_, MHwnd, port, "TMediaStopPlay - Not Processing Error...");
-        if (c != WaveCode::Ok)
-            return c;
-        port->Buffers.Abort = true;
-        if (const WaveResult r = devices_.reset(port->hWave); r != WaveResult::Ok) {
-            TraceCode("TMediaStopPlay - waveOutReset", code(r));
-            return WaveCode::Failure;
-        }
-        return WaveCode::Ok;
-    });
+    return StopOperation(outPorts_, MHwnd, "TMediaStopPlay", "waveOutReset");
 }
 
 // --- recording ---
@@ -633,13 +628,11 @@ WaveCode TWAVE::TMediaRecordFormat(uint32_t aWaveID, const std::string& aFileNam
         TraceNum("  TMediaRecordFormat - aSPS", aSPS);
         TraceNum("  TMediaRecordFormat - aBPS", aBPS);
         TraceNum("  TMediaRecordFormat - aMsBuffer", aMsBuffer);
-        if (!initialised_)
-            return WaveCode::NotInitialised;
         TVoicePort* port = inPorts_.Find(aWaveID);
-        if (!port || port->Channels < aChannels)
+        if (initialised_ && port && port->Channels < aChannels)
             return WaveCode::NoPort;
         const WaveCode c =
-            CheckPort(inPorts_, aWaveID, port, "TMediaRecordFormat - Already Processing Error...");
+            CheckState(port, PortState::Idle, "TMediaRecordFormat - Already Processing Error...");
         if (c != WaveCode::Ok)
             return c;
         if (!RecordWaveInBuffer(*port, aFileName, aFormat, aChannels, aSPS, aBPS, aMsBuffer, MHwnd)) {
@@ -652,21 +645,7 @@ WaveCode TWAVE::TMediaRecordFormat(uint32_t aWaveID, const std::string& aFileNam
 }
 
 WaveCode TWAVE::TMediaStopRecordFile(uint32_t MHwnd) {
-    return Guard("TMediaStopRecordFile", [&] {
-        Trace("TMediaStopRecordFile");
-        TraceNum("  TMediaStopRecordFile - MHwnd", MHwnd);
-        TVoicePort* port = nullptr;
-        const WaveCode c =
-            CheckRunning(inPorts_, MHwnd, port, "TMediaStopRecordFile - Not Processing Error...");
-        if (c != WaveCode::Ok)
-            return c;
-        port->Buffers.Abort = true;
-        if (const WaveResult r = devices_.reset(port->hWave); r != WaveResult::Ok) {
-            TraceCode("TMediaStopRecordFile - waveInReset", code(r));
-            return WaveCode::Failure;
-        }
-        return WaveCode::Ok;
-    });
+    return StopOperation(inPorts_, MHwnd, "TMediaStopRecordFile", "waveInReset");
 }
 
 // The port's recording: checked, initialised, idle, with a buffer.
@@ -791,12 +770,7 @@ WaveCode TWAVE::TMediaRecordPlayback(uint32_t aWaveInID, uint32_t aWaveOutID, ui
             Trace("TMediaRecordPlayback - LoadMemoryBuffer Error...");
             return WaveCode::Failure;
         }
-        if (!PlayWaveOutBuffer(*out, MHwnd)) {
-            FreeBuffers(*out);
-            Trace("TMediaRecordPlayback - PlayWaveOutBuffer Error...");
-            return WaveCode::Failure;
-        }
-        return WaveCode::Ok;
+        return PlayOrFree(*out, MHwnd, "TMediaRecordPlayback - PlayWaveOutBuffer Error...");
     });
 }
 

@@ -10,15 +10,18 @@ TEST_F(WaveLayerTest, ASecondLayerNeverTakesTheFirstsCompletions) {
     ASSERT_EQ(other->TMediaInitialize(), WaveCode::Ok);
 
     uint32_t mine = 0, theirs = 0;
-    ASSERT_EQ(wave->TMediaPlayFile(0, writeWave("a.wav", pattern(800, 1)), mine), WaveCode::Ok);
+    const std::string minute = pattern(60 * kRate, 1);
+    ASSERT_EQ(wave->TMediaPlayFile(0, writeWave("a.wav", minute), mine), WaveCode::Ok);
     ASSERT_EQ(other->TMediaPlayFile(1, writeWave("b.wav", pattern(400, 2)), theirs), WaveCode::Ok);
     ASSERT_TRUE(stepUntil([&] { return second.count(MediaCode::PlayFinished) == 1; }));
-    other.reset(); // while the first layer still plays
+    other.reset();
+    ASSERT_EQ(wave->OutPorts().Find(0)->State, PortState::Busy) << "the first layer still plays";
+    ASSERT_EQ(wave->TMediaStopPlay(mine), WaveCode::Ok);
     ASSERT_TRUE(stepUntil([&] { return owner.count(MediaCode::PlayFinished) == 1; }));
-    EXPECT_EQ(owner.count(MediaCode::PlayFinished), 1u);
+    EXPECT_EQ(owner.find(MediaCode::PlayFinished)->record.MHwnd, mine);
     EXPECT_EQ(second.count(MediaCode::PlayFinished), 1u);
-    EXPECT_EQ(captured(0), pattern(800, 1));
     EXPECT_EQ(captured(1), pattern(400, 2));
+    EXPECT_EQ(minute.compare(0, captured(0).size(), captured(0)), 0);
 }
 
 TEST_F(WaveLayerTest, DestroyingTheLayerMidPlayEndsItsThreadsAndFreesTheDevice) {

@@ -42,6 +42,7 @@ TEST_F(WaveLayerTest, TwoFilesPlayAsOneBufferAndTheStartArrivesOneStepLate) {
 TEST_F(WaveLayerTest, ABusyPortRefusesAndTheRunningPlayGoesOn) {
     const std::string a = pattern(4000, 3);
     const std::string name = writeWave("a.wav", a);
+    recordFull(0, pattern(80, 9), 10); // gives in-port 0 a recording for the playback case
     uint32_t h = 0;
     ASSERT_EQ(wave->TMediaPlayFile(0, name, h), WaveCode::Ok);
     stepFor(100);
@@ -53,7 +54,6 @@ TEST_F(WaveLayerTest, ABusyPortRefusesAndTheRunningPlayGoesOn) {
         {"clear", [&] { return wave->TMediaPlayClearBuffer(0); }},
         {"playback", [&] { return wave->TMediaRecordPlayback(0, 0, other); }},
     };
-    recordFull(0, pattern(80, 9), 10); // gives in-port 0 a recording for the playback case
     for (const auto& [what, op] : refused)
         EXPECT_EQ(static_cast<int>(op()), -6) << what;
     ASSERT_TRUE(stepUntil([&] { return owner.count(MediaCode::PlayFinished) == 1; }));

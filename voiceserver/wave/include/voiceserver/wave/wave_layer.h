@@ -117,16 +117,22 @@ private:
     bool LoadWaveOutBuffer(TVoicePort& port, const std::string& fileName);
     bool AppendWaveOutBuffer(TVoicePort& port, const std::string& fileName);
     bool PlayWaveOutBuffer(TVoicePort& port, uint32_t& MHwnd);
+    // PlayWaveOutBuffer; on failure the port's buffers are freed and `failText` traced.
+    WaveCode PlayOrFree(TVoicePort& port, uint32_t& MHwnd, const std::string& failText);
     bool RecordWaveInBuffer(TVoicePort& port, const std::string& fileName, uint16_t aFormat,
                             uint16_t aChannels, uint32_t aSPS, uint16_t aBPS, uint32_t aMsBuffer,
                             uint32_t& MHwnd);
     bool StoreWaveInBuffer(TVoicePort& port, const std::string& fileName);
     bool LoadMemoryBuffer(TVoicePort& in, TVoicePort& out);
     bool ReadWave(const std::string& routine, const std::string& fileName, platform::WaveFile& file);
-    // The checks that open most operations: initialised, a port with that ID, and idle.
+    // The checks that open the operations: initialised, a port, and in the state wanted (else
+    // `otherText` and Busy).
+    WaveCode CheckState(TVoicePort* port, PortState wanted, const std::string& otherText);
+    // CheckState for the port with that ID, which must be idle.
     WaveCode CheckPort(TVoicePorts& ports, uint32_t waveId, TVoicePort*& port, const std::string& busyText);
-    // The checks of the stops: initialised, a port running that operation, and busy.
-    WaveCode CheckRunning(TVoicePorts& ports, uint32_t mhwnd, TVoicePort*& port, const std::string& idleText);
+    // The two stops: set the abort flag and reset the running device.
+    WaveCode StopOperation(TVoicePorts& ports, uint32_t MHwnd, const std::string& routine,
+                           const std::string& resetFn);
     // CheckPort on the in-ports, and a recording held there.
     WaveCode CheckRecording(uint32_t aWaveID, TVoicePort*& port, const std::string& routine);
     TVoiceBuffer& AddBuffer(TVoicePort& port);
