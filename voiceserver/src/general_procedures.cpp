@@ -140,6 +140,9 @@ void WriteRunErrorLog(std::string_view code, std::string_view subCode, std::stri
         const std::filesystem::path file = RunErrorLogFile(folder);
         if (file.empty())
             return;
+        // An error raised before anything else made the log folder must not be lost.
+        std::error_code ignored;
+        std::filesystem::create_directories(file.parent_path(), ignored);
         if (!AppendOwnerOnly(file, line))
             AppendOwnerOnly(file, line);
     } catch (...) {

@@ -55,11 +55,7 @@ public:
 TEST(GeneralProcedures, RunErrorLineIsSixQuotedFieldsInAnOwnerOnlyFile) {
     platform::db::testing::TempDir dir("voicehub");
     const std::filesystem::path folder = dir.path();
-    // The folder is not created by the log itself.
-    LogException(EConvertError("Bad value"), "7360", "DebugCode=30", folder);
-    EXPECT_FALSE(std::filesystem::exists(RunErrorLogFile(folder)));
-
-    std::filesystem::create_directory(folder / "Log");
+    // The first error is kept even though nothing has made the log folder yet.
     LogException(EConvertError("Bad value"), "7360", "DebugCode=30", folder);
     std::ifstream in(RunErrorLogFile(folder));
     std::string line;
