@@ -107,14 +107,22 @@ TEST_F(VoiceLayerTest, AnAnsweredCallIsPlayedToAndHeardInThePortsCapture) {
     ASSERT_EQ(voice->AddPlayList(kPort, id, file("missing.wav")), E::CTVERROR_SUCCESS);
     EXPECT_EQ(voice->PlayList(kPort, id), E::CTVERROR_VOICENOTASSIGNED);
 
-    // The caller hangs up: the call goes, and with it every link to it; the driver shows the
-    // failed line under a new call, which the port clears.
+    // The caller hangs up during a play: the call goes, and with it every link to it; the play
+    // stops and its end raises nothing. The driver shows the failed line under a new call, which
+    // the port clears.
+    ASSERT_EQ(voice->Play(kPort, id, writeWave("long.wav", pattern(8000, 1))), E::CTVERROR_SUCCESS);
+    TVoicePort* out = voice->OutPorts().Find(waveDevice(WaveDirection::Out));
+    ASSERT_EQ(out->State, VoiceOperation::Playing);
     ASSERT_EQ(tapisim_far_drop(static_cast<uint32_t>(switchCall), LINEDISCONNECTMODE_BUSY), 0);
     ASSERT_TRUE(stepUntil([&] { return owner.count(K::CTVDEVICEEVENT_FAIL) == 1; }));
     EXPECT_EQ(owner.count(K::CTVDEVICEEVENT_ONHOOK), 1u);
     EXPECT_EQ(call(id), nullptr);
     for (size_t i = 0; i < voice->OutPorts().Count(); ++i)
         EXPECT_EQ(voice->OutPorts()[i].Connection, nullptr);
+    ASSERT_TRUE(stepUntil([&] { return out->State == VoiceOperation::None; }, 50))
+        << "stopped, not played out";
+    EXPECT_EQ(out->MHwnd, kNoMediaHandle);
+    EXPECT_EQ(owner.count(V::CTVVOICEEVENT_PLAYSTOP), 2u);
     const int32_t failed = owner.devices.back().callId;
     EXPECT_NE(failed, id);
     ASSERT_EQ(voice->Clear(kPort, failed), E::CTVERROR_SUCCESS);
