@@ -112,31 +112,72 @@ CTVError TVelCTVoice::BindWaveDevice(TCTConnection& c, Direction direction, TVoi
     return E::CTVERROR_SUCCESS;
 }
 
-void TVelCTVoice::StartOperation(TCTConnection& c, TVoicePort& port, VoiceOperation operation) {
-    port.MHwnd = c.MHwnd;
+CTVError TVelCTVoice::WaveDone(const char* call, WaveCode r) {
+    TraceResult(call, static_cast<int>(r));
+    return r == WaveCode::Ok ? E::CTVERROR_SUCCESS : E::CTVERROR_UNKNOWN;
+}
+
+CTVError TVelCTVoice::DriverDone(int r) {
+    return r == 0 ? E::CTVERROR_SUCCESS : E::CTVERROR_UNKNOWN;
+}
+
+namespace {
+uint32_t waveId(int32_t id) {
+    return static_cast<uint32_t>(id);
+}
+} // namespace
+
+template <class F>
+CTVError TVelCTVoice::OnDevice(const char* name, const std::string& device, bool monitored, F&& body) {
+    return Guard(nullptr, [&] {
+        TraceOperation(name, &device);
+        TCTDevice* d = devices_.Find(device);
+        if (!d)
+            return E::CTVERROR_INVALIDDEVICE;
+        if (d->Monitored != monitored)
+            return monitored ? E::CTVERROR_DEVICENOTMONITORED : E::CTVERROR_DEVICEMONITORED;
+        return body(*d);
+    });
+}
+
+template <class F>
+CTVError TVelCTVoice::OnCall(const char* name, const std::string& device, int32_t callId,
+                             const std::string* file, unsigned needs, const char* exceptionText, F&& body) {
+    return Guard(exceptionText, [&] {
+        TraceOperation(name, &device, &callId, file);
+        Target t;
+        if (CTVError e = FindCall(device, callId, t); e != E::CTVERROR_SUCCESS)
+            return e;
+        TCTConnection& c = *t.connection;
+        if ((needs & kTalking) && !Talking(c))
+            return E::CTVERROR_INVALIDCALLSTATE;
+        if ((needs & kIdle) && c.Operation != VoiceOperation::None)
+            return E::CTVERROR_VOICEINSESSION;
+        if (needs & (kPlaying | kRecording)) {
+            const bool in = needs & kRecording;
+            const bool bound =
+                in ? c.WaveInID != kNoWaveDevice && c.InPort : c.WaveOutID != kNoWaveDevice && c.OutPort;
+            if (!bound || c.Operation != (in ? VoiceOperation::Recording : VoiceOperation::Playing))
+                return E::CTVERROR_VOICENOSESSION;
+        }
+        return body(c);
+    });
+}
+
+template <class F>
+CTVError TVelCTVoice::Start(TCTConnection& c, Direction direction, VoiceOperation operation, F&& start) {
+    TVoicePort* port = nullptr;
+    if (CTVError e = BindWaveDevice(c, direction, port); e != E::CTVERROR_SUCCESS)
+        return e;
+    const CTVError e = start();
+    if (e != E::CTVERROR_SUCCESS)
+        return e;
+    port->MHwnd = c.MHwnd;
     if (c.Operation == VoiceOperation::None) {
         c.Operation = operation;
-        port.State = operation;
+        port->State = operation;
     }
-}
-
-CTVError TVelCTVoice::OpenPlay(const std::string& device, int32_t callId, bool needTalking, Target& t,
-                               TVoicePort*& port) {
-    if (CTVError e = FindCall(device, callId, t); e != E::CTVERROR_SUCCESS)
-        return e;
-    if (needTalking && !Talking(*t.connection))
-        return E::CTVERROR_INVALIDCALLSTATE;
-    if (t.connection->Operation != VoiceOperation::None)
-        return E::CTVERROR_VOICEINSESSION;
-    return BindWaveDevice(*t.connection, Direction::Out, port);
-}
-
-CTVError TVelCTVoice::CheckSession(const Target& t, VoiceOperation operation) const {
-    const TCTConnection& c = *t.connection;
-    const bool in = operation == VoiceOperation::Recording;
-    const bool bound =
-        in ? c.WaveInID != kNoWaveDevice && c.InPort : c.WaveOutID != kNoWaveDevice && c.OutPort;
-    return bound && c.Operation == operation ? E::CTVERROR_SUCCESS : E::CTVERROR_VOICENOSESSION;
+    return E::CTVERROR_SUCCESS;
 }
 
 // --- connection ---
@@ -205,300 +246,172 @@ bool TVelCTVoice::IsVoiceInitialized() {
 // --- devices ---
 
 CTVError TVelCTVoice::MonitorDevice(const std::string& device) {
-    return Guard(nullptr, [&] {
-        TraceOperation("MonitorDevice", &device);
-        TCTDevice* d = devices_.Find(device);
-        if (!d)
-            return E::CTVERROR_INVALIDDEVICE;
-        if (d->Monitored)
-            return E::CTVERROR_DEVICEMONITORED;
-        return api_->MonitorStartDevice(d->DeviceName, kMonitorType) == 0 ? E::CTVERROR_SUCCESS
-                                                                          : E::CTVERROR_UNKNOWN;
+    return OnDevice("MonitorDevice", device, false, [&](TCTDevice& d) {
+        return DriverDone(api_->MonitorStartDevice(d.DeviceName, kMonitorType));
     });
 }
 
 CTVError TVelCTVoice::UnmonitorDevice(const std::string& device) {
-    return Guard(nullptr, [&] {
-        TraceOperation("UnmonitorDevice", &device);
-        TCTDevice* d = devices_.Find(device);
-        if (!d)
-            return E::CTVERROR_INVALIDDEVICE;
-        if (!d->Monitored)
-            return E::CTVERROR_DEVICENOTMONITORED;
-        return api_->MonitorStopDevice(d->DeviceName) == 0 ? E::CTVERROR_SUCCESS : E::CTVERROR_UNKNOWN;
-    });
+    return OnDevice("UnmonitorDevice", device, true,
+                    [&](TCTDevice& d) { return DriverDone(api_->MonitorStopDevice(d.DeviceName)); });
 }
 
 CTVError TVelCTVoice::SnapshotDeviceState(const std::string& device) {
-    return Guard(nullptr, [&] {
-        TraceOperation("SnapshotDeviceState", &device);
-        TCTDevice* d = devices_.Find(device);
-        if (!d)
-            return E::CTVERROR_INVALIDDEVICE;
-        if (!d->Monitored)
-            return E::CTVERROR_DEVICENOTMONITORED;
-        return api_->TSnapshotDeviceState(d->DeviceName) == 0 ? E::CTVERROR_SUCCESS : E::CTVERROR_UNKNOWN;
-    });
+    return OnDevice("SnapshotDeviceState", device, true,
+                    [&](TCTDevice& d) { return DriverDone(api_->TSnapshotDeviceState(d.DeviceName)); });
 }
 
 // --- calls ---
 
 CTVError TVelCTVoice::Answer(const std::string& device, int32_t callId) {
-    return Guard(nullptr, [&] {
-        TraceOperation("Answer", &device, &callId);
-        Target t;
-        if (CTVError e = FindCall(device, callId, t); e != E::CTVERROR_SUCCESS)
-            return e;
-        if (t.connection->State != devt::RingingIn)
+    return OnCall("Answer", device, callId, nullptr, kAnyState, nullptr, [&](TCTConnection& c) {
+        if (c.State != devt::RingingIn)
             return E::CTVERROR_INVALIDCALLSTATE;
-        return api_->TAnswerCall(callId, t.device->DeviceName) == 0 ? E::CTVERROR_SUCCESS
-                                                                    : E::CTVERROR_UNKNOWN;
+        return DriverDone(api_->TAnswerCall(callId, c.Device->DeviceName));
     });
 }
 
 CTVError TVelCTVoice::Clear(const std::string& device, int32_t callId) {
-    return Guard(nullptr, [&] {
-        TraceOperation("Clear", &device, &callId);
-        Target t;
-        if (CTVError e = FindCall(device, callId, t); e != E::CTVERROR_SUCCESS)
-            return e;
-        if (t.connection->State == devt::OnHook)
+    return OnCall("Clear", device, callId, nullptr, kAnyState, nullptr, [&](TCTConnection& c) {
+        if (c.State == devt::OnHook)
             return E::CTVERROR_INVALIDCALLSTATE;
-        return api_->TClearCall(callId, t.device->DeviceName) == 0 ? E::CTVERROR_SUCCESS
-                                                                   : E::CTVERROR_UNKNOWN;
+        return DriverDone(api_->TClearCall(callId, c.Device->DeviceName));
     });
 }
 
 CTVError TVelCTVoice::Unhold(const std::string& device, int32_t callId) {
-    return Guard(nullptr, [&] {
-        TraceOperation("Unhold", &device, &callId);
-        Target t;
-        if (CTVError e = FindCall(device, callId, t); e != E::CTVERROR_SUCCESS)
-            return e;
-        if (t.connection->State != devt::Held)
+    return OnCall("Unhold", device, callId, nullptr, kAnyState, nullptr, [&](TCTConnection& c) {
+        if (c.State != devt::Held)
             return E::CTVERROR_INVALIDCALLSTATE;
-        return api_->TRetrieveCall(callId, t.device->DeviceName) == 0 ? E::CTVERROR_SUCCESS
-                                                                      : E::CTVERROR_UNKNOWN;
+        return DriverDone(api_->TRetrieveCall(callId, c.Device->DeviceName));
     });
 }
 
 CTVError TVelCTVoice::MonitorDigits(const std::string& device, int32_t callId) {
-    return Guard("MonitorDigits - EXCEPTION: ", [&] {
-        TraceOperation("MonitorDigits", &device, &callId);
-        Target t;
-        if (CTVError e = FindCall(device, callId, t); e != E::CTVERROR_SUCCESS)
-            return e;
-        if (!Talking(*t.connection))
-            return E::CTVERROR_INVALIDCALLSTATE;
-        if (t.connection->MonitoringDigits)
-            return E::CTVERROR_MONITORINGDIGITS;
-        const int32_t mode = DigitMode == kDigitModePulse ? 1 : 2;
-        if (api_->LineMonitorDigits(callId, t.device->DeviceName, mode) != 0) {
-            Trace("MonitorDigits - FAILURE");
-            return E::CTVERROR_UNKNOWN;
-        }
-        // Found again: the call may have gone while the driver ran.
-        if (FindCall(device, callId, t) == E::CTVERROR_SUCCESS)
-            t.connection->MonitoringDigits = true;
-        return E::CTVERROR_SUCCESS;
-    });
+    return OnCall("MonitorDigits", device, callId, nullptr, kTalking,
+                  "MonitorDigits - EXCEPTION: ", [&](TCTConnection& c) {
+                      if (c.MonitoringDigits)
+                          return E::CTVERROR_MONITORINGDIGITS;
+                      const int32_t mode = DigitMode == kDigitModePulse ? 1 : 2;
+                      if (api_->LineMonitorDigits(callId, c.Device->DeviceName, mode) != 0) {
+                          Trace("MonitorDigits - FAILURE");
+                          return E::CTVERROR_UNKNOWN;
+                      }
+                      // Found again: the call may have gone while the driver ran.
+                      Target t;
+                      if (FindCall(device, callId, t) == E::CTVERROR_SUCCESS)
+                          t.connection->MonitoringDigits = true;
+                      return E::CTVERROR_SUCCESS;
+                  });
 }
 
 // --- voice ---
 
 CTVError TVelCTVoice::Play(const std::string& device, int32_t callId, const std::string& file) {
-    return Guard("Play - EXCEPTION: ", [&] {
-        TraceOperation("Play", &device, &callId, &file);
-        Target t;
-        TVoicePort* port = nullptr;
-        if (CTVError e = OpenPlay(device, callId, true, t, port); e != E::CTVERROR_SUCCESS)
-            return e;
-        TCTConnection& c = *t.connection;
-        const WaveCode r = wave_->TMediaPlayFile(static_cast<uint32_t>(c.WaveOutID), file, c.MHwnd);
-        TraceResult("TMediaPlayFile()", static_cast<int>(r));
-        if (r != WaveCode::Ok) {
-            Trace("Play - FAILURE");
-            return E::CTVERROR_UNKNOWN;
-        }
-        StartOperation(c, *port, VoiceOperation::Playing);
-        return E::CTVERROR_SUCCESS;
-    });
+    return OnCall(
+        "Play", device, callId, &file, kTalking | kIdle, "Play - EXCEPTION: ", [&](TCTConnection& c) {
+            return Start(c, Direction::Out, VoiceOperation::Playing, [&] {
+                const CTVError e =
+                    WaveDone("TMediaPlayFile()", wave_->TMediaPlayFile(waveId(c.WaveOutID), file, c.MHwnd));
+                if (e != E::CTVERROR_SUCCESS)
+                    Trace("Play - FAILURE");
+                return e;
+            });
+        });
 }
 
 CTVError TVelCTVoice::Playback(const std::string& device, int32_t callId) {
-    return Guard(nullptr, [&] {
-        TraceOperation("Playback", &device, &callId);
-        Target t;
-        TVoicePort* port = nullptr;
-        if (CTVError e = OpenPlay(device, callId, false, t, port); e != E::CTVERROR_SUCCESS)
-            return e;
-        TCTConnection& c = *t.connection;
+    return OnCall("Playback", device, callId, nullptr, kIdle, nullptr, [&](TCTConnection& c) {
         // The recording is the one held by the call's wave-in device.
-        const WaveCode r = wave_->TMediaRecordPlayback(static_cast<uint32_t>(c.WaveInID),
-                                                       static_cast<uint32_t>(c.WaveOutID), c.MHwnd);
-        TraceResult("TMediaRecordPlayback()", static_cast<int>(r));
-        if (r != WaveCode::Ok)
-            return E::CTVERROR_UNKNOWN;
-        StartOperation(c, *port, VoiceOperation::Playing);
-        return E::CTVERROR_SUCCESS;
+        return Start(c, Direction::Out, VoiceOperation::Playing, [&] {
+            return WaveDone("TMediaRecordPlayback()",
+                            wave_->TMediaRecordPlayback(waveId(c.WaveInID), waveId(c.WaveOutID), c.MHwnd));
+        });
     });
 }
 
 CTVError TVelCTVoice::PlayStop(const std::string& device, int32_t callId) {
-    return Guard(nullptr, [&] {
-        TraceOperation("PlayStop", &device, &callId);
-        Target t;
-        if (CTVError e = FindCall(device, callId, t); e != E::CTVERROR_SUCCESS)
-            return e;
-        if (CTVError e = CheckSession(t, VoiceOperation::Playing); e != E::CTVERROR_SUCCESS)
-            return e;
-        const WaveCode r = wave_->TMediaStopPlay(t.connection->MHwnd);
-        TraceResult("TMediaStopPlayFile()", static_cast<int>(r));
-        return r == WaveCode::Ok ? E::CTVERROR_SUCCESS : E::CTVERROR_UNKNOWN;
+    return OnCall("PlayStop", device, callId, nullptr, kPlaying, nullptr, [&](TCTConnection& c) {
+        return WaveDone("TMediaStopPlayFile()", wave_->TMediaStopPlay(c.MHwnd));
     });
 }
 
 CTVError TVelCTVoice::RecordFormat(const std::string& device, int32_t callId, const std::string& file,
                                    int32_t durationMs) {
-    return Guard(nullptr, [&] {
-        TraceOperation("RecordFormat", &device, &callId, &file);
-        Target t;
-        if (CTVError e = FindCall(device, callId, t); e != E::CTVERROR_SUCCESS)
-            return e;
-        TCTConnection& c = *t.connection;
-        if (!Talking(c))
-            return E::CTVERROR_INVALIDCALLSTATE;
+    return OnCall("RecordFormat", device, callId, &file, kTalking, nullptr, [&](TCTConnection& c) {
         if (durationMs <= 0 && durationMs != -1)
             return E::CTVERROR_INVALIDRECORDDURATION;
         if (c.Operation != VoiceOperation::None)
             return E::CTVERROR_VOICEINSESSION;
-        TVoicePort* port = nullptr;
-        if (CTVError e = BindWaveDevice(c, Direction::In, port); e != E::CTVERROR_SUCCESS)
-            return e;
-        const int32_t duration = durationMs == -1 ? DefaultRecordDuration : durationMs;
-        Trace("  Format:" + std::to_string(RecordFormatTag));
-        Trace("  Channels:" + std::to_string(RecordChannels));
-        Trace("  SPS:" + std::to_string(RecordSPS));
-        Trace("  BPS:" + std::to_string(RecordBPS));
-        Trace("  Duration:" + std::to_string(duration));
-        const WaveCode r = wave_->TMediaRecordFormat(
-            static_cast<uint32_t>(c.WaveInID), file, static_cast<uint16_t>(RecordFormatTag),
-            static_cast<uint16_t>(RecordChannels), static_cast<uint32_t>(RecordSPS),
-            static_cast<uint16_t>(RecordBPS), static_cast<uint32_t>(duration), c.MHwnd);
-        TraceResult("TMediaRecordFormat()", static_cast<int>(r));
-        if (r != WaveCode::Ok)
-            return E::CTVERROR_UNKNOWN;
-        StartOperation(c, *port, VoiceOperation::Recording);
-        return E::CTVERROR_SUCCESS;
+        return Start(c, Direction::In, VoiceOperation::Recording, [&] {
+            const int32_t duration = durationMs == -1 ? DefaultRecordDuration : durationMs;
+            Trace("  Format:" + std::to_string(RecordFormatTag));
+            Trace("  Channels:" + std::to_string(RecordChannels));
+            Trace("  SPS:" + std::to_string(RecordSPS));
+            Trace("  BPS:" + std::to_string(RecordBPS));
+            Trace("  Duration:" + std::to_string(duration));
+            return WaveDone("TMediaRecordFormat()",
+                            wave_->TMediaRecordFormat(
+                                waveId(c.WaveInID), file, static_cast<uint16_t>(RecordFormatTag),
+                                static_cast<uint16_t>(RecordChannels), static_cast<uint32_t>(RecordSPS),
+                                static_cast<uint16_t>(RecordBPS), static_cast<uint32_t>(duration), c.MHwnd));
+        });
     });
 }
 
 CTVError TVelCTVoice::RecordStop(const std::string& device, int32_t callId) {
-    return Guard(nullptr, [&] {
-        TraceOperation("RecordStop", &device, &callId);
-        Target t;
-        if (CTVError e = FindCall(device, callId, t); e != E::CTVERROR_SUCCESS)
-            return e;
-        if (CTVError e = CheckSession(t, VoiceOperation::Recording); e != E::CTVERROR_SUCCESS)
-            return e;
-        const WaveCode r = wave_->TMediaStopRecordFile(t.connection->MHwnd);
-        TraceResult("TMediaStopRecord()", static_cast<int>(r));
-        return r == WaveCode::Ok ? E::CTVERROR_SUCCESS : E::CTVERROR_UNKNOWN;
+    return OnCall("RecordStop", device, callId, nullptr, kRecording, nullptr, [&](TCTConnection& c) {
+        return WaveDone("TMediaStopRecord()", wave_->TMediaStopRecordFile(c.MHwnd));
     });
 }
 
 CTVError TVelCTVoice::Store(const std::string& device, int32_t callId, const std::string& file) {
-    return Guard(nullptr, [&] {
-        TraceOperation("Store", &device, &callId, &file);
-        Target t;
-        if (CTVError e = FindCall(device, callId, t); e != E::CTVERROR_SUCCESS)
-            return e;
-        if (!Talking(*t.connection))
-            return E::CTVERROR_INVALIDCALLSTATE;
-        if (t.connection->Operation != VoiceOperation::None)
-            return E::CTVERROR_VOICEINSESSION;
-        const WaveCode r = wave_->TMediaRecordStore(static_cast<uint32_t>(t.connection->WaveInID), file);
-        TraceResult("TMediaRecordStore()", static_cast<int>(r));
-        return r == WaveCode::Ok ? E::CTVERROR_SUCCESS : E::CTVERROR_UNKNOWN;
+    return OnCall("Store", device, callId, &file, kTalking | kIdle, nullptr, [&](TCTConnection& c) {
+        return WaveDone("TMediaRecordStore()", wave_->TMediaRecordStore(waveId(c.WaveInID), file));
     });
 }
 
 CTVError TVelCTVoice::Trim(const std::string& device, int32_t callId, int32_t startMs, int32_t offsetMs) {
-    return Guard(nullptr, [&] {
-        TraceOperation("Trim", &device, &callId);
+    return OnCall("Trim", device, callId, nullptr, kTalking | kIdle, nullptr, [&](TCTConnection& c) {
         Trace("  StartMs:" + text::Quoted(std::to_string(startMs)));
         Trace("  OffsetMs:" + text::Quoted(std::to_string(offsetMs)));
-        Target t;
-        if (CTVError e = FindCall(device, callId, t); e != E::CTVERROR_SUCCESS)
-            return e;
-        if (!Talking(*t.connection))
-            return E::CTVERROR_INVALIDCALLSTATE;
-        if (t.connection->Operation != VoiceOperation::None)
-            return E::CTVERROR_VOICEINSESSION;
-        const WaveCode r = wave_->TMediaRecordTrim(static_cast<uint32_t>(t.connection->WaveInID), startMs,
-                                                   static_cast<uint32_t>(offsetMs));
-        TraceResult("TMediaRecordTrim()", static_cast<int>(r));
-        return r == WaveCode::Ok ? E::CTVERROR_SUCCESS : E::CTVERROR_UNKNOWN;
+        return WaveDone("TMediaRecordTrim()", wave_->TMediaRecordTrim(waveId(c.WaveInID), startMs,
+                                                                      static_cast<uint32_t>(offsetMs)));
     });
 }
 
 CTVError TVelCTVoice::NewPlayList(const std::string& device, int32_t callId) {
-    return Guard(nullptr, [&] {
-        TraceOperation("NewPlayList", &device, &callId);
-        Target t;
-        if (CTVError e = FindCall(device, callId, t); e != E::CTVERROR_SUCCESS)
-            return e;
-        t.connection->PlayList.clear();
+    return OnCall("NewPlayList", device, callId, nullptr, kAnyState, nullptr, [&](TCTConnection& c) {
+        c.PlayList.clear();
         return E::CTVERROR_SUCCESS;
     });
 }
 
 CTVError TVelCTVoice::AddPlayList(const std::string& device, int32_t callId, const std::string& file) {
-    return Guard(nullptr, [&] {
-        TraceOperation("AddPlayList", &device, &callId, &file);
-        Target t;
-        if (CTVError e = FindCall(device, callId, t); e != E::CTVERROR_SUCCESS)
-            return e;
-        t.connection->PlayList.push_back(file);
+    return OnCall("AddPlayList", device, callId, &file, kAnyState, nullptr, [&](TCTConnection& c) {
+        c.PlayList.push_back(file);
         return E::CTVERROR_SUCCESS;
     });
 }
 
 CTVError TVelCTVoice::PlayList(const std::string& device, int32_t callId) {
-    return Guard(nullptr, [&] {
-        TraceOperation("PlayList", &device, &callId);
-        Target t;
-        TVoicePort* port = nullptr;
-        if (CTVError e = OpenPlay(device, callId, true, t, port); e != E::CTVERROR_SUCCESS)
-            return e;
-        TCTConnection& c = *t.connection;
-        const auto waveId = static_cast<uint32_t>(c.WaveOutID);
-        if (wave_->TMediaPlayClearBuffer(waveId) != WaveCode::Ok)
-            return E::CTVERROR_VOICENOTASSIGNED;
-        for (const std::string& file : c.PlayList)
-            if (wave_->TMediaPlayLoadBuffer(waveId, file) != WaveCode::Ok)
+    return OnCall("PlayList", device, callId, nullptr, kTalking | kIdle, nullptr, [&](TCTConnection& c) {
+        return Start(c, Direction::Out, VoiceOperation::Playing, [&] {
+            // The wave layer joins the files into one play.
+            if (wave_->TMediaPlayClearBuffer(waveId(c.WaveOutID)) != WaveCode::Ok)
                 return E::CTVERROR_VOICENOTASSIGNED;
-        const WaveCode r = wave_->TMediaPlayBuffer(waveId, c.MHwnd);
-        TraceResult("TMediaPlayBuffer()", static_cast<int>(r));
-        if (r != WaveCode::Ok)
-            return E::CTVERROR_UNKNOWN;
-        StartOperation(c, *port, VoiceOperation::Playing);
-        return E::CTVERROR_SUCCESS;
+            for (const std::string& file : c.PlayList)
+                if (wave_->TMediaPlayLoadBuffer(waveId(c.WaveOutID), file) != WaveCode::Ok)
+                    return E::CTVERROR_VOICENOTASSIGNED;
+            return WaveDone("TMediaPlayBuffer()", wave_->TMediaPlayBuffer(waveId(c.WaveOutID), c.MHwnd));
+        });
     });
 }
 
 CTVError TVelCTVoice::MonitorSilence(const std::string& device, int32_t callId, int32_t silenceMs) {
-    return Guard(nullptr, [&] {
-        TraceOperation("MonitorSilence", &device, &callId);
+    return OnCall("MonitorSilence", device, callId, nullptr, kRecording, nullptr, [&](TCTConnection& c) {
         Trace("  Silence Milliseconds:" + std::to_string(silenceMs));
-        Target t;
-        if (CTVError e = FindCall(device, callId, t); e != E::CTVERROR_SUCCESS)
-            return e;
-        if (CTVError e = CheckSession(t, VoiceOperation::Recording); e != E::CTVERROR_SUCCESS)
-            return e;
-        return api_->LineMonitorTone(callId, t.device->DeviceName, kToneSilence, silenceMs) == 0
-                   ? E::CTVERROR_SUCCESS
-                   : E::CTVERROR_UNKNOWN;
+        return DriverDone(api_->LineMonitorTone(callId, c.Device->DeviceName, kToneSilence, silenceMs));
     });
 }
 

@@ -1,6 +1,7 @@
 // TVelCTVoice: the decoding of the driver's callbacks and of the wave layer's notifications into
 // device, voice and digit events.
 #include <exception>
+#include <utility>
 
 #include "platform/clock.h"
 #include "voice_text.h"
@@ -32,34 +33,24 @@ std::string what(const std::exception_ptr& e) {
     }
 }
 
-// The device event of a changed call state; false for the states that raise nothing.
+// The device events of the call states that raise one (a failed call: FAIL unless busy).
+constexpr std::pair<int32_t, CTVDeviceEvent> kStateEvents[] = {
+    {devt::OnHook, CTVDeviceEvent::CTVDEVICEEVENT_ONHOOK},
+    {devt::OffHook, CTVDeviceEvent::CTVDEVICEEVENT_OFFHOOK},
+    {devt::RingingIn, CTVDeviceEvent::CTVDEVICEEVENT_RINGINGIN},
+    {devt::RingingOut, CTVDeviceEvent::CTVDEVICEEVENT_RINGINGOUT},
+    {devt::Connected, CTVDeviceEvent::CTVDEVICEEVENT_CONNECTED},
+    {devt::Held, CTVDeviceEvent::CTVDEVICEEVENT_HELD},
+    {devt::Failed, CTVDeviceEvent::CTVDEVICEEVENT_FAIL},
+};
+
 bool stateEvent(int32_t state, int32_t cause, CTVDeviceEvent& kind) {
-    using K = CTVDeviceEvent;
-    switch (state) {
-    case devt::OnHook:
-        kind = K::CTVDEVICEEVENT_ONHOOK;
-        return true;
-    case devt::OffHook:
-        kind = K::CTVDEVICEEVENT_OFFHOOK;
-        return true;
-    case devt::RingingIn:
-        kind = K::CTVDEVICEEVENT_RINGINGIN;
-        return true;
-    case devt::RingingOut:
-        kind = K::CTVDEVICEEVENT_RINGINGOUT;
-        return true;
-    case devt::Connected:
-        kind = K::CTVDEVICEEVENT_CONNECTED;
-        return true;
-    case devt::Held:
-        kind = K::CTVDEVICEEVENT_HELD;
-        return true;
-    case devt::Failed:
-        kind = cause == kCauseBusy ? K::CTVDEVICEEVENT_BUSY : K::CTVDEVICEEVENT_FAIL;
-        return true;
-    default:
-        return false;
-    }
+    for (const auto& [s, k] : kStateEvents)
+        if (s == state) {
+            kind = state == devt::Failed && cause == kCauseBusy ? CTVDeviceEvent::CTVDEVICEEVENT_BUSY : k;
+            return true;
+        }
+    return false;
 }
 
 } // namespace

@@ -185,13 +185,24 @@ private:
     static bool Talking(const TCTConnection& c); // connected or held
     // Asks the driver for the call's wave device of `direction` and links its mirror.
     CTVError BindWaveDevice(TCTConnection& c, Direction direction, TVoicePort*& port);
-    // After a successful start: the port takes the handle; the call and port take the operation.
-    void StartOperation(TCTConnection& c, TVoicePort& port, VoiceOperation operation);
-    // The checks and the binding that open Play, Playback and PlayList.
-    CTVError OpenPlay(const std::string& device, int32_t callId, bool needTalking, Target& t,
-                      TVoicePort*& port);
-    // The checks of the operations that need a running operation of `operation` to act on.
-    CTVError CheckSession(const Target& t, VoiceOperation operation) const;
+    // What a call operation asks of the call before its own checks, tested in this order: talking
+    // (else 18), no operation running (22), a play or a recording running (23).
+    enum Need : unsigned { kAnyState = 0, kTalking = 1, kIdle = 2, kPlaying = 4, kRecording = 8 };
+    // Traces the operation, finds the device (14) and checks its monitoring (16 when `monitored`
+    // is asked for and missing, 15 the other way), then runs `body` on it.
+    template <class F>
+    CTVError OnDevice(const char* name, const std::string& device, bool monitored, F&& body);
+    // Traces the operation, finds its call (14, 17), checks `needs`, then runs `body` on the call.
+    template <class F>
+    CTVError OnCall(const char* name, const std::string& device, int32_t callId, const std::string* file,
+                    unsigned needs, const char* exceptionText, F&& body);
+    // Binds the call's wave device of `direction` and runs `start`; when that succeeds the port
+    // takes the media handle and the call and the port take the operation.
+    template <class F>
+    CTVError Start(TCTConnection& c, Direction direction, VoiceOperation operation, F&& start);
+    // Traces a wave call's result: 0 for success, else CTVERROR_UNKNOWN.
+    CTVError WaveDone(const char* call, wave::WaveCode r);
+    static CTVError DriverDone(int r);
     // Call events carry the call's ID, CLI and DDI and status true; device events call ID -1.
     void RaiseDevice(const std::string& device, CTVDeviceEvent kind, const TCTConnection* c, bool status);
     void RaiseVoice(const TCTConnection& c, CTVVoiceEvent kind);
