@@ -176,6 +176,25 @@ TEST_F(VoiceLayerTest, ASilenceDuringARecordingStopsItAndRecordStopFollows) {
     platform::WaveFile trimmed;
     ASSERT_TRUE(platform::readWaveFile(stored, trimmed).ok());
     EXPECT_EQ(trimmed.data.size(), wave.data.size() - 800);
+
+    // Played back on the port's wave-out device, whose ID is not the wave-in device's.
+    auto capture = platform::WaveDevices::system().capture(waveDevice(WaveDirection::Out));
+    capture->clear();
+    ASSERT_NE(waveDevice(WaveDirection::Out), waveDevice(WaveDirection::In));
+    ASSERT_EQ(voice->Playback(kPort, id), E::CTVERROR_SUCCESS);
+    ASSERT_TRUE(stepUntil([&] { return owner.count(V::CTVVOICEEVENT_PLAYSTOP) == 1; }));
+    EXPECT_EQ(capture->bytes(), trimmed.data);
+}
+
+TEST_F(VoiceLayerTest, DigitsAreWatchedFromTheAnswerWhenAskedTo) {
+    voice->AutoMonitorDigits = true;
+    connect();
+    const int32_t id = answered();
+    EXPECT_TRUE(call(id)->MonitoringDigits);
+    EXPECT_TRUE(owner.traced("  ctdCTConnection.MonitoringDigits: True"));
+    EXPECT_EQ(voice->MonitorDigits(kPort, id), E::CTVERROR_MONITORINGDIGITS);
+    ASSERT_EQ(tapisim_send_digits(static_cast<uint32_t>(switchCall), "7"), 0);
+    ASSERT_TRUE(stepUntil([&] { return owner.digits.size() == 1; }));
 }
 
 TEST_F(VoiceLayerTest, DigitsAreMonitoredOnceAndReachTheOwner) {

@@ -95,10 +95,9 @@ protected:
     VoiceLayerTest() {
         setenv("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR, 1);
         tapisim_reset();
-        const char* a1[] = {"2001"};
-        const char* a2[] = {"2002"};
-        line = tapisim_add_line("Voice 1", "Simulated Switch", a1, 1, 0);
-        tapisim_add_line("Voice 2", "Simulated Switch", a2, 1, 0);
+        // Crossed wave-in numbers: a port's wave-in and wave-out devices have different IDs.
+        line = std::stoi(command("line add name=\"Voice 1\" addresses=2001 wavein=1 waveout=0"));
+        command("line add name=\"Voice 2\" addresses=2002 wavein=0 waveout=1");
         dir = std::filesystem::temp_directory_path() /
               ("voice_layer_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -112,6 +111,12 @@ protected:
         voice.reset();
         tapisim_reset();
         std::filesystem::remove_all(dir);
+    }
+
+    static std::string command(const std::string& text) {
+        char reply[256] = {};
+        EXPECT_EQ(tapisim_command(text.c_str(), reply, sizeof reply), 0) << text << " -> " << reply;
+        return std::string(reply).substr(3); // after "ok "
     }
 
     // One engine pass: the clock moves 10 ms and the loop runs what is due.
