@@ -141,6 +141,11 @@ TAPISIM_API void tapisim_clear_log(void);
 typedef void (*tapisim_request_hook)(const char* function, void* context);
 TAPISIM_API void tapisim_set_request_hook(tapisim_request_hook hook, void* context);
 
+// A line's wave devices (wavein=, waveout=; the line's device id when not given) are added to
+// platform::WaveDevices::system() and bound to the line, so a test reads what is played on a line
+// from the out device's capture and speaks into it through the in device's source; reset removes
+// them again.
+//
 // Binds a line's wave devices: lineGetID("wave/in" or "wave/out") asks the binder first; a
 // result of -1 falls back to the line's configured number.
 typedef int32_t (*tapisim_wave_binder)(uint32_t deviceId, const char* deviceClass, void* context);
