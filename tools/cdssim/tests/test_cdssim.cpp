@@ -206,7 +206,8 @@ bool keepAliveAnswered(platform::TcpSocket& client, int32_t id, uint64_t timeout
             if (answer.size() >= 4 + n)
                 return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !client.waitReadable(static_cast<uint64_t>(left.count())) ||
             client.readAvailable(answer).closed)
             return false;
