@@ -2,9 +2,9 @@
 // database's own fastest path. Inserts against the in-process limit: the SQLite C API (one prepared
 // statement, in one transaction) and libpq COPY; reads against the sqlite3 program's SELECT and
 // psql's \copy. Insert modes: 0 one execute per row, 1 the rows as one batch of parameter sets
-// (arrays), 2 BatchInsert (the loaders' path). All inserts run in one transaction. Counters: db_ms and limit_ms
-// and ratio = db / limit, each the median of the runs. DB_BENCH_PG / DB_BENCH_SQLITE add
-// connection settings (e.g. "BatchSize=1000") for trying driver options.
+// (arrays), 2 BatchInsert (the loaders' path). All inserts run in one transaction. Counters: db_ms and
+// limit_ms and ratio = db / limit, each the median of the runs. DB_BENCH_PG / DB_BENCH_SQLITE add connection
+// settings (e.g. "BatchSize=1000") for trying driver options.
 #include "db_test_support.h"
 #include "platform/db.h"
 #include "platform/db_install.h"

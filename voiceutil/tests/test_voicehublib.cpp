@@ -236,10 +236,11 @@ TEST_F(VoiceHubLibTest, TrimVoiceFileCases) {
 
 TEST_F(VoiceHubLibTest, TrimVoiceFileTouchesOnlyRegularFilesWithATimeBase) {
     TempDir folder{"vhlspecial"};
-    const std::string good = folder.file("good.wav"), fifo = folder.file("fifo"), link = folder.file("link.wav"),
-                      missing = folder.file("new.wav");
+    const std::string good = folder.file("good.wav"), fifo = folder.file("fifo"),
+                      link = folder.file("link.wav"), missing = folder.file("new.wav");
     const std::string samples(8000, '\x40');
-    auto writeWave = [](const std::string& path, const platform::WaveFormat& format, const std::string& data) {
+    auto writeWave = [](const std::string& path, const platform::WaveFormat& format,
+                        const std::string& data) {
         std::ofstream(path, std::ios::binary) << platform::encodeWave(format, data);
     };
     writeWave(good, platform::WaveFormat::pcm(1, 8000, 8), samples);

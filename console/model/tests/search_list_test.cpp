@@ -56,8 +56,8 @@ TEST_P(SearchTypes, NearestFindsTheFirstKeyNotSmaller) {
 // A bulk fill leaves the list as adding each entry in turn does: equal keys (case variants,
 // ignored characters) after the entries already there and among themselves in the given order.
 TEST_P(SearchTypes, AddAllOrdersAsAddingEachInTurn) {
-    const char* const words[] = {"Smith", "smith", "SMITH", "O'Neill", "ONeill", "Oneil", "O-Neill",
-                                 "Adams", "\xC9mile", "Emile", "emile", "", "3M", "Zoe"};
+    const char* const words[] = {"Smith", "smith",    "SMITH", "O'Neill", "ONeill", "Oneil", "O-Neill",
+                                 "Adams", "\xC9mile", "Emile", "emile",   "",       "3M",    "Zoe"};
     std::mt19937 random(7);
     std::vector<Item> items(400);
     for (size_t i = 0; i < items.size(); ++i)

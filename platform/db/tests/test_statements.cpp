@@ -365,8 +365,9 @@ TEST_P(Statements, FailingBatchThrowsAndRollsBackWithItsTransaction) {
 TEST_P(Statements, BatchInsertStoresEveryRowInStatementsOfManyRows) {
     const TDateTime base = encodeDateTime({2021, 3, 4, 5, 6, 7, 0});
     auto row = [&](int i) -> std::vector<Value> {
-        return {i, i % 3 == 0 ? Value() : Value("n" + std::to_string(i) + "'); DELETE FROM items; --\x80\x9D"),
-                i % 4 == 0 ? Value::null(ValueKind::Integer) : Value(i * 3), Value::dateTime(base + i / 1440.0)};
+        return {
+            i, i % 3 == 0 ? Value() : Value("n" + std::to_string(i) + "'); DELETE FROM items; --\x80\x9D"),
+            i % 4 == 0 ? Value::null(ValueKind::Integer) : Value(i * 3), Value::dateTime(base + i / 1440.0)};
     };
     struct Case {
         int rows;

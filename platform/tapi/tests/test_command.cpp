@@ -174,14 +174,15 @@ TEST(TapisimCommand, ConfigurationErrorsStopTheLoadAndNameFileAndLine) {
     const std::string longComment = "# line remove 0" + std::string(kMaxCommandLine, ' ') + "line remove 0\n";
     struct Case {
         const char* what;
-        std::string file;     // the file's text; empty: `name` is used as it is
-        std::string name;     // the path given
-        std::string error;    // start of the error after the path; empty for success
-        int linesLeft;        // lines of the switch afterwards (line A is added first)
+        std::string file;  // the file's text; empty: `name` is used as it is
+        std::string name;  // the path given
+        std::string error; // start of the error after the path; empty for success
+        int linesLeft;     // lines of the switch afterwards (line A is added first)
     } cases[] = {
         {"a line over the limit", "line add name=B\n" + longComment + "line add name=C\n", path,
          " line 2: longer than 65535 bytes", 2},
-        {"a line at the limit", "#" + std::string(kMaxCommandLine - 1, 'x') + "\nline add name=B", path, "", 2},
+        {"a line at the limit", "#" + std::string(kMaxCommandLine - 1, 'x') + "\nline add name=B", path, "",
+         2},
         {"a failing line", "line add name=B\nline remove 99\nline add name=C\n", path, " line 2: error", 2},
         {"a directory", "", dir, ": not a regular file", 1},
         {"a missing file", "", dir + "no_such_config.txt", ": cannot open: ", 1},
@@ -197,7 +198,8 @@ TEST(TapisimCommand, ConfigurationErrorsStopTheLoadAndNameFileAndLine) {
             std::fclose(f);
         }
         char error[256] = "";
-        EXPECT_EQ(tapisim_load_config(c.name.c_str(), error, sizeof error), c.error.empty() ? 0 : -1) << c.what;
+        EXPECT_EQ(tapisim_load_config(c.name.c_str(), error, sizeof error), c.error.empty() ? 0 : -1)
+            << c.what;
         EXPECT_EQ(std::string(error).substr(0, c.name.size() + c.error.size()),
                   c.error.empty() ? "" : c.name + c.error)
             << c.what;

@@ -208,7 +208,8 @@ void TSimulator::SetReceivedLimit(size_t entries, size_t bytes) {
 
 // Caller holds mutex_.
 void TSimulator::trimReceived() {
-    while (!received_.empty() && (received_.size() > receivedEntriesCap_ || receivedBytes_ > receivedBytesCap_)) {
+    while (!received_.empty() &&
+           (received_.size() > receivedEntriesCap_ || receivedBytes_ > receivedBytesCap_)) {
         receivedBytes_ -= received_.front().Bytes.size();
         received_.pop_front();
         ++droppedReceived_;

@@ -206,8 +206,8 @@ bool keepAliveAnswered(platform::TcpSocket& client, int32_t id, uint64_t timeout
             if (answer.size() >= 4 + n)
                 return true;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !client.waitReadable(static_cast<uint64_t>(left.count())) ||
             client.readAvailable(answer).closed)
             return false;
@@ -297,7 +297,8 @@ TEST(CdssimControl, HostileControlClientsDoNotStallOtherClients) {
         }
     });
     for (int32_t id = 5; id < 10 && sent < (8u << 20); ++id)
-        EXPECT_TRUE(keepAliveAnswered(client, id, 2000)) << "while a control client streams, " << sent << " sent";
+        EXPECT_TRUE(keepAliveAnswered(client, id, 2000))
+            << "while a control client streams, " << sent << " sent";
     sender.join();
     EXPECT_LT(sent.load(), 100u << 20) << "a line over the limit is refused while it arrives";
     EXPECT_TRUE(keepAliveAnswered(client, 10, 2000));
