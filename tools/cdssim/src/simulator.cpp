@@ -541,11 +541,13 @@ void TSimulator::readControl(size_t index) {
 }
 
 // Writes what waits and runs the next command once its predecessor's reply is out, so that a
-// client that does not read is served no further and holds at most one reply.
+// client that does not read is served no further and holds at most one reply. One command a
+// turn: a client that reads fast and sends many does not keep the loop from the others.
 void TSimulator::serveControl(size_t index) {
     if (index >= controlPeers_.size() || !controlPeers_[index])
         return;
     ControlPeer& p = *controlPeers_[index];
+    bool ran = false;
     for (;;) {
         while (p.OutStart < p.Out.size()) {
             const auto w = p.Socket->write(p.Out.data() + p.OutStart, p.Out.size() - p.OutStart);
@@ -566,8 +568,11 @@ void TSimulator::serveControl(size_t index) {
             p.Scanned = p.Pending.size();
             break;
         }
+        if (ran)
+            break; // the next turn runs it
         p.Out = Execute(p.Pending.substr(p.Consumed, nl - p.Consumed));
         p.Consumed = p.Scanned = nl + 1;
+        ran = true;
     }
     p.Pending.erase(0, p.Consumed);
     p.Scanned -= p.Consumed;
@@ -577,7 +582,8 @@ void TSimulator::serveControl(size_t index) {
         closeControl(index);
         return;
     }
-    p.Socket->wantWrite(!p.Out.empty());
+    // Writable again, or a line waiting to run: either way the next turn goes on here.
+    p.Socket->wantWrite(!idle);
 }
 
 void TSimulator::closeControl(size_t index) {

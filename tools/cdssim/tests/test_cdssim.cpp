@@ -257,16 +257,16 @@ TEST(CdssimControl, HostileControlClientsDoNotStallOtherClients) {
     TSimulator sim({}, &thread.loop());
     ASSERT_TRUE(sim.Start(0));
     ASSERT_TRUE(sim.StartControl(0));
-    // Enough recorded requests that each dump reply is about a megabyte.
+    // Enough recorded requests that each dump reply is about a quarter of a megabyte.
     {
         platform::TcpSocket filler;
         ASSERT_FALSE(filler.connectBlocking("127.0.0.1", sim.Port(), 5000));
         std::string many;
-        for (int32_t id = 1; id <= 20'000; ++id)
+        for (int32_t id = 1; id <= 5'000; ++id)
             many += encodeHeaderRequest(qdxrequest::KeepAlive, id);
         const std::string message = framed(many);
         ASSERT_FALSE(filler.writeAll(message.data(), message.size(), 5000));
-        ASSERT_TRUE(sim.WaitReceived(20'000, 10'000));
+        ASSERT_TRUE(sim.WaitReceived(5'000, 10'000));
     }
     platform::TcpSocket client;
     ASSERT_FALSE(client.connectBlocking("127.0.0.1", sim.Port(), 5000));
@@ -278,7 +278,7 @@ TEST(CdssimControl, HostileControlClientsDoNotStallOtherClients) {
     const int small = 4096;
     ::setsockopt(mute.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     std::string dumps;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 40; ++i)
         dumps += "dump\n";
     ASSERT_FALSE(mute.writeAll(dumps.data(), dumps.size(), 5000));
     for (int32_t id = 2; id < 5; ++id)
