@@ -2,6 +2,7 @@
 #include "cdssim/console_requests.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -544,6 +545,7 @@ void TSimulator::readControl(size_t index) {
 // client that does not read is served no further and holds at most one reply. One command a
 // turn: a client that reads fast and sends many does not keep the loop from the others.
 void TSimulator::serveControl(size_t index) {
+    assert(loop_->isLoopThread());
     if (index >= controlPeers_.size() || !controlPeers_[index])
         return;
     ControlPeer& p = *controlPeers_[index];
