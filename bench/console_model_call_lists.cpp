@@ -1,6 +1,7 @@
-// 1,000 queued calls in two queues, shown in the queued-calls list of the fake window: taking a
-// call into its queue and onto the list, refreshing its line, and taking it off again, each
-// with the other 1,000 calls in place.
+// 1,000 and 10,000 queued calls in two queues, shown in the queued-calls list: taking a call into
+// its queue and onto the list, refreshing its line, and taking it off again, each with the other
+// calls in place. The limit is 10 us per operation at either size; each run prints it beside the
+// figure ("limit_us").
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -22,11 +23,11 @@ namespace {
 
 using namespace console;
 
-constexpr int kQueuedCalls = 1000;
+constexpr double kLimitMicroseconds = 10.0;
 
 class Console {
 public:
-    Console() {
+    explicit Console(int queuedCalls) {
         std::string pattern = (std::filesystem::temp_directory_path() / "bench_calls_XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("no temporary folder");
@@ -40,7 +41,7 @@ public:
         G_QueuesList = std::make_unique<TQueuesList>();
         G_QueuesList->AddQueue("QUEA", "Sales", 11, "Logged In");
         G_QueuesList->AddQueue("QUEB", "Support", 11, "Logged In");
-        for (int i = 0; i < kQueuedCalls; ++i)
+        for (int i = 0; i < queuedCalls; ++i)
             Add(nextID_++);
     }
     ~Console() {
@@ -93,10 +94,14 @@ private:
     int32_t nextID_ = 1;
 };
 
-// One new call in and one waiting call out per iteration, so 1,000 calls stay waiting; the
-// "per_op" figure is the time of one of the two operations.
+void reportLimit(benchmark::State& state) {
+    state.counters["limit_us"] = kLimitMicroseconds;
+}
+
+// One new call in and one waiting call out per iteration, so the number of waiting calls stays
+// put; the "per_op" figure is the time of one of the two operations.
 void BM_QueuedCallInsertAndRemove(benchmark::State& state) {
-    Console console;
+    Console console(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         console.Add(console.NextID());
         console.Remove(console.RandomSlot());
@@ -106,19 +111,21 @@ void BM_QueuedCallInsertAndRemove(benchmark::State& state) {
     state.counters["per_op"] =
         benchmark::Counter(2.0 * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportLimit(state);
 }
-BENCHMARK(BM_QueuedCallInsertAndRemove);
+BENCHMARK(BM_QueuedCallInsertAndRemove)->Arg(1000)->Arg(10000);
 
 // A waiting call's line refreshed (its queued time moved on).
 void BM_QueuedCallRefresh(benchmark::State& state) {
-    Console console;
+    Console console(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         console.Refresh(console.RandomSlot());
         if (console.window.lists[WindowList::CallList].invalidated.size() > 100'000)
             console.window.lists[WindowList::CallList].invalidated.clear();
     }
+    reportLimit(state);
 }
-BENCHMARK(BM_QueuedCallRefresh);
+BENCHMARK(BM_QueuedCallRefresh)->Arg(1000)->Arg(10000);
 
 } // namespace
 
