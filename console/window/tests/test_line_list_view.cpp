@@ -42,7 +42,7 @@ TEST(LineListViewTest, QueuedCallsShowThroughTheAdapterAndLeaveInRandomOrderWhil
     // Every line painted must be one the list holds at that moment.
     int painted = 0, strays = 0;
     view.onDrawLine = [&](QPainter& painter, const void* shown, int row, const QRect& rect,
-                          platform::ui::LineState) {
+                          platform::ui::ListItemState) {
         const auto* line = AsLine<TCallDisplayObject>(static_cast<const TObject*>(shown));
         if (line == nullptr || context.CallList.IndexOf(line) != row) {
             ++strays;
@@ -117,7 +117,7 @@ TEST(LineListViewTest, EachLineIsFreedOnceAndALineRemovedWhilePaintedIsNotTouche
 
         bool removed = false, aliveWhileStillPainted = false;
         std::set<int> drawnAfterRemoval;
-        view.onDrawLine = [&](QPainter&, const void* shown, int row, const QRect&, platform::ui::LineState) {
+        view.onDrawLine = [&](QPainter&, const void* shown, int row, const QRect&, platform::ui::ListItemState) {
             const auto* line = static_cast<const TCountedLine*>(static_cast<const TObject*>(shown));
             if (removed) {
                 drawnAfterRemoval.insert(line->Id);

@@ -1,5 +1,7 @@
 #include "platform/ui_line_view.h"
 
+#include "owner_draw.h"
+
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -26,13 +28,7 @@ public:
         LineListModelBase* model = view_.model_;
         if (model == nullptr)
             return;
-        LineState state;
-        state.selected = option.state & QStyle::State_Selected;
-        state.focused = option.state & QStyle::State_HasFocus;
-        painter->save();
-        painter->fillRect(option.rect, state.selected ? option.palette.highlight() : option.palette.base());
-        painter->setPen(state.selected ? option.palette.highlightedText().color()
-                                       : option.palette.text().color());
+        const ListItemState state = beginOwnerDrawnRow(*painter, option);
         // The line is asked for now, not kept: a row removed since the paint began shows nothing.
         model->beginPaint();
         if (const void* line = model->lineAt(index.row()); line != nullptr && view_.onDrawLine)

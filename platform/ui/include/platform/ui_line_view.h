@@ -10,6 +10,8 @@
 // after, as Qt's models count rows.
 #pragma once
 
+#include "platform/ui_list_box.h"
+
 #include <QAbstractListModel>
 #include <QListView>
 
@@ -89,11 +91,6 @@ private:
     Lines* lines_;
 };
 
-struct LineState {
-    bool selected = false;
-    bool focused = false;
-};
-
 // A single-column list view of a LineListModel, rows of one height, painted by onDrawLine.
 class LineListView : public QListView {
 public:
@@ -120,7 +117,7 @@ public:
     void invalidateLine(int row);
 
     // Paints `line` (row `row`) into `rect`; the background is already filled.
-    std::function<void(QPainter&, const void* line, int row, const QRect& rect, LineState state)> onDrawLine;
+    std::function<void(QPainter&, const void* line, int row, const QRect& rect, ListItemState state)> onDrawLine;
 
 private:
     class Delegate;
