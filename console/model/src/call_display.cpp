@@ -379,7 +379,8 @@ bool updateCallLine(TCallObject& call, int mode, WindowList list) {
         lineChanged(list, line);
 
     if (call.CallStatus == kCallStatusQueued) {
-        if (s.AutoAnswerCalls && !links.AutoAnswerTimerRunning() && lines(WindowList::CurrentCallList).Count() == 0)
+        if (s.AutoAnswerCalls && !links.AutoAnswerTimerRunning() &&
+            lines(WindowList::CurrentCallList).Count() == 0)
             links.StartAutoAnswerTimer();
     } else {
         if (lines(list).Count() == 1 || call.EnquiryCall) {
@@ -565,7 +566,8 @@ void updateHeldLine(TCallObject& call, int mode) {
         if (s.PopupOnQueuedCalls)
             GP_MaximizeApp(1);
         links.StartRevertedSoundTimer();
-        if (s.AutoAnswerCalls && !links.AutoAnswerTimerRunning() && lines(WindowList::CurrentCallList).Count() == 0)
+        if (s.AutoAnswerCalls && !links.AutoAnswerTimerRunning() &&
+            lines(WindowList::CurrentCallList).Count() == 0)
             links.StartAutoAnswerTimer();
     }
     if (heldView.ItemIndex() >= 0 && (heldView.Focused() || lines(WindowList::CurrentCallList).Count() == 0))

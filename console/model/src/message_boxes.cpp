@@ -86,7 +86,8 @@ void GP_AutoMsgBox(const std::string& text, TMsgDlgButtons buttons, int kind) {
         }
         case kMsgBoxConnectionLost: {
             ModalResult result = ModalResult::mrNo;
-            const bool showAlternate = consoleContext().G_Operator_Registry && consoleContext().G_Operator_Registry->ShowAlternateServer;
+            const TRegistryObject* settings = consoleContext().G_Operator_Registry.get();
+            const bool showAlternate = settings && settings->ShowAlternateServer;
             if (showAlternate) {
                 bringToFront();
                 if (!text.empty())
@@ -94,8 +95,7 @@ void GP_AutoMsgBox(const std::string& text, TMsgDlgButtons buttons, int kind) {
             }
             bringToFront();
             if (result == ModalResult::mrNo) {
-                const std::string server =
-                    consoleContext().G_Operator_Registry ? consoleContext().G_Operator_Registry->LastConnectedServer : "";
+                const std::string server = settings ? settings->LastConnectedServer : "";
                 result = boxes->ShowInformation(consoleText(w, "server: ") + server +
                                                     consoleText(w, " connection lost. Retry log on?"),
                                                 mbCancel | mbRetry);
