@@ -1,6 +1,7 @@
 #include "console/model/time_thread.h"
 
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 
 #include "console/model/console_context.h"
@@ -202,6 +203,9 @@ int TCallPriorityList::IndexOfCallID(int32_t ipCallID) const {
 }
 
 TCallObject* TCallPriorityList::FindCallID(int32_t ipCallID) const {
+    // One call of that ID is the common case: no need to know where it lies.
+    if (auto [first, last] = byCallID_.equal_range(ipCallID); first != last && std::next(first) == last)
+        return first->second;
     const int index = IndexOfCallID(ipCallID);
     return index < 0 ? nullptr : calls_[static_cast<size_t>(index)];
 }
