@@ -244,7 +244,8 @@ int TCallLineList::indexOfCallID(int32_t ipCallID, const std::type_info& type) c
     auto [first, last] = byCallID_.equal_range(ipCallID);
     int found = -1;
     for (auto it = first; it != last; ++it) {
-        if (typeid(*it->second) != type)
+        const TObject& line = *it->second;
+        if (typeid(line) != type)
             continue;
         const int index = FindIndex(it->second);
         if (index >= 0 && (found < 0 || index < found))
