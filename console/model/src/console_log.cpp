@@ -11,7 +11,6 @@
 namespace console {
 
 namespace {
-std::atomic<bool> gLoggingActive{false};
 
 // The keyed lists' text routines report their exceptions into the console log.
 [[maybe_unused]] const bool gReporterInstalled = [] {
@@ -91,24 +90,24 @@ void GP_FreeLogs() {
 
 void GP_StartLogging() {
     try {
-        gLoggingActive = false;
         TConsoleContext& context = consoleContext();
+        context.LoggingActive = false;
         if (!context.G_Operator_Registry || !context.G_Operator_Registry->LoggingOn)
             return;
         if (context.G_TraceLog)
             context.G_TraceLog->StartLogging();
         if (!context.G_Operator_Registry->ServerBasedCallControl && context.G_CTDebugLog)
             context.G_CTDebugLog->StartLogging();
-        gLoggingActive = true;
+        context.LoggingActive = true;
     } catch (const std::exception& e) {
         EXCEPTION("GP_StartLogging", e.what());
     }
 }
 
 void GP_StopLogging() {
-    if (!gLoggingActive.exchange(false))
-        return;
     TConsoleContext& context = consoleContext();
+    if (!context.LoggingActive.exchange(false))
+        return;
     if (context.G_TraceLog)
         context.G_TraceLog->StopLogging();
     if (context.G_Operator_Registry && !context.G_Operator_Registry->ServerBasedCallControl &&
@@ -119,7 +118,7 @@ void GP_StopLogging() {
 bool GP_LoggingOn() {
     // Logging never fails its caller, with or without a context.
     const TConsoleContext* context = currentConsoleContext();
-    return gLoggingActive.load() && context && context->G_Operator_Registry &&
+    return context && context->LoggingActive.load() && context->G_Operator_Registry &&
            context->G_Operator_Registry->LoggingOn && context->G_TraceLog && context->G_TraceLog->Running();
 }
 
