@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,14 @@ Run feedAll(TMessageFormatType type, int32_t width, const uint8_t* data, size_t 
     // Either fed, or appended straight to the reader's buffer as the sockets do.
     auto take = [&](size_t from, size_t to) {
         if (direct && type != TMessageFormatType::mftNone) {
-            reader.buffer().append(reinterpret_cast<const char*>(data) + from, to - from);
-            reader.processAppended(onMessage, onFault);
+            // In the pieces the reader asks for, as a socket read fills them.
+            while (from < to) {
+                std::span<char> space = reader.readSpace();
+                const size_t n = std::min(space.size(), to - from);
+                std::memcpy(space.data(), data + from, n);
+                reader.processAppended(n, onMessage, onFault);
+                from += n;
+            }
         } else {
             reader.feed(reinterpret_cast<const char*>(data) + from, to - from, onMessage, onFault);
         }

@@ -93,8 +93,13 @@ TEST(MessageFrame, ReassemblesFramesAtEveryCutPoint) {
                 Collected same;
                 for (auto [from, to] :
                      {std::pair{size_t(0), a}, std::pair{a, b}, std::pair{b, stream.size()}}) {
-                    direct.buffer().append(stream, from, to - from);
-                    direct.processAppended(same.sink(), same.faultSink());
+                    while (from < to) {
+                        std::span<char> space = direct.readSpace();
+                        const size_t n = std::min(space.size(), to - from);
+                        stream.copy(space.data(), n, from);
+                        direct.processAppended(n, same.sink(), same.faultSink());
+                        from += n;
+                    }
                 }
                 ASSERT_EQ(same.messages, payloads) << "cuts " << a << "," << b;
             }

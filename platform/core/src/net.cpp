@@ -13,6 +13,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform {
@@ -261,6 +262,69 @@ ReadResult TcpSocket::readAvailable(std::string& out, size_t maxBytes) {
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
+            res.error = sysError(errno);
+        break;
+    }
+    return res;
+}
+
+ReadResult TcpSocket::readInto(char* data, size_t size) {
+    ReadResult res;
+    if (fd_ < 0) {
+        res.error = sysError(EBADF);
+        return res;
+    }
+    while (res.read < size) {
+        ssize_t n = ::recv(fd_, data + res.read, size - res.read, 0);
+        if (n > 0) {
+            res.read += static_cast<size_t>(n);
+            continue;
+        }
+        if (n == 0) {
+            res.closed = true;
+            peerClosed_ = true;
+            updateInterest();
+            break;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            res.error = sysError(errno);
+        break;
+    }
+    return res;
+}
+
+WriteResult TcpSocket::write(const void* head, size_t headSize, const void* body, size_t bodySize) {
+    WriteResult res;
+    if (fd_ < 0) {
+        res.error = sysError(EBADF);
+        return res;
+    }
+    const size_t total = headSize + bodySize;
+    while (res.written < total) {
+        iovec parts[2];
+        int count = 0;
+        if (res.written < headSize)
+            parts[count++] = {const_cast<char*>(static_cast<const char*>(head)) + res.written,
+                              headSize - res.written};
+        const size_t bodyDone = res.written > headSize ? res.written - headSize : 0;
+        if (bodyDone < bodySize)
+            parts[count++] = {const_cast<char*>(static_cast<const char*>(body)) + bodyDone,
+                              bodySize - bodyDone};
+        msghdr msg{};
+        msg.msg_iov = parts;
+        msg.msg_iovlen = static_cast<size_t>(count);
+        ssize_t n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL);
+        if (n >= 0) {
+            res.written += static_cast<size_t>(n);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            res.wouldBlock = res.written == 0;
+        else
             res.error = sysError(errno);
         break;
     }

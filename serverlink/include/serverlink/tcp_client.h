@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/loop.h"
@@ -115,7 +116,7 @@ private:
     void closeSocket();
     void clearPeer();
     void retireSocket();
-    bool writeFrame(std::string& frame, const char* routine, bool& queued);
+    bool writeFrame(std::string_view head, std::string_view body, const char* routine, bool& queued);
 
     platform::EventLoop* loop_;
     std::shared_ptr<TGenericIPClient*> alive_; // posted tasks check it before touching the client
