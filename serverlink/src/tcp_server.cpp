@@ -533,13 +533,17 @@ void TGenericIPServer::keepSpare(std::vector<TQueuedItemPtr>& spares, TQueuedIte
     spares.push_back(std::move(item));
 }
 
-// The newest connection holding a partial frame, `node` when none is newer.
+// Who goes when `node`'s receive buffer may not grow: the newest connection holding a partial
+// frame that is newer than `node`, else `node` itself while it holds one; a connection that only
+// begins a read makes the newest holder go, and goes itself when nobody holds one.
 TConnectionNode* TGenericIPServer::newestHoldingPartial(TConnectionNode* node) const {
-    TConnectionNode* newest = node;
+    TConnectionNode* newest = nullptr;
     for (const auto& [id, n] : live_)
-        if (id > newest->id_ && n->connected_ && n->reader_.pending())
+        if (n != node && n->connected_ && n->reader_.pending() && (newest == nullptr || id > newest->id_))
             newest = n;
-    return newest;
+    if (newest != nullptr && (newest->id_ > node->id_ || !node->reader_.pending()))
+        return newest;
+    return node;
 }
 
 // Loop thread: lets go of a connection that broke a bound, telling the owner as for a socket
