@@ -170,6 +170,40 @@ TEST(MessageFrame, WaitsForAMessageOfExactlyTheLimitAndSkipsOneAbove) {
     }
 }
 
+TEST(MessageFrame, ReadsALargeFrameWholeAndKeepsToItsBudget) {
+    TByteBudget budget(3u << 20);
+    Collected got;
+    {
+        FrameReader reader(T::mftDWORD, 4);
+        reader.setBudget(&budget);
+        const std::string big = numbered(7, 2u << 20);
+        const std::string stream = frame(T::mftDWORD, 4, big) + frame(T::mftDWORD, 4, "after");
+        // Read as a socket would, in the pieces the reader offers: none runs past the large frame,
+        // and the buffer grows to that frame and no further.
+        for (size_t at = 0; at < stream.size();) {
+            std::span<char> space = reader.readSpace();
+            ASSERT_FALSE(space.empty());
+            if (got.messages.empty()) {
+                ASSERT_LE(at + space.size(), big.size() + 4);
+            }
+            const size_t n = std::min(space.size(), stream.size() - at);
+            stream.copy(space.data(), n, at);
+            reader.processAppended(n, got.sink(), got.faultSink());
+            at += n;
+            EXPECT_LE(reader.bufferCapacity(), big.size() + 4);
+            EXPECT_EQ(budget.used(), reader.bufferCapacity());
+        }
+        EXPECT_EQ(got.messages, (std::vector<std::string>{big, "after"}));
+        // A partial frame larger than the budget allows: the reader cannot keep it, and says so.
+        const std::string huge = dword(4u << 20) + std::string((4u << 20) - 1, 'h');
+        reader.feed(huge.data(), huge.size(), got.sink(), got.faultSink());
+        EXPECT_EQ(got.faults, std::vector<FrameFault>{FrameFault::OverBudget});
+        EXPECT_FALSE(reader.pending());
+        EXPECT_LE(budget.peak(), 3u << 20);
+    }
+    EXPECT_EQ(budget.used(), 0u); // everything given back
+}
+
 TEST(MessageFrame, DropsTheBufferWhenACharLengthIsNoNumber) {
     FrameReader reader(T::mftCHAR, 4);
     Collected got;
