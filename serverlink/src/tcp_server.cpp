@@ -161,17 +161,6 @@ size_t TConnectionNode::QueuedBytes() const {
     return sendQueue_.Bytes();
 }
 
-void TConnectionList::Clear() {
-    TDLLNode* n = head_;
-    head_ = tail_ = nullptr;
-    count_ = 0;
-    while (n != nullptr) {
-        TDLLNode* next = n->Next();
-        delete static_cast<TConnectionNode*>(n);
-        n = next;
-    }
-}
-
 // ---- server ----
 
 TGenericIPServer::TGenericIPServer(platform::EventLoop* loop)
@@ -208,7 +197,7 @@ TGenericIPServer::~TGenericIPServer() {
     eventList_.Clear();
     deferredPurge_.clear();
     released_.clear();
-    connections_.Clear();
+    connections_.clear();
     live_.clear();
 }
 
@@ -235,13 +224,14 @@ uint16_t TGenericIPServer::ServerPort() const {
 }
 int32_t TGenericIPServer::ConnectionCount() const {
     platform::Locker l(connLock_);
-    return connections_.Count();
+    return static_cast<int32_t>(connections_.size());
 }
 std::vector<TConnectionNode*> TGenericIPServer::Connections() const {
     platform::Locker l(connLock_);
     std::vector<TConnectionNode*> out;
-    for (TDLLNode* n = connections_.Head(); n != nullptr; n = n->Next())
-        out.push_back(static_cast<TConnectionNode*>(n));
+    out.reserve(connections_.size());
+    for (const auto& c : connections_)
+        out.push_back(c.get());
     return out;
 }
 
@@ -386,7 +376,8 @@ void TGenericIPServer::Accept() {
                 continue;
             }
             step = 1;
-            node = new TConnectionNode(*this, std::move(sock), nextId_++);
+            std::unique_ptr<TConnectionNode> owned(new TConnectionNode(*this, std::move(sock), nextId_++));
+            node = owned.get();
             node->address_ = address;
             node->port_ = port;
             node->reader_.configure(readType_, readWidth_);
@@ -410,7 +401,7 @@ void TGenericIPServer::Accept() {
             });
             {
                 platform::Locker cl(connLock_);
-                connections_.Insert(nullptr, node, TDLList::AtTail);
+                connections_.push_back(std::move(owned));
             }
             live_[node->id_] = node;
             s->attach(*loop_);
@@ -705,8 +696,12 @@ void TGenericIPServer::release(TConnectionNode* node) {
         {
             platform::Locker sl(sendLock_);
             platform::Locker cl(connLock_);
-            connections_.Remove(node);
-            released_.emplace(node, std::unique_ptr<TConnectionNode>(node));
+            auto it = std::find_if(connections_.begin(), connections_.end(),
+                                   [node](const std::unique_ptr<TConnectionNode>& c) { return c.get() == node; });
+            if (it != connections_.end()) {
+                released_.emplace(node, std::move(*it));
+                connections_.erase(it);
+            }
             node->released_ = true;
             node->state_ = TConnectionOutputState::cosDeallocated;
             node->sendQueue_.Clear();

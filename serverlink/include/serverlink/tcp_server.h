@@ -28,7 +28,6 @@
 #include "platform/net.h"
 #include "platform/thread.h"
 #include "serverlink/byte_budget.h"
-#include "serverlink/dl_list.h"
 #include "serverlink/link_types.h"
 #include "serverlink/message_frame.h"
 
@@ -92,9 +91,9 @@ private:
 };
 
 // One accepted connection. Owners read its peer fields and keep their own object in UserData.
-class TConnectionNode : public TDLLNode {
+class TConnectionNode {
 public:
-    ~TConnectionNode() override;
+    ~TConnectionNode();
 
     // Thread safe. Closes the connection; the server then reports ciDisconnected.
     void CloseSocket();
@@ -145,14 +144,6 @@ private:
     std::atomic<bool> connected_{true};
     std::atomic<bool> released_{false};
     std::atomic<int> deliveries_{0}; // messages of this connection inside OnReceive
-};
-
-// The server's connection list; Clear frees the connections.
-class TConnectionList : public TDLList {
-public:
-    ~TConnectionList() override { Clear(); }
-    TConnectionNode* First() const { return static_cast<TConnectionNode*>(head_); }
-    void Clear() override;
 };
 
 class TGenericIPServer {
@@ -296,7 +287,7 @@ private:
     std::unordered_map<const TConnectionNode*, std::unique_ptr<TConnectionNode>> released_;
     std::vector<TConnectionNode*> deferredPurge_; // send thread only; owned by released_
     mutable platform::CriticalSection connLock_;
-    TConnectionList connections_;
+    std::vector<std::unique_ptr<TConnectionNode>> connections_; // accepted, not released; oldest first
     std::unordered_map<uint64_t, TConnectionNode*> live_; // loop thread: connections not yet released
     uint64_t nextId_ = 1;
 
