@@ -324,8 +324,8 @@ void FrameReader::processBufferedImpl(bool moreFollows, const MessageSink& onMes
     bool dropAll = false;
     need_ = 0;
     const bool completes = wasPending_;
-    size_t used = cut(buffer_.get() + begin_, end_ - begin_, completes, moreFollows, onMessage, onFault,
-                      dropAll);
+    size_t used =
+        cut(buffer_.get() + begin_, end_ - begin_, completes, moreFollows, onMessage, onFault, dropAll);
     if (abandoned_ || dropAll) {
         reset();
         return;

@@ -426,7 +426,8 @@ bool TGenericIPClient::writeFrame(std::string_view head, std::string_view body, 
         if (r.error && !r.wouldBlock) {
             lastError_ = r.error.code;
             if (traced)
-                trace(std::string(routine) + ", Error, " + where + ", WSAError:" + std::to_string(r.error.code));
+                trace(std::string(routine) + ", Error, " + where +
+                      ", WSAError:" + std::to_string(r.error.code));
             return false;
         }
         if (r.written == 0) {
@@ -659,9 +660,9 @@ void TGenericIPClient::Read() {
                 reader_.feed(readScratch_.data(), readScratch_.size(), onMessage, onFault);
         } else {
             // Straight into the receive buffer, cut in place.
-            r = detail::readFrames(*s, reader_, kReadChunk, onMessage, onFault,
-                                   [&] { return socket_.get() != s; })
-                    .read;
+            r = detail::readFrames(*s, reader_, kReadChunk, onMessage, onFault, [&] {
+                    return socket_.get() != s;
+                }).read;
         }
         inRead_ = false;
         if (socket_.get() != s)

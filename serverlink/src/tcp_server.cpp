@@ -459,9 +459,8 @@ void TGenericIPServer::Read(TConnectionNode* node) {
             // Straight into the connection's receive buffer, cut in place.
             const size_t before = node->reader_.buffered();
             while (true) {
-                detail::FrameReadResult fr =
-                    detail::readFrames(*node->socket_, node->reader_, kReadChunk, onMessage, onFault,
-                                       [] { return false; });
+                detail::FrameReadResult fr = detail::readFrames(*node->socket_, node->reader_, kReadChunk,
+                                                                onMessage, onFault, [] { return false; });
                 r = fr.read;
                 if (!fr.overBudget)
                     break;
@@ -696,8 +695,9 @@ void TGenericIPServer::release(TConnectionNode* node) {
         {
             platform::Locker sl(sendLock_);
             platform::Locker cl(connLock_);
-            auto it = std::find_if(connections_.begin(), connections_.end(),
-                                   [node](const std::unique_ptr<TConnectionNode>& c) { return c.get() == node; });
+            auto it =
+                std::find_if(connections_.begin(), connections_.end(),
+                             [node](const std::unique_ptr<TConnectionNode>& c) { return c.get() == node; });
             if (it != connections_.end()) {
                 released_.emplace(node, std::move(*it));
                 connections_.erase(it);

@@ -369,8 +369,8 @@ TEST_F(TcpServerTest, PartialFramesStayWithinTheTotalBudget) {
     // The oldest are held; the newest offenders went.
     EXPECT_EQ(held, std::vector<uint16_t>(ports.begin(), ports.begin() + static_cast<long>(held.size())));
     EXPECT_EQ(events.count("client:ciDisconnected"), 50 - held.size());
-    EXPECT_TRUE(traces.containsPrefix("GenIPS.Drop, Error, IPA:127.0.0.1, IPP:" + std::to_string(ports.back()) +
-                                      ", Error:OverBudget"));
+    EXPECT_TRUE(traces.containsPrefix(
+        "GenIPS.Drop, Error, IPA:127.0.0.1, IPP:" + std::to_string(ports.back()) + ", Error:OverBudget"));
     EXPECT_TRUE(answersKeepAlive(server->ServerPort()));
 }
 
@@ -389,8 +389,8 @@ TEST_F(TcpServerTest, SendsThatOverrunTheTotalBudgetDropTheLaggard) {
     ASSERT_LT(sent, 2000);
     ASSERT_TRUE(events.waitCount("client:ciDisconnected", 1));
     EXPECT_EQ(events.count("error:1234:eeSend:" + std::to_string(ENOBUFS)), 1u);
-    EXPECT_TRUE(traces.containsPrefix("GenIPS.Send, Error, IPA:127.0.0.1, IPP:" + std::to_string(stalled->localPort()) +
-                                      ", Error:OverBudget"));
+    EXPECT_TRUE(traces.containsPrefix("GenIPS.Send, Error, IPA:127.0.0.1, IPP:" +
+                                      std::to_string(stalled->localPort()) + ", Error:OverBudget"));
     EXPECT_LE(server->PeakTotalBytes(), 4u << 20);
     ASSERT_TRUE(server->Send(healthy, "still", 5));
     EXPECT_EQ(testing::readExactly(*reader, 9), dwordFrame("still"));
@@ -418,8 +418,8 @@ TEST_F(TcpServerTest, DropsAPartialFrameThatStopsGrowing) {
     clock.advance(1500);
     ASSERT_TRUE(events.waitCount("client:ciDisconnected", 1));
     EXPECT_TRUE(testing::readsEnd(*stuck));
-    EXPECT_TRUE(traces.containsPrefix("GenIPS.Drop, Error, IPA:127.0.0.1, IPP:" + std::to_string(stuck->localPort()) +
-                                      ", Error:PartialFrameTimeout"));
+    EXPECT_TRUE(traces.containsPrefix("GenIPS.Drop, Error, IPA:127.0.0.1, IPP:" +
+                                      std::to_string(stuck->localPort()) + ", Error:PartialFrameTimeout"));
     EXPECT_TRUE(roundTrip());
     EXPECT_EQ(server->ConnectionCount(), 1);
 }

@@ -114,8 +114,8 @@ private:
     size_t begin_ = 0; // bytes at the front already handed on
     size_t end_ = 0;
     TByteBudget* budget_ = nullptr;
-    uint64_t skip_ = 0;   // bytes of a refused message not yet received
-    size_t need_ = 0;     // length of the frame waiting at the front, once its length is known
+    uint64_t skip_ = 0; // bytes of a refused message not yet received
+    size_t need_ = 0;   // length of the frame waiting at the front, once its length is known
     bool wasPending_ = false;
     bool abandoned_ = false;
 };

@@ -288,13 +288,13 @@ private:
     std::vector<TConnectionNode*> deferredPurge_; // send thread only; owned by released_
     mutable platform::CriticalSection connLock_;
     std::vector<std::unique_ptr<TConnectionNode>> connections_; // accepted, not released; oldest first
-    std::unordered_map<uint64_t, TConnectionNode*> live_; // loop thread: connections not yet released
+    std::unordered_map<uint64_t, TConnectionNode*> live_;       // loop thread: connections not yet released
     uint64_t nextId_ = 1;
 
     std::unique_ptr<Signal> readSignal_, sendSignal_;
     std::unique_ptr<platform::FunctionThread> readThread_, sendThread_;
 
-    std::string readScratch_;              // loop thread
+    std::string readScratch_;                // loop thread
     std::vector<TQueuedItemPtr> arrived_;    // loop thread: cut in this read, not yet queued
     std::vector<TQueuedItemPtr> loopSpares_; // loop thread: items to fill
 

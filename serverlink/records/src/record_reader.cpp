@@ -8,8 +8,8 @@ void TRecordReader::fail(size_t off, size_t len) const {
 }
 
 void TRecordCursor::fail(size_t counted) const {
-    throw TRecordError("counted text of " + std::to_string(counted) + " bytes at offset " + std::to_string(pos_) +
-                       " with " + std::to_string(left()) + " left");
+    throw TRecordError("counted text of " + std::to_string(counted) + " bytes at offset " +
+                       std::to_string(pos_) + " with " + std::to_string(left()) + " left");
 }
 
 } // namespace serverlink
