@@ -239,31 +239,17 @@ void TcpSocket::handleEvents(unsigned ready) {
 
 ReadResult TcpSocket::readAvailable(std::string& out, size_t maxBytes) {
     ReadResult res;
-    if (fd_ < 0) {
-        res.error = sysError(EBADF);
-        return res;
-    }
-    char buf[65536];
     while (res.read < maxBytes) {
-        size_t want = std::min(sizeof buf, maxBytes - res.read);
-        ssize_t n = ::recv(fd_, buf, want, 0);
-        if (n > 0) {
-            out.append(buf, static_cast<size_t>(n));
-            res.read += static_cast<size_t>(n);
-            continue;
-        }
-        if (n == 0) {
-            res.closed = true;
-            // Nothing more can come; stop asking the loop about reads.
-            peerClosed_ = true;
-            updateInterest();
+        const size_t want = std::min<size_t>(65536, maxBytes - res.read);
+        const size_t at = out.size();
+        out.resize(at + want);
+        ReadResult part = readInto(out.data() + at, want);
+        out.resize(at + part.read);
+        res.read += part.read;
+        res.closed = part.closed;
+        res.error = part.error;
+        if (part.read < want || part.closed || part.error)
             break;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            res.error = sysError(errno);
-        break;
     }
     return res;
 }
@@ -312,6 +298,7 @@ WriteResult TcpSocket::write(const void* head, size_t headSize, const void* body
         if (bodyDone < bodySize)
             parts[count++] = {const_cast<char*>(static_cast<const char*>(body)) + bodyDone,
                               bodySize - bodyDone};
+        // MSG_NOSIGNAL: a peer that went away gives EPIPE instead of killing the program.
         msghdr msg{};
         msg.msg_iov = parts;
         msg.msg_iovlen = static_cast<size_t>(count);
@@ -332,28 +319,7 @@ WriteResult TcpSocket::write(const void* head, size_t headSize, const void* body
 }
 
 WriteResult TcpSocket::write(const void* data, size_t size) {
-    WriteResult res;
-    if (fd_ < 0) {
-        res.error = sysError(EBADF);
-        return res;
-    }
-    const char* p = static_cast<const char*>(data);
-    while (res.written < size) {
-        // MSG_NOSIGNAL: a peer that went away gives EPIPE instead of killing the program.
-        ssize_t n = ::send(fd_, p + res.written, size - res.written, MSG_NOSIGNAL);
-        if (n >= 0) {
-            res.written += static_cast<size_t>(n);
-            continue;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            res.wouldBlock = res.written == 0;
-        else
-            res.error = sysError(errno);
-        break;
-    }
-    return res;
+    return write(data, size, nullptr, 0);
 }
 
 NetError TcpSocket::writeAll(const void* data, size_t size, uint64_t timeoutMs) {
