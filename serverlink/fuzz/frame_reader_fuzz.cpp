@@ -28,9 +28,15 @@ Run feedAll(TMessageFormatType type, int32_t width, const uint8_t* data, size_t 
             const std::vector<size_t>& cuts, bool direct = false) {
     FrameReader reader(type, width);
     Run run;
+    std::vector<TFrameBlock> handed; // the server hands the last buffered message on in its buffer
     auto onMessage = [&](const char* d, size_t n, MessageOrigin origin, bool completes) {
         if (n > kMaxMessageSize)
             std::abort();
+        if (direct && !FUZZ_CLIENT_SIDE) {
+            TFrameBlock spare;
+            if (reader.handOver(spare))
+                handed.push_back(std::move(spare));
+        }
         run.messages.emplace_back(d, n);
         run.traced += frameDeliveryTrace(FUZZ_CLIENT_SIDE, origin, completes, n, "127.0.0.1", 1).size();
     };

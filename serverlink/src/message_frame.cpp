@@ -235,6 +235,22 @@ std::span<char> FrameReader::readSpace() {
     return appendSpace(kReadAsk);
 }
 
+bool FrameReader::handOver(TFrameBlock& spare) {
+    if (deliveringEnd_ == 0 || deliveringEnd_ != end_ || handedOver_)
+        return false;
+    // The spare's bytes become the budget's; without room the reader goes on with none.
+    if (budget_ != nullptr && !budget_->take(spare.Capacity)) {
+        spare.Bytes.reset();
+        spare.Capacity = 0;
+    }
+    if (budget_ != nullptr)
+        budget_->give(capacity_);
+    std::swap(buffer_, spare.Bytes);
+    std::swap(capacity_, spare.Capacity);
+    handedOver_ = true;
+    return true;
+}
+
 void FrameReader::reset() {
     begin_ = end_ = 0;
     if (capacity_ > kKeepCapacity)
@@ -312,8 +328,14 @@ size_t FrameReader::cut(const char* p, size_t n, bool completesPending, bool mor
             (have == len && !moreFollows) ? MessageOrigin::WholeBuffer : MessageOrigin::InBuffer;
         const size_t start = pos + pre;
         pos = start + static_cast<size_t>(len);
-        if (onMessage)
+        if (onMessage) {
+            if (p == buffer_.get() + begin_)
+                deliveringEnd_ = begin_ + pos;
             onMessage(p + start, static_cast<size_t>(len), origin, completesPending);
+            deliveringEnd_ = 0;
+        }
+        if (handedOver_)
+            break; // nothing followed it: `p` now lies in the handed buffer
         completesPending = false;
     }
     return pos;
@@ -327,7 +349,14 @@ void FrameReader::processBufferedImpl(bool moreFollows, const MessageSink& onMes
     size_t used =
         cut(buffer_.get() + begin_, end_ - begin_, completes, moreFollows, onMessage, onFault, dropAll);
     if (abandoned_ || dropAll) {
+        handedOver_ = false;
         reset();
+        return;
+    }
+    if (handedOver_) {
+        handedOver_ = false;
+        begin_ = end_ = 0;
+        wasPending_ = false;
         return;
     }
     begin_ += used;

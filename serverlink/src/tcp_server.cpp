@@ -17,6 +17,8 @@ namespace serverlink {
 
 namespace {
 constexpr size_t kReadChunk = 256 * 1024;
+// Messages from this size on go to the read thread in the buffer they arrived in.
+constexpr size_t kHandOverSize = 16 * 1024;
 constexpr uint64_t kIdleWaitMs = 5;
 constexpr uint64_t kAcceptPauseMs = 100;
 
@@ -434,7 +436,10 @@ void TGenericIPServer::Read(TConnectionNode* node) {
         auto onMessage = [&](const char* data, size_t size, MessageOrigin origin, bool completes) {
             TQueuedItemPtr item = spareItem(loopSpares_);
             item->Connection = node;
-            item->Data.assign(data, size);
+            if (size >= kHandOverSize && node->reader_.handOver(item->Block))
+                item->InBlock = std::string_view(data, size);
+            else
+                item->Data.assign(data, size);
             arrived_.push_back(std::move(item));
             if (traced)
                 trace(frameDeliveryTrace(false, origin, completes, size, node->address_, node->port_));
@@ -516,6 +521,9 @@ void TGenericIPServer::keepSpare(std::vector<TQueuedItemPtr>& spares, TQueuedIte
     constexpr size_t kSpareCapacity = 256 * 1024;
     if (spares.size() >= kSpares || item->Data.capacity() > kSpareCapacity)
         return;
+    if (item->Block.Capacity > kSpareCapacity)
+        item->Block = {};
+    item->InBlock = {};
     item->Connection = nullptr;
     item->Data.clear();
     item->Offset = 0;
@@ -899,10 +907,10 @@ void TGenericIPServer::readLoop(platform::FunctionThread& self) {
                 TConnectionNode* node = item->Connection;
                 try {
                     if (onReceive_)
-                        onReceive_(*this, *node, item->Data.data(), item->Data.size());
+                        onReceive_(*this, *node, item->Received().data(), item->Received().size());
                     if (tracing())
                         trace("GenIPS.TRead, Event, " + peer(*node) +
-                              ", Sz:" + std::to_string(item->Data.size()));
+                              ", Sz:" + std::to_string(item->Received().size()));
                 } catch (const std::exception& e) {
                     std::string text = detail::serverException(e);
                     trace("GenIPS.TRead, Exception(8001), " + peer(*node) + ", Error:" + text);

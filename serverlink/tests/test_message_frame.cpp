@@ -204,6 +204,38 @@ TEST(MessageFrame, ReadsALargeFrameWholeAndKeepsToItsBudget) {
     EXPECT_EQ(budget.used(), 0u); // everything given back
 }
 
+TEST(MessageFrame, HandsOnItsBufferWithTheLastBufferedMessage) {
+    FrameReader reader(T::mftDWORD, 4);
+    std::vector<std::string> copied;
+    std::vector<std::string_view> handed;
+    std::vector<TFrameBlock> blocks; // keep the handed bytes alive
+    auto sink = [&](const char* d, size_t n, MessageOrigin, bool) {
+        TFrameBlock spare;
+        if (reader.handOver(spare)) {
+            handed.emplace_back(d, n);
+            blocks.push_back(std::move(spare));
+        } else {
+            copied.emplace_back(d, n);
+        }
+    };
+    auto read = [&](const std::string& bytes) {
+        std::span<char> space = reader.appendSpace(bytes.size());
+        bytes.copy(space.data(), bytes.size());
+        reader.processAppended(bytes.size(), sink);
+    };
+    const std::string three = frame(T::mftDWORD, 4, "three");
+    read(frame(T::mftDWORD, 4, "one") + frame(T::mftDWORD, 4, "two")); // "one" is not the last
+    read(three.substr(0, 6));
+    read(three.substr(6) + frame(T::mftDWORD, 4, "four").substr(0, 2));
+    read(frame(T::mftDWORD, 4, "four").substr(2));
+    EXPECT_EQ(copied, (std::vector<std::string>{"one", "three"}));
+    EXPECT_EQ(handed, (std::vector<std::string_view>{"two", "four"}));
+    // Fed bytes are not the reader's to hand on.
+    const std::string five = frame(T::mftDWORD, 4, "five");
+    reader.feed(five.data(), five.size(), sink);
+    EXPECT_EQ(copied.back(), "five");
+}
+
 TEST(MessageFrame, DropsTheBufferWhenACharLengthIsNoNumber) {
     FrameReader reader(T::mftCHAR, 4);
     Collected got;

@@ -41,6 +41,12 @@ enum class FrameFault : uint8_t {
     OverBudget,       // the buffer may not grow (its budget is spent): the receive state is dropped
 };
 
+// A receive buffer's bytes, as the reader hands them on with a message.
+struct TFrameBlock {
+    std::unique_ptr<char[]> Bytes;
+    size_t Capacity = 0;
+};
+
 class FrameReader {
 public:
     // A complete message; `data` is valid only during the call. `completesPending` is true
@@ -81,6 +87,11 @@ public:
     // Charges the buffer's memory to `budget` (kept by the caller, outliving the reader).
     void setBudget(TByteBudget* budget) { budget_ = budget; }
 
+    // From a message sink only: when the message being delivered is the last of the buffered
+    // bytes, swaps the buffer, message and all, with `spare` (so the message goes on without a
+    // copy; its `data` stays valid inside `spare`) and goes on with the spare. False when not.
+    bool handOver(TFrameBlock& spare);
+
     // Safe from inside a sink: stops the feed after the message being delivered and drops
     // the receive state (the link is going away).
     void abandon();
@@ -114,6 +125,8 @@ private:
     size_t begin_ = 0; // bytes at the front already handed on
     size_t end_ = 0;
     TByteBudget* budget_ = nullptr;
+    size_t deliveringEnd_ = 0; // while a buffered message is delivered: where it ends, else 0
+    bool handedOver_ = false;
     uint64_t skip_ = 0; // bytes of a refused message not yet received
     size_t need_ = 0;   // length of the frame waiting at the front, once its length is known
     bool wasPending_ = false;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -42,7 +43,11 @@ struct TCommsServerQueuedItem {
     std::string Data;
     size_t Offset = 0;       // outgoing: bytes already written
     bool Disposable = false; // queued by SendD
+    // Incoming: a large message stays in the receive buffer it arrived in, handed on whole.
+    TFrameBlock Block;
+    std::string_view InBlock;
     size_t Size() const { return Data.size() - Offset; }
+    std::string_view Received() const { return Block.Bytes ? InBlock : std::string_view(Data); }
 };
 using TQueuedItemPtr = std::unique_ptr<TCommsServerQueuedItem>;
 
