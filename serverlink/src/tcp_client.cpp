@@ -37,22 +37,42 @@ void TSocketOfflineList::Add(std::string frame) {
     items_.push_back(std::move(frame));
 }
 
-bool TSocketOfflineList::TakeFirst(std::string& out) {
+std::string_view TSocketOfflineList::Head() const {
     if (items_.empty())
-        return false;
-    out = std::move(items_.front());
-    items_.pop_front();
-    bytes_ -= out.size();
-    return true;
+        return {};
+    return std::string_view(items_.front()).substr(headWritten_);
 }
 
-void TSocketOfflineList::PutFirst(std::string frame) {
-    bytes_ += frame.size();
-    items_.push_front(std::move(frame));
+void TSocketOfflineList::Written(size_t n) {
+    if (items_.empty())
+        return;
+    n = std::min(n, items_.front().size() - headWritten_);
+    headWritten_ += n;
+    bytes_ -= n;
+    if (headWritten_ < items_.front().size())
+        return;
+    // Written whole: its buffer serves a later message.
+    constexpr size_t kSpares = 8;
+    constexpr size_t kSpareCapacity = 256 * 1024;
+    if (spares_.size() < kSpares && items_.front().capacity() <= kSpareCapacity) {
+        items_.front().clear();
+        spares_.push_back(std::move(items_.front()));
+    }
+    items_.pop_front();
+    headWritten_ = 0;
+}
+
+std::string TSocketOfflineList::Spare() {
+    if (spares_.empty())
+        return {};
+    std::string s = std::move(spares_.back());
+    spares_.pop_back();
+    return s;
 }
 
 void TSocketOfflineList::Clear() {
     items_.clear();
+    headWritten_ = 0;
     bytes_ = 0;
 }
 
@@ -432,6 +452,7 @@ bool TGenericIPClient::writeFrame(std::string_view head, std::string_view body, 
         }
         if (r.written == 0) {
             if (whole) {
+                rest = offline_.Spare();
                 rest.reserve(size);
                 rest.append(head).append(body);
             }
@@ -453,6 +474,7 @@ bool TGenericIPClient::writeFrame(std::string_view head, std::string_view body, 
                   ", S:" + std::to_string(size) + ", B:" + std::to_string(r.written));
         if (whole) {
             const size_t inHead = std::min(r.written, head.size());
+            rest = offline_.Spare();
             rest.reserve(size - r.written);
             rest.append(head.substr(inHead)).append(body.substr(r.written - inHead));
             whole = false;
@@ -516,7 +538,7 @@ bool TGenericIPClient::Send(const void* data, size_t size) {
             }
             if (traced)
                 trace("GenIPC.Send, Offline, " + peer());
-            std::string frame;
+            std::string frame = offline_.Spare();
             frame.reserve(frameBytes);
             frame.append(head).append(body);
             offline_.Add(std::move(frame));
@@ -566,14 +588,19 @@ void TGenericIPClient::Write() {
                     trace("GenIPC.Write, Error, " + where + ", Error:Inline");
                 return;
             }
-            std::string item;
-            while (offline_.TakeFirst(item)) {
+            while (offline_.Count() > 0) {
                 if (!socket_ || !socket_->isOpen()) {
                     if (traced)
                         trace("GenIPC.Write, Error, " + where + ", Error:Disconnect");
                     return;
                 }
-                platform::WriteResult r = socket_->write(item.data(), item.size());
+                const std::string_view head = offline_.Head();
+                const size_t size = head.size();
+                if (size == 0) {
+                    offline_.Written(0);
+                    continue;
+                }
+                platform::WriteResult r = socket_->write(head.data(), size);
                 if (r.error && !r.wouldBlock) {
                     lastError_ = r.error.code;
                     if (traced)
@@ -583,22 +610,17 @@ void TGenericIPClient::Write() {
                     break;
                 }
                 if (r.written == 0) {
-                    offline_.PutFirst(std::move(item));
                     if (traced)
                         trace("GenIPC.Write, Error, " + where + ", WSAError:WSAEWOULDBLOCK");
                     return;
                 }
-                const size_t size = item.size();
-                if (r.written < size) {
-                    // The rest stays at the head, ahead of every later message.
-                    if (traced)
-                        trace("GenIPC.Write, winsock.SendBuf, WARNING(SizeMismatch), " + where +
-                              ", S:" + std::to_string(size) + ", B:" + std::to_string(r.written));
-                    item.erase(0, r.written);
-                    if (traced)
-                        trace("GenIPC.Write, winsock.SendBuf(Realloc), " + where +
-                              ", S:" + std::to_string(item.size()));
-                    offline_.PutFirst(std::move(item));
+                // A rest stays at the head, ahead of every later message.
+                offline_.Written(r.written);
+                if (r.written < size && traced) {
+                    trace("GenIPC.Write, winsock.SendBuf, WARNING(SizeMismatch), " + where +
+                          ", S:" + std::to_string(size) + ", B:" + std::to_string(r.written));
+                    trace("GenIPC.Write, winsock.SendBuf(Realloc), " + where +
+                          ", S:" + std::to_string(size - r.written));
                 }
                 if (traced)
                     trace("GenIPC.Write, Send, " + where + ", DSz:" + std::to_string(size) +

@@ -233,7 +233,7 @@ public:
 
     // Largest send buffer the queue builds from small messages.
     static constexpr size_t kSendBufferSize = 8192;
-    static constexpr size_t kDefaultMaxTotalBytes = 512u * 1024 * 1024;
+    static constexpr size_t kDefaultMaxTotalBytes = 256u * 1024 * 1024;
     static constexpr uint64_t kDefaultPartialFrameTimeoutMs = 120'000;
 
 private:
