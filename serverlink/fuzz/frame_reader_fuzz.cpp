@@ -51,7 +51,7 @@ Run feedAll(TMessageFormatType type, int32_t width, const uint8_t* data, size_t 
     // Either fed, or appended straight to the reader's buffer as the sockets do.
     auto take = [&](size_t from, size_t to) {
         if (direct && type != TMessageFormatType::mftNone) {
-            // In the pieces the reader asks for, as a socket read fills them.
+            // In the spans the reader asks for, as a socket read fills them.
             while (from < to) {
                 std::span<char> space = reader.readSpace();
                 const size_t n = std::min(space.size(), to - from);

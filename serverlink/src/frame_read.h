@@ -14,7 +14,7 @@ struct FrameReadResult {
     bool overBudget = false; // the reader may not grow: the link must go
 };
 
-// Reads up to about `limit` bytes. `gone` is asked after each piece is cut: true when a sink let
+// Reads up to about `limit` bytes. `gone` is asked after each read is cut: true when a sink let
 // go of the link, and the read stops there.
 template <class Gone>
 FrameReadResult readFrames(platform::TcpSocket& socket, FrameReader& reader, size_t limit,

@@ -178,7 +178,7 @@ TEST(MessageFrame, ReadsALargeFrameWholeAndKeepsToItsBudget) {
         reader.setBudget(&budget);
         const std::string big = numbered(7, 2u << 20);
         const std::string stream = frame(T::mftDWORD, 4, big) + frame(T::mftDWORD, 4, "after");
-        // Read as a socket would, in the pieces the reader offers: none runs past the large frame,
+        // Read as a socket would, in the spans the reader offers: none runs past the large frame,
         // and the buffer grows to that frame and no further.
         for (size_t at = 0; at < stream.size();) {
             std::span<char> space = reader.readSpace();
