@@ -32,7 +32,7 @@ Run feedAll(TMessageFormatType type, int32_t width, const uint8_t* data, size_t 
     auto onMessage = [&](const char* d, size_t n, MessageOrigin origin, bool completes) {
         if (n > kMaxMessageSize)
             std::abort();
-        if (direct && !FUZZ_CLIENT_SIDE) {
+        if (direct && !FUZZ_CLIENT_SIDE && n % 4 == 1) { // now and then, as for large messages
             TFrameBlock spare;
             if (reader.handOver(spare))
                 handed.push_back(std::move(spare));

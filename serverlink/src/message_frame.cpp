@@ -12,7 +12,7 @@ constexpr size_t kDwordPrefix = 4;
 // Idle links give back a receive buffer that grew for a large message.
 constexpr size_t kKeepCapacity = 64 * 1024;
 constexpr size_t kBusyCapacity = 1024 * 1024;
-// What one read asks room for when no frame is half received.
+// The most one read asks room for, beyond what arrived, to finish a frame.
 constexpr size_t kReadAsk = 64 * 1024;
 constexpr size_t kMinCapacity = 4096;
 
@@ -225,14 +225,21 @@ std::span<char> FrameReader::appendSpace(size_t size) {
 
 std::span<char> FrameReader::readSpace() {
     const size_t live = end_ - begin_;
+    std::span<char> space;
     if (need_ > live) {
         // Read to the end of the frame and no further: the next read starts on a boundary in
         // an empty buffer, so nothing is moved. The space at most doubles what arrived.
         const size_t ask = std::min(need_ - live, std::max(kReadAsk, live));
-        std::span<char> space = appendSpace(ask);
-        return space.first(std::min(space.size(), ask));
+        space = appendSpace(ask);
+        space = space.first(std::min(space.size(), ask));
+    } else {
+        // All the free space, at least a little; a link that filled it gets twice as much, so a
+        // busy link reads in large steps and one that sends a keep-alive keeps a small buffer.
+        const size_t want = filled_ ? std::clamp(capacity_ * 2, kMinCapacity, kReadAsk) : kMinCapacity;
+        space = appendSpace(want);
     }
-    return appendSpace(kReadAsk);
+    offered_ = space.size();
+    return space;
 }
 
 bool FrameReader::handOver(TFrameBlock& spare) {
@@ -364,6 +371,8 @@ void FrameReader::processBufferedImpl(bool moreFollows, const MessageSink& onMes
 }
 
 void FrameReader::processAppended(size_t size, const MessageSink& onMessage, const FaultSink& onFault) {
+    filled_ = offered_ > 0 && size >= offered_;
+    offered_ = 0;
     end_ += std::min(size, capacity_ - end_);
     processBufferedImpl(false, onMessage, onFault);
 }

@@ -125,6 +125,8 @@ private:
     size_t begin_ = 0; // bytes at the front already handed on
     size_t end_ = 0;
     TByteBudget* budget_ = nullptr;
+    size_t offered_ = 0;       // the space readSpace last gave
+    bool filled_ = false;      // the last read filled it
     size_t deliveringEnd_ = 0; // while a buffered message is delivered: where it ends, else 0
     bool handedOver_ = false;
     uint64_t skip_ = 0; // bytes of a refused message not yet received
