@@ -159,6 +159,9 @@ int32_t TVelTAPIEnvironment::CTAPIMakeCall(const char* device, const char* desti
         TAddrObjNode* a = lines.addressByName(device);
         if (!a)
             return ACTE_INVALIDDEVICE;
+        // An empty number makes a call that waits at dial tone; a missing one is a fault.
+        if (!destination)
+            return ACTE_INVALIDPARAM;
         return CITAPIMakeCall(nullptr, a, destination, nullptr);
     } catch (...) {
         noteException();

@@ -153,10 +153,11 @@ int32_t TVelTAPIEnvironment::CTAPIGetDeviceInformation(const char* device, char*
         trace::str("CTAPIGetDeviceInformation - Device", device);
         if (!loggedIn)
             return ACTE_NOSESSION;
+        if (!out)
+            return ACTE_INVALIDPARAM;
         TAddrObjNode* a = lines.addressByName(device);
         if (!a) {
-            if (out)
-                *out = nullptr;
+            *out = nullptr;
             return ACTE_INVALIDDEVICE;
         }
         const TLineObjNode* line = a->line;
@@ -185,8 +186,7 @@ int32_t TVelTAPIEnvironment::CTAPIGetDeviceInformation(const char* device, char*
         r.calls = a->connections.Count();
         r.lastCall = a->lastCall ? a->lastCall->CallID : -1;
         r.heldCall = a->heldCall ? a->heldCall->CallID : -1;
-        if (out)
-            *out = reinterpret_cast<char*>(&r);
+        *out = reinterpret_cast<char*>(&r);
         return 0;
     } catch (...) {
         noteException();
@@ -200,10 +200,11 @@ int32_t TVelTAPIEnvironment::CTAPIGetCallInformation(int32_t callId, void** out)
         trace::text("CTAPIGetCallInformation");
         if (!loggedIn)
             return ACTE_NOSESSION;
+        if (!out)
+            return ACTE_INVALIDPARAM;
         TCallObj* call = callId != 0 ? calls.byCallId(callId) : nullptr;
         if (!call) {
-            if (out)
-                *out = nullptr;
+            *out = nullptr;
             return ACTE_INVALIDACTIVECALL;
         }
         CallInformation& r = g_callInformation;
@@ -218,8 +219,7 @@ int32_t TVelTAPIEnvironment::CTAPIGetCallInformation(int32_t callId, void** out)
         party(r.originalDdi, call->parties[pOriginalDDI]);
         party(r.holdingDevice, call->state == 32 ? call->parties[pHoldingDevice] : TPartySlot{});
         r.cause = call->state == 128 ? call->lastCause : -1;
-        if (out)
-            *out = &r;
+        *out = &r;
         return 0;
     } catch (...) {
         noteException();
@@ -236,12 +236,13 @@ int32_t TVelTAPIEnvironment::CTAPIGetDeviceServices(const char* device, void** o
             *out = nullptr;
         if (!loggedIn)
             return ACTE_NOSESSION;
+        if (!out)
+            return ACTE_INVALIDPARAM;
         TAddrObjNode* a = lines.addressByName(device);
         if (!a)
             return ACTE_INVALIDDEVICE;
         std::memcpy(g_deviceServices, a->services, sizeof g_deviceServices);
-        if (out)
-            *out = g_deviceServices;
+        *out = g_deviceServices;
         return 0;
     } catch (...) {
         noteException();
@@ -259,6 +260,8 @@ int32_t TVelTAPIEnvironment::CTAPIGetCallServices(int32_t callId, int32_t* out) 
             *out = 0;
         if (!loggedIn)
             return ACTE_NOSESSION;
+        if (!out)
+            return ACTE_INVALIDPARAM;
         if (callId == 0 || !calls.byCallId(callId))
             return ACTE_INVALIDACTIVECALL;
         return 0;
