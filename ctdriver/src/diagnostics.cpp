@@ -31,7 +31,7 @@ void connectionLines(const TConnection* c) {
 
 void TVelTAPIEnvironment::LineConnStatusReport() {
     trace::Kept kept;
-    try {
+    guarded("LineConnStatusReport", [&] {
         trace::text("Line Connection Analysis :-");
         for (TLineObjNode* l = lines.first(); l; l = TLineList::nextOf(l)) {
             for (TAddrObjNode* a = l->addresses.first(); a; a = TAddrList::nextOf(a)) {
@@ -56,10 +56,7 @@ void TVelTAPIEnvironment::LineConnStatusReport() {
             trace::hex("  DataPointer1: ", e->DataPointer1);
             trace::hex("  DataPointer2: ", e->DataPointer2);
         }
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "LineConnStatusReport", nullptr);
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CTAPIConnStatus() {
@@ -175,7 +172,7 @@ void callBlock(std::FILE* f, uint32_t handle, const TCallObj* call) {
 } // namespace
 
 void TVelTAPIEnvironment::LogTAPIError(OnLineEventNode* e) {
-    try {
+    guarded("LogTAPIError", [&] {
         std::optional<std::string> traceValue = providerTraceFolder();
         if (!traceValue)
             return;
@@ -240,10 +237,7 @@ void TVelTAPIEnvironment::LogTAPIError(OnLineEventNode* e) {
         }
         std::fputs("\n", f);
         std::fflush(f);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "LogTAPIError", nullptr);
-    }
+    });
 }
 
 #endif

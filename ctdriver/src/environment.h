@@ -7,6 +7,7 @@
 
 #include "build_config.h"
 #include "ctdriver/ctdriver_api.h"
+#include "line_buffers.h"
 #include "objects.h"
 #include "pending.h"
 #include "platform/tapi.h"
@@ -28,6 +29,18 @@ constexpr uint32_t kHighestLineVersion = 0x00020001;
 constexpr uint32_t kHighestExtVersion = 0x80000000;
 constexpr uint64_t kReinitRetryPeriodMs = 20000;
 constexpr uint64_t kReinitSleepMs = 100;
+
+// The description of an exception report: `format` with up to six values, each shown as 32
+// bits, and the report's number (0 without).
+struct TExceptionText {
+    const char* format;
+    uint32_t values[6];
+    const int32_t* number = nullptr;
+};
+template <typename... V> TExceptionText describe(const char* format, V... values) {
+    static_assert(sizeof...(V) <= 6);
+    return {format, {static_cast<uint32_t>(values)...}};
+}
 
 class TVelTAPIEnvironment {
 public:
@@ -55,7 +68,8 @@ public:
     CTDebugCallback debugCallback = nullptr;
     CTRecordCallback lineCallback = nullptr;
     CTEnvironmentProperty properties{};
-    TOnLineEventList pending{*this};
+    TEnvironmentRequests processRequests{*this};
+    TOnLineEventList pending{*this, processRequests};
     // The order in which blind (bttHOLD 1, bttSETUP 2, bttBLIND 4) and consultation (cttHOLD 1,
     // cttSETUP 2) transfers try their methods.
     int32_t blindTransferOrder[3] = {2, 1, 4};
@@ -63,13 +77,32 @@ public:
     // The CallID of the call that the last consultation or conference transfer worked on.
     int32_t callUnderTransfer = -1;
 
-    // Processing installed by the call-state, device and feature units; unset ones leave their
-    // messages traced only.
-    void (*callStateHandler)(uint32_t hCall, uint32_t state, uint32_t detail, uint32_t privilege) = nullptr;
-    void (*callInfoHandler)(uint32_t hCall, uint32_t states) = nullptr;
-    void (*messageHandler)(uint32_t message, uint32_t hDevice, uintptr_t p1, uintptr_t p2,
-                           uintptr_t p3) = nullptr;
-    void (*forwardStatusHandler)(TAddrObjNode* address) = nullptr;
+    // ---- the exception guard of an entry point (an export, a line message, the expiry timer)
+    // Each runs `body`; an exception it lets out is kept in lastException and reported as a
+    // failure of `routine` (with `text`, when given); the entry then gives `failure`. Inner
+    // routines have no guard of their own.
+    template <typename Body> void guarded(const char* routine, Body&& body) noexcept {
+        try {
+            body();
+        } catch (...) {
+            reportException(routine, nullptr);
+        }
+    }
+    template <typename Body> void guarded(const char* routine, const TExceptionText& text, Body&& body) noexcept {
+        try {
+            body();
+        } catch (...) {
+            reportException(routine, &text);
+        }
+    }
+    template <typename R, typename Body> R guardedResult(const char* routine, R failure, Body&& body) noexcept {
+        try {
+            return body();
+        } catch (...) {
+            reportException(routine, nullptr);
+            return failure;
+        }
+    }
 
     // ---- login and device list
     // A null name keeps the previous one; at most 63 characters are taken.
@@ -121,8 +154,8 @@ public:
     void CreateMediaEvent(TAddrObjNode* address, TCallObj* call, int32_t mediaEvent, int32_t eventStatus);
 
     // ---- calls
-    // Call information of `hCall` (free with std::free), or null.
-    LINECALLINFO* CTAPIGetCallInfo(uint32_t hCall);
+    // Call information of `hCall`, or null.
+    LineBuffer<LINECALLINFO> CTAPIGetCallInfo(uint32_t hCall);
     int32_t NextCallID();
     // Finds, joins or creates the call object for `info` (its dwAppSpecific holds the call
     // state); `call` stays null when none could be made.
@@ -203,9 +236,10 @@ public:
     // ---- call information changes
     // Fills what arrives empty of the call information, address, call and connection of
     // `hCall`; 1 when all were found.
-    int CTAPILineCallInfoAllocation(uint32_t hCall, LINECALLINFO*& info, TAddrObjNode*& address,
+    int CTAPILineCallInfoAllocation(uint32_t hCall, LineBuffer<LINECALLINFO>& info, TAddrObjNode*& address,
                                     TCallObj*& call, TConnection*& connection);
-    void ProcessCallInfo(uint32_t hCall, uintptr_t instance, uint32_t states);
+    // `step` tells how far it came (the number of an exception report).
+    void ProcessCallInfo(uint32_t hCall, uint32_t states, int32_t& step);
 
     // ---- line messages
     // Reports every call of the address as gone on-hook (cause 1) and gives its handles back.
@@ -216,8 +250,8 @@ public:
     // address.
     uint32_t CTAPIProcessLineInitialize(uint32_t deviceId, TLineObjNode** out);
     void ProcessLineDeviceState(uint32_t hLine, uint32_t states);
-    // The status of an open line (free with std::free), or null.
-    LINEDEVSTATUS* GetDeviceStatus(uint32_t hLine);
+    // The status of an open line, or null.
+    LineBuffer<LINEDEVSTATUS> GetDeviceStatus(uint32_t hLine);
     // Reports message waiting and the service state of one address (or all of the line's)
     // from the line's status; `force` reports them even when unchanged.
     void AssignDeviceStatus(TLineObjNode* line, TAddrObjNode* address, int force);
@@ -229,6 +263,8 @@ public:
                   uintptr_t p3);
     // Keeps the code of the exception being handled (call inside a catch block).
     void noteException();
+    // Keeps it and reports it as a failure of `routine` (call inside a catch block).
+    void reportException(const char* routine, const TExceptionText* text);
 
     // ---- monitoring (0, or an ACTE_ code)
     int32_t CTAPIStartMonitor(const char* device, int32_t monitorType);
@@ -260,8 +296,6 @@ public:
     int32_t CITAPIRetrieveStuckCall(OnLineEventNode* process, uint32_t hCall, TAddrObjNode* address);
     // The request rule after request result `r` (confirmation bit `bit`), or `r` for a process.
     int32_t CompleteRequest(OnLineEventNode* process, uint32_t r, uint32_t bit);
-    // Gives the pending requests their steps that issue this unit's requests.
-    void InstallRequestSteps();
 
     // A host's call on a device, as the operations find it.
     struct CallTarget {
@@ -285,8 +319,8 @@ public:
     int32_t CTAPIGetDeviceServices(const char* device, void** out);
     int32_t CTAPIGetCallServices(int32_t callId, int32_t* out);
     int32_t CTAPIGetWaveID(int32_t callId, const char* device, const char* deviceClass, int32_t* out);
-    // The status of a call (free with std::free), or null.
-    LINECALLSTATUS* GetCallStatus(uint32_t hCall);
+    // The status of a call, or null.
+    LineBuffer<LINECALLSTATUS> GetCallStatus(uint32_t hCall);
 
     // ---- digits and tones
     int32_t CTAPILineMonitorDigits(int32_t callId, const char* device, int32_t mode);
@@ -311,8 +345,6 @@ private:
     static void pumpAndSleep(uint64_t ms);
     uint32_t discoverAddress(TLineObjNode* line, uint32_t addressId);
     void endFailedLogin();
-    void runHandler(const char* routine, uint32_t message, uint32_t hDevice, uintptr_t p1, uintptr_t p2,
-                    uintptr_t p3);
     void forgetCall(TCallObj* call);
 
     int32_t asyncMaskSet_ = 0;
