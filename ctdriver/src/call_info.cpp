@@ -12,8 +12,6 @@ namespace ctdriver {
 
 namespace {
 
-constexpr int32_t kInformationChange = 110;
-
 bool present(uint32_t flags, uint32_t size) {
     return flags != LINECALLPARTYID_UNKNOWN && flags != LINECALLPARTYID_UNAVAIL && size != 0;
 }
@@ -245,7 +243,7 @@ void TVelTAPIEnvironment::ProcessCallInfo(uint32_t hCall, uint32_t states, int32
         trace::OutputCallInfo(info.get());
     step = 1000;
     if (mask != 0)
-        CreateLineEvent(address, call, kInformationChange, mask, 0);
+        CreateLineEvent(address, call, PEVT_INFORMATION_CHANGE, mask, 0);
     step = 1010;
 }
 

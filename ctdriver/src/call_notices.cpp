@@ -12,9 +12,6 @@ namespace ctdriver {
 
 namespace {
 
-constexpr int32_t kNormalState = 102;
-constexpr int32_t DEVT_CONNECTED = 5;
-constexpr int32_t DEVT_CALLTONECHANGED = 14;
 constexpr int32_t kConferencedFlag = 0x20;
 constexpr int32_t kConferenceOriginFlag = 0x10;
 
@@ -119,7 +116,7 @@ int32_t TVelTAPIEnvironment::ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p
                 c->call->pendingCause = 17;
             else if (c->conferenceFlags & kConferencedFlag)
                 c->call->pendingCause = 38;
-            CreateLineEvent(a, c->call, kNormalState, DEVT_CONNECTED, 0);
+            CreateLineEvent(a, c->call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 0);
         }
         return 0;
     }
@@ -196,7 +193,7 @@ int32_t TVelTAPIEnvironment::ProcessLineCallStateCallToneChange(uint32_t hCall, 
             call->pendingCause = 39;
         else if (flags & 0x2)
             call->pendingCause = 40;
-        CreateLineEvent(address, call, kNormalState, DEVT_CALLTONECHANGED, 0);
+        CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CALLTONECHANGED, 0);
         TConnection* c = AddLineConnection(address, hCall, call->CallID, 256, nullptr);
         AddCallConnection(call, address, hCall, c);
     }

@@ -14,18 +14,6 @@ namespace ctdriver {
 
 namespace {
 
-constexpr int32_t kNormalState = 102;
-enum : int32_t {
-    DEVT_ONHOOK = 1,
-    DEVT_OFFHOOK = 2,
-    DEVT_RINGINGIN = 3,
-    DEVT_RINGINGOUT = 4,
-    DEVT_CONNECTED = 5,
-    DEVT_ONHOLD = 10,
-    DEVT_FAIL = 11,
-    DEVT_DIALING = 12,
-    DEVT_PROCEEDING = 13,
-};
 constexpr int32_t kConferencedFlag = 0x20;
 constexpr int32_t kConferenceOriginFlag = 0x10;
 constexpr uint32_t kMarriageLifetimeMs = 10000;
@@ -181,7 +169,7 @@ static void dialProgress(TVelTAPIEnvironment& env, TAddrObjNode* address, TCallO
         env.ChangeCallState(address, call, callState);
     address->deviceCallState = deviceState;
     if (moves && prev.differs(deviceState))
-        env.CreateLineEvent(address, call, kNormalState, event, 0);
+        env.CreateLineEvent(address, call, PEVT_NORMAL_STATE, event, 0);
 }
 
 #define CALL_STATE_FRAME(CONNSTATE, ...)                                                                     \
@@ -203,7 +191,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateDialTone(uint32_t hCall, LINECALLI
         ChangeCallState(address, call, 1);
         address->deviceCallState = 2;
         if (prev.differs(2))
-            CreateLineEvent(address, call, kNormalState, DEVT_OFFHOOK, 0);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_OFFHOOK, 0);
     })
 }
 
@@ -243,7 +231,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateRingBack(uint32_t hCall, LINECALLI
             ddi.status = 0;
         }
         if (prev.differs(8))
-            CreateLineEvent(address, call, kNormalState, DEVT_RINGINGOUT, 0);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_RINGINGOUT, 0);
     })
 }
 
@@ -255,7 +243,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateBusy(uint32_t hCall, LINECALLINFO*
         address->deviceCallState = 0;
         call->pendingCause = (busyMode & LINEBUSYMODE_TRUNK) ? 33 : 3;
         if (prev.differs(0))
-            CreateLineEvent(address, call, kNormalState, DEVT_FAIL, 0);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
     })
 }
 
@@ -270,7 +258,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateSpecialInfo(uint32_t hCall, LINECA
                              : (specialInfo & 0x2) ? 21
                                                    : 29;
         if (prev.differs(0))
-            CreateLineEvent(address, call, kNormalState, DEVT_FAIL, 0);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
     })
 }
 
@@ -336,7 +324,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateOffering(uint32_t hCall, LINECALLI
         }
         // The 1.4 build reports the call when it is accepted.
         if (prev.differs(4) && !kTapi14)
-            CreateLineEvent(address, call, kNormalState, DEVT_RINGINGIN, 0);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_RINGINGIN, 0);
     })
 }
 
@@ -382,18 +370,18 @@ void TVelTAPIEnvironment::ProcessLineCallStateConnected(uint32_t hCall, LINECALL
     if (!(properties.PrivateService1 & kIgnoreConnected) && !heldElsewhere) {
         ChangeCallState(address, call, 16);
         if (prev.state == 64 || prev.state == 128)
-            CreateLineEvent(address, call, kNormalState, DEVT_RINGINGOUT, 0);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_RINGINGOUT, 0);
         address->deviceCallState = 16;
         parkPickupConference(*this, call, info);
         if (properties.PrivateService1 & kReportConnectedAtOnce)
             address->mediaStreamState = 3;
         if ((line->extVersion & 0x0FFFFFFF) < 0x20001) {
-            CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 0);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 0);
         } else if (address->mediaStreamState == 3) {
             bool conferenced = prev.node && prev.node->connection &&
                                (prev.node->connection->conferenceFlags & kConferencedFlag);
             if (prev.state != 16 || !prev.node || conferenced)
-                CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 0);
+                CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 0);
         }
     }
     TConnection* c = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
@@ -426,7 +414,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateOnHold(uint32_t hCall, LINECALLINF
         call->holdMarker =
             (s == LINECALLSTATE_ONHOLDPENDTRANSFER || s == LINECALLSTATE_ONHOLDPENDCONF) ? -1 : 0;
         if (prev.differs(32))
-            CreateLineEvent(address, call, kNormalState, DEVT_ONHOLD, call->holdMarker);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_ONHOLD, call->holdMarker);
     }
     TConnection* c = AddLineConnection(address, hCall, call->CallID, 32, nullptr);
     AddCallConnection(call, address, hCall, c);
@@ -444,7 +432,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateConferenced(uint32_t hCall, LINECA
         call->pendingCause = 38;
         if (kTapi14 || (line->extVersion & 0x0FFFFFFF) < 0x20001 ||
             (properties.PrivateService1 & kReportConnectedAtOnce) || address->mediaStreamState == 3)
-            CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 38);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 38);
         TConnection* c0 = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
         AddCallConnection(call, address, hCall, c0);
         if (c0 && !kTapi14)
@@ -480,7 +468,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateDisconnected(uint32_t hCall, LINEC
             call->pendingCause = disconnectCause(mode);
         else
             call->pendingCause = 29;
-        CreateLineEvent(address, call, kNormalState, DEVT_FAIL, 0);
+        CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
         TConnection* c = AddLineConnection(address, hCall, call->CallID, 0, nullptr);
         AddCallConnection(call, address, hCall, c);
         return;
@@ -491,7 +479,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateDisconnected(uint32_t hCall, LINEC
         return;
     call->pendingCause = disconnectCause(mode);
     RemoveCallFromQueue(address, call);
-    CreateLineEvent(address, call, kNormalState, DEVT_ONHOOK, 0);
+    CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_ONHOOK, 0);
     if (TConnNode* n = address->connections.findByCallHandle(hCall)) {
         TConnection* conn = n->connection;
         ClearLineConnection(conn);
@@ -509,7 +497,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateDisconnected(uint32_t hCall, LINEC
     ChangeCallState(address, failed, 128);
     address->deviceCallState = 0;
     failed->pendingCause = 29;
-    CreateLineEvent(address, failed, kNormalState, DEVT_FAIL, 0);
+    CreateLineEvent(address, failed, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
     TConnection* c = AddLineConnection(address, hCall, failed->CallID, 0, nullptr);
     AddCallConnection(failed, address, hCall, c);
 }
@@ -523,9 +511,9 @@ uint32_t TVelTAPIEnvironment::ProcessLineCallStateIdle(uint32_t hCall, LINECALLI
         address->deviceCallState = 1;
         if (prev.state == 64 || prev.state == 128) {
             prev.call->pendingCause = 3;
-            CreateLineEvent(address, prev.call, kNormalState, DEVT_FAIL, 0);
+            CreateLineEvent(address, prev.call, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
         }
-        CreateLineEvent(address, prev.call, kNormalState, DEVT_ONHOOK, 0);
+        CreateLineEvent(address, prev.call, PEVT_NORMAL_STATE, DEVT_ONHOOK, 0);
     }
     if (prev.node && prev.node->connection) {
         TConnection* conn = prev.node->connection;

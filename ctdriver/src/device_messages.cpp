@@ -14,14 +14,6 @@ namespace ctdriver {
 
 namespace {
 
-constexpr int32_t kNormalState = 102;
-constexpr int32_t DEVT_ONHOOK = 1;
-constexpr int32_t DEVT_MSGWAITINGIND = 28;
-
-} // namespace
-
-namespace {
-
 void traceAddress(const char* prefix, const TAddrObjNode* a) {
     std::string p(prefix);
     trace::str((p + " Address").c_str(), a->name);
@@ -46,7 +38,7 @@ void TVelTAPIEnvironment::CTAPIDeallocateCalls(TAddrObjNode* address) {
             trace::hh("CALL_DEALLOCATE", "ACallID", static_cast<uint32_t>(call->CallID), "HCallID",
                       hCall);
             call->pendingCause = 1;
-            CreateLineEvent(address, call, kNormalState, DEVT_ONHOOK, 0);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_ONHOOK, 0);
         }
         trace::hex(" CTAPIDeallocateCalls : ", tapi::lineDeallocateCall(hCall));
         if (address->lastCall == call)

@@ -12,7 +12,6 @@ namespace ctdriver {
 
 namespace {
 
-enum : int32_t { MEVT_DIGIT_MON = 201, MEVT_DIGIT_GEN = 202, MEVT_TONE_MON = 203 };
 enum : int32_t { TT_ONE = 1, TT_SILENCE = 32, TT_STOP = 64 };
 enum { svMonitorDigits = 58, svGenerateDigits = 59, svGenerateTones = 62 };
 

@@ -85,7 +85,7 @@ void TVelTAPIEnvironment::CreateFeatureEvent(TAddrObjNode* address, int32_t even
         return;
     CTLineEventRecord r;
     std::memset(&r, 0, sizeof r);
-    r.PT = 101;
+    r.PT = PEVT_FEATURE_STATE;
     r.ET = eventType;
     copyName(r.D, address->name);
     r.CID = r.PCID = r.SCID = -1;

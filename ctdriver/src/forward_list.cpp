@@ -16,9 +16,6 @@ namespace ctdriver {
 
 namespace {
 
-constexpr int32_t DEVT_DONOTDISTURB = 30;
-constexpr int32_t DEVT_FORWARDING = 32;
-
 constexpr uint32_t kForwardModes[10] = {LINEFORWARDMODE_UNCOND,         LINEFORWARDMODE_BUSY,
                                         LINEFORWARDMODE_NOANSW,         LINEFORWARDMODE_BUSYINTERNAL,
                                         LINEFORWARDMODE_BUSYEXTERNAL,   LINEFORWARDMODE_NOANSWINTERNAL,

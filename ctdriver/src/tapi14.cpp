@@ -16,10 +16,6 @@ namespace ctdriver {
 
 namespace {
 
-constexpr int32_t kNormalState = 102;
-constexpr int32_t DEVT_RINGINGIN = 3;
-constexpr int32_t DEVT_CONNECTED = 5;
-constexpr int32_t DEVT_ONHOLD = 10;
 constexpr int32_t kStreamBits = 0x1 | 0x2;
 
 void ownParty(TPartySlot& slot, const char* own) {
@@ -107,7 +103,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateAccepted(uint32_t hCall, LINECALLI
     ChangeCallState(address, call, 8);
     setDeviceCallState(line, address, 4);
     // This is where the 1.4 build tells the host of an incoming call.
-    CreateLineEvent(address, call, kNormalState, DEVT_RINGINGIN, 0);
+    CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_RINGINGIN, 0);
     TConnection* c = AddLineConnection(address, hCall, call->CallID, 4, nullptr);
     AddCallConnection(call, address, hCall, c);
 }
@@ -129,7 +125,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateConnected14(uint32_t hCall, LINECA
         ConnectedCause14(call, info, false);
         // A call offered here waits for its media to start (the provider's notice).
         if (!previous || (previousState != 16 && (previousStreams & kStreamBits)))
-            CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 0);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 0);
     }
     TConnection* c = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
     AddCallConnection(call, address, hCall, c);
@@ -153,7 +149,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateOnHold14(uint32_t hCall, LINECALLI
         const int32_t pending =
             (s == LINECALLSTATE_ONHOLDPENDTRANSFER || s == LINECALLSTATE_ONHOLDPENDCONF) ? -1 : 0;
         if (previousState != 32)
-            CreateLineEvent(address, call, kNormalState, DEVT_ONHOLD, pending);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_ONHOLD, pending);
     }
     TConnection* c = AddLineConnection(address, hCall, call->CallID, 32, nullptr);
     AddCallConnection(call, address, hCall, c);
@@ -178,7 +174,7 @@ int32_t TVelTAPIEnvironment::ProcessDeviceSpecific14(uint32_t hDevice, uintptr_t
         return 0;
     c->mediaStreams |= 0x1;
     if (c->state == 16)
-        CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 0);
+        CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 0);
     return 0;
 }
 

@@ -10,7 +10,7 @@ using namespace fixture;
 
 namespace {
 
-constexpr int32_t DONOTDISTURB = 30, FORWARDING = 32, MSGWAITING = 28;
+constexpr int32_t DONOTDISTURB = DEVT_DONOTDISTURB, FORWARDING = DEVT_FORWARDING, MSGWAITING = DEVT_MSGWAITINGIND;
 
 struct Feature {
     int32_t et, state, ec;
