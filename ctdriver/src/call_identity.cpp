@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "environment.h"
@@ -288,32 +289,43 @@ void TVelTAPIEnvironment::CTAPISetCallProperties(TCallObj* call, const LINECALLI
 
 // ---------------------------------------------------------------- connections
 
+namespace {
+
+// The connection of `hCall` in `list`, or `connection` (a new one of `callId` on `address` when
+// null) filed there; null when memory ran out (a new connection is then not kept).
+TConnection* fileConnection(TConnNodeList& list, TAddrObjNode* address, uint32_t hCall, int32_t callId,
+                            TConnection* connection) {
+    if (TConnNode* found = list.findByCallHandle(hCall))
+        return found->connection;
+    std::unique_ptr<TConnection> made;
+    if (!connection) {
+        made.reset(new (std::nothrow) TConnection);
+        if (!made)
+            return nullptr;
+        connection = made.get();
+        connection->callHandle = hCall;
+        connection->callId = callId;
+        copyName(connection->device, address->name);
+        connection->deviceId = address->line ? address->line->dwPermanentLineID : 0;
+        connection->addressId = address->addressId;
+    }
+    std::unique_ptr<TConnNode> node(new (std::nothrow) TConnNode);
+    if (!node)
+        return nullptr;
+    node->connection = connection;
+    list.append(node.release());
+    // From here the connection belongs to the lists it is in (freed by the Clear*Connection).
+    made.release();
+    return connection;
+}
+
+} // namespace
+
 TConnection* TVelTAPIEnvironment::AddLineConnection(TAddrObjNode* address, uint32_t hCall, int32_t callId,
                                                     int32_t state, TConnection* connection) {
-    TConnNode* found = address->connections.findByCallHandle(hCall);
-    TConnection* c = found ? found->connection : connection;
-    if (!found) {
-        bool created = false;
-        if (!c) {
-            c = new (std::nothrow) TConnection;
-            if (!c)
-                return nullptr;
-            created = true;
-            c->callHandle = hCall;
-            c->callId = callId;
-            copyName(c->device, address->name);
-            c->deviceId = address->line ? address->line->dwPermanentLineID : 0;
-            c->addressId = address->addressId;
-        }
-        auto* n = new (std::nothrow) TConnNode;
-        if (!n) {
-            if (created)
-                delete c;
-            return nullptr;
-        }
-        n->connection = c;
-        address->connections.append(n);
-    }
+    TConnection* c = fileConnection(address->connections, address, hCall, callId, connection);
+    if (!c)
+        return nullptr;
     c->address = address;
     c->state = state;
     return c;
@@ -321,30 +333,9 @@ TConnection* TVelTAPIEnvironment::AddLineConnection(TAddrObjNode* address, uint3
 
 TConnection* TVelTAPIEnvironment::AddCallConnection(TCallObj* call, TAddrObjNode* address, uint32_t hCall,
                                                     TConnection* connection) {
-    TConnNode* found = call->connections.findByCallHandle(hCall);
-    TConnection* c = found ? found->connection : connection;
-    if (!found) {
-        bool created = false;
-        if (!c) {
-            c = new (std::nothrow) TConnection;
-            if (!c)
-                return nullptr;
-            created = true;
-            c->callHandle = hCall;
-            c->callId = call->CallID;
-            copyName(c->device, address->name);
-            c->deviceId = address->line ? address->line->dwPermanentLineID : 0;
-            c->addressId = address->addressId;
-        }
-        auto* n = new (std::nothrow) TConnNode;
-        if (!n) {
-            if (created)
-                delete c;
-            return nullptr;
-        }
-        n->connection = c;
-        call->connections.append(n);
-    }
+    TConnection* c = fileConnection(call->connections, address, hCall, call->CallID, connection);
+    if (!c)
+        return nullptr;
     c->call = call;
     return c;
 }
@@ -355,8 +346,7 @@ void TVelTAPIEnvironment::ClearLineConnection(TConnection* c) {
     if (TAddrObjNode* a = c->address) {
         for (TConnNode* n = a->connections.first(); n; n = TConnNodeList::nextOf(n)) {
             if (n->connection == c) {
-                a->connections.Remove(n);
-                delete n;
+                a->connections.Erase(n);
                 break;
             }
         }
@@ -373,8 +363,7 @@ void TVelTAPIEnvironment::ClearCallConnection(TConnection* c) {
     if (call) {
         for (TConnNode* n = call->connections.first(); n; n = TConnNodeList::nextOf(n)) {
             if (n->connection == c) {
-                call->connections.Remove(n);
-                delete n;
+                call->connections.Erase(n);
                 break;
             }
         }
@@ -400,8 +389,7 @@ void TVelTAPIEnvironment::forgetCall(TCallObj* call) {
                 a->heldCall = nullptr;
         }
     }
-    calls.Remove(call);
-    delete call;
+    calls.Erase(call);
 }
 
 } // namespace ctdriver

@@ -28,8 +28,7 @@ void TVelTAPIEnvironment::CTAPIDeallocateCalls(TAddrObjNode* address) {
     while (TConnNode* n = address->connections.first()) {
         TConnection* c = n->connection;
         if (!c) {
-            address->connections.Remove(n);
-            delete n;
+            address->connections.Erase(n);
             continue;
         }
         TCallObj* call = c->call;
@@ -99,8 +98,7 @@ uint32_t TVelTAPIEnvironment::CTAPIProcessLineInitialize(uint32_t deviceId, TLin
     }
     if (line->addresses.Count() == 0) {
         lines.forgetLine(line);
-        lines.Remove(line);
-        delete line;
+        lines.Erase(line);
         return LINEERR_RESOURCEUNAVAIL;
     }
     for (TAddrObjNode* a = line->addresses.first(); a; a = TAddrList::nextOf(a)) {
@@ -173,8 +171,7 @@ void TVelTAPIEnvironment::ProcessLineRemove(uint32_t deviceId) {
     }
     pending.ForgetLine(line);
     lines.forgetLine(line);
-    lines.Remove(line);
-    delete line;
+    lines.Erase(line);
 }
 
 LineBuffer<LINEDEVSTATUS> TVelTAPIEnvironment::GetDeviceStatus(uint32_t hLine) {

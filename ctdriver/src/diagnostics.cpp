@@ -62,7 +62,7 @@ void TVelTAPIEnvironment::LineConnStatusReport() {
 int32_t TVelTAPIEnvironment::CTAPIConnStatus() {
     // The 1.4 build reports the lines only.
     if (trace::kFullTrace) {
-        try {
+        guarded("LineConnStatusReport", [&] {
             trace::text("Call Connection Analysis :-");
             trace::hex("Call Count: ", static_cast<uint32_t>(calls.Count()));
             for (TCallObj* call = calls.first(); call; call = TCallList::nextOf(call)) {
@@ -72,10 +72,7 @@ int32_t TVelTAPIEnvironment::CTAPIConnStatus() {
                     if (n->connection)
                         connectionLines(n->connection);
             }
-        } catch (...) {
-            noteException();
-            CreateExceptionEvent(0, "LineConnStatusReport", nullptr);
-        }
+        });
     }
     LineConnStatusReport();
     return 0;

@@ -173,6 +173,8 @@ public:
     void ClearCallConnection(TConnection* connection);
 
     // ---- message processing
+    // The entry routine of each line message, its one exception guard, all in dispatch.cpp:
+    // each calls the message's processing below directly, and names the file it lives in.
     void CTAPIProcessLineAddressState(uint32_t hLine, uint32_t addressId, uint32_t states);
     void CTAPIProcessLineReply(uintptr_t instance, uint32_t requestId, uint32_t result);
     void CTAPIProcessLineCallState(uint32_t hCall, uintptr_t instance, uint32_t state, uint32_t detail,
@@ -189,7 +191,7 @@ public:
     void CTAPIProcessLineMonitorTone(uint32_t hDevice, uintptr_t instance, uintptr_t p1);
     void CTAPIProcessLineCreate(uint32_t deviceId);
     void CTAPIProcessLineRemove(uint32_t deviceId);
-    // ---- call states
+    // ---- call states (call_state.cpp; the 1.4 build's own in tapi14.cpp)
     // 0 processed, -1 no call information (or an unknown idle call), -13 unknown line or
     // address, -17 address not monitored.
     int32_t ProcessCallState(uint32_t hCall, uint32_t state, uint32_t detail);
@@ -219,12 +221,12 @@ public:
                                           TAddrObjNode* address, uint32_t mode);
     int32_t ProcessLineCallStateCallToneChange(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
                                                TAddrObjNode* address, uint32_t toneFlags);
-    // Provider notices: 0, or -4 unknown type, -13 unknown device, -14 stream already started,
-    // -17 stream not started.
+    // Provider notices (call_notices.cpp): 0, or -4 unknown type, -13 unknown device, -14 stream
+    // already started, -17 stream not started.
     int32_t ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p1, uintptr_t p2, uintptr_t p3);
     int32_t TransmissionStartProcessing(TAddrObjNode* address, uintptr_t p1, uintptr_t p2, uintptr_t p3);
     int32_t ReceptionStartProcessing(TAddrObjNode* address, uintptr_t p1, uintptr_t p2, uintptr_t p3);
-    // ---- the 1.4 build's own call states and provider notices
+    // ---- the 1.4 build's own call states and provider notices (tapi14.cpp)
     void ConnectedCause14(TCallObj* call, const LINECALLINFO* info, bool reminder);
     void ProcessLineCallStateAccepted(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
                                       TAddrObjNode* address);
@@ -233,7 +235,7 @@ public:
     void ProcessLineCallStateOnHold14(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
                                       TAddrObjNode* address);
     int32_t ProcessDeviceSpecific14(uint32_t hDevice, uintptr_t p1);
-    // ---- call information changes
+    // ---- call information changes (call_info.cpp)
     // Fills what arrives empty of the call information, address, call and connection of
     // `hCall`; 1 when all were found.
     int CTAPILineCallInfoAllocation(uint32_t hCall, LineBuffer<LINECALLINFO>& info, TAddrObjNode*& address,
@@ -241,7 +243,7 @@ public:
     // `step` tells how far it came (the number of an exception report).
     void ProcessCallInfo(uint32_t hCall, uint32_t states, int32_t& step);
 
-    // ---- line messages
+    // ---- line messages (device_messages.cpp)
     // Reports every call of the address as gone on-hook (cause 1) and gives its handles back.
     void CTAPIDeallocateCalls(TAddrObjNode* address);
     void ProcessLineClose(uint32_t hLine);

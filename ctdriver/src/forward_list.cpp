@@ -87,8 +87,7 @@ int TForwardList::DeleteFwdType(int32_t type) {
 int TForwardList::DeleteForwardNode(TForwardEntry* entry) {
     if (!entry)
         return 0;
-    Remove(entry);
-    delete entry;
+    Erase(entry);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -97,7 +98,7 @@ OnLineEventNode* TOnLineEventList::create(uint32_t identifier, int32_t kind, uin
         trace::hex("TOnLineEventList::GenerateOnLineEvent(Exception).Duplicate.InvokeID", identifier);
         return nullptr;
     }
-    auto* e = new (std::nothrow) OnLineEventNode;
+    std::unique_ptr<OnLineEventNode> e(new (std::nothrow) OnLineEventNode);
     if (!e) {
         trace::hex("TOnLineEventList::GenerateOnLineEvent(Exception).NULL.InvokeID", identifier);
         return nullptr;
@@ -106,17 +107,17 @@ OnLineEventNode* TOnLineEventList::create(uint32_t identifier, int32_t kind, uin
     e->InvokeID = identifier;
     e->deadline = platform::tickCount() + kStepTimeoutMs;
     e->Offline = offline;
-    storeData(e, kind, first, second, extra, address);
+    storeData(e.get(), kind, first, second, extra, address);
     try {
-        file(e);
+        file(e.get());
     } catch (const std::bad_alloc&) {
         trace::hex("TOnLineEventList::GenerateOnLineEvent(Exception).NULL.InvokeID", identifier);
-        delete e;
         return nullptr;
     }
     if (offline)
         watchOffline();
-    return e;
+    // Filed: the list owns it now.
+    return e.release();
 }
 
 OnLineEventNode* TOnLineEventList::GenerateOnLineEvent(uint32_t identifier, int32_t kind, uint32_t first,
