@@ -352,6 +352,13 @@ private:
     int32_t asyncMaskSet_ = 0;
 };
 
+// A party of a host record from the driver's slot.
+inline void copyParty(CTPartyField& field, const TPartySlot& slot) {
+    copyName(field.Number, slot.number);
+    field.NumberType = slot.type;
+    field.NumberStatus = slot.status;
+}
+
 // The library's one message-waiting request body (message type 1, the lamp mode at offset 4),
 // set for the lamp on or off.
 TDevSpecificRequest& messageWaitingRequest(bool lampOn);

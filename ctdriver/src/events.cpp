@@ -11,12 +11,6 @@ namespace ctdriver {
 
 namespace {
 
-void copyParty(CTPartyField& field, const TPartySlot& slot) {
-    copyName(field.Number, slot.number);
-    field.NumberType = slot.type;
-    field.NumberStatus = slot.status;
-}
-
 void emptyParty(CTPartyField& field, int32_t status) {
     std::memset(field.Number, 0, sizeof field.Number);
     field.NumberType = -1;

@@ -45,11 +45,6 @@ DeviceInformation g_deviceInformation;
 CallInformation g_callInformation;
 uint16_t g_deviceServices[kServiceCount];
 
-void party(CTPartyField& field, const TPartySlot& slot) {
-    copyName(field.Number, slot.number);
-    field.NumberType = slot.type;
-    field.NumberStatus = slot.status;
-}
 
 } // namespace
 
@@ -188,13 +183,13 @@ int32_t TVelTAPIEnvironment::CTAPIGetCallInformation(int32_t callId, void** out)
         std::memset(&r, 0, sizeof r);
         r.state = call->state;
         r.callId = call->CallID;
-        party(r.caller, call->parties[pCaller]);
-        party(r.callee, call->parties[pCallee]);
-        party(r.cli, call->parties[pCLI]);
-        party(r.ddi, call->parties[pDDI]);
-        party(r.originalCli, call->parties[pOriginalCLI]);
-        party(r.originalDdi, call->parties[pOriginalDDI]);
-        party(r.holdingDevice, call->state == 32 ? call->parties[pHoldingDevice] : TPartySlot{});
+        copyParty(r.caller, call->parties[pCaller]);
+        copyParty(r.callee, call->parties[pCallee]);
+        copyParty(r.cli, call->parties[pCLI]);
+        copyParty(r.ddi, call->parties[pDDI]);
+        copyParty(r.originalCli, call->parties[pOriginalCLI]);
+        copyParty(r.originalDdi, call->parties[pOriginalDDI]);
+        copyParty(r.holdingDevice, call->state == 32 ? call->parties[pHoldingDevice] : TPartySlot{});
         r.cause = call->state == 128 ? call->lastCause : -1;
         *out = &r;
         return 0;
