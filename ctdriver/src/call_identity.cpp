@@ -241,8 +241,7 @@ void TVelTAPIEnvironment::CTAPISetCallProperties(TCallObj* call, const LINECALLI
     // The CLI and the DDI follow one rule, mirrored between incoming and outgoing calls: the
     // line API's number for the slot first; else, on a call in the slot's direction, the
     // connected number or the trunk; else, on a call the other way, this address.
-    auto fillNumber = [&](TPartySlot& slot, bool hasNumber, const char* number, bool farSide,
-                          bool ownSide) {
+    auto fillNumber = [&](TPartySlot& slot, bool hasNumber, const char* number, bool farSide, bool ownSide) {
         if (slot.type != -1 && slot.type != 4)
             return;
         if (hasNumber) {

@@ -115,8 +115,7 @@ void TVelTAPIEnvironment::ProcessCallInfo(uint32_t hCall, uint32_t states, int32
                 if (call->state != 8 && assign(call->parties[pDDI], connected, extType()))
                     mask |= 0x4;
             } else {
-                if (call->parties[pCaller].type != 4 &&
-                    assign(call->parties[pCaller], connected, extType()))
+                if (call->parties[pCaller].type != 4 && assign(call->parties[pCaller], connected, extType()))
                     mask |= 0x1;
                 if (info->dwCallerIDSize != 0 && assign(call->parties[pCLI], connected, extType()))
                     mask |= 0x8;

@@ -124,8 +124,7 @@ int32_t TVelTAPIEnvironment::ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p
     case 4: {
         const bool tx = type == 2;
         const uint32_t bit = tx ? 0x1 : 0x2;
-        heading(tx ? "LINE_DEVSPECIFIC.SLDSMT_STOP_TRANSMISION"
-                   : "LINE_DEVSPECIFIC.SLDSMT_STOP_RECEPTION",
+        heading(tx ? "LINE_DEVSPECIFIC.SLDSMT_STOP_TRANSMISION" : "LINE_DEVSPECIFIC.SLDSMT_STOP_RECEPTION",
                 a->name, line->lineHandle);
         if (!(a->mediaStreamState & bit)) {
             heading(tx ? "LINE_DEVSPECIFIC.SLDSMT_STOP_TRANSMISION.Error(ACTE_INVALIDDEVICESTATE)"

@@ -198,9 +198,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateDialTone(uint32_t hCall, LINECALLI
 void TVelTAPIEnvironment::ProcessLineCallStateDialing(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
                                                       TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_DIALING", hCall);
-    CALL_STATE_FRAME(64, {
-        dialProgress(*this, address, call, prev, 2, 64, DEVT_DIALING);
-    })
+    CALL_STATE_FRAME(64, { dialProgress(*this, address, call, prev, 2, 64, DEVT_DIALING); })
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateProceeding(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,

@@ -34,8 +34,7 @@ void TVelTAPIEnvironment::CTAPIDeallocateCalls(TAddrObjNode* address) {
         TCallObj* call = c->call;
         uint32_t hCall = c->callHandle;
         if (call) {
-            trace::hh("CALL_DEALLOCATE", "ACallID", static_cast<uint32_t>(call->CallID), "HCallID",
-                      hCall);
+            trace::hh("CALL_DEALLOCATE", "ACallID", static_cast<uint32_t>(call->CallID), "HCallID", hCall);
             call->pendingCause = 1;
             CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_ONHOOK, 0);
         }

@@ -77,8 +77,9 @@ void TVelTAPIEnvironment::dispatch(uint32_t hDevice, uint32_t message, uintptr_t
     default:
         break;
     }
-    guarded("LineCallBackProc", describe("Line Event ( d=%X, m=%X, i=%X, p1=%X, p2=%X, p3=%X )", hDevice, message,
-                                        instance, p1, p2, p3),
+    guarded("LineCallBackProc",
+            describe("Line Event ( d=%X, m=%X, i=%X, p1=%X, p2=%X, p3=%X )", hDevice, message, instance, p1,
+                     p2, p3),
             [&] {
                 switch (message) {
                 case LINE_DEVSPECIFICFEATURE:
@@ -187,7 +188,8 @@ void TVelTAPIEnvironment::CTAPIProcessLineClose(uint32_t hLine, uintptr_t) {
 
 void TVelTAPIEnvironment::CTAPIProcessLineDeviceState(uint32_t hLine, uintptr_t instance, uintptr_t p1,
                                                       uintptr_t p2, uintptr_t p3) {
-    guarded("CTAPIProcessLineDeviceState", describe("P1:%Xh P2:%Xh DS:%Xh P4:%Xh P5:%Xh", hLine, instance, p1, p2, p3),
+    guarded("CTAPIProcessLineDeviceState",
+            describe("P1:%Xh P2:%Xh DS:%Xh P4:%Xh P5:%Xh", hLine, instance, p1, p2, p3),
             [&] { ProcessLineDeviceState(hLine, static_cast<uint32_t>(p1)); });
 }
 

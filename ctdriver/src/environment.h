@@ -88,14 +88,16 @@ public:
             reportException(routine, nullptr);
         }
     }
-    template <typename Body> void guarded(const char* routine, const TExceptionText& text, Body&& body) noexcept {
+    template <typename Body>
+    void guarded(const char* routine, const TExceptionText& text, Body&& body) noexcept {
         try {
             body();
         } catch (...) {
             reportException(routine, &text);
         }
     }
-    template <typename R, typename Body> R guardedResult(const char* routine, R failure, Body&& body) noexcept {
+    template <typename R, typename Body>
+    R guardedResult(const char* routine, R failure, Body&& body) noexcept {
         try {
             return body();
         } catch (...) {

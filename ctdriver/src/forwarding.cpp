@@ -53,9 +53,8 @@ int32_t CTAPIUpdateFeatures(TVelTAPIEnvironment& env, TAddrObjNode* address, con
                    static_cast<int32_t>(rings));
     }
     HCALL consultation = 0;
-    uint32_t r =
-        tapi::lineForwardA(address->line->lineHandle, 0, static_cast<uint32_t>(address->addressId),
-                           list->dwNumEntries ? list : nullptr, rings, &consultation, nullptr);
+    uint32_t r = tapi::lineForwardA(address->line->lineHandle, 0, static_cast<uint32_t>(address->addressId),
+                                    list->dwNumEntries ? list : nullptr, rings, &consultation, nullptr);
     trace::hex("CTAPIUpdateFeatures - lineForward", r);
     built.reset();
     if (static_cast<int32_t>(r) < 0)

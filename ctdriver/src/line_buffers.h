@@ -29,8 +29,8 @@ template <typename T> LineBuffer<T> allocateSized(uint32_t size) {
     return p;
 }
 
-// The structure `read(T*)` fills, asked again with the size the library needs, or null: the read failed, memory ran out, or the library asked for no more than it
-// had or kept asking for more.
+// The structure `read(T*)` fills, asked again with the size the library needs, or null: the read failed,
+// memory ran out, or the library asked for no more than it had or kept asking for more.
 template <typename T, typename Read> LineBuffer<T> readGrowing(uint32_t size, Read&& read) {
     for (int round = 0; round <= kMaxRegrowths; ++round) {
         LineBuffer<T> p = allocateSized<T>(size);

@@ -300,8 +300,7 @@ void TOnLineEventList::SetOnlineEventStatus(OnLineEventNode* e, int32_t status, 
     if (e->Offline == 1) {
         uint32_t id = e->InlineInvokeID;
         DeleteOnlineEvent(e);
-        environment_.CreateConfirmationEvent(static_cast<int32_t>(id), status,
-                                             static_cast<uint32_t>(code));
+        environment_.CreateConfirmationEvent(static_cast<int32_t>(id), status, static_cast<uint32_t>(code));
     }
 }
 
@@ -448,8 +447,7 @@ void TOnLineEventList::SetOnlineEventState(OnLineEventNode* e, uint32_t result) 
             requests->StuckCallDiagnostics(e);
         if (stuckKind && result == LINEERR_INVALLINESTATE && !(ps1 & kPsNoStuckCallIdle) &&
             (kTapi14 || e->address)) {
-            TConnNode* n =
-                e->address ? e->address->connections.findByCallHandle(e->DataPointer1) : nullptr;
+            TConnNode* n = e->address ? e->address->connections.findByCallHandle(e->DataPointer1) : nullptr;
             if (kTapi14 || (n && n->connection && n->connection->call)) {
                 trace::send(trace::kLevelError,
                             "SetOnlineEventState - oepGeneralStuckCall - Exception - ERROR DETECTED");

@@ -45,7 +45,6 @@ DeviceInformation g_deviceInformation;
 CallInformation g_callInformation;
 uint16_t g_deviceServices[kServiceCount];
 
-
 } // namespace
 
 LineBuffer<LINECALLSTATUS> TVelTAPIEnvironment::GetCallStatus(uint32_t hCall) {

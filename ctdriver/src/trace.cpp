@@ -167,10 +167,10 @@ void OutputCallInfo(const LINECALLINFO* info) {
          info->dwCalledIDNameSize, info->dwCalledIDNameOffset},
         {"Connected", info->dwConnectedIDFlags, info->dwConnectedIDSize, info->dwConnectedIDOffset,
          info->dwConnectedIDNameSize, info->dwConnectedIDNameOffset},
-        {"Redirection", info->dwRedirectionIDFlags, info->dwRedirectionIDSize,
-         info->dwRedirectionIDOffset, info->dwRedirectionIDNameSize, info->dwRedirectionIDNameOffset},
-        {"Redirecting", info->dwRedirectingIDFlags, info->dwRedirectingIDSize,
-         info->dwRedirectingIDOffset, info->dwRedirectingIDNameSize, info->dwRedirectingIDNameOffset},
+        {"Redirection", info->dwRedirectionIDFlags, info->dwRedirectionIDSize, info->dwRedirectionIDOffset,
+         info->dwRedirectionIDNameSize, info->dwRedirectionIDNameOffset},
+        {"Redirecting", info->dwRedirectingIDFlags, info->dwRedirectingIDSize, info->dwRedirectingIDOffset,
+         info->dwRedirectingIDNameSize, info->dwRedirectingIDNameOffset},
     };
     for (const Party& p : parties) {
         if (p.flags == LINECALLPARTYID_UNKNOWN || p.flags == LINECALLPARTYID_UNAVAIL)
@@ -179,14 +179,14 @@ void OutputCallInfo(const LINECALLINFO* info) {
         std::string name = varText(info, p.nameSize, p.nameOffset);
         int vsz = static_cast<int>(p.size), nsz = static_cast<int>(p.nameSize);
         if (vsz > 0 && nsz > 0)
-            formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%s, %s=%d, %s=%s", "Call", p.name, "Flags",
-                           p.flags, "VSz", vsz, "V", id.c_str(), "NSz", nsz, "N", name.c_str());
+            formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%s, %s=%d, %s=%s", "Call", p.name, "Flags", p.flags,
+                           "VSz", vsz, "V", id.c_str(), "NSz", nsz, "N", name.c_str());
         else if (vsz > 0)
-            formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%s, %s=%d", "Call", p.name, "Flags", p.flags,
-                           "VSz", vsz, "V", id.c_str(), "NSz", nsz);
+            formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%s, %s=%d", "Call", p.name, "Flags", p.flags, "VSz",
+                           vsz, "V", id.c_str(), "NSz", nsz);
         else if (nsz > 0)
-            formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%d, %s=%s", "Call", p.name, "Flags", p.flags,
-                           "VSz", vsz, "NSz", nsz, "N", name.c_str());
+            formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%d, %s=%s", "Call", p.name, "Flags", p.flags, "VSz",
+                           vsz, "NSz", nsz, "N", name.c_str());
         else
             formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%d", "Call", p.name, "Flags", p.flags, "VSz", vsz,
                            "NSz", nsz);

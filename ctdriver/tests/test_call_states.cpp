@@ -117,8 +117,8 @@ std::string hexText(uint32_t v) {
 }
 
 constexpr int32_t ONHOOK = DEVT_ONHOOK, OFFHOOK = DEVT_OFFHOOK, RINGINGIN = DEVT_RINGINGIN,
-                  RINGINGOUT = DEVT_RINGINGOUT, CONNECTED = DEVT_CONNECTED, ONHOLD = DEVT_ONHOLD, FAIL = DEVT_FAIL,
-                  DIALING = DEVT_DIALING, PROCEEDING = DEVT_PROCEEDING;
+                  RINGINGOUT = DEVT_RINGINGOUT, CONNECTED = DEVT_CONNECTED, ONHOLD = DEVT_ONHOLD,
+                  FAIL = DEVT_FAIL, DIALING = DEVT_DIALING, PROCEEDING = DEVT_PROCEEDING;
 
 // Messages the switch does not play on its own: repeated, special and malformed states.
 TEST_F(CallStates, OutgoingCallsAndTheirFailures) {

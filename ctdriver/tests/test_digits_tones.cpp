@@ -7,7 +7,6 @@ using namespace fixture;
 
 namespace {
 
-
 struct Media {
     int32_t e, ed, es, digit;
     bool operator==(const Media&) const = default;

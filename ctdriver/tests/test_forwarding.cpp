@@ -10,7 +10,8 @@ using namespace fixture;
 
 namespace {
 
-constexpr int32_t DONOTDISTURB = DEVT_DONOTDISTURB, FORWARDING = DEVT_FORWARDING, MSGWAITING = DEVT_MSGWAITINGIND;
+constexpr int32_t DONOTDISTURB = DEVT_DONOTDISTURB, FORWARDING = DEVT_FORWARDING,
+                  MSGWAITING = DEVT_MSGWAITINGIND;
 
 struct Feature {
     int32_t et, state, ec;
