@@ -290,12 +290,10 @@ void TVelTAPIEnvironment::CTAPISetCallProperties(TCallObj* call, const LINECALLI
 
 namespace {
 
-// The connection of `hCall` in `list`, or `connection` (a new one of `callId` on `address` when
-// null) filed there; null when memory ran out (a new connection is then not kept).
+// Files `connection` (a new one of `callId` on `address` when null) in `list`, which has none of
+// `hCall`; null when memory ran out (a new connection is then not kept).
 TConnection* fileConnection(TConnNodeList& list, TAddrObjNode* address, uint32_t hCall, int32_t callId,
                             TConnection* connection) {
-    if (TConnNode* found = list.findByCallHandle(hCall))
-        return found->connection;
     std::unique_ptr<TConnection> made;
     if (!connection) {
         made.reset(new (std::nothrow) TConnection);
@@ -322,7 +320,9 @@ TConnection* fileConnection(TConnNodeList& list, TAddrObjNode* address, uint32_t
 
 TConnection* TVelTAPIEnvironment::AddLineConnection(TAddrObjNode* address, uint32_t hCall, int32_t callId,
                                                     int32_t state, TConnection* connection) {
-    TConnection* c = fileConnection(address->connections, address, hCall, callId, connection);
+    TConnNode* found = address->connections.findByCallHandle(hCall);
+    TConnection* c =
+        found ? found->connection : fileConnection(address->connections, address, hCall, callId, connection);
     if (!c)
         return nullptr;
     c->address = address;
@@ -332,7 +332,9 @@ TConnection* TVelTAPIEnvironment::AddLineConnection(TAddrObjNode* address, uint3
 
 TConnection* TVelTAPIEnvironment::AddCallConnection(TCallObj* call, TAddrObjNode* address, uint32_t hCall,
                                                     TConnection* connection) {
-    TConnection* c = fileConnection(call->connections, address, hCall, call->CallID, connection);
+    TConnNode* found = call->connections.findByCallHandle(hCall);
+    TConnection* c = found ? found->connection
+                           : fileConnection(call->connections, address, hCall, call->CallID, connection);
     if (!c)
         return nullptr;
     c->call = call;

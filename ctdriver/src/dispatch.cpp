@@ -27,14 +27,16 @@ void TVelTAPIEnvironment::dispatch(uint32_t hDevice, uint32_t message, uintptr_t
     if (!listed)
         return;
     if (debugCallback) {
-        guarded("Line Event Notify", describe("No Information Response"), [&] {
-            char text[200];
-            std::snprintf(text, sizeof text, "TAPI ( t=%d, d=%X, m=%X, i=%X, p1=%X, p2=%X, p3=%X )",
-                          static_cast<int32_t>(static_cast<uint32_t>(platform::tickCount())), hDevice,
-                          message, static_cast<uint32_t>(instance), static_cast<uint32_t>(p1),
-                          static_cast<uint32_t>(p2), static_cast<uint32_t>(p3));
-            trace::send(trace::kLevelTrace, text);
-        });
+        guarded(
+            "Line Event Notify", [&] { return describe("No Information Response"); },
+            [&] {
+                char text[200];
+                std::snprintf(text, sizeof text, "TAPI ( t=%d, d=%X, m=%X, i=%X, p1=%X, p2=%X, p3=%X )",
+                              static_cast<int32_t>(static_cast<uint32_t>(platform::tickCount())), hDevice,
+                              message, static_cast<uint32_t>(instance), static_cast<uint32_t>(p1),
+                              static_cast<uint32_t>(p2), static_cast<uint32_t>(p3));
+                trace::send(trace::kLevelTrace, text);
+            });
     }
     switch (message) {
     case LINE_ADDRESSSTATE:
@@ -77,26 +79,29 @@ void TVelTAPIEnvironment::dispatch(uint32_t hDevice, uint32_t message, uintptr_t
     default:
         break;
     }
-    guarded("LineCallBackProc",
-            describe("Line Event ( d=%X, m=%X, i=%X, p1=%X, p2=%X, p3=%X )", hDevice, message, instance, p1,
-                     p2, p3),
-            [&] {
-                switch (message) {
-                case LINE_DEVSPECIFICFEATURE:
-                    trace::text("LINE_DEVSPECIFICFEATURE");
-                    break;
-                case LINE_GATHERDIGITS:
-                    trace::text("LINE_GATHERDIGITS");
-                    break;
-                case LINE_MONITORMEDIA:
-                    trace::text("LINE_MONITORMEDIA");
-                    break;
-                default:
-                    break;
-                }
-                // Offline requests whose answer never came end here at the latest.
-                pending.ExpireOfflineEvents(platform::tickCount());
-            });
+    guarded(
+        "LineCallBackProc",
+        [&] {
+            return describe("Line Event ( d=%X, m=%X, i=%X, p1=%X, p2=%X, p3=%X )", hDevice, message,
+                            instance, p1, p2, p3);
+        },
+        [&] {
+            switch (message) {
+            case LINE_DEVSPECIFICFEATURE:
+                trace::text("LINE_DEVSPECIFICFEATURE");
+                break;
+            case LINE_GATHERDIGITS:
+                trace::text("LINE_GATHERDIGITS");
+                break;
+            case LINE_MONITORMEDIA:
+                trace::text("LINE_MONITORMEDIA");
+                break;
+            default:
+                break;
+            }
+            // Offline requests whose answer never came end here at the latest.
+            pending.ExpireOfflineEvents(platform::tickCount());
+        });
 }
 
 // ---------------------------------------------------------------- address states and replies
@@ -120,16 +125,18 @@ void TVelTAPIEnvironment::CTAPIProcessLineAddressState(uint32_t hLine, uint32_t 
 
 // The pending requests: pending.cpp.
 void TVelTAPIEnvironment::CTAPIProcessLineReply(uintptr_t instance, uint32_t requestId, uint32_t result) {
-    guarded("CTAPIProcessLineReply", describe("P1:%Xh R:%Xh S:%Xh", instance, requestId, result), [&] {
-        if (result == 0) {
-            trace::hex("LINE_REPLY [SUCCESS]", requestId);
-        } else {
-            trace::Kept kept;
-            trace::hh("LINE_REPLY [FAILURE]", "Invoke", requestId, "Status", result);
-        }
-        if (OnLineEventNode* e = pending.FindInvokeID(requestId))
-            pending.SetOnlineEventState(e, result);
-    });
+    guarded(
+        "CTAPIProcessLineReply", [&] { return describe("P1:%Xh R:%Xh S:%Xh", instance, requestId, result); },
+        [&] {
+            if (result == 0) {
+                trace::hex("LINE_REPLY [SUCCESS]", requestId);
+            } else {
+                trace::Kept kept;
+                trace::hh("LINE_REPLY [FAILURE]", "Invoke", requestId, "Status", result);
+            }
+            if (OnLineEventNode* e = pending.FindInvokeID(requestId))
+                pending.SetOnlineEventState(e, result);
+        });
 }
 
 // ---------------------------------------------------------------- call states and information
@@ -138,37 +145,44 @@ void TVelTAPIEnvironment::CTAPIProcessLineReply(uintptr_t instance, uint32_t req
 // wait for a call: pending.cpp.
 void TVelTAPIEnvironment::CTAPIProcessLineCallState(uint32_t hCall, uintptr_t instance, uint32_t state,
                                                     uint32_t detail, uint32_t privilege) {
-    guarded("CTAPIProcessLineCallState",
-            describe("P1:%Xh P2:%Xh CS:%Xh P4:%Xh P5:%Xh", hCall, instance, state, detail, privilege), [&] {
-                // Pending requests that wait for this call move on with its state, before and
-                // after the call itself is processed.
-                if (OnLineEventNode* e = pending.FindInvokeID(hCall)) {
-                    trace::hex("Automita - Call State Match", hCall);
+    guarded(
+        "CTAPIProcessLineCallState",
+        [&] {
+            return describe("P1:%Xh P2:%Xh CS:%Xh P4:%Xh P5:%Xh", hCall, instance, state, detail, privilege);
+        },
+        [&] {
+            // Pending requests that wait for this call move on with its state, before and
+            // after the call itself is processed.
+            if (OnLineEventNode* e = pending.FindInvokeID(hCall)) {
+                trace::hex("Automita - Call State Match", hCall);
+                pending.SetOnlineEventState(e, 0);
+            }
+            ProcessCallState(hCall, state, detail);
+            if (OnLineEventNode* e = pending.FindInvokeID(hCall)) {
+                trace::hex("Automita - Post Call State Match", hCall);
+                pending.SetOnlineEventState(e, 0);
+            } else if (state & LINECALLSTATE_DIALTONE) {
+                TConnNode* n = calls.connectionByCallHandle(hCall);
+                uint32_t hLine = 0;
+                if (n && n->connection && n->connection->address && n->connection->address->line)
+                    hLine = n->connection->address->line->lineHandle;
+                if (OnLineEventNode* e = pending.FindInvokeID(hLine)) {
+                    trace::hex("Automita - Post Call Line Match", hLine);
+                    e->DataPointer2 = hCall;
                     pending.SetOnlineEventState(e, 0);
                 }
-                ProcessCallState(hCall, state, detail);
-                if (OnLineEventNode* e = pending.FindInvokeID(hCall)) {
-                    trace::hex("Automita - Post Call State Match", hCall);
-                    pending.SetOnlineEventState(e, 0);
-                } else if (state & LINECALLSTATE_DIALTONE) {
-                    TConnNode* n = calls.connectionByCallHandle(hCall);
-                    uint32_t hLine = 0;
-                    if (n && n->connection && n->connection->address && n->connection->address->line)
-                        hLine = n->connection->address->line->lineHandle;
-                    if (OnLineEventNode* e = pending.FindInvokeID(hLine)) {
-                        trace::hex("Automita - Post Call Line Match", hLine);
-                        e->DataPointer2 = hCall;
-                        pending.SetOnlineEventState(e, 0);
-                    }
-                }
-            });
+            }
+        });
 }
 
 // call_info.cpp.
 void TVelTAPIEnvironment::CTAPIProcessLineCallInfo(uint32_t hCall, uintptr_t instance, uint32_t states) {
     int32_t step = 0;
-    TExceptionText text = describe("P1:%Xh P2:%Xh CI:%Xh", hCall, instance, states);
-    text.number = &step;
+    auto text = [&] {
+        TExceptionText t = describe("P1:%Xh P2:%Xh CI:%Xh", hCall, instance, states);
+        t.number = &step;
+        return t;
+    };
     guarded("CTAPIProcessLineCallInfo", text, [&] { ProcessCallInfo(hCall, states, step); });
 }
 
@@ -188,9 +202,10 @@ void TVelTAPIEnvironment::CTAPIProcessLineClose(uint32_t hLine, uintptr_t) {
 
 void TVelTAPIEnvironment::CTAPIProcessLineDeviceState(uint32_t hLine, uintptr_t instance, uintptr_t p1,
                                                       uintptr_t p2, uintptr_t p3) {
-    guarded("CTAPIProcessLineDeviceState",
-            describe("P1:%Xh P2:%Xh DS:%Xh P4:%Xh P5:%Xh", hLine, instance, p1, p2, p3),
-            [&] { ProcessLineDeviceState(hLine, static_cast<uint32_t>(p1)); });
+    guarded(
+        "CTAPIProcessLineDeviceState",
+        [&] { return describe("P1:%Xh P2:%Xh DS:%Xh P4:%Xh P5:%Xh", hLine, instance, p1, p2, p3); },
+        [&] { ProcessLineDeviceState(hLine, static_cast<uint32_t>(p1)); });
 }
 
 void TVelTAPIEnvironment::CTAPIProcessLineCreate(uint32_t deviceId) {

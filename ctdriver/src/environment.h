@@ -79,7 +79,7 @@ public:
 
     // ---- the exception guard of an entry point (an export, a line message, the expiry timer)
     // Each runs `body`; an exception it lets out is kept in lastException and reported as a
-    // failure of `routine` (with `text`, when given); the entry then gives `failure`. Inner
+    // failure of `routine` (with a description, when given); the entry then gives `failure`. Inner
     // routines have no guard of their own.
     template <typename Body> void guarded(const char* routine, Body&& body) noexcept {
         try {
@@ -88,12 +88,14 @@ public:
             reportException(routine, nullptr);
         }
     }
-    template <typename Body>
-    void guarded(const char* routine, const TExceptionText& text, Body&& body) noexcept {
+    // `text()` gives the description; it is asked for only when there is something to report.
+    template <typename Text, typename Body>
+    void guarded(const char* routine, Text&& text, Body&& body) noexcept {
         try {
             body();
         } catch (...) {
-            reportException(routine, &text);
+            const TExceptionText t = text();
+            reportException(routine, &t);
         }
     }
     template <typename R, typename Body>
