@@ -77,10 +77,11 @@ public:
     // The CallID of the call that the last consultation or conference transfer worked on.
     int32_t callUnderTransfer = -1;
 
-    // ---- the exception guard of an entry point (an export, a line message, the expiry timer)
+    // ---- the exception guard of an entry point (a host operation, a line message, the expiry
+    // timer, a diagnostic that must not stop its caller)
     // Each runs `body`; an exception it lets out is kept in lastException and reported as a
-    // failure of `routine` (with a description, when given); the entry then gives `failure`. Inner
-    // routines have no guard of their own.
+    // failure of `routine` (with a description, when given); the entry then gives `failure`. The
+    // routines an entry calls have no guard of their own: one fault, one report.
     template <typename Body> void guarded(const char* routine, Body&& body) noexcept {
         try {
             body();
