@@ -68,10 +68,9 @@ TLineList::~TLineList() {
     // Derived indexes are gone by now; only the lines and the observers are left.
     for (TLineObserver* observer : std::vector<TLineObserver*>(observers_))
         observer->ListDestroyed();
-    while (!lines_.empty()) {
-        std::unique_ptr<TObject> line(lines_.back());
+    // From the last, as the lines were always freed.
+    while (!lines_.empty())
         lines_.pop_back();
-    }
 }
 
 template <class Notify> void TLineList::notify(Notify&& notify) {
@@ -83,7 +82,7 @@ template <class Notify> void TLineList::notify(Notify&& notify) {
 
 TObject* TLineList::Line(int index) const {
     checkIndex(index, Count());
-    return lines_[static_cast<size_t>(index)];
+    return lines_[static_cast<size_t>(index)].get();
 }
 
 int TLineList::IndexOf(const TObject* line) const {
@@ -92,7 +91,7 @@ int TLineList::IndexOf(const TObject* line) const {
 
 int TLineList::FindIndex(const TObject* line) const {
     for (size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i] == line)
+        if (lines_[i].get() == line)
             return static_cast<int>(i);
     return -1;
 }
@@ -109,8 +108,7 @@ void TLineList::Insert(int index, std::unique_ptr<TObject> line) {
         throw std::invalid_argument("No line to insert");
     notify([&](TLineObserver& o) { o.BeginInsertLines(index, index); });
     TObject& added = *line;
-    lines_.insert(lines_.begin() + index, line.get());
-    line.release(); // the list's now
+    lines_.insert(lines_.begin() + index, std::move(line));
     Inserted(added);
     notify([](TLineObserver& o) { o.EndInsertLines(); });
 }
@@ -119,7 +117,7 @@ std::unique_ptr<TObject> TLineList::Take(int index) {
     checkIndex(index, Count());
     notify([&](TLineObserver& o) { o.BeginRemoveLines(index, index); });
     Removing(*lines_[static_cast<size_t>(index)]);
-    std::unique_ptr<TObject> line(lines_[static_cast<size_t>(index)]);
+    std::unique_ptr<TObject> line = std::move(lines_[static_cast<size_t>(index)]);
     lines_.erase(lines_.begin() + index);
     notify([](TLineObserver& o) { o.EndRemoveLines(); });
     return line;
@@ -158,7 +156,7 @@ void TLineList::Clear() {
     // From the last, as the lines were always freed.
     while (!lines_.empty()) {
         Removing(*lines_.back());
-        std::unique_ptr<TObject> line(lines_.back());
+        std::unique_ptr<TObject> line = std::move(lines_.back());
         lines_.pop_back();
         retire(std::move(line));
     }
