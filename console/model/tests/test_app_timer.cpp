@@ -155,7 +155,7 @@ TEST_F(AppTimerTest, OneShotsFireOnceFailureTextEmptiesTheDiallingBox) {
     pass(1000);
     EXPECT_EQ(routines.dialled, std::vector<std::string>{"13:2001"});
     EXPECT_FALSE(routines.waitForBlindXFer);
-    EXPECT_TRUE(logged(R"("TAppTimer.PerformConsultXFer","G_WaitForBlindXFer:Yes","Destination:2001")"));
+    EXPECT_TRUE(logged(R"x("TAppTimer.PerformConsultXFer","G_WaitForBlindXFer:Yes","Destination:2001")x"));
 }
 
 TEST_F(AppTimerTest, AutoAnswerFiresOnceAndAnswersTheNextQueuedCall) {
@@ -219,7 +219,7 @@ TEST_F(AppTimerTest, TheAnswerTimeOutLetsTheQueuedCallBeAnsweredAgain) {
     EXPECT_EQ(G_InvokeIDs->AnswerQCall, 0);
     EXPECT_FALSE(call->AnswerRequested);
     EXPECT_EQ(call->FailedAnswerAttempts, 0);
-    EXPECT_TRUE(logged(R"("TAppTimer.ProcessTimers","Allow call to be answered again","IPCallID: 44")"));
+    EXPECT_TRUE(logged(R"x("TAppTimer.ProcessTimers","Allow call to be answered again","IPCallID: 44")x"));
     EXPECT_FALSE(timer->Active(TAppTimerKind::AnswerTimeout));
 }
 
