@@ -1,0 +1,134 @@
+// The road of one queued call against the simulated server: queued, answered out of its
+// queue, offered on the operator's own device, connected and cleared, through the agent's
+// decoding into the call-event processing and the fake window. Also the bounded wait for the
+// server's answer to an attached packet.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "call_model_fixture.h"
+#include "cdssim/call_scenario.h"
+#include "cdssim/simulator.h"
+#include "console/agent/qdx_agent.h"
+#include "console/model/call_events.h"
+#include "console/model/invoke_ids.h"
+#include "console/model/operator_object.h"
+
+namespace console::testing {
+namespace {
+
+constexpr auto kBound = std::chrono::seconds(10);
+
+class QueuedCallRoadTest : public CallModelTest {
+protected:
+    void SetUp() override {
+        CallModelTest::SetUp();
+        G_QueuesList = std::make_unique<TQueuesList>();
+        G_QueuesList->AddQueue("Q01", "Sales", 6, "Logged In");
+        G_CallMatchingList = std::make_unique<TCallMatchingList>();
+        G_InvokeIDs = std::make_unique<TInvokeIDs>();
+        G_Operator_Registry->UserExt = "2000";
+        G_Operator_Registry->ServerBasedCallControl = true;
+
+        sim = std::make_unique<cdssim::TSimulator>(cdssim::parseSite(R"({
+            "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
+            "queues": [{"reference": "Q01", "name": "Sales"}]
+        })"),
+                                                   &simThread.loop());
+        ASSERT_TRUE(sim->Start(0));
+        agent = std::make_unique<agent::TQDXAgent>(&loop);
+        G_OperatorOBJ = agent.get();
+        agent->SetOnQDXAgentEvent([this](const void*, int32_t number) {
+            ++counts[number];
+            if (number == 5)
+                GP_ProcessIPCallEvent(events);
+            // The confirmation handling clears the slot of the request it answers.
+            if (number == 2 && agent->P().InvokeIdentifier == G_InvokeIDs->AttachDataPacket)
+                G_InvokeIDs->AttachDataPacket = 0;
+        });
+        ASSERT_EQ(agent->QDXConnect(agent::IPCT_ADDRESS, "127.0.0.1", sim->Port()), 0);
+        ASSERT_TRUE(until([&] { return agent->Connected() && !sim->Sessions().empty(); }));
+        int32_t id = 0;
+        ASSERT_EQ(agent->ConsoleAgentLoginEx(id, "op1", "pw", "2000", 2), 0);
+        ASSERT_TRUE(until([&] { return agent->LoggedIn(); }));
+    }
+    void TearDown() override {
+        G_OperatorOBJ = nullptr;
+        agent.reset();
+        sim.reset();
+        window.TakePosted();
+        GP_CLClearList(WindowList::CallList);
+        GP_CLClearList(WindowList::CurrentCallList);
+        G_InvokeIDs.reset();
+        CallModelTest::TearDown();
+    }
+    bool until(const std::function<bool()>& done) { return platform::EventLoop::waitServing(done, kBound); }
+    void push(const cdssim::TSimCallEvent& e) {
+        const int before = counts[5];
+        ASSERT_TRUE(sim->Push(sim->Sessions().front(), cdssim::encodeCallEvent(e)));
+        ASSERT_TRUE(until([&] { return counts[5] > before; }));
+    }
+    bool received(uint16_t code) {
+        for (const cdssim::TReceivedRequest& r : sim->Received())
+            if (r.Code == code)
+                return true;
+        return false;
+    }
+
+    platform::LoopThread simThread{"cdssim-road"};
+    std::unique_ptr<cdssim::TSimulator> sim;
+    std::unique_ptr<agent::TQDXAgent> agent;
+    std::map<int32_t, int> counts;
+    TCallEvents events;
+};
+
+TEST_F(QueuedCallRoadTest, AQueuedCallIsShownAnsweredConnectedAndCleared) {
+    const auto steps = cdssim::queuedCallScenario(
+        4711, "Q01", "01234567", "2000", {{0, "Console_CallForName", "Reception"}, {3, "Other", "x"}});
+    ASSERT_EQ(steps.size(), 5u);
+
+    push(steps[0].Event); // queued
+    TCallObject* queued = G_QueuesList->FindCall(4711);
+    ASSERT_NE(queued, nullptr);
+    EXPECT_EQ(queued->CallForName, "Reception");
+    EXPECT_EQ(lineIDs(WindowList::CallList), std::vector<int32_t>{4711});
+    // The packet is deleted from the queued call once taken in.
+    EXPECT_TRUE(until([&] { return received(124); }));
+
+    push(steps[1].Event); // answered: out of the queue
+    EXPECT_EQ(G_QueuesList->FindCall(4711), nullptr);
+    EXPECT_EQ(window.ListCount(WindowList::CallList), 0);
+
+    push(steps[2].Event); // offered on the operator's device
+    auto posted = window.TakePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, WindowMessage::WM_ANSWERCALL);
+    EXPECT_EQ(posted[0].wParam, -1);
+    EXPECT_EQ(posted[0].lParam, 4711);
+    EXPECT_EQ(lineIDs(WindowList::CurrentCallList), std::vector<int32_t>{4711});
+
+    push(steps[3].Event); // connected
+    TCallObject* call = G_CallMatchingList->FindCallID(4711, true);
+    ASSERT_NE(call, nullptr);
+    EXPECT_TRUE(call->Connected);
+
+    push(steps[4].Event); // cleared
+    EXPECT_EQ(G_CallMatchingList->FindCallID(4711, true), nullptr);
+    EXPECT_EQ(window.ListCount(WindowList::CurrentCallList), 0);
+    EXPECT_TRUE(window.TakePosted().empty());
+}
+
+TEST_F(QueuedCallRoadTest, WaitingForAnAttachedPacketIsBounded) {
+    G_Operator_Registry->ServerRequestsTimeOutMS = 300;
+    EXPECT_TRUE(GP_AddDataToCall(4711, 0, "Console_DataAddedBy", "C1", true)) << "confirmed";
+    EXPECT_EQ(G_InvokeIDs->AttachDataPacket, 0);
+
+    sim->SetRule(100, {cdssim::TAnswerRule::Kind::Silent});
+    EXPECT_FALSE(GP_AddDataToCall(4711, 0, "Console_DataAddedBy", "C1", true));
+    EXPECT_NE(G_InvokeIDs->AttachDataPacket, 0);
+    EXPECT_TRUE(logged(R"x("GP_AddDataToCall","No answer from the server","Invoke: )x" +
+                       std::to_string(G_InvokeIDs->AttachDataPacket) + "\""));
+}
+
+} // namespace
+} // namespace console::testing
