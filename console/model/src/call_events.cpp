@@ -150,6 +150,16 @@ bool hasQueueNamed(const std::string& name) {
     return false;
 }
 
+// The distributed queue whose list holds the call.
+TQueueObject* queueOf(const TCallObject* call) {
+    if (!G_QueuesList)
+        return nullptr;
+    for (int i = 0; i < G_QueuesList->Count(); ++i)
+        if (TQueueObject* queue = G_QueuesList->Queue(i); queue->Calls.IndexOf(call) >= 0)
+            return queue;
+    return nullptr;
+}
+
 // The queued-calls list shows the call's queue: the queue list box selects it or "All Queues".
 bool queueShown(const TCallObject& call) {
     ConsoleWindow* w = window();
@@ -300,6 +310,18 @@ void GP_DisplayXMLMsgReply(TCallObject& call, const TServerCallEvent& e) {
         return;
     GP_LogFields({"GP_DisplayXMLMsgReply", "WM_SHOWXMLMSGFORM"});
     post(WindowMessage::WM_SHOWXMLMSGFORM, 0, 0, nullptr, &call);
+}
+
+void TCallEvents::Forget(const TCallObject* call) {
+    if (HeldConsultationCall == call)
+        HeldConsultationCall = nullptr;
+    if (LastBusyConsultationCall == call)
+        LastBusyConsultationCall = nullptr;
+    if (G_InvokeIDs && G_InvokeIDs->MoveCallObject == call)
+        G_InvokeIDs->MoveCallObject = nullptr;
+    for (auto& [name, device] : ParkDevices)
+        if (device.Call == call)
+            device.Call = nullptr;
 }
 
 bool TCallEvents::IsParkDevice(const std::string& number) const {
@@ -1157,14 +1179,17 @@ void TCallEvents::callEnded(TEvent& e) {
             std::unique_ptr<TCallObject> owned = ServiceQueueCalls.Take(call);
             if (!owned)
                 owned.reset(call); // taken out by the finish lookup
-            if (HeldConsultationCall == call)
-                HeldConsultationCall = nullptr;
+            Forget(call);
             return;
         }
         GP_UpdateCallDisplay(call, kDisplayRemove, WindowList::CallList);
         GP_LogFields({kRoutine, "Delete call from queue call list"});
-        if (G_QueuesList)
-            G_QueuesList->DeleteCall(ev.CallDestinationUnique, nullptr, ev.CallIdentifier);
+        // From the queue the call waits in: an event that names another queue (or none) must
+        // neither leave the call behind nor take another queue's call with the same ID.
+        if (TQueueObject* queue = queueOf(call)) {
+            Forget(call);
+            G_QueuesList->DeleteCall({}, queue, call->IPCallID);
+        }
     } else {
         nonQueuedEnded = true;
         OperatorPhoneBusy = false;
@@ -1198,10 +1223,7 @@ void TCallEvents::callEnded(TEvent& e) {
             w->CloseForm(WindowForm::HoldForm, static_cast<ModalResult>(-2));
         call->IPPurgeInd = true;
         if (call->CTPurgeInd || call->CTCallID == -1) {
-            if (HeldConsultationCall == call)
-                HeldConsultationCall = nullptr;
-            if (call->LinkedCall != nullptr)
-                call->LinkedCall->LinkedCall = nullptr;
+            Forget(call);
             GP_UpdateCallDisplay(call, kDisplayRemove, WindowList::CurrentCallList);
             GP_LogFields({kRoutine, "Delete call from matching list"});
             if (G_CallMatchingList)

@@ -56,6 +56,8 @@ TCallObject::TCallObject()
 TCallObject::~TCallObject() {
     if (DisplayObject != nullptr)
         DisplayObject->Call = nullptr;
+    if (LinkedCall != nullptr && LinkedCall->LinkedCall == this)
+        LinkedCall->LinkedCall = nullptr;
 }
 
 void TCallObject::SetConferenceParty(bool party) {

@@ -382,6 +382,27 @@ TEST_F(CallEventsTest, AConsultationEndsWithTheHeldCallRetrieved) {
     EXPECT_TRUE(posted().empty());
 }
 
+TEST_F(CallEventsTest, AQueuedCallFreedFromItsQueueLeavesNothingPointingAtIt) {
+    events.ProcessIPCallEvent(queued(990));
+    TCallObject* call = G_QueuesList->FindCall(990);
+    ASSERT_NE(call, nullptr);
+    events.ProcessIPCallEvent(event(kHeld, 990)); // the server may say so of a waiting call
+    EXPECT_EQ(events.HeldConsultationCall, call);
+    events.ProcessIPCallEvent(event(kConnected, 991, 3));
+    TCallObject* partner = G_CallMatchingList->FindCallID(991, true);
+    ASSERT_EQ(partner->LinkedCall, call);
+
+    // The finish names no queue; the call goes from the queue it waits in all the same.
+    TServerCallEvent finish = event(kFinish, 990);
+    finish.CallData = kCallDataQueuedFinish;
+    finish.CallDestinationUnique.clear();
+    events.ProcessIPCallEvent(finish);
+    EXPECT_EQ(G_QueuesList->FindCall(990), nullptr);
+    EXPECT_EQ(G_QueuesList->Queue(G_QueuesList->IndexOfQueueName("Q01"))->Calls.Count(), 0);
+    EXPECT_EQ(events.HeldConsultationCall, nullptr);
+    EXPECT_EQ(partner->LinkedCall, nullptr);
+}
+
 TEST_F(CallEventsTest, StatusesThatOnlyPostAMessage) {
     struct Case {
         int32_t status;

@@ -136,6 +136,9 @@ public:
     // serverSide false: only CTCallID := callID. Else copies the event into the call.
     void UpdateCallObject(TCallObject& call, bool serverSide, int32_t callID, const TServerCallEvent& event);
 
+    // Whoever frees a call tells this first, so that nothing here still points at it.
+    void Forget(const TCallObject* call);
+
     bool IsParkDevice(const std::string& number) const;
     // Finds or makes the park device of the event's port and sets its kind, call and contact.
     void AddorUpdateParkDevice(int32_t state, const std::string& parkedBy, TCallObject* call,

@@ -89,7 +89,7 @@ public:
     int32_t CallQueuedTime = 0; // seconds
     int32_t CallCause = -1;
     bool EnquiryCall = false;
-    TCallObject* LinkedCall = nullptr; // not owned
+    TCallObject* LinkedCall = nullptr; // not owned; its link back is cleared when this call goes
     bool ServiceQCall = false;
     std::string ServiceQReason;
     bool ServiceQCompletionSent = false;
