@@ -24,6 +24,7 @@
 namespace {
 
 using namespace console;
+using console::testing::FakeConsoleWindow;
 
 void check(bool condition) {
     if (!condition)
@@ -159,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         TCallEvents events;
         events.ColleagueStates = {{"C2", 4}, {"C3", 1}};
-        events.ParkDevices["P1"] = TParkDevice{"P1"};
+        events.ParkDevices["P1"].Name = "P1";
         for (int n = 0; n < 64 && !in.empty(); ++n) {
             TServerCallEvent e;
             e.ClientReference = "C1";

@@ -371,7 +371,7 @@ std::string TCallEvents::serviceQueueRef() const {
 void TCallEvents::ProcessIPCallEvent(const TServerCallEvent& event) {
     platform::Locker lock(G_CriticalSections.CallEventLock);
     try {
-        TEvent e{event};
+        TEvent e{event, nullptr, {}, 0, false};
         process(e);
     } catch (const std::exception& ex) {
         EXCEPTION(kRoutine, ex.what());
@@ -911,22 +911,6 @@ void TCallEvents::completeServiceQueueCall(TEvent& e) {
     post(WindowMessage::WM_COMPLETECALL, 0, 0, std::move(info));
 }
 
-void TCallEvents::link(TCallObject& a, TCallObject& b) {
-    if (a.LinkedCall != nullptr)
-        a.LinkedCall->LinkedCall = nullptr;
-    a.LinkedCall = &b;
-    b.LinkedCall = &a;
-}
-
-void TCallEvents::unlinkHeldConsultation() {
-    TCallObject* held = HeldConsultationCall;
-    if (held == nullptr)
-        return;
-    if (held->LinkedCall != nullptr)
-        held->LinkedCall->LinkedCall = nullptr;
-    held->LinkedCall = nullptr;
-}
-
 // Step 5: the call status. False when the routine ends here (no display step).
 bool TCallEvents::processStatus(TEvent& e) {
     const TServerCallEvent& ev = e.ev;
@@ -948,7 +932,7 @@ bool TCallEvents::processStatus(TEvent& e) {
         if (ev.CallType == 2) {
             if (HeldConsultationCall != nullptr && HeldConsultationCall != &call) {
                 call.EnquiryCall = true;
-                link(call, *HeldConsultationCall);
+                call.LinkWith(*HeldConsultationCall);
             }
             call.Ringingout = true;
         } else {
@@ -976,7 +960,7 @@ bool TCallEvents::processStatus(TEvent& e) {
         TCallObject* held = HeldConsultationCall;
         if (held != nullptr && held != &call && !held->Toggled) {
             call.EnquiryCall = true;
-            link(call, *held);
+            call.LinkWith(*held);
         }
         lineCallID();
         conference();
@@ -990,7 +974,7 @@ bool TCallEvents::processStatus(TEvent& e) {
                                      call.LinkedCall->CallStatus == static_cast<int32_t>(S::Held);
             if (retrieved && !partnerHeld) {
                 call.XFerPending = false;
-                unlinkHeldConsultation();
+                HeldConsultationCall->Unlink();
                 HeldConsultationCall = nullptr;
             } else {
                 TCallObject& partner = retrieved ? *call.LinkedCall : call;
@@ -999,7 +983,7 @@ bool TCallEvents::processStatus(TEvent& e) {
                 if (held->Toggled) {
                     held->Toggled = false;
                     if (&partner != held)
-                        link(*held, partner);
+                        held->LinkWith(partner);
                 }
             }
         }
@@ -1030,7 +1014,7 @@ bool TCallEvents::processStatus(TEvent& e) {
         conference();
         if (s.ServerBasedCallControl && !call.ServiceQCall && !call.ConferenceParty) {
             if (HeldConsultationCall != nullptr && HeldConsultationCall != &call) {
-                unlinkHeldConsultation();
+                HeldConsultationCall->Unlink();
                 HeldConsultationCall->Toggled = false;
             }
             HeldConsultationCall = &call;
@@ -1089,7 +1073,7 @@ bool TCallEvents::processStatus(TEvent& e) {
     case S::Originated:
         call.ShowOnScreen = true;
         if (HeldConsultationCall != nullptr && HeldConsultationCall != &call) {
-            link(call, *HeldConsultationCall);
+            call.LinkWith(*HeldConsultationCall);
             call.EnquiryCall = true;
         }
         if (ConsoleWindow* w = window()) {
@@ -1118,9 +1102,7 @@ bool TCallEvents::processStatus(TEvent& e) {
                 if (held->XFerToDialledNo.empty())
                     held->XFerToDialledNo = call.XFerToDialledNo;
             }
-            if (held->LinkedCall != &call)
-                unlinkHeldConsultation();
-            link(call, *held);
+            call.LinkWith(*held);
             call.EnquiryCall = true;
             if (!busy) {
                 held->XFerToDisplayNo.clear();
@@ -1213,10 +1195,7 @@ void TCallEvents::callEnded(TEvent& e) {
                 }
                 held->AutoRetrieve = false;
             }
-            if (held->LinkedCall == call)
-                held->LinkedCall = nullptr;
-            if (held->LinkedCall != nullptr && held->LinkedCall->LinkedCall == held)
-                held->LinkedCall->LinkedCall = nullptr;
+            held->Unlink();
             HeldConsultationCall = nullptr;
         }
         if (w && w->FormVisible(WindowForm::HoldForm))

@@ -452,7 +452,7 @@ TEST_F(CallEventsTest, AFailedCallSaysWhyInTheDiallingBox) {
 }
 
 TEST_F(CallEventsTest, AParkedQueuedCallMarksItsParkDevice) {
-    events.ParkDevices["P1"] = TParkDevice{"P1"};
+    events.ParkDevices["P1"].Name = "P1";
     TServerCallEvent e = queued(980);
     e.CallPort = "P1";
     e.CallInstigationData = "C1";

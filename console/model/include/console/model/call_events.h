@@ -172,8 +172,6 @@ private:
     bool processStatus(TEvent& e);
     void callEnded(TEvent& e);
     void showLine(TCallObject& call);
-    void link(TCallObject& a, TCallObject& b);
-    void unlinkHeldConsultation();
     std::string serviceQueueRef() const;
 };
 

@@ -52,6 +52,11 @@ public:
     void SetConferenceParty(bool party);
     // When it differs: stores it and PriorityText.
     void SetCallPriority(int32_t priority);
+    // Links the two calls both ways; the previous partner of each loses its link, so a link
+    // always points both ways.
+    void LinkWith(TCallObject& other);
+    // Neither this call nor its partner is linked any more.
+    void Unlink();
     bool IsInternal() const { return CallOrigin == 1; }
     // The order of the call lists, compared as bytes: priority, then an urgent page reply
     // before others, then the order of creation. Fixed width, so the order holds for any
