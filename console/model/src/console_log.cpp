@@ -3,14 +3,12 @@
 #include <atomic>
 #include <exception>
 
+#include "console/model/console_context.h"
 #include "console/model/search_list.h"
 #include "console/model/settings.h"
 #include "platform/clock.h"
 
 namespace console {
-
-std::unique_ptr<serverlink::TRuntimeTraceLogging> G_TraceLog;
-std::unique_ptr<serverlink::TRuntimeTraceLogging> G_CTDebugLog;
 
 namespace {
 std::atomic<bool> gLoggingActive{false};
@@ -71,33 +69,33 @@ std::string LogStartLine(std::string_view versionNumber) {
 
 void GP_CreateLogs(std::string_view versionNumber) {
     GP_FreeLogs();
-    if (!G_Operator_Registry)
+    if (!consoleContext().G_Operator_Registry)
         return;
-    const TRegistryObject& settings = *G_Operator_Registry;
+    const TRegistryObject& settings = *consoleContext().G_Operator_Registry;
     const std::string startLine = LogStartLine(versionNumber);
-    G_TraceLog = std::make_unique<serverlink::TRuntimeTraceLogging>();
-    setupLog(*G_TraceLog, settings, settings.GeneralLogFile, startLine);
+    consoleContext().G_TraceLog = std::make_unique<serverlink::TRuntimeTraceLogging>();
+    setupLog(*consoleContext().G_TraceLog, settings, settings.GeneralLogFile, startLine);
     if (!settings.ServerBasedCallControl) {
-        G_CTDebugLog = std::make_unique<serverlink::TRuntimeTraceLogging>();
-        setupLog(*G_CTDebugLog, settings, kCTDebugLogFile, startLine);
+        consoleContext().G_CTDebugLog = std::make_unique<serverlink::TRuntimeTraceLogging>();
+        setupLog(*consoleContext().G_CTDebugLog, settings, kCTDebugLogFile, startLine);
     }
 }
 
 void GP_FreeLogs() {
     GP_StopLogging();
-    G_TraceLog.reset();
-    G_CTDebugLog.reset();
+    consoleContext().G_TraceLog.reset();
+    consoleContext().G_CTDebugLog.reset();
 }
 
 void GP_StartLogging() {
     try {
         gLoggingActive = false;
-        if (!G_Operator_Registry || !G_Operator_Registry->LoggingOn)
+        if (!consoleContext().G_Operator_Registry || !consoleContext().G_Operator_Registry->LoggingOn)
             return;
-        if (G_TraceLog)
-            G_TraceLog->StartLogging();
-        if (!G_Operator_Registry->ServerBasedCallControl && G_CTDebugLog)
-            G_CTDebugLog->StartLogging();
+        if (consoleContext().G_TraceLog)
+            consoleContext().G_TraceLog->StartLogging();
+        if (!consoleContext().G_Operator_Registry->ServerBasedCallControl && consoleContext().G_CTDebugLog)
+            consoleContext().G_CTDebugLog->StartLogging();
         gLoggingActive = true;
     } catch (const std::exception& e) {
         EXCEPTION("GP_StartLogging", e.what());
@@ -107,15 +105,15 @@ void GP_StartLogging() {
 void GP_StopLogging() {
     if (!gLoggingActive.exchange(false))
         return;
-    if (G_TraceLog)
-        G_TraceLog->StopLogging();
-    if (G_Operator_Registry && !G_Operator_Registry->ServerBasedCallControl && G_CTDebugLog)
-        G_CTDebugLog->StopLogging();
+    if (consoleContext().G_TraceLog)
+        consoleContext().G_TraceLog->StopLogging();
+    if (consoleContext().G_Operator_Registry && !consoleContext().G_Operator_Registry->ServerBasedCallControl && consoleContext().G_CTDebugLog)
+        consoleContext().G_CTDebugLog->StopLogging();
 }
 
 bool GP_LoggingOn() {
-    return gLoggingActive.load() && G_Operator_Registry && G_Operator_Registry->LoggingOn && G_TraceLog &&
-           G_TraceLog->Running();
+    return gLoggingActive.load() && consoleContext().G_Operator_Registry && consoleContext().G_Operator_Registry->LoggingOn && consoleContext().G_TraceLog &&
+           consoleContext().G_TraceLog->Running();
 }
 
 void GP_LogEvent(std::string_view text) {
@@ -125,7 +123,7 @@ void GP_LogEvent(std::string_view text) {
         std::string line = platform::logTimeStamp(platform::wallNow());
         line += "->";
         line += text;
-        G_TraceLog->WriteTrace(line);
+        consoleContext().G_TraceLog->WriteTrace(line);
     } catch (...) {
         // A line that cannot be written is lost; logging never fails its caller.
     }
@@ -141,7 +139,7 @@ void GP_LogFields(std::initializer_list<std::string_view> fields) {
 
 void EXCEPTION(std::string_view text) {
     try {
-        if (G_Operator_Registry && G_Operator_Registry->LoggingOn)
+        if (consoleContext().G_Operator_Registry && consoleContext().G_Operator_Registry->LoggingOn)
             GP_LogEvent("\"EXCEPTION\"," + std::string(text));
     } catch (...) {
     }

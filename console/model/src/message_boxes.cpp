@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/settings.h"
 #include "platform/loop.h"
@@ -18,9 +19,9 @@ std::string consoleText(ConsoleWindow* w, std::string_view english) {
 // Connects to the other server: the alternate one when the primary was in use.
 void switchServers() {
     const ConsoleServices& services = consoleServices();
-    if (!G_Operator_Registry || !services.swapServers)
+    if (!consoleContext().G_Operator_Registry || !services.swapServers)
         return;
-    const TRegistryObject& s = *G_Operator_Registry;
+    const TRegistryObject& s = *consoleContext().G_Operator_Registry;
     if (s.ServerName == s.LastConnectedServer)
         services.swapServers(WindowAction::ConnectionAlternateServerAction,
                              WindowAction::ConnectionPrimaryServerAction, s.ServerName2);
@@ -85,7 +86,7 @@ void GP_AutoMsgBox(const std::string& text, TMsgDlgButtons buttons, int kind) {
         }
         case kMsgBoxConnectionLost: {
             ModalResult result = ModalResult::mrNo;
-            const bool showAlternate = G_Operator_Registry && G_Operator_Registry->ShowAlternateServer;
+            const bool showAlternate = consoleContext().G_Operator_Registry && consoleContext().G_Operator_Registry->ShowAlternateServer;
             if (showAlternate) {
                 bringToFront();
                 if (!text.empty())
@@ -94,7 +95,7 @@ void GP_AutoMsgBox(const std::string& text, TMsgDlgButtons buttons, int kind) {
             bringToFront();
             if (result == ModalResult::mrNo) {
                 const std::string server =
-                    G_Operator_Registry ? G_Operator_Registry->LastConnectedServer : "";
+                    consoleContext().G_Operator_Registry ? consoleContext().G_Operator_Registry->LastConnectedServer : "";
                 result = boxes->ShowInformation(consoleText(w, "server: ") + server +
                                                     consoleText(w, " connection lost. Retry log on?"),
                                                 mbCancel | mbRetry);
@@ -146,7 +147,7 @@ void GP_MaximizeApp(int mode) {
         if (w == nullptr)
             return;
         const bool proceed =
-            mode == 0 ? w->ListCount(WindowList::CurrentCallList) == 0 : (mode == 1 || mode == 2);
+            mode == 0 ? consoleContext().CurrentCallList.Count() == 0 : (mode == 1 || mode == 2);
         if (!proceed)
             return;
         if (w->IsMinimized())

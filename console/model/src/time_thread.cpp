@@ -3,13 +3,12 @@
 #include <exception>
 #include <stdexcept>
 
+#include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
 
 namespace console {
-
-std::unique_ptr<TTimeThread> G_TimeThread;
 
 TTimeObject::TTimeObject(int32_t intervalSeconds, int32_t initialSeconds, int32_t owner, uint8_t kind,
                          std::string text)
@@ -185,6 +184,7 @@ int TCallPriorityList::AddCall(TCallObject* call) {
         calls_.push_back(call);
     else
         calls_.insert(calls_.begin() + position, call);
+    byCallID_.emplace(call->IPCallID, call);
     return position;
 }
 
@@ -193,13 +193,36 @@ int TCallPriorityList::FindInsertIndex(const std::string& key) const {
 }
 
 int TCallPriorityList::IndexOfCallID(int32_t ipCallID) const {
-    for (size_t i = 0; i < calls_.size(); ++i)
-        if (calls_[i]->IPCallID == ipCallID)
-            return static_cast<int>(i);
-    return -1;
+    auto [first, last] = byCallID_.equal_range(ipCallID);
+    int found = -1;
+    for (auto it = first; it != last; ++it)
+        if (const int index = IndexOf(it->second); index >= 0 && (found < 0 || index < found))
+            found = index;
+    return found;
+}
+
+TCallObject* TCallPriorityList::FindCallID(int32_t ipCallID) const {
+    const int index = IndexOfCallID(ipCallID);
+    return index < 0 ? nullptr : calls_[static_cast<size_t>(index)];
 }
 
 int TCallPriorityList::IndexOf(const TCallObject* call) const {
+    if (call == nullptr)
+        return -1;
+    // Calls of equal keys lie together; a key changed since the call went in (a new priority)
+    // is not found this way and falls to the search through every call.
+    const std::string& key = call->GetSortKey();
+    size_t low = 0, high = calls_.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (calls_[middle]->GetSortKey() < key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    for (size_t i = low; i < calls_.size() && calls_[i]->GetSortKey() == key; ++i)
+        if (calls_[i] == call)
+            return static_cast<int>(i);
     for (size_t i = 0; i < calls_.size(); ++i)
         if (calls_[i] == call)
             return static_cast<int>(i);
@@ -213,8 +236,19 @@ TCallObject* TCallPriorityList::Items(int index) const {
 }
 
 void TCallPriorityList::Delete(int index) {
-    Items(index);
+    TCallObject* call = Items(index);
+    auto [first, last] = byCallID_.equal_range(call->IPCallID);
+    for (auto it = first; it != last; ++it)
+        if (it->second == call) {
+            byCallID_.erase(it);
+            break;
+        }
     calls_.erase(calls_.begin() + index);
+}
+
+void TCallPriorityList::Clear() {
+    calls_.clear();
+    byCallID_.clear();
 }
 
 } // namespace console

@@ -1,5 +1,5 @@
 // The list box of the windows: rows of 8-bit text, each with an object pointer the list does
-// not own; owner-drawn rows of fixed or variable height; an optional multi-column layout
+// not own (lists of objects that a program owns are models shown by LineListView instead); owner-drawn rows of fixed or variable height; an optional multi-column layout
 // (rows run top to bottom, then into the next column, scrolling sideways). GUI thread only.
 #pragma once
 

@@ -2,8 +2,9 @@
 // CT driver or both, is one TCallObject; a call on screen has exactly one line object: a
 // TCallDisplayObject in the queued-calls or current-calls list, or a THeldCallDisplayObject in
 // the held-calls list. The call is owned by the list that holds it (queue list, live calls,
-// service queue), the line by its list-box entry; each points at the other, and whichever is
-// freed first clears the other's pointer. Main thread only (or under the call-event lock).
+// service queue), the line by its call list (a model of the console context); each points at
+// the other, and whichever is freed first clears the other's pointer. Main thread only (or under
+// the call-event lock).
 #pragma once
 
 #include <cstdint>
@@ -130,7 +131,7 @@ public:
     bool OnScreen = false;
     bool ShowOnScreen = false;
     std::string DivertedByRef;
-    TBaseCallDisplayObject* DisplayObject = nullptr; // the call's line, owned by its list box
+    TBaseCallDisplayObject* DisplayObject = nullptr; // the call's line, owned by its call list
     bool Recall = false;
     std::string InstigatorRef;
     TQCallColour* QueueColour = nullptr; // owned by its queue
@@ -254,7 +255,7 @@ public:
     int32_t RecallPriority = 0;
 };
 
-// The list-box object as a line of class T when it is one, else none. The lists scan their lines
+// The list's object as a line of class T when it is one, else none. The lists scan their lines
 // often, so this compares the exact class instead of searching the class tree.
 template <class T> T* AsLine(TObject* object) {
     static_assert(std::is_final_v<T>);
