@@ -15,10 +15,12 @@
 #include "console/model/call_events.h"
 #include "console/model/call_lists.h"
 #include "console/model/call_matching_list.h"
+#include "console/model/console_context.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
 #include "fakes/fake_console_window.h"
+#include "fakes/fake_list_views.h"
 #include "platform/registry.h"
 
 namespace {
@@ -35,15 +37,15 @@ public:
             throw std::runtime_error("no temporary folder");
         folder_ = pattern;
         registry_ = std::make_unique<platform::Registry>(folder_ / "registry.txt");
-        consoleServices().window = &window;
-        G_Operator_Registry = std::make_unique<TRegistryObject>(*registry_);
-        G_Operator_Registry->ServerBasedCallControl = true;
-        G_Operator_Registry->UserExt = "2000";
-        G_QueuesList = std::make_unique<TQueuesList>();
-        G_QueuesList->AddQueue("QUEA", "Sales", 6, "Logged In");
-        G_QueuesList->AddQueue("QUEB", "Support", 6, "Logged In");
-        G_CallMatchingList = std::make_unique<TCallMatchingList>();
-        G_InvokeIDs = std::make_unique<TInvokeIDs>();
+        context.Services.window = &window;
+        context.G_Operator_Registry = std::make_unique<TRegistryObject>(*registry_);
+        context.G_Operator_Registry->ServerBasedCallControl = true;
+        context.G_Operator_Registry->UserExt = "2000";
+        context.G_QueuesList = std::make_unique<TQueuesList>(context);
+        context.G_QueuesList->AddQueue("QUEA", "Sales", 6, "Logged In");
+        context.G_QueuesList->AddQueue("QUEB", "Support", 6, "Logged In");
+        context.G_CallMatchingList = std::make_unique<TCallMatchingList>();
+        context.G_InvokeIDs = std::make_unique<TInvokeIDs>();
         for (int i = 0; i < kQueued; ++i)
             Queue();
         for (int i = 0; i < kCurrent; ++i) {
@@ -55,11 +57,10 @@ public:
     ~Console() {
         GP_CLClearList(WindowList::CallList);
         GP_CLClearList(WindowList::CurrentCallList);
-        G_CallMatchingList.reset();
-        G_QueuesList.reset();
-        G_InvokeIDs.reset();
-        G_Operator_Registry.reset();
-        consoleServices() = ConsoleServices{};
+        context.G_CallMatchingList.reset();
+        context.G_QueuesList.reset();
+        context.G_InvokeIDs.reset();
+        context.G_Operator_Registry.reset();
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }
@@ -99,13 +100,15 @@ public:
         TServerCallEvent info = event(7, id, 3);
         info.Packets = {{0, "Console_CallForName", "Reception"}, {0, "Console_HeldNotes", "call back"}};
         events.ProcessIPCallEvent(info);
-        for (auto& [list, state] : window.lists)
-            if (state.invalidated.size() > 100'000)
-                state.invalidated.clear();
+        for (WindowList list : {WindowList::CallList, WindowList::CurrentCallList})
+            if (views[list].invalidated.size() > 100'000)
+                views[list].invalidated.clear();
         window.TakePosted();
     }
 
     testing::FakeConsoleWindow window;
+    TConsoleContext context;
+    testing::FakeListViews views{context};
     TCallEvents events;
 
 private:

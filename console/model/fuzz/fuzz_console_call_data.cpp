@@ -15,6 +15,7 @@
 #include "console/model/call_lists.h"
 #include "console/model/call_matching_list.h"
 #include "console/model/call_model_links.h"
+#include "console/model/console_context.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
@@ -105,11 +106,15 @@ public:
     }
 };
 
+TConsoleContext& context() {
+    return consoleContext();
+}
+
 // Every line of the three call lists shows a call that shows it back.
-void checkLines(const FakeConsoleWindow& window) {
+void checkLines() {
     for (WindowList list : {WindowList::CallList, WindowList::CurrentCallList, WindowList::HoldQueueList})
-        for (int i = 0; i < window.ListCount(list); ++i) {
-            auto* line = AsCallLine(window.ListObject(list, i));
+        for (int i = 0; i < context().List(list).Count(); ++i) {
+            auto* line = AsCallLine(context().List(list).Line(i));
             check(line != nullptr);
             check(line->Call == nullptr || line->Call->DisplayObject == line);
         }
@@ -121,22 +126,22 @@ struct Setting {
         std::string folder = "/tmp/fuzz_call_data_XXXXXX";
         check(::mkdtemp(folder.data()) != nullptr);
         registry = std::make_unique<platform::Registry>(std::filesystem::path(folder) / "registry.txt");
-        G_Operator_Registry = std::make_unique<TRegistryObject>(*registry);
-        consoleServices().window = &window;
+        context().G_Operator_Registry = std::make_unique<TRegistryObject>(*registry);
+        context().Services.window = &window;
         SetCallModelLinks(&links);
         this->folder = folder;
     }
     ~Setting() {
         SetCallModelLinks(nullptr);
-        consoleServices() = ConsoleServices{};
-        G_Operator_Registry.reset();
+        context().G_Operator_Registry.reset();
         registry.reset();
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
+    FakeConsoleWindow window;
+    TConsoleContext console; // installs itself as the program's context
     std::string folder;
     std::unique_ptr<platform::Registry> registry;
-    FakeConsoleWindow window;
     Links links;
 };
 
@@ -146,17 +151,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setting setting;
     Reader in(std::string_view(reinterpret_cast<const char*>(data), size));
     const uint8_t flags = in.byte();
-    G_Operator_Registry->ServerBasedCallControl = flags & 1;
-    G_Operator_Registry->AutoAnswerACDTypeCalls = flags & 2;
-    G_Operator_Registry->MusicOnHold = flags & 4;
-    G_Operator_Registry->UserExt = "2000";
-    G_Operator_Registry->ServerRequestsTimeOutMS = 0;
+    context().G_Operator_Registry->ServerBasedCallControl = flags & 1;
+    context().G_Operator_Registry->AutoAnswerACDTypeCalls = flags & 2;
+    context().G_Operator_Registry->MusicOnHold = flags & 4;
+    context().G_Operator_Registry->UserExt = "2000";
+    context().G_Operator_Registry->ServerRequestsTimeOutMS = 0;
     setting.window.shownQueue = flags & 8 ? "Q01" : "All Queues";
-    G_QueuesList = std::make_unique<TQueuesList>();
-    G_QueuesList->AddQueue("Q01", "Sales", 6, "Logged In");
-    G_QueuesList->AddQueue("Q11", "Hunt", 11, "Logged In");
-    G_CallMatchingList = std::make_unique<TCallMatchingList>();
-    G_InvokeIDs = std::make_unique<TInvokeIDs>();
+    context().G_QueuesList = std::make_unique<TQueuesList>(context());
+    context().G_QueuesList->AddQueue("Q01", "Sales", 6, "Logged In");
+    context().G_QueuesList->AddQueue("Q11", "Hunt", 11, "Logged In");
+    context().G_CallMatchingList = std::make_unique<TCallMatchingList>();
+    context().G_InvokeIDs = std::make_unique<TInvokeIDs>();
     {
         TCallEvents events;
         events.ColleagueStates = {{"C2", 4}, {"C3", 1}};
@@ -193,16 +198,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             events.ProcessIPCallEvent(e);
             setting.window.TakePosted();
-            checkLines(setting.window);
-            for (int i = 0; i < G_CallMatchingList->Count(); ++i)
-                check(G_CallMatchingList->Items(i) != nullptr);
+            checkLines();
+            for (int i = 0; i < context().G_CallMatchingList->Count(); ++i)
+                check(context().G_CallMatchingList->Items(i) != nullptr);
         }
         GP_CLClearList(WindowList::CallList);
         GP_CLClearList(WindowList::CurrentCallList);
         GP_HLClearList(WindowList::HoldQueueList);
-        G_QueuesList.reset();
-        G_CallMatchingList.reset();
+        context().G_QueuesList.reset();
+        context().G_CallMatchingList.reset();
     }
-    G_InvokeIDs.reset();
+    context().G_InvokeIDs.reset();
     return 0;
 }

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "console/model/call_objects.h"
+#include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
-#include "console/model/window_services.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
 
@@ -45,7 +45,9 @@ bool periodic(TAppTimerKind kind) {
 }
 
 int32_t serverRequestsTimeOut() {
-    return G_Operator_Registry ? G_Operator_Registry->ServerRequestsTimeOutMS : 0;
+    TConsoleContext* context = currentConsoleContext();
+    return context && context->G_Operator_Registry ? context->G_Operator_Registry->ServerRequestsTimeOutMS
+                                                   : 0;
 }
 
 } // namespace
@@ -144,7 +146,10 @@ bool TAppTimer::Active(TAppTimerKind kind) const {
 }
 
 void TAppTimer::ProcessTimers() {
-    platform::EventLoop* loop = mainLoop_ ? mainLoop_ : consoleServices().mainLoop;
+    platform::EventLoop* loop = mainLoop_;
+    if (loop == nullptr)
+        if (TConsoleContext* context = currentConsoleContext())
+            loop = context->Services.mainLoop;
     if (loop == nullptr)
         return;
     const uint64_t now = platform::tickCount();
@@ -188,12 +193,12 @@ void TAppTimer::runExpiry(Shared& shared, TAppTimerKind kind, std::string destin
     TAppTimerRoutines& r = shared.routines;
     switch (kind) {
     case TAppTimerKind::FailureText:
-        if (ConsoleWindow* window = consoleServices().window)
-            window->ClearEdit(WindowEdit::InternalDialingBox);
+        if (TConsoleContext* context = currentConsoleContext(); context && context->Services.window)
+            context->Services.window->ClearEdit(WindowEdit::InternalDialingBox);
         break;
     case TAppTimerKind::AnswerTimeout:
-        if (G_InvokeIDs)
-            G_InvokeIDs->AnswerRequestsTimedOut(G_QueuesList.get());
+        if (TConsoleContext* context = currentConsoleContext(); context && context->G_InvokeIDs)
+            context->G_InvokeIDs->AnswerRequestsTimedOut(context->G_QueuesList.get());
         break;
     case TAppTimerKind::ConsultTransfer: {
         // The dial key may be running the loop; the transfer waits for it to finish, as long
@@ -233,14 +238,15 @@ void TAppTimer::runExpiry(Shared& shared, TAppTimerKind kind, std::string destin
 }
 
 void TAppTimer::autoAnswerCall(Shared& shared) {
-    ConsoleWindow* window = consoleServices().window;
-    if (window != nullptr && window->ListCount(WindowList::CurrentCallList) == 0) {
+    TConsoleContext* context = currentConsoleContext();
+    if (context != nullptr && context->CurrentCallList.Count() == 0) {
         // The reverted held call with the lowest auto-answer priority below 100, the first of
         // equal ones.
+        const TCallLineList& heldLines = context->HoldQueueList;
         int chosen = -1;
         int32_t best = 100;
-        for (int i = 0; i < window->ListCount(WindowList::HoldQueueList); ++i) {
-            auto* line = AsLine<THeldCallDisplayObject>(window->ListObject(WindowList::HoldQueueList, i));
+        for (int i = 0; i < heldLines.Count(); ++i) {
+            auto* line = AsLine<THeldCallDisplayObject>(heldLines.Line(i));
             if (line != nullptr && line->Call != nullptr && line->Call->Recall &&
                 line->RecallPriority < best) {
                 best = line->RecallPriority;
@@ -248,9 +254,10 @@ void TAppTimer::autoAnswerCall(Shared& shared) {
             }
         }
         if (chosen < 0) {
-            if (window->ListCount(WindowList::CallList) > 0) {
+            if (context->CallList.Count() > 0) {
                 GP_LogFields({"TAppTimer.AutoAnswerCall", "WM_ANSWERNEXTCALL"});
-                window->PostMessage({WindowMessage::WM_ANSWERNEXTCALL, 1, 0, nullptr, nullptr});
+                if (ConsoleWindow* window = context->Services.window)
+                    window->PostMessage({WindowMessage::WM_ANSWERNEXTCALL, 1, 0, nullptr, nullptr});
             }
         } else {
             GP_LogFields({"TAppTimer.AutoAnswerCall", "Auto answering reverted call."});

@@ -12,6 +12,7 @@
 #include "console/model/call_lists.h"
 #include "console/model/call_matching_list.h"
 #include "console/model/call_model_links.h"
+#include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/message_boxes.h"
@@ -34,9 +35,22 @@ bool is(int32_t status, S s) {
     return status == static_cast<int32_t>(s);
 }
 
+TConsoleContext& context() {
+    return consoleContext();
+}
+
+std::unique_ptr<TQueuesList>& queues() {
+    return context().G_QueuesList;
+}
+
+std::unique_ptr<TCallMatchingList>& liveCallList() {
+    return context().G_CallMatchingList;
+}
+
 const TRegistryObject& settings() {
     static const TRegistryObject defaults;
-    return G_Operator_Registry ? *G_Operator_Registry : defaults;
+    const TConsoleContext& c = context();
+    return c.G_Operator_Registry ? *c.G_Operator_Registry : defaults;
 }
 
 ConsoleWindow* window() {
@@ -70,13 +84,15 @@ std::string returnName(int32_t result) {
 
 // A request through the agent; "not connected" without one.
 int32_t request(const std::function<int32_t(agent::TQDXAgent&)>& send) {
-    return G_OperatorOBJ ? send(*G_OperatorOBJ) : agent::kNotConnected;
+    agent::TQDXAgent* agent = context().G_OperatorOBJ;
+    return agent ? send(*agent) : agent::kNotConnected;
 }
 
 TInvokeIDs& invokeIDs() {
-    if (!G_InvokeIDs)
-        G_InvokeIDs = std::make_unique<TInvokeIDs>();
-    return *G_InvokeIDs;
+    std::unique_ptr<TInvokeIDs>& ids = context().G_InvokeIDs;
+    if (!ids)
+        ids = std::make_unique<TInvokeIDs>();
+    return *ids;
 }
 
 std::string ids(const TCallObject& call) {
@@ -142,20 +158,20 @@ TXMLMsgResponse& pageReply(TCallObject& call) {
 }
 
 bool hasQueueNamed(const std::string& name) {
-    if (!G_QueuesList)
+    if (!queues())
         return false;
-    for (int i = 0; i < G_QueuesList->Count(); ++i)
-        if (G_QueuesList->Queue(i)->Name == name)
+    for (int i = 0; i < queues()->Count(); ++i)
+        if (queues()->Queue(i)->Name == name)
             return true;
     return false;
 }
 
 // The distributed queue whose list holds the call.
 TQueueObject* queueOf(const TCallObject* call) {
-    if (!G_QueuesList)
+    if (!queues())
         return nullptr;
-    for (int i = 0; i < G_QueuesList->Count(); ++i)
-        if (TQueueObject* queue = G_QueuesList->Queue(i); queue->Calls.IndexOf(call) >= 0)
+    for (int i = 0; i < queues()->Count(); ++i)
+        if (TQueueObject* queue = queues()->Queue(i); queue->Calls.IndexOf(call) >= 0)
             return queue;
     return nullptr;
 }
@@ -209,9 +225,13 @@ TServerCallEvent GP_ReadServerCallEvent(agent::TQDXAgent& agent) {
     return e;
 }
 
-void GP_ProcessIPCallEvent(TCallEvents& events) {
-    if (G_OperatorOBJ != nullptr)
-        events.ProcessIPCallEvent(GP_ReadServerCallEvent(*G_OperatorOBJ));
+void GP_ProcessIPCallEvent() {
+    TConsoleContext& c = context();
+    if (c.G_OperatorOBJ == nullptr)
+        return;
+    if (!c.CallEvents)
+        c.CallEvents = std::make_unique<TCallEvents>();
+    c.CallEvents->ProcessIPCallEvent(GP_ReadServerCallEvent(*c.G_OperatorOBJ));
 }
 
 // ---- the service queue -----------------------------------------------------------------------
@@ -317,8 +337,8 @@ void TCallEvents::Forget(const TCallObject* call) {
         HeldConsultationCall = nullptr;
     if (LastBusyConsultationCall == call)
         LastBusyConsultationCall = nullptr;
-    if (G_InvokeIDs && G_InvokeIDs->MoveCallObject == call)
-        G_InvokeIDs->MoveCallObject = nullptr;
+    if (TInvokeIDs* ids = context().G_InvokeIDs.get(); ids && ids->MoveCallObject == call)
+        ids->MoveCallObject = nullptr;
     for (auto& [name, device] : ParkDevices)
         if (device.Call == call)
             device.Call = nullptr;
@@ -336,19 +356,14 @@ void TCallEvents::AddorUpdateParkDevice(int32_t state, const std::string& parked
         ConsoleWindow* w = window();
         if (state == 2 && parkedBy.empty() && w && call)
             w->SetEditText(WindowEdit::LastCallParkedForEdit, call->GetCallerText());
-        if (w)
-            w->ListBeginUpdate(WindowList::ParkedDevicesList);
         TParkDevice& device = ParkDevices[e.CallPort];
         device.Name = e.CallPort;
         device.Kind = state;
         device.Call = call;
         auto contact = callModelLinks().FindContactByNumber(e.CallCLI);
         device.CallerContactRef = contact ? contact->Ref : std::string();
-        if (w) {
-            w->ListEndUpdate(WindowList::ParkedDevicesList);
-            if (settings().ShowAllParkDevicesAfterCallPark)
-                w->ExecuteAction(WindowAction::CallParkViewAllAction);
-        }
+        if (w && settings().ShowAllParkDevicesAfterCallPark)
+            w->ExecuteAction(WindowAction::CallParkViewAllAction);
     } catch (const std::exception& ex) {
         EXCEPTION("GP_AddorUpdateParkDevice", ex.what());
     }
@@ -369,7 +384,7 @@ std::string TCallEvents::serviceQueueRef() const {
 }
 
 void TCallEvents::ProcessIPCallEvent(const TServerCallEvent& event) {
-    platform::Locker lock(G_CriticalSections.CallEventLock);
+    platform::Locker lock(context().G_CriticalSections.CallEventLock);
     try {
         TEvent e{event, nullptr, {}, 0, false};
         process(e);
@@ -477,7 +492,7 @@ bool TCallEvents::placeQueuedCall(TEvent& e) {
     }
     GP_LogFields({kRoutine, "Adding IP call object to queue"});
     call->CallQueuedTime = ev.CallQueuedTime;
-    if (!G_QueuesList || !G_QueuesList->AddCall(call->DeliveryQueueRef, call.get())) {
+    if (!queues() || !queues()->AddCall(call->DeliveryQueueRef, call.get())) {
         GP_LogFields({kRoutine, "Unable to add IP call object to queue"});
         return false;
     }
@@ -504,7 +519,7 @@ bool TCallEvents::findCall(TEvent& e) {
                 }
             } else {
                 e.label = "ACD Queue Finish Call Match";
-                call = G_QueuesList ? G_QueuesList->FindCall(id) : nullptr;
+                call = queues() ? queues()->FindCall(id) : nullptr;
             }
             if (call == nullptr) {
                 GP_LogFields({kRoutine, "No queued call but queued call finish event"});
@@ -512,7 +527,7 @@ bool TCallEvents::findCall(TEvent& e) {
             }
         } else {
             e.label = "Local Finish Call Match";
-            call = G_CallMatchingList ? G_CallMatchingList->FindCallID(id, true) : nullptr;
+            call = liveCallList() ? liveCallList()->FindCallID(id, true) : nullptr;
         }
     }
     if (call == nullptr) {
@@ -526,22 +541,23 @@ bool TCallEvents::findCall(TEvent& e) {
     }
     if (call == nullptr) {
         e.label = "ACD Queue Call Match";
-        call = G_QueuesList ? G_QueuesList->FindCall(id) : nullptr;
+        call = queues() ? queues()->FindCall(id) : nullptr;
     }
     if (call == nullptr) {
         e.label = "Local Call Match";
-        call = G_CallMatchingList ? G_CallMatchingList->FindCallID(id, true) : nullptr;
+        call = liveCallList() ? liveCallList()->FindCallID(id, true) : nullptr;
     }
     if (call == nullptr && ev.CallCategory == 1 &&
         (is(ev.CallStatus, S::Finish) || is(ev.CallStatus, S::Expire) || is(ev.CallStatus, S::Information))) {
         GP_LogFields({kRoutine, "No queued call but queued call finish/expire/information event"});
         return false;
     }
-    if (!G_CallMatchingList)
-        G_CallMatchingList = std::make_unique<TCallMatchingList>();
+    std::unique_ptr<TCallMatchingList>& liveCalls = context().G_CallMatchingList;
+    if (!liveCalls)
+        liveCalls = std::make_unique<TCallMatchingList>();
     if (call == nullptr && !settings().ServerBasedCallControl) {
-        for (int i = 0; i < G_CallMatchingList->Count(); ++i) {
-            TCallObject* c = G_CallMatchingList->Items(i);
+        for (int i = 0; i < liveCallList()->Count(); ++i) {
+            TCallObject* c = liveCallList()->Items(i);
             if (c->CTCallID != -1 && !c->CTPurgeInd && c->IPCallID == -1 && !c->CallFailed) {
                 e.label = "IP->CT Match";
                 call = c;
@@ -555,7 +571,7 @@ bool TCallEvents::findCall(TEvent& e) {
         call = new TCallObject;
         call->OnScreen = false;
         call->ShowOnScreen = settings().ServerBasedCallControl;
-        G_CallMatchingList->Add(call);
+        liveCallList()->Add(call);
         e.call = call;
         return true;
     }
@@ -642,8 +658,8 @@ void TCallEvents::UpdateCallObject(TCallObject& call, bool serverSide, int32_t c
         if (!ev.CallSourceUnique.empty())
             call.ArrivalQueueRef = ev.CallSourceUnique;
         call.FilterRef = ev.CallFilterUnique;
-        if (call.QueueColour == nullptr && G_QueuesList)
-            if (TQueueObject* queue = G_QueuesList->FindQueue(ev.CallSourceUnique))
+        if (call.QueueColour == nullptr && queues())
+            if (TQueueObject* queue = queues()->FindQueue(ev.CallSourceUnique))
                 call.QueueColour = &queue->Colour;
         if (!is(ev.CallStatus, S::Information))
             call.CallStatus = ev.CallStatus;
@@ -658,8 +674,8 @@ void TCallEvents::UpdateCallObject(TCallObject& call, bool serverSide, int32_t c
                 call.ToVoiceMail = VoiceMailDevices.count(ev.CallDDI) > 0;
         }
         call.QueueType = -1;
-        if (call.CallType == 1 && call.CallCategory == 1 && G_QueuesList)
-            if (TQueueObject* queue = G_QueuesList->FindQueue(call.DeliveryQueueRef))
+        if (call.CallType == 1 && call.CallCategory == 1 && queues())
+            if (TQueueObject* queue = queues()->FindQueue(call.DeliveryQueueRef))
                 call.QueueType = queue->QueueType;
         if (!call.XFerToDisplayNo.empty() && call.CallForName.empty())
             if (auto contact = callModelLinks().FindContactByNumber(call.XFerToDisplayNo))
@@ -1059,9 +1075,8 @@ bool TCallEvents::processStatus(TEvent& e) {
             call.VoiceOn = ev.CallData == kCallDataVoiceOn;
             if (auto* line = AsLine<TCallDisplayObject>(call.DisplayObject)) {
                 line->VoiceOn = call.VoiceOn;
-                if (ConsoleWindow* w = window(); w && !call.ServiceQCall)
-                    if (const int index = w->ListIndexOfObject(WindowList::CallList, line); index >= 0)
-                        w->ListInvalidateLine(WindowList::CallList, index);
+                if (const int index = context().CallList.IndexOf(line); index >= 0)
+                    context().CallList.Changed(index);
             }
         }
         return true;
@@ -1170,7 +1185,7 @@ void TCallEvents::callEnded(TEvent& e) {
         // neither leave the call behind nor take another queue's call with the same ID.
         if (TQueueObject* queue = queueOf(call)) {
             Forget(call);
-            G_QueuesList->DeleteCall({}, queue, call->IPCallID);
+            queues()->DeleteCall({}, queue, call->IPCallID);
         }
     } else {
         nonQueuedEnded = true;
@@ -1205,8 +1220,8 @@ void TCallEvents::callEnded(TEvent& e) {
             Forget(call);
             GP_UpdateCallDisplay(call, kDisplayRemove, WindowList::CurrentCallList);
             GP_LogFields({kRoutine, "Delete call from matching list"});
-            if (G_CallMatchingList)
-                G_CallMatchingList->DeleteCallID(ev.CallIdentifier, true);
+            if (liveCallList())
+                liveCallList()->DeleteCallID(ev.CallIdentifier, true);
             if (GP_Trim(s.UserExt) == GP_Trim(ev.CallCLI) && w) {
                 w->SetImageVisible(WindowImage::OpPhoneOn, true);
                 w->SetImageVisible(WindowImage::OpPhoneOOSImage, false);
@@ -1215,11 +1230,11 @@ void TCallEvents::callEnded(TEvent& e) {
             }
         }
     }
-    const int current = w ? w->ListCount(WindowList::CurrentCallList) : 0;
+    const int current = context().CurrentCallList.Count();
     if (TransferInProgress &&
         (current == 0 || (callFailed && (s.ServerBasedBlindTransfer || s.ServerBasedCallControl))))
         TransferInProgress = false;
-    const int waiting = G_QueuesList ? G_QueuesList->AllQueues().Calls.Count() : 0;
+    const int waiting = queues() ? queues()->AllQueues().Calls.Count() : 0;
     if (current == 0 || waiting == 0) {
         if (AppTimer != nullptr)
             AppTimer->SetBeepTimerActive(false);

@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override {
         timer.reset();
-        G_InvokeIDs.reset();
+        context.G_InvokeIDs.reset();
         CallModelTest::TearDown();
     }
     // Moves the clock on, runs one pass and then what it posted to the main loop.
@@ -164,8 +164,7 @@ TEST_F(AppTimerTest, AutoAnswerFiresOnceAndAnswersTheNextQueuedCall) {
     EXPECT_TRUE(window.TakePosted().empty()) << "nothing to answer";
     EXPECT_FALSE(timer->Active(TAppTimerKind::AutoAnswer));
 
-    auto* line = new TCallDisplayObject;
-    window.ListAdd(WindowList::CallList, "", line);
+    lines(WindowList::CallList).Add(std::make_unique<TCallDisplayObject>());
     timer->SetAutoAnswerTimerActive(true);
     pass(1000);
     pass(1000);
@@ -177,10 +176,11 @@ TEST_F(AppTimerTest, AutoAnswerFiresOnceAndAnswersTheNextQueuedCall) {
     // A reverted held call below priority 100 is retrieved instead; 100 or more never.
     auto held = std::make_unique<TCallObject>();
     held->Recall = true;
-    auto* heldLine = new THeldCallDisplayObject;
+    auto heldOwned = std::make_unique<THeldCallDisplayObject>();
+    THeldCallDisplayObject* heldLine = heldOwned.get();
     heldLine->Link(held.get());
     heldLine->RecallPriority = 100;
-    window.ListAdd(WindowList::HoldQueueList, "", heldLine);
+    lines(WindowList::HoldQueueList).Add(std::move(heldOwned));
     timer->SetAutoAnswerTimerActive(true);
     pass(1000);
     EXPECT_TRUE(take().empty());
@@ -189,34 +189,35 @@ TEST_F(AppTimerTest, AutoAnswerFiresOnceAndAnswersTheNextQueuedCall) {
     timer->SetAutoAnswerTimerActive(true);
     pass(1000);
     EXPECT_EQ(take(), std::vector<std::string>{"retrieve 0"});
-    window.ListClear(WindowList::HoldQueueList);
+    lines(WindowList::HoldQueueList).Clear();
+    lines(WindowList::CallList).Clear();
 }
 
 TEST_F(AppTimerTest, TheAnswerTimeOutLetsTheQueuedCallBeAnsweredAgain) {
-    G_Operator_Registry->ServerRequestsTimeOutMS = 0;
+    context.G_Operator_Registry->ServerRequestsTimeOutMS = 0;
     timer->SetAnswerTimeout(true);
     EXPECT_FALSE(timer->Active(TAppTimerKind::AnswerTimeout));
 
-    G_Operator_Registry->ServerRequestsTimeOutMS = 2000;
-    G_QueuesList = std::make_unique<TQueuesList>();
-    G_QueuesList->AddQueue("Q01", "Sales", 6, "Logged In");
+    context.G_Operator_Registry->ServerRequestsTimeOutMS = 2000;
+    context.G_QueuesList = std::make_unique<TQueuesList>(context);
+    context.G_QueuesList->AddQueue("Q01", "Sales", 6, "Logged In");
     auto* call = new TCallObject;
     call->IPCallID = 44;
     call->AnswerRequested = true;
     call->FailedAnswerAttempts = 2;
-    ASSERT_TRUE(G_QueuesList->AddCall("Q01", call));
-    G_InvokeIDs = std::make_unique<TInvokeIDs>();
-    G_InvokeIDs->AnswerNextQCall = 7;
-    G_InvokeIDs->AnswerNextQCallID = 44;
-    G_InvokeIDs->AnswerQCall = 8;
+    ASSERT_TRUE(context.G_QueuesList->AddCall("Q01", call));
+    context.G_InvokeIDs = std::make_unique<TInvokeIDs>();
+    context.G_InvokeIDs->AnswerNextQCall = 7;
+    context.G_InvokeIDs->AnswerNextQCallID = 44;
+    context.G_InvokeIDs->AnswerQCall = 8;
     timer->SetAnswerTimeout(true);
     clock.advance(2000);
     timer->ProcessTimers();
-    EXPECT_EQ(G_InvokeIDs->AnswerNextQCall, 7) << "changed on the main thread only";
+    EXPECT_EQ(context.G_InvokeIDs->AnswerNextQCall, 7) << "changed on the main thread only";
     runLoop();
-    EXPECT_EQ(G_InvokeIDs->AnswerNextQCall, 0);
-    EXPECT_EQ(G_InvokeIDs->AnswerNextQCallID, -1);
-    EXPECT_EQ(G_InvokeIDs->AnswerQCall, 0);
+    EXPECT_EQ(context.G_InvokeIDs->AnswerNextQCall, 0);
+    EXPECT_EQ(context.G_InvokeIDs->AnswerNextQCallID, -1);
+    EXPECT_EQ(context.G_InvokeIDs->AnswerQCall, 0);
     EXPECT_FALSE(call->AnswerRequested);
     EXPECT_EQ(call->FailedAnswerAttempts, 0);
     EXPECT_TRUE(logged(R"x("TAppTimer.ProcessTimers","Allow call to be answered again","IPCallID: 44")x"));

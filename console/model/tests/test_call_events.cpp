@@ -18,20 +18,20 @@ class CallEventsTest : public CallModelTest {
 protected:
     void SetUp() override {
         CallModelTest::SetUp();
-        G_QueuesList = std::make_unique<TQueuesList>();
-        G_QueuesList->AddQueue("Q01", "Sales", 6, "Logged In");
-        G_QueuesList->AddQueue("Q11", "Hunt", kQueueTypeACD, "Logged In");
-        G_CallMatchingList = std::make_unique<TCallMatchingList>();
-        G_InvokeIDs = std::make_unique<TInvokeIDs>();
-        G_Operator_Registry->UserExt = "2000";
-        G_Operator_Registry->ServerBasedCallControl = true;
+        context.G_QueuesList = std::make_unique<TQueuesList>(context);
+        context.G_QueuesList->AddQueue("Q01", "Sales", 6, "Logged In");
+        context.G_QueuesList->AddQueue("Q11", "Hunt", kQueueTypeACD, "Logged In");
+        context.G_CallMatchingList = std::make_unique<TCallMatchingList>();
+        context.G_InvokeIDs = std::make_unique<TInvokeIDs>();
+        context.G_Operator_Registry->UserExt = "2000";
+        context.G_Operator_Registry->ServerBasedCallControl = true;
     }
     void TearDown() override {
         window.TakePosted();
         GP_CLClearList(WindowList::CallList);
         GP_CLClearList(WindowList::CurrentCallList);
         GP_HLClearList(WindowList::HoldQueueList);
-        G_InvokeIDs.reset();
+        context.G_InvokeIDs.reset();
         CallModelTest::TearDown();
     }
 
@@ -73,18 +73,18 @@ TEST_F(CallEventsTest, AQueuedCallWaitsInItsQueueAndShowsWhileItsQueueOrAllQueue
         SCOPED_TRACE(c.shown);
         window.shownQueue = c.shown;
         events.ProcessIPCallEvent(queued(500));
-        TCallObject* call = G_QueuesList->FindCall(500);
+        TCallObject* call = context.G_QueuesList->FindCall(500);
         ASSERT_NE(call, nullptr);
         EXPECT_TRUE(call->QueuedCall);
-        EXPECT_EQ(window.ListCount(WindowList::CallList), c.lines);
-        EXPECT_EQ(G_CallMatchingList->Count(), 0);
+        EXPECT_EQ(lines(WindowList::CallList).Count(), c.lines);
+        EXPECT_EQ(context.G_CallMatchingList->Count(), 0);
 
         // The end of a queued call takes the line away and frees the call.
         TServerCallEvent finish = event(kFinish, 500);
         finish.CallData = kCallDataQueuedFinish;
         events.ProcessIPCallEvent(finish);
-        EXPECT_EQ(G_QueuesList->FindCall(500), nullptr);
-        EXPECT_EQ(window.ListCount(WindowList::CallList), 0);
+        EXPECT_EQ(context.G_QueuesList->FindCall(500), nullptr);
+        EXPECT_EQ(lines(WindowList::CallList).Count(), 0);
         EXPECT_TRUE(logged(R"x("GP_ProcessIPCallEvent","Delete call from queue call list")x"));
     }
 }
@@ -95,7 +95,7 @@ TEST_F(CallEventsTest, EventsThatFindNothingAreDroppedOrMakeANewCall) {
     own.CallCLI = " 2000 ";
     own.CallInstigationData = "C9";
     events.ProcessIPCallEvent(own);
-    EXPECT_EQ(G_QueuesList->FindCall(501), nullptr);
+    EXPECT_EQ(context.G_QueuesList->FindCall(501), nullptr);
 
     events.ProcessIPCallEvent(queued(502, "QXX"));
     EXPECT_TRUE(logged(R"x("GP_ProcessIPCallEvent","Unable to add IP call object to queue")x"));
@@ -106,38 +106,39 @@ TEST_F(CallEventsTest, EventsThatFindNothingAreDroppedOrMakeANewCall) {
     EXPECT_TRUE(logged(R"x("GP_ProcessIPCallEvent","No queued call but queued call finish event")x"));
 
     events.ProcessIPCallEvent(event(kInformation, 504, 1));
-    EXPECT_EQ(G_CallMatchingList->Count(), 0);
+    EXPECT_EQ(context.G_CallMatchingList->Count(), 0);
     events.ProcessIPCallEvent(event(kInformation, 504, 3));
-    ASSERT_EQ(G_CallMatchingList->Count(), 1);
-    EXPECT_EQ(G_CallMatchingList->Items(0)->IPCallID, 504);
-    EXPECT_NE(G_CallMatchingList->Items(0)->CallStatus, kInformation)
+    ASSERT_EQ(context.G_CallMatchingList->Count(), 1);
+    EXPECT_EQ(context.G_CallMatchingList->Items(0)->IPCallID, 504);
+    EXPECT_NE(context.G_CallMatchingList->Items(0)->CallStatus, kInformation)
         << "information never becomes the status";
-    EXPECT_EQ(window.ListCount(WindowList::CurrentCallList), 1);
-    EXPECT_EQ(G_QueuesList->AllQueues().Calls.Count(), 0);
+    EXPECT_EQ(lines(WindowList::CurrentCallList).Count(), 1);
+    EXPECT_EQ(context.G_QueuesList->AllQueues().Calls.Count(), 0);
 }
 
 TEST_F(CallEventsTest, WithoutServerCallControlAnEventClaimsTheFirstCallTheCTDriverReported) {
-    G_Operator_Registry->ServerBasedCallControl = false;
+    context.G_Operator_Registry->ServerBasedCallControl = false;
     auto* failed = new TCallObject;
     failed->CTCallID = 3;
     failed->CallFailed = true;
     auto* ctFirst = new TCallObject;
     ctFirst->CTCallID = 4;
-    G_CallMatchingList->Add(failed);
-    G_CallMatchingList->Add(ctFirst);
+    context.G_CallMatchingList->Add(failed);
+    context.G_CallMatchingList->Add(ctFirst);
     events.ProcessIPCallEvent(event(kInformation, 505, 3));
     EXPECT_EQ(ctFirst->IPCallID, 505);
     EXPECT_TRUE(ctFirst->ShowOnScreen);
-    EXPECT_EQ(G_CallMatchingList->Count(), 2);
-    EXPECT_TRUE(logged(R"x("GP_ProcessIPCallEvent","CallMatchingFound","IP->CT Match","CTCID:4","IPCID:-1",)x"
-                       R"x("CTLinkCID:-1","IPLinkCID:-1","CallStatus:Unknown(0)","CallCategory:Unknown(0)",)x"
-                       R"x("CallType:Unknown(0)","CallOrigin:Unknown(0)","CallInstance:Unknown(0)","CLI:","DDI:",)x"
-                       R"x("DeliveryQueueRef:","ArrivalQueueRef:","FilterRef:","RouteTag:","InstigationData:",)x"
-                       R"x("CallData:0","IPPurgeInd:No","CTPurgeInd:No","EnquiryCall:No","ConferenceController:No",)x"
-                       R"x("ConferenceParty:No","ConferenceXFer:No","ServiceQCall:No","ServiceQReason:",)x"
-                       R"x("PerformBlindXFer:No","AutoRetrieve:No","PerformCampon:No","UserDisplayCampon:No",)x"
-                       R"x("XFerToDisplayNo:","XFerToDialledNo:","XFerConnected:No","XFerPending:No","Connected:No",)x"
-                       R"x("Ringingout:No","CallFailed:No")x"));
+    EXPECT_EQ(context.G_CallMatchingList->Count(), 2);
+    EXPECT_TRUE(logged(
+        R"x("GP_ProcessIPCallEvent","CallMatchingFound","IP->CT Match","CTCID:4","IPCID:-1",)x"
+        R"x("CTLinkCID:-1","IPLinkCID:-1","CallStatus:Unknown(0)","CallCategory:Unknown(0)",)x"
+        R"x("CallType:Unknown(0)","CallOrigin:Unknown(0)","CallInstance:Unknown(0)","CLI:","DDI:",)x"
+        R"x("DeliveryQueueRef:","ArrivalQueueRef:","FilterRef:","RouteTag:","InstigationData:",)x"
+        R"x("CallData:0","IPPurgeInd:No","CTPurgeInd:No","EnquiryCall:No","ConferenceController:No",)x"
+        R"x("ConferenceParty:No","ConferenceXFer:No","ServiceQCall:No","ServiceQReason:",)x"
+        R"x("PerformBlindXFer:No","AutoRetrieve:No","PerformCampon:No","UserDisplayCampon:No",)x"
+        R"x("XFerToDisplayNo:","XFerToDialledNo:","XFerConnected:No","XFerPending:No","Connected:No",)x"
+        R"x("Ringingout:No","CallFailed:No")x"));
 }
 
 TEST_F(CallEventsTest, AnAlertingCallIsAnsweredAutomaticallyOnlyWhenItMay) {
@@ -161,13 +162,13 @@ TEST_F(CallEventsTest, AnAlertingCallIsAnsweredAutomaticallyOnlyWhenItMay) {
     int32_t id = 600;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        G_Operator_Registry->ServerBasedCallControl = c.serverControl;
-        G_Operator_Registry->AutoAnswerACDTypeCalls = c.acdAutoAnswer;
+        context.G_Operator_Registry->ServerBasedCallControl = c.serverControl;
+        context.G_Operator_Registry->AutoAnswerACDTypeCalls = c.acdAutoAnswer;
         events.AnswerConfirmed = c.confirmed;
         auto* call = new TCallObject;
         call->CTCallID = c.ctID;
         call->IPCallID = ++id;
-        G_CallMatchingList->Add(call);
+        context.G_CallMatchingList->Add(call);
         TServerCallEvent e = event(kAlerting, id, c.category);
         e.CallDestinationUnique = c.queue;
         events.ProcessIPCallEvent(e);
@@ -188,7 +189,7 @@ TEST_F(CallEventsTest, AnAlertingCallIsAnsweredAutomaticallyOnlyWhenItMay) {
 TEST_F(CallEventsTest, PacketsAreTakenInByLabel) {
     auto* call = new TCallObject;
     call->IPCallID = 700;
-    G_CallMatchingList->Add(call);
+    context.G_CallMatchingList->Add(call);
     auto send = [&](int32_t status, int32_t instance, int32_t type, std::vector<TCallPacket> packets) {
         TServerCallEvent e = event(status, 700, 3);
         e.CallInstance = instance;
@@ -226,13 +227,14 @@ TEST_F(CallEventsTest, PacketsAreTakenInByLabel) {
     EXPECT_EQ(call->CallForName, "");
     EXPECT_EQ(call->CallForEMail, "jo@example.org");
     EXPECT_EQ(call->PageReply->ReplyType, "NOW");
-    EXPECT_TRUE(logged(R"x("GP_ClearDownCallData","QDXDeleteDataPacket(700,PACKET_TYPE_SYSTEM,Console_CallForName)")x"));
+    EXPECT_TRUE(logged(
+        R"x("GP_ClearDownCallData","QDXDeleteDataPacket(700,PACKET_TYPE_SYSTEM,Console_CallForName)")x"));
 }
 
 TEST_F(CallEventsTest, ACallKeepsItsFailureDataAndItsFirstCause) {
     auto* call = new TCallObject;
     call->IPCallID = 710;
-    G_CallMatchingList->Add(call);
+    context.G_CallMatchingList->Add(call);
     TServerCallEvent e = event(kAlerting, 710, 3);
     e.CallData = kCallDataBusy;
     e.CallCause = 22;
@@ -280,7 +282,7 @@ TEST_F(CallEventsTest, AServiceQueueTransferIsCompletedExactlyOnce) {
     finish.CallData = kCallDataQueuedFinish;
     events.ProcessIPCallEvent(finish);
     EXPECT_EQ(events.ServiceQueueCalls.Count(), 0);
-    EXPECT_EQ(window.ListCount(WindowList::HoldQueueList), 0);
+    EXPECT_EQ(lines(WindowList::HoldQueueList).Count(), 0);
     EXPECT_EQ(events.LastTransferredCallID, -1);
 
     // A call whose first cause was busy is "Transfer Busy" and never completed.
@@ -323,7 +325,7 @@ TEST_F(CallEventsTest, ABlindTransferIsPostedWhenTheHeldCallConnectsAgain) {
     int32_t id = 900;
     for (const Case c : {Case{true, kCompletionCampon}, Case{false, kCompletionTransfer}}) {
         events.ProcessIPCallEvent(event(kHeld, ++id, 3));
-        TCallObject* call = G_CallMatchingList->FindCallID(id, true);
+        TCallObject* call = context.G_CallMatchingList->FindCallID(id, true);
         ASSERT_NE(call, nullptr);
         EXPECT_EQ(events.HeldConsultationCall, call);
         call->PerformBlindXFer = true;
@@ -348,13 +350,13 @@ TEST_F(CallEventsTest, ABlindTransferIsPostedWhenTheHeldCallConnectsAgain) {
 
 TEST_F(CallEventsTest, AConsultationEndsWithTheHeldCallRetrieved) {
     events.ProcessIPCallEvent(event(kHeld, 950, 3));
-    TCallObject* held = G_CallMatchingList->FindCallID(950, true);
+    TCallObject* held = context.G_CallMatchingList->FindCallID(950, true);
     held->AutoRetrieve = true;
     held->CTCallID = 5;
     TServerCallEvent enquiry = event(10, 951, 4);
     enquiry.CallType = 2;
     events.ProcessIPCallEvent(enquiry);
-    TCallObject* call = G_CallMatchingList->FindCallID(951, true);
+    TCallObject* call = context.G_CallMatchingList->FindCallID(951, true);
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(call->LinkedCall, held);
     EXPECT_EQ(held->LinkedCall, call);
@@ -367,7 +369,7 @@ TEST_F(CallEventsTest, AConsultationEndsWithTheHeldCallRetrieved) {
     EXPECT_EQ(messages[0].message, WindowMessage::WM_RETRIEVECALL);
     EXPECT_EQ(messages[0].wParam, 5);
     EXPECT_EQ(messages[0].lParam, 950);
-    EXPECT_EQ(G_CallMatchingList->FindCallID(951, true), nullptr) << "no CT side: freed at once";
+    EXPECT_EQ(context.G_CallMatchingList->FindCallID(951, true), nullptr) << "no CT side: freed at once";
     EXPECT_EQ(events.HeldConsultationCall, nullptr);
     EXPECT_EQ(held->LinkedCall, nullptr);
     EXPECT_FALSE(events.OperatorPhoneBusy);
@@ -376,20 +378,20 @@ TEST_F(CallEventsTest, AConsultationEndsWithTheHeldCallRetrieved) {
     held->AutoRetrieve = false;
     events.ProcessIPCallEvent(event(kFinish, 950, 3));
     EXPECT_TRUE(held->IPPurgeInd);
-    EXPECT_EQ(G_CallMatchingList->FindCallID(950, true), held);
-    EXPECT_EQ(window.ListCount(WindowList::CurrentCallList), 1);
+    EXPECT_EQ(context.G_CallMatchingList->FindCallID(950, true), held);
+    EXPECT_EQ(lines(WindowList::CurrentCallList).Count(), 1);
     events.ProcessIPCallEvent(event(kAlerting, 950, 1));
     EXPECT_TRUE(posted().empty());
 }
 
 TEST_F(CallEventsTest, AQueuedCallFreedFromItsQueueLeavesNothingPointingAtIt) {
     events.ProcessIPCallEvent(queued(990));
-    TCallObject* call = G_QueuesList->FindCall(990);
+    TCallObject* call = context.G_QueuesList->FindCall(990);
     ASSERT_NE(call, nullptr);
     events.ProcessIPCallEvent(event(kHeld, 990)); // the server may say so of a waiting call
     EXPECT_EQ(events.HeldConsultationCall, call);
     events.ProcessIPCallEvent(event(kConnected, 991, 3));
-    TCallObject* partner = G_CallMatchingList->FindCallID(991, true);
+    TCallObject* partner = context.G_CallMatchingList->FindCallID(991, true);
     ASSERT_EQ(partner->LinkedCall, call);
 
     // The finish names no queue; the call goes from the queue it waits in all the same.
@@ -397,8 +399,8 @@ TEST_F(CallEventsTest, AQueuedCallFreedFromItsQueueLeavesNothingPointingAtIt) {
     finish.CallData = kCallDataQueuedFinish;
     finish.CallDestinationUnique.clear();
     events.ProcessIPCallEvent(finish);
-    EXPECT_EQ(G_QueuesList->FindCall(990), nullptr);
-    EXPECT_EQ(G_QueuesList->Queue(G_QueuesList->IndexOfQueueName("Q01"))->Calls.Count(), 0);
+    EXPECT_EQ(context.G_QueuesList->FindCall(990), nullptr);
+    EXPECT_EQ(context.G_QueuesList->Queue(context.G_QueuesList->IndexOfQueueName("Q01"))->Calls.Count(), 0);
     EXPECT_EQ(events.HeldConsultationCall, nullptr);
     EXPECT_EQ(partner->LinkedCall, nullptr);
 }
@@ -425,7 +427,7 @@ TEST_F(CallEventsTest, StatusesThatOnlyPostAMessage) {
     }
     for (int32_t status : {11, 14}) {
         events.ProcessIPCallEvent(event(status, 960, 3));
-        EXPECT_EQ(G_CallMatchingList->FindCallID(960, true)->CallStatus, 10);
+        EXPECT_EQ(context.G_CallMatchingList->FindCallID(960, true)->CallStatus, 10);
     }
 }
 
@@ -446,7 +448,7 @@ TEST_F(CallEventsTest, AFailedCallSaysWhyInTheDiallingBox) {
         e.CallCause = c.cause;
         events.ProcessIPCallEvent(e);
         EXPECT_EQ(window.EditText(WindowEdit::InternalDialingBox), c.text);
-        EXPECT_TRUE(G_CallMatchingList->FindCallID(id, true)->CallFailed);
+        EXPECT_TRUE(context.G_CallMatchingList->FindCallID(id, true)->CallFailed);
     }
     EXPECT_EQ(device.FailedCallID, id);
 }
@@ -457,7 +459,7 @@ TEST_F(CallEventsTest, AParkedQueuedCallMarksItsParkDevice) {
     e.CallPort = "P1";
     e.CallInstigationData = "C1";
     events.ProcessIPCallEvent(e);
-    TCallObject* call = G_QueuesList->FindCall(980);
+    TCallObject* call = context.G_QueuesList->FindCall(980);
     ASSERT_NE(call, nullptr);
     EXPECT_TRUE(call->ParkedOnDevice);
     EXPECT_EQ(events.ParkDevices["P1"].Kind, 2);

@@ -23,12 +23,12 @@ class QueuedCallRoadTest : public CallModelTest {
 protected:
     void SetUp() override {
         CallModelTest::SetUp();
-        G_QueuesList = std::make_unique<TQueuesList>();
-        G_QueuesList->AddQueue("Q01", "Sales", 6, "Logged In");
-        G_CallMatchingList = std::make_unique<TCallMatchingList>();
-        G_InvokeIDs = std::make_unique<TInvokeIDs>();
-        G_Operator_Registry->UserExt = "2000";
-        G_Operator_Registry->ServerBasedCallControl = true;
+        context.G_QueuesList = std::make_unique<TQueuesList>(context);
+        context.G_QueuesList->AddQueue("Q01", "Sales", 6, "Logged In");
+        context.G_CallMatchingList = std::make_unique<TCallMatchingList>();
+        context.G_InvokeIDs = std::make_unique<TInvokeIDs>();
+        context.G_Operator_Registry->UserExt = "2000";
+        context.G_Operator_Registry->ServerBasedCallControl = true;
 
         sim = std::make_unique<cdssim::TSimulator>(cdssim::parseSite(R"({
             "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
@@ -37,14 +37,14 @@ protected:
                                                    &simThread.loop());
         ASSERT_TRUE(sim->Start(0));
         agent = std::make_unique<agent::TQDXAgent>(&loop);
-        G_OperatorOBJ = agent.get();
+        context.G_OperatorOBJ = agent.get();
         agent->SetOnQDXAgentEvent([this](const void*, int32_t number) {
             ++counts[number];
             if (number == 5)
-                GP_ProcessIPCallEvent(events);
+                GP_ProcessIPCallEvent();
             // The confirmation handling clears the slot of the request it answers.
-            if (number == 2 && agent->P().InvokeIdentifier == G_InvokeIDs->AttachDataPacket)
-                G_InvokeIDs->AttachDataPacket = 0;
+            if (number == 2 && agent->P().InvokeIdentifier == context.G_InvokeIDs->AttachDataPacket)
+                context.G_InvokeIDs->AttachDataPacket = 0;
         });
         ASSERT_EQ(agent->QDXConnect(agent::IPCT_ADDRESS, "127.0.0.1", sim->Port()), 0);
         ASSERT_TRUE(until([&] { return agent->Connected() && !sim->Sessions().empty(); }));
@@ -53,13 +53,13 @@ protected:
         ASSERT_TRUE(until([&] { return agent->LoggedIn(); }));
     }
     void TearDown() override {
-        G_OperatorOBJ = nullptr;
+        context.G_OperatorOBJ = nullptr;
         agent.reset();
         sim.reset();
         window.TakePosted();
         GP_CLClearList(WindowList::CallList);
         GP_CLClearList(WindowList::CurrentCallList);
-        G_InvokeIDs.reset();
+        context.G_InvokeIDs.reset();
         CallModelTest::TearDown();
     }
     bool until(const std::function<bool()>& done) { return platform::EventLoop::waitServing(done, kBound); }
@@ -79,7 +79,6 @@ protected:
     std::unique_ptr<cdssim::TSimulator> sim;
     std::unique_ptr<agent::TQDXAgent> agent;
     std::map<int32_t, int> counts;
-    TCallEvents events;
 };
 
 TEST_F(QueuedCallRoadTest, AQueuedCallIsShownAnsweredConnectedAndCleared) {
@@ -88,7 +87,7 @@ TEST_F(QueuedCallRoadTest, AQueuedCallIsShownAnsweredConnectedAndCleared) {
     ASSERT_EQ(steps.size(), 5u);
 
     push(steps[0].Event); // queued
-    TCallObject* queued = G_QueuesList->FindCall(4711);
+    TCallObject* queued = context.G_QueuesList->FindCall(4711);
     ASSERT_NE(queued, nullptr);
     EXPECT_EQ(queued->CallForName, "Reception");
     EXPECT_EQ(lineIDs(WindowList::CallList), std::vector<int32_t>{4711});
@@ -96,8 +95,8 @@ TEST_F(QueuedCallRoadTest, AQueuedCallIsShownAnsweredConnectedAndCleared) {
     EXPECT_TRUE(until([&] { return received(124); }));
 
     push(steps[1].Event); // answered: out of the queue
-    EXPECT_EQ(G_QueuesList->FindCall(4711), nullptr);
-    EXPECT_EQ(window.ListCount(WindowList::CallList), 0);
+    EXPECT_EQ(context.G_QueuesList->FindCall(4711), nullptr);
+    EXPECT_EQ(lines(WindowList::CallList).Count(), 0);
 
     push(steps[2].Event); // offered on the operator's device
     auto posted = window.TakePosted();
@@ -108,26 +107,26 @@ TEST_F(QueuedCallRoadTest, AQueuedCallIsShownAnsweredConnectedAndCleared) {
     EXPECT_EQ(lineIDs(WindowList::CurrentCallList), std::vector<int32_t>{4711});
 
     push(steps[3].Event); // connected
-    TCallObject* call = G_CallMatchingList->FindCallID(4711, true);
+    TCallObject* call = context.G_CallMatchingList->FindCallID(4711, true);
     ASSERT_NE(call, nullptr);
     EXPECT_TRUE(call->Connected);
 
     push(steps[4].Event); // cleared
-    EXPECT_EQ(G_CallMatchingList->FindCallID(4711, true), nullptr);
-    EXPECT_EQ(window.ListCount(WindowList::CurrentCallList), 0);
+    EXPECT_EQ(context.G_CallMatchingList->FindCallID(4711, true), nullptr);
+    EXPECT_EQ(lines(WindowList::CurrentCallList).Count(), 0);
     EXPECT_TRUE(window.TakePosted().empty());
 }
 
 TEST_F(QueuedCallRoadTest, WaitingForAnAttachedPacketIsBounded) {
-    G_Operator_Registry->ServerRequestsTimeOutMS = 300;
+    context.G_Operator_Registry->ServerRequestsTimeOutMS = 300;
     EXPECT_TRUE(GP_AddDataToCall(4711, 0, "Console_DataAddedBy", "C1", true)) << "confirmed";
-    EXPECT_EQ(G_InvokeIDs->AttachDataPacket, 0);
+    EXPECT_EQ(context.G_InvokeIDs->AttachDataPacket, 0);
 
     sim->SetRule(100, {cdssim::TAnswerRule::Kind::Silent});
     EXPECT_FALSE(GP_AddDataToCall(4711, 0, "Console_DataAddedBy", "C1", true));
-    EXPECT_NE(G_InvokeIDs->AttachDataPacket, 0);
+    EXPECT_NE(context.G_InvokeIDs->AttachDataPacket, 0);
     EXPECT_TRUE(logged(R"x("GP_AddDataToCall","No answer from the server","Invoke: )x" +
-                       std::to_string(G_InvokeIDs->AttachDataPacket) + "\""));
+                       std::to_string(context.G_InvokeIDs->AttachDataPacket) + "\""));
 }
 
 } // namespace

@@ -175,8 +175,8 @@ private:
     std::string serviceQueueRef() const;
 };
 
-// The event the agent holds now, processed by `events`.
-void GP_ProcessIPCallEvent(TCallEvents& events);
+// The event that the context's agent holds now, processed by the context's call events.
+void GP_ProcessIPCallEvent();
 
 // Attaches a labelled packet to a call (waiting in a queue when `queueRef` is given). With
 // `wait` the loop runs until the server answered the request, at most "Server Requests Time
