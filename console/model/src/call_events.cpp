@@ -14,6 +14,7 @@
 #include "console/model/call_model_links.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
+#include "console/model/dialog_services.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/message_boxes.h"
 #include "console/model/operator_object.h"
@@ -320,6 +321,179 @@ void GP_ClearDownCallData(const TCallObject& call, const std::string& label, con
         }
     } catch (const std::exception& ex) {
         EXCEPTION("GP_ClearDownCallData", ex.what());
+    }
+}
+
+bool GP_SendXMLMessage(const TXMLMsgPage* msg, const std::string& queueRef, const std::string& receiverExtn,
+                       const std::string& receiverGroup, int32_t callID) {
+    constexpr const char* kName = "GP_SendXMLMessage";
+    try {
+        if (msg == nullptr) {
+            GP_LogFields({kName, "No Page Message Object"});
+            return false;
+        }
+        if (!msg->HasContent()) {
+            GP_LogFields({kName, "No Page Message"});
+            return false;
+        }
+        GP_LogFields({kName, "SendXMLMessage(" + msg->ItemRef + "," + queueRef + "," +
+                                 std::to_string(callID) + "," + msg->MsgLine1 + "," + msg->MsgLine2 + "," +
+                                 msg->MsgLine3 + "," + msg->MsgLine4 + "," + receiverExtn + "," +
+                                 receiverGroup + "," + yesNo(msg->Urgent) + ",-1,-1," + msg->ClientData +
+                                 ")"});
+        int32_t& slot = invokeIDs().SendPageMessage;
+        const int32_t rc = request([&](agent::TQDXAgent& a) {
+            return a.SendXMLMessage(slot, msg->ItemRef, queueRef, callID, msg->MsgLine1, msg->MsgLine2,
+                                    msg->MsgLine3, msg->MsgLine4, receiverExtn, receiverGroup,
+                                    msg->Urgent ? 1 : 0, -1, -1, msg->ClientData);
+        });
+        GP_LogFields({kName, "SendXMLMessage - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+        return rc == agent::kSent;
+    } catch (const std::exception& e) {
+        EXCEPTION(kName, e.what());
+        return false;
+    }
+}
+
+void GP_RetractPageMessage(const std::string& msgTransNo) {
+    constexpr const char* kName = "GP_RetractPageMessage";
+    try {
+        int32_t& slot = invokeIDs().RecallPageMessage;
+        if (slot != 0) {
+            GP_LogFields({kName, "Already retracting a message", "TransNo:" + std::to_string(slot),
+                          "MsgTransNo:" + msgTransNo});
+            return;
+        }
+        if (msgTransNo.empty()) {
+            GP_LogFields({kName, "No message transaction number"});
+            return;
+        }
+        GP_LogFields({kName, "G_OperatorOBJ.RecallXMLMessage(" + msgTransNo + ")"});
+        const int32_t rc = request([&](agent::TQDXAgent& a) { return a.RecallXMLMessage(slot, msgTransNo); });
+        GP_LogFields(
+            {kName, "G_OperatorOBJ.RecallXMLMessage - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+    } catch (const std::exception& e) {
+        EXCEPTION(kName, e.what());
+    }
+}
+
+bool GP_ParkForPage(const TXMLMsgPage* msg, const std::string& pageForExt, const std::string& pageForGroup,
+                    const std::string& callForName, TCallObject& call, bool autoPark) {
+    constexpr const char* kName = "GP_ParkForPage";
+    try {
+        const std::string serviceQueue = callModelLinks().ServiceQueueRef();
+        if (serviceQueue.empty()) {
+            GP_LogFields({kName, "No Service Queues"});
+            return false;
+        }
+        if (call.MovingCall) {
+            GP_LogFields({kName, "Already Moving Call"});
+            return false;
+        }
+        call.MovingCall = true;
+        const int32_t id = call.IPCallID;
+        deleteDataPacket(kName, id, "Console_ServiceQCallCompleted");
+        TInvokeIDs& slots = invokeIDs();
+        slots.MoveCallReason = autoPark ? "AutoPark" : "Page";
+        const std::string failure =
+            text(autoPark ? "Unable to send call to destination." : "Unable to park the call");
+        GP_LogFields({kName, "Add data to call"});
+        // Each packet waits for the server's answer; one that is not confirmed in time ends the
+        // move, so that the call never reaches the service queue without its page.
+        std::vector<std::pair<std::string, std::string>> packets = {
+            {"Console_DataAddedBy", GP_OwnClientReference()}};
+        auto add = [&packets](const char* label, const std::string& data, bool always = false) {
+            if (always || !data.empty())
+                packets.emplace_back(label, data);
+        };
+        add("Console_PageForExt", pageForExt);
+        add("Console_PageForGroup", pageForGroup);
+        add("Console_CallForName", callForName);
+        if (msg != nullptr) {
+            add("Console_PageMsgPriority", std::to_string(msg->Priority), true);
+            add("Console_PageMsgTimeout", std::to_string(msg->TimeOut), true);
+            add("Console_PageMsgRef", msg->ItemRef);
+            add("Console_PageMsg1", msg->MsgLine1);
+            add("Console_PageMsg2", msg->MsgLine2);
+            add("Console_PageMsg3", msg->MsgLine3);
+            add("Console_PageMsg4", msg->MsgLine4);
+            add("Console_PageClientData", msg->ClientData);
+        }
+        add("Console_CallReason", slots.MoveCallReason, true);
+        if (!autoPark)
+            add("Console_VMPrefix", settings().VoicemailPrefix, true);
+        bool sent = true;
+        for (const auto& [label, data] : packets)
+            if (!(sent = GP_AddDataToCall(id, 0, label, data, true)))
+                break;
+        if (sent) {
+            slots.MoveCallObject = &call;
+            call.ServiceQCall = true;
+            call.MinimiseOnClear = true;
+            GP_LogFields({kName, "G_OperatorOBJ.QDXRequestMoveCall(" + std::to_string(id) + "," +
+                                     serviceQueue + "," + call.ResourceGroup + ")"});
+            int32_t& slot = slots.MoveCall;
+            const int32_t rc = request([&](agent::TQDXAgent& a) {
+                return a.QDXRequestMoveCall(slot, id, serviceQueue, call.ResourceGroup);
+            });
+            GP_LogFields({kName, "G_OperatorOBJ.QDXRequestMoveCall - " + returnName(rc),
+                          "Invoke: " + std::to_string(slot)});
+            sent = rc == agent::kSent;
+        }
+        if (!sent)
+            if (ConsoleMessageBoxes* boxes = consoleServices().messageBoxes)
+                boxes->ShowInformation(failure, mbOK);
+        call.ServiceQCall = false;
+        call.MovingCall = false;
+        return sent;
+    } catch (const std::exception& e) {
+        EXCEPTION(kName, e.what());
+        call.MovingCall = false;
+        return false;
+    }
+}
+
+void GP_GroupPickUpCall(const std::string& device, int32_t callID) {
+    constexpr const char* kName = "GP_GroupPickUpCall";
+    try {
+        int32_t& slot = invokeIDs().GroupPickupCall;
+        if (slot != 0) {
+            GP_LogFields({kName, "Already answering a call", "TransNo:" + std::to_string(slot),
+                          "Device:" + device, "CallID:" + std::to_string(callID)});
+            return;
+        }
+        GP_LogFields({kName, "QDXDevicePickupCall(" + device + "," + std::to_string(callID) + ")"});
+        const int32_t rc =
+            request([&](agent::TQDXAgent& a) { return a.QDXDevicePickupCall(slot, device, callID); });
+        GP_LogFields({kName, "QDXDevicePickupCall - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+    } catch (const std::exception& e) {
+        EXCEPTION(kName, e.what());
+    }
+}
+
+void GP_SetupCallParkType() {
+    constexpr const char* kName = "GP_SetupCallParkType";
+    try {
+        const TRegistryObject& s = settings();
+        if (!s.AllowCallParking)
+            return;
+        const bool personal = s.OneKeyPersonalCallPark;
+        const WindowAction from =
+            personal ? WindowAction::CallControlParkAction : WindowAction::PersonalCallParkAction;
+        const WindowAction to =
+            personal ? WindowAction::PersonalCallParkAction : WindowAction::CallControlParkAction;
+        const std::string what = personal ? "One Key Personal Call Park" : "Default Call Park";
+        GP_LogFields({kName, what});
+        if (ConsoleWindow* w = window(); w && w->RebindParkAction(from, to))
+            GP_LogFields({kName, what + " - SUCCESS"});
+        if (ConsoleDialogs* dialogs = consoleServices().dialogs;
+            dialogs && dialogs->DialogExists(ConsoleDialog::PresenceSetWarningForm)) {
+            dialogs->RebindParkAction(ConsoleDialog::PresenceSetWarningForm, to);
+            GP_LogFields({kName, "G_PresenceSetWarningForm", what + " - SUCCESS"});
+        }
+        callModelLinks().SetupToolButtonState();
+    } catch (const std::exception& e) {
+        EXCEPTION(kName, e.what());
     }
 }
 
@@ -1164,6 +1338,11 @@ void TCallEvents::callEnded(TEvent& e) {
         slots.MoveCallObject = nullptr;
     if (LastBusyConsultationCall == call)
         LastBusyConsultationCall = nullptr;
+    if (ConsoleDialogs* dialogs = consoleServices().dialogs)
+        for (ConsoleDialog d : {ConsoleDialog::XMLMsgReplyForm, ConsoleDialog::PagingForm,
+                                ConsoleDialog::PresenceSetWarningForm})
+            if (dialogs->DialogVisible(d) && dialogs->DialogCall(d) == call)
+                dialogs->CloseDialog(d, ModalResult::mrCancel);
     bool nonQueuedEnded = false;
     const bool callFailed = call->CallFailed; // the call may be freed below
     if (call->QueuedCall) {

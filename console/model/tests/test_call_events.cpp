@@ -467,6 +467,70 @@ TEST_F(CallEventsTest, AParkedQueuedCallMarksItsParkDevice) {
     EXPECT_FALSE(events.IsParkDevice("   "));
 }
 
+TEST_F(CallEventsTest, TheEndOfACallClosesTheDialogsThatShowIt) {
+    events.ProcessIPCallEvent(event(kAlerting, 995, 3));
+    TCallObject* call = context.G_CallMatchingList->FindCallID(995, true);
+    TCallObject other;
+    dialogs.dialogs[ConsoleDialog::PagingForm] = {true, true, call};
+    dialogs.dialogs[ConsoleDialog::XMLMsgReplyForm] = {true, true, &other};
+    dialogs.dialogs[ConsoleDialog::PresenceSetWarningForm] = {true, false, call};
+    events.ProcessIPCallEvent(event(kFinish, 995, 3));
+    EXPECT_EQ(dialogs.dialogs[ConsoleDialog::PagingForm].closedWith, ModalResult::mrCancel);
+    EXPECT_EQ(dialogs.dialogs[ConsoleDialog::XMLMsgReplyForm].closedWith, ModalResult::mrNone);
+    EXPECT_EQ(dialogs.dialogs[ConsoleDialog::PresenceSetWarningForm].closedWith, ModalResult::mrNone);
+}
+
+TEST_F(CallEventsTest, TheParkItemFollowsTheSetting) {
+    struct Case {
+        bool allow, personal;
+        WindowAction before, after;
+        bool success;
+    };
+    const Case cases[] = {
+        {false, true, WindowAction::CallControlParkAction, WindowAction::CallControlParkAction, false},
+        {true, true, WindowAction::CallControlParkAction, WindowAction::PersonalCallParkAction, true},
+        {true, true, WindowAction::PersonalCallParkAction, WindowAction::PersonalCallParkAction, false},
+        {true, false, WindowAction::PersonalCallParkAction, WindowAction::CallControlParkAction, true},
+    };
+    for (const Case& c : cases) {
+        context.G_Operator_Registry->AllowCallParking = c.allow;
+        context.G_Operator_Registry->OneKeyPersonalCallPark = c.personal;
+        window.parkItem = c.before;
+        const int toolButtons = links.toolButtons;
+        GP_SetupCallParkType();
+        EXPECT_EQ(window.parkItem, c.after);
+        EXPECT_EQ(links.toolButtons, toolButtons + (c.allow ? 1 : 0));
+    }
+    EXPECT_TRUE(logged(R"x("GP_SetupCallParkType","Default Call Park - SUCCESS")x"));
+    dialogs.dialogs[ConsoleDialog::PresenceSetWarningForm].exists = true;
+    GP_SetupCallParkType();
+    EXPECT_EQ(dialogs.calls, std::vector<std::string>{"RebindParkAction"});
+}
+
+TEST_F(CallEventsTest, PageAndPickUpRequestsThatAreNotSent) {
+    TCallObject call;
+    call.IPCallID = 42;
+    EXPECT_FALSE(GP_ParkForPage(nullptr, "2001", "", "", call, false));
+    EXPECT_TRUE(logged(R"x("GP_ParkForPage","No Service Queues")x"));
+    links.serviceQueue = "SQ1";
+    call.MovingCall = true;
+    EXPECT_FALSE(GP_ParkForPage(nullptr, "2001", "", "", call, false));
+    EXPECT_TRUE(logged(R"x("GP_ParkForPage","Already Moving Call")x"));
+
+    EXPECT_FALSE(GP_SendXMLMessage(nullptr, "", "2001", "", 42));
+    TXMLMsgPage empty;
+    EXPECT_FALSE(GP_SendXMLMessage(&empty, "", "2001", "", 42));
+    EXPECT_TRUE(logged(R"x("GP_SendXMLMessage","No Page Message")x"));
+
+    context.G_InvokeIDs->GroupPickupCall = 9;
+    GP_GroupPickUpCall("2001", 42);
+    EXPECT_TRUE(
+        logged(R"x("GP_GroupPickUpCall","Already answering a call","TransNo:9","Device:2001","CallID:42")x"));
+    context.G_InvokeIDs->RecallPageMessage = 0;
+    GP_RetractPageMessage("");
+    EXPECT_TRUE(logged(R"x("GP_RetractPageMessage","No message transaction number")x"));
+}
+
 TEST_F(CallEventsTest, ABoundedWaitForAPacketWithoutAServer) {
     // Not connected: nothing is sent and nothing waits.
     EXPECT_FALSE(GP_AddDataToCall(1, 0, "Console_DataAddedBy", "C1", true));

@@ -129,5 +129,41 @@ TEST_F(QueuedCallRoadTest, WaitingForAnAttachedPacketIsBounded) {
                        std::to_string(context.G_InvokeIDs->AttachDataPacket) + "\""));
 }
 
+TEST_F(QueuedCallRoadTest, AParkForAPageSendsItsPacketsThenTheMove) {
+    links.serviceQueue = "SQ1";
+    context.G_Operator_Registry->VoicemailPrefix = "7";
+    TCallObject call;
+    call.IPCallID = 4712;
+    TXMLMsgPage page;
+    page.MsgLine1 = "Call reception";
+    struct Case {
+        bool autoPark;
+        bool voicemailPrefix;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        sim->ClearReceived();
+        EXPECT_TRUE(GP_ParkForPage(&page, "2001", "", "Jo", call, c.autoPark));
+        EXPECT_FALSE(call.MovingCall);
+        EXPECT_FALSE(call.ServiceQCall);
+        ASSERT_TRUE(until([&] { return received(121); })) << "the move";
+        std::string attached;
+        for (const cdssim::TReceivedRequest& r : sim->Received())
+            if (r.Code == 100)
+                attached += r.Bytes;
+        EXPECT_NE(attached.find("Console_PageMsg1"), std::string::npos);
+        EXPECT_NE(attached.find(c.autoPark ? "AutoPark" : "Page"), std::string::npos);
+        EXPECT_EQ(attached.find("Console_VMPrefix") != std::string::npos, c.voicemailPrefix);
+    }
+
+    // A packet the server never confirms ends the move, and the operator is told.
+    context.G_Operator_Registry->ServerRequestsTimeOutMS = 200;
+    sim->SetRule(100, {cdssim::TAnswerRule::Kind::Silent});
+    sim->ClearReceived();
+    EXPECT_FALSE(GP_ParkForPage(&page, "2001", "", "", call, false));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Unable to park the call");
+    EXPECT_FALSE(received(121));
+}
+
 } // namespace
 } // namespace console::testing

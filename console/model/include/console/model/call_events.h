@@ -185,6 +185,22 @@ bool GP_AddDataToCall(int32_t callID, int32_t packetType, const std::string& lab
                       bool wait);
 bool GP_AddQueueDataToCall(int32_t callID, int32_t packetType, const std::string& label,
                            const std::string& data, const std::string& queueRef, bool wait);
+// Sends the page message (QueueRef empty from the paging window); false with nothing sent
+// when there is no message or it has no content.
+bool GP_SendXMLMessage(const TXMLMsgPage* msg, const std::string& queueRef, const std::string& receiverExtn,
+                       const std::string& receiverGroup, int32_t callID);
+// Recalls a sent page message unless a recall is pending or there is no transaction number.
+void GP_RetractPageMessage(const std::string& msgTransNo);
+// Moves the call to the service queue with the packets a page for it needs. False, with the
+// operator told, when there is no service queue, the call is being moved already, a packet was
+// not confirmed within "Server Requests Time Out MS", or the move was not sent.
+bool GP_ParkForPage(const TXMLMsgPage* msg, const std::string& pageForExt, const std::string& pageForGroup,
+                    const std::string& callForName, TCallObject& call, bool autoPark);
+// Picks up a call that rings at `device` unless a pick-up is pending.
+void GP_GroupPickUpCall(const std::string& device, int32_t callID);
+// Binds the park item of the call-control tool bars to the park action the settings choose.
+void GP_SetupCallParkType();
+
 // Deletes a packet that the event brought, when the event is one after which it is not needed.
 void GP_ClearDownCallData(const TCallObject& call, const std::string& label, const TServerCallEvent& event);
 // Posts WM_SHOWXMLMSGFORM for the call when the event alerts or informs and it has a reply.
