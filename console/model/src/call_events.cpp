@@ -1117,6 +1117,9 @@ bool TCallEvents::processStatus(TEvent& e) {
         if (!call.Ringingout && ev.CallCategory == 4)
             call.Ringingout = true;
     };
+    if (ConsoleWindow* w = window();
+        w && w->FormVisible(WindowForm::CodeForm) && w->CodeFormCallID() == call.IPCallID)
+        w->CloseForm(WindowForm::CodeForm, ModalResult::mrAbort);
     switch (static_cast<S>(ev.CallStatus)) {
     case S::Alerting: {
         if (ev.CallType == 2) {

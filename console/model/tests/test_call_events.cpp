@@ -467,6 +467,16 @@ TEST_F(CallEventsTest, AParkedQueuedCallMarksItsParkDevice) {
     EXPECT_FALSE(events.IsParkDevice("   "));
 }
 
+TEST_F(CallEventsTest, TheCodeEntryWindowClosesOnAnEventOfItsCall) {
+    window.forms[WindowForm::CodeForm].visible = true;
+    window.codeFormCallID = 996;
+    events.ProcessIPCallEvent(event(kAlerting, 997, 3));
+    EXPECT_TRUE(window.FormVisible(WindowForm::CodeForm));
+    events.ProcessIPCallEvent(event(kAlerting, 996, 3));
+    EXPECT_FALSE(window.FormVisible(WindowForm::CodeForm));
+    EXPECT_EQ(window.forms[WindowForm::CodeForm].closedWith, ModalResult::mrAbort);
+}
+
 TEST_F(CallEventsTest, TheEndOfACallClosesTheDialogsThatShowIt) {
     events.ProcessIPCallEvent(event(kAlerting, 995, 3));
     TCallObject* call = context.G_CallMatchingList->FindCallID(995, true);

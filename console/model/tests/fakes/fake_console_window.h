@@ -47,6 +47,7 @@ public:
     int minimizedCount = 0, beeps = 0, soundsStopped = 0, ringsPlayed = 0, holdListClicks = 0;
     std::string strippedNumber;
     std::string shownQueue = "All Queues";
+    int32_t codeFormCallID = -1;
     // The action the park item of the call-control tool bar runs.
     WindowAction parkItem = WindowAction::CallControlParkAction;
     bool diallingActive = false;
@@ -126,6 +127,7 @@ public:
     void HoldQueueListClick() override { ++holdListClicks; }
     std::string StrippedNumberText() const override { return strippedNumber; }
     void SetStrippedNumberText(const std::string& text) override { strippedNumber = text; }
+    int32_t CodeFormCallID() const override { return codeFormCallID; }
     bool RebindParkAction(WindowAction from, WindowAction to) override {
         if (parkItem != from)
             return false;
