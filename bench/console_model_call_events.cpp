@@ -21,6 +21,7 @@
 #include "console/model/settings.h"
 #include "fakes/fake_console_window.h"
 #include "fakes/fake_list_views.h"
+#include "fakes/sample_call_events.h"
 #include "platform/registry.h"
 
 namespace {
@@ -66,17 +67,8 @@ public:
     }
 
     static TServerCallEvent event(int32_t status, int32_t id, int32_t category) {
-        TServerCallEvent e;
-        e.CallStatus = status;
-        e.CallIdentifier = id;
-        e.CallCategory = category;
-        e.CallType = 1;
-        e.CallOrigin = 2;
-        e.CallInstance = 1;
-        e.CallCLI = "0163296" + std::to_string(id);
-        e.CallDestinationUnique = e.CallSourceUnique = id % 2 ? "QUEA" : "QUEB";
-        e.ClientReference = "C1";
-        return e;
+        return testing::SampleCallEvent(status, id, category, id % 2 ? "QUEA" : "QUEB",
+                                        "0163296" + std::to_string(id));
     }
     void Queue() {
         const int32_t id = nextID_++;

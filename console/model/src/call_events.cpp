@@ -158,6 +158,63 @@ TXMLMsgResponse& pageReply(TCallObject& call) {
     return *call.PageReply;
 }
 
+// The fields of the page message and of the page reply that a packet sets: a text, or a
+// number (`otherwise` when the data is not one; empty data changes nothing). Line 1 also
+// decides the urgent flag.
+template <class Msg> struct TPacketField {
+    const char* label;
+    std::string Msg::*text;
+    int32_t Msg::*number;
+    int32_t otherwise;
+};
+
+const TPacketField<TXMLMsgPage> kMessageFields[] = {
+    {"Console_PageMsg1", &TXMLMsgPage::MsgLine1, nullptr, 0},
+    {"Console_PageMsg2", &TXMLMsgPage::MsgLine2, nullptr, 0},
+    {"Console_PageMsg3", &TXMLMsgPage::MsgLine3, nullptr, 0},
+    {"Console_PageMsg4", &TXMLMsgPage::MsgLine4, nullptr, 0},
+    {"Console_PageClientData", &TXMLMsgPage::ClientData, nullptr, 0},
+    {"Console_PageMsgRef", &TXMLMsgPage::ItemRef, nullptr, 0},
+    {"Console_PageMsgPriority", nullptr, &TXMLMsgPage::Priority, -1},
+    {"Console_PageMsgTimeout", nullptr, &TXMLMsgPage::TimeOut, -1},
+};
+
+const TPacketField<TXMLMsgResponse> kReplyFields[] = {
+    {"XML_MsgLine1", &TXMLMsgResponse::MsgLine1, nullptr, 0},
+    {"XML_MsgLine2", &TXMLMsgResponse::MsgLine2, nullptr, 0},
+    {"XML_MsgLine3", &TXMLMsgResponse::MsgLine3, nullptr, 0},
+    {"XML_MsgLine4", &TXMLMsgResponse::MsgLine4, nullptr, 0},
+    {"XML_ClientData", &TXMLMsgResponse::ClientData, nullptr, 0},
+    {"XML_ItemUnique", &TXMLMsgResponse::ItemRef, nullptr, 0},
+    {"XML_OriginalSender", &TXMLMsgResponse::OriginalSender, nullptr, 0},
+    {"XML_SenderName", &TXMLMsgResponse::SenderName, nullptr, 0},
+    {"XML_SenderExtn", &TXMLMsgResponse::SenderExtn, nullptr, 0},
+    {"XML_ReplyType", &TXMLMsgResponse::ReplyType, nullptr, 0},
+    {"XML_ReplyText", &TXMLMsgResponse::ReplyText, nullptr, 0},
+    {"XML_ReasonText", &TXMLMsgResponse::ReasonText, nullptr, 0},
+    {"XML_TransactionRef", nullptr, &TXMLMsgResponse::ReplyID, 0},
+    {"XML_Timeout", nullptr, &TXMLMsgResponse::TimeOut, -1},
+    {"XML_Priority", nullptr, &TXMLMsgResponse::Priority, -1},
+};
+
+template <class Msg, size_t N>
+const TPacketField<Msg>* findField(const TPacketField<Msg> (&fields)[N], const std::string& label) {
+    for (const TPacketField<Msg>& field : fields)
+        if (label == field.label)
+            return &field;
+    return nullptr;
+}
+
+template <class Msg> void setField(Msg& msg, const TPacketField<Msg>& field, const std::string& data) {
+    if (field.text != nullptr) {
+        msg.*field.text = data;
+        if (field.text == static_cast<std::string Msg::*>(&TXMLMsgPage::MsgLine1))
+            msg.Urgent = urgent(data);
+    } else if (!data.empty()) {
+        msg.*field.number = toInt(data, field.otherwise);
+    }
+}
+
 bool hasQueueNamed(const std::string& name) {
     if (!queues())
         return false;
@@ -878,10 +935,16 @@ void TCallEvents::processPackets(TEvent& e) {
             clear();
             return !transferredOut;
         };
-        auto intValue = [&](int32_t& field, int32_t otherwise) {
-            if (take() && !data.empty())
-                field = toInt(data, otherwise);
-        };
+        if (const auto* field = findField(kMessageFields, label)) {
+            if (take())
+                setField(pageMessage(call), *field, data);
+            continue;
+        }
+        if (const auto* field = findField(kReplyFields, label)) {
+            if (take())
+                setField(pageReply(call), *field, data);
+            continue;
+        }
         if (label == "Console_CallForExt") {
             clear();
             call.CallForExt = data;
@@ -962,67 +1025,9 @@ void TCallEvents::processPackets(TEvent& e) {
                     if (auto name = callModelLinks().PageGroupName(data))
                         call.CallForName = *name;
             }
-        } else if (label.rfind("Console_PageMsg", 0) == 0 && label.size() == 16 && label[15] >= '1' &&
-                   label[15] <= '4') {
-            if (take()) {
-                TXMLMsgPage& page = pageMessage(call);
-                std::string* lines[] = {&page.MsgLine1, &page.MsgLine2, &page.MsgLine3, &page.MsgLine4};
-                *lines[label[15] - '1'] = data;
-                if (label[15] == '1')
-                    page.Urgent = urgent(data);
-            }
-        } else if (label == "Console_PageClientData") {
-            if (take())
-                pageMessage(call).ClientData = data;
-        } else if (label == "Console_PageMsgRef") {
-            if (take())
-                pageMessage(call).ItemRef = data;
-        } else if (label == "XML_TransactionRef") {
-            intValue(pageReply(call).ReplyID, 0);
-        } else if (label == "XML_Timeout") {
-            intValue(pageReply(call).TimeOut, -1);
-        } else if (label == "XML_Priority") {
-            intValue(pageReply(call).Priority, -1);
-        } else if (label == "Console_PageMsgPriority") {
-            intValue(pageMessage(call).Priority, -1);
-        } else if (label == "Console_PageMsgTimeout") {
-            intValue(pageMessage(call).TimeOut, -1);
-        } else if (label == "XML_OriginalSender") {
-            if (take())
-                pageReply(call).OriginalSender = data;
-        } else if (label == "XML_SenderName") {
-            if (take())
-                pageReply(call).SenderName = data;
-        } else if (label == "XML_SenderExtn") {
-            if (take())
-                pageReply(call).SenderExtn = data;
         } else if (label == "Console_PageError") {
             if (take())
                 pageReply(call).PageError = true;
-        } else if (label == "XML_ReplyType") {
-            if (take())
-                pageReply(call).ReplyType = data;
-        } else if (label == "XML_ReplyText") {
-            if (take())
-                pageReply(call).ReplyText = data;
-        } else if (label.rfind("XML_MsgLine", 0) == 0 && label.size() == 12 && label[11] >= '1' &&
-                   label[11] <= '4') {
-            if (take()) {
-                TXMLMsgResponse& reply = pageReply(call);
-                std::string* lines[] = {&reply.MsgLine1, &reply.MsgLine2, &reply.MsgLine3, &reply.MsgLine4};
-                *lines[label[11] - '1'] = data;
-                if (label[11] == '1')
-                    reply.Urgent = urgent(data);
-            }
-        } else if (label == "XML_ClientData") {
-            if (take())
-                pageReply(call).ClientData = data;
-        } else if (label == "XML_ReasonText") {
-            if (take())
-                pageReply(call).ReasonText = data;
-        } else if (label == "XML_ItemUnique") {
-            if (take())
-                pageReply(call).ItemRef = data;
         } else if (label == "XML_ReplyExtn") {
             if (take()) {
                 pageReply(call).ReplyExtn = data;

@@ -8,6 +8,7 @@
 
 #include "call_model_fixture.h"
 #include "console/model/invoke_ids.h"
+#include "fakes/sample_call_events.h"
 
 namespace console::testing {
 namespace {
@@ -36,18 +37,7 @@ protected:
     }
 
     static TServerCallEvent event(int32_t status, int32_t id, int32_t category = 1) {
-        TServerCallEvent e;
-        e.CallStatus = status;
-        e.CallIdentifier = id;
-        e.CallCategory = category;
-        e.CallType = 1;
-        e.CallOrigin = 2;
-        e.CallInstance = 1;
-        e.CallCLI = "01234567";
-        e.CallDestinationUnique = "Q01";
-        e.CallSourceUnique = "Q01";
-        e.ClientReference = "C1";
-        return e;
+        return SampleCallEvent(status, id, category, "Q01", "01234567");
     }
     TServerCallEvent queued(int32_t id, std::string queue = "Q01") {
         TServerCallEvent e = event(kQueued, id);
