@@ -23,23 +23,24 @@ class TQDXAgent;
 }
 class TAppTimer;
 
-// Server call statuses, call-data and cause codes of the call events.
+// Server call statuses (those the call lines test too are named in call_objects.h), call-data
+// and cause codes of the call events.
 enum class TServerCallStatus : int32_t {
-    Alerting = 1,
-    Connected = 2,
-    Held = 3,
+    Alerting = kCallStatusAlerting,
+    Connected = kCallStatusConnected,
+    Held = kCallStatusHeld,
     Wrapup = 4,
     Expire = 5,
     Finish = 6,
     Information = 7,
-    Queued = 8,
+    Queued = kCallStatusQueued,
     Accepted = 9,
-    Originated = 10,
+    Originated = kCallStatusOriginated,
     Proceeding = 11,
     Failed = 12,
     Completion = 13,
-    Dialing = 14,
-    CallToneChange = 15,
+    Dialing = kCallStatusDialling,
+    CallToneChange = kCallStatusCallToneChange,
 };
 inline constexpr int32_t kCallDataQueuedFinish = 0x7FFFFFFF;
 inline constexpr int32_t kCallDataVoiceOn = 50;
