@@ -139,10 +139,12 @@ bool lineIsSelected(WindowList list, const TObject* line) {
     return index >= 0 && index == l.IndexOf(line);
 }
 
-// The line's texts changed: whoever shows the list repaints it.
-void lineChanged(WindowList list, const TObject* line) {
+// The line's texts changed: whoever shows the list repaints it. `where` is where the line was
+// found before; it is looked up again when it has moved since.
+void lineChanged(WindowList list, const TObject* line, int where) {
     TLineList& l = lines(list);
-    if (const int index = l.IndexOf(line); index >= 0)
+    const int index = where >= 0 && where < l.Count() && l.Line(where) == line ? where : l.IndexOf(line);
+    if (index >= 0)
         l.Changed(index);
 }
 
@@ -271,6 +273,7 @@ bool updateCallLine(TCallObject& call, int mode, WindowList list) {
     // A new line stays the routine's until the list takes it.
     std::unique_ptr<TCallDisplayObject> created;
     TCallDisplayObject* line = nullptr;
+    int found = -1;
     if (mode == kDisplayAdd) {
         created = std::make_unique<TCallDisplayObject>();
         line = created.get();
@@ -280,12 +283,12 @@ bool updateCallLine(TCallObject& call, int mode, WindowList list) {
         line->QueuedMinutes = call.CallQueuedTime / 60;
         line->QueuedSeconds = call.CallQueuedTime % 60;
     } else {
-        const int index = CLIndexOfCallID(list, call.IPCallID);
-        if (index < 0) {
+        found = CLIndexOfCallID(list, call.IPCallID);
+        if (found < 0) {
             GP_LogFields({"GP_UpdateCallDisplay", "No call found to update"});
             return false;
         }
-        line = AsLine<TCallDisplayObject>(lines(list).Line(index));
+        line = AsLine<TCallDisplayObject>(lines(list).Line(found));
         if (line == nullptr)
             return false;
     }
@@ -376,10 +379,11 @@ bool updateCallLine(TCallObject& call, int mode, WindowList list) {
     if (created)
         GP_CLAddNewCall(list, std::move(created));
     else
-        lineChanged(list, line);
+        lineChanged(list, line, found);
 
     if (call.CallStatus == kCallStatusQueued) {
-        if (s.AutoAnswerCalls && !links.AutoAnswerTimerRunning() && lines(WindowList::CurrentCallList).Count() == 0)
+        if (s.AutoAnswerCalls && !links.AutoAnswerTimerRunning() &&
+            lines(WindowList::CurrentCallList).Count() == 0)
             links.StartAutoAnswerTimer();
     } else {
         if (lines(list).Count() == 1 || call.EnquiryCall) {
@@ -484,6 +488,7 @@ void updateHeldLine(TCallObject& call, int mode) {
 
     std::unique_ptr<THeldCallDisplayObject> created;
     THeldCallDisplayObject* line = nullptr;
+    int found = -1;
     if (mode == kDisplayAdd) {
         created = std::make_unique<THeldCallDisplayObject>();
         line = created.get();
@@ -492,12 +497,12 @@ void updateHeldLine(TCallObject& call, int mode) {
         line->Link(&call);
         call.OnScreen = true;
     } else {
-        const int index = HLIndexOfCallID(held, call.IPCallID);
-        if (index < 0) {
+        found = HLIndexOfCallID(held, call.IPCallID);
+        if (found < 0) {
             GP_LogFields({"GP_UpdateHeldCallDisplay", "No call found to update"});
             return;
         }
-        line = AsLine<THeldCallDisplayObject>(lines(held).Line(index));
+        line = AsLine<THeldCallDisplayObject>(lines(held).Line(found));
         if (line == nullptr)
             return;
     }
@@ -555,7 +560,7 @@ void updateHeldLine(TCallObject& call, int mode) {
         if (view(held).Focused() && lineIsSelected(held, line))
             refreshFilterAndPark(&call);
     } else {
-        lineChanged(held, line);
+        lineChanged(held, line, found);
     }
     TListViewState& heldView = view(held);
     if (heldView.ItemIndex() >= 0 && heldView.Focused())
@@ -565,7 +570,8 @@ void updateHeldLine(TCallObject& call, int mode) {
         if (s.PopupOnQueuedCalls)
             GP_MaximizeApp(1);
         links.StartRevertedSoundTimer();
-        if (s.AutoAnswerCalls && !links.AutoAnswerTimerRunning() && lines(WindowList::CurrentCallList).Count() == 0)
+        if (s.AutoAnswerCalls && !links.AutoAnswerTimerRunning() &&
+            lines(WindowList::CurrentCallList).Count() == 0)
             links.StartAutoAnswerTimer();
     }
     if (heldView.ItemIndex() >= 0 && (heldView.Focused() || lines(WindowList::CurrentCallList).Count() == 0))

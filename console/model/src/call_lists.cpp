@@ -97,8 +97,8 @@ int GP_HLAddCall(WindowList list, std::unique_ptr<THeldCallDisplayObject> line) 
     const int position = insertSorted(list, std::move(line));
     if (context.G_TimeThread)
         context.G_TimeThread->AddTimeObject(ipCallID, 0, "", 0);
-    GP_LogFields({"GP_HLAddCall", "Position:" + std::to_string(position), "Added Service Queue Call To Screen",
-                  "IPID:" + std::to_string(ipCallID)});
+    GP_LogFields({"GP_HLAddCall", "Position:" + std::to_string(position),
+                  "Added Service Queue Call To Screen", "IPID:" + std::to_string(ipCallID)});
     return position;
 }
 

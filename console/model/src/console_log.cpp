@@ -11,7 +11,6 @@
 namespace console {
 
 namespace {
-std::atomic<bool> gLoggingActive{false};
 
 // The keyed lists' text routines report their exceptions into the console log.
 [[maybe_unused]] const bool gReporterInstalled = [] {
@@ -69,51 +68,58 @@ std::string LogStartLine(std::string_view versionNumber) {
 
 void GP_CreateLogs(std::string_view versionNumber) {
     GP_FreeLogs();
-    if (!consoleContext().G_Operator_Registry)
+    TConsoleContext& context = consoleContext();
+    if (!context.G_Operator_Registry)
         return;
-    const TRegistryObject& settings = *consoleContext().G_Operator_Registry;
+    const TRegistryObject& settings = *context.G_Operator_Registry;
     const std::string startLine = LogStartLine(versionNumber);
-    consoleContext().G_TraceLog = std::make_unique<serverlink::TRuntimeTraceLogging>();
-    setupLog(*consoleContext().G_TraceLog, settings, settings.GeneralLogFile, startLine);
+    context.G_TraceLog = std::make_unique<serverlink::TRuntimeTraceLogging>();
+    setupLog(*context.G_TraceLog, settings, settings.GeneralLogFile, startLine);
     if (!settings.ServerBasedCallControl) {
-        consoleContext().G_CTDebugLog = std::make_unique<serverlink::TRuntimeTraceLogging>();
-        setupLog(*consoleContext().G_CTDebugLog, settings, kCTDebugLogFile, startLine);
+        context.G_CTDebugLog = std::make_unique<serverlink::TRuntimeTraceLogging>();
+        setupLog(*context.G_CTDebugLog, settings, kCTDebugLogFile, startLine);
     }
 }
 
 void GP_FreeLogs() {
     GP_StopLogging();
-    consoleContext().G_TraceLog.reset();
-    consoleContext().G_CTDebugLog.reset();
+    TConsoleContext& context = consoleContext();
+    context.G_TraceLog.reset();
+    context.G_CTDebugLog.reset();
 }
 
 void GP_StartLogging() {
     try {
-        gLoggingActive = false;
-        if (!consoleContext().G_Operator_Registry || !consoleContext().G_Operator_Registry->LoggingOn)
+        TConsoleContext& context = consoleContext();
+        context.LoggingActive = false;
+        if (!context.G_Operator_Registry || !context.G_Operator_Registry->LoggingOn)
             return;
-        if (consoleContext().G_TraceLog)
-            consoleContext().G_TraceLog->StartLogging();
-        if (!consoleContext().G_Operator_Registry->ServerBasedCallControl && consoleContext().G_CTDebugLog)
-            consoleContext().G_CTDebugLog->StartLogging();
-        gLoggingActive = true;
+        if (context.G_TraceLog)
+            context.G_TraceLog->StartLogging();
+        if (!context.G_Operator_Registry->ServerBasedCallControl && context.G_CTDebugLog)
+            context.G_CTDebugLog->StartLogging();
+        context.LoggingActive = true;
     } catch (const std::exception& e) {
         EXCEPTION("GP_StartLogging", e.what());
     }
 }
 
 void GP_StopLogging() {
-    if (!gLoggingActive.exchange(false))
+    TConsoleContext& context = consoleContext();
+    if (!context.LoggingActive.exchange(false))
         return;
-    if (consoleContext().G_TraceLog)
-        consoleContext().G_TraceLog->StopLogging();
-    if (consoleContext().G_Operator_Registry && !consoleContext().G_Operator_Registry->ServerBasedCallControl && consoleContext().G_CTDebugLog)
-        consoleContext().G_CTDebugLog->StopLogging();
+    if (context.G_TraceLog)
+        context.G_TraceLog->StopLogging();
+    if (context.G_Operator_Registry && !context.G_Operator_Registry->ServerBasedCallControl &&
+        context.G_CTDebugLog)
+        context.G_CTDebugLog->StopLogging();
 }
 
 bool GP_LoggingOn() {
-    return gLoggingActive.load() && consoleContext().G_Operator_Registry && consoleContext().G_Operator_Registry->LoggingOn && consoleContext().G_TraceLog &&
-           consoleContext().G_TraceLog->Running();
+    // Logging never fails its caller, with or without a context.
+    const TConsoleContext* context = currentConsoleContext();
+    return context && context->LoggingActive.load() && context->G_Operator_Registry &&
+           context->G_Operator_Registry->LoggingOn && context->G_TraceLog && context->G_TraceLog->Running();
 }
 
 void GP_LogEvent(std::string_view text) {
@@ -139,7 +145,8 @@ void GP_LogFields(std::initializer_list<std::string_view> fields) {
 
 void EXCEPTION(std::string_view text) {
     try {
-        if (consoleContext().G_Operator_Registry && consoleContext().G_Operator_Registry->LoggingOn)
+        const TConsoleContext* context = currentConsoleContext();
+        if (context && context->G_Operator_Registry && context->G_Operator_Registry->LoggingOn)
             GP_LogEvent("\"EXCEPTION\"," + std::string(text));
     } catch (...) {
     }

@@ -221,30 +221,19 @@ void TCallLineList::Removing(TObject& line) {
 }
 
 int TCallLineList::FindIndex(const TObject* line) const {
-    if (sorted_) {
-        // Lines of equal keys lie together; a key changed since the line went in is not found
-        // this way and falls to the search through every line.
-        const std::string_view key = sortKeyOf(*line);
-        int low = 0, high = Count();
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            if (sortKeyOf(*Line(middle)) < key)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        for (int i = low; i < Count() && sortKeyOf(*Line(i)) == key; ++i)
-            if (IsAt(i, line))
-                return i;
-    }
-    return TLineList::FindIndex(line);
+    if (!sorted_)
+        return TLineList::FindIndex(line);
+    return SortedIndexOf(
+        sortKeyOf(*line), Count(), [this](int i) { return sortKeyOf(*Line(i)); },
+        [this, line](int i) { return IsAt(i, line); });
 }
 
 int TCallLineList::indexOfCallID(int32_t ipCallID, const std::type_info& type) const {
     auto [first, last] = byCallID_.equal_range(ipCallID);
     int found = -1;
     for (auto it = first; it != last; ++it) {
-        if (typeid(*it->second) != type)
+        const TObject& line = *it->second;
+        if (typeid(line) != type)
             continue;
         const int index = FindIndex(it->second);
         if (index >= 0 && (found < 0 || index < found))

@@ -10,7 +10,6 @@
 namespace console {
 
 namespace {
-bool gPendingBoxOpen = false; // main thread
 
 std::string consoleText(ConsoleWindow* w, std::string_view english) {
     return w ? w->ConsoleText(english) : std::string(english);
@@ -61,15 +60,15 @@ void GP_AutoMsgBox(const std::string& text, TMsgDlgButtons buttons, int kind) {
             if (!w->ImageVisible(WindowImage::OpPhoneOOSImage))
                 return;
             bringToFront();
-            gPendingBoxOpen = true;
+            consoleContext().PendingBoxOpen = true;
             bool shown = false;
             try {
                 shown = boxes->ShowPendingBox(text);
             } catch (...) {
-                gPendingBoxOpen = false;
+                consoleContext().PendingBoxOpen = false;
                 throw;
             }
-            gPendingBoxOpen = false;
+            consoleContext().PendingBoxOpen = false;
             if (!shown)
                 boxes->ShowInformation(text, mbOK);
             return;
@@ -86,7 +85,8 @@ void GP_AutoMsgBox(const std::string& text, TMsgDlgButtons buttons, int kind) {
         }
         case kMsgBoxConnectionLost: {
             ModalResult result = ModalResult::mrNo;
-            const bool showAlternate = consoleContext().G_Operator_Registry && consoleContext().G_Operator_Registry->ShowAlternateServer;
+            const TRegistryObject* settings = consoleContext().G_Operator_Registry.get();
+            const bool showAlternate = settings && settings->ShowAlternateServer;
             if (showAlternate) {
                 bringToFront();
                 if (!text.empty())
@@ -94,8 +94,7 @@ void GP_AutoMsgBox(const std::string& text, TMsgDlgButtons buttons, int kind) {
             }
             bringToFront();
             if (result == ModalResult::mrNo) {
-                const std::string server =
-                    consoleContext().G_Operator_Registry ? consoleContext().G_Operator_Registry->LastConnectedServer : "";
+                const std::string server = settings ? settings->LastConnectedServer : "";
                 result = boxes->ShowInformation(consoleText(w, "server: ") + server +
                                                     consoleText(w, " connection lost. Retry log on?"),
                                                 mbCancel | mbRetry);
@@ -129,12 +128,13 @@ void GP_AutoMsgBox(const std::string& text, TMsgDlgButtons buttons, int kind) {
 }
 
 bool GP_PendingErrorBoxOpen() {
-    return gPendingBoxOpen;
+    const TConsoleContext* context = currentConsoleContext();
+    return context && context->PendingBoxOpen;
 }
 
 void GP_ClosePendingErrorBox() {
     try {
-        if (gPendingBoxOpen && consoleServices().messageBoxes)
+        if (consoleContext().PendingBoxOpen && consoleServices().messageBoxes)
             consoleServices().messageBoxes->ClosePendingBox();
     } catch (const std::exception& e) {
         EXCEPTION("GP_ClosePendingErrorBox", e.what());

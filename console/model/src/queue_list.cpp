@@ -37,7 +37,8 @@ int TQueueObject::GetStatusImageIndex() const {
 
 TQueuesList::TQueuesList(TConsoleContext& context)
     : context_(context), lines_(context.QueuesListBox),
-      allQueues_(std::make_unique<TQueueObject>("", allQueuesText(context), context.CallList.View().Colour())) {}
+      allQueues_(
+          std::make_unique<TQueueObject>("", allQueuesText(context), context.CallList.View().Colour())) {}
 
 TQueuesList::~TQueuesList() {
     allQueues_->Calls.Clear();

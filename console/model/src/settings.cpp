@@ -858,7 +858,8 @@ private:
                     EXCEPTION("GP_ReadRegistry", e.what());
                 }
                 if (column == nullptr && consoleContext().G_DisplayNamesList)
-                    column = consoleContext().G_DisplayNamesList->FindByName(g.defaults[static_cast<size_t>(i)]);
+                    column =
+                        consoleContext().G_DisplayNamesList->FindByName(g.defaults[static_cast<size_t>(i)]);
                 refs[static_cast<size_t>(i)] = column;
                 auto& rec = s_.readStates_[folded(kPreferences, name)];
                 if (rec.state == ReadState::Unreadable)

@@ -1,6 +1,7 @@
 #include "console/model/time_thread.h"
 
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 
 #include "console/model/console_context.h"
@@ -202,6 +203,9 @@ int TCallPriorityList::IndexOfCallID(int32_t ipCallID) const {
 }
 
 TCallObject* TCallPriorityList::FindCallID(int32_t ipCallID) const {
+    // One call of that ID is the common case: no need to know where it lies.
+    if (auto [first, last] = byCallID_.equal_range(ipCallID); first != last && std::next(first) == last)
+        return first->second;
     const int index = IndexOfCallID(ipCallID);
     return index < 0 ? nullptr : calls_[static_cast<size_t>(index)];
 }
@@ -209,24 +213,10 @@ TCallObject* TCallPriorityList::FindCallID(int32_t ipCallID) const {
 int TCallPriorityList::IndexOf(const TCallObject* call) const {
     if (call == nullptr)
         return -1;
-    // Calls of equal keys lie together; a key changed since the call went in (a new priority)
-    // is not found this way and falls to the search through every call.
-    const std::string& key = call->GetSortKey();
-    size_t low = 0, high = calls_.size();
-    while (low < high) {
-        const size_t middle = low + (high - low) / 2;
-        if (calls_[middle]->GetSortKey() < key)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    for (size_t i = low; i < calls_.size() && calls_[i]->GetSortKey() == key; ++i)
-        if (calls_[i] == call)
-            return static_cast<int>(i);
-    for (size_t i = 0; i < calls_.size(); ++i)
-        if (calls_[i] == call)
-            return static_cast<int>(i);
-    return -1;
+    return SortedIndexOf(
+        call->GetSortKey(), Count(),
+        [this](int i) -> const std::string& { return calls_[static_cast<size_t>(i)]->GetSortKey(); },
+        [this, call](int i) { return calls_[static_cast<size_t>(i)] == call; });
 }
 
 TCallObject* TCallPriorityList::Items(int index) const {

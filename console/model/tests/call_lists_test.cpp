@@ -76,6 +76,19 @@ TEST_F(CallListsTest, DeletingACallWithoutALineChangesNothing) {
     EXPECT_TRUE(logged(R"("GP_HLDeleteCall","Unable to remove call from list:HoldQueueList","IP Call ID not found:78")"));
 }
 
+TEST_F(CallListsTest, ALineIsFoundByItsCallIDAfterItsCallChangedPriority) {
+    for (int32_t id = 1; id <= 6; ++id)
+        GP_CLAddNewCall(WindowList::CallList, lineFor(makeCall(id, id)));
+    calls[1]->SetCallPriority(99); // the list is not re-sorted; the line must still be found
+    calls[4]->PageReply.reset();   // a call without its reply part sorts as not urgent
+    EXPECT_EQ(CLIndexOfCallID(WindowList::CallList, 2), 1);
+    EXPECT_TRUE(GP_CLDeleteCall(WindowList::CallList, 2));
+    EXPECT_TRUE(GP_CLDeleteCall(WindowList::CallList, 5));
+    calls.erase(calls.begin()); // a line whose call is gone sorts first
+    EXPECT_TRUE(GP_CLDeleteCall(WindowList::CallList, 1));
+    EXPECT_EQ(lineIDs(WindowList::CallList), (std::vector<int32_t>{3, 4, 6}));
+}
+
 TEST_F(CallListsTest, ClearingFreesEveryLineAndLeavesTheCallsWithoutOne) {
     GP_CLAddNewCall(WindowList::CallList, lineFor(makeCall(1)));
     GP_CLAddNewCall(WindowList::CallList, lineFor(makeCall(2)));

@@ -19,7 +19,7 @@ protected:
         ConsoleModelTest::SetUp();
         context.Services.mainLoop = &loop;
         context.Services.swapServers = [this](WindowAction target, WindowAction other,
-                                               const std::string& server) {
+                                              const std::string& server) {
             swaps.push_back({target, other, server});
         };
         context.G_Operator_Registry->ServerName = "cds1";

@@ -115,6 +115,14 @@ TEST_F(QueueListTest, WaitingCallsKeepPriorityOrderAcrossQueues) {
     for (int i = 0; i < queues->AllQueues().Calls.Count(); ++i)
         order.push_back(queues->AllQueues().Calls.Items(i)->IPCallID);
     EXPECT_EQ(order, (std::vector<int32_t>{4, 2, 1, 3}));
+
+    // A call whose priority changed while waiting is still found and removed.
+    queues->FindCall(2)->SetCallPriority(50);
+    EXPECT_EQ(queues->AllQueues().Calls.IndexOfCallID(2), 1);
+    queues->DeleteCall("QUEB", nullptr, 2);
+    EXPECT_EQ(queues->FindCall(2), nullptr);
+    EXPECT_EQ(queues->AllQueues().Calls.Count(), 3);
+    EXPECT_EQ(queues->FindQueue("QUEB")->Calls.Count(), 1);
 }
 
 TEST_F(QueueListTest, CountsRepaintOnlyWhenTheyChange) {

@@ -117,7 +117,8 @@ TEST(LineListViewTest, EachLineIsFreedOnceAndALineRemovedWhilePaintedIsNotTouche
 
         bool removed = false, aliveWhileStillPainted = false;
         std::set<int> drawnAfterRemoval;
-        view.onDrawLine = [&](QPainter&, const void* shown, int row, const QRect&, platform::ui::ListItemState) {
+        view.onDrawLine = [&](QPainter&, const void* shown, int row, const QRect&,
+                              platform::ui::ListItemState) {
             const auto* line = static_cast<const TCountedLine*>(static_cast<const TObject*>(shown));
             if (removed) {
                 drawnAfterRemoval.insert(line->Id);

@@ -117,7 +117,8 @@ public:
     void invalidateLine(int row);
 
     // Paints `line` (row `row`) into `rect`; the background is already filled.
-    std::function<void(QPainter&, const void* line, int row, const QRect& rect, ListItemState state)> onDrawLine;
+    std::function<void(QPainter&, const void* line, int row, const QRect& rect, ListItemState state)>
+        onDrawLine;
 
 private:
     class Delegate;

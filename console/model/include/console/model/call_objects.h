@@ -293,6 +293,28 @@ template <class KeyAt> int SortedInsertIndex(std::string_view key, int count, Ke
     return middle;
 }
 
+// Where an item with sort key `key` lies among `count` items in ascending byte order of their
+// keys (`keyAt(i)` the i-th), confirmed by `isAt(i)`: a binary search, then, for an item whose key
+// changed since it was placed, a search through every item. -1 if none.
+template <class KeyAt, class IsAt>
+int SortedIndexOf(std::string_view key, int count, KeyAt&& keyAt, IsAt&& isAt) {
+    int low = 0, high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (std::string_view(keyAt(middle)) < key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    for (int i = low; i < count && std::string_view(keyAt(i)) == key; ++i)
+        if (isAt(i))
+            return i;
+    for (int i = 0; i < count; ++i)
+        if (isAt(i))
+            return i;
+    return -1;
+}
+
 // Text without leading and trailing blanks and control characters (the class library's Trim).
 std::string GP_Trim(const std::string& text);
 

@@ -8,6 +8,7 @@
 // The installed context is read from any thread; its members keep their own rules.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "console/model/call_model_links.h"
@@ -94,6 +95,11 @@ public:
     std::unique_ptr<TAppTimer> G_AppTimer;
     // The agent of the call-distribution server (not owned; made by the main window).
     agent::TQDXAgent* G_OperatorOBJ = nullptr;
+
+    // Logging runs (GP_StartLogging); read from any thread.
+    std::atomic<bool> LoggingActive{false};
+    // The phone-out-of-service box is showing (main thread).
+    bool PendingBoxOpen = false;
 
 private:
     TConsoleContext* outer_;
