@@ -1423,8 +1423,8 @@ void TCallEvents::callEnded(TEvent& e) {
         TransferInProgress = false;
     const int waiting = queues() ? queues()->AllQueues().Calls.Count() : 0;
     if (current == 0 || waiting == 0) {
-        if (AppTimer != nullptr)
-            AppTimer->SetBeepTimerActive(false);
+        if (TAppTimer* timer = context().G_AppTimer.get())
+            timer->SetBeepTimerActive(false);
         if (w)
             w->StopSound();
     }

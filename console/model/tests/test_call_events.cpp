@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "call_model_fixture.h"
+#include "console/model/app_timer.h"
 #include "console/model/invoke_ids.h"
 #include "fakes/sample_call_events.h"
 
@@ -393,6 +394,17 @@ TEST_F(CallEventsTest, AQueuedCallFreedFromItsQueueLeavesNothingPointingAtIt) {
     EXPECT_EQ(context.G_QueuesList->Queue(context.G_QueuesList->IndexOfQueueName("Q01"))->Calls.Count(), 0);
     EXPECT_EQ(events.HeldConsultationCall, nullptr);
     EXPECT_EQ(partner->LinkedCall, nullptr);
+}
+
+TEST_F(CallEventsTest, TheLastCallGoneStopsTheBeep) {
+    TAppTimerRoutines routines;
+    context.G_AppTimer = std::make_unique<TAppTimer>(routines, &loop, false);
+    context.G_AppTimer->SetBeepTimerActive(true);
+    events.ProcessIPCallEvent(queued(998));
+    events.ProcessIPCallEvent(event(kAlerting, 999, 3));
+    events.ProcessIPCallEvent(event(kFinish, 999, 3));
+    EXPECT_FALSE(context.G_AppTimer->Active(TAppTimerKind::Beep)) << "no current call left";
+    context.G_AppTimer.reset();
 }
 
 TEST_F(CallEventsTest, StatusesThatOnlyPostAMessage) {

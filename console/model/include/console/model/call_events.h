@@ -21,7 +21,6 @@ namespace console {
 namespace agent {
 class TQDXAgent;
 }
-class TAppTimer;
 
 // Server call statuses (those the call lines test too are named in call_objects.h), call-data
 // and cause codes of the call events.
@@ -161,7 +160,6 @@ public:
     std::map<std::string, TParkDevice> ParkDevices;
     // The hunt devices of kind 5 (voice mail).
     std::set<std::string> VoiceMailDevices;
-    TAppTimer* AppTimer = nullptr; // not owned; none until the window made it
 
 private:
     struct TEvent;
