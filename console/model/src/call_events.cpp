@@ -1175,13 +1175,11 @@ bool TCallEvents::processStatus(TEvent& e) {
                 HeldConsultationCall->Unlink();
                 HeldConsultationCall = nullptr;
             } else {
-                TCallObject& partner = retrieved ? *call.LinkedCall : call;
-                partner.XFerConnected = true;
+                call.XFerConnected = true;
                 held->XFerConnected = true;
                 if (held->Toggled) {
                     held->Toggled = false;
-                    if (&partner != held)
-                        held->LinkWith(partner);
+                    held->LinkWith(call);
                 }
             }
         }
