@@ -7,6 +7,7 @@
 #include "console/model/search_list.h"
 #include "console/model/settings.h"
 #include "platform/clock.h"
+#include "platform/log_text.h"
 
 namespace console {
 
@@ -30,22 +31,7 @@ void setupLog(serverlink::TRuntimeTraceLogging& log, const TRegistryObject& sett
 } // namespace
 
 std::string LogEscape(std::string_view text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"') {
-            out += "\"\"";
-        } else if (c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
+    return platform::logEscape(text);
 }
 
 std::string LogField(std::string_view text) {
