@@ -56,6 +56,22 @@ TCallObject::TCallObject()
 TCallObject::~TCallObject() {
     if (DisplayObject != nullptr)
         DisplayObject->Call = nullptr;
+    Unlink();
+}
+
+void TCallObject::LinkWith(TCallObject& other) {
+    if (&other == this)
+        return;
+    Unlink();
+    other.Unlink();
+    LinkedCall = &other;
+    other.LinkedCall = this;
+}
+
+void TCallObject::Unlink() {
+    if (LinkedCall != nullptr && LinkedCall->LinkedCall == this)
+        LinkedCall->LinkedCall = nullptr;
+    LinkedCall = nullptr;
 }
 
 void TCallObject::SetConferenceParty(bool party) {
@@ -97,7 +113,8 @@ std::string TCallObject::GetCallerText() const {
 }
 
 TBaseCallDisplayObject::TBaseCallDisplayObject()
-    : PageReplyImage0(held(0)), PageReplyImage3(held(3)), PageReplyImage4(held(4)), PageReplyImage5(held(5)) {}
+    : PageReplyImage0(held(0)), PageReplyImage3(held(3)), PageReplyImage4(held(4)), PageReplyImage5(held(5)) {
+}
 
 TBaseCallDisplayObject::~TBaseCallDisplayObject() {
     // Whichever list frees the line, the call must not keep pointing at it.

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "console/model/app_timer.h"
+#include "console/model/call_events.h"
 #include "console/model/call_matching_list.h"
 #include "console/model/display_columns.h"
 #include "console/model/invoke_ids.h"
@@ -21,9 +23,11 @@ std::atomic<TConsoleContext*> gCurrent{nullptr};
 TConsoleContext::TConsoleContext() : outer_(gCurrent.exchange(this)) {}
 
 TConsoleContext::~TConsoleContext() {
-    // The queues' calls cancel their timers and leave their lines; then the timer thread stops
-    // before anything it might post to goes.
+    // The timers stop first; the queues' and the service queue's calls cancel their timers and
+    // leave their lines; then the timer thread stops before anything it might post to goes.
+    G_AppTimer.reset();
     G_QueuesList.reset();
+    CallEvents.reset();
     G_CallMatchingList.reset();
     G_TimeThread.reset();
     G_InvokeIDs.reset();

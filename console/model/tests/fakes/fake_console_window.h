@@ -47,6 +47,9 @@ public:
     int minimizedCount = 0, beeps = 0, soundsStopped = 0, ringsPlayed = 0, holdListClicks = 0;
     std::string strippedNumber;
     std::string shownQueue = "All Queues";
+    int32_t codeFormCallID = -1;
+    // The action the park item of the call-control tool bar runs.
+    WindowAction parkItem = WindowAction::CallControlParkAction;
     bool diallingActive = false;
     int32_t diallingCallID = 0;
 
@@ -124,6 +127,13 @@ public:
     void HoldQueueListClick() override { ++holdListClicks; }
     std::string StrippedNumberText() const override { return strippedNumber; }
     void SetStrippedNumberText(const std::string& text) override { strippedNumber = text; }
+    int32_t CodeFormCallID() const override { return codeFormCallID; }
+    bool RebindParkAction(WindowAction from, WindowAction to) override {
+        if (parkItem != from)
+            return false;
+        parkItem = to;
+        return true;
+    }
     std::string ShownQueue() const override { return shownQueue; }
     bool DiallingRecordActive(int32_t& callIdentifier) const override {
         callIdentifier = diallingCallID;

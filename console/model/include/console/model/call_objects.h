@@ -53,6 +53,11 @@ public:
     void SetConferenceParty(bool party);
     // When it differs: stores it and PriorityText.
     void SetCallPriority(int32_t priority);
+    // Links the two calls both ways; the previous partner of each loses its link, so a link
+    // always points both ways.
+    void LinkWith(TCallObject& other);
+    // Neither this call nor its partner is linked any more.
+    void Unlink();
     bool IsInternal() const { return CallOrigin == 1; }
     // The order of the call lists, compared as bytes: priority, then an urgent page reply
     // before others, then the order of creation. Fixed width, so the order holds for any
@@ -90,7 +95,7 @@ public:
     int32_t CallQueuedTime = 0; // seconds
     int32_t CallCause = -1;
     bool EnquiryCall = false;
-    TCallObject* LinkedCall = nullptr; // not owned
+    TCallObject* LinkedCall = nullptr; // not owned; its link back is cleared when this call goes
     bool ServiceQCall = false;
     std::string ServiceQReason;
     bool ServiceQCompletionSent = false;

@@ -32,6 +32,8 @@ class TCallMatchingList;
 class TInvokeIDs;
 class TDisplayColumnList;
 class TSecondarySortList;
+class TCallEvents;
+class TAppTimer;
 
 class TCriticalSections {
 public:
@@ -87,6 +89,10 @@ public:
     std::unique_ptr<TTimeThread> G_TimeThread;
     std::unique_ptr<TCallMatchingList> G_CallMatchingList;
     std::unique_ptr<TQueuesList> G_QueuesList;
+    // The server's call events and the console-wide call state they keep.
+    std::unique_ptr<TCallEvents> CallEvents;
+    // The application timer (made by the main window, which gives it its timer methods).
+    std::unique_ptr<TAppTimer> G_AppTimer;
     // The agent of the call-distribution server (not owned; made by the main window).
     agent::TQDXAgent* G_OperatorOBJ = nullptr;
 

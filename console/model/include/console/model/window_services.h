@@ -252,6 +252,11 @@ public:
     // calls are gone.
     virtual std::string StrippedNumberText() const = 0;
     virtual void SetStrippedNumberText(const std::string& text) = 0;
+    // The server call ID the code-entry window waits for (-1: none).
+    virtual int32_t CodeFormCallID() const = 0;
+    // The item of the call-control tool bar bound to `from` is bound to `to`; false when no
+    // item is bound to `from`.
+    virtual bool RebindParkAction(WindowAction from, WindowAction to) = 0;
     // The queue whose calls the queued-calls list shows: its reference, or the "All Queues" text.
     virtual std::string ShownQueue() const = 0;
     // True when a dialling record exists and is active; `callIdentifier` then holds its call.
