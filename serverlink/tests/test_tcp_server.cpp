@@ -171,6 +171,25 @@ TEST_F(TcpServerTest, ReceivesSplitAndJoinedFramesOnTheReadThread) {
     (void)c;
 }
 
+// A large message goes on inside its receive buffer, and the queue item that carried it is reused
+// (keeping that buffer) for later messages: each one read after it still arrives whole.
+TEST_F(TcpServerTest, MessagesReadAfterALargeOneWasHandedOnArriveWhole) {
+    listen();
+    auto [peer, c] = connectPeer();
+    const std::vector<std::string> sent = {
+        numbered(1, 60000), "two", "three", "four", numbered(5, 40000), "six", numbered(7, 20000), "eight"};
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const std::string frame = dwordFrame(sent[i]);
+        ASSERT_FALSE(peer->writeAll(frame.data(), frame.size(), 5000));
+        ASSERT_TRUE(events.waitCount("receive", i + 1)) << i;
+    }
+    const std::vector<std::string> got = messages();
+    ASSERT_EQ(got.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_TRUE(got[i] == sent[i]) << "message " << i << " arrived as " << got[i].size() << " bytes";
+    (void)c;
+}
+
 TEST_F(TcpServerTest, SkipsAFrameAboveTheLimitAndReadsOn) {
     listen();
     auto [peer, c] = connectPeer();

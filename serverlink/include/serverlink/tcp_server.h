@@ -44,10 +44,12 @@ struct TCommsServerQueuedItem {
     size_t Offset = 0;       // outgoing: bytes already written
     bool Disposable = false; // queued by SendD
     // Incoming: a large message stays in the receive buffer it arrived in, handed on whole.
+    // A reused item keeps its last block as the spare for the next hand-over, so the block
+    // alone does not say where the message is: InBlock does, and is null when it is in Data.
     TFrameBlock Block;
     std::string_view InBlock;
     size_t Size() const { return Data.size() - Offset; }
-    std::string_view Received() const { return Block.Bytes ? InBlock : std::string_view(Data); }
+    std::string_view Received() const { return InBlock.data() != nullptr ? InBlock : std::string_view(Data); }
 };
 using TQueuedItemPtr = std::unique_ptr<TCommsServerQueuedItem>;
 
