@@ -113,20 +113,26 @@ protected:
             n += t == text;
         return n;
     }
-    // Runs `f` on the engine thread (its objects live there).
-    bool onEngine(const std::function<bool(TProcessThread&)>& f) {
-        TProcessThread* engine = ctx.MainServiceObject->VoiceServer->Engine();
-        platform::EventLoop* loop = engine ? engine->Loop() : nullptr;
-        bool result = false;
+    // Runs `f` on another thread while the clock moves (the threads it waits for sleep by it).
+    void whileStepping(const std::function<void()>& f) {
         std::atomic<bool> done{false};
         std::thread caller([&] {
-            if (loop)
-                loop->invoke([&] { result = f(*engine); }, std::chrono::seconds(20));
+            f();
             done = true;
         });
         for (int i = 0; i < 3000 && !done; ++i)
             step();
         caller.join();
+    }
+    // Runs `f` on the engine thread (its objects live there).
+    bool onEngine(const std::function<bool(TProcessThread&)>& f) {
+        TProcessThread* engine = ctx.MainServiceObject->VoiceServer->Engine();
+        platform::EventLoop* loop = engine ? engine->Loop() : nullptr;
+        bool result = false;
+        whileStepping([&] {
+            if (loop)
+                loop->invoke([&] { result = f(*engine); }, std::chrono::seconds(20));
+        });
         return result;
     }
     bool running() { return ctx.MainServiceObject->Status() == TEngineStatus::vhbssRunning; }
@@ -175,6 +181,67 @@ TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {
     EXPECT_EQ(announce.Records()[0], std::string("\x0c\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16));
     EXPECT_EQ(announce.StrayBytes(), 0u);
     EXPECT_EQ(announce.Connections(), 1);
+
+    // The port configuration uses the engine's layer: its devices, and its events.
+    TMainServiceObject& main = *ctx.MainServiceObject;
+    bool initiated = false;
+    whileStepping([&] { initiated = main.InitiateCTVoice(); });
+    ASSERT_TRUE(initiated);
+    EXPECT_EQ(main.AllDevices(), (std::vector<std::string>{"2001", "2002"}));
+    EXPECT_TRUE(main.FreeDevices().empty());
+    ASSERT_GE(tapisim_incoming_call("0123", "2001", 0), 0);
+    EXPECT_TRUE(advanceUntil([&] { return main.NotificationCounter == 1; }, 2000));
+    EXPECT_TRUE(onEngine(
+        [](TProcessThread& e) { return e.Voice()->Devices().Find("2001")->Connections.Count() == 1; }));
+    EXPECT_TRUE(main.ShutdownCTVoice());
+}
+
+TEST_F(EngineTest, PortAndClientStatisticsFollowTheirStates) {
+    TMainServiceObject main(ctx.ServiceLog);
+    ASSERT_TRUE(main.InitialiseServiceObject());
+    const struct PortCase {
+        const char* port;
+        bool monitored, inService, active;
+        const char* state2001;
+        int ready, active_;
+    } ports[] = {
+        {"2001", false, true, true, "Active", 0, 0}, // straight from "Not Monitored": not counted
+        {"2001", true, true, false, "Ready", 1, 0},
+        {"2001", true, true, true, "Active", 0, 1},
+        {"2002", true, true, false, "Active", 1, 1},
+        {"2001", true, false, false, "Out Of Service", 1, 0},
+        {"2002", false, true, false, "Out Of Service", 0, 0},
+        {"9999", true, true, false, "Out Of Service", 0, 0}, // no such port
+    };
+    for (const PortCase& c : ports) {
+        main.PortStatusChangeEvent(c.port, "None", c.monitored, c.inService, c.active);
+        const TServiceStatistics st = main.Statistics();
+        ASSERT_EQ(st.PortStats.size(), 2u);
+        EXPECT_EQ(st.PortStats[0].StateText, c.state2001) << c.port;
+        EXPECT_EQ(st.ReadyPorts, c.ready) << c.port << " " << c.state2001;
+        EXPECT_EQ(st.ActivePorts, c.active_) << c.port << " " << c.state2001;
+    }
+
+    const struct ClientCase {
+        const char* key;
+        const char* state;
+        int connected, registered;
+        size_t listed;
+    } clients[] = {
+        {"1", "Connected", 1, 0, 1},  {"1", "", 0, 0, 0}, // gone before registering
+        {"2", "Registered", 0, 1, 1},                     // never seen connected: the count stays at 0
+        {"3", "Connected", 1, 1, 2},  {"3", "Registered", 0, 2, 2}, {"2", "", 0, 1, 1},
+    };
+    for (const ClientCase& c : clients) {
+        main.ClientStatusChangeEvent(c.key, "Name", c.state);
+        const TServiceStatistics st = main.Statistics();
+        EXPECT_EQ(st.ConnectedClients, c.connected) << c.key << " " << c.state;
+        EXPECT_EQ(st.RegisteredClients, c.registered) << c.key << " " << c.state;
+        EXPECT_EQ(st.VoiceConns.size(), c.listed) << c.key << " " << c.state;
+    }
+    main.VSConnectionEvent(1); // the listener went: every client with it
+    EXPECT_EQ(main.Statistics().RegisteredClients, 0);
+    EXPECT_TRUE(main.Statistics().VoiceConns.empty());
 }
 
 TEST_F(EngineTest, AnEngineThatStopsByItselfIsRestartedAndOneAManagerStopsIsNot) {
