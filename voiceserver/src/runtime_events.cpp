@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "due_items.h"
+
 namespace voiceserver {
 
 const char* RuntimeEventName(TRuntimeEventKind kind) {
@@ -84,11 +86,7 @@ void TRuntimeTimerEventList::AddEvent(std::unique_ptr<TRuntimeTimerEventItem> it
 
 std::unique_ptr<TRuntimeTimerEventItem> TRuntimeTimerEventList::GetNextDueEvent(platform::TDateTime now) {
     platform::Locker guard(lock_);
-    if (items_.empty() || items_.front()->DueTime > now)
-        return nullptr;
-    std::unique_ptr<TRuntimeTimerEventItem> item = std::move(items_.front());
-    items_.erase(items_.begin());
-    return item;
+    return TakeFirstDue(items_, now);
 }
 
 bool TRuntimeTimerEventList::RemoveEvent(const TRuntimeTimerEventItem* item) {

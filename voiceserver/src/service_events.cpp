@@ -1,5 +1,7 @@
 #include "voiceserver/service_events.h"
 
+#include "due_items.h"
+
 namespace voiceserver {
 
 TServiceEventItem::TServiceEventItem(TServiceEventKind kind, int32_t subType, int32_t invokeId)
@@ -28,11 +30,7 @@ void TServiceEventList::Add(std::unique_ptr<TServiceEventItem> item) {
 
 std::unique_ptr<TServiceEventItem> TServiceEventList::TakeDue(platform::TDateTime now) {
     platform::Locker guard(lock_);
-    if (items_.empty() || items_.front()->DueTime > now)
-        return nullptr;
-    std::unique_ptr<TServiceEventItem> item = std::move(items_.front());
-    items_.erase(items_.begin());
-    return item;
+    return TakeFirstDue(items_, now);
 }
 
 void TServiceEventList::DeleteKind(TServiceEventKind kind) {

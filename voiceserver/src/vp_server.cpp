@@ -1,5 +1,6 @@
 #include "voiceserver/vp_server.h"
 
+#include <cassert>
 #include <chrono>
 #include <cstring>
 
@@ -58,6 +59,7 @@ TVPServer::~TVPServer() {
 }
 
 int32_t TVPServer::VPStartListen(uint16_t port) {
+    assert(loop_.isLoopThread());
     try {
         return server_->Connect(port) ? 0 : -1;
     } catch (const std::exception&) {
@@ -144,6 +146,7 @@ int32_t TVPServer::VPDisconnectClient(int32_t clientId) {
 }
 
 void TVPServer::VPShutDown() {
+    assert(loop_.isLoopThread());
     if (!server_)
         return;
     server_->Disconnect();
@@ -156,6 +159,7 @@ void TVPServer::VPShutDown() {
 }
 
 int32_t TVPServer::VPEnumerateServer(int32_t addressType, const std::string& host, uint16_t port) {
+    assert(loop_.isLoopThread());
     try {
         // Non-blocking, no size prefix in either direction.
         serverlink::TGenericIPClient client(&loop_);

@@ -84,7 +84,8 @@ public:
                                       const std::string& status, const std::string& client);
 
     // The port-configuration voice layer: the engine's own while the engine runs, otherwise one
-    // made on the service-event thread. Service-event thread only.
+    // made on the service-event thread. Called by the service-event thread's handlers; while the
+    // engine runs any thread may call them (the engine's layer is read on the engine thread).
     bool InitiateCTVoice();
     bool ShutdownCTVoice();
     void PortConfigDeviceEvent(const std::string& device, voice::CTVDeviceEvent kind, bool flag);
