@@ -45,9 +45,17 @@ TVPServer::TVPServer(platform::EventLoop& loop)
                                     TConnectionNotify info) { clientInfo(node, info); });
     server_->SetOnReceive([this](serverlink::TGenericIPServer&, serverlink::TConnectionNode& node,
                                  const char* data, size_t size) {
-        const auto* conn = static_cast<const TVPClientConn*>(node.UserData);
-        if (conn && OnPayload)
-            OnPayload(conn->ClientID, data, size);
+        int32_t clientId = 0;
+        {
+            // The record goes on the loop thread when the connection closes.
+            std::lock_guard guard(clientsMutex_);
+            const auto* conn = static_cast<const TVPClientConn*>(node.UserData);
+            if (!conn)
+                return;
+            clientId = conn->ClientID;
+        }
+        if (OnPayload)
+            OnPayload(clientId, data, size);
     });
 }
 
@@ -86,22 +94,23 @@ void TVPServer::clientInfo(serverlink::TConnectionNode& node, TConnectionNotify 
             conn->Address = node.Address().substr(0, 32);
             conn->Port = node.Port();
             const int32_t id = conn->ClientID;
-            node.UserData = conn.get();
             {
                 std::lock_guard guard(clientsMutex_);
+                node.UserData = conn.get();
                 clients_[id] = std::move(conn);
             }
             ++clientCount_;
             raise(TVPEventKind::VPCSE_CLIENT_CONNECTION, id, TVPConnectionStatus::VP_CONNECTED);
             return;
         }
-        auto* conn = static_cast<TVPClientConn*>(node.UserData);
-        if (!conn)
-            return;
-        const int32_t id = conn->ClientID;
-        node.UserData = nullptr;
+        int32_t id = 0;
         {
             std::lock_guard guard(clientsMutex_);
+            auto* conn = static_cast<TVPClientConn*>(node.UserData);
+            if (!conn)
+                return;
+            id = conn->ClientID;
+            node.UserData = nullptr;
             clients_.erase(id);
         }
         --clientCount_;

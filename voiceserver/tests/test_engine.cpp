@@ -135,6 +135,7 @@ protected:
         });
         return result;
     }
+    TMainServiceObject& main() { return *ctx.MainServiceObject; }
     bool running() { return ctx.MainServiceObject->Status() == TEngineStatus::vhbssRunning; }
     bool listening() {
         return onEngine([](TProcessThread& e) { return e.Server() && e.Server()->Listening(); });
@@ -168,7 +169,8 @@ TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {
         [&] { return onEngine([db](TProcessThread&) { return db->VoicePorts.MonitoredCount() == 2; }); },
         1000));
     platform::TcpSocket peer;
-    EXPECT_FALSE(peer.connectBlocking("127.0.0.1", portNo, 2000)) << "nothing listens on Port No";
+    ASSERT_FALSE(peer.connectBlocking("127.0.0.1", portNo, 2000)) << "nothing listens on Port No";
+    EXPECT_TRUE(advanceUntil([&] { return main().Statistics().ConnectedClients == 1; }, 1000));
 
     // The announce waits 1.5 s after the listener is up (the margin covers the test's own lag).
     EXPECT_FALSE(advanceUntil([&] { return !announce.Records().empty(); },
@@ -194,6 +196,16 @@ TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {
     EXPECT_TRUE(onEngine(
         [](TProcessThread& e) { return e.Voice()->Devices().Find("2001")->Connections.Count() == 1; }));
     EXPECT_TRUE(main.ShutdownCTVoice());
+
+    // A manager's stop: the engine closes its client's connection itself before the listener.
+    main.Events.Add(
+        std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_STOP_SERVER, kStopFromManager));
+    ASSERT_TRUE(advanceUntil([&] { return main.Status() == TEngineStatus::vhbssStopped; }, 5000));
+    std::string rest;
+    EXPECT_TRUE(peer.waitReadable(2000));
+    EXPECT_TRUE(peer.readAvailable(rest).closed);
+    // The client list goes with the engine object, each client reported gone.
+    EXPECT_TRUE(advanceUntil([&] { return main.Statistics().ConnectedClients == 0; }, 2000));
 }
 
 TEST_F(EngineTest, PortAndClientStatisticsFollowTheirStates) {
