@@ -158,12 +158,15 @@ void TVPServer::VPShutDown() {
     assert(loop_.isLoopThread());
     if (!server_)
         return;
+    // The TCP server lets go of its connections without a report for each, and frees them, so
+    // the records are detached while the connections still exist and freed here.
+    {
+        std::lock_guard guard(clientsMutex_);
+        for (auto& [id, conn] : clients_)
+            conn->Connection->UserData = nullptr;
+        clients_.clear();
+    }
     server_->Disconnect();
-    // The TCP server lets go of its connections without a report for each, so the records go here.
-    std::lock_guard guard(clientsMutex_);
-    for (auto& [id, conn] : clients_)
-        conn->Connection->UserData = nullptr;
-    clients_.clear();
     clientCount_ = 0;
 }
 
