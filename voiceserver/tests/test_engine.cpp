@@ -208,6 +208,29 @@ TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {
     EXPECT_TRUE(advanceUntil([&] { return main.Statistics().ConnectedClients == 0; }, 2000));
 }
 
+TEST_F(EngineTest, AFailedCtConnectionIsRetriedOnTheRunningEngineAfterTheDelay) {
+    tapisim_reset(); // no lines: the login fails
+    ASSERT_TRUE(ServiceStart(ctx));
+    ASSERT_TRUE(advanceUntil([&] { return count("Server restarting in 2000 milliseconds") == 1; }, 5000))
+        << ::testing::PrintToString(statuses());
+    const uint64_t asked = manual.tickMs();
+    ASSERT_TRUE(advanceUntil([&] { return running(); }, 1000));
+    EXPECT_EQ(statuses(), (std::vector<int>{1, 1, 5, 2}));
+    for (const char* line :
+         {"line add name=\"Voice 1\" addresses=2001", "line add name=\"Voice 2\" addresses=2002"})
+        ASSERT_EQ(tapisim_command(line, reply, sizeof reply), 0) << reply;
+
+    // The CT restart comes after the delay, on the running engine: it logs in again and monitors.
+    TDBInfo* db = main().VoiceServer->Database();
+    const auto monitored = [&] {
+        return onEngine([db](TProcessThread&) { return db->VoicePorts.MonitoredCount() == 2; });
+    };
+    ASSERT_TRUE(advanceUntil(monitored, 5000));
+    EXPECT_GE(manual.tickMs(), asked + 1800);
+    EXPECT_EQ(statuses(), (std::vector<int>{1, 1, 5, 2, 1}));
+    EXPECT_EQ(count("TVSServiceThread.Execute - et: etStartServer. Server Starting"), 1u);
+}
+
 TEST_F(EngineTest, PortAndClientStatisticsFollowTheirStates) {
     TMainServiceObject main(ctx.ServiceLog);
     ASSERT_TRUE(main.InitialiseServiceObject());
