@@ -270,6 +270,8 @@ void TProcessThread::ReportRestart(const char* routine) {
 
 void TProcessThread::ConnectToCTVoice() {
     try {
+        if (!voice_)
+            return; // the initialisation failed before the layer existed
         TVoicePortList& ports = db_.VoicePorts;
         if (ports.MonitoredCount() > 0) {
             LogLayerError("CT", "Already connected to CT Voice");
@@ -385,8 +387,8 @@ void TProcessThread::InformACDServer(std::unique_ptr<TRuntimeTimerEventItem> ite
               TraceFields({"COMMS", "InformACDServer",
                            "VPEnumerateServer(" + std::to_string(addressType) + "," +
                                platform::logEscape(host) + "," + port + ")"}));
-        if (server_->VPEnumerateServer(addressType, host, static_cast<uint16_t>(settings_.QDXServerPortNo)) !=
-            0)
+        if (!server_ || server_->VPEnumerateServer(addressType, host,
+                                                   static_cast<uint16_t>(settings_.QDXServerPortNo)) != 0)
             LogLayerError("COMMS", "Unable to connect to ACD Server. Machine \"" + platform::logEscape(host) +
                                        "\", Port: \"" + port + "\"");
     } catch (const std::exception& e) {
@@ -397,6 +399,8 @@ void TProcessThread::InformACDServer(std::unique_ptr<TRuntimeTimerEventItem> ite
 void TProcessThread::ShutDownVoiceEvent(std::unique_ptr<TRuntimeTimerEventItem> item) {
     item.reset();
     try {
+        if (!voice_)
+            return;
         TVoicePortList& ports = db_.VoicePorts;
         for (int i = 0; i < ports.Count(); ++i) {
             TVPort* port = ports.Port(i);
