@@ -91,6 +91,7 @@ void TGenericIPClient::SetWriteMessageFormatSize(int32_t width) {
 }
 
 bool TGenericIPClient::Active() const {
+    loop_->assertLoopThread();
     return socket_ && socket_->isOpen();
 }
 
@@ -282,6 +283,7 @@ int32_t TGenericIPClient::Connect(int32_t addressType, const std::string& machin
 }
 
 void TGenericIPClient::ConnectEvent() {
+    loop_->assertLoopThread();
     try {
         trace("GenIPC.ConnectEvent, In, " + peer());
         state_ = TConnectionNotify::ciConnected;
@@ -301,6 +303,7 @@ void TGenericIPClient::ConnectEvent() {
 }
 
 void TGenericIPClient::DisconnectEvent() {
+    loop_->assertLoopThread();
     try {
         std::string where = peer();
         trace("GenIPC.DisconnectEvent, In, " + where);
@@ -513,6 +516,7 @@ bool TGenericIPClient::Send(const void* data, size_t size) {
 }
 
 void TGenericIPClient::Write() {
+    loop_->assertLoopThread();
     bool failed = false;
     int failCode = 0;
     try {
@@ -577,6 +581,7 @@ void TGenericIPClient::Write() {
 }
 
 void TGenericIPClient::Read() {
+    loop_->assertLoopThread();
     if (!socket_)
         return;
     platform::TcpSocket* s = socket_.get();

@@ -6,6 +6,7 @@
 #include "console/model/search_list.h"
 #include "console/model/settings.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 
 namespace console {
 
@@ -33,7 +34,6 @@ void setupLog(serverlink::TRuntimeTraceLogging& log, const TRegistryObject& sett
 } // namespace
 
 std::string LogEscape(std::string_view text) {
-    static const char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
@@ -42,8 +42,7 @@ std::string LogEscape(std::string_view text) {
             out += "\"\"";
         } else if (c < 0x20 || c == 0x7F) {
             out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            platform::appendHex(out, c);
         } else {
             out += ch;
         }

@@ -3,8 +3,9 @@
 #include "message_text_table.h"
 
 #include <array>
-#include <cctype>
 #include <unordered_map>
+
+#include "platform/text.h"
 
 namespace console {
 
@@ -30,15 +31,6 @@ const char* textIn(const MessageTextEntry& e, Language language) {
     const char* t = e.texts[static_cast<int>(language) - 1];
     return t && *t ? t : e.texts[0];
 }
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 } // namespace
 
 std::string_view languageName(Language language) {
@@ -48,7 +40,7 @@ std::string_view languageName(Language language) {
 
 std::optional<Language> findLanguage(std::string_view name) {
     for (int i = 0; i < kLanguageCount; ++i)
-        if (equalNoCase(kNames[static_cast<size_t>(i)], name))
+        if (platform::equalsIgnoreCase(kNames[static_cast<size_t>(i)], name))
             return static_cast<Language>(i + 1);
     return std::nullopt;
 }

@@ -389,8 +389,8 @@ uint32_t Switch::pickup(HLINE line, uint32_t address, HCALL* call, const char* d
                     return;
                 setEndState(it->second, i, LINECALLSTATE_IDLE, 0);
                 size_t e;
-                if (Call* c = callOf(h, &e))
-                    setEndState(*c, e, LINECALLSTATE_CONNECTED, 0);
+                if (Call* picked = callOf(h, &e))
+                    setEndState(*picked, e, LINECALLSTATE_CONNECTED, 0);
             });
         }
     }

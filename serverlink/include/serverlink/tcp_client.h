@@ -115,7 +115,7 @@ private:
     void closeSocket();
     void clearPeer();
     void retireSocket();
-    bool writeFrame(std::string& frame, const char* routine, bool& queued);
+    bool writeFrame(std::string& frame, const char* routine, bool& queued) REQUIRES(lock_);
 
     platform::EventLoop* loop_;
     std::shared_ptr<TGenericIPClient*> alive_; // posted tasks check it before touching the client
@@ -123,8 +123,8 @@ private:
     std::vector<std::unique_ptr<platform::TcpSocket>> retired_;
 
     mutable platform::CriticalSection lock_; // output state, offline queue, peer names
-    TConnectionOutputState output_ = TConnectionOutputState::cosInline;
-    TSocketOfflineList offline_;
+    TConnectionOutputState output_ GUARDED_BY(lock_) = TConnectionOutputState::cosInline;
+    TSocketOfflineList offline_ GUARDED_BY(lock_);
 
     FrameReader reader_;
     std::string readScratch_;

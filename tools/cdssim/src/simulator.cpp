@@ -475,6 +475,7 @@ std::string TSimulator::Execute(const std::string& line) {
 }
 
 void TSimulator::acceptControl() {
+    loop_->assertLoopThread();
     while (control_) {
         auto s = control_->accept();
         if (!s)
@@ -492,6 +493,7 @@ void TSimulator::acceptControl() {
 constexpr size_t kMaxControlLine = 12 * 1024 * 1024;
 
 void TSimulator::readControl(size_t index) {
+    loop_->assertLoopThread();
     if (index >= controlPeers_.size() || !controlPeers_[index])
         return;
     ControlPeer& p = *controlPeers_[index];
