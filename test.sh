@@ -16,8 +16,9 @@ export QT_QPA_PLATFORM=offscreen
 stage() { printf '\n=== %s (%s)\n' "$1" "$(date +%T)"; }
 
 stage "checked build (clang, sanitizers, fuzz targets)"
+# Line tables are all the sanitizers' stack traces need, and much cheaper to build than full debug data.
 CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON \
-  -DSUITE_FUZZ=ON -DSUITE_BENCH=OFF >/dev/null
+  -DSUITE_FUZZ=ON -DSUITE_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 cmake --build build/ci -j "$jobs"
 
 stage "tests"
