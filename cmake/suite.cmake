@@ -7,9 +7,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # also takes in sign changes, which gcc's leaves out for C++: the same set on both compilers.
   add_compile_options(-Wthread-safety -Wno-sign-conversion)
 endif()
-# The checked builds turn every warning into an error; third-party headers come in as SYSTEM
-# includes (imported targets), so only our own code is held to it.
-if(SUITE_SANITIZE OR SUITE_WERROR)
+# The checked build (clang with the sanitizers, what test.sh runs) turns every warning into an
+# error; third-party headers come in as SYSTEM includes (imported targets), so only our own code is
+# held to it. gcc warns about more (a lambda's parameter named like a local outside it): there the
+# warnings show, and SUITE_WERROR=ON makes them errors too.
+if((SUITE_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang") OR SUITE_WERROR)
   add_compile_options(-Werror)
 endif()
 

@@ -40,7 +40,8 @@ TEST(Text, TrimSetsAndHexDigits) {
         const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
         const int v = hexDigitValue(c);
         ASSERT_EQ(v >= 0, digit) << i;
-        if (digit)
+        if (digit) {
             EXPECT_EQ("0123456789abcdef"[v], asciiLower(c)) << i;
+        }
     }
 }

@@ -172,8 +172,9 @@ std::optional<std::string> systemdComplaints(const fs::path& unit) {
 
 #define EXPECT_SYSTEMD_ACCEPTS(unit)                                                                         \
     do {                                                                                                     \
-        if (auto complaints = systemdComplaints(unit))                                                       \
+        if (auto complaints = systemdComplaints(unit)) {                                                     \
             EXPECT_EQ(*complaints, "") << (unit);                                                            \
+        }                                                                                                    \
     } while (false)
 
 TEST(ServiceUnits, SystemdReadsEveryValueAsWritten) {
