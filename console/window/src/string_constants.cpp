@@ -62,30 +62,30 @@ const std::string& dialogText(DialogText which, Language language) {
     return table[static_cast<size_t>(which)][static_cast<size_t>(l - 1)];
 }
 
-StringConstantsForm::StringConstantsForm() {
+TStringConstantsForm::TStringConstantsForm() {
     language_ = Language::English;
     gActive = language_;
     UpdateStrings();
     BuildMultiLineTexts();
 }
 
-StringConstantsForm::~StringConstantsForm() {
+TStringConstantsForm::~TStringConstantsForm() {
     for (const auto& e : kMessageTextTable)
         e.global->clear();
     gActive = Language::English;
 }
 
-void StringConstantsForm::UpdateStrings() {
+void TStringConstantsForm::UpdateStrings() {
     for (const auto& e : kMessageTextTable)
         *e.global = textIn(e, language_);
 }
 
-void StringConstantsForm::siLang1ChangeLanguage() {
+void TStringConstantsForm::siLang1ChangeLanguage() {
     UpdateStrings();
     BuildMultiLineTexts();
 }
 
-void StringConstantsForm::setActiveLanguage(Language language) {
+void TStringConstantsForm::setActiveLanguage(Language language) {
     if (language == language_)
         return; // the texts are read again only when the language changes
     language_ = language;
@@ -93,7 +93,7 @@ void StringConstantsForm::setActiveLanguage(Language language) {
     siLang1ChangeLanguage();
 }
 
-void StringConstantsForm::applyDefaultLanguage(const std::optional<std::string>& defaultLanguage) {
+void TStringConstantsForm::applyDefaultLanguage(const std::optional<std::string>& defaultLanguage) {
     std::optional<Language> chosen;
     if (defaultLanguage)
         chosen = findLanguage(*defaultLanguage);
@@ -103,12 +103,12 @@ void StringConstantsForm::applyDefaultLanguage(const std::optional<std::string>&
         setActiveLanguage(*chosen);
 }
 
-const std::string* StringConstantsForm::find(std::string_view identifier) {
+const std::string* TStringConstantsForm::find(std::string_view identifier) {
     auto it = index().find(identifier);
     return it == index().end() ? nullptr : it->second->global;
 }
 
-const char* StringConstantsForm::tableText(std::string_view identifier, Language language) {
+const char* TStringConstantsForm::tableText(std::string_view identifier, Language language) {
     auto it = index().find(identifier);
     return it == index().end() ? nullptr : textIn(*it->second, language);
 }
