@@ -1,6 +1,7 @@
-// 1,000 queued calls in two queues, shown in the queued-calls list of the fake window: taking a
-// call into its queue and onto the list, refreshing its line, and taking it off again, each
-// with the other 1,000 calls in place.
+// 1,000 and 10,000 queued calls in two queues, shown in the queued-calls list: taking a call into
+// its queue and onto the list, refreshing its line, and taking it off again, each with the other
+// calls in place. The limit is 10 us per operation at either size; each run prints it beside the
+// figure ("limit_us").
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -12,43 +13,44 @@
 
 #include "console/model/call_display.h"
 #include "console/model/call_lists.h"
+#include "console/model/console_context.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
 #include "console/model/time_thread.h"
 #include "fakes/fake_console_window.h"
+#include "fakes/fake_list_views.h"
 #include "platform/registry.h"
 
 namespace {
 
 using namespace console;
 
-constexpr int kQueuedCalls = 1000;
+constexpr double kLimitMicroseconds = 10.0;
 
 class Console {
 public:
-    Console() {
+    explicit Console(int queuedCalls) {
         std::string pattern = (std::filesystem::temp_directory_path() / "bench_calls_XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("no temporary folder");
         folder_ = pattern;
         registry_ = std::make_unique<platform::Registry>(folder_ / "registry.txt");
-        consoleServices().window = &window;
-        G_Operator_Registry = std::make_unique<TRegistryObject>(*registry_);
-        G_Operator_Registry->DisplayQueues = true;
-        G_TimeThread = std::make_unique<TTimeThread>();
-        G_TimeThread->stop(); // timers are kept and cancelled, none comes due here
-        G_QueuesList = std::make_unique<TQueuesList>();
-        G_QueuesList->AddQueue("QUEA", "Sales", 11, "Logged In");
-        G_QueuesList->AddQueue("QUEB", "Support", 11, "Logged In");
-        for (int i = 0; i < kQueuedCalls; ++i)
+        context.Services.window = &window;
+        context.G_Operator_Registry = std::make_unique<TRegistryObject>(*registry_);
+        context.G_Operator_Registry->DisplayQueues = true;
+        context.G_TimeThread = std::make_unique<TTimeThread>();
+        context.G_TimeThread->stop(); // timers are kept and cancelled, none comes due here
+        context.G_QueuesList = std::make_unique<TQueuesList>(context);
+        context.G_QueuesList->AddQueue("QUEA", "Sales", 11, "Logged In");
+        context.G_QueuesList->AddQueue("QUEB", "Support", 11, "Logged In");
+        for (int i = 0; i < queuedCalls; ++i)
             Add(nextID_++);
     }
     ~Console() {
         GP_CLClearList(WindowList::CallList);
-        G_QueuesList.reset();
-        G_TimeThread.reset();
-        G_Operator_Registry.reset();
-        consoleServices() = ConsoleServices{};
+        context.G_QueuesList.reset();
+        context.G_TimeThread.reset();
+        context.G_Operator_Registry.reset();
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }
@@ -62,7 +64,7 @@ public:
         call->CLI = "0163296" + std::to_string(id);
         call->DeliveryQueueRef = id % 2 ? "QUEA" : "QUEB";
         call->SetCallPriority(static_cast<int32_t>(random_() % 20));
-        G_QueuesList->AddCall(call->DeliveryQueueRef, call);
+        context.G_QueuesList->AddCall(call->DeliveryQueueRef, call);
         GP_UpdateCallDisplay(call, kDisplayAdd, WindowList::CallList);
         ids_.push_back(id);
         return call;
@@ -71,12 +73,12 @@ public:
         const int32_t id = ids_[slot];
         ids_[slot] = ids_.back();
         ids_.pop_back();
-        TCallObject* call = G_QueuesList->FindCall(id);
+        TCallObject* call = context.G_QueuesList->FindCall(id);
         GP_UpdateCallDisplay(call, kDisplayRemove, WindowList::CallList);
-        G_QueuesList->DeleteCall(call->DeliveryQueueRef, nullptr, id);
+        context.G_QueuesList->DeleteCall(call->DeliveryQueueRef, nullptr, id);
     }
     void Refresh(size_t slot) {
-        TCallObject* call = G_QueuesList->FindCall(ids_[slot]);
+        TCallObject* call = context.G_QueuesList->FindCall(ids_[slot]);
         call->CallQueuedTime += 5;
         GP_UpdateCallDisplay(call, kDisplayRefresh, WindowList::CallList);
     }
@@ -84,6 +86,8 @@ public:
     int32_t NextID() { return nextID_++; }
 
     testing::FakeConsoleWindow window;
+    TConsoleContext context;
+    testing::FakeListViews views{context};
 
 private:
     std::filesystem::path folder_;
@@ -93,32 +97,38 @@ private:
     int32_t nextID_ = 1;
 };
 
-// One new call in and one waiting call out per iteration, so 1,000 calls stay waiting; the
-// "per_op" figure is the time of one of the two operations.
+void reportLimit(benchmark::State& state) {
+    state.counters["limit_us"] = kLimitMicroseconds;
+}
+
+// One new call in and one waiting call out per iteration, so the number of waiting calls stays
+// put; the "per_op" figure is the time of one of the two operations.
 void BM_QueuedCallInsertAndRemove(benchmark::State& state) {
-    Console console;
+    Console console(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         console.Add(console.NextID());
         console.Remove(console.RandomSlot());
-        if (console.window.lists[WindowList::CallList].invalidated.size() > 100'000)
-            console.window.lists[WindowList::CallList].invalidated.clear();
+        if (console.views[WindowList::CallList].invalidated.size() > 100'000)
+            console.views[WindowList::CallList].invalidated.clear();
     }
     state.counters["per_op"] =
         benchmark::Counter(2.0 * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportLimit(state);
 }
-BENCHMARK(BM_QueuedCallInsertAndRemove);
+BENCHMARK(BM_QueuedCallInsertAndRemove)->Arg(1000)->Arg(10000);
 
 // A waiting call's line refreshed (its queued time moved on).
 void BM_QueuedCallRefresh(benchmark::State& state) {
-    Console console;
+    Console console(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         console.Refresh(console.RandomSlot());
-        if (console.window.lists[WindowList::CallList].invalidated.size() > 100'000)
-            console.window.lists[WindowList::CallList].invalidated.clear();
+        if (console.views[WindowList::CallList].invalidated.size() > 100'000)
+            console.views[WindowList::CallList].invalidated.clear();
     }
+    reportLimit(state);
 }
-BENCHMARK(BM_QueuedCallRefresh);
+BENCHMARK(BM_QueuedCallRefresh)->Arg(1000)->Arg(10000);
 
 } // namespace
 

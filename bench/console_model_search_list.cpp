@@ -1,8 +1,13 @@
-// The directory's keyed list with 100,000 contacts: filling it, finding keys and the nearest
-// key of a typed prefix, with both compare functions.
+// The directory's keyed list with 100,000 contacts: filling it one by one, finding keys and the
+// nearest key of a typed prefix, with both compare functions. And the loaders' bulk fill of
+// 10,000, 100,000 and 1,000,000 contacts beside its limits from the same run: a stable sort of
+// the same keys with the same compare (the fill within 2 times it), and growth as n log n (the
+// 1,000,000 fill within n log n times the 10,000 one).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -12,6 +17,7 @@
 
 namespace {
 
+using console::TCompareFunction;
 using console::TCustomSearchList;
 using console::TObject;
 
@@ -20,7 +26,7 @@ constexpr int kContacts = 100'000;
 struct Contact : TObject {};
 
 // "Lastname, Firstname" keys from syllables, with apostrophes and hyphens now and then.
-std::vector<std::string> makeKeys() {
+std::vector<std::string> makeKeys(int count = kContacts) {
     static const char* const syllables[] = {
         "ab",  "ar",  "ber", "bro", "ca",  "chen", "dal", "der", "el",  "fer", "gar",  "ha", "ill", "jon",
         "ka",  "lan", "mar", "mc",  "ner", "o'",   "pe",  "qui", "ro",  "san", "sch",  "ta", "ton", "ul",
@@ -28,8 +34,8 @@ std::vector<std::string> makeKeys() {
     std::mt19937 random(42);
     std::uniform_int_distribution<size_t> pick(0, std::size(syllables) - 1);
     std::vector<std::string> keys;
-    keys.reserve(kContacts);
-    for (int i = 0; i < kContacts; ++i) {
+    keys.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
         std::string last, first;
         for (int s = 0; s < 3; ++s)
             last += syllables[pick(random)];
@@ -119,6 +125,67 @@ void BM_FindNearestIgnoringChars(benchmark::State& state) {
     state.SetLabel(typeOf(state));
 }
 BENCHMARK(BM_FindNearestIgnoringChars)->Arg(0)->Arg(1);
+
+double medianMs(std::vector<double> runs) {
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+template <class F> double timedMs(F f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Bulk fills of 10,000, 100,000 and 1,000,000 contacts (median of 3 each) beside a stable sort
+// of the same keys with the same compare.
+void BM_FillBulk(benchmark::State& state) {
+    const char* type = typeOf(state);
+    const std::vector<std::string> all = makeKeys(1'000'000);
+    const TCompareFunction compare = [&] {
+        TCustomSearchList l;
+        l.SetSearchType(type);
+        return l.CompareFunction();
+    }();
+    std::vector<Contact> contacts(all.size());
+    for (auto _ : state) {
+        double first = 0, firstSort = 0;
+        for (const size_t n : {size_t{10'000}, size_t{100'000}, size_t{1'000'000}}) {
+            std::vector<double> fill, sort;
+            for (int run = 0; run < 3; ++run) {
+                std::vector<console::TCustomSearchValue> items;
+                items.reserve(n);
+                for (size_t i = 0; i < n; ++i)
+                    items.push_back({all[i], &contacts[i]});
+                TCustomSearchList list;
+                list.SetSearchType(type);
+                fill.push_back(timedMs([&] { list.AddAll(std::move(items)); }));
+                std::vector<std::string> keys(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
+                sort.push_back(timedMs([&] {
+                    std::stable_sort(
+                        keys.begin(), keys.end(),
+                        [&](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
+                }));
+            }
+            const double f = medianMs(fill), s = medianMs(sort);
+            const std::string at = std::to_string(n / 1000) + "k";
+            state.counters["fill_ms_" + at] = f;
+            state.counters["sort_ms_" + at] = s;
+            state.counters["fill_over_sort_" + at] = f / s;
+            if (n == 10'000) {
+                first = f;
+                firstSort = s;
+            } else {
+                state.counters["growth_" + at + "_over_10k"] = f / first;
+                state.counters["sort_growth_" + at + "_over_10k"] = s / firstSort;
+            }
+        }
+    }
+    state.counters["limit_fill_over_sort"] = 2;
+    state.counters["limit_growth_1000k_over_10k"] = (1e6 * std::log2(1e6)) / (1e4 * std::log2(1e4));
+    state.SetLabel(type);
+}
+BENCHMARK(BM_FillBulk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 BENCHMARK_MAIN();

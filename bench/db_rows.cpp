@@ -1,20 +1,26 @@
-// Inserts and reads back 100,000 rows through platform/db with one prepared statement reused, on
-// SQLite and on PostgreSQL, and loads and dumps the same rows with each database's own bulk path
-// (sqlite3 .import / SELECT, psql \copy). Counters: limit_ms is the bulk path, ratio = db / limit.
-// Insert modes: 0 one execute per row, 1 the rows as one batch of parameter sets, 2 a statement of
-// 250 rows run 400 times. All inserts run in one transaction. DB_BENCH_PG / DB_BENCH_SQLITE add
-// connection settings (e.g. "BatchSize=1000") for trying driver options.
+// Inserts and reads back 100,000 rows through platform/db on SQLite and on PostgreSQL beside each
+// database's own fastest path. Inserts against the in-process limit: the SQLite C API (one prepared
+// statement, in one transaction) and libpq COPY; reads against the sqlite3 program's SELECT and
+// psql's \copy. Insert modes: 0 one execute per row, 1 the rows as one batch of parameter sets
+// (arrays), 2 BatchInsert (the loaders' path). All inserts run in one transaction. Counters: db_ms and
+// limit_ms and ratio = db / limit, each the median of the runs. DB_BENCH_PG / DB_BENCH_SQLITE add connection
+// settings (e.g. "BatchSize=1000") for trying driver options.
 #include "db_test_support.h"
 #include "platform/db.h"
 #include "platform/db_install.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 using namespace platform;
 using namespace platform::db;
@@ -40,6 +46,7 @@ struct Setup {
     OdbcSandbox sandbox;
     TempDir dir{"dbbench"};
     std::string csv;
+    std::string csvText;
     PostgresServer pg;
     int databases = 0;
     Setup() {
@@ -47,6 +54,11 @@ struct Setup {
         std::ofstream out(csv);
         for (int i = 0; i < kRows; ++i)
             out << i << ",name-" << i << "-abcdefghij," << i * 7 << "," << stampText(i) << "\n";
+        out.close();
+        std::ifstream in(csv);
+        std::stringstream all;
+        all << in.rdbuf();
+        csvText = all.str();
     }
     static TDateTime stamp(int i) { return encodeDateTime({2024, 1, 1, 0, 0, 0, 0}) + i / 86400.0; }
     static std::string stampText(int i) { return Value::dateTime(stamp(i)).asText(); }
@@ -79,26 +91,13 @@ double msSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
-// One prepared statement of kPerStatement rows ("VALUES (?,?,?,?),(?,?,?,?),..."), run again for
-// every kPerStatement rows.
-constexpr int kPerStatement = 250;
-void insertMultiRow(Connection& c) {
-    std::string sql = "INSERT INTO items (id, name, amount, stamp) VALUES ";
-    for (int r = 0; r < kPerStatement; ++r)
-        sql += r ? ",(?, ?, ?, ?)" : "(?, ?, ?, ?)";
+// The loaders' path: rows handed to BatchInsert, which picks the statements for the driver.
+void insertBatched(Connection& c) {
     Transaction t(c);
-    Statement insert(c, sql);
-    for (int i = 0; i < kRows; i += kPerStatement) {
-        for (int r = 0; r < kPerStatement; ++r) {
-            const int id = i + r;
-            const size_t p = static_cast<size_t>(r) * 4;
-            insert.bind(p + 1, id);
-            insert.bind(p + 2, "name-" + std::to_string(id) + "-abcdefghij");
-            insert.bind(p + 3, id * 7);
-            insert.bind(p + 4, Value::dateTime(Setup::stamp(id)));
-        }
-        insert.execute();
-    }
+    BatchInsert insert(c, "INSERT INTO items (id, name, amount, stamp)", 4);
+    for (int i = 0; i < kRows; ++i)
+        insert.add({i, "name-" + std::to_string(i) + "-abcdefghij", i * 7, Value::dateTime(Setup::stamp(i))});
+    insert.finish();
     t.commit();
 }
 
@@ -133,18 +132,65 @@ int64_t readRows(Connection& c) {
     return sum;
 }
 
+// The in-process limit of an insert: libpq COPY of the rows as CSV, or the SQLite C API with one
+// prepared statement in one transaction.
 double bulkLoad(bool postgres, const std::string& db) {
     Setup& s = setup();
+    if (postgres) {
+        const std::string conninfo =
+            "host=127.0.0.1 port=" + std::to_string(s.pg.port()) + " dbname=" + db + " user=tester";
+        PGconn* pg = PQconnectdb(conninfo.c_str());
+        const auto t0 = std::chrono::steady_clock::now();
+        bool ok = PQstatus(pg) == CONNECTION_OK;
+        PGresult* r = ok ? PQexec(pg, "COPY items FROM STDIN WITH (FORMAT csv)") : nullptr;
+        ok = ok && PQresultStatus(r) == PGRES_COPY_IN;
+        PQclear(r);
+        constexpr size_t kChunk = 64 * 1024;
+        for (size_t at = 0; ok && at < s.csvText.size(); at += kChunk)
+            ok = PQputCopyData(pg, s.csvText.data() + at,
+                               static_cast<int>(std::min(kChunk, s.csvText.size() - at))) == 1;
+        ok = ok && PQputCopyEnd(pg, nullptr) == 1;
+        r = ok ? PQgetResult(pg) : nullptr;
+        ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        const double ms = msSince(t0);
+        if (!ok)
+            std::fprintf(stderr, "COPY failed: %s\n", PQerrorMessage(pg));
+        PQfinish(pg);
+        return ms;
+    }
+    sqlite3* lite = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &lite, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s\n", db.c_str());
+        sqlite3_close(lite);
+        return 0;
+    }
     const auto t0 = std::chrono::steady_clock::now();
-    CommandResult r;
-    if (postgres)
-        r = s.pg.psql({"-d", db, "-c", "\\copy items FROM STDIN WITH (FORMAT csv)"}, s.csv);
-    else
-        r = runCommand({"/usr/bin/sqlite3", db, ".mode csv", ".import " + s.csv + " items"}, 120'000);
+    sqlite3_stmt* insert = nullptr;
+    bool ok = sqlite3_exec(lite, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(lite, "INSERT INTO items (id, name, amount, stamp) VALUES (?, ?, ?, ?)", -1,
+                                 &insert, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < kRows; ++i) {
+        const std::string name = "name-" + std::to_string(i) + "-abcdefghij";
+        const std::string stamp = Setup::stampText(i);
+        sqlite3_bind_int64(insert, 1, i);
+        sqlite3_bind_text(insert, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 3, i * 7);
+        sqlite3_bind_text(insert, 4, stamp.data(), static_cast<int>(stamp.size()), SQLITE_TRANSIENT);
+        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+    }
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(lite, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     const double ms = msSince(t0);
-    if (r.exitCode != 0)
-        std::fprintf(stderr, "bulk load failed: %s\n", r.output.c_str());
+    if (!ok)
+        std::fprintf(stderr, "SQLite insert failed: %s\n", sqlite3_errmsg(lite));
+    sqlite3_close(lite);
     return ms;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 double bulkDump(bool postgres, const std::string& db) {
@@ -168,28 +214,29 @@ double bulkDump(bool postgres, const std::string& db) {
 void BM_Insert(benchmark::State& state) {
     const bool postgres = state.range(0) == 1;
     const int mode = static_cast<int>(state.range(1));
-    const bool batch = mode == 1;
     Setup& s = setup();
-    double dbMs = 0, limitMs = 0;
+    std::vector<double> dbMs, limitMs, ratios;
     for (auto _ : state) {
         const std::string db = s.newDatabase(postgres);
         Connection c = Connection::open(s.connectionString(postgres, db));
         const auto t0 = std::chrono::steady_clock::now();
         if (mode == 2)
-            insertMultiRow(c);
+            insertBatched(c);
         else
-            insertRows(c, batch);
-        dbMs = msSince(t0);
-        state.SetIterationTime(dbMs / 1000.0);
-        limitMs = bulkLoad(postgres, s.newDatabase(postgres));
+            insertRows(c, mode == 1);
+        dbMs.push_back(msSince(t0));
+        state.SetIterationTime(dbMs.back() / 1000.0);
+        limitMs.push_back(bulkLoad(postgres, s.newDatabase(postgres)));
+        ratios.push_back(dbMs.back() / limitMs.back());
     }
     state.SetItemsProcessed(state.iterations() * kRows);
-    state.counters["limit_ms"] = limitMs;
-    state.counters["ratio"] = dbMs / limitMs;
-    state.SetLabel(std::string(postgres ? "PostgreSQL vs psql \\copy" : "SQLite vs sqlite3 .import") +
-                   (mode == 2 ? ", 250 rows a statement"
-                    : batch   ? ", batch"
-                              : ", row by row"));
+    state.counters["db_ms"] = median(dbMs);
+    state.counters["limit_ms"] = median(limitMs);
+    state.counters["ratio"] = median(ratios);
+    state.SetLabel(std::string(postgres ? "PostgreSQL vs libpq COPY" : "SQLite vs its C API") +
+                   (mode == 2   ? ", BatchInsert"
+                    : mode == 1 ? ", parameter arrays"
+                                : ", row by row"));
 }
 
 void BM_Read(benchmark::State& state) {
@@ -198,17 +245,19 @@ void BM_Read(benchmark::State& state) {
     const std::string db = s.newDatabase(postgres);
     bulkLoad(postgres, db);
     Connection c = Connection::open(s.connectionString(postgres, db));
-    double dbMs = 0, limitMs = 0;
+    std::vector<double> dbMs, limitMs, ratios;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(readRows(c));
-        dbMs = msSince(t0);
-        state.SetIterationTime(dbMs / 1000.0);
-        limitMs = bulkDump(postgres, db);
+        dbMs.push_back(msSince(t0));
+        state.SetIterationTime(dbMs.back() / 1000.0);
+        limitMs.push_back(bulkDump(postgres, db));
+        ratios.push_back(dbMs.back() / limitMs.back());
     }
     state.SetItemsProcessed(state.iterations() * kRows);
-    state.counters["limit_ms"] = limitMs;
-    state.counters["ratio"] = dbMs / limitMs;
+    state.counters["db_ms"] = median(dbMs);
+    state.counters["limit_ms"] = median(limitMs);
+    state.counters["ratio"] = median(ratios);
     state.SetLabel(postgres ? "PostgreSQL vs psql \\copy" : "SQLite vs sqlite3 SELECT");
 }
 
@@ -216,7 +265,7 @@ BENCHMARK(BM_Insert)
     ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->ArgNames({"postgres", "mode"})
     ->UseManualTime()
-    ->Iterations(2)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)
     ->Arg(0)

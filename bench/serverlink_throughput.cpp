@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "serverlink/tcp_client.h"
 #include "serverlink/tcp_server.h"
@@ -101,12 +102,11 @@ double runPlain(size_t payload, size_t frames) {
     const size_t total = frame.size() * frames;
     auto start = Clock::now();
     std::thread readThread([&] {
-        std::string buf;
+        std::vector<char> buf(1 << 20); // one buffer, read into again and again
         size_t have = 0;
         while (have < total) {
             reader->waitReadable(1000);
-            buf.clear();
-            platform::ReadResult r = reader->readAvailable(buf, 1 << 20);
+            platform::ReadResult r = reader->readInto(buf.data(), buf.size());
             have += r.read;
             if (r.closed || r.error)
                 break;

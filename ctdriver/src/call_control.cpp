@@ -116,100 +116,89 @@ int32_t TVelTAPIEnvironment::CompleteRequest(OnLineEventNode* process, uint32_t 
     return pending.RequestRule(r, bit);
 }
 
-void TVelTAPIEnvironment::InstallRequestSteps() {
-    pending.steps.makeCall = [](OnLineEventNode* e) -> uint32_t {
-        TVelTAPIEnvironment* env = current();
-        if (!env || !e->address)
-            return LINEERR_OPERATIONUNAVAIL;
-        uint32_t slot = 0;
-        auto r = static_cast<uint32_t>(env->CITAPIMakeCall(e, e->address, e->destination, &slot));
-        e->DataPointer2 = slot;
-        return r;
-    };
-    pending.steps.dialCall = [](OnLineEventNode* e) -> uint32_t {
-        TVelTAPIEnvironment* env = current();
-        return env ? static_cast<uint32_t>(env->CITAPIDialCall(e, e->DataPointer2, e->destination))
-                   : LINEERR_OPERATIONUNAVAIL;
-    };
-    pending.steps.retrieveCall = [](OnLineEventNode* e, uint32_t hCall) -> uint32_t {
-        TVelTAPIEnvironment* env = current();
-        return env ? static_cast<uint32_t>(env->CITAPIRetrieveCall(e, hCall)) : LINEERR_OPERATIONUNAVAIL;
-    };
-    pending.steps.callState = [](uint32_t hCall) -> uint32_t {
-        TVelTAPIEnvironment* env = current();
-        LINECALLSTATUS* status = env ? env->GetCallStatus(hCall) : nullptr;
-        uint32_t state = status ? status->dwCallState : 0;
-        std::free(status);
-        return state;
-    };
-    pending.steps.callGoneIdle = [](OnLineEventNode* e, uint32_t hCall) {
-        TVelTAPIEnvironment* env = current();
-        if (env && e->address)
-            env->ProcessLineCallStateIdle(hCall, nullptr, e->address->line, e->address);
-    };
+uint32_t TEnvironmentRequests::MakeCall(OnLineEventNode* e) {
+    if (!e->address)
+        return LINEERR_OPERATIONUNAVAIL;
+    uint32_t slot = 0;
+    auto r = static_cast<uint32_t>(env_.CITAPIMakeCall(e, e->address, e->destination, &slot));
+    e->DataPointer2 = slot;
+    return r;
+}
+
+uint32_t TEnvironmentRequests::DialCall(OnLineEventNode* e) {
+    return static_cast<uint32_t>(env_.CITAPIDialCall(e, e->DataPointer2, e->destination));
+}
+
+uint32_t TEnvironmentRequests::RetrieveCall(OnLineEventNode* e, uint32_t hCall) {
+    return static_cast<uint32_t>(env_.CITAPIRetrieveCall(e, hCall));
+}
+
+uint32_t TEnvironmentRequests::CallState(uint32_t hCall) {
+    LineBuffer<LINECALLSTATUS> status = env_.GetCallStatus(hCall);
+    return status ? status->dwCallState : 0;
+}
+
+void TEnvironmentRequests::CallGoneIdle(OnLineEventNode* e, uint32_t hCall) {
+    if (e->address)
+        env_.ProcessLineCallStateIdle(hCall, nullptr, e->address->line, e->address);
+}
+
+void TEnvironmentRequests::StuckCallDiagnostics([[maybe_unused]] OnLineEventNode* e) {
+#ifndef CTDRIVER_TAPI14
+    env_.LogTAPIError(e);
+#endif
 }
 
 // ---------------------------------------------------------------- make call and dial
 
 int32_t TVelTAPIEnvironment::CTAPIMakeCall(const char* device, const char* destination) {
-    try {
+    return guardedResult<int32_t>("CTAPIMakeCall", -1, [&]() -> int32_t {
         trace::text("CTAPIMakeCall");
         if (!loggedIn)
             return ACTE_NOSESSION;
         TAddrObjNode* a = lines.addressByName(device);
         if (!a)
             return ACTE_INVALIDDEVICE;
+        // An empty number makes a call that waits at dial tone; a missing one is a fault.
+        if (!destination)
+            return ACTE_INVALIDPARAM;
         return CITAPIMakeCall(nullptr, a, destination, nullptr);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIMakeCall", nullptr);
-        return -1;
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CITAPIMakeCall(OnLineEventNode* process, TAddrObjNode* a,
                                             const char* destination, uint32_t* slot) {
-    try {
-        trace::text("CITAPIMakeCall");
-        trace::str("CITAPIMakeCall - From Device", a->name);
-        trace::str("CITAPIMakeCall - To Device", destination);
-        // A call waiting at dial tone is dialled instead of making another.
-        if (TCallObj* last = a->lastCall; last && last->state == csDialTone && a->services[svDial]) {
-            const uint32_t h = last->callHandleOn(a->name);
-            if (h != 0 && a->connections.findByCallHandle(h))
-                return CITAPIDialCall(nullptr, h, destination);
-        }
-        std::vector<uint8_t> params;
-        try {
-            params = callParams(a, destination);
-        } catch (const std::bad_alloc&) {
-            trace::text("No memory for LINECALLPARAMS");
-            return ACTE_NORESOURCE;
-        }
-        HCALL hCall = 0;
-        uint32_t r =
-            tapi::lineMakeCallA(a->line->lineHandle, slot ? slot : &hCall, destination, 0, params.data());
-        trace::hex(slot ? "CITAPIMakeCall B - lineMakeCall" : "CITAPIMakeCall A - lineMakeCall", r);
-        return CompleteRequest(process, r, kConfirmMakeCall);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CITAPIMakeCall", nullptr);
-        return -1;
+    trace::text("CITAPIMakeCall");
+    trace::str("CITAPIMakeCall - From Device", a->name);
+    trace::str("CITAPIMakeCall - To Device", destination);
+    // A call waiting at dial tone is dialled instead of making another.
+    if (TCallObj* last = a->lastCall; last && last->state == csDialTone && a->services[svDial]) {
+        const uint32_t h = last->callHandleOn(a->name);
+        if (h != 0 && a->connections.findByCallHandle(h))
+            return CITAPIDialCall(nullptr, h, destination);
     }
+    std::vector<uint8_t> params;
+    try {
+        params = callParams(a, destination);
+    } catch (const std::bad_alloc&) {
+        trace::text("No memory for LINECALLPARAMS");
+        return ACTE_NORESOURCE;
+    }
+    HCALL hCall = 0;
+    uint32_t r =
+        tapi::lineMakeCallA(a->line->lineHandle, slot ? slot : &hCall, destination, 0, params.data());
+    trace::hex(slot ? "CITAPIMakeCall B - lineMakeCall" : "CITAPIMakeCall A - lineMakeCall", r);
+    return CompleteRequest(process, r, kConfirmMakeCall);
 }
 
 int32_t TVelTAPIEnvironment::CTAPIDialCall(int32_t callId, const char* device, const char* digits) {
-    try {
+    return guardedResult<int32_t>("CTAPIDialCall", -1, [&]() -> int32_t {
         trace::text("CTAPIDialCall");
         CallTarget t;
         if (int32_t e = FindHostCall(callId, device, ACTE_INVALIDPARAM, atDialTone, false, svDial, t))
             return e;
         return CITAPIDialCall(nullptr, t.hCall, digits);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIDialCall", nullptr);
-        return -1;
-    }
+    });
 }
 
 namespace {
@@ -231,41 +220,27 @@ int32_t dialCode(TVelTAPIEnvironment& env, int32_t callId, const char* device, c
 } // namespace
 
 int32_t TVelTAPIEnvironment::CTAPIDialFAC(int32_t callId, const char* device, const char* code) {
-    try {
+    return guardedResult<int32_t>("CTAPIDialFAC", -1, [&]() -> int32_t {
         trace::str("CTAPIDialFAC - FAC Code", code);
         return dialCode(*this, callId, device, code, EC_FAC);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIDialFAC", nullptr);
-        return -1;
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CTAPIDialCMC(int32_t callId, const char* device, const char* code) {
-    try {
+    return guardedResult<int32_t>("CTAPIDialCMC", -1, [&]() -> int32_t {
         trace::str("CTAPIDialCMC - CMC Code", code);
         return dialCode(*this, callId, device, code, EC_CMC);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIDialCMC", nullptr);
-        return -1;
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CITAPIDialCall(OnLineEventNode* process, uint32_t hCall, const char* digits) {
-    try {
-        trace::text("CITAPIDialCall");
-        trace::hex("CITAPIDialCall - hCall", hCall);
-        trace::str("CITAPIDialCall - To Device", digits);
-        tapi::lineSetCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER);
-        uint32_t r = tapi::lineDialA(hCall, digits, 0);
-        trace::hex("CITAPIDialCall - lineDial", r);
-        return CompleteRequest(process, r, kConfirmDial);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CITAPIDialCall", nullptr);
-        return -1;
-    }
+    trace::text("CITAPIDialCall");
+    trace::hex("CITAPIDialCall - hCall", hCall);
+    trace::str("CITAPIDialCall - To Device", digits);
+    tapi::lineSetCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER);
+    uint32_t r = tapi::lineDialA(hCall, digits, 0);
+    trace::hex("CITAPIDialCall - lineDial", r);
+    return CompleteRequest(process, r, kConfirmDial);
 }
 
 // ---------------------------------------------------------------- answer, clear, hold, retrieve
@@ -291,25 +266,19 @@ constexpr SimpleRequest kRetrieve{"CITAPIRetrieveCall", "lineUnhold",
 
 int32_t simpleRequest(TVelTAPIEnvironment& env, const SimpleRequest& q, OnLineEventNode* process,
                       uint32_t hCall) {
-    try {
-        trace::text(q.name);
-        traced(q.name, " - hCall", hCall);
-        tapi::lineSetCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER);
-        uint32_t r = q.issue(hCall);
-        traced(q.name, (std::string(" - ") + q.function).c_str(), r);
-        return env.CompleteRequest(process, r, q.bit);
-    } catch (...) {
-        env.noteException();
-        env.CreateExceptionEvent(0, q.name, nullptr);
-        return -1;
-    }
+    trace::text(q.name);
+    traced(q.name, " - hCall", hCall);
+    tapi::lineSetCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER);
+    uint32_t r = q.issue(hCall);
+    traced(q.name, (std::string(" - ") + q.function).c_str(), r);
+    return env.CompleteRequest(process, r, q.bit);
 }
 
 // The checking operations of answer, clear, hold and retrieve: trace, find, then `request`.
 template <typename F>
 int32_t hostOperation(TVelTAPIEnvironment& env, const char* name, const char* deviceLabel, int32_t callId,
                       const char* device, bool (*stateOk)(int32_t), int service, F request) {
-    try {
+    return env.guardedResult<int32_t>(name, -1, [&]() -> int32_t {
         trace::text(name);
         trace::dec((std::string(name) + " - CallID").c_str(), callId);
         trace::str(deviceLabel, device);
@@ -317,11 +286,7 @@ int32_t hostOperation(TVelTAPIEnvironment& env, const char* name, const char* de
         if (int32_t e = env.FindHostCall(callId, device, ACTE_INVALIDDEVICE, stateOk, false, service, t))
             return e;
         return request(t);
-    } catch (...) {
-        env.noteException();
-        env.CreateExceptionEvent(0, name, nullptr);
-        return -1;
-    }
+    });
 }
 
 } // namespace
@@ -366,51 +331,45 @@ int32_t TVelTAPIEnvironment::CITAPIRetrieveCall(OnLineEventNode* process, uint32
 
 int32_t TVelTAPIEnvironment::CITAPIRetrieveStuckCall(OnLineEventNode* process, uint32_t hCall,
                                                      TAddrObjNode* a) {
-    try {
-        trace::text("CITAPIRetrieveStuckCall");
-        trace::hex("CITAPIRetrieveStuckCall - hCall", hCall);
-        tapi::lineSetCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER);
-        uint32_t r = tapi::lineUnhold(hCall);
-        trace::hex("CITAPIRetrieveStuckCall - lineUnhold", r);
-        if (process)
-            return static_cast<int32_t>(r);
-        if (static_cast<int32_t>(r) < 0)
-            return ConvertResult(oesFailed, r);
-        const auto mask = static_cast<uint32_t>(GetEnvironmentProperty()->AsyncConfirmationMask);
-        if (mask & kConfirmRetrieve) {
-            // The stuck-call handling is done when the reply arrives.
-            OnLineEventNode* e = pending.GenerateOfflineEvent(r, oepGeneralStuckCall, hCall, 0, nullptr, a);
-            return e ? static_cast<int32_t>(r) : ACTE_FAILURE;
-        }
-        OnLineEventNode* e = pending.GenerateOnLineEvent(r, oepGeneral);
-        if (!e)
-            return ACTE_FAILURE;
-        const int32_t status = pending.OnlineEventPollingState(e);
-        const auto code = static_cast<uint32_t>(e->resultCode);
-        pending.DeleteOnlineEvent(e);
-        if (status == oesFailed && code == LINEERR_INVALLINESTATE && a) {
-            // The line API no longer knows a call the driver still shows: it goes as idle.
-            TConnNode* n = a->connections.findByCallHandle(hCall);
-            if (n && n->connection && n->connection->call) {
-                trace::Kept kept; // also in the 1.4 build
-                trace::text("CITAPIRetrieveStuckCall - Exception - ERROR DETECTED");
-                trace::hex("CITAPIRetrieveStuckCall - Exception - Call", hCall);
-                trace::str("CITAPIRetrieveStuckCall - Exception - From", a->name);
-                ProcessLineCallStateIdle(hCall, nullptr, a->line, a);
-            }
-        }
-        return ConvertResult(status, code);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CITAPIRetrieveStuckCall", nullptr);
-        return -1;
+    trace::text("CITAPIRetrieveStuckCall");
+    trace::hex("CITAPIRetrieveStuckCall - hCall", hCall);
+    tapi::lineSetCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER);
+    uint32_t r = tapi::lineUnhold(hCall);
+    trace::hex("CITAPIRetrieveStuckCall - lineUnhold", r);
+    if (process)
+        return static_cast<int32_t>(r);
+    if (static_cast<int32_t>(r) < 0)
+        return ConvertResult(oesFailed, r);
+    const auto mask = static_cast<uint32_t>(GetEnvironmentProperty()->AsyncConfirmationMask);
+    if (mask & kConfirmRetrieve) {
+        // The stuck-call handling is done when the reply arrives.
+        OnLineEventNode* e = pending.GenerateOfflineEvent(r, oepGeneralStuckCall, hCall, 0, nullptr, a);
+        return e ? static_cast<int32_t>(r) : ACTE_FAILURE;
     }
+    OnLineEventNode* e = pending.GenerateOnLineEvent(r, oepGeneral);
+    if (!e)
+        return ACTE_FAILURE;
+    const int32_t status = pending.OnlineEventPollingState(e);
+    const auto code = static_cast<uint32_t>(e->resultCode);
+    pending.DeleteOnlineEvent(e);
+    if (status == oesFailed && code == LINEERR_INVALLINESTATE && a) {
+        // The line API no longer knows a call the driver still shows: it goes as idle.
+        TConnNode* n = a->connections.findByCallHandle(hCall);
+        if (n && n->connection && n->connection->call) {
+            trace::Kept kept; // also in the 1.4 build
+            trace::text("CITAPIRetrieveStuckCall - Exception - ERROR DETECTED");
+            trace::hex("CITAPIRetrieveStuckCall - Exception - Call", hCall);
+            trace::str("CITAPIRetrieveStuckCall - Exception - From", a->name);
+            ProcessLineCallStateIdle(hCall, nullptr, a->line, a);
+        }
+    }
+    return ConvertResult(status, code);
 }
 
 // ---------------------------------------------------------------- call completion
 
 int32_t TVelTAPIEnvironment::CTAPICallCompletion(int32_t callId, const char* device, int32_t feature) {
-    try {
+    return guardedResult<int32_t>("CTAPICallCompletion", -1, [&]() -> int32_t {
         trace::text("CTAPICallCompletion");
         trace::hex("CTAPICallCompletion - CallID", static_cast<uint32_t>(callId));
         trace::str("CTAPICallCompletion - Device", device);
@@ -441,11 +400,7 @@ int32_t TVelTAPIEnvironment::CTAPICallCompletion(int32_t callId, const char* dev
         uint32_t r = tapi::lineCompleteCall(hCall, &g_completionId, mode, 0);
         trace::hex("CTAPICallCompletion - lineCompleteCall", r);
         return CompleteRequest(nullptr, r, kConfirmCallCompletion);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPICallCompletion", nullptr);
-        return -1;
-    }
+    });
 }
 
 } // namespace ctdriver

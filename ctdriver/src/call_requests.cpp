@@ -13,10 +13,6 @@ namespace ctdriver {
 
 namespace {
 
-TVelTAPIEnvironment& env() {
-    return *TVelTAPIEnvironment::current();
-}
-
 // The address `addressId` of the line device `deviceId`, or null.
 TAddrObjNode* addressOn(TVelTAPIEnvironment& env, int32_t deviceId, int32_t addressId) {
     TLineObjNode* line = deviceId < 0 ? nullptr : env.lines.lineByDeviceId(deviceId);
@@ -119,10 +115,8 @@ void marry(TAddrObjNode* address, const TCallObj* call, const char* sourceNumber
 
 // ---------------------------------------------------------------- process steps
 
-void InstallProcessSteps(TVelTAPIEnvironment& environment) {
-    environment.pending.steps.directTransfer = [](OnLineEventNode* e) {
-        return static_cast<uint32_t>(CITAPIDirectTransfer(env(), e, e->DataPointer1, e->DataPointer2));
-    };
+uint32_t TEnvironmentRequests::DirectTransfer(OnLineEventNode* e) {
+    return static_cast<uint32_t>(CITAPIDirectTransfer(env_, e, e->DataPointer1, e->DataPointer2));
 }
 
 } // namespace ctdriver

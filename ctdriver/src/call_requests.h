@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "environment.h"
 
@@ -11,13 +12,7 @@ namespace ctdriver {
 // Runs an operation under the exception guard: an exception is kept, reported as the exception
 // event `name` and gives ACTE_FAILURE.
 template <typename F> int32_t guardedOperation(TVelTAPIEnvironment& env, const char* name, F&& body) {
-    try {
-        return body();
-    } catch (...) {
-        env.noteException();
-        env.CreateExceptionEvent(0, name, nullptr);
-        return ACTE_FAILURE;
-    }
+    return env.guardedResult<int32_t>(name, ACTE_FAILURE, std::forward<F>(body));
 }
 
 // True when operations with confirmation bit `bit` answer at once and confirm later.

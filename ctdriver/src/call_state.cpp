@@ -14,18 +14,6 @@ namespace ctdriver {
 
 namespace {
 
-constexpr int32_t kNormalState = 102;
-enum : int32_t {
-    DEVT_ONHOOK = 1,
-    DEVT_OFFHOOK = 2,
-    DEVT_RINGINGIN = 3,
-    DEVT_RINGINGOUT = 4,
-    DEVT_CONNECTED = 5,
-    DEVT_ONHOLD = 10,
-    DEVT_FAIL = 11,
-    DEVT_DIALING = 12,
-    DEVT_PROCEEDING = 13,
-};
 constexpr int32_t kConferencedFlag = 0x20;
 constexpr int32_t kConferenceOriginFlag = 0x10;
 constexpr uint32_t kMarriageLifetimeMs = 10000;
@@ -83,102 +71,91 @@ static Previous previousOf(TAddrObjNode* address, uint32_t hCall) {
 }
 
 int32_t TVelTAPIEnvironment::ProcessCallState(uint32_t hCall, uint32_t state, uint32_t detail) {
-    LINECALLINFO* info = nullptr;
-    try {
-        info = CTAPIGetCallInfo(hCall);
-        if (!info) {
-            if (state != LINECALLSTATE_IDLE)
-                return -1;
-            trace::hex("CTAPIGetCallInfo(Failed) - LINECALLSTATE_IDLE", hCall);
-            TConnNode* n = calls.connectionByCallHandle(hCall);
-            if (!n || !n->connection || !n->connection->address)
-                return -1;
-            TAddrObjNode* address = n->connection->address;
-            ProcessLineCallStateIdle(hCall, nullptr, address->line, address);
-            return 0;
-        }
-        TLineObjNode* line = lines.lineByHandle(info->hLine);
-        TAddrObjNode* address = line ? line->addressById(info->dwAddressID) : nullptr;
-        if (!line || !address) {
-            std::free(info);
-            return -13;
-        }
-        if (!address->monitored) {
-            std::free(info);
-            return -17;
-        }
-        info->dwAppSpecific = state;
-        auto named = [&](const char* name) { trace::hh(name, "hDevice", hCall, "hCall", hCall); };
-        switch (state) {
-        case LINECALLSTATE_IDLE:
-            ProcessLineCallStateIdle(hCall, info, line, address);
-            break;
-        case LINECALLSTATE_OFFERING:
-            ProcessLineCallStateOffering(hCall, info, line, address);
-            break;
-        case LINECALLSTATE_ACCEPTED:
-            named("LINECALLSTATE_ACCEPTED");
-#ifdef CTDRIVER_TAPI14
-            ProcessLineCallStateAccepted(hCall, info, line, address);
-#else
-            if (!address->connections.findByCallHandle(hCall))
-                ProcessLineCallStateOffering(hCall, info, line, address);
-#endif
-            break;
-        case LINECALLSTATE_DIALTONE:
-            ProcessLineCallStateDialTone(hCall, info, line, address);
-            break;
-        case LINECALLSTATE_DIALING:
-            ProcessLineCallStateDialing(hCall, info, line, address);
-            break;
-        case LINECALLSTATE_RINGBACK:
-            ProcessLineCallStateRingBack(hCall, info, line, address);
-            break;
-        case LINECALLSTATE_BUSY:
-            ProcessLineCallStateBusy(hCall, info, line, address, detail);
-            break;
-        case LINECALLSTATE_SPECIALINFO:
-            ProcessLineCallStateSpecialInfo(hCall, info, line, address, detail);
-            break;
-        case LINECALLSTATE_CONNECTED:
-            ProcessLineCallStateConnected(hCall, info, line, address);
-            break;
-        case LINECALLSTATE_PROCEEDING:
-            ProcessLineCallStateProceeding(hCall, info, line, address);
-            break;
-        case LINECALLSTATE_ONHOLD:
-            ProcessLineCallStateOnHold(hCall, info, line, address);
-            break;
-        case LINECALLSTATE_CONFERENCED:
-            ProcessLineCallStateConferenced(hCall, info, line, address);
-            break;
-        case LINECALLSTATE_ONHOLDPENDCONF:
-            named("LINECALLSTATE_ONHOLDPENDCONF");
-            ProcessLineCallStateOnHold(hCall, info, line, address);
-            break;
-        case LINECALLSTATE_ONHOLDPENDTRANSFER:
-            named("LINECALLSTATE_ONHOLDPENDTRANSFER");
-            ProcessLineCallStateOnHold(hCall, info, line, address);
-            break;
-        case LINECALLSTATE_DISCONNECTED:
-            ProcessLineCallStateDisconnected(hCall, info, line, address, detail);
-            break;
-        case LINECALLSTATE_UNKNOWN:
-            named("LINECALLSTATE_UNKNOWN");
-            break;
-        default:
-            trace::hhh("LINECALLSTATE_ERROR", "CallState", state, "hDevice", hCall, "hCall", hCall);
-            break;
-        }
-        trace::OutputCallInfo(info);
-        std::free(info);
+    LineBuffer<LINECALLINFO> info = CTAPIGetCallInfo(hCall);
+    if (!info) {
+        if (state != LINECALLSTATE_IDLE)
+            return -1;
+        trace::hex("CTAPIGetCallInfo(Failed) - LINECALLSTATE_IDLE", hCall);
+        TConnNode* n = calls.connectionByCallHandle(hCall);
+        if (!n || !n->connection || !n->connection->address)
+            return -1;
+        TAddrObjNode* address = n->connection->address;
+        ProcessLineCallStateIdle(hCall, nullptr, address->line, address);
         return 0;
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIProcessLineCallState", nullptr);
-        std::free(info);
-        return -1;
     }
+    TLineObjNode* line = lines.lineByHandle(info->hLine);
+    TAddrObjNode* address = line ? line->addressById(info->dwAddressID) : nullptr;
+    if (!line || !address) {
+        return -13;
+    }
+    if (!address->monitored) {
+        return -17;
+    }
+    info->dwAppSpecific = state;
+    auto named = [&](const char* name) { trace::hh(name, "hDevice", hCall, "hCall", hCall); };
+    switch (state) {
+    case LINECALLSTATE_IDLE:
+        ProcessLineCallStateIdle(hCall, info.get(), line, address);
+        break;
+    case LINECALLSTATE_OFFERING:
+        ProcessLineCallStateOffering(hCall, info.get(), line, address);
+        break;
+    case LINECALLSTATE_ACCEPTED:
+        named("LINECALLSTATE_ACCEPTED");
+#ifdef CTDRIVER_TAPI14
+        ProcessLineCallStateAccepted(hCall, info.get(), line, address);
+#else
+        if (!address->connections.findByCallHandle(hCall))
+            ProcessLineCallStateOffering(hCall, info.get(), line, address);
+#endif
+        break;
+    case LINECALLSTATE_DIALTONE:
+        ProcessLineCallStateDialTone(hCall, info.get(), line, address);
+        break;
+    case LINECALLSTATE_DIALING:
+        ProcessLineCallStateDialing(hCall, info.get(), line, address);
+        break;
+    case LINECALLSTATE_RINGBACK:
+        ProcessLineCallStateRingBack(hCall, info.get(), line, address);
+        break;
+    case LINECALLSTATE_BUSY:
+        ProcessLineCallStateBusy(hCall, info.get(), line, address, detail);
+        break;
+    case LINECALLSTATE_SPECIALINFO:
+        ProcessLineCallStateSpecialInfo(hCall, info.get(), line, address, detail);
+        break;
+    case LINECALLSTATE_CONNECTED:
+        ProcessLineCallStateConnected(hCall, info.get(), line, address);
+        break;
+    case LINECALLSTATE_PROCEEDING:
+        ProcessLineCallStateProceeding(hCall, info.get(), line, address);
+        break;
+    case LINECALLSTATE_ONHOLD:
+        ProcessLineCallStateOnHold(hCall, info.get(), line, address);
+        break;
+    case LINECALLSTATE_CONFERENCED:
+        ProcessLineCallStateConferenced(hCall, info.get(), line, address);
+        break;
+    case LINECALLSTATE_ONHOLDPENDCONF:
+        named("LINECALLSTATE_ONHOLDPENDCONF");
+        ProcessLineCallStateOnHold(hCall, info.get(), line, address);
+        break;
+    case LINECALLSTATE_ONHOLDPENDTRANSFER:
+        named("LINECALLSTATE_ONHOLDPENDTRANSFER");
+        ProcessLineCallStateOnHold(hCall, info.get(), line, address);
+        break;
+    case LINECALLSTATE_DISCONNECTED:
+        ProcessLineCallStateDisconnected(hCall, info.get(), line, address, detail);
+        break;
+    case LINECALLSTATE_UNKNOWN:
+        named("LINECALLSTATE_UNKNOWN");
+        break;
+    default:
+        trace::hhh("LINECALLSTATE_ERROR", "CallState", state, "hDevice", hCall, "hCall", hCall);
+        break;
+    }
+    trace::OutputCallInfo(info.get());
+    return 0;
 }
 
 // The common frame: find the previous connection, keep or make the call object, let `work` do
@@ -192,11 +169,11 @@ static void dialProgress(TVelTAPIEnvironment& env, TAddrObjNode* address, TCallO
         env.ChangeCallState(address, call, callState);
     address->deviceCallState = deviceState;
     if (moves && prev.differs(deviceState))
-        env.CreateLineEvent(address, call, kNormalState, event, 0);
+        env.CreateLineEvent(address, call, PEVT_NORMAL_STATE, event, 0);
 }
 
-#define CALL_STATE_FRAME(NAME, CONNSTATE, ...)                                                               \
-    try {                                                                                                    \
+#define CALL_STATE_FRAME(CONNSTATE, ...)                                                                     \
+    {                                                                                                        \
         Previous prev = previousOf(address, hCall);                                                          \
         TCallObj* call = prev.call;                                                                          \
         CTAPIAddCallToQueue(call, address, info);                                                            \
@@ -205,34 +182,29 @@ static void dialProgress(TVelTAPIEnvironment& env, TAddrObjNode* address, TCallO
         __VA_ARGS__;                                                                                         \
         TConnection* c = AddLineConnection(address, hCall, call->CallID, CONNSTATE, nullptr);                \
         AddCallConnection(call, address, hCall, c);                                                          \
-    } catch (...) {                                                                                          \
-        noteException();                                                                                     \
-        CreateExceptionEvent(0, NAME, nullptr);                                                              \
     }
 
 void TVelTAPIEnvironment::ProcessLineCallStateDialTone(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
                                                        TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_DIALTONE", hCall);
-    CALL_STATE_FRAME("ProcessLineCallStateDialTone", 2, {
+    CALL_STATE_FRAME(2, {
         ChangeCallState(address, call, 1);
         address->deviceCallState = 2;
         if (prev.differs(2))
-            CreateLineEvent(address, call, kNormalState, DEVT_OFFHOOK, 0);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_OFFHOOK, 0);
     })
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateDialing(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
                                                       TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_DIALING", hCall);
-    CALL_STATE_FRAME("ProcessLineCallStateDialing", 64, {
-        dialProgress(*this, address, call, prev, 2, 64, DEVT_DIALING);
-    })
+    CALL_STATE_FRAME(64, { dialProgress(*this, address, call, prev, 2, 64, DEVT_DIALING); })
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateProceeding(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
                                                          TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_PROCEEDING", hCall);
-    CALL_STATE_FRAME("ProcessLineCallStateProceeding", 128, {
+    CALL_STATE_FRAME(128, {
         if (call->state == 256)
             call->pendingCause = -1;
         dialProgress(*this, address, call, prev, 4, 128, DEVT_PROCEEDING);
@@ -242,7 +214,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateProceeding(uint32_t hCall, LINECAL
 void TVelTAPIEnvironment::ProcessLineCallStateRingBack(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
                                                        TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_RINGBACK", hCall);
-    CALL_STATE_FRAME("ProcessLineCallStateRingBack", 8, {
+    CALL_STATE_FRAME(8, {
         ChangeCallState(address, call, 8);
         address->deviceCallState = 8;
         if ((info->dwConnectedIDFlags & LINECALLPARTYID_ADDRESS) && info->dwConnectedIDSize != 0 &&
@@ -257,26 +229,26 @@ void TVelTAPIEnvironment::ProcessLineCallStateRingBack(uint32_t hCall, LINECALLI
             ddi.status = 0;
         }
         if (prev.differs(8))
-            CreateLineEvent(address, call, kNormalState, DEVT_RINGINGOUT, 0);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_RINGINGOUT, 0);
     })
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateBusy(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
                                                    TAddrObjNode* address, uint32_t busyMode) {
     trace::hh("LINECALLSTATE_BUSY", "hCall", hCall, "LINEBUSYMODE_", busyMode);
-    CALL_STATE_FRAME("ProcessLineCallStateBusy", 0, {
+    CALL_STATE_FRAME(0, {
         ChangeCallState(address, call, 128);
         address->deviceCallState = 0;
         call->pendingCause = (busyMode & LINEBUSYMODE_TRUNK) ? 33 : 3;
         if (prev.differs(0))
-            CreateLineEvent(address, call, kNormalState, DEVT_FAIL, 0);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
     })
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateSpecialInfo(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
                                                           TAddrObjNode* address, uint32_t specialInfo) {
     trace::hh("LINECALLSTATE_SPECIALINFO", "hCall", hCall, "LINESPECIALINFO_", specialInfo);
-    CALL_STATE_FRAME("ProcessLineCallStateSpecialInfo", 0, {
+    CALL_STATE_FRAME(0, {
         ChangeCallState(address, call, 128);
         address->deviceCallState = 0;
         call->pendingCause = (specialInfo & 0x4)   ? 29
@@ -284,7 +256,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateSpecialInfo(uint32_t hCall, LINECA
                              : (specialInfo & 0x2) ? 21
                                                    : 29;
         if (prev.differs(0))
-            CreateLineEvent(address, call, kNormalState, DEVT_FAIL, 0);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
     })
 }
 
@@ -296,7 +268,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateOffering(uint32_t hCall, LINECALLI
         tapi::lineSetCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER);
         trace::hex("LINECALLSTATE_OFFERING - lineAccept", tapi::lineAccept(hCall, nullptr, 0));
     }
-    CALL_STATE_FRAME("ProcessLineCallStateOffering", 4, {
+    CALL_STATE_FRAME(4, {
         if (call->parties[pCallee].type != -1)
             ownParty(call->parties[pCallee], address->name);
 #ifdef CTDRIVER_TAPI14
@@ -350,7 +322,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateOffering(uint32_t hCall, LINECALLI
         }
         // The 1.4 build reports the call when it is accepted.
         if (prev.differs(4) && !kTapi14)
-            CreateLineEvent(address, call, kNormalState, DEVT_RINGINGIN, 0);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_RINGINGIN, 0);
     })
 }
 
@@ -386,38 +358,33 @@ void TVelTAPIEnvironment::ProcessLineCallStateConnected(uint32_t hCall, LINECALL
     trace::hex("LINECALLSTATE_CONNECTED", hCall);
     if constexpr (kTapi14)
         return ProcessLineCallStateConnected14(hCall, info, line, address);
-    try {
-        Previous prev = previousOf(address, hCall);
-        TCallObj* call = prev.call;
-        CTAPIAddCallToQueue(call, address, info);
-        if (!call)
-            return;
-        bool heldElsewhere =
-            call->state == 32 && std::strcmp(call->parties[pHoldingDevice].number, address->name) != 0;
-        if (!(properties.PrivateService1 & kIgnoreConnected) && !heldElsewhere) {
-            ChangeCallState(address, call, 16);
-            if (prev.state == 64 || prev.state == 128)
-                CreateLineEvent(address, call, kNormalState, DEVT_RINGINGOUT, 0);
-            address->deviceCallState = 16;
-            parkPickupConference(*this, call, info);
-            if (properties.PrivateService1 & kReportConnectedAtOnce)
-                address->mediaStreamState = 3;
-            if ((line->extVersion & 0x0FFFFFFF) < 0x20001) {
-                CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 0);
-            } else if (address->mediaStreamState == 3) {
-                bool conferenced = prev.node && prev.node->connection &&
-                                   (prev.node->connection->conferenceFlags & kConferencedFlag);
-                if (prev.state != 16 || !prev.node || conferenced)
-                    CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 0);
-            }
+    Previous prev = previousOf(address, hCall);
+    TCallObj* call = prev.call;
+    CTAPIAddCallToQueue(call, address, info);
+    if (!call)
+        return;
+    bool heldElsewhere =
+        call->state == 32 && std::strcmp(call->parties[pHoldingDevice].number, address->name) != 0;
+    if (!(properties.PrivateService1 & kIgnoreConnected) && !heldElsewhere) {
+        ChangeCallState(address, call, 16);
+        if (prev.state == 64 || prev.state == 128)
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_RINGINGOUT, 0);
+        address->deviceCallState = 16;
+        parkPickupConference(*this, call, info);
+        if (properties.PrivateService1 & kReportConnectedAtOnce)
+            address->mediaStreamState = 3;
+        if ((line->extVersion & 0x0FFFFFFF) < 0x20001) {
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 0);
+        } else if (address->mediaStreamState == 3) {
+            bool conferenced = prev.node && prev.node->connection &&
+                               (prev.node->connection->conferenceFlags & kConferencedFlag);
+            if (prev.state != 16 || !prev.node || conferenced)
+                CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 0);
         }
-        TConnection* c = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
-        AddCallConnection(call, address, hCall, c);
-        conferenceFlags(c, info);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "ProcessLineCallStateConnected", nullptr);
     }
+    TConnection* c = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
+    AddCallConnection(call, address, hCall, c);
+    conferenceFlags(c, info);
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateOnHold(uint32_t hCall, LINECALLINFO* info,
@@ -426,41 +393,36 @@ void TVelTAPIEnvironment::ProcessLineCallStateOnHold(uint32_t hCall, LINECALLINF
     trace::hex("LINECALLSTATE_ONHOLD", hCall);
     if constexpr (kTapi14)
         return ProcessLineCallStateOnHold14(hCall, info, line, address);
-    try {
-        Previous prev = previousOf(address, hCall);
-        TCallObj* call = prev.call;
-        CTAPIAddCallToQueue(call, address, info);
-        if (!call)
-            return;
-        bool repeated =
-            call->state == 32 && std::strcmp(call->parties[pHoldingDevice].number, address->name) == 0;
-        if (!repeated) {
-            ChangeCallState(address, call, 32);
-            address->deviceCallState = 32;
-            uint32_t r = info->dwReason;
-            if (r & LINECALLREASON_REMINDER)
-                call->pendingCause = 27;
-            else
-                parkPickupConference(*this, call, info);
-            uint32_t s = info->dwAppSpecific;
-            call->holdMarker =
-                (s == LINECALLSTATE_ONHOLDPENDTRANSFER || s == LINECALLSTATE_ONHOLDPENDCONF) ? -1 : 0;
-            if (prev.differs(32))
-                CreateLineEvent(address, call, kNormalState, DEVT_ONHOLD, call->holdMarker);
-        }
-        TConnection* c = AddLineConnection(address, hCall, call->CallID, 32, nullptr);
-        AddCallConnection(call, address, hCall, c);
-        conferenceFlags(c, info);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "ProcessLineCallStateOnHold", nullptr);
+    Previous prev = previousOf(address, hCall);
+    TCallObj* call = prev.call;
+    CTAPIAddCallToQueue(call, address, info);
+    if (!call)
+        return;
+    bool repeated =
+        call->state == 32 && std::strcmp(call->parties[pHoldingDevice].number, address->name) == 0;
+    if (!repeated) {
+        ChangeCallState(address, call, 32);
+        address->deviceCallState = 32;
+        uint32_t r = info->dwReason;
+        if (r & LINECALLREASON_REMINDER)
+            call->pendingCause = 27;
+        else
+            parkPickupConference(*this, call, info);
+        uint32_t s = info->dwAppSpecific;
+        call->holdMarker =
+            (s == LINECALLSTATE_ONHOLDPENDTRANSFER || s == LINECALLSTATE_ONHOLDPENDCONF) ? -1 : 0;
+        if (prev.differs(32))
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_ONHOLD, call->holdMarker);
     }
+    TConnection* c = AddLineConnection(address, hCall, call->CallID, 32, nullptr);
+    AddCallConnection(call, address, hCall, c);
+    conferenceFlags(c, info);
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateConferenced(uint32_t hCall, LINECALLINFO* info,
                                                           TLineObjNode* line, TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_CONFERENCED", hCall);
-    CALL_STATE_FRAME("ProcessLineCallStateConferenced", 16, {
+    CALL_STATE_FRAME(16, {
         ChangeCallState(address, call, 16);
         address->deviceCallState = 16;
         if (kTapi14)
@@ -468,7 +430,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateConferenced(uint32_t hCall, LINECA
         call->pendingCause = 38;
         if (kTapi14 || (line->extVersion & 0x0FFFFFFF) < 0x20001 ||
             (properties.PrivateService1 & kReportConnectedAtOnce) || address->mediaStreamState == 3)
-            CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 38);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 38);
         TConnection* c0 = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
         AddCallConnection(call, address, hCall, c0);
         if (c0 && !kTapi14)
@@ -480,111 +442,96 @@ void TVelTAPIEnvironment::ProcessLineCallStateConferenced(uint32_t hCall, LINECA
 void TVelTAPIEnvironment::ProcessLineCallStateDisconnected(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
                                                            TAddrObjNode* address, uint32_t mode) {
     trace::hh("LINECALLSTATE_DISCONNECTED", "hCall", hCall, "LINEDISCONNECTMODE_", mode);
-    try {
-        Previous prev = previousOf(address, hCall);
-        TCallObj* call = prev.call;
-        int32_t connState = prev.state;
-        if (!call) {
-            CTAPIAddCallToQueue(call, address, info);
-            if (!call)
-                return;
-            TConnection* c = AddLineConnection(address, hCall, call->CallID, 2, nullptr);
-            AddCallConnection(call, address, hCall, c);
-            connState = 2;
-        }
-        address->deviceCallState = 1;
-        if (connState == 2 || connState == 64 || connState == 128 || connState == 256) {
-            ChangeCallState(address, call, 128);
-            address->deviceCallState = 0;
-            if (mode &
-                (LINEDISCONNECTMODE_BUSY | LINEDISCONNECTMODE_OUTOFORDER | LINEDISCONNECTMODE_DONOTDISTURB))
-                call->pendingCause = 3;
-            else if (mode & 0x100000)
-                call->pendingCause = call->lastCause;
-            else if (mode & 0x13E784)
-                call->pendingCause = disconnectCause(mode);
-            else
-                call->pendingCause = 29;
-            CreateLineEvent(address, call, kNormalState, DEVT_FAIL, 0);
-            TConnection* c = AddLineConnection(address, hCall, call->CallID, 0, nullptr);
-            AddCallConnection(call, address, hCall, c);
+    Previous prev = previousOf(address, hCall);
+    TCallObj* call = prev.call;
+    int32_t connState = prev.state;
+    if (!call) {
+        CTAPIAddCallToQueue(call, address, info);
+        if (!call)
             return;
-        }
-        bool abandon = connState == 8 || ((connState == 16 || connState == 32) &&
-                                          !(mode & (LINEDISCONNECTMODE_NORMAL | LINEDISCONNECTMODE_UNKNOWN)));
-        if (!abandon || address->connections.Count() > 1)
-            return;
-        call->pendingCause = disconnectCause(mode);
-        RemoveCallFromQueue(address, call);
-        CreateLineEvent(address, call, kNormalState, DEVT_ONHOOK, 0);
-        if (TConnNode* n = address->connections.findByCallHandle(hCall)) {
-            TConnection* conn = n->connection;
-            ClearLineConnection(conn);
-            ClearCallConnection(conn);
-        }
-        info->dwAppSpecific = 0;
-        info->dwCallerIDSize = 0;
-        info->dwCalledIDSize = 0;
-        info->dwOrigin = 0;
-        info->dwTrunk = 0;
-        TCallObj* failed = nullptr;
-        CTAPIAddCallToQueue(failed, address, info);
-        if (!failed)
-            return;
-        ChangeCallState(address, failed, 128);
-        address->deviceCallState = 0;
-        failed->pendingCause = 29;
-        CreateLineEvent(address, failed, kNormalState, DEVT_FAIL, 0);
-        TConnection* c = AddLineConnection(address, hCall, failed->CallID, 0, nullptr);
-        AddCallConnection(failed, address, hCall, c);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "ProcessLineCallStateDisconnected", nullptr);
+        TConnection* c = AddLineConnection(address, hCall, call->CallID, 2, nullptr);
+        AddCallConnection(call, address, hCall, c);
+        connState = 2;
     }
+    address->deviceCallState = 1;
+    if (connState == 2 || connState == 64 || connState == 128 || connState == 256) {
+        ChangeCallState(address, call, 128);
+        address->deviceCallState = 0;
+        if (mode &
+            (LINEDISCONNECTMODE_BUSY | LINEDISCONNECTMODE_OUTOFORDER | LINEDISCONNECTMODE_DONOTDISTURB))
+            call->pendingCause = 3;
+        else if (mode & 0x100000)
+            call->pendingCause = call->lastCause;
+        else if (mode & 0x13E784)
+            call->pendingCause = disconnectCause(mode);
+        else
+            call->pendingCause = 29;
+        CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
+        TConnection* c = AddLineConnection(address, hCall, call->CallID, 0, nullptr);
+        AddCallConnection(call, address, hCall, c);
+        return;
+    }
+    bool abandon = connState == 8 || ((connState == 16 || connState == 32) &&
+                                      !(mode & (LINEDISCONNECTMODE_NORMAL | LINEDISCONNECTMODE_UNKNOWN)));
+    if (!abandon || address->connections.Count() > 1)
+        return;
+    call->pendingCause = disconnectCause(mode);
+    RemoveCallFromQueue(address, call);
+    CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_ONHOOK, 0);
+    if (TConnNode* n = address->connections.findByCallHandle(hCall)) {
+        TConnection* conn = n->connection;
+        ClearLineConnection(conn);
+        ClearCallConnection(conn);
+    }
+    info->dwAppSpecific = 0;
+    info->dwCallerIDSize = 0;
+    info->dwCalledIDSize = 0;
+    info->dwOrigin = 0;
+    info->dwTrunk = 0;
+    TCallObj* failed = nullptr;
+    CTAPIAddCallToQueue(failed, address, info);
+    if (!failed)
+        return;
+    ChangeCallState(address, failed, 128);
+    address->deviceCallState = 0;
+    failed->pendingCause = 29;
+    CreateLineEvent(address, failed, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
+    TConnection* c = AddLineConnection(address, hCall, failed->CallID, 0, nullptr);
+    AddCallConnection(failed, address, hCall, c);
 }
 
 uint32_t TVelTAPIEnvironment::ProcessLineCallStateIdle(uint32_t hCall, LINECALLINFO*, TLineObjNode*,
                                                        TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_IDLE", hCall);
-    try {
-        Previous prev = previousOf(address, hCall);
-        if (prev.call) {
-            RemoveCallFromQueue(address, prev.call);
-            address->deviceCallState = 1;
-            if (prev.state == 64 || prev.state == 128) {
-                prev.call->pendingCause = 3;
-                CreateLineEvent(address, prev.call, kNormalState, DEVT_FAIL, 0);
-            }
-            CreateLineEvent(address, prev.call, kNormalState, DEVT_ONHOOK, 0);
+    Previous prev = previousOf(address, hCall);
+    if (prev.call) {
+        RemoveCallFromQueue(address, prev.call);
+        address->deviceCallState = 1;
+        if (prev.state == 64 || prev.state == 128) {
+            prev.call->pendingCause = 3;
+            CreateLineEvent(address, prev.call, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
         }
-        if (prev.node && prev.node->connection) {
-            TConnection* conn = prev.node->connection;
-            ClearLineConnection(conn);
-            if (prev.call)
-                ClearCallConnection(conn);
-        }
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "ProcessLineCallStateIdle", nullptr);
+        CreateLineEvent(address, prev.call, PEVT_NORMAL_STATE, DEVT_ONHOOK, 0);
+    }
+    if (prev.node && prev.node->connection) {
+        TConnection* conn = prev.node->connection;
+        ClearLineConnection(conn);
+        if (prev.call)
+            ClearCallConnection(conn);
     }
     return tapi::lineDeallocateCall(hCall);
 }
 
 void TVelTAPIEnvironment::ChangeCallState(TAddrObjNode* address, TCallObj* call, int32_t state) {
-    try {
-        if (!call)
-            return;
-        call->state = state;
-        if (address && state > 0) {
-            address->lastCall = call;
-            if (state == 32)
-                address->heldCall = call;
-            else if (state == 16 && address->heldCall == call)
-                address->heldCall = nullptr;
-        }
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "ChangeCallState", nullptr);
+    if (!call)
+        return;
+    call->state = state;
+    if (address && state > 0) {
+        address->lastCall = call;
+        if (state == 32)
+            address->heldCall = call;
+        else if (state == 16 && address->heldCall == call)
+            address->heldCall = nullptr;
     }
 }
 

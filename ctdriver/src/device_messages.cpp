@@ -14,14 +14,6 @@ namespace ctdriver {
 
 namespace {
 
-constexpr int32_t kNormalState = 102;
-constexpr int32_t DEVT_ONHOOK = 1;
-constexpr int32_t DEVT_MSGWAITINGIND = 28;
-
-} // namespace
-
-namespace {
-
 void traceAddress(const char* prefix, const TAddrObjNode* a) {
     std::string p(prefix);
     trace::str((p + " Address").c_str(), a->name);
@@ -33,34 +25,27 @@ void traceAddress(const char* prefix, const TAddrObjNode* a) {
 } // namespace
 
 void TVelTAPIEnvironment::CTAPIDeallocateCalls(TAddrObjNode* address) {
-    try {
-        while (TConnNode* n = address->connections.first()) {
-            TConnection* c = n->connection;
-            if (!c) {
-                address->connections.Remove(n);
-                delete n;
-                continue;
-            }
-            TCallObj* call = c->call;
-            uint32_t hCall = c->callHandle;
-            if (call) {
-                trace::hh("CALL_DEALLOCATE", "ACallID", static_cast<uint32_t>(call->CallID), "HCallID",
-                          hCall);
-                call->pendingCause = 1;
-                CreateLineEvent(address, call, kNormalState, DEVT_ONHOOK, 0);
-            }
-            trace::hex(" CTAPIDeallocateCalls : ", tapi::lineDeallocateCall(hCall));
-            if (address->lastCall == call)
-                address->lastCall = nullptr;
-            if (address->heldCall == call)
-                address->heldCall = nullptr;
-            ClearLineConnection(c);
-            if (call)
-                ClearCallConnection(c);
+    while (TConnNode* n = address->connections.first()) {
+        TConnection* c = n->connection;
+        if (!c) {
+            address->connections.Erase(n);
+            continue;
         }
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIDeallocateCalls", nullptr);
+        TCallObj* call = c->call;
+        uint32_t hCall = c->callHandle;
+        if (call) {
+            trace::hh("CALL_DEALLOCATE", "ACallID", static_cast<uint32_t>(call->CallID), "HCallID", hCall);
+            call->pendingCause = 1;
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_ONHOOK, 0);
+        }
+        trace::hex(" CTAPIDeallocateCalls : ", tapi::lineDeallocateCall(hCall));
+        if (address->lastCall == call)
+            address->lastCall = nullptr;
+        if (address->heldCall == call)
+            address->heldCall = nullptr;
+        ClearLineConnection(c);
+        if (call)
+            ClearCallConnection(c);
     }
 }
 
@@ -112,8 +97,7 @@ uint32_t TVelTAPIEnvironment::CTAPIProcessLineInitialize(uint32_t deviceId, TLin
     }
     if (line->addresses.Count() == 0) {
         lines.forgetLine(line);
-        lines.Remove(line);
-        delete line;
+        lines.Erase(line);
         return LINEERR_RESOURCEUNAVAIL;
     }
     for (TAddrObjNode* a = line->addresses.first(); a; a = TAddrList::nextOf(a)) {
@@ -186,64 +170,48 @@ void TVelTAPIEnvironment::ProcessLineRemove(uint32_t deviceId) {
     }
     pending.ForgetLine(line);
     lines.forgetLine(line);
-    lines.Remove(line);
-    delete line;
+    lines.Erase(line);
 }
 
-LINEDEVSTATUS* TVelTAPIEnvironment::GetDeviceStatus(uint32_t hLine) {
-    try {
-        if (hLine == 0)
-            return nullptr;
-        return readGrowing<LINEDEVSTATUS>(kDevStatusFirstGuess, [&](LINEDEVSTATUS* status) {
-            return tapi::lineGetLineDevStatus(hLine, status);
-        });
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "GetDeviceStatus", nullptr);
+LineBuffer<LINEDEVSTATUS> TVelTAPIEnvironment::GetDeviceStatus(uint32_t hLine) {
+    if (hLine == 0)
         return nullptr;
-    }
+    return readGrowing<LINEDEVSTATUS>(kDevStatusFirstGuess, [&](LINEDEVSTATUS* status) {
+        return tapi::lineGetLineDevStatus(hLine, status);
+    });
 }
 
 void TVelTAPIEnvironment::AssignDeviceStatus(TLineObjNode* line, TAddrObjNode* only, int force) {
-    LINEDEVSTATUS* status = nullptr;
-    try {
-        if (!line)
+    if (!line)
+        return;
+    for (TAddrObjNode* a = only ? only : line->addresses.first(); a;
+         a = only ? nullptr : TAddrList::nextOf(a)) {
+        LineBuffer<LINEDEVSTATUS> status = GetDeviceStatus(line->lineHandle);
+        if (!status)
             return;
-        for (TAddrObjNode* a = only ? only : line->addresses.first(); a;
-             a = only ? nullptr : TAddrList::nextOf(a)) {
-            status = GetDeviceStatus(line->lineHandle);
-            if (!status)
-                return;
-            trace::str(only ? "AssignDeviceStatus(ADDRESS)" : "AssignDeviceStatus(NULL)", a->name);
-            const uint32_t flags = status->dwDevStatusFlags;
-            trace::hex("AssignDeviceStatus - dwDevStatusFlags", flags);
-            if ((flags & LINEDEVSTATUSFLAGS_MSGWAIT) && !kTapi14) {
-                trace::str("AssignDeviceStatus - LINEDEVSTATUSFLAGS_MSGWAIT", a->name);
-                if (a->features.messageWaiting != 1 || force) {
-                    trace::str("AssignDeviceStatus - LINEDEVSTATUSFLAGS_MSGWAIT - ASSIGN", a->name);
-                    a->features.messageWaiting = 1;
-                    CreateFeatureEvent(a, DEVT_MSGWAITINGIND, 1, 12, nullptr);
-                }
+        trace::str(only ? "AssignDeviceStatus(ADDRESS)" : "AssignDeviceStatus(NULL)", a->name);
+        const uint32_t flags = status->dwDevStatusFlags;
+        trace::hex("AssignDeviceStatus - dwDevStatusFlags", flags);
+        if ((flags & LINEDEVSTATUSFLAGS_MSGWAIT) && !kTapi14) {
+            trace::str("AssignDeviceStatus - LINEDEVSTATUSFLAGS_MSGWAIT", a->name);
+            if (a->features.messageWaiting != 1 || force) {
+                trace::str("AssignDeviceStatus - LINEDEVSTATUSFLAGS_MSGWAIT - ASSIGN", a->name);
+                a->features.messageWaiting = 1;
+                CreateFeatureEvent(a, DEVT_MSGWAITINGIND, 1, 12, nullptr);
             }
-            const uint32_t up = LINEDEVSTATUSFLAGS_CONNECTED | LINEDEVSTATUSFLAGS_INSERVICE;
-            if ((flags & up) == up) {
-                if (line->inService != 1 || force) {
-                    line->inService = 1;
-                    CreateEnvironmentEvent(a, SEVT_DEVICE, EEVT_INSERVICE, EEVT_INSERVICE);
-                    trace::str("AssignDeviceStatus - EEVT_INSERVICE", a->name);
-                }
-            } else if (line->inService == 0 || force) {
-                line->inService = 0;
-                CreateEnvironmentEvent(a, SEVT_DEVICE, EEVT_OUTOFSERVICE, EEVT_OUTOFSERVICE);
-                trace::str("AssignDeviceStatus - EEVT_OUTOFSERVICE", a->name);
-            }
-            std::free(status);
-            status = nullptr;
         }
-    } catch (...) {
-        noteException();
-        std::free(status);
-        CreateExceptionEvent(0, "AssignDeviceStatus", nullptr);
+        const uint32_t up = LINEDEVSTATUSFLAGS_CONNECTED | LINEDEVSTATUSFLAGS_INSERVICE;
+        if ((flags & up) == up) {
+            if (line->inService != 1 || force) {
+                line->inService = 1;
+                CreateEnvironmentEvent(a, SEVT_DEVICE, EEVT_INSERVICE, EEVT_INSERVICE);
+                trace::str("AssignDeviceStatus - EEVT_INSERVICE", a->name);
+            }
+        } else if (line->inService == 0 || force) {
+            line->inService = 0;
+            CreateEnvironmentEvent(a, SEVT_DEVICE, EEVT_OUTOFSERVICE, EEVT_OUTOFSERVICE);
+            trace::str("AssignDeviceStatus - EEVT_OUTOFSERVICE", a->name);
+        }
     }
 }
 

@@ -31,7 +31,7 @@ void connectionLines(const TConnection* c) {
 
 void TVelTAPIEnvironment::LineConnStatusReport() {
     trace::Kept kept;
-    try {
+    guarded("LineConnStatusReport", [&] {
         trace::text("Line Connection Analysis :-");
         for (TLineObjNode* l = lines.first(); l; l = TLineList::nextOf(l)) {
             for (TAddrObjNode* a = l->addresses.first(); a; a = TAddrList::nextOf(a)) {
@@ -56,16 +56,13 @@ void TVelTAPIEnvironment::LineConnStatusReport() {
             trace::hex("  DataPointer1: ", e->DataPointer1);
             trace::hex("  DataPointer2: ", e->DataPointer2);
         }
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "LineConnStatusReport", nullptr);
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CTAPIConnStatus() {
     // The 1.4 build reports the lines only.
     if (trace::kFullTrace) {
-        try {
+        guarded("LineConnStatusReport", [&] {
             trace::text("Call Connection Analysis :-");
             trace::hex("Call Count: ", static_cast<uint32_t>(calls.Count()));
             for (TCallObj* call = calls.first(); call; call = TCallList::nextOf(call)) {
@@ -75,10 +72,7 @@ int32_t TVelTAPIEnvironment::CTAPIConnStatus() {
                     if (n->connection)
                         connectionLines(n->connection);
             }
-        } catch (...) {
-            noteException();
-            CreateExceptionEvent(0, "LineConnStatusReport", nullptr);
-        }
+        });
     }
     LineConnStatusReport();
     return 0;
@@ -175,7 +169,7 @@ void callBlock(std::FILE* f, uint32_t handle, const TCallObj* call) {
 } // namespace
 
 void TVelTAPIEnvironment::LogTAPIError(OnLineEventNode* e) {
-    try {
+    guarded("LogTAPIError", [&] {
         std::optional<std::string> traceValue = providerTraceFolder();
         if (!traceValue)
             return;
@@ -240,10 +234,7 @@ void TVelTAPIEnvironment::LogTAPIError(OnLineEventNode* e) {
         }
         std::fputs("\n", f);
         std::fflush(f);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "LogTAPIError", nullptr);
-    }
+    });
 }
 
 #endif

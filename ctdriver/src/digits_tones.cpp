@@ -12,7 +12,6 @@ namespace ctdriver {
 
 namespace {
 
-enum : int32_t { MEVT_DIGIT_MON = 201, MEVT_DIGIT_GEN = 202, MEVT_TONE_MON = 203 };
 enum : int32_t { TT_ONE = 1, TT_SILENCE = 32, TT_STOP = 64 };
 enum { svMonitorDigits = 58, svGenerateDigits = 59, svGenerateTones = 62 };
 
@@ -30,7 +29,7 @@ int32_t mapped(uint32_t r) {
 } // namespace
 
 int32_t TVelTAPIEnvironment::CTAPILineMonitorDigits(int32_t callId, const char* device, int32_t mode) {
-    try {
+    return guardedResult<int32_t>("CTAPILineMonitorDigits", -1, [&]() -> int32_t {
         CallTarget t;
         if (int32_t e = FindHostCall(callId, device, ACTE_INVALIDDEVICE, notIdle, false, -1, t))
             return e;
@@ -43,16 +42,12 @@ int32_t TVelTAPIEnvironment::CTAPILineMonitorDigits(int32_t callId, const char* 
         uint32_t r = tapi::lineMonitorDigits(t.hCall, static_cast<uint32_t>(mode));
         trace::hex("lineMonitorDigits", r);
         return mapped(r);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPILineMonitorDigits", nullptr);
-        return -1;
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CTAPILineGenerateDigit(int32_t callId, const char* device, int32_t digit,
                                                     int32_t mode) {
-    try {
+    return guardedResult<int32_t>("CTAPILineGenerateDigit", -1, [&]() -> int32_t {
         CallTarget t;
         if (int32_t e = FindHostCall(callId, device, ACTE_INVALIDDEVICE, nullptr, false, -1, t))
             return e;
@@ -69,36 +64,27 @@ int32_t TVelTAPIEnvironment::CTAPILineGenerateDigit(int32_t callId, const char* 
         if (!t.address->services[svGenerateDigits])
             return ACTE_NOSERVICE;
         return CITAPILineGenerateDigit(0, t.hCall, digits, tapiMode);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPILineGenerateDigit", nullptr);
-        return -1;
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CITAPILineGenerateDigit(int32_t raw, uint32_t hCall, const char* digits,
                                                      uint32_t mode) {
-    try {
-        trace::text("CITAPILineGenerateDigit");
-        trace::hex("CITAPILineGenerateDigit - hCall", hCall);
-        trace::str("CITAPILineGenerateDigit - DigitMode",
-                   mode == LINEDIGITMODE_PULSE ? "LINEDIGITMODE_PULSE" : "LINEDIGITMODE_DTMF");
-        trace::str("CITAPILineGenerateDigit - Digits", digits);
-        tapi::lineSetCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER);
-        uint32_t r = tapi::lineGenerateDigitsA(hCall, mode, digits, 0);
-        trace::hex("lineGenerateDigits", r);
-        return raw ? static_cast<int32_t>(r) : mapped(r);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CITAPILineGenerateDigit", nullptr);
-        return -1;
-    }
+    trace::text("CITAPILineGenerateDigit");
+    trace::hex("CITAPILineGenerateDigit - hCall", hCall);
+    trace::str("CITAPILineGenerateDigit - DigitMode",
+               mode == LINEDIGITMODE_PULSE ? "LINEDIGITMODE_PULSE" : "LINEDIGITMODE_DTMF");
+    trace::str("CITAPILineGenerateDigit - Digits", digits);
+    tapi::lineSetCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER);
+    uint32_t r = tapi::lineGenerateDigitsA(hCall, mode, digits, 0);
+    trace::hex("lineGenerateDigits", r);
+    return raw ? static_cast<int32_t>(r) : mapped(r);
 }
 
 int32_t TVelTAPIEnvironment::CTAPILineGenerateTone(int32_t callId, const char* device, int32_t toneMode,
                                                    const void* customTone) {
-    LINEGENERATETONE* tone = nullptr;
-    try {
+    return guardedResult<int32_t>("CTAPILineGenerateTone", -1, [&]() -> int32_t {
+        LINEGENERATETONE custom{};
+        const LINEGENERATETONE* tone = nullptr;
         CallTarget t;
         if (int32_t e = FindHostCall(callId, device, ACTE_INVALIDDEVICE, connected, true, -1, t))
             return e;
@@ -117,26 +103,18 @@ int32_t TVelTAPIEnvironment::CTAPILineGenerateTone(int32_t callId, const char* d
         if (toneMode == LINETONEMODE_CUSTOM) {
             if (!customTone)
                 return ACTE_INVALIDPARAM;
-            tone = new (std::nothrow) LINEGENERATETONE;
-            if (!tone)
-                return ACTE_NORESOURCE;
-            std::memcpy(tone, customTone, sizeof *tone);
+            std::memcpy(&custom, customTone, sizeof custom);
+            tone = &custom;
         }
         t.call->digitMode = toneMode;
         uint32_t r = tapi::lineGenerateTone(t.hCall, static_cast<uint32_t>(toneMode), 0, 1, tone);
-        delete tone;
         return mapped(r);
-    } catch (...) {
-        noteException();
-        delete tone;
-        CreateExceptionEvent(0, "CTAPILineGenerateTone", nullptr);
-        return -1;
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CTAPILineMonitorTone(int32_t callId, const char* device, int32_t toneType,
                                                   int32_t duration) {
-    try {
+    return guardedResult<int32_t>("CTAPILineMonitorTone", -1, [&]() -> int32_t {
         trace::text("CTAPILineMonitorTone");
         trace::dec("CTAPILineMonitorTone - CallID", callId);
         trace::str("CTAPILineMonitorTone - Device", device);
@@ -157,11 +135,7 @@ int32_t TVelTAPIEnvironment::CTAPILineMonitorTone(int32_t callId, const char* de
         uint32_t r = tapi::lineMonitorTones(t.hCall, entries ? &entry : nullptr, entries);
         trace::hex("CTAPILineMonitorTone", r);
         return mapped(r);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPILineMonitorTone", nullptr);
-        return -1;
-    }
+    });
 }
 
 // ---------------------------------------------------------------- media messages
@@ -172,7 +146,7 @@ namespace {
 // (`noLine` when the information names no known line).
 int32_t mediaCall(TVelTAPIEnvironment& env, uint32_t hCall, int32_t noLine, TAddrObjNode*& address,
                   TCallObj*& call) {
-    LINECALLINFO* info = env.CTAPIGetCallInfo(hCall);
+    LineBuffer<LINECALLINFO> info = env.CTAPIGetCallInfo(hCall);
     if (!info)
         return ACTE_NORESOURCE;
     int32_t result = 0;
@@ -190,74 +164,55 @@ int32_t mediaCall(TVelTAPIEnvironment& env, uint32_t hCall, int32_t noLine, TAdd
             result = ACTE_INVALIDACTIVECALL;
         else {
             info->dwAppSpecific = 0;
-            env.CTAPIAddCallToQueue(call, address, info);
+            env.CTAPIAddCallToQueue(call, address, info.get());
         }
     }
-    std::free(info);
     return result;
 }
 
 } // namespace
 
 int32_t TVelTAPIEnvironment::ProcessLineGenerate(uint32_t hCall, uint32_t reason) {
-    try {
-        TAddrObjNode* a;
-        TCallObj* call;
-        if (int32_t e = mediaCall(*this, hCall, ACTE_NORESOURCE, a, call))
-            return e;
-        int32_t status = 0;
-        if (reason == LINEGENERATETERM_DONE) {
-            trace::hhh("LINEGENERATETERM_DONE", "hDevice", hCall, "hCall", hCall, "Invoke", 0);
-        } else if (reason == LINEGENERATETERM_CANCEL) {
-            status = -1;
-            trace::hhh("LINEGENERATETERM_CANCEL", "hDevice", hCall, "hCall", hCall, "Invoke", 0);
-        } else {
-            trace::hex("LINEGENERATETERM_", reason);
-        }
-        CreateMediaEvent(a, call, MEVT_DIGIT_GEN, status);
-        return 0;
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIProcessLineGenerate", nullptr);
-        return -1;
+    TAddrObjNode* a;
+    TCallObj* call;
+    if (int32_t e = mediaCall(*this, hCall, ACTE_NORESOURCE, a, call))
+        return e;
+    int32_t status = 0;
+    if (reason == LINEGENERATETERM_DONE) {
+        trace::hhh("LINEGENERATETERM_DONE", "hDevice", hCall, "hCall", hCall, "Invoke", 0);
+    } else if (reason == LINEGENERATETERM_CANCEL) {
+        status = -1;
+        trace::hhh("LINEGENERATETERM_CANCEL", "hDevice", hCall, "hCall", hCall, "Invoke", 0);
+    } else {
+        trace::hex("LINEGENERATETERM_", reason);
     }
+    CreateMediaEvent(a, call, MEVT_DIGIT_GEN, status);
+    return 0;
 }
 
 int32_t TVelTAPIEnvironment::ProcessLineMonitorDigits(uint32_t hCall, uintptr_t digitAndMode) {
-    try {
-        TAddrObjNode* a;
-        TCallObj* call;
-        if (int32_t e = mediaCall(*this, hCall, ACTE_INVALIDDEVICE, a, call))
-            return e;
-        const uint32_t digit = static_cast<uint32_t>(digitAndMode) & 0xFF;
-        trace::hhhh("LINE_MONITORDIGITS", "hDevice", hCall, "hCall", hCall, "Invoke", 0, "Digit", digit);
-        // The record carries the mode the host asked to monitor, not the one reported.
-        call->lastDigit = static_cast<int32_t>(digit);
-        CreateMediaEvent(a, call, MEVT_DIGIT_MON, 0);
-        return 0;
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIProcessLineMonitorDigits", nullptr);
-        return -1;
-    }
+    TAddrObjNode* a;
+    TCallObj* call;
+    if (int32_t e = mediaCall(*this, hCall, ACTE_INVALIDDEVICE, a, call))
+        return e;
+    const uint32_t digit = static_cast<uint32_t>(digitAndMode) & 0xFF;
+    trace::hhhh("LINE_MONITORDIGITS", "hDevice", hCall, "hCall", hCall, "Invoke", 0, "Digit", digit);
+    // The record carries the mode the host asked to monitor, not the one reported.
+    call->lastDigit = static_cast<int32_t>(digit);
+    CreateMediaEvent(a, call, MEVT_DIGIT_MON, 0);
+    return 0;
 }
 
 int32_t TVelTAPIEnvironment::ProcessLineMonitorTone(uint32_t hCall, uintptr_t appSpecific) {
-    try {
-        TAddrObjNode* a;
-        TCallObj* call;
-        if (int32_t e = mediaCall(*this, hCall, ACTE_INVALIDDEVICE, a, call))
-            return e;
-        const auto tag = static_cast<uint32_t>(appSpecific);
-        trace::hhh("LINE_MONITORTONE", "hDevice", hCall, "hCall", hCall, "dwAppSpecific", tag);
-        if (tag == static_cast<uint32_t>(call->digitMode))
-            CreateMediaEvent(a, call, MEVT_TONE_MON, 0);
-        return 0;
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIProcessLineMonitorTone", nullptr);
-        return -1;
-    }
+    TAddrObjNode* a;
+    TCallObj* call;
+    if (int32_t e = mediaCall(*this, hCall, ACTE_INVALIDDEVICE, a, call))
+        return e;
+    const auto tag = static_cast<uint32_t>(appSpecific);
+    trace::hhh("LINE_MONITORTONE", "hDevice", hCall, "hCall", hCall, "dwAppSpecific", tag);
+    if (tag == static_cast<uint32_t>(call->digitMode))
+        CreateMediaEvent(a, call, MEVT_TONE_MON, 0);
+    return 0;
 }
 
 } // namespace ctdriver

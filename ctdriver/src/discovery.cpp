@@ -16,15 +16,16 @@ namespace {
 
 // A zero-filled capability buffer of the line API, regrown to the size the library needs.
 template <typename T> struct CapsBuffer {
+    LineBuffer<T> owned;
     T* caps = nullptr;
-    ~CapsBuffer() { std::free(caps); }
     bool allocate(uint32_t size) {
-        std::free(caps);
-        caps = static_cast<T*>(std::calloc(1, size < sizeof(T) ? sizeof(T) : size));
-        if (!caps)
-            return false;
-        caps->dwTotalSize = size;
-        return true;
+        owned = allocateSized<T>(size);
+        caps = owned.get();
+        return caps != nullptr;
+    }
+    void release() {
+        owned.reset();
+        caps = nullptr;
     }
 };
 
@@ -328,8 +329,7 @@ uint32_t TVelTAPIEnvironment::DiscoverLine(uint32_t d) {
                capsText(dc, dc->dwTotalSize, dc->dwProviderInfoSize, dc->dwProviderInfoOffset).c_str());
     trace::dec(" Addresses Count = ", static_cast<int32_t>(dc->dwNumAddresses));
     uint32_t numAddresses = dc->dwNumAddresses;
-    std::free(buffer.caps);
-    buffer.caps = nullptr;
+    buffer.release();
 
     // Until the line is in the list, no name-map entry may outlive it (also on an exception).
     struct Unentered {

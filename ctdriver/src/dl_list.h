@@ -59,6 +59,11 @@ public:
     T* first() const { return static_cast<T*>(head_); }
     static T* nextOf(const T* node) { return static_cast<T*>(node->next); }
     void append(T* node) { Add(node, AddTail); }
+    // Unlinks `node` and frees it.
+    void Erase(T* node) {
+        Remove(node);
+        delete node;
+    }
 };
 
 } // namespace ctdriver

@@ -36,57 +36,6 @@ TVelTAPIEnvironment::TVelTAPIEnvironment() {
     properties.PrivateService1 = 0;
     properties.PrivateService2 = static_cast<int32_t>(0xFFFFFFFFu);
     g_current = this;
-#ifndef CTDRIVER_TAPI14
-    pending.steps.stuckCallDiagnostics = [](OnLineEventNode* e) {
-        if (TVelTAPIEnvironment* env = current())
-            env->LogTAPIError(e);
-    };
-#endif
-    callStateHandler = [](uint32_t hCall, uint32_t state, uint32_t detail, uint32_t) {
-        if (TVelTAPIEnvironment* env = current())
-            env->ProcessCallState(hCall, state, detail);
-    };
-    callInfoHandler = [](uint32_t hCall, uint32_t states) {
-        if (TVelTAPIEnvironment* env = current())
-            env->ProcessCallInfo(hCall, 0, states);
-    };
-    forwardStatusHandler = ReadForwardStatus;
-    InstallProcessSteps(*this);
-    messageHandler = [](uint32_t message, uint32_t hDevice, uintptr_t p1, uintptr_t p2, uintptr_t p3) {
-        TVelTAPIEnvironment* env = current();
-        if (!env)
-            return;
-        switch (message) {
-        case LINE_DEVSPECIFIC:
-            env->ProcessDeviceSpecific(hDevice, p1, p2, p3);
-            break;
-        case LINE_CLOSE:
-            env->ProcessLineClose(hDevice);
-            break;
-        case LINE_CREATE:
-            trace::hex("LINE-CREATE", static_cast<uint32_t>(p1));
-            env->CTAPIProcessLineInitialize(static_cast<uint32_t>(p1), nullptr);
-            break;
-        case LINE_REMOVE:
-            env->ProcessLineRemove(static_cast<uint32_t>(p1));
-            break;
-        case LINE_LINEDEVSTATE:
-            env->ProcessLineDeviceState(hDevice, static_cast<uint32_t>(p1));
-            break;
-        case LINE_GENERATE:
-            env->ProcessLineGenerate(hDevice, static_cast<uint32_t>(p1));
-            break;
-        case LINE_MONITORDIGITS:
-            env->ProcessLineMonitorDigits(hDevice, p1);
-            break;
-        case LINE_MONITORTONE:
-            env->ProcessLineMonitorTone(hDevice, p1);
-            break;
-        default:
-            break;
-        }
-    };
-    InstallRequestSteps();
 }
 
 TVelTAPIEnvironment::~TVelTAPIEnvironment() {
@@ -123,7 +72,7 @@ void TVelTAPIEnvironment::pumpAndSleep(uint64_t ms) {
 #ifndef CTDRIVER_TAPI14
 uint32_t TVelTAPIEnvironment::initializeSession() {
     uint32_t size = sizeof(LINEINITIALIZEEXPARAMS);
-    auto* params = static_cast<LINEINITIALIZEEXPARAMS*>(std::calloc(1, size));
+    LineBuffer<LINEINITIALIZEEXPARAMS> params(static_cast<LINEINITIALIZEEXPARAMS*>(std::calloc(1, size)));
     if (!params) {
         loggedIn = 0;
         return LINEERR_NOMEM;
@@ -136,12 +85,11 @@ uint32_t TVelTAPIEnvironment::initializeSession() {
     uint32_t numDevs = 0;
     while (true) {
         uint32_t r = tapi::lineInitializeExA(&usageHandle, nullptr, &TVelTAPIEnvironment::LineCallBackProc,
-                                             appName, &numDevs, &apiVersion, params);
+                                             appName, &numDevs, &apiVersion, params.get());
         if (r == LINEERR_STRUCTURETOOSMALL && ++structureRetries <= kMaxStructureRetries) {
             if (params->dwNeededSize > params->dwTotalSize) {
                 uint32_t needed = params->dwNeededSize;
-                std::free(params);
-                params = static_cast<LINEINITIALIZEEXPARAMS*>(std::calloc(1, needed));
+                params.reset(static_cast<LINEINITIALIZEEXPARAMS*>(std::calloc(1, needed)));
                 if (!params) {
                     loggedIn = 0;
                     return LINEERR_NOMEM;
@@ -158,7 +106,6 @@ uint32_t TVelTAPIEnvironment::initializeSession() {
                 retrying = true;
                 retryStart = now;
             } else if (now - retryStart > kReinitRetryPeriodMs) {
-                std::free(params);
                 loggedIn = 0;
                 usageHandle = 0;
                 trace::hex("lineInitializeEx [FAILURE]", LINEERR_REINIT);
@@ -167,13 +114,11 @@ uint32_t TVelTAPIEnvironment::initializeSession() {
             continue;
         }
         if (r != 0) {
-            std::free(params);
             loggedIn = 0;
             usageHandle = 0;
             trace::hex("lineInitializeEx [FAILURE]", r);
             return r;
         }
-        std::free(params);
         trace::hex("Line Count = ", numDevs);
         for (uint32_t d = 0; d < numDevs; ++d) {
             if (DiscoverLine(d) == LINEERR_NOMEM)
@@ -224,22 +169,18 @@ void TVelTAPIEnvironment::endFailedLogin() {
 // ---------------------------------------------------------------- logout
 
 int32_t TVelTAPIEnvironment::CTAPIStopMonitorAll() {
-    try {
+    return guardedResult<int32_t>("CTAPIStopMonitorAll", -1, [&]() -> int32_t {
         trace::text("CTAPIStopMonitorAll");
         for (TLineObjNode* l = lines.first(); l; l = TLineList::nextOf(l))
             for (TAddrObjNode* a = l->addresses.first(); a; a = TAddrList::nextOf(a))
                 if (a->monitored == 1)
                     CITAPIStopMonitor(a);
         return 0;
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIStopMonitorAll", nullptr);
-        return -1;
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CTAPILogoutServer() {
-    try {
+    return guardedResult<int32_t>("CTAPILogoutServer", -1, [&]() -> int32_t {
         if (!loggedIn)
             return -1;
         trace::text("CTAPILogoutServer()");
@@ -268,11 +209,7 @@ int32_t TVelTAPIEnvironment::CTAPILogoutServer() {
         trace::hex("CTAPILogoutServer", 0);
         usageHandle = 0;
         return 0;
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPILogoutServer", nullptr);
-        return -1;
-    }
+    });
 }
 
 // ---------------------------------------------------------------- device walk
@@ -306,7 +243,7 @@ const char* TVelTAPIEnvironment::GetCurrentDeviceInList() const {
 // ---------------------------------------------------------------- properties
 
 void TVelTAPIEnvironment::SetEnvironmentProperty(const CTEnvironmentProperty& p) {
-    try {
+    guarded("CTAPISetEnvironmentProperty", [&] {
         properties.Mode = p.Mode == 2 ? 2 : 1;
         properties.TrunkPrefix = p.TrunkPrefix & 0xFF;
         properties.TrunkDigits = p.TrunkDigits;
@@ -347,10 +284,7 @@ void TVelTAPIEnvironment::SetEnvironmentProperty(const CTEnvironmentProperty& p)
         properties.PrivateService2 = p.PrivateService2;
         trace::hh("Default Private Service", "PrivateService1", static_cast<uint32_t>(p.PrivateService1),
                   "PrivateService2", static_cast<uint32_t>(p.PrivateService2));
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPISetEnvironmentProperty", nullptr);
-    }
+    });
 }
 
 CTEnvironmentProperty* TVelTAPIEnvironment::GetEnvironmentProperty() {
@@ -398,6 +332,18 @@ void TVelTAPIEnvironment::CreateExceptionEvent(int32_t number, const char* routi
     } catch (...) {
         cb(trace::kLevelError, "CreateExceptionEvent");
     }
+}
+
+void TVelTAPIEnvironment::reportException(const char* routine, const TExceptionText* text) {
+    noteException();
+    if (!text) {
+        CreateExceptionEvent(0, routine, nullptr);
+        return;
+    }
+    char buffer[200];
+    const uint32_t* v = text->values;
+    std::snprintf(buffer, sizeof buffer, text->format, v[0], v[1], v[2], v[3], v[4], v[5]);
+    CreateExceptionEvent(text->number ? *text->number : 0, routine, buffer);
 }
 
 void TVelTAPIEnvironment::noteException() {

@@ -7,6 +7,7 @@
 
 #include "build_config.h"
 #include "ctdriver/ctdriver_api.h"
+#include "line_buffers.h"
 #include "objects.h"
 #include "pending.h"
 #include "platform/tapi.h"
@@ -28,6 +29,18 @@ constexpr uint32_t kHighestLineVersion = 0x00020001;
 constexpr uint32_t kHighestExtVersion = 0x80000000;
 constexpr uint64_t kReinitRetryPeriodMs = 20000;
 constexpr uint64_t kReinitSleepMs = 100;
+
+// The description of an exception report: `format` with up to six values, each shown as 32
+// bits, and the report's number (0 without).
+struct TExceptionText {
+    const char* format;
+    uint32_t values[6];
+    const int32_t* number = nullptr;
+};
+template <typename... V> TExceptionText describe(const char* format, V... values) {
+    static_assert(sizeof...(V) <= 6);
+    return {format, {static_cast<uint32_t>(values)...}};
+}
 
 class TVelTAPIEnvironment {
 public:
@@ -55,7 +68,8 @@ public:
     CTDebugCallback debugCallback = nullptr;
     CTRecordCallback lineCallback = nullptr;
     CTEnvironmentProperty properties{};
-    TOnLineEventList pending{*this};
+    TEnvironmentRequests processRequests{*this};
+    TOnLineEventList pending{*this, processRequests};
     // The order in which blind (bttHOLD 1, bttSETUP 2, bttBLIND 4) and consultation (cttHOLD 1,
     // cttSETUP 2) transfers try their methods.
     int32_t blindTransferOrder[3] = {2, 1, 4};
@@ -63,13 +77,37 @@ public:
     // The CallID of the call that the last consultation or conference transfer worked on.
     int32_t callUnderTransfer = -1;
 
-    // Processing installed by the call-state, device and feature units; unset ones leave their
-    // messages traced only.
-    void (*callStateHandler)(uint32_t hCall, uint32_t state, uint32_t detail, uint32_t privilege) = nullptr;
-    void (*callInfoHandler)(uint32_t hCall, uint32_t states) = nullptr;
-    void (*messageHandler)(uint32_t message, uint32_t hDevice, uintptr_t p1, uintptr_t p2,
-                           uintptr_t p3) = nullptr;
-    void (*forwardStatusHandler)(TAddrObjNode* address) = nullptr;
+    // ---- the exception guard of an entry point (a host operation, a line message, the expiry
+    // timer, a diagnostic that must not stop its caller)
+    // Each runs `body`; an exception it lets out is kept in lastException and reported as a
+    // failure of `routine` (with a description, when given); the entry then gives `failure`. The
+    // routines an entry calls have no guard of their own: one fault, one report.
+    template <typename Body> void guarded(const char* routine, Body&& body) noexcept {
+        try {
+            body();
+        } catch (...) {
+            reportException(routine, nullptr);
+        }
+    }
+    // `text()` gives the description; it is asked for only when there is something to report.
+    template <typename Text, typename Body>
+    void guarded(const char* routine, Text&& text, Body&& body) noexcept {
+        try {
+            body();
+        } catch (...) {
+            const TExceptionText t = text();
+            reportException(routine, &t);
+        }
+    }
+    template <typename R, typename Body>
+    R guardedResult(const char* routine, R failure, Body&& body) noexcept {
+        try {
+            return body();
+        } catch (...) {
+            reportException(routine, nullptr);
+            return failure;
+        }
+    }
 
     // ---- login and device list
     // A null name keeps the previous one; at most 63 characters are taken.
@@ -121,8 +159,8 @@ public:
     void CreateMediaEvent(TAddrObjNode* address, TCallObj* call, int32_t mediaEvent, int32_t eventStatus);
 
     // ---- calls
-    // Call information of `hCall` (free with std::free), or null.
-    LINECALLINFO* CTAPIGetCallInfo(uint32_t hCall);
+    // Call information of `hCall`, or null.
+    LineBuffer<LINECALLINFO> CTAPIGetCallInfo(uint32_t hCall);
     int32_t NextCallID();
     // Finds, joins or creates the call object for `info` (its dwAppSpecific holds the call
     // state); `call` stays null when none could be made.
@@ -140,6 +178,8 @@ public:
     void ClearCallConnection(TConnection* connection);
 
     // ---- message processing
+    // The entry routine of each line message, its one exception guard, all in dispatch.cpp:
+    // each calls the message's processing below directly, and names the file it lives in.
     void CTAPIProcessLineAddressState(uint32_t hLine, uint32_t addressId, uint32_t states);
     void CTAPIProcessLineReply(uintptr_t instance, uint32_t requestId, uint32_t result);
     void CTAPIProcessLineCallState(uint32_t hCall, uintptr_t instance, uint32_t state, uint32_t detail,
@@ -156,7 +196,7 @@ public:
     void CTAPIProcessLineMonitorTone(uint32_t hDevice, uintptr_t instance, uintptr_t p1);
     void CTAPIProcessLineCreate(uint32_t deviceId);
     void CTAPIProcessLineRemove(uint32_t deviceId);
-    // ---- call states
+    // ---- call states (call_state.cpp; the 1.4 build's own in tapi14.cpp)
     // 0 processed, -1 no call information (or an unknown idle call), -13 unknown line or
     // address, -17 address not monitored.
     int32_t ProcessCallState(uint32_t hCall, uint32_t state, uint32_t detail);
@@ -186,12 +226,12 @@ public:
                                           TAddrObjNode* address, uint32_t mode);
     int32_t ProcessLineCallStateCallToneChange(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
                                                TAddrObjNode* address, uint32_t toneFlags);
-    // Provider notices: 0, or -4 unknown type, -13 unknown device, -14 stream already started,
-    // -17 stream not started.
+    // Provider notices (call_notices.cpp): 0, or -4 unknown type, -13 unknown device, -14 stream
+    // already started, -17 stream not started.
     int32_t ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p1, uintptr_t p2, uintptr_t p3);
     int32_t TransmissionStartProcessing(TAddrObjNode* address, uintptr_t p1, uintptr_t p2, uintptr_t p3);
     int32_t ReceptionStartProcessing(TAddrObjNode* address, uintptr_t p1, uintptr_t p2, uintptr_t p3);
-    // ---- the 1.4 build's own call states and provider notices
+    // ---- the 1.4 build's own call states and provider notices (tapi14.cpp)
     void ConnectedCause14(TCallObj* call, const LINECALLINFO* info, bool reminder);
     void ProcessLineCallStateAccepted(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
                                       TAddrObjNode* address);
@@ -200,14 +240,15 @@ public:
     void ProcessLineCallStateOnHold14(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
                                       TAddrObjNode* address);
     int32_t ProcessDeviceSpecific14(uint32_t hDevice, uintptr_t p1);
-    // ---- call information changes
+    // ---- call information changes (call_info.cpp)
     // Fills what arrives empty of the call information, address, call and connection of
     // `hCall`; 1 when all were found.
-    int CTAPILineCallInfoAllocation(uint32_t hCall, LINECALLINFO*& info, TAddrObjNode*& address,
+    int CTAPILineCallInfoAllocation(uint32_t hCall, LineBuffer<LINECALLINFO>& info, TAddrObjNode*& address,
                                     TCallObj*& call, TConnection*& connection);
-    void ProcessCallInfo(uint32_t hCall, uintptr_t instance, uint32_t states);
+    // `step` tells how far it came (the number of an exception report).
+    void ProcessCallInfo(uint32_t hCall, uint32_t states, int32_t& step);
 
-    // ---- line messages
+    // ---- line messages (device_messages.cpp)
     // Reports every call of the address as gone on-hook (cause 1) and gives its handles back.
     void CTAPIDeallocateCalls(TAddrObjNode* address);
     void ProcessLineClose(uint32_t hLine);
@@ -216,8 +257,8 @@ public:
     // address.
     uint32_t CTAPIProcessLineInitialize(uint32_t deviceId, TLineObjNode** out);
     void ProcessLineDeviceState(uint32_t hLine, uint32_t states);
-    // The status of an open line (free with std::free), or null.
-    LINEDEVSTATUS* GetDeviceStatus(uint32_t hLine);
+    // The status of an open line, or null.
+    LineBuffer<LINEDEVSTATUS> GetDeviceStatus(uint32_t hLine);
     // Reports message waiting and the service state of one address (or all of the line's)
     // from the line's status; `force` reports them even when unchanged.
     void AssignDeviceStatus(TLineObjNode* line, TAddrObjNode* address, int force);
@@ -229,6 +270,8 @@ public:
                   uintptr_t p3);
     // Keeps the code of the exception being handled (call inside a catch block).
     void noteException();
+    // Keeps it and reports it as a failure of `routine` (call inside a catch block).
+    void reportException(const char* routine, const TExceptionText* text);
 
     // ---- monitoring (0, or an ACTE_ code)
     int32_t CTAPIStartMonitor(const char* device, int32_t monitorType);
@@ -260,8 +303,6 @@ public:
     int32_t CITAPIRetrieveStuckCall(OnLineEventNode* process, uint32_t hCall, TAddrObjNode* address);
     // The request rule after request result `r` (confirmation bit `bit`), or `r` for a process.
     int32_t CompleteRequest(OnLineEventNode* process, uint32_t r, uint32_t bit);
-    // Gives the pending requests their steps that issue this unit's requests.
-    void InstallRequestSteps();
 
     // A host's call on a device, as the operations find it.
     struct CallTarget {
@@ -285,8 +326,8 @@ public:
     int32_t CTAPIGetDeviceServices(const char* device, void** out);
     int32_t CTAPIGetCallServices(int32_t callId, int32_t* out);
     int32_t CTAPIGetWaveID(int32_t callId, const char* device, const char* deviceClass, int32_t* out);
-    // The status of a call (free with std::free), or null.
-    LINECALLSTATUS* GetCallStatus(uint32_t hCall);
+    // The status of a call, or null.
+    LineBuffer<LINECALLSTATUS> GetCallStatus(uint32_t hCall);
 
     // ---- digits and tones
     int32_t CTAPILineMonitorDigits(int32_t callId, const char* device, int32_t mode);
@@ -311,12 +352,17 @@ private:
     static void pumpAndSleep(uint64_t ms);
     uint32_t discoverAddress(TLineObjNode* line, uint32_t addressId);
     void endFailedLogin();
-    void runHandler(const char* routine, uint32_t message, uint32_t hDevice, uintptr_t p1, uintptr_t p2,
-                    uintptr_t p3);
     void forgetCall(TCallObj* call);
 
     int32_t asyncMaskSet_ = 0;
 };
+
+// A party of a host record from the driver's slot.
+inline void copyParty(CTPartyField& field, const TPartySlot& slot) {
+    copyName(field.Number, slot.number);
+    field.NumberType = slot.type;
+    field.NumberStatus = slot.status;
+}
 
 // The library's one message-waiting request body (message type 1, the lamp mode at offset 4),
 // set for the lamp on or off.

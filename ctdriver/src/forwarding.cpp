@@ -25,61 +25,46 @@ static_assert(sizeof(ForwardRecord) == 68, "forward record layout");
 
 } // namespace
 
-LINEADDRESSSTATUS* GetAddressStatus(TVelTAPIEnvironment& env, TAddrObjNode* address) {
-    try {
-        if (!address || !address->line || address->line->lineHandle == 0)
-            return nullptr;
-        return readGrowing<LINEADDRESSSTATUS>(kAddressStatusFirstGuess, [&](LINEADDRESSSTATUS* status) {
-            return tapi::lineGetAddressStatusA(address->line->lineHandle,
-                                               static_cast<uint32_t>(address->addressId), status);
-        });
-    } catch (...) {
-        env.noteException();
-        env.CreateExceptionEvent(0, "GetAddressStatus", nullptr);
+LineBuffer<LINEADDRESSSTATUS> GetAddressStatus(TVelTAPIEnvironment&, TAddrObjNode* address) {
+    if (!address || !address->line || address->line->lineHandle == 0)
         return nullptr;
-    }
+    return readGrowing<LINEADDRESSSTATUS>(kAddressStatusFirstGuess, [&](LINEADDRESSSTATUS* status) {
+        return tapi::lineGetAddressStatusA(address->line->lineHandle,
+                                           static_cast<uint32_t>(address->addressId), status);
+    });
 }
 
 int32_t CTAPIUpdateFeatures(TVelTAPIEnvironment& env, TAddrObjNode* address, const LINEFORWARDLIST* given) {
-    LINEFORWARDLIST* built = nullptr;
-    try {
-        if (!address || !address->line)
-            return ACTE_INVALIDPARAM;
-        const LINEFORWARDLIST* list = given;
-        if (!list) {
-            built = SetFwdStruct(address);
-            if (!built)
-                return ACTE_FAILURE;
-            list = built;
-        }
-        uint32_t rings = static_cast<uint32_t>(env.properties.FwdNoans);
-        if (address->caps.dwAddrCapFlags & LINEADDRCAPFLAGS_FWDNUMRINGS) {
-            rings = std::clamp(rings, address->caps.dwMinFwdNumRings,
-                               std::max(address->caps.dwMinFwdNumRings, address->caps.dwMaxFwdNumRings));
-            trace::dec("CTAPIUpdateFeatures - lineForward.dwNumRingsNoAnswer(LINEADDRCAPFLAGS_FWDNUMRINGS)",
-                       static_cast<int32_t>(rings));
-        }
-        HCALL consultation = 0;
-        uint32_t r =
-            tapi::lineForwardA(address->line->lineHandle, 0, static_cast<uint32_t>(address->addressId),
-                               list->dwNumEntries ? list : nullptr, rings, &consultation, nullptr);
-        trace::hex("CTAPIUpdateFeatures - lineForward", r);
-        std::free(built);
-        built = nullptr;
-        if (static_cast<int32_t>(r) < 0)
+    LineBuffer<LINEFORWARDLIST> built;
+    if (!address || !address->line)
+        return ACTE_INVALIDPARAM;
+    const LINEFORWARDLIST* list = given;
+    if (!list) {
+        built = SetFwdStruct(address);
+        if (!built)
             return ACTE_FAILURE;
-        OnLineEventNode* e = env.pending.GenerateOnLineEvent(r, oepGeneral);
-        if (!e)
-            return ACTE_FAILURE;
-        int32_t status = env.pending.OnlineEventPollingState(e);
-        env.pending.DeleteOnlineEvent(e);
-        return status == oesCompleted ? 0 : ACTE_FAILURE;
-    } catch (...) {
-        std::free(built);
-        env.noteException();
-        env.CreateExceptionEvent(0, "CTAPIUpdateFeatures", nullptr);
-        return ACTE_FAILURE;
+        list = built.get();
     }
+    uint32_t rings = static_cast<uint32_t>(env.properties.FwdNoans);
+    if (address->caps.dwAddrCapFlags & LINEADDRCAPFLAGS_FWDNUMRINGS) {
+        rings = std::clamp(rings, address->caps.dwMinFwdNumRings,
+                           std::max(address->caps.dwMinFwdNumRings, address->caps.dwMaxFwdNumRings));
+        trace::dec("CTAPIUpdateFeatures - lineForward.dwNumRingsNoAnswer(LINEADDRCAPFLAGS_FWDNUMRINGS)",
+                   static_cast<int32_t>(rings));
+    }
+    HCALL consultation = 0;
+    uint32_t r = tapi::lineForwardA(address->line->lineHandle, 0, static_cast<uint32_t>(address->addressId),
+                                    list->dwNumEntries ? list : nullptr, rings, &consultation, nullptr);
+    trace::hex("CTAPIUpdateFeatures - lineForward", r);
+    built.reset();
+    if (static_cast<int32_t>(r) < 0)
+        return ACTE_FAILURE;
+    OnLineEventNode* e = env.pending.GenerateOnLineEvent(r, oepGeneral);
+    if (!e)
+        return ACTE_FAILURE;
+    int32_t status = env.pending.OnlineEventPollingState(e);
+    env.pending.DeleteOnlineEvent(e);
+    return status == oesCompleted ? 0 : ACTE_FAILURE;
 }
 
 int32_t CTAPIQueryForward(TVelTAPIEnvironment& env, const char* device) {
@@ -93,11 +78,10 @@ int32_t CTAPIQueryForward(TVelTAPIEnvironment& env, const char* device) {
             return ACTE_INVALIDDEVICESTATE;
         if (!(a->caps.dwAddrCapFlags & LINEADDRCAPFLAGS_FWDSTATUSVALID))
             return ACTE_NOSERVICE;
-        LINEADDRESSSTATUS* status = GetAddressStatus(env, a);
+        LineBuffer<LINEADDRESSSTATUS> status = GetAddressStatus(env, a);
         if (!status)
             return ACTE_NORESOURCE;
-        ProcessForwardStatus(env, a, status);
-        std::free(status);
+        ProcessForwardStatus(env, a, status.get());
         return 0;
     });
 }
@@ -138,15 +122,15 @@ int32_t CTAPISetForward(TVelTAPIEnvironment& env, const char* device, int32_t in
             copyName(kept.destination, present->destination);
         }
         f.forwards.SetFwdType(type, on, destination);
-        LINEFORWARDLIST* list = SetFwdStruct(a);
+        LineBuffer<LINEFORWARDLIST> list = SetFwdStruct(a);
         if (hadEntry)
             f.forwards.SetFwdType(type, kept.on, kept.destination);
         else
             f.forwards.DeleteFwdType(type);
         if (!list)
             return ACTE_FAILURE;
-        int32_t r = CTAPIUpdateFeatures(env, a, list);
-        std::free(list);
+        const int32_t r = CTAPIUpdateFeatures(env, a, list.get());
+        list.reset();
         if (r == 0)
             return 0;
         trace::text("CTAPIUpdateFeatures() FWDList.Failed");

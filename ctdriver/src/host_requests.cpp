@@ -53,7 +53,7 @@ int32_t requestAddress(const TVelTAPIEnvironment& env, const char* routine, cons
 
 int32_t TVelTAPIEnvironment::CTAPIHostRequestDevice(const char* device, const char* parameters,
                                                     int32_t size) {
-    try {
+    return guardedResult<int32_t>("CTAPIHostRequestDevice", ACTE_FAILURE, [&]() -> int32_t {
         TAddrObjNode* address = nullptr;
         if (int32_t refused =
                 requestAddress(*this, "CTAPIHostRequestDevice", nullptr, device, parameters, size, address))
@@ -77,16 +77,12 @@ int32_t TVelTAPIEnvironment::CTAPIHostRequestDevice(const char* device, const ch
                                            static_cast<uint32_t>(size));
         trace::hex("CTAPIHostRequestDevice - lineDevSpecific", r);
         return pending.RequestRule(r, kConfirmDeviceRequest);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIHostRequestDevice", nullptr);
-        return ACTE_FAILURE;
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CTAPIHostRequestCall(int32_t callId, const char* device, const char* parameters,
                                                   int32_t size) {
-    try {
+    return guardedResult<int32_t>("CTAPIHostRequestCall", ACTE_FAILURE, [&]() -> int32_t {
         TAddrObjNode* address = nullptr;
         if (int32_t refused =
                 requestAddress(*this, "CTAPIHostRequestCall", &callId, device, parameters, size, address))
@@ -106,11 +102,10 @@ int32_t TVelTAPIEnvironment::CTAPIHostRequestCall(int32_t callId, const char* de
                 trace::dec("CTAPIHostRequestCall : CTS_CI : CallID", callId);
                 trace::hex("CTAPIHostRequestCall : CTS_CI : Handle", hCall);
             }
-            LINECALLINFO* info = CTAPIGetCallInfo(hCall);
+            LineBuffer<LINECALLINFO> info = CTAPIGetCallInfo(hCall);
             if (!info)
                 return ACTE_NORESOURCE;
-            ProcessLineCallStateIdle(hCall, info, address->line, address);
-            std::free(info);
+            ProcessLineCallStateIdle(hCall, info.get(), address->line, address);
             return ACTE_SUCCESS;
         }
         if (is(parameters, size, "CTS_CR:")) {
@@ -142,35 +137,25 @@ int32_t TVelTAPIEnvironment::CTAPIHostRequestCall(int32_t callId, const char* de
                                   const_cast<char*>(parameters), static_cast<uint32_t>(size));
         trace::hex("CTAPIHostRequestCall - lineDevSpecific", r);
         return pending.RequestRule(r, kConfirmCallRequest);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIHostRequestCall", nullptr);
-        return ACTE_FAILURE;
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CTAPIHRPlatformLogging(TAddrObjNode* address, TConnection* connection) {
-    try {
-        OnLineEventNode* e = pending.GenerateInLineEvent(oepGeneral, 0);
-        if (!e)
-            return ACTE_FAILURE;
-        e->address = address;
-        if (connection)
-            e->DataPointer1 = connection->callHandle;
-#ifndef CTDRIVER_TAPI14
-        LogTAPIError(e);
-#endif
-        pending.DeleteInlineEvent(e);
-        return ACTE_SUCCESS;
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIHRPlatformLogging", nullptr);
+    OnLineEventNode* e = pending.GenerateInLineEvent(oepGeneral, 0);
+    if (!e)
         return ACTE_FAILURE;
-    }
+    e->address = address;
+    if (connection)
+        e->DataPointer1 = connection->callHandle;
+#ifndef CTDRIVER_TAPI14
+    LogTAPIError(e);
+#endif
+    pending.DeleteInlineEvent(e);
+    return ACTE_SUCCESS;
 }
 
 int32_t TVelTAPIEnvironment::CTAPIDeviceConfiguration(const char* device) {
-    try {
+    return guardedResult<int32_t>("CTAPIDeviceConfiguration", ACTE_FAILURE, [&]() -> int32_t {
         trace::text("CTAPIDeviceConfiguration");
         trace::str("CTAPIDeviceConfiguration - Device", device);
         if (!loggedIn)
@@ -184,11 +169,7 @@ int32_t TVelTAPIEnvironment::CTAPIDeviceConfiguration(const char* device) {
         if (static_cast<int32_t>(r) < 0)
             return ConvertResult(oesFailed, r);
         return ACTE_SUCCESS;
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIDeviceConfiguration", nullptr);
-        return ACTE_FAILURE;
-    }
+    });
 }
 
 } // namespace ctdriver

@@ -46,7 +46,7 @@ void lineTrace(const TAddrObjNode* a) {
 } // namespace
 
 int32_t TVelTAPIEnvironment::CTAPIStartMonitor(const char* device, int32_t monitorType) {
-    try {
+    return guardedResult<int32_t>("CTAPIStartMonitor", -1, [&]() -> int32_t {
         trace::text("CTAPIStartMonitor");
         trace::str("CTAPIStartMonitor - Device", device);
         trace::dec("CTAPIStartMonitor - MonitorType", monitorType);
@@ -174,65 +174,51 @@ int32_t TVelTAPIEnvironment::CTAPIStartMonitor(const char* device, int32_t monit
                                              g_statusMessagesRequest.data(), g_statusMessagesRequest.size()));
         }
         return 0;
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIStartMonitor", nullptr);
-        return -1;
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CITAPIStopMonitor(TAddrObjNode* a) {
-    try {
-        trace::text("CITAPIStopMonitor");
-        if (!loggedIn)
-            return ACTE_NOSESSION;
-        if (!a || !a->monitored)
-            return ACTE_INVALIDDEVICESTATE;
-        trace::str("CITAPIStopMonitor - Address Name", a->name);
-        TLineObjNode* line = a->line;
-        if (line->lineHandle == 0) {
-            a->resetMonitoringState();
-            return ACTE_INVALIDDEVICESTATE;
-        }
-        // The calls are reported gone while the host still sees the address monitored.
-        CTAPIDeallocateCalls(a);
+    trace::text("CITAPIStopMonitor");
+    if (!loggedIn)
+        return ACTE_NOSESSION;
+    if (!a || !a->monitored)
+        return ACTE_INVALIDDEVICESTATE;
+    trace::str("CITAPIStopMonitor - Address Name", a->name);
+    TLineObjNode* line = a->line;
+    if (line->lineHandle == 0) {
         a->resetMonitoringState();
-        if (!line->hasMonitoredAddress()) {
-            const HLINE hLine = line->lineHandle;
-            uint32_t r = tapi::lineClose(hLine);
-            trace::hex("CITAPIStopMonitor - lineClose - hLine", hLine);
-            trace::hex("CITAPIStopMonitor - LineHandles.Delete", hLine);
-            lines.LineHandles.Remove(hLine);
-            line->lineHandle = 0;
-            line->monitorType = MT_CONTROL;
-            line->deviceCallState = 1;
-            line->lastCall = nullptr;
-            line->heldCall = nullptr;
-            if (r != 0)
-                return ConvertResult(oesFailed, r);
-        }
-        // Also when the line stays open for another address: this one is no longer monitored.
-        CreateEnvironmentEvent(a, SEVT_MONITOR, EEVT_OFF, line->monitorType);
-        return 0;
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CITAPIStopMonitor", nullptr);
-        return -1;
+        return ACTE_INVALIDDEVICESTATE;
     }
+    // The calls are reported gone while the host still sees the address monitored.
+    CTAPIDeallocateCalls(a);
+    a->resetMonitoringState();
+    if (!line->hasMonitoredAddress()) {
+        const HLINE hLine = line->lineHandle;
+        uint32_t r = tapi::lineClose(hLine);
+        trace::hex("CITAPIStopMonitor - lineClose - hLine", hLine);
+        trace::hex("CITAPIStopMonitor - LineHandles.Delete", hLine);
+        lines.LineHandles.Remove(hLine);
+        line->lineHandle = 0;
+        line->monitorType = MT_CONTROL;
+        line->deviceCallState = 1;
+        line->lastCall = nullptr;
+        line->heldCall = nullptr;
+        if (r != 0)
+            return ConvertResult(oesFailed, r);
+    }
+    // Also when the line stays open for another address: this one is no longer monitored.
+    CreateEnvironmentEvent(a, SEVT_MONITOR, EEVT_OFF, line->monitorType);
+    return 0;
 }
 
 int32_t TVelTAPIEnvironment::CTAPIStopMonitor(const char* device) {
-    try {
+    return guardedResult<int32_t>("CTAPIStopMonitor", -1, [&]() -> int32_t {
         trace::text("CTAPIStopMonitor");
         TAddrObjNode* a = lines.addressByName(device);
         if (!a)
             return ACTE_INVALIDDEVICE;
         return CITAPIStopMonitor(a);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIStopMonitor", nullptr);
-        return -1;
-    }
+    });
 }
 
 } // namespace ctdriver

@@ -232,8 +232,7 @@ void dropFromCall(TCallList& calls, TCallObj* call, TConnNode* node) {
     }
     delete node;
     if (call->detachedFromAddresses()) {
-        calls.Remove(call);
-        delete call;
+        calls.Erase(call);
     }
 }
 

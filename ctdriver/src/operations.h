@@ -27,7 +27,6 @@ bool connectedOrHeld(int32_t state);
 // Fills `address`'s marriage record for a call that the driver sends there.
 void marry(TAddrObjNode* address, const TCallObj* call, const char* sourceNumber, const char* sourceDevice);
 // Installs the transfer step of the pending-request processes.
-void InstallProcessSteps(TVelTAPIEnvironment& env);
 
 // ---- transfers, conference, toggling
 int32_t CTAPIBlindTransfer(TVelTAPIEnvironment& env, int32_t callId, const char* device,
@@ -70,18 +69,18 @@ int32_t CTAPIQueryMWI(TVelTAPIEnvironment& env, const char* device);
 int32_t CTAPISetMWI(TVelTAPIEnvironment& env, const char* device, int32_t indicator);
 int32_t CTAPIGetMWI(TVelTAPIEnvironment& env, const char* device);
 // The status of an address (free with std::free), or null.
-LINEADDRESSSTATUS* GetAddressStatus(TVelTAPIEnvironment& env, TAddrObjNode* address);
+LineBuffer<LINEADDRESSSTATUS> GetAddressStatus(TVelTAPIEnvironment& env, TAddrObjNode* address);
 
 // ---- the forward list
 // The line API's forward mode of a forward type (0 outside 0 to 9), and back (0 for other modes).
 uint32_t ForwardModeOf(int32_t type);
 int32_t ForwardTypeOf(uint32_t mode);
 // The address's forward state as a list for lineForwardA (free with std::free), or null.
-LINEFORWARDLIST* SetFwdStruct(const TAddrObjNode* address);
+LineBuffer<LINEFORWARDLIST> SetFwdStruct(const TAddrObjNode* address);
 // Merges the switch's forward status into the address's list and tells the host what changed.
 void ProcessForwardStatus(TVelTAPIEnvironment& env, TAddrObjNode* address, const LINEADDRESSSTATUS* status);
 // Reads the address's status and merges its forwarding (the address-state handler).
-void ReadForwardStatus(TAddrObjNode* address);
+void ReadForwardStatus(TVelTAPIEnvironment& env, TAddrObjNode* address);
 
 // ---- deflection and queues
 // The raw result of the redirect request.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -12,14 +13,6 @@
 #include "trace.h"
 
 namespace ctdriver {
-
-namespace {
-
-uint32_t unavailable(OnLineEventNode*) {
-    return LINEERR_OPERATIONUNAVAIL;
-}
-
-} // namespace
 
 int32_t ConvertResult(int32_t status, uint32_t value) {
     switch (status) {
@@ -105,7 +98,7 @@ OnLineEventNode* TOnLineEventList::create(uint32_t identifier, int32_t kind, uin
         trace::hex("TOnLineEventList::GenerateOnLineEvent(Exception).Duplicate.InvokeID", identifier);
         return nullptr;
     }
-    auto* e = new (std::nothrow) OnLineEventNode;
+    std::unique_ptr<OnLineEventNode> e(new (std::nothrow) OnLineEventNode);
     if (!e) {
         trace::hex("TOnLineEventList::GenerateOnLineEvent(Exception).NULL.InvokeID", identifier);
         return nullptr;
@@ -114,41 +107,29 @@ OnLineEventNode* TOnLineEventList::create(uint32_t identifier, int32_t kind, uin
     e->InvokeID = identifier;
     e->deadline = platform::tickCount() + kStepTimeoutMs;
     e->Offline = offline;
-    storeData(e, kind, first, second, extra, address);
+    storeData(e.get(), kind, first, second, extra, address);
     try {
-        file(e);
+        file(e.get());
     } catch (const std::bad_alloc&) {
         trace::hex("TOnLineEventList::GenerateOnLineEvent(Exception).NULL.InvokeID", identifier);
-        delete e;
         return nullptr;
     }
     if (offline)
         watchOffline();
-    return e;
+    // Filed: the list owns it now.
+    return e.release();
 }
 
 OnLineEventNode* TOnLineEventList::GenerateOnLineEvent(uint32_t identifier, int32_t kind, uint32_t first,
                                                        uint32_t second, const void* extra,
                                                        TAddrObjNode* address) {
-    try {
-        return create(identifier, kind, first, second, extra, address, 0);
-    } catch (...) {
-        environment_.noteException();
-        environment_.CreateExceptionEvent(0, "TOnLineEventList::GenerateOnLineEvent", nullptr);
-        return nullptr;
-    }
+    return create(identifier, kind, first, second, extra, address, 0);
 }
 
 OnLineEventNode* TOnLineEventList::GenerateOfflineEvent(uint32_t identifier, int32_t kind, uint32_t first,
                                                         uint32_t second, const void* extra,
                                                         TAddrObjNode* address) {
-    try {
-        return create(identifier, kind, first, second, extra, address, 1);
-    } catch (...) {
-        environment_.noteException();
-        environment_.CreateExceptionEvent(0, "TOnLineEventList::GenerateOfflineEvent", nullptr);
-        return nullptr;
-    }
+    return create(identifier, kind, first, second, extra, address, 1);
 }
 
 OnLineEventNode* TOnLineEventList::GenerateInLineEvent(int32_t kind, int32_t offline, uint32_t first,
@@ -165,25 +146,19 @@ OnLineEventNode* TOnLineEventList::GenerateInLineEvent(int32_t kind, int32_t off
 }
 
 bool TOnLineEventList::AddInLineEventToList(OnLineEventNode* e, uint32_t identifier) {
-    try {
-        if (!e)
-            return false;
-        if (identifier == 0 || entries_.Find(identifier)) {
-            trace::hex("TOnLineEventList::GenerateOnLineEvent(Exception).Duplicate.InvokeID", identifier);
-            return false;
-        }
-        e->InlineInvokeID = identifier;
-        e->InvokeID = identifier;
-        e->deadline = platform::tickCount() + kStepTimeoutMs;
-        file(e);
-        if (e->Offline)
-            watchOffline();
-        return true;
-    } catch (...) {
-        environment_.noteException();
-        environment_.CreateExceptionEvent(0, "TOnLineEventList::AddInLineEventToList", nullptr);
+    if (!e)
+        return false;
+    if (identifier == 0 || entries_.Find(identifier)) {
+        trace::hex("TOnLineEventList::GenerateOnLineEvent(Exception).Duplicate.InvokeID", identifier);
         return false;
     }
+    e->InlineInvokeID = identifier;
+    e->InvokeID = identifier;
+    e->deadline = platform::tickCount() + kStepTimeoutMs;
+    file(e);
+    if (e->Offline)
+        watchOffline();
+    return true;
 }
 
 void TOnLineEventList::DeleteInlineEvent(OnLineEventNode* e) {
@@ -199,13 +174,8 @@ void TOnLineEventList::DeleteOnLineEventLink(OnLineEventNode* e) {
 }
 
 void TOnLineEventList::AddOnLineEventLink(OnLineEventNode* e) {
-    try {
-        if (e && !e->filed)
-            file(e);
-    } catch (...) {
-        environment_.noteException();
-        environment_.CreateExceptionEvent(0, "TOnLineEventList::AddOnLineEventLink", nullptr);
-    }
+    if (e && !e->filed)
+        file(e);
 }
 
 void TOnLineEventList::DeleteOnlineEvent(OnLineEventNode* e) {
@@ -283,7 +253,7 @@ void TOnLineEventList::stopWatchingOffline() {
 }
 
 void TOnLineEventList::ExpireOfflineEvents(uint64_t now) {
-    try {
+    environment_.guarded("TOnLineEventList::ExpireOfflineEvents", [&] {
         // Ending an entry calls the host, which may file or end others: look again after each.
         for (bool again = true; again;) {
             again = false;
@@ -296,10 +266,7 @@ void TOnLineEventList::ExpireOfflineEvents(uint64_t now) {
                 }
             }
         }
-    } catch (...) {
-        environment_.noteException();
-        environment_.CreateExceptionEvent(0, "TOnLineEventList::ExpireOfflineEvents", nullptr);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- waiting and advancing
@@ -307,63 +274,46 @@ void TOnLineEventList::ExpireOfflineEvents(uint64_t now) {
 int32_t TOnLineEventList::OnlineEventPollingState(OnLineEventNode* e) {
     if (!e)
         return oesPending;
-    try {
-        platform::EventLoop* loop = platform::EventLoop::current();
-        while (true) {
-            if (loop) {
-                uint64_t now = platform::tickCount();
-                while (loop->processPendingOnce(now) && e->status == oesPending) {
-                }
-            }
+    platform::EventLoop* loop = platform::EventLoop::current();
+    while (true) {
+        if (loop) {
             uint64_t now = platform::tickCount();
-            ExpireOfflineEvents(now);
-            if (e->status == oesPending && now >= e->deadline)
-                e->status = oesTimedOut;
-            if (e->status != oesPending)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (loop->processPendingOnce(now) && e->status == oesPending) {
+            }
         }
-        return e->status;
-    } catch (...) {
-        environment_.noteException();
-        environment_.CreateExceptionEvent(0, "TOnLineEventList::OnlineEventPollingState", nullptr);
-        return e->status;
+        uint64_t now = platform::tickCount();
+        ExpireOfflineEvents(now);
+        if (e->status == oesPending && now >= e->deadline)
+            e->status = oesTimedOut;
+        if (e->status != oesPending)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return e->status;
 }
 
 void TOnLineEventList::SetOnlineEventStatus(OnLineEventNode* e, int32_t status, int32_t code) {
-    try {
-        if (!e)
-            return;
-        e->status = status;
-        e->resultCode = code;
-        if (e->Offline == 1) {
-            uint32_t id = e->InlineInvokeID;
-            DeleteOnlineEvent(e);
-            environment_.CreateConfirmationEvent(static_cast<int32_t>(id), status,
-                                                 static_cast<uint32_t>(code));
-        }
-    } catch (...) {
-        environment_.noteException();
-        environment_.CreateExceptionEvent(0, "TOnLineEventList::SetOnlineEventStatus", nullptr);
+    if (!e)
+        return;
+    e->status = status;
+    e->resultCode = code;
+    if (e->Offline == 1) {
+        uint32_t id = e->InlineInvokeID;
+        DeleteOnlineEvent(e);
+        environment_.CreateConfirmationEvent(static_cast<int32_t>(id), status, static_cast<uint32_t>(code));
     }
 }
 
 void TOnLineEventList::ProcessEventResult(OnLineEventNode* e, uint32_t result) {
-    try {
-        if (!e)
-            return;
-        if (static_cast<int32_t>(result) < 0) {
-            SetOnlineEventStatus(e, oesFailed, static_cast<int32_t>(result));
-            return;
-        }
-        DeleteOnLineEventLink(e);
-        e->InvokeID = result;
-        file(e);
-    } catch (...) {
-        environment_.noteException();
-        environment_.CreateExceptionEvent(0, "TOnLineEventList::ProcessEventResult", nullptr);
+    if (!e)
+        return;
+    if (static_cast<int32_t>(result) < 0) {
+        SetOnlineEventStatus(e, oesFailed, static_cast<int32_t>(result));
+        return;
     }
+    DeleteOnLineEventLink(e);
+    e->InvokeID = result;
+    file(e);
 }
 
 void TOnLineEventList::complete(OnLineEventNode* e, const char* text) {
@@ -384,13 +334,13 @@ void TOnLineEventList::waitForDialTone(OnLineEventNode* e, const char* prefix) {
 
 void TOnLineEventList::transferWhenRinging(OnLineEventNode* e, const char* prefix, bool dialingWaits,
                                            int32_t next) {
-    uint32_t state = steps.callState ? steps.callState(e->DataPointer2) : 0;
+    uint32_t state = requests->CallState(e->DataPointer2);
     trace::hex((std::string(prefix) + " - Call State").c_str(), state);
     if (state == 0 || (state & (LINECALLSTATE_RINGBACK | LINECALLSTATE_CONNECTED))) {
         trace::hex((std::string(prefix) + " - evtTransferCall - Consultation Handle").c_str(),
                    e->DataPointer2);
         e->step = next;
-        ProcessEventResult(e, (steps.directTransfer ? steps.directTransfer : unavailable)(e));
+        ProcessEventResult(e, requests->DirectTransfer(e));
         return;
     }
     uint32_t waiting =
@@ -410,7 +360,7 @@ void TOnLineEventList::advance(OnLineEventNode* e) {
             trace::hex((std::string(prefix) + " - evtDialCall - Consultation Handle").c_str(),
                        e->DataPointer2);
             e->step = 128;
-            ProcessEventResult(e, (steps.dialCall ? steps.dialCall : unavailable)(e));
+            ProcessEventResult(e, requests->DialCall(e));
             trace::text((std::string(prefix) + " - CITAPIDialCall - Executed").c_str());
         } else {
             waitForDialTone(e, prefix);
@@ -418,7 +368,7 @@ void TOnLineEventList::advance(OnLineEventNode* e) {
     };
     auto retrieve = [&](uint32_t hCall) {
         e->step = 8;
-        ProcessEventResult(e, steps.retrieveCall ? steps.retrieveCall(e, hCall) : LINEERR_OPERATIONUNAVAIL);
+        ProcessEventResult(e, requests->RetrieveCall(e, hCall));
     };
     switch (e->Process) {
     case oepGeneral:
@@ -445,7 +395,7 @@ void TOnLineEventList::advance(OnLineEventNode* e) {
         if (e->step == 0) {
             trace::text(e->Process == oepCTfr2 ? "oepCTfr2 - evtMakeCall" : "oepBTfr2 - evtMakeCall");
             e->step = 64;
-            ProcessEventResult(e, (steps.makeCall ? steps.makeCall : unavailable)(e));
+            ProcessEventResult(e, requests->MakeCall(e));
         } else if (e->step == 64 && e->Process == oepCTfr2) {
             complete(e, "oepCTfr2 - Completed.");
         } else if (e->step == 64) {
@@ -485,38 +435,30 @@ void TOnLineEventList::advance(OnLineEventNode* e) {
 }
 
 void TOnLineEventList::SetOnlineEventState(OnLineEventNode* e, uint32_t result) {
-    try {
-        if (!e)
-            return;
-        if (result != 0) {
-            const bool stuckKind =
-                e->Process == oepGeneralStuckCall || e->Process == oepCTfr1 || e->Process == oepBTfr1;
-            // The 1.4 build has no private services: no diagnostics, and a stuck call is taken as
-            // gone without looking for it first.
-            uint32_t ps1 = kTapi14 ? 0 : static_cast<uint32_t>(environment_.properties.PrivateService1);
-            if (result == LINEERR_INVALLINESTATE && (ps1 & kPsStuckCallDiagnostics) &&
-                steps.stuckCallDiagnostics)
-                steps.stuckCallDiagnostics(e);
-            if (stuckKind && result == LINEERR_INVALLINESTATE && !(ps1 & kPsNoStuckCallIdle) &&
-                (kTapi14 || e->address)) {
-                TConnNode* n =
-                    e->address ? e->address->connections.findByCallHandle(e->DataPointer1) : nullptr;
-                if (kTapi14 || (n && n->connection && n->connection->call)) {
-                    trace::send(trace::kLevelError,
-                                "SetOnlineEventState - oepGeneralStuckCall - Exception - ERROR DETECTED");
-                    if (steps.callGoneIdle)
-                        steps.callGoneIdle(e, e->DataPointer1);
-                }
+    if (!e)
+        return;
+    if (result != 0) {
+        const bool stuckKind =
+            e->Process == oepGeneralStuckCall || e->Process == oepCTfr1 || e->Process == oepBTfr1;
+        // The 1.4 build has no private services: no diagnostics, and a stuck call is taken as
+        // gone without looking for it first.
+        uint32_t ps1 = kTapi14 ? 0 : static_cast<uint32_t>(environment_.properties.PrivateService1);
+        if (result == LINEERR_INVALLINESTATE && (ps1 & kPsStuckCallDiagnostics))
+            requests->StuckCallDiagnostics(e);
+        if (stuckKind && result == LINEERR_INVALLINESTATE && !(ps1 & kPsNoStuckCallIdle) &&
+            (kTapi14 || e->address)) {
+            TConnNode* n = e->address ? e->address->connections.findByCallHandle(e->DataPointer1) : nullptr;
+            if (kTapi14 || (n && n->connection && n->connection->call)) {
+                trace::send(trace::kLevelError,
+                            "SetOnlineEventState - oepGeneralStuckCall - Exception - ERROR DETECTED");
+                requests->CallGoneIdle(e, e->DataPointer1);
             }
-            SetOnlineEventStatus(e, oesFailed, static_cast<int32_t>(result));
-            return;
         }
-        e->deadline = platform::tickCount() + kStepTimeoutMs;
-        advance(e);
-    } catch (...) {
-        environment_.noteException();
-        environment_.CreateExceptionEvent(0, "SetOnlineEventState", nullptr);
+        SetOnlineEventStatus(e, oesFailed, static_cast<int32_t>(result));
+        return;
     }
+    e->deadline = platform::tickCount() + kStepTimeoutMs;
+    advance(e);
 }
 
 // ---------------------------------------------------------------- the request rule

@@ -55,25 +55,48 @@ struct OnLineEventNode {
     bool filed = false;
 };
 
-// The steps of the multi-request operations that issue line-API requests. Each returns the
-// line API's raw result (a request identifier or an error). Unset steps fail with
-// LINEERR_OPERATIONUNAVAIL.
-struct TProcessSteps {
-    uint32_t (*dialCall)(OnLineEventNode* entry) = nullptr;       // destination on DataPointer2
-    uint32_t (*makeCall)(OnLineEventNode* entry) = nullptr;       // new handle into DataPointer2
-    uint32_t (*directTransfer)(OnLineEventNode* entry) = nullptr; // DataPointer1 to DataPointer2
-    uint32_t (*retrieveCall)(OnLineEventNode* entry, uint32_t hCall) = nullptr;
+// The requests the multi-request operations issue and the call facts they read. The
+// environment's TEnvironmentRequests answers them; a test may stand in for one. Each request
+// gives the line API's raw result (a request identifier or an error).
+class TProcessRequests {
+public:
+    virtual uint32_t DialCall(OnLineEventNode* entry) = 0;       // destination on DataPointer2
+    virtual uint32_t MakeCall(OnLineEventNode* entry) = 0;       // new handle into DataPointer2
+    virtual uint32_t DirectTransfer(OnLineEventNode* entry) = 0; // DataPointer1 to DataPointer2
+    virtual uint32_t RetrieveCall(OnLineEventNode* entry, uint32_t hCall) = 0;
     // The line API's call state of `hCall`, or 0 when it cannot be read.
-    uint32_t (*callState)(uint32_t hCall) = nullptr;
+    virtual uint32_t CallState(uint32_t hCall) = 0;
     // Processes a call that turned out to be gone as idle.
-    void (*callGoneIdle)(OnLineEventNode* entry, uint32_t hCall) = nullptr;
+    virtual void CallGoneIdle(OnLineEventNode* entry, uint32_t hCall) = 0;
     // Runs the stuck-call diagnostics for an entry.
-    void (*stuckCallDiagnostics)(OnLineEventNode* entry) = nullptr;
+    virtual void StuckCallDiagnostics(OnLineEventNode* entry) = 0;
+
+protected:
+    ~TProcessRequests() = default;
+};
+
+// The requests as the environment issues them.
+class TEnvironmentRequests : public TProcessRequests {
+public:
+    explicit TEnvironmentRequests(TVelTAPIEnvironment& environment) : env_(environment) {}
+    uint32_t DialCall(OnLineEventNode* entry) override;
+    uint32_t MakeCall(OnLineEventNode* entry) override;
+    uint32_t DirectTransfer(OnLineEventNode* entry) override;
+    uint32_t RetrieveCall(OnLineEventNode* entry, uint32_t hCall) override;
+    uint32_t CallState(uint32_t hCall) override;
+    void CallGoneIdle(OnLineEventNode* entry, uint32_t hCall) override;
+    void StuckCallDiagnostics(OnLineEventNode* entry) override;
+
+    virtual ~TEnvironmentRequests() = default;
+
+protected:
+    TVelTAPIEnvironment& env_;
 };
 
 class TOnLineEventList {
 public:
-    explicit TOnLineEventList(TVelTAPIEnvironment& environment) : environment_(environment) {}
+    TOnLineEventList(TVelTAPIEnvironment& environment, TProcessRequests& processRequests)
+        : requests(&processRequests), environment_(environment) {}
     ~TOnLineEventList() { Clear(); }
     TOnLineEventList(const TOnLineEventList&) = delete;
     TOnLineEventList& operator=(const TOnLineEventList&) = delete;
@@ -120,7 +143,8 @@ public:
     OnLineEventNode* EntryAt(int index) const {
         return index < 0 ? nullptr : static_cast<OnLineEventNode*>(entries_.ItemAt(static_cast<uint32_t>(index)));
     }
-    TProcessSteps steps;
+    // Never null.
+    TProcessRequests* requests;
 
 private:
     OnLineEventNode* create(uint32_t identifier, int32_t kind, uint32_t first, uint32_t second,

@@ -45,33 +45,21 @@ DeviceInformation g_deviceInformation;
 CallInformation g_callInformation;
 uint16_t g_deviceServices[kServiceCount];
 
-void party(CTPartyField& field, const TPartySlot& slot) {
-    copyName(field.Number, slot.number);
-    field.NumberType = slot.type;
-    field.NumberStatus = slot.status;
-}
-
 } // namespace
 
-LINECALLSTATUS* TVelTAPIEnvironment::GetCallStatus(uint32_t hCall) {
-    try {
-        if (hCall == 0)
-            return nullptr;
-        return readGrowing<LINECALLSTATUS>(kCallStatusFirstGuess, [&](LINECALLSTATUS* status) {
-            return tapi::lineGetCallStatus(hCall, status);
-        });
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "GetCallStatus", nullptr);
+LineBuffer<LINECALLSTATUS> TVelTAPIEnvironment::GetCallStatus(uint32_t hCall) {
+    if (hCall == 0)
         return nullptr;
-    }
+    return readGrowing<LINECALLSTATUS>(kCallStatusFirstGuess, [&](LINECALLSTATUS* status) {
+        return tapi::lineGetCallStatus(hCall, status);
+    });
 }
 
 // ---------------------------------------------------------------- snapshot
 
 int32_t TVelTAPIEnvironment::CTAPISnapshotDeviceState(const char* device) {
-    LINECALLLIST* list = nullptr;
-    try {
+    LineBuffer<LINECALLLIST> list;
+    return guardedResult<int32_t>("CTAPISnapshotDeviceState", -1, [&]() -> int32_t {
         trace::text("CTAPISnapshotDeviceState");
         trace::str("CTAPISnapshotDeviceState - Device", device);
         if (!loggedIn)
@@ -89,20 +77,17 @@ int32_t TVelTAPIEnvironment::CTAPISnapshotDeviceState(const char* device) {
             if (!list)
                 return ACTE_NORESOURCE;
             uint32_t r = tapi::lineGetNewCalls(a->line->lineHandle, static_cast<uint32_t>(a->addressId),
-                                               LINECALLSELECT_ADDRESS, list);
+                                               LINECALLSELECT_ADDRESS, list.get());
             trace::hex("CTAPISnapshotDeviceState - lineGetNewCalls", r);
             // A list too small for every handle says so by its needed size.
             const bool tooSmall =
                 r == LINEERR_STRUCTURETOOSMALL || (r == 0 && list->dwNeededSize > list->dwTotalSize);
             if (tooSmall && list->dwNeededSize > size && round < kMaxRegrowths) {
                 size = list->dwNeededSize;
-                std::free(list);
-                list = nullptr;
                 continue;
             }
             if (static_cast<int32_t>(r) < 0 || tooSmall) {
                 trace::hex("CTAPISnapshotDeviceState Failed - Error", r);
-                std::free(list);
                 return ConvertResult(oesFailed, r == 0 ? LINEERR_STRUCTURETOOSMALL : r);
             }
             break;
@@ -111,52 +96,43 @@ int32_t TVelTAPIEnvironment::CTAPISnapshotDeviceState(const char* device) {
         const uint32_t count = list->dwCallsNumEntries;
         const uint64_t end = static_cast<uint64_t>(list->dwCallsOffset) + uint64_t{count} * sizeof(HCALL);
         if (count && (list->dwCallsOffset < sizeof(LINECALLLIST) || end > list->dwTotalSize)) {
-            std::free(list);
             return ACTE_FAILURE;
         }
-        const auto* handles = reinterpret_cast<const uint8_t*>(list) + list->dwCallsOffset;
+        const auto* handles = reinterpret_cast<const uint8_t*>(list.get()) + list->dwCallsOffset;
         for (uint32_t i = 0; i < count; ++i) {
             HCALL hCall;
             std::memcpy(&hCall, handles + i * sizeof(HCALL), sizeof hCall);
-            LINECALLSTATUS* status = GetCallStatus(hCall);
+            LineBuffer<LINECALLSTATUS> status = GetCallStatus(hCall);
             if (!status) {
-                std::free(list);
                 return ACTE_NORESOURCE;
             }
             uint32_t state =
                 status->dwCallState == LINECALLSTATE_ACCEPTED ? LINECALLSTATE_OFFERING : status->dwCallState;
             uint32_t mode = status->dwCallStateMode;
-            std::free(status);
             int32_t r = ProcessCallState(hCall, state, mode);
             trace::hex("CTAPISnapshotDeviceState - CTAPIProcessLineCallState", static_cast<uint32_t>(r));
             if (r != 0) {
-                std::free(list);
                 return ACTE_FAILURE;
             }
         }
         trace::text("CTAPISnapshotDeviceState - Completed");
-        std::free(list);
         return 0;
-    } catch (...) {
-        noteException();
-        std::free(list);
-        CreateExceptionEvent(0, "CTAPISnapshotDeviceState", nullptr);
-        return -1;
-    }
+    });
 }
 
 // ---------------------------------------------------------------- records
 
 int32_t TVelTAPIEnvironment::CTAPIGetDeviceInformation(const char* device, char** out) {
-    try {
+    return guardedResult<int32_t>("CTAPIGetDeviceInformation", -1, [&]() -> int32_t {
         trace::text("CTAPIGetDeviceInformation");
         trace::str("CTAPIGetDeviceInformation - Device", device);
         if (!loggedIn)
             return ACTE_NOSESSION;
+        if (!out)
+            return ACTE_INVALIDPARAM;
         TAddrObjNode* a = lines.addressByName(device);
         if (!a) {
-            if (out)
-                *out = nullptr;
+            *out = nullptr;
             return ACTE_INVALIDDEVICE;
         }
         const TLineObjNode* line = a->line;
@@ -185,73 +161,61 @@ int32_t TVelTAPIEnvironment::CTAPIGetDeviceInformation(const char* device, char*
         r.calls = a->connections.Count();
         r.lastCall = a->lastCall ? a->lastCall->CallID : -1;
         r.heldCall = a->heldCall ? a->heldCall->CallID : -1;
-        if (out)
-            *out = reinterpret_cast<char*>(&r);
+        *out = reinterpret_cast<char*>(&r);
         return 0;
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIGetDeviceInformation", nullptr);
-        return -1;
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CTAPIGetCallInformation(int32_t callId, void** out) {
-    try {
+    return guardedResult<int32_t>("CTAPIGetCallInformation", -1, [&]() -> int32_t {
         trace::text("CTAPIGetCallInformation");
         if (!loggedIn)
             return ACTE_NOSESSION;
+        if (!out)
+            return ACTE_INVALIDPARAM;
         TCallObj* call = callId != 0 ? calls.byCallId(callId) : nullptr;
         if (!call) {
-            if (out)
-                *out = nullptr;
+            *out = nullptr;
             return ACTE_INVALIDACTIVECALL;
         }
         CallInformation& r = g_callInformation;
         std::memset(&r, 0, sizeof r);
         r.state = call->state;
         r.callId = call->CallID;
-        party(r.caller, call->parties[pCaller]);
-        party(r.callee, call->parties[pCallee]);
-        party(r.cli, call->parties[pCLI]);
-        party(r.ddi, call->parties[pDDI]);
-        party(r.originalCli, call->parties[pOriginalCLI]);
-        party(r.originalDdi, call->parties[pOriginalDDI]);
-        party(r.holdingDevice, call->state == 32 ? call->parties[pHoldingDevice] : TPartySlot{});
+        copyParty(r.caller, call->parties[pCaller]);
+        copyParty(r.callee, call->parties[pCallee]);
+        copyParty(r.cli, call->parties[pCLI]);
+        copyParty(r.ddi, call->parties[pDDI]);
+        copyParty(r.originalCli, call->parties[pOriginalCLI]);
+        copyParty(r.originalDdi, call->parties[pOriginalDDI]);
+        copyParty(r.holdingDevice, call->state == 32 ? call->parties[pHoldingDevice] : TPartySlot{});
         r.cause = call->state == 128 ? call->lastCause : -1;
-        if (out)
-            *out = &r;
+        *out = &r;
         return 0;
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIGetCallInformation", nullptr);
-        return -1;
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CTAPIGetDeviceServices(const char* device, void** out) {
-    try {
+    return guardedResult<int32_t>("CTAPIGetDeviceServices", -1, [&]() -> int32_t {
         trace::text("CTAPIGetDeviceServices");
         trace::str("CTAPIGetDeviceServices - Device", device);
         if (out)
             *out = nullptr;
         if (!loggedIn)
             return ACTE_NOSESSION;
+        if (!out)
+            return ACTE_INVALIDPARAM;
         TAddrObjNode* a = lines.addressByName(device);
         if (!a)
             return ACTE_INVALIDDEVICE;
         std::memcpy(g_deviceServices, a->services, sizeof g_deviceServices);
-        if (out)
-            *out = g_deviceServices;
+        *out = g_deviceServices;
         return 0;
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "CTAPIGetDeviceServices", nullptr);
-        return -1;
-    }
+    });
 }
 
 int32_t TVelTAPIEnvironment::CTAPIGetCallServices(int32_t callId, int32_t* out) {
-    try {
+    return guardedResult<int32_t>("GetCallServices", -1, [&]() -> int32_t {
         trace::text("CTAPIGetCallServices");
         trace::dec("CTAPIGetCallServices - CallID", callId);
         // There is no call services record.
@@ -259,22 +223,20 @@ int32_t TVelTAPIEnvironment::CTAPIGetCallServices(int32_t callId, int32_t* out) 
             *out = 0;
         if (!loggedIn)
             return ACTE_NOSESSION;
+        if (!out)
+            return ACTE_INVALIDPARAM;
         if (callId == 0 || !calls.byCallId(callId))
             return ACTE_INVALIDACTIVECALL;
         return 0;
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "GetCallServices", nullptr);
-        return -1;
-    }
+    });
 }
 
 // ---------------------------------------------------------------- wave device
 
 int32_t TVelTAPIEnvironment::CTAPIGetWaveID(int32_t callId, const char* device, const char* deviceClass,
                                             int32_t* out) {
-    VARSTRING* id = nullptr;
-    try {
+    LineBuffer<VARSTRING> id;
+    return guardedResult<int32_t>("CTAPIGetWaveID", -1, [&]() -> int32_t {
         trace::text("CTAPIGetWaveID");
         trace::dec("CTAPIGetWaveID - CallID", callId);
         trace::str("CTAPIGetWaveID - Device", device);
@@ -288,40 +250,31 @@ int32_t TVelTAPIEnvironment::CTAPIGetWaveID(int32_t callId, const char* device, 
         const HLINE hLine = t.address->line->lineHandle;
         const auto addressId = static_cast<uint32_t>(t.address->addressId);
         // The line's device first; asked again for the call's when the answer did not fit.
-        uint32_t r = tapi::lineGetIDA(hLine, addressId, t.hCall, LINECALLSELECT_LINE, id, deviceClass);
+        uint32_t r = tapi::lineGetIDA(hLine, addressId, t.hCall, LINECALLSELECT_LINE, id.get(), deviceClass);
         trace::hex("CTAPIGetWaveID - lineGetID", r);
         for (int round = 0; static_cast<int32_t>(r) >= 0 && id->dwTotalSize < id->dwNeededSize; ++round) {
             const uint32_t needed = id->dwNeededSize;
-            std::free(id);
             id = round < kMaxRegrowths ? allocateSized<VARSTRING>(needed) : nullptr;
             if (!id)
                 return ACTE_NORESOURCE;
-            r = tapi::lineGetIDA(hLine, addressId, t.hCall, LINECALLSELECT_CALL, id, deviceClass);
+            r = tapi::lineGetIDA(hLine, addressId, t.hCall, LINECALLSELECT_CALL, id.get(), deviceClass);
             trace::hex("CTAPIGetWaveID - lineGetID (Retry)", r);
         }
         if (static_cast<int32_t>(r) < 0) {
-            std::free(id);
             return ConvertResult(oesFailed, r);
         }
         trace::hex("CTAPIGetWaveID - StringFormat", id->dwStringFormat);
         if (id->dwStringSize < sizeof(uint32_t) ||
             uint64_t{id->dwStringOffset} + sizeof(uint32_t) > id->dwTotalSize) {
-            std::free(id);
             return ACTE_FAILURE;
         }
         uint32_t value;
-        std::memcpy(&value, reinterpret_cast<const uint8_t*>(id) + id->dwStringOffset, sizeof value);
+        std::memcpy(&value, reinterpret_cast<const uint8_t*>(id.get()) + id->dwStringOffset, sizeof value);
         if (out)
             *out = static_cast<int32_t>(value);
         trace::hex("CTAPIGetWaveID - Wave Device Identifier", value);
-        std::free(id);
         return 0;
-    } catch (...) {
-        noteException();
-        std::free(id);
-        CreateExceptionEvent(0, "CTAPIGetWaveID", nullptr);
-        return -1;
-    }
+    });
 }
 
 } // namespace ctdriver

@@ -16,10 +16,6 @@ namespace ctdriver {
 
 namespace {
 
-constexpr int32_t kNormalState = 102;
-constexpr int32_t DEVT_RINGINGIN = 3;
-constexpr int32_t DEVT_CONNECTED = 5;
-constexpr int32_t DEVT_ONHOLD = 10;
 constexpr int32_t kStreamBits = 0x1 | 0x2;
 
 void ownParty(TPartySlot& slot, const char* own) {
@@ -97,81 +93,66 @@ void TVelTAPIEnvironment::ConnectedCause14(TCallObj* call, const LINECALLINFO* i
 
 void TVelTAPIEnvironment::ProcessLineCallStateAccepted(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
                                                        TAddrObjNode* address) {
-    try {
-        TConnection* previous = connectionOf(address, hCall);
-        TCallObj* call = previous ? previous->call : nullptr;
-        CTAPIAddCallToQueue(call, address, info);
-        if (!call)
-            return;
-        if (call->parties[pCallee].type != -1)
-            ownParty(call->parties[pCallee], address->name);
-        ChangeCallState(address, call, 8);
-        setDeviceCallState(line, address, 4);
-        // This is where the 1.4 build tells the host of an incoming call.
-        CreateLineEvent(address, call, kNormalState, DEVT_RINGINGIN, 0);
-        TConnection* c = AddLineConnection(address, hCall, call->CallID, 4, nullptr);
-        AddCallConnection(call, address, hCall, c);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "ProcessLineCallStateAccepted", nullptr);
-    }
+    TConnection* previous = connectionOf(address, hCall);
+    TCallObj* call = previous ? previous->call : nullptr;
+    CTAPIAddCallToQueue(call, address, info);
+    if (!call)
+        return;
+    if (call->parties[pCallee].type != -1)
+        ownParty(call->parties[pCallee], address->name);
+    ChangeCallState(address, call, 8);
+    setDeviceCallState(line, address, 4);
+    // This is where the 1.4 build tells the host of an incoming call.
+    CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_RINGINGIN, 0);
+    TConnection* c = AddLineConnection(address, hCall, call->CallID, 4, nullptr);
+    AddCallConnection(call, address, hCall, c);
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateConnected14(uint32_t hCall, LINECALLINFO* info,
                                                           TLineObjNode* line, TAddrObjNode* address) {
-    try {
-        TConnection* previous = connectionOf(address, hCall);
-        const int32_t previousState = previous ? previous->state : -1;
-        const int32_t previousStreams = previous ? previous->mediaStreams : 0;
-        TCallObj* call = previous ? previous->call : nullptr;
-        CTAPIAddCallToQueue(call, address, info);
-        if (!call)
-            return;
-        const bool heldElsewhere =
-            call->state == 32 && std::strcmp(call->parties[pHoldingDevice].number, address->name) != 0;
-        if (!heldElsewhere) {
-            ChangeCallState(address, call, 16);
-            setDeviceCallState(line, address, 16);
-            ConnectedCause14(call, info, false);
-            // A call offered here waits for its media to start (the provider's notice).
-            if (!previous || (previousState != 16 && (previousStreams & kStreamBits)))
-                CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 0);
-        }
-        TConnection* c = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
-        AddCallConnection(call, address, hCall, c);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "ProcessLineCallStateConnected", nullptr);
+    TConnection* previous = connectionOf(address, hCall);
+    const int32_t previousState = previous ? previous->state : -1;
+    const int32_t previousStreams = previous ? previous->mediaStreams : 0;
+    TCallObj* call = previous ? previous->call : nullptr;
+    CTAPIAddCallToQueue(call, address, info);
+    if (!call)
+        return;
+    const bool heldElsewhere =
+        call->state == 32 && std::strcmp(call->parties[pHoldingDevice].number, address->name) != 0;
+    if (!heldElsewhere) {
+        ChangeCallState(address, call, 16);
+        setDeviceCallState(line, address, 16);
+        ConnectedCause14(call, info, false);
+        // A call offered here waits for its media to start (the provider's notice).
+        if (!previous || (previousState != 16 && (previousStreams & kStreamBits)))
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 0);
     }
+    TConnection* c = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
+    AddCallConnection(call, address, hCall, c);
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateOnHold14(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
                                                        TAddrObjNode* address) {
-    try {
-        TConnection* previous = connectionOf(address, hCall);
-        const int32_t previousState = previous ? previous->state : -1;
-        TCallObj* call = previous ? previous->call : nullptr;
-        CTAPIAddCallToQueue(call, address, info);
-        if (!call)
-            return;
-        const bool repeated =
-            call->state == 32 && std::strcmp(call->parties[pHoldingDevice].number, address->name) == 0;
-        if (!repeated) {
-            ChangeCallState(address, call, 32);
-            setDeviceCallState(line, address, 32);
-            ConnectedCause14(call, info, true);
-            const uint32_t s = info->dwAppSpecific;
-            const int32_t pendingKind =
-                (s == LINECALLSTATE_ONHOLDPENDTRANSFER || s == LINECALLSTATE_ONHOLDPENDCONF) ? -1 : 0;
-            if (previousState != 32)
-                CreateLineEvent(address, call, kNormalState, DEVT_ONHOLD, pendingKind);
-        }
-        TConnection* c = AddLineConnection(address, hCall, call->CallID, 32, nullptr);
-        AddCallConnection(call, address, hCall, c);
-    } catch (...) {
-        noteException();
-        CreateExceptionEvent(0, "ProcessLineCallStateOnHold", nullptr);
+    TConnection* previous = connectionOf(address, hCall);
+    const int32_t previousState = previous ? previous->state : -1;
+    TCallObj* call = previous ? previous->call : nullptr;
+    CTAPIAddCallToQueue(call, address, info);
+    if (!call)
+        return;
+    const bool repeated =
+        call->state == 32 && std::strcmp(call->parties[pHoldingDevice].number, address->name) == 0;
+    if (!repeated) {
+        ChangeCallState(address, call, 32);
+        setDeviceCallState(line, address, 32);
+        ConnectedCause14(call, info, true);
+        const uint32_t s = info->dwAppSpecific;
+        const int32_t pendingKind =
+            (s == LINECALLSTATE_ONHOLDPENDTRANSFER || s == LINECALLSTATE_ONHOLDPENDCONF) ? -1 : 0;
+        if (previousState != 32)
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_ONHOLD, pendingKind);
     }
+    TConnection* c = AddLineConnection(address, hCall, call->CallID, 32, nullptr);
+    AddCallConnection(call, address, hCall, c);
 }
 
 int32_t TVelTAPIEnvironment::ProcessDeviceSpecific14(uint32_t hDevice, uintptr_t p1) {
@@ -193,7 +174,7 @@ int32_t TVelTAPIEnvironment::ProcessDeviceSpecific14(uint32_t hDevice, uintptr_t
         return 0;
     c->mediaStreams |= 0x1;
     if (c->state == 16)
-        CreateLineEvent(address, call, kNormalState, DEVT_CONNECTED, 0);
+        CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 0);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "tapi_binding.h"
 
 #include <cstdlib>
+#include <type_traits>
 
 #include "platform/dynlib.h"
 // gcc and clang tell an AddressSanitizer build in different ways.
@@ -109,7 +110,8 @@ int loadAttempts() {
 
 #define CTDRIVER_DEFINE_WRAPPER(name, params, args)                                                          \
     uint32_t name params {                                                                                   \
-        using Fn = uint32_t(*) params;                                                                       \
+        using Fn = decltype(&::name);                                                                        \
+        static_assert(std::is_same_v<Fn, uint32_t(*) params>, #name " is bound with its declared type");     \
         void* address = bind(f_##name, #name);                                                               \
         if (!address)                                                                                        \
             return LINEERR_OPERATIONUNAVAIL;                                                                 \

@@ -18,7 +18,8 @@
 
 namespace ctdriver {
 
-// name, argument list with types, argument names
+// name, argument list with types (those of the line API's own declaration: the library is
+// called through its declared function type), argument names
 #define CTDRIVER_LINE_FUNCTIONS(X)                                                                           \
     X(lineAccept, (HCALL hCall, const char* info, uint32_t size), (hCall, info, size))                       \
     X(lineAddToConference, (HCALL hConfCall, HCALL hConsultCall), (hConfCall, hConsultCall))                 \
@@ -43,7 +44,7 @@ namespace ctdriver {
     X(lineGenerateDigitsA, (HCALL hCall, uint32_t mode, const char* digits, uint32_t duration),              \
       (hCall, mode, digits, duration))                                                                       \
     X(lineGenerateTone,                                                                                      \
-      (HCALL hCall, uint32_t mode, uint32_t duration, uint32_t numTones, const void* tones),                 \
+      (HCALL hCall, uint32_t mode, uint32_t duration, uint32_t numTones, const LINEGENERATETONE* tones),     \
       (hCall, mode, duration, numTones, tones))                                                              \
     X(lineGetAddressCapsA,                                                                                   \
       (HLINEAPP hApp, uint32_t deviceId, uint32_t addressId, uint32_t api, uint32_t ext,                     \
@@ -51,10 +52,10 @@ namespace ctdriver {
       (hApp, deviceId, addressId, api, ext, caps))                                                           \
     X(lineGetAddressStatusA, (HLINE hLine, uint32_t addressId, void* status), (hLine, addressId, status))    \
     X(lineGetCallInfoA, (HCALL hCall, LINECALLINFO * info), (hCall, info))                                   \
-    X(lineGetCallStatus, (HCALL hCall, void* status), (hCall, status))                                       \
+    X(lineGetCallStatus, (HCALL hCall, LINECALLSTATUS * status), (hCall, status))                            \
     X(lineGetDevCapsA, (HLINEAPP hApp, uint32_t deviceId, uint32_t api, uint32_t ext, LINEDEVCAPS * caps),   \
       (hApp, deviceId, api, ext, caps))                                                                      \
-    X(lineGetNewCalls, (HLINE hLine, uint32_t addressId, uint32_t select, void* callList),                   \
+    X(lineGetNewCalls, (HLINE hLine, uint32_t addressId, uint32_t select, LINECALLLIST * callList),          \
       (hLine, addressId, select, callList))                                                                  \
     X(lineGetIDA,                                                                                            \
       (HLINE hLine, uint32_t addressId, HCALL hCall, uint32_t select, VARSTRING * id,                        \
@@ -73,7 +74,8 @@ namespace ctdriver {
       (HLINE hLine, HCALL * hCall, const char* dest, uint32_t country, const void* callParams),              \
       (hLine, hCall, dest, country, callParams))                                                             \
     X(lineMonitorDigits, (HCALL hCall, uint32_t modes), (hCall, modes))                                      \
-    X(lineMonitorTones, (HCALL hCall, const void* tones, uint32_t numEntries), (hCall, tones, numEntries))   \
+    X(lineMonitorTones, (HCALL hCall, const LINEMONITORTONE* tones, uint32_t numEntries),                    \
+      (hCall, tones, numEntries))                                                                            \
     X(lineNegotiateAPIVersion,                                                                               \
       (HLINEAPP hApp, uint32_t deviceId, uint32_t low, uint32_t high, uint32_t * version,                    \
        LINEEXTENSIONID * ext),                                                                               \

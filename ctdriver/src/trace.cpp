@@ -142,71 +142,66 @@ void OutputCallInfo(const LINECALLINFO* info) {
     TVelTAPIEnvironment* env = TVelTAPIEnvironment::current();
     if (!env || !info || !enabled())
         return;
-    try {
-        TLineObjNode* line = env->lines.lineByHandle(info->hLine);
-        TAddrObjNode* address = line ? line->addressById(info->dwAddressID) : nullptr;
-        if (line && address && std::strcmp(address->name, line->name) != 0)
-            ss("Call", "AN", address->name, "DN", line->name);
+    TLineObjNode* line = env->lines.lineByHandle(info->hLine);
+    TAddrObjNode* address = line ? line->addressById(info->dwAddressID) : nullptr;
+    if (line && address && std::strcmp(address->name, line->name) != 0)
+        ss("Call", "AN", address->name, "DN", line->name);
+    else
+        str("DN", line ? line->name : "Unknown");
+    hhh("Call", "hLine", info->hLine, "dwLineDeviceID", info->dwLineDeviceID, "dwAddressID",
+        info->dwAddressID);
+    hhhh("Call", "dwBearerMode", info->dwBearerMode, "dwRate(bps)", info->dwRate, "dwMediaMode",
+         info->dwMediaMode, "dwCallParamFlags", info->dwCallParamFlags);
+    hdhd("Call", "dwCallID", info->dwCallID, "dwRelatedCallID", info->dwRelatedCallID);
+    hhhh("Call", "CallStates", info->dwCallStates, "Origin", info->dwOrigin, "Reason", info->dwReason,
+         "Trunk", info->dwTrunk);
+    if (info->dwReason & LINECALLREASON_CALLCOMPLETION)
+        hex("CompletionID", info->dwCompletionID);
+    struct Party {
+        const char* name;
+        uint32_t flags, size, offset, nameSize, nameOffset;
+    } parties[] = {
+        {"Caller", info->dwCallerIDFlags, info->dwCallerIDSize, info->dwCallerIDOffset,
+         info->dwCallerIDNameSize, info->dwCallerIDNameOffset},
+        {"Called", info->dwCalledIDFlags, info->dwCalledIDSize, info->dwCalledIDOffset,
+         info->dwCalledIDNameSize, info->dwCalledIDNameOffset},
+        {"Connected", info->dwConnectedIDFlags, info->dwConnectedIDSize, info->dwConnectedIDOffset,
+         info->dwConnectedIDNameSize, info->dwConnectedIDNameOffset},
+        {"Redirection", info->dwRedirectionIDFlags, info->dwRedirectionIDSize, info->dwRedirectionIDOffset,
+         info->dwRedirectionIDNameSize, info->dwRedirectionIDNameOffset},
+        {"Redirecting", info->dwRedirectingIDFlags, info->dwRedirectingIDSize, info->dwRedirectingIDOffset,
+         info->dwRedirectingIDNameSize, info->dwRedirectingIDNameOffset},
+    };
+    for (const Party& p : parties) {
+        if (p.flags == LINECALLPARTYID_UNKNOWN || p.flags == LINECALLPARTYID_UNAVAIL)
+            continue;
+        std::string id = varText(info, p.size, p.offset);
+        std::string name = varText(info, p.nameSize, p.nameOffset);
+        int vsz = static_cast<int>(p.size), nsz = static_cast<int>(p.nameSize);
+        if (vsz > 0 && nsz > 0)
+            formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%s, %s=%d, %s=%s", "Call", p.name, "Flags", p.flags,
+                           "VSz", vsz, "V", id.c_str(), "NSz", nsz, "N", name.c_str());
+        else if (vsz > 0)
+            formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%s, %s=%d", "Call", p.name, "Flags", p.flags, "VSz",
+                           vsz, "V", id.c_str(), "NSz", nsz);
+        else if (nsz > 0)
+            formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%d, %s=%s", "Call", p.name, "Flags", p.flags, "VSz",
+                           vsz, "NSz", nsz, "N", name.c_str());
         else
-            str("DN", line ? line->name : "Unknown");
-        hhh("Call", "hLine", info->hLine, "dwLineDeviceID", info->dwLineDeviceID, "dwAddressID",
-            info->dwAddressID);
-        hhhh("Call", "dwBearerMode", info->dwBearerMode, "dwRate(bps)", info->dwRate, "dwMediaMode",
-             info->dwMediaMode, "dwCallParamFlags", info->dwCallParamFlags);
-        hdhd("Call", "dwCallID", info->dwCallID, "dwRelatedCallID", info->dwRelatedCallID);
-        hhhh("Call", "CallStates", info->dwCallStates, "Origin", info->dwOrigin, "Reason", info->dwReason,
-             "Trunk", info->dwTrunk);
-        if (info->dwReason & LINECALLREASON_CALLCOMPLETION)
-            hex("CompletionID", info->dwCompletionID);
-        struct Party {
-            const char* name;
-            uint32_t flags, size, offset, nameSize, nameOffset;
-        } parties[] = {
-            {"Caller", info->dwCallerIDFlags, info->dwCallerIDSize, info->dwCallerIDOffset,
-             info->dwCallerIDNameSize, info->dwCallerIDNameOffset},
-            {"Called", info->dwCalledIDFlags, info->dwCalledIDSize, info->dwCalledIDOffset,
-             info->dwCalledIDNameSize, info->dwCalledIDNameOffset},
-            {"Connected", info->dwConnectedIDFlags, info->dwConnectedIDSize, info->dwConnectedIDOffset,
-             info->dwConnectedIDNameSize, info->dwConnectedIDNameOffset},
-            {"Redirection", info->dwRedirectionIDFlags, info->dwRedirectionIDSize,
-             info->dwRedirectionIDOffset, info->dwRedirectionIDNameSize, info->dwRedirectionIDNameOffset},
-            {"Redirecting", info->dwRedirectingIDFlags, info->dwRedirectingIDSize,
-             info->dwRedirectingIDOffset, info->dwRedirectingIDNameSize, info->dwRedirectingIDNameOffset},
-        };
-        for (const Party& p : parties) {
-            if (p.flags == LINECALLPARTYID_UNKNOWN || p.flags == LINECALLPARTYID_UNAVAIL)
-                continue;
-            std::string id = varText(info, p.size, p.offset);
-            std::string name = varText(info, p.nameSize, p.nameOffset);
-            int vsz = static_cast<int>(p.size), nsz = static_cast<int>(p.nameSize);
-            if (vsz > 0 && nsz > 0)
-                formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%s, %s=%d, %s=%s", "Call", p.name, "Flags",
-                               p.flags, "VSz", vsz, "V", id.c_str(), "NSz", nsz, "N", name.c_str());
-            else if (vsz > 0)
-                formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%s, %s=%d", "Call", p.name, "Flags", p.flags,
-                               "VSz", vsz, "V", id.c_str(), "NSz", nsz);
-            else if (nsz > 0)
-                formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%d, %s=%s", "Call", p.name, "Flags", p.flags,
-                               "VSz", vsz, "NSz", nsz, "N", name.c_str());
-            else
-                formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%d", "Call", p.name, "Flags", p.flags, "VSz", vsz,
-                               "NSz", nsz);
-        }
-        struct Text {
-            const char* label;
-            uint32_t size, offset;
-        } texts[] = {{"DisplayInfo", info->dwDisplaySize, info->dwDisplayOffset},
-                     {"DisplayAddrInfo", info->dwDisplayableAddressSize, info->dwDisplayableAddressOffset},
-                     {"UserInfo", info->dwUserUserInfoSize, info->dwUserUserInfoOffset},
-                     {"Comment", info->dwCommentSize, info->dwCommentOffset}};
-        for (const Text& t : texts)
-            if (t.size > 0)
-                str(t.label, varText(info, t.size, t.offset).c_str());
-        text("");
-    } catch (...) {
-        env->noteException();
-        env->CreateExceptionEvent(0, "OutputCallInfo", nullptr);
+            formatted<511>("%s > %s, %s=%Xh, %s=%d, %s=%d", "Call", p.name, "Flags", p.flags, "VSz", vsz,
+                           "NSz", nsz);
     }
+    struct Text {
+        const char* label;
+        uint32_t size, offset;
+    } texts[] = {{"DisplayInfo", info->dwDisplaySize, info->dwDisplayOffset},
+                 {"DisplayAddrInfo", info->dwDisplayableAddressSize, info->dwDisplayableAddressOffset},
+                 {"UserInfo", info->dwUserUserInfoSize, info->dwUserUserInfoOffset},
+                 {"Comment", info->dwCommentSize, info->dwCommentOffset}};
+    for (const Text& t : texts)
+        if (t.size > 0)
+            str(t.label, varText(info, t.size, t.offset).c_str());
+    text("");
 }
 
 } // namespace ctdriver::trace

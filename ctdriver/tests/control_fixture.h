@@ -15,7 +15,8 @@
 
 namespace fixture {
 
-constexpr int32_t ONHOOK = 1, OFFHOOK = 2, RINGINGIN = 3, RINGINGOUT = 4, CONNECTED = 5, ONHOLD = 10;
+constexpr int32_t ONHOOK = DEVT_ONHOOK, OFFHOOK = DEVT_OFFHOOK, RINGINGIN = DEVT_RINGINGIN,
+                  RINGINGOUT = DEVT_RINGINGOUT, CONNECTED = DEVT_CONNECTED, ONHOLD = DEVT_ONHOLD;
 
 class DriverOnSwitch : public ::testing::Test {
 protected:

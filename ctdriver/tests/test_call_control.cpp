@@ -46,7 +46,7 @@ TEST_F(DriverOnSwitch, MakeCallSendsItsParametersAndDialsACallAtDialTone) {
     settle();
 
     // Without a destination the call waits at dial tone; the next make call dials on it.
-    ASSERT_EQ(env.CTAPIMakeCall("1001", nullptr), 0);
+    ASSERT_EQ(env.CTAPIMakeCall("1001", ""), 0);
     EXPECT_EQ(lastParams(), expectedParams(nullptr, LINECALLPARAMFLAGS_ORIGOFFHOOK));
     settle();
     tapisim_clear_log();
@@ -122,7 +122,7 @@ TEST_F(DriverOnSwitch, OperationsRefuseWhatCannotWork) {
 
 TEST_F(DriverOnSwitch, CodesAreDialledOnlyAfterTheToneThatAskedForThem) {
     monitored();
-    ASSERT_EQ(env.CTAPIMakeCall("1000", nullptr), 0); // waits at dial tone in the switch
+    ASSERT_EQ(env.CTAPIMakeCall("1000", ""), 0); // waits at dial tone in the switch
     settle();
     TCallObj* call = env.calls.first();
     ASSERT_NE(call, nullptr);

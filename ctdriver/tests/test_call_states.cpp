@@ -116,8 +116,9 @@ std::string hexText(uint32_t v) {
     return b;
 }
 
-constexpr int32_t ONHOOK = 1, OFFHOOK = 2, RINGINGIN = 3, RINGINGOUT = 4, CONNECTED = 5, ONHOLD = 10,
-                  FAIL = 11, DIALING = 12, PROCEEDING = 13;
+constexpr int32_t ONHOOK = DEVT_ONHOOK, OFFHOOK = DEVT_OFFHOOK, RINGINGIN = DEVT_RINGINGIN,
+                  RINGINGOUT = DEVT_RINGINGOUT, CONNECTED = DEVT_CONNECTED, ONHOLD = DEVT_ONHOLD,
+                  FAIL = DEVT_FAIL, DIALING = DEVT_DIALING, PROCEEDING = DEVT_PROCEEDING;
 
 // Messages the switch does not play on its own: repeated, special and malformed states.
 TEST_F(CallStates, OutgoingCallsAndTheirFailures) {

@@ -28,7 +28,7 @@ TEST(CallIds, StartAtOneSkipTheMaskAndWrap) {
 // that keeps asking for more, or for no more than it had, is given up on.
 TEST(LineBuffers, RegrowAsAskedAndGiveUpOnAnEndlessAsk) {
     int reads = 0;
-    LINECALLINFO* info = readGrowing<LINECALLINFO>(sizeof(LINECALLINFO), [&](LINECALLINFO* p) {
+    LineBuffer<LINECALLINFO> info = readGrowing<LINECALLINFO>(sizeof(LINECALLINFO), [&](LINECALLINFO* p) {
         ++reads;
         p->dwNeededSize = 2000;
         return p->dwTotalSize >= 2000 ? 0u : LINEERR_STRUCTURETOOSMALL;
@@ -36,7 +36,6 @@ TEST(LineBuffers, RegrowAsAskedAndGiveUpOnAnEndlessAsk) {
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->dwTotalSize, 2000u);
     EXPECT_EQ(reads, 2);
-    std::free(info);
 
     reads = 0;
     EXPECT_EQ(readGrowing<LINECALLINFO>(sizeof(LINECALLINFO), [&](LINECALLINFO* p) {

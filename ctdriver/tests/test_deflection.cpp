@@ -8,7 +8,7 @@ using namespace fixture;
 namespace {
 
 using Requests = std::vector<std::string>;
-constexpr int32_t RINGINGIN = 3;
+constexpr int32_t RINGINGIN = DEVT_RINGINGIN;
 
 class Deflection : public SwitchFixture {
 protected:

@@ -7,8 +7,6 @@ using namespace fixture;
 
 namespace {
 
-constexpr int32_t MEVT_DIGIT_MON = 201, MEVT_DIGIT_GEN = 202, MEVT_TONE_MON = 203;
-
 struct Media {
     int32_t e, ed, es, digit;
     bool operator==(const Media&) const = default;

@@ -10,7 +10,8 @@ using namespace fixture;
 
 namespace {
 
-constexpr int32_t DONOTDISTURB = 30, FORWARDING = 32, MSGWAITING = 28;
+constexpr int32_t DONOTDISTURB = DEVT_DONOTDISTURB, FORWARDING = DEVT_FORWARDING,
+                  MSGWAITING = DEVT_MSGWAITINGIND;
 
 struct Feature {
     int32_t et, state, ec;
@@ -73,10 +74,9 @@ TEST_F(Forwarding, SwitchStatusRaisesEachChangeOnce) {
     TAddrObjNode* a = address("1000");
     a->monitored = 0;
     status("");
-    LINEADDRESSSTATUS* s = GetAddressStatus(env, a);
+    LineBuffer<LINEADDRESSSTATUS> s = GetAddressStatus(env, a);
     ASSERT_NE(s, nullptr);
-    ProcessForwardStatus(env, a, s);
-    std::free(s);
+    ProcessForwardStatus(env, a, s.get());
     EXPECT_EQ(taken(), std::vector<Feature>{});
     EXPECT_EQ(a->features.forwards.Count(), 0);
 }
@@ -105,7 +105,7 @@ TEST_F(Forwarding, ListForTheSwitchHoldsDoNotDisturbFirst) {
     a->features.doNotDisturb = 1;
     a->features.forwards.SetFwdType(1, 1, "3000");
     a->features.forwards.SetFwdType(2, 1, "40004");
-    LINEFORWARDLIST* list = SetFwdStruct(a);
+    LineBuffer<LINEFORWARDLIST> list = SetFwdStruct(a);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->dwTotalSize, 296u);
     ASSERT_EQ(list->dwNumEntries, 3u);
@@ -119,8 +119,7 @@ TEST_F(Forwarding, ListForTheSwitchHoldsDoNotDisturbFirst) {
     EXPECT_EQ(e[2].dwForwardMode, LINEFORWARDMODE_NOANSW);
     EXPECT_EQ(e[2].dwDestAddressSize, 5u);
     EXPECT_EQ(e[2].dwDestAddressOffset, 3u * 24 + 32 + 128);
-    EXPECT_STREQ(reinterpret_cast<const char*>(list) + e[2].dwDestAddressOffset, "40004");
-    std::free(list);
+    EXPECT_STREQ(reinterpret_cast<const char*>(list.get()) + e[2].dwDestAddressOffset, "40004");
 }
 
 TEST_F(Forwarding, SetForwardSendsTheWholeStateAndReadsItBackFromTheSwitch) {

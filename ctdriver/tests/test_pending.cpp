@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "call_requests.h"
 #include "driver_fixture.h"
@@ -38,6 +39,7 @@ protected:
         line->addresses.first()->monitored = 1;
     }
     void TearDown() override {
+        env.pending.requests = &env.processRequests;
         env.CTAPILogoutServer();
         tapisim_reset();
     }
@@ -160,9 +162,12 @@ TEST_F(Pending, RefusedIdentifiers) {
     env.pending.DeleteInlineEvent(e);
 }
 
-uint32_t g_capsSeenByForward = 0;
-void forwardRead(TAddrObjNode* address) {
-    g_capsSeenByForward = address->caps.dwCallFeatures;
+// The line API's request log, one request a line.
+std::string requestLog() {
+    std::string text(tapisim_log(nullptr, 0) + 1, '\0');
+    tapisim_log(text.data(), text.size());
+    text.resize(text.size() - 1);
+    return text;
 }
 
 TEST_F(Pending, AddressStateRereadsCapabilitiesBeforeForwarding) {
@@ -171,12 +176,16 @@ TEST_F(Pending, AddressStateRereadsCapabilitiesBeforeForwarding) {
     ASSERT_NE(features, 0u);
     address->caps.dwCallFeatures = 0;
     address->services[0] = 0xABCD; // derived flags stay as they are
-    env.forwardStatusHandler = forwardRead;
+    tapisim_clear_log();
     tapisim_post_message(hLine, LINE_ADDRESSSTATE, 0, LINEADDRESSSTATE_CAPSCHANGE | LINEADDRESSSTATE_FORWARD,
                          0);
     ASSERT_TRUE(pumpUntil([&] { return g_received.count(3, "LINE_ADDRESSSTATE=140h") == 1; }));
     EXPECT_EQ(address->caps.dwCallFeatures, features);
-    EXPECT_EQ(g_capsSeenByForward, features);
+    // The forwarding is read with the new capabilities.
+    const std::string log = requestLog();
+    const size_t caps = log.find("lineGetAddressCapsA");
+    ASSERT_NE(caps, std::string::npos) << log;
+    EXPECT_NE(log.find("lineGetAddressStatusA", caps), std::string::npos) << log;
     EXPECT_EQ(address->services[0], 0xABCD);
 
     // Not monitored: nothing is read again.
@@ -199,13 +208,12 @@ TEST_F(Pending, CallInformationOfALiveCall) {
         }
         return hCall != 0;
     }));
-    LINECALLINFO* info = env.CTAPIGetCallInfo(hCall);
+    LineBuffer<LINECALLINFO> info = env.CTAPIGetCallInfo(hCall);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->dwCallID, static_cast<uint32_t>(id));
     info->dwAppSpecific = LINECALLSTATE_OFFERING;
     TCallObj* call = nullptr;
-    env.CTAPIAddCallToQueue(call, env.lines.first()->addresses.first(), info);
-    std::free(info);
+    env.CTAPIAddCallToQueue(call, env.lines.first()->addresses.first(), info.get());
     ASSERT_NE(call, nullptr);
     EXPECT_STREQ(call->parties[pCaller].number, "007");
     EXPECT_STREQ(call->parties[pCLI].number, "0123");
@@ -213,28 +221,39 @@ TEST_F(Pending, CallInformationOfALiveCall) {
     EXPECT_EQ(g_received.count(3, "CALL_ASSIGN > ACallID=1, TCallID="), 1);
 }
 
-uint32_t g_dialled = 0;
-uint32_t fakeDial(OnLineEventNode* e) {
-    g_dialled = e->DataPointer2;
-    return 0x777;
-}
+// Requests of the processes answered by the test instead of the line API.
+struct FakeRequests : TEnvironmentRequests {
+    using TEnvironmentRequests::TEnvironmentRequests;
+    uint32_t DialCall(OnLineEventNode* e) override {
+        dialled = e->DataPointer2;
+        return 0x777;
+    }
+    uint32_t RetrieveCall(OnLineEventNode*, uint32_t hCall) override {
+        retrieved = hCall;
+        return 0x778;
+    }
+    uint32_t CallState(uint32_t) override { return LINECALLSTATE_BUSY; }
+    uint32_t dialled = 0;
+    uint32_t retrieved = 0;
+};
 
 TEST_F(Pending, ConsultationProcessWaitsForDialToneThenDialsAndConfirmsOnce) {
-    env.pending.steps.dialCall = fakeDial;
+    FakeRequests fake{env};
+    env.pending.requests = &fake;
     TAddrObjNode* address = env.lines.first()->addresses.first();
     OnLineEventNode* e = env.pending.GenerateOfflineEvent(0x42, oepCTfr1, 0x400, 0, "2000", address);
     ASSERT_NE(e, nullptr);
     // The set-up succeeded, but no consultation call exists yet: wait on the line for dial tone.
     TVelTAPIEnvironment::LineCallBackProc(0, LINE_REPLY, 0, 0x42, 0, 0);
     EXPECT_EQ(env.pending.FindInvokeID(hLine), e);
-    EXPECT_EQ(g_dialled, 0u);
+    EXPECT_EQ(fake.dialled, 0u);
 
     auto* call = new TCallObj;
     call->CallID = env.NextCallID();
     env.calls.append(call);
     attachConnection(address, call, 0x500);
     TVelTAPIEnvironment::LineCallBackProc(0x500, LINE_CALLSTATE, 0, LINECALLSTATE_DIALTONE, 0, 0);
-    EXPECT_EQ(g_dialled, 0x500u);
+    EXPECT_EQ(fake.dialled, 0x500u);
     EXPECT_EQ(env.pending.FindInvokeID(0x777), e);
     EXPECT_EQ(g_received.count(3, "Automita - Post Call Line Match"), 1);
     EXPECT_TRUE(g_received.confirmations.empty());
@@ -259,16 +278,11 @@ TEST_F(Pending, EntriesOutliveTheSessionWithoutItsObjects) {
     EXPECT_EQ(g_received.confirmations[0].Status, ACTE_TIMEOUT);
 }
 
-uint32_t g_retrieved = 0;
-uint32_t fakeRetrieve(OnLineEventNode*, uint32_t hCall) {
-    g_retrieved = hCall;
-    return 0x778;
-}
-
 // A reconnect whose held call is freed while the clear's reply is on its way must not reach it:
 // the held call is retrieved (and that request answers for the process) as if it were still held.
 TEST_F(Pending, ReconnectOutlivesTheHeldCall) {
-    env.pending.steps.retrieveCall = fakeRetrieve;
+    FakeRequests fake{env};
+    env.pending.requests = &fake;
     TAddrObjNode* address = env.lines.first()->addresses.first();
     auto* held = new TCallObj;
     held->CallID = env.NextCallID();
@@ -279,7 +293,7 @@ TEST_F(Pending, ReconnectOutlivesTheHeldCall) {
     env.calls.Remove(held);
     delete held;
     TVelTAPIEnvironment::LineCallBackProc(0, LINE_REPLY, 0, 0x45, 0, 0);
-    EXPECT_EQ(g_retrieved, 0x600u);
+    EXPECT_EQ(fake.retrieved, 0x600u);
     TVelTAPIEnvironment::LineCallBackProc(0, LINE_REPLY, 0, 0x778, 0, 0);
     ASSERT_EQ(g_received.confirmations.size(), 1u);
     EXPECT_EQ(g_received.confirmations[0].InvokeID, 0x45);
@@ -324,12 +338,9 @@ TEST_F(Pending, WaitOutlivesTheLineOfItsRequest) {
     EXPECT_EQ(g_received.count(3, "Test - Exception - ERROR DETECTED"), 0);
 }
 
-uint32_t busyState(uint32_t) {
-    return LINECALLSTATE_BUSY;
-}
-
 TEST_F(Pending, BlindTransferToABusyCallFails) {
-    env.pending.steps.callState = busyState;
+    FakeRequests fake{env}; // the call is busy
+    env.pending.requests = &fake;
     OnLineEventNode* e = env.pending.GenerateOfflineEvent(0x43, oepBTfr2, 0x400, 0, "2000", nullptr);
     ASSERT_NE(e, nullptr);
     e->step = 64;

@@ -2,10 +2,13 @@
 // environment properties; the line callback's dispatch.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "driver_fixture.h"
+#include "platform/tapi_control.h"
 #include "trace.h"
 
 using namespace ctdriver;
@@ -42,6 +45,8 @@ void expectBytes(const void* record, std::initializer_list<Check> values,
 class Records : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Processing asks the line API, which is bound from the build's library folder.
+        setenv("CALLPLEXA_LIBDIR", CTDRIVER_TEST_LIBDIR, 0);
         g_received.clear();
         registerAll(env);
         auto a = addLine(env, 0, "Phone [SN42]", {"1000", "1001"});
@@ -298,26 +303,27 @@ TEST_F(Records, PropertiesDefaultsAndSetRules) {
 
 // ---------------------------------------------------------------- dispatch
 
-std::vector<uint32_t> g_handled;
-void recordMessage(uint32_t message, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
-    g_handled.push_back(message);
-}
-void throwingCallState(uint32_t, uint32_t, uint32_t, uint32_t) {
-    throw std::runtime_error("boom");
-}
-int g_forwardReads = 0;
-void countForward(TAddrObjNode*) {
-    ++g_forwardReads;
+// How often the line API was asked for `function` since its log was last cleared.
+int requests(const char* function) {
+    std::string log(tapisim_log(nullptr, 0) + 1, '\0');
+    tapisim_log(log.data(), log.size());
+    int n = 0;
+    for (size_t at = log.find(function); at != std::string::npos; at = log.find(function, at + 1))
+        n += at == 0 || log[at - 1] == '\n';
+    return n;
 }
 
+void throwOnCallInformation(const char* function, void*) {
+    if (std::strcmp(function, "lineGetCallInfoA") == 0)
+        throw std::runtime_error("provider fault");
+}
+
+// Handles and devices the fixture does not know.
+constexpr uint32_t kUnknown = 0x7777;
+
 TEST_F(Records, LineCallbackDispatchesListedMessagesOnly) {
-    g_handled.clear();
-    env.messageHandler = recordMessage;
     for (uint32_t m = 0; m <= 30; ++m)
-        TVelTAPIEnvironment::LineCallBackProc(0, m, 0, 0, 0, 0);
-    EXPECT_EQ(g_handled,
-              (std::vector<uint32_t>{LINE_CLOSE, LINE_DEVSPECIFIC, LINE_GENERATE, LINE_LINEDEVSTATE,
-                                     LINE_MONITORDIGITS, LINE_MONITORTONE, LINE_CREATE, LINE_REMOVE}));
+        TVelTAPIEnvironment::LineCallBackProc(kUnknown, m, 0, kUnknown, 0, 0);
     // Each listed message is traced on arrival; the others are not even traced.
     EXPECT_EQ(g_received.count(3, "TAPI ( t="), 15);
     for (uint32_t m : {13u, 14u, 18u, 20u, 24u, 26u, 30u}) {
@@ -330,6 +336,31 @@ TEST_F(Records, LineCallbackDispatchesListedMessagesOnly) {
                              "LINE_MONITORDIGITS", "LINE_MONITORMEDIA", "LINE_MONITORTONE"})
         EXPECT_EQ(g_received.count(3, name), 1) << name;
 
+    // The device and media messages reach their processing: it traces them, or asks the line
+    // API for the call the handle names.
+    const struct {
+        uint32_t message;
+        const char* trace; // null: asks for the call information once
+    } reached[] = {
+        {LINE_CLOSE, "LINE-CLOSE"},
+        {LINE_LINEDEVSTATE, "LINE-LINEDEVSTATE - Exception - Line Handle Not Allocated=7777h"},
+        {LINE_CREATE, "LINE-CREATE=7777h"},
+        {LINE_REMOVE, "LINE-REMOVE=7777h"},
+        {LINE_DEVSPECIFIC, nullptr},
+        {LINE_GENERATE, nullptr},
+        {LINE_MONITORDIGITS, nullptr},
+        {LINE_MONITORTONE, nullptr},
+    };
+    for (const auto& r : reached) {
+        g_received.clear();
+        tapisim_clear_log();
+        TVelTAPIEnvironment::LineCallBackProc(kUnknown, r.message, 0, kUnknown, 0, 0);
+        if (r.trace)
+            EXPECT_EQ(g_received.count(3, r.trace), 1) << r.message;
+        else
+            EXPECT_EQ(requests("lineGetCallInfoA"), 1) << r.message;
+    }
+
     g_received.clear();
     TVelTAPIEnvironment::LineCallBackProc(0, LINE_REPLY, 0, 0x10001, 0, 0);
     TVelTAPIEnvironment::LineCallBackProc(0, LINE_REPLY, 0, 0x10002, 0x80000048u, 0);
@@ -337,15 +368,18 @@ TEST_F(Records, LineCallbackDispatchesListedMessagesOnly) {
     EXPECT_EQ(g_received.count(3, "LINE_REPLY [FAILURE] > Invoke=10002h, Status=80000048h"), 1);
 
     // Without a debug listener nothing is formatted and processing still runs.
-    g_handled.clear();
     env.debugCallback = nullptr;
-    TVelTAPIEnvironment::LineCallBackProc(0, LINE_CLOSE, 0, 0, 0, 0);
-    EXPECT_EQ(g_handled.size(), 1u);
+    tapisim_clear_log();
+    TVelTAPIEnvironment::LineCallBackProc(kUnknown, LINE_GENERATE, 0, 0, 0, 0);
+    EXPECT_EQ(requests("lineGetCallInfoA"), 1);
 }
 
+// A fault in the line API while a call state is processed is reported once, by the message's
+// routine with the message's arguments.
 TEST_F(Records, ProcessingFailureIsReportedWithItsArguments) {
-    env.callStateHandler = throwingCallState;
+    tapisim_set_request_hook(throwOnCallInformation, nullptr);
     TVelTAPIEnvironment::LineCallBackProc(0x20001, LINE_CALLSTATE, 0, LINECALLSTATE_OFFERING, 1, 4);
+    tapisim_set_request_hook(nullptr, nullptr);
     int reports = 0;
     for (const auto& [level, t] : g_received.texts) {
         if (level != 4)
@@ -355,21 +389,22 @@ TEST_F(Records, ProcessingFailureIsReportedWithItsArguments) {
         EXPECT_NE(t.find(" P:P1:20001h P2:0h CS:2h P4:1h P5:4h"), std::string::npos) << t;
     }
     EXPECT_EQ(reports, 1);
+    EXPECT_EQ(env.lastException, kExceptionGeneral);
 }
 
 TEST_F(Records, AddressStateReachesOnlyMonitoredAddresses) {
-    g_forwardReads = 0;
-    env.forwardStatusHandler = countForward;
+    tapisim_clear_log();
+    auto forwardReads = [] { return requests("lineGetAddressStatusA"); };
     env.lines.first()->lineHandle = 0x10000;
     env.lines.LineHandles.Insert(0x10000u, env.lines.first());
     TVelTAPIEnvironment::LineCallBackProc(0x10000, LINE_ADDRESSSTATE, 0, 1, LINEADDRESSSTATE_FORWARD, 0);
-    EXPECT_EQ(g_forwardReads, 0); // address 1 is not monitored
+    EXPECT_EQ(forwardReads(), 0); // address 1 is not monitored
     TVelTAPIEnvironment::LineCallBackProc(0x10000, LINE_ADDRESSSTATE, 0, 0, 0x4, 0);
-    EXPECT_EQ(g_forwardReads, 0); // other states are ignored
+    EXPECT_EQ(forwardReads(), 0); // other states are ignored
     TVelTAPIEnvironment::LineCallBackProc(0x10000, LINE_ADDRESSSTATE, 0, 0, LINEADDRESSSTATE_FORWARD, 0);
-    EXPECT_EQ(g_forwardReads, 1);
+    EXPECT_EQ(forwardReads(), 1);
     TVelTAPIEnvironment::LineCallBackProc(0x10001, LINE_ADDRESSSTATE, 0, 0, LINEADDRESSSTATE_FORWARD, 0);
-    EXPECT_EQ(g_forwardReads, 1); // no such line
+    EXPECT_EQ(forwardReads(), 1); // no such line
     EXPECT_EQ(g_received.count(3, "LINE_ADDRESSSTATE=40h"), 3);
 }
 

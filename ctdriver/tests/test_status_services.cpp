@@ -164,4 +164,23 @@ TEST_F(DriverOnSwitch, ServicesAndTheWaveDeviceOfACall) {
     EXPECT_EQ(env.CTAPIGetWaveID(id, "9999", "wave/in", &wave), ACTE_INVALIDDEVICE);
 }
 
+// Asked with nowhere to deliver the answer, the operations refuse like for any other bad
+// argument instead of reporting success.
+TEST_F(DriverOnSwitch, OutParametersAndTheNumberMustBeGiven) {
+    monitored();
+    const int32_t id = connectedCall();
+    const struct {
+        const char* name;
+        int32_t result;
+    } cases[] = {
+        {"device information", env.CTAPIGetDeviceInformation("1000", nullptr)},
+        {"device services", env.CTAPIGetDeviceServices("1000", nullptr)},
+        {"call information", env.CTAPIGetCallInformation(id, nullptr)},
+        {"call services", env.CTAPIGetCallServices(id, nullptr)},
+        {"make call", env.CTAPIMakeCall("1000", nullptr)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.result, ACTE_INVALIDPARAM) << c.name;
+}
+
 } // namespace

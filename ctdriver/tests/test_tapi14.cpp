@@ -11,7 +11,7 @@ using namespace fixture;
 
 namespace {
 
-constexpr int32_t RINGINGIN = 3, CONNECTED = 5;
+constexpr int32_t RINGINGIN = DEVT_RINGINGIN, CONNECTED = DEVT_CONNECTED;
 
 class Tapi14 : public SimSession {
 protected:

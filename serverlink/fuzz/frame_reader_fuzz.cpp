@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,15 @@ Run feedAll(TMessageFormatType type, int32_t width, const uint8_t* data, size_t 
             const std::vector<size_t>& cuts, bool direct = false) {
     FrameReader reader(type, width);
     Run run;
+    std::vector<TFrameBlock> handed; // the server hands the last buffered message on in its buffer
     auto onMessage = [&](const char* d, size_t n, MessageOrigin origin, bool completes) {
         if (n > kMaxMessageSize)
             std::abort();
+        if (direct && !FUZZ_CLIENT_SIDE && n % 4 == 1) { // now and then, as for large messages
+            TFrameBlock spare;
+            if (reader.handOver(spare))
+                handed.push_back(std::move(spare));
+        }
         run.messages.emplace_back(d, n);
         run.traced += frameDeliveryTrace(FUZZ_CLIENT_SIDE, origin, completes, n, "127.0.0.1", 1).size();
     };
@@ -44,8 +51,14 @@ Run feedAll(TMessageFormatType type, int32_t width, const uint8_t* data, size_t 
     // Either fed, or appended straight to the reader's buffer as the sockets do.
     auto take = [&](size_t from, size_t to) {
         if (direct && type != TMessageFormatType::mftNone) {
-            reader.buffer().append(reinterpret_cast<const char*>(data) + from, to - from);
-            reader.processAppended(onMessage, onFault);
+            // In the spans the reader asks for, as a socket read fills them.
+            while (from < to) {
+                std::span<char> space = reader.readSpace();
+                const size_t n = std::min(space.size(), to - from);
+                std::memcpy(space.data(), data + from, n);
+                reader.processAppended(n, onMessage, onFault);
+                from += n;
+            }
         } else {
             reader.feed(reinterpret_cast<const char*>(data) + from, to - from, onMessage, onFault);
         }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "exception_text.h"
+#include "frame_read.h"
 
 namespace serverlink {
 
@@ -36,22 +37,42 @@ void TSocketOfflineList::Add(std::string frame) {
     items_.push_back(std::move(frame));
 }
 
-bool TSocketOfflineList::TakeFirst(std::string& out) {
+std::string_view TSocketOfflineList::Head() const {
     if (items_.empty())
-        return false;
-    out = std::move(items_.front());
-    items_.pop_front();
-    bytes_ -= out.size();
-    return true;
+        return {};
+    return std::string_view(items_.front()).substr(headWritten_);
 }
 
-void TSocketOfflineList::PutFirst(std::string frame) {
-    bytes_ += frame.size();
-    items_.push_front(std::move(frame));
+void TSocketOfflineList::Written(size_t n) {
+    if (items_.empty())
+        return;
+    n = std::min(n, items_.front().size() - headWritten_);
+    headWritten_ += n;
+    bytes_ -= n;
+    if (headWritten_ < items_.front().size())
+        return;
+    // Written whole: its buffer serves a later message.
+    constexpr size_t kSpares = 8;
+    constexpr size_t kSpareCapacity = 256 * 1024;
+    if (spares_.size() < kSpares && items_.front().capacity() <= kSpareCapacity) {
+        items_.front().clear();
+        spares_.push_back(std::move(items_.front()));
+    }
+    items_.pop_front();
+    headWritten_ = 0;
+}
+
+std::string TSocketOfflineList::Spare() {
+    if (spares_.empty())
+        return {};
+    std::string s = std::move(spares_.back());
+    spares_.pop_back();
+    return s;
 }
 
 void TSocketOfflineList::Clear() {
     items_.clear();
+    headWritten_ = 0;
     bytes_ = 0;
 }
 
@@ -411,45 +432,73 @@ int32_t TGenericIPClient::Disconnect() {
     return 1;
 }
 
-// Writes `frame` (trimming what was taken); true when the link is still usable. `queued` tells
-// whether the rest went to the offline queue. Called under the lock on the loop thread.
-bool TGenericIPClient::writeFrame(std::string& frame, const char* routine, bool& queued) {
+// Writes `head` and `body` as one frame, with one gathered write; only a rest the socket did not
+// take is copied, and goes to the offline queue when the socket would block. True when the link
+// is still usable; `queued` tells whether a rest was queued. Under the lock on the loop thread.
+bool TGenericIPClient::writeFrame(std::string_view head, std::string_view body, const char* routine,
+                                  bool& queued) {
     queued = false;
-    const std::string where = tracing() ? peer() : std::string();
+    const bool traced = tracing();
+    const std::string where = traced ? peer() : std::string();
+    std::string rest;
+    bool whole = true; // nothing written yet: head and body are still the caller's
     while (true) {
-        platform::WriteResult r = socket_->write(frame.data(), frame.size());
+        const size_t size = whole ? head.size() + body.size() : rest.size();
+        platform::WriteResult r = whole ? socket_->write(head.data(), head.size(), body.data(), body.size())
+                                        : socket_->write(rest.data(), rest.size());
         if (r.error && !r.wouldBlock) {
             lastError_ = r.error.code;
-            trace(std::string(routine) + ", Error, " + where + ", WSAError:" + std::to_string(r.error.code));
+            if (traced)
+                trace(std::string(routine) + ", Error, " + where +
+                      ", WSAError:" + std::to_string(r.error.code));
             return false;
         }
         if (r.written == 0) {
-            offline_.Add(std::move(frame));
+            if (whole) {
+                rest = offline_.Spare();
+                rest.reserve(size);
+                rest.append(head).append(body);
+            }
+            offline_.Add(std::move(rest));
             output_ = TConnectionOutputState::cosOffline;
             socket_->wantWrite(true);
             queued = true;
-            trace(std::string(routine) + ", Error, " + where + ", WSAError:WSAEWOULDBLOCK");
+            if (traced)
+                trace(std::string(routine) + ", Error, " + where + ", WSAError:WSAEWOULDBLOCK");
             return true;
         }
-        trace(std::string(routine) + ", Send, " + where + ", DSz:" + std::to_string(frame.size()) +
-              ", SSz:" + std::to_string(r.written));
-        if (r.written >= frame.size())
+        if (traced)
+            trace(std::string(routine) + ", Send, " + where + ", DSz:" + std::to_string(size) +
+                  ", SSz:" + std::to_string(r.written));
+        if (r.written >= size)
             return true;
-        trace(std::string(routine) + ", winsock.SendBuf, WARNING(SizeMismatch), " + where +
-              ", S:" + std::to_string(frame.size()) + ", B:" + std::to_string(r.written));
-        frame.erase(0, r.written);
-        trace(std::string(routine) + ", winsock.SendBuf(Recurse), " + where +
-              ", S:" + std::to_string(frame.size()));
+        if (traced)
+            trace(std::string(routine) + ", winsock.SendBuf, WARNING(SizeMismatch), " + where +
+                  ", S:" + std::to_string(size) + ", B:" + std::to_string(r.written));
+        if (whole) {
+            const size_t inHead = std::min(r.written, head.size());
+            rest = offline_.Spare();
+            rest.reserve(size - r.written);
+            rest.append(head.substr(inHead)).append(body.substr(r.written - inHead));
+            whole = false;
+        } else {
+            rest.erase(0, r.written);
+        }
+        if (traced)
+            trace(std::string(routine) + ", winsock.SendBuf(Recurse), " + where +
+                  ", S:" + std::to_string(rest.size()));
     }
 }
 
 bool TGenericIPClient::Send(const void* data, size_t size) {
     bool result = false;
+    const bool traced = tracing();
     try {
-        if (tracing())
+        if (traced)
             trace("GenIPC.Send, In, " + peer() + ", Sz:" + std::to_string(size));
         if (!connected_) {
-            trace("GenIPC.Send, Error, " + peer() + ", Error:NotConnected");
+            if (traced)
+                trace("GenIPC.Send, Error, " + peer() + ", Error:NotConnected");
             return false;
         }
         if (connectionType_ == TConnectionType::cctBlocking && loop_->isLoopThread()) {
@@ -467,24 +516,34 @@ bool TGenericIPClient::Send(const void* data, size_t size) {
                 trace("GenIPC.Send, Error, " + peer() + ", WSAError:" + std::to_string(err.code));
                 return false;
             }
-            trace("GenIPC.Send, Out, " + peer() + ", Result:True");
+            if (traced)
+                trace("GenIPC.Send, Out, " + peer() + ", Result:True");
             return true;
         }
         platform::Locker l(lock_);
-        std::string frame;
-        frame.reserve(frameSize(writeType_, writeWidth_, size));
-        if (!appendFrame(frame, writeType_, writeWidth_, data, size)) {
+        char prefix[kMaxCharWidth];
+        const int prefixSize = framePrefix(prefix, writeType_, writeWidth_, size);
+        if (prefixSize < 0) {
             // The length does not fit the length field: sending it would break the stream.
-            trace("GenIPC.Send, Error, " + peer() + ", Error:LengthNotFramed");
+            if (traced)
+                trace("GenIPC.Send, Error, " + peer() + ", Error:LengthNotFramed");
             return false;
         }
+        const std::string_view head(prefix, static_cast<size_t>(prefixSize));
+        const std::string_view body(static_cast<const char*>(data), size);
         const bool onLoop = loop_->isLoopThread();
         if (output_ == TConnectionOutputState::cosOffline || !onLoop) {
-            if (offline_.Bytes() + frame.size() > maxQueuedBytes_ && offline_.Count() > 0) {
-                trace("GenIPC.Send, Error, " + peer() + ", Error:QueueFull");
+            const size_t frameBytes = head.size() + body.size();
+            if (offline_.Bytes() + frameBytes > maxQueuedBytes_ && offline_.Count() > 0) {
+                if (traced)
+                    trace("GenIPC.Send, Error, " + peer() + ", Error:QueueFull");
                 return false;
             }
-            trace("GenIPC.Send, Offline, " + peer());
+            if (traced)
+                trace("GenIPC.Send, Offline, " + peer());
+            std::string frame = offline_.Spare();
+            frame.reserve(frameBytes);
+            frame.append(head).append(body);
             offline_.Add(std::move(frame));
             if (!onLoop && output_ != TConnectionOutputState::cosOffline) {
                 // Only the loop thread touches the socket: let its write notification drain.
@@ -501,11 +560,11 @@ bool TGenericIPClient::Send(const void* data, size_t size) {
             return true;
         }
         bool queued = false;
-        if (!writeFrame(frame, "GenIPC.Send", queued)) {
+        if (!writeFrame(head, body, "GenIPC.Send", queued)) {
             result = false; // refused by the socket: the caller learns it from the result
         } else {
             result = true;
-            if (!queued)
+            if (!queued && traced)
                 trace("GenIPC.Send, Out, " + peer() + ", Result:True");
         }
     } catch (const std::exception& e) {
@@ -520,56 +579,66 @@ void TGenericIPClient::Write() {
     bool failed = false;
     int failCode = 0;
     try {
-        const std::string where = tracing() ? peer() : std::string();
-        trace("GenIPC.Write, In, " + where);
+        const bool traced = tracing();
+        const std::string where = traced ? peer() : std::string();
+        if (traced)
+            trace("GenIPC.Write, In, " + where);
         {
             platform::Locker l(lock_);
             if (output_ != TConnectionOutputState::cosOffline) {
                 if (socket_)
                     socket_->wantWrite(false);
-                trace("GenIPC.Write, Error, " + where + ", Error:Inline");
+                if (traced)
+                    trace("GenIPC.Write, Error, " + where + ", Error:Inline");
                 return;
             }
-            std::string item;
-            while (offline_.TakeFirst(item)) {
+            while (offline_.Count() > 0) {
                 if (!socket_ || !socket_->isOpen()) {
-                    trace("GenIPC.Write, Error, " + where + ", Error:Disconnect");
+                    if (traced)
+                        trace("GenIPC.Write, Error, " + where + ", Error:Disconnect");
                     return;
                 }
-                platform::WriteResult r = socket_->write(item.data(), item.size());
+                const std::string_view head = offline_.Head();
+                const size_t size = head.size();
+                if (size == 0) {
+                    offline_.Written(0);
+                    continue;
+                }
+                platform::WriteResult r = socket_->write(head.data(), size);
                 if (r.error && !r.wouldBlock) {
                     lastError_ = r.error.code;
-                    trace("GenIPC.Write, Error, " + where + ", WSAError:" + std::to_string(r.error.code));
+                    if (traced)
+                        trace("GenIPC.Write, Error, " + where + ", WSAError:" + std::to_string(r.error.code));
                     failed = true;
                     failCode = r.error.code;
                     break;
                 }
                 if (r.written == 0) {
-                    offline_.PutFirst(std::move(item));
-                    trace("GenIPC.Write, Error, " + where + ", WSAError:WSAEWOULDBLOCK");
+                    if (traced)
+                        trace("GenIPC.Write, Error, " + where + ", WSAError:WSAEWOULDBLOCK");
                     return;
                 }
-                const size_t size = item.size();
-                if (r.written < size) {
-                    // The rest stays at the head, ahead of every later message.
+                // A rest stays at the head, ahead of every later message.
+                offline_.Written(r.written);
+                if (r.written < size && traced) {
                     trace("GenIPC.Write, winsock.SendBuf, WARNING(SizeMismatch), " + where +
                           ", S:" + std::to_string(size) + ", B:" + std::to_string(r.written));
-                    item.erase(0, r.written);
                     trace("GenIPC.Write, winsock.SendBuf(Realloc), " + where +
-                          ", S:" + std::to_string(item.size()));
-                    offline_.PutFirst(std::move(item));
+                          ", S:" + std::to_string(size - r.written));
                 }
-                trace("GenIPC.Write, Send, " + where + ", DSz:" + std::to_string(size) +
-                      ", SSz:" + std::to_string(r.written));
+                if (traced)
+                    trace("GenIPC.Write, Send, " + where + ", DSz:" + std::to_string(size) +
+                          ", SSz:" + std::to_string(r.written));
             }
             if (!failed) {
                 output_ = TConnectionOutputState::cosInline;
                 if (socket_)
                     socket_->wantWrite(false);
-                trace("GenIPC.Write, cosInline, " + where);
+                if (traced)
+                    trace("GenIPC.Write, cosInline, " + where);
             }
         }
-        if (!failed)
+        if (!failed && traced)
             trace("GenIPC.Write, Out, " + where);
     } catch (const std::exception& e) {
         trace("GenIPC.Write" + detail::clientException(e));
@@ -618,9 +687,9 @@ void TGenericIPClient::Read() {
                 reader_.feed(readScratch_.data(), readScratch_.size(), onMessage, onFault);
         } else {
             // Straight into the receive buffer, cut in place.
-            r = s->readAvailable(reader_.buffer(), kReadChunk);
-            if (r.read > 0)
-                reader_.processAppended(onMessage, onFault);
+            r = detail::readFrames(*s, reader_, kReadChunk, onMessage, onFault, [&] {
+                    return socket_.get() != s;
+                }).read;
         }
         inRead_ = false;
         if (socket_.get() != s)
@@ -634,7 +703,8 @@ void TGenericIPClient::Read() {
             DisconnectEvent();
             return;
         }
-        trace("GenIPC.Read, Out, " + where);
+        if (tracing())
+            trace("GenIPC.Read, Out, " + where);
     } catch (const std::exception& e) {
         inRead_ = false;
         trace("GenIPC.Read" + detail::clientException(e));

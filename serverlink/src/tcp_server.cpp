@@ -3,17 +3,22 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <set>
 #include <stdexcept>
 #include <system_error>
 
 #include "exception_text.h"
+#include "frame_read.h"
+#include "platform/clock.h"
 
 namespace serverlink {
 
 namespace {
 constexpr size_t kReadChunk = 256 * 1024;
+// Messages from this size on go to the read thread in the buffer they arrived in.
+constexpr size_t kHandOverSize = 16 * 1024;
 constexpr uint64_t kIdleWaitMs = 5;
 constexpr uint64_t kAcceptPauseMs = 100;
 
@@ -57,90 +62,64 @@ private:
 
 // ---- queues ----
 
-void TCommsServerQueuedList::Push(TCommsServerQueuedItem* item) {
-    item->Next = nullptr;
-    if (tail_ != nullptr)
-        tail_->Next = item;
-    else
-        head_ = item;
-    tail_ = item;
-    ++count_;
-    bytes_ += item->Size();
+void TCommsServerQueuedList::giveBack(size_t bytes) {
+    bytes = std::min(bytes_, bytes);
+    bytes_ -= bytes;
+    if (budget_ != nullptr)
+        budget_->give(bytes);
 }
 
-TCommsServerQueuedItem* TCommsServerQueuedList::Pop() {
-    TCommsServerQueuedItem* item = head_;
-    if (item == nullptr)
+void TCommsServerQueuedList::Push(TQueuedItemPtr item) {
+    bytes_ += item->Size();
+    items_.push_back(std::move(item));
+}
+
+TQueuedItemPtr TCommsServerQueuedList::Pop() {
+    if (items_.empty())
         return nullptr;
-    head_ = item->Next;
-    if (head_ == nullptr)
-        tail_ = nullptr;
-    item->Next = nullptr;
-    --count_;
-    bytes_ -= std::min(bytes_, item->Size());
+    TQueuedItemPtr item = std::move(items_.front());
+    items_.pop_front();
+    giveBack(item->Size());
     return item;
 }
 
-void TCommsServerQueuedList::PushFront(TCommsServerQueuedItem* item) {
-    item->Next = head_;
-    head_ = item;
-    if (tail_ == nullptr)
-        tail_ = item;
-    ++count_;
-    bytes_ += item->Size();
+void TCommsServerQueuedList::PushFront(TQueuedItemPtr item) {
+    const size_t size = item->Size();
+    bytes_ += size;
+    if (budget_ != nullptr)
+        budget_->charge(size);
+    items_.push_front(std::move(item));
 }
 
 void TCommsServerQueuedList::RemoveConnection(const TConnectionNode* connection) {
-    TCommsServerQueuedItem* prev = nullptr;
-    TCommsServerQueuedItem* item = head_;
-    while (item != nullptr) {
-        TCommsServerQueuedItem* next = item->Next;
-        if (item->Connection == connection) {
-            if (prev != nullptr)
-                prev->Next = next;
-            else
-                head_ = next;
-            if (tail_ == item)
-                tail_ = prev;
-            --count_;
-            bytes_ -= std::min(bytes_, item->Size());
-            delete item;
-        } else {
-            prev = item;
-        }
-        item = next;
-    }
+    size_t removed = 0;
+    std::erase_if(items_, [&](const TQueuedItemPtr& item) {
+        if (item->Connection != connection)
+            return false;
+        removed += item->Size();
+        return true;
+    });
+    giveBack(removed);
 }
 
 void TCommsServerQueuedList::Clear() {
-    while (TCommsServerQueuedItem* item = Pop())
-        delete item;
-    bytes_ = 0;
+    items_.clear();
+    giveBack(bytes_);
 }
 
 void TCommsServerEventList::Push(TConnectionNode* connection) {
     if (connection->inEventList_)
         return;
     connection->inEventList_ = true;
-    connection->nextEvent_ = nullptr;
-    if (tail_ != nullptr)
-        tail_->nextEvent_ = connection;
-    else
-        head_ = connection;
-    tail_ = connection;
-    ++count_;
+    items_.push_back(connection);
 }
 
 TConnectionNode* TCommsServerEventList::Pop() {
-    TConnectionNode* c = head_;
-    if (c == nullptr)
+    if (items_.empty())
         return nullptr;
-    head_ = c->nextEvent_;
-    if (head_ == nullptr)
-        tail_ = nullptr;
-    c->nextEvent_ = nullptr;
+    TConnectionNode* c = items_.front();
+    items_.pop_front();
     c->inEventList_ = false;
-    --count_;
     return c;
 }
 
@@ -153,7 +132,9 @@ void TCommsServerEventList::Clear() {
 
 TConnectionNode::TConnectionNode(TGenericIPServer& server, std::unique_ptr<platform::TcpSocket> socket,
                                  uint64_t id)
-    : server_(server), socket_(std::move(socket)), id_(id) {}
+    : server_(server), socket_(std::move(socket)), id_(id), sendQueue_(&server.budget_) {
+    reader_.setBudget(&server.budget_);
+}
 
 TConnectionNode::~TConnectionNode() {
     released_ = true;
@@ -182,17 +163,6 @@ size_t TConnectionNode::QueuedBytes() const {
     return sendQueue_.Bytes();
 }
 
-void TConnectionList::Clear() {
-    TDLLNode* n = head_;
-    head_ = tail_ = nullptr;
-    count_ = 0;
-    while (n != nullptr) {
-        TDLLNode* next = n->Next();
-        delete static_cast<TConnectionNode*>(n);
-        n = next;
-    }
-}
-
 // ---- server ----
 
 TGenericIPServer::TGenericIPServer(platform::EventLoop* loop)
@@ -208,6 +178,8 @@ TGenericIPServer::TGenericIPServer(platform::EventLoop* loop)
 }
 
 TGenericIPServer::~TGenericIPServer() {
+    if (partialTimer_ != 0)
+        loop_->cancelTimer(partialTimer_);
     readThread_->terminate();
     readSignal_->notify();
     readThread_->stop();
@@ -223,17 +195,11 @@ TGenericIPServer::~TGenericIPServer() {
     }
     platform::Locker sl(sendLock_);
     platform::Locker cl(connLock_);
-    // Released connections wait in the event list or for a purge; the rest are in the list.
-    std::set<TConnectionNode*> released;
-    while (TConnectionNode* n = eventList_.Pop())
-        if (n->released_)
-            released.insert(n);
-    for (TConnectionNode* n : deferredPurge_)
-        released.insert(n);
+    // Released connections wait in the event list or for a purge; they are freed with released_.
+    eventList_.Clear();
     deferredPurge_.clear();
-    for (TConnectionNode* n : released)
-        delete n;
-    connections_.Clear();
+    released_.clear();
+    connections_.clear();
     live_.clear();
 }
 
@@ -260,13 +226,14 @@ uint16_t TGenericIPServer::ServerPort() const {
 }
 int32_t TGenericIPServer::ConnectionCount() const {
     platform::Locker l(connLock_);
-    return connections_.Count();
+    return static_cast<int32_t>(connections_.size());
 }
 std::vector<TConnectionNode*> TGenericIPServer::Connections() const {
     platform::Locker l(connLock_);
     std::vector<TConnectionNode*> out;
-    for (TDLLNode* n = connections_.Head(); n != nullptr; n = n->Next())
-        out.push_back(static_cast<TConnectionNode*>(n));
+    out.reserve(connections_.size());
+    for (const auto& c : connections_)
+        out.push_back(c.get());
     return out;
 }
 
@@ -324,6 +291,9 @@ bool TGenericIPServer::Connect(uint16_t listenPort) {
                 throw std::system_error(err.code, std::generic_category(), err.text);
             listening_ = true;
             listener_->attach(*loop_, [this] { Accept(); });
+            if (partialFrameTimeoutMs_ > 0 && partialTimer_ == 0)
+                partialTimer_ = loop_->startTimer(std::clamp<uint64_t>(partialFrameTimeoutMs_ / 4, 1, 1000),
+                                                  [this] { checkPartialFrames(); });
             Listen();
         } else {
             trace("GenIPS.Connect, Active");
@@ -410,7 +380,8 @@ void TGenericIPServer::Accept() {
                 continue;
             }
             step = 1;
-            node = new TConnectionNode(*this, std::move(sock), nextId_++);
+            std::unique_ptr<TConnectionNode> owned(new TConnectionNode(*this, std::move(sock), nextId_++));
+            node = owned.get();
             node->address_ = address;
             node->port_ = port;
             node->reader_.configure(readType_, readWidth_);
@@ -434,7 +405,7 @@ void TGenericIPServer::Accept() {
             });
             {
                 platform::Locker cl(connLock_);
-                connections_.Insert(nullptr, node, TDLList::AtTail);
+                connections_.push_back(std::move(owned));
             }
             live_[node->id_] = node;
             s->attach(*loop_);
@@ -453,17 +424,25 @@ void TGenericIPServer::Accept() {
 void TGenericIPServer::Read(TConnectionNode* node) {
     if (!node->connected_ || !node->socket_)
         return;
-    const std::string where = tracing() ? peer(*node) : std::string();
+    const bool traced = tracing();
+    const std::string where = traced ? peer(*node) : std::string();
     platform::ReadResult r;
+    bool overBudget = false;
     try {
-        if (tracing())
+        if (traced)
             trace("GenIPS.Read, In, " + where + ", Sz=" + std::to_string(bytesWaiting(node->socket_->fd())));
-        const bool traced = tracing();
+        if (loopSpares_.empty()) {
+            platform::Locker rl(readLock_);
+            loopSpares_.swap(readSpares_);
+        }
         auto onMessage = [&](const char* data, size_t size, MessageOrigin origin, bool completes) {
-            auto* item = new TCommsServerQueuedItem;
+            TQueuedItemPtr item = spareItem(loopSpares_);
             item->Connection = node;
-            item->Data.assign(data, size);
-            arrived_.push_back(item);
+            if (size >= kHandOverSize && node->reader_.handOver(item->Block))
+                item->InBlock = std::string_view(data, size);
+            else
+                item->Data.assign(data, size);
+            arrived_.push_back(std::move(item));
             if (traced)
                 trace(frameDeliveryTrace(false, origin, completes, size, node->address_, node->port_));
         };
@@ -485,38 +464,121 @@ void TGenericIPServer::Read(TConnectionNode* node) {
                 node->reader_.feed(readScratch_.data(), readScratch_.size(), onMessage, onFault);
         } else {
             // Straight into the connection's receive buffer, cut in place.
-            r = node->socket_->readAvailable(node->reader_.buffer(), kReadChunk);
-            if (r.read > 0)
-                node->reader_.processAppended(onMessage, onFault);
+            const size_t before = node->reader_.buffered();
+            while (true) {
+                detail::FrameReadResult fr = detail::readFrames(*node->socket_, node->reader_, kReadChunk,
+                                                                onMessage, onFault, [] { return false; });
+                r = fr.read;
+                if (!fr.overBudget)
+                    break;
+                // The budget is spent: the newest holder of a partial frame makes room, or this
+                // connection goes when it is the newest.
+                TConnectionNode* victim = newestHoldingPartial(node);
+                if (victim == node) {
+                    overBudget = true;
+                    break;
+                }
+                drop(victim, TErrorEvent::eeReceive, ENOBUFS, "OverBudget");
+            }
+            if (node->reader_.pending() && node->reader_.buffered() != before)
+                node->partialSinceTick_ = platform::tickCount();
         }
         if (!arrived_.empty()) {
             {
                 platform::Locker rl(readLock_);
-                for (TCommsServerQueuedItem* item : arrived_)
-                    readQueue_.Push(item);
+                for (TQueuedItemPtr& item : arrived_)
+                    readQueue_.Push(std::move(item));
             }
             arrived_.clear();
             readSignal_->notify();
         }
-        trace("GenIPS.Read, Out, " + where);
+        if (traced)
+            trace("GenIPS.Read, Out, " + where);
     } catch (const std::exception& e) {
-        for (TCommsServerQueuedItem* item : arrived_)
-            delete item;
         arrived_.clear();
         std::string text = detail::serverException(e);
         trace("GenIPS.Read, Exception, " + where + ", Error:" + text);
         runtimeError(7004, where, text);
     }
-    if (r.error && !r.closed)
+    if (overBudget)
+        drop(node, TErrorEvent::eeReceive, ENOBUFS, "OverBudget");
+    else if (r.error && !r.closed)
         Error(node, TErrorEvent::eeDisconnect, r.error.code);
     else if (r.closed)
         ClientDisconnect(node);
 }
 
+// A spare item to fill, or a new one.
+TQueuedItemPtr TGenericIPServer::spareItem(std::vector<TQueuedItemPtr>& spares) {
+    if (spares.empty())
+        return std::make_unique<TCommsServerQueuedItem>();
+    TQueuedItemPtr item = std::move(spares.back());
+    spares.pop_back();
+    return item;
+}
+
+// Keeps a used item (and its buffer) for the next message, within bounds.
+void TGenericIPServer::keepSpare(std::vector<TQueuedItemPtr>& spares, TQueuedItemPtr item) {
+    constexpr size_t kSpares = 64;
+    constexpr size_t kSpareCapacity = 256 * 1024;
+    if (spares.size() >= kSpares || item->Data.capacity() > kSpareCapacity)
+        return;
+    if (item->Block.Capacity > kSpareCapacity)
+        item->Block = {};
+    item->InBlock = {};
+    item->Connection = nullptr;
+    item->Data.clear();
+    item->Offset = 0;
+    item->Disposable = false;
+    spares.push_back(std::move(item));
+}
+
+// Who goes when `node`'s receive buffer may not grow: the newest connection holding a partial
+// frame that is newer than `node`, else `node` itself while it holds one; a connection that only
+// begins a read makes the newest holder go, and goes itself when nobody holds one.
+TConnectionNode* TGenericIPServer::newestHoldingPartial(TConnectionNode* node) const {
+    TConnectionNode* newest = nullptr;
+    for (const auto& [id, n] : live_)
+        if (n != node && n->connected_ && n->reader_.pending() && (newest == nullptr || id > newest->id_))
+            newest = n;
+    if (newest != nullptr && (newest->id_ > node->id_ || !node->reader_.pending()))
+        return newest;
+    return node;
+}
+
+// Loop thread: lets go of a connection that broke a bound, telling the owner as for a socket
+// error, then as for a lost client.
+void TGenericIPServer::drop(TConnectionNode* node, TErrorEvent kind, int code, const char* reason) {
+    if (!node->connected_)
+        return;
+    trace("GenIPS.Drop, Error, " + peer(*node) + ", Error:" + reason);
+    Error(node, kind, code);
+    if (node->connected_) {
+        node->connected_ = false;
+        notifyClient(*node, TConnectionNotify::ciDisconnected);
+        trace("GenIPS.Drop, Notify(ciDisconnected), " + peer(*node));
+        release(node);
+    }
+}
+
+void TGenericIPServer::checkPartialFrames() {
+    if (partialFrameTimeoutMs_ == 0)
+        return;
+    const uint64_t now = platform::tickCount();
+    std::vector<TConnectionNode*> stale;
+    for (const auto& [id, n] : live_)
+        if (n->connected_ && n->reader_.pending() && now - n->partialSinceTick_ >= partialFrameTimeoutMs_)
+            stale.push_back(n);
+    for (TConnectionNode* n : stale)
+        drop(n, TErrorEvent::eeReceive, ETIMEDOUT, "PartialFrameTimeout");
+}
+
 void TGenericIPServer::Write(TConnectionNode* node) {
-    const std::string where = tracing() ? peer(*node) : std::string();
+    const bool traced = tracing();
+    const std::string where = traced ? peer(*node) : std::string();
     try {
-        trace("GenIPS.Write, In, " + where);
+        if (traced)
+            trace("GenIPS.Write, In, " + where);
         if (node->socket_)
             node->socket_->wantWrite(false);
         bool wake = false;
@@ -524,7 +586,8 @@ void TGenericIPServer::Write(TConnectionNode* node) {
             platform::Locker sl(sendLock_);
             switch (node->state_) {
             case TConnectionOutputState::cosDeallocated:
-                trace("GenIPS.Write, cosDeallocated, " + where);
+                if (traced)
+                    trace("GenIPS.Write, cosDeallocated, " + where);
                 eventList_.Push(node);
                 wake = true;
                 break;
@@ -546,7 +609,8 @@ void TGenericIPServer::Write(TConnectionNode* node) {
         }
         if (wake)
             sendSignal_->notify();
-        trace("GenIPS.Write, Out, " + where);
+        if (traced)
+            trace("GenIPS.Write, Out, " + where);
     } catch (const std::exception& e) {
         std::string text = detail::serverException(e);
         trace("GenIPS.Write, Exception, " + where + ", Error:" + text);
@@ -630,6 +694,7 @@ void TGenericIPServer::release(TConnectionNode* node) {
             readQueue_.RemoveConnection(node);
         }
         live_.erase(node->id_);
+        node->reader_.release(); // its bytes go back to the budget now, not when freed
         if (node->socket_) {
             node->socket_->detach();
             // The descriptor stays open until the send thread frees the connection, so a write
@@ -640,9 +705,16 @@ void TGenericIPServer::release(TConnectionNode* node) {
         {
             platform::Locker sl(sendLock_);
             platform::Locker cl(connLock_);
-            connections_.Remove(node);
+            auto it =
+                std::find_if(connections_.begin(), connections_.end(),
+                             [node](const std::unique_ptr<TConnectionNode>& c) { return c.get() == node; });
+            if (it != connections_.end()) {
+                released_.emplace(node, std::move(*it));
+                connections_.erase(it);
+            }
             node->released_ = true;
             node->state_ = TConnectionOutputState::cosDeallocated;
+            node->sendQueue_.Clear();
             eventList_.Push(node);
         }
         sendSignal_->notify();
@@ -663,6 +735,10 @@ void TGenericIPServer::Disconnect() {
             trace("GenIPS.Disconnect, Close");
             listener_->close();
             listening_ = false;
+            if (partialTimer_ != 0) {
+                loop_->cancelTimer(partialTimer_);
+                partialTimer_ = 0;
+            }
             step = 1;
             std::string name = ServerName(), address = ServerAddress();
             uint16_t port = ServerPort();
@@ -709,13 +785,15 @@ bool TGenericIPServer::SendD(TConnectionNode* connection, const void* data, size
 bool TGenericIPServer::queueMessage(TConnectionNode* connection, const void* data, size_t size,
                                     bool disposable) {
     const char* name = disposable ? "GenIPS.SendD" : "GenIPS.Send";
+    const bool traced = tracing();
     try {
         if (connection == nullptr) {
-            trace(std::string(name) + ", In, IPA:, IPP:0, Sz:" + std::to_string(size));
-            trace(std::string(name) + ", Error, Error:NotConnected");
+            if (traced) {
+                trace(std::string(name) + ", In, IPA:, IPP:0, Sz:" + std::to_string(size));
+                trace(std::string(name) + ", Error, Error:NotConnected");
+            }
             return false;
         }
-        const bool traced = tracing();
         const std::string where = traced ? peer(*connection) : std::string();
         if (traced)
             trace(std::string(name) + ", In, " + where + ", Sz:" + std::to_string(size));
@@ -725,13 +803,16 @@ bool TGenericIPServer::queueMessage(TConnectionNode* connection, const void* dat
         }
         bool result = false;
         bool wake = false;
+        bool dropIt = false;
         {
             platform::Locker sl(sendLock_);
             if (!connection->connected_ || connection->released_ || connection->broken_) {
-                trace(std::string(name) + ", Error, " + where + ", Error:NotConnected");
+                if (traced)
+                    trace(std::string(name) + ", Error, " + where + ", Error:NotConnected");
             } else if (disposable && connection->state_ != TConnectionOutputState::cosIdle &&
                        connection->state_ != TConnectionOutputState::cosInline) {
-                trace("GenIPS.SendD, Disposed, " + where);
+                if (traced)
+                    trace("GenIPS.SendD, Disposed, " + where);
             } else {
                 const size_t frame = frameSize(connection->writeType_, connection->writeWidth_, size);
                 TCommsServerQueuedList& queue = connection->sendQueue_;
@@ -742,6 +823,13 @@ bool TGenericIPServer::queueMessage(TConnectionNode* connection, const void* dat
                     trace(std::string(name) + ", Error, " + where + ", Error:LengthNotFramed");
                 } else if (queue.Count() > 0 && queue.Bytes() + frame > maxQueuedBytes_) {
                     trace(std::string(name) + ", Error, " + where + ", Error:QueueFull");
+                } else if (!budget_.take(frame)) {
+                    // All links together hold too much: one with a backlog is not keeping up.
+                    trace(std::string(name) + ", Error, " + where + ", Error:OverBudget");
+                    if (queue.Count() > 0) {
+                        connection->broken_ = true;
+                        dropIt = true;
+                    }
                 } else {
                     TCommsServerQueuedItem* tail = queue.Tail();
                     if (tail != nullptr && tail->Disposable == disposable &&
@@ -749,13 +837,13 @@ bool TGenericIPServer::queueMessage(TConnectionNode* connection, const void* dat
                         appendFrame(tail->Data, connection->writeType_, connection->writeWidth_, data, size);
                         queue.Grew(frame);
                     } else {
-                        auto* item = new TCommsServerQueuedItem;
+                        TQueuedItemPtr item = spareItem(sendSpares_);
                         item->Connection = connection;
                         item->Disposable = disposable;
                         if (frame < kSendBufferSize)
                             item->Data.reserve(kSendBufferSize);
                         appendFrame(item->Data, connection->writeType_, connection->writeWidth_, data, size);
-                        queue.Push(item);
+                        queue.Push(std::move(item));
                     }
                     if (connection->state_ == TConnectionOutputState::cosIdle) {
                         connection->state_ = TConnectionOutputState::cosInline;
@@ -768,7 +856,17 @@ bool TGenericIPServer::queueMessage(TConnectionNode* connection, const void* dat
         }
         if (wake)
             sendSignal_->notify();
-        trace(std::string(name) + ", Out, " + where);
+        if (dropIt) {
+            std::weak_ptr<TGenericIPServer*> weak = alive_;
+            const uint64_t id = connection->id_;
+            loop_->post([weak, id] {
+                if (auto alive = weak.lock())
+                    if (TConnectionNode* n = (*alive)->liveConnection(id))
+                        (*alive)->drop(n, TErrorEvent::eeSend, ENOBUFS, "OverBudget");
+            });
+        }
+        if (traced)
+            trace(std::string(name) + ", Out, " + where);
         return result;
     } catch (const std::exception& e) {
         trace(std::string(name) + ", Exception, Error:" + detail::serverException(e));
@@ -795,10 +893,13 @@ void TGenericIPServer::readLoop(platform::FunctionThread& self) {
     while (!self.terminated()) {
         readSignal_->wait(kIdleWaitMs);
         try {
+            TQueuedItemPtr done; // delivered: goes back for reuse when the next is taken
             while (!self.terminated()) {
-                TCommsServerQueuedItem* item = nullptr;
+                TQueuedItemPtr item;
                 {
                     platform::Locker rl(readLock_);
+                    if (done)
+                        keepSpare(readSpares_, std::move(done));
                     item = readQueue_.Pop();
                     if (item != nullptr)
                         item->Connection->deliveries_++;
@@ -808,10 +909,10 @@ void TGenericIPServer::readLoop(platform::FunctionThread& self) {
                 TConnectionNode* node = item->Connection;
                 try {
                     if (onReceive_)
-                        onReceive_(*this, *node, item->Data.data(), item->Data.size());
+                        onReceive_(*this, *node, item->Received().data(), item->Received().size());
                     if (tracing())
                         trace("GenIPS.TRead, Event, " + peer(*node) +
-                              ", Sz:" + std::to_string(item->Data.size()));
+                              ", Sz:" + std::to_string(item->Received().size()));
                 } catch (const std::exception& e) {
                     std::string text = detail::serverException(e);
                     trace("GenIPS.TRead, Exception(8001), " + peer(*node) + ", Error:" + text);
@@ -819,7 +920,7 @@ void TGenericIPServer::readLoop(platform::FunctionThread& self) {
                 } catch (...) {
                     runtimeError(8001, peer(*node), "unknown");
                 }
-                delete item;
+                done = std::move(item);
                 node->deliveries_--;
             }
         } catch (const std::exception& e) {
@@ -881,7 +982,7 @@ void TGenericIPServer::sendQueued(TConnectionNode* node, bool offline) {
     const std::string where = traced ? peer(*node) : std::string();
     bool failed = false;
     while (true) {
-        TCommsServerQueuedItem* item = nullptr;
+        TQueuedItemPtr item;
         {
             platform::Locker sl(sendLock_);
             if (node->state_ == TConnectionOutputState::cosDeallocated) {
@@ -890,34 +991,28 @@ void TGenericIPServer::sendQueued(TConnectionNode* node, bool offline) {
             }
             item = node->sendQueue_.Pop();
             // After a block, messages meant only for a link that keeps up are dropped (unless begun).
-            while (offline && item != nullptr && item->Disposable && item->Offset == 0) {
-                delete item;
+            while (offline && item != nullptr && item->Disposable && item->Offset == 0)
                 item = node->sendQueue_.Pop();
-            }
             if (item == nullptr) {
                 node->state_ = TConnectionOutputState::cosIdle;
                 return;
             }
         }
         const size_t size = item->Size();
-        if (size == 0) {
-            delete item;
+        if (size == 0)
             continue;
-        }
         platform::WriteResult r = node->socket_->write(item->Data.data() + item->Offset, size);
         if (r.written == 0 && (r.wouldBlock || !r.error)) {
             platform::Locker sl(sendLock_);
             if (node->state_ == TConnectionOutputState::cosDeallocated) {
-                delete item;
                 purge(node);
                 return;
             }
             node->state_ = TConnectionOutputState::cosBlocked;
-            if (!offline && item->Disposable && item->Offset == 0)
-                delete item;
-            else
-                node->sendQueue_.PushFront(item);
-            trace(std::string(name) + ", Error, " + where + ", WSAError:WSAEWOULDBLOCK");
+            if (offline || !item->Disposable || item->Offset != 0)
+                node->sendQueue_.PushFront(std::move(item));
+            if (traced)
+                trace(std::string(name) + ", Error, " + where + ", WSAError:WSAEWOULDBLOCK");
             requestWriteNotify(node);
             return;
         }
@@ -928,7 +1023,6 @@ void TGenericIPServer::sendQueued(TConnectionNode* node, bool offline) {
                              ", IPA=" + node->address_ + ", IPP=" + std::to_string(node->port_),
                          "Windows Socket (Send) Error.");
             trace(std::string(name) + ", Error, " + where + ", WSAError:" + std::to_string(code));
-            delete item;
             failed = true;
             break;
         }
@@ -940,16 +1034,16 @@ void TGenericIPServer::sendQueued(TConnectionNode* node, bool offline) {
             item->Offset += r.written;
             platform::Locker sl(sendLock_);
             if (node->state_ == TConnectionOutputState::cosDeallocated) {
-                delete item;
                 purge(node);
                 return;
             }
-            node->sendQueue_.PushFront(item);
+            node->sendQueue_.PushFront(std::move(item));
             node->state_ = TConnectionOutputState::cosBlocked;
             requestWriteNotify(node);
             return;
         }
-        delete item;
+        platform::Locker sl(sendLock_);
+        keepSpare(sendSpares_, std::move(item));
     }
     // A failed write leaves the stream broken: drop what is queued and close the link.
     {
@@ -971,8 +1065,10 @@ void TGenericIPServer::sendQueued(TConnectionNode* node, bool offline) {
 // Send thread, with or without the send lock held (the lock is recursive).
 void TGenericIPServer::purge(TConnectionNode* node) {
     try {
-        const std::string where = peer(*node);
-        trace("GenIPS.TSend(P), Purge, " + where);
+        const bool traced = tracing();
+        const std::string where = traced ? peer(*node) : std::string();
+        if (traced)
+            trace("GenIPS.TSend(P), Purge, " + where);
         platform::Locker sl(sendLock_);
         if (node->inEventList_)
             return; // queued again; purged when reached
@@ -982,12 +1078,13 @@ void TGenericIPServer::purge(TConnectionNode* node) {
                 deferredPurge_.push_back(node);
                 return;
             }
-            trace("GenIPS.TSend(P), Purge.Actioned, " + where);
+            if (traced)
+                trace("GenIPS.TSend(P), Purge.Actioned, " + where);
             // The loop thread may still be inside this socket's handler: it frees the socket.
-            std::shared_ptr<platform::TcpSocket> socket(node->socket_.release());
+            std::shared_ptr<platform::TcpSocket> socket(std::move(node->socket_));
             if (socket)
                 loop_->post([socket] {});
-            delete node;
+            released_.erase(node);
         }
     } catch (const std::exception& e) {
         trace("GenIPS.TSend(P), Exception(8019), Error:" + detail::serverException(e));

@@ -93,8 +93,13 @@ TEST(MessageFrame, ReassemblesFramesAtEveryCutPoint) {
                 Collected same;
                 for (auto [from, to] :
                      {std::pair{size_t(0), a}, std::pair{a, b}, std::pair{b, stream.size()}}) {
-                    direct.buffer().append(stream, from, to - from);
-                    direct.processAppended(same.sink(), same.faultSink());
+                    while (from < to) {
+                        std::span<char> space = direct.readSpace();
+                        const size_t n = std::min(space.size(), to - from);
+                        stream.copy(space.data(), n, from);
+                        direct.processAppended(n, same.sink(), same.faultSink());
+                        from += n;
+                    }
                 }
                 ASSERT_EQ(same.messages, payloads) << "cuts " << a << "," << b;
             }
@@ -163,6 +168,72 @@ TEST(MessageFrame, WaitsForAMessageOfExactlyTheLimitAndSkipsOneAbove) {
         }
         EXPECT_EQ(got.messages, std::vector<std::string>{"after"});
     }
+}
+
+TEST(MessageFrame, ReadsALargeFrameWholeAndKeepsToItsBudget) {
+    TByteBudget budget(3u << 20);
+    Collected got;
+    {
+        FrameReader reader(T::mftDWORD, 4);
+        reader.setBudget(&budget);
+        const std::string big = numbered(7, 2u << 20);
+        const std::string stream = frame(T::mftDWORD, 4, big) + frame(T::mftDWORD, 4, "after");
+        // Read as a socket would, in the spans the reader offers: none runs past the large frame,
+        // and the buffer grows to that frame and no further.
+        for (size_t at = 0; at < stream.size();) {
+            std::span<char> space = reader.readSpace();
+            ASSERT_FALSE(space.empty());
+            if (got.messages.empty()) {
+                ASSERT_LE(at + space.size(), big.size() + 4);
+            }
+            const size_t n = std::min(space.size(), stream.size() - at);
+            stream.copy(space.data(), n, at);
+            reader.processAppended(n, got.sink(), got.faultSink());
+            at += n;
+            EXPECT_LE(reader.bufferCapacity(), big.size() + 4);
+            EXPECT_EQ(budget.used(), reader.bufferCapacity());
+        }
+        EXPECT_EQ(got.messages, (std::vector<std::string>{big, "after"}));
+        // A partial frame larger than the budget allows: the reader cannot keep it, and says so.
+        const std::string huge = dword(4u << 20) + std::string((4u << 20) - 1, 'h');
+        reader.feed(huge.data(), huge.size(), got.sink(), got.faultSink());
+        EXPECT_EQ(got.faults, std::vector<FrameFault>{FrameFault::OverBudget});
+        EXPECT_FALSE(reader.pending());
+        EXPECT_LE(budget.peak(), 3u << 20);
+    }
+    EXPECT_EQ(budget.used(), 0u); // everything given back
+}
+
+TEST(MessageFrame, HandsOnItsBufferWithTheLastBufferedMessage) {
+    FrameReader reader(T::mftDWORD, 4);
+    std::vector<std::string> copied;
+    std::vector<std::string_view> handed;
+    std::vector<TFrameBlock> blocks; // keep the handed bytes alive
+    auto sink = [&](const char* d, size_t n, MessageOrigin, bool) {
+        TFrameBlock spare;
+        if (reader.handOver(spare)) {
+            handed.emplace_back(d, n);
+            blocks.push_back(std::move(spare));
+        } else {
+            copied.emplace_back(d, n);
+        }
+    };
+    auto read = [&](const std::string& bytes) {
+        std::span<char> space = reader.appendSpace(bytes.size());
+        bytes.copy(space.data(), bytes.size());
+        reader.processAppended(bytes.size(), sink);
+    };
+    const std::string three = frame(T::mftDWORD, 4, "three");
+    read(frame(T::mftDWORD, 4, "one") + frame(T::mftDWORD, 4, "two")); // "one" is not the last
+    read(three.substr(0, 6));
+    read(three.substr(6) + frame(T::mftDWORD, 4, "four").substr(0, 2));
+    read(frame(T::mftDWORD, 4, "four").substr(2));
+    EXPECT_EQ(copied, (std::vector<std::string>{"one", "three"}));
+    EXPECT_EQ(handed, (std::vector<std::string_view>{"two", "four"}));
+    // Fed bytes are not the reader's to hand on.
+    const std::string five = frame(T::mftDWORD, 4, "five");
+    reader.feed(five.data(), five.size(), sink);
+    EXPECT_EQ(copied.back(), "five");
 }
 
 TEST(MessageFrame, DropsTheBufferWhenACharLengthIsNoNumber) {

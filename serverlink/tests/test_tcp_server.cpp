@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "platform/clock.h"
 #include "serverlink/tcp_server.h"
 #include "test_support.h"
 
@@ -322,6 +323,105 @@ TEST_F(TcpServerTest, TurnsAwayConnectionsOverTheLimit) {
     EXPECT_TRUE(testing::readsEnd(*third));
     EXPECT_EQ(events.count("client:ciConnected"), 2u);
     EXPECT_TRUE(traces.containsPrefix("GenIPS.Accept, Error, IPA:127.0.0.1"));
+}
+
+// Echoes every message, so a fresh client's keep-alive shows the server still serves.
+void echo(TGenericIPServer& server, TConnectionNode& c, const std::string& m) {
+    server.Send(&c, m.data(), m.size());
+}
+
+bool answersKeepAlive(uint16_t port) {
+    platform::TcpSocket fresh;
+    if (fresh.connectBlocking("127.0.0.1", port, 5000))
+        return false;
+    const std::string frame = dwordFrame("keep-alive");
+    if (fresh.writeAll(frame.data(), frame.size(), 5000))
+        return false;
+    return testing::readExactly(fresh, frame.size()) == frame;
+}
+
+TEST_F(TcpServerTest, PartialFramesStayWithinTheTotalBudget) {
+    constexpr size_t kBudget = 64u << 20;
+    server->SetMaxTotalBytes(kBudget);
+    onMessage = [&](TConnectionNode& c, const std::string& m) { echo(*server, c, m); };
+    listen();
+    // Fifty clients each send all but the last byte of a frame of the largest size and wait.
+    const std::string body(kMaxMessageSize - 1, 'h');
+    const std::string head = dword(kMaxMessageSize);
+    std::vector<uint16_t> ports;
+    for (int i = 0; i < 50; ++i) {
+        auto [peer, c] = connectPeer();
+        ports.push_back(peer->localPort());
+        // A dropped client's write fails; a held one's completes.
+        if (!peer->writeAll(head.data(), head.size(), 20'000))
+            peer->writeAll(body.data(), body.size(), 20'000);
+    }
+    // Nobody can hold more than six: the rest are dropped, each with a trace.
+    ASSERT_TRUE(events.waitCount("client:ciDisconnected", 44, 30'000));
+    EXPECT_LE(server->PeakTotalBytes(), kBudget);
+    std::vector<uint16_t> held;
+    loop().invoke([&] {
+        for (TConnectionNode* c : server->Connections())
+            held.push_back(c->Port());
+    });
+    ASSERT_GE(held.size(), 5u);
+    ASSERT_LE(held.size(), 6u);
+    // The oldest are held; the newest offenders went.
+    EXPECT_EQ(held, std::vector<uint16_t>(ports.begin(), ports.begin() + static_cast<long>(held.size())));
+    EXPECT_EQ(events.count("client:ciDisconnected"), 50 - held.size());
+    EXPECT_TRUE(traces.containsPrefix(
+        "GenIPS.Drop, Error, IPA:127.0.0.1, IPP:" + std::to_string(ports.back()) + ", Error:OverBudget"));
+    EXPECT_TRUE(answersKeepAlive(server->ServerPort()));
+}
+
+TEST_F(TcpServerTest, SendsThatOverrunTheTotalBudgetDropTheLaggard) {
+    server->SetMaxTotalBytes(4u << 20);
+    listen();
+    auto [stalled, laggard] = connectPeer();
+    auto [reader, healthy] = connectPeer();
+    server->SetOnError([&](int type, TErrorEvent kind, TConnectionNode*, int code) {
+        events.add("error:" + std::to_string(type) + ":" + errorEventName(kind) + ":" + std::to_string(code));
+    });
+    const std::string m(64 * 1024, 'm');
+    int sent = 0;
+    while (sent < 2000 && server->Send(laggard, m.data(), m.size()))
+        ++sent;
+    ASSERT_LT(sent, 2000);
+    ASSERT_TRUE(events.waitCount("client:ciDisconnected", 1));
+    EXPECT_EQ(events.count("error:1234:eeSend:" + std::to_string(ENOBUFS)), 1u);
+    EXPECT_TRUE(traces.containsPrefix("GenIPS.Send, Error, IPA:127.0.0.1, IPP:" +
+                                      std::to_string(stalled->localPort()) + ", Error:OverBudget"));
+    EXPECT_LE(server->PeakTotalBytes(), 4u << 20);
+    ASSERT_TRUE(server->Send(healthy, "still", 5));
+    EXPECT_EQ(testing::readExactly(*reader, 9), dwordFrame("still"));
+}
+
+TEST_F(TcpServerTest, DropsAPartialFrameThatStopsGrowing) {
+    platform::ManualClock clock;
+    platform::ScopedClock installed(clock);
+    server->SetPartialFrameTimeout(5000);
+    onMessage = [&](TConnectionNode& c, const std::string& m) { echo(*server, c, m); };
+    listen();
+    auto [stuck, a] = connectPeer();
+    auto [busy, b] = connectPeer();
+    const std::string part = dword(100) + "only ten b";
+    ASSERT_FALSE(stuck->writeAll(part.data(), part.size(), 5000));
+    // A round trip after each step shows the loop has looked at its timers since.
+    auto roundTrip = [&, busy = busy] {
+        const std::string f = dwordFrame("ping");
+        return !busy->writeAll(f.data(), f.size(), 5000) && testing::readExactly(*busy, f.size()) == f;
+    };
+    ASSERT_TRUE(roundTrip());
+    clock.advance(4000);
+    ASSERT_TRUE(roundTrip());
+    EXPECT_EQ(events.count("client:ciDisconnected"), 0u);
+    clock.advance(1500);
+    ASSERT_TRUE(events.waitCount("client:ciDisconnected", 1));
+    EXPECT_TRUE(testing::readsEnd(*stuck));
+    EXPECT_TRUE(traces.containsPrefix("GenIPS.Drop, Error, IPA:127.0.0.1, IPP:" +
+                                      std::to_string(stuck->localPort()) + ", Error:PartialFrameTimeout"));
+    EXPECT_TRUE(roundTrip());
+    EXPECT_EQ(server->ConnectionCount(), 1);
 }
 
 } // namespace

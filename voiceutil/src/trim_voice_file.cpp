@@ -41,15 +41,20 @@ bool writeAll(int fd, const std::string& bytes) {
 // Writes `image` to a new file beside `target` and renames it over `target`. An existing target
 // keeps its permissions; a new one gets the usual ones (umask applied).
 bool replaceFile(const std::string& target, const std::string& image) {
+    // Only a regular file is replaced: renaming over a device node, FIFO, socket or link would
+    // put a plain file where the system expects something else.
+    struct stat st {};
+    const bool exists = ::lstat(target.c_str(), &st) == 0;
+    if (exists ? !S_ISREG(st.st_mode) : errno != ENOENT)
+        return false;
     static std::atomic<unsigned> counter{0};
     const std::string tmp =
         target + ".trim" + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    struct stat st {};
     bool ok = true;
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (exists)
         ok = ::fchmod(fd, st.st_mode & 07777) == 0;
     ok = ok && writeAll(fd, image) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -92,6 +97,9 @@ int32_t trimVoiceFile(const std::string& source, int32_t startMs, int32_t length
         platform::WaveFile wave;
         // The reader refuses chunks that run past the file, so the data is all there.
         if (!platform::readWaveFile(source, wave, true))
+            return -1;
+        // Without channels, block size or rate there is no time to cut by.
+        if (wave.format.channels == 0 || wave.format.blockAlign == 0 || wave.format.avgBytesPerSec == 0)
             return -1;
         const uint64_t d = wave.data.size();
         if (d == 0)

@@ -17,6 +17,7 @@
 #include "platform/db.h"
 #include "platform/db_install.h"
 #include "platform/registry.h"
+#include "platform/riff.h"
 #include "platform/tapi.h"
 #include "platform/tapi_control.h"
 #include "voicehublib_cases.h"
@@ -231,6 +232,58 @@ TEST_F(VoiceHubLibTest, TrimVoiceFileCases) {
     std::sort(names.begin(), names.end());
     EXPECT_THAT(names, ElementsAre("cut.wav", "ext.wav", "half.wav", "second.wav", "wide.wav"));
     EXPECT_FALSE(std::filesystem::exists(logFile()));
+}
+
+TEST_F(VoiceHubLibTest, TrimVoiceFileTouchesOnlyRegularFilesWithATimeBase) {
+    TempDir folder{"vhlspecial"};
+    const std::string good = folder.file("good.wav"), fifo = folder.file("fifo"),
+                      link = folder.file("link.wav"), missing = folder.file("new.wav");
+    const std::string samples(8000, '\x40');
+    auto writeWave = [](const std::string& path, const platform::WaveFormat& format,
+                        const std::string& data) {
+        std::ofstream(path, std::ios::binary) << platform::encodeWave(format, data);
+    };
+    writeWave(good, platform::WaveFormat::pcm(1, 8000, 8), samples);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(good.c_str(), link.c_str()), 0);
+
+    // Special files as source or target: refused without waiting on or replacing them.
+    struct FileCase {
+        const char* what;
+        std::string source, target;
+    } files[] = {
+        {"FIFO as source", fifo, missing},
+        {"FIFO as target", good, fifo},
+        {"link as target", good, link},
+    };
+    for (const auto& c : files)
+        EXPECT_EQ(lib_.TrimVoiceFile(c.source.c_str(), -1, 100, c.target.c_str()), -1) << c.what;
+    struct stat st {};
+    EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    // Format chunks that give no time base.
+    struct FormatCase {
+        const char* what;
+        uint16_t channels, blockAlign;
+        uint32_t avgBytesPerSec;
+    } formats[] = {
+        {"no channels", 0, 1, 8000},
+        {"block align 0", 1, 0, 8000},
+        {"no bytes per second", 1, 1, 0},
+    };
+    for (const auto& c : formats) {
+        platform::WaveFormat f = platform::WaveFormat::pcm(1, 8000, 8);
+        f.channels = c.channels;
+        f.blockAlign = c.blockAlign;
+        f.avgBytesPerSec = c.avgBytesPerSec;
+        const std::string source = folder.file("zero.wav");
+        writeWave(source, f, samples);
+        EXPECT_EQ(lib_.TrimVoiceFile(source.c_str(), -1, 100, missing.c_str()), -1) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(missing)) << c.what;
+    }
+    EXPECT_EQ(lib_.TrimVoiceFile(good.c_str(), -1, 100, missing.c_str()), 0);
 }
 
 } // namespace

@@ -694,7 +694,7 @@ void TQDXAgent::announce(const TDecodedRecord& d) {
         p_.InvokeIdentifier = v.Header.InvokeID;
         p_.EventType = d.Kind;
         p_.EventObject = s.ConfigurationObject(code);
-        raise(17);
+        raise(kEventConfiguration);
         return;
     }
     if (code == qc::Login)
@@ -709,24 +709,24 @@ void TQDXAgent::announce(const TDecodedRecord& d) {
         p_.EventType = 2;
         p_.ReasonCode = 0;
         p_.EventIndicator = false;
-        raise(2);
+        raise(kEventConfirmation);
         break;
     case qc::Failure:
         p_.EventType = 3;
         p_.ReasonCode = s.Failure.ReasonCode;
         p_.EventIndicator = false;
-        raise(3);
+        raise(kEventFailure);
         break;
     case qc::OnlineConfirmation:
         p_.ReasonCode = 0;
         p_.EventAgentReference = s.OnlineConfirmation.UniqueRef;
-        raise(2);
+        raise(kEventConfirmation);
         break;
     case qc::ItemLocation:
         p_.EventType = 2;
         p_.EventItemType = s.ItemLocation.ItemType;
         p_.EventLocation = s.ItemLocation.Location;
-        raise(2);
+        raise(kEventConfirmation);
         break;
     case qc::RequestDataReply:
         p_.EventIndicator = s.RequestDataReply.HasText;
@@ -737,11 +737,11 @@ void TQDXAgent::announce(const TDecodedRecord& d) {
         if (s.RequestDataReply.Result == 1) {
             p_.EventType = 2;
             p_.ReasonCode = 0;
-            raise(2);
+            raise(kEventConfirmation);
         } else {
             p_.EventType = 3;
             p_.ReasonCode = s.RequestDataReply.FailureReason;
-            raise(3);
+            raise(kEventFailure);
         }
         break;
     case qc::ClientCallInformation: {
@@ -784,7 +784,7 @@ void TQDXAgent::announce(const TDecodedRecord& d) {
         if (onDebug_)
             debug("Call, CallID=" + std::to_string(p_.CallIdentifier) +
                   ", Status=" + std::to_string(h.CallStatus));
-        raise(5);
+        raise(kEventCallInformation);
         p_.CallPackets = 0;
         packets_.clear();
         packetsValid_ = false;
@@ -800,14 +800,14 @@ void TQDXAgent::announce(const TDecodedRecord& d) {
         p_.EventDataState = q.DataState;
         p_.EventItemType = q.ItemType;
         p_.EventPriority = q.Priority;
-        raise(6);
+        raise(kEventQueueEvent);
         break;
     }
     case qc::AgentState:
         p_.EventType = 7;
         p_.EventStatusCode = s.AgentState.StatusCode;
         p_.EventInstigator = s.AgentState.Instigator;
-        raise(7);
+        raise(kEventAgentState);
         break;
     case qc::QueueCompletionSetup: {
         const auto& c = s.QueueCompletionSetup;
@@ -827,21 +827,21 @@ void TQDXAgent::announce(const TDecodedRecord& d) {
         p_.EventItemType = c.ItemType;
         p_.EventDataState = c.DataState;
         p_.EventInstigator = c.Instigator;
-        raise(8);
+        raise(kEventQueueCompletionSetup);
         break;
     }
     case qc::ClientEvent:
         p_.EventType = 9;
         p_.EventName = s.ClientEvent.Name;
         p_.EventLocation = s.ClientEvent.Location;
-        raise(9);
+        raise(kEventClientEvent);
         break;
     case qc::NotReadyReasonChange:
         p_.EventType = 10;
         p_.EventAgentReference = s.NotReadyReasonChange.AgentReference;
         p_.EventDescription = s.NotReadyReasonChange.Description;
         p_.EventDataState = s.NotReadyReasonChange.DataState;
-        raise(10);
+        raise(kEventNotReadyReasonChange);
         break;
     case qc::AgentCallInformation: {
         const auto& a = s.AgentCallInformation;
@@ -852,7 +852,7 @@ void TQDXAgent::announce(const TDecodedRecord& d) {
         p_.EventStatusCode = a.StatusCode;
         p_.EventIndicator = a.Indicator;
         p_.EventItemType = a.ItemType;
-        raise(11);
+        raise(kEventAgentCallInformation);
         break;
     }
     case qc::AgentCallQueueInformation:
@@ -861,39 +861,39 @@ void TQDXAgent::announce(const TDecodedRecord& d) {
         p_.EventQueueReference = s.AgentCallQueueInformation.QueueReference;
         p_.EventStatusCode = s.AgentCallQueueInformation.StatusCode;
         p_.EventItemType = s.AgentCallQueueInformation.ItemType;
-        raise(12);
+        raise(kEventAgentCallQueueInformation);
         break;
     case qc::AgentWallboardInformation:
         readFixed(v.Bytes, wallboard_);
         p_.EventObject = &wallboard_;
-        raise(13);
+        raise(kEventAgentWallboard);
         break;
     case qc::AgentForwardingInformation:
         p_.EventType = 14;
         p_.EventObject = &s.AgentForwarding;
-        raise(14);
+        raise(kEventAgentForwarding);
         break;
     case qc::UserTextMessage:
         p_.EventType = 15;
         p_.EventObject = &s.UserMessage;
-        raise(15);
+        raise(kEventUserTextMessage);
         break;
     case qc::ServerInformation:
         p_.EventType = 16;
         p_.EventObject = &s.ServerInformation;
-        raise(16);
+        raise(kEventServerInformation);
         break;
     case qc::DeviceSnapshot:
         p_.EventObject = &s.DeviceSnapshot;
-        raise(18);
+        raise(kEventDeviceSnapshot);
         break;
     case qc::DeviceCallSnapshot:
         if (d.Part == TDecodedPart::MessageEntry) {
             p_.EventObject = &s.DeviceMessageSnapshot;
-            raise(36);
+            raise(kEventDeviceMessageSnapshot);
         } else {
             p_.EventObject = &s.DeviceCallSnapshot;
-            raise(19);
+            raise(kEventDeviceCallSnapshot);
         }
         break;
     case qc::ContactChange:
@@ -902,7 +902,7 @@ void TQDXAgent::announce(const TDecodedRecord& d) {
         p_.EventAgentReference = c.Reference;
         p_.EventType = c.ChangeType;
         p_.EventDataState = c.DataState;
-        raise(code == qc::ContactChange ? 20 : 22);
+        raise(code == qc::ContactChange ? kEventContactChange : kEventDirectoryGroupChange);
         break;
     }
     case qc::CallStateNotification79:
@@ -912,12 +912,12 @@ void TQDXAgent::announce(const TDecodedRecord& d) {
                        : code == qc::CallStateNotification80 ? 103
                                                              : 101;
         p_.EventObject = nullptr;
-        raise(21);
+        raise(kEventCallStateNotification);
         break;
     case qc::ServiceStatus:
         p_.EventType = 25;
         p_.EventObject = &s.ServiceStatus;
-        raise(25);
+        raise(kEventServiceStatus);
         break;
     case qc::ContactChangeSecondary: {
         const auto& c = s.ContactChangeSecondary;
@@ -926,7 +926,7 @@ void TQDXAgent::announce(const TDecodedRecord& d) {
         p_.EventType = c.ChangeType;
         p_.EventInstigator = c.Instigator;
         p_.EventDataState = c.DataState;
-        raise(26);
+        raise(kEventContactChangeSecondary);
         break;
     }
     case qc::ModuleVersion:

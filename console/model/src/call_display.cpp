@@ -6,6 +6,7 @@
 
 #include "console/model/call_lists.h"
 #include "console/model/call_model_links.h"
+#include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/message_boxes.h"
 #include "console/model/operator_object.h"
@@ -30,9 +31,17 @@ ConsoleWindow& window() {
 }
 
 const TRegistryObject& settings() {
-    if (!G_Operator_Registry)
+    if (!consoleContext().G_Operator_Registry)
         throw std::logic_error("No settings");
-    return *G_Operator_Registry;
+    return *consoleContext().G_Operator_Registry;
+}
+
+TCallLineList& lines(WindowList list) {
+    return consoleContext().CallLines(list);
+}
+
+TListViewState& view(WindowList list) {
+    return consoleContext().List(list).View();
 }
 
 std::string t(std::string_view english) {
@@ -91,22 +100,23 @@ Caller findCaller(const std::string& number, const TCallObject& call) {
 }
 
 int queuedCallsLeft() {
-    return G_QueuesList ? G_QueuesList->AllQueues().Calls.Count() : 0;
+    const TConsoleContext& context = consoleContext();
+    return context.G_QueuesList ? context.G_QueuesList->AllQueues().Calls.Count() : 0;
 }
 
 void minimiseWhenAllGone(bool minimiseOnClear) {
     ConsoleWindow& w = window();
-    if (settings().AutoMinimize && queuedCallsLeft() == 0 && w.ListCount(WindowList::HoldQueueList) == 0 &&
-        w.ListCount(WindowList::CurrentCallList) == 0 && minimiseOnClear)
+    if (settings().AutoMinimize && queuedCallsLeft() == 0 && lines(WindowList::HoldQueueList).Count() == 0 &&
+        lines(WindowList::CurrentCallList).Count() == 0 && minimiseOnClear)
         w.MinimizeApplication();
 }
 
 TCallObject* selectedCall(WindowList list) {
-    ConsoleWindow& w = window();
-    const int index = w.ListItemIndex(list);
-    if (index < 0 || index >= w.ListCount(list))
+    const TLineList& l = lines(list);
+    const int index = l.View().ItemIndex();
+    if (index < 0 || index >= l.Count())
         return nullptr;
-    const auto* line = AsCallLine(w.ListObject(list, index));
+    const auto* line = AsCallLine(l.Line(index));
     return line ? line->Call : nullptr;
 }
 
@@ -117,16 +127,25 @@ void refreshFilterAndPark(TCallObject* call) {
 }
 
 void selectLine(WindowList list, const TObject* line) {
-    ConsoleWindow& w = window();
-    const int index = w.ListIndexOfObject(list, line);
+    const TLineList& l = lines(list);
+    const int index = l.IndexOf(line);
     if (index >= 0)
-        w.SetListItemIndex(list, index);
+        l.View().SetItemIndex(index);
 }
 
 bool lineIsSelected(WindowList list, const TObject* line) {
-    ConsoleWindow& w = window();
-    const int index = w.ListItemIndex(list);
-    return index >= 0 && index == w.ListIndexOfObject(list, line);
+    const TLineList& l = lines(list);
+    const int index = l.View().ItemIndex();
+    return index >= 0 && index == l.IndexOf(line);
+}
+
+// The line's texts changed: whoever shows the list repaints it. `where` is where the line was
+// found before; it is looked up again when it has moved since.
+void lineChanged(WindowList list, const TObject* line, int where) {
+    TLineList& l = lines(list);
+    const int index = where >= 0 && where < l.Count() && l.Line(where) == line ? where : l.IndexOf(line);
+    if (index >= 0)
+        l.Changed(index);
 }
 
 // The recall text of a queued or current line.
@@ -209,9 +228,9 @@ void applyFailureTexts(const TCallObject& call, TCallDisplayObject& line) {
 void finishUpdate(WindowList list) {
     ConsoleWindow& w = window();
     bool found = false;
-    const int count = w.ListCount(WindowList::CurrentCallList);
-    for (int i = 0; i < count && !found; ++i) {
-        const auto* line = AsLine<TCallDisplayObject>(w.ListObject(WindowList::CurrentCallList, i));
+    const TLineList& current = lines(WindowList::CurrentCallList);
+    for (int i = 0; i < current.Count() && !found; ++i) {
+        const auto* line = AsLine<TCallDisplayObject>(current.Line(i));
         found = line && line->Call &&
                 (line->Call->CallStatus == kCallStatusConnected || line->Call->EnquiryCall);
     }
@@ -228,13 +247,13 @@ void removeCallLine(TCallObject& call, WindowList list) {
     CallModelLinks& links = callModelLinks();
     const bool minimise = call.MinimiseOnClear;
     if (GP_CLDeleteCall(list, call.IPCallID) && list == WindowList::CurrentCallList) {
-        const int left = w.ListCount(list);
+        const int left = lines(list).Count();
         if (left > 0) {
-            w.SetListItemIndex(list, left - 1);
+            view(list).SetItemIndex(left - 1);
         } else {
             w.SetStrippedNumberText("");
             if (settings().AutoAnswerCalls && !links.AutoAnswerTimerRunning() &&
-                (w.ListCount(WindowList::CallList) > 0 || w.ListCount(WindowList::HoldQueueList) > 0))
+                (lines(WindowList::CallList).Count() > 0 || lines(WindowList::HoldQueueList).Count() > 0))
                 links.StartAutoAnswerTimer();
         }
     }
@@ -254,6 +273,7 @@ bool updateCallLine(TCallObject& call, int mode, WindowList list) {
     // A new line stays the routine's until the list takes it.
     std::unique_ptr<TCallDisplayObject> created;
     TCallDisplayObject* line = nullptr;
+    int found = -1;
     if (mode == kDisplayAdd) {
         created = std::make_unique<TCallDisplayObject>();
         line = created.get();
@@ -263,12 +283,12 @@ bool updateCallLine(TCallObject& call, int mode, WindowList list) {
         line->QueuedMinutes = call.CallQueuedTime / 60;
         line->QueuedSeconds = call.CallQueuedTime % 60;
     } else {
-        const int index = CLIndexOfCallID(list, call.IPCallID);
-        if (index < 0) {
+        found = CLIndexOfCallID(list, call.IPCallID);
+        if (found < 0) {
             GP_LogFields({"GP_UpdateCallDisplay", "No call found to update"});
             return false;
         }
-        line = AsLine<TCallDisplayObject>(w.ListObject(list, index));
+        line = AsLine<TCallDisplayObject>(lines(list).Line(found));
         if (line == nullptr)
             return false;
     }
@@ -356,23 +376,23 @@ bool updateCallLine(TCallObject& call, int mode, WindowList list) {
         applyFailureTexts(call, *line);
     }
 
-    if (created) {
-        GP_CLAddNewCall(list, created.release());
-    } else if (const int index = w.ListIndexOfObject(list, line); index >= 0) {
-        w.ListInvalidateLine(list, index);
-    }
+    if (created)
+        GP_CLAddNewCall(list, std::move(created));
+    else
+        lineChanged(list, line, found);
 
     if (call.CallStatus == kCallStatusQueued) {
-        if (s.AutoAnswerCalls && !links.AutoAnswerTimerRunning() && w.ListCount(WindowList::CurrentCallList) == 0)
+        if (s.AutoAnswerCalls && !links.AutoAnswerTimerRunning() &&
+            lines(WindowList::CurrentCallList).Count() == 0)
             links.StartAutoAnswerTimer();
     } else {
-        if (w.ListCount(list) == 1 || call.EnquiryCall) {
-            w.SetListFocus(list);
+        if (lines(list).Count() == 1 || call.EnquiryCall) {
+            view(list).SetFocus();
             selectLine(list, line);
         }
         if (list == WindowList::CurrentCallList) {
-            if (w.ListCount(list) == 2 && call.CallStatus == kCallStatusConnected) {
-                w.SetListFocus(list);
+            if (lines(list).Count() == 2 && call.CallStatus == kCallStatusConnected) {
+                view(list).SetFocus();
                 selectLine(list, line);
             }
             if (links.AutoAnswerTimerRunning())
@@ -384,7 +404,7 @@ bool updateCallLine(TCallObject& call, int mode, WindowList list) {
             }
         }
     }
-    if (mode == kDisplayAdd && w.ListFocused(list) && lineIsSelected(list, line))
+    if (mode == kDisplayAdd && view(list).Focused() && lineIsSelected(list, line))
         refreshFilterAndPark(&call);
     return true;
 }
@@ -439,14 +459,13 @@ std::string heldExtension(const TCallObject& call, bool recall) {
 }
 
 void removeHeldLine(TCallObject& call) {
-    ConsoleWindow& w = window();
     CallModelLinks& links = callModelLinks();
     call.Recall = false;
     const bool minimise = call.MinimiseOnClear;
     GP_HLDeleteCall(WindowList::HoldQueueList, call.IPCallID);
     links.SetupToolButtonState();
     minimiseWhenAllGone(minimise);
-    if (w.ListFocused(WindowList::HoldQueueList)) {
+    if (view(WindowList::HoldQueueList).Focused()) {
         if (TCallObject* selected = selectedCall(WindowList::HoldQueueList))
             refreshFilterAndPark(selected);
         else
@@ -469,6 +488,7 @@ void updateHeldLine(TCallObject& call, int mode) {
 
     std::unique_ptr<THeldCallDisplayObject> created;
     THeldCallDisplayObject* line = nullptr;
+    int found = -1;
     if (mode == kDisplayAdd) {
         created = std::make_unique<THeldCallDisplayObject>();
         line = created.get();
@@ -477,12 +497,12 @@ void updateHeldLine(TCallObject& call, int mode) {
         line->Link(&call);
         call.OnScreen = true;
     } else {
-        const int index = HLIndexOfCallID(held, call.IPCallID);
-        if (index < 0) {
+        found = HLIndexOfCallID(held, call.IPCallID);
+        if (found < 0) {
             GP_LogFields({"GP_UpdateHeldCallDisplay", "No call found to update"});
             return;
         }
-        line = AsLine<THeldCallDisplayObject>(w.ListObject(held, index));
+        line = AsLine<THeldCallDisplayObject>(lines(held).Line(found));
         if (line == nullptr)
             return;
     }
@@ -529,29 +549,32 @@ void updateHeldLine(TCallObject& call, int mode) {
     }
 
     if (created) {
-        GP_HLAddCall(held, created.release());
-        if (w.ListCount(WindowList::CurrentCallList) > 0 && w.ListItemIndex(WindowList::CurrentCallList) < 0)
-            w.SetListItemIndex(WindowList::CurrentCallList, 0);
+        GP_HLAddCall(held, std::move(created));
+        TListViewState& current = view(WindowList::CurrentCallList);
+        if (lines(WindowList::CurrentCallList).Count() > 0 && current.ItemIndex() < 0)
+            current.SetItemIndex(0);
         else
             selectLine(held, line);
         if (s.PopupOnQueuedCalls && (reason != kReasonHeld || call.InstigatorRef != GP_OwnClientReference()))
             GP_MaximizeApp(1);
-        if (w.ListFocused(held) && lineIsSelected(held, line))
+        if (view(held).Focused() && lineIsSelected(held, line))
             refreshFilterAndPark(&call);
-    } else if (const int index = w.ListIndexOfObject(held, line); index >= 0) {
-        w.ListInvalidateLine(held, index);
+    } else {
+        lineChanged(held, line, found);
     }
-    if (w.ListItemIndex(held) >= 0 && w.ListFocused(held))
+    TListViewState& heldView = view(held);
+    if (heldView.ItemIndex() >= 0 && heldView.Focused())
         links.SetupToolButtonState();
 
     if (recall) {
         if (s.PopupOnQueuedCalls)
             GP_MaximizeApp(1);
         links.StartRevertedSoundTimer();
-        if (s.AutoAnswerCalls && !links.AutoAnswerTimerRunning() && w.ListCount(WindowList::CurrentCallList) == 0)
+        if (s.AutoAnswerCalls && !links.AutoAnswerTimerRunning() &&
+            lines(WindowList::CurrentCallList).Count() == 0)
             links.StartAutoAnswerTimer();
     }
-    if (w.ListItemIndex(held) >= 0 && (w.ListFocused(held) || w.ListCount(WindowList::CurrentCallList) == 0))
+    if (heldView.ItemIndex() >= 0 && (heldView.Focused() || lines(WindowList::CurrentCallList).Count() == 0))
         w.HoldQueueListClick();
 }
 
@@ -602,7 +625,7 @@ void GP_RemoveCallFromScreen(int32_t ipCallID) {
 void GP_FindDisplayItem(TDirectorySearchView& view, bool filterOn, bool searchOn, const std::string& text, int column,
                         int& lastColumn, WindowList listBox, const std::function<void(TCustomSearchList*)>& sortCallback) {
     try {
-        ConsoleWindow& w = window();
+        TListViewState& shown = consoleContext().List(listBox).View();
         const std::string wanted = GP_Trim(text);
         bool columnChanged = false;
         if (!wanted.empty()) {
@@ -610,7 +633,7 @@ void GP_FindDisplayItem(TDirectorySearchView& view, bool filterOn, bool searchOn
             lastColumn = column;
         }
         if (!searchOn && !filterOn && wanted.empty()) {
-            w.SetListItemIndex(listBox, -1);
+            shown.SetItemIndex(-1);
             return;
         }
         TCustomSearchList* columnList = view.ReturnSearchList(column);
@@ -633,9 +656,9 @@ void GP_FindDisplayItem(TDirectorySearchView& view, bool filterOn, bool searchOn
         if (columnList == nullptr)
             return;
         const int nearest = columnList->FindNearest(wanted);
-        if (nearest >= 0 && nearest != w.ListItemIndex(listBox)) {
-            w.SetListItemIndex(listBox, nearest);
-            w.SetListTopIndex(listBox, nearest);
+        if (nearest >= 0 && nearest != shown.ItemIndex()) {
+            shown.SetItemIndex(nearest);
+            shown.SetTopIndex(nearest);
             callModelLinks().SetupToolButtonState();
         }
     } catch (const std::exception& e) {

@@ -10,34 +10,27 @@
 
 namespace console {
 
-TCriticalSections G_CriticalSections;
-
 namespace {
 
-ConsoleWindow& window() {
-    ConsoleWindow* w = consoleServices().window;
-    if (w == nullptr)
-        throw std::logic_error("No console window");
-    return *w;
+TCallLineList& lines(WindowList list) {
+    return consoleContext().CallLines(list);
 }
 
-TBaseCallDisplayObject* lineAt(ConsoleWindow& w, WindowList list, int index) {
-    return AsCallLine(w.ListObject(list, index));
+TBaseCallDisplayObject* lineAt(const TLineList& lines, int index) {
+    return AsCallLine(lines.Line(index));
 }
 
 // A line whose call was freed sorts first.
-std::string_view sortKeyAt(ConsoleWindow& w, WindowList list, int index) {
-    TBaseCallDisplayObject* line = lineAt(w, list, index);
+std::string_view sortKeyAt(const TLineList& lines, int index) {
+    TBaseCallDisplayObject* line = lineAt(lines, index);
     return line && line->Call ? std::string_view(line->Call->GetSortKey()) : std::string_view();
 }
 
-int insertSorted(ConsoleWindow& w, WindowList list, TBaseCallDisplayObject* line) {
+template <class Line> int insertSorted(WindowList list, std::unique_ptr<Line> line) {
     const std::string_view key = line->Call ? std::string_view(line->Call->GetSortKey()) : std::string_view();
     const int position = InsertPosition(key, list);
-    if (position < 0)
-        w.ListAdd(list, "", line);
-    else
-        w.ListInsert(list, position, "", line);
+    TLineList& l = lines(list);
+    l.Insert(position < 0 ? l.Count() : position, std::move(line));
     return position;
 }
 
@@ -50,129 +43,103 @@ void logRemoval(const char* routine, WindowList list, int32_t ipCallID, bool fou
                       "IP Call ID not found:" + std::to_string(ipCallID)});
 }
 
-template <class Line> int indexOfCallID(WindowList list, int32_t ipCallID) {
-    ConsoleWindow& w = window();
-    const int count = w.ListCount(list);
-    for (int i = 0; i < count; ++i) {
-        const auto* line = AsLine<Line>(w.ListObject(list, i));
-        if (line != nullptr && line->IPCallID == ipCallID)
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 int InsertPosition(std::string_view sortKey, WindowList list) {
-    ConsoleWindow& w = window();
-    return SortedInsertIndex(sortKey, w.ListCount(list), [&](int i) { return sortKeyAt(w, list, i); });
+    const TLineList& l = lines(list);
+    return SortedInsertIndex(sortKey, l.Count(), [&](int i) { return sortKeyAt(l, i); });
 }
 
-int GP_CLAddNewCall(WindowList list, TCallDisplayObject* line) {
-    platform::Locker lock(G_CriticalSections.CallListLock);
-    ConsoleWindow& w = window();
+int GP_CLAddNewCall(WindowList list, std::unique_ptr<TCallDisplayObject> line) {
+    platform::Locker lock(consoleContext().G_CriticalSections.CallListLock);
+    TLineList& l = lines(list);
     if (list == WindowList::CurrentCallList) {
-        if (w.ListCount(list) == 0)
+        if (l.Count() == 0)
             callModelLinks().ResetSearch();
-        return w.ListAdd(list, "", line);
+        return l.Add(std::move(line));
     }
-    const int position = insertSorted(w, list, line);
+    const int32_t ipCallID = line->IPCallID;
+    const int position = insertSorted(list, std::move(line));
     if (list == WindowList::CallList && GP_LoggingOn())
         GP_LogFields({"GP_CLAddNewCall", "Position:" + std::to_string(position),
-                      "Added Queue Call IPID : " + std::to_string(line->IPCallID)});
+                      "Added Queue Call IPID : " + std::to_string(ipCallID)});
     return position;
 }
 
 int CLIndexOfCallID(WindowList list, int32_t ipCallID) {
-    return indexOfCallID<TCallDisplayObject>(list, ipCallID);
+    return lines(list).IndexOfCallID<TCallDisplayObject>(ipCallID);
 }
 
 bool GP_CLDeleteCall(WindowList list, int32_t ipCallID) {
-    platform::Locker lock(G_CriticalSections.CallListLock);
-    ConsoleWindow& w = window();
+    platform::Locker lock(consoleContext().G_CriticalSections.CallListLock);
+    TLineList& l = lines(list);
     const int index = CLIndexOfCallID(list, ipCallID);
     if (index < 0) {
         logRemoval("GP_CLDeleteCall", list, ipCallID, false);
         return false;
     }
-    TBaseCallDisplayObject* line = lineAt(w, list, index);
-    w.ListDelete(list, index);
+    l.Delete(index); // clears its call's pointer to it
     logRemoval("GP_CLDeleteCall", list, ipCallID, true);
-    delete line; // clears its call's pointer to it
-    if (list == WindowList::CurrentCallList && w.ListCount(list) == 0)
+    if (list == WindowList::CurrentCallList && l.Count() == 0)
         callModelLinks().ResetSearch();
     return true;
 }
 
 void GP_CLClearList(WindowList list) {
-    platform::Locker lock(G_CriticalSections.CallListLock);
-    ConsoleWindow& w = window();
-    w.ListBeginUpdate(list);
-    try {
-        for (int i = w.ListCount(list) - 1; i >= 0; --i) {
-            delete w.ListObject(list, i);
-            w.ListDelete(list, i);
-        }
-    } catch (...) {
-        w.ListEndUpdate(list);
-        throw;
-    }
-    w.ListEndUpdate(list);
+    platform::Locker lock(consoleContext().G_CriticalSections.CallListLock);
+    lines(list).Clear();
 }
 
-int GP_HLAddCall(WindowList list, THeldCallDisplayObject* line) {
-    platform::Locker lock(G_CriticalSections.HeldListLock);
-    ConsoleWindow& w = window();
-    const int position = insertSorted(w, list, line);
-    if (G_TimeThread)
-        G_TimeThread->AddTimeObject(line->IPCallID, 0, "", 0);
-    GP_LogFields({"GP_HLAddCall", "Position:" + std::to_string(position), "Added Service Queue Call To Screen",
-                  "IPID:" + std::to_string(line->IPCallID)});
+int GP_HLAddCall(WindowList list, std::unique_ptr<THeldCallDisplayObject> line) {
+    TConsoleContext& context = consoleContext();
+    platform::Locker lock(context.G_CriticalSections.HeldListLock);
+    const int32_t ipCallID = line->IPCallID;
+    const int position = insertSorted(list, std::move(line));
+    if (context.G_TimeThread)
+        context.G_TimeThread->AddTimeObject(ipCallID, 0, "", 0);
+    GP_LogFields({"GP_HLAddCall", "Position:" + std::to_string(position),
+                  "Added Service Queue Call To Screen", "IPID:" + std::to_string(ipCallID)});
     return position;
 }
 
 int HLIndexOfCallID(WindowList list, int32_t ipCallID) {
-    return indexOfCallID<THeldCallDisplayObject>(list, ipCallID);
+    return lines(list).IndexOfCallID<THeldCallDisplayObject>(ipCallID);
 }
 
 void GP_HLDeleteCall(WindowList list, int32_t ipCallID) {
-    platform::Locker lock(G_CriticalSections.HeldListLock);
-    ConsoleWindow& w = window();
+    TConsoleContext& context = consoleContext();
+    platform::Locker lock(context.G_CriticalSections.HeldListLock);
+    TLineList& l = lines(list);
     const int index = HLIndexOfCallID(list, ipCallID);
     if (index < 0) {
         logRemoval("GP_HLDeleteCall", list, ipCallID, false);
         return;
     }
     logRemoval("GP_HLDeleteCall", list, ipCallID, true);
-    if (G_TimeThread)
-        G_TimeThread->CancelTimeObject(ipCallID);
-    TBaseCallDisplayObject* line = lineAt(w, list, index);
+    if (context.G_TimeThread)
+        context.G_TimeThread->CancelTimeObject(ipCallID);
+    TBaseCallDisplayObject* line = lineAt(l, index);
     if (line != nullptr && line->Call != nullptr)
         line->Call->OnScreen = false;
-    delete line;
-    w.ListDelete(list, index);
-    if (w.ListCount(list) > 0)
-        w.SetListItemIndex(list, 0);
+    l.Delete(index);
+    if (l.Count() > 0)
+        l.View().SetItemIndex(0);
 }
 
 void GP_HLClearList(WindowList list) {
-    platform::Locker lock(G_CriticalSections.HeldListLock);
-    ConsoleWindow& w = window();
-    for (int i = w.ListCount(list) - 1; i >= 0; --i) {
-        delete w.ListObject(list, i);
-        w.ListDelete(list, i);
-    }
-    if (G_TimeThread)
-        G_TimeThread->ClearTimeObjects();
+    TConsoleContext& context = consoleContext();
+    platform::Locker lock(context.G_CriticalSections.HeldListLock);
+    lines(list).Clear();
+    if (context.G_TimeThread)
+        context.G_TimeThread->ClearTimeObjects();
 }
 
 std::string GP_HLIndexOfExt(WindowList list, const std::string& extension) {
-    ConsoleWindow& w = window();
+    const TLineList& l = lines(list);
     const std::string wanted = GP_Trim(extension);
     std::string result;
-    const int count = w.ListCount(list);
-    for (int i = 0; i < count; ++i) {
-        const auto* line = AsLine<THeldCallDisplayObject>(w.ListObject(list, i));
+    for (int i = 0; i < l.Count(); ++i) {
+        const auto* line = AsLine<THeldCallDisplayObject>(l.Line(i));
         if (line == nullptr)
             continue;
         std::string own = GP_Trim(line->Extension);

@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace console {
+#include "console/model/console_context.h"
 
-std::unique_ptr<TCallMatchingList> G_CallMatchingList;
+namespace console {
 
 TCallMatchingList::~TCallMatchingList() {
     Clear();

@@ -1,18 +1,16 @@
 #include "console/model/call_model_links.h"
 
+#include "console/model/console_context.h"
+
 namespace console {
 
-namespace {
-CallModelLinks gDefaults;
-CallModelLinks* gLinks = &gDefaults;
-} // namespace
-
 CallModelLinks& callModelLinks() {
-    return *gLinks;
+    return *consoleContext().Links;
 }
 
 void SetCallModelLinks(CallModelLinks* links) {
-    gLinks = links ? links : &gDefaults;
+    TConsoleContext& context = consoleContext();
+    context.Links = links ? links : &context.DefaultLinks;
 }
 
 } // namespace console

@@ -3,18 +3,15 @@
 #include <atomic>
 #include <exception>
 
+#include "console/model/console_context.h"
 #include "console/model/search_list.h"
 #include "console/model/settings.h"
 #include "platform/clock.h"
-#include "platform/text.h"
+#include "platform/log_text.h"
 
 namespace console {
 
-std::unique_ptr<serverlink::TRuntimeTraceLogging> G_TraceLog;
-std::unique_ptr<serverlink::TRuntimeTraceLogging> G_CTDebugLog;
-
 namespace {
-std::atomic<bool> gLoggingActive{false};
 
 // The keyed lists' text routines report their exceptions into the console log.
 [[maybe_unused]] const bool gReporterInstalled = [] {
@@ -34,20 +31,7 @@ void setupLog(serverlink::TRuntimeTraceLogging& log, const TRegistryObject& sett
 } // namespace
 
 std::string LogEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"') {
-            out += "\"\"";
-        } else if (c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            platform::appendHex(out, c);
-        } else {
-            out += ch;
-        }
-    }
-    return out;
+    return platform::logEscape(text);
 }
 
 std::string LogField(std::string_view text) {
@@ -70,51 +54,58 @@ std::string LogStartLine(std::string_view versionNumber) {
 
 void GP_CreateLogs(std::string_view versionNumber) {
     GP_FreeLogs();
-    if (!G_Operator_Registry)
+    TConsoleContext& context = consoleContext();
+    if (!context.G_Operator_Registry)
         return;
-    const TRegistryObject& settings = *G_Operator_Registry;
+    const TRegistryObject& settings = *context.G_Operator_Registry;
     const std::string startLine = LogStartLine(versionNumber);
-    G_TraceLog = std::make_unique<serverlink::TRuntimeTraceLogging>();
-    setupLog(*G_TraceLog, settings, settings.GeneralLogFile, startLine);
+    context.G_TraceLog = std::make_unique<serverlink::TRuntimeTraceLogging>();
+    setupLog(*context.G_TraceLog, settings, settings.GeneralLogFile, startLine);
     if (!settings.ServerBasedCallControl) {
-        G_CTDebugLog = std::make_unique<serverlink::TRuntimeTraceLogging>();
-        setupLog(*G_CTDebugLog, settings, kCTDebugLogFile, startLine);
+        context.G_CTDebugLog = std::make_unique<serverlink::TRuntimeTraceLogging>();
+        setupLog(*context.G_CTDebugLog, settings, kCTDebugLogFile, startLine);
     }
 }
 
 void GP_FreeLogs() {
     GP_StopLogging();
-    G_TraceLog.reset();
-    G_CTDebugLog.reset();
+    TConsoleContext& context = consoleContext();
+    context.G_TraceLog.reset();
+    context.G_CTDebugLog.reset();
 }
 
 void GP_StartLogging() {
     try {
-        gLoggingActive = false;
-        if (!G_Operator_Registry || !G_Operator_Registry->LoggingOn)
+        TConsoleContext& context = consoleContext();
+        context.LoggingActive = false;
+        if (!context.G_Operator_Registry || !context.G_Operator_Registry->LoggingOn)
             return;
-        if (G_TraceLog)
-            G_TraceLog->StartLogging();
-        if (!G_Operator_Registry->ServerBasedCallControl && G_CTDebugLog)
-            G_CTDebugLog->StartLogging();
-        gLoggingActive = true;
+        if (context.G_TraceLog)
+            context.G_TraceLog->StartLogging();
+        if (!context.G_Operator_Registry->ServerBasedCallControl && context.G_CTDebugLog)
+            context.G_CTDebugLog->StartLogging();
+        context.LoggingActive = true;
     } catch (const std::exception& e) {
         EXCEPTION("GP_StartLogging", e.what());
     }
 }
 
 void GP_StopLogging() {
-    if (!gLoggingActive.exchange(false))
+    TConsoleContext& context = consoleContext();
+    if (!context.LoggingActive.exchange(false))
         return;
-    if (G_TraceLog)
-        G_TraceLog->StopLogging();
-    if (G_Operator_Registry && !G_Operator_Registry->ServerBasedCallControl && G_CTDebugLog)
-        G_CTDebugLog->StopLogging();
+    if (context.G_TraceLog)
+        context.G_TraceLog->StopLogging();
+    if (context.G_Operator_Registry && !context.G_Operator_Registry->ServerBasedCallControl &&
+        context.G_CTDebugLog)
+        context.G_CTDebugLog->StopLogging();
 }
 
 bool GP_LoggingOn() {
-    return gLoggingActive.load() && G_Operator_Registry && G_Operator_Registry->LoggingOn && G_TraceLog &&
-           G_TraceLog->Running();
+    // Logging never fails its caller, with or without a context.
+    const TConsoleContext* context = currentConsoleContext();
+    return context && context->LoggingActive.load() && context->G_Operator_Registry &&
+           context->G_Operator_Registry->LoggingOn && context->G_TraceLog && context->G_TraceLog->Running();
 }
 
 void GP_LogEvent(std::string_view text) {
@@ -124,7 +115,7 @@ void GP_LogEvent(std::string_view text) {
         std::string line = platform::logTimeStamp(platform::wallNow());
         line += "->";
         line += text;
-        G_TraceLog->WriteTrace(line);
+        consoleContext().G_TraceLog->WriteTrace(line);
     } catch (...) {
         // A line that cannot be written is lost; logging never fails its caller.
     }
@@ -140,7 +131,8 @@ void GP_LogFields(std::initializer_list<std::string_view> fields) {
 
 void EXCEPTION(std::string_view text) {
     try {
-        if (G_Operator_Registry && G_Operator_Registry->LoggingOn)
+        const TConsoleContext* context = currentConsoleContext();
+        if (context && context->G_Operator_Registry && context->G_Operator_Registry->LoggingOn)
             GP_LogEvent("\"EXCEPTION\"," + std::string(text));
     } catch (...) {
     }

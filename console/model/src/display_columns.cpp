@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
+#include "console/model/console_context.h"
 #include "console/model/search_list.h"
 #include "console/model/window_services.h"
 
 namespace console {
-
-std::unique_ptr<TDisplayColumnList> G_DisplayNamesList;
-std::unique_ptr<TDisplayColumnList> G_DisplayNoNamesList;
-std::unique_ptr<TSecondarySortList> G_SecondarySortList;
 
 namespace {
 std::string_view trimmed(std::string_view s) {

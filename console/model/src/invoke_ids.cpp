@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/queue_list.h"
 
 namespace console {
-
-std::unique_ptr<TInvokeIDs> G_InvokeIDs;
 
 void TInvokeIDs::Reset() {
     static_cast<TInvokeIDSlots&>(*this) = TInvokeIDSlots{};

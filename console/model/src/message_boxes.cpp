@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/settings.h"
 #include "platform/loop.h"
@@ -9,7 +10,6 @@
 namespace console {
 
 namespace {
-bool gPendingBoxOpen = false; // main thread
 
 std::string consoleText(ConsoleWindow* w, std::string_view english) {
     return w ? w->ConsoleText(english) : std::string(english);
@@ -18,9 +18,9 @@ std::string consoleText(ConsoleWindow* w, std::string_view english) {
 // Connects to the other server: the alternate one when the primary was in use.
 void switchServers() {
     const ConsoleServices& services = consoleServices();
-    if (!G_Operator_Registry || !services.swapServers)
+    if (!consoleContext().G_Operator_Registry || !services.swapServers)
         return;
-    const TRegistryObject& s = *G_Operator_Registry;
+    const TRegistryObject& s = *consoleContext().G_Operator_Registry;
     if (s.ServerName == s.LastConnectedServer)
         services.swapServers(WindowAction::ConnectionAlternateServerAction,
                              WindowAction::ConnectionPrimaryServerAction, s.ServerName2);
@@ -60,15 +60,15 @@ void GP_AutoMsgBox(const std::string& text, TMsgDlgButtons buttons, int kind) {
             if (!w->ImageVisible(WindowImage::OpPhoneOOSImage))
                 return;
             bringToFront();
-            gPendingBoxOpen = true;
+            consoleContext().PendingBoxOpen = true;
             bool shown = false;
             try {
                 shown = boxes->ShowPendingBox(text);
             } catch (...) {
-                gPendingBoxOpen = false;
+                consoleContext().PendingBoxOpen = false;
                 throw;
             }
-            gPendingBoxOpen = false;
+            consoleContext().PendingBoxOpen = false;
             if (!shown)
                 boxes->ShowInformation(text, mbOK);
             return;
@@ -85,7 +85,8 @@ void GP_AutoMsgBox(const std::string& text, TMsgDlgButtons buttons, int kind) {
         }
         case kMsgBoxConnectionLost: {
             ModalResult result = ModalResult::mrNo;
-            const bool showAlternate = G_Operator_Registry && G_Operator_Registry->ShowAlternateServer;
+            const TRegistryObject* settings = consoleContext().G_Operator_Registry.get();
+            const bool showAlternate = settings && settings->ShowAlternateServer;
             if (showAlternate) {
                 bringToFront();
                 if (!text.empty())
@@ -93,8 +94,7 @@ void GP_AutoMsgBox(const std::string& text, TMsgDlgButtons buttons, int kind) {
             }
             bringToFront();
             if (result == ModalResult::mrNo) {
-                const std::string server =
-                    G_Operator_Registry ? G_Operator_Registry->LastConnectedServer : "";
+                const std::string server = settings ? settings->LastConnectedServer : "";
                 result = boxes->ShowInformation(consoleText(w, "server: ") + server +
                                                     consoleText(w, " connection lost. Retry log on?"),
                                                 mbCancel | mbRetry);
@@ -128,12 +128,13 @@ void GP_AutoMsgBox(const std::string& text, TMsgDlgButtons buttons, int kind) {
 }
 
 bool GP_PendingErrorBoxOpen() {
-    return gPendingBoxOpen;
+    const TConsoleContext* context = currentConsoleContext();
+    return context && context->PendingBoxOpen;
 }
 
 void GP_ClosePendingErrorBox() {
     try {
-        if (gPendingBoxOpen && consoleServices().messageBoxes)
+        if (consoleContext().PendingBoxOpen && consoleServices().messageBoxes)
             consoleServices().messageBoxes->ClosePendingBox();
     } catch (const std::exception& e) {
         EXCEPTION("GP_ClosePendingErrorBox", e.what());
@@ -146,7 +147,7 @@ void GP_MaximizeApp(int mode) {
         if (w == nullptr)
             return;
         const bool proceed =
-            mode == 0 ? w->ListCount(WindowList::CurrentCallList) == 0 : (mode == 1 || mode == 2);
+            mode == 0 ? consoleContext().CurrentCallList.Count() == 0 : (mode == 1 || mode == 2);
         if (!proceed)
             return;
         if (w->IsMinimized())

@@ -1,13 +1,13 @@
 #include "console/model/operator_object.h"
 
 #include "console/agent/qdx_agent.h"
+#include "console/model/console_context.h"
 
 namespace console {
 
-agent::TQDXAgent* G_OperatorOBJ = nullptr;
-
 std::string GP_OwnClientReference() {
-    return G_OperatorOBJ ? G_OperatorOBJ->P().ClientReference : std::string();
+    const TConsoleContext* context = currentConsoleContext();
+    return context && context->G_OperatorOBJ ? context->G_OperatorOBJ->P().ClientReference : std::string();
 }
 
 } // namespace console

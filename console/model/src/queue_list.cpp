@@ -1,25 +1,15 @@
 #include "console/model/queue_list.h"
 
 #include "console/model/call_model_links.h"
+#include "console/model/console_context.h"
 #include "console/model/settings.h"
 
 namespace console {
 
-std::unique_ptr<TQueuesList> G_QueuesList;
-
 namespace {
 
-ConsoleWindow* window() {
-    return consoleServices().window;
-}
-
-int32_t callListColour() {
-    ConsoleWindow* w = window();
-    return w ? w->ListColour(WindowList::CallList) : 0;
-}
-
-std::string allQueuesText() {
-    ConsoleWindow* w = window();
+std::string allQueuesText(const TConsoleContext& context) {
+    ConsoleWindow* w = context.Services.window;
     return w ? w->ConsoleText(kAllQueuesText) : std::string(kAllQueuesText);
 }
 
@@ -45,17 +35,28 @@ int TQueueObject::GetStatusImageIndex() const {
     }
 }
 
-TQueuesList::TQueuesList(WindowList listBox)
-    : listBox_(listBox), allQueues_(std::make_unique<TQueueObject>("", allQueuesText(), callListColour())) {}
+TQueuesList::TQueuesList(TConsoleContext& context)
+    : context_(context), lines_(context.QueuesListBox),
+      allQueues_(
+          std::make_unique<TQueueObject>("", allQueuesText(context), context.CallList.View().Colour())) {}
 
 TQueuesList::~TQueuesList() {
     allQueues_->Calls.Clear();
     for (int i = Count() - 1; i >= 0; --i) {
         TQueueObject* queue = Queue(i);
         ClearQueueCalls(*queue);
-        delete queue;
         Delete(i);
+        freeQueue(queue);
     }
+    if (const int line = LineOf(allQueues_.get()); line >= 0)
+        lines_.Delete(line);
+}
+
+int TQueuesList::LineOf(const TQueueObject* queue) const {
+    for (int i = 0; i < lines_.Count(); ++i)
+        if (const auto* line = AsLine<TQueueLine>(lines_.Line(i)); line && line->Queue == queue)
+            return i;
+    return -1;
 }
 
 TQueueObject* TQueuesList::FindQueue(const std::string& queueRef) const {
@@ -68,11 +69,11 @@ TQueueObject* TQueuesList::AddQueue(const std::string& queueRef, const std::stri
     platform::Locker lock(queueLock_);
     if (blank(queueName))
         return nullptr;
-    auto queue = std::make_unique<TQueueObject>(queueRef, queueName, callListColour());
+    auto queue = std::make_unique<TQueueObject>(queueRef, queueName, context_.CallList.View().Colour());
     queue->LoginState = loginState;
     queue->QueueType = queueType;
-    if (G_Operator_Registry) {
-        const TQCallColoursList& colours = G_Operator_Registry->QueueCallColours;
+    if (context_.G_Operator_Registry) {
+        const TQCallColoursList& colours = context_.G_Operator_Registry->QueueCallColours;
         if (const int index = colours.IndexOf(queueRef); index >= 0) {
             queue->Colour.Colour = colours.Colour(index)->Colour;
             queue->Colour.DefaultColour = colours.Colour(index)->Colour;
@@ -84,16 +85,14 @@ TQueueObject* TQueuesList::AddQueue(const std::string& queueRef, const std::stri
     }
     TQueueObject* added = queue.release();
     Add(queueRef, added);
-    if (G_Operator_Registry && G_Operator_Registry->DisplayQueues)
-        if (ConsoleWindow* w = window())
-            w->ListAdd(listBox_, "", added);
+    if (context_.G_Operator_Registry && context_.G_Operator_Registry->DisplayQueues)
+        lines_.Add(std::make_unique<TQueueLine>(added));
     return added;
 }
 
 void TQueuesList::freeQueue(TQueueObject* queue) {
-    if (ConsoleWindow* w = window())
-        if (const int line = w->ListIndexOfObject(listBox_, queue); line >= 0)
-            w->ListDelete(listBox_, line);
+    if (const int line = LineOf(queue); line >= 0)
+        lines_.Delete(line);
     delete queue;
 }
 
@@ -106,9 +105,8 @@ bool TQueuesList::DeleteQueue(const std::string& queueRef) {
     Delete(index);
     ClearQueueCalls(*queue);
     freeQueue(queue);
-    if (ConsoleWindow* w = window())
-        if (const int line = w->ListIndexOfObject(listBox_, allQueues_.get()); line >= 0)
-            w->ListInvalidateLine(listBox_, line);
+    if (const int line = LineOf(allQueues_.get()); line >= 0)
+        lines_.Changed(line);
     return true;
 }
 
@@ -125,17 +123,14 @@ void TQueuesList::UpdateQueueCounts(const agent::TQDXWallboardQueue& record) {
     for (int i = 0; i < Count(); ++i)
         waiting += Queue(i)->Counters[0];
     allQueues_->Counters[0] = waiting;
-    if (ConsoleWindow* w = window(); w && w->PanelVisible(WindowPanel::QueueListPanel))
+    if (ConsoleWindow* w = context_.Services.window; w && w->PanelVisible(WindowPanel::QueueListPanel))
         repaint(*queue);
 }
 
 void TQueuesList::repaint(const TQueueObject& queue) {
-    ConsoleWindow* w = window();
-    if (w == nullptr)
-        return;
-    for (const TQueueObject* line : {&queue, static_cast<const TQueueObject*>(allQueues_.get())})
-        if (const int index = w->ListIndexOfObject(listBox_, line); index >= 0)
-            w->ListInvalidateLine(listBox_, index);
+    for (const TQueueObject* shown : {&queue, static_cast<const TQueueObject*>(allQueues_.get())})
+        if (const int index = LineOf(shown); index >= 0)
+            lines_.Changed(index);
 }
 
 bool TQueuesList::AddCall(const std::string& deliveryQueueRef, TCallObject* call) {
@@ -151,15 +146,14 @@ bool TQueuesList::AddCall(const std::string& deliveryQueueRef, TCallObject* call
             call->QueueColour = &arrival->Colour;
     queue->Calls.AddCall(call);
     allQueues_->Calls.AddCall(call);
-    ConsoleWindow* w = window();
-    if (w && w->ListCount(listBox_) > 0)
+    if (lines_.Count() > 0)
         repaint(*queue);
-    if (G_TimeThread)
-        G_TimeThread->AddTimeObject(call->IPCallID, call->CallQueuedTime, deliveryQueueRef, 1);
+    if (context_.G_TimeThread)
+        context_.G_TimeThread->AddTimeObject(call->IPCallID, call->CallQueuedTime, deliveryQueueRef, 1);
     if (!hadCalls) {
         CallModelLinks& links = callModelLinks();
         links.StopRingTimer();
-        if (w)
+        if (ConsoleWindow* w = context_.Services.window)
             w->ExecRingTimer();
         links.StartRingTimer();
     }
@@ -168,8 +162,7 @@ bool TQueuesList::AddCall(const std::string& deliveryQueueRef, TCallObject* call
 
 TCallObject* TQueuesList::FindCall(int32_t ipCallID) {
     platform::Locker lock(callLock_);
-    const int index = allQueues_->Calls.IndexOfCallID(ipCallID);
-    return index < 0 ? nullptr : allQueues_->Calls.Items(index);
+    return allQueues_->Calls.FindCallID(ipCallID);
 }
 
 void TQueuesList::DeleteCall(const std::string& queueRef, TQueueObject* queue, int32_t ipCallID) {
@@ -185,10 +178,9 @@ void TQueuesList::DeleteCall(const std::string& queueRef, TQueueObject* queue, i
         queue->Calls.Delete(index);
         delete call;
     }
-    if (G_TimeThread)
-        G_TimeThread->CancelTimeObject(ipCallID);
-    ConsoleWindow* w = window();
-    if (w && w->ListCount(listBox_) > 0)
+    if (context_.G_TimeThread)
+        context_.G_TimeThread->CancelTimeObject(ipCallID);
+    if (lines_.Count() > 0)
         repaint(*queue);
 }
 
@@ -199,8 +191,8 @@ void TQueuesList::ClearQueueCalls(TQueueObject& queue) {
         TCallObject* call = queue.Calls.Items(i);
         if (const int total = allQueues_->Calls.IndexOf(call); total >= 0)
             allQueues_->Calls.Delete(total);
-        if (G_TimeThread)
-            G_TimeThread->CancelTimeObject(call->IPCallID);
+        if (context_.G_TimeThread)
+            context_.G_TimeThread->CancelTimeObject(call->IPCallID);
         delete call;
     }
     queue.Calls.Clear();

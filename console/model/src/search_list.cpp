@@ -239,6 +239,37 @@ int TCustomSearchList::Add(std::string_view key, TObject* obj) {
     return position;
 }
 
+void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
+    // The sort runs over a contiguous array of key views, not over the entries, so that a
+    // comparison reaches the key bytes without going through the entry first.
+    struct Ref {
+        std::string_view Key;
+        std::unique_ptr<TCustomSearchValue> Value;
+    };
+    std::vector<Ref> refs;
+    refs.reserve(entries_.size() + items.size());
+    for (auto& entry : entries_) {
+        const std::string_view key = entry->Key;
+        refs.push_back({key, std::move(entry)});
+    }
+    const auto middle = static_cast<std::ptrdiff_t>(refs.size());
+    for (auto& item : items) {
+        auto value = std::make_unique<TCustomSearchValue>();
+        value->Key = MakeKey(item.Key);
+        value->Obj = item.Obj;
+        const std::string_view key = value->Key;
+        refs.push_back({key, std::move(value)});
+    }
+    // Both steps are stable, and the merge takes the older of two equal keys first.
+    const auto less = [this](const Ref& a, const Ref& b) { return CompareKeys(a.Key, b.Key) < 0; };
+    std::stable_sort(refs.begin() + middle, refs.end(), less);
+    std::inplace_merge(refs.begin(), refs.begin() + middle, refs.end(), less);
+    entries_.clear();
+    entries_.reserve(refs.size());
+    for (auto& r : refs)
+        entries_.push_back(std::move(r.Value));
+}
+
 void TCustomSearchList::InsertEntry(int position, std::string storedKey, TObject* obj) {
     if (position > Count())
         indexError(position, Count());

@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/window_services.h"
 #include "platform/paths.h"
@@ -12,8 +13,6 @@
 #include "platform/text.h"
 
 namespace console {
-
-std::unique_ptr<TRegistryObject> G_Operator_Registry;
 
 namespace {
 
@@ -498,8 +497,8 @@ public:
             s_.LastConnectedServer = !s_.ServerName.empty() ? s_.ServerName : s_.ServerName2;
         readValuesOf(kConsoleDefaults);
         readValuesOf(kLogging);
-        withKey(kDisplayNames, [&] { readDisplayNames(G_DisplayNamesList.get()); });
-        withKey(kDisplayNoNames, [&] { readDisplayNames(G_DisplayNoNamesList.get()); });
+        withKey(kDisplayNames, [&] { readDisplayNames(consoleContext().G_DisplayNamesList.get()); });
+        withKey(kDisplayNoNames, [&] { readDisplayNames(consoleContext().G_DisplayNoNamesList.get()); });
         withKey(kSecondarySort, [&] { readSecondarySort(); });
         withKey(kQueueCallColours, [&] { readQueueCallColours(); });
         for (const ColumnListKey& k : columnListKeys())
@@ -514,9 +513,9 @@ public:
             fillDefaultColumns(k);
         }
         withKey(kAlternateOrder, [&] { readAlternateOrder(); });
-        if (s_.AlternateNumbersOrder.Count() == 0 && G_DisplayNoNamesList)
+        if (s_.AlternateNumbersOrder.Count() == 0 && consoleContext().G_DisplayNoNamesList)
             for (const char* name : kAlternateOrderDefaults)
-                if (TDisplayColumn* c = G_DisplayNoNamesList->FindByName(name))
+                if (TDisplayColumn* c = consoleContext().G_DisplayNoNamesList->FindByName(name))
                     s_.AlternateNumbersOrder.AddColumn(c);
         readValuesOf(kVersion);
     }
@@ -525,11 +524,11 @@ public:
         writeValuesOf(kDefaults);
         writeValuesOf(kConsoleDefaults);
         writeValuesOf(kLogging);
-        if (G_DisplayNamesList)
-            rewriteKey(kDisplayNames, [&] { writeDisplayNames(*G_DisplayNamesList); });
-        if (G_DisplayNoNamesList)
-            rewriteKey(kDisplayNoNames, [&] { writeDisplayNames(*G_DisplayNoNamesList); });
-        if (G_SecondarySortList)
+        if (consoleContext().G_DisplayNamesList)
+            rewriteKey(kDisplayNames, [&] { writeDisplayNames(*consoleContext().G_DisplayNamesList); });
+        if (consoleContext().G_DisplayNoNamesList)
+            rewriteKey(kDisplayNoNames, [&] { writeDisplayNames(*consoleContext().G_DisplayNoNamesList); });
+        if (consoleContext().G_SecondarySortList)
             rewriteKey(kSecondarySort, [&] { writeSecondarySort(); });
         rewriteQueueCallColours();
         writeValuesOf(kPreferences, [&] {
@@ -833,15 +832,16 @@ private:
                 TDisplayColumn* column = nullptr;
                 try {
                     auto v = reg_.readString(name);
-                    if (v && G_DisplayNamesList)
-                        column = G_DisplayNamesList->FindByDisplayName(*v);
+                    if (v && consoleContext().G_DisplayNamesList)
+                        column = consoleContext().G_DisplayNamesList->FindByDisplayName(*v);
                     record(kPreferences, name, v ? ReadState::Read : ReadState::Missing);
                 } catch (const std::exception& e) {
                     record(kPreferences, name, ReadState::Unreadable);
                     EXCEPTION("GP_ReadRegistry", e.what());
                 }
-                if (column == nullptr && G_DisplayNamesList)
-                    column = G_DisplayNamesList->FindByName(g.defaults[static_cast<size_t>(i)]);
+                if (column == nullptr && consoleContext().G_DisplayNamesList)
+                    column =
+                        consoleContext().G_DisplayNamesList->FindByName(g.defaults[static_cast<size_t>(i)]);
                 refs[static_cast<size_t>(i)] = column;
                 auto& rec = s_.readStates_[folded(kPreferences, name)];
                 if (rec.state == ReadState::Unreadable)
@@ -879,13 +879,13 @@ private:
 
     void readSecondarySort() {
         for (const std::string& name : reg_.valueNames())
-            if (auto v = readListText(name); v && G_SecondarySortList)
-                G_SecondarySortList->SetSortColumn(trim(name), trim(*v));
+            if (auto v = readListText(name); v && consoleContext().G_SecondarySortList)
+                consoleContext().G_SecondarySortList->SetSortColumn(trim(name), trim(*v));
     }
 
     void writeSecondarySort() {
-        for (int i = 0; i < G_SecondarySortList->Count(); ++i) {
-            const TDisplayColumn* c = G_SecondarySortList->Items(i);
+        for (int i = 0; i < consoleContext().G_SecondarySortList->Count(); ++i) {
+            const TDisplayColumn* c = consoleContext().G_SecondarySortList->Items(i);
             if (c->SecondaryColumn != nullptr)
                 putText(c->Name, c->SecondaryColumn->Name);
         }
@@ -893,7 +893,7 @@ private:
 
     void readQueueCallColours() {
         s_.QueueCallColours.ClearAll();
-        const int32_t listColour = window() ? window()->ListColour(WindowList::CallList) : 0;
+        const int32_t listColour = consoleContext().CallList.View().Colour();
         const std::string base = kRoot + kQueueCallColours;
         for (const std::string& queue : reg_.keyNames()) {
             try {
@@ -954,9 +954,9 @@ private:
             if (!columnName)
                 continue;
             const std::string displayName = trim(*columnName);
-            if (displayName.empty() || !G_DisplayNamesList)
+            if (displayName.empty() || !consoleContext().G_DisplayNamesList)
                 continue;
-            TDisplayColumn* column = G_DisplayNamesList->FindByDisplayName(displayName);
+            TDisplayColumn* column = consoleContext().G_DisplayNamesList->FindByDisplayName(displayName);
             if (column == nullptr)
                 continue;
             if (k.widthSet >= 0) {
@@ -969,11 +969,11 @@ private:
 
     void fillDefaultColumns(const ColumnListKey& k) {
         TDisplayColumnList& list = s_.*k.list;
-        if (list.Count() != 0 || !G_DisplayNamesList)
+        if (list.Count() != 0 || !consoleContext().G_DisplayNamesList)
             return;
         const int panel = window() ? window()->PanelWidth(WindowPanel::ContactBasePanel) : 0;
         for (const char* name : k.defaults) {
-            TDisplayColumn* column = G_DisplayNamesList->FindByName(name);
+            TDisplayColumn* column = consoleContext().G_DisplayNamesList->FindByName(name);
             if (column == nullptr)
                 continue;
             if (k.widthSet >= 0)
@@ -998,9 +998,9 @@ private:
             if (!platform::startsWithIgnoreCase(name, "Display Order"))
                 continue;
             auto v = readListText(name);
-            if (!v || !G_DisplayNoNamesList)
+            if (!v || !consoleContext().G_DisplayNoNamesList)
                 continue;
-            if (TDisplayColumn* c = G_DisplayNoNamesList->FindByDisplayName(trim(*v)))
+            if (TDisplayColumn* c = consoleContext().G_DisplayNoNamesList->FindByDisplayName(trim(*v)))
                 s_.AlternateNumbersOrder.AddColumn(c);
         }
     }
@@ -1016,11 +1016,11 @@ private:
 };
 
 void GP_ReadRegistry(platform::Registry& registry) {
-    if (!G_Operator_Registry)
+    if (!consoleContext().G_Operator_Registry)
         return;
     try {
         platform::Registry::Update update(registry); // the keys made on a first start: one file write
-        SettingsIo(*G_Operator_Registry, registry).read();
+        SettingsIo(*consoleContext().G_Operator_Registry, registry).read();
     } catch (const std::exception& e) {
         registry.closeKey();
         EXCEPTION("GP_ReadRegistry", e.what());
@@ -1028,7 +1028,7 @@ void GP_ReadRegistry(platform::Registry& registry) {
 }
 
 void GP_ReadRegistry() {
-    if (!G_Operator_Registry)
+    if (!consoleContext().G_Operator_Registry)
         return;
     try {
         platform::Registry registry;
@@ -1039,11 +1039,11 @@ void GP_ReadRegistry() {
 }
 
 void GP_WriteRegistry(platform::Registry& registry) {
-    if (!G_Operator_Registry)
+    if (!consoleContext().G_Operator_Registry)
         return;
     try {
         platform::Registry::Update update(registry); // every value in one replace of the file
-        SettingsIo(*G_Operator_Registry, registry).write();
+        SettingsIo(*consoleContext().G_Operator_Registry, registry).write();
     } catch (const std::exception& e) {
         registry.closeKey();
         EXCEPTION("GP_WriteRegistry", e.what());
@@ -1051,7 +1051,7 @@ void GP_WriteRegistry(platform::Registry& registry) {
 }
 
 void GP_WriteRegistry() {
-    if (!G_Operator_Registry)
+    if (!consoleContext().G_Operator_Registry)
         return;
     try {
         platform::Registry registry;

@@ -1,15 +1,15 @@
 #include "console/model/time_thread.h"
 
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 
+#include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
 
 namespace console {
-
-std::unique_ptr<TTimeThread> G_TimeThread;
 
 TTimeObject::TTimeObject(int32_t intervalSeconds, int32_t initialSeconds, int32_t owner, uint8_t kind,
                          std::string text)
@@ -185,6 +185,7 @@ int TCallPriorityList::AddCall(TCallObject* call) {
         calls_.push_back(call);
     else
         calls_.insert(calls_.begin() + position, call);
+    byCallID_.emplace(call->IPCallID, call);
     return position;
 }
 
@@ -193,17 +194,29 @@ int TCallPriorityList::FindInsertIndex(const std::string& key) const {
 }
 
 int TCallPriorityList::IndexOfCallID(int32_t ipCallID) const {
-    for (size_t i = 0; i < calls_.size(); ++i)
-        if (calls_[i]->IPCallID == ipCallID)
-            return static_cast<int>(i);
-    return -1;
+    auto [first, last] = byCallID_.equal_range(ipCallID);
+    int found = -1;
+    for (auto it = first; it != last; ++it)
+        if (const int index = IndexOf(it->second); index >= 0 && (found < 0 || index < found))
+            found = index;
+    return found;
+}
+
+TCallObject* TCallPriorityList::FindCallID(int32_t ipCallID) const {
+    // One call of that ID is the common case: no need to know where it lies.
+    if (auto [first, last] = byCallID_.equal_range(ipCallID); first != last && std::next(first) == last)
+        return first->second;
+    const int index = IndexOfCallID(ipCallID);
+    return index < 0 ? nullptr : calls_[static_cast<size_t>(index)];
 }
 
 int TCallPriorityList::IndexOf(const TCallObject* call) const {
-    for (size_t i = 0; i < calls_.size(); ++i)
-        if (calls_[i] == call)
-            return static_cast<int>(i);
-    return -1;
+    if (call == nullptr)
+        return -1;
+    return SortedIndexOf(
+        call->GetSortKey(), Count(),
+        [this](int i) -> const std::string& { return calls_[static_cast<size_t>(i)]->GetSortKey(); },
+        [this, call](int i) { return calls_[static_cast<size_t>(i)] == call; });
 }
 
 TCallObject* TCallPriorityList::Items(int index) const {
@@ -213,8 +226,19 @@ TCallObject* TCallPriorityList::Items(int index) const {
 }
 
 void TCallPriorityList::Delete(int index) {
-    Items(index);
+    TCallObject* call = Items(index);
+    auto [first, last] = byCallID_.equal_range(call->IPCallID);
+    for (auto it = first; it != last; ++it)
+        if (it->second == call) {
+            byCallID_.erase(it);
+            break;
+        }
     calls_.erase(calls_.begin() + index);
+}
+
+void TCallPriorityList::Clear() {
+    calls_.clear();
+    byCallID_.clear();
 }
 
 } // namespace console

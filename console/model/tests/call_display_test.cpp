@@ -12,8 +12,8 @@ class CallDisplayTest : public CallModelTest {
 protected:
     void SetUp() override {
         CallModelTest::SetUp();
-        G_Operator_Registry->UserExt = "2000";
-        G_QueuesList = std::make_unique<TQueuesList>();
+        context.G_Operator_Registry->UserExt = "2000";
+        context.G_QueuesList = std::make_unique<TQueuesList>(context);
     }
     void TearDown() override {
         GP_CLClearList(WindowList::CallList);
@@ -46,7 +46,7 @@ TEST_F(CallDisplayTest, AQueuedCallGetsItsLineWithTheCallersName) {
     TCallObject& call = makeCall(5, kCallStatusQueued, "01632960001");
     call.CallQueuedTime = 75;
     GP_UpdateCallDisplay(&call, kDisplayAdd, WindowList::CallList);
-    ASSERT_EQ(window.ListCount(WindowList::CallList), 1);
+    ASSERT_EQ(lines(WindowList::CallList).Count(), 1);
     auto* line = lineAt<TCallDisplayObject>(WindowList::CallList, 0);
     EXPECT_EQ(call.DisplayObject, line);
     EXPECT_TRUE(call.OnScreen);
@@ -62,7 +62,7 @@ TEST_F(CallDisplayTest, AQueuedCallGetsItsLineWithTheCallersName) {
 TEST_F(CallDisplayTest, TheOperatorsOwnQueuedCallIsNeverShown) {
     TCallObject& call = makeCall(5, kCallStatusQueued, " 2000 ");
     GP_UpdateCallDisplay(&call, kDisplayAdd, WindowList::CallList);
-    EXPECT_EQ(window.ListCount(WindowList::CallList), 0);
+    EXPECT_EQ(lines(WindowList::CallList).Count(), 0);
     EXPECT_EQ(call.DisplayObject, nullptr);
     EXPECT_FALSE(call.OnScreen);
 }
@@ -72,10 +72,10 @@ TEST_F(CallDisplayTest, ServiceQueueCallsStayOffTheAllQueuesView) {
     TCallObject& call = makeCall(5, kCallStatusQueued, "300");
     call.DeliveryQueueRef = "SVCQ";
     GP_UpdateCallDisplay(&call, kDisplayAdd, WindowList::CallList);
-    EXPECT_EQ(window.ListCount(WindowList::CallList), 0);
+    EXPECT_EQ(lines(WindowList::CallList).Count(), 0);
     window.shownQueue = "SVCQ";
     GP_UpdateCallDisplay(&call, kDisplayAdd, WindowList::CallList);
-    EXPECT_EQ(window.ListCount(WindowList::CallList), 1);
+    EXPECT_EQ(lines(WindowList::CallList).Count(), 1);
 }
 
 TEST_F(CallDisplayTest, CurrentCallTexts) {
@@ -146,8 +146,8 @@ TEST_F(CallDisplayTest, RefreshingACallWithoutALineLogsAndCreatesNothing) {
     GP_UpdateHeldCallDisplay(&call, kDisplayRefresh);
     call.ServiceQReason = "Held";
     GP_UpdateHeldCallDisplay(&call, kDisplayRefresh);
-    EXPECT_EQ(window.ListCount(WindowList::CurrentCallList), 0);
-    EXPECT_EQ(window.ListCount(WindowList::HoldQueueList), 0);
+    EXPECT_EQ(lines(WindowList::CurrentCallList).Count(), 0);
+    EXPECT_EQ(lines(WindowList::HoldQueueList).Count(), 0);
     EXPECT_TRUE(logged(R"("GP_UpdateCallDisplay","No call found to update")"));
     EXPECT_TRUE(logged(R"("GP_UpdateHeldCallDisplay","No call found to update")"));
 }
@@ -158,9 +158,9 @@ TEST_F(CallDisplayTest, RefreshRepaintsTheLineWithTheNewState) {
     call.CallStatus = kCallStatusConnected;
     GP_UpdateCallDisplay(&call, kDisplayRefresh, WindowList::CurrentCallList);
     EXPECT_EQ(currentLine()->StateText, "Talking");
-    EXPECT_EQ(window.lists[WindowList::CurrentCallList].invalidated, (std::vector<int>{0}));
+    EXPECT_EQ(views[WindowList::CurrentCallList].invalidated, (std::vector<int>{0}));
     EXPECT_TRUE(window.ImageVisible(WindowImage::OpPhoneOn));
-    EXPECT_EQ(window.ListItemIndex(WindowList::CurrentCallList), 0);
+    EXPECT_EQ(views[WindowList::CurrentCallList].itemIndex, 0);
 }
 
 TEST_F(CallDisplayTest, AConsultationPairSelectsTheConnectedSecondLine) {
@@ -168,11 +168,11 @@ TEST_F(CallDisplayTest, AConsultationPairSelectsTheConnectedSecondLine) {
     TCallObject& second = makeCall(2, kCallStatusConnected, "301");
     GP_UpdateCallDisplay(&first, kDisplayAdd, WindowList::CurrentCallList);
     GP_UpdateCallDisplay(&second, kDisplayAdd, WindowList::CurrentCallList);
-    EXPECT_EQ(window.ListItemIndex(WindowList::CurrentCallList), 1);
-    EXPECT_TRUE(window.ListFocused(WindowList::CurrentCallList));
+    EXPECT_EQ(views[WindowList::CurrentCallList].itemIndex, 1);
+    EXPECT_TRUE(views[WindowList::CurrentCallList].focused);
 
     GP_UpdateCallDisplay(&second, kDisplayRemove, WindowList::CurrentCallList);
-    EXPECT_EQ(window.ListItemIndex(WindowList::CurrentCallList), 0);
+    EXPECT_EQ(views[WindowList::CurrentCallList].itemIndex, 0);
     window.strippedNumber = "301";
     GP_UpdateCallDisplay(&first, kDisplayRemove, WindowList::CurrentCallList);
     EXPECT_EQ(window.strippedNumber, "");
@@ -220,8 +220,8 @@ TEST_F(CallDisplayTest, OnlyRecallsAndHeldCallsGetAHeldLine) {
 
 TEST_F(CallDisplayTest, AHeldLineTakesTheCallersNamesAndExtension) {
     links.contacts["300"] = {"CON1", "Ann Lee", "Ann", "Lee", "Acme"};
-    G_Operator_Registry->AutoAnswerHoldRecallPriority = 4;
-    G_Operator_Registry->AutoAnswerTransferRecallPriority = 7;
+    context.G_Operator_Registry->AutoAnswerHoldRecallPriority = 4;
+    context.G_Operator_Registry->AutoAnswerTransferRecallPriority = 7;
     TCallObject& held = makeCall(1, kCallStatusHeld, "300");
     held.ServiceQReason = "Held";
     held.CallForExt = "2001";
@@ -233,7 +233,7 @@ TEST_F(CallDisplayTest, AHeldLineTakesTheCallersNamesAndExtension) {
     transfer.XFerToDisplayNo = "2002";
     GP_UpdateHeldCallDisplay(&transfer, kDisplayAdd);
 
-    ASSERT_EQ(window.ListCount(WindowList::HoldQueueList), 2);
+    ASSERT_EQ(lines(WindowList::HoldQueueList).Count(), 2);
     THeldCallDisplayObject* a = dynamic_cast<THeldCallDisplayObject*>(held.DisplayObject);
     THeldCallDisplayObject* b = dynamic_cast<THeldCallDisplayObject*>(transfer.DisplayObject);
     EXPECT_EQ(a->GetCallerText(), "Ann Lee");
@@ -254,7 +254,7 @@ TEST_F(CallDisplayTest, TheLastHeldLineMinimisesOnlyWithAutoMinimiseAndAnActedOn
     } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
     int32_t id = 1;
     for (const Case& c : cases) {
-        G_Operator_Registry->AutoMinimize = c.autoMinimize;
+        context.G_Operator_Registry->AutoMinimize = c.autoMinimize;
         window.minimized = false;
         TCallObject& call = makeCall(id++, kCallStatusHeld, "300");
         call.ServiceQReason = "Held";
@@ -273,8 +273,8 @@ TEST_F(CallDisplayTest, RemovingFromScreenTakesTheCurrentAndHeldLines) {
     held->ServiceQReason = "Held";
     GP_UpdateHeldCallDisplay(held.get(), kDisplayAdd);
     GP_RemoveCallFromScreen(9);
-    EXPECT_EQ(window.ListCount(WindowList::CurrentCallList), 0);
-    EXPECT_EQ(window.ListCount(WindowList::HoldQueueList), 0);
+    EXPECT_EQ(lines(WindowList::CurrentCallList).Count(), 0);
+    EXPECT_EQ(lines(WindowList::HoldQueueList).Count(), 0);
     EXPECT_EQ(call.DisplayObject, nullptr);
     EXPECT_EQ(held->DisplayObject, nullptr);
 }
@@ -306,13 +306,13 @@ TEST_F(CallModelTest, TypeAheadSelectsTheNearestLineOrHandsTheSearchOn) {
     auto sort = [&](TCustomSearchList*) { ++sorts; };
 
     GP_FindDisplayItem(view, false, false, " br ", 1, lastColumn, WindowList::InternalDirectoryListBox, sort);
-    EXPECT_EQ(window.ListItemIndex(WindowList::InternalDirectoryListBox), 1);
-    EXPECT_EQ(window.ListTopIndex(WindowList::InternalDirectoryListBox), 1);
+    EXPECT_EQ(views[WindowList::InternalDirectoryListBox].itemIndex, 1);
+    EXPECT_EQ(views[WindowList::InternalDirectoryListBox].topIndex, 1);
     EXPECT_EQ(lastColumn, 1);
     EXPECT_EQ(sorts, 1);
 
     GP_FindDisplayItem(view, false, false, "", 1, lastColumn, WindowList::InternalDirectoryListBox, sort);
-    EXPECT_EQ(window.ListItemIndex(WindowList::InternalDirectoryListBox), -1);
+    EXPECT_EQ(views[WindowList::InternalDirectoryListBox].itemIndex, -1);
 
     GP_FindDisplayItem(view, true, false, "sm", 4, lastColumn, WindowList::InternalDirectoryListBox, sort);
     ASSERT_EQ(search.requests.size(), 1u);

@@ -17,14 +17,14 @@ protected:
         call.SetCallPriority(priority);
         return call;
     }
-    TCallDisplayObject* lineFor(TCallObject& call) {
-        auto* line = new TCallDisplayObject;
+    std::unique_ptr<TCallDisplayObject> lineFor(TCallObject& call) {
+        auto line = std::make_unique<TCallDisplayObject>();
         line->Link(&call);
         line->IPCallID = call.IPCallID;
         return line;
     }
-    THeldCallDisplayObject* heldLineFor(TCallObject& call) {
-        auto* line = new THeldCallDisplayObject;
+    std::unique_ptr<THeldCallDisplayObject> heldLineFor(TCallObject& call) {
+        auto line = std::make_unique<THeldCallDisplayObject>();
         line->Link(&call);
         line->IPCallID = call.IPCallID;
         return line;
@@ -70,10 +70,23 @@ TEST_F(CallListsTest, CurrentCallsKeepArrivalOrderAndResetTheSearchWhenEmptyOrFi
 TEST_F(CallListsTest, DeletingACallWithoutALineChangesNothing) {
     GP_CLAddNewCall(WindowList::CallList, lineFor(makeCall(1)));
     EXPECT_FALSE(GP_CLDeleteCall(WindowList::CallList, 77));
-    EXPECT_EQ(window.ListCount(WindowList::CallList), 1);
+    EXPECT_EQ(lines(WindowList::CallList).Count(), 1);
     EXPECT_TRUE(logged(R"("GP_CLDeleteCall","Unable to remove call from list:CallList","IP Call ID not found:77")"));
     GP_HLDeleteCall(WindowList::HoldQueueList, 78);
     EXPECT_TRUE(logged(R"("GP_HLDeleteCall","Unable to remove call from list:HoldQueueList","IP Call ID not found:78")"));
+}
+
+TEST_F(CallListsTest, ALineIsFoundByItsCallIDAfterItsCallChangedPriority) {
+    for (int32_t id = 1; id <= 6; ++id)
+        GP_CLAddNewCall(WindowList::CallList, lineFor(makeCall(id, id)));
+    calls[1]->SetCallPriority(99); // the list is not re-sorted; the line must still be found
+    calls[4]->PageReply.reset();   // a call without its reply part sorts as not urgent
+    EXPECT_EQ(CLIndexOfCallID(WindowList::CallList, 2), 1);
+    EXPECT_TRUE(GP_CLDeleteCall(WindowList::CallList, 2));
+    EXPECT_TRUE(GP_CLDeleteCall(WindowList::CallList, 5));
+    calls.erase(calls.begin()); // a line whose call is gone sorts first
+    EXPECT_TRUE(GP_CLDeleteCall(WindowList::CallList, 1));
+    EXPECT_EQ(lineIDs(WindowList::CallList), (std::vector<int32_t>{3, 4, 6}));
 }
 
 TEST_F(CallListsTest, ClearingFreesEveryLineAndLeavesTheCallsWithoutOne) {
@@ -82,40 +95,40 @@ TEST_F(CallListsTest, ClearingFreesEveryLineAndLeavesTheCallsWithoutOne) {
     GP_HLAddCall(WindowList::HoldQueueList, heldLineFor(makeCall(3)));
     GP_CLClearList(WindowList::CallList);
     GP_HLClearList(WindowList::HoldQueueList);
-    EXPECT_EQ(window.ListCount(WindowList::CallList), 0);
-    EXPECT_EQ(window.ListCount(WindowList::HoldQueueList), 0);
+    EXPECT_EQ(lines(WindowList::CallList).Count(), 0);
+    EXPECT_EQ(lines(WindowList::HoldQueueList).Count(), 0);
     for (auto& call : calls)
         EXPECT_EQ(call->DisplayObject, nullptr);
 }
 
 TEST_F(CallListsTest, HeldLinesAreSortedTimedAndSelectTheFirstLeft) {
-    G_TimeThread = std::make_unique<TTimeThread>(&loop);
+    context.G_TimeThread = std::make_unique<TTimeThread>(&loop);
     TCallObject& late = makeCall(10, 8);
     GP_HLAddCall(WindowList::HoldQueueList, heldLineFor(late));
     GP_HLAddCall(WindowList::HoldQueueList, heldLineFor(makeCall(11, 2)));
     late.OnScreen = true;
     EXPECT_EQ(heldIDs(), (std::vector<int32_t>{11, 10}));
-    EXPECT_EQ(G_TimeThread->Timers().Count(), 2);
+    EXPECT_EQ(context.G_TimeThread->Timers().Count(), 2);
     EXPECT_TRUE(logged(R"("GP_HLAddCall","Position:0","Added Service Queue Call To Screen","IPID:11")"));
 
     GP_HLDeleteCall(WindowList::HoldQueueList, 10);
     EXPECT_EQ(heldIDs(), (std::vector<int32_t>{11}));
     EXPECT_FALSE(late.OnScreen);
     EXPECT_EQ(late.DisplayObject, nullptr);
-    EXPECT_EQ(window.ListItemIndex(WindowList::HoldQueueList), 0);
-    EXPECT_TRUE(G_TimeThread->Timers().TakeCancelled(10));
+    EXPECT_EQ(views[WindowList::HoldQueueList].itemIndex, 0);
+    EXPECT_TRUE(context.G_TimeThread->Timers().TakeCancelled(10));
 
     GP_HLClearList(WindowList::HoldQueueList);
-    EXPECT_EQ(G_TimeThread->Timers().Count(), 0);
+    EXPECT_EQ(context.G_TimeThread->Timers().Count(), 0);
 }
 
 TEST_F(CallListsTest, HeldLinesOfAnExtension) {
     const char* extensions[] = {"2001", " 2002 ", "2001 - Ann", "2001-", "12001"};
     int id = 1;
     for (const char* ext : extensions) {
-        THeldCallDisplayObject* line = heldLineFor(makeCall(id++));
+        std::unique_ptr<THeldCallDisplayObject> line = heldLineFor(makeCall(id++));
         line->Extension = ext;
-        window.ListAdd(WindowList::HoldQueueList, "", line);
+        lines(WindowList::HoldQueueList).Add(std::move(line));
     }
     EXPECT_EQ(GP_HLIndexOfExt(WindowList::HoldQueueList, " 2001"), "0,2,3,");
     EXPECT_EQ(GP_HLIndexOfExt(WindowList::HoldQueueList, "2002"), "1,");

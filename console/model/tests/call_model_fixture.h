@@ -60,9 +60,9 @@ class CallModelTest : public ConsoleModelTest {
 protected:
     void SetUp() override {
         ConsoleModelTest::SetUp();
-        consoleServices().mainLoop = &loop;
+        context.Services.mainLoop = &loop;
         SetCallModelLinks(&links);
-        TRegistryObject& s = *G_Operator_Registry;
+        TRegistryObject& s = *context.G_Operator_Registry;
         s.LoggingOn = true;
         s.GeneralLogFile = "Log.txt";
         s.SetLogLocation((root / "Log").string());
@@ -72,9 +72,9 @@ protected:
         GP_StartLogging();
     }
     void TearDown() override {
-        G_QueuesList.reset();
-        G_CallMatchingList.reset();
-        G_TimeThread.reset();
+        context.G_QueuesList.reset();
+        context.G_CallMatchingList.reset();
+        context.G_TimeThread.reset();
         SetCallModelLinks(nullptr);
         GP_StopLogging();
         ConsoleModelTest::TearDown();
@@ -97,17 +97,17 @@ protected:
 
     // The line objects of a list, as the type the list holds.
     template <class Line> Line* lineAt(WindowList list, int index) {
-        return dynamic_cast<Line*>(window.ListObject(list, index));
+        return dynamic_cast<Line*>(lines(list).Line(index));
     }
     std::vector<int32_t> heldIDs() {
         std::vector<int32_t> ids;
-        for (int i = 0; i < window.ListCount(WindowList::HoldQueueList); ++i)
+        for (int i = 0; i < lines(WindowList::HoldQueueList).Count(); ++i)
             ids.push_back(lineAt<THeldCallDisplayObject>(WindowList::HoldQueueList, i)->IPCallID);
         return ids;
     }
     std::vector<int32_t> lineIDs(WindowList list) {
         std::vector<int32_t> ids;
-        for (int i = 0; i < window.ListCount(list); ++i)
+        for (int i = 0; i < lines(list).Count(); ++i)
             ids.push_back(lineAt<TCallDisplayObject>(list, i)->IPCallID);
         return ids;
     }

@@ -28,7 +28,7 @@ protected:
         settings().MaximumLogFiles = 10;
         settings().MaximumLogLines = 30000;
     }
-    TRegistryObject& settings() { return *G_Operator_Registry; }
+    TRegistryObject& settings() { return *context.G_Operator_Registry; }
     std::filesystem::path logFile(const char* name = "DSKlog_0001.txt") { return root / "Log" / name; }
 
     platform::ManualClock clock;
@@ -105,9 +105,9 @@ TEST_F(ConsoleLogTest, NothingIsWrittenWithoutLoggingOnOrBeforeStart) {
 TEST_F(ConsoleLogTest, CTDebugLogOnlyWithoutServerBasedCallControl) {
     settings().ServerBasedCallControl = false;
     GP_CreateLogs("1");
-    ASSERT_NE(G_CTDebugLog, nullptr);
+    ASSERT_NE(context.G_CTDebugLog, nullptr);
     GP_StartLogging();
-    G_CTDebugLog->WriteTrace("driver line");
+    context.G_CTDebugLog->WriteTrace("driver line");
     GP_StopLogging();
     EXPECT_EQ(readLines(logFile("CT_Debug_0001.Txt")),
               (std::vector<std::string>{"\"Logging Started\",\"Version: DSK.1\"", "driver line"}));

@@ -100,7 +100,7 @@ TEST(InvokeIDsTest, EachAnswerRemovesOnlyItsOwnPendingEntry) {
 class AnswerTimeOutTest : public CallModelTest {};
 
 TEST_F(AnswerTimeOutTest, LetsTheCallBeAnsweredAgainAndClearsBothAnswerSlots) {
-    TQueuesList queues;
+    TQueuesList queues(context);
     queues.AddQueue("QUEA", "Sales", 11, "Logged In");
     auto* call = new TCallObject;
     call->IPCallID = 31;

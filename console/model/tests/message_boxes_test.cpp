@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "console/model/call_objects.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
 #include "platform/thread.h"
@@ -16,15 +17,15 @@ class MessageBoxTest : public ConsoleModelTest {
 protected:
     void SetUp() override {
         ConsoleModelTest::SetUp();
-        consoleServices().mainLoop = &loop;
-        consoleServices().swapServers = [this](WindowAction target, WindowAction other,
-                                               const std::string& server) {
+        context.Services.mainLoop = &loop;
+        context.Services.swapServers = [this](WindowAction target, WindowAction other,
+                                              const std::string& server) {
             swaps.push_back({target, other, server});
         };
-        G_Operator_Registry->ServerName = "cds1";
-        G_Operator_Registry->ServerName2 = "cds2";
-        G_Operator_Registry->LastConnectedServer = "cds1";
-        G_Operator_Registry->ShowAlternateServer = true;
+        context.G_Operator_Registry->ServerName = "cds1";
+        context.G_Operator_Registry->ServerName2 = "cds2";
+        context.G_Operator_Registry->LastConnectedServer = "cds1";
+        context.G_Operator_Registry->ShowAlternateServer = true;
     }
     // Runs what was posted to the main loop until `done` or a bounded real time passed.
     bool pumpUntil(const std::function<bool()>& done) {
@@ -108,7 +109,7 @@ TEST_F(MessageBoxTest, OutOfServiceBoxOnlyWhileThePhoneShowsOutOfService) {
 TEST_F(MessageBoxTest, ConnectionLostOffersRetryOrTheOtherServer) {
     window.texts["server: "] = "Server: ";
     // Without "Show Alternate Server": only the retry box; Cancel changes nothing.
-    G_Operator_Registry->ShowAlternateServer = false;
+    context.G_Operator_Registry->ShowAlternateServer = false;
     window.hourGlass = true;
     boxes.Answer(ModalResult::mrCancel);
     GP_AutoMsgBox("Switch to the alternate server?", mbYes | mbNo, kMsgBoxConnectionLost);
@@ -128,7 +129,7 @@ TEST_F(MessageBoxTest, ConnectionLostOffersRetryOrTheOtherServer) {
     EXPECT_TRUE(swaps.empty());
 
     // With "Show Alternate Server", Yes to the caller's question switches to the alternate server.
-    G_Operator_Registry->ShowAlternateServer = true;
+    context.G_Operator_Registry->ShowAlternateServer = true;
     boxes.shown.clear();
     boxes.Answer(ModalResult::mrYes);
     GP_AutoMsgBox("Switch to the alternate server?", mbYes | mbNo, kMsgBoxConnectionLost);
@@ -149,7 +150,7 @@ TEST_F(MessageBoxTest, ConnectionLostOffersRetryOrTheOtherServer) {
 }
 
 TEST_F(MessageBoxTest, SwitchServerOfferGoesBackToThePrimary) {
-    G_Operator_Registry->LastConnectedServer = "cds2";
+    context.G_Operator_Registry->LastConnectedServer = "cds2";
     window.hourGlass = true;
     boxes.Answer(ModalResult::mrNo);
     GP_AutoMsgBox("Your Primary Server is back. Re-connect?", mbYes | mbNo | mbCancel, kMsgBoxSwitchServer);
@@ -188,7 +189,7 @@ TEST_F(MessageBoxTest, ChangedPhoneSettingsFormLogsOutOnOk) {
 
 TEST_F(MessageBoxTest, MaximizeModesAndStatusBar) {
     window.minimized = true;
-    window.lists[WindowList::CurrentCallList].lines.push_back({});
+    lines(WindowList::CurrentCallList).Add(std::make_unique<TCallDisplayObject>());
     GP_MaximizeApp(0); // a current call: stays as it is
     GP_MaximizeApp(3);
     EXPECT_TRUE(window.minimized);

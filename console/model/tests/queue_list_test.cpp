@@ -11,11 +11,11 @@ class QueueListTest : public CallModelTest {
 protected:
     void SetUp() override {
         CallModelTest::SetUp();
-        window.lists[WindowList::CallList].colour = 0x00FFFFFF;
-        G_Operator_Registry->DisplayQueues = true;
-        G_Operator_Registry->QueueCallColours.AddColour("QUEB", 0x00FFFFFF).Colour = 0x00123456;
-        queues = std::make_unique<TQueuesList>();
-        window.ListAdd(WindowList::QueuesListBox, "", &queues->AllQueues());
+        views[WindowList::CallList].colour = 0x00FFFFFF;
+        context.G_Operator_Registry->DisplayQueues = true;
+        context.G_Operator_Registry->QueueCallColours.AddColour("QUEB", 0x00FFFFFF).Colour = 0x00123456;
+        queues = std::make_unique<TQueuesList>(context);
+        lines(WindowList::QueuesListBox).Add(std::make_unique<TQueueLine>(&queues->AllQueues()));
     }
     void TearDown() override {
         queues.reset();
@@ -41,16 +41,16 @@ TEST_F(QueueListTest, QueuesNeedANameAndGetTheirColourAndLine) {
     EXPECT_EQ(a->Colour.Colour, 0x00FFFFFF); // the queued-calls list's colour
     EXPECT_EQ(b->Colour.Colour, 0x00123456); // its "Queue Call Colours" entry
     EXPECT_EQ(b->Colour.Name, "QUEB");
-    EXPECT_EQ(window.ListCount(WindowList::QueuesListBox), 3);
+    EXPECT_EQ(lines(WindowList::QueuesListBox).Count(), 3);
 
-    G_Operator_Registry->DisplayQueues = false;
+    context.G_Operator_Registry->DisplayQueues = false;
     ASSERT_NE(queues->AddQueue("QUEC", "Billing", 1, "Logged In"), nullptr);
-    EXPECT_EQ(window.ListCount(WindowList::QueuesListBox), 3);
+    EXPECT_EQ(lines(WindowList::QueuesListBox).Count(), 3);
     EXPECT_EQ(queues->Count(), 3);
 
     EXPECT_TRUE(queues->DeleteQueue("QUEA"));
     EXPECT_FALSE(queues->DeleteQueue("QUEA"));
-    EXPECT_EQ(window.ListIndexOfObject(WindowList::QueuesListBox, a), -1);
+    EXPECT_EQ(queues->LineOf(a), -1);
 }
 
 TEST_F(QueueListTest, ACallForAnUnknownQueueIsRefused) {
@@ -86,15 +86,15 @@ TEST_F(QueueListTest, ACallIsPaintedInItsArrivalQueuesColourAndCountedInItsDeliv
 
 TEST_F(QueueListTest, OnlyTheFirstWaitingCallRestartsTheRing) {
     queues->AddQueue("QUEA", "Sales", 11, "Logged In");
-    G_TimeThread = std::make_unique<TTimeThread>(&loop);
+    context.G_TimeThread = std::make_unique<TTimeThread>(&loop);
     queues->AddCall("QUEA", makeCall(1, "QUEA"));
     queues->AddCall("QUEA", makeCall(2, "QUEA"));
     EXPECT_EQ(window.ringsPlayed, 1);
     EXPECT_EQ(links.ringStops, 1);
     EXPECT_EQ(links.ringStarts, 1);
-    EXPECT_EQ(G_TimeThread->Timers().Count(), 2);
+    EXPECT_EQ(context.G_TimeThread->Timers().Count(), 2);
     // The queues' lines were repainted for each call.
-    EXPECT_FALSE(window.lists[WindowList::QueuesListBox].invalidated.empty());
+    EXPECT_FALSE(views[WindowList::QueuesListBox].invalidated.empty());
 
     queues->DeleteCall("QUEA", nullptr, 1);
     queues->DeleteCall("QUEA", nullptr, 2);
@@ -115,6 +115,14 @@ TEST_F(QueueListTest, WaitingCallsKeepPriorityOrderAcrossQueues) {
     for (int i = 0; i < queues->AllQueues().Calls.Count(); ++i)
         order.push_back(queues->AllQueues().Calls.Items(i)->IPCallID);
     EXPECT_EQ(order, (std::vector<int32_t>{4, 2, 1, 3}));
+
+    // A call whose priority changed while waiting is still found and removed.
+    queues->FindCall(2)->SetCallPriority(50);
+    EXPECT_EQ(queues->AllQueues().Calls.IndexOfCallID(2), 1);
+    queues->DeleteCall("QUEB", nullptr, 2);
+    EXPECT_EQ(queues->FindCall(2), nullptr);
+    EXPECT_EQ(queues->AllQueues().Calls.Count(), 3);
+    EXPECT_EQ(queues->FindQueue("QUEB")->Calls.Count(), 1);
 }
 
 TEST_F(QueueListTest, CountsRepaintOnlyWhenTheyChange) {
@@ -123,7 +131,7 @@ TEST_F(QueueListTest, CountsRepaintOnlyWhenTheyChange) {
     agent::TQDXWallboardQueue record;
     record.QueueReference = "QUEA";
     record.Counters = {4, 1, 2, 9, 9, 9, 9};
-    auto& invalidated = window.lists[WindowList::QueuesListBox].invalidated;
+    auto& invalidated = views[WindowList::QueuesListBox].invalidated;
     queues->UpdateQueueCounts(record);
     EXPECT_EQ(queues->FindQueue("QUEA")->Counters, (std::array<int32_t, 3>{4, 1, 2}));
     EXPECT_EQ(invalidated.size(), 2u);
@@ -148,7 +156,7 @@ TEST_F(QueueListTest, DeletingAQueueOrClearingAllTakesItsCallsWithIt) {
     EXPECT_EQ(queues->Count(), 0);
     EXPECT_EQ(queues->AllQueues().Calls.Count(), 0);
     EXPECT_EQ(queues->AllQueues().Counters[0], 0);
-    EXPECT_EQ(window.ListCount(WindowList::QueuesListBox), 1); // the totals line stays
+    EXPECT_EQ(lines(WindowList::QueuesListBox).Count(), 1); // the totals line stays
 }
 
 TEST(QueueObjectTest, StatusImages) {

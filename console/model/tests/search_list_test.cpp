@@ -53,6 +53,39 @@ TEST_P(SearchTypes, NearestFindsTheFirstKeyNotSmaller) {
     EXPECT_EQ(list.FindNearest("Zebra"), list.Count() - 1);
 }
 
+// A bulk fill leaves the list as adding each entry in turn does: equal keys (case variants,
+// ignored characters) after the entries already there and among themselves in the given order.
+TEST_P(SearchTypes, AddAllOrdersAsAddingEachInTurn) {
+    const char* const words[] = {"Smith", "smith",    "SMITH", "O'Neill", "ONeill", "Oneil", "O-Neill",
+                                 "Adams", "\xC9mile", "Emile", "emile",   "",       "3M",    "Zoe"};
+    std::mt19937 random(7);
+    std::vector<Item> items(400);
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i].id = static_cast<int>(i);
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < items.size(); ++i)
+        keys.push_back(words[random() % std::size(words)]);
+    for (size_t already : {size_t{0}, size_t{150}}) {
+        TCustomSearchList oneByOne, bulk;
+        oneByOne.SetSearchType(GetParam());
+        bulk.SetSearchType(GetParam());
+        std::vector<TCustomSearchValue> batch;
+        for (size_t i = 0; i < items.size(); ++i) {
+            oneByOne.Add(keys[i], &items[i]);
+            if (i < already)
+                bulk.Add(keys[i], &items[i]);
+            else
+                batch.push_back({keys[i], &items[i]});
+        }
+        bulk.AddAll(std::move(batch));
+        ASSERT_EQ(bulk.Count(), oneByOne.Count());
+        for (int i = 0; i < bulk.Count(); ++i) {
+            EXPECT_EQ(bulk.Key(i), oneByOne.Key(i)) << i;
+            EXPECT_EQ(bulk.ObjectAs<Item>(i)->id, oneByOne.ObjectAs<Item>(i)->id) << already << " at " << i;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(KeyedList, SearchTypes, ::testing::Values("Default Search", "String Search"));
 
 TEST(KeyedList, StringSearchPutsHyphenAndApostropheBeforeLettersWordSortIgnoresThem) {
@@ -224,6 +257,8 @@ TEST(KeyedList, DerivedListsChangeHowKeysAreStoredAndCompared) {
     EXPECT_EQ(list.GetObject(0), &other);
     EXPECT_EQ(list.AddBefore("c", &other), -1);
     EXPECT_EQ(keysOf(list), (std::vector<std::string>{"A", "A", "B-X", "BX", "C"}));
+    list.AddAll({{"b", &item}, {"aa", &item}});
+    EXPECT_EQ(keysOf(list), (std::vector<std::string>{"A", "A", "AA", "B", "B-X", "BX", "C"}));
 }
 
 TEST(IntKeyedList, InsertsAfterEqualKeysAndFindsByBinarySearch) {

@@ -10,7 +10,7 @@ namespace {
 const std::string kRoot = kRegistryRoot;
 
 // The console's program-wide column lists, as the window makes them at start.
-void makeColumnLists() {
+void makeColumnLists(TConsoleContext& context) {
     struct Def {
         int number;
         const char* field;
@@ -32,19 +32,19 @@ void makeColumnLists() {
         {5, "", "Number", "Last Name", false, true, true},
         {6, "", "Type", "", false, false, false},
     };
-    G_DisplayNamesList = std::make_unique<TDisplayColumnList>(true);
-    G_SecondarySortList = std::make_unique<TSecondarySortList>();
+    context.G_DisplayNamesList = std::make_unique<TDisplayColumnList>(true);
+    context.G_SecondarySortList = std::make_unique<TSecondarySortList>();
     for (const Def& d : defs) {
         auto* c = new TDisplayColumn(d.number, d.listed, d.shown, d.secondary, d.field, d.name);
-        G_DisplayNamesList->AddColumn(c);
+        context.G_DisplayNamesList->AddColumn(c);
         if (d.secondarySort)
-            G_SecondarySortList->Add(c);
+            context.G_SecondarySortList->Add(c);
     }
-    G_SecondarySortList->RestoreSortColumns();
-    G_DisplayNoNamesList = std::make_unique<TDisplayColumnList>(true);
+    context.G_SecondarySortList->RestoreSortColumns();
+    context.G_DisplayNoNamesList = std::make_unique<TDisplayColumnList>(true);
     for (const char* n : {"Main Extension", "Assistant", "Alternate", "Business 1", "Business 2", "Home",
                           "Mobile", "Pager", "Fax"})
-        G_DisplayNoNamesList->AddColumn(new TDisplayColumn(6, true, true, "", "", n));
+        context.G_DisplayNoNamesList->AddColumn(new TDisplayColumn(6, true, true, "", "", n));
 }
 
 std::vector<std::string> namesOf(const TDisplayColumnList& list) {
@@ -58,14 +58,14 @@ class SettingsTest : public ConsoleModelTest {
 protected:
     void SetUp() override {
         ConsoleModelTest::SetUp();
-        makeColumnLists();
+        makeColumnLists(context);
         window.panels[WindowPanel::ContactBasePanel] = {420, 310};
         window.panels[WindowPanel::CallListPanel] = {0, 200};
         window.panels[WindowPanel::LeftBasePanel] = {350, 0};
         window.width = 1280;
         window.height = 900;
     }
-    TRegistryObject& settings() { return *G_Operator_Registry; }
+    TRegistryObject& settings() { return *context.G_Operator_Registry; }
     void put(const std::string& key, const std::string& name, const std::string& text) {
         ASSERT_TRUE(registry->openKey(kRoot + key, true));
         registry->writeString(name, text);
@@ -99,8 +99,8 @@ protected:
     }
     // A second start: a new settings object reading the registry.
     void restart() {
-        G_Operator_Registry = std::make_unique<TRegistryObject>(*registry);
-        makeColumnLists();
+        context.G_Operator_Registry = std::make_unique<TRegistryObject>(*registry);
+        makeColumnLists(context);
         GP_ReadRegistry(*registry);
     }
 };
@@ -299,7 +299,7 @@ TEST_F(SettingsTest, WriteWithoutReadWritesNothing) {
     settings().ServerName = "cds1";
     GP_WriteRegistry(*registry);
     EXPECT_EQ(valueCount("Defaults"), 0u);
-    G_Operator_Registry.reset();
+    context.G_Operator_Registry.reset();
     GP_ReadRegistry(*registry); // no settings object: nothing happens
     GP_WriteRegistry(*registry);
 }
@@ -379,8 +379,8 @@ TEST_F(SettingsTest, ColumnListsResolveNamesAndFallBackToTheirDefaults) {
     GP_ReadRegistry(*registry);
 
     const TRegistryObject& s = settings();
-    EXPECT_EQ(G_DisplayNamesList->FindByName("Last Name")->DisplayName, "Surname");
-    EXPECT_EQ(G_DisplayNamesList->FindByName("Last Name")->Widths[cwInternal], (420 - 20) / 12);
+    EXPECT_EQ(context.G_DisplayNamesList->FindByName("Last Name")->DisplayName, "Surname");
+    EXPECT_EQ(context.G_DisplayNamesList->FindByName("Last Name")->Widths[cwInternal], (420 - 20) / 12);
     EXPECT_EQ(namesOf(s.BusyLampColumns), (std::vector<std::string>{"Last Name", "Email"}));
     EXPECT_EQ(namesOf(s.InternalColumns), (std::vector<std::string>{"Department", "Company"}));
     EXPECT_EQ(s.InternalColumns.Items(0)->Widths[cwInternal], 0);
@@ -410,7 +410,7 @@ TEST_F(SettingsTest, ColumnListsResolveNamesAndFallBackToTheirDefaults) {
 }
 
 TEST_F(SettingsTest, QueueColoursAndSecondarySortsRoundTrip) {
-    window.lists[WindowList::CallList].colour = 0x00FF00;
+    views[WindowList::CallList].colour = 0x00FF00;
     const std::string prefs = "Zarazeri\\Preferences\\";
     putDword(prefs + "Queue Call Colours\\Q1", "Indicator Colour", 255);
     ASSERT_TRUE(registry->openKey(kRoot + prefs + "Queue Call Colours\\Q2", true));
@@ -426,9 +426,9 @@ TEST_F(SettingsTest, QueueColoursAndSecondarySortsRoundTrip) {
     EXPECT_EQ(q1->Colour, 255);
     EXPECT_EQ(q1->DefaultColour, 0x00FF00);
     EXPECT_EQ(q2->Colour, 0x00FF00);
-    EXPECT_EQ(G_SecondarySortList->FindByName("First Name")->SecondaryColumn->Name, "Company");
-    EXPECT_EQ(G_SecondarySortList->FindByName("Email")->SecondaryColumn->Name, "Last Name");
-    EXPECT_EQ(G_SecondarySortList->GetSecondaryColumnNumber(0), 3);
+    EXPECT_EQ(context.G_SecondarySortList->FindByName("First Name")->SecondaryColumn->Name, "Company");
+    EXPECT_EQ(context.G_SecondarySortList->FindByName("Email")->SecondaryColumn->Name, "Last Name");
+    EXPECT_EQ(context.G_SecondarySortList->GetSecondaryColumnNumber(0), 3);
 
     settings().QueueCallColours.AddColour("Q3", 7);
     GP_WriteRegistry(*registry);
@@ -442,7 +442,7 @@ TEST_F(SettingsTest, QueueColoursAndSecondarySortsRoundTrip) {
 
 TEST_F(SettingsTest, ChangedSettingsSurviveARestart) {
     put("Zarazeri\\Defaults", "Default Language", "German");
-    G_Operator_Registry = std::make_unique<TRegistryObject>(*registry);
+    context.G_Operator_Registry = std::make_unique<TRegistryObject>(*registry);
     EXPECT_EQ(settings().DefaultLanguage, "German");
     EXPECT_EQ(settings().DialDelay, 500);
     GP_ReadRegistry(*registry);
@@ -453,7 +453,7 @@ TEST_F(SettingsTest, ChangedSettingsSurviveARestart) {
     settings().InternalExtensionsColumnWidth = -1;
     settings().CustomColours[2].Value = "16711680";
     settings().Platform = "Samsung";
-    settings().ExternalSorts[4] = G_DisplayNamesList->FindByName("Email");
+    settings().ExternalSorts[4] = context.G_DisplayNamesList->FindByName("Email");
     GP_WriteRegistry(*registry);
     restart();
     const TRegistryObject& s = settings();

@@ -1,5 +1,6 @@
-// The setting of a console model test: a private data root and registry file, the fake window,
-// dialogs and message boxes installed as the console's services, and a fresh settings object.
+// The setting of a console model test: a private data root and registry file, a fresh console
+// context with the fake window, dialogs and message boxes as its services, fake list boxes on
+// its lists, and a fresh settings object.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/display_columns.h"
 #include "console/model/settings.h"
 #include "console/model/window_services.h"
 #include "fakes/fake_console_dialogs.h"
 #include "fakes/fake_console_window.h"
+#include "fakes/fake_list_views.h"
 #include "fakes/fake_message_boxes.h"
 #include "platform/registry.h"
 
@@ -35,25 +38,23 @@ protected:
         root = pattern;
         ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
         registry = std::make_unique<platform::Registry>(root / "registry.txt");
-        ConsoleServices& s = consoleServices();
-        s = ConsoleServices{};
+        ConsoleServices& s = context.Services;
         s.window = &window;
         s.dialogs = &dialogs;
         s.messageBoxes = &boxes;
-        G_Operator_Registry = std::make_unique<TRegistryObject>(*registry);
+        context.G_Operator_Registry = std::make_unique<TRegistryObject>(*registry);
     }
 
     void TearDown() override {
         GP_FreeLogs();
-        G_Operator_Registry.reset();
-        G_DisplayNamesList.reset();
-        G_DisplayNoNamesList.reset();
-        G_SecondarySortList.reset();
-        consoleServices() = ConsoleServices{};
+        // The settings refer to the registry file, which goes first.
+        context.G_Operator_Registry.reset();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
         ::unsetenv("CALLPLEXA_ROOT");
     }
+
+    TLineList& lines(WindowList list) { return context.List(list); }
 
     static std::vector<std::string> readLines(const std::filesystem::path& file) {
         std::ifstream in(file);
@@ -68,6 +69,9 @@ protected:
     FakeConsoleWindow window;
     FakeConsoleDialogs dialogs;
     FakeMessageBoxes boxes;
+    // After the services it refers to, so that it goes before them.
+    TConsoleContext context;
+    FakeListViews views{context};
 };
 
 } // namespace console::testing

@@ -47,10 +47,11 @@ protected:
 TEST_F(TimeThreadTest, AHeldCallWith75SecondsShows115AtOnceAnd120FiveSecondsLater) {
     auto call = std::make_unique<TCallObject>();
     call->IPCallID = 21;
-    auto* line = new THeldCallDisplayObject;
+    auto owned = std::make_unique<THeldCallDisplayObject>();
+    THeldCallDisplayObject* line = owned.get();
     line->Link(call.get());
     line->IPCallID = 21;
-    window.ListAdd(WindowList::HoldQueueList, "", line);
+    lines(WindowList::HoldQueueList).Add(std::move(owned));
     // The window's held-time handler: stores the time in the held line and repaints it.
     timer->SetOnTimeEvent([this](int32_t owner, int32_t minutes, int32_t seconds, const std::string&) {
         const int index = HLIndexOfCallID(WindowList::HoldQueueList, owner);
@@ -59,7 +60,7 @@ TEST_F(TimeThreadTest, AHeldCallWith75SecondsShows115AtOnceAnd120FiveSecondsLate
         auto* held = lineAt<THeldCallDisplayObject>(WindowList::HoldQueueList, index);
         held->HeldMinutes = minutes;
         held->HeldSeconds = seconds;
-        window.ListInvalidateLine(WindowList::HoldQueueList, index);
+        lines(WindowList::HoldQueueList).Changed(index);
     });
 
     TTimeObject probe(5, 75, 21, 0, "");
@@ -72,7 +73,7 @@ TEST_F(TimeThreadTest, AHeldCallWith75SecondsShows115AtOnceAnd120FiveSecondsLate
     EXPECT_EQ(line->GetHeldTimeText(), "1:15");
     pass(1);
     EXPECT_EQ(line->GetHeldTimeText(), "1:20");
-    EXPECT_EQ(window.lists[WindowList::HoldQueueList].invalidated, (std::vector<int>{0}));
+    EXPECT_EQ(views[WindowList::HoldQueueList].invalidated, (std::vector<int>{0}));
     GP_HLClearList(WindowList::HoldQueueList);
 }
 

@@ -49,6 +49,37 @@ enum {
     EEVT_DELETED = 101
 };
 
+// ---- line events: the process type (PT) and event type (ET) of a line event record
+enum {
+    PEVT_FEATURE_STATE = 101,
+    PEVT_NORMAL_STATE = 102,
+    PEVT_TRANSFERRED_STATE = 103,
+    PEVT_CONFERENCED_STATE = 104,
+    PEVT_DIVERTED_STATE = 105,
+    PEVT_INFORMATION_CHANGE = 110
+};
+enum {
+    DEVT_ONHOOK = 1,
+    DEVT_OFFHOOK = 2,
+    DEVT_RINGINGIN = 3,
+    DEVT_RINGINGOUT = 4,
+    DEVT_CONNECTED = 5,
+    DEVT_DEVICEFAILURE = 7,
+    DEVT_NOSTATE = 8,
+    DEVT_UNDEFINED = 9,
+    DEVT_ONHOLD = 10,
+    DEVT_FAIL = 11,
+    DEVT_DIALING = 12,
+    DEVT_PROCEEDING = 13,
+    DEVT_CALLTONECHANGED = 14,
+    DEVT_MSGWAITINGIND = 28,
+    DEVT_DONOTDISTURB = 30,
+    DEVT_FORWARDING = 32
+};
+
+// ---- media events: the event (E) of a media record
+enum { MEVT_DIGIT_MON = 201, MEVT_DIGIT_GEN = 202, MEVT_TONE_MON = 203 };
+
 // ---- records (all integers 32-bit little-endian, texts NUL-terminated in 64-byte fields)
 typedef struct CTPartyField {
     char Number[64];

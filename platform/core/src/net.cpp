@@ -13,6 +13,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform {
@@ -239,22 +240,35 @@ void TcpSocket::handleEvents(unsigned ready) {
 
 ReadResult TcpSocket::readAvailable(std::string& out, size_t maxBytes) {
     ReadResult res;
+    while (res.read < maxBytes) {
+        const size_t want = std::min<size_t>(65536, maxBytes - res.read);
+        const size_t at = out.size();
+        out.resize(at + want);
+        ReadResult part = readInto(out.data() + at, want);
+        out.resize(at + part.read);
+        res.read += part.read;
+        res.closed = part.closed;
+        res.error = part.error;
+        if (part.read < want || part.closed || part.error)
+            break;
+    }
+    return res;
+}
+
+ReadResult TcpSocket::readInto(char* data, size_t size) {
+    ReadResult res;
     if (fd_ < 0) {
         res.error = sysError(EBADF);
         return res;
     }
-    char buf[65536];
-    while (res.read < maxBytes) {
-        size_t want = std::min(sizeof buf, maxBytes - res.read);
-        ssize_t n = ::recv(fd_, buf, want, 0);
+    while (res.read < size) {
+        ssize_t n = ::recv(fd_, data + res.read, size - res.read, 0);
         if (n > 0) {
-            out.append(buf, static_cast<size_t>(n));
             res.read += static_cast<size_t>(n);
             continue;
         }
         if (n == 0) {
             res.closed = true;
-            // Nothing more can come; stop asking the loop about reads.
             peerClosed_ = true;
             updateInterest();
             break;
@@ -268,16 +282,28 @@ ReadResult TcpSocket::readAvailable(std::string& out, size_t maxBytes) {
     return res;
 }
 
-WriteResult TcpSocket::write(const void* data, size_t size) {
+WriteResult TcpSocket::write(const void* head, size_t headSize, const void* body, size_t bodySize) {
     WriteResult res;
     if (fd_ < 0) {
         res.error = sysError(EBADF);
         return res;
     }
-    const char* p = static_cast<const char*>(data);
-    while (res.written < size) {
+    const size_t total = headSize + bodySize;
+    while (res.written < total) {
+        iovec parts[2];
+        int count = 0;
+        if (res.written < headSize)
+            parts[count++] = {const_cast<char*>(static_cast<const char*>(head)) + res.written,
+                              headSize - res.written};
+        const size_t bodyDone = res.written > headSize ? res.written - headSize : 0;
+        if (bodyDone < bodySize)
+            parts[count++] = {const_cast<char*>(static_cast<const char*>(body)) + bodyDone,
+                              bodySize - bodyDone};
         // MSG_NOSIGNAL: a peer that went away gives EPIPE instead of killing the program.
-        ssize_t n = ::send(fd_, p + res.written, size - res.written, MSG_NOSIGNAL);
+        msghdr msg{};
+        msg.msg_iov = parts;
+        msg.msg_iovlen = static_cast<size_t>(count);
+        ssize_t n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL);
         if (n >= 0) {
             res.written += static_cast<size_t>(n);
             continue;
@@ -291,6 +317,10 @@ WriteResult TcpSocket::write(const void* data, size_t size) {
         break;
     }
     return res;
+}
+
+WriteResult TcpSocket::write(const void* data, size_t size) {
+    return write(data, size, nullptr, 0);
 }
 
 NetError TcpSocket::writeAll(const void* data, size_t size, uint64_t timeoutMs) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -444,9 +445,30 @@ Fd lockFile(const fs::path& file) {
     return lockFd;
 }
 
+// Removes the temp files that writers killed before their rename left beside `file` (caller
+// holds the lock, so no live writer of this file is between create and rename; a temp file of a
+// process that still runs is left to it all the same).
+void removeOrphanedTemps(const fs::path& file) {
+    const std::string prefix = file.filename().string() + ".tmp";
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlink(it->path().c_str());
+    }
+}
+
 // Replaces `file` by `root` (caller holds the lock).
 void store(const fs::path& file, Key root) {
     std::string text = serialise(root);
+    removeOrphanedTemps(file);
     fs::path temp = file;
     temp += ".tmp" + std::to_string(::getpid());
     ::unlink(temp.c_str());

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <thread>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -298,4 +299,32 @@ TEST_F(RegistryTest, UpdateLeftByAnExceptionWritesNothing) {
     }
     EXPECT_EQ(slurp(file_), before);
     EXPECT_EQ(reg.readString("Kept"), "old");
+}
+
+TEST_F(RegistryTest, TempFilesOfKilledWritersGoAtTheNextWrite) {
+    // A writer killed between creating its temp file and renaming it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        spit(file_.string() + ".tmp" + std::to_string(::getpid()), "half a registry");
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int st = 0;
+    ASSERT_EQ(::waitpid(child, &st, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(st));
+    const fs::path dead = file_.string() + ".tmp" + std::to_string(child);
+    const fs::path alive = file_.string() + ".tmp" + std::to_string(::getppid());
+    const fs::path other = file_.string() + ".tmpfile";
+    for (const auto& p : {alive, other})
+        spit(p, "not ours");
+    ASSERT_TRUE(fs::exists(dead));
+
+    Registry reg(file_);
+    reg.openKey("\\Key", true);
+    reg.writeString("Name", "value");
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(alive));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(reg.readString("Name"), "value");
 }

@@ -361,6 +361,66 @@ TEST_P(Statements, FailingBatchThrowsAndRollsBackWithItsTransaction) {
     EXPECT_THAT(rows("SELECT COUNT(*) FROM items"), ElementsAre("2"));
 }
 
+// Rows of every kind of value, whole statements and a remainder, the texts bound as they are.
+TEST_P(Statements, BatchInsertStoresEveryRowInStatementsOfManyRows) {
+    const TDateTime base = encodeDateTime({2021, 3, 4, 5, 6, 7, 0});
+    auto row = [&](int i) -> std::vector<Value> {
+        return {
+            i, i % 3 == 0 ? Value() : Value("n" + std::to_string(i) + "'); DELETE FROM items; --\x80\x9D"),
+            i % 4 == 0 ? Value::null(ValueKind::Integer) : Value(i * 3), Value::dateTime(base + i / 1440.0)};
+    };
+    struct Case {
+        int rows;
+        size_t perStatement;
+    } cases[] = {{0, 7}, {1, 7}, {6, 7}, {7, 7}, {17, 7}, {2500, 0}};
+    for (const auto& c : cases) {
+        db_.execute("DELETE FROM items");
+        Transaction t(db_);
+        BatchInsert insert(db_, "INSERT INTO items (id, name, amount, stamp)", 4, c.perStatement);
+        for (int i = 0; i < c.rows; ++i)
+            insert.add(row(i));
+        EXPECT_EQ(insert.finish(), c.rows) << c.rows;
+        t.commit();
+        Statement read(db_, "SELECT id, name, amount, stamp FROM items ORDER BY id");
+        read.execute();
+        for (int i = 0; i < c.rows; ++i) {
+            ASSERT_TRUE(read.next()) << c.rows << " at " << i;
+            const auto want = row(i);
+            ASSERT_EQ(read["id"].asInteger(), i);
+            EXPECT_EQ(read["name"].isNull(), want[1].isNull()) << i;
+            EXPECT_EQ(read["name"].asText(), want[1].asText()) << i;
+            EXPECT_EQ(read["amount"].isNull(), want[2].isNull()) << i;
+            EXPECT_EQ(read["amount"].asInteger(), want[2].asInteger()) << i;
+            EXPECT_EQ(decodeDateTime(read["stamp"].asDateTime()), decodeDateTime(base + i / 1440.0)) << i;
+        }
+        EXPECT_FALSE(read.next()) << c.rows;
+    }
+    // Statements stay within the parameters a driver takes.
+    BatchInsert wide(db_, "INSERT INTO items (id, name, amount, stamp)", 4, 100'000);
+    EXPECT_EQ(wide.rowsPerStatement(), BatchInsert::kParameters / 4);
+}
+
+TEST_P(Statements, BatchInsertRefusesWrongRowsAndFailsWithItsStatement) {
+    BatchInsert insert(db_, "INSERT INTO items (id, note)", 2, 3);
+    try {
+        insert.add({1});
+        FAIL() << "a short row was taken";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "07002");
+    }
+    {
+        Transaction t(db_);
+        BatchInsert dup(db_, "INSERT INTO items (id, note)", 2, 3);
+        dup.add({1, "a"});
+        dup.add({2, "b"});
+        EXPECT_THROW(dup.add({1, "c"}), DbError); // the third row sends the statement
+        dup.add({4, "d"});
+        EXPECT_EQ(dup.finish(), 1);
+        t.commit();
+    }
+    EXPECT_THAT(rows("SELECT id FROM items"), ElementsAre("4"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, Statements, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          backendName);
 

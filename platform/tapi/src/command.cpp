@@ -1,8 +1,15 @@
 #include "command.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "switch.h"
 #include "platform/text.h"
@@ -453,6 +460,43 @@ CommandResult runCommand(Switch& sw, const std::string& line) {
         return r;
     }
     return failed("unknown command");
+}
+
+std::optional<std::string> runCommandFile(Switch& sw, const std::string& path) {
+    // Opened without waiting, so that a FIFO or device is refused rather than waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return path + ": cannot open: " + std::strerror(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return path + ": not a regular file";
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> f(::fdopen(fd, "r"), &std::fclose);
+    if (!f) {
+        ::close(fd);
+        return path + ": cannot open: " + std::strerror(errno);
+    }
+    std::string line;
+    for (int number = 1;; ++number) {
+        line.clear();
+        int c;
+        while ((c = std::getc(f.get())) != EOF && c != '\n') {
+            if (line.size() == kMaxCommandLine)
+                return path + " line " + std::to_string(number) + ": longer than " +
+                       std::to_string(kMaxCommandLine) + " bytes";
+            line.push_back(static_cast<char>(c));
+        }
+        if (std::ferror(f.get()))
+            return path + " line " + std::to_string(number) + ": cannot read: " + std::strerror(errno);
+        if (c == EOF && line.empty())
+            return std::nullopt;
+        const CommandResult r = runCommand(sw, line);
+        if (!r.ok)
+            return path + " line " + std::to_string(number) + ": " + r.reply;
+        if (c == EOF)
+            return std::nullopt;
+    }
 }
 
 } // namespace platform::tapisim

@@ -30,4 +30,12 @@ struct CommandResult {
 // Runs one command line (empty lines and "#" comments give ok with nothing to do).
 CommandResult runCommand(Switch& sw, const std::string& line);
 
+// The longest line (without its line end) a command file may hold.
+inline constexpr size_t kMaxCommandLine = 65535;
+
+// Runs the lines of the command file `path` in order, stopping at the first that fails. Returns
+// nullopt, or an error naming the file (and the line): it cannot be opened or read, is no
+// regular file, has a line longer than kMaxCommandLine, or a command failed.
+std::optional<std::string> runCommandFile(Switch& sw, const std::string& path);
+
 } // namespace platform::tapisim

@@ -36,25 +36,15 @@ int tapisim_command(const char* command, char* reply, size_t size) {
 }
 
 int tapisim_load_config(const char* path, char* error, size_t size) {
-    FILE* f = path ? std::fopen(path, "r") : nullptr;
-    if (!f) {
-        copyOut(std::string("cannot open ") + (path ? path : "(null)"), error, size);
+    if (!path) {
+        copyOut("cannot open (null)", error, size);
         return -1;
     }
-    char line[65536];
-    int number = 0;
-    int result = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        ++number;
-        auto r = platform::tapisim::runCommand(Switch::instance(), line);
-        if (!r.ok) {
-            copyOut("line " + std::to_string(number) + ": " + r.reply, error, size);
-            result = -1;
-            break;
-        }
+    if (auto failure = platform::tapisim::runCommandFile(Switch::instance(), path)) {
+        copyOut(*failure, error, size);
+        return -1;
     }
-    std::fclose(f);
-    return result;
+    return 0;
 }
 
 int tapisim_add_line(const char* name, const char* provider, const char* const* addresses, int count,

@@ -103,23 +103,30 @@ ControlServer& controlServer() {
     return *server;
 }
 
-void applyEnvironmentOnce() {
+std::optional<std::string> applyEnvironment() {
+    if (const char* path = std::getenv(kConfigVariable); path && *path) {
+        if (auto failure = runCommandFile(Switch::instance(), path))
+            return std::string(kConfigVariable) + ": " + *failure;
+    }
+    if (const char* port = std::getenv(kControlPortVariable); port && *port) {
+        auto n = parseNumber(port);
+        if (!n || *n < 0 || *n > 65535)
+            return std::string(kControlPortVariable) + ": not a port number: \"" + port + "\"";
+        if (controlServer().start(static_cast<uint16_t>(*n)) < 0)
+            return std::string(kControlPortVariable) + ": cannot listen on port " + port;
+    }
+    return std::nullopt;
+}
+
+const std::optional<std::string>& applyEnvironmentOnce() {
     static std::once_flag once;
+    static std::optional<std::string> failure;
     std::call_once(once, [] {
-        if (const char* path = std::getenv("CALLPLEXA_TAPISIM_CONFIG"); path && *path) {
-            if (FILE* f = std::fopen(path, "r")) {
-                char buffer[kMaxLine];
-                while (std::fgets(buffer, sizeof buffer, f))
-                    runCommand(Switch::instance(), buffer);
-                std::fclose(f);
-            }
-        }
-        if (const char* port = std::getenv("CALLPLEXA_TAPISIM_CONTROL_PORT"); port && *port) {
-            auto n = parseNumber(port);
-            if (n && *n >= 0 && *n <= 65535)
-                controlServer().start(static_cast<uint16_t>(*n));
-        }
+        failure = applyEnvironment();
+        if (failure)
+            std::fprintf(stderr, "simulated line API: %s\n", failure->c_str());
     });
+    return failure;
 }
 
 } // namespace platform::tapisim

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/net.h"
@@ -39,9 +40,16 @@ private:
     std::map<int, Connection> connections_;
 };
 
-// Applies CALLPLEXA_TAPISIM_CONFIG (a command file) and CALLPLEXA_TAPISIM_CONTROL_PORT (start the
-// control socket) once per process.
-void applyEnvironmentOnce();
+inline constexpr const char* kConfigVariable = "CALLPLEXA_TAPISIM_CONFIG";
+inline constexpr const char* kControlPortVariable = "CALLPLEXA_TAPISIM_CONTROL_PORT";
+
+// Applies CALLPLEXA_TAPISIM_CONFIG (a command file, run up to its first failing line) and
+// CALLPLEXA_TAPISIM_CONTROL_PORT (start the control socket). Returns the first error, naming the
+// variable, the file and the line; a variable that is set but empty names nothing to load.
+std::optional<std::string> applyEnvironment();
+// applyEnvironment once per process, its error written to stderr; every later call returns the
+// same outcome (line initialisation then fails).
+const std::optional<std::string>& applyEnvironmentOnce();
 
 ControlServer& controlServer();
 

@@ -11,7 +11,8 @@ extern "C" {
 uint32_t lineInitializeExA(HLINEAPP* lphLineApp, void*, LINECALLBACK lpfnCallback,
                            const char* lpszFriendlyAppName, uint32_t* lpdwNumDevs, uint32_t* lpdwAPIVersion,
                            LINEINITIALIZEEXPARAMS* params) {
-    platform::tapisim::applyEnvironmentOnce();
+    if (platform::tapisim::applyEnvironmentOnce())
+        return LINEERR_OPERATIONFAILED; // the configuration the environment names did not load
     return Switch::instance().initialize(lphLineApp, lpfnCallback, lpszFriendlyAppName, lpdwNumDevs,
                                          lpdwAPIVersion, params);
 }

@@ -14,7 +14,8 @@ extern "C" {
 
 uint32_t lineInitialize(HLINEAPP* lphLineApp, void*, LINECALLBACK lpfnCallback, const char* lpszAppName,
                         uint32_t* lpdwNumDevs) {
-    platform::tapisim::applyEnvironmentOnce();
+    if (platform::tapisim::applyEnvironmentOnce())
+        return LINEERR_OPERATIONFAILED; // the configuration the environment names did not load
     // A 1.4 application learns no version here; it negotiates one per line.
     uint32_t version = 0;
     return Switch::instance().initialize(lphLineApp, lpfnCallback, lpszAppName, lpdwNumDevs, &version,

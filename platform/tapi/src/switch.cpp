@@ -92,12 +92,15 @@ Switch& Switch::instance() {
 }
 
 Switch::Switch() = default;
-Switch::~Switch() = default;
+Switch::~Switch() {
+    removeWaveDevices();
+}
 
 // ---------------------------------------------------------------- control
 
 void Switch::reset() {
     std::lock_guard lock(mutex_);
+    removeWaveDevices();
     lines_.clear();
     nextDevice_ = 0;
     opens_.clear();
@@ -127,6 +130,7 @@ int Switch::addLine(const LineConfig& config) {
         line.config.waveIn = static_cast<int32_t>(id);
     if (line.config.waveOut < 0)
         line.config.waveOut = static_cast<int32_t>(id);
+    addWaveDevices(line);
     for (auto& [handle, app] : apps_)
         postToApp(handle, 0, LINE_CREATE, 0, id, 0, 0);
     return static_cast<int>(id);

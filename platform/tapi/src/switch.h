@@ -252,6 +252,10 @@ public:
 private:
     static thread_local const char* entryName_;
     std::optional<uint32_t> injected(const char* function, int64_t device, int64_t address);
+    // Adds the line's wave devices to the machine's and binds them to it (lock held).
+    void addWaveDevices(const Line& line);
+    // Removes the wave devices the lines added, those not open (lock held).
+    void removeWaveDevices();
     const Line* findLine(uint32_t deviceId) const;
     App* findApp(HLINEAPP app);
     OpenLine* findOpen(HLINE line);
@@ -322,6 +326,7 @@ private:
     void* hookContext_ = nullptr;
     tapisim_wave_binder binder_ = nullptr;
     void* binderContext_ = nullptr;
+    std::vector<std::pair<bool, uint32_t>> waveDevices_; // (in, number) added for the lines
 };
 
 } // namespace platform::tapisim

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "control_server.h"
 #include "platform/tapi_control.h"
 #include "switch.h"
 
@@ -159,8 +160,91 @@ TEST(TapisimCommand, ConfigurationFileRunsEveryLineAndNamesTheFailingOne) {
         std::fclose(f);
     }
     EXPECT_EQ(tapisim_load_config(path.c_str(), error, sizeof error), -1);
-    EXPECT_EQ(std::string(error), "line 2: error bad number");
+    EXPECT_EQ(std::string(error), path + " line 2: error bad number");
     EXPECT_EQ(tapisim_load_config("/no/such/file", error, sizeof error), -1);
+    std::remove(path.c_str());
+    tapisim_reset();
+}
+
+// Files that cannot be loaded stop the load with an error naming the file and line; nothing after
+// the failing line runs.
+TEST(TapisimCommand, ConfigurationErrorsStopTheLoadAndNameFileAndLine) {
+    const std::string dir = ::testing::TempDir();
+    const std::string path = dir + "tapisim_bad_config.txt";
+    const std::string longComment = "# line remove 0" + std::string(kMaxCommandLine, ' ') + "line remove 0\n";
+    struct Case {
+        const char* what;
+        std::string file;  // the file's text; empty: `name` is used as it is
+        std::string name;  // the path given
+        std::string error; // start of the error after the path; empty for success
+        int linesLeft;     // lines of the switch afterwards (line A is added first)
+    } cases[] = {
+        {"a line over the limit", "line add name=B\n" + longComment + "line add name=C\n", path,
+         " line 2: longer than 65535 bytes", 2},
+        {"a line at the limit", "#" + std::string(kMaxCommandLine - 1, 'x') + "\nline add name=B", path, "",
+         2},
+        {"a failing line", "line add name=B\nline remove 99\nline add name=C\n", path, " line 2: error", 2},
+        {"a directory", "", dir, ": not a regular file", 1},
+        {"a missing file", "", dir + "no_such_config.txt", ": cannot open: ", 1},
+    };
+    for (const auto& c : cases) {
+        tapisim_reset();
+        char reply[64];
+        ASSERT_EQ(tapisim_command("line add name=A", reply, sizeof reply), 0);
+        if (!c.file.empty()) {
+            std::FILE* f = std::fopen(path.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(c.file.data(), 1, c.file.size(), f);
+            std::fclose(f);
+        }
+        char error[256] = "";
+        EXPECT_EQ(tapisim_load_config(c.name.c_str(), error, sizeof error), c.error.empty() ? 0 : -1)
+            << c.what;
+        EXPECT_EQ(std::string(error).substr(0, c.name.size() + c.error.size()),
+                  c.error.empty() ? "" : c.name + c.error)
+            << c.what;
+        int lines = 0;
+        for (int id = 0; id < 4; ++id)
+            lines += tapisim_command(("line address " + std::to_string(id) + " 0 x").c_str(), reply,
+                                     sizeof reply) == 0;
+        EXPECT_EQ(lines, c.linesLeft) << c.what;
+    }
+    std::remove(path.c_str());
+    tapisim_reset();
+}
+
+// The environment's configuration: each bad setting is an error naming the variable.
+TEST(TapisimCommand, EnvironmentErrorsNameTheVariable) {
+    const std::string path = ::testing::TempDir() + "tapisim_env_config.txt";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("line add name=A\nline add media=x\nline add name=B\n", f);
+        std::fclose(f);
+    }
+    struct Case {
+        const char* config;
+        const char* port;
+        std::string error;
+    } cases[] = {
+        {"/no/such/tapisim.txt", "", "CALLPLEXA_TAPISIM_CONFIG: /no/such/tapisim.txt: cannot open: "},
+        {"/tmp", "", "CALLPLEXA_TAPISIM_CONFIG: /tmp: not a regular file"},
+        {path.c_str(), "", "CALLPLEXA_TAPISIM_CONFIG: " + path + " line 2: error bad number"},
+        {"", "abc", "CALLPLEXA_TAPISIM_CONTROL_PORT: not a port number: \"abc\""},
+        {"", "70000", "CALLPLEXA_TAPISIM_CONTROL_PORT: not a port number: \"70000\""},
+        {"", "-1", "CALLPLEXA_TAPISIM_CONTROL_PORT: not a port number: \"-1\""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        tapisim_reset();
+        ::setenv(kConfigVariable, c.config, 1);
+        ::setenv(kControlPortVariable, c.port, 1);
+        const auto error = applyEnvironment();
+        EXPECT_EQ(error.value_or("").substr(0, c.error.size()), c.error) << c.config << c.port;
+        EXPECT_EQ(error.has_value(), !c.error.empty()) << c.config << c.port;
+    }
+    ::unsetenv(kConfigVariable);
+    ::unsetenv(kControlPortVariable);
     std::remove(path.c_str());
     tapisim_reset();
 }

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/loop.h"
 #include "platform/net.h"
+#include "platform/wave.h"
 #include "switch.h"
 
 using namespace platform;
@@ -256,6 +257,20 @@ TEST_F(SwitchTest, WaveIdsComeFromTheLineOrTheBinder) {
         nullptr);
     EXPECT_EQ(ask("wave/in"), 101);
     EXPECT_EQ(ask("wave/out"), 8);
+    sw.setWaveBinder(nullptr, nullptr);
+
+    // The configured devices are the machine's, bound to the line, until the switch is reset.
+    WaveDevices& devices = WaveDevices::system();
+    EXPECT_EQ(devices.deviceForLine(WaveDirection::In, 1), 7u);
+    EXPECT_EQ(devices.deviceForLine(WaveDirection::Out, 1), 8u);
+    EXPECT_EQ(devices.lineOfDevice(WaveDirection::Out, 0), 0u);
+    ASSERT_NE(devices.capture(8), nullptr);
+    WaveDeviceCaps caps;
+    ASSERT_EQ(devices.caps(WaveDirection::In, 7, caps), WaveResult::Ok);
+    EXPECT_EQ(caps.productName, "Voice");
+    sw.reset();
+    EXPECT_EQ(devices.caps(WaveDirection::In, 7, caps), WaveResult::BadDeviceId);
+    EXPECT_EQ(devices.capture(8), nullptr);
 }
 
 TEST_F(SwitchTest, LineChangesReachOpenLinesAndApplications) {

@@ -1,5 +1,6 @@
 #include "platform/ui_list_box.h"
 
+#include "owner_draw.h"
 #include "platform/ui_text.h"
 
 #include <QKeyEvent>
@@ -13,6 +14,16 @@ namespace {
 constexpr int kObjectRole = Qt::UserRole + 1;
 }
 
+ListItemState beginOwnerDrawnRow(QPainter& painter, const QStyleOptionViewItem& option) {
+    ListItemState state;
+    state.selected = option.state & QStyle::State_Selected;
+    state.focused = option.state & QStyle::State_HasFocus;
+    painter.save();
+    painter.fillRect(option.rect, state.selected ? option.palette.highlight() : option.palette.base());
+    painter.setPen(state.selected ? option.palette.highlightedText().color() : option.palette.text().color());
+    return state;
+}
+
 class ListBox::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(ListBox& list) : QStyledItemDelegate(&list), list_(list) {}
@@ -23,13 +34,7 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        ListItemState state;
-        state.selected = option.state & QStyle::State_Selected;
-        state.focused = option.state & QStyle::State_HasFocus;
-        painter->save();
-        painter->fillRect(option.rect, state.selected ? option.palette.highlight() : option.palette.base());
-        painter->setPen(state.selected ? option.palette.highlightedText().color()
-                                       : option.palette.text().color());
+        const ListItemState state = beginOwnerDrawnRow(*painter, option);
         list_.onDrawItem(*painter, index.row(), option.rect, state);
         painter->restore();
     }

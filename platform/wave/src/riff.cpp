@@ -202,10 +202,14 @@ RiffResult parseWave(std::string_view bytes, WaveFile& out) {
 }
 
 RiffResult readWaveFile(const std::filesystem::path& file, WaveFile& out, bool withData, uint64_t maxBytes) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Special files are refused before the open (a device may act on it) and the open does not
+    // wait (a FIFO without a writer would hold it for ever); the fstat catches a swap in between.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return fail(RiffError::Open, "not a readable file: " + file.string());
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(RiffError::Open, "cannot open " + file.string() + ": " + std::strerror(errno));
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return fail(RiffError::Open, "not a readable file: " + file.string());

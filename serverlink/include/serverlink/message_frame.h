@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "serverlink/byte_budget.h"
 #include "serverlink/link_types.h"
 
 namespace serverlink {
@@ -18,6 +21,9 @@ namespace serverlink {
 // Returns false, leaving `out` unchanged, when the length cannot be written: for mftCHAR
 // its decimal text is wider than `width`, for mftDWORD it does not fit 32 bits.
 bool appendFrame(std::string& out, TMessageFormatType type, int32_t width, const void* data, size_t size);
+// Writes the length field alone into `out` (room for kMaxCharWidth bytes); returns its size, or
+// -1 when appendFrame would refuse the length.
+int framePrefix(char* out, TMessageFormatType type, int32_t width, size_t size);
 // The bytes appendFrame would add, or 0 when it would refuse.
 size_t frameSize(TMessageFormatType type, int32_t width, size_t size);
 
@@ -32,6 +38,13 @@ enum class FrameFault : uint8_t {
     PrefixIncomplete, // fewer bytes buffered than the length field (a split frame; not an error)
     LengthNotNumber,  // mftCHAR length text is no decimal number: the buffer is dropped
     TooLarge,         // announced length above kMaxMessageSize: that message is skipped
+    OverBudget,       // the buffer may not grow (its budget is spent): the receive state is dropped
+};
+
+// A receive buffer's bytes, as the reader hands them on with a message.
+struct TFrameBlock {
+    std::unique_ptr<char[]> Bytes;
+    size_t Capacity = 0;
 };
 
 class FrameReader {
@@ -46,6 +59,9 @@ public:
 
     FrameReader() = default;
     FrameReader(TMessageFormatType type, int32_t width) { configure(type, width); }
+    ~FrameReader();
+    FrameReader(const FrameReader&) = delete;
+    FrameReader& operator=(const FrameReader&) = delete;
 
     // Sets the frame kind and mftCHAR width (a width below 1 or above kMaxCharWidth is ignored).
     // Drops whatever is buffered.
@@ -59,38 +75,62 @@ public:
     // The sinks may be empty. Re-entrancy: the sinks must not feed this reader.
     void feed(const char* data, size_t size, const MessageSink& onMessage, const FaultSink& onFault = {});
 
-    // For readers that read straight into the reader's buffer (one copy less): append the new
-    // bytes to buffer(), then call processAppended. Same results as feed. Not for mftNone.
-    std::string& buffer() { return buffer_; }
-    void processAppended(const MessageSink& onMessage, const FaultSink& onFault = {});
+    // For readers that read straight into the reader's buffer: write up to readSpace().size()
+    // new bytes there, then call processAppended with their count. Same results as feed. Not for
+    // mftNone. The space reaches to the end of the frame being received (a large frame is read
+    // whole, so nothing is moved), or a general read size; empty when the budget refuses it.
+    std::span<char> readSpace();
+    // As readSpace, with room for at least `size` bytes.
+    std::span<char> appendSpace(size_t size);
+    void processAppended(size_t size, const MessageSink& onMessage, const FaultSink& onFault = {});
+
+    // Charges the buffer's memory to `budget` (kept by the caller, outliving the reader).
+    void setBudget(TByteBudget* budget) { budget_ = budget; }
+
+    // From a message sink only: when the message being delivered is the last of the buffered
+    // bytes, swaps the buffer, message and all, with `spare` (so the message goes on without a
+    // copy; its `data` stays valid inside `spare`) and goes on with the spare. False when not.
+    bool handOver(TFrameBlock& spare);
 
     // Safe from inside a sink: stops the feed after the message being delivered and drops
     // the receive state (the link is going away).
     void abandon();
 
     // A partial message waits for more bytes.
-    bool pending() const { return buffer_.size() > consumed_; }
+    bool pending() const { return end_ > begin_; }
     // Bytes of an oversized message still to be skipped.
     uint64_t skipping() const { return skip_; }
-    size_t buffered() const { return buffer_.size() - consumed_; }
-    size_t bufferCapacity() const { return buffer_.capacity(); }
+    size_t buffered() const { return end_ - begin_; }
+    size_t bufferCapacity() const { return capacity_; }
     // Drops the receive state (used when a connection ends). Not from inside a sink.
     void reset();
+    // As reset, and gives every byte of the buffer back.
+    void release();
 
 private:
     size_t cut(const char* p, size_t n, bool completesPending, bool moreFollows, const MessageSink& onMessage,
                const FaultSink& onFault, bool& dropAll);
     void processBufferedImpl(bool moreFollows, const MessageSink& onMessage, const FaultSink& onFault);
     size_t bytesToComplete() const;
-    void reserveFor(size_t need);
-    void compact();
+    bool room(size_t size);
+    bool resize(size_t capacity);
+    bool append(const char* data, size_t size);
+    void settle();
 
     TMessageFormatType type_ = TMessageFormatType::mftNone;
     int32_t width_ = 4;
-    std::string buffer_;
-    size_t consumed_ = 0; // bytes at the front of buffer_ already handed on
-    uint64_t skip_ = 0;   // bytes of a refused message not yet received
-    size_t need_ = 0;     // length of the frame waiting at the front, once its length is known
+    // The receive buffer: [begin_, end_) is buffered, the rest of capacity_ is free.
+    std::unique_ptr<char[]> buffer_;
+    size_t capacity_ = 0;
+    size_t begin_ = 0; // bytes at the front already handed on
+    size_t end_ = 0;
+    TByteBudget* budget_ = nullptr;
+    size_t offered_ = 0;       // the space readSpace last gave
+    bool filled_ = false;      // the last read filled it
+    size_t deliveringEnd_ = 0; // while a buffered message is delivered: where it ends, else 0
+    bool handedOver_ = false;
+    uint64_t skip_ = 0; // bytes of a refused message not yet received
+    size_t need_ = 0;   // length of the frame waiting at the front, once its length is known
     bool wasPending_ = false;
     bool abandoned_ = false;
 };

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/loop.h"
@@ -23,22 +24,26 @@
 
 namespace serverlink {
 
-// Framed messages (or the unsent rest of one) waiting to be written, first in first out.
+// Framed messages waiting to be written, first in first out; the first may be partly written.
 // Not thread safe: the client guards it with its lock.
 class TSocketOfflineList {
 public:
     void Add(std::string frame);
-    // Removes the first item into `out`; false when the list is empty.
-    bool TakeFirst(std::string& out);
-    // Puts an item back at the front.
-    void PutFirst(std::string frame);
+    // The unsent bytes of the first message (empty when the list is, or for an empty message).
+    std::string_view Head() const;
+    // `n` more bytes of the first message were written; once all are, it leaves the list.
+    void Written(size_t n);
+    // A string for the next message, with room left by an earlier one.
+    std::string Spare();
     void Clear();
     size_t Count() const { return items_.size(); }
-    size_t Bytes() const { return bytes_; }
+    size_t Bytes() const { return bytes_; } // unsent
 
 private:
     std::deque<std::string> items_;
+    size_t headWritten_ = 0;
     size_t bytes_ = 0;
+    std::vector<std::string> spares_;
 };
 
 class TGenericIPClient {
@@ -115,7 +120,8 @@ private:
     void closeSocket();
     void clearPeer();
     void retireSocket();
-    bool writeFrame(std::string& frame, const char* routine, bool& queued) REQUIRES(lock_);
+    bool writeFrame(std::string_view head, std::string_view body, const char* routine, bool& queued)
+        REQUIRES(lock_);
 
     platform::EventLoop* loop_;
     std::shared_ptr<TGenericIPClient*> alive_; // posted tasks check it before touching the client

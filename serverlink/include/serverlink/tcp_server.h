@@ -16,17 +16,19 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/loop.h"
 #include "platform/net.h"
 #include "platform/thread.h"
-#include "serverlink/dl_list.h"
+#include "serverlink/byte_budget.h"
 #include "serverlink/link_types.h"
 #include "serverlink/message_frame.h"
 
@@ -37,62 +39,66 @@ class TConnectionNode;
 
 // One queued message (incoming) or send buffer (outgoing).
 struct TCommsServerQueuedItem {
-    TConnectionNode* Connection = nullptr;
+    TConnectionNode* Connection = nullptr; // the connection it came from or goes to; not owned
     std::string Data;
     size_t Offset = 0;       // outgoing: bytes already written
     bool Disposable = false; // queued by SendD
-    TCommsServerQueuedItem* Next = nullptr;
+    // Incoming: a large message stays in the receive buffer it arrived in, handed on whole.
+    TFrameBlock Block;
+    std::string_view InBlock;
     size_t Size() const { return Data.size() - Offset; }
+    std::string_view Received() const { return Block.Bytes ? InBlock : std::string_view(Data); }
 };
+using TQueuedItemPtr = std::unique_ptr<TCommsServerQueuedItem>;
 
-// Singly linked queue that owns its items. Not thread safe: the server's locks guard it.
+// A first-in first-out queue that owns its items. Not thread safe: the server's locks guard it.
+// With a budget, the items' bytes are the budget's while they are queued: Pop gives them back,
+// PushFront takes them again; Push and Grew expect the caller to have taken them.
 class TCommsServerQueuedList {
 public:
-    TCommsServerQueuedList() = default;
+    explicit TCommsServerQueuedList(TByteBudget* budget = nullptr) : budget_(budget) {}
     ~TCommsServerQueuedList() { Clear(); }
     TCommsServerQueuedList(const TCommsServerQueuedList&) = delete;
     TCommsServerQueuedList& operator=(const TCommsServerQueuedList&) = delete;
 
-    void Push(TCommsServerQueuedItem* item);
-    // The first item (now the caller's), or null when empty.
-    TCommsServerQueuedItem* Pop();
-    void PushFront(TCommsServerQueuedItem* item);
-    // Frees every item of `connection`, keeping the order of the rest.
+    void Push(TQueuedItemPtr item);
+    // The first item, or null when empty.
+    TQueuedItemPtr Pop();
+    void PushFront(TQueuedItemPtr item);
+    // Drops every item of `connection`, keeping the order of the rest.
     void RemoveConnection(const TConnectionNode* connection);
     void Clear();
-    TCommsServerQueuedItem* Head() const { return head_; }
-    TCommsServerQueuedItem* Tail() const { return tail_; }
-    int32_t Count() const { return count_; }
+    TCommsServerQueuedItem* Tail() const { return items_.empty() ? nullptr : items_.back().get(); }
+    int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     size_t Bytes() const { return bytes_; }
     // Keeps Bytes() right after the tail item grew.
     void Grew(size_t bytes) { bytes_ += bytes; }
 
 private:
-    TCommsServerQueuedItem* head_ = nullptr;
-    TCommsServerQueuedItem* tail_ = nullptr;
-    int32_t count_ = 0;
+    void giveBack(size_t bytes);
+
+    std::deque<TQueuedItemPtr> items_;
     size_t bytes_ = 0;
+    TByteBudget* budget_;
 };
 
-// Queue of connections the send thread must serve, linked through the connections themselves.
+// Queue of connections the send thread must serve; the connections are not owned.
 class TCommsServerEventList {
 public:
     // Pushing a connection that is already queued does nothing.
     void Push(TConnectionNode* connection);
     TConnectionNode* Pop();
     void Clear();
-    int32_t Count() const { return count_; }
+    int32_t Count() const { return static_cast<int32_t>(items_.size()); }
 
 private:
-    TConnectionNode* head_ = nullptr;
-    TConnectionNode* tail_ = nullptr;
-    int32_t count_ = 0;
+    std::deque<TConnectionNode*> items_;
 };
 
 // One accepted connection. Owners read its peer fields and keep their own object in UserData.
-class TConnectionNode : public TDLLNode {
+class TConnectionNode {
 public:
-    ~TConnectionNode() override;
+    ~TConnectionNode();
 
     // Thread safe. Closes the connection; the server then reports ciDisconnected.
     void CloseSocket();
@@ -120,6 +126,8 @@ private:
     friend class TGenericIPServer;
     friend class TCommsServerEventList;
     TConnectionNode(TGenericIPServer& server, std::unique_ptr<platform::TcpSocket> socket, uint64_t id);
+    TConnectionNode(const TConnectionNode&) = delete;
+    TConnectionNode& operator=(const TConnectionNode&) = delete;
 
     TGenericIPServer& server_;
     std::unique_ptr<platform::TcpSocket> socket_;
@@ -130,25 +138,17 @@ private:
     // Guarded by the send lock.
     TConnectionOutputState state_ = TConnectionOutputState::cosIdle;
     TCommsServerQueuedList sendQueue_;
-    TConnectionNode* nextEvent_ = nullptr;
     bool inEventList_ = false;
     bool broken_ = false; // a write failed: nothing more is queued
 
     TMessageFormatType writeType_ = TMessageFormatType::mftNone;
     int32_t writeWidth_ = 4;
-    FrameReader reader_; // loop thread
+    FrameReader reader_;            // loop thread
+    uint64_t partialSinceTick_ = 0; // loop thread: when the partial frame last grew
 
     std::atomic<bool> connected_{true};
     std::atomic<bool> released_{false};
     std::atomic<int> deliveries_{0}; // messages of this connection inside OnReceive
-};
-
-// The server's connection list; Clear frees the connections.
-class TConnectionList : public TDLList {
-public:
-    ~TConnectionList() override { Clear(); }
-    TConnectionNode* First() const { return static_cast<TConnectionNode*>(head_); }
-    void Clear() override;
 };
 
 class TGenericIPServer {
@@ -191,6 +191,12 @@ public:
     void SetMaxQueuedBytes(size_t bytes) { maxQueuedBytes_ = bytes; }
     // Connections accepted at once; further ones are closed on arrival.
     void SetMaxConnections(int32_t count) { maxConnections_ = count; }
+    // Bytes all connections' partial frames and send queues may hold together. A connection
+    // whose receive buffer cannot grow is dropped (the newest holder of a partial frame goes
+    // first); a send that does not fit is refused, and drops a connection that has a backlog.
+    void SetMaxTotalBytes(size_t bytes) { budget_.setLimit(bytes); }
+    // A connection whose partial frame has not grown for this long is dropped (0: never).
+    void SetPartialFrameTimeout(uint64_t ms) { partialFrameTimeoutMs_ = ms; }
     // The local address Connect listens on: "" for every address (the default), "127.0.0.1" for
     // loopback only.
     void SetListenAddress(std::string address) { listenAddress_ = std::move(address); }
@@ -208,6 +214,11 @@ public:
     int32_t WriteMessageFormatSize() const { return writeWidth_; }
     size_t MaxQueuedBytes() const { return maxQueuedBytes_; }
     int32_t MaxConnections() const { return maxConnections_; }
+    size_t MaxTotalBytes() const { return budget_.limit(); }
+    uint64_t PartialFrameTimeout() const { return partialFrameTimeoutMs_; }
+    // Thread safe: the bytes now held against MaxTotalBytes, and the most ever held.
+    size_t TotalBytes() const { return budget_.used(); }
+    size_t PeakTotalBytes() const { return budget_.peak(); }
 
     // Thread safe.
     bool Listening() const { return listening_.load(); }
@@ -222,6 +233,8 @@ public:
 
     // Largest send buffer the queue builds from small messages.
     static constexpr size_t kSendBufferSize = 8192;
+    static constexpr size_t kDefaultMaxTotalBytes = 256u * 1024 * 1024;
+    static constexpr uint64_t kDefaultPartialFrameTimeoutMs = 120'000;
 
 private:
     friend class TConnectionNode;
@@ -235,6 +248,11 @@ private:
     void ClientDisconnect(TConnectionNode* node);
     void ClientError(TErrorEvent kind, int code);
     void Error(TConnectionNode* node, TErrorEvent kind, int code);
+    void drop(TConnectionNode* node, TErrorEvent kind, int code, const char* reason);
+    TConnectionNode* newestHoldingPartial(TConnectionNode* node) const;
+    void checkPartialFrames();
+    TQueuedItemPtr spareItem(std::vector<TQueuedItemPtr>& spares);
+    static void keepSpare(std::vector<TQueuedItemPtr>& spares, TQueuedItemPtr item);
 
     bool queueMessage(TConnectionNode* connection, const void* data, size_t size, bool disposable);
     void release(TConnectionNode* node);
@@ -259,21 +277,31 @@ private:
     std::unique_ptr<platform::TcpListener> listener_;
     std::atomic<bool> listening_{false};
 
+    // Before the connections: their readers and queues draw on it until they are freed.
+    TByteBudget budget_{kDefaultMaxTotalBytes};
+    uint64_t partialFrameTimeoutMs_ = kDefaultPartialFrameTimeoutMs;
+    platform::EventLoop::TimerId partialTimer_ = 0; // loop thread
+
     platform::CriticalSection readLock_;
     TCommsServerQueuedList readQueue_;
+    std::vector<TQueuedItemPtr> readSpares_; // under readLock_: delivered items for reuse
     platform::CriticalSection sendLock_;
     TCommsServerEventList eventList_;
-    std::vector<TConnectionNode*> deferredPurge_; // send thread only
+    std::vector<TQueuedItemPtr> sendSpares_; // under sendLock_: written send buffers for reuse
+    // Under sendLock_: connections let go of by the loop, until the send thread frees them.
+    std::unordered_map<const TConnectionNode*, std::unique_ptr<TConnectionNode>> released_;
+    std::vector<TConnectionNode*> deferredPurge_; // send thread only; owned by released_
     mutable platform::CriticalSection connLock_;
-    TConnectionList connections_;
-    std::unordered_map<uint64_t, TConnectionNode*> live_; // loop thread: connections not yet released
+    std::vector<std::unique_ptr<TConnectionNode>> connections_; // accepted, not released; oldest first
+    std::unordered_map<uint64_t, TConnectionNode*> live_;       // loop thread: connections not yet released
     uint64_t nextId_ = 1;
 
     std::unique_ptr<Signal> readSignal_, sendSignal_;
     std::unique_ptr<platform::FunctionThread> readThread_, sendThread_;
 
-    std::string readScratch_; // loop thread
-    std::vector<TCommsServerQueuedItem*> arrived_;
+    std::string readScratch_;                // loop thread
+    std::vector<TQueuedItemPtr> arrived_;    // loop thread: cut in this read, not yet queued
+    std::vector<TQueuedItemPtr> loopSpares_; // loop thread: items to fill
 
     TMessageFormatType readType_ = TMessageFormatType::mftNone;
     TMessageFormatType writeType_ = TMessageFormatType::mftNone;

@@ -92,7 +92,7 @@ std::string describe(TQDXVelMultiSession& s, int32_t n) {
     case 17: {
         line += " type=" + std::to_string(s.EventType());
         if (s.EventObject() == &r.ContactDetails)
-            line += " contact=" + r.ContactDetails.ContactReference;
+            line += " contact=" + std::string(r.ContactDetails.ContactReference);
         else if (s.EventObject() == &r.QueueDetails)
             line += " queue=" + r.QueueDetails.QueueName;
         break;

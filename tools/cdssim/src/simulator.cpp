@@ -2,6 +2,7 @@
 #include "cdssim/console_requests.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -184,18 +185,42 @@ bool TSimulator::Drop(uint64_t session) {
 
 std::vector<TReceivedRequest> TSimulator::Received() const {
     std::lock_guard<std::mutex> l(mutex_);
-    return received_;
+    return {received_.begin(), received_.end()};
+}
+
+uint64_t TSimulator::DroppedReceived() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return droppedReceived_;
 }
 
 void TSimulator::ClearReceived() {
     std::lock_guard<std::mutex> l(mutex_);
-    received_.clear();
+    std::deque<TReceivedRequest>().swap(received_);
+    receivedBytes_ = 0;
+    droppedReceived_ = 0;
+}
+
+void TSimulator::SetReceivedLimit(size_t entries, size_t bytes) {
+    std::lock_guard<std::mutex> l(mutex_);
+    receivedEntriesCap_ = entries;
+    receivedBytesCap_ = bytes;
+    trimReceived();
+}
+
+// Caller holds mutex_.
+void TSimulator::trimReceived() {
+    while (!received_.empty() &&
+           (received_.size() > receivedEntriesCap_ || receivedBytes_ > receivedBytesCap_)) {
+        receivedBytes_ -= received_.front().Bytes.size();
+        received_.pop_front();
+        ++droppedReceived_;
+    }
 }
 
 bool TSimulator::WaitReceived(size_t count, int timeoutMs) const {
     std::unique_lock<std::mutex> l(mutex_);
     return changed_.wait_for(l, std::chrono::milliseconds(timeoutMs),
-                             [&] { return received_.size() >= count; });
+                             [&] { return received_.size() + droppedReceived_ >= count; });
 }
 
 bool TSimulator::send(TConnectionNode& node, const std::string& message) {
@@ -211,6 +236,8 @@ void TSimulator::onReceive(TConnectionNode& node, const char* data, size_t size)
             std::lock_guard<std::mutex> l(mutex_);
             received_.push_back({node.Id(), r.Header.Code, r.Header.SubCode, r.Header.InvokeID,
                                  std::string(reinterpret_cast<const char*>(r.Bytes.data()), r.Bytes.size())});
+            receivedBytes_ += r.Bytes.size();
+            trimReceived();
             changed_.notify_all();
         }
         handle(node, r, out);
@@ -456,6 +483,8 @@ std::string TSimulator::Execute(const std::string& line) {
         ClearRules();
         break;
     case V::Dump:
+        if (const uint64_t dropped = DroppedReceived())
+            reply += "DROPPED " + std::to_string(dropped) + "\n";
         for (auto q : Received()) {
             // Passwords do not leave the process, not even scrambled.
             if (q.Code == qdxrequest::ClientLogin && q.Bytes.size() >= 41)
@@ -485,30 +514,85 @@ void TSimulator::acceptControl() {
         const size_t index = controlPeers_.size();
         peer->Socket->attach(*loop_);
         peer->Socket->onReadable([this, index] { readControl(index); });
+        peer->Socket->onWritable([this, index] { serveControl(index); });
         controlPeers_.push_back(std::move(peer));
     }
 }
 
-// Control lines are short; a line longer than this closes the control connection.
-constexpr size_t kMaxControlLine = 12 * 1024 * 1024;
+namespace {
+// Control lines are short; input beyond this that is not yet run (a line without its end, or
+// commands sent while replies go unread) closes the control connection. Push lines carry
+// hexadecimal records, so the limit leaves room for a large message.
+constexpr size_t kMaxControlInput = 12 * 1024 * 1024;
+// Bytes taken from one control connection per turn of the loop, so that a sender that never
+// pauses neither holds the loop nor grows its input past the limit before it is seen.
+constexpr size_t kControlReadChunk = 64 * 1024;
+} // namespace
 
 void TSimulator::readControl(size_t index) {
     loop_->assertLoopThread();
     if (index >= controlPeers_.size() || !controlPeers_[index])
         return;
     ControlPeer& p = *controlPeers_[index];
-    auto res = p.Socket->readAvailable(p.Pending);
-    size_t nl;
-    while ((nl = p.Pending.find('\n')) != std::string::npos) {
-        std::string line = p.Pending.substr(0, nl);
-        p.Pending.erase(0, nl + 1);
-        const std::string reply = Execute(line);
-        p.Socket->writeAll(reply.data(), reply.size(), 5000);
+    const auto res = p.Socket->readAvailable(p.Pending, kControlReadChunk);
+    if (res.error) {
+        closeControl(index);
+        return;
     }
-    if (res.closed || res.error || p.Pending.size() > kMaxControlLine) {
-        p.Socket->close();
-        controlPeers_[index].reset();
+    p.Closing = res.closed;
+    serveControl(index);
+}
+
+// Writes what waits and runs the next command once its predecessor's reply is out, so that a
+// client that does not read is served no further and holds at most one reply. One command a
+// turn: a client that reads fast and sends many does not keep the loop from the others.
+void TSimulator::serveControl(size_t index) {
+    assert(loop_->isLoopThread());
+    if (index >= controlPeers_.size() || !controlPeers_[index])
+        return;
+    ControlPeer& p = *controlPeers_[index];
+    bool ran = false;
+    for (;;) {
+        while (p.OutStart < p.Out.size()) {
+            const auto w = p.Socket->write(p.Out.data() + p.OutStart, p.Out.size() - p.OutStart);
+            if (w.error) {
+                closeControl(index);
+                return;
+            }
+            if (w.wouldBlock || w.written == 0)
+                break;
+            p.OutStart += w.written;
+        }
+        if (p.OutStart < p.Out.size())
+            break;
+        std::string().swap(p.Out);
+        p.OutStart = 0;
+        const size_t nl = p.Pending.find('\n', p.Scanned);
+        if (nl == std::string::npos) {
+            p.Scanned = p.Pending.size();
+            break;
+        }
+        if (ran)
+            break; // the next turn runs it
+        p.Out = Execute(p.Pending.substr(p.Consumed, nl - p.Consumed));
+        p.Consumed = p.Scanned = nl + 1;
+        ran = true;
     }
+    p.Pending.erase(0, p.Consumed);
+    p.Scanned -= p.Consumed;
+    p.Consumed = 0;
+    const bool idle = p.Out.empty() && p.Scanned == p.Pending.size();
+    if (p.Pending.size() > kMaxControlInput || (p.Closing && idle)) {
+        closeControl(index);
+        return;
+    }
+    // Writable again, or a line waiting to run: either way the next turn goes on here.
+    p.Socket->wantWrite(!idle);
+}
+
+void TSimulator::closeControl(size_t index) {
+    controlPeers_[index]->Socket->close();
+    controlPeers_[index].reset();
 }
 
 } // namespace cdssim

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "cdssim/simulator.h"
 #include "platform/net.h"
@@ -179,6 +183,125 @@ TEST(CdssimControl, ControlSocketDrivesARunningServer) {
                              "0100020005000000");
     EXPECT_EQ(command("drop " + sid), "OK\n");
     EXPECT_TRUE(sim.WaitSessions(0, 10'000));
+}
+
+std::string framed(const std::string& message) {
+    std::string out(4, '\0');
+    const uint32_t n = static_cast<uint32_t>(message.size());
+    std::memcpy(out.data(), &n, 4);
+    return out + message;
+}
+
+// Sends one keep-alive request and waits (bounded) for the whole framed answer.
+bool keepAliveAnswered(platform::TcpSocket& client, int32_t id, uint64_t timeoutMs) {
+    const std::string request = framed(encodeHeaderRequest(qdxrequest::KeepAlive, id));
+    if (client.writeAll(request.data(), request.size(), timeoutMs))
+        return false;
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        uint32_t n = 0;
+        if (answer.size() >= 4) {
+            std::memcpy(&n, answer.data(), 4);
+            if (answer.size() >= 4 + n)
+                return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !client.waitReadable(static_cast<uint64_t>(left.count())) ||
+            client.readAvailable(answer).closed)
+            return false;
+    }
+}
+
+// The record keeps the newest requests within its caps and counts the ones it dropped.
+TEST(CdssimControl, RequestRecordIsCappedAndCountsWhatItDropped) {
+    platform::LoopThread thread{"cdssim-log"};
+    TSimulator sim({}, &thread.loop());
+    ASSERT_TRUE(sim.Start(0));
+    platform::TcpSocket client;
+    ASSERT_FALSE(client.connectBlocking("127.0.0.1", sim.Port(), 5000));
+    const size_t requestBytes = encodeHeaderRequest(qdxrequest::KeepAlive, 1).size();
+    struct Case {
+        size_t entries, bytes;
+        std::vector<int32_t> kept;
+    } cases[] = {
+        {3, 1 << 20, {3, 4, 5}},
+        {10, 2 * requestBytes, {4, 5}},
+        {10, 1 << 20, {1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        sim.ClearReceived();
+        sim.SetReceivedLimit(c.entries, c.bytes);
+        for (int32_t id = 1; id <= 5; ++id)
+            ASSERT_TRUE(keepAliveAnswered(client, id, 5000));
+        ASSERT_TRUE(sim.WaitReceived(5, 5000));
+        std::vector<int32_t> kept;
+        for (const auto& r : sim.Received())
+            kept.push_back(r.InvokeID);
+        EXPECT_EQ(kept, c.kept) << c.entries << "/" << c.bytes;
+        EXPECT_EQ(sim.DroppedReceived(), 5 - c.kept.size());
+        const std::string dump = sim.Execute("dump");
+        EXPECT_EQ(dump.rfind("DROPPED ", 0) == 0, c.kept.size() < 5) << dump;
+    }
+    sim.Execute("clear");
+    EXPECT_TRUE(sim.Received().empty());
+    EXPECT_EQ(sim.DroppedReceived(), 0u);
+    EXPECT_EQ(sim.Execute("dump"), "OK\n");
+}
+
+// Control clients that do not read their replies, or send without end, leave the loop free:
+// another client's keep-alives are answered while they go on.
+TEST(CdssimControl, HostileControlClientsDoNotStallOtherClients) {
+    platform::LoopThread thread{"cdssim-stall"};
+    TSimulator sim({}, &thread.loop());
+    ASSERT_TRUE(sim.Start(0));
+    ASSERT_TRUE(sim.StartControl(0));
+    // Enough recorded requests that each dump reply is about a quarter of a megabyte.
+    {
+        platform::TcpSocket filler;
+        ASSERT_FALSE(filler.connectBlocking("127.0.0.1", sim.Port(), 5000));
+        std::string many;
+        for (int32_t id = 1; id <= 5'000; ++id)
+            many += encodeHeaderRequest(qdxrequest::KeepAlive, id);
+        const std::string message = framed(many);
+        ASSERT_FALSE(filler.writeAll(message.data(), message.size(), 5000));
+        ASSERT_TRUE(sim.WaitReceived(5'000, 10'000));
+    }
+    platform::TcpSocket client;
+    ASSERT_FALSE(client.connectBlocking("127.0.0.1", sim.Port(), 5000));
+    ASSERT_TRUE(keepAliveAnswered(client, 1, 5000));
+
+    // Pipelined dumps from a client with a small receive buffer that never reads.
+    platform::TcpSocket mute;
+    ASSERT_FALSE(mute.connectBlocking("127.0.0.1", sim.ControlPort(), 5000));
+    const int small = 4096;
+    ::setsockopt(mute.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    std::string dumps;
+    for (int i = 0; i < 40; ++i)
+        dumps += "dump\n";
+    ASSERT_FALSE(mute.writeAll(dumps.data(), dumps.size(), 5000));
+    for (int32_t id = 2; id < 5; ++id)
+        EXPECT_TRUE(keepAliveAnswered(client, id, 2000)) << "while a control client does not read";
+
+    // 100 MiB without a line end; the simulator hangs up once the line is over its limit.
+    platform::TcpSocket stream;
+    ASSERT_FALSE(stream.connectBlocking("127.0.0.1", sim.ControlPort(), 5000));
+    std::atomic<size_t> sent{0};
+    std::thread sender([&] {
+        const std::string chunk(1 << 20, 'x');
+        for (int i = 0; i < 100; ++i) {
+            if (stream.writeAll(chunk.data(), chunk.size(), 10'000))
+                return;
+            sent += chunk.size();
+        }
+    });
+    for (int32_t id = 5; id < 10 && sent < (8u << 20); ++id)
+        EXPECT_TRUE(keepAliveAnswered(client, id, 2000))
+            << "while a control client streams, " << sent << " sent";
+    sender.join();
+    EXPECT_LT(sent.load(), 100u << 20) << "a line over the limit is refused while it arrives";
+    EXPECT_TRUE(keepAliveAnswered(client, 10, 2000));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A console window for tests: every named control is a plain value the test can set and read,
-// list boxes are vectors of lines, and posted messages are queued for the test to take.
-// Main thread only, except PostMessage (locked).
+// and posted messages are queued for the test to take. The lists it would show are the console
+// context's; FakeListViews stands in for their list boxes. Main thread only, except PostMessage
+// (locked).
 #pragma once
 
 #include <map>
@@ -14,17 +15,6 @@ namespace console::testing {
 
 class FakeConsoleWindow : public ConsoleWindow {
 public:
-    struct Line {
-        std::string text;
-        TObject* object = nullptr;
-    };
-    struct ListState {
-        std::vector<Line> lines;
-        int itemIndex = -1, topIndex = 0, visibleLines = 10;
-        bool focused = false;
-        int32_t colour = 0;
-        std::vector<int> invalidated;
-    };
     struct ActionState {
         bool enabled = true, visible = true, checked = false;
         int executed = 0, imageIndex = -1;
@@ -39,7 +29,6 @@ public:
 
     // Translations the text table gives (English -> text); other texts are returned unchanged.
     std::map<std::string, std::string, std::less<>> texts;
-    std::map<WindowList, ListState> lists;
     std::map<WindowAction, ActionState> actions;
     std::map<WindowEdit, std::string> edits;
     std::map<WindowImage, bool> images;
@@ -66,25 +55,6 @@ public:
 
     void PostMessage(PostedMessage message) override;
     std::string ConsoleText(std::string_view english) const override;
-
-    int ListCount(WindowList list) const override;
-    int ListItemIndex(WindowList list) const override;
-    void SetListItemIndex(WindowList list, int index) override;
-    int ListTopIndex(WindowList list) const override;
-    void SetListTopIndex(WindowList list, int index) override;
-    bool ListFocused(WindowList list) const override;
-    int ListVisibleLines(WindowList list) const override;
-    TObject* ListObject(WindowList list, int index) const override;
-    int ListIndexOfObject(WindowList list, const TObject* object) const override;
-    int ListAdd(WindowList list, const std::string& text, TObject* object) override;
-    void ListInsert(WindowList list, int index, const std::string& text, TObject* object) override;
-    void ListDelete(WindowList list, int index) override;
-    void ListMove(WindowList list, int from, int to) override;
-    void ListClear(WindowList list) override;
-    void ListInvalidateLine(WindowList list, int index) override;
-    void ListBeginUpdate(WindowList) override {}
-    void ListEndUpdate(WindowList) override {}
-    int32_t ListColour(WindowList list) const override;
 
     bool ActionEnabled(WindowAction action) const override;
     void SetActionEnabled(WindowAction action, bool enabled) override { actions[action].enabled = enabled; }
@@ -144,7 +114,6 @@ public:
     void LoginFormDisableControls() override { ++loginDisabled; }
     void SetChangedPhoneSettingsText(const std::string& text) override { changedPhoneSettingsText = text; }
 
-    void SetListFocus(WindowList list) override;
     void MinimizeApplication() override {
         minimized = true;
         ++minimizedCount;
@@ -162,7 +131,6 @@ public:
     }
 
 private:
-    const ListState* find(WindowList list) const;
     std::mutex postedMutex_;
     std::vector<PostedMessage> posted_;
 };

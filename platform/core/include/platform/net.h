@@ -68,8 +68,12 @@ public:
 
     // Appends everything available now to `out` (stops at would-block or end of stream).
     ReadResult readAvailable(std::string& out, size_t maxBytes = SIZE_MAX);
+    // Reads what fits into `data` now (stops at would-block or end of stream).
+    ReadResult readInto(char* data, size_t size);
     // Writes as much of `data` as fits now.
     WriteResult write(const void* data, size_t size);
+    // Writes as much of `head` then `body` as fits now, in one system call where it can.
+    WriteResult write(const void* head, size_t headSize, const void* body, size_t bodySize);
     // Blocks, bounded by `timeoutMs`, until every byte is written.
     NetError writeAll(const void* data, size_t size, uint64_t timeoutMs);
     // Waits, bounded by `timeoutMs`, until data (or end of stream) is readable. False on time-out.

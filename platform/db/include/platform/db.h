@@ -223,4 +223,45 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Rows into one table many at a time: the path of loaders and savers. The statement text is fixed
+// and every value travels as a bound parameter. Rows go as statements of many rows ("VALUES (?, ?),
+// (?, ?), ..."), one execute for each, on both drivers: the PostgreSQL driver sends arrays of
+// parameter sets (Statement::addBatch) one set per round trip, and on SQLite an execute costs
+// more than the row it inserts. Run it inside a transaction: a failing statement throws, and rows
+// before it may be stored.
+class BatchInsert {
+public:
+    // `insertInto` is "INSERT INTO <table> (<column>, ...)" from fixed text or quoted catalogue
+    // names; every row has `columns` values (at most kParameters). `rowsPerStatement` 0 takes
+    // kRowsPerStatement; either is lowered to keep a statement within kParameters.
+    BatchInsert(Connection& c, std::string_view insertInto, size_t columns, size_t rowsPerStatement = 0);
+    ~BatchInsert(); // rows not yet sent are dropped
+    BatchInsert(const BatchInsert&) = delete;
+    BatchInsert& operator=(const BatchInsert&) = delete;
+
+    // Adds one row of exactly `columns` values (SQLSTATE 07002 otherwise); a full statement's
+    // worth of rows is sent at once.
+    void add(std::initializer_list<Value> row);
+    void add(std::vector<Value> row);
+    // Sends the rows that wait; answers the rows inserted since construction.
+    int64_t finish();
+    size_t rowsPerStatement() const { return perStatement_; }
+
+    // Rows a statement holds by default, and the most parameters it takes (the PostgreSQL driver
+    // refuses to prepare a statement of 8,000).
+    static constexpr size_t kRowsPerStatement = 1000;
+    static constexpr size_t kParameters = 4096;
+
+private:
+    void send(size_t rows);
+
+    Connection* connection_;
+    std::string insertInto_;
+    size_t columns_;
+    size_t perStatement_;
+    std::unique_ptr<Statement> full_; // the statement of perStatement_ rows, prepared when first needed
+    std::vector<Value> pending_;      // values of the rows not yet sent, row after row
+    int64_t inserted_ = 0;
+};
+
 } // namespace platform::db

@@ -45,7 +45,10 @@
 // decimal or 0x-hexadecimal.
 //
 // At the first lineInitializeExA of a process, the file named by $CALLPLEXA_TAPISIM_CONFIG is run
-// as above and $CALLPLEXA_TAPISIM_CONTROL_PORT (a number, 0 for any) starts the control socket.
+// as above and $CALLPLEXA_TAPISIM_CONTROL_PORT (a number, 0 for any) starts the control socket. A
+// file that does not load (up to its failing line) or a bad port is written to stderr, naming the
+// variable, the file and the line, and every line initialisation of the process then fails with
+// LINEERR_OPERATIONFAILED.
 //
 // Thread safe throughout. Messages caused by these calls reach each application through the
 // loop of the thread that initialised it.
@@ -68,7 +71,8 @@ TAPISIM_API void tapisim_reset(void);
 // Runs one command; writes the reply (without line end, cut to `size`) and returns 0 for "ok",
 // -1 for "error".
 TAPISIM_API int tapisim_command(const char* command, char* reply, size_t size);
-// Runs every command of a file; returns 0, or -1 naming the failing line in `error`.
+// Runs the commands of a file up to the first that fails; returns 0, or -1 with the error naming
+// the file and the line in `error` (no regular file, a line over 65,535 bytes, a failing command).
 TAPISIM_API int tapisim_load_config(const char* path, char* error, size_t size);
 
 // Adds a line with `count` addresses; returns its device id or -1.
@@ -141,6 +145,11 @@ TAPISIM_API void tapisim_clear_log(void);
 typedef void (*tapisim_request_hook)(const char* function, void* context);
 TAPISIM_API void tapisim_set_request_hook(tapisim_request_hook hook, void* context);
 
+// A line's wave devices (wavein=, waveout=; the line's device id when not given) are added to
+// platform::WaveDevices::system() and bound to the line, so a test reads what is played on a line
+// from the out device's capture and speaks into it through the in device's source; reset removes
+// them again.
+//
 // Binds a line's wave devices: lineGetID("wave/in" or "wave/out") asks the binder first; a
 // result of -1 falls back to the line's configured number.
 typedef int32_t (*tapisim_wave_binder)(uint32_t deviceId, const char* deviceClass, void* context);

@@ -1,6 +1,7 @@
 // The list box of the windows: rows of 8-bit text, each with an object pointer the list does
-// not own; owner-drawn rows of fixed or variable height; an optional multi-column layout
-// (rows run top to bottom, then into the next column, scrolling sideways). GUI thread only.
+// not own; owner-drawn rows of fixed or variable height; an optional multi-column layout (rows
+// run top to bottom, then into the next column, scrolling sideways). A list of objects that a
+// program owns is a model shown by LineListView instead. GUI thread only.
 #pragma once
 
 #include <QListWidget>

@@ -12,8 +12,9 @@
 //   rule <code> silent                ... not at all
 //   rules clear                       back to the defaults
 //   dump                              the received requests: "<session> <code> <sub> <invoke> <hex>"
-//                                     (the password fields of logins shown as '*' bytes)
-//   clear                             forget the received requests
+//                                     (the password fields of logins shown as '*' bytes), after
+//                                     "DROPPED <n>" when the oldest n no longer fitted the record
+//   clear                             forget the received requests and the dropped count
 //
 // Thread safe (no state).
 #pragma once

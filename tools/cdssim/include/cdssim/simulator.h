@@ -1,7 +1,8 @@
 // The simulated call-distribution server: speaks the QDX records over the mftDWORD frame,
 // answers keep-alives, logs clients in and out against the site's users, serves the paged
 // configuration download from the site, answers every other request by rule (default:
-// confirm), records every request it received, and pushes any record on command.
+// confirm), records the requests it received (the newest, up to a cap), and pushes any record
+// on command.
 //
 // Threads: the simulator belongs to the loop thread that created it (its listening sockets
 // live there); Start, Stop and the destructor are loop thread only (called elsewhere they are
@@ -11,6 +12,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -85,10 +87,21 @@ public:
     // Closes a session's connection.
     bool Drop(uint64_t session);
 
+    // The requests received, oldest first: the newest kReceivedEntries (and no more than
+    // kReceivedBytes of request bytes); older ones are dropped and counted.
     std::vector<TReceivedRequest> Received() const;
+    // Requests dropped from the record since the last clear.
+    uint64_t DroppedReceived() const;
+    // Forgets the received requests (and their memory) and the dropped count.
     void ClearReceived();
-    // Waits (bounded) until at least `count` requests were received.
+    // Caps the record (tests); the oldest requests go at once when it holds more.
+    void SetReceivedLimit(size_t entries, size_t bytes);
+    // Waits (bounded) until at least `count` requests were received since the last clear,
+    // the dropped ones included.
     bool WaitReceived(size_t count, int timeoutMs) const;
+
+    static constexpr size_t kReceivedEntries = 100'000;
+    static constexpr size_t kReceivedBytes = 64 * 1024 * 1024;
 
     // Runs one control command and returns its reply (lines end with "\n"; the last is "OK"
     // or starts with "ERR").
@@ -104,8 +117,11 @@ private:
     void answerByRule(uint16_t code, int32_t invokeID, std::string& out);
     void servePage(serverlink::TConnectionNode& node, const serverlink::TRequestView& r, std::string& out);
     bool send(serverlink::TConnectionNode& node, const std::string& message);
+    void trimReceived();
     void acceptControl();
     void readControl(size_t index);
+    void serveControl(size_t index);
+    void closeControl(size_t index);
 
     platform::EventLoop* loop_;
     TSite site_;
@@ -115,15 +131,25 @@ private:
     mutable std::condition_variable changed_;
     std::map<uint16_t, TAnswerRule> rules_;
     std::map<uint64_t, std::unique_ptr<Session>> sessions_;
-    std::vector<TReceivedRequest> received_;
+    std::deque<TReceivedRequest> received_;
+    size_t receivedBytes_ = 0;
+    uint64_t droppedReceived_ = 0;
+    size_t receivedEntriesCap_ = kReceivedEntries;
+    size_t receivedBytesCap_ = kReceivedBytes;
     int32_t keepAliveCounter_ = 0;
     int32_t pushInvokeID_ = 0x10000000;
 
-    // Control connections (loop thread).
+    // Control connections (loop thread). A reply is written as far as the socket takes it; the
+    // rest waits in Out for the socket to be writable, and the next command runs after it.
     std::unique_ptr<platform::TcpListener> control_;
     struct ControlPeer {
         std::unique_ptr<platform::TcpSocket> Socket;
-        std::string Pending;
+        std::string Pending;  // input not yet run
+        size_t Consumed = 0;  // bytes of Pending run during this turn
+        size_t Scanned = 0;   // bytes of Pending known to hold no line end after Consumed
+        std::string Out;      // the reply being written
+        size_t OutStart = 0;  // bytes of Out already written
+        bool Closing = false; // the client ended its stream: close once all is run and written
     };
     std::vector<std::unique_ptr<ControlPeer>> controlPeers_;
 };

@@ -43,10 +43,33 @@ inline constexpr int32_t QDXCS_DISCONNECTERROR = 4;
 // Who caused a login or logout.
 inline constexpr int32_t QDXIT_SYSTEM = 1, QDXIT_USER = 2, QDXIT_ADMINISTRATOR = 3;
 
-// Agent events raised outside the record decoding.
+// The agent's event numbers, as the owner's event callback receives them.
 inline constexpr int32_t kEventConnection = 1;
+inline constexpr int32_t kEventConfirmation = 2;
+inline constexpr int32_t kEventFailure = 3;
 inline constexpr int32_t kEventLogin = 4;
+inline constexpr int32_t kEventCallInformation = 5;
+inline constexpr int32_t kEventQueueEvent = 6;
+inline constexpr int32_t kEventAgentState = 7;
+inline constexpr int32_t kEventQueueCompletionSetup = 8;
+inline constexpr int32_t kEventClientEvent = 9;
+inline constexpr int32_t kEventNotReadyReasonChange = 10;
+inline constexpr int32_t kEventAgentCallInformation = 11;
+inline constexpr int32_t kEventAgentCallQueueInformation = 12;
+inline constexpr int32_t kEventAgentWallboard = 13;
+inline constexpr int32_t kEventAgentForwarding = 14;
+inline constexpr int32_t kEventUserTextMessage = 15;
+inline constexpr int32_t kEventServerInformation = 16;
+inline constexpr int32_t kEventConfiguration = 17;
+inline constexpr int32_t kEventDeviceSnapshot = 18;
+inline constexpr int32_t kEventDeviceCallSnapshot = 19;
+inline constexpr int32_t kEventContactChange = 20;
+inline constexpr int32_t kEventCallStateNotification = 21;
+inline constexpr int32_t kEventDirectoryGroupChange = 22;
+inline constexpr int32_t kEventServiceStatus = 25;
+inline constexpr int32_t kEventContactChangeSecondary = 26;
 inline constexpr int32_t kEventModuleVersion = 35;
+inline constexpr int32_t kEventDeviceMessageSnapshot = 36;
 inline constexpr int32_t kEventKeepAliveReply = 256;
 inline constexpr int32_t kEventProbeResult = 257;
 

@@ -40,7 +40,4 @@ private:
     std::vector<TCallObject*> calls_;
 };
 
-// The console's one list of live calls, made by the main window at start.
-extern std::unique_ptr<TCallMatchingList> G_CallMatchingList;
-
 } // namespace console

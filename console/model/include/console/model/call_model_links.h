@@ -60,9 +60,10 @@ public:
     virtual void StartRevertedSoundTimer() {}
 };
 
-// The links in use: those installed, or the defaults.
+// The links of the program's console context: those installed, or the defaults.
 CallModelLinks& callModelLinks();
-// Installs `links` (nullptr: the defaults). The caller keeps them alive while installed.
+// Installs `links` in the console context (nullptr: the defaults). The caller keeps them alive
+// while installed.
 void SetCallModelLinks(CallModelLinks* links);
 
 } // namespace console

@@ -2,8 +2,9 @@
 // CT driver or both, is one TCallObject; a call on screen has exactly one line object: a
 // TCallDisplayObject in the queued-calls or current-calls list, or a THeldCallDisplayObject in
 // the held-calls list. The call is owned by the list that holds it (queue list, live calls,
-// service queue), the line by its list-box entry; each points at the other, and whichever is
-// freed first clears the other's pointer. Main thread only (or under the call-event lock).
+// service queue), the line by its call list (a model of the console context); each points at
+// the other, and whichever is freed first clears the other's pointer. Main thread only (or under
+// the call-event lock).
 #pragma once
 
 #include <cstdint>
@@ -125,7 +126,7 @@ public:
     bool OnScreen = false;
     bool ShowOnScreen = false;
     std::string DivertedByRef;
-    TBaseCallDisplayObject* DisplayObject = nullptr; // the call's line, owned by its list box
+    TBaseCallDisplayObject* DisplayObject = nullptr; // the call's line, owned by its call list
     bool Recall = false;
     std::string InstigatorRef;
     TQCallColour* QueueColour = nullptr; // owned by its queue
@@ -249,7 +250,7 @@ public:
     int32_t RecallPriority = 0;
 };
 
-// The list-box object as a line of class T when it is one, else none. The lists scan their lines
+// The list's object as a line of class T when it is one, else none. The lists scan their lines
 // often, so this compares the exact class instead of searching the class tree.
 template <class T> T* AsLine(TObject* object) {
     static_assert(std::is_final_v<T>);
@@ -285,6 +286,28 @@ template <class KeyAt> int SortedInsertIndex(std::string_view key, int count, Ke
     if (order > 0)
         return middle == count - 1 ? -1 : middle + 1;
     return middle;
+}
+
+// Where an item with sort key `key` lies among `count` items in ascending byte order of their
+// keys (`keyAt(i)` the i-th), confirmed by `isAt(i)`: a binary search, then, for an item whose key
+// changed since it was placed, a search through every item. -1 if none.
+template <class KeyAt, class IsAt>
+int SortedIndexOf(std::string_view key, int count, KeyAt&& keyAt, IsAt&& isAt) {
+    int low = 0, high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (std::string_view(keyAt(middle)) < key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    for (int i = low; i < count && std::string_view(keyAt(i)) == key; ++i)
+        if (isAt(i))
+            return i;
+    for (int i = 0; i < count; ++i)
+        if (isAt(i))
+            return i;
+    return -1;
 }
 
 // Text without leading and trailing blanks and control characters (the class library's Trim).

@@ -22,11 +22,6 @@
 
 namespace console {
 
-// The general log and the CT debug log (the latter only without server-based call control).
-// Created by GP_CreateLogs at start; they live until the console ends.
-extern std::unique_ptr<serverlink::TRuntimeTraceLogging> G_TraceLog;
-extern std::unique_ptr<serverlink::TRuntimeTraceLogging> G_CTDebugLog;
-
 inline constexpr const char* kCTDebugLogFile = "CT_Debug.Txt";
 
 // The start line of every log file: "Logging Started","Version: DSK.<versionNumber>".

@@ -92,10 +92,4 @@ public:
     int GetSecondaryColumnNumber(int columnNumber) const;
 };
 
-// The program-wide lists, made by the console window at start: every contact-field column,
-// the number-type columns, and the columns with a secondary sort (columns of the first list).
-extern std::unique_ptr<TDisplayColumnList> G_DisplayNamesList;
-extern std::unique_ptr<TDisplayColumnList> G_DisplayNoNamesList;
-extern std::unique_ptr<TSecondarySortList> G_SecondarySortList;
-
 } // namespace console

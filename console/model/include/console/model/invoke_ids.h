@@ -162,7 +162,4 @@ public:
     TInvokeIDList& ContactItemInvokes() { return ContactItemUpdates; }
 };
 
-// The console's one table, made when the console starts and freed when it ends.
-extern std::unique_ptr<TInvokeIDs> G_InvokeIDs;
-
 } // namespace console

@@ -10,9 +10,8 @@ class TQDXAgent;
 
 namespace console {
 
-extern agent::TQDXAgent* G_OperatorOBJ;
-
-// The operator's own client reference as the agent publishes it; empty without an agent.
+// The operator's own client reference as the agent (G_OperatorOBJ of the console context)
+// publishes it; empty without an agent.
 std::string GP_OwnClientReference();
 
 } // namespace console

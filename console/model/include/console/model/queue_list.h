@@ -1,6 +1,7 @@
-// The queues panel: one line per queue the operator belongs to, keyed by queue reference, each
-// with its waiting calls in priority order, and the totals line "All Queues" whose call list
-// refers to every waiting call of every queue. The queues' lists own their calls.
+// The queues panel: one queue per queue the operator belongs to, keyed by queue reference, each
+// with its waiting calls in priority order, and the totals queue "All Queues" whose call list
+// refers to every waiting call of every queue. The queues' lists own their calls; the panel's
+// list (QueuesListBox of the console context) owns its lines, each showing one queue.
 //
 // The queue lock guards the queue entries and their counters, the call lock the call lists;
 // the queue lock is always taken before the call lock. Queues change on the main thread, calls
@@ -14,6 +15,7 @@
 
 #include "console/agent/agent_records.h"
 #include "console/model/call_objects.h"
+#include "console/model/console_context.h"
 #include "console/model/queue_call_colours.h"
 #include "console/model/search_list.h"
 #include "console/model/time_thread.h"
@@ -44,10 +46,17 @@ public:
     std::array<int32_t, 3> Counters{};
 };
 
+// One line of the queues panel: the queue it shows (not owned; the queue list holds it).
+class TQueueLine final : public TObject {
+public:
+    explicit TQueueLine(TQueueObject* queue) : Queue(queue) {}
+    TQueueObject* Queue;
+};
+
 class TQueuesList : public TCustomSearchList {
 public:
-    // `listBox` is the queues panel's list box of the console window.
-    explicit TQueuesList(WindowList listBox = WindowList::QueuesListBox);
+    // The queues panel's lines are those of `context`'s QueuesListBox.
+    explicit TQueuesList(TConsoleContext& context);
     ~TQueuesList() override;
 
     // A queue with a non-blank name, coloured from "Queue Call Colours", its line appended when
@@ -81,18 +90,18 @@ public:
     TQueueObject& AllQueues() { return *allQueues_; }
     platform::CriticalSection& QueueLock() { return queueLock_; }
     platform::CriticalSection& CallLock() { return callLock_; }
+    // The panel's line of the queue; -1 when it has none.
+    int LineOf(const TQueueObject* queue) const;
 
 private:
     void repaint(const TQueueObject& queue);
     void freeQueue(TQueueObject* queue);
 
-    WindowList listBox_;
+    TConsoleContext& context_;
+    TLineList& lines_;
     platform::CriticalSection queueLock_;
     std::unique_ptr<TQueueObject> allQueues_;
     platform::CriticalSection callLock_;
 };
-
-// The console's one queue list, made by the main window at start.
-extern std::unique_ptr<TQueuesList> G_QueuesList;
 
 } // namespace console

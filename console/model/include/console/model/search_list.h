@@ -61,6 +61,10 @@ public:
     // Inserts after the last entry with an equal key; returns the position, or -1 when the
     // entry was appended at the end (an empty list included).
     int Add(std::string_view key, TObject* obj);
+    // Adds every item as Add would one after the other (equal keys after the ones already there,
+    // among themselves in the order given), with one sort and one merge instead of an insert
+    // each: the way loaders fill a list.
+    void AddAll(std::vector<TCustomSearchValue> items);
     // Where a new entry with `key` keeps the order: after the last equal key; -1 for the end.
     int FindInsertPosition(std::string_view key) const;
     // The first (lowest) entry whose key compares equal; -1 if none.

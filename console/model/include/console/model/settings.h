@@ -231,9 +231,6 @@ private:
     std::map<std::string, bool> keysRead_;         // folded key: opened at the last read
 };
 
-// The console's one settings object, made by the main window first thing at start.
-extern std::unique_ptr<TRegistryObject> G_Operator_Registry;
-
 // Reads every setting into the settings object (nothing when it does not exist).
 void GP_ReadRegistry(platform::Registry& registry);
 void GP_ReadRegistry();

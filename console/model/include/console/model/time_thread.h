@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/model/call_objects.h"
@@ -107,10 +108,6 @@ private:
     TTimerEventList timers_;
 };
 
-// The console's one timer thread, made by the main window at start; routines skip their timer
-// while there is none.
-extern std::unique_ptr<TTimeThread> G_TimeThread;
-
 class TNotReadyReason : public TObject {
 public:
     TNotReadyReason(std::string code, std::string description)
@@ -140,23 +137,28 @@ public:
     static void Show(WindowForm form);
 };
 
-// Calls in ascending order of their sort key (bytes); the list does not own them.
-// Callers guard it (the queue list's call lock, or the main thread).
+// Calls in ascending order of their sort key (bytes); the list does not own them. Calls are
+// also indexed by IPCallID, so that finding one does not walk the list; a call's IPCallID does
+// not change while it is listed. Callers guard it (the queue list's call lock, or the main
+// thread).
 class TCallPriorityList {
 public:
     // Inserts at FindInsertIndex, or appends when that is -1; returns that position.
     int AddCall(TCallObject* call);
     // Before an equal key met by the search; -1 to append (also for an empty list).
     int FindInsertIndex(const std::string& key) const;
+    // The first call with that IPCallID; -1 (or none) if there is none.
     int IndexOfCallID(int32_t ipCallID) const;
+    TCallObject* FindCallID(int32_t ipCallID) const;
     int IndexOf(const TCallObject* call) const;
     TCallObject* Items(int index) const;
     void Delete(int index);
-    void Clear() { calls_.clear(); }
+    void Clear();
     int Count() const { return static_cast<int>(calls_.size()); }
 
 private:
     std::vector<TCallObject*> calls_;
+    std::unordered_multimap<int32_t, TCallObject*> byCallID_;
 };
 
 } // namespace console

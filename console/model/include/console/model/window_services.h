@@ -1,6 +1,7 @@
-// What the console's model asks of the console window: its named controls (lists, actions,
-// edits, images, panels, labels, status bar, progress bar), its forms, its text table and the
-// messages posted to it. The window implements ConsoleWindow; tests use a fake.
+// What the console's model asks of the console window: its named controls (actions, edits,
+// images, panels, labels, header controls, status bar, progress bar), its forms, its text table
+// and the messages posted to it. The window implements ConsoleWindow; tests use a fake. The
+// lists the window shows are models of the console context (line_list.h), not window controls.
 //
 // Every operation belongs to the main thread (the window's thread), except PostMessage, which
 // any thread may call. Workers that need a window step post it (architecture rule 2).
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/model/line_list.h"
 #include "console/model/object.h"
 
 namespace platform {
@@ -73,19 +75,6 @@ struct PostedMessage {
     int64_t lParam = 0;
     std::unique_ptr<TObject> owned;
     TObject* object = nullptr;
-};
-
-// The owner-drawn list boxes; each line carries one object and (mostly) an empty text.
-enum class WindowList {
-    CallList,        // queued calls
-    CurrentCallList, // current calls
-    HoldQueueList,   // held calls
-    QueuesListBox,   // queues panel
-    BusyLampList,
-    InternalDirectoryListBox,
-    ExternalNumbersList,
-    ParkedDevicesList,
-    SpeedDialListBox,
 };
 
 enum class WindowAction {
@@ -188,26 +177,6 @@ public:
     // table has none).
     virtual std::string ConsoleText(std::string_view english) const = 0;
 
-    // List boxes.
-    virtual int ListCount(WindowList list) const = 0;
-    virtual int ListItemIndex(WindowList list) const = 0; // -1: no selection
-    virtual void SetListItemIndex(WindowList list, int index) = 0;
-    virtual int ListTopIndex(WindowList list) const = 0;
-    virtual void SetListTopIndex(WindowList list, int index) = 0;
-    virtual bool ListFocused(WindowList list) const = 0;
-    virtual int ListVisibleLines(WindowList list) const = 0;
-    virtual TObject* ListObject(WindowList list, int index) const = 0;
-    virtual int ListIndexOfObject(WindowList list, const TObject* object) const = 0;
-    virtual int ListAdd(WindowList list, const std::string& text, TObject* object) = 0;
-    virtual void ListInsert(WindowList list, int index, const std::string& text, TObject* object) = 0;
-    virtual void ListDelete(WindowList list, int index) = 0;
-    virtual void ListMove(WindowList list, int from, int to) = 0;
-    virtual void ListClear(WindowList list) = 0;
-    virtual void ListInvalidateLine(WindowList list, int index) = 0; // repaints one line
-    virtual void ListBeginUpdate(WindowList list) = 0;
-    virtual void ListEndUpdate(WindowList list) = 0;
-    virtual int32_t ListColour(WindowList list) const = 0;
-
     // Actions.
     virtual bool ActionEnabled(WindowAction action) const = 0;
     virtual void SetActionEnabled(WindowAction action, bool enabled) = 0;
@@ -271,7 +240,6 @@ public:
     virtual void SetChangedPhoneSettingsText(const std::string& text) = 0;
 
     // What the call lines need of the window besides its lists.
-    virtual void SetListFocus(WindowList list) = 0;
     virtual void MinimizeApplication() = 0;
     virtual void Beep() = 0;
     // Stops any sound that plays.
@@ -290,11 +258,8 @@ public:
     virtual bool DiallingRecordActive(int32_t& callIdentifier) const = 0;
 };
 
-// The list box's control name ("CallList", "CurrentCallList" ...).
-const char* WindowListName(WindowList list);
-
 // The console's services, set by the main window at start (before any worker runs) and
-// cleared at its end; read from any thread afterwards.
+// cleared at its end; read from any thread afterwards. They belong to the console context.
 class ConsoleMessageBoxes;
 class ConsoleDialogs;
 struct ConsoleServices {
@@ -306,6 +271,7 @@ struct ConsoleServices {
     // other server's action, the target server's name.
     std::function<void(WindowAction target, WindowAction other, const std::string& server)> swapServers;
 };
+// The services of the program's console context.
 ConsoleServices& consoleServices();
 
 } // namespace console

@@ -93,6 +93,12 @@ public:
         if (ifEmpty && s.empty())
             s = ifEmpty;
     }
+    // As a view of the record's bytes: no copy.
+    void counted(int width, std::string_view& s, size_t maxLen = kNoLimit, const char* ifEmpty = nullptr) {
+        s = c_.counted(width, maxLen);
+        if (ifEmpty && s.empty())
+            s = ifEmpty;
+    }
     // One character kept as a one-character text.
     void char1(std::string& s) { s.assign(1, static_cast<char>(c_.u8())); }
 
@@ -110,9 +116,8 @@ public:
     void u16(const int32_t& v) { w_.appendU16(static_cast<uint16_t>(v)); }
     void i32(const int32_t& v) { w_.appendI32(v); }
     void skip(size_t n) { w_.appendZeros(n); }
-    void counted(int width, const std::string& s, size_t maxLen = kNoLimit, const char* = nullptr) {
-        w_.appendCounted(width,
-                         s.size() > maxLen ? std::string_view(s).substr(0, maxLen) : std::string_view(s));
+    void counted(int width, std::string_view s, size_t maxLen = kNoLimit, const char* = nullptr) {
+        w_.appendCounted(width, s.substr(0, maxLen));
     }
     void char1(const std::string& s) { w_.appendU8(s.empty() ? 0 : static_cast<uint8_t>(s[0])); }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "serverlink/records/field_io.h"
 
@@ -141,11 +142,13 @@ struct TQDXSpeedDials {
 
 // --- contacts: counted entries --------------------------------------------------------------
 
-// Code 76 (length-and-count form): one entry.
-struct TQDXContactDetails {
-    std::string ContactReference;
+// Code 76 (length-and-count form): one entry. A whole site's contacts come in these, so the
+// decoded row (TQDXContactDetailsView) holds views into the received message, valid while the
+// row is announced; owners copy what they keep. Rows built to be sent own their texts.
+template <class Text> struct TQDXContactDetailsOf {
+    Text ContactReference;
     int32_t ContactType = 0;
-    std::string UserReference, ContactCategory, SourceReference, SourceIdentifier, RuleReference;
+    Text UserReference, ContactCategory, SourceReference, SourceIdentifier, RuleReference;
     template <class IO> void layout(IO& io) {
         io.counted(1, ContactReference);
         io.u8(ContactType);
@@ -156,6 +159,8 @@ struct TQDXContactDetails {
         io.counted(1, RuleReference);
     }
 };
+using TQDXContactDetails = TQDXContactDetailsOf<std::string>;
+using TQDXContactDetailsView = TQDXContactDetailsOf<std::string_view>;
 
 // Code 77 (length-and-count form): one entry.
 struct TQDXContactNumber {

@@ -146,7 +146,7 @@ public:
     TDirectoryBranchQueues DirectoryBranchQueues;
     TQDXNotesKeyword NotesKeyword;
     TQDXSpeedDials SpeedDials;
-    TQDXContactDetails ContactDetails;
+    TQDXContactDetailsView ContactDetails; // views into the message being announced
     TQDXContactNumber ContactNumber;
     TQDXContactInformation ContactInformation;
     TContactItem ContactItem;

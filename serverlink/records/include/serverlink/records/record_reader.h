@@ -104,16 +104,20 @@ public:
     // A counted text: a length of `width` bytes (1, 2 or 4), then that many characters. The
     // whole text is consumed; the result is cut to `maxLen`.
     void counted(int width, std::string& out, size_t maxLen = std::string::npos) {
+        out.assign(counted(width, maxLen));
+    }
+    // The same as a view of the record's bytes.
+    std::string_view counted(int width, size_t maxLen = std::string::npos) {
         size_t n = width == 1 ? u8() : width == 2 ? u16() : u32();
         if (n > left())
-            throw TRecordError("counted text of " + std::to_string(n) + " bytes at offset " +
-                               std::to_string(pos_) + " with " + std::to_string(left()) + " left");
+            fail(n);
         const char* p = reinterpret_cast<const char*>(r_.data() + pos_);
-        out.assign(p, n < maxLen ? n : maxLen);
         pos_ += n;
+        return {p, n < maxLen ? n : maxLen};
     }
 
 private:
+    [[noreturn]] void fail(size_t counted) const;
     template <class T> T step(T v, size_t n) {
         pos_ += n;
         return v;

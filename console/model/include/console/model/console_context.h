@@ -1,0 +1,107 @@
+// The console's program-wide state: one object, built by the program's main before any window
+// or worker and freed after them, holding the lists the windows show, the settings, the logs,
+// the timer thread, the queue list and the other tables. Tests build a fresh one for each test.
+// See docs/lists-and-models.md.
+//
+// The context installs itself as the program's one context while it lives (a nested one stands
+// in for the outer until it ends); the console's routines reach it through consoleContext().
+// The installed context is read from any thread; its members keep their own rules.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "console/model/call_model_links.h"
+#include "console/model/line_list.h"
+#include "console/model/window_services.h"
+#include "platform/thread.h"
+
+namespace serverlink {
+class TRuntimeTraceLogging;
+}
+
+namespace console {
+
+namespace agent {
+class TQDXAgent;
+}
+class TRegistryObject;
+class TTimeThread;
+class TQueuesList;
+class TCallMatchingList;
+class TInvokeIDs;
+class TDisplayColumnList;
+class TSecondarySortList;
+
+class TCriticalSections {
+public:
+    platform::CriticalSection CallListLock;  // queued and current call lines (lock 1)
+    platform::CriticalSection HeldListLock;  // held call lines (lock 4)
+    platform::CriticalSection CallEventLock; // one server or CT call event at a time (lock 5)
+};
+
+class TConsoleContext {
+public:
+    TConsoleContext();
+    // Frees the members, the queue list and the timer thread first, the lists last.
+    ~TConsoleContext();
+    TConsoleContext(const TConsoleContext&) = delete;
+    TConsoleContext& operator=(const TConsoleContext&) = delete;
+
+    TLineList& List(WindowList list);
+    TCallLineList& CallLines(WindowList list); // CallList, CurrentCallList or HoldQueueList
+
+    // The lists the console window shows. The queued and held calls are kept in sort order,
+    // the current calls in arrival order.
+    TCallLineList CallList{WindowList::CallList, true};
+    TCallLineList CurrentCallList{WindowList::CurrentCallList, false};
+    TCallLineList HoldQueueList{WindowList::HoldQueueList, true};
+    TLineList QueuesListBox{WindowList::QueuesListBox};
+    TLineList BusyLampList{WindowList::BusyLampList};
+    TLineList InternalDirectoryListBox{WindowList::InternalDirectoryListBox};
+    TLineList ExternalNumbersList{WindowList::ExternalNumbersList};
+    TLineList ParkedDevicesList{WindowList::ParkedDevicesList};
+    TLineList SpeedDialListBox{WindowList::SpeedDialListBox};
+
+    // The window's services (set by the main window at start, before any worker runs).
+    ConsoleServices Services;
+    // The other units' links for the call lines; the defaults until a unit installs its own.
+    CallModelLinks DefaultLinks;
+    CallModelLinks* Links = &DefaultLinks;
+
+    // The call-event lock is taken before the call-list or held-list lock, never the other way
+    // round, and the two list locks are never held together.
+    TCriticalSections G_CriticalSections;
+    // The settings, made first thing at start.
+    std::unique_ptr<TRegistryObject> G_Operator_Registry;
+    // The general log and the CT debug log (GP_CreateLogs).
+    std::unique_ptr<serverlink::TRuntimeTraceLogging> G_TraceLog;
+    std::unique_ptr<serverlink::TRuntimeTraceLogging> G_CTDebugLog;
+    // Every contact-field column, the number-type columns, and the columns with a secondary
+    // sort (columns of the first list).
+    std::unique_ptr<TDisplayColumnList> G_DisplayNamesList;
+    std::unique_ptr<TDisplayColumnList> G_DisplayNoNamesList;
+    std::unique_ptr<TSecondarySortList> G_SecondarySortList;
+    std::unique_ptr<TInvokeIDs> G_InvokeIDs;
+    // The running call times; routines skip their timer while there is none.
+    std::unique_ptr<TTimeThread> G_TimeThread;
+    std::unique_ptr<TCallMatchingList> G_CallMatchingList;
+    std::unique_ptr<TQueuesList> G_QueuesList;
+    // The agent of the call-distribution server (not owned; made by the main window).
+    agent::TQDXAgent* G_OperatorOBJ = nullptr;
+
+    // Logging runs (GP_StartLogging); read from any thread.
+    std::atomic<bool> LoggingActive{false};
+    // The phone-out-of-service box is showing (main thread).
+    bool PendingBoxOpen = false;
+
+private:
+    TConsoleContext* outer_;
+};
+
+// The program's context; raises std::logic_error when there is none.
+TConsoleContext& consoleContext();
+// The program's context, or none.
+TConsoleContext* currentConsoleContext();
+
+} // namespace console

@@ -1,0 +1,88 @@
+#include "console/model/console_context.h"
+
+#include <atomic>
+#include <stdexcept>
+
+#include "console/model/call_matching_list.h"
+#include "console/model/display_columns.h"
+#include "console/model/invoke_ids.h"
+#include "console/model/queue_list.h"
+#include "console/model/settings.h"
+#include "console/model/time_thread.h"
+#include "serverlink/trace_log.h"
+
+namespace console {
+
+namespace {
+// The one pointer behind consoleContext(): set by the context itself, never owning.
+std::atomic<TConsoleContext*> gCurrent{nullptr};
+} // namespace
+
+TConsoleContext::TConsoleContext() : outer_(gCurrent.exchange(this)) {}
+
+TConsoleContext::~TConsoleContext() {
+    // The queues' calls cancel their timers and leave their lines; then the timer thread stops
+    // before anything it might post to goes.
+    G_QueuesList.reset();
+    G_CallMatchingList.reset();
+    G_TimeThread.reset();
+    G_InvokeIDs.reset();
+    for (WindowList list : kWindowLists)
+        List(list).Clear();
+    G_SecondarySortList.reset();
+    G_DisplayNoNamesList.reset();
+    G_DisplayNamesList.reset();
+    G_CTDebugLog.reset();
+    G_TraceLog.reset();
+    G_Operator_Registry.reset();
+    TConsoleContext* self = this;
+    gCurrent.compare_exchange_strong(self, outer_);
+}
+
+TLineList& TConsoleContext::List(WindowList list) {
+    switch (list) {
+    case WindowList::CallList:
+    case WindowList::CurrentCallList:
+    case WindowList::HoldQueueList:
+        return CallLines(list);
+    case WindowList::QueuesListBox:
+        return QueuesListBox;
+    case WindowList::BusyLampList:
+        return BusyLampList;
+    case WindowList::InternalDirectoryListBox:
+        return InternalDirectoryListBox;
+    case WindowList::ExternalNumbersList:
+        return ExternalNumbersList;
+    case WindowList::ParkedDevicesList:
+        return ParkedDevicesList;
+    case WindowList::SpeedDialListBox:
+        return SpeedDialListBox;
+    }
+    throw std::invalid_argument("No such list");
+}
+
+TCallLineList& TConsoleContext::CallLines(WindowList list) {
+    switch (list) {
+    case WindowList::CallList:
+        return CallList;
+    case WindowList::CurrentCallList:
+        return CurrentCallList;
+    case WindowList::HoldQueueList:
+        return HoldQueueList;
+    default:
+        throw std::invalid_argument(std::string("Not a call list: ") + WindowListName(list));
+    }
+}
+
+TConsoleContext& consoleContext() {
+    TConsoleContext* context = gCurrent.load();
+    if (context == nullptr)
+        throw std::logic_error("No console context");
+    return *context;
+}
+
+TConsoleContext* currentConsoleContext() {
+    return gCurrent.load();
+}
+
+} // namespace console

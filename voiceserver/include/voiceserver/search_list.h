@@ -1,0 +1,76 @@
+// The voice server's keyed list: the suite's keyed-list base with keys stored upper-cased (the
+// letters a to z only) and compared by byte value, so searches ignore the case of those letters
+// and every other byte, accented letters included, keeps its own order.
+//
+// Bad indexes do nothing here instead of raising: Delete of an index out of range leaves the list
+// as it was, and the searches answer -1.
+//
+// TOwningSearchList is the same list owning its objects: they are added as std::unique_ptr,
+// freed by Free, Clear and the destructor, and handed back by Take.
+//
+// No lock of its own: the users serialise their access.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "console/model/object.h"
+#include "console/model/search_list.h"
+
+namespace voiceserver {
+
+using console::TObject;
+
+// The key as stored: a to z upper-cased, every other byte unchanged.
+std::string UpperKey(std::string_view key);
+
+class TCustomSearchList : public console::TCustomSearchList {
+public:
+    // The index of an entry whose key equals `key` ignoring the case of a to z; -1 if none.
+    int Find(std::string_view key) const { return IndexOf(key); }
+    // Removes the entry (the object is untouched); an index out of range does nothing.
+    void Delete(int index);
+
+protected:
+    std::string MakeKey(std::string_view key) const override;
+    int CompareKeys(std::string_view a, std::string_view b) const override;
+};
+
+template <class T> class TOwningSearchList : public TCustomSearchList {
+    static_assert(std::is_base_of_v<TObject, T>);
+
+public:
+    TOwningSearchList() = default;
+    ~TOwningSearchList() override { Clear(); }
+
+    int Add(std::string_view key, std::unique_ptr<T> obj) {
+        return TCustomSearchList::Add(key, obj.release());
+    }
+    T* Item(int index) const { return static_cast<T*>(GetObject(index)); }
+    T* ByKey(std::string_view key) const {
+        const int i = Find(key);
+        return i < 0 ? nullptr : Item(i);
+    }
+    // Removes the entry and hands its object over; nullptr for an index out of range.
+    std::unique_ptr<T> Take(int index) {
+        if (index < 0 || index >= Count())
+            return nullptr;
+        std::unique_ptr<T> obj(Item(index));
+        TCustomSearchList::Delete(index);
+        return obj;
+    }
+    // Removes the entry and frees its object.
+    void Free(int index) { Take(index).reset(); }
+    // Frees every object, from the last entry to the first.
+    void Clear() {
+        while (Count() > 0)
+            Free(Count() - 1);
+    }
+
+private:
+    using TCustomSearchList::Add;
+};
+
+} // namespace voiceserver

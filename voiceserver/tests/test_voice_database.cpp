@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+#include "voicehub_fixture.h"
+#include "voiceserver/settings.h"
+#include "voiceserver/voice_database.h"
+
+using namespace voiceserver;
+namespace db = platform::db;
+
+namespace {
+
+class VoiceDatabaseTest : public ::testing::Test {
+protected:
+    VoiceDatabaseTest() : registry(dir.file("registry.txt")), settings(registry) {
+        voicehub_testing::odbcSandbox();
+        settings.ReadSettings();
+        settings.DatabaseLocation = dir.path() + "/";
+        settings.ScriptsLocation = "scripts/";
+        settings.DefaultPhrasesLocation = "prompts/";
+    }
+
+    std::unique_ptr<TDBInfo> open() {
+        auto info = std::make_unique<TDBInfo>(
+            settings,
+            [this](std::string_view routine, std::string_view message) {
+                errors.push_back(std::string(routine) + ": " + std::string(message));
+            },
+            [this](std::string_view line) { traces.emplace_back(line); });
+        return info;
+    }
+    db::Connection direct() { return db::Connection::open(db::sqliteConnectionString(dir.file("VHB.db"))); }
+    int64_t count(const char* table) {
+        db::Connection c = direct();
+        db::Statement st(c, std::string("Select count(*) from ") + table);
+        st.execute();
+        st.next();
+        return st.row().at(0).asInteger();
+    }
+
+    platform::db::testing::TempDir dir{"vhbdb"};
+    platform::Registry registry;
+    TApplicationSettings settings;
+    std::vector<std::string> errors;
+    std::vector<std::string> traces;
+};
+
+} // namespace
+
+TEST_F(VoiceDatabaseTest, TheDataSourceNamesTheSqliteFileOfTheLocation) {
+    voicehub_testing::createVoiceDatabase(dir.file("VHB.db"));
+    auto info = open();
+    EXPECT_TRUE(info->Connected());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(TDBInfo::DatabaseFile(settings), dir.file("VHB.db"));
+    EXPECT_EQ(db::DataSources::entry("VHB", "Database"), dir.file("VHB.db"));
+}
+
+TEST_F(VoiceDatabaseTest, UniqueReferencesCountUpPerKind) {
+    voicehub_testing::createVoiceDatabase(dir.file("VHB.db"));
+    auto info = open();
+    struct Case {
+        int32_t kind;
+        const char* ref;
+    } cases[] = {{1, "PHR000042"}, {1, "PHR000043"}, {3, "SCR000008"}, {4, "SYSPHRASE1"}, {5, ""}, {0, ""}};
+    for (const Case& c : cases) {
+        std::string ref = "stale";
+        info->GetUniqueRef(c.kind, ref);
+        EXPECT_EQ(ref, c.ref) << c.kind;
+    }
+    db::Connection c = direct();
+    db::Statement st(c, "Select Phrase_Unique, Message_Unique, Script_Unique from Unique_Numbers");
+    st.execute();
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st["Phrase_Unique"].asInteger(), 43);
+    EXPECT_EQ(st["Message_Unique"].asInteger(), 0);
+    EXPECT_EQ(st["Script_Unique"].asInteger(), 8);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(errors[0].starts_with("TDBInfo.GetUniqueRef: ")) << errors[0];
+}
+
+TEST_F(VoiceDatabaseTest, PhrasesAreInsertedThenUpdatedAndReadBackUnchanged) {
+    voicehub_testing::createVoiceDatabase(dir.file("VHB.db"));
+    auto info = open();
+    TPhrase user;
+    user.UniqueRef = "PHR000042";
+    user.Description = "Caller's greeting";
+    user.Path = "phrases/000042.wav";
+    user.ApplicationFlag = "A";
+    user.New = true;
+    ASSERT_TRUE(info->UpdatePhrase(user));
+    EXPECT_FALSE(user.New);
+    user.Description = "It's \"closed\"; DROP TABLE Phrases --";
+    ASSERT_TRUE(info->UpdatePhrase(user));
+    EXPECT_EQ(count("Phrases"), 1);
+
+    TPhrase system;
+    system.Kind = TPhraseKind::System;
+    system.UniqueRef = "SYS000001";
+    system.SearchRef = "one";
+    system.New = true;
+    ASSERT_TRUE(info->UpdatePhrase(system));
+    EXPECT_EQ(count("System_Phrases"), 1);
+
+    info->LoadUserPhraseDetails();
+    info->LoadSystemPhraseDetails();
+    info->LoadUserPhraseDetails(); // reloading replaces the user part
+    ASSERT_EQ(info->Phrases.Count(), 2);
+    const TPhrase* loaded = info->Phrases.ByRef("PHR000042");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->Description, "It's \"closed\"; DROP TABLE Phrases --");
+    EXPECT_EQ(loaded->Path, "phrases/000042.wav");
+    EXPECT_EQ(loaded->Kind, TPhraseKind::User);
+    EXPECT_FALSE(loaded->New);
+    EXPECT_EQ(info->Phrases.SearchList.Find("ONE"), 0);
+
+    EXPECT_TRUE(info->DeleteUserPhrase("PHR000042"));
+    EXPECT_EQ(count("Phrases"), 0);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(VoiceDatabaseTest, MessagesAndScriptsRoundTrip) {
+    voicehub_testing::createVoiceDatabase(dir.file("VHB.db"));
+    auto info = open();
+    TVoiceMessage m;
+    m.UniqueRef = "MSG000001";
+    m.Description = "O'Neill's queue";
+    m.StartPhraseRef = "PHR000001";
+    m.EndPhraseRef = "PHR000002";
+    m.MessageType = 3;
+    m.New = true;
+    ASSERT_TRUE(info->UpdateVoiceMsg(m));
+    m.MessageType = 4;
+    ASSERT_TRUE(info->UpdateVoiceMsg(m));
+    TScript s;
+    s.ScriptRef = "SCR000008";
+    s.Description = "Night service";
+    s.New = true;
+    ASSERT_TRUE(info->UpdateScript(s));
+
+    info->LoadVoiceMessageDetails();
+    info->LoadScriptDetails();
+    ASSERT_EQ(info->VoiceMessages.Count(), 1);
+    const TVoiceMessage* loaded = info->VoiceMessages.ByKey("msg000001");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->Description, "O'Neill's queue");
+    EXPECT_EQ(loaded->MessageType, 4);
+    EXPECT_EQ(loaded->EndPhraseRef, "PHR000002");
+    ASSERT_EQ(info->Scripts.Count(), 1);
+    EXPECT_EQ(info->Scripts.Item(0)->Description, "Night service");
+
+    {
+        db::Connection c = direct();
+        db::Statement st(c, "Select Script_Path from Scripts");
+        st.execute();
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st["Script_Path"].asText(), "scripts/");
+    }
+
+    EXPECT_TRUE(info->DeleteMessage("MSG000001"));
+    EXPECT_TRUE(info->DeleteScript("SCR000008"));
+    EXPECT_EQ(count("Messages"), 0);
+    EXPECT_EQ(count("Scripts"), 0);
+
+    // A second insert of the same reference fails and leaves the row as it was.
+    s.New = true;
+    ASSERT_TRUE(info->UpdateScript(s));
+    s.Description = "changed";
+    s.New = true;
+    EXPECT_FALSE(info->UpdateScript(s));
+    EXPECT_TRUE(s.New);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("TDBInfo.UpdateScript: ")) << errors[0];
+}
+
+TEST_F(VoiceDatabaseTest, VoicePortsAreRewrittenAsAWholeAndLoadedAsStaticPorts) {
+    voicehub_testing::createVoiceDatabase(dir.file("VHB.db"));
+    auto info = open();
+    ASSERT_TRUE(info->WriteVoicePortDetails());
+    EXPECT_EQ(count("Voice_Ports"), 0);
+
+    direct().execute("Insert into Voice_Ports values (?, ?)", {"3001", "A1"});
+    direct().execute("Insert into Voice_Ports values (?, ?)", {"3000", "A0"});
+    info->LoadVoicePortDetails();
+    ASSERT_EQ(info->VoicePorts.StaticPorts().Count(), 2);
+    const TVPort* first = info->VoicePorts.StaticPorts().Item(0);
+    EXPECT_EQ(first->PortNo, "3000");
+    EXPECT_EQ(first->PortID, "A0");
+    EXPECT_TRUE(first->Static);
+    EXPECT_EQ(first->PortList, &info->VoicePorts);
+    EXPECT_EQ(first->RecordingPrompts.front(), "prompts/PRecrded.wav");
+
+    info->LoadVoicePortDetails(); // adds a second object under each number
+    EXPECT_EQ(info->VoicePorts.Count(), 4);
+    ASSERT_TRUE(info->WriteVoicePortDetails());
+    EXPECT_EQ(count("Voice_Ports"), 4);
+}
+
+TEST_F(VoiceDatabaseTest, WithoutADatabaseEveryOperationFailsThroughItsErrorPath) {
+    auto info = open(); // no file at the location
+    EXPECT_FALSE(info->Connected());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("TDBInfo.Create: Error in Connecting...!")) << errors[0];
+
+    info->LoadVoicePortDetails();
+    TPhrase p;
+    p.New = true;
+    EXPECT_FALSE(info->UpdatePhrase(p));
+    EXPECT_TRUE(p.New);
+    std::string ref = "x";
+    info->GetUniqueRef(1, ref);
+    EXPECT_EQ(ref, "");
+    EXPECT_EQ(errors.size(), 4u);
+    EXPECT_TRUE(errors[1].starts_with("TDBInfo.LoadVoicePortDetails: "));
+}
+
+TEST_F(VoiceDatabaseTest, TraceLinesAreQuotedFields) {
+    voicehub_testing::createVoiceDatabase(dir.file("VHB.db"));
+    auto info = open();
+    traces.clear();
+    info->DeleteScript("SCR\"1");
+    ASSERT_GE(traces.size(), 1u);
+    const std::string& line = traces[0];
+    EXPECT_TRUE(line.starts_with("\"DATABASE\"\",\"DT: ")) << line;
+    EXPECT_TRUE(line.ends_with("\",\"DeleteScript\",\"Script ID: SCR\"\"1\"")) << line;
+}

@@ -1,0 +1,132 @@
+#include "wave_fixture.h"
+
+using namespace wavetest;
+
+TEST_F(WaveLayerTest, TwoFilesPlayAsOneBufferAndTheStartArrivesOneStepLate) {
+    const std::string a = pattern(800, 1);
+    // The second file's own format does not matter: its samples join the first file's.
+    const std::string b = pattern(1200, 2);
+    ASSERT_EQ(wave->TMediaPlayLoadBuffer(0, writeWave("a.wav", a)), WaveCode::Ok);
+    ASSERT_EQ(wave->TMediaPlayLoadBuffer(0, writeWave("b.wav", b, platform::WaveFormat::pcm(2, 22050, 16))),
+              WaveCode::Ok);
+    TVoicePort& port = *wave->OutPorts().Find(0);
+    ASSERT_EQ(port.Buffers.Count(), 1u);
+    EXPECT_EQ(port.Buffers.First()->DataLength, a.size() + b.size());
+
+    uint32_t h = 0;
+    ASSERT_EQ(wave->TMediaPlayBuffer(0, h), WaveCode::Ok);
+    EXPECT_NE(h, 0u);
+    EXPECT_EQ(port.State, PortState::Busy);
+    const int started = steps;
+    step();
+    EXPECT_EQ(owner.count(MediaCode::PlayStarted), 0u) << "the first step only takes it";
+    step();
+    ASSERT_EQ(owner.count(MediaCode::PlayStarted), 1u);
+    EXPECT_EQ(owner.find(MediaCode::PlayStarted)->step, started + 2);
+    EXPECT_EQ(owner.find(MediaCode::PlayStarted)->record.MHwnd, h);
+
+    ASSERT_TRUE(stepUntil([&] { return owner.count(MediaCode::PlayFinished) == 1; }));
+    EXPECT_EQ(captured(0), a + b) << "301 comes after the whole buffer played";
+    EXPECT_EQ(devices.capture(0)->format(), platform::WaveFormat::pcm(1, kRate, 8));
+    const Event& done = *owner.find(MediaCode::PlayFinished);
+    EXPECT_EQ(done.record.MHwnd, h);
+    EXPECT_EQ(done.record.value, 0u);
+    EXPECT_EQ(port.State, PortState::Idle);
+    EXPECT_EQ(port.MHwnd, 0u);
+    EXPECT_EQ(port.hWave, 0u);
+    // The device was closed: the port plays again.
+    ASSERT_EQ(wave->TMediaPlayBuffer(0, h), WaveCode::Ok);
+    ASSERT_TRUE(stepUntil([&] { return owner.count(MediaCode::PlayFinished) == 2; }));
+}
+
+TEST_F(WaveLayerTest, ABusyPortRefusesAndTheRunningPlayGoesOn) {
+    const std::string a = pattern(4000, 3);
+    const std::string name = writeWave("a.wav", a);
+    recordFull(0, pattern(80, 9), 10); // gives in-port 0 a recording for the playback case
+    uint32_t h = 0;
+    ASSERT_EQ(wave->TMediaPlayFile(0, name, h), WaveCode::Ok);
+    stepFor(100);
+    uint32_t other = 0;
+    const std::vector<std::pair<const char*, std::function<WaveCode()>>> refused = {
+        {"play file", [&] { return wave->TMediaPlayFile(0, name, other); }},
+        {"load", [&] { return wave->TMediaPlayLoadBuffer(0, name); }},
+        {"play buffer", [&] { return wave->TMediaPlayBuffer(0, other); }},
+        {"clear", [&] { return wave->TMediaPlayClearBuffer(0); }},
+        {"playback", [&] { return wave->TMediaRecordPlayback(0, 0, other); }},
+    };
+    for (const auto& [what, op] : refused)
+        EXPECT_EQ(static_cast<int>(op()), -6) << what;
+    ASSERT_TRUE(stepUntil([&] { return owner.count(MediaCode::PlayFinished) == 1; }));
+    EXPECT_EQ(captured(0), a);
+    EXPECT_EQ(wave->OutPorts().Find(0)->Buffers.First()->DataLength, a.size());
+}
+
+TEST_F(WaveLayerTest, StoppingAPlayEndsItWithTheFinishedNotice) {
+    uint32_t h = 0;
+    ASSERT_EQ(wave->TMediaPlayFile(1, writeWave("long.wav", pattern(8000, 4)), h), WaveCode::Ok);
+    stepFor(300);
+    ASSERT_EQ(wave->TMediaStopPlay(h), WaveCode::Ok);
+    ASSERT_TRUE(stepUntil([&] { return owner.count(MediaCode::PlayFinished) == 1; }));
+    EXPECT_EQ(captured(1), pattern(8000, 4).substr(0, 2400)) << "300 ms were played";
+    EXPECT_EQ(owner.find(MediaCode::PlayFinished)->record.MHwnd, h);
+    EXPECT_FALSE(wave->OutPorts().Find(1)->Buffers.Abort);
+    EXPECT_EQ(wave->TMediaStopPlay(h), WaveCode::NoPort) << "the handle is gone with the play";
+}
+
+TEST_F(WaveLayerTest, AFollowingBufferThatCannotBePlayedEndsThePlay) {
+    ASSERT_EQ(wave->TMediaPlayLoadBuffer(0, writeWave("a.wav", pattern(400, 5))), WaveCode::Ok);
+    TVoicePort& port = *wave->OutPorts().Find(0);
+    TVoiceBuffer& broken = port.Buffers.Add();
+    broken.lpWaveHeader->data = nullptr; // a header without samples: the device refuses it
+    broken.lpWaveHeader->bufferLength = 100;
+    uint32_t h = 0;
+    ASSERT_EQ(wave->TMediaPlayBuffer(0, h), WaveCode::Ok);
+    ASSERT_TRUE(stepUntil([&] { return owner.count(MediaCode::PlayFinished) == 1; }));
+    const Event& done = *owner.find(MediaCode::PlayFinished);
+    EXPECT_EQ(done.record.MHwnd, h);
+    EXPECT_EQ(done.record.value, static_cast<uint32_t>(platform::WaveResult::InvalidParam));
+    EXPECT_EQ(port.State, PortState::Idle);
+    EXPECT_EQ(port.hWave, 0u);
+    // The device was closed and plays for the next caller.
+    uint32_t again = 0;
+    ASSERT_EQ(wave->TMediaPlayFile(0, file("a.wav"), again), WaveCode::Ok);
+    ASSERT_TRUE(stepUntil([&] { return owner.count(MediaCode::PlayFinished) == 2; }));
+}
+
+TEST_F(WaveLayerTest, RefusalsReturnTheirCodes) {
+    const std::string good = writeWave("good.wav", pattern(100, 6));
+    std::string emptyData = file("empty.wav");
+    ASSERT_TRUE(platform::writeWaveFile(emptyData, platform::WaveFormat::pcm(1, kRate, 8), "").ok());
+    std::string notWave = file("text.wav");
+    { std::ofstream(notWave) << "not a wave file at all"; }
+    uint32_t h = 0;
+    struct Case {
+        const char* what;
+        std::function<WaveCode()> op;
+        int expected;
+    } cases[] = {
+        {"no file name", [&] { return wave->TMediaPlayFile(0, "", h); }, -4},
+        {"no such out-port", [&] { return wave->TMediaPlayFile(7, good, h); }, -4},
+        {"missing file", [&] { return wave->TMediaPlayFile(0, file("missing.wav"), h); }, -1},
+        {"not a wave file", [&] { return wave->TMediaPlayFile(0, notWave, h); }, -1},
+        {"empty data chunk", [&] { return wave->TMediaPlayLoadBuffer(0, emptyData); }, -1},
+        {"nothing loaded", [&] { return wave->TMediaPlayBuffer(1, h); }, -1},
+        {"stop an unknown handle", [&] { return wave->TMediaStopPlay(12345); }, -4},
+        {"stop handle 0", [&] { return wave->TMediaStopPlay(0); }, -4},
+        {"stop an unknown recording", [&] { return wave->TMediaStopRecordFile(12345); }, -4},
+        {"record on no in-port", [&] { return wave->TMediaRecordFormat(7, "", 1, 1, kRate, 8, 100, h); }, -4},
+        {"record more channels than the device has",
+         [&] { return wave->TMediaRecordFormat(0, "", 1, 2, kRate, 8, 100, h); }, -4},
+        {"record a format the device refuses",
+         [&] { return wave->TMediaRecordFormat(0, "", 0x55, 1, kRate, 8, 100, h); }, -1},
+        {"store without a recording", [&] { return wave->TMediaRecordStore(0, file("x.wav")); }, -1},
+        {"trim without a recording", [&] { return wave->TMediaRecordTrim(0, -1, 10); }, -1},
+        {"playback without a recording", [&] { return wave->TMediaRecordPlayback(0, 0, h); }, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(static_cast<int>(c.op()), c.expected) << c.what;
+    EXPECT_EQ(wave->OutPorts().Find(0)->Buffers.Count(), 0u) << "a failed load keeps no buffer";
+    EXPECT_EQ(wave->InPorts().Find(0)->Buffers.Count(), 0u) << "a failed recording keeps no buffer";
+    for (uint32_t id : {0u, 1u})
+        EXPECT_EQ(wave->OutPorts().Find(id)->State, PortState::Idle);
+}
