@@ -146,10 +146,10 @@ void TVelTAPIEnvironment::ProcessLineCallStateOnHold14(uint32_t hCall, LINECALLI
         setDeviceCallState(line, address, 32);
         ConnectedCause14(call, info, true);
         const uint32_t s = info->dwAppSpecific;
-        const int32_t pending =
+        const int32_t pendingKind =
             (s == LINECALLSTATE_ONHOLDPENDTRANSFER || s == LINECALLSTATE_ONHOLDPENDCONF) ? -1 : 0;
         if (previousState != 32)
-            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_ONHOLD, pending);
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_ONHOLD, pendingKind);
     }
     TConnection* c = AddLineConnection(address, hCall, call->CallID, 32, nullptr);
     AddCallConnection(call, address, hCall, c);

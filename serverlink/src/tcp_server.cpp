@@ -311,6 +311,7 @@ bool TGenericIPServer::Connect(uint16_t listenPort) {
 }
 
 void TGenericIPServer::Listen() {
+    loop_->assertLoopThread();
     const uint16_t port = listener_->port();
     trace("GenIPS.Listen, In, IPA:0.0.0.0, IPP:" + std::to_string(port));
     std::string name, address;
@@ -345,6 +346,7 @@ void TGenericIPServer::Listen() {
 }
 
 void TGenericIPServer::Accept() {
+    loop_->assertLoopThread();
     while (listening_) {
         platform::NetError err;
         std::unique_ptr<platform::TcpSocket> sock = listener_->accept(&err);

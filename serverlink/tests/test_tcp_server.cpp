@@ -244,7 +244,7 @@ TEST_F(TcpServerTest, JoinsSmallMessagesAndKeepsOrderThroughPartialWrites) {
         std::string want = dwordFrame(sent[i]);
         ASSERT_EQ(testing::readExactly(*peer, want.size()), want) << "message " << i;
     }
-    EXPECT_TRUE(testing::eventually([&] { return c->SendState() == State::cosIdle; }));
+    EXPECT_TRUE(testing::eventually([c = c] { return c->SendState() == State::cosIdle; }));
     EXPECT_TRUE(traces.containsPrefix("GenIPS.TSend(I), Send, IPA:127.0.0.1"));
 }
 
@@ -262,7 +262,7 @@ TEST_F(TcpServerTest, DisposableMessagesGiveWayToABlockedConnection) {
         ASSERT_EQ(testing::readExactly(*peer, want.size()), want) << "message " << i;
     }
     // Queued while the link kept up, a disposable message goes out like any other.
-    EXPECT_TRUE(testing::eventually([&] { return c->SendState() == State::cosIdle; }));
+    EXPECT_TRUE(testing::eventually([c = c] { return c->SendState() == State::cosIdle; }));
     ASSERT_TRUE(server->SendD(c, "quick", 5));
     EXPECT_EQ(testing::readExactly(*peer, 9), dwordFrame("quick"));
 }
