@@ -32,6 +32,12 @@ class TCallMatchingList;
 class TInvokeIDs;
 class TDisplayColumnList;
 class TSecondarySortList;
+class TContactList;
+class TContactPropertiesList;
+class TDirectoryViews;
+class TLocalEnvironment;
+class TInternalDevice;
+template <class T> class TOwningSearchList;
 
 class TCriticalSections {
 public:
@@ -87,6 +93,14 @@ public:
     std::unique_ptr<TTimeThread> G_TimeThread;
     std::unique_ptr<TCallMatchingList> G_CallMatchingList;
     std::unique_ptr<TQueuesList> G_QueuesList;
+    // The directory: contacts and their properties, the monitored devices by number, the three
+    // full views and what each directory list box shows (made by the console at start; the
+    // views go before the contacts whose lines they refer to).
+    std::unique_ptr<TContactPropertiesList> G_ContactPropertiesList;
+    std::unique_ptr<TContactList> G_ContactList;
+    std::unique_ptr<TOwningSearchList<TInternalDevice>> G_InternalDeviceList;
+    std::unique_ptr<TDirectoryViews> G_DirectoryViews;
+    std::unique_ptr<TLocalEnvironment> G_LocalEnvironment;
     // The agent of the call-distribution server (not owned; made by the main window).
     agent::TQDXAgent* G_OperatorOBJ = nullptr;
 
