@@ -1,6 +1,8 @@
 #include "console/model/directory_views.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "console/agent/qdx_agent.h"
 #include "console/model/call_lists.h"
@@ -18,11 +20,37 @@ bool hasList(int column) {
 
 } // namespace
 
+// Runs task(0) .. task(count - 1) on up to four threads, this one included.
+template <class Task> void parallelFor(size_t count, const Task& task) {
+    const size_t threads = std::min<size_t>({4, count, std::max(1u, std::thread::hardware_concurrency())});
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < count;)
+            task(i);
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+// A column list filled in one go: the keys are put in order once and appended in that order.
+class TColumnSearchList : public TCustomSearchList {
+public:
+    void AppendInOrder(std::vector<std::string> keys, const std::vector<uint32_t>& order,
+                       const std::vector<TDisplayObject*>& lines) {
+        for (uint32_t i : order)
+            InsertEntry(-1, std::move(keys[i]), lines[i]);
+    }
+};
+
 TContactSortList::TContactSortList(WindowList listBox, std::string_view searchType) : ListBox(listBox) {
     for (int column = 0; column < kColumnCount; ++column) {
         if (!hasList(column))
             continue;
-        columns_[static_cast<size_t>(column)] = std::make_unique<TCustomSearchList>();
+        columns_[static_cast<size_t>(column)] = std::make_unique<TColumnSearchList>();
         columns_[static_cast<size_t>(column)]->SetSearchType(searchType);
     }
     for (TCustomSearchList* list :
@@ -47,34 +75,105 @@ void TContactSortList::AddDisplayObjects(const std::vector<TDisplayObject*>& lin
         numbers.push_back({line->GetNumber(), line});
         line->Views.push_back(this);
     }
-    AddAll(std::move(own));
-    NumberIndex.AddAll(std::move(numbers));
-    for (int column = 0; column < kColumnCount; ++column) {
-        TCustomSearchList* list = ColumnList(column);
-        if (!list)
-            continue;
-        std::vector<TCustomSearchValue> items;
-        items.reserve(lines.size());
-        for (TDisplayObject* line : lines)
-            items.push_back({line->GetColumnText(column), line});
-        list->AddAll(std::move(items));
-    }
     // The keyword copies the lines hold go into the keyword lists they stand for.
-    auto addKeywords = [](TCustomSearchList& target, const std::vector<TDisplayObject*>& from,
-                          std::unique_ptr<TKeywordList> TDisplayObject::*which) {
+    auto keywordsOf = [&lines](std::unique_ptr<TKeywordList> TDisplayObject::*which) {
         std::vector<TCustomSearchValue> items;
-        for (TDisplayObject* line : from) {
+        for (TDisplayObject* line : lines) {
             TKeywordList& copies = *(line->*which);
             for (int i = 0; i < copies.Count(); ++i)
                 if (!copies.At(i)->Text().empty())
                     items.push_back({copies.At(i)->Text(), copies.At(i)});
         }
-        target.AddAll(std::move(items));
+        return items;
     };
-    addKeywords(FirstNameKeywords, lines, &TDisplayObject::FirstNameKeywords);
-    addKeywords(LastNameKeywords, lines, &TDisplayObject::LastNameKeywords);
-    addKeywords(DepartmentKeywords, lines, &TDisplayObject::DepartmentKeywords);
-    addKeywords(Keywords, lines, &TDisplayObject::Keywords);
+    std::pair<TCustomSearchList*, std::vector<TCustomSearchValue>> fills[] = {
+        {this, std::move(own)},
+        {&NumberIndex, std::move(numbers)},
+        {&FirstNameKeywords, keywordsOf(&TDisplayObject::FirstNameKeywords)},
+        {&LastNameKeywords, keywordsOf(&TDisplayObject::LastNameKeywords)},
+        {&DepartmentKeywords, keywordsOf(&TDisplayObject::DepartmentKeywords)},
+        {&Keywords, keywordsOf(&TDisplayObject::Keywords)},
+    };
+    // Separate lists: filled side by side.
+    parallelFor(std::size(fills), [&fills](size_t i) { fills[i].first->AddAll(std::move(fills[i].second)); });
+    fillColumns(lines);
+}
+
+void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
+    std::vector<int> columns;
+    for (int column = 0; column < kColumnCount; ++column)
+        if (ColumnList(column))
+            columns.push_back(column);
+    auto keysOf = [&lines](int column) {
+        std::vector<std::string> keys;
+        keys.reserve(lines.size());
+        for (TDisplayObject* line : lines)
+            keys.push_back(line->GetColumnText(column));
+        return keys;
+    };
+    if (ColumnList(0)->Count() > 0) {
+        for (int column : columns) {
+            std::vector<std::string> keys = keysOf(column);
+            std::vector<TCustomSearchValue> items;
+            items.reserve(lines.size());
+            for (size_t i = 0; i < lines.size(); ++i)
+                items.push_back({std::move(keys[i]), lines[i]});
+            ColumnList(column)->AddAll(std::move(items));
+        }
+        return;
+    }
+    // Into empty lists the lines go in key order. A column that no line fills sorts by its
+    // secondary text alone, so the empty columns of one secondary share one order. The columns
+    // are independent lists: they are filled side by side.
+    std::array<int, kColumnCount> representative{};
+    std::array<int, kColumnCount> emptyOfSecondary;
+    emptyOfSecondary.fill(-1);
+    for (int column : columns) {
+        representative[static_cast<size_t>(column)] = column;
+        auto text = static_cast<DisplayText>(column);
+        bool unused = std::all_of(lines.begin(), lines.end(),
+                                  [text](const TDisplayObject* l) { return l->Text(text).empty(); });
+        if (!unused)
+            continue;
+        int& first = emptyOfSecondary[static_cast<size_t>(SecondarySortColumn(column))];
+        if (first < 0)
+            first = column;
+        representative[static_cast<size_t>(column)] = first;
+    }
+    std::vector<int> sorted;
+    for (int column : columns)
+        if (representative[static_cast<size_t>(column)] == column)
+            sorted.push_back(column);
+    std::array<std::vector<std::string>, kColumnCount> keys;
+    std::array<std::vector<uint32_t>, kColumnCount> orders;
+    parallelFor(sorted.size(), [&](size_t task) {
+        const int column = sorted[task];
+        std::vector<std::string>& k = keys[static_cast<size_t>(column)] = keysOf(column);
+        std::vector<uint32_t>& order = orders[static_cast<size_t>(column)];
+        order.resize(lines.size());
+        for (uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        TCompareFunction compare = ColumnList(column)->CompareFunction();
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return compare(k[a], k[b]) < 0; });
+    });
+    // The shared keys are copied before their own column takes them.
+    std::vector<int> fillOrder;
+    for (int column : columns)
+        if (representative[static_cast<size_t>(column)] != column)
+            fillOrder.push_back(column);
+    parallelFor(fillOrder.size(), [&](size_t task) {
+        const int column = fillOrder[task];
+        const int from = representative[static_cast<size_t>(column)];
+        static_cast<TColumnSearchList*>(ColumnList(column))
+            ->AppendInOrder(keys[static_cast<size_t>(from)], orders[static_cast<size_t>(from)], lines);
+    });
+    parallelFor(sorted.size(), [&](size_t task) {
+        const int column = sorted[task];
+        static_cast<TColumnSearchList*>(ColumnList(column))
+            ->AppendInOrder(std::move(keys[static_cast<size_t>(column)]), orders[static_cast<size_t>(column)],
+                            lines);
+    });
 }
 
 void TContactSortList::RemoveDisplayObject(TDisplayObject* line) {

@@ -10,7 +10,14 @@
 namespace console {
 
 const TSharedPicture* DirectoryImage(DirectoryPicture picture) {
-    return SharedPicture(ImageList::DirectoryImageList, static_cast<int>(picture));
+    // Looked up once: every line takes its pictures when it is made.
+    static const auto pictures = [] {
+        std::array<const TSharedPicture*, static_cast<size_t>(DirectoryPicture::Pager) + 1> all{};
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = SharedPicture(ImageList::DirectoryImageList, static_cast<int>(i));
+        return all;
+    }();
+    return pictures.at(static_cast<size_t>(picture));
 }
 
 namespace {
@@ -70,9 +77,7 @@ std::string TDisplayObject::GetColumnText(int column) const {
     const TRegistryObject* settings = context ? context->G_Operator_Registry.get() : nullptr;
     bool padPrimary = settings && settings->PadPrimarySort;
     bool padSecondary = settings && settings->PadSecondarySort;
-    int secondary = context && context->G_SecondarySortList
-                        ? context->G_SecondarySortList->GetSecondaryColumnNumber(column)
-                        : static_cast<int>(DisplayText::LastName);
+    int secondary = SecondarySortColumn(column);
     std::string key = texts_[static_cast<size_t>(column)];
     if (padPrimary)
         key.append(50, ' ');
@@ -266,6 +271,13 @@ std::string TDisplayObject::GetStateText() const {
     default:
         return "On hook";
     }
+}
+
+int SecondarySortColumn(int column) {
+    const TConsoleContext* context = currentConsoleContext();
+    return context && context->G_SecondarySortList
+               ? context->G_SecondarySortList->GetSecondaryColumnNumber(column)
+               : static_cast<int>(DisplayText::LastName);
 }
 
 const char* ColumnName(int column) {

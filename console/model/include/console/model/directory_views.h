@@ -41,6 +41,7 @@ public:
     void ClearLists();
 
 private:
+    void fillColumns(const std::vector<TDisplayObject*>& lines);
     std::array<std::unique_ptr<TCustomSearchList>, kColumnCount> columns_;
 };
 

@@ -161,6 +161,9 @@ public:
     TDisplayObject* const Object;
 };
 
+// The secondary sort column of a column (the console's secondary sort list; LAST_NAME without one).
+int SecondarySortColumn(int column);
+
 // The column names, by column number ("First Name" ...); empty for 6, 7 and out of range.
 const char* ColumnName(int column);
 

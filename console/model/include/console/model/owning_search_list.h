@@ -1,10 +1,11 @@
 // A keyed list that owns the objects it carries: each comes in as a std::unique_ptr and is freed
-// when its entry is deleted, on Clear and with the list.
+// when its entry is deleted, on Clear and with the list. Every object in the list is one it was
+// given (the base list's Add and AddAll are hidden), so owning needs no record beside the entries.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,21 +15,17 @@ namespace console {
 
 template <class T> class TOwningSearchList : public TCustomSearchList {
 public:
+    TOwningSearchList() = default;
     ~TOwningSearchList() override { Clear(); }
 
     int Add(std::string_view key, std::unique_ptr<T> obj) {
-        T* raw = obj.get();
-        owned_.emplace(raw, std::move(obj));
-        return TCustomSearchList::Add(key, raw);
+        return TCustomSearchList::Add(key, obj.release());
     }
     void AddAll(std::vector<std::pair<std::string, std::unique_ptr<T>>> items) {
         std::vector<TCustomSearchValue> values;
         values.reserve(items.size());
-        for (auto& [key, obj] : items) {
-            values.push_back({std::move(key), obj.get()});
-            T* raw = obj.get();
-            owned_.emplace(raw, std::move(obj));
-        }
+        for (auto& [key, obj] : items)
+            values.push_back({std::move(key), obj.release()});
         TCustomSearchList::AddAll(std::move(values));
     }
     T* At(int index) const { return static_cast<T*>(GetObject(index)); }
@@ -38,11 +35,8 @@ public:
     }
     // Removes the entry and hands its object to the caller.
     std::unique_ptr<T> Take(int index) {
-        T* raw = At(index);
+        std::unique_ptr<T> obj(At(index));
         TCustomSearchList::Delete(index);
-        auto it = owned_.find(raw);
-        std::unique_ptr<T> obj = std::move(it->second);
-        owned_.erase(it);
         return obj;
     }
     void Delete(int index) { Take(index); }
@@ -55,7 +49,7 @@ public:
 private:
     using TCustomSearchList::Add;
     using TCustomSearchList::AddAll;
-    std::unordered_map<T*, std::unique_ptr<T>> owned_;
+    using TCustomSearchList::SetObject;
 };
 
 } // namespace console
