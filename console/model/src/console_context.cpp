@@ -8,6 +8,7 @@
 #include "console/model/directory_views.h"
 #include "console/model/display_columns.h"
 #include "console/model/monitored_devices.h"
+#include "console/model/presence_calendar.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
@@ -34,6 +35,7 @@ TConsoleContext::~TConsoleContext() {
         List(list).Clear();
     // The views refer to the contacts' lines, the lines to the devices.
     G_DirectoryViews.reset();
+    G_ProfilesList.reset();
     G_ContactList.reset();
     G_InternalDeviceList.reset();
     G_ContactPropertiesList.reset();

@@ -10,6 +10,7 @@
 #include "console/model/console_log.h"
 #include "console/model/directory_views.h"
 #include "console/model/monitored_devices.h"
+#include "console/model/presence_calendar.h"
 
 namespace console {
 
@@ -298,7 +299,18 @@ TContactDetails::TContactDetails(TContactList* owner) : Owner(owner) {
     ResolvePropertyIDs();
 }
 
-TContactDetails::~TContactDetails() = default;
+TContactDetails::~TContactDetails() {
+    // Nobody keeps a link to a contact that is gone.
+    if (Profile)
+        RemoveEntryOf(Profile->Contacts, ContactRef, this);
+    for (int i = 0; i < Referrers.Count(); ++i) {
+        auto* referrer = static_cast<TContactDetails*>(Referrers.GetObject(i));
+        if (referrer->ContactStatus && referrer->ContactStatus->RedirectContact() == this)
+            referrer->ContactStatus->ForgetRedirect();
+    }
+    if (ContactStatus)
+        ContactStatus->Contact = nullptr;
+}
 
 void TContactDetails::ResolvePropertyIDs() {
     for (int f = 0; f < kContactFieldCount; ++f)
@@ -534,6 +546,16 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
                 target = contact->Items[static_cast<size_t>(f)].get();
     if (keywords)
         findOrMake(*keywords);
+    if (name == "EMAIL" && AnsiCompareText(value, target->Value) != 0) {
+        if (contact->Profile)
+            RemoveEntryOf(contact->Profile->Contacts, contact->ContactRef, contact);
+        contact->Profile = nullptr;
+        TConsoleContext* context = currentConsoleContext();
+        if (!value.empty() && context && context->G_ProfilesList)
+            contact->Profile = context->G_ProfilesList->FindProfileByEmail(value);
+        if (contact->Profile && contact->Profile->Contacts.IndexOfObject(contact) < 0)
+            contact->Profile->Contacts.Add(contact->ContactRef, contact);
+    }
     if (target) {
         target->Property = property;
         target->ItemRef = value.empty() ? std::string() : itemRef;

@@ -5,6 +5,7 @@
 #include "console/model/directory_views.h"
 #include "console/model/display_columns.h"
 #include "console/model/monitored_devices.h"
+#include "console/model/presence_calendar.h"
 #include "console/model/settings.h"
 
 namespace console {
@@ -12,7 +13,7 @@ namespace console {
 const TSharedPicture* DirectoryImage(DirectoryPicture picture) {
     // Looked up once: every line takes its pictures when it is made.
     static const auto pictures = [] {
-        std::array<const TSharedPicture*, static_cast<size_t>(DirectoryPicture::Pager) + 1> all{};
+        std::array<const TSharedPicture*, static_cast<size_t>(DirectoryPicture::PresenceAvailable) + 1> all{};
         for (size_t i = 0; i < all.size(); ++i)
             all[i] = SharedPicture(ImageList::DirectoryImageList, static_cast<int>(i));
         return all;

@@ -36,6 +36,7 @@ class TContactList;
 class TContactPropertiesList;
 class TDirectoryViews;
 class TLocalEnvironment;
+class TProfilesList;
 class TInternalDevice;
 template <class T> class TOwningSearchList;
 
@@ -101,6 +102,8 @@ public:
     std::unique_ptr<TOwningSearchList<TInternalDevice>> G_InternalDeviceList;
     std::unique_ptr<TDirectoryViews> G_DirectoryViews;
     std::unique_ptr<TLocalEnvironment> G_LocalEnvironment;
+    // The calendar profiles, linked to contacts by e-mail address.
+    std::unique_ptr<TProfilesList> G_ProfilesList;
     // The agent of the call-distribution server (not owned; made by the main window).
     agent::TQDXAgent* G_OperatorOBJ = nullptr;
 

@@ -21,6 +21,8 @@ namespace console {
 
 class TContactDetails;
 class TContactList;
+class TProfile;
+class TDSKContactStatus;
 
 // One contact property: which field a contact item is, and whether it is searchable by keyword.
 class TContactProperty : public TObject {
@@ -137,6 +139,10 @@ public:
     TKeywordList NumberKeywords, DepartmentKeywords, FirstNameKeywords, LastNameKeywords, Keywords;
     // One line per number, by PhoneRef (owned).
     TOwningSearchList<TDisplayObject> DisplayObjects;
+    // The contacts that redirect to this one (not owned), by ContactRef.
+    TCustomSearchList Referrers;
+    TProfile* Profile = nullptr;                // linked by the EMAIL item
+    TDSKContactStatus* ContactStatus = nullptr; // owned by the presence lists
 
     TContactItemDetails& Item(ContactField field) { return *Items[static_cast<size_t>(field)]; }
     const std::string& Value(ContactField field) const { return Items[static_cast<size_t>(field)]->Value; }

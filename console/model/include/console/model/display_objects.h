@@ -82,6 +82,10 @@ enum class DirectoryPicture {
     Business,
     Fax,
     Pager,
+    PresenceUnavailableRedirect,
+    PresenceAvailableRedirect,
+    PresenceUnavailable,
+    PresenceAvailable,
 };
 const TSharedPicture* DirectoryImage(DirectoryPicture picture);
 
