@@ -54,11 +54,16 @@ private:
     bool was_;
 };
 
-int indexOfLine(const TLineList& list, const TDisplayObject* object) {
-    for (int i = 0; i < list.Count(); ++i)
-        if (static_cast<TDirectoryLine*>(list.Line(i))->Object == object)
-            return i;
-    return -1;
+// The name fields whose keywords (their own and their alternates) the views search by.
+enum class NameKind { None, FirstName, LastName, Department };
+NameKind nameKindOf(const std::string& propertyName) {
+    if (propertyName == "FIRST_NAME" || propertyName == "ALTERNATE_FIRST_NAME")
+        return NameKind::FirstName;
+    if (propertyName == "LAST_NAME" || propertyName == "ALTERNATE_LAST_NAME")
+        return NameKind::LastName;
+    if (propertyName == "DEPARTMENT" || propertyName == "ALTERNATE_DEPARTMENT")
+        return NameKind::Department;
+    return NameKind::None;
 }
 
 // The display text each contact field is copied to, in the order the lines take them.
@@ -240,12 +245,19 @@ void TKeyword::SetText(const std::string& text) {
     std::string name = Item.Property ? Item.Property->Name : std::string();
     for (TContactSortList* view : DisplayObject->Views) {
         TCustomSearchList* list = nullptr;
-        if (name == "FIRST_NAME" || name == "ALTERNATE_FIRST_NAME")
+        switch (nameKindOf(name)) {
+        case NameKind::FirstName:
             list = &view->FirstNameKeywords;
-        else if (name == "LAST_NAME" || name == "ALTERNATE_LAST_NAME")
+            break;
+        case NameKind::LastName:
             list = &view->LastNameKeywords;
-        else if (name == "DEPARTMENT" || name == "ALTERNATE_DEPARTMENT")
+            break;
+        case NameKind::Department:
             list = &view->DepartmentKeywords;
+            break;
+        case NameKind::None:
+            break;
+        }
         std::vector<TCustomSearchList*> lists;
         if (list)
             lists.push_back(list);
@@ -357,7 +369,7 @@ void TContactDetails::RefreshDisplayObjects() const {
     for (int i = 0; i < DisplayObjects.Count(); ++i)
         for (WindowList listBox : kDirectoryListBoxes) {
             TLineList& lines = context->List(listBox);
-            int index = indexOfLine(lines, DisplayObjects.At(i));
+            int index = IndexOfDirectoryLine(lines, DisplayObjects.At(i));
             if (index >= 0)
                 lines.Changed(index);
         }
@@ -372,7 +384,7 @@ void TContactDetails::DeleteNumberDisplay(std::string_view phoneRef) {
         if (context)
             for (WindowList listBox : kDirectoryListBoxes) {
                 TLineList& lines = context->List(listBox);
-                int index = indexOfLine(lines, line);
+                int index = IndexOfDirectoryLine(lines, line);
                 if (index >= 0)
                     lines.Delete(index);
             }
@@ -532,14 +544,20 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
 
     TContactItemDetails* target = nullptr;
     TKeywordList* keywords = nullptr;
-    if (name == "FIRST_NAME" || name == "ALTERNATE_FIRST_NAME")
+    switch (nameKindOf(name)) {
+    case NameKind::FirstName:
         keywords = &contact->FirstNameKeywords;
-    else if (name == "LAST_NAME" || name == "ALTERNATE_LAST_NAME")
+        break;
+    case NameKind::LastName:
         keywords = &contact->LastNameKeywords;
-    else if (name == "DEPARTMENT" || name == "ALTERNATE_DEPARTMENT")
+        break;
+    case NameKind::Department:
         keywords = &contact->DepartmentKeywords;
-    else if (name == "KEYWORD")
-        keywords = &contact->Keywords;
+        break;
+    case NameKind::None:
+        keywords = name == "KEYWORD" ? &contact->Keywords : nullptr;
+        break;
+    }
     if (!name.starts_with("ALTERNATE_") && name != "KEYWORD")
         for (int f = 0; f < kContactFieldCount; ++f)
             if (name == ContactFieldName(static_cast<ContactField>(f)))

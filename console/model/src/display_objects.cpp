@@ -33,15 +33,6 @@ bool hasColumnText(int column) {
     return column >= 0 && column < kColumnCount && column != 6 && column != 7;
 }
 
-int indexOfLine(const TLineList& list, const TDisplayObject* object) {
-    for (int i = 0; i < list.Count(); ++i) {
-        auto* line = static_cast<TDirectoryLine*>(list.Line(i));
-        if (line->Object == object)
-            return i;
-    }
-    return -1;
-}
-
 TDirectoryViews* directoryViews() {
     TConsoleContext* context = currentConsoleContext();
     return context ? context->G_DirectoryViews.get() : nullptr;
@@ -120,7 +111,7 @@ void TDisplayObject::SetText(DisplayText which, const std::string& text) {
             continue;
         for (WindowList listBox : kDirectoryListBoxes) {
             TLineList& lines = consoleContext().List(listBox);
-            int index = indexOfLine(lines, this);
+            int index = IndexOfDirectoryLine(lines, this);
             if (index < 0)
                 continue;
             const TDirectoryViews::Shown& state = shown->ShownIn(listBox);
@@ -272,6 +263,13 @@ std::string TDisplayObject::GetStateText() const {
     default:
         return "On hook";
     }
+}
+
+int IndexOfDirectoryLine(const TLineList& list, const TDisplayObject* object) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (static_cast<TDirectoryLine*>(list.Line(i))->Object == object)
+            return i;
+    return -1;
 }
 
 int SecondarySortColumn(int column) {

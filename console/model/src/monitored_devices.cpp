@@ -49,6 +49,25 @@ void copyMessage(TDisplayObject& to, const TDisplayObject& from) {
     to.MessageText2 = from.MessageText2;
 }
 
+// The first line changed (or a refresh is forced): it is repainted on a change, and every other
+// line of the device takes its state and is repainted when it changed.
+void refreshLines(TInternalDevice& device, bool change, bool forceRefresh,
+                  bool (*same)(const TDisplayObject&, const TDisplayObject&),
+                  void (*copy)(TDisplayObject&, const TDisplayObject&)) {
+    if (!change && !forceRefresh)
+        return;
+    TDisplayObject& first = *device.DisplayObjects.front();
+    if (change)
+        device.RefreshScreenObjects(&first);
+    for (size_t i = 1; i < device.DisplayObjects.size(); ++i) {
+        TDisplayObject& other = *device.DisplayObjects[i];
+        bool differed = !same(other, first);
+        copy(other, first);
+        if (change || differed)
+            device.RefreshScreenObjects(&other);
+    }
+}
+
 bool isCauseOfNote(int32_t cause) {
     return cause == 3 || cause == 33 || cause == 12;
 }
@@ -173,17 +192,7 @@ void TInternalDevice::ProcessCallSnapShot(bool forceRefresh, const TCallDeviceSn
         } else if (snapshot.State == 1) {
             CallSnapshots.erase(snapshot.CallID);
         }
-        if (change || forceRefresh) {
-            if (change)
-                RefreshScreenObjects(&first);
-            for (size_t i = 1; i < DisplayObjects.size(); ++i) {
-                TDisplayObject& other = *DisplayObjects[i];
-                bool differed = !sameCall(other, first);
-                copyCall(other, first);
-                if (change || differed)
-                    RefreshScreenObjects(&other);
-            }
-        }
+        refreshLines(*this, change, forceRefresh, sameCall, copyCall);
     } catch (const std::exception& e) {
         EXCEPTION("TInternalDevice.ProcessCallSnapShot", e.what());
     }
@@ -244,17 +253,7 @@ void TInternalDevice::ProcessMessageSnapShot(bool forceRefresh, const TMessageDe
         } else if (snapshot.MessageState == 1) {
             MessageSnapshots.erase(snapshot.MessageRef);
         }
-        if (change || forceRefresh) {
-            if (change)
-                RefreshScreenObjects(&first);
-            for (size_t i = 1; i < DisplayObjects.size(); ++i) {
-                TDisplayObject& other = *DisplayObjects[i];
-                bool differed = !sameMessage(other, first);
-                copyMessage(other, first);
-                if (change || differed)
-                    RefreshScreenObjects(&other);
-            }
-        }
+        refreshLines(*this, change, forceRefresh, sameMessage, copyMessage);
     } catch (const std::exception& e) {
         EXCEPTION("TInternalDevice.ProcessMessageSnapShot", e.what());
     }
@@ -276,11 +275,8 @@ void TInternalDevice::RefreshScreenObjects(TDisplayObject* line) {
             if (window && !window->PanelVisible(s.panel))
                 continue;
             TLineList& lines = context->List(s.list);
-            for (int i = 0; i < lines.Count(); ++i)
-                if (static_cast<TDirectoryLine*>(lines.Line(i))->Object == line) {
-                    lines.Changed(i);
-                    break;
-                }
+            if (int i = IndexOfDirectoryLine(lines, line); i >= 0)
+                lines.Changed(i);
         }
     } catch (const std::exception& e) {
         EXCEPTION("TInternalDevice.RefreshScreenObjects", e.what());

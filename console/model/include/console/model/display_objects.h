@@ -165,6 +165,10 @@ public:
     TDisplayObject* const Object;
 };
 
+class TLineList;
+// The index of the list-box line that shows object; -1 when none does. A walk over the lines.
+int IndexOfDirectoryLine(const TLineList& list, const TDisplayObject* object);
+
 // The secondary sort column of a column (the console's secondary sort list; LAST_NAME without one).
 int SecondarySortColumn(int column);
 
