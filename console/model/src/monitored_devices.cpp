@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdio>
 
+#include "console/agent/qdx_agent.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/directory_views.h"
@@ -293,6 +294,20 @@ void TInternalDevice::RefreshDeviceStatus(bool forceRefresh) {
         EXCEPTION("TInternalDevice.RefreshDeviceStatus", e.what());
     }
 }
+
+namespace {
+
+bool operatorOnline() {
+    const TConsoleContext* context = currentConsoleContext();
+    const agent::TQDXAgent* agent = context ? context->G_OperatorOBJ : nullptr;
+    return agent && agent->Connected() && agent->LoggedIn();
+}
+
+} // namespace
+
+bool TLocalEnvironment::ExchangeAvailable() const { return ExchangeServiceActive && operatorOnline(); }
+bool TLocalEnvironment::PresenceAvailable() const { return PresenceServiceActive && operatorOnline(); }
+bool TLocalEnvironment::RecordingAvailable() const { return RecordServiceActive && operatorOnline(); }
 
 namespace {
 

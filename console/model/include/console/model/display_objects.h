@@ -137,6 +137,9 @@ public:
     const TSharedPicture* GetImage() const;
     const TSharedPicture* GetDeviceImage() const override;
     const TSharedPicture* GetSecondaryImage() const;
+    // MeetingBusy or MeetingFree while the calendar service is available and the contact's
+    // profile has meetings; none otherwise.
+    const TSharedPicture* GetMeetingImage() const;
     std::string GetStateText() const override;
 
     bool Updating = false;

@@ -90,6 +90,11 @@ class TLocalEnvironment {
 public:
     bool ExchangeServiceActive = false, PresenceServiceActive = false, RecordServiceActive = false;
     bool AnswerConfirmed = false;
+
+    // The service is up and the operator connected and logged in.
+    bool ExchangeAvailable() const;
+    bool PresenceAvailable() const;
+    bool RecordingAvailable() const;
 };
 
 } // namespace console
