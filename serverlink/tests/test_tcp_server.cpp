@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <thread>
+#include <unordered_map>
 
 #include "platform/clock.h"
 #include "serverlink/tcp_server.h"
@@ -302,6 +303,43 @@ TEST_F(TcpServerTest, ClosingDropsPendingMessagesReportsOnceAndFrees) {
     EXPECT_EQ(server->ConnectionCount(), 0);
     EXPECT_EQ(events.count("receive"), 0u);
     EXPECT_EQ(events.count("client:ciDisconnected"), 1u);
+}
+
+// Bytes that arrive together with the peer's close reach the owner before the disconnect, framed
+// or not. Repeated: the read thread and the close race.
+TEST_F(TcpServerTest, DeliversWhatArrivedBeforeThePeerClosedThenReportsTheClose) {
+    struct Seen {
+        std::mutex m;
+        std::unordered_map<TConnectionNode*, std::string> got;
+        std::vector<std::string> atClose; // what each connection had handed on when it closed
+    };
+    // Shared: the handlers may outlive a failed assertion here.
+    auto seen = std::make_shared<Seen>();
+    onMessage = [seen](TConnectionNode& node, const std::string& data) {
+        std::lock_guard<std::mutex> l(seen->m);
+        seen->got[&node] += data;
+    };
+    onClosed = [seen](TConnectionNode& node) {
+        std::lock_guard<std::mutex> l(seen->m);
+        seen->atClose.push_back(seen->got[&node]);
+        seen->got.erase(&node);
+    };
+    listen();
+    size_t closes = 0;
+    for (TMessageFormatType type : {TMessageFormatType::mftNone, TMessageFormatType::mftDWORD}) {
+        loop().invoke([&] { server->SetReadMessageFormatType(type); });
+        for (uint32_t i = 0; i < 40; ++i) {
+            const std::string payload = numbered(i, 16);
+            const std::string wire = type == TMessageFormatType::mftNone ? payload : dwordFrame(payload);
+            auto [peer, c] = connectPeer();
+            ASSERT_FALSE(peer->writeAll(wire.data(), wire.size(), 5000));
+            peer->close();
+            ASSERT_TRUE(events.waitCount("client:ciDisconnected", ++closes));
+            std::lock_guard<std::mutex> l(seen->m);
+            ASSERT_EQ(seen->atClose.back(), payload) << formatTypeName(type) << " run " << i;
+            (void)c;
+        }
+    }
 }
 
 TEST_F(TcpServerTest, OwnerCanCloseAConnectionFromTheReadThread) {
