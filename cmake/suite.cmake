@@ -53,12 +53,39 @@ set(SUITE_TEST_ENV
     "CALLPLEXA_LIBDIR=${SUITE_LIBRARY_DIR}"
     "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
-# suite_test(NAME name SOURCES ... LIBS ... [LABELS ...] [ENV ...])
+# The precompiled header of GoogleTest and GoogleMock that every test program reuses. Its holder
+# is an executable like the tests, so that both are compiled with the same position-independence.
+function(suite_test_pch)
+  if(TARGET suite_test_pch)
+    return()
+  endif()
+  set(stub ${CMAKE_BINARY_DIR}/suite_test_pch.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "int main() { return 0; }\n")
+  endif()
+  add_executable(suite_test_pch EXCLUDE_FROM_ALL ${stub})
+  target_link_libraries(suite_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+  target_precompile_headers(suite_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
+# suite_test(NAME name SOURCES ... LIBS ... [LABELS ...] [ENV ...] [PCH header ...])
 # One GoogleTest executable, registered test by test with CTest.
 function(suite_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV;PCH" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # Parsing the test frameworks' headers was a third of the build: they are compiled once, for
+  # every test program (see suite_test_pch). A program that names headers of its own in PCH gets a
+  # precompiled header of its own with those and the frameworks': Qt's programs must, since Qt
+  # compiles them position-independent as libraries are, not as executables.
+  set(c_sources ${T_SOURCES})
+  list(FILTER c_sources INCLUDE REGEX "\\.c$")
+  if(T_PCH)
+    target_precompile_headers(${T_NAME} PRIVATE ${T_PCH} <gtest/gtest.h> <gmock/gmock.h>)
+  elseif(NOT c_sources) # a C source could not take the C++ header
+    suite_test_pch()
+    target_precompile_headers(${T_NAME} REUSE_FROM suite_test_pch)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
