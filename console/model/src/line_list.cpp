@@ -68,9 +68,10 @@ TLineList::~TLineList() {
     // Derived indexes are gone by now; only the lines and the observers are left.
     for (TLineObserver* observer : std::vector<TLineObserver*>(observers_))
         observer->ListDestroyed();
-    // From the last, as the lines were always freed.
-    while (!lines_.empty())
+    while (!lines_.empty()) {
+        std::unique_ptr<TObject> line(lines_.back());
         lines_.pop_back();
+    }
 }
 
 template <class Notify> void TLineList::notify(Notify&& notify) {
@@ -82,7 +83,7 @@ template <class Notify> void TLineList::notify(Notify&& notify) {
 
 TObject* TLineList::Line(int index) const {
     checkIndex(index, Count());
-    return lines_[static_cast<size_t>(index)].get();
+    return lines_[static_cast<size_t>(index)];
 }
 
 int TLineList::IndexOf(const TObject* line) const {
@@ -91,7 +92,7 @@ int TLineList::IndexOf(const TObject* line) const {
 
 int TLineList::FindIndex(const TObject* line) const {
     for (size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].get() == line)
+        if (lines_[i] == line)
             return static_cast<int>(i);
     return -1;
 }
@@ -108,7 +109,8 @@ void TLineList::Insert(int index, std::unique_ptr<TObject> line) {
         throw std::invalid_argument("No line to insert");
     notify([&](TLineObserver& o) { o.BeginInsertLines(index, index); });
     TObject& added = *line;
-    lines_.insert(lines_.begin() + index, std::move(line));
+    lines_.insert(lines_.begin() + index, line.get());
+    line.release(); // the list's now
     Inserted(added);
     notify([](TLineObserver& o) { o.EndInsertLines(); });
 }
@@ -117,7 +119,7 @@ std::unique_ptr<TObject> TLineList::Take(int index) {
     checkIndex(index, Count());
     notify([&](TLineObserver& o) { o.BeginRemoveLines(index, index); });
     Removing(*lines_[static_cast<size_t>(index)]);
-    std::unique_ptr<TObject> line = std::move(lines_[static_cast<size_t>(index)]);
+    std::unique_ptr<TObject> line(lines_[static_cast<size_t>(index)]);
     lines_.erase(lines_.begin() + index);
     notify([](TLineObserver& o) { o.EndRemoveLines(); });
     return line;
@@ -156,7 +158,7 @@ void TLineList::Clear() {
     // From the last, as the lines were always freed.
     while (!lines_.empty()) {
         Removing(*lines_.back());
-        std::unique_ptr<TObject> line = std::move(lines_.back());
+        std::unique_ptr<TObject> line(lines_.back());
         lines_.pop_back();
         retire(std::move(line));
     }

@@ -136,7 +136,7 @@ protected:
     virtual int FindIndex(const TObject* line) const;
     // Equal to `line`, the line at `index`.
     bool IsAt(int index, const TObject* line) const {
-        return index >= 0 && index < Count() && lines_[static_cast<size_t>(index)].get() == line;
+        return index >= 0 && index < Count() && lines_[static_cast<size_t>(index)] == line;
     }
 
 private:
@@ -144,8 +144,9 @@ private:
     void retire(std::unique_ptr<TObject> line);
 
     WindowList which_;
-    // Each line came in as a std::unique_ptr and leaves as one (Take) or is freed here.
-    std::vector<std::unique_ptr<TObject>> lines_;
+    // Owned: each line came in as a std::unique_ptr and leaves as one (Take) or is freed here.
+    // Kept as plain pointers so that a middle insert or removal moves the order in one block.
+    std::vector<TObject*> lines_;
     std::vector<TLineObserver*> observers_;
     TListViewState* view_ = nullptr;
     int painting_ = 0;
