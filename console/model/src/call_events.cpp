@@ -568,6 +568,8 @@ void TCallEvents::Forget(const TCallObject* call) {
         HeldConsultationCall = nullptr;
     if (LastBusyConsultationCall == call)
         LastBusyConsultationCall = nullptr;
+    if (CamponCall == call)
+        CamponCall = nullptr;
     if (TInvokeIDs* ids = context().G_InvokeIDs.get(); ids && ids->MoveCallObject == call)
         ids->MoveCallObject = nullptr;
     for (auto& [name, device] : ParkDevices)

@@ -153,6 +153,10 @@ public:
     // Set when the server confirms the operator's group pick-up.
     bool AnswerConfirmed = false;
     int32_t LastTransferredCallID = -1;
+    // A blind transfer is being performed; the call left ready for camp-on after a refused
+    // blind transfer to a busy extension (not owned).
+    bool BlindTransferActive = false;
+    TCallObject* CamponCall = nullptr;
 
     TServiceQueueCalls ServiceQueueCalls;
     // Other operators by client reference, with their agent states.
