@@ -184,7 +184,8 @@ private:
     void connectedWithHeldConsultation(TCallObject& call);
     void failed(TCallObject& call, int32_t cause, int32_t failedCallID, bool recordFailedID);
     void releaseHeldConsultation(const TCallObject* ended, const char* routine);
-    void logMatch(const char* routine, const std::string& label, const TCallObject& call, bool withCampon) const;
+    void logMatch(const char* routine, const std::string& label, const TCallObject& call,
+                  bool withCampon) const;
     std::string serviceQueueRef() const;
 };
 
