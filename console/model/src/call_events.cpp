@@ -49,9 +49,7 @@ std::unique_ptr<TCallMatchingList>& liveCallList() {
 }
 
 const TRegistryObject& settings() {
-    static const TRegistryObject defaults;
-    const TConsoleContext& c = context();
-    return c.G_Operator_Registry ? *c.G_Operator_Registry : defaults;
+    return consoleSettings();
 }
 
 ConsoleWindow* window() {

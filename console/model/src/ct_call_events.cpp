@@ -31,9 +31,7 @@ TConsoleContext& context() {
 }
 
 const TRegistryObject& settings() {
-    static const TRegistryObject defaults;
-    const TConsoleContext& c = context();
-    return c.G_Operator_Registry ? *c.G_Operator_Registry : defaults;
+    return consoleSettings();
 }
 
 std::string field(const char (&text)[kTextField]) {

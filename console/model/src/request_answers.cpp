@@ -55,9 +55,7 @@ TCallEvents& callEvents() {
 }
 
 const TRegistryObject& settings() {
-    static const TRegistryObject defaults;
-    const TConsoleContext& c = context();
-    return c.G_Operator_Registry ? *c.G_Operator_Registry : defaults;
+    return consoleSettings();
 }
 
 ConsoleWindow* window() {

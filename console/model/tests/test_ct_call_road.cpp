@@ -6,18 +6,14 @@
 #include <vector>
 
 #include "call_model_fixture.h"
-#include "cdssim/call_scenario.h"
-#include "cdssim/simulator.h"
-#include "console/agent/qdx_agent.h"
 #include "console/ctbinding/tsapi.h"
 #include "console/model/call_events.h"
 #include "console/model/invoke_ids.h"
 #include "platform/tapi_control.h"
+#include "simulated_server.h"
 
 namespace console::testing {
 namespace {
-
-constexpr auto kBound = std::chrono::seconds(10);
 
 class CTCallRoadTest : public CallModelTest {
 protected:
@@ -49,30 +45,15 @@ protected:
         ASSERT_EQ(api->MonitorStartDevice("2000", MT_CONTROL), 0);
 
         // The server.
-        sim = std::make_unique<cdssim::TSimulator>(cdssim::parseSite(R"({
-            "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
-            "queues": [{"reference": "Q01", "name": "Sales"}]
-        })"),
-                                                   &simThread.loop());
-        ASSERT_TRUE(sim->Start(0));
-        agent = std::make_unique<agent::TQDXAgent>(&loop);
-        context.G_OperatorOBJ = agent.get();
-        agent->SetOnQDXAgentEvent([this](const void*, int32_t number) {
+        ASSERT_NO_FATAL_FAILURE(server.Start(context, loop, [this](int32_t number) {
             if (number == 5) {
                 ++serverEvents;
                 GP_ProcessIPCallEvent();
             }
-        });
-        ASSERT_EQ(agent->QDXConnect(agent::IPCT_ADDRESS, "127.0.0.1", sim->Port()), 0);
-        ASSERT_TRUE(until([&] { return agent->Connected() && !sim->Sessions().empty(); }));
-        int32_t id = 0;
-        ASSERT_EQ(agent->ConsoleAgentLoginEx(id, "op1", "pw", "2000", 2), 0);
-        ASSERT_TRUE(until([&] { return agent->LoggedIn(); }));
+        }));
     }
     void TearDown() override {
-        context.G_OperatorOBJ = nullptr;
-        agent.reset();
-        sim.reset();
+        server.Stop();
         if (api)
             api->TLogOutServer();
         api.reset();
@@ -83,7 +64,7 @@ protected:
         context.G_InvokeIDs.reset();
         CallModelTest::TearDown();
     }
-    bool until(const std::function<bool()>& done) { return platform::EventLoop::waitServing(done, kBound); }
+    bool until(const std::function<bool()>& done) { return SimulatedServer::Until(done); }
     bool seenEvent(int32_t et) { return std::find(seen.begin(), seen.end(), et) != seen.end(); }
     // The server reports an inbound call alerting at the operator.
     void serverAlerting(int32_t callID) {
@@ -94,16 +75,14 @@ protected:
         e.CLI = "01234567";
         e.DDI = "2000";
         const int before = serverEvents;
-        ASSERT_TRUE(sim->Push(sim->Sessions().front(), cdssim::encodeCallEvent(e)));
+        ASSERT_TRUE(server.Push(e));
         ASSERT_TRUE(until([&] { return serverEvents > before; }));
     }
     TCallMatchingList& live() { return *context.G_CallMatchingList; }
 
     std::unique_ptr<TTSAPI> api;
     std::vector<int32_t> seen;
-    platform::LoopThread simThread{"cdssim-ct-road"};
-    std::unique_ptr<cdssim::TSimulator> sim;
-    std::unique_ptr<agent::TQDXAgent> agent;
+    SimulatedServer server;
     int serverEvents = 0;
 };
 
@@ -160,7 +139,7 @@ TEST_F(CTCallRoadTest, ACallBothReportIsOneCallWithOneLine) {
         finish.Status = 6;
         finish.Category = 3;
         const int before = serverEvents;
-        ASSERT_TRUE(sim->Push(sim->Sessions().front(), cdssim::encodeCallEvent(finish)));
+        ASSERT_TRUE(server.Push(finish));
         ASSERT_TRUE(until([&] { return serverEvents > before; }));
         EXPECT_EQ(live().Count(), 0);
         EXPECT_EQ(lines(WindowList::CurrentCallList).Count(), 0);
