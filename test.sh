@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs every test: installs what is missing, then a normal build, a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and bounded runs of the fuzz targets.
+# Builds and runs every test: installs what is missing, then one clang build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the thread checks and the thread-safety
+# analysis, warnings as errors, in which every test runs and the fuzz targets are built; then
+# bounded runs of the fuzz targets, which stop at the first sanitizer report.
 # Environment: JOBS (parallel jobs), FUZZ_SECONDS (total fuzzing time, default 120),
-# SKIP_ASAN=1 / SKIP_FUZZ=1 to leave a stage out while working.
+# SKIP_FUZZ=1 to leave the fuzz runs out while working.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps
@@ -13,33 +15,17 @@ export QT_QPA_PLATFORM=offscreen
 
 stage() { printf '\n=== %s (%s)\n' "$1" "$(date +%T)"; }
 
-build() { # dir, cmake options...
-  local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-}
+stage "checked build (clang, sanitizers, fuzz targets)"
+# Line tables are all the sanitizers' stack traces need, and much cheaper to build than full debug data.
+CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON \
+  -DSUITE_FUZZ=ON -DSUITE_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
+cmake --build build/ci -j "$jobs"
 
-run_tests() { # dir
-  ctest --test-dir "$1" -j "$jobs" --output-on-failure --no-tests=error
-}
-
-stage "normal build"
-build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_tests build/release
-
-if [ "${SKIP_ASAN:-0}" != 1 ]; then
-  stage "sanitizer build"
-  build build/asan -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON -DSUITE_BENCH=OFF
-  run_tests build/asan
-fi
+stage "tests"
+ctest --test-dir build/ci -j "$jobs" --output-on-failure --no-tests=error
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
-  stage "fuzz build"
-  # Only the fuzz targets and what they link are built here.
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON \
-    -DSUITE_GUI=OFF -DSUITE_BENCH=OFF >/dev/null
-  mapfile -t fuzzers < <(ninja -C build/fuzz -t targets all | grep -o '^fuzz_[A-Za-z0-9_]*' | sort -u)
-  [ ${#fuzzers[@]} -eq 0 ] || cmake --build build/fuzz -j "$jobs" --target "${fuzzers[@]}"
-  tools/run-fuzzers build/fuzz/fuzzers "${FUZZ_SECONDS:-120}"
+  stage "fuzz runs"
+  tools/run-fuzzers build/ci/fuzzers "${FUZZ_SECONDS:-120}"
 fi
 stage "all tests passed"

@@ -3,3 +3,4 @@ suite_bench(NAME console_call_lists SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_mo
             LIBS console_model_fakes)
 suite_bench(NAME console_call_events SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_model_call_events.cpp
             LIBS console_model_fakes)
+suite_bench(NAME console_directory SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_model_directory.cpp LIBS console_model)

@@ -15,15 +15,6 @@ namespace ctdriver {
 
 namespace {
 
-// Driver call states.
-enum : int32_t {
-    csDialTone = 1,
-    csRingBackOrOffered = 8,
-    csConnected = 16,
-    csOnHold = 32,
-    csCleared = 128,
-    csCallToneChanged = 256
-};
 // Service flags of an address.
 enum { svAnswer = 6, svClear = 13, svDial = 19, svHold = 21, svRetrieve = 25 };
 constexpr int32_t EC_FAC = 39, EC_CMC = 40;
@@ -34,19 +25,19 @@ constexpr size_t kMaxCalledParty = 63;
 uint32_t g_completionId = 0;
 
 bool atDialTone(int32_t s) {
-    return s == csDialTone;
+    return s == CALLST_DIALTONE;
 }
 bool answerable(int32_t s) {
-    return s == csDialTone || s == csRingBackOrOffered;
+    return s == CALLST_DIALTONE || s == CALLST_RINGING;
 }
 bool connected(int32_t s) {
-    return s == csConnected;
+    return s == CALLST_CONNECTED;
 }
 bool held(int32_t s) {
-    return s == csOnHold || s == csCleared;
+    return s == CALLST_HELD || s == CALLST_CLEARED;
 }
 bool callToneChanged(int32_t s) {
-    return s == csCallToneChanged;
+    return s == CALLST_CALLTONECHANGED;
 }
 
 void put32(std::vector<uint8_t>& b, size_t offset, uint32_t v) {
@@ -172,7 +163,7 @@ int32_t TVelTAPIEnvironment::CITAPIMakeCall(OnLineEventNode* process, TAddrObjNo
     trace::str("CITAPIMakeCall - From Device", a->name);
     trace::str("CITAPIMakeCall - To Device", destination);
     // A call waiting at dial tone is dialled instead of making another.
-    if (TCallObj* last = a->lastCall; last && last->state == csDialTone && a->services[svDial]) {
+    if (TCallObj* last = a->lastCall; last && last->state == CALLST_DIALTONE && a->services[svDial]) {
         const uint32_t h = last->callHandleOn(a->name);
         if (h != 0 && a->connections.findByCallHandle(h))
             return CITAPIDialCall(nullptr, h, destination);
@@ -388,8 +379,8 @@ int32_t TVelTAPIEnvironment::CTAPICallCompletion(int32_t callId, const char* dev
             return ACTE_INVALIDPARAM;
         const uint32_t mode = kModes[feature];
         const uint32_t conds = a->caps.dwCallCompletionConds;
-        const bool stateOk = (call->state == csRingBackOrOffered && (conds & LINECALLCOMPLCOND_NOANSWER)) ||
-                             (call->state == csCleared && (conds & LINECALLCOMPLCOND_BUSY));
+        const bool stateOk = (call->state == CALLST_RINGING && (conds & LINECALLCOMPLCOND_NOANSWER)) ||
+                             (call->state == CALLST_CLEARED && (conds & LINECALLCOMPLCOND_BUSY));
         if (!stateOk)
             return ACTE_INVALIDCALLSTATE;
         if (!(a->caps.dwCallCompletionModes & mode))

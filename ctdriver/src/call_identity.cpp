@@ -20,9 +20,6 @@ constexpr uint32_t kStatesRingingOut = LINECALLSTATE_RINGBACK | LINECALLSTATE_BU
 constexpr uint32_t kStatesPlacing = kStatesRingingOut | LINECALLSTATE_DIALTONE | LINECALLSTATE_DIALING;
 constexpr uint32_t kStatesHeld =
     LINECALLSTATE_ONHOLD | LINECALLSTATE_ONHOLDPENDCONF | LINECALLSTATE_ONHOLDPENDTRANSFER;
-constexpr int32_t kDriverStateHeld = 32;
-constexpr int32_t kConnectionConnected = 16;
-constexpr int32_t kConnectionHeld = 32;
 
 // A text of the call information: at most 63 characters, never past the buffer's end.
 void infoText(char (&dest)[kNameSize], const LINECALLINFO* info, uint32_t size, uint32_t offset) {
@@ -105,7 +102,7 @@ TCallObj* TVelTAPIEnvironment::MergeCallID(const LINECALLINFO* info) {
     if (s == LINECALLSTATE_OFFERING) {
         if (pc->merged && peerCall->connections.Count() == 1)
             return nullptr;
-        if (pc->state == kConnectionConnected || pc->state == kConnectionHeld)
+        if (pc->state == DEVST_CONNECTED || pc->state == DEVST_HELD)
             return nullptr;
     }
     if (s & kStatesOffered) {
@@ -130,7 +127,7 @@ void TVelTAPIEnvironment::CTAPIAddCallToQueue(TCallObj*& call, TAddrObjNode* add
         if (!c)
             return;
         c->CallID = NextCallID();
-        c->state = 0;
+        c->state = CALLST_NONE;
         c->bearerMode = info->dwBearerMode;
         c->rate = info->dwRate;
         c->mediaMode = info->dwMediaMode;
@@ -277,7 +274,7 @@ void TVelTAPIEnvironment::CTAPISetCallProperties(TCallObj* call, const LINECALLI
     }
 
     if (s & kStatesHeld) {
-        if (call->state != kDriverStateHeld) {
+        if (call->state != CALLST_HELD) {
             setSlot(p[pHoldingDevice], own, 0, 0);
             setSlot(p[pIDevice], own, 0, 0);
         }

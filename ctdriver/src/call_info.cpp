@@ -85,7 +85,7 @@ void TVelTAPIEnvironment::ProcessCallInfo(uint32_t hCall, uint32_t states, int32
         if (present(info->dwCallerIDFlags, info->dwCallerIDSize)) {
             char called[kNameSize];
             infoString(called, info.get(), info->dwCalledIDSize, info->dwCalledIDOffset);
-            if (call->state == 16 && present(info->dwCalledIDFlags, info->dwCalledIDSize) &&
+            if (call->state == CALLST_CONNECTED && present(info->dwCalledIDFlags, info->dwCalledIDSize) &&
                 std::strcmp(called, caller) == 0) {
                 trace::str("LINECALLINFOSTATE_CALLERID.CCM41SR3.Conference.Workaround - Device",
                            address->name);
@@ -112,7 +112,7 @@ void TVelTAPIEnvironment::ProcessCallInfo(uint32_t hCall, uint32_t states, int32
                 std::strcmp(address->name, call->parties[pCaller].number) == 0) {
                 if (assign(call->parties[pCallee], connected, extType()))
                     mask |= 0x2;
-                if (call->state != 8 && assign(call->parties[pDDI], connected, extType()))
+                if (call->state != CALLST_RINGING && assign(call->parties[pDDI], connected, extType()))
                     mask |= 0x4;
             } else {
                 if (call->parties[pCaller].type != 4 && assign(call->parties[pCaller], connected, extType()))

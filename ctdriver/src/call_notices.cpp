@@ -110,7 +110,7 @@ int32_t TVelTAPIEnvironment::ProcessDeviceSpecific(uint32_t hDevice, uintptr_t p
             return 0;
         for (TConnNode* n = a->connections.first(); n; n = TConnNodeList::nextOf(n)) {
             TConnection* c = n->connection;
-            if (!c || !c->call || c->state != 16)
+            if (!c || !c->call || c->state != DEVST_CONNECTED)
                 continue;
             if (c->conferenceFlags & kConferenceOriginFlag)
                 c->call->pendingCause = 17;
@@ -186,14 +186,14 @@ int32_t TVelTAPIEnvironment::ProcessLineCallStateCallToneChange(uint32_t hCall, 
     TCallObj* call = n && n->connection ? n->connection->call : nullptr;
     CTAPIAddCallToQueue(call, address, info);
     if (call) {
-        address->deviceCallState = 256;
-        ChangeCallState(address, call, 256);
+        address->deviceCallState = DEVST_CALLTONECHANGED;
+        ChangeCallState(address, call, CALLST_CALLTONECHANGED);
         if (flags & 0x1)
             call->pendingCause = 39;
         else if (flags & 0x2)
             call->pendingCause = 40;
         CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CALLTONECHANGED, 0);
-        TConnection* c = AddLineConnection(address, hCall, call->CallID, 256, nullptr);
+        TConnection* c = AddLineConnection(address, hCall, call->CallID, DEVST_CALLTONECHANGED, nullptr);
         AddCallConnection(call, address, hCall, c);
     }
     trace::OutputCallInfo(info);

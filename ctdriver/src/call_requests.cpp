@@ -101,7 +101,7 @@ TCallObj* callOnAddress(const TAddrObjNode* address, int32_t callId) {
 }
 
 bool connectedOrHeld(int32_t state) {
-    return state == 16 || state == 32;
+    return state == CALLST_CONNECTED || state == CALLST_HELD;
 }
 
 void marry(TAddrObjNode* address, const TCallObj* call, const char* sourceNumber, const char* sourceDevice) {

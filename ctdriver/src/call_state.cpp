@@ -56,7 +56,7 @@ void ownParty(TPartySlot& slot, const char* own) {
 struct Previous {
     TConnNode* node = nullptr;
     TCallObj* call = nullptr;
-    int32_t state = -1;
+    int32_t state = DEVST_NONE;
     bool differs(int32_t s) const { return !node || state != s; }
 };
 
@@ -164,7 +164,8 @@ int32_t TVelTAPIEnvironment::ProcessCallState(uint32_t hCall, uint32_t state, ui
 // (a late progress message changes nothing); the device state follows either way.
 static void dialProgress(TVelTAPIEnvironment& env, TAddrObjNode* address, TCallObj* call,
                          const Previous& prev, int32_t callState, int32_t deviceState, int32_t event) {
-    const bool moves = call->state != 8 && call->state != 16 && call->state != 32;
+    const bool moves =
+        call->state != CALLST_RINGING && call->state != CALLST_CONNECTED && call->state != CALLST_HELD;
     if (moves)
         env.ChangeCallState(address, call, callState);
     address->deviceCallState = deviceState;
@@ -187,10 +188,10 @@ static void dialProgress(TVelTAPIEnvironment& env, TAddrObjNode* address, TCallO
 void TVelTAPIEnvironment::ProcessLineCallStateDialTone(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
                                                        TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_DIALTONE", hCall);
-    CALL_STATE_FRAME(2, {
-        ChangeCallState(address, call, 1);
-        address->deviceCallState = 2;
-        if (prev.differs(2))
+    CALL_STATE_FRAME(DEVST_DIALTONE, {
+        ChangeCallState(address, call, CALLST_DIALTONE);
+        address->deviceCallState = DEVST_DIALTONE;
+        if (prev.differs(DEVST_DIALTONE))
             CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_OFFHOOK, 0);
     })
 }
@@ -198,25 +199,27 @@ void TVelTAPIEnvironment::ProcessLineCallStateDialTone(uint32_t hCall, LINECALLI
 void TVelTAPIEnvironment::ProcessLineCallStateDialing(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
                                                       TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_DIALING", hCall);
-    CALL_STATE_FRAME(64, { dialProgress(*this, address, call, prev, 2, 64, DEVT_DIALING); })
+    CALL_STATE_FRAME(DEVST_DIALING, {
+        dialProgress(*this, address, call, prev, CALLST_DIALING, DEVST_DIALING, DEVT_DIALING);
+    })
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateProceeding(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
                                                          TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_PROCEEDING", hCall);
-    CALL_STATE_FRAME(128, {
-        if (call->state == 256)
+    CALL_STATE_FRAME(DEVST_PROCEEDING, {
+        if (call->state == CALLST_CALLTONECHANGED)
             call->pendingCause = -1;
-        dialProgress(*this, address, call, prev, 4, 128, DEVT_PROCEEDING);
+        dialProgress(*this, address, call, prev, CALLST_PROCEEDING, DEVST_PROCEEDING, DEVT_PROCEEDING);
     })
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateRingBack(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
                                                        TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_RINGBACK", hCall);
-    CALL_STATE_FRAME(8, {
-        ChangeCallState(address, call, 8);
-        address->deviceCallState = 8;
+    CALL_STATE_FRAME(DEVST_RINGBACK, {
+        ChangeCallState(address, call, CALLST_RINGING);
+        address->deviceCallState = DEVST_RINGBACK;
         if ((info->dwConnectedIDFlags & LINECALLPARTYID_ADDRESS) && info->dwConnectedIDSize != 0 &&
             info->dwConnectedIDOffset < info->dwTotalSize) {
             TPartySlot& ddi = call->parties[pDDI];
@@ -228,7 +231,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateRingBack(uint32_t hCall, LINECALLI
             ddi.type = (info->dwOrigin & LINECALLORIGIN_EXTERNAL) ? 1 : 0;
             ddi.status = 0;
         }
-        if (prev.differs(8))
+        if (prev.differs(DEVST_RINGBACK))
             CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_RINGINGOUT, 0);
     })
 }
@@ -236,11 +239,11 @@ void TVelTAPIEnvironment::ProcessLineCallStateRingBack(uint32_t hCall, LINECALLI
 void TVelTAPIEnvironment::ProcessLineCallStateBusy(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
                                                    TAddrObjNode* address, uint32_t busyMode) {
     trace::hh("LINECALLSTATE_BUSY", "hCall", hCall, "LINEBUSYMODE_", busyMode);
-    CALL_STATE_FRAME(0, {
-        ChangeCallState(address, call, 128);
-        address->deviceCallState = 0;
+    CALL_STATE_FRAME(DEVST_FAILED, {
+        ChangeCallState(address, call, CALLST_CLEARED);
+        address->deviceCallState = DEVST_FAILED;
         call->pendingCause = (busyMode & LINEBUSYMODE_TRUNK) ? 33 : 3;
-        if (prev.differs(0))
+        if (prev.differs(DEVST_FAILED))
             CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
     })
 }
@@ -248,14 +251,14 @@ void TVelTAPIEnvironment::ProcessLineCallStateBusy(uint32_t hCall, LINECALLINFO*
 void TVelTAPIEnvironment::ProcessLineCallStateSpecialInfo(uint32_t hCall, LINECALLINFO* info, TLineObjNode*,
                                                           TAddrObjNode* address, uint32_t specialInfo) {
     trace::hh("LINECALLSTATE_SPECIALINFO", "hCall", hCall, "LINESPECIALINFO_", specialInfo);
-    CALL_STATE_FRAME(0, {
-        ChangeCallState(address, call, 128);
-        address->deviceCallState = 0;
+    CALL_STATE_FRAME(DEVST_FAILED, {
+        ChangeCallState(address, call, CALLST_CLEARED);
+        address->deviceCallState = DEVST_FAILED;
         call->pendingCause = (specialInfo & 0x4)   ? 29
                              : (specialInfo & 0x1) ? 20
                              : (specialInfo & 0x2) ? 21
                                                    : 29;
-        if (prev.differs(0))
+        if (prev.differs(DEVST_FAILED))
             CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
     })
 }
@@ -268,17 +271,17 @@ void TVelTAPIEnvironment::ProcessLineCallStateOffering(uint32_t hCall, LINECALLI
         tapi::lineSetCallPrivilege(hCall, LINECALLPRIVILEGE_OWNER);
         trace::hex("LINECALLSTATE_OFFERING - lineAccept", tapi::lineAccept(hCall, nullptr, 0));
     }
-    CALL_STATE_FRAME(4, {
+    CALL_STATE_FRAME(DEVST_OFFERING, {
         if (call->parties[pCallee].type != -1)
             ownParty(call->parties[pCallee], address->name);
 #ifdef CTDRIVER_TAPI14
-        line->deviceCallState = 4;
+        line->deviceCallState = DEVST_OFFERING;
 #else
         ownParty(call->parties[pDDI], address->name);
         ownParty(call->parties[pOriginalDDI], address->name);
 #endif
-        ChangeCallState(address, call, 8);
-        address->deviceCallState = 4;
+        ChangeCallState(address, call, CALLST_RINGING);
+        address->deviceCallState = DEVST_OFFERING;
         TMarriageRecord& m = address->marriage;
         bool married = false;
         uint32_t now = static_cast<uint32_t>(platform::tickCount());
@@ -321,7 +324,7 @@ void TVelTAPIEnvironment::ProcessLineCallStateOffering(uint32_t hCall, LINECALLI
                 call->pendingCause = 12;
         }
         // The 1.4 build reports the call when it is accepted.
-        if (prev.differs(4) && !kTapi14)
+        if (prev.differs(DEVST_OFFERING) && !kTapi14)
             CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_RINGINGIN, 0);
     })
 }
@@ -364,12 +367,12 @@ void TVelTAPIEnvironment::ProcessLineCallStateConnected(uint32_t hCall, LINECALL
     if (!call)
         return;
     bool heldElsewhere =
-        call->state == 32 && std::strcmp(call->parties[pHoldingDevice].number, address->name) != 0;
+        call->state == CALLST_HELD && std::strcmp(call->parties[pHoldingDevice].number, address->name) != 0;
     if (!(properties.PrivateService1 & kIgnoreConnected) && !heldElsewhere) {
-        ChangeCallState(address, call, 16);
-        if (prev.state == 64 || prev.state == 128)
+        ChangeCallState(address, call, CALLST_CONNECTED);
+        if (prev.state == DEVST_DIALING || prev.state == DEVST_PROCEEDING)
             CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_RINGINGOUT, 0);
-        address->deviceCallState = 16;
+        address->deviceCallState = DEVST_CONNECTED;
         parkPickupConference(*this, call, info);
         if (properties.PrivateService1 & kReportConnectedAtOnce)
             address->mediaStreamState = 3;
@@ -378,11 +381,11 @@ void TVelTAPIEnvironment::ProcessLineCallStateConnected(uint32_t hCall, LINECALL
         } else if (address->mediaStreamState == 3) {
             bool conferenced = prev.node && prev.node->connection &&
                                (prev.node->connection->conferenceFlags & kConferencedFlag);
-            if (prev.state != 16 || !prev.node || conferenced)
+            if (prev.state != DEVST_CONNECTED || !prev.node || conferenced)
                 CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 0);
         }
     }
-    TConnection* c = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
+    TConnection* c = AddLineConnection(address, hCall, call->CallID, DEVST_CONNECTED, nullptr);
     AddCallConnection(call, address, hCall, c);
     conferenceFlags(c, info);
 }
@@ -399,10 +402,10 @@ void TVelTAPIEnvironment::ProcessLineCallStateOnHold(uint32_t hCall, LINECALLINF
     if (!call)
         return;
     bool repeated =
-        call->state == 32 && std::strcmp(call->parties[pHoldingDevice].number, address->name) == 0;
+        call->state == CALLST_HELD && std::strcmp(call->parties[pHoldingDevice].number, address->name) == 0;
     if (!repeated) {
-        ChangeCallState(address, call, 32);
-        address->deviceCallState = 32;
+        ChangeCallState(address, call, CALLST_HELD);
+        address->deviceCallState = DEVST_HELD;
         uint32_t r = info->dwReason;
         if (r & LINECALLREASON_REMINDER)
             call->pendingCause = 27;
@@ -411,10 +414,10 @@ void TVelTAPIEnvironment::ProcessLineCallStateOnHold(uint32_t hCall, LINECALLINF
         uint32_t s = info->dwAppSpecific;
         call->holdMarker =
             (s == LINECALLSTATE_ONHOLDPENDTRANSFER || s == LINECALLSTATE_ONHOLDPENDCONF) ? -1 : 0;
-        if (prev.differs(32))
+        if (prev.differs(DEVST_HELD))
             CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_ONHOLD, call->holdMarker);
     }
-    TConnection* c = AddLineConnection(address, hCall, call->CallID, 32, nullptr);
+    TConnection* c = AddLineConnection(address, hCall, call->CallID, DEVST_HELD, nullptr);
     AddCallConnection(call, address, hCall, c);
     conferenceFlags(c, info);
 }
@@ -422,16 +425,16 @@ void TVelTAPIEnvironment::ProcessLineCallStateOnHold(uint32_t hCall, LINECALLINF
 void TVelTAPIEnvironment::ProcessLineCallStateConferenced(uint32_t hCall, LINECALLINFO* info,
                                                           TLineObjNode* line, TAddrObjNode* address) {
     trace::hex("LINECALLSTATE_CONFERENCED", hCall);
-    CALL_STATE_FRAME(16, {
-        ChangeCallState(address, call, 16);
-        address->deviceCallState = 16;
+    CALL_STATE_FRAME(DEVST_CONNECTED, {
+        ChangeCallState(address, call, CALLST_CONNECTED);
+        address->deviceCallState = DEVST_CONNECTED;
         if (kTapi14)
-            line->deviceCallState = 16;
+            line->deviceCallState = DEVST_CONNECTED;
         call->pendingCause = 38;
         if (kTapi14 || (line->extVersion & 0x0FFFFFFF) < 0x20001 ||
             (properties.PrivateService1 & kReportConnectedAtOnce) || address->mediaStreamState == 3)
             CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 38);
-        TConnection* c0 = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
+        TConnection* c0 = AddLineConnection(address, hCall, call->CallID, DEVST_CONNECTED, nullptr);
         AddCallConnection(call, address, hCall, c0);
         if (c0 && !kTapi14)
             c0->conferenceFlags |= kConferencedFlag;
@@ -449,14 +452,15 @@ void TVelTAPIEnvironment::ProcessLineCallStateDisconnected(uint32_t hCall, LINEC
         CTAPIAddCallToQueue(call, address, info);
         if (!call)
             return;
-        TConnection* c = AddLineConnection(address, hCall, call->CallID, 2, nullptr);
+        TConnection* c = AddLineConnection(address, hCall, call->CallID, DEVST_DIALTONE, nullptr);
         AddCallConnection(call, address, hCall, c);
-        connState = 2;
+        connState = DEVST_DIALTONE;
     }
-    address->deviceCallState = 1;
-    if (connState == 2 || connState == 64 || connState == 128 || connState == 256) {
-        ChangeCallState(address, call, 128);
-        address->deviceCallState = 0;
+    address->deviceCallState = DEVST_IDLE;
+    if (connState == DEVST_DIALTONE || connState == DEVST_DIALING || connState == DEVST_PROCEEDING ||
+        connState == DEVST_CALLTONECHANGED) {
+        ChangeCallState(address, call, CALLST_CLEARED);
+        address->deviceCallState = DEVST_FAILED;
         if (mode &
             (LINEDISCONNECTMODE_BUSY | LINEDISCONNECTMODE_OUTOFORDER | LINEDISCONNECTMODE_DONOTDISTURB))
             call->pendingCause = 3;
@@ -467,12 +471,13 @@ void TVelTAPIEnvironment::ProcessLineCallStateDisconnected(uint32_t hCall, LINEC
         else
             call->pendingCause = 29;
         CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
-        TConnection* c = AddLineConnection(address, hCall, call->CallID, 0, nullptr);
+        TConnection* c = AddLineConnection(address, hCall, call->CallID, DEVST_FAILED, nullptr);
         AddCallConnection(call, address, hCall, c);
         return;
     }
-    bool abandon = connState == 8 || ((connState == 16 || connState == 32) &&
-                                      !(mode & (LINEDISCONNECTMODE_NORMAL | LINEDISCONNECTMODE_UNKNOWN)));
+    bool abandon =
+        connState == DEVST_RINGBACK || ((connState == DEVST_CONNECTED || connState == DEVST_HELD) &&
+                                        !(mode & (LINEDISCONNECTMODE_NORMAL | LINEDISCONNECTMODE_UNKNOWN)));
     if (!abandon || address->connections.Count() > 1)
         return;
     call->pendingCause = disconnectCause(mode);
@@ -492,11 +497,11 @@ void TVelTAPIEnvironment::ProcessLineCallStateDisconnected(uint32_t hCall, LINEC
     CTAPIAddCallToQueue(failed, address, info);
     if (!failed)
         return;
-    ChangeCallState(address, failed, 128);
-    address->deviceCallState = 0;
+    ChangeCallState(address, failed, CALLST_CLEARED);
+    address->deviceCallState = DEVST_FAILED;
     failed->pendingCause = 29;
     CreateLineEvent(address, failed, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
-    TConnection* c = AddLineConnection(address, hCall, failed->CallID, 0, nullptr);
+    TConnection* c = AddLineConnection(address, hCall, failed->CallID, DEVST_FAILED, nullptr);
     AddCallConnection(failed, address, hCall, c);
 }
 
@@ -506,8 +511,8 @@ uint32_t TVelTAPIEnvironment::ProcessLineCallStateIdle(uint32_t hCall, LINECALLI
     Previous prev = previousOf(address, hCall);
     if (prev.call) {
         RemoveCallFromQueue(address, prev.call);
-        address->deviceCallState = 1;
-        if (prev.state == 64 || prev.state == 128) {
+        address->deviceCallState = DEVST_IDLE;
+        if (prev.state == DEVST_DIALING || prev.state == DEVST_PROCEEDING) {
             prev.call->pendingCause = 3;
             CreateLineEvent(address, prev.call, PEVT_NORMAL_STATE, DEVT_FAIL, 0);
         }
@@ -526,11 +531,11 @@ void TVelTAPIEnvironment::ChangeCallState(TAddrObjNode* address, TCallObj* call,
     if (!call)
         return;
     call->state = state;
-    if (address && state > 0) {
+    if (address && state > CALLST_NONE) {
         address->lastCall = call;
-        if (state == 32)
+        if (state == CALLST_HELD)
             address->heldCall = call;
-        else if (state == 16 && address->heldCall == call)
+        else if (state == CALLST_CONNECTED && address->heldCall == call)
             address->heldCall = nullptr;
     }
 }

@@ -57,14 +57,14 @@ TConnection* ownConnection(const TCallObj* call) {
 
 // An offered call may be deflected; any other only while connected on its own device.
 int32_t deflectionState(const TCallObj* call, const char* operation, bool versionTest) {
-    if (call->state == 8)
+    if (call->state == CALLST_RINGING)
         return 0;
     TConnection* c = ownConnection(call);
     if (!c || !c->address)
         return ACTE_INVALIDCALLSTATE;
     // The call-state processing keeps no media-bridge value: it reads as none.
     const int32_t mediaBridge = 0;
-    if (c->state != 16 || mediaBridge == 3) {
+    if (c->state != DEVST_CONNECTED || mediaBridge == 3) {
         std::string label = std::string(operation) + " - ACTE_INVALIDCALLSTATE - ";
         trace::dec((label + "State").c_str(), c->state);
         trace::dec((label + "MediaBridge").c_str(), mediaBridge);
@@ -130,7 +130,7 @@ int32_t answerAndTransfer(TVelTAPIEnvironment& env, TAddrObjNode* a, int32_t cal
         return r;
     if (!a->lastCall || a->lastCall->CallID != callId)
         return ACTE_INVALIDACTIVECALL;
-    if (a->lastCall->state != 16)
+    if (a->lastCall->state != CALLST_CONNECTED)
         return ACTE_INVALIDCALLSTATE;
     return a->services[kBlindTransferService] ? CITAPIBlindTransfer(env, a, hCall, destination) : 0;
 }
@@ -261,7 +261,7 @@ int32_t CTAPIDeflectCallFromQueue(TVelTAPIEnvironment& env, int32_t callId, cons
         TCallObj* call = env.calls.byCallId(callId);
         if (!call)
             return ACTE_INVALIDACTIVECALL;
-        if (call->state != 8)
+        if (call->state != CALLST_RINGING)
             return ACTE_INVALIDCALLSTATE;
         if (std::strncmp(destination, call->parties[pCallee].number, kNameSize - 1) == 0)
             return 0;
@@ -294,7 +294,7 @@ int32_t CTAPIAnswerCallFromQueue(TVelTAPIEnvironment& env, int32_t callId, const
         TCallObj* call = env.calls.byCallId(callId);
         if (!call)
             return ACTE_INVALIDACTIVECALL;
-        if (call->state != 8)
+        if (call->state != CALLST_RINGING)
             return ACTE_INVALIDCALLSTATE;
         TConnection* c = ownConnection(call);
         if (!c)
@@ -330,7 +330,7 @@ int32_t CTAPIAnswerCallFromQueue(TVelTAPIEnvironment& env, int32_t callId, const
             call = env.calls.byCallId(remote->lastCall->CallID);
         if (!call)
             return ACTE_INVALIDACTIVECALL;
-        if (call->state != 8)
+        if (call->state != CALLST_RINGING)
             return ACTE_INVALIDCALLSTATE;
         TConnection* there = connectionOn(call, remote);
         if (!there)

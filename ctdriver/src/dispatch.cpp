@@ -166,10 +166,10 @@ void TVelTAPIEnvironment::CTAPIProcessLineCallState(uint32_t hCall, uintptr_t in
                 uint32_t hLine = 0;
                 if (n && n->connection && n->connection->address && n->connection->address->line)
                     hLine = n->connection->address->line->lineHandle;
-                if (OnLineEventNode* e = pending.FindInvokeID(hLine)) {
+                if (OnLineEventNode* lineEvent = pending.FindInvokeID(hLine)) {
                     trace::hex("Automita - Post Call Line Match", hLine);
-                    e->DataPointer2 = hCall;
-                    pending.SetOnlineEventState(e, 0);
+                    lineEvent->DataPointer2 = hCall;
+                    pending.SetOnlineEventState(lineEvent, 0);
                 }
             }
         });

@@ -21,7 +21,7 @@ TVelTAPIEnvironment* g_current = nullptr;
 
 // A line API that keeps asking for a larger parameter structure without needing more is given
 // up on instead of being asked for ever.
-constexpr int kMaxStructureRetries = 8;
+[[maybe_unused]] constexpr int kMaxStructureRetries = 8; // not used by the 1.4 build
 
 } // namespace
 

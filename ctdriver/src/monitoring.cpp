@@ -200,7 +200,7 @@ int32_t TVelTAPIEnvironment::CITAPIStopMonitor(TAddrObjNode* a) {
         lines.LineHandles.Remove(hLine);
         line->lineHandle = 0;
         line->monitorType = MT_CONTROL;
-        line->deviceCallState = 1;
+        line->deviceCallState = DEVST_IDLE;
         line->lastCall = nullptr;
         line->heldCall = nullptr;
         if (r != 0)

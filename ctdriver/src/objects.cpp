@@ -85,7 +85,7 @@ TConnNode* TAddrObjNode::findCallConnection(int32_t callId) const {
 }
 
 void TAddrObjNode::resetMonitoringState() {
-    deviceCallState = 1;
+    deviceCallState = DEVST_IDLE;
     monitored = 0;
     mediaStreamState = 0;
     lastCall = nullptr;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ctdriver/ctdriver_api.h"
 #include "dl_list.h"
 #include "sorted_array.h"
 
@@ -29,7 +30,7 @@ struct TConnection {
     char device[kNameSize] = {};
     uint32_t deviceId = 0;
     int32_t addressId = -1;
-    int32_t state = -1;
+    int32_t state = DEVST_NONE; // the device call state last reported for this call handle here
     int32_t merged = 0;
     int32_t conferenceFlags = 0;
     int32_t mediaStreams = 0; // 1.4 build: 0x1 transmission, 0x2 reception started
@@ -139,7 +140,7 @@ public:
     TMarriageRecord marriage;
     TConnection* lastOffered = nullptr;
     TFeatureState features;
-    int32_t deviceCallState = -1;
+    int32_t deviceCallState = DEVST_NONE;
     int32_t mediaStreamState = 0;
     TCallObj* lastCall = nullptr;
     TCallObj* heldCall = nullptr;
@@ -154,7 +155,7 @@ public:
 
     // The first connection of call `callId` here, or on an older address of the same name.
     TConnNode* findCallConnection(int32_t callId) const;
-    // Device call state 1, not monitored, no stream, no last or held call, features cleared.
+    // Device call state idle, not monitored, no stream, no last or held call, features cleared.
     void resetMonitoringState();
     // Joins the older and newer duplicates to each other.
     void unlinkDuplicates();
@@ -179,7 +180,7 @@ public:
     int32_t inService = 0;
     TLineCaps caps;
     TAddrList addresses;
-    int32_t deviceCallState = -1;
+    int32_t deviceCallState = DEVST_NONE;
     TCallObj* lastCall = nullptr;
     TCallObj* heldCall = nullptr;
 
@@ -229,7 +230,7 @@ public:
     ~TCallObj() override; // lets go of its connections
 
     int32_t CallID = -1;
-    int32_t state = 0;
+    int32_t state = CALLST_NONE;
     TPartySlot parties[kPartyCount];
     int32_t PCID = -1;
     int32_t SCID = -1;

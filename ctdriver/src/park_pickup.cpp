@@ -30,7 +30,7 @@ int32_t ringingArrival(TVelTAPIEnvironment& env, TAddrObjNode* address, int32_t 
     out = connectionOn(call, address);
     if (!out)
         return ACTE_INVALIDACTIVECALL;
-    return call->state == 8 ? 0 : ACTE_INVALIDCALLSTATE;
+    return call->state == CALLST_RINGING ? 0 : ACTE_INVALIDCALLSTATE;
 }
 
 int32_t CITAPIParkCall(TVelTAPIEnvironment& env, int32_t raw, uint32_t hCall, const char* parkDevice) {
@@ -71,7 +71,7 @@ int32_t CITAPIManualParkCall(TVelTAPIEnvironment& env, TAddrObjNode* a, TCallObj
             return r;
         TCallObj* now = env.calls.byCallId(arrived);
         c = connectionOn(now, park);
-        if (!c || now->state != 16)
+        if (!c || now->state != CALLST_CONNECTED)
             return ACTE_FAILURE;
         return env.CITAPIHoldCall(nullptr, c->callHandle) == 0 ? ACTE_SUCCESS : ACTE_FAILURE;
     });
@@ -101,12 +101,12 @@ int32_t CITAPIManualUnParkCall(TVelTAPIEnvironment& env, TAddrObjNode* park, TCa
             return ACTE_FAILURE;
         takeOwnership(hCall);
         const int32_t callId = call->CallID;
-        if (call->state == 32) {
+        if (call->state == CALLST_HELD) {
             if (int32_t r = env.CITAPIRetrieveCall(nullptr, hCall))
                 return r;
         }
         const TCallObj* now = env.calls.byCallId(callId);
-        if (!now || now->state != 16)
+        if (!now || now->state != CALLST_CONNECTED)
             return ACTE_INVALIDCALLSTATE;
         trace::str("CITAPIManualUnParkCall - Park", park->name);
         trace::str("CITAPIManualUnParkCall - Dest", dest->name);
@@ -167,7 +167,7 @@ int32_t CTAPIParkCall(TVelTAPIEnvironment& env, int32_t callId, const char* devi
         TAddrObjNode* park = findDevice(env, parkDevice);
         if (!park)
             return ACTE_INVALIDDEVICE;
-        if (!(call->state & 16))
+        if (!(call->state & CALLST_CONNECTED))
             return ACTE_INVALIDCALLSTATE;
         TConnection* c = connectionOn(call, a);
         if (!c)
@@ -209,7 +209,7 @@ int32_t CTAPIUnParkCall(TVelTAPIEnvironment& env, int32_t callId, const char* pa
         if (park->caps.dwAddressFeatures & LINEADDRFEATURE_UNPARK)
             return CITAPIUnparkCall(env, 0, parkDevice, dest);
         if (park->services[kUnparkService]) {
-            if (call->state != 32)
+            if (call->state != CALLST_HELD)
                 return ACTE_INVALIDCALLSTATE;
             return CITAPIManualUnParkCall(env, park, call, dest);
         }
@@ -240,7 +240,7 @@ int32_t CTAPIPickupCall(TVelTAPIEnvironment& env, int32_t callId, const char* fr
         TCallObj* call = callOnAddress(from, callId);
         if (!call)
             return ACTE_INVALIDACTIVECALL;
-        if (!(call->state & 8))
+        if (!(call->state & CALLST_RINGING))
             return ACTE_INVALIDCALLSTATE;
         if (!to->services[kPickupService])
             return ACTE_NOSERVICE;
@@ -276,7 +276,7 @@ int32_t CTAPIConferenceTransfer(TVelTAPIEnvironment& env, int32_t callId, const 
         TConnection* c = connectionOn(call, a);
         if (!c)
             return ACTE_INVALIDACTIVECALL;
-        if (call->state != 16)
+        if (call->state != CALLST_CONNECTED)
             return ACTE_INVALIDCALLSTATE;
         env.callUnderTransfer = call->CallID;
         if (!toDevice)

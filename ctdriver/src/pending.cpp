@@ -407,7 +407,7 @@ void TOnLineEventList::advance(OnLineEventNode* e) {
     case oepReconnect:
         if (e->step == 0) {
             const TCallObj* held = environment_.calls.byCallId(e->consultationCallId);
-            if (held && held->state == 16) {
+            if (held && held->state == CALLST_CONNECTED) {
                 DeleteOnLineEventLink(e);
                 e->InvokeID = e->address && e->address->line ? e->address->line->lineHandle : 0;
                 file(e);

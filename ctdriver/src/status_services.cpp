@@ -188,8 +188,8 @@ int32_t TVelTAPIEnvironment::CTAPIGetCallInformation(int32_t callId, void** out)
         copyParty(r.ddi, call->parties[pDDI]);
         copyParty(r.originalCli, call->parties[pOriginalCLI]);
         copyParty(r.originalDdi, call->parties[pOriginalDDI]);
-        copyParty(r.holdingDevice, call->state == 32 ? call->parties[pHoldingDevice] : TPartySlot{});
-        r.cause = call->state == 128 ? call->lastCause : -1;
+        copyParty(r.holdingDevice, call->state == CALLST_HELD ? call->parties[pHoldingDevice] : TPartySlot{});
+        r.cause = call->state == CALLST_CLEARED ? call->lastCause : -1;
         *out = &r;
         return 0;
     });

@@ -100,58 +100,58 @@ void TVelTAPIEnvironment::ProcessLineCallStateAccepted(uint32_t hCall, LINECALLI
         return;
     if (call->parties[pCallee].type != -1)
         ownParty(call->parties[pCallee], address->name);
-    ChangeCallState(address, call, 8);
-    setDeviceCallState(line, address, 4);
+    ChangeCallState(address, call, CALLST_RINGING);
+    setDeviceCallState(line, address, DEVST_OFFERING);
     // This is where the 1.4 build tells the host of an incoming call.
     CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_RINGINGIN, 0);
-    TConnection* c = AddLineConnection(address, hCall, call->CallID, 4, nullptr);
+    TConnection* c = AddLineConnection(address, hCall, call->CallID, DEVST_OFFERING, nullptr);
     AddCallConnection(call, address, hCall, c);
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateConnected14(uint32_t hCall, LINECALLINFO* info,
                                                           TLineObjNode* line, TAddrObjNode* address) {
     TConnection* previous = connectionOf(address, hCall);
-    const int32_t previousState = previous ? previous->state : -1;
+    const int32_t previousState = previous ? previous->state : DEVST_NONE;
     const int32_t previousStreams = previous ? previous->mediaStreams : 0;
     TCallObj* call = previous ? previous->call : nullptr;
     CTAPIAddCallToQueue(call, address, info);
     if (!call)
         return;
     const bool heldElsewhere =
-        call->state == 32 && std::strcmp(call->parties[pHoldingDevice].number, address->name) != 0;
+        call->state == CALLST_HELD && std::strcmp(call->parties[pHoldingDevice].number, address->name) != 0;
     if (!heldElsewhere) {
-        ChangeCallState(address, call, 16);
-        setDeviceCallState(line, address, 16);
+        ChangeCallState(address, call, CALLST_CONNECTED);
+        setDeviceCallState(line, address, DEVST_CONNECTED);
         ConnectedCause14(call, info, false);
         // A call offered here waits for its media to start (the provider's notice).
-        if (!previous || (previousState != 16 && (previousStreams & kStreamBits)))
+        if (!previous || (previousState != DEVST_CONNECTED && (previousStreams & kStreamBits)))
             CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 0);
     }
-    TConnection* c = AddLineConnection(address, hCall, call->CallID, 16, nullptr);
+    TConnection* c = AddLineConnection(address, hCall, call->CallID, DEVST_CONNECTED, nullptr);
     AddCallConnection(call, address, hCall, c);
 }
 
 void TVelTAPIEnvironment::ProcessLineCallStateOnHold14(uint32_t hCall, LINECALLINFO* info, TLineObjNode* line,
                                                        TAddrObjNode* address) {
     TConnection* previous = connectionOf(address, hCall);
-    const int32_t previousState = previous ? previous->state : -1;
+    const int32_t previousState = previous ? previous->state : DEVST_NONE;
     TCallObj* call = previous ? previous->call : nullptr;
     CTAPIAddCallToQueue(call, address, info);
     if (!call)
         return;
     const bool repeated =
-        call->state == 32 && std::strcmp(call->parties[pHoldingDevice].number, address->name) == 0;
+        call->state == CALLST_HELD && std::strcmp(call->parties[pHoldingDevice].number, address->name) == 0;
     if (!repeated) {
-        ChangeCallState(address, call, 32);
-        setDeviceCallState(line, address, 32);
+        ChangeCallState(address, call, CALLST_HELD);
+        setDeviceCallState(line, address, DEVST_HELD);
         ConnectedCause14(call, info, true);
         const uint32_t s = info->dwAppSpecific;
-        const int32_t pending =
+        const int32_t pendingKind =
             (s == LINECALLSTATE_ONHOLDPENDTRANSFER || s == LINECALLSTATE_ONHOLDPENDCONF) ? -1 : 0;
-        if (previousState != 32)
-            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_ONHOLD, pending);
+        if (previousState != DEVST_HELD)
+            CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_ONHOLD, pendingKind);
     }
-    TConnection* c = AddLineConnection(address, hCall, call->CallID, 32, nullptr);
+    TConnection* c = AddLineConnection(address, hCall, call->CallID, DEVST_HELD, nullptr);
     AddCallConnection(call, address, hCall, c);
 }
 
@@ -173,7 +173,7 @@ int32_t TVelTAPIEnvironment::ProcessDeviceSpecific14(uint32_t hDevice, uintptr_t
     if (!c || (c->mediaStreams & 0x1))
         return 0;
     c->mediaStreams |= 0x1;
-    if (c->state == 16)
+    if (c->state == DEVST_CONNECTED)
         CreateLineEvent(address, call, PEVT_NORMAL_STATE, DEVT_CONNECTED, 0);
     return 0;
 }

@@ -4,7 +4,15 @@
 #include <type_traits>
 
 #include "platform/dynlib.h"
+// gcc and clang tell an AddressSanitizer build in different ways.
 #if defined(__SANITIZE_ADDRESS__)
+#define CTDRIVER_WITH_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CTDRIVER_WITH_LSAN 1
+#endif
+#endif
+#if CTDRIVER_WITH_LSAN
 #include <sanitizer/lsan_interface.h>
 #endif
 #include "platform/paths.h"
@@ -38,7 +46,7 @@ Binding& binding() {
 }
 
 void keepForever([[maybe_unused]] platform::DynamicLibrary* library) {
-#if defined(__SANITIZE_ADDRESS__)
+#if CTDRIVER_WITH_LSAN
     __lsan_ignore_object(library);
 #endif
 }

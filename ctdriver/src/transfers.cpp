@@ -184,7 +184,7 @@ int32_t CITAPIReconnectCall(TVelTAPIEnvironment& env, TCallObj* held, TCallObj* 
     const int32_t heldId = held->CallID;
     takeOwnership(currentCall);
     takeOwnership(heldCall);
-    if (current->state != 128) {
+    if (current->state != CALLST_CLEARED) {
         if (confirmed(env, kConfirmReconnect)) {
             uint32_t r = tapi::lineDrop(currentCall, nullptr, 0);
             if (static_cast<int32_t>(r) < 0)
@@ -200,7 +200,7 @@ int32_t CITAPIReconnectCall(TVelTAPIEnvironment& env, TCallObj* held, TCallObj* 
         }
         // The clear's wait let the call states in; the held call may be back already.
         const TCallObj* stillHeld = env.calls.byCallId(heldId);
-        if (stillHeld && stillHeld->state == 16)
+        if (stillHeld && stillHeld->state == CALLST_CONNECTED)
             return 0;
     }
     return env.CITAPIRetrieveCall(nullptr, heldCall);
@@ -317,8 +317,9 @@ int32_t CTAPIConsultationTransfer(TVelTAPIEnvironment& env, int32_t callId, cons
         TCallObj* call = callOnAddress(a, callId);
         if (!call)
             return ACTE_INVALIDACTIVECALL;
-        const bool heldOk = call->state == 32 && (a->caps.dwAddrCapFlags & LINEADDRCAPFLAGS_TRANSFERHELD);
-        if (call->state != 16 && !heldOk)
+        const bool heldOk =
+            call->state == CALLST_HELD && (a->caps.dwAddrCapFlags & LINEADDRCAPFLAGS_TRANSFERHELD);
+        if (call->state != CALLST_CONNECTED && !heldOk)
             return ACTE_INVALIDCALLSTATE;
         TConnection* c = connectionOn(call, a);
         if (!c)
@@ -454,7 +455,8 @@ int32_t CTAPIReconnectCall(TVelTAPIEnvironment& env, int32_t heldCallId, int32_t
         CallPair p;
         if (int32_t r = findCallPair(env, heldCallId, currentCallId, device, false, p))
             return r;
-        if (p.held->state != 32 || (p.current->state != 16 && p.current->state != 128))
+        if (p.held->state != CALLST_HELD ||
+            (p.current->state != CALLST_CONNECTED && p.current->state != CALLST_CLEARED))
             return ACTE_INVALIDCALLSTATE;
         if (!p.address->services[kReconnectService])
             return ACTE_NOSERVICE;

@@ -126,7 +126,7 @@ TEST_F(DriverOnSwitch, CodesAreDialledOnlyAfterTheToneThatAskedForThem) {
     settle();
     TCallObj* call = env.calls.first();
     ASSERT_NE(call, nullptr);
-    // The tone asking for a code has been reported: state 256, its cause the code asked for.
+    // The tone asking for a code has been reported (call tone changed), its cause the code asked for.
     struct Case {
         int32_t cause;
         bool fac;
@@ -134,7 +134,7 @@ TEST_F(DriverOnSwitch, CodesAreDialledOnlyAfterTheToneThatAskedForThem) {
     } cases[] = {{40, true, false}, {39, false, false}, {40, false, true}, {39, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cause) + (c.fac ? " FAC" : " CMC"));
-        call->state = 256;
+        call->state = CALLST_CALLTONECHANGED;
         call->lastCause = c.cause;
         tapisim_clear_log();
         int32_t r = c.fac ? env.CTAPIDialFAC(call->CallID, "1000", "4711")
@@ -158,7 +158,7 @@ TEST_F(DriverOnSwitch, CallCompletionOfABusyCallByTheAddressesConditionsAndModes
     EXPECT_EQ(env.CTAPICallCompletion(id, "1000", 1), ACTE_INVALIDCALLSTATE); // ringing: no such condition
     ASSERT_EQ(tapisim_far_busy(static_cast<uint32_t>(env.calls.byCallId(id)->SCID), 0), 0);
     settle();
-    ASSERT_EQ(env.calls.byCallId(id)->state, 128);
+    ASSERT_EQ(env.calls.byCallId(id)->state, CALLST_CLEARED);
     tapisim_clear_log();
     EXPECT_EQ(env.CTAPICallCompletion(id, "1000", 0), ACTE_INVALIDPARAM); // camp-on is not offered
     EXPECT_EQ(env.CTAPICallCompletion(id, "1000", 2), ACTE_INVALIDPARAM);

@@ -308,7 +308,7 @@ TEST_F(CallStates, OfferedAndAcceptedCalls) {
     EXPECT_EQ(g_received.lineEvents[0].ET, RINGINGIN);
     EXPECT_EQ(g_received.lineEvents[0].EC, 22);
     EXPECT_STREQ(g_received.lineEvents[0].CLI.Number, "0124");
-    EXPECT_EQ(address->deviceCallState, 4);
+    EXPECT_EQ(address->deviceCallState, DEVST_OFFERING);
     tapi::lineDrop(hCall, nullptr, 0);
     settle();
     EXPECT_EQ(env.calls.Count(), 0);
@@ -499,7 +499,7 @@ TEST_F(CallStates, CallToneAsksForACode) {
             ASSERT_EQ(g_received.lineEvents.size(), 2u) << c.tone << "/" << c.flags;
             EXPECT_EQ(g_received.lineEvents[1].ET, 14);
             EXPECT_EQ(g_received.lineEvents[1].EC, c.cause);
-            EXPECT_EQ(address->deviceCallState, 256);
+            EXPECT_EQ(address->deviceCallState, DEVST_CALLTONECHANGED);
             // Proceeding after the code drops the pending cause.
             post(hCall, {{LINECALLSTATE_PROCEEDING, 0}});
             ASSERT_EQ(g_received.lineEvents.size(), 3u);

@@ -95,7 +95,7 @@ TEST_F(Calls, ExternalCallerOverATrunk) {
     info->dwOrigin = LINECALLORIGIN_EXTERNAL;
     info->dwCallID = 0x55;
     info.caller("01234", 0x1);
-    TCallObj* call = report(A, 0x100, info, 2);
+    TCallObj* call = report(A, 0x100, info, DEVST_DIALTONE);
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(call->CallID, 1);
     EXPECT_EQ(call->SCID, 0x55);
@@ -125,7 +125,7 @@ TEST_F(Calls, TrunkTextsArePaddedToTheTrunkDigits) {
 
 TEST_F(Calls, OfferedWithoutIdentifiersLeavesCallerAndCliOpen) {
     CallInfo info(LINECALLSTATE_OFFERING);
-    TCallObj* call = report(A, 0x100, info, 2);
+    TCallObj* call = report(A, 0x100, info, DEVST_DIALTONE);
     ASSERT_NE(call, nullptr);
     expectSlot(slot(call, pCLI), "", -1, 1, "CLI");
     expectSlot(slot(call, pCaller), "", -1, 1, "Caller");
@@ -135,7 +135,7 @@ TEST_F(Calls, OfferedWithoutIdentifiersLeavesCallerAndCliOpen) {
 TEST_F(Calls, TrunkCliIsReplacedOnceTheRealNumberArrives) {
     CallInfo first(LINECALLSTATE_OFFERING);
     first->dwTrunk = 3;
-    TCallObj* call = report(A, 0x100, first, 2);
+    TCallObj* call = report(A, 0x100, first, DEVST_DIALTONE);
     ASSERT_NE(call, nullptr);
     expectSlot(slot(call, pCLI), "003", 4, 0, "CLI from trunk");
     expectSlot(slot(call, pOriginalCLI), "003", 4, 0, "OriginalCLI from trunk");
@@ -154,7 +154,7 @@ TEST_F(Calls, TrunkCliIsReplacedOnceTheRealNumberArrives) {
 
 TEST_F(Calls, HoldMarksTheHoldingDeviceOnce) {
     CallInfo dial(LINECALLSTATE_DIALTONE);
-    TCallObj* call = report(A, 0x100, dial, 8);
+    TCallObj* call = report(A, 0x100, dial, DEVST_RINGBACK);
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(call->outgoing, 1);
     expectSlot(slot(call, pCaller), "1000", 0, 0, "Caller at dial tone");
@@ -162,7 +162,7 @@ TEST_F(Calls, HoldMarksTheHoldingDeviceOnce) {
     env.CTAPIAddCallToQueue(call, A, held.info());
     expectSlot(slot(call, pHoldingDevice), "1000", 0, 0, "holding device");
     expectSlot(slot(call, pIDevice), "1000", 0, 0, "IDevice");
-    call->state = 32;
+    call->state = CALLST_HELD;
     call->parties[pIDevice] = TPartySlot{};
     env.CTAPIAddCallToQueue(call, A, held.info());
     expectSlot(slot(call, pIDevice), "", -1, 1, "IDevice when already held");
@@ -170,11 +170,11 @@ TEST_F(Calls, HoldMarksTheHoldingDeviceOnce) {
 
 TEST_F(Calls, InternalCallIsOneCallObject) {
     CallInfo dial(LINECALLSTATE_DIALTONE);
-    TCallObj* fromA = report(A, 0x100, dial, 8);
+    TCallObj* fromA = report(A, 0x100, dial, DEVST_RINGBACK);
     ASSERT_NE(fromA, nullptr);
     CallInfo offer(LINECALLSTATE_OFFERING);
     offer.caller("1000");
-    TCallObj* atB = report(B, 0x200, offer, 2);
+    TCallObj* atB = report(B, 0x200, offer, DEVST_DIALTONE);
     EXPECT_EQ(atB, fromA);
     EXPECT_EQ(env.calls.Count(), 1);
     TConnection* onA = A->connections.findByCallHandle(0x100)->connection;
@@ -185,7 +185,7 @@ TEST_F(Calls, InternalCallIsOneCallObject) {
     env.ClearLineConnection(B->connections.findByCallHandle(0x200)->connection);
     env.ClearCallConnection(fromA->connections.findByCallHandle(0x200)->connection);
     ASSERT_EQ(env.calls.Count(), 1);
-    TCallObj* atC = report(C, 0x300, offer, 2);
+    TCallObj* atC = report(C, 0x300, offer, DEVST_DIALTONE);
     ASSERT_NE(atC, nullptr);
     EXPECT_NE(atC, fromA);
     EXPECT_EQ(atC->CallID, 2);
@@ -205,10 +205,12 @@ TEST_F(Calls, NoJoinWhenThePeerCallIsConnectedHeldOrAlreadyIncoming) {
         bool peerIncoming;
         bool joins;
     };
-    const Case cases[] = {
-        {8, LINECALLSTATE_OFFERING, false, true},   {16, LINECALLSTATE_OFFERING, false, false},
-        {32, LINECALLSTATE_OFFERING, false, false}, {16, LINECALLSTATE_ACCEPTED, false, true},
-        {8, LINECALLSTATE_OFFERING, true, false},   {8, LINECALLSTATE_CONNECTED, false, false}};
+    const Case cases[] = {{DEVST_RINGBACK, LINECALLSTATE_OFFERING, false, true},
+                          {DEVST_CONNECTED, LINECALLSTATE_OFFERING, false, false},
+                          {DEVST_HELD, LINECALLSTATE_OFFERING, false, false},
+                          {DEVST_CONNECTED, LINECALLSTATE_ACCEPTED, false, true},
+                          {DEVST_RINGBACK, LINECALLSTATE_OFFERING, true, false},
+                          {DEVST_RINGBACK, LINECALLSTATE_CONNECTED, false, false}};
     uint32_t handle = 0x1000;
     for (const Case& c : cases) {
         CallInfo dial(LINECALLSTATE_DIALTONE);

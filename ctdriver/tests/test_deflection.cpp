@@ -107,7 +107,7 @@ TEST_F(Deflection, QueueCallsAreTakenToTheirDevice) {
     // At the queue device itself it is answered there.
     EXPECT_EQ(CTAPIAnswerCallFromQueue(env, id, "1000", 0), 0);
     settle();
-    EXPECT_EQ(state(id), 16);
+    EXPECT_EQ(state(id), CALLST_CONNECTED);
 
     // Elsewhere it is deflected and answered at the remote device.
     id = offered("1000", "5559876");
@@ -116,7 +116,7 @@ TEST_F(Deflection, QueueCallsAreTakenToTheirDevice) {
     settle();
     EXPECT_EQ(sent(), (Requests{"lineRedirectA", "lineAnswer"}));
     ASSERT_NE(address("2000")->lastCall, nullptr);
-    EXPECT_EQ(address("2000")->lastCall->state, 16);
+    EXPECT_EQ(address("2000")->lastCall->state, CALLST_CONNECTED);
 
     // With confirmed deflections the invoke ID comes back and nothing is answered.
     confirmBits(kConfirmDeflect);
@@ -154,11 +154,11 @@ TEST_F(Deflection, ParkAndUnparkByTheSwitchConfirmInModeTwo) {
 
     // The switch holds the parked call at the park device.
     ASSERT_NE(address("2000")->lastCall, nullptr);
-    EXPECT_EQ(address("2000")->lastCall->state, 32);
+    EXPECT_EQ(address("2000")->lastCall->state, CALLST_HELD);
     confirmedOnce(CTAPIUnParkCall(env, address("2000")->lastCall->CallID, "2000", "3000"));
     EXPECT_NE(logLine("lineUnparkA").find("dest=\"2000\""), std::string::npos);
     ASSERT_NE(address("3000")->lastCall, nullptr);
-    EXPECT_EQ(address("3000")->lastCall->state, 16);
+    EXPECT_EQ(address("3000")->lastCall->state, CALLST_CONNECTED);
     EXPECT_EQ(address("2000")->connections.Count(), 0);
 
     confirmedOnce(CTAPIPickupCall(env, ringing, "1000", "3000", "1"));
@@ -173,7 +173,7 @@ TEST_F(Deflection, ManualParkTransfersAnswersAndHolds) {
     ASSERT_EQ(CTAPIParkCall(env, id, "1000", "2000"), 0);
     EXPECT_EQ(sent(), (Requests{"lineRedirectA", "lineAnswer", "lineHold"}));
     ASSERT_NE(address("2000")->lastCall, nullptr);
-    EXPECT_EQ(address("2000")->lastCall->state, 32);
+    EXPECT_EQ(address("2000")->lastCall->state, CALLST_HELD);
 
     // Only to a parking device the driver watches.
     address("3000")->monitored = 0;

@@ -142,7 +142,8 @@ TEST_F(Diagnostics, StuckBlindTransferOfTheSwitch) {
     const uint32_t hCall = c->callHandle;
     const int32_t id = c->call->CallID;
     ASSERT_GT(static_cast<int32_t>(tapi::lineAnswer(hCall, nullptr, 0)), 0);
-    ASSERT_TRUE(pumpUntil([&] { return env.calls.byCallId(id) && env.calls.byCallId(id)->state == 16; }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return env.calls.byCallId(id) && env.calls.byCallId(id)->state == CALLST_CONNECTED; }));
 
     tapisim_set_reply("lineDialA", TAPISIM_REPLY_ERROR, 0, LINEERR_INVALLINESTATE);
     EXPECT_EQ(CTAPIBlindTransfer(env, id, "1000", "2003"), ACTE_INVALIDDEVICESTATE);

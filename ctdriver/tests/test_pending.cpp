@@ -286,7 +286,7 @@ TEST_F(Pending, ReconnectOutlivesTheHeldCall) {
     TAddrObjNode* address = env.lines.first()->addresses.first();
     auto* held = new TCallObj;
     held->CallID = env.NextCallID();
-    held->state = 16;
+    held->state = CALLST_CONNECTED;
     env.calls.append(held);
     OnLineEventNode* e = env.pending.GenerateOfflineEvent(0x45, oepReconnect, 0x600, 0x601, held, address);
     ASSERT_NE(e, nullptr);

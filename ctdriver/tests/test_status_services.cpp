@@ -112,7 +112,7 @@ TEST_F(DriverOnSwitch, CallInformationRecordAndCallServices) {
     EXPECT_EQ(services, 0);
 
     CallInfoRecord r = callInfo(env, id);
-    EXPECT_EQ(r.state, 16);
+    EXPECT_EQ(r.state, CALLST_CONNECTED);
     EXPECT_EQ(r.callId, id);
     TCallObj* call = env.calls.byCallId(id);
     ASSERT_NE(call, nullptr);
@@ -127,7 +127,7 @@ TEST_F(DriverOnSwitch, CallInformationRecordAndCallServices) {
     ASSERT_EQ(env.CTAPIHoldCall(id, "1000"), 0);
     settle();
     r = callInfo(env, id);
-    EXPECT_EQ(r.state, 32);
+    EXPECT_EQ(r.state, CALLST_HELD);
     EXPECT_STREQ(r.holding.Number, call->parties[pHoldingDevice].number);
     EXPECT_STREQ(r.holding.Number, "1000");
 
@@ -135,7 +135,7 @@ TEST_F(DriverOnSwitch, CallInformationRecordAndCallServices) {
     settle();
     int32_t cleared = clearedCall(switchId);
     r = callInfo(env, cleared);
-    EXPECT_EQ(r.state, 128);
+    EXPECT_EQ(r.state, CALLST_CLEARED);
     EXPECT_EQ(r.cause, 29);
 }
 

@@ -99,10 +99,10 @@ TEST_F(Tapi14, IncomingCallIsReportedWhenAcceptedAndConnectedWhenItsMediaStart) 
     EXPECT_EQ(events(), (std::vector<int32_t>{RINGINGIN}));
     const uint32_t hCall = offeredHandle();
     ASSERT_NE(hCall, 0u);
-    EXPECT_EQ(env.calls.first()->state, 8);
+    EXPECT_EQ(env.calls.first()->state, CALLST_RINGING);
 
     ASSERT_GT(static_cast<int32_t>(tapi::lineAnswer(hCall, nullptr, 0)), 0);
-    ASSERT_TRUE(pumpUntil([&] { return env.calls.first() && env.calls.first()->state == 16; }));
+    ASSERT_TRUE(pumpUntil([&] { return env.calls.first() && env.calls.first()->state == CALLST_CONNECTED; }));
     EXPECT_EQ(events(), (std::vector<int32_t>{RINGINGIN}));
     notice(3); // reception: nothing
     EXPECT_EQ(events(), (std::vector<int32_t>{RINGINGIN}));
@@ -126,7 +126,7 @@ TEST_F(Tapi14, OfferingWithoutAcceptToAlertWaitsForTheAcceptedState) {
     tapisim_post_message(offeredHandle(), LINE_CALLSTATE, LINECALLSTATE_ACCEPTED, 0, 0);
     ASSERT_TRUE(pumpUntil([&] { return !g_received.lineEvents.empty(); }));
     EXPECT_EQ(events(), (std::vector<int32_t>{RINGINGIN}));
-    EXPECT_EQ(env.calls.first()->state, 8);
+    EXPECT_EQ(env.calls.first()->state, CALLST_RINGING);
 }
 
 TEST_F(Tapi14, StuckTransferIsTakenAsGoneWithoutDiagnostics) {
@@ -208,14 +208,14 @@ TEST_F(Tapi14, AlternateSwapsOnlyWhereTheAddressOffersIt) {
     ASSERT_TRUE(first && first->call);
     const int32_t held = first->call->CallID;
     ASSERT_GT(static_cast<int32_t>(tapi::lineAnswer(first->callHandle, nullptr, 0)), 0);
-    ASSERT_TRUE(pumpUntil([&] { return env.calls.byCallId(held)->state == 16; }));
+    ASSERT_TRUE(pumpUntil([&] { return env.calls.byCallId(held)->state == CALLST_CONNECTED; }));
     ASSERT_GT(static_cast<int32_t>(tapi::lineHold(first->callHandle)), 0);
-    ASSERT_TRUE(pumpUntil([&] { return env.calls.byCallId(held)->state == 32; }));
+    ASSERT_TRUE(pumpUntil([&] { return env.calls.byCallId(held)->state == CALLST_HELD; }));
     TConnection* second = offer("2002");
     ASSERT_TRUE(second && second->call);
     const int32_t current = second->call->CallID;
     ASSERT_GT(static_cast<int32_t>(tapi::lineAnswer(second->callHandle, nullptr, 0)), 0);
-    ASSERT_TRUE(pumpUntil([&] { return env.calls.byCallId(current)->state == 16; }));
+    ASSERT_TRUE(pumpUntil([&] { return env.calls.byCallId(current)->state == CALLST_CONNECTED; }));
 
     address->caps.dwCallFeatures &= ~LINECALLFEATURE_SWAPHOLD;
     EXPECT_EQ(CTAPIAlternateCall(env, held, current, "1000"), ACTE_NOSERVICE);

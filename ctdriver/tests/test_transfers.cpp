@@ -66,7 +66,7 @@ TEST_F(Transfers, WaitedForTransfersReturnTheirOutcome) {
     settle();
     EXPECT_EQ(sent(), Requests{"lineSetupTransferA"});
     ASSERT_NE(address("1000")->lastCall, nullptr);
-    EXPECT_EQ(address("1000")->lastCall->state, 1);
+    EXPECT_EQ(address("1000")->lastCall->state, CALLST_DIALTONE);
 }
 
 TEST_F(Transfers, RefusalsComeBeforeAnyRequest) {
@@ -74,7 +74,7 @@ TEST_F(Transfers, RefusalsComeBeforeAnyRequest) {
     int32_t held = connected("3000");
     ASSERT_EQ(env.CITAPIHoldCall(nullptr, handle(held, "3000")), 0);
     settle();
-    ASSERT_EQ(state(held), 32);
+    ASSERT_EQ(state(held), CALLST_HELD);
     tapisim_clear_log();
 
     EXPECT_EQ(CTAPIBlindTransfer(env, ringing, "1000", "2000"), ACTE_INVALIDCALLSTATE);
@@ -141,8 +141,8 @@ TEST_F(Transfers, AlternateSwapsOrTogglesAndReconnectRetrieves) {
     EXPECT_EQ(CTAPIAlternateCall(env, held, current, "1000"), 0);
     settle();
     EXPECT_EQ(sent(), Requests{"lineSwapHold"});
-    EXPECT_EQ(state(held), 16);
-    EXPECT_EQ(state(current), 32);
+    EXPECT_EQ(state(held), CALLST_CONNECTED);
+    EXPECT_EQ(state(current), CALLST_HELD);
 
     // Toggling: hold the current call, then retrieve the held one, confirmed once.
     CTEnvironmentProperty p = *env.GetEnvironmentProperty();
@@ -155,8 +155,8 @@ TEST_F(Transfers, AlternateSwapsOrTogglesAndReconnectRetrieves) {
     ASSERT_TRUE(pumpUntil([] { return !g_received.confirmations.empty(); }));
     EXPECT_EQ(g_received.confirmations.back().InvokeID, r);
     EXPECT_EQ(sent(), (Requests{"lineHold", "lineUnhold"}));
-    EXPECT_EQ(state(current), 16);
-    EXPECT_EQ(state(held), 32);
+    EXPECT_EQ(state(current), CALLST_CONNECTED);
+    EXPECT_EQ(state(held), CALLST_HELD);
 
     // Reconnect: the current call is cleared and the held one retrieved.
     p.AsyncConfirmationMask = 0;
@@ -166,7 +166,7 @@ TEST_F(Transfers, AlternateSwapsOrTogglesAndReconnectRetrieves) {
     EXPECT_EQ(CTAPIReconnectCall(env, held, current, "1000"), 0);
     settle();
     EXPECT_EQ(sent(), (Requests{"lineDrop", "lineUnhold"}));
-    EXPECT_EQ(state(held), 16);
+    EXPECT_EQ(state(held), CALLST_CONNECTED);
 }
 
 TEST_F(Transfers, ConfirmedReconnectClearsRetrievesAndConfirmsOnce) {
@@ -183,7 +183,7 @@ TEST_F(Transfers, ConfirmedReconnectClearsRetrievesAndConfirmsOnce) {
     ASSERT_EQ(g_received.confirmations.size(), 1u);
     EXPECT_EQ(g_received.confirmations[0].InvokeID, r);
     EXPECT_EQ(sent(), (Requests{"lineDrop", "lineUnhold"}));
-    EXPECT_EQ(state(held), 16);
+    EXPECT_EQ(state(held), CALLST_CONNECTED);
 }
 
 TEST_F(Transfers, ReconnectAfterTheCurrentCallClearedOnlyRetrieves) {
@@ -193,7 +193,7 @@ TEST_F(Transfers, ReconnectAfterTheCurrentCallClearedOnlyRetrieves) {
     int32_t current = connected("1000", "5559876");
     TCallObj* c = env.calls.byCallId(current);
     ASSERT_NE(c, nullptr);
-    c->state = 128;
+    c->state = CALLST_CLEARED;
     tapisim_clear_log();
     EXPECT_EQ(CTAPIReconnectCall(env, held, current, "1000"), 0);
     EXPECT_EQ(sent(), Requests{"lineUnhold"});
@@ -229,8 +229,8 @@ TEST_F(Transfers, ProviderSwapHoldNamesTheHeldCall) {
     std::snprintf(expected, sizeof expected, "size=8 data=06000000%02X%02X0000",
                   env.calls.byCallId(held)->SCID & 0xFF, (env.calls.byCallId(held)->SCID >> 8) & 0xFF);
     EXPECT_NE(logLine("lineDevSpecific").find(expected), std::string::npos) << logLine("lineDevSpecific");
-    EXPECT_EQ(state(held), 16);
-    EXPECT_EQ(state(current), 32);
+    EXPECT_EQ(state(held), CALLST_CONNECTED);
+    EXPECT_EQ(state(current), CALLST_HELD);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/text.h"
+
 namespace serverlink {
 
 namespace {
@@ -43,26 +45,16 @@ bool parseDecimal(const char* p, size_t n, uint64_t& value) {
     return true;
 }
 
-std::string hexPairs(std::string_view bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+std::string hexPairs(std::string_view bytes) { return platform::hexBytes(bytes); }
 
 // Peer bytes shown in a trace line: control bytes escaped so they cannot break the line.
 std::string printable(std::string_view bytes) {
     std::string out;
-    for (unsigned char c : bytes) {
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7F || c == '\\') {
-            static const char digits[] = "0123456789ABCDEF";
             out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 15];
+            platform::appendHex(out, c);
         } else {
             out += static_cast<char>(c);
         }

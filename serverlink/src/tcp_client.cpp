@@ -112,6 +112,7 @@ void TGenericIPClient::SetWriteMessageFormatSize(int32_t width) {
 }
 
 bool TGenericIPClient::Active() const {
+    loop_->assertLoopThread();
     return socket_ && socket_->isOpen();
 }
 
@@ -303,6 +304,7 @@ int32_t TGenericIPClient::Connect(int32_t addressType, const std::string& machin
 }
 
 void TGenericIPClient::ConnectEvent() {
+    loop_->assertLoopThread();
     try {
         trace("GenIPC.ConnectEvent, In, " + peer());
         state_ = TConnectionNotify::ciConnected;
@@ -322,6 +324,7 @@ void TGenericIPClient::ConnectEvent() {
 }
 
 void TGenericIPClient::DisconnectEvent() {
+    loop_->assertLoopThread();
     try {
         std::string where = peer();
         trace("GenIPC.DisconnectEvent, In, " + where);
@@ -572,6 +575,7 @@ bool TGenericIPClient::Send(const void* data, size_t size) {
 }
 
 void TGenericIPClient::Write() {
+    loop_->assertLoopThread();
     bool failed = false;
     int failCode = 0;
     try {
@@ -646,6 +650,7 @@ void TGenericIPClient::Write() {
 }
 
 void TGenericIPClient::Read() {
+    loop_->assertLoopThread();
     if (!socket_)
         return;
     platform::TcpSocket* s = socket_.get();

@@ -311,6 +311,7 @@ bool TGenericIPServer::Connect(uint16_t listenPort) {
 }
 
 void TGenericIPServer::Listen() {
+    loop_->assertLoopThread();
     const uint16_t port = listener_->port();
     trace("GenIPS.Listen, In, IPA:0.0.0.0, IPP:" + std::to_string(port));
     std::string name, address;
@@ -345,6 +346,7 @@ void TGenericIPServer::Listen() {
 }
 
 void TGenericIPServer::Accept() {
+    loop_->assertLoopThread();
     while (listening_) {
         platform::NetError err;
         std::unique_ptr<platform::TcpSocket> sock = listener_->accept(&err);
@@ -399,7 +401,7 @@ void TGenericIPServer::Accept() {
             });
             s->onError([this, id](const platform::NetError& e) {
                 if (TConnectionNode* n = liveConnection(id))
-                    Error(n, TErrorEvent::eeDisconnect, e.code);
+                    peerGone(n, e.code);
             });
             {
                 platform::Locker cl(connLock_);
@@ -420,7 +422,7 @@ void TGenericIPServer::Accept() {
 }
 
 void TGenericIPServer::Read(TConnectionNode* node) {
-    if (!node->connected_ || !node->socket_)
+    if (!node->connected_ || !node->socket_ || node->goneQueued_)
         return;
     const bool traced = tracing();
     const std::string where = traced ? peer(*node) : std::string();
@@ -501,9 +503,40 @@ void TGenericIPServer::Read(TConnectionNode* node) {
     if (overBudget)
         drop(node, TErrorEvent::eeReceive, ENOBUFS, "OverBudget");
     else if (r.error && !r.closed)
-        Error(node, TErrorEvent::eeDisconnect, r.error.code);
+        peerGone(node, r.error.code);
     else if (r.closed)
+        peerGone(node, 0);
+}
+
+// Loop thread: the peer closed the stream or its socket failed. What was read before is still
+// queued for the read thread, and the owner gets it before the disconnect: the read thread
+// reports the loss when it reaches this mark behind the connection's last message.
+void TGenericIPServer::peerGone(TConnectionNode* node, int errorCode) {
+    if (!node->connected_ || node->goneQueued_)
+        return;
+    node->goneQueued_ = true;
+    if (node->socket_)
+        node->socket_->detach(); // nothing more to read; the socket would keep reporting the end
+    TQueuedItemPtr mark = spareItem(loopSpares_);
+    mark->Connection = node;
+    mark->PeerGone = true;
+    mark->GoneError = errorCode;
+    {
+        platform::Locker rl(readLock_);
+        readQueue_.Push(std::move(mark));
+    }
+    readSignal_->notify();
+}
+
+// Loop thread: the read thread has handed on everything the gone peer sent.
+void TGenericIPServer::reportGone(uint64_t id, int errorCode) {
+    TConnectionNode* node = liveConnection(id);
+    if (node == nullptr)
+        return; // let go of meanwhile
+    if (errorCode == 0)
         ClientDisconnect(node);
+    else
+        Error(node, TErrorEvent::eeDisconnect, errorCode);
 }
 
 // A spare item to fill, or a new one.
@@ -524,6 +557,8 @@ void TGenericIPServer::keepSpare(std::vector<TQueuedItemPtr>& spares, TQueuedIte
     if (item->Block.Capacity > kSpareCapacity)
         item->Block = {};
     item->InBlock = {};
+    item->PeerGone = false;
+    item->GoneError = 0;
     item->Connection = nullptr;
     item->Data.clear();
     item->Offset = 0;
@@ -905,6 +940,16 @@ void TGenericIPServer::readLoop(platform::FunctionThread& self) {
                 if (item == nullptr)
                     break;
                 TConnectionNode* node = item->Connection;
+                if (item->PeerGone) {
+                    std::weak_ptr<TGenericIPServer*> weak = alive_;
+                    loop_->post([weak, id = node->id_, code = item->GoneError] {
+                        if (auto alive = weak.lock())
+                            (*alive)->reportGone(id, code);
+                    });
+                    done = std::move(item);
+                    node->deliveries_--;
+                    continue;
+                }
                 try {
                     if (onReceive_)
                         onReceive_(*this, *node, item->Received().data(), item->Received().size());
@@ -1056,8 +1101,15 @@ void TGenericIPServer::sendQueued(TConnectionNode* node, bool offline) {
             node->state_ = TConnectionOutputState::cosIdle;
         }
     }
-    if (failed)
-        node->CloseSocket();
+    // The peer is gone: what it sent before still reaches the owner, then the disconnect.
+    if (failed) {
+        std::weak_ptr<TGenericIPServer*> weak = alive_;
+        loop_->post([weak, id = node->id_] {
+            if (auto alive = weak.lock())
+                if (TConnectionNode* n = (*alive)->liveConnection(id))
+                    (*alive)->peerGone(n, 0);
+        });
+    }
 }
 
 // Send thread, with or without the send lock held (the lock is recursive).

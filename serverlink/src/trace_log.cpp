@@ -51,6 +51,7 @@ std::FILE* createOwnerOnly(const std::string& path) {
 TRuntimeTraceLogging::TRuntimeTraceLogging() : folder_(DefaultFolder()) {}
 
 TRuntimeTraceLogging::~TRuntimeTraceLogging() {
+    platform::Locker l(lock_);
     closeFiles();
 }
 

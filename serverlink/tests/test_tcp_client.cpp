@@ -119,7 +119,9 @@ TEST_F(TcpClientTest, FailedConnectReportsOnlyTheError) {
     }));
     EXPECT_EQ(events.events(), std::vector<std::string>{"eeConnect"});
     EXPECT_EQ(client->MachineAddress(), "");
-    EXPECT_FALSE(client->Active());
+    bool active = true;
+    loop().invoke([&] { active = client->Active(); }); // the socket is the loop thread's
+    EXPECT_FALSE(active);
 }
 
 TEST_F(TcpClientTest, SendBeforeConnectIsRefused) {

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <thread>
+#include <unordered_map>
 
 #include "platform/clock.h"
 #include "serverlink/tcp_server.h"
@@ -171,6 +172,25 @@ TEST_F(TcpServerTest, ReceivesSplitAndJoinedFramesOnTheReadThread) {
     (void)c;
 }
 
+// A large message goes on inside its receive buffer, and the queue item that carried it is reused
+// (keeping that buffer) for later messages: each one read after it still arrives whole.
+TEST_F(TcpServerTest, MessagesReadAfterALargeOneWasHandedOnArriveWhole) {
+    listen();
+    auto [peer, c] = connectPeer();
+    const std::vector<std::string> sent = {
+        numbered(1, 60000), "two", "three", "four", numbered(5, 40000), "six", numbered(7, 20000), "eight"};
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const std::string frame = dwordFrame(sent[i]);
+        ASSERT_FALSE(peer->writeAll(frame.data(), frame.size(), 5000));
+        ASSERT_TRUE(events.waitCount("receive", i + 1)) << i;
+    }
+    const std::vector<std::string> got = messages();
+    ASSERT_EQ(got.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_TRUE(got[i] == sent[i]) << "message " << i << " arrived as " << got[i].size() << " bytes";
+    (void)c;
+}
+
 TEST_F(TcpServerTest, SkipsAFrameAboveTheLimitAndReadsOn) {
     listen();
     auto [peer, c] = connectPeer();
@@ -225,7 +245,7 @@ TEST_F(TcpServerTest, JoinsSmallMessagesAndKeepsOrderThroughPartialWrites) {
         std::string want = dwordFrame(sent[i]);
         ASSERT_EQ(testing::readExactly(*peer, want.size()), want) << "message " << i;
     }
-    EXPECT_TRUE(testing::eventually([&] { return c->SendState() == State::cosIdle; }));
+    EXPECT_TRUE(testing::eventually([c = c] { return c->SendState() == State::cosIdle; }));
     EXPECT_TRUE(traces.containsPrefix("GenIPS.TSend(I), Send, IPA:127.0.0.1"));
 }
 
@@ -243,7 +263,7 @@ TEST_F(TcpServerTest, DisposableMessagesGiveWayToABlockedConnection) {
         ASSERT_EQ(testing::readExactly(*peer, want.size()), want) << "message " << i;
     }
     // Queued while the link kept up, a disposable message goes out like any other.
-    EXPECT_TRUE(testing::eventually([&] { return c->SendState() == State::cosIdle; }));
+    EXPECT_TRUE(testing::eventually([c = c] { return c->SendState() == State::cosIdle; }));
     ASSERT_TRUE(server->SendD(c, "quick", 5));
     EXPECT_EQ(testing::readExactly(*peer, 9), dwordFrame("quick"));
 }
@@ -283,6 +303,43 @@ TEST_F(TcpServerTest, ClosingDropsPendingMessagesReportsOnceAndFrees) {
     EXPECT_EQ(server->ConnectionCount(), 0);
     EXPECT_EQ(events.count("receive"), 0u);
     EXPECT_EQ(events.count("client:ciDisconnected"), 1u);
+}
+
+// Bytes that arrive together with the peer's close reach the owner before the disconnect, framed
+// or not. Repeated: the read thread and the close race.
+TEST_F(TcpServerTest, DeliversWhatArrivedBeforeThePeerClosedThenReportsTheClose) {
+    struct Seen {
+        std::mutex m;
+        std::unordered_map<TConnectionNode*, std::string> got;
+        std::vector<std::string> atClose; // what each connection had handed on when it closed
+    };
+    // Shared: the handlers may outlive a failed assertion here.
+    auto seen = std::make_shared<Seen>();
+    onMessage = [seen](TConnectionNode& node, const std::string& data) {
+        std::lock_guard<std::mutex> l(seen->m);
+        seen->got[&node] += data;
+    };
+    onClosed = [seen](TConnectionNode& node) {
+        std::lock_guard<std::mutex> l(seen->m);
+        seen->atClose.push_back(seen->got[&node]);
+        seen->got.erase(&node);
+    };
+    listen();
+    size_t closes = 0;
+    for (TMessageFormatType type : {TMessageFormatType::mftNone, TMessageFormatType::mftDWORD}) {
+        loop().invoke([&] { server->SetReadMessageFormatType(type); });
+        for (uint32_t i = 0; i < 40; ++i) {
+            const std::string payload = numbered(i, 16);
+            const std::string wire = type == TMessageFormatType::mftNone ? payload : dwordFrame(payload);
+            auto [peer, c] = connectPeer();
+            ASSERT_FALSE(peer->writeAll(wire.data(), wire.size(), 5000));
+            peer->close();
+            ASSERT_TRUE(events.waitCount("client:ciDisconnected", ++closes));
+            std::lock_guard<std::mutex> l(seen->m);
+            ASSERT_EQ(seen->atClose.back(), payload) << formatTypeName(type) << " run " << i;
+            (void)c;
+        }
+    }
 }
 
 TEST_F(TcpServerTest, OwnerCanCloseAConnectionFromTheReadThread) {

@@ -7,34 +7,26 @@
 
 namespace voiceserver {
 
-TMainServiceObject::TMainServiceObject(VoiceHubContext& ctx) {
-    Settings.ReadSettings();
-    TServiceLog& log = ctx.ServiceLog;
-    DBInfo = std::make_unique<TDBInfo>(Settings, [&log](std::string_view routine, std::string_view message) {
-        log.WriteServiceLog(std::string(routine) + ": " + std::string(message));
-    });
-    DBInfo->LoadVoicePortDetails();
-    DBInfo->LoadSystemPhraseDetails();
-    DBInfo->LoadUserPhraseDetails();
-    DBInfo->LoadVoiceMessageDetails();
-    DBInfo->LoadScriptDetails();
-}
-
-TMainServiceObject::~TMainServiceObject() {
-    DBInfo.reset();
-    Settings.WriteSettings();
-}
+namespace {
+// How long the stop sequence waits for the service-event thread to stop the engine and end.
+constexpr std::chrono::milliseconds kServiceStopTimeout{60'000};
+} // namespace
 
 bool ServiceStart(VoiceHubContext& ctx) {
     TServiceLog& log = ctx.ServiceLog;
     try {
         log.WriteServiceLog("Calling ServiceStart()");
-        ctx.MainServiceObject = std::make_unique<TMainServiceObject>(ctx);
+        ctx.MainServiceObject = std::make_unique<TMainServiceObject>(log);
         TMainServiceObject& main = *ctx.MainServiceObject;
         main.InitialiseServiceObject();
-        if (main.Settings.AutoStart && main.DBInfo->VoicePorts.Count() > 0) {
+        const TApplicationSettings& settings = main.VoiceServer->Settings();
+        const TDBInfo* db = main.VoiceServer->Database();
+        if (settings.AutoStart && db && db->VoicePorts.Count() > 0) {
             log.WriteServiceLog("Server AutoStarting");
-            main.RestartTime = AddMilliseconds(main.Settings.AutoStartDelay, platform::nowDateTime());
+            auto start = std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_START_SERVER);
+            start->DueTime = AddMilliseconds(settings.AutoStartDelay, start->DueTime);
+            main.RestartTime = start->DueTime;
+            main.Events.Add(std::move(start));
         }
         main.Active = true;
         log.WriteServiceLog("service is running");
@@ -53,10 +45,15 @@ void ServiceStop(VoiceHubContext& ctx) {
         log.WriteServiceLog("Calling ServiceStop()");
         if (ctx.MainServiceObject) {
             log.WriteServiceLog("service is stopping");
-            // Nothing runs beside the service thread yet, so the main object ends its activity here.
-            ctx.MainServiceObject->Active = false;
+            TMainServiceObject& main = *ctx.MainServiceObject;
+            // The stop goes through the queue: it stops the engine, then ends the service-event thread.
+            main.Events.Add(std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_STOP_SERVER,
+                                                                kStopForServiceStop));
+            platform::EventLoop::waitServing([&main] { return !main.ServiceThread->LoopRunning(); },
+                                             kServiceStopTimeout);
             log.WriteServiceLog("ServiceStop(Service Thread Stopped)");
-            ctx.MainServiceObject.reset();
+            if (!main.Active)
+                ctx.MainServiceObject.reset();
             log.WriteServiceLog("ServiceStop(Service Control Free)");
         } else {
             log.WriteServiceLog(" service stopped. Service reported shutdown failure");

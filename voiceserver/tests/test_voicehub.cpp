@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -45,15 +46,20 @@ protected:
             lines.push_back(line);
         return lines;
     }
-    // The caller's texts of the service log, in order.
-    std::vector<std::string> serviceLogTexts() const {
+    // The texts of the service log in order: those of the thread that wrote the first line (the
+    // start and stop sequences), or with `others` those of every other thread.
+    std::vector<std::string> serviceLogTexts(bool others = false) const {
         static const std::regex line(
-            R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d\.\d{3}->\[VoiceService\]\(\d+\): - (.*) )");
+            R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d\.\d{3}->\[VoiceService\]\((\d+)\): - (.*) )");
         std::vector<std::string> texts;
+        std::string first;
         for (const std::string& l : serviceLog()) {
             std::smatch m;
             EXPECT_TRUE(std::regex_match(l, m, line)) << l;
-            texts.push_back(m[1]);
+            if (first.empty())
+                first = m[1];
+            if ((m[1] == first) != others)
+                texts.push_back(m[2]);
         }
         return texts;
     }
@@ -111,6 +117,9 @@ TEST_F(VoiceHubTest, RunsUntilSigtermAndLogsItsStartAndStop) {
                                         "Returned from ServiceStart()", "Calling ServiceStop()",
                                         "service is stopping", "ServiceStop(Service Thread Stopped)",
                                         "ServiceStop(Service Control Free)", "Returned from ServiceStop()"}));
+    EXPECT_EQ(serviceLogTexts(true), (std::vector<std::string>{"Calling Service Thread Execute()",
+                                                               "TVSServiceThread.Execute - et: etStopServer.",
+                                                               "Returned from Service Thread Execute()"}));
     struct stat st {};
     ASSERT_EQ(::stat((dir.file("root") + "/ServiceLog.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -140,7 +149,7 @@ TEST_F(VoiceHubTest, AutoStartWithPortsAndAStopThatRunsOnce) {
     const platform::TDateTime before = platform::nowDateTime();
     ASSERT_TRUE(service.ServiceStart());
     ASSERT_TRUE(ctx.MainServiceObject);
-    EXPECT_EQ(ctx.MainServiceObject->DBInfo->VoicePorts.Count(), 1);
+    EXPECT_EQ(ctx.MainServiceObject->VoiceServer->Database()->VoicePorts.Count(), 1);
     EXPECT_GE(ctx.MainServiceObject->RestartTime, before); // due at once
     EXPECT_LE(ctx.MainServiceObject->RestartTime, platform::nowDateTime());
     EXPECT_TRUE(service.ServiceStop());
@@ -155,4 +164,10 @@ TEST_F(VoiceHubTest, AutoStartWithPortsAndAStopThatRunsOnce) {
                                         "Returned from ServiceStart()", "Calling ServiceStop()",
                                         "service is stopping", "ServiceStop(Service Thread Stopped)",
                                         "ServiceStop(Service Control Free)", "Returned from ServiceStop()"}));
+    // The service-event thread took the stop (a start queued in the same millisecond goes after it).
+    const std::vector<std::string> others = serviceLogTexts(true);
+    ASSERT_GE(others.size(), 3u);
+    EXPECT_EQ(others.front(), "Calling Service Thread Execute()");
+    EXPECT_EQ(others.back(), "Returned from Service Thread Execute()");
+    EXPECT_EQ(std::count(others.begin(), others.end(), "TVSServiceThread.Execute - et: etStopServer."), 1);
 }

@@ -80,6 +80,7 @@ void TQDXAgent::raise(int32_t event, const void* sender) {
 // --- connection --------------------------------------------------------------------------
 
 int32_t TQDXAgent::QDXConnect(int32_t addressType, const std::string& server, uint16_t port) {
+    loop_->assertLoopThread();
     try {
         if (!client_ || p_.Connected)
             return kNotSent;
@@ -90,6 +91,7 @@ int32_t TQDXAgent::QDXConnect(int32_t addressType, const std::string& server, ui
 }
 
 int32_t TQDXAgent::QDXDisconnect() {
+    loop_->assertLoopThread();
     try {
         if (!client_)
             return kNotSent;
@@ -193,6 +195,7 @@ bool TQDXAgent::sendRecord(const std::string& record) {
 
 template <class Build>
 int32_t TQDXAgent::request(int32_t& invokeID, TNeed need, int32_t notMet, Build build) {
+    loop_->assertLoopThread();
     invokeID = 0;
     try {
         if (!meets(need))

@@ -1,9 +1,9 @@
 #include "console/ctbinding/tsapi.h"
 
-#include <cctype>
 #include <stdexcept>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace console {
 
@@ -23,12 +23,6 @@ template <typename F> F bind(platform::DynamicLibrary& library, const char* name
     if (!entry && kind == Kind::Required)
         throw std::runtime_error(std::string("Cannot find DLL function ") + name);
     return entry;
-}
-
-std::string upperCase(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // The driver's callbacks: each forwards to the single instance; a handler's exception stays here.
@@ -74,7 +68,7 @@ bool LoadDriver(DriverHandle& driver, const std::string& path, bool raise) {
     FreeDriver(driver);
     try {
         if (!driver.library.load(path))
-            throw std::runtime_error("Unable to load DLL " + upperCase(path));
+            throw std::runtime_error("Unable to load DLL " + platform::upperCase(path));
 #define TSAPI_BIND(name, kind) driver.name = bind<PFN_##name>(driver.library, #name, Kind::kind);
         TSAPI_BOUND_EXPORTS(TSAPI_BIND)
 #undef TSAPI_BIND

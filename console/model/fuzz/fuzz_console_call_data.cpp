@@ -123,13 +123,13 @@ void checkLines() {
 // One settings object for the whole run; each input sets what it uses.
 struct Setting {
     Setting() {
-        std::string folder = "/tmp/fuzz_call_data_XXXXXX";
-        check(::mkdtemp(folder.data()) != nullptr);
-        registry = std::make_unique<platform::Registry>(std::filesystem::path(folder) / "registry.txt");
+        std::string made = "/tmp/fuzz_call_data_XXXXXX";
+        check(::mkdtemp(made.data()) != nullptr);
+        registry = std::make_unique<platform::Registry>(std::filesystem::path(made) / "registry.txt");
         context().G_Operator_Registry = std::make_unique<TRegistryObject>(*registry);
         context().Services.window = &window;
         SetCallModelLinks(&links);
-        this->folder = folder;
+        folder = made;
     }
     ~Setting() {
         SetCallModelLinks(nullptr);

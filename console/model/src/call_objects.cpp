@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/model/operator_object.h"
+#include "platform/text.h"
 
 namespace console {
 
@@ -38,14 +39,7 @@ bool trimmedEmpty(const std::string& text) {
 
 } // namespace
 
-std::string GP_Trim(const std::string& text) {
-    size_t first = 0, last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
-        --last;
-    return text.substr(first, last - first);
-}
+std::string GP_Trim(const std::string& text) { return std::string(platform::trim(text)); }
 
 TCallObject::TCallObject()
     : PageReply(std::make_unique<TXMLMsgResponse>()), PageMessage(std::make_unique<TXMLMsgPage>()) {

@@ -6,7 +6,11 @@
 #include "console/model/app_timer.h"
 #include "console/model/call_events.h"
 #include "console/model/call_matching_list.h"
+#include "console/model/directory_contacts.h"
+#include "console/model/directory_views.h"
 #include "console/model/display_columns.h"
+#include "console/model/monitored_devices.h"
+#include "console/model/presence_calendar.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
@@ -33,6 +37,13 @@ TConsoleContext::~TConsoleContext() {
     G_InvokeIDs.reset();
     for (WindowList list : kWindowLists)
         List(list).Clear();
+    // The views refer to the contacts' lines, the lines to the devices.
+    G_DirectoryViews.reset();
+    G_ProfilesList.reset();
+    G_ContactList.reset();
+    G_InternalDeviceList.reset();
+    G_ContactPropertiesList.reset();
+    G_LocalEnvironment.reset();
     G_SecondarySortList.reset();
     G_DisplayNoNamesList.reset();
     G_DisplayNamesList.reset();

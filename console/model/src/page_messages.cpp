@@ -40,4 +40,22 @@ bool TXMLMsgResponse::HasReply() const {
     return !PageError && !GetResponseText().empty();
 }
 
+std::string TXMLMsgResponse::GetReplyStatusText() const {
+    if (IsActionReply() || ReplyType == "TEXT")
+        return "Page Response";
+    if (ReplyType == "DISMISS")
+        return "Page Dismissed";
+    if (ReplyType == "TIMEOUT")
+        return "Page Timeout";
+    if (ReplyType == "RETRACT")
+        return "Page Reclaimed";
+    if (ReplyType == "FAIL")
+        return "Page Error";
+    return {};
+}
+
+bool TXMLMsgResponse::IsActionReply() const {
+    return ReplyType == "NOW" || ReplyType == "CAMPON" || ReplyType == "VMAIL";
+}
+
 } // namespace console

@@ -10,6 +10,7 @@
 #include "console/model/window_services.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 
 namespace console {
 
@@ -32,26 +33,7 @@ const char* const kAlternateOrder =
     "Zarazeri\\Preferences\\Alternate Numbers Display\\Alternate Numbers Order";
 const char* const kVersion = "Zarazeri\\Version";
 
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return r;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && upper(text.substr(0, prefix.size())) == upper(prefix);
-}
+std::string trim(std::string_view s) { return std::string(platform::trim(s)); }
 
 // StrToIntDef(text, 0): a decimal number (with sign) or "$" and hex digits, else 0.
 int32_t toIntDef(const std::string& text) {
@@ -375,7 +357,7 @@ std::string folded(const std::string& key, const std::string& name) {
 
 bool GP_GetBoolFromStr(std::string_view text) {
     try {
-        return upper(text) == "YES";
+        return platform::equalsIgnoreCase(text, "YES");
     } catch (const std::exception& e) {
         EXCEPTION("GP_GetBoolFromStr", e.what());
         return false;
@@ -965,7 +947,7 @@ private:
         TDisplayColumnList& list = s_.*k.list;
         static const std::string kColumn = "Display Column";
         for (const std::string& name : reg_.valueNames()) {
-            if (!startsWithNoCase(name, kColumn))
+            if (!platform::startsWithIgnoreCase(name, kColumn))
                 continue;
             const std::string suffix = name.substr(kColumn.size());
             auto columnName = readListText(kColumn + suffix);
@@ -1013,7 +995,7 @@ private:
 
     void readAlternateOrder() {
         for (const std::string& name : reg_.valueNames()) {
-            if (!startsWithNoCase(name, "Display Order"))
+            if (!platform::startsWithIgnoreCase(name, "Display Order"))
                 continue;
             auto v = readListText(name);
             if (!v || !consoleContext().G_DisplayNoNamesList)

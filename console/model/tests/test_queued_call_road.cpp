@@ -108,7 +108,7 @@ TEST_F(QueuedCallRoadTest, WaitingForAnAttachedPacketIsBounded) {
     EXPECT_TRUE(GP_AddDataToCall(4711, 0, "Console_DataAddedBy", "C1", true)) << "confirmed";
     EXPECT_EQ(context.G_InvokeIDs->AttachDataPacket, 0);
 
-    sim->SetRule(100, {cdssim::TAnswerRule::Kind::Silent});
+    sim->SetRule(100, {cdssim::TAnswerRule::Kind::Silent, 0, {}});
     EXPECT_FALSE(GP_AddDataToCall(4711, 0, "Console_DataAddedBy", "C1", true));
     EXPECT_NE(context.G_InvokeIDs->AttachDataPacket, 0);
     EXPECT_TRUE(logged(R"x("GP_AddDataToCall","No answer from the server","Invoke: )x" +
@@ -143,7 +143,7 @@ TEST_F(QueuedCallRoadTest, AParkForAPageSendsItsPacketsThenTheMove) {
 
     // A packet the server never confirms ends the move, and the operator is told.
     context.G_Operator_Registry->ServerRequestsTimeOutMS = 200;
-    sim->SetRule(100, {cdssim::TAnswerRule::Kind::Silent});
+    sim->SetRule(100, {cdssim::TAnswerRule::Kind::Silent, 0, {}});
     sim->ClearReceived();
     EXPECT_FALSE(GP_ParkForPage(&page, "2001", "", "", call, false));
     ASSERT_EQ(boxes.shown.size(), 1u);

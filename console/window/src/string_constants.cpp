@@ -3,8 +3,9 @@
 #include "message_text_table.h"
 
 #include <array>
-#include <cctype>
 #include <unordered_map>
+
+#include "platform/text.h"
 
 namespace console {
 
@@ -30,15 +31,6 @@ const char* textIn(const MessageTextEntry& e, Language language) {
     const char* t = e.texts[static_cast<int>(language) - 1];
     return t && *t ? t : e.texts[0];
 }
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 } // namespace
 
 std::string_view languageName(Language language) {
@@ -48,7 +40,7 @@ std::string_view languageName(Language language) {
 
 std::optional<Language> findLanguage(std::string_view name) {
     for (int i = 0; i < kLanguageCount; ++i)
-        if (equalNoCase(kNames[static_cast<size_t>(i)], name))
+        if (platform::equalsIgnoreCase(kNames[static_cast<size_t>(i)], name))
             return static_cast<Language>(i + 1);
     return std::nullopt;
 }
@@ -70,30 +62,30 @@ const std::string& dialogText(DialogText which, Language language) {
     return table[static_cast<size_t>(which)][static_cast<size_t>(l - 1)];
 }
 
-StringConstantsForm::StringConstantsForm() {
+TStringConstantsForm::TStringConstantsForm() {
     language_ = Language::English;
     gActive = language_;
     UpdateStrings();
     BuildMultiLineTexts();
 }
 
-StringConstantsForm::~StringConstantsForm() {
+TStringConstantsForm::~TStringConstantsForm() {
     for (const auto& e : kMessageTextTable)
         e.global->clear();
     gActive = Language::English;
 }
 
-void StringConstantsForm::UpdateStrings() {
+void TStringConstantsForm::UpdateStrings() {
     for (const auto& e : kMessageTextTable)
         *e.global = textIn(e, language_);
 }
 
-void StringConstantsForm::siLang1ChangeLanguage() {
+void TStringConstantsForm::siLang1ChangeLanguage() {
     UpdateStrings();
     BuildMultiLineTexts();
 }
 
-void StringConstantsForm::setActiveLanguage(Language language) {
+void TStringConstantsForm::setActiveLanguage(Language language) {
     if (language == language_)
         return; // the texts are read again only when the language changes
     language_ = language;
@@ -101,7 +93,7 @@ void StringConstantsForm::setActiveLanguage(Language language) {
     siLang1ChangeLanguage();
 }
 
-void StringConstantsForm::applyDefaultLanguage(const std::optional<std::string>& defaultLanguage) {
+void TStringConstantsForm::applyDefaultLanguage(const std::optional<std::string>& defaultLanguage) {
     std::optional<Language> chosen;
     if (defaultLanguage)
         chosen = findLanguage(*defaultLanguage);
@@ -111,12 +103,12 @@ void StringConstantsForm::applyDefaultLanguage(const std::optional<std::string>&
         setActiveLanguage(*chosen);
 }
 
-const std::string* StringConstantsForm::find(std::string_view identifier) {
+const std::string* TStringConstantsForm::find(std::string_view identifier) {
     auto it = index().find(identifier);
     return it == index().end() ? nullptr : it->second->global;
 }
 
-const char* StringConstantsForm::tableText(std::string_view identifier, Language language) {
+const char* TStringConstantsForm::tableText(std::string_view identifier, Language language) {
     auto it = index().find(identifier);
     return it == index().end() ? nullptr : textIn(*it->second, language);
 }

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    console::StringConstantsForm texts;
+    console::TStringConstantsForm texts;
     auto window = console::demo::buildDemoWindow();
     window->show();
     if (argc == 3 && std::strcmp(argv[1], "--screenshot") == 0) {

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 TEST(DemoWindow, RendersAndSavesItsPicture) {
-    console::StringConstantsForm texts;
+    console::TStringConstantsForm texts;
     auto window = console::demo::buildDemoWindow();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

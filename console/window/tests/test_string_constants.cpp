@@ -13,7 +13,7 @@ TEST(StringConstants, DefaultLanguageChoosesByNameIgnoringCaseAndFallsBackToEngl
                  {"Klingon", Language::English},    {"", Language::English},
                  {"Swedish", Language::Swedish}};
     for (const auto& c : cases) {
-        StringConstantsForm form;
+        TStringConstantsForm form;
         form.applyDefaultLanguage(c.setting);
         EXPECT_EQ(form.activeLanguage(), c.expected) << c.setting.value_or("(absent)");
         EXPECT_EQ(activeLanguage(), c.expected);
@@ -21,7 +21,7 @@ TEST(StringConstants, DefaultLanguageChoosesByNameIgnoringCaseAndFallsBackToEngl
 }
 
 TEST(StringConstants, TextsFollowTheLanguageWithEnglishWhereATranslationIsMissing) {
-    StringConstantsForm form;
+    TStringConstantsForm form;
     EXPECT_EQ(strABOUT, "About ");
     EXPECT_EQ(strA_PRIMARY_SERVER, " a Primary Server");
     EXPECT_EQ(strCALLER, "Caller          ");
@@ -40,27 +40,27 @@ TEST(StringConstants, TextsFollowTheLanguageWithEnglishWhereATranslationIsMissin
 }
 
 TEST(StringConstants, MultiLineTextsAreJoinedInEveryLanguage) {
-    StringConstantsForm form;
+    TStringConstantsForm form;
     for (int l = 1; l <= kLanguageCount; ++l) {
         const auto language = static_cast<Language>(l);
         form.setActiveLanguage(language);
-        const std::string a = StringConstantsForm::tableText("strMSG_FAILED_CONNECTION_A", language);
-        const std::string a1 = StringConstantsForm::tableText("strMSG_FAILED_CONNECTION_A1", language);
+        const std::string a = TStringConstantsForm::tableText("strMSG_FAILED_CONNECTION_A", language);
+        const std::string a1 = TStringConstantsForm::tableText("strMSG_FAILED_CONNECTION_A1", language);
         EXPECT_EQ(strMSG_FAILED_CONNECTION_A, a + "\r" + a1) << l;
         EXPECT_EQ(strMSG_FAILED_CONNECTION_A1, a1); // the second half keeps its own text
-        const std::string c = StringConstantsForm::tableText("strMSG_FAILED_CONNECTION_C", language);
+        const std::string c = TStringConstantsForm::tableText("strMSG_FAILED_CONNECTION_C", language);
         EXPECT_EQ(strMSG_FAILED_CONNECTION_C,
                   c + "\r\r" + strMSG_FAILED_CONNECTION_C1 + "\r" + strMSG_FAILED_CONNECTION_C2);
         EXPECT_EQ(strMSG_FAILED_LOGIN_B,
-                  std::string(StringConstantsForm::tableText("strMSG_FAILED_LOGIN_B", language)) + "\r" +
+                  std::string(TStringConstantsForm::tableText("strMSG_FAILED_LOGIN_B", language)) + "\r" +
                       strMSG_FAILED_LOGIN_B1);
-        const std::string due = StringConstantsForm::tableText("strDUE_TO_REASON", language);
+        const std::string due = TStringConstantsForm::tableText("strDUE_TO_REASON", language);
         EXPECT_EQ(strDUE_TO_REASON, "\r" + due + "\r\r");
         for (const char* id :
              {"strMSG_READY_STATUS_A", "strMSG_CNT_HDR_FAILURE_A", "strMSG_CNT_NMB_FAILURE_A",
               "strMSG_CNT_INF_FAILURE_A", "strMSG_IVD_EXTN_NUMBER_A"})
-            EXPECT_EQ(*StringConstantsForm::find(id),
-                      std::string(StringConstantsForm::tableText(id, language)) + "\r")
+            EXPECT_EQ(*TStringConstantsForm::find(id),
+                      std::string(TStringConstantsForm::tableText(id, language)) + "\r")
                 << id;
     }
     // Going back to English does not join twice.
@@ -71,10 +71,10 @@ TEST(StringConstants, MultiLineTextsAreJoinedInEveryLanguage) {
 }
 
 TEST(StringConstants, TableIsCompleteAndTranslationsAreEightBit) {
-    StringConstantsForm form;
+    TStringConstantsForm form;
     EXPECT_EQ(kMessageTextCount, 519);
-    EXPECT_EQ(StringConstantsForm::find("strNO_SUCH_TEXT"), nullptr);
-    EXPECT_EQ(StringConstantsForm::find("strABOUT"), &strABOUT);
+    EXPECT_EQ(TStringConstantsForm::find("strNO_SUCH_TEXT"), nullptr);
+    EXPECT_EQ(TStringConstantsForm::find("strABOUT"), &strABOUT);
     // French and German texts hold Windows-1252 letters, never UTF-8 sequences.
     form.setActiveLanguage(Language::French);
     EXPECT_EQ(dialogText(DialogText::Retry, Language::French), "R\xe9"
@@ -85,7 +85,7 @@ TEST(StringConstants, TableIsCompleteAndTranslationsAreEightBit) {
 }
 
 TEST(StringConstants, TranslationsKeepTheBlanksThatJoinedTextsRelyOn) {
-    StringConstantsForm form;
+    TStringConstantsForm form;
     const std::string english[] = {
         "strA_PRIMARY_SERVER",         "strABOUT",   "strCANNOT_BE_LOCATED", "strIS_LOGGED_IN_AT",
         "strMSG_FAILED_CONNECTION_A1", "strSECONDS", "strYOUR_EXTENSION"};
@@ -94,8 +94,8 @@ TEST(StringConstants, TranslationsKeepTheBlanksThatJoinedTextsRelyOn) {
         const auto language = static_cast<Language>(l);
         form.setActiveLanguage(language);
         for (const auto& id : english) {
-            const std::string en = StringConstantsForm::tableText(id, Language::English);
-            const std::string text = *StringConstantsForm::find(id);
+            const std::string en = TStringConstantsForm::tableText(id, Language::English);
+            const std::string text = *TStringConstantsForm::find(id);
             ASSERT_FALSE(text.empty()) << id;
             EXPECT_EQ(en.front() == ' ', text.front() == ' ') << id << " " << l;
             EXPECT_EQ(en.back() == ' ', text.back() == ' ') << id << " " << l;
@@ -113,7 +113,7 @@ TEST(StringConstants, TranslationsKeepTheBlanksThatJoinedTextsRelyOn) {
 
 TEST(StringConstants, ClosingTheFormClearsTheTexts) {
     {
-        StringConstantsForm form;
+        TStringConstantsForm form;
         EXPECT_FALSE(strABOUT.empty());
     }
     EXPECT_TRUE(strABOUT.empty());

@@ -80,6 +80,35 @@ enum {
 // ---- media events: the event (E) of a media record
 enum { MEVT_DIGIT_MON = 201, MEVT_DIGIT_GEN = 202, MEVT_TONE_MON = 203 };
 
+// ---- call states: the state of a call, as the call information record gives it
+enum {
+    CALLST_NONE = 0, // a new call, no state yet
+    CALLST_DIALTONE = 1,
+    CALLST_DIALING = 2,
+    CALLST_PROCEEDING = 4,
+    CALLST_RINGING = 8,          // offered to the device, or ringing at the far end
+    CALLST_CONNECTED = 16,       // also as a conference party
+    CALLST_HELD = 32,            // also pending a transfer or a conference
+    CALLST_CLEARED = 128,        // failed or disconnected, waiting for idle
+    CALLST_CALLTONECHANGED = 256 // the exchange asks for a code before it goes on
+};
+
+// ---- device call states: the call state of a device, as the device information record gives it;
+// also the state last reported for one call on a device
+enum {
+    DEVST_NONE = -1, // nothing reported yet
+    DEVST_FAILED = 0,
+    DEVST_IDLE = 1,
+    DEVST_DIALTONE = 2,
+    DEVST_OFFERING = 4,
+    DEVST_RINGBACK = 8,
+    DEVST_CONNECTED = 16, // also conferenced
+    DEVST_HELD = 32,
+    DEVST_DIALING = 64,
+    DEVST_PROCEEDING = 128,
+    DEVST_CALLTONECHANGED = 256
+};
+
 // ---- records (all integers 32-bit little-endian, texts NUL-terminated in 64-byte fields)
 typedef struct CTPartyField {
     char Number[64];

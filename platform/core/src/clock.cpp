@@ -65,18 +65,18 @@ WallTime wallNow() { return clock().now(); }
 ManualClock::ManualClock(WallTime start, uint64_t startTick) : tick_(startTick), wall_(start) {}
 
 uint64_t ManualClock::tickMs() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return tick_;
 }
 
 WallTime ManualClock::now() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return wall_;
 }
 
 void ManualClock::advance(uint64_t ms) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         tick_ += ms;
         wall_ += std::chrono::milliseconds(ms);
     }
@@ -85,15 +85,19 @@ void ManualClock::advance(uint64_t ms) {
 
 void ManualClock::setWall(WallTime t) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         wall_ = t;
     }
     changed_.notify_all();
 }
 
 bool ManualClock::waitForTick(uint64_t tick, uint64_t timeoutRealMs) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutRealMs), [&] { return tick_ >= tick; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutRealMs);
+    MutexLock lock(mutex_);
+    while (tick_ < tick)
+        if (changed_.wait_until(lock.native(), deadline) == std::cv_status::timeout)
+            return tick_ >= tick;
+    return true;
 }
 
 TDateTime encodeDateTime(const DateTimeParts& p) {

@@ -1,9 +1,10 @@
 #include "platform/log_text.h"
 
+#include "platform/text.h"
+
 namespace platform {
 
 std::string logEscape(std::string_view text) {
-    static const char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
@@ -12,8 +13,7 @@ std::string logEscape(std::string_view text) {
             out += "\"\"";
         } else if (c < 0x20 || c == 0x7F) {
             out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            appendHex(out, c);
         } else {
             out += ch;
         }

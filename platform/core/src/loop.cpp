@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -37,7 +40,7 @@ EventLoop::EventLoop() = default;
 EventLoop::~EventLoop() {
     std::deque<std::shared_ptr<InvokeCall>> abandoned;
     {
-        std::lock_guard lock(invokeMutex_);
+        MutexLock lock(invokeMutex_);
         abandoned.swap(invokes_);
     }
     for (auto& call : abandoned) {
@@ -47,7 +50,7 @@ EventLoop::~EventLoop() {
         }
         call->finished = true;
         if (call->caller) {
-            std::lock_guard lock(call->caller->invokeMutex_);
+            MutexLock lock(call->caller->invokeMutex_);
             call->caller->invokeSignal_.notify_all();
         }
         call->done.notify_all();
@@ -67,11 +70,20 @@ void EventLoop::bindToCurrentThread() {
 
 EventLoop* EventLoop::current() { return tlsCurrent; }
 
+void EventLoop::failLoopThread(const char* function, const char* file, int line) const {
+    std::ostringstream threads;
+    threads << "thread " << std::this_thread::get_id() << ", but the loop belongs to thread " << owner_;
+    std::fprintf(stderr, "%s:%d: %s is loop thread only; called on %s\n", file, line, function,
+                 threads.str().c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
 void EventLoop::runPendingInvokes() {
     for (;;) {
         std::shared_ptr<InvokeCall> call;
         {
-            std::lock_guard lock(invokeMutex_);
+            MutexLock lock(invokeMutex_);
             if (invokes_.empty())
                 return;
             call = std::move(invokes_.front());
@@ -93,7 +105,7 @@ void EventLoop::runPendingInvokes() {
         call->task = nullptr;
         call->finished = true;
         if (call->caller) {
-            std::lock_guard lock(call->caller->invokeMutex_);
+            MutexLock lock(call->caller->invokeMutex_);
             call->caller->invokeSignal_.notify_all();
         }
         {
@@ -113,7 +125,7 @@ bool EventLoop::invoke(Task task, std::chrono::milliseconds timeout) {
     EventLoop* mine = current();
     call->caller = mine;
     {
-        std::lock_guard lock(invokeMutex_);
+        MutexLock lock(invokeMutex_);
         invokes_.push_back(call);
         invokeSignal_.notify_all(); // the target may itself be waiting in invoke()
     }
@@ -123,7 +135,7 @@ bool EventLoop::invoke(Task task, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     bool timedOut = false;
     if (mine) {
-        std::unique_lock lock(mine->invokeMutex_);
+        MutexLock lock(mine->invokeMutex_);
         while (!call->finished) {
             if (!mine->invokes_.empty()) {
                 lock.unlock();
@@ -133,10 +145,11 @@ bool EventLoop::invoke(Task task, std::chrono::milliseconds timeout) {
             }
             if (timedOut) {
                 // The task is running; it is ours to wait for.
-                mine->invokeSignal_.wait(lock);
+                mine->invokeSignal_.wait(lock.native());
                 continue;
             }
-            if (mine->invokeSignal_.wait_until(lock, deadline) == std::cv_status::timeout && !call->finished) {
+            if (mine->invokeSignal_.wait_until(lock.native(), deadline) == std::cv_status::timeout &&
+                !call->finished) {
                 std::lock_guard callLock(call->mutex);
                 if (!call->started) {
                     call->cancelled = true;
@@ -203,7 +216,7 @@ void PollLoop::wake() {
 void PollLoop::post(Task task) {
     bool first;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         first = posted_.empty();
         posted_.push_back(std::move(task));
     }
@@ -219,6 +232,7 @@ EventLoop::TimerId PollLoop::postDelayed(uint64_t delayMs, Task task) {
 }
 
 EventLoop::TimerId PollLoop::startTimer(uint64_t intervalMs, Task task) {
+    assertLoopThread();
     if (intervalMs == 0)
         intervalMs = 1;
     const TimerId id = timers_.add(intervalMs, intervalMs, std::move(task));
@@ -229,18 +243,23 @@ EventLoop::TimerId PollLoop::startTimer(uint64_t intervalMs, Task task) {
 void PollLoop::cancelTimer(TimerId id) { timers_.cancel(id); }
 
 EventLoop::WatchId PollLoop::watchFd(int fd, unsigned events, IoHandler handler) {
+    assertLoopThread();
     const WatchId id = nextWatch_++;
     watches_[id] = Watch{fd, events, std::make_shared<IoHandler>(std::move(handler))};
     return id;
 }
 
 void PollLoop::updateWatch(WatchId id, unsigned events) {
+    assertLoopThread();
     auto it = watches_.find(id);
     if (it != watches_.end())
         it->second.events = events;
 }
 
-void PollLoop::unwatchFd(WatchId id) { watches_.erase(id); }
+void PollLoop::unwatchFd(WatchId id) {
+    assertLoopThread();
+    watches_.erase(id);
+}
 
 bool PollLoop::runDueTimers() {
     bool any = false;
@@ -255,7 +274,7 @@ bool PollLoop::runDueTimers() {
 bool PollLoop::runPosted() {
     std::deque<Task> batch;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         batch.swap(posted_);
     }
     for (auto& task : batch)
@@ -278,7 +297,7 @@ bool PollLoop::processPendingOnce(uint64_t deadlineTick) {
         if (clock().isManual())
             waitMs = std::min(waitMs, kManualClockPollMs);
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             if (!posted_.empty() || quitting_)
                 waitMs = 0;
         }
@@ -344,7 +363,7 @@ int PollLoop::run() {
     running_ = true;
     for (;;) {
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             if (quitting_) {
                 quitting_ = false;
                 running_ = false;
@@ -357,7 +376,7 @@ int PollLoop::run() {
 
 void PollLoop::quit(int code) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         quitting_ = true;
         quitCode_ = code;
     }

@@ -150,6 +150,7 @@ NetError TcpSocket::connectBlocking(const std::string& host, uint16_t port, uint
 }
 
 void TcpSocket::attach(EventLoop& loop) {
+    loop.assertLoopThread();
     detach();
     loop_ = &loop;
     updateInterest();
@@ -226,8 +227,8 @@ void TcpSocket::handleEvents(unsigned ready) {
             socklen_t len = sizeof soError;
             ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &soError, &len);
             close();
-            if (auto h = onError_)
-                h(sysError(soError ? soError : ECONNRESET));
+            if (auto report = onError_)
+                report(sysError(soError ? soError : ECONNRESET));
             return;
         }
     }
@@ -415,6 +416,7 @@ uint16_t TcpListener::port() const {
 }
 
 void TcpListener::attach(EventLoop& loop, std::function<void()> onAcceptable) {
+    loop.assertLoopThread();
     detach();
     if (fd_ < 0)
         return;

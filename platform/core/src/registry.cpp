@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -89,12 +90,7 @@ Key& makeKey(Key& root, const Path& path, Path* spelled = nullptr) {
 
 // ---- text form ----
 
-const char kHex[] = "0123456789abcdef";
-
-void appendHex(std::string& out, unsigned char c) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-}
+void appendHex(std::string& out, unsigned char c) { platform::appendHex(out, c, HexCase::Lower); }
 
 std::string quote(const std::string& s) {
     std::string out = "\"";
@@ -175,16 +171,6 @@ std::string serialise(const Key& root) {
     return out;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 class Parser {
 public:
     Parser(const std::string& text, const fs::path& file) : text_(text), file_(file) {}
@@ -250,8 +236,8 @@ private:
                     out.push_back(part);
                 part.clear();
             } else if (c == '%') {
-                int hi = i + 2 < s.size() ? hexDigit(s[i + 1]) : -1;
-                int lo = hi >= 0 ? hexDigit(s[i + 2]) : -1;
+                int hi = i + 2 < s.size() ? hexDigitValue(s[i + 1]) : -1;
+                int lo = hi >= 0 ? hexDigitValue(s[i + 2]) : -1;
                 if (lo < 0)
                     damaged("a bad %-escape in a key name");
                 part += static_cast<char>(hi * 16 + lo);
@@ -299,8 +285,8 @@ private:
                 out += '\t';
                 break;
             case 'x': {
-                int hi = i + 1 < line.size() ? hexDigit(line[i]) : -1;
-                int lo = hi >= 0 ? hexDigit(line[i + 1]) : -1;
+                int hi = i + 1 < line.size() ? hexDigitValue(line[i]) : -1;
+                int lo = hi >= 0 ? hexDigitValue(line[i + 1]) : -1;
                 if (lo < 0)
                     damaged("a bad \\x escape");
                 out += static_cast<char>(hi * 16 + lo);
@@ -337,7 +323,7 @@ private:
                 damaged("a DWORD needs 1 to 8 hex digits");
             uint32_t n = 0;
             for (char c : digits) {
-                int d = hexDigit(c);
+                int d = hexDigitValue(c);
                 if (d < 0)
                     damaged("a DWORD needs 1 to 8 hex digits");
                 n = n * 16 + static_cast<uint32_t>(d);

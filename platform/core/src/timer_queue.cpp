@@ -5,7 +5,7 @@
 namespace platform {
 
 TimerQueue::TimerId TimerQueue::add(uint64_t delayMs, uint64_t intervalMs, Task task) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     const TimerId id = next_++;
     const uint64_t due = tickCount() + delayMs;
     timers_[id] = Timer{due, intervalMs, std::move(task)};
@@ -15,7 +15,7 @@ TimerQueue::TimerId TimerQueue::add(uint64_t delayMs, uint64_t intervalMs, Task 
 
 void TimerQueue::cancel(TimerId id) {
     Task doomed; // destroyed outside the lock: it may own objects with destructors of their own
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = timers_.find(id);
     if (it != timers_.end()) {
         doomed = std::move(it->second.task);
@@ -24,7 +24,7 @@ void TimerQueue::cancel(TimerId id) {
 }
 
 uint64_t TimerQueue::nextDue() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     while (!schedule_.empty()) {
         auto first = schedule_.begin();
         auto it = timers_.find(first->second);
@@ -36,7 +36,7 @@ uint64_t TimerQueue::nextDue() {
 }
 
 std::optional<TimerQueue::Task> TimerQueue::takeDue(uint64_t now) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     while (!schedule_.empty() && schedule_.begin()->first <= now) {
         auto first = schedule_.begin();
         const TimerId id = first->second;

@@ -231,7 +231,7 @@ TEST_F(RegistryTest, DamagedFileIsRefusedAndLeftAlone) {
         Registry reg(file_);
         reg.openKey("\\Software\\Vel Systems\\Call Plexa\\VHB", true);
         for (int i = 0; i < 20; ++i)
-            reg.writeString("Value " + std::to_string(i), std::string(30, 'a' + i % 26));
+            reg.writeString("Value " + std::to_string(i), std::string(30, static_cast<char>('a' + i % 26)));
     }
     const std::string good = slurp(file_);
     const std::string damaged[] = {

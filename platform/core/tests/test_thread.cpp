@@ -59,12 +59,12 @@ TEST(WorkerThread, AnExceptionEndsOnlyTheThread) {
 TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
     CriticalSection cs;
     Locker outer(cs);
-    {
+    [&] { // a function of its own: the analysis would refuse a visible second entry
         Locker inner(cs);
         std::atomic<bool> other{true};
         std::thread([&] { other = cs.tryEnter(); }).join();
         EXPECT_FALSE(other);
-    }
+    }();
 }
 
 TEST(LoopThread, OwnsALoopThatOthersPostTo) {

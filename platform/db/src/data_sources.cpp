@@ -49,14 +49,6 @@ public:
     ~ConfigMode() { SQLSetConfigMode(ODBC_BOTH_DSN); }
 };
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // The blank-separated words of an attribute value; "..." keeps blanks inside one word.
 std::vector<std::string> words(std::string_view v) {
     std::vector<std::string> out;
@@ -142,7 +134,7 @@ std::vector<Entry> mapEntries(const DriverMapping* mapping, const std::vector<En
         out.push_back({std::move(key), std::move(value)});
     };
     for (const Entry& a : attributes) {
-        const std::string key = detail::upper(a.key);
+        const std::string key = upperCase(a.key);
         // Passwords are never written into the data source files.
         if (key == "PWD" || key == "PASSWORD" || key == "DSN" || key == "DRIVER")
             continue;
@@ -151,7 +143,7 @@ std::vector<Entry> mapEntries(const DriverMapping* mapping, const std::vector<En
         } else if (mapping && mapping->dbms == Dbms::SQLite) {
             if (key == "DBQ" || key == "DATABASE") {
                 // The whole value names the file (blanks included).
-                std::string named(trim(a.value));
+                std::string named(trimBlanks(a.value));
                 if (named.size() >= 2 && named.front() == '"' && named.back() == '"')
                     named = named.substr(1, named.size() - 2);
                 const std::string path = databaseFilePath(named);
@@ -175,10 +167,10 @@ std::vector<Entry> mapEntries(const DriverMapping* mapping, const std::vector<En
                 set("Database", a.value);
             } else if (key == "SERVER") {
                 // "host", "host,port" or "host:port"; "(local)" is this machine.
-                std::string host(trim(a.value));
+                std::string host(trimBlanks(a.value));
                 const size_t sep = host.find_first_of(",:");
                 if (sep != std::string::npos) {
-                    set("Port", std::string(trim(std::string_view(host).substr(sep + 1))));
+                    set("Port", std::string(trimBlanks(std::string_view(host).substr(sep + 1))));
                     host.resize(sep);
                 }
                 if (detail::equalsIgnoreCase(host, "(local)") || host == "." || host.empty())
@@ -208,7 +200,7 @@ void writeEntries(const std::string& dsn, const std::vector<Entry>& entries) {
 bool runMaintenance(const std::vector<Entry>& attributes) {
     bool ran = false;
     for (const Entry& a : attributes) {
-        const std::string key = detail::upper(a.key);
+        const std::string key = upperCase(a.key);
         if (key != "CREATE_DB" && key != "COMPACT_DB" && key != "REPAIR_DB")
             continue;
         const auto w = words(a.value);
@@ -243,7 +235,7 @@ bool dataSourceExists(std::string_view dsn) {
 
 const DriverMapping* mapDriver(std::string_view requested) {
     for (const auto& d : kDrivers)
-        if (detail::equalsIgnoreCase(d.requested, trim(requested)))
+        if (detail::equalsIgnoreCase(d.requested, trimBlanks(requested)))
             return &d;
     return nullptr;
 }
@@ -253,7 +245,7 @@ const DriverMapping& driverFor(Dbms dbms) {
 }
 
 std::string databaseFilePath(std::string_view accessPath) {
-    std::string p(trim(accessPath));
+    std::string p(trimBlanks(accessPath));
     if (p.size() >= 2 && p.front() == '"' && p.back() == '"')
         p = p.substr(1, p.size() - 2);
     if (p.empty() || p.back() == '/' || p.back() == '\\')
@@ -302,17 +294,17 @@ void DataSources::configure(InstallerRequest request, std::string_view driver,
     std::string dsn;
     for (const std::string& a : attributeList) {
         const size_t eq = a.find('=');
-        Entry e{std::string(trim(std::string_view(a).substr(0, eq))),
+        Entry e{std::string(trimBlanks(std::string_view(a).substr(0, eq))),
                 eq == std::string::npos ? std::string() : std::string(std::string_view(a).substr(eq + 1))};
         if (e.key.empty())
             continue;
         if (detail::equalsIgnoreCase(e.key, "DSN"))
-            dsn = std::string(trim(e.value));
+            dsn = std::string(trimBlanks(e.value));
         attributes.push_back(std::move(e));
     }
 
     const DriverMapping* mapping = mapDriver(driver);
-    std::string odbcDriver(trim(driver));
+    std::string odbcDriver(trimBlanks(driver));
     if (mapping) {
         ensureDriver(*mapping);
         odbcDriver = std::string(mapping->odbcDriver);
@@ -324,7 +316,7 @@ void DataSources::configure(InstallerRequest request, std::string_view driver,
     bool maintained = false;
     if (request != InstallerRequest::RemoveDsn) {
         const bool fileRequests = std::any_of(attributes.begin(), attributes.end(), [](const Entry& e) {
-            const std::string k = detail::upper(e.key);
+            const std::string k = upperCase(e.key);
             return k == "CREATE_DB" || k == "COMPACT_DB" || k == "REPAIR_DB";
         });
         if (fileRequests && (!mapping || mapping->dbms != Dbms::SQLite))

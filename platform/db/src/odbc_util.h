@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/db.h"
+#include "platform/text.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -52,8 +53,7 @@ Handle makeEnvironment();
 void toWide(std::string_view bytes, std::vector<SQLWCHAR>& out);
 std::string fromWide(const SQLWCHAR* units, size_t count);
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b);
-std::string upper(std::string_view s);
+using platform::equalsIgnoreCase;
 
 // Whether a user or system data source of that name is written (installer files, read now).
 bool dataSourceExists(std::string_view dsn);

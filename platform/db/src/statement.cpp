@@ -279,8 +279,8 @@ void Statement::Impl::describe() {
         cursorOpen = false;
         return;
     }
-    auto names = std::make_shared<std::vector<std::string>>();
-    names->reserve(static_cast<size_t>(columns));
+    auto columnNames = std::make_shared<std::vector<std::string>>();
+    columnNames->reserve(static_cast<size_t>(columns));
     reads.clear();
     for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(columns); ++i) {
         SQLCHAR name[512] = {};
@@ -290,13 +290,13 @@ void Statement::Impl::describe() {
             SQLDescribeCol(stmt.get(), i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
         if (!detail::succeeded(rc))
             raise("describing a result", rc);
-        names->emplace_back(
+        columnNames->emplace_back(
             reinterpret_cast<const char*>(name),
             std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLength, 0)), sizeof name - 1));
         reads.push_back(readAs(type));
     }
-    if (*names != *row.names_)
-        row.names_ = std::move(names);
+    if (*columnNames != *row.names_)
+        row.names_ = std::move(columnNames);
     row.values_.assign(reads.size(), Value());
     cursorOpen = true;
 }

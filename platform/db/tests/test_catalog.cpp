@@ -46,7 +46,7 @@ TEST_P(CatalogTest, TablesColumnsAndIndexes) {
     ASSERT_EQ(columns.size(), 4u);
     std::vector<std::string> columnNames;
     for (const auto& c : columns)
-        columnNames.push_back(detail::upper(c.name));
+        columnNames.push_back(upperCase(c.name));
     EXPECT_THAT(columnNames, ElementsAre("VERSION", "MAJOR", "MINOR", "STAMP"));
     EXPECT_TRUE(columns[0].dataType == SQL_VARCHAR || columns[0].dataType == SQL_WVARCHAR)
         << columns[0].dataType;
@@ -58,7 +58,7 @@ TEST_P(CatalogTest, TablesColumnsAndIndexes) {
 
     const auto indexes = catalog.indexes(*site);
     ASSERT_EQ(indexes.size(), 1u);
-    EXPECT_EQ(detail::upper(indexes[0].column), "MAJOR");
+    EXPECT_EQ(upperCase(indexes[0].column), "MAJOR");
     EXPECT_TRUE(indexes[0].nonUnique);
     EXPECT_EQ(indexes[0].position, 1);
     EXPECT_FALSE(catalog.findTable("No_Such_Table").has_value());

@@ -9,25 +9,13 @@
 #include <fstream>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace platform {
 
 namespace {
 
 constexpr size_t npos = static_cast<size_t>(-1);
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
 
 bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && foldNameCase(std::string(a)) == foldNameCase(std::string(b));
@@ -53,17 +41,17 @@ IniFile IniFile::parse(std::string_view text) {
             end = text.size();
         Line line;
         line.raw = std::string(text.substr(pos, end - pos));
-        std::string_view t = trim(line.raw);
+        std::string_view t = trimBlanks(line.raw);
         if (!t.empty() && t[0] == '[') {
             size_t close = t.find(']');
             line.kind = Kind::Section;
-            line.name = std::string(trim(t.substr(1, close == std::string_view::npos ? npos : close - 1)));
+            line.name = std::string(trimBlanks(t.substr(1, close == std::string_view::npos ? npos : close - 1)));
         } else if (!t.empty() && t[0] != ';') {
             size_t eq = t.find('=');
-            if (eq != std::string_view::npos && !trim(t.substr(0, eq)).empty()) {
+            if (eq != std::string_view::npos && !trimBlanks(t.substr(0, eq)).empty()) {
                 line.kind = Kind::Key;
-                line.name = std::string(trim(t.substr(0, eq)));
-                line.value = std::string(trim(t.substr(eq + 1)));
+                line.name = std::string(trimBlanks(t.substr(0, eq)));
+                line.value = std::string(trimBlanks(t.substr(eq + 1)));
             }
         }
         ini.lines_.push_back(std::move(line));
@@ -240,9 +228,9 @@ int32_t IniFile::readInt(std::string_view section, std::string_view key, int32_t
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
-    section = trim(oneLine(section));
-    key = trim(oneLine(key));
-    value = trim(oneLine(value));
+    section = trimBlanks(oneLine(section));
+    key = trimBlanks(oneLine(key));
+    value = trimBlanks(oneLine(value));
     size_t h = findSection(section);
     if (h == npos) {
         Line header;

@@ -30,29 +30,58 @@ fs::path servicesFolder() {
     return dir;
 }
 
-// A word of a unit file: double-quoted, with the characters systemd treats specially escaped.
-std::string unitQuote(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        if (c == '%')
-            out += '%';
-        if (c == '$')
-            out += '$';
-        if (c == '\n' || c == '\r')
-            continue;
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string oneLine(const std::string& text) {
     std::string out;
     for (char c : text)
         if (c != '\n' && c != '\r')
             out += c;
     return out;
+}
+
+// How a unit file carries text (see docs/design.md, "Service units"): every value goes through
+// systemd's specifier expansion, so '%' is written "%%"; quoted words are C-unescaped, so '\\' and
+// '"' are escaped there. '$' is literal in Environment= and in the executable's path; ExecStart=
+// gets the ':' prefix so its command line is not searched for variables either. A line that ends
+// in an odd number of backslashes would swallow the next line.
+
+// A double-quoted word of Environment= or ExecStart=.
+std::string unitQuote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\n' || c == '\r')
+            continue;
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '%')
+            out += '%';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// A plain value (Description=): no quoting, so only specifiers and a line end matter. The value is
+// stripped of outer blanks when read, so a blank after a final backslash keeps it and ends the line.
+std::string unitPlain(const std::string& text) {
+    std::string out;
+    for (char c : oneLine(text)) {
+        if (c == '%')
+            out += '%';
+        out += c;
+    }
+    if (!out.empty() && out.back() == '\\')
+        out += ' ';
+    return out;
+}
+
+// systemd refuses an executable whose path holds a quote, a backslash or a control character,
+// however it is written.
+bool unitCanRun(const std::string& executable) {
+    if (executable.empty() || executable.front() != '/')
+        return false;
+    for (unsigned char c : executable)
+        if (c == '"' || c == '\\' || c < 0x20 || c == 0x7f)
+            return false;
+    return true;
 }
 
 bool writeWhole(const fs::path& file, const std::string& data, std::string* detail) {
@@ -126,6 +155,8 @@ const char* serviceErrorText(ServiceError e) {
         return "The service's files cannot be read or written.";
     case ServiceError::BadName:
         return "The name is not a valid service name.";
+    case ServiceError::BadPath:
+        return "The filename, directory name, or volume label syntax is incorrect.";
     }
     return "Unknown error.";
 }
@@ -169,15 +200,16 @@ fs::path serviceStatusFile(const std::string& serviceName) {
 }
 
 std::string serviceUnitText(const ServiceInfo& info, const std::string& executable) {
-    const std::string display = oneLine(info.displayName.empty() ? info.name : info.displayName);
+    if (!unitCanRun(executable))
+        return {};
     std::string t;
     t += "# Installed by " + oneLine(executable) + " with -install; removed with -uninstall.\n";
     t += "[Unit]\n";
-    t += "Description=" + display + "\n";
+    t += "Description=" + unitPlain(info.displayName.empty() ? info.name : info.displayName) + "\n";
     t += "After=network.target\n\n";
     t += "[Service]\n";
     t += "Type=simple\n";
-    t += "ExecStart=" + unitQuote(executable) + "\n";
+    t += "ExecStart=:" + unitQuote(executable) + "\n";
     t += "Environment=" + unitQuote("CALLPLEXA_ROOT=" + dataRoot().string()) + "\n";
     if (std::string lib = envValue("CALLPLEXA_LIBDIR"); !lib.empty())
         t += "Environment=" + unitQuote("CALLPLEXA_LIBDIR=" + lib) + "\n";
@@ -198,11 +230,17 @@ ServiceError installService(const ServiceInfo& info, const std::string& executab
         const fs::path record = serviceRecordFile(info.name);
         if (fs::exists(record))
             return ServiceError::AlreadyInstalled;
+        const std::string text = serviceUnitText(info, executable);
+        if (text.empty()) {
+            if (detail)
+                *detail = oneLine(executable);
+            return ServiceError::BadPath;
+        }
         const fs::path folder = unitFolder.empty() ? serviceUnitFolder() : unitFolder;
         std::error_code ec;
         fs::create_directories(folder, ec);
         const fs::path unitFile = folder / (unit + ".service");
-        if (!writeWhole(unitFile, serviceUnitText(info, executable), detail))
+        if (!writeWhole(unitFile, text, detail))
             return ServiceError::Io;
         IniFile ini;
         ini.writeString("Service", "Name", info.name);

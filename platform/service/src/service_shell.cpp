@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/service.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -25,13 +26,6 @@ void onStopSignal(int) {
     errno = saved;
 }
 
-std::string upperAscii(const char* s) {
-    std::string out;
-    for (; *s; ++s)
-        out += (*s >= 'a' && *s <= 'z') ? static_cast<char>(*s - 'a' + 'A') : *s;
-    return out;
-}
-
 std::string inQuotes(const std::string& name) {
     return "\"" + name + "\"";
 }
@@ -44,7 +38,7 @@ ServiceSwitches parseServiceSwitches(int argc, const char* const* argv) {
         const char* a = argv[i];
         if (!a || (a[0] != '-' && a[0] != '/'))
             continue;
-        const std::string name = upperAscii(a + 1);
+        const std::string name = upperCase(a + 1);
         if (name == "INSTALL")
             sw.install = true;
         else if (name == "UNINSTALL")

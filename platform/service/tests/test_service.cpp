@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -151,28 +152,93 @@ TEST(ServiceUnits, NamesAndUnitText) {
     for (const auto& c : cases)
         EXPECT_EQ(serviceUnitName(c.name), c.unit) << c.name;
 
+}
+
+// What systemd says about a unit file; empty when it reads it without complaint. Nullopt when
+// systemd-analyze is not installed.
+std::optional<std::string> systemdComplaints(const fs::path& unit) {
+    if (::access("/usr/bin/systemd-analyze", X_OK) != 0)
+        return std::nullopt;
+    const std::string log = unit.string() + ".verify";
+    const std::string cmd = "/usr/bin/systemd-analyze verify --man=no '" + unit.string() + "' >'" + log +
+                            "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::string out = slurp(log);
+    fs::remove(log);
+    if (rc != 0 && out.empty())
+        out = "systemd-analyze exit " + std::to_string(rc);
+    return out;
+}
+
+#define EXPECT_SYSTEMD_ACCEPTS(unit)                                                                         \
+    do {                                                                                                     \
+        if (auto complaints = systemdComplaints(unit)) {                                                     \
+            EXPECT_EQ(*complaints, "") << (unit);                                                            \
+        }                                                                                                    \
+    } while (false)
+
+TEST(ServiceUnits, SystemdReadsEveryValueAsWritten) {
     char tmpl[] = "/tmp/service_unit_XXXXXX";
-    fs::path root = ::mkdtemp(tmpl);
+    const fs::path dir = ::mkdtemp(tmpl);
+    const fs::path root = dir / "data $HOME 100%";
     ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
-    ::unsetenv("CALLPLEXA_LIBDIR");
-    EXPECT_EQ(serviceUnitText({"Vel LDAP Server", "Vel LDAP\nServer"}, "/opt/x \"y\"/100%$bin"),
-              "# Installed by /opt/x \"y\"/100%$bin with -install; removed with -uninstall.\n"
-              "[Unit]\n"
-              "Description=Vel LDAPServer\n"
-              "After=network.target\n\n"
-              "[Service]\n"
-              "Type=simple\n"
-              "ExecStart=\"/opt/x \\\"y\\\"/100%%$$bin\"\n"
-              "Environment=\"CALLPLEXA_ROOT=" +
-                  root.string() +
-                  "\"\n"
-                  "KillSignal=SIGTERM\n"
-                  "TimeoutStopSec=120\n"
-                  "Restart=no\n\n"
-                  "[Install]\n"
-                  "WantedBy=multi-user.target\n");
+    ::setenv("CALLPLEXA_LIBDIR", (dir / "lib\\\"x").c_str(), 1);
+    // An executable whose path holds what systemd expands: '%' specifiers and '$' variables.
+    const fs::path exe = dir / "bin 100%i $USER";
+    { std::ofstream(exe) << "#!/bin/sh\n"; }
+    fs::permissions(exe, fs::perms::owner_all);
+
+    struct Case {
+        const char* display;
+        const char* description; // as written
+    } cases[] = {
+        {"Vel LDAP\nServer", "Vel LDAPServer"},
+        {"Voice 100% $HOME", "Voice 100%% $HOME"},
+        {"Trailing \\", "Trailing \\ "}, // else the next line would join this one
+        {"Back \\\\", "Back \\\\ "},
+    };
+    for (const auto& c : cases) {
+        const std::string text = serviceUnitText({"Vel LDAP Server", c.display}, exe.string());
+        EXPECT_EQ(text, "# Installed by " + exe.string() +
+                            " with -install; removed with -uninstall.\n"
+                            "[Unit]\n"
+                            "Description=" +
+                            c.description +
+                            "\n"
+                            "After=network.target\n\n"
+                            "[Service]\n"
+                            "Type=simple\n"
+                            "ExecStart=:\"" +
+                            dir.string() +
+                            "/bin 100%%i $USER\"\n"
+                            "Environment=\"CALLPLEXA_ROOT=" +
+                            dir.string() +
+                            "/data $HOME 100%%\"\n"
+                            "Environment=\"CALLPLEXA_LIBDIR=" +
+                            dir.string() +
+                            "/lib\\\\\\\"x\"\n"
+                            "KillSignal=SIGTERM\n"
+                            "TimeoutStopSec=120\n"
+                            "Restart=no\n\n"
+                            "[Install]\n"
+                            "WantedBy=multi-user.target\n")
+            << c.display;
+        const fs::path unit = dir / "vel-ldap-server.service";
+        std::ofstream(unit) << text;
+        EXPECT_SYSTEMD_ACCEPTS(unit);
+    }
+
+    // Paths systemd refuses to run, however they are quoted, are refused before anything is written.
+    for (const char* bad : {"/opt/x \"y\"/bin", "/opt/back\\slash", "/opt/new\nline", "relative/bin", ""}) {
+        EXPECT_EQ(serviceUnitText({"Vel LDAP Server", ""}, bad), "") << bad;
+        std::string detail;
+        EXPECT_EQ(installService({"Vel LDAP Server", ""}, bad, dir / "units", &detail), ServiceError::BadPath);
+        EXPECT_FALSE(fs::exists(dir / "units" / "vel-ldap-server.service"));
+        EXPECT_FALSE(readServiceRecord("Vel LDAP Server"));
+    }
     ::unsetenv("CALLPLEXA_ROOT");
-    fs::remove_all(root);
+    ::unsetenv("CALLPLEXA_LIBDIR");
+    fs::remove_all(dir);
 }
 
 TEST_F(ServiceTest, InstallAndUninstallSwitches) {
@@ -181,7 +247,8 @@ TEST_F(ServiceTest, InstallAndUninstallSwitches) {
     EXPECT_EQ(r.out, "Service installed successfully\n");
     const fs::path unit = dir / "units" / "vel-test-service.service";
     ASSERT_TRUE(fs::exists(unit));
-    EXPECT_NE(slurp(unit).find(std::string("ExecStart=\"") + SERVICE_TEST_DAEMON + "\""), std::string::npos);
+    EXPECT_NE(slurp(unit).find(std::string("ExecStart=:\"") + SERVICE_TEST_DAEMON + "\""), std::string::npos);
+    EXPECT_SYSTEMD_ACCEPTS(unit);
     auto record = readServiceRecord("VEL TEST SERVICE"); // names ignore case
     ASSERT_TRUE(record);
     EXPECT_EQ(record->displayName, "Vel Plexa Test Service");

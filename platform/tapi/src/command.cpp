@@ -12,20 +12,11 @@
 #include <unistd.h>
 
 #include "switch.h"
+#include "platform/text.h"
 
 namespace platform::tapisim {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 CommandResult failed(const std::string& why) {
     return {false, "error " + why};
@@ -244,7 +235,7 @@ std::optional<long long> parseNumber(const std::string& text) {
     if (*digits == '\0')
         return std::nullopt;
     for (const char* p = digits; *p; ++p)
-        if ((base == 10 && (*p < '0' || *p > '9')) || (base == 16 && hexValue(*p) < 0))
+        if ((base == 10 && (*p < '0' || *p > '9')) || (base == 16 && hexDigitValue(*p) < 0))
             return std::nullopt;
     errno = 0;
     char* end = nullptr;
@@ -313,7 +304,7 @@ std::optional<std::vector<Token>> tokenize(const std::string& line, std::string*
                     case 'x': {
                         if (i + 2 > n)
                             return fail("short \\x escape");
-                        int h = hexValue(line[i]), l = hexValue(line[i + 1]);
+                        int h = hexDigitValue(line[i]), l = hexDigitValue(line[i + 1]);
                         if (h < 0 || l < 0)
                             return fail("bad \\x escape");
                         current += static_cast<char>(h * 16 + l);

@@ -54,6 +54,7 @@ void ControlServer::stop() {
 }
 
 void ControlServer::acceptAll() {
+    thread_->loop().assertLoopThread();
     while (listener_) {
         auto socket = listener_->accept();
         if (!socket)
@@ -67,6 +68,7 @@ void ControlServer::acceptAll() {
 }
 
 void ControlServer::readFrom(int fd) {
+    thread_->loop().assertLoopThread();
     auto it = connections_.find(fd);
     if (it == connections_.end())
         return;

@@ -506,7 +506,7 @@ uint32_t Switch::startRequest(const char* function, HLINEAPP app, std::function<
                 effect();
                 loop->post([this, app, callback, id] {
                     {
-                        std::lock_guard lock(mutex_);
+                        std::lock_guard replyLock(mutex_);
                         if (!apps_.count(app))
                             return;
                     }

@@ -144,8 +144,8 @@ uint32_t Switch::swapHold(HCALL active, HCALL held) {
     if (!callOf(active) || !callOf(held))
         return LINEERR_INVALCALLHANDLE;
     HandleRef heldRef = *findHandle(held);
-    return startEndRequest("lineSwapHold", active, [this, heldRef](Call& c, size_t end) {
-        setEndState(c, end, LINECALLSTATE_ONHOLD, 0);
+    return startEndRequest("lineSwapHold", active, [this, heldRef](Call& target, size_t at) {
+        setEndState(target, at, LINECALLSTATE_ONHOLD, 0);
         if (auto h = calls_.find(heldRef.callId); h != calls_.end())
             setEndState(h->second, heldRef.end, LINECALLSTATE_CONNECTED, 0);
     });
@@ -169,8 +169,8 @@ uint32_t Switch::setupTransfer(HCALL call, HCALL* consult) {
     if (!h)
         return LINEERR_INVALLINEHANDLE;
     *consult = h;
-    return startEndRequest("lineSetupTransferA", call, [this, h](Call& c, size_t end) {
-        setEndState(c, end, LINECALLSTATE_ONHOLDPENDTRANSFER, 0);
+    return startEndRequest("lineSetupTransferA", call, [this, h](Call& target, size_t at) {
+        setEndState(target, at, LINECALLSTATE_ONHOLDPENDTRANSFER, 0);
         size_t e;
         if (Call* k = callOf(h, &e))
             setEndState(*k, e, LINECALLSTATE_DIALTONE, 0);
@@ -196,12 +196,12 @@ uint32_t Switch::completeTransfer(HCALL call, HCALL consult, HCALL* conference, 
         conf = newCallOn(findHandle(call)->line, c->ends[end].addressId, LINECALLORIGIN_CONFERENCE);
         *conference = conf;
     }
-    return startEndRequest("lineCompleteTransfer", call, [this, consultRef, conf](Call& c, size_t end) {
+    return startEndRequest("lineCompleteTransfer", call, [this, consultRef, conf](Call& target, size_t at) {
         auto k = calls_.find(consultRef.callId);
         // Transfer: this device leaves both calls, which go on between their other parties.
         // Conference: both calls join the new conference call of this device.
         uint32_t state = conf ? LINECALLSTATE_CONFERENCED : LINECALLSTATE_IDLE;
-        setEndState(c, end, state, 0);
+        setEndState(target, at, state, 0);
         if (k != calls_.end())
             setEndState(k->second, consultRef.end, state, 0);
         size_t e;
@@ -227,7 +227,7 @@ uint32_t Switch::moveRequest(const char* function, HCALL call, const char* dest,
         return LINEERR_INVALCALLSTATE;
     std::string to = dest;
     return startEndRequest(function, call,
-                           [this, to, reason](Call& c, size_t end) { moveEnd(c, end, to, reason); });
+                           [this, to, reason](Call& target, size_t at) { moveEnd(target, at, to, reason); });
 }
 
 uint32_t Switch::blindTransfer(HCALL call, const char* dest) {
@@ -257,8 +257,8 @@ uint32_t Switch::setupConference(HCALL call, HCALL* conference, HCALL* consult) 
     HCALL cons = newCallOn(line, addressId, LINECALLORIGIN_OUTBOUND);
     *conference = conf;
     *consult = cons;
-    return startEndRequest("lineSetupConferenceA", call, [this, conf, cons](Call& c, size_t end) {
-        setEndState(c, end, LINECALLSTATE_CONFERENCED, 0);
+    return startEndRequest("lineSetupConferenceA", call, [this, conf, cons](Call& target, size_t at) {
+        setEndState(target, at, LINECALLSTATE_CONFERENCED, 0);
         size_t e;
         if (Call* cc = callOf(conf, &e))
             setEndState(*cc, e, LINECALLSTATE_ONHOLDPENDCONF, 0);
@@ -280,8 +280,8 @@ uint32_t Switch::prepareAddToConference(HCALL conference, HCALL* consult) {
         return LINEERR_INVALPOINTER;
     HCALL cons = newCallOn(findHandle(conference)->line, c->ends[end].addressId, LINECALLORIGIN_OUTBOUND);
     *consult = cons;
-    return startEndRequest("linePrepareAddToConferenceA", conference, [this, cons](Call& c, size_t end) {
-        setEndState(c, end, LINECALLSTATE_ONHOLDPENDCONF, 0);
+    return startEndRequest("linePrepareAddToConferenceA", conference, [this, cons](Call& target, size_t at) {
+        setEndState(target, at, LINECALLSTATE_ONHOLDPENDCONF, 0);
         size_t e;
         if (Call* k = callOf(cons, &e))
             setEndState(*k, e, LINECALLSTATE_DIALTONE, 0);
@@ -296,10 +296,10 @@ uint32_t Switch::addToConference(HCALL conference, HCALL consult) {
     if (!callOf(conference) || !callOf(consult))
         return LINEERR_INVALCALLHANDLE;
     HandleRef consultRef = *findHandle(consult);
-    return startEndRequest("lineAddToConference", conference, [this, consultRef](Call& c, size_t end) {
+    return startEndRequest("lineAddToConference", conference, [this, consultRef](Call& target, size_t at) {
         if (auto k = calls_.find(consultRef.callId); k != calls_.end())
             setEndState(k->second, consultRef.end, LINECALLSTATE_CONFERENCED, 0);
-        setEndState(c, end, LINECALLSTATE_CONNECTED, 0);
+        setEndState(target, at, LINECALLSTATE_CONNECTED, 0);
     });
 }
 
@@ -319,12 +319,12 @@ uint32_t Switch::park(HCALL call, uint32_t mode, const char* dest) {
     if (c->ends[end].state != LINECALLSTATE_CONNECTED)
         return LINEERR_INVALCALLSTATE;
     std::string place = dest;
-    return startEndRequest("lineParkA", call, [this, place](Call& c, size_t end) {
-        parked_[place] = c.id;
-        setEndState(c, end, LINECALLSTATE_IDLE, 0);
+    return startEndRequest("lineParkA", call, [this, place](Call& target, size_t at) {
+        parked_[place] = target.id;
+        setEndState(target, at, LINECALLSTATE_IDLE, 0);
         // A park place that is an address of the switch holds the call where others see it.
         if (auto where = findAddress(place))
-            addFarEnd(c, *where, LINECALLORIGIN_INTERNAL, LINECALLSTATE_ONHOLD);
+            addFarEnd(target, *where, LINECALLORIGIN_INTERNAL, LINECALLSTATE_ONHOLD);
     });
 }
 
@@ -349,14 +349,14 @@ uint32_t Switch::unpark(HLINE line, uint32_t address, HCALL* call, const char* d
     auto place = findAddress(text(dest));
     return startRequest("lineUnparkA", open->app, [this, h, place] {
         size_t e;
-        Call* c = callOf(h, &e);
-        if (!c)
+        Call* unparked = callOf(h, &e);
+        if (!unparked)
             return;
-        for (size_t i = 0; place && i < c->ends.size(); ++i)
-            if (c->ends[i].deviceId == place->first && c->ends[i].addressId == place->second &&
-                c->ends[i].state == LINECALLSTATE_ONHOLD)
-                setEndState(*c, i, LINECALLSTATE_IDLE, 0);
-        setEndState(*c, e, LINECALLSTATE_CONNECTED, 0);
+        for (size_t i = 0; place && i < unparked->ends.size(); ++i)
+            if (unparked->ends[i].deviceId == place->first && unparked->ends[i].addressId == place->second &&
+                unparked->ends[i].state == LINECALLSTATE_ONHOLD)
+                setEndState(*unparked, i, LINECALLSTATE_IDLE, 0);
+        setEndState(*unparked, e, LINECALLSTATE_CONNECTED, 0);
     });
 }
 
@@ -389,8 +389,8 @@ uint32_t Switch::pickup(HLINE line, uint32_t address, HCALL* call, const char* d
                     return;
                 setEndState(it->second, i, LINECALLSTATE_IDLE, 0);
                 size_t e;
-                if (Call* c = callOf(h, &e))
-                    setEndState(*c, e, LINECALLSTATE_CONNECTED, 0);
+                if (Call* picked = callOf(h, &e))
+                    setEndState(*picked, e, LINECALLSTATE_CONNECTED, 0);
             });
         }
     }

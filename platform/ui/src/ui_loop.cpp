@@ -61,7 +61,7 @@ QtLoop::~QtLoop() {
 
 void QtLoop::wake() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (wakePending_)
             return;
         wakePending_ = true;
@@ -71,7 +71,7 @@ void QtLoop::wake() {
 
 void QtLoop::post(Task task) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         posted_.push_back(std::move(task));
     }
     wake();
@@ -84,6 +84,7 @@ EventLoop::TimerId QtLoop::postDelayed(uint64_t delayMs, Task task) {
 }
 
 EventLoop::TimerId QtLoop::startTimer(uint64_t intervalMs, Task task) {
+    assertLoopThread();
     if (intervalMs == 0)
         intervalMs = 1;
     const TimerId id = timers_.add(intervalMs, intervalMs, std::move(task));
@@ -111,14 +112,14 @@ bool QtLoop::runPosted() {
     // then runs the rest in order, and tasks that post again cannot starve the widgets.
     size_t count;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         count = posted_.size();
     }
     bool any = false;
     for (; count > 0; --count) {
         Task task;
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             if (posted_.empty())
                 break;
             task = std::move(posted_.front());
@@ -144,14 +145,14 @@ bool QtLoop::runDueTimers() {
 
 void QtLoop::serve() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         wakePending_ = false;
     }
     runPosted();
     runDueTimers();
     bool more;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         more = !posted_.empty();
         if (quitting_ && running_) {
             quitting_ = false;
@@ -165,6 +166,7 @@ void QtLoop::serve() {
 }
 
 EventLoop::WatchId QtLoop::watchFd(int fd, unsigned events, IoHandler handler) {
+    assertLoopThread();
     const WatchId id = nextWatch_++;
     Watch& w = watches_[id];
     w.fd = fd;
@@ -189,6 +191,7 @@ void QtLoop::applyWatch(WatchId id, Watch& w) {
 }
 
 void QtLoop::updateWatch(WatchId id, unsigned events) {
+    assertLoopThread();
     auto it = watches_.find(id);
     if (it == watches_.end())
         return;
@@ -197,6 +200,7 @@ void QtLoop::updateWatch(WatchId id, unsigned events) {
 }
 
 void QtLoop::unwatchFd(WatchId id) {
+    assertLoopThread();
     auto it = watches_.find(id);
     if (it == watches_.end())
         return;
@@ -238,7 +242,7 @@ void QtLoop::onNotifier(WatchId id) {
 
 int QtLoop::run() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (quitting_) {
             quitting_ = false;
             return quitCode_;
@@ -250,7 +254,7 @@ int QtLoop::run() {
     serve(); // work posted before run() and the timer
     int code = 0;
     {
-        std::unique_lock lock(mutex_);
+        MutexLock lock(mutex_);
         if (quitting_) {
             quitting_ = false;
             code = quitCode_;
@@ -265,7 +269,7 @@ int QtLoop::run() {
 
 void QtLoop::quit(int code) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         quitting_ = true;
         quitCode_ = code;
     }
@@ -286,7 +290,7 @@ bool QtLoop::processPendingOnce(uint64_t deadlineTick) {
         if (clock().isManual())
             waitMs = std::min(waitMs, kManualClockPollMs);
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             if (!posted_.empty())
                 waitMs = 0;
         }

@@ -426,11 +426,11 @@ TreeView::TreeView(const std::string& name, QWidget* parent) : QTreeWidget(paren
                      });
 }
 
-QTreeWidgetItem* TreeView::addNode(QTreeWidgetItem* parent, const std::string& text, void* data,
+QTreeWidgetItem* TreeView::addNode(QTreeWidgetItem* parent, const std::string& text, void* payload,
                                    int imageIndex) {
     auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     node->setText(0, toQt(text));
-    node->setData(0, kNodeDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+    node->setData(0, kNodeDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(payload)));
     if (imageIndex >= 0 && imageIndex < static_cast<int>(images_.size()))
         node->setIcon(0, images_[static_cast<size_t>(imageIndex)]);
     return node;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/text.h"
+
 namespace platform {
 
 namespace {
@@ -39,10 +41,8 @@ std::string chunkName(const char* id) {
         if (c >= 0x20 && c < 0x7F) {
             s.push_back(static_cast<char>(c));
         } else {
-            static const char hex[] = "0123456789ABCDEF";
             s += "\\x";
-            s.push_back(hex[c >> 4]);
-            s.push_back(hex[c & 15]);
+            appendHex(s, c);
         }
     }
     return "\"" + s + "\"";

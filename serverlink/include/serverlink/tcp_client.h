@@ -120,7 +120,8 @@ private:
     void closeSocket();
     void clearPeer();
     void retireSocket();
-    bool writeFrame(std::string_view head, std::string_view body, const char* routine, bool& queued);
+    bool writeFrame(std::string_view head, std::string_view body, const char* routine, bool& queued)
+        REQUIRES(lock_);
 
     platform::EventLoop* loop_;
     std::shared_ptr<TGenericIPClient*> alive_; // posted tasks check it before touching the client
@@ -128,8 +129,8 @@ private:
     std::vector<std::unique_ptr<platform::TcpSocket>> retired_;
 
     mutable platform::CriticalSection lock_; // output state, offline queue, peer names
-    TConnectionOutputState output_ = TConnectionOutputState::cosInline;
-    TSocketOfflineList offline_;
+    TConnectionOutputState output_ GUARDED_BY(lock_) = TConnectionOutputState::cosInline;
+    TSocketOfflineList offline_ GUARDED_BY(lock_);
 
     FrameReader reader_;
     std::string readScratch_;

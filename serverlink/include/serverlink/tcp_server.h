@@ -7,7 +7,8 @@
 // Disconnect are invoked onto the loop). Send, SendD and TConnectionNode::CloseSocket are thread
 // safe. OnClientInfo, OnServerInfo and OnError run on the loop thread; OnReceive on the read
 // thread (owners lock what they share there); OnTrace and OnRuntimeError on any of the three.
-// Set frame defaults, limits and handlers before Connect.
+// Set frame defaults, limits and handlers before Connect. When the peer closes or its socket
+// fails, OnReceive gets every message read before that, and only then comes ciDisconnected.
 //
 // Locks: the read-queue lock is never held with another; where the send lock and the connection
 // lock are both held, the send lock is taken first.
@@ -44,10 +45,16 @@ struct TCommsServerQueuedItem {
     size_t Offset = 0;       // outgoing: bytes already written
     bool Disposable = false; // queued by SendD
     // Incoming: a large message stays in the receive buffer it arrived in, handed on whole.
+    // A reused item keeps its last block as the spare for the next hand-over, so the block
+    // alone does not say where the message is: InBlock does, and is null when it is in Data.
     TFrameBlock Block;
     std::string_view InBlock;
+    // Incoming, no message: the peer went (GoneError 0 when it closed, else the socket error)
+    // after the items queued before this one, which are handed on first.
+    bool PeerGone = false;
+    int GoneError = 0;
     size_t Size() const { return Data.size() - Offset; }
-    std::string_view Received() const { return Block.Bytes ? InBlock : std::string_view(Data); }
+    std::string_view Received() const { return InBlock.data() != nullptr ? InBlock : std::string_view(Data); }
 };
 using TQueuedItemPtr = std::unique_ptr<TCommsServerQueuedItem>;
 
@@ -145,6 +152,7 @@ private:
     int32_t writeWidth_ = 4;
     FrameReader reader_;            // loop thread
     uint64_t partialSinceTick_ = 0; // loop thread: when the partial frame last grew
+    bool goneQueued_ = false;       // loop thread: the peer went; reported once its messages are handed on
 
     std::atomic<bool> connected_{true};
     std::atomic<bool> released_{false};
@@ -247,6 +255,8 @@ private:
     void Write(TConnectionNode* node);
     void ClientDisconnect(TConnectionNode* node);
     void ClientError(TErrorEvent kind, int code);
+    void peerGone(TConnectionNode* node, int errorCode);
+    void reportGone(uint64_t id, int errorCode);
     void Error(TConnectionNode* node, TErrorEvent kind, int code);
     void drop(TConnectionNode* node, TErrorEvent kind, int code, const char* reason);
     TConnectionNode* newestHoldingPartial(TConnectionNode* node) const;

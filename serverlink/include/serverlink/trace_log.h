@@ -66,21 +66,21 @@ public:
     static std::string DefaultFolder();
 
 private:
-    bool openTraceFile();
-    bool writeControl();
-    void closeFiles();
-    std::string controlPath() const;
+    bool openTraceFile() REQUIRES(lock_);
+    bool writeControl() REQUIRES(lock_);
+    void closeFiles() REQUIRES(lock_);
+    std::string controlPath() const REQUIRES(lock_);
 
     mutable platform::CriticalSection lock_;
-    bool controlOpen_ = false;
-    std::FILE* trace_ = nullptr;
-    std::string tracePath_;
-    std::string fileName_ = "trace.log";
-    std::string folder_;
-    uint32_t maxFiles_ = 10;
-    uint32_t linesPerFile_ = 1000;
-    int32_t fileNumber_ = 0;
-    uint32_t lineCount_ = 1;
+    bool controlOpen_ GUARDED_BY(lock_) = false;
+    std::FILE* trace_ GUARDED_BY(lock_) = nullptr;
+    std::string tracePath_ GUARDED_BY(lock_);
+    std::string fileName_ GUARDED_BY(lock_) = "trace.log";
+    std::string folder_ GUARDED_BY(lock_);
+    uint32_t maxFiles_ GUARDED_BY(lock_) = 10;
+    uint32_t linesPerFile_ GUARDED_BY(lock_) = 1000;
+    int32_t fileNumber_ GUARDED_BY(lock_) = 0;
+    uint32_t lineCount_ GUARDED_BY(lock_) = 1;
 };
 
 } // namespace serverlink

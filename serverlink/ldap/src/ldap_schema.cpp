@@ -2,9 +2,10 @@
 #include "ldap_internal.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <strings.h>
+
+#include "platform/text.h"
 
 namespace serverlink {
 
@@ -12,18 +13,7 @@ using namespace ldapimpl;
 
 namespace {
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
+std::string lower(const std::string& s) { return platform::lowerCase(s); }
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::any_of(names.begin(), names.end(),
@@ -49,7 +39,7 @@ void collectList(const std::string& definition, const std::string& keyword, std:
         size_t cut = list.find(" $", from);
         std::string name = list.substr(from, cut == std::string::npos ? std::string::npos : cut - from);
         std::replace(name.begin(), name.end(), '$', ' ');
-        name = trim(name);
+        name = std::string(platform::trim(name));
         if (!name.empty() && !contains(names, name))
             names.push_back(name);
         if (cut == std::string::npos)

@@ -8,17 +8,18 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/text.h"
+
 namespace serverlink {
 
 std::string EscapeLDAPFilterValue(const std::string& value) {
-    static const char hex[] = "0123456789abcdef";
     std::string out;
     out.reserve(value.size());
-    for (unsigned char c : value) {
+    for (char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c == '*' || c == '(' || c == ')' || c == '\\' || c == 0) {
             out += '\\';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            platform::appendHex(out, c, platform::HexCase::Lower);
         } else {
             out += static_cast<char>(c);
         }
@@ -90,17 +91,16 @@ int waitResult(LDAP* ld, int msgid, bool all, uint64_t timeoutMs, platform::Work
 }
 
 std::string escapeField(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
-    for (unsigned char c : text) {
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c < 0x20 || c == 0x7f) {
             out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            platform::appendHex(out, c);
         } else {
             out += static_cast<char>(c);
         }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "platform/text.h"
+
 namespace serverlink {
 
 using namespace ldapimpl;
@@ -641,16 +643,7 @@ void TVelLDAP::FillADAttributes(TALDRecord* record) {
     }
 }
 
-std::string TVelLDAP::BuildGUIDString(const std::string& bytes) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out += hex[c >> 4];
-        out += hex[c & 15];
-    }
-    return out;
-}
+std::string TVelLDAP::BuildGUIDString(const std::string& bytes) { return platform::hexBytes(bytes); }
 
 int TVelLDAP::CheckBaseDN(const std::string& dn) {
     return CheckSearch("TVelLDAP.CheckBaseDN", "ObjectClass=*", dn, LDAP_SCOPE_SUBTREE);

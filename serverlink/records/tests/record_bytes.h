@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace recordtest {
 
 class Bytes {
@@ -67,7 +69,6 @@ private:
 
 // Bytes as hex, 16 a line with the offset, so a failed comparison shows where they differ.
 inline std::string hex(std::string_view s) {
-    static const char* d = "0123456789abcdef";
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (i % 16 == 0) {
@@ -76,10 +77,8 @@ inline std::string hex(std::string_view s) {
             out += std::to_string(i);
             out += ':';
         }
-        auto c = static_cast<unsigned char>(s[i]);
         out += ' ';
-        out += d[c >> 4];
-        out += d[c & 15];
+        platform::appendHex(out, static_cast<unsigned char>(s[i]), platform::HexCase::Lower);
     }
     return out;
 }

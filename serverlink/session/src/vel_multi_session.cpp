@@ -30,6 +30,7 @@ TQDXVelMultiSession::~TQDXVelMultiSession() {
 }
 
 int32_t TQDXVelMultiSession::Connect(int32_t addressType, const std::string& server, uint16_t port) {
+    loop_->assertLoopThread();
     if (!client_ || connected_)
         return 1;
     try {
@@ -41,6 +42,7 @@ int32_t TQDXVelMultiSession::Connect(int32_t addressType, const std::string& ser
 }
 
 int32_t TQDXVelMultiSession::Disconnect() {
+    loop_->assertLoopThread();
     if (!client_)
         return 1;
     try {
@@ -54,6 +56,7 @@ int32_t TQDXVelMultiSession::Disconnect() {
 // --- requests -------------------------------------------------------------------------------
 
 int32_t TQDXVelMultiSession::SendRequest(const std::string& record, TPrecondition need) {
+    loop_->assertLoopThread();
     if (!client_)
         return kNotSent;
     if (need == TPrecondition::LoggedIn ? !loggedIn_ : !connected_)
@@ -265,6 +268,7 @@ void TQDXVelMultiSession::reset(bool full) {
 // --- receive walk ---------------------------------------------------------------------------
 
 void TQDXVelMultiSession::ReceiveMessage(const char* data, size_t size) {
+    loop_->assertLoopThread();
     if (onDebug_)
         debug(TraceFields({"VelMultisession", "ClientReceiveEvent", std::to_string(size)}));
     const TTraceSink trace = onDebug_ ? TTraceSink([this](const std::string& t) { debug(t); }) : TTraceSink();

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace cdssim {
 
 namespace {
@@ -29,28 +31,9 @@ template <class T> bool number(std::string_view s, T& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
-std::string toHex(std::string_view bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+std::string toHex(std::string_view bytes) { return platform::hexBytes(bytes, platform::HexCase::Lower); }
 
 bool fromHex(std::string_view hex, std::string& out) {
     out.clear();
@@ -58,7 +41,7 @@ bool fromHex(std::string_view hex, std::string& out) {
         return false;
     out.reserve(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
-        int hi = hexValue(hex[i]), lo = hexValue(hex[i + 1]);
+        int hi = platform::hexDigitValue(hex[i]), lo = platform::hexDigitValue(hex[i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         out += static_cast<char>(hi * 16 + lo);

@@ -504,6 +504,7 @@ std::string TSimulator::Execute(const std::string& line) {
 }
 
 void TSimulator::acceptControl() {
+    loop_->assertLoopThread();
     while (control_) {
         auto s = control_->accept();
         if (!s)
@@ -529,6 +530,7 @@ constexpr size_t kControlReadChunk = 64 * 1024;
 } // namespace
 
 void TSimulator::readControl(size_t index) {
+    loop_->assertLoopThread();
     if (index >= controlPeers_.size() || !controlPeers_[index])
         return;
     ControlPeer& p = *controlPeers_[index];

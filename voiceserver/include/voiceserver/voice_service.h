@@ -6,36 +6,13 @@
 
 #include "platform/clock.h"
 #include "platform/service.h"
+#include "voiceserver/main_service.h"
 #include "voiceserver/service_log.h"
-#include "voiceserver/settings.h"
-#include "voiceserver/voice_database.h"
 
 namespace voiceserver {
 
 inline constexpr const char* kServiceName = "VoiceService";
 inline constexpr const char* kServiceDisplayName = "Vel Plexa Voice Server";
-
-struct VoiceHubContext;
-
-// What a started service holds: the live settings and the voice database with its lists.
-class TMainServiceObject {
-public:
-    // Reads the settings, connects the voice database and loads its lists. Database failures go
-    // to the service log.
-    explicit TMainServiceObject(VoiceHubContext& ctx);
-    // Writes the settings back and closes the database.
-    ~TMainServiceObject();
-    TMainServiceObject(const TMainServiceObject&) = delete;
-    TMainServiceObject& operator=(const TMainServiceObject&) = delete;
-
-    bool InitialiseServiceObject() { return true; }
-
-    TApplicationSettings Settings;
-    std::unique_ptr<TDBInfo> DBInfo;
-    bool Active = false;
-    // When a queued automatic start is due (0: none).
-    platform::TDateTime RestartTime = 0;
-};
 
 // The program-wide state of voicehub, built by main.
 struct VoiceHubContext {

@@ -160,8 +160,8 @@ protected:
         return d ? d->Connections.Find(id) : nullptr;
     }
     // The wave devices the switch bound to the voice port's line.
-    uint32_t waveDevice(WaveDirection dir) const {
-        return *platform::WaveDevices::system().deviceForLine(dir, static_cast<uint32_t>(line));
+    uint32_t waveDevice(WaveDirection direction) const {
+        return *platform::WaveDevices::system().deviceForLine(direction, static_cast<uint32_t>(line));
     }
     std::string file(const std::string& name) const { return (dir / name).string(); }
     std::string writeWave(const std::string& name, const std::string& samples) {

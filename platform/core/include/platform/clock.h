@@ -10,6 +10,8 @@
 #include <condition_variable>
 #include <string>
 
+#include "platform/thread_safety.h"
+
 namespace platform {
 
 // Days since 1899-12-30 00:00 local time, the fraction being the time of day.
@@ -52,10 +54,10 @@ public:
     bool waitForTick(uint64_t tick, uint64_t timeoutRealMs) const;
 
 private:
-    mutable std::mutex mutex_;
+    mutable Mutex mutex_;
     mutable std::condition_variable changed_;
-    uint64_t tick_;
-    WallTime wall_;
+    uint64_t tick_ GUARDED_BY(mutex_);
+    WallTime wall_ GUARDED_BY(mutex_);
 };
 
 // RAII installation of a clock for the length of a scope.

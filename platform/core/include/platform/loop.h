@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/thread_safety.h"
 #include "platform/timer_queue.h"
 
 namespace platform {
@@ -62,6 +63,18 @@ public:
 
     // Thread safe.
     bool isLoopThread() const { return std::this_thread::get_id() == owner_; }
+    // The check at the entry of every "Loop thread only" function: called on another thread it
+    // prints who called and aborts. Compiled in for the Debug and sanitizer builds
+    // (SUITE_THREAD_CHECKS); a no-op in release builds.
+    void assertLoopThread(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
+                          int line = __builtin_LINE()) const {
+#if SUITE_THREAD_CHECKS
+        if (!isLoopThread())
+            failLoopThread(function, file, line);
+#else
+        (void)function, (void)file, (void)line;
+#endif
+    }
 
     // Thread safe. Runs `task` on the loop thread and waits until it finished or `timeout` passed.
     // While waiting, the calling thread keeps serving invokes made onto its own loop, so two
@@ -82,14 +95,15 @@ protected:
     void bindToCurrentThread();
 
 private:
+    [[noreturn]] void failLoopThread(const char* function, const char* file, int line) const;
     // Runs the invokes queued for this loop. Loop thread only.
     void runPendingInvokes();
 
     struct InvokeCall;
     std::thread::id owner_;
-    std::mutex invokeMutex_;
+    Mutex invokeMutex_;
     std::condition_variable invokeSignal_; // notified when an invoke is queued onto this loop
-    std::deque<std::shared_ptr<InvokeCall>> invokes_;
+    std::deque<std::shared_ptr<InvokeCall>> invokes_ GUARDED_BY(invokeMutex_);
     EventLoop* previousCurrent_ = nullptr;
     bool bound_ = false;
 };
@@ -123,13 +137,13 @@ private:
     bool runPosted();
 
     int wakeRead_ = -1, wakeWrite_ = -1;
-    std::mutex mutex_; // guards posted_, quit flags
-    std::deque<Task> posted_;
+    Mutex mutex_;
+    std::deque<Task> posted_ GUARDED_BY(mutex_);
     TimerQueue timers_;
-    std::map<WatchId, Watch> watches_;
+    std::map<WatchId, Watch> watches_; // loop thread
     WatchId nextWatch_ = 1;
-    bool quitting_ = false;
-    int quitCode_ = 0;
+    bool quitting_ GUARDED_BY(mutex_) = false;
+    int quitCode_ GUARDED_BY(mutex_) = 0;
     bool running_ = false;
 };
 

@@ -12,25 +12,37 @@
 #include <thread>
 
 #include "platform/loop.h"
+#include "platform/thread_safety.h"
 
 namespace platform {
 
-// A recursive lock: the same thread may enter it again.
-class CriticalSection {
+// A recursive lock: the same thread may enter it again. Known to the thread-safety analysis as
+// a lock, so members can be GUARDED_BY one (the analysis itself does not model re-entry).
+class CAPABILITY("mutex") CriticalSection {
 public:
-    void enter() { mutex_.lock(); }
-    bool tryEnter() { return mutex_.try_lock(); }
-    void leave() { mutex_.unlock(); }
-    // BasicLockable, so std::lock_guard / std::unique_lock work on it.
-    void lock() { enter(); }
-    void unlock() { leave(); }
-    bool try_lock() { return tryEnter(); }
+    void enter() ACQUIRE() { mutex_.lock(); }
+    bool tryEnter() TRY_ACQUIRE(true) { return mutex_.try_lock(); }
+    void leave() RELEASE() { mutex_.unlock(); }
+    // BasicLockable, so std::unique_lock and condition_variable_any work on it.
+    void lock() ACQUIRE() { enter(); }
+    void unlock() RELEASE() { leave(); }
+    bool try_lock() TRY_ACQUIRE(true) { return tryEnter(); }
 
 private:
     std::recursive_mutex mutex_;
 };
 
-using Locker = std::lock_guard<CriticalSection>;
+// Holds a CriticalSection for its lifetime.
+class SCOPED_CAPABILITY Locker {
+public:
+    explicit Locker(CriticalSection& cs) ACQUIRE(cs) : cs_(cs) { cs_.enter(); }
+    ~Locker() RELEASE() { cs_.leave(); }
+    Locker(const Locker&) = delete;
+    Locker& operator=(const Locker&) = delete;
+
+private:
+    CriticalSection& cs_;
+};
 
 // A thread that runs execute() until it returns. The owner calls terminate() to ask it to
 // stop, waitFor() to join it; the destructor of the derived class must do both (see stop()).

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/thread_safety.h"
+
 namespace platform {
 
 class TimerQueue {
@@ -31,10 +33,10 @@ private:
         uint64_t interval = 0;
         Task task;
     };
-    std::mutex mutex_;
-    std::multimap<uint64_t, TimerId> schedule_;
-    std::map<TimerId, Timer> timers_;
-    TimerId next_ = 1;
+    Mutex mutex_;
+    std::multimap<uint64_t, TimerId> schedule_ GUARDED_BY(mutex_);
+    std::map<TimerId, Timer> timers_ GUARDED_BY(mutex_);
+    TimerId next_ GUARDED_BY(mutex_) = 1;
 };
 
 } // namespace platform

@@ -55,6 +55,7 @@ enum class ServiceError {
     AccessDenied,     // no permission to signal the service's process
     Io,               // a record, unit or status file could not be read or written
     BadName,          // a service name that gives no unit name
+    BadPath,          // an executable path that a unit file cannot express (quote, backslash, control)
 };
 const char* serviceErrorText(ServiceError e);
 
@@ -86,7 +87,8 @@ std::filesystem::path serviceRecordFile(const std::string& serviceName);
 std::filesystem::path serviceStatusFile(const std::string& serviceName);
 
 // The unit file's text for `info` running `executable`, with the data root (and library folder,
-// when set) of this process passed on in its environment.
+// when set) of this process passed on in its environment; systemd reads every value back as
+// given. Empty when `executable` is not an absolute path that systemd can run (see BadPath).
 std::string serviceUnitText(const ServiceInfo& info, const std::string& executable);
 // Records the service and writes its unit file into `unitFolder` (serviceUnitFolder() when
 // empty). AlreadyInstalled when a record exists. `detail` receives the system's error text.

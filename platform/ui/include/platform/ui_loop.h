@@ -56,13 +56,13 @@ private:
     void onNotifier(WatchId id);
 
     std::unique_ptr<Dispatcher> dispatcher_;
-    std::mutex mutex_; // guards posted_, wakePending_, quit flags
-    std::deque<Task> posted_;
+    Mutex mutex_;
+    std::deque<Task> posted_ GUARDED_BY(mutex_);
     TimerQueue timers_;
-    bool wakePending_ = false;
-    bool quitting_ = false;
-    int quitCode_ = 0;
-    std::map<WatchId, Watch> watches_;
+    bool wakePending_ GUARDED_BY(mutex_) = false;
+    bool quitting_ GUARDED_BY(mutex_) = false;
+    int quitCode_ GUARDED_BY(mutex_) = 0;
+    std::map<WatchId, Watch> watches_; // loop thread
     WatchId nextWatch_ = 1;
     QEventLoop* running_ = nullptr;
     uint64_t handled_ = 0; // our work items run so far (loop thread only)

@@ -34,6 +34,13 @@ class TDisplayColumnList;
 class TSecondarySortList;
 class TCallEvents;
 class TAppTimer;
+class TContactList;
+class TContactPropertiesList;
+class TDirectoryViews;
+class TLocalEnvironment;
+class TProfilesList;
+class TInternalDevice;
+template <class T> class TOwningSearchList;
 
 class TCriticalSections {
 public:
@@ -93,6 +100,16 @@ public:
     std::unique_ptr<TCallEvents> CallEvents;
     // The application timer (made by the main window, which gives it its timer methods).
     std::unique_ptr<TAppTimer> G_AppTimer;
+    // The directory: contacts and their properties, the monitored devices by number, the three
+    // full views and what each directory list box shows (made by the console at start; the
+    // views go before the contacts whose lines they refer to).
+    std::unique_ptr<TContactPropertiesList> G_ContactPropertiesList;
+    std::unique_ptr<TContactList> G_ContactList;
+    std::unique_ptr<TOwningSearchList<TInternalDevice>> G_InternalDeviceList;
+    std::unique_ptr<TDirectoryViews> G_DirectoryViews;
+    std::unique_ptr<TLocalEnvironment> G_LocalEnvironment;
+    // The calendar profiles, linked to contacts by e-mail address.
+    std::unique_ptr<TProfilesList> G_ProfilesList;
     // The agent of the call-distribution server (not owned; made by the main window).
     agent::TQDXAgent* G_OperatorOBJ = nullptr;
 

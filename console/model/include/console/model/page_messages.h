@@ -43,6 +43,10 @@ public:
     std::string GetResponseText() const;
     // No page error and a response text.
     bool HasReply() const;
+    // The status-bar text of the reply ("Page Response" ...), empty for other types.
+    std::string GetReplyStatusText() const;
+    // The replies that ask the console to connect, camp on or send the call to voice mail.
+    bool IsActionReply() const;
 };
 
 } // namespace console

@@ -9,6 +9,7 @@ namespace console {
 enum class ImageList {
     HeldImageList,
     IntCallStateImageList,
+    DirectoryImageList, // the pictures of directory, busy-lamp, presence and park lines
 };
 
 class TSharedPicture {

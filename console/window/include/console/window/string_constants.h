@@ -55,14 +55,14 @@ enum class DialogText {
 const std::string& dialogText(DialogText which, Language language);
 
 // The form that holds the table. While it exists the global texts hold the active language.
-class StringConstantsForm {
+class TStringConstantsForm {
 public:
     // Reads the table in English and joins the multi-line texts.
-    StringConstantsForm();
+    TStringConstantsForm();
     // Clears the global texts.
-    ~StringConstantsForm();
-    StringConstantsForm(const StringConstantsForm&) = delete;
-    StringConstantsForm& operator=(const StringConstantsForm&) = delete;
+    ~TStringConstantsForm();
+    TStringConstantsForm(const TStringConstantsForm&) = delete;
+    TStringConstantsForm& operator=(const TStringConstantsForm&) = delete;
 
     // The start-up choice from the "Default Language" setting (nothing: the value is absent).
     // A name that is not one of the ten gives English. When the language changes, the texts are

@@ -1,0 +1,207 @@
+// The directory held in memory: contacts with their named items, numbers, keywords and display
+// lines. Every change to a contact goes at once into its display lines and, through them, into
+// the views (directory_views.h). TContactList's lock is recursive: its operations nest
+// (ClearContactItem applies an empty item, DeleteContact deletes each number).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/model/display_objects.h"
+#include "console/model/object.h"
+#include "console/model/owning_search_list.h"
+#include "console/model/search_list.h"
+#include "platform/thread.h"
+
+namespace console {
+
+class TContactDetails;
+class TContactList;
+class TProfile;
+class TDSKContactStatus;
+
+// One contact property: which field a contact item is, and whether it is searchable by keyword.
+class TContactProperty : public TObject {
+public:
+    std::string PropertyRef, Name;
+    int32_t Size = 0;
+    std::string KeywordSearch; // "Y" (any case): keyword-searchable
+    std::string Permanent;
+    bool IsKeywordSearch() const;
+};
+
+class TContactPropertiesList : public TOwningSearchList<TContactProperty> {
+public:
+    // Linear, by AnsiCompareText on the trimmed name; -1 if none.
+    int IndexOfPropertyName(std::string_view name) const;
+    TContactProperty* FindProperty(std::string_view name) const;
+};
+
+// The seventeen named fields of a contact, in their order.
+enum class ContactField {
+    COMPANY_NAME,
+    FIRST_NAME,
+    LAST_NAME,
+    INITIALS,
+    DEPARTMENT,
+    USER_FIELD_1,
+    USER_FIELD_2,
+    USER_FIELD_3,
+    MIDDLE_NAME,
+    TITLE,
+    FULL_JOB_TITLE,
+    COMPANY_SECTION,
+    ROOM_NAME,
+    LOCATION,
+    REGION_REF,
+    COST_CENTER,
+    EMAIL,
+};
+inline constexpr int kContactFieldCount = 17;
+const char* ContactFieldName(ContactField field);
+
+class TContactItemDetails : public TObject {
+public:
+    explicit TContactItemDetails(TContactDetails* contact) : Contact(contact) {}
+    TContactDetails* Contact;
+    TContactProperty* Property = nullptr;
+    int32_t Sequence = 1;
+    std::string ItemRef; // empty while the item has no server row
+    std::string Value;
+};
+
+// Number types; the text of each is the name of the property describing it.
+enum class NumberType { INTNL = 1, HOME, MOBLE, BUSN1, BUSN2, FAX, PAGER };
+const char* NumberTypeName(int32_t type); // empty for other values
+
+class TPhoneDetails : public TObject {
+public:
+    TContactDetails* Contact = nullptr;
+    std::string Number; // the dial digits of NumberText
+    int32_t Type = 1;
+    std::string PhoneRef;
+    std::string NumberText; // as stored on the server; the device number of an internal number
+    std::string Description;
+    // Number := the digits 0 to 9 of text.
+    void SetNumber(std::string_view text);
+    bool IsInternal() const { return Type == 1; }
+};
+
+// Numbers in ascending byte order of Number, equal numbers in insertion order, and by reference.
+// Does not own the numbers.
+class TContactNoSearchList {
+public:
+    int AddNumber(TPhoneDetails* phone);
+    // Adds many at once: one sort instead of an insert each; same order as AddNumber one by one.
+    void AddNumbers(const std::vector<TPhoneDetails*>& phones);
+    int IndexOfNumber(std::string_view number) const;
+    int IndexOfPhoneRef(std::string_view phoneRef) const;
+    void DeleteNumber(int index);
+    TPhoneDetails* Number(int index) const { return numbers_.at(static_cast<size_t>(index)); }
+    int Count() const { return static_cast<int>(numbers_.size()); }
+    void Clear();
+
+private:
+    std::vector<TPhoneDetails*> numbers_;
+    TCustomSearchList refIndex_; // by PhoneRef
+};
+
+// A keyword: a master held by its contact, or a display line's copy, which is what the views
+// carry. Setting a copy's text while its line is updating re-keys it in the line's views.
+class TKeyword : public TObject {
+public:
+    explicit TKeyword(TContactDetails* owner) : Owner(owner), Item(owner) {}
+    ~TKeyword() override;
+    TContactDetails* Owner;
+    const std::string& Text() const { return text_; }
+    void SetText(const std::string& text);
+    TContactItemDetails Item;
+    TDisplayObject* DisplayObject = nullptr; // the line whose copy this is; none for a master
+
+private:
+    std::string text_;
+};
+
+class TContactDetails : public TObject {
+public:
+    explicit TContactDetails(TContactList* owner);
+    ~TContactDetails() override;
+
+    TContactList* Owner;
+    int32_t Type = 0;
+    std::string ContactRef;
+    TOwningSearchList<TPhoneDetails> Phones; // by PhoneRef
+    std::array<std::unique_ptr<TContactItemDetails>, kContactFieldCount> Items;
+    TKeywordList NumberKeywords, DepartmentKeywords, FirstNameKeywords, LastNameKeywords, Keywords;
+    // One line per number, by PhoneRef (owned).
+    TOwningSearchList<TDisplayObject> DisplayObjects;
+    // The contacts that redirect to this one (not owned), by ContactRef.
+    TCustomSearchList Referrers;
+    TProfile* Profile = nullptr;                // linked by the EMAIL item
+    TDSKContactStatus* ContactStatus = nullptr; // owned by the presence lists
+
+    TContactItemDetails& Item(ContactField field) { return *Items[static_cast<size_t>(field)]; }
+    const std::string& Value(ContactField field) const { return Items[static_cast<size_t>(field)]->Value; }
+    // Looks every item's property up by name.
+    void ResolvePropertyIDs();
+    // The named item, then the keywords, whose ItemRef is itemRef; none when there is none.
+    TContactItemDetails* GetItemByRef(std::string_view itemRef);
+    std::string GetListName() const;
+    std::string GetFullName() const;
+    TDisplayObject* GetInternalDisplayObject() const;
+    // Repaints every line of the contact in the directory list boxes.
+    void RefreshDisplayObjects() const;
+    // Takes the lines of that number out of every view and list box and frees them.
+    void DeleteNumberDisplay(std::string_view phoneRef);
+    // Makes the line of a number (texts and keyword copies from the contact, linked to its
+    // device when monitored and internal); the views take it in afterwards.
+    TDisplayObject* AddNumberDisplay(const TPhoneDetails& phone, bool monitored);
+};
+
+class TContactList : public TOwningSearchList<TContactDetails> {
+public:
+    ~TContactList() override;
+
+    mutable platform::CriticalSection Lock;
+    TContactNoSearchList InternalNumbers, ExternalNumbers;
+
+    void AddContact(std::unique_ptr<TContactDetails> contact);
+    // The loaders' bulk form of AddContact.
+    void AddContacts(std::vector<std::unique_ptr<TContactDetails>> contacts);
+    int IndexOfContactRef(std::string_view contactRef) const { return IndexOf(contactRef); }
+    TContactDetails* FindContact(std::string_view contactRef) const { return Find(contactRef); }
+    // Attaches the number to its contact (a number without contact is dropped).
+    void AddContactNumber(TContactDetails* contact, std::unique_ptr<TPhoneDetails> phone, int32_t sequence);
+    struct NumberToAdd {
+        TContactDetails* contact;
+        std::unique_ptr<TPhoneDetails> phone;
+        int32_t sequence;
+    };
+    // The loaders' bulk form of AddContactNumber.
+    void AddContactNumbers(std::vector<NumberToAdd> numbers);
+    void UpdateContactNumber(TContactDetails* contact, std::string_view phoneRef, int32_t sequence,
+                             const std::string& description, const std::string& numberText);
+    void DeleteContactNumber(std::string_view phoneRef);
+    // The central update of one contact item (see the algorithm in the .cpp).
+    void ApplyContactItem(TContactDetails* contact, std::string_view propertyRef, int32_t sequence,
+                          const std::string& value, const std::string& itemRef);
+    void ClearContactItem(std::string_view itemRef, std::string_view contactRef);
+    void DeleteContact(std::string_view contactRef);
+    void ClearContacts();
+    // By the digits of number: internal numbers first when it is internal-length.
+    TContactDetails* FindContactByNumber(std::string_view number) const;
+    void UpdateContactNumberKeyword(int32_t numberType, int32_t sequence, TContactDetails* contact,
+                                    const std::string& text, const std::string& phoneRef);
+    void DeleteContactNumberKeyword(int32_t numberType, std::string_view phoneRef, TContactDetails* contact);
+};
+
+// The copy and purge steps between a contact's keywords and a line's copies.
+enum class SyncMode { Copy, Purge };
+void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* displayObject,
+                  TKeywordList* displayKeywords);
+
+} // namespace console

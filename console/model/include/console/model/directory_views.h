@@ -1,0 +1,78 @@
+// Directory views: a TContactSortList holds the display lines of one list box once per sortable
+// column, each column in its own keyed list sorted by the line's column key, plus keyword lists.
+// The views only refer to the lines. TDirectoryViews holds the three full views and, for each
+// directory list box, the view it shows and its sort column. Main thread, under the contact
+// list's lock where the directory changes.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/model/display_objects.h"
+#include "console/model/line_list.h"
+#include "console/model/search_list.h"
+
+namespace console {
+
+class TContactSortList : public TCustomSearchList {
+public:
+    TContactSortList(WindowList listBox, std::string_view searchType);
+    // The lines forget the view.
+    ~TContactSortList() override { ClearLists(); }
+
+    const WindowList ListBox;
+    // A column's list for a column number (0..5, 8..23); none for 6, 7 and other values.
+    TCustomSearchList* ColumnList(int column);
+    TCustomSearchList NumberIndex; // by the plain number
+    TCustomSearchList FirstNameKeywords, LastNameKeywords, DepartmentKeywords, Keywords;
+    TCustomSearchList FilterList;
+    bool FilterActive = false;
+
+    // Enters the line in every column list and the view (the line learns its view).
+    void AddDisplayObject(TDisplayObject* line);
+    // The loaders' bulk form: one sort per list.
+    void AddDisplayObjects(const std::vector<TDisplayObject*>& lines);
+    // Takes the line out of every list of the view (its keyword copies included).
+    void RemoveDisplayObject(TDisplayObject* line);
+    // Empties every list (the lines stay) and clears FilterActive.
+    void ClearLists();
+
+private:
+    void fillColumns(const std::vector<TDisplayObject*>& lines);
+    std::array<std::unique_ptr<TCustomSearchList>, kColumnCount> columns_;
+};
+
+// GP_ReturnSearchList: only the low seven bits of column count.
+TCustomSearchList* GP_ReturnSearchList(int column, TContactSortList& view);
+// Not blank, and no more digits than the server's internal device digits.
+bool GP_IsInternalNumber(std::string_view number);
+
+// Removes the entry carrying obj whose key is (or was) key: found by the key, else by a walk.
+bool RemoveEntryOf(TCustomSearchList& list, std::string_view key, const TObject* obj);
+
+class TDirectoryViews {
+public:
+    explicit TDirectoryViews(std::string_view searchType);
+
+    TContactSortList BusyLampView, InternalView, ExternalView;
+
+    struct Shown {
+        TContactSortList* View;
+        int SortColumn = 1;
+    };
+    // The view and sort column of BusyLampList, InternalDirectoryListBox, ExternalNumbersList.
+    Shown& ShownIn(WindowList listBox);
+    // Fills the list box from its view's list of its sort column.
+    void Populate(WindowList listBox);
+
+private:
+    std::array<Shown, 3> shown_;
+};
+
+inline constexpr WindowList kDirectoryListBoxes[] = {
+    WindowList::BusyLampList, WindowList::InternalDirectoryListBox, WindowList::ExternalNumbersList};
+
+} // namespace console

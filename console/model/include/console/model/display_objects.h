@@ -1,0 +1,181 @@
+// Directory lines: one TDisplayObject per contact number. A line keeps its own copies of the
+// contact's texts as the sort keys of the directory views; while the contact model updates it
+// (Updating set) a changed text re-keys the line in every view that shows it and moves it in the
+// list box that shows that view sorted by that column. The contact owns its lines; views and
+// list boxes only refer to them (a list box line is a TDirectoryLine pointing at one).
+// Main thread, under the contact list's lock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/model/object.h"
+#include "console/model/search_list.h"
+#include "console/model/shared_pictures.h"
+
+namespace console {
+
+class TContactDetails;
+class TContactSortList;
+class TInternalDevice;
+class TKeyword;
+template <class T> class TOwningSearchList;
+using TKeywordList = TOwningSearchList<TKeyword>;
+
+// The line's texts; the values are the view column numbers (ColumnNoText has none).
+enum class DisplayText {
+    FirstName = 0,
+    LastName = 1,
+    Initials = 2,
+    CompanyName = 3,
+    Department = 4,
+    Number = 5,
+    MiddleName = 8,
+    Email = 9,
+    FullJobTitle = 10,
+    CompanySection = 11,
+    RoomName = 12,
+    Location = 13,
+    CostCenter = 14,
+    AddressLine1 = 15,
+    AddressLine2 = 16,
+    AddressLine3 = 17,
+    AddressLine4 = 18,
+    Postcode = 19,
+    RegionName = 20,
+    UserField1 = 21,
+    UserField2 = 22,
+    UserField3 = 23,
+    Title = 24, // stored only, no column
+};
+inline constexpr int kDisplayTextCount = 25;
+inline constexpr int kColumnCount = 24; // columns 0..23; 6 and 7 have no text
+
+// The directory's pictures: entries of the directory image list, shared by every line.
+enum class DirectoryPicture {
+    Idle,
+    DoNotDisturb,
+    Forwarded,
+    ForwardedActive,
+    OffHook,
+    RingingOut,
+    RingingIn,
+    Connected,
+    DeviceFailed,
+    Failed,
+    OnHold,
+    Busy,
+    MessageWaiting,
+    MessageNone,
+    MessageWaiting2,
+    MessageActive,
+    Notes,
+    NotesKeyword,
+    Alternates,
+    MeetingBusy,
+    MeetingFree,
+    Home,
+    Mobile,
+    Business,
+    Fax,
+    Pager,
+    PresenceUnavailableRedirect,
+    PresenceAvailableRedirect,
+    PresenceUnavailable,
+    PresenceAvailable,
+};
+const TSharedPicture* DirectoryImage(DirectoryPicture picture);
+
+class TCustomDisplayObject : public TObject {
+public:
+    TInternalDevice* Details = nullptr; // the monitored device, not owned
+    TContactDetails* Contact = nullptr;
+    bool Monitored = false;
+    int32_t NumberType = 1;
+
+    virtual std::string GetNumber() const = 0;
+    virtual std::string GetName() const = 0;
+    virtual std::string GetContactRef() const = 0;
+    virtual TInternalDevice* GetDetails() const { return Details; }
+    virtual bool IsMonitored() const = 0;
+    virtual const TSharedPicture* GetDeviceImage() const = 0;
+    virtual std::string GetStateText() const = 0;
+};
+
+class TDisplayObject : public TCustomDisplayObject {
+public:
+    explicit TDisplayObject(bool monitored);
+    ~TDisplayObject() override;
+
+    // Takes the device pictures while monitored; none otherwise.
+    void SetMonitored(bool flag);
+
+    const std::string& Text(DisplayText which) const { return texts_[static_cast<size_t>(which)]; }
+    // The setters: store the text and, while Updating, re-key the line in its views.
+    void SetText(DisplayText which, const std::string& text);
+    void SetFirstName(const std::string& t) { SetText(DisplayText::FirstName, t); }
+    void SetLastName(const std::string& t) { SetText(DisplayText::LastName, t); }
+    void SetDepartment(const std::string& t) { SetText(DisplayText::Department, t); }
+    void SetNumber(const std::string& t) { SetText(DisplayText::Number, t); }
+
+    // The sort key of the line in a column's list: the column text, the secondary column's
+    // text and the last name, each padded when the settings ask (see GetColumnText in .cpp).
+    std::string GetColumnText(int column) const;
+    // The line's value for a column name ("First Name", "Number", "Type" ...).
+    std::string GetFieldValue(const std::string& fieldName) const;
+    std::string GetNumberTypeText() const;
+    int32_t GetStateColour() const;
+
+    std::string GetNumber() const override { return Text(DisplayText::Number); }
+    std::string GetName() const override;
+    std::string GetContactRef() const override { return ContactRef; }
+    bool IsMonitored() const override { return Monitored; }
+    bool HasActiveCall() const;
+    const TSharedPicture* GetImage() const;
+    const TSharedPicture* GetDeviceImage() const override;
+    const TSharedPicture* GetSecondaryImage() const;
+    // MeetingBusy or MeetingFree while the calendar service is available and the contact's
+    // profile has meetings; none otherwise.
+    const TSharedPicture* GetMeetingImage() const;
+    std::string GetStateText() const override;
+
+    bool Updating = false;
+    std::vector<TContactSortList*> Views; // not owned
+    std::string ContactRef;
+    std::string PhoneRef;
+    // The call and message shown, from the device's snapshots.
+    int32_t Origin = -1, CallType = -1, CallID = -1, State = -1, Cause = -1;
+    int32_t MessageState = -1;
+    std::string MessageRef;
+    int32_t MessagePriority = -1;
+    bool MessageFlag = false;
+    std::string MessageText1, MessageText2;
+    // The line's keyword copies (owned), keyed by item reference and number reference.
+    std::unique_ptr<TKeywordList> Keywords, DepartmentKeywords, FirstNameKeywords, LastNameKeywords;
+
+private:
+    std::array<std::string, kDisplayTextCount> texts_;
+    std::array<const TSharedPicture*, 16> devicePictures_{};
+};
+
+// One list-box line of a directory list: the display object it shows (owned by its contact).
+class TDirectoryLine : public TObject {
+public:
+    explicit TDirectoryLine(TDisplayObject* object) : Object(object) {}
+    TDisplayObject* const Object;
+};
+
+class TLineList;
+// The index of the list-box line that shows object; -1 when none does. A walk over the lines.
+int IndexOfDirectoryLine(const TLineList& list, const TDisplayObject* object);
+
+// The secondary sort column of a column (the console's secondary sort list; LAST_NAME without one).
+int SecondarySortColumn(int column);
+
+// The column names, by column number ("First Name" ...); empty for 6, 7 and out of range.
+const char* ColumnName(int column);
+
+} // namespace console

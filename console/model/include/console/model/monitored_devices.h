@@ -1,0 +1,100 @@
+// Monitored internal devices: the server's snapshots of each device's calls and messages, and
+// which of them the device's directory lines show (the call of the highest state priority).
+// The device keeps its own copies of the snapshots it is given; the caller keeps (and frees)
+// the one it passed. Main thread only: a worker that receives snapshots posts them with
+// GP_PostCallSnapShot / GP_PostMessageSnapShot.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/model/object.h"
+#include "console/model/owning_search_list.h"
+
+namespace console {
+
+class TDisplayObject;
+
+// State values are the CT event types: 1 on hook (ends the call), 2 off hook, 3 ringing in,
+// 4 ringing out, 5 connected, 10 on hold, 11 failed, 12 dialling.
+class TCallDeviceSnapShot : public TObject {
+public:
+    std::string Device;
+    int32_t CallID = 0, State = 0, CallType = 0, Origin = 0, Cause = 0;
+    std::string Caller, Callee;
+};
+
+class TMessageDeviceSnapShot : public TObject {
+public:
+    std::string Device;
+    int32_t CallID = -1;
+    bool ServiceQueueCall = false;
+    int32_t MessageState = 0; // 1 ends the message
+    std::string MessageRef;
+    int32_t MessagePriority = 0;
+    bool MessageFlag = false;
+    std::string MessageText1, MessageText2;
+
+    bool CanReclaim() const;
+    std::string GetSortKey() const;
+};
+
+class TInternalDevice : public TObject {
+public:
+    ~TInternalDevice() override;
+
+    TInternalDevice *ForwardAll = nullptr, *ForwardNoAnswer = nullptr, *ForwardBusy = nullptr;
+    bool DoNotDisturb = false, DeviceInService = false, DeviceMonitored = false;
+    std::string DeviceNumber;
+    int32_t FailedCallID = 0;
+    std::vector<TDisplayObject*> DisplayObjects; // not owned; the first decides what is shown
+    std::vector<TObject*> LinkedObjects;         // not owned
+    std::string Name;
+    int32_t CampedOnCount = 0;
+    bool VoiceMailDevice = false;
+    std::string ResourceGroupRef;
+    bool MessageReady = false, MessageSupport = false;
+    std::map<int32_t, std::unique_ptr<TCallDeviceSnapShot>> CallSnapshots;           // by call ID
+    std::map<std::string, std::unique_ptr<TMessageDeviceSnapShot>> MessageSnapshots; // by reference
+
+    std::string GetForwardAllText() const;
+    std::string GetForwardNoAnswerText() const;
+    std::string GetForwardBusyText() const;
+    bool IsForwardActive() const;
+    static int GetCallStatusPriority(int32_t state);
+    // The highest priority snapshot; the lowest call ID among equals; none when there is none.
+    TCallDeviceSnapShot* GetNextCallSnapShotEvent() const;
+    // Stores a copy of snapshot and updates what the lines show.
+    void ProcessCallSnapShot(bool forceRefresh, const TCallDeviceSnapShot* snapshot);
+    void ProcessMessageSnapShot(bool forceRefresh, const TMessageDeviceSnapShot* snapshot);
+    void RefreshScreenObjects(TDisplayObject* line);
+    void RefreshDeviceStatus(bool forceRefresh);
+    // No lines, no messages, no link: the device may be freed.
+    bool Unused() const;
+    // Name := the first line's name (empty without one).
+    void RefreshName();
+};
+
+using TInternalDeviceList = TOwningSearchList<TInternalDevice>; // by DeviceNumber
+
+// Hands a snapshot received on a worker to the main thread, where the device (by its number in
+// the context's internal device list) processes it. Unknown devices drop it.
+void GP_PostCallSnapShot(TCallDeviceSnapShot snapshot);
+void GP_PostMessageSnapShot(TMessageDeviceSnapShot snapshot);
+
+// The console's server-side services.
+class TLocalEnvironment {
+public:
+    bool ExchangeServiceActive = false, PresenceServiceActive = false, RecordServiceActive = false;
+    bool AnswerConfirmed = false;
+
+    // The service is up and the operator connected and logged in.
+    bool ExchangeAvailable() const;
+    bool PresenceAvailable() const;
+    bool RecordingAvailable() const;
+};
+
+} // namespace console

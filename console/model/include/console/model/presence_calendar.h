@@ -1,0 +1,108 @@
+// Presence and calendar objects hanging off the directory: the presence statuses of the server,
+// each contact's presence state with its redirection, calendar profiles linked to contacts by
+// e-mail address, meetings and the links between them. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/model/object.h"
+#include "console/model/owning_search_list.h"
+#include "console/model/search_list.h"
+#include "console/model/shared_pictures.h"
+#include "platform/clock.h"
+
+namespace console {
+
+class TContactDetails;
+class TDSKContactStatus;
+
+class TDSKPresenceStatus : public TObject {
+public:
+    ~TDSKPresenceStatus() override;
+    std::string StatusRef, DisplayName;
+    int32_t Type = 0, Sequence = 0, Priority = 0;
+    TCustomSearchList ContactStatuses; // the contact states that use it (not owned)
+};
+
+class TDSKContactStatus : public TObject {
+public:
+    explicit TDSKContactStatus(TContactDetails* contact);
+    ~TDSKContactStatus() override;
+
+    TContactDetails* Contact; // cleared when the contact goes first
+    TDSKPresenceStatus* Status = nullptr;
+    bool Unavailable = false; // the record's availability flag
+    const std::string& RedirectNumber() const { return redirectNumber_; }
+    TContactDetails* RedirectContact() const { return redirectContact_; }
+
+    // The redirection: the contact whose number it is, or the number alone.
+    void SetRedirectNumber(const std::string& number);
+    // The redirect contact is going away.
+    void ForgetRedirect() { redirectContact_ = nullptr; }
+    std::string GetStatusText();
+    std::string GetPresenceName() const;
+    const TSharedPicture* GetStatusImage() const;
+
+private:
+    void ResolveRedirect(const std::string& number);
+    bool firstResolve_ = true;
+    std::string redirectNumber_;
+    TContactDetails* redirectContact_ = nullptr;
+};
+
+class TMeeting;
+class TProfile;
+
+class TProfileMeeting : public TObject {
+public:
+    ~TProfileMeeting() override;
+    TProfile* Profile = nullptr;
+    TMeeting* Meeting = nullptr;
+    char ResponseCode = ' ';
+    bool Current = false;
+    platform::TDateTime GetStartTime() const;
+    std::string GetResponseText() const;
+};
+
+// A profile's or meeting's links, in start-time order (not owned).
+class TProfileMeetingsList : public TCustomDateTimeSearchList {
+public:
+    TMeeting* GetCurrentMeeting() const;
+    void Remove(const TProfileMeeting* link);
+};
+
+class TMeeting : public TObject {
+public:
+    ~TMeeting() override;
+    int32_t BusyStatus = 0;
+    platform::TDateTime Start = 0, End = 0;
+    bool AllDay = false;
+    TProfileMeetingsList ProfileMeetings;
+    std::string GetBusyStatusText() const;
+    std::string GetTimeText() const;
+};
+
+class TProfile : public TObject {
+public:
+    ~TProfile() override;
+    std::string ProfileRef, Name, Email;
+    bool Free = false; // set: the profile is free now
+    TProfileMeetingsList Meetings;
+    TCustomSearchList Contacts; // linked by e-mail address (not owned), by ContactRef
+};
+
+// The profiles by key, and by e-mail address.
+class TProfilesList : public TOwningSearchList<TProfile> {
+public:
+    void AddProfile(std::string_view key, std::unique_ptr<TProfile> profile);
+    TProfile* FindProfileByEmail(std::string_view email) const;
+    void DeleteProfile(int index);
+
+private:
+    TCustomSearchList emailIndex_;
+};
+
+} // namespace console

@@ -1,0 +1,718 @@
+#include "console/model/directory_contacts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "console/model/call_lists.h"
+#include "console/model/call_objects.h"
+#include "console/model/console_context.h"
+#include "console/model/console_log.h"
+#include "console/model/directory_views.h"
+#include "console/model/monitored_devices.h"
+#include "console/model/presence_calendar.h"
+
+namespace console {
+
+namespace {
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool blank(const std::string& text) {
+    return GP_Trim(text).empty();
+}
+
+TContactPropertiesList* properties() {
+    TConsoleContext* context = currentConsoleContext();
+    return context ? context->G_ContactPropertiesList.get() : nullptr;
+}
+
+TContactProperty* propertyNamed(std::string_view name) {
+    TContactPropertiesList* list = properties();
+    return list ? list->FindProperty(name) : nullptr;
+}
+
+TInternalDeviceList* devices() {
+    TConsoleContext* context = currentConsoleContext();
+    return context ? context->G_InternalDeviceList.get() : nullptr;
+}
+
+// Sets the line's updating flag for the duration of a change.
+class UpdatingLine {
+public:
+    explicit UpdatingLine(TDisplayObject* line) : line_(line), was_(line->Updating) { line->Updating = true; }
+    ~UpdatingLine() { line_->Updating = was_; }
+    UpdatingLine(const UpdatingLine&) = delete;
+    UpdatingLine& operator=(const UpdatingLine&) = delete;
+
+private:
+    TDisplayObject* line_;
+    bool was_;
+};
+
+// The name fields whose keywords (their own and their alternates) the views search by.
+enum class NameKind { None, FirstName, LastName, Department };
+NameKind nameKindOf(const std::string& propertyName) {
+    if (propertyName == "FIRST_NAME" || propertyName == "ALTERNATE_FIRST_NAME")
+        return NameKind::FirstName;
+    if (propertyName == "LAST_NAME" || propertyName == "ALTERNATE_LAST_NAME")
+        return NameKind::LastName;
+    if (propertyName == "DEPARTMENT" || propertyName == "ALTERNATE_DEPARTMENT")
+        return NameKind::Department;
+    return NameKind::None;
+}
+
+// The display text each contact field is copied to, in the order the lines take them.
+struct FieldText {
+    ContactField field;
+    DisplayText text;
+};
+constexpr FieldText kLineFields[] = {
+    {ContactField::TITLE, DisplayText::Title},
+    {ContactField::FIRST_NAME, DisplayText::FirstName},
+    {ContactField::LAST_NAME, DisplayText::LastName},
+    {ContactField::INITIALS, DisplayText::Initials},
+    {ContactField::COMPANY_NAME, DisplayText::CompanyName},
+    {ContactField::MIDDLE_NAME, DisplayText::MiddleName},
+    {ContactField::FULL_JOB_TITLE, DisplayText::FullJobTitle},
+    {ContactField::USER_FIELD_1, DisplayText::UserField1},
+    {ContactField::USER_FIELD_2, DisplayText::UserField2},
+    {ContactField::USER_FIELD_3, DisplayText::UserField3},
+    {ContactField::COMPANY_SECTION, DisplayText::CompanySection},
+    {ContactField::ROOM_NAME, DisplayText::RoomName},
+    {ContactField::LOCATION, DisplayText::Location},
+    {ContactField::COST_CENTER, DisplayText::CostCenter},
+    {ContactField::DEPARTMENT, DisplayText::Department},
+    {ContactField::EMAIL, DisplayText::Email},
+};
+
+void copyFieldsToLine(TContactDetails& contact, TDisplayObject& line) {
+    for (const FieldText& f : kLineFields)
+        if (line.Text(f.text) != contact.Value(f.field))
+            line.SetText(f.text, contact.Value(f.field));
+}
+
+// The key of a line's copy of a contact keyword.
+std::string copyKey(const TKeyword& master, const TDisplayObject& line) {
+    return master.Item.ItemRef + line.PhoneRef;
+}
+
+// Drops the line from the device; frees the device when nothing else holds it.
+void unlinkDevice(TDisplayObject& line) {
+    TInternalDevice* device = line.Details;
+    if (!device)
+        return;
+    std::erase(device->DisplayObjects, &line);
+    line.Details = nullptr;
+    TInternalDeviceList* list = devices();
+    if (device->Unused() && list) {
+        int index = list->IndexOfObject(device);
+        if (index >= 0)
+            list->Delete(index);
+        return;
+    }
+    device->RefreshName();
+}
+
+void linkDevice(TDisplayObject& line, const std::string& number) {
+    TInternalDeviceList* list = devices();
+    if (!list)
+        return;
+    TInternalDevice* device = list->Find(number);
+    if (!device) {
+        auto made = std::make_unique<TInternalDevice>();
+        made->DeviceNumber = number;
+        device = made.get();
+        list->Add(number, std::move(made));
+    }
+    line.Details = device;
+    device->DisplayObjects.push_back(&line);
+    device->RefreshName();
+}
+
+} // namespace
+
+const char* ContactFieldName(ContactField field) {
+    static const char* const names[kContactFieldCount] = {
+        "COMPANY_NAME", "FIRST_NAME",   "LAST_NAME",   "INITIALS",    "DEPARTMENT",     "USER_FIELD_1",
+        "USER_FIELD_2", "USER_FIELD_3", "MIDDLE_NAME", "TITLE",       "FULL_JOB_TITLE", "COMPANY_SECTION",
+        "ROOM_NAME",    "LOCATION",     "REGION_REF",  "COST_CENTER", "EMAIL"};
+    return names[static_cast<int>(field)];
+}
+
+const char* NumberTypeName(int32_t type) {
+    static const char* const names[] = {"", "INTNL", "HOME", "MOBLE", "BUSN1", "BUSN2", "FAX", "PAGER"};
+    return type >= 1 && type <= 7 ? names[type] : "";
+}
+
+bool TContactProperty::IsKeywordSearch() const {
+    return upper(KeywordSearch) == "Y";
+}
+
+int TContactPropertiesList::IndexOfPropertyName(std::string_view name) const {
+    std::string trimmed = GP_Trim(std::string(name));
+    for (int i = 0; i < Count(); ++i)
+        if (AnsiCompareText(At(i)->Name, trimmed) == 0)
+            return i;
+    return -1;
+}
+
+TContactProperty* TContactPropertiesList::FindProperty(std::string_view name) const {
+    int i = IndexOfPropertyName(name);
+    return i < 0 ? nullptr : At(i);
+}
+
+void TPhoneDetails::SetNumber(std::string_view text) {
+    Number = ReturnNumericOnlyString(text);
+}
+
+// Numbers ---------------------------------------------------------------------------------
+
+namespace {
+bool numberLess(const TPhoneDetails* a, const TPhoneDetails* b) {
+    return a->Number < b->Number;
+}
+} // namespace
+
+int TContactNoSearchList::AddNumber(TPhoneDetails* phone) {
+    auto at = std::upper_bound(numbers_.begin(), numbers_.end(), phone, numberLess);
+    int index = static_cast<int>(at - numbers_.begin());
+    numbers_.insert(at, phone);
+    refIndex_.Add(phone->PhoneRef, phone);
+    return index;
+}
+
+void TContactNoSearchList::AddNumbers(const std::vector<TPhoneDetails*>& phones) {
+    size_t before = numbers_.size();
+    numbers_.insert(numbers_.end(), phones.begin(), phones.end());
+    std::stable_sort(numbers_.begin() + static_cast<std::ptrdiff_t>(before), numbers_.end(), numberLess);
+    std::inplace_merge(numbers_.begin(), numbers_.begin() + static_cast<std::ptrdiff_t>(before),
+                       numbers_.end(), numberLess);
+    std::vector<TCustomSearchValue> refs;
+    refs.reserve(phones.size());
+    for (TPhoneDetails* phone : phones)
+        refs.push_back({phone->PhoneRef, phone});
+    refIndex_.AddAll(std::move(refs));
+}
+
+int TContactNoSearchList::IndexOfNumber(std::string_view number) const {
+    auto at = std::lower_bound(numbers_.begin(), numbers_.end(), number,
+                               [](const TPhoneDetails* p, std::string_view n) { return p->Number < n; });
+    return at != numbers_.end() && (*at)->Number == number ? static_cast<int>(at - numbers_.begin()) : -1;
+}
+
+int TContactNoSearchList::IndexOfPhoneRef(std::string_view phoneRef) const {
+    int ref = refIndex_.IndexOf(phoneRef);
+    if (ref < 0)
+        return -1;
+    auto* phone = static_cast<TPhoneDetails*>(refIndex_.GetObject(ref));
+    for (int i = IndexOfNumber(phone->Number);
+         i >= 0 && i < Count() && numbers_[static_cast<size_t>(i)]->Number == phone->Number; ++i)
+        if (numbers_[static_cast<size_t>(i)] == phone)
+            return i;
+    return -1;
+}
+
+void TContactNoSearchList::DeleteNumber(int index) {
+    TPhoneDetails* phone = numbers_.at(static_cast<size_t>(index));
+    RemoveEntryOf(refIndex_, phone->PhoneRef, phone);
+    numbers_.erase(numbers_.begin() + index);
+}
+
+void TContactNoSearchList::Clear() {
+    numbers_.clear();
+    refIndex_.Clear();
+}
+
+// Keywords --------------------------------------------------------------------------------
+
+TKeyword::~TKeyword() {
+    DisplayObject = nullptr;
+}
+
+void TKeyword::SetText(const std::string& text) {
+    if (text == text_)
+        return;
+    std::string old = text_;
+    text_ = text;
+    Item.Value = text;
+    if (!DisplayObject || !DisplayObject->Updating)
+        return;
+    std::string name = Item.Property ? Item.Property->Name : std::string();
+    for (TContactSortList* view : DisplayObject->Views) {
+        TCustomSearchList* list = nullptr;
+        switch (nameKindOf(name)) {
+        case NameKind::FirstName:
+            list = &view->FirstNameKeywords;
+            break;
+        case NameKind::LastName:
+            list = &view->LastNameKeywords;
+            break;
+        case NameKind::Department:
+            list = &view->DepartmentKeywords;
+            break;
+        case NameKind::None:
+            break;
+        }
+        std::vector<TCustomSearchList*> lists;
+        if (list)
+            lists.push_back(list);
+        if (name == "KEYWORD" || (Item.Property && Item.Property->IsKeywordSearch()))
+            lists.push_back(&view->Keywords);
+        for (TCustomSearchList* target : lists) {
+            RemoveEntryOf(*target, old, this);
+            if (!text.empty())
+                target->Add(text, this);
+        }
+    }
+}
+
+void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* displayObject,
+                  TKeywordList* displayKeywords) {
+    if (mode == SyncMode::Purge) {
+        for (int i = contactKeywords.Count() - 1; i >= 0; --i)
+            if (contactKeywords.At(i)->Text().empty())
+                contactKeywords.Delete(i);
+        return;
+    }
+    for (int i = 0; i < contactKeywords.Count(); ++i) {
+        TKeyword& master = *contactKeywords.At(i);
+        std::string key = copyKey(master, *displayObject);
+        int at = displayKeywords->IndexOf(key);
+        if (at >= 0) {
+            TKeyword& copy = *displayKeywords->At(at);
+            if (copy.Text() != master.Text()) {
+                copy.SetText(master.Text());
+                copy.Item.Sequence = master.Item.Sequence;
+            }
+            if (copy.Text().empty())
+                displayKeywords->Delete(at);
+        } else if (!blank(master.Text())) {
+            auto copy = std::make_unique<TKeyword>(displayObject->Contact);
+            copy->Item.Property = master.Item.Property;
+            copy->Item.ItemRef = master.Item.ItemRef;
+            copy->Item.Sequence = master.Item.Sequence;
+            copy->DisplayObject = displayObject;
+            copy->SetText(master.Text());
+            displayKeywords->Add(key, std::move(copy));
+        }
+    }
+}
+
+// Contacts --------------------------------------------------------------------------------
+
+TContactDetails::TContactDetails(TContactList* owner) : Owner(owner) {
+    for (auto& item : Items)
+        item = std::make_unique<TContactItemDetails>(this);
+    ResolvePropertyIDs();
+}
+
+TContactDetails::~TContactDetails() {
+    // Nobody keeps a link to a contact that is gone.
+    if (Profile)
+        RemoveEntryOf(Profile->Contacts, ContactRef, this);
+    for (int i = 0; i < Referrers.Count(); ++i) {
+        auto* referrer = static_cast<TContactDetails*>(Referrers.GetObject(i));
+        if (referrer->ContactStatus && referrer->ContactStatus->RedirectContact() == this)
+            referrer->ContactStatus->ForgetRedirect();
+    }
+    if (ContactStatus)
+        ContactStatus->Contact = nullptr;
+}
+
+void TContactDetails::ResolvePropertyIDs() {
+    for (int f = 0; f < kContactFieldCount; ++f)
+        Items[static_cast<size_t>(f)]->Property =
+            propertyNamed(ContactFieldName(static_cast<ContactField>(f)));
+}
+
+TContactItemDetails* TContactDetails::GetItemByRef(std::string_view itemRef) {
+    for (auto& item : Items)
+        if (item->ItemRef == itemRef)
+            return item.get();
+    for (TKeywordList* list :
+         {&NumberKeywords, &FirstNameKeywords, &LastNameKeywords, &DepartmentKeywords, &Keywords})
+        if (TKeyword* keyword = list->Find(itemRef); keyword && keyword->Item.ItemRef == itemRef)
+            return &keyword->Item;
+    return nullptr;
+}
+
+std::string TContactDetails::GetListName() const {
+    const std::string& first = Value(ContactField::FIRST_NAME);
+    const std::string& last = Value(ContactField::LAST_NAME);
+    if (!first.empty())
+        return GP_Trim(first + " " + last);
+    if (!last.empty())
+        return last;
+    return Value(ContactField::COMPANY_NAME);
+}
+
+std::string TContactDetails::GetFullName() const {
+    return GP_Trim(Value(ContactField::LAST_NAME) + " " + Value(ContactField::FIRST_NAME));
+}
+
+TDisplayObject* TContactDetails::GetInternalDisplayObject() const {
+    for (int i = 0; i < Phones.Count(); ++i)
+        if (Phones.At(i)->IsInternal())
+            return DisplayObjects.Find(Phones.At(i)->PhoneRef);
+    return nullptr;
+}
+
+void TContactDetails::RefreshDisplayObjects() const {
+    TConsoleContext* context = currentConsoleContext();
+    if (!context)
+        return;
+    for (int i = 0; i < DisplayObjects.Count(); ++i)
+        for (WindowList listBox : kDirectoryListBoxes) {
+            TLineList& lines = context->List(listBox);
+            int index = IndexOfDirectoryLine(lines, DisplayObjects.At(i));
+            if (index >= 0)
+                lines.Changed(index);
+        }
+}
+
+void TContactDetails::DeleteNumberDisplay(std::string_view phoneRef) {
+    TConsoleContext* context = currentConsoleContext();
+    for (int at = DisplayObjects.IndexOf(phoneRef); at >= 0; at = DisplayObjects.IndexOf(phoneRef)) {
+        TDisplayObject* line = DisplayObjects.At(at);
+        for (TContactSortList* view : std::vector<TContactSortList*>(line->Views))
+            view->RemoveDisplayObject(line);
+        if (context)
+            for (WindowList listBox : kDirectoryListBoxes) {
+                TLineList& lines = context->List(listBox);
+                int index = IndexOfDirectoryLine(lines, line);
+                if (index >= 0)
+                    lines.Delete(index);
+            }
+        unlinkDevice(*line);
+        DisplayObjects.Delete(at);
+    }
+}
+
+TDisplayObject* TContactDetails::AddNumberDisplay(const TPhoneDetails& phone, bool monitored) {
+    auto made = std::make_unique<TDisplayObject>(monitored);
+    TDisplayObject* line = made.get();
+    line->Contact = this;
+    line->ContactRef = ContactRef;
+    line->PhoneRef = phone.PhoneRef;
+    line->NumberType = phone.Type;
+    line->SetNumber(phone.NumberText);
+    copyFieldsToLine(*this, *line);
+    DisplayObjects.Add(phone.PhoneRef, std::move(made));
+    SyncKeywords(SyncMode::Copy, FirstNameKeywords, line, line->FirstNameKeywords.get());
+    SyncKeywords(SyncMode::Copy, LastNameKeywords, line, line->LastNameKeywords.get());
+    SyncKeywords(SyncMode::Copy, DepartmentKeywords, line, line->DepartmentKeywords.get());
+    SyncKeywords(SyncMode::Copy, NumberKeywords, line, line->Keywords.get());
+    SyncKeywords(SyncMode::Copy, Keywords, line, line->Keywords.get());
+    if (monitored && phone.IsInternal())
+        linkDevice(*line, phone.NumberText);
+    return line;
+}
+
+// The contact list ------------------------------------------------------------------------
+
+TContactList::~TContactList() {
+    ClearContacts();
+}
+
+void TContactList::AddContact(std::unique_ptr<TContactDetails> contact) {
+    platform::Locker lock(Lock);
+    std::string key = contact->ContactRef;
+    Add(key, std::move(contact));
+}
+
+void TContactList::AddContacts(std::vector<std::unique_ptr<TContactDetails>> contacts) {
+    platform::Locker lock(Lock);
+    std::vector<std::pair<std::string, std::unique_ptr<TContactDetails>>> items;
+    items.reserve(contacts.size());
+    for (auto& contact : contacts) {
+        std::string key = contact->ContactRef;
+        items.emplace_back(std::move(key), std::move(contact));
+    }
+    AddAll(std::move(items));
+}
+
+void TContactList::AddContactNumber(TContactDetails* contact, std::unique_ptr<TPhoneDetails> phone,
+                                    int32_t sequence) {
+    std::vector<NumberToAdd> one;
+    one.push_back({contact, std::move(phone), sequence});
+    AddContactNumbers(std::move(one));
+}
+
+void TContactList::AddContactNumbers(std::vector<NumberToAdd> numbers) {
+    platform::Locker lock(Lock);
+    std::vector<TPhoneDetails*> internal, external;
+    std::vector<std::pair<TPhoneDetails*, int32_t>> attached;
+    for (NumberToAdd& n : numbers) {
+        if (!n.contact)
+            continue; // the number is freed with the request
+        TPhoneDetails* phone = n.phone.get();
+        phone->Contact = n.contact;
+        std::string ref = phone->PhoneRef;
+        n.contact->Phones.Add(ref, std::move(n.phone));
+        (phone->IsInternal() ? internal : external).push_back(phone);
+        attached.emplace_back(phone, n.sequence);
+    }
+    InternalNumbers.AddNumbers(internal);
+    ExternalNumbers.AddNumbers(external);
+    for (auto [phone, sequence] : attached)
+        UpdateContactNumberKeyword(phone->Type, sequence, phone->Contact, phone->NumberText, phone->PhoneRef);
+}
+
+void TContactList::UpdateContactNumber(TContactDetails* contact, std::string_view phoneRef, int32_t sequence,
+                                       const std::string& description, const std::string& numberText) {
+    platform::Locker lock(Lock);
+    TPhoneDetails* phone = contact ? contact->Phones.Find(phoneRef) : nullptr;
+    if (!phone)
+        return;
+    TContactNoSearchList& index = phone->IsInternal() ? InternalNumbers : ExternalNumbers;
+    if (int at = index.IndexOfPhoneRef(phoneRef); at >= 0)
+        index.DeleteNumber(at);
+    phone->SetNumber(numberText);
+    phone->NumberText = numberText;
+    phone->Description = description;
+    index.AddNumber(phone);
+    UpdateContactNumberKeyword(phone->Type, sequence, contact, numberText, std::string(phoneRef));
+    for (int i = 0; i < contact->DisplayObjects.Count(); ++i) {
+        TDisplayObject* line = contact->DisplayObjects.At(i);
+        if (line->PhoneRef != phoneRef || line->GetNumber() == numberText)
+            continue;
+        UpdatingLine updating(line);
+        if (line->NumberType == 1 && line->Details) {
+            unlinkDevice(*line);
+            linkDevice(*line, numberText);
+        }
+        line->SetNumber(numberText);
+    }
+}
+
+void TContactList::DeleteContactNumber(std::string_view phoneRef) {
+    platform::Locker lock(Lock);
+    TContactNoSearchList* index = &InternalNumbers;
+    int at = index->IndexOfPhoneRef(phoneRef);
+    if (at < 0) {
+        index = &ExternalNumbers;
+        at = index->IndexOfPhoneRef(phoneRef);
+    }
+    if (at < 0)
+        return;
+    TPhoneDetails* phone = index->Number(at);
+    index->DeleteNumber(at);
+    TContactDetails* contact = phone->Contact;
+    int inContact = contact ? contact->Phones.IndexOfObject(phone) : -1;
+    if (inContact < 0)
+        return;
+    // DeleteNumberDisplay drops the lines from their device and frees a device left unused.
+    DeleteContactNumberKeyword(phone->Type, phoneRef, contact);
+    contact->DeleteNumberDisplay(phoneRef);
+    contact->Phones.Delete(inContact);
+}
+
+void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view propertyRef, int32_t sequence,
+                                    const std::string& value, const std::string& itemRef) {
+    platform::Locker lock(Lock);
+    TContactPropertiesList* list = properties();
+    TContactProperty* property = list && !propertyRef.empty() ? list->Find(propertyRef) : nullptr;
+    if (!contact || !property)
+        return;
+    const std::string& name = property->Name;
+    if (name == "ASSISTANT_CONTACT_REF" || name == "ALTERNATE_CONTACT_REF")
+        return; // the assistant and alternate links are not kept by this model
+    auto findOrMake = [&](TKeywordList& keywords) -> TKeyword* {
+        TKeyword* keyword = keywords.Find(itemRef);
+        if (!keyword && !blank(value)) {
+            auto made = std::make_unique<TKeyword>(contact);
+            made->Item.Property = property;
+            made->Item.ItemRef = itemRef;
+            made->Item.Sequence = sequence;
+            keyword = made.get();
+            keywords.Add(itemRef, std::move(made));
+        }
+        if (keyword) {
+            keyword->SetText(value);
+            keyword->Item.Sequence = sequence;
+        }
+        return keyword;
+    };
+    bool numberKeyword = property->IsKeywordSearch() || name == "KEYWORD";
+    if (numberKeyword)
+        findOrMake(contact->NumberKeywords);
+
+    TContactItemDetails* target = nullptr;
+    TKeywordList* keywords = nullptr;
+    switch (nameKindOf(name)) {
+    case NameKind::FirstName:
+        keywords = &contact->FirstNameKeywords;
+        break;
+    case NameKind::LastName:
+        keywords = &contact->LastNameKeywords;
+        break;
+    case NameKind::Department:
+        keywords = &contact->DepartmentKeywords;
+        break;
+    case NameKind::None:
+        keywords = name == "KEYWORD" ? &contact->Keywords : nullptr;
+        break;
+    }
+    if (!name.starts_with("ALTERNATE_") && name != "KEYWORD")
+        for (int f = 0; f < kContactFieldCount; ++f)
+            if (name == ContactFieldName(static_cast<ContactField>(f)))
+                target = contact->Items[static_cast<size_t>(f)].get();
+    if (keywords)
+        findOrMake(*keywords);
+    if (name == "EMAIL" && AnsiCompareText(value, target->Value) != 0) {
+        if (contact->Profile)
+            RemoveEntryOf(contact->Profile->Contacts, contact->ContactRef, contact);
+        contact->Profile = nullptr;
+        TConsoleContext* context = currentConsoleContext();
+        if (!value.empty() && context && context->G_ProfilesList)
+            contact->Profile = context->G_ProfilesList->FindProfileByEmail(value);
+        if (contact->Profile && contact->Profile->Contacts.IndexOfObject(contact) < 0)
+            contact->Profile->Contacts.Add(contact->ContactRef, contact);
+    }
+    if (target) {
+        target->Property = property;
+        target->ItemRef = value.empty() ? std::string() : itemRef;
+        target->Value = value;
+        target->Sequence = sequence;
+    }
+    for (int i = 0; i < contact->DisplayObjects.Count(); ++i) {
+        TDisplayObject* line = contact->DisplayObjects.At(i);
+        UpdatingLine updating(line);
+        copyFieldsToLine(*contact, *line);
+        SyncKeywords(SyncMode::Copy, contact->FirstNameKeywords, line, line->FirstNameKeywords.get());
+        SyncKeywords(SyncMode::Copy, contact->LastNameKeywords, line, line->LastNameKeywords.get());
+        SyncKeywords(SyncMode::Copy, contact->DepartmentKeywords, line, line->DepartmentKeywords.get());
+        SyncKeywords(SyncMode::Copy, contact->NumberKeywords, line, line->Keywords.get());
+        SyncKeywords(SyncMode::Copy, contact->Keywords, line, line->Keywords.get());
+        if (line->Details)
+            line->Details->Name = line->GetName();
+    }
+    if (blank(value)) {
+        if (numberKeyword)
+            SyncKeywords(SyncMode::Purge, contact->NumberKeywords, nullptr, nullptr);
+        if (keywords)
+            SyncKeywords(SyncMode::Purge, *keywords, nullptr, nullptr);
+    }
+}
+
+void TContactList::ClearContactItem(std::string_view itemRef, std::string_view contactRef) {
+    platform::Locker lock(Lock);
+    TContactDetails* contact = FindContact(contactRef);
+    TContactItemDetails* item = contact ? contact->GetItemByRef(itemRef) : nullptr;
+    if (!item || !item->Property)
+        return;
+    ApplyContactItem(contact, item->Property->PropertyRef, -1, std::string(), std::string(itemRef));
+}
+
+void TContactList::DeleteContact(std::string_view contactRef) {
+    platform::Locker lock(Lock);
+    int at = IndexOf(contactRef);
+    if (at < 0)
+        return;
+    TContactDetails* contact = At(at);
+    while (contact->Phones.Count() > 0) {
+        int before = contact->Phones.Count();
+        DeleteContactNumber(contact->Phones.At(0)->PhoneRef);
+        if (contact->Phones.Count() == before) // not indexed: drop it all the same
+            contact->Phones.Delete(0);
+    }
+    for (int i = contact->DisplayObjects.Count() - 1; i >= 0; --i)
+        contact->DeleteNumberDisplay(contact->DisplayObjects.At(i)->PhoneRef);
+    Delete(IndexOfObject(contact));
+}
+
+void TContactList::ClearContacts() {
+    platform::Locker lock(Lock);
+    for (int c = Count() - 1; c >= 0; --c) {
+        TContactDetails* contact = At(c);
+        for (int p = contact->Phones.Count() - 1; p >= 0; --p) {
+            DeleteContactNumber(contact->Phones.At(p)->PhoneRef);
+            if (p < contact->Phones.Count())
+                contact->Phones.Delete(p);
+        }
+        for (int i = contact->DisplayObjects.Count() - 1; i >= 0; --i)
+            contact->DeleteNumberDisplay(contact->DisplayObjects.At(i)->PhoneRef);
+        Delete(c);
+    }
+    InternalNumbers.Clear();
+    ExternalNumbers.Clear();
+}
+
+TContactDetails* TContactList::FindContactByNumber(std::string_view number) const {
+    platform::Locker lock(Lock);
+    std::string digits = ReturnNumericOnlyString(number);
+    int at = -1;
+    if (GP_IsInternalNumber(number)) {
+        at = InternalNumbers.IndexOfNumber(digits);
+        if (at >= 0)
+            return InternalNumbers.Number(at)->Contact;
+    }
+    at = ExternalNumbers.IndexOfNumber(digits);
+    return at >= 0 ? ExternalNumbers.Number(at)->Contact : nullptr;
+}
+
+void TContactList::UpdateContactNumberKeyword(int32_t numberType, int32_t sequence, TContactDetails* contact,
+                                              const std::string& text, const std::string& phoneRef) {
+    try {
+        TContactProperty* property = propertyNamed(NumberTypeName(numberType));
+        if (!property || !property->IsKeywordSearch() || !contact)
+            return;
+        TKeyword* keyword = contact->NumberKeywords.Find(phoneRef);
+        if (!keyword && !blank(text)) {
+            auto made = std::make_unique<TKeyword>(contact);
+            made->Item.Property = property;
+            made->Item.ItemRef = phoneRef;
+            if (sequence != -1)
+                made->Item.Sequence = sequence;
+            keyword = made.get();
+            contact->NumberKeywords.Add(phoneRef, std::move(made));
+        }
+        if (keyword) {
+            keyword->SetText(text);
+            if (sequence != -1)
+                keyword->Item.Sequence = sequence;
+        }
+        for (int i = 0; i < contact->DisplayObjects.Count(); ++i) {
+            TDisplayObject* line = contact->DisplayObjects.At(i);
+            UpdatingLine updating(line);
+            SyncKeywords(SyncMode::Copy, contact->NumberKeywords, line, line->Keywords.get());
+        }
+        if (blank(text))
+            SyncKeywords(SyncMode::Purge, contact->NumberKeywords, nullptr, nullptr);
+    } catch (const std::exception& e) {
+        EXCEPTION("TContactList.UpdateContactNumberKeyword", e.what());
+    }
+}
+
+void TContactList::DeleteContactNumberKeyword(int32_t numberType, std::string_view phoneRef,
+                                              TContactDetails* contact) {
+    try {
+        TContactProperty* property = propertyNamed(NumberTypeName(numberType));
+        if (!property || !property->IsKeywordSearch() || !contact)
+            return;
+        for (int i = 0; i < contact->DisplayObjects.Count(); ++i) {
+            TDisplayObject* line = contact->DisplayObjects.At(i);
+            TKeywordList& copies = *line->Keywords;
+            for (int k = copies.Count() - 1; k >= 0; --k) {
+                TKeyword* copy = copies.At(k);
+                if (copy->Item.ItemRef != phoneRef &&
+                    !(copy->DisplayObject && copy->DisplayObject->PhoneRef == phoneRef))
+                    continue;
+                {
+                    UpdatingLine updating(line);
+                    copy->SetText(std::string());
+                }
+                copies.Delete(k);
+            }
+        }
+    } catch (const std::exception& e) {
+        EXCEPTION("TContactList.DeleteContactNumberKeyword", e.what());
+    }
+}
+
+} // namespace console

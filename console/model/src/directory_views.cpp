@@ -1,0 +1,277 @@
+#include "console/model/directory_views.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "console/agent/qdx_agent.h"
+#include "console/model/call_lists.h"
+#include "console/model/console_context.h"
+#include "console/model/console_log.h"
+#include "console/model/directory_contacts.h"
+
+namespace console {
+
+namespace {
+
+bool hasList(int column) {
+    return column >= 0 && column < kColumnCount && column != 6 && column != 7;
+}
+
+} // namespace
+
+// Runs task(0) .. task(count - 1) on up to four threads, this one included.
+template <class Task> void parallelFor(size_t count, const Task& task) {
+    const size_t threads = std::min<size_t>({4, count, std::max(1u, std::thread::hardware_concurrency())});
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < count;)
+            task(i);
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+// A column list filled in one go: the keys are put in order once and appended in that order.
+class TColumnSearchList : public TCustomSearchList {
+public:
+    void AppendInOrder(std::vector<std::string> keys, const std::vector<uint32_t>& order,
+                       const std::vector<TDisplayObject*>& lines) {
+        for (uint32_t i : order)
+            InsertEntry(-1, std::move(keys[i]), lines[i]);
+    }
+};
+
+TContactSortList::TContactSortList(WindowList listBox, std::string_view searchType) : ListBox(listBox) {
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (!hasList(column))
+            continue;
+        columns_[static_cast<size_t>(column)] = std::make_unique<TColumnSearchList>();
+        columns_[static_cast<size_t>(column)]->SetSearchType(searchType);
+    }
+    for (TCustomSearchList* list :
+         {&NumberIndex, &FirstNameKeywords, &LastNameKeywords, &DepartmentKeywords, &Keywords, &FilterList})
+        list->SetSearchType(searchType);
+}
+
+TCustomSearchList* TContactSortList::ColumnList(int column) {
+    return hasList(column) ? columns_[static_cast<size_t>(column)].get() : nullptr;
+}
+
+void TContactSortList::AddDisplayObject(TDisplayObject* line) {
+    AddDisplayObjects({line});
+}
+
+void TContactSortList::AddDisplayObjects(const std::vector<TDisplayObject*>& lines) {
+    std::vector<TCustomSearchValue> own, numbers;
+    own.reserve(lines.size());
+    numbers.reserve(lines.size());
+    for (TDisplayObject* line : lines) {
+        own.push_back({line->PhoneRef, line});
+        numbers.push_back({line->GetNumber(), line});
+        line->Views.push_back(this);
+    }
+    // The keyword copies the lines hold go into the keyword lists they stand for.
+    auto keywordsOf = [&lines](std::unique_ptr<TKeywordList> TDisplayObject::*which) {
+        std::vector<TCustomSearchValue> items;
+        for (TDisplayObject* line : lines) {
+            TKeywordList& copies = *(line->*which);
+            for (int i = 0; i < copies.Count(); ++i)
+                if (!copies.At(i)->Text().empty())
+                    items.push_back({copies.At(i)->Text(), copies.At(i)});
+        }
+        return items;
+    };
+    std::pair<TCustomSearchList*, std::vector<TCustomSearchValue>> fills[] = {
+        {this, std::move(own)},
+        {&NumberIndex, std::move(numbers)},
+        {&FirstNameKeywords, keywordsOf(&TDisplayObject::FirstNameKeywords)},
+        {&LastNameKeywords, keywordsOf(&TDisplayObject::LastNameKeywords)},
+        {&DepartmentKeywords, keywordsOf(&TDisplayObject::DepartmentKeywords)},
+        {&Keywords, keywordsOf(&TDisplayObject::Keywords)},
+    };
+    // Separate lists: filled side by side.
+    parallelFor(std::size(fills), [&fills](size_t i) { fills[i].first->AddAll(std::move(fills[i].second)); });
+    fillColumns(lines);
+}
+
+void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
+    std::vector<int> columns;
+    for (int column = 0; column < kColumnCount; ++column)
+        if (ColumnList(column))
+            columns.push_back(column);
+    auto keysOf = [&lines](int column) {
+        std::vector<std::string> keys;
+        keys.reserve(lines.size());
+        for (TDisplayObject* line : lines)
+            keys.push_back(line->GetColumnText(column));
+        return keys;
+    };
+    if (ColumnList(0)->Count() > 0) {
+        for (int column : columns) {
+            std::vector<std::string> keys = keysOf(column);
+            std::vector<TCustomSearchValue> items;
+            items.reserve(lines.size());
+            for (size_t i = 0; i < lines.size(); ++i)
+                items.push_back({std::move(keys[i]), lines[i]});
+            ColumnList(column)->AddAll(std::move(items));
+        }
+        return;
+    }
+    // Into empty lists the lines go in key order. A column that no line fills sorts by its
+    // secondary text alone, so the empty columns of one secondary share one order. The columns
+    // are independent lists: they are filled side by side.
+    std::array<int, kColumnCount> representative{};
+    std::array<int, kColumnCount> emptyOfSecondary;
+    emptyOfSecondary.fill(-1);
+    for (int column : columns) {
+        representative[static_cast<size_t>(column)] = column;
+        auto text = static_cast<DisplayText>(column);
+        bool unused = std::all_of(lines.begin(), lines.end(),
+                                  [text](const TDisplayObject* l) { return l->Text(text).empty(); });
+        if (!unused)
+            continue;
+        int& first = emptyOfSecondary[static_cast<size_t>(SecondarySortColumn(column))];
+        if (first < 0)
+            first = column;
+        representative[static_cast<size_t>(column)] = first;
+    }
+    std::vector<int> sorted;
+    for (int column : columns)
+        if (representative[static_cast<size_t>(column)] == column)
+            sorted.push_back(column);
+    std::array<std::vector<std::string>, kColumnCount> keys;
+    std::array<std::vector<uint32_t>, kColumnCount> orders;
+    parallelFor(sorted.size(), [&](size_t task) {
+        const int column = sorted[task];
+        std::vector<std::string>& k = keys[static_cast<size_t>(column)] = keysOf(column);
+        std::vector<uint32_t>& order = orders[static_cast<size_t>(column)];
+        order.resize(lines.size());
+        for (uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        TCompareFunction compare = ColumnList(column)->CompareFunction();
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return compare(k[a], k[b]) < 0; });
+    });
+    // The shared keys are copied before their own column takes them.
+    std::vector<int> fillOrder;
+    for (int column : columns)
+        if (representative[static_cast<size_t>(column)] != column)
+            fillOrder.push_back(column);
+    parallelFor(fillOrder.size(), [&](size_t task) {
+        const int column = fillOrder[task];
+        const int from = representative[static_cast<size_t>(column)];
+        static_cast<TColumnSearchList*>(ColumnList(column))
+            ->AppendInOrder(keys[static_cast<size_t>(from)], orders[static_cast<size_t>(from)], lines);
+    });
+    parallelFor(sorted.size(), [&](size_t task) {
+        const int column = sorted[task];
+        static_cast<TColumnSearchList*>(ColumnList(column))
+            ->AppendInOrder(std::move(keys[static_cast<size_t>(column)]), orders[static_cast<size_t>(column)],
+                            lines);
+    });
+}
+
+void TContactSortList::RemoveDisplayObject(TDisplayObject* line) {
+    if (!RemoveEntryOf(*this, line->PhoneRef, line))
+        return;
+    std::erase(line->Views, this);
+    RemoveEntryOf(NumberIndex, line->GetNumber(), line);
+    for (int column = 0; column < kColumnCount; ++column)
+        if (TCustomSearchList* list = ColumnList(column))
+            RemoveEntryOf(*list, line->GetColumnText(column), line);
+    auto removeKeywords = [](TCustomSearchList& target, TKeywordList& copies) {
+        for (int i = 0; i < copies.Count(); ++i)
+            RemoveEntryOf(target, copies.At(i)->Text(), copies.At(i));
+    };
+    removeKeywords(FirstNameKeywords, *line->FirstNameKeywords);
+    removeKeywords(LastNameKeywords, *line->LastNameKeywords);
+    removeKeywords(DepartmentKeywords, *line->DepartmentKeywords);
+    removeKeywords(Keywords, *line->Keywords);
+    RemoveEntryOf(FilterList, {}, line);
+}
+
+void TContactSortList::ClearLists() {
+    for (int i = 0; i < Count(); ++i)
+        std::erase(ObjectAs<TDisplayObject>(i)->Views, this);
+    Clear();
+    for (auto& list : columns_)
+        if (list)
+            list->Clear();
+    for (TCustomSearchList* list :
+         {&NumberIndex, &FirstNameKeywords, &LastNameKeywords, &DepartmentKeywords, &Keywords, &FilterList})
+        list->Clear();
+    FilterActive = false;
+}
+
+bool RemoveEntryOf(TCustomSearchList& list, std::string_view key, const TObject* obj) {
+    // Equal keys lie together from the first one on; a key gone stale is found by the walk.
+    for (int i = list.IndexOf(key);
+         i >= 0 && i < list.Count() && list.CompareFunction()(list.Key(i), key) == 0; ++i) {
+        if (list.GetObject(i) == obj) {
+            list.Delete(i);
+            return true;
+        }
+    }
+    int i = list.IndexOfObject(obj);
+    if (i < 0)
+        return false;
+    list.Delete(i);
+    return true;
+}
+
+TCustomSearchList* GP_ReturnSearchList(int column, TContactSortList& view) {
+    return view.ColumnList(column & 0x7F);
+}
+
+bool GP_IsInternalNumber(std::string_view number) {
+    try {
+        auto notBlank = std::find_if(number.begin(), number.end(), [](char c) { return c != ' '; });
+        if (notBlank == number.end())
+            return false;
+        const TConsoleContext* context = currentConsoleContext();
+        int32_t digits =
+            context && context->G_OperatorOBJ ? context->G_OperatorOBJ->P().InternalDeviceDigits : 0;
+        return static_cast<int32_t>(ReturnNumericOnlyString(number).size()) <= digits;
+    } catch (const std::exception& e) {
+        EXCEPTION("GP_IsInternalNumber", e.what());
+        return false;
+    }
+}
+
+TDirectoryViews::TDirectoryViews(std::string_view searchType)
+    : BusyLampView(WindowList::BusyLampList, searchType),
+      InternalView(WindowList::InternalDirectoryListBox, searchType),
+      ExternalView(WindowList::ExternalNumbersList, searchType), shown_{Shown{&BusyLampView},
+                                                                        Shown{&InternalView},
+                                                                        Shown{&ExternalView}} {}
+
+TDirectoryViews::Shown& TDirectoryViews::ShownIn(WindowList listBox) {
+    switch (listBox) {
+    case WindowList::BusyLampList:
+        return shown_[0];
+    case WindowList::InternalDirectoryListBox:
+        return shown_[1];
+    case WindowList::ExternalNumbersList:
+        return shown_[2];
+    default:
+        throw std::invalid_argument("not a directory list box");
+    }
+}
+
+void TDirectoryViews::Populate(WindowList listBox) {
+    Shown& shown = ShownIn(listBox);
+    TLineList& lines = consoleContext().List(listBox);
+    lines.Clear();
+    TCustomSearchList* source = shown.View->ColumnList(shown.SortColumn);
+    if (!source)
+        return;
+    for (int i = 0; i < source->Count(); ++i)
+        lines.Add(std::make_unique<TDirectoryLine>(source->ObjectAs<TDisplayObject>(i)));
+}
+
+} // namespace console

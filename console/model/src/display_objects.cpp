@@ -1,0 +1,319 @@
+#include "console/model/display_objects.h"
+
+#include "console/model/console_context.h"
+#include "console/model/directory_contacts.h"
+#include "console/model/directory_views.h"
+#include "console/model/display_columns.h"
+#include "console/model/monitored_devices.h"
+#include "console/model/presence_calendar.h"
+#include "console/model/settings.h"
+
+namespace console {
+
+const TSharedPicture* DirectoryImage(DirectoryPicture picture) {
+    // Looked up once: every line takes its pictures when it is made.
+    static const auto pictures = [] {
+        std::array<const TSharedPicture*, static_cast<size_t>(DirectoryPicture::PresenceAvailable) + 1> all{};
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = SharedPicture(ImageList::DirectoryImageList, static_cast<int>(i));
+        return all;
+    }();
+    return pictures.at(static_cast<size_t>(picture));
+}
+
+namespace {
+
+constexpr int kNoColumn = -1;
+
+int columnOf(DisplayText which) {
+    return which == DisplayText::Title ? kNoColumn : static_cast<int>(which);
+}
+
+bool hasColumnText(int column) {
+    return column >= 0 && column < kColumnCount && column != 6 && column != 7;
+}
+
+TDirectoryViews* directoryViews() {
+    TConsoleContext* context = currentConsoleContext();
+    return context ? context->G_DirectoryViews.get() : nullptr;
+}
+
+} // namespace
+
+TDisplayObject::TDisplayObject(bool monitored)
+    : Keywords(std::make_unique<TKeywordList>()), DepartmentKeywords(std::make_unique<TKeywordList>()),
+      FirstNameKeywords(std::make_unique<TKeywordList>()),
+      LastNameKeywords(std::make_unique<TKeywordList>()) {
+    SetMonitored(monitored);
+}
+
+TDisplayObject::~TDisplayObject() {
+    if (Details) {
+        auto& lines = Details->DisplayObjects;
+        std::erase(lines, this);
+    }
+}
+
+void TDisplayObject::SetMonitored(bool flag) {
+    if (flag == Monitored && (flag == (devicePictures_[0] != nullptr)))
+        return;
+    Monitored = flag;
+    for (size_t i = 0; i < devicePictures_.size(); ++i)
+        devicePictures_[i] = flag ? DirectoryImage(static_cast<DirectoryPicture>(i)) : nullptr;
+}
+
+std::string TDisplayObject::GetColumnText(int column) const {
+    if (!hasColumnText(column))
+        return {};
+    const TConsoleContext* context = currentConsoleContext();
+    const TRegistryObject* settings = context ? context->G_Operator_Registry.get() : nullptr;
+    bool padPrimary = settings && settings->PadPrimarySort;
+    bool padSecondary = settings && settings->PadSecondarySort;
+    int secondary = SecondarySortColumn(column);
+    std::string key = texts_[static_cast<size_t>(column)];
+    if (padPrimary)
+        key.append(50, ' ');
+    if (hasColumnText(secondary)) {
+        key += texts_[static_cast<size_t>(secondary)];
+        if (padSecondary)
+            key.append(50, ' ');
+    }
+    if (secondary != static_cast<int>(DisplayText::LastName))
+        key += Text(DisplayText::LastName);
+    return key;
+}
+
+void TDisplayObject::SetText(DisplayText which, const std::string& text) {
+    std::string& stored = texts_[static_cast<size_t>(which)];
+    if (stored == text)
+        return;
+    int column = columnOf(which);
+    if (!Updating || column == kNoColumn) {
+        stored = text;
+        return;
+    }
+    std::string oldKey = GetColumnText(column);
+    std::string oldNumber = which == DisplayText::Number ? stored : std::string();
+    stored = text;
+    std::string newKey = GetColumnText(column);
+    TDirectoryViews* shown = directoryViews();
+    for (TContactSortList* view : Views) {
+        TCustomSearchList* list = view->ColumnList(column);
+        if (!list)
+            continue;
+        RemoveEntryOf(*list, oldKey, this);
+        int position = list->Add(newKey, this);
+        if (which == DisplayText::Number) {
+            RemoveEntryOf(view->NumberIndex, oldNumber, this);
+            view->NumberIndex.Add(text, this);
+        }
+        if (!shown)
+            continue;
+        for (WindowList listBox : kDirectoryListBoxes) {
+            TLineList& lines = consoleContext().List(listBox);
+            int index = IndexOfDirectoryLine(lines, this);
+            if (index < 0)
+                continue;
+            const TDirectoryViews::Shown& state = shown->ShownIn(listBox);
+            if (state.View == view && state.SortColumn == column) {
+                int selected = lines.View().ItemIndex();
+                lines.Move(index, position < 0 ? lines.Count() - 1 : position);
+                lines.View().SetItemIndex(selected);
+            } else {
+                lines.Changed(index);
+            }
+        }
+    }
+}
+
+std::string TDisplayObject::GetName() const {
+    return Contact ? Contact->GetListName() : std::string();
+}
+
+std::string TDisplayObject::GetNumberTypeText() const {
+    static const char* const labels[] = {"",         "Internal ", "Home", "Mobile",
+                                         "Business", "Business",  "Fax",  "Pager"};
+    static const char* const keys[] = {"",           "Main Extension", "Home", "Mobile",
+                                       "Business 1", "Business 2",     "Fax",  "Pager"};
+    if (NumberType < 1 || NumberType > 7)
+        return {};
+    std::string label = labels[NumberType];
+    const TConsoleContext* context = currentConsoleContext();
+    if (context && context->G_DisplayNoNamesList) {
+        if (TDisplayColumn* column = context->G_DisplayNoNamesList->FindByName(keys[NumberType]))
+            label = column->DisplayName;
+    }
+    return label;
+}
+
+std::string TDisplayObject::GetFieldValue(const std::string& fieldName) const {
+    if (fieldName == "Type")
+        return GetNumberTypeText();
+    if (fieldName == "Title")
+        return Text(DisplayText::Title);
+    for (int column = 0; column < kColumnCount; ++column)
+        if (hasColumnText(column) && fieldName == ColumnName(column))
+            return texts_[static_cast<size_t>(column)];
+    return {};
+}
+
+int32_t TDisplayObject::GetStateColour() const {
+    if (!Monitored)
+        return -1;
+    if (Origin == 1)
+        return 0xFF0000;
+    if (Origin == 2)
+        return CallType == 1 ? 0x0000FF : 0x008000;
+    return -1;
+}
+
+bool TDisplayObject::HasActiveCall() const {
+    return Monitored && Details && Details->DeviceMonitored && Details->DeviceInService && State != -1 &&
+           State != 1;
+}
+
+const TSharedPicture* TDisplayObject::GetImage() const {
+    return GetDeviceImage();
+}
+
+const TSharedPicture* TDisplayObject::GetDeviceImage() const {
+    auto picture = [this](DirectoryPicture p) { return devicePictures_[static_cast<size_t>(p)]; };
+    const TSharedPicture* base = nullptr;
+    if (Monitored) {
+        base = picture(DirectoryPicture::Idle);
+    } else {
+        switch (NumberType) {
+        case 2:
+            base = DirectoryImage(DirectoryPicture::Home);
+            break;
+        case 3:
+            base = DirectoryImage(DirectoryPicture::Mobile);
+            break;
+        case 4:
+        case 5:
+            base = DirectoryImage(DirectoryPicture::Business);
+            break;
+        case 6:
+            base = DirectoryImage(DirectoryPicture::Fax);
+            break;
+        case 7:
+            base = DirectoryImage(DirectoryPicture::Pager);
+            break;
+        default:
+            break;
+        }
+    }
+    if (const TInternalDevice* device = Details) {
+        if (!device->DeviceMonitored)
+            return picture(DirectoryPicture::DeviceFailed);
+        if (device->CampedOnCount > 0)
+            return picture(DirectoryPicture::MessageWaiting);
+        if (device->DoNotDisturb)
+            return picture(DirectoryPicture::DoNotDisturb);
+        if (device->ForwardAll || device->ForwardNoAnswer || device->ForwardBusy)
+            return picture(device->IsForwardActive() ? DirectoryPicture::ForwardedActive
+                                                     : DirectoryPicture::Forwarded);
+    }
+    switch (State) {
+    case 2:
+        return picture(DirectoryPicture::OffHook);
+    case 3:
+        return picture(DirectoryPicture::RingingIn);
+    case 4:
+        return picture(DirectoryPicture::RingingOut);
+    case 5:
+        return picture(DirectoryPicture::Connected);
+    case 10:
+        return picture(DirectoryPicture::OnHold);
+    case 11:
+        return picture(Cause == 3 || Cause == 33 ? DirectoryPicture::Busy : DirectoryPicture::Failed);
+    default:
+        return base;
+    }
+}
+
+const TSharedPicture* TDisplayObject::GetSecondaryImage() const {
+    if (!Details || !Details->MessageSupport)
+        return nullptr;
+    auto picture = [this](DirectoryPicture p) { return devicePictures_[static_cast<size_t>(p)]; };
+    if (Details->MessageReady)
+        return picture(MessageRef.empty() ? DirectoryPicture::MessageWaiting2
+                                          : DirectoryPicture::MessageActive);
+    return picture(DirectoryPicture::MessageNone);
+}
+
+const TSharedPicture* TDisplayObject::GetMeetingImage() const {
+    const TConsoleContext* context = currentConsoleContext();
+    const TProfile* profile = Contact ? Contact->Profile : nullptr;
+    if (!profile || !context || !context->G_LocalEnvironment || !context->G_LocalEnvironment->ExchangeAvailable() ||
+        profile->Meetings.Count() == 0)
+        return nullptr;
+    return DirectoryImage(profile->Free ? DirectoryPicture::MeetingFree : DirectoryPicture::MeetingBusy);
+}
+
+std::string TDisplayObject::GetStateText() const {
+    if (!Monitored)
+        return "On hook";
+    if (Details && Details->DoNotDisturb)
+        return "Do Not Disturb";
+    if (Details && !(Details->GetForwardAllText().empty() && Details->GetForwardNoAnswerText().empty() &&
+                     Details->GetForwardBusyText().empty()))
+        return "Diverted";
+    switch (State) {
+    case 2:
+        return "Off Hook";
+    case 3:
+    case 4:
+        return "Ringing";
+    case 5:
+        return "Talking";
+    case 12:
+        return "Campon";
+    default:
+        return "On hook";
+    }
+}
+
+int IndexOfDirectoryLine(const TLineList& list, const TDisplayObject* object) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (static_cast<TDirectoryLine*>(list.Line(i))->Object == object)
+            return i;
+    return -1;
+}
+
+int SecondarySortColumn(int column) {
+    const TConsoleContext* context = currentConsoleContext();
+    return context && context->G_SecondarySortList
+               ? context->G_SecondarySortList->GetSecondaryColumnNumber(column)
+               : static_cast<int>(DisplayText::LastName);
+}
+
+const char* ColumnName(int column) {
+    static const char* const names[kColumnCount] = {"First Name",
+                                                    "Last Name",
+                                                    "Initials",
+                                                    "Company",
+                                                    "Department",
+                                                    "Number",
+                                                    "",
+                                                    "",
+                                                    "Middle Name",
+                                                    "Email",
+                                                    "Job Title",
+                                                    "Section",
+                                                    "Room Name",
+                                                    "Location",
+                                                    "Cost Center",
+                                                    "Address Line 1",
+                                                    "Address Line 2",
+                                                    "Address Line 3",
+                                                    "Address Line 4",
+                                                    "Post/Zip Code",
+                                                    "Region",
+                                                    "User Field 1",
+                                                    "User Field 2",
+                                                    "User Field 3"};
+    return column >= 0 && column < kColumnCount ? names[column] : "";
+}
+
+} // namespace console

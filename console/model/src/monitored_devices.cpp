@@ -1,0 +1,337 @@
+#include "console/model/monitored_devices.h"
+
+#include <cassert>
+#include <cstdio>
+
+#include "console/agent/qdx_agent.h"
+#include "console/model/console_context.h"
+#include "console/model/console_log.h"
+#include "console/model/directory_views.h"
+#include "console/model/display_objects.h"
+#include "platform/loop.h"
+
+namespace console {
+
+namespace {
+
+// The snapshot routines repaint lines and windows: the main thread's work.
+void assertMainThread() {
+    const TConsoleContext* context = currentConsoleContext();
+    platform::EventLoop* loop = context ? context->Services.mainLoop : nullptr;
+    assert(!loop || loop->isLoopThread());
+    (void)loop;
+}
+
+bool sameCall(const TDisplayObject& a, const TDisplayObject& b) {
+    return a.State == b.State && a.Origin == b.Origin && a.CallType == b.CallType && a.Cause == b.Cause &&
+           a.CallID == b.CallID;
+}
+
+void copyCall(TDisplayObject& to, const TDisplayObject& from) {
+    to.State = from.State;
+    to.Origin = from.Origin;
+    to.CallType = from.CallType;
+    to.Cause = from.Cause;
+    to.CallID = from.CallID;
+}
+
+bool sameMessage(const TDisplayObject& a, const TDisplayObject& b) {
+    return a.MessageState == b.MessageState && a.MessageRef == b.MessageRef &&
+           a.MessagePriority == b.MessagePriority && a.MessageFlag == b.MessageFlag &&
+           a.MessageText1 == b.MessageText1 && a.MessageText2 == b.MessageText2;
+}
+
+void copyMessage(TDisplayObject& to, const TDisplayObject& from) {
+    to.MessageState = from.MessageState;
+    to.MessageRef = from.MessageRef;
+    to.MessagePriority = from.MessagePriority;
+    to.MessageFlag = from.MessageFlag;
+    to.MessageText1 = from.MessageText1;
+    to.MessageText2 = from.MessageText2;
+}
+
+// The first line changed (or a refresh is forced): it is repainted on a change, and every other
+// line of the device takes its state and is repainted when it changed.
+void refreshLines(TInternalDevice& device, bool change, bool forceRefresh,
+                  bool (*same)(const TDisplayObject&, const TDisplayObject&),
+                  void (*copy)(TDisplayObject&, const TDisplayObject&)) {
+    if (!change && !forceRefresh)
+        return;
+    TDisplayObject& first = *device.DisplayObjects.front();
+    if (change)
+        device.RefreshScreenObjects(&first);
+    for (size_t i = 1; i < device.DisplayObjects.size(); ++i) {
+        TDisplayObject& other = *device.DisplayObjects[i];
+        bool differed = !same(other, first);
+        copy(other, first);
+        if (change || differed)
+            device.RefreshScreenObjects(&other);
+    }
+}
+
+bool isCauseOfNote(int32_t cause) {
+    return cause == 3 || cause == 33 || cause == 12;
+}
+
+} // namespace
+
+bool TMessageDeviceSnapShot::CanReclaim() const {
+    if (MessageState == 1)
+        return false;
+    if (CallID >= 0 && ServiceQueueCall)
+        return true;
+    return CallID < 0;
+}
+
+std::string TMessageDeviceSnapShot::GetSortKey() const {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(MessagePriority) & 0xFFu);
+    return std::string(hex) + (MessageFlag ? "00" : "01");
+}
+
+TInternalDevice::~TInternalDevice() = default;
+
+std::string TInternalDevice::GetForwardAllText() const {
+    return ForwardAll ? ForwardAll->DeviceNumber : std::string();
+}
+std::string TInternalDevice::GetForwardNoAnswerText() const {
+    return ForwardNoAnswer ? ForwardNoAnswer->DeviceNumber : std::string();
+}
+std::string TInternalDevice::GetForwardBusyText() const {
+    return ForwardBusy ? ForwardBusy->DeviceNumber : std::string();
+}
+
+bool TInternalDevice::IsForwardActive() const {
+    for (const TInternalDevice* to : {ForwardAll, ForwardNoAnswer, ForwardBusy})
+        if (to && to->VoiceMailDevice)
+            return true;
+    return false;
+}
+
+int TInternalDevice::GetCallStatusPriority(int32_t state) {
+    switch (state) {
+    case 1:
+        return 1;
+    case 2:
+        return 4;
+    case 3:
+        return 2;
+    case 4:
+        return 6;
+    case 5:
+        return 7;
+    case 10:
+        return 3;
+    case 11:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+TCallDeviceSnapShot* TInternalDevice::GetNextCallSnapShotEvent() const {
+    TCallDeviceSnapShot* best = nullptr;
+    // In call-ID order: the first of the highest priority wins.
+    for (const auto& [id, snapshot] : CallSnapshots)
+        if (!best || GetCallStatusPriority(snapshot->State) > GetCallStatusPriority(best->State))
+            best = snapshot.get();
+    return best;
+}
+
+bool TInternalDevice::Unused() const {
+    return DisplayObjects.empty() && MessageSnapshots.empty() && LinkedObjects.empty();
+}
+
+void TInternalDevice::RefreshName() {
+    Name = DisplayObjects.empty() ? std::string() : DisplayObjects.front()->GetName();
+}
+
+void TInternalDevice::ProcessCallSnapShot(bool forceRefresh, const TCallDeviceSnapShot* given) {
+    assertMainThread();
+    if (!given)
+        return;
+    try {
+        // A copy: the snapshot given may be one of ours, which this may free.
+        const TCallDeviceSnapShot snapshot = *given;
+        auto held = CallSnapshots.find(snapshot.CallID);
+        if (held == CallSnapshots.end()) {
+            if (snapshot.State != 1)
+                CallSnapshots.emplace(snapshot.CallID, std::make_unique<TCallDeviceSnapShot>(snapshot));
+        } else {
+            *held->second = snapshot;
+        }
+        if (DisplayObjects.empty()) {
+            if (snapshot.State == 1)
+                CallSnapshots.erase(snapshot.CallID);
+            return;
+        }
+        TDisplayObject& first = *DisplayObjects.front();
+        bool change = false;
+        bool showsOther = first.CallID != -1 && first.CallID != snapshot.CallID &&
+                          GetCallStatusPriority(first.State) > GetCallStatusPriority(snapshot.State);
+        if (!showsOther) {
+            const TCallDeviceSnapShot* show = &snapshot;
+            if (snapshot.State == 1) {
+                first.State = first.Origin = first.CallType = first.Cause = first.CallID = -1;
+                CallSnapshots.erase(snapshot.CallID);
+                show = GetNextCallSnapShotEvent();
+                change = true;
+            }
+            if (show) {
+                bool same = first.State == show->State && first.Origin == show->Origin &&
+                            first.CallType == show->CallType && first.CallID == show->CallID;
+                bool shows = !same || (isCauseOfNote(show->Cause) && first.Cause != show->Cause);
+                if (shows) {
+                    first.State = show->State;
+                    first.Origin = show->Origin;
+                    first.Cause = show->Cause;
+                    first.CallType = show->CallType;
+                    first.CallID = show->CallID;
+                    change = true;
+                }
+            }
+        } else if (snapshot.State == 1) {
+            CallSnapshots.erase(snapshot.CallID);
+        }
+        refreshLines(*this, change, forceRefresh, sameCall, copyCall);
+    } catch (const std::exception& e) {
+        EXCEPTION("TInternalDevice.ProcessCallSnapShot", e.what());
+    }
+}
+
+void TInternalDevice::ProcessMessageSnapShot(bool forceRefresh, const TMessageDeviceSnapShot* given) {
+    assertMainThread();
+    if (!given)
+        return;
+    try {
+        TMessageDeviceSnapShot snapshot = *given;
+        auto held = MessageSnapshots.find(snapshot.MessageRef);
+        TMessageDeviceSnapShot* own = nullptr;
+        if (held != MessageSnapshots.end()) {
+            own = held->second.get();
+            bool inQueue = own->ServiceQueueCall;
+            *own = snapshot;
+            own->ServiceQueueCall = inQueue;
+        } else if (snapshot.MessageState != 1) {
+            own = MessageSnapshots
+                      .emplace(snapshot.MessageRef, std::make_unique<TMessageDeviceSnapShot>(snapshot))
+                      .first->second.get();
+            own->ServiceQueueCall = false;
+        }
+        if (DisplayObjects.empty()) {
+            if (snapshot.MessageState == 1)
+                MessageSnapshots.erase(snapshot.MessageRef);
+            return;
+        }
+        TDisplayObject& first = *DisplayObjects.front();
+        bool change = false;
+        if (first.MessageRef.empty() || first.MessageRef == snapshot.MessageRef) {
+            const TMessageDeviceSnapShot* show = own ? own : &snapshot;
+            if (snapshot.MessageState == 1) {
+                change = true;
+                first.MessageState = -1;
+                first.MessageRef.clear();
+                first.MessagePriority = -1;
+                first.MessageFlag = false;
+                first.MessageText1.clear();
+                first.MessageText2.clear();
+                MessageSnapshots.erase(snapshot.MessageRef);
+                show = MessageSnapshots.empty() ? nullptr : MessageSnapshots.begin()->second.get();
+            }
+            if (show) {
+                TDisplayObject shown(false);
+                shown.MessageState = show->MessageState;
+                shown.MessageRef = show->MessageRef;
+                shown.MessagePriority = show->MessagePriority;
+                shown.MessageFlag = show->MessageFlag;
+                shown.MessageText1 = show->MessageText1;
+                shown.MessageText2 = show->MessageText2;
+                if (!sameMessage(first, shown)) {
+                    copyMessage(first, shown);
+                    change = true;
+                }
+            }
+        } else if (snapshot.MessageState == 1) {
+            MessageSnapshots.erase(snapshot.MessageRef);
+        }
+        refreshLines(*this, change, forceRefresh, sameMessage, copyMessage);
+    } catch (const std::exception& e) {
+        EXCEPTION("TInternalDevice.ProcessMessageSnapShot", e.what());
+    }
+}
+
+void TInternalDevice::RefreshScreenObjects(TDisplayObject* line) {
+    assertMainThread();
+    try {
+        TConsoleContext* context = currentConsoleContext();
+        if (!context || !line)
+            return;
+        ConsoleWindow* window = context->Services.window;
+        struct Shown {
+            WindowPanel panel;
+            WindowList list;
+        };
+        for (Shown s : {Shown{WindowPanel::BusyLampPanel, WindowList::BusyLampList},
+                        Shown{WindowPanel::InternalExtensionsPanel, WindowList::InternalDirectoryListBox}}) {
+            if (window && !window->PanelVisible(s.panel))
+                continue;
+            TLineList& lines = context->List(s.list);
+            if (int i = IndexOfDirectoryLine(lines, line); i >= 0)
+                lines.Changed(i);
+        }
+    } catch (const std::exception& e) {
+        EXCEPTION("TInternalDevice.RefreshScreenObjects", e.what());
+    }
+}
+
+void TInternalDevice::RefreshDeviceStatus(bool forceRefresh) {
+    try {
+        if (TCallDeviceSnapShot* next = GetNextCallSnapShotEvent())
+            ProcessCallSnapShot(forceRefresh, next);
+        if (!MessageSnapshots.empty())
+            ProcessMessageSnapShot(forceRefresh, MessageSnapshots.begin()->second.get());
+    } catch (const std::exception& e) {
+        EXCEPTION("TInternalDevice.RefreshDeviceStatus", e.what());
+    }
+}
+
+namespace {
+
+bool operatorOnline() {
+    const TConsoleContext* context = currentConsoleContext();
+    const agent::TQDXAgent* agent = context ? context->G_OperatorOBJ : nullptr;
+    return agent && agent->Connected() && agent->LoggedIn();
+}
+
+} // namespace
+
+bool TLocalEnvironment::ExchangeAvailable() const { return ExchangeServiceActive && operatorOnline(); }
+bool TLocalEnvironment::PresenceAvailable() const { return PresenceServiceActive && operatorOnline(); }
+bool TLocalEnvironment::RecordingAvailable() const { return RecordServiceActive && operatorOnline(); }
+
+namespace {
+
+template <class Snapshot, class Process> void postToDevice(Snapshot snapshot, Process process) {
+    TConsoleContext* context = currentConsoleContext();
+    platform::EventLoop* loop = context ? context->Services.mainLoop : nullptr;
+    if (!loop)
+        return;
+    loop->post([context, snapshot = std::move(snapshot), process] {
+        if (currentConsoleContext() != context || !context->G_InternalDeviceList)
+            return;
+        if (TInternalDevice* device = context->G_InternalDeviceList->Find(snapshot.Device))
+            (device->*process)(false, &snapshot);
+    });
+}
+
+} // namespace
+
+void GP_PostCallSnapShot(TCallDeviceSnapShot snapshot) {
+    postToDevice(std::move(snapshot), &TInternalDevice::ProcessCallSnapShot);
+}
+
+void GP_PostMessageSnapShot(TMessageDeviceSnapShot snapshot) {
+    postToDevice(std::move(snapshot), &TInternalDevice::ProcessMessageSnapShot);
+}
+
+} // namespace console

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "console/agent/qdx_agent.h"
+#include "directory_fixture.h"
+#include "platform/loop.h"
+
+namespace console::testing {
+namespace {
+
+std::vector<std::string> lastNames(TLineList& list) {
+    std::vector<std::string> names;
+    for (int i = 0; i < list.Count(); ++i)
+        names.push_back(static_cast<TDirectoryLine*>(list.Line(i))->Object->Text(DisplayText::LastName));
+    return names;
+}
+
+using DirectoryViewTest = DirectoryTest;
+
+// A changed last name re-keys the line in the views; the list box showing the view by last name
+// moves it and keeps its selection index, one sorted by another column only repaints it.
+TEST_F(DirectoryViewTest, ChangedLastNameMovesTheLineOnlyWhereTheListIsSortedByIt) {
+    struct Case {
+        int sortColumn;
+        std::vector<std::string> afterChange;
+        bool moved;
+    };
+    const Case cases[] = {
+        {1, {"Baker", "Cole", "Zeller"}, true},
+        {0, {"Zeller", "Baker", "Cole"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sortColumn);
+        contacts().ClearContacts();
+        TContactDetails* adams = addContact("C1", "Ann", "Adams");
+        addNumber(adams, "N1", "201", 1, dirViews().InternalView);
+        addNumber(addContact("C2", "Bob", "Baker"), "N2", "202", 1, dirViews().InternalView);
+        addNumber(addContact("C3", "Cid", "Cole"), "N3", "203", 1, dirViews().InternalView);
+        dirViews().ShownIn(WindowList::InternalDirectoryListBox).SortColumn = c.sortColumn;
+        dirViews().Populate(WindowList::InternalDirectoryListBox);
+        TLineList& box = lines(WindowList::InternalDirectoryListBox);
+        FakeListView& view = views[WindowList::InternalDirectoryListBox];
+        view.itemIndex = 1;
+        view.invalidated.clear();
+
+        contacts().ApplyContactItem(adams, propertyRef("LAST_NAME"), 1, "Zeller", "C1-L");
+
+        EXPECT_EQ(lastNames(box), c.afterChange);
+        EXPECT_EQ(view.itemIndex, 1);
+        TCustomSearchList& byLast = *dirViews().InternalView.ColumnList(1);
+        EXPECT_EQ(byLast.ObjectAs<TDisplayObject>(2)->Text(DisplayText::LastName), "Zeller");
+        EXPECT_EQ(view.invalidated.empty(), c.moved);
+        // Either way the name is searchable under its new key only.
+        EXPECT_EQ(dirViews().InternalView.LastNameKeywords.IndexOf("Adams"), -1);
+        EXPECT_GE(dirViews().InternalView.LastNameKeywords.IndexOf("Zeller"), 0);
+    }
+}
+
+TEST_F(DirectoryViewTest, EmptiedFirstNameLeavesTheItemAndEveryViewsKeywordList) {
+    TContactDetails* contact = addContact("C1", "Ann", "Adams");
+    TDisplayObject* line = addNumber(contact, "N1", "201", 1, dirViews().InternalView);
+    dirViews().BusyLampView.AddDisplayObject(line);
+    ASSERT_GE(dirViews().BusyLampView.FirstNameKeywords.IndexOf("Ann"), 0);
+
+    contacts().ClearContactItem("C1-F", "C1");
+
+    EXPECT_EQ(contact->Item(ContactField::FIRST_NAME).Value, "");
+    EXPECT_EQ(contact->Item(ContactField::FIRST_NAME).ItemRef, "");
+    EXPECT_EQ(contact->FirstNameKeywords.Count(), 0);
+    EXPECT_EQ(line->FirstNameKeywords->Count(), 0);
+    for (TContactSortList* view : {&dirViews().InternalView, &dirViews().BusyLampView}) {
+        EXPECT_EQ(view->FirstNameKeywords.Count(), 0);
+        EXPECT_EQ(view->ColumnList(0)->Key(0), "Adams"); // empty first name, then the last name
+    }
+    EXPECT_EQ(contact->GetListName(), "Adams");
+}
+
+TEST_F(DirectoryViewTest, NumberKeywordFollowsTheNumberAndGoesWithIt) {
+    TContactDetails* contact = addContact("C1", "Ann", "Adams");
+    TDisplayObject* line = addNumber(contact, "N1", "201", 1, dirViews().InternalView);
+    ASSERT_GE(dirViews().InternalView.Keywords.IndexOf("201"), 0);
+
+    contacts().UpdateContactNumber(contact, "N1", 1, "", "299");
+    EXPECT_EQ(dirViews().InternalView.Keywords.IndexOf("201"), -1);
+    EXPECT_GE(dirViews().InternalView.Keywords.IndexOf("299"), 0);
+    EXPECT_EQ(line->GetNumber(), "299");
+    EXPECT_EQ(context.G_InternalDeviceList->IndexOf("201"), -1);
+    EXPECT_GE(context.G_InternalDeviceList->IndexOf("299"), 0);
+
+    contacts().DeleteContactNumber("N1");
+    EXPECT_EQ(dirViews().InternalView.Keywords.Count(), 0);
+    EXPECT_EQ(dirViews().InternalView.Count(), 0);
+    EXPECT_EQ(contact->DisplayObjects.Count(), 0);
+    EXPECT_EQ(context.G_InternalDeviceList->Count(), 0);
+}
+
+TEST_F(DirectoryViewTest, DeletedContactLeavesViewsListBoxesAndUnusedDevices) {
+    TContactDetails* held = addContact("C1", "Ann", "Adams");
+    addNumber(held, "N1", "201", 1, dirViews().InternalView);
+    addNumber(held, "N2", "0201 555", 4, dirViews().ExternalView);
+    TContactDetails* other = addContact("C2", "Bob", "Baker");
+    addNumber(other, "N3", "202", 1, dirViews().InternalView);
+    dirViews().Populate(WindowList::InternalDirectoryListBox);
+    // A device with a message shown keeps living without lines.
+    TMessageDeviceSnapShot message;
+    message.MessageRef = "M1";
+    message.MessageState = 2;
+    context.G_InternalDeviceList->Find("202")->ProcessMessageSnapShot(false, &message);
+
+    contacts().DeleteContact("C1");
+    contacts().DeleteContact("C2");
+
+    EXPECT_EQ(contacts().Count(), 0);
+    EXPECT_EQ(dirViews().InternalView.Count(), 0);
+    EXPECT_EQ(dirViews().ExternalView.Count(), 0);
+    EXPECT_EQ(lines(WindowList::InternalDirectoryListBox).Count(), 0);
+    EXPECT_EQ(contacts().InternalNumbers.Count() + contacts().ExternalNumbers.Count(), 0);
+    ASSERT_EQ(context.G_InternalDeviceList->Count(), 1);
+    EXPECT_EQ(context.G_InternalDeviceList->At(0)->DeviceNumber, "202");
+}
+
+class ContactLookupTest : public DirectoryTest {
+protected:
+    platform::PollLoop loop_;
+};
+
+TEST_F(ContactLookupTest, NumberIsFoundByItsDigitsInternalNumbersFirst) {
+    agent::TQDXAgent agent(&loop_);
+    agent.SetInternalDeviceDigits(4);
+    context.G_OperatorOBJ = &agent;
+    TContactDetails* internal = addContact("C1", "Ann", "Adams");
+    TContactDetails* external = addContact("C2", "Bob", "Baker");
+    TContactDetails* second = addContact("C3", "Cid", "Cole");
+    addNumber(internal, "N1", "2010", 1, dirViews().InternalView);
+    addNumber(external, "N2", "2010", 4, dirViews().ExternalView);
+    addNumber(external, "N3", "+44 (20) 7946-0000", 4, dirViews().ExternalView);
+    addNumber(second, "N4", "442079460000", 3, dirViews().ExternalView);
+    addNumber(second, "N5", "301", 4, dirViews().ExternalView);
+
+    struct Case {
+        const char* dialled;
+        TContactDetails* expected;
+    };
+    const Case cases[] = {
+        {"2010", internal},             // internal length: internal numbers first
+        {" 20-10", internal},           // by its digits alone
+        {"301", second},                // internal length, found among external numbers
+        {"+44 20 7946 0000", external}, // equal numbers: the one indexed first
+        {"999", nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(contacts().FindContactByNumber(c.dialled), c.expected) << c.dialled;
+    context.G_OperatorOBJ = nullptr;
+}
+
+} // namespace
+} // namespace console::testing

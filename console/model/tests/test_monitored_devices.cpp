@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "directory_fixture.h"
+#include "platform/clock.h"
+#include "platform/loop.h"
+
+namespace console::testing {
+namespace {
+
+class DeviceTest : public DirectoryTest {
+protected:
+    void SetUp() override {
+        DirectoryTest::SetUp();
+        TContactDetails* contact = addContact("C1", "Ann", "Adams");
+        line = addNumber(contact, "N1", "201", 1, dirViews().BusyLampView);
+        second = addNumber(contact, "N2", "201", 1, dirViews().InternalView);
+        device = context.G_InternalDeviceList->Find("201");
+        ASSERT_NE(device, nullptr);
+        device->DeviceMonitored = device->DeviceInService = true;
+        dirViews().Populate(WindowList::BusyLampList);
+    }
+
+    void snapshot(int32_t callID, int32_t state, int32_t cause = 0) {
+        TCallDeviceSnapShot s;
+        s.Device = "201";
+        s.CallID = callID;
+        s.State = state;
+        s.Origin = 2;
+        s.CallType = 1;
+        s.Cause = cause;
+        device->ProcessCallSnapShot(false, &s);
+    }
+
+    TDisplayObject* line = nullptr;
+    TDisplayObject* second = nullptr;
+    TInternalDevice* device = nullptr;
+};
+
+TEST_F(DeviceTest, ShownCallIsTheOneOfHighestPriority) {
+    snapshot(7, 5); // connected
+    snapshot(3, 3); // ringing in, another call: stored, not shown
+    EXPECT_EQ(line->CallID, 7);
+    EXPECT_EQ(line->GetDeviceImage(), DirectoryImage(DirectoryPicture::Connected));
+    EXPECT_EQ(device->CallSnapshots.size(), 2u);
+
+    snapshot(7, 1); // the connected call ends
+    EXPECT_EQ(line->CallID, 3);
+    EXPECT_EQ(line->State, 3);
+    EXPECT_EQ(second->CallID, 3); // every line of the device shows it
+    EXPECT_EQ(line->GetDeviceImage(), DirectoryImage(DirectoryPicture::RingingIn));
+    EXPECT_EQ(device->CallSnapshots.size(), 1u);
+
+    snapshot(3, 1);
+    EXPECT_EQ(line->CallID, -1);
+    EXPECT_TRUE(device->CallSnapshots.empty());
+    EXPECT_EQ(line->GetDeviceImage(), DirectoryImage(DirectoryPicture::Idle));
+}
+
+TEST_F(DeviceTest, EqualPrioritiesShowTheLowerCallIDNext) {
+    snapshot(9, 5);
+    snapshot(8, 10);
+    snapshot(4, 10);
+    snapshot(9, 1);
+    EXPECT_EQ(line->CallID, 4);
+}
+
+TEST_F(DeviceTest, OnlyNotedCausesChangeTheShownCall) {
+    struct Case {
+        int32_t cause;
+        const TSharedPicture* picture;
+    };
+    const Case cases[] = {{33, DirectoryImage(DirectoryPicture::Busy)},
+                          {5, DirectoryImage(DirectoryPicture::Failed)}};
+    for (const Case& c : cases) {
+        snapshot(5, 11, 0);
+        snapshot(5, 11, c.cause);
+        EXPECT_EQ(line->GetDeviceImage(), c.picture) << c.cause;
+        snapshot(5, 1);
+    }
+    // Dialling has no priority: it never displaces a shown call.
+    snapshot(5, 5);
+    snapshot(6, 12);
+    EXPECT_EQ(line->CallID, 5);
+}
+
+TEST_F(DeviceTest, EndOfAnUnknownCallIsNotStoredButRepaintsTheLine) {
+    FakeListView& box = views[WindowList::BusyLampList];
+    box.invalidated.clear();
+    snapshot(11, 1);
+    EXPECT_TRUE(device->CallSnapshots.empty());
+    EXPECT_EQ(box.invalidated, std::vector<int>{0});
+}
+
+TEST_F(DeviceTest, OwnSnapshotGivenBackIsCopiedBeforeItIsFreed) {
+    snapshot(7, 5);
+    device->CallSnapshots.at(7)->State = 1;
+    device->RefreshDeviceStatus(false); // hands the device its own snapshot, which ends the call
+    EXPECT_TRUE(device->CallSnapshots.empty());
+    EXPECT_EQ(line->CallID, -1);
+}
+
+TEST_F(DeviceTest, MessagesOfAnotherMessageWaitBehindTheShownOne) {
+    auto message = [this](const char* ref, int32_t state) {
+        TMessageDeviceSnapShot m;
+        m.MessageRef = ref;
+        m.MessageState = state;
+        device->ProcessMessageSnapShot(false, &m);
+    };
+    message("M1", 2);
+    message("M2", 2);
+    EXPECT_EQ(line->MessageRef, "M1");
+    message("M1", 1);
+    EXPECT_EQ(line->MessageRef, "M2");
+    EXPECT_EQ(device->MessageSnapshots.size(), 1u);
+
+    TMessageDeviceSnapShot reclaim;
+    EXPECT_TRUE(reclaim.CanReclaim());
+    reclaim.CallID = 5;
+    EXPECT_FALSE(reclaim.CanReclaim());
+}
+
+TEST_F(DeviceTest, SnapshotFromAWorkerIsProcessedOnTheMainLoop) {
+    platform::PollLoop loop;
+    context.Services.mainLoop = &loop;
+    std::thread worker([] {
+        TCallDeviceSnapShot s;
+        s.Device = "201";
+        s.CallID = 2;
+        s.State = 5;
+        GP_PostCallSnapShot(s);
+    });
+    worker.join();
+    EXPECT_EQ(line->CallID, -1); // not before the main loop runs it
+    uint64_t deadline = platform::tickCount() + 2000;
+    while (line->CallID == -1 && platform::tickCount() < deadline)
+        loop.processPendingOnce(platform::tickCount() + 20);
+    EXPECT_EQ(line->CallID, 2);
+    context.Services.mainLoop = nullptr;
+}
+
+} // namespace
+} // namespace console::testing

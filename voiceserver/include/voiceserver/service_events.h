@@ -1,0 +1,86 @@
+// The service events: everything that changes the voice server's state from outside (a manager's
+// request, the start and stop of the service, the engine's status reports, scheduled starts and
+// restarts), queued in due-time order and worked off one at a time by the service-event thread.
+//
+// Thread safe: the list has its own lock around add, take and delete.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/thread.h"
+
+namespace voiceserver {
+
+// Kinds of service event (the management record types that the service-event thread handles).
+enum class TServiceEventKind : int32_t {
+    SRV_EVENT_REGISTRY = 3,
+    SRV_EVENT_INFOTEXT = 4,
+    SRV_EVENT_START_SERVER = 5,
+    SRV_EVENT_STOP_SERVER = 6,
+    SRV_EVENT_VOICE_PORT_INFO = 8,
+    SRV_EVENT_STATISTICS = 9,
+    SRV_EVENT_VOICE_PORT_CFG = 10,
+    SRV_EVENT_ACTIVE_PORT = 11,
+    SRV_EVENT_RESTART_CT = 12,
+    SRV_EVENT_TERMINATE = 13,
+    SRV_EVENT_DEBUG_FLAG = 14,
+    SRV_EVENT_VERINFO = 15,
+    SRV_EVENT_PORTS_CHANGE_STATISTICS = 22,
+    SRV_EVENT_DYNAMIC_PORT_STATUS = 23,
+};
+
+// Sub-types of a stop-server event.
+inline constexpr int32_t kStopFromManager = 0;
+inline constexpr int32_t kStopForServiceStop = 1; // the thread ends after the stop
+
+// One statistics line of a voice port.
+struct TVPStatsItem {
+    std::string PortNo;
+    std::string AllocatedTo = "None";
+    std::string StateText = "Not Monitored";
+    int32_t StateCode = 2; // 0 ready, 1 active, 2 any other state
+    std::string PortID;    // the dynamic-port-status event only
+};
+
+class TServiceEventItem {
+public:
+    // Due now.
+    explicit TServiceEventItem(TServiceEventKind kind, int32_t subType = 0, int32_t invokeId = 0);
+
+    platform::TDateTime DueTime;
+    TServiceEventKind Kind;
+    int32_t SubType;
+    int32_t InvokeID;
+    std::string Record; // the received record, or the record being built
+    // Where a manager's record came from (the management server's connection); null for events
+    // the server queued itself.
+    void* Source = nullptr;
+    std::unique_ptr<TVPStatsItem> Stats; // the dynamic-port-status event's
+};
+
+class TServiceEventList {
+public:
+    // Binary search by due time: the item goes just before the first item of the same due time
+    // that the search probes, else before the first item due later, else at the end.
+    void Add(std::unique_ptr<TServiceEventItem> item);
+    // The first item when it is due by `now` (the caller then owns it), else null.
+    std::unique_ptr<TServiceEventItem> TakeDue(platform::TDateTime now);
+    // Frees every queued item of the kind.
+    void DeleteKind(TServiceEventKind kind);
+    void Clear();
+    bool Empty() const;
+    int Count() const;
+    // For tests and traces: the kinds in queue order.
+    std::vector<TServiceEventKind> Kinds() const;
+    std::vector<int32_t> SubTypes() const;
+
+private:
+    mutable platform::CriticalSection lock_;
+    std::vector<std::unique_ptr<TServiceEventItem>> items_;
+};
+
+} // namespace voiceserver

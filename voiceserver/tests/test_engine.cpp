@@ -1,0 +1,309 @@
+// The voice server from the start sequence on, over the real CT driver and the simulated switch,
+// with the call-distribution server's announce listener, on a manual clock that the test moves.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cdssim/announce.h"
+#include "platform/clock.h"
+#include "platform/net.h"
+#include "platform/registry.h"
+#include "platform/tapi_control.h"
+#include "platform/thread.h"
+#include "voicehub_fixture.h"
+#include "voiceserver/voice_service.h"
+
+using namespace voiceserver;
+
+namespace {
+
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest() {
+        setenv("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR, 1);
+        setenv("CALLPLEXA_ROOT", dir.path().c_str(), 1);
+        tapisim_reset();
+        for (const char* line :
+             {"line add name=\"Voice 1\" addresses=2001", "line add name=\"Voice 2\" addresses=2002"})
+            EXPECT_EQ(tapisim_command(line, reply, sizeof reply), 0) << reply;
+        voicehub_testing::createVoiceDatabase(dir.file("VHB.db"));
+        auto db = platform::db::Connection::open(platform::db::sqliteConnectionString(dir.file("VHB.db")));
+        db.execute("Insert into Voice_Ports values (?, ?)", {"2001", "V1"});
+        db.execute("Insert into Voice_Ports values (?, ?)", {"2002", "V2"});
+        EXPECT_TRUE(announce.Start(0));
+        portNo = FreePort();
+        platform::Registry reg;
+        reg.openKey(std::string(kSettingsKey) + "\\Database", true);
+        reg.writeString("Database Location", dir.path() + "/");
+        reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
+        reg.writeString("Auto Start", "Yes");
+        reg.writeDword("Auto Start Delay", 0);
+        reg.writeString("Auto Restart", "Yes");
+        reg.writeDword("Auto Restart Delay", kRestartDelayMs);
+        reg.writeDword("Port No", portNo);
+        reg.writeString("QDX Server Machine Name", "127.0.0.1");
+        reg.writeDword("QDX Server Port No", announce.Port());
+        ctx.ServiceLog.OpenServiceLog(dir.file("ServiceLog.txt"));
+    }
+    ~EngineTest() override {
+        if (ctx.MainServiceObject) {
+            // The stop sequence waits for the service-event thread, which sleeps by the manual clock.
+            std::atomic<bool> done{false};
+            std::thread stopper([&] {
+                ServiceStop(ctx);
+                done = true;
+            });
+            for (int i = 0; i < 6000 && !done; ++i)
+                step();
+            stopper.join();
+        }
+        ctx.ServiceLog.CloseServiceLog();
+        tapisim_reset();
+        unsetenv("CALLPLEXA_ROOT");
+    }
+
+    static uint16_t FreePort() {
+        platform::TcpListener l;
+        l.listen("127.0.0.1", 0);
+        return l.port();
+    }
+    // One pass of the clock; the threads that sleep by it poll every few real milliseconds.
+    void step() {
+        manual.advance(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Moves the clock until `done` holds, at most `maxMs`; returns done().
+    bool advanceUntil(const std::function<bool()>& done, uint64_t maxMs) {
+        for (uint64_t t = 0; t < maxMs; t += 10) {
+            if (done())
+                return true;
+            step();
+        }
+        return done();
+    }
+    std::vector<std::string> logTexts() const {
+        static const std::regex line(R"(.*->\[VoiceService\]\(\d+\): - (.*) )");
+        std::ifstream in(dir.file("ServiceLog.txt"));
+        std::vector<std::string> texts;
+        for (std::string l; std::getline(in, l);) {
+            std::smatch m;
+            if (std::regex_match(l, m, line))
+                texts.push_back(m[1]);
+        }
+        return texts;
+    }
+    // The statuses the engine reported, in order.
+    std::vector<int> statuses() const {
+        std::vector<int> s;
+        for (const std::string& t : logTexts())
+            if (t.starts_with("VHBSystemStatus = "))
+                s.push_back(std::atoi(t.c_str() + 18));
+        return s;
+    }
+    size_t count(const std::string& text) const {
+        size_t n = 0;
+        for (const std::string& t : logTexts())
+            n += t == text;
+        return n;
+    }
+    // Runs `f` on another thread while the clock moves (the threads it waits for sleep by it).
+    void whileStepping(const std::function<void()>& f) {
+        std::atomic<bool> done{false};
+        std::thread caller([&] {
+            f();
+            done = true;
+        });
+        for (int i = 0; i < 3000 && !done; ++i)
+            step();
+        caller.join();
+    }
+    // Runs `f` on the engine thread (its objects live there).
+    bool onEngine(const std::function<bool(TProcessThread&)>& f) {
+        TProcessThread* engine = ctx.MainServiceObject->VoiceServer->Engine();
+        platform::EventLoop* loop = engine ? engine->Loop() : nullptr;
+        bool result = false;
+        whileStepping([&] {
+            if (loop)
+                loop->invoke([&] { result = f(*engine); }, std::chrono::seconds(20));
+        });
+        return result;
+    }
+    TMainServiceObject& main() { return *ctx.MainServiceObject; }
+    bool running() { return ctx.MainServiceObject->Status() == TEngineStatus::vhbssRunning; }
+    bool listening() {
+        return onEngine([](TProcessThread& e) { return e.Server() && e.Server()->Listening(); });
+    }
+
+    static constexpr int32_t kRestartDelayMs = 2000;
+    platform::db::testing::TempDir dir{"engine"};
+    platform::ManualClock manual;
+    platform::ScopedClock scoped{manual};
+    platform::LoopThread announceLoop{"announce"};
+    cdssim::TAnnounceListener announce{&announceLoop.loop()};
+    uint16_t portNo = 0;
+    char reply[256] = {};
+    VoiceHubContext ctx;
+};
+
+TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {
+    ASSERT_TRUE(ServiceStart(ctx));
+    ASSERT_TRUE(advanceUntil([&] { return running(); }, 5000)) << ::testing::PrintToString(statuses());
+    const std::vector<int> s = statuses();
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_EQ(s.front(), 1);
+    EXPECT_EQ(s.back(), 2);
+    EXPECT_EQ(std::count(s.begin(), s.end(), 2), 1);
+
+    ASSERT_TRUE(advanceUntil([&] { return listening(); }, 1000));
+    const uint64_t listenTick = manual.tickMs();
+    TDBInfo* db = ctx.MainServiceObject->VoiceServer->Database();
+    EXPECT_EQ(ctx.MainServiceObject->Statistics().PortStats.size(), 2u);
+    EXPECT_TRUE(advanceUntil(
+        [&] { return onEngine([db](TProcessThread&) { return db->VoicePorts.MonitoredCount() == 2; }); },
+        1000));
+    platform::TcpSocket peer;
+    ASSERT_FALSE(peer.connectBlocking("127.0.0.1", portNo, 2000)) << "nothing listens on Port No";
+    EXPECT_TRUE(advanceUntil([&] { return main().Statistics().ConnectedClients == 1; }, 1000));
+
+    // The announce waits 1.5 s after the listener is up (the margin covers the test's own lag).
+    EXPECT_FALSE(advanceUntil([&] { return !announce.Records().empty(); },
+                              listenTick + 1200 - std::min(manual.tickMs(), listenTick + 1200)));
+    EXPECT_TRUE(announce.Records().empty());
+    ASSERT_TRUE(advanceUntil([&] { return !announce.Records().empty(); }, 3000));
+    EXPECT_GE(manual.tickMs(), listenTick + 1200);
+    advanceUntil([] { return false; }, 3000);
+    ASSERT_EQ(announce.Records().size(), 1u);
+    EXPECT_EQ(announce.Records()[0], std::string("\x0c\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16));
+    EXPECT_EQ(announce.StrayBytes(), 0u);
+    EXPECT_EQ(announce.Connections(), 1);
+
+    // The port configuration uses the engine's layer: its devices, and its events.
+    TMainServiceObject& main = *ctx.MainServiceObject;
+    bool initiated = false;
+    whileStepping([&] { initiated = main.InitiateCTVoice(); });
+    ASSERT_TRUE(initiated);
+    EXPECT_EQ(main.AllDevices(), (std::vector<std::string>{"2001", "2002"}));
+    EXPECT_TRUE(main.FreeDevices().empty());
+    ASSERT_GE(tapisim_incoming_call("0123", "2001", 0), 0);
+    EXPECT_TRUE(advanceUntil([&] { return main.NotificationCounter == 1; }, 2000));
+    EXPECT_TRUE(onEngine(
+        [](TProcessThread& e) { return e.Voice()->Devices().Find("2001")->Connections.Count() == 1; }));
+    EXPECT_TRUE(main.ShutdownCTVoice());
+
+    // A manager's stop: the engine closes its client's connection itself before the listener.
+    main.Events.Add(
+        std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_STOP_SERVER, kStopFromManager));
+    ASSERT_TRUE(advanceUntil([&] { return main.Status() == TEngineStatus::vhbssStopped; }, 5000));
+    std::string rest;
+    EXPECT_TRUE(peer.waitReadable(2000));
+    EXPECT_TRUE(peer.readAvailable(rest).closed);
+    // The client list goes with the engine object, each client reported gone.
+    EXPECT_TRUE(advanceUntil([&] { return main.Statistics().ConnectedClients == 0; }, 2000));
+}
+
+TEST_F(EngineTest, AFailedCtConnectionIsRetriedOnTheRunningEngineAfterTheDelay) {
+    tapisim_reset(); // no lines: the login fails
+    ASSERT_TRUE(ServiceStart(ctx));
+    ASSERT_TRUE(advanceUntil([&] { return count("Server restarting in 2000 milliseconds") == 1; }, 5000))
+        << ::testing::PrintToString(statuses());
+    const uint64_t asked = manual.tickMs();
+    ASSERT_TRUE(advanceUntil([&] { return running(); }, 1000));
+    EXPECT_EQ(statuses(), (std::vector<int>{1, 1, 5, 2}));
+    for (const char* line :
+         {"line add name=\"Voice 1\" addresses=2001", "line add name=\"Voice 2\" addresses=2002"})
+        ASSERT_EQ(tapisim_command(line, reply, sizeof reply), 0) << reply;
+
+    // The CT restart comes after the delay, on the running engine: it logs in again and monitors.
+    TDBInfo* db = main().VoiceServer->Database();
+    const auto monitored = [&] {
+        return onEngine([db](TProcessThread&) { return db->VoicePorts.MonitoredCount() == 2; });
+    };
+    ASSERT_TRUE(advanceUntil(monitored, 5000));
+    EXPECT_GE(manual.tickMs(), asked + 1800);
+    EXPECT_EQ(statuses(), (std::vector<int>{1, 1, 5, 2, 1}));
+    EXPECT_EQ(count("TVSServiceThread.Execute - et: etStartServer. Server Starting"), 1u);
+}
+
+TEST_F(EngineTest, PortAndClientStatisticsFollowTheirStates) {
+    TMainServiceObject main(ctx.ServiceLog);
+    ASSERT_TRUE(main.InitialiseServiceObject());
+    const struct PortCase {
+        const char* port;
+        bool monitored, inService, active;
+        const char* state2001;
+        int ready, active_;
+    } ports[] = {
+        {"2001", false, true, true, "Active", 0, 0}, // straight from "Not Monitored": not counted
+        {"2001", true, true, false, "Ready", 1, 0},
+        {"2001", true, true, true, "Active", 0, 1},
+        {"2002", true, true, false, "Active", 1, 1},
+        {"2001", true, false, false, "Out Of Service", 1, 0},
+        {"2002", false, true, false, "Out Of Service", 0, 0},
+        {"9999", true, true, false, "Out Of Service", 0, 0}, // no such port
+    };
+    for (const PortCase& c : ports) {
+        main.PortStatusChangeEvent(c.port, "None", c.monitored, c.inService, c.active);
+        const TServiceStatistics st = main.Statistics();
+        ASSERT_EQ(st.PortStats.size(), 2u);
+        EXPECT_EQ(st.PortStats[0].StateText, c.state2001) << c.port;
+        EXPECT_EQ(st.ReadyPorts, c.ready) << c.port << " " << c.state2001;
+        EXPECT_EQ(st.ActivePorts, c.active_) << c.port << " " << c.state2001;
+    }
+
+    const struct ClientCase {
+        const char* key;
+        const char* state;
+        int connected, registered;
+        size_t listed;
+    } clients[] = {
+        {"1", "Connected", 1, 0, 1},  {"1", "", 0, 0, 0}, // gone before registering
+        {"2", "Registered", 0, 1, 1},                     // never seen connected: the count stays at 0
+        {"3", "Connected", 1, 1, 2},  {"3", "Registered", 0, 2, 2}, {"2", "", 0, 1, 1},
+    };
+    for (const ClientCase& c : clients) {
+        main.ClientStatusChangeEvent(c.key, "Name", c.state);
+        const TServiceStatistics st = main.Statistics();
+        EXPECT_EQ(st.ConnectedClients, c.connected) << c.key << " " << c.state;
+        EXPECT_EQ(st.RegisteredClients, c.registered) << c.key << " " << c.state;
+        EXPECT_EQ(st.VoiceConns.size(), c.listed) << c.key << " " << c.state;
+    }
+    main.VSConnectionEvent(1); // the listener went: every client with it
+    EXPECT_EQ(main.Statistics().RegisteredClients, 0);
+    EXPECT_TRUE(main.Statistics().VoiceConns.empty());
+}
+
+TEST_F(EngineTest, AnEngineThatStopsByItselfIsRestartedAndOneAManagerStopsIsNot) {
+    ASSERT_TRUE(ServiceStart(ctx));
+    ASSERT_TRUE(advanceUntil([&] { return running(); }, 5000));
+    const size_t startsBefore = count("TVSServiceThread.Execute - et: etStartServer. Server Starting");
+
+    ctx.MainServiceObject->VoiceServer->Engine()->Events().AddEvent(
+        std::make_unique<TRuntimeTimerEventItem>(TRuntimeEventKind::rtetTerminate));
+    ASSERT_TRUE(advanceUntil([&] { return count("Server restarting in 2000 milliseconds") == 1; }, 5000))
+        << ::testing::PrintToString(statuses());
+    const uint64_t stoppedTick = manual.tickMs();
+    EXPECT_FALSE(advanceUntil([&] { return !running() && statuses().back() != 4; }, 1700)) << "started early";
+    ASSERT_TRUE(advanceUntil([&] { return running(); }, 3000));
+    EXPECT_GE(manual.tickMs(), stoppedTick + 1700);
+    EXPECT_EQ(count("TVSServiceThread.Execute - et: etStartServer. Server Starting"), startsBefore + 1);
+
+    // A manager's stop: the engine goes and stays away.
+    ctx.MainServiceObject->Events.Add(
+        std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_STOP_SERVER, kStopFromManager));
+    ASSERT_TRUE(
+        advanceUntil([&] { return ctx.MainServiceObject->Status() == TEngineStatus::vhbssStopped; }, 5000));
+    advanceUntil([] { return false; }, 2 * kRestartDelayMs);
+    EXPECT_EQ(ctx.MainServiceObject->Status(), TEngineStatus::vhbssStopped);
+    EXPECT_EQ(count("Server restarting in 2000 milliseconds"), 1u);
+    EXPECT_EQ(statuses().back(), 4);
+    EXPECT_EQ(ctx.MainServiceObject->RestartTime.load(), 0);
+}
+
+} // namespace
