@@ -49,9 +49,7 @@ std::unique_ptr<TCallMatchingList>& liveCallList() {
 }
 
 const TRegistryObject& settings() {
-    static const TRegistryObject defaults;
-    const TConsoleContext& c = context();
-    return c.G_Operator_Registry ? *c.G_Operator_Registry : defaults;
+    return consoleSettings();
 }
 
 ConsoleWindow* window() {
@@ -568,6 +566,8 @@ void TCallEvents::Forget(const TCallObject* call) {
         HeldConsultationCall = nullptr;
     if (LastBusyConsultationCall == call)
         LastBusyConsultationCall = nullptr;
+    if (CamponCall == call)
+        CamponCall = nullptr;
     if (TInvokeIDs* ids = context().G_InvokeIDs.get(); ids && ids->MoveCallObject == call)
         ids->MoveCallObject = nullptr;
     for (auto& [name, device] : ParkDevices)
@@ -807,51 +807,60 @@ bool TCallEvents::findCall(TEvent& e) {
         return true;
     }
     e.call = call;
-    if (GP_LoggingOn()) {
-        const TCallObject& c = *call;
-        const int32_t linkCT = c.LinkedCall ? c.LinkedCall->CTCallID : -1;
-        const int32_t linkIP = c.LinkedCall ? c.LinkedCall->IPCallID : -1;
-        GP_LogFields({kRoutine,
-                      "CallMatchingFound",
-                      e.label,
-                      "CTCID:" + std::to_string(c.CTCallID),
-                      "IPCID:" + std::to_string(c.IPCallID),
-                      "CTLinkCID:" + std::to_string(linkCT),
-                      "IPLinkCID:" + std::to_string(linkIP),
-                      "CallStatus:" + named<GP_GetCallStatus>(c.CallStatus),
-                      "CallCategory:" + named<GP_GetCallCategory>(c.CallCategory),
-                      "CallType:" + named<GP_GetCallType>(c.CallType),
-                      "CallOrigin:" + named<GP_GetCallOrigin>(c.CallOrigin),
-                      "CallInstance:" + named<GP_GetCallInstance>(c.CallInstance),
-                      "CLI:" + c.CLI,
-                      "DDI:" + c.DDI,
-                      "DeliveryQueueRef:" + c.DeliveryQueueRef,
-                      "ArrivalQueueRef:" + c.ArrivalQueueRef,
-                      "FilterRef:" + c.FilterRef,
-                      "RouteTag:" + c.RouteTag,
-                      "InstigationData:" + c.InstigationData,
-                      "CallData:" + std::to_string(c.CallData),
-                      "IPPurgeInd:" + yesNo(c.IPPurgeInd),
-                      "CTPurgeInd:" + yesNo(c.CTPurgeInd),
-                      "EnquiryCall:" + yesNo(c.EnquiryCall),
-                      "ConferenceController:" + yesNo(c.ConferenceController),
-                      "ConferenceParty:" + yesNo(c.ConferenceParty),
-                      "ConferenceXFer:" + yesNo(c.ConferenceXFer),
-                      "ServiceQCall:" + yesNo(c.ServiceQCall),
-                      "ServiceQReason:" + c.ServiceQReason,
-                      "PerformBlindXFer:" + yesNo(c.PerformBlindXFer),
-                      "AutoRetrieve:" + yesNo(c.AutoRetrieve),
-                      "PerformCampon:" + yesNo(c.PerformCampon),
-                      "UserDisplayCampon:" + yesNo(c.UserDisplayCampon),
-                      "XFerToDisplayNo:" + c.XFerToDisplayNo,
-                      "XFerToDialledNo:" + c.XFerToDialledNo,
-                      "XFerConnected:" + yesNo(c.XFerConnected),
-                      "XFerPending:" + yesNo(c.XFerPending),
-                      "Connected:" + yesNo(c.Connected),
-                      "Ringingout:" + yesNo(c.Ringingout),
-                      "CallFailed:" + yesNo(c.CallFailed)});
-    }
+    logMatch(kRoutine, e.label, *call, true);
     return true;
+}
+
+// The line that says which call an event found, and what that call holds.
+void TCallEvents::logMatch(const char* routine, const std::string& label, const TCallObject& call,
+                           bool withCampon) const {
+    if (!GP_LoggingOn())
+        return;
+    const TCallObject& c = call;
+    const int32_t linkCT = c.LinkedCall ? c.LinkedCall->CTCallID : -1;
+    const int32_t linkIP = c.LinkedCall ? c.LinkedCall->IPCallID : -1;
+    std::vector<std::string> fields{routine,
+                                    "CallMatchingFound",
+                                    label,
+                                    "CTCID:" + std::to_string(c.CTCallID),
+                                    "IPCID:" + std::to_string(c.IPCallID),
+                                    "CTLinkCID:" + std::to_string(linkCT),
+                                    "IPLinkCID:" + std::to_string(linkIP),
+                                    "CallStatus:" + named<GP_GetCallStatus>(c.CallStatus),
+                                    "CallCategory:" + named<GP_GetCallCategory>(c.CallCategory),
+                                    "CallType:" + named<GP_GetCallType>(c.CallType),
+                                    "CallOrigin:" + named<GP_GetCallOrigin>(c.CallOrigin),
+                                    "CallInstance:" + named<GP_GetCallInstance>(c.CallInstance),
+                                    "CLI:" + c.CLI,
+                                    "DDI:" + c.DDI,
+                                    "DeliveryQueueRef:" + c.DeliveryQueueRef,
+                                    "ArrivalQueueRef:" + c.ArrivalQueueRef,
+                                    "FilterRef:" + c.FilterRef,
+                                    "RouteTag:" + c.RouteTag,
+                                    "InstigationData:" + c.InstigationData,
+                                    "CallData:" + std::to_string(c.CallData),
+                                    "IPPurgeInd:" + yesNo(c.IPPurgeInd),
+                                    "CTPurgeInd:" + yesNo(c.CTPurgeInd),
+                                    "EnquiryCall:" + yesNo(c.EnquiryCall),
+                                    "ConferenceController:" + yesNo(c.ConferenceController),
+                                    "ConferenceParty:" + yesNo(c.ConferenceParty),
+                                    "ConferenceXFer:" + yesNo(c.ConferenceXFer),
+                                    "ServiceQCall:" + yesNo(c.ServiceQCall),
+                                    "ServiceQReason:" + c.ServiceQReason,
+                                    "PerformBlindXFer:" + yesNo(c.PerformBlindXFer),
+                                    "AutoRetrieve:" + yesNo(c.AutoRetrieve),
+                                    "PerformCampon:" + yesNo(c.PerformCampon)};
+    if (withCampon)
+        fields.push_back("UserDisplayCampon:" + yesNo(c.UserDisplayCampon));
+    for (std::string tail : {"XFerToDisplayNo:" + c.XFerToDisplayNo, "XFerToDialledNo:" + c.XFerToDialledNo,
+                             "XFerConnected:" + yesNo(c.XFerConnected), "XFerPending:" + yesNo(c.XFerPending),
+                             "Connected:" + yesNo(c.Connected), "Ringingout:" + yesNo(c.Ringingout),
+                             "CallFailed:" + yesNo(c.CallFailed)})
+        fields.push_back(std::move(tail));
+    std::string line;
+    for (const std::string& f : fields)
+        line += (line.empty() ? "" : ",") + LogField(f);
+    GP_LogEvent(line);
 }
 
 void TCallEvents::UpdateCallObject(TCallObject& call, bool serverSide, int32_t callID,
@@ -1165,24 +1174,8 @@ bool TCallEvents::processStatus(TEvent& e) {
         call.Connected = true;
         if (!call.ConferenceParty)
             call.AutoRetrieve = false;
-        if (s.ServerBasedCallControl && held != nullptr) {
-            const bool retrieved = held == &call;
-            const bool partnerHeld = retrieved && call.LinkedCall != nullptr &&
-                                     call.LinkedCall->CTCallState == 10 &&
-                                     call.LinkedCall->CallStatus == static_cast<int32_t>(S::Held);
-            if (retrieved && !partnerHeld) {
-                call.XFerPending = false;
-                HeldConsultationCall->Unlink();
-                HeldConsultationCall = nullptr;
-            } else {
-                call.XFerConnected = true;
-                held->XFerConnected = true;
-                if (held->Toggled) {
-                    held->Toggled = false;
-                    held->LinkWith(call);
-                }
-            }
-        }
+        if (s.ServerBasedCallControl && held != nullptr)
+            connectedWithHeldConsultation(call);
         if (e.previousStatus == static_cast<int32_t>(S::Held)) {
             if (call.ParkAndPagePending) {
                 call.ParkAndPagePending = false;
@@ -1284,44 +1277,7 @@ bool TCallEvents::processStatus(TEvent& e) {
         call.CallStatus = static_cast<int32_t>(S::Originated);
         return true;
     case S::Failed: {
-        call.CallFailed = true;
-        call.Ringingout = true;
-        call.CallData = ev.CallCause;
-        call.ShowOnScreen = true;
-        const bool busy = call.CallData == kCallDataBusy || call.CallData == kCallDataTrunksBusy;
-        if (TCallObject* held = HeldConsultationCall; held != nullptr && held != &call) {
-            if (busy && !held->ConferencePartyEnded) {
-                LastBusyConsultationCall = held;
-                if (held->XFerToDisplayNo.empty())
-                    held->XFerToDisplayNo = call.DDI;
-                if (held->XFerToDialledNo.empty())
-                    held->XFerToDialledNo = call.XFerToDialledNo;
-            }
-            call.LinkWith(*held);
-            call.EnquiryCall = true;
-            if (!busy) {
-                held->XFerToDisplayNo.clear();
-                held->XFerToDialledNo.clear();
-            }
-            if (held->XFerPending) {
-                held->XFerPending = false;
-                TransferInProgress = false;
-            }
-        }
-        std::string why;
-        if (LastDialledDevice != nullptr && LastDialledDevice->DoNotDisturb) {
-            why = text("Do Not Disturb");
-            if (s.ServerBasedCallControl)
-                LastDialledDevice->FailedCallID = ev.CallIdentifier;
-        } else if (busy) {
-            why = text("Busy");
-        } else if (call.CallData == kCallDataInvalidDestination) {
-            why = text("Invalid Destination");
-        } else {
-            why = text("Failed");
-        }
-        if (ConsoleWindow* w = window())
-            w->SetEditText(WindowEdit::InternalDialingBox, why);
+        failed(call, ev.CallCause, ev.CallIdentifier, s.ServerBasedCallControl);
         return true;
     }
     case S::Accepted:
@@ -1331,6 +1287,96 @@ bool TCallEvents::processStatus(TEvent& e) {
     default:
         return true;
     }
+}
+
+// A call connected while a consultation call is on hold: the held call itself connected again
+// (retrieved; unless its partner is on hold, which makes it a consultation answer), or its
+// enquiry was answered.
+void TCallEvents::connectedWithHeldConsultation(TCallObject& call) {
+    TCallObject* held = HeldConsultationCall;
+    const bool retrieved = held == &call;
+    const bool partnerHeld = retrieved && call.LinkedCall != nullptr && call.LinkedCall->CTCallState == 10 &&
+                             call.LinkedCall->CallStatus == static_cast<int32_t>(S::Held);
+    if (retrieved && !partnerHeld) {
+        call.XFerPending = false;
+        HeldConsultationCall->Unlink();
+        HeldConsultationCall = nullptr;
+    } else {
+        call.XFerConnected = true;
+        held->XFerConnected = true;
+        if (held->Toggled) {
+            held->Toggled = false;
+            held->LinkWith(call);
+        }
+    }
+}
+
+// A call failed: with a consultation on hold, the failed call is its enquiry (a busy one is
+// remembered for camp-on); the dialling box says why. `recordFailedID`: the dialled device
+// keeps the failed call's ID.
+void TCallEvents::failed(TCallObject& call, int32_t cause, int32_t failedCallID, bool recordFailedID) {
+    call.CallFailed = true;
+    call.Ringingout = true;
+    call.CallData = cause;
+    call.ShowOnScreen = true;
+    const bool busy = call.CallData == kCallDataBusy || call.CallData == kCallDataTrunksBusy;
+    if (TCallObject* held = HeldConsultationCall; held != nullptr && held != &call) {
+        if (busy && !held->ConferencePartyEnded) {
+            LastBusyConsultationCall = held;
+            if (held->XFerToDisplayNo.empty())
+                held->XFerToDisplayNo = call.DDI;
+            if (held->XFerToDialledNo.empty())
+                held->XFerToDialledNo = call.XFerToDialledNo;
+        }
+        call.LinkWith(*held);
+        call.EnquiryCall = true;
+        if (!busy) {
+            held->XFerToDisplayNo.clear();
+            held->XFerToDialledNo.clear();
+        }
+        if (held->XFerPending) {
+            held->XFerPending = false;
+            TransferInProgress = false;
+        }
+    }
+    std::string why;
+    if (LastDialledDevice != nullptr && LastDialledDevice->DoNotDisturb) {
+        why = text("Do Not Disturb");
+        if (recordFailedID)
+            LastDialledDevice->FailedCallID = failedCallID;
+    } else if (busy) {
+        why = text("Busy");
+    } else if (call.CallData == kCallDataInvalidDestination) {
+        why = text("Invalid Destination");
+    } else {
+        why = text("Failed");
+    }
+    if (ConsoleWindow* w = window())
+        w->SetEditText(WindowEdit::InternalDialingBox, why);
+}
+
+// The call linked with the held consultation call ended: the held call is retrieved when it
+// waits for that (unless the switch answers held calls itself), and unlinked.
+void TCallEvents::releaseHeldConsultation(const TCallObject* ended, const char* routine) {
+    TCallObject* held = HeldConsultationCall;
+    const TRegistryObject& s = settings();
+    if ((held->LinkedCall == ended || held->LinkedCall == nullptr) && held->AutoRetrieve) {
+        if (held->XFerPending) {
+            held->XFerPending = false;
+            TransferInProgress = false;
+        }
+        if (!s.SwitchAutoAnswersHeldCalls) {
+            GP_LogFields({routine, "WM_RETRIEVECALL"});
+            if (held->ConferencePartyEnded)
+                GP_LogFields({routine, "Retrieving cancelled conference held call"});
+            GP_LogFields({routine, "CTCID:" + std::to_string(held->CTCallID),
+                          "IPCID:" + std::to_string(held->IPCallID)});
+            post(WindowMessage::WM_RETRIEVECALL, held->CTCallID, held->IPCallID);
+        }
+        held->AutoRetrieve = false;
+    }
+    held->Unlink();
+    HeldConsultationCall = nullptr;
 }
 
 // The server side of the call ends.
@@ -1378,26 +1424,8 @@ void TCallEvents::callEnded(TEvent& e) {
         if (w)
             w->ClearEdit(WindowEdit::InternalDialingBox);
         LastDialledDevice = nullptr;
-        if (TCallObject* held = HeldConsultationCall;
-            s.ServerBasedCallControl && held != nullptr && held != call) {
-            if ((held->LinkedCall == call || held->LinkedCall == nullptr) && held->AutoRetrieve) {
-                if (held->XFerPending) {
-                    held->XFerPending = false;
-                    TransferInProgress = false;
-                }
-                if (!s.SwitchAutoAnswersHeldCalls) {
-                    GP_LogFields({kRoutine, "WM_RETRIEVECALL"});
-                    if (held->ConferencePartyEnded)
-                        GP_LogFields({kRoutine, "Retrieving cancelled conference held call"});
-                    GP_LogFields({kRoutine, "CTCID:" + std::to_string(held->CTCallID),
-                                  "IPCID:" + std::to_string(held->IPCallID)});
-                    post(WindowMessage::WM_RETRIEVECALL, held->CTCallID, held->IPCallID);
-                }
-                held->AutoRetrieve = false;
-            }
-            held->Unlink();
-            HeldConsultationCall = nullptr;
-        }
+        if (s.ServerBasedCallControl && HeldConsultationCall != nullptr && HeldConsultationCall != call)
+            releaseHeldConsultation(call, kRoutine);
         if (w && w->FormVisible(WindowForm::HoldForm))
             w->CloseForm(WindowForm::HoldForm, static_cast<ModalResult>(-2));
         call->IPPurgeInd = true;

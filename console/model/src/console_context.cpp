@@ -100,4 +100,10 @@ TConsoleContext* currentConsoleContext() {
     return gCurrent.load();
 }
 
+const TRegistryObject& consoleSettings() {
+    static const TRegistryObject defaults;
+    const TConsoleContext& c = consoleContext();
+    return c.G_Operator_Registry ? *c.G_Operator_Registry : defaults;
+}
+
 } // namespace console

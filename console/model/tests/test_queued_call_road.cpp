@@ -13,11 +13,10 @@
 #include "console/model/call_events.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/operator_object.h"
+#include "simulated_server.h"
 
 namespace console::testing {
 namespace {
-
-constexpr auto kBound = std::chrono::seconds(10);
 
 class QueuedCallRoadTest : public CallModelTest {
 protected:
@@ -30,39 +29,26 @@ protected:
         context.G_Operator_Registry->UserExt = "2000";
         context.G_Operator_Registry->ServerBasedCallControl = true;
 
-        sim = std::make_unique<cdssim::TSimulator>(cdssim::parseSite(R"({
-            "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
-            "queues": [{"reference": "Q01", "name": "Sales"}]
-        })"),
-                                                   &simThread.loop());
-        ASSERT_TRUE(sim->Start(0));
-        agent = std::make_unique<agent::TQDXAgent>(&loop);
-        context.G_OperatorOBJ = agent.get();
-        agent->SetOnQDXAgentEvent([this](const void*, int32_t number) {
+        ASSERT_NO_FATAL_FAILURE(server.Start(context, loop, [this](int32_t number) {
             ++counts[number];
             if (number == 5)
                 GP_ProcessIPCallEvent();
             // The confirmation handling clears the slot of the request it answers.
-            if (number == 2 && agent->P().InvokeIdentifier == context.G_InvokeIDs->AttachDataPacket)
+            if (number == 2 && server.agent->P().InvokeIdentifier == context.G_InvokeIDs->AttachDataPacket)
                 context.G_InvokeIDs->AttachDataPacket = 0;
-        });
-        ASSERT_EQ(agent->QDXConnect(agent::IPCT_ADDRESS, "127.0.0.1", sim->Port()), 0);
-        ASSERT_TRUE(until([&] { return agent->Connected() && !sim->Sessions().empty(); }));
-        int32_t id = 0;
-        ASSERT_EQ(agent->ConsoleAgentLoginEx(id, "op1", "pw", "2000", 2), 0);
-        ASSERT_TRUE(until([&] { return agent->LoggedIn(); }));
+        }));
+        sim = server.sim.get();
+        agent = server.agent.get();
     }
     void TearDown() override {
-        context.G_OperatorOBJ = nullptr;
-        agent.reset();
-        sim.reset();
+        server.Stop();
         window.TakePosted();
         GP_CLClearList(WindowList::CallList);
         GP_CLClearList(WindowList::CurrentCallList);
         context.G_InvokeIDs.reset();
         CallModelTest::TearDown();
     }
-    bool until(const std::function<bool()>& done) { return platform::EventLoop::waitServing(done, kBound); }
+    bool until(const std::function<bool()>& done) { return SimulatedServer::Until(done); }
     void push(const cdssim::TSimCallEvent& e) {
         const int before = counts[5];
         ASSERT_TRUE(sim->Push(sim->Sessions().front(), cdssim::encodeCallEvent(e)));
@@ -75,9 +61,9 @@ protected:
         return false;
     }
 
-    platform::LoopThread simThread{"cdssim-road"};
-    std::unique_ptr<cdssim::TSimulator> sim;
-    std::unique_ptr<agent::TQDXAgent> agent;
+    SimulatedServer server;
+    cdssim::TSimulator* sim = nullptr;
+    agent::TQDXAgent* agent = nullptr;
     std::map<int32_t, int> counts;
 };
 

@@ -16,6 +16,8 @@
 
 #include "console/model/call_objects.h"
 
+struct CTLineEventRecord;
+
 namespace console {
 
 namespace agent {
@@ -133,6 +135,9 @@ public:
 
     // One event, under the call-event lock; exceptions are logged and end the event.
     void ProcessIPCallEvent(const TServerCallEvent& event);
+    // One line event of the CT driver at the operator's device (server-based call control off),
+    // under the same lock. See docs/call-events.md.
+    void ProcessCTCallEvent(const CTLineEventRecord& event);
     // serverSide false: only CTCallID := callID. Else copies the event into the call.
     void UpdateCallObject(TCallObject& call, bool serverSide, int32_t callID, const TServerCallEvent& event);
 
@@ -153,6 +158,10 @@ public:
     // Set when the server confirms the operator's group pick-up.
     bool AnswerConfirmed = false;
     int32_t LastTransferredCallID = -1;
+    // A blind transfer is being performed; the call left ready for camp-on after a refused
+    // blind transfer to a busy extension (not owned).
+    bool BlindTransferActive = false;
+    TCallObject* CamponCall = nullptr;
 
     TServiceQueueCalls ServiceQueueCalls;
     // Other operators by client reference, with their agent states.
@@ -171,11 +180,20 @@ private:
     bool processStatus(TEvent& e);
     void callEnded(TEvent& e);
     void showLine(TCallObject& call);
+    void processCT(const CTLineEventRecord& ev);
+    void connectedWithHeldConsultation(TCallObject& call);
+    void failed(TCallObject& call, int32_t cause, int32_t failedCallID, bool recordFailedID);
+    void releaseHeldConsultation(const TCallObject* ended, const char* routine);
+    void logMatch(const char* routine, const std::string& label, const TCallObject& call,
+                  bool withCampon) const;
     std::string serviceQueueRef() const;
 };
 
 // The event that the context's agent holds now, processed by the context's call events.
 void GP_ProcessIPCallEvent();
+// A line event of the CT driver, processed by the context's call events. The window passes
+// only events with a call ID, of the normal or information-change kind.
+void GP_ProcessCTCallEvent(const CTLineEventRecord& event);
 
 // Attaches a labelled packet to a call (waiting in a queue when `queueRef` is given). With
 // `wait` the loop runs until the server answered the request, at most "Server Requests Time

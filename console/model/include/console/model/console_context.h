@@ -126,5 +126,7 @@ private:
 TConsoleContext& consoleContext();
 // The program's context, or none.
 TConsoleContext* currentConsoleContext();
+// The settings of the program's context; the defaults while it has none.
+const TRegistryObject& consoleSettings();
 
 } // namespace console
