@@ -1,5 +1,5 @@
 // The CT driver's line events at the operator's device: the CT side of the console's calls.
-// See docs/call-events.md.
+// See docs/call_events.md.
 #include <algorithm>
 #include <cstring>
 #include <exception>

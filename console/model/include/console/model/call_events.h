@@ -1,7 +1,7 @@
 // The server's call events: each call-information record the agent decodes finds (or makes)
 // its TCallObject, copies the event into it, takes in the call's data packets, applies the new
 // call status, asks the main window to act through posted messages, and finally adds, refreshes
-// or leaves the call's line. See docs/call-events.md for the road of one queued call.
+// or leaves the call's line. See docs/call_events.md for the road of one queued call.
 //
 // Main thread only; a whole event runs under the call-event lock, which is taken before any
 // call-list lock. Packets and texts of an event are the peer's and are taken as plain text.
@@ -136,7 +136,7 @@ public:
     // One event, under the call-event lock; exceptions are logged and end the event.
     void ProcessIPCallEvent(const TServerCallEvent& event);
     // One line event of the CT driver at the operator's device (server-based call control off),
-    // under the same lock. See docs/call-events.md.
+    // under the same lock. See docs/call_events.md.
     void ProcessCTCallEvent(const CTLineEventRecord& event);
     // serverSide false: only CTCallID := callID. Else copies the event into the call.
     void UpdateCallObject(TCallObject& call, bool serverSide, int32_t callID, const TServerCallEvent& event);

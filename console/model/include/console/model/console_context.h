@@ -1,7 +1,7 @@
 // The console's program-wide state: one object, built by the program's main before any window
 // or worker and freed after them, holding the lists the windows show, the settings, the logs,
 // the timer thread, the queue list and the other tables. Tests build a fresh one for each test.
-// See docs/lists-and-models.md.
+// See docs/lists_and_models.md.
 //
 // The context installs itself as the program's one context while it lives (a nested one stands
 // in for the outer until it ends); the console's routines reach it through consoleContext().

@@ -3,7 +3,7 @@
 // is told of every insert, removal, move, change of one line and reset, before and after.
 // What the model asks of the list box that shows it (selection, top line, focus, visible part,
 // a line's rectangle, repainting a line) is its view state, set by whoever shows the list.
-// See docs/lists-and-models.md. Main thread only.
+// See docs/lists_and_models.md. Main thread only.
 #pragma once
 
 #include <cstdint>

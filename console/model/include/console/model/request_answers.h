@@ -2,7 +2,7 @@
 // request's invoke ID, which is compared with the slots of the pending-request table in a fixed
 // order; the first match is cleared and its request's success or failure carried out (a hold or
 // park continued as a blind transfer, dialogs closed, flags of call objects undone, an answer
-// restarted, the operator told why a request was refused). See docs/request-answers.md.
+// restarted, the operator told why a request was refused). See docs/request_answers.md.
 //
 // Main thread only.
 #pragma once
