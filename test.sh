@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: installs what is missing, then one clang build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the thread checks and the thread-safety
-# analysis, warnings as errors, in which every test runs and the fuzz targets are built; then
+# Builds and runs every test: installs what is missing, checks the layout of the code, then one
+# clang build with AddressSanitizer and UndefinedBehaviorSanitizer, the thread checks and the
+# thread-safety analysis, warnings as errors, in which every test runs and the fuzz targets are built; then
 # bounded runs of the fuzz targets, which stop at the first sanitizer report.
 # Environment: JOBS (parallel jobs), FUZZ_SECONDS (total fuzzing time, default 120),
 # SKIP_FUZZ=1 to leave the fuzz runs out while working.
@@ -11,9 +11,15 @@ tools/install-deps
 jobs=${JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+# Lets the compiler cache keep what is built with the tests' precompiled header.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 export QT_QPA_PLATFORM=offscreen
 
 stage() { printf '\n=== %s (%s)\n' "$1" "$(date +%T)"; }
+
+stage "format"
+# The code is kept as clang-format lays it out (.clang-format); a difference fails the run.
+git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 stage "checked build (clang, sanitizers, fuzz targets)"
 # Line tables are all the sanitizers' stack traces need, and much cheaper to build than full debug data.

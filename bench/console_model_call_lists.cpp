@@ -111,9 +111,8 @@ void BM_QueuedCallInsertAndRemove(benchmark::State& state) {
         if (console.views[WindowList::CallList].invalidated.size() > 100'000)
             console.views[WindowList::CallList].invalidated.clear();
     }
-    state.counters["per_op"] =
-        benchmark::Counter(2.0 * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_op"] = benchmark::Counter(2.0 * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     reportLimit(state);
 }
 BENCHMARK(BM_QueuedCallInsertAndRemove)->Arg(1000)->Arg(10000);

@@ -141,7 +141,8 @@ public:
     int Count() const { return entries_.Count(); }
     // The entry at `index` in key order, or null.
     OnLineEventNode* EntryAt(int index) const {
-        return index < 0 ? nullptr : static_cast<OnLineEventNode*>(entries_.ItemAt(static_cast<uint32_t>(index)));
+        return index < 0 ? nullptr
+                         : static_cast<OnLineEventNode*>(entries_.ItemAt(static_cast<uint32_t>(index)));
     }
     // Never null.
     TProcessRequests* requests;

@@ -174,48 +174,98 @@ TEST_F(CallStates, OutgoingCallsPlayedByTheSwitch) {
         std::vector<Event> expected; // up to the host's hang-up
     };
     std::vector<Case> cases = {
-        {"answered", nullptr, true, Nothing, 0,
+        {"answered",
+         nullptr,
+         true,
+         Nothing,
+         0,
          {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {CONNECTED, -1}, {ONHOOK, -1}}},
         // One busy message: its cause went with the FAIL, the ONHOOK has none of its own.
-        {"trunk busy", nullptr, false, TrunkBusy, 0,
+        {"trunk busy",
+         nullptr,
+         false,
+         TrunkBusy,
+         0,
          {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {FAIL, 33}, {ONHOOK, -1}}},
-        {"station busy", nullptr, false, StationBusy, 0,
+        {"station busy",
+         nullptr,
+         false,
+         StationBusy,
+         0,
          {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {FAIL, 3}, {ONHOOK, -1}}},
-        {"no answer", nullptr, false, Drop, LINEDISCONNECTMODE_NOANSWER,
-         {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {ONHOOK, 10}, {FAIL, 29},
+        {"no answer",
+         nullptr,
+         false,
+         Drop,
+         LINEDISCONNECTMODE_NOANSWER,
+         {{OFFHOOK, -1},
+          {DIALING, -1},
+          {PROCEEDING, -1},
+          {RINGINGOUT, -1},
+          {ONHOOK, 10},
+          {FAIL, 29},
           {ONHOOK, -1}}},
-        {"idle after proceeding", "ringback never", false, Nothing, 0,
+        {"idle after proceeding",
+         "ringback never",
+         false,
+         Nothing,
+         0,
          {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {FAIL, 3}, {ONHOOK, -1}}},
-        {"idle after dialling", "proceeding never", false, Nothing, 0,
+        {"idle after dialling",
+         "proceeding never",
+         false,
+         Nothing,
+         0,
          {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, 3}, {ONHOOK, -1}}},
-        {"refused while dialling, busy", "proceeding error=0x20", false, Nothing, 0,
+        {"refused while dialling, busy",
+         "proceeding error=0x20",
+         false,
+         Nothing,
+         0,
          {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, 3}, {ONHOOK, -1}}},
-        {"refused while dialling, do not disturb", "proceeding error=0x40000", false, Nothing, 0,
+        {"refused while dialling, do not disturb",
+         "proceeding error=0x40000",
+         false,
+         Nothing,
+         0,
          {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, 3}, {ONHOOK, -1}}},
-        {"refused while dialling, unreachable", "proceeding error=0x100", false, Nothing, 0,
+        {"refused while dialling, unreachable",
+         "proceeding error=0x100",
+         false,
+         Nothing,
+         0,
          {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, 13}, {ONHOOK, -1}}},
-        {"refused while dialling, normal", "proceeding error=0x1", false, Nothing, 0,
+        {"refused while dialling, normal",
+         "proceeding error=0x1",
+         false,
+         Nothing,
+         0,
          {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, 29}, {ONHOOK, -1}}},
-        {"refused while dialling, last cause", "proceeding error=0x100000", false, Nothing, 0,
+        {"refused while dialling, last cause",
+         "proceeding error=0x100000",
+         false,
+         Nothing,
+         0,
          {{OFFHOOK, -1}, {DIALING, -1}, {FAIL, -1}, {ONHOOK, -1}}},
     };
     // A connected call that the far end leaves with each disconnect mode: normal and unknown end
     // it quietly; any other mode abandons it with the mode's cause and leaves a failed line.
-    const std::vector<Event> connected = {{OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1},
-                                          {CONNECTED, -1}};
+    const std::vector<Event> connected = {
+        {OFFHOOK, -1}, {DIALING, -1}, {PROCEEDING, -1}, {RINGINGOUT, -1}, {CONNECTED, -1}};
     struct Mode {
         uint32_t mode;
         int32_t cause; // -2: no event
-    } modes[] = {{LINEDISCONNECTMODE_NORMAL, -2},         {LINEDISCONNECTMODE_UNKNOWN, -2},
-                 {LINEDISCONNECTMODE_REJECT, 5},          {LINEDISCONNECTMODE_PICKUP, 11},
-                 {LINEDISCONNECTMODE_FORWARDED, 9},       {LINEDISCONNECTMODE_BUSY, 3},
-                 {LINEDISCONNECTMODE_NOANSWER, 10},       {LINEDISCONNECTMODE_BADADDRESS, 15},
-                 {LINEDISCONNECTMODE_UNREACHABLE, 13},    {LINEDISCONNECTMODE_CONGESTION, 20},
-                 {LINEDISCONNECTMODE_INCOMPATIBLE, 15},   {LINEDISCONNECTMODE_UNAVAIL, -1},
-                 {LINEDISCONNECTMODE_NODIALTONE, 18},     {LINEDISCONNECTMODE_NUMBERCHANGED, 13},
-                 {LINEDISCONNECTMODE_OUTOFORDER, 13},     {LINEDISCONNECTMODE_TEMPFAILURE, 21},
-                 {LINEDISCONNECTMODE_QOSUNAVAIL, 30},     {LINEDISCONNECTMODE_BLOCKED, 5},
-                 {LINEDISCONNECTMODE_DONOTDISTURB, 14},   {LINEDISCONNECTMODE_REJECT | LINEDISCONNECTMODE_BUSY, 5}};
+    } modes[] = {
+        {LINEDISCONNECTMODE_NORMAL, -2},       {LINEDISCONNECTMODE_UNKNOWN, -2},
+        {LINEDISCONNECTMODE_REJECT, 5},        {LINEDISCONNECTMODE_PICKUP, 11},
+        {LINEDISCONNECTMODE_FORWARDED, 9},     {LINEDISCONNECTMODE_BUSY, 3},
+        {LINEDISCONNECTMODE_NOANSWER, 10},     {LINEDISCONNECTMODE_BADADDRESS, 15},
+        {LINEDISCONNECTMODE_UNREACHABLE, 13},  {LINEDISCONNECTMODE_CONGESTION, 20},
+        {LINEDISCONNECTMODE_INCOMPATIBLE, 15}, {LINEDISCONNECTMODE_UNAVAIL, -1},
+        {LINEDISCONNECTMODE_NODIALTONE, 18},   {LINEDISCONNECTMODE_NUMBERCHANGED, 13},
+        {LINEDISCONNECTMODE_OUTOFORDER, 13},   {LINEDISCONNECTMODE_TEMPFAILURE, 21},
+        {LINEDISCONNECTMODE_QOSUNAVAIL, 30},   {LINEDISCONNECTMODE_BLOCKED, 5},
+        {LINEDISCONNECTMODE_DONOTDISTURB, 14}, {LINEDISCONNECTMODE_REJECT | LINEDISCONNECTMODE_BUSY, 5}};
     for (const Mode& m : modes) {
         Case c{"connected, mode 0x" + hexText(m.mode), nullptr, true, Drop, m.mode, connected};
         if (m.cause != -2)
@@ -466,7 +516,8 @@ TEST_F(CallStates, BothStreamStartsReportTheConnectedCalls) {
         ASSERT_EQ(tapisim_media_streams(id, 0, 0x1), 0);
         settle();
         EXPECT_EQ(address->mediaStreamState, 0);
-        EXPECT_EQ(g_received.count(3, "LINE_DEVSPECIFIC.SLDSMT_STOP_TRANSMISION.Error(ACTE_INVALIDDEVICESTATE)"), 1)
+        EXPECT_EQ(
+            g_received.count(3, "LINE_DEVSPECIFIC.SLDSMT_STOP_TRANSMISION.Error(ACTE_INVALIDDEVICESTATE)"), 1)
             << "a stop without a start";
         tapi::lineDrop(hCall, nullptr, 0);
         tapi::lineDrop(hSecond, nullptr, 0);

@@ -38,11 +38,12 @@ TEST(LineBuffers, RegrowAsAskedAndGiveUpOnAnEndlessAsk) {
     EXPECT_EQ(reads, 2);
 
     reads = 0;
-    EXPECT_EQ(readGrowing<LINECALLINFO>(sizeof(LINECALLINFO), [&](LINECALLINFO* p) {
-                  ++reads;
-                  p->dwNeededSize = p->dwTotalSize + 100;
-                  return 0u;
-              }),
+    EXPECT_EQ(readGrowing<LINECALLINFO>(sizeof(LINECALLINFO),
+                                        [&](LINECALLINFO* p) {
+                                            ++reads;
+                                            p->dwNeededSize = p->dwTotalSize + 100;
+                                            return 0u;
+                                        }),
               nullptr);
     EXPECT_EQ(reads, kMaxRegrowths + 1);
 

@@ -45,7 +45,9 @@ bool parseDecimal(const char* p, size_t n, uint64_t& value) {
     return true;
 }
 
-std::string hexPairs(std::string_view bytes) { return platform::hexBytes(bytes); }
+std::string hexPairs(std::string_view bytes) {
+    return platform::hexBytes(bytes);
+}
 
 // Peer bytes shown in a trace line: control bytes escaped so they cannot break the line.
 std::string printable(std::string_view bytes) {

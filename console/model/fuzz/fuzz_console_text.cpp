@@ -16,7 +16,9 @@ void check(bool condition) {
         std::abort();
 }
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 void checkOrder(console::TCompareFunction cmp, std::string_view a, std::string_view b, std::string_view c) {
     check(cmp(a, a) == 0);

@@ -231,10 +231,11 @@ void finishUpdate(WindowList list) {
     const TLineList& current = lines(WindowList::CurrentCallList);
     for (int i = 0; i < current.Count() && !found; ++i) {
         const auto* line = AsLine<TCallDisplayObject>(current.Line(i));
-        found = line && line->Call &&
-                (line->Call->CallStatus == kCallStatusConnected || line->Call->EnquiryCall);
+        found =
+            line && line->Call && (line->Call->CallStatus == kCallStatusConnected || line->Call->EnquiryCall);
     }
-    if ((found && !w.ImageVisible(WindowImage::OpPhoneOn)) || (!found && list == WindowList::CurrentCallList)) {
+    if ((found && !w.ImageVisible(WindowImage::OpPhoneOn)) ||
+        (!found && list == WindowList::CurrentCallList)) {
         w.SetImageVisible(WindowImage::OpPhoneOn, true);
         w.SetImageVisible(WindowImage::OpPhoneOOSImage, false);
         GP_ClosePendingErrorBox();
@@ -622,8 +623,9 @@ void GP_RemoveCallFromScreen(int32_t ipCallID) {
     }
 }
 
-void GP_FindDisplayItem(TDirectorySearchView& view, bool filterOn, bool searchOn, const std::string& text, int column,
-                        int& lastColumn, WindowList listBox, const std::function<void(TCustomSearchList*)>& sortCallback) {
+void GP_FindDisplayItem(TDirectorySearchView& view, bool filterOn, bool searchOn, const std::string& text,
+                        int column, int& lastColumn, WindowList listBox,
+                        const std::function<void(TCustomSearchList*)>& sortCallback) {
     try {
         TListViewState& shown = consoleContext().List(listBox).View();
         const std::string wanted = GP_Trim(text);
@@ -637,7 +639,8 @@ void GP_FindDisplayItem(TDirectorySearchView& view, bool filterOn, bool searchOn
             return;
         }
         TCustomSearchList* columnList = view.ReturnSearchList(column);
-        TObject* searchField = (column == 0 || column == 1 || column == 4) ? view.SearchField(column) : nullptr;
+        TObject* searchField =
+            (column == 0 || column == 1 || column == 4) ? view.SearchField(column) : nullptr;
         if (columnChanged && !searchOn && !filterOn && sortCallback)
             sortCallback(columnList);
         if (searchOn || filterOn) {

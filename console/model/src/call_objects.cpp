@@ -39,7 +39,9 @@ bool trimmedEmpty(const std::string& text) {
 
 } // namespace
 
-std::string GP_Trim(const std::string& text) { return std::string(platform::trim(text)); }
+std::string GP_Trim(const std::string& text) {
+    return std::string(platform::trim(text));
+}
 
 TCallObject::TCallObject()
     : PageReply(std::make_unique<TXMLMsgResponse>()), PageMessage(std::make_unique<TXMLMsgPage>()) {

@@ -245,8 +245,8 @@ const TSharedPicture* TDisplayObject::GetSecondaryImage() const {
 const TSharedPicture* TDisplayObject::GetMeetingImage() const {
     const TConsoleContext* context = currentConsoleContext();
     const TProfile* profile = Contact ? Contact->Profile : nullptr;
-    if (!profile || !context || !context->G_LocalEnvironment || !context->G_LocalEnvironment->ExchangeAvailable() ||
-        profile->Meetings.Count() == 0)
+    if (!profile || !context || !context->G_LocalEnvironment ||
+        !context->G_LocalEnvironment->ExchangeAvailable() || profile->Meetings.Count() == 0)
         return nullptr;
     return DirectoryImage(profile->Free ? DirectoryPicture::MeetingFree : DirectoryPicture::MeetingBusy);
 }

@@ -305,9 +305,15 @@ bool operatorOnline() {
 
 } // namespace
 
-bool TLocalEnvironment::ExchangeAvailable() const { return ExchangeServiceActive && operatorOnline(); }
-bool TLocalEnvironment::PresenceAvailable() const { return PresenceServiceActive && operatorOnline(); }
-bool TLocalEnvironment::RecordingAvailable() const { return RecordServiceActive && operatorOnline(); }
+bool TLocalEnvironment::ExchangeAvailable() const {
+    return ExchangeServiceActive && operatorOnline();
+}
+bool TLocalEnvironment::PresenceAvailable() const {
+    return PresenceServiceActive && operatorOnline();
+}
+bool TLocalEnvironment::RecordingAvailable() const {
+    return RecordServiceActive && operatorOnline();
+}
 
 namespace {
 

@@ -3,7 +3,8 @@
 namespace console {
 
 bool TXMLMsgPage::HasContent() const {
-    return !(ClientData.empty() && MsgLine1.empty() && MsgLine2.empty() && MsgLine3.empty() && MsgLine4.empty());
+    return !(ClientData.empty() && MsgLine1.empty() && MsgLine2.empty() && MsgLine3.empty() &&
+             MsgLine4.empty());
 }
 
 void TXMLMsgResponse::Clear() {

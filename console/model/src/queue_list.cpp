@@ -64,8 +64,8 @@ TQueueObject* TQueuesList::FindQueue(const std::string& queueRef) const {
     return index < 0 ? nullptr : Queue(index);
 }
 
-TQueueObject* TQueuesList::AddQueue(const std::string& queueRef, const std::string& queueName, int32_t queueType,
-                                    const std::string& loginState) {
+TQueueObject* TQueuesList::AddQueue(const std::string& queueRef, const std::string& queueName,
+                                    int32_t queueType, const std::string& loginState) {
     platform::Locker lock(queueLock_);
     if (blank(queueName))
         return nullptr;

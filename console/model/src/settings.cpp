@@ -33,7 +33,9 @@ const char* const kAlternateOrder =
     "Zarazeri\\Preferences\\Alternate Numbers Display\\Alternate Numbers Order";
 const char* const kVersion = "Zarazeri\\Version";
 
-std::string trim(std::string_view s) { return std::string(platform::trim(s)); }
+std::string trim(std::string_view s) {
+    return std::string(platform::trim(s));
+}
 
 // StrToIntDef(text, 0): a decimal number (with sign) or "$" and hex digits, else 0.
 int32_t toIntDef(const std::string& text) {

@@ -14,8 +14,8 @@ namespace console {
 TTimeObject::TTimeObject(int32_t intervalSeconds, int32_t initialSeconds, int32_t owner, uint8_t kind,
                          std::string text)
     : Interval(static_cast<uint64_t>(intervalSeconds < 0 ? 0 : intervalSeconds) * 1000),
-      StartTick(platform::tickCount()), DueTick(StartTick), InitialSeconds(initialSeconds), Owner(owner), Kind(kind),
-      Text(std::move(text)) {}
+      StartTick(platform::tickCount()), DueTick(StartTick), InitialSeconds(initialSeconds), Owner(owner),
+      Kind(kind), Text(std::move(text)) {}
 
 int64_t TTimeObject::totalSeconds() const {
     const uint64_t now = platform::tickCount();
@@ -90,7 +90,8 @@ void TTimeThread::SetOnTimeTextEvent(TTimeEvent handler) {
     onTimeTextEvent_ = std::move(handler);
 }
 
-void TTimeThread::AddTimeObject(int32_t owner, int32_t initialSeconds, const std::string& text, uint8_t kind) {
+void TTimeThread::AddTimeObject(int32_t owner, int32_t initialSeconds, const std::string& text,
+                                uint8_t kind) {
     timers_.AddTimer(std::make_unique<TTimeObject>(kIntervalSeconds, initialSeconds, owner, kind, text));
 }
 
@@ -190,7 +191,9 @@ int TCallPriorityList::AddCall(TCallObject* call) {
 }
 
 int TCallPriorityList::FindInsertIndex(const std::string& key) const {
-    return SortedInsertIndex(key, Count(), [this](int i) -> const std::string& { return calls_[static_cast<size_t>(i)]->GetSortKey(); });
+    return SortedInsertIndex(key, Count(), [this](int i) -> const std::string& {
+        return calls_[static_cast<size_t>(i)]->GetSortKey();
+    });
 }
 
 int TCallPriorityList::IndexOfCallID(int32_t ipCallID) const {

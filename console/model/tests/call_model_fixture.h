@@ -33,8 +33,12 @@ public:
         auto it = contacts.find(number);
         return it == contacts.end() ? std::nullopt : std::optional(it->second);
     }
-    std::optional<std::string> PageGroupName(const std::string& ref) override { return find(pageGroups, ref); }
-    std::optional<std::string> ColleagueName(const std::string& ref) override { return find(colleagues, ref); }
+    std::optional<std::string> PageGroupName(const std::string& ref) override {
+        return find(pageGroups, ref);
+    }
+    std::optional<std::string> ColleagueName(const std::string& ref) override {
+        return find(colleagues, ref);
+    }
     std::string ServiceQueueRef() override { return serviceQueue; }
     void ResetSearch() override { ++resetSearches; }
     void ProcessCallFilterDisplay(TCallObject* call) override { filterDisplays.push_back(call); }
@@ -50,7 +54,8 @@ public:
     void StartRevertedSoundTimer() override { ++revertedSounds; }
 
 private:
-    static std::optional<std::string> find(const std::map<std::string, std::string>& map, const std::string& key) {
+    static std::optional<std::string> find(const std::map<std::string, std::string>& map,
+                                           const std::string& key) {
         auto it = map.find(key);
         return it == map.end() ? std::nullopt : std::optional(it->second);
     }

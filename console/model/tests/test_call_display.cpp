@@ -93,7 +93,8 @@ TEST_F(CallDisplayTest, CurrentCallTexts) {
         {"off hook", kCallStatusDialling, 0, 0, "300", false, "", "Off Hook"},
         {"FAC needed", kCallStatusCallToneChange, kCallDataFAC, 0, "300", false, "", "FAC Required"},
         {"FAC failed", kCallStatusAlerting, kCallDataFAC, 0, "300", true, "FAC Failure", "External "},
-        {"invalid", kCallStatusAlerting, kCallDataInvalidDestination, 0, "", false, "", "Invalid Destination"},
+        {"invalid", kCallStatusAlerting, kCallDataInvalidDestination, 0, "", false, "",
+         "Invalid Destination"},
         {"reorder", kCallStatusAlerting, kCallDataReorderTone, 0, "300", false, "Failed", "External "},
     };
     int32_t id = 1;

@@ -71,9 +71,11 @@ TEST_F(CallListsTest, DeletingACallWithoutALineChangesNothing) {
     GP_CLAddNewCall(WindowList::CallList, lineFor(makeCall(1)));
     EXPECT_FALSE(GP_CLDeleteCall(WindowList::CallList, 77));
     EXPECT_EQ(lines(WindowList::CallList).Count(), 1);
-    EXPECT_TRUE(logged(R"("GP_CLDeleteCall","Unable to remove call from list:CallList","IP Call ID not found:77")"));
+    EXPECT_TRUE(
+        logged(R"("GP_CLDeleteCall","Unable to remove call from list:CallList","IP Call ID not found:77")"));
     GP_HLDeleteCall(WindowList::HoldQueueList, 78);
-    EXPECT_TRUE(logged(R"("GP_HLDeleteCall","Unable to remove call from list:HoldQueueList","IP Call ID not found:78")"));
+    EXPECT_TRUE(logged(
+        R"("GP_HLDeleteCall","Unable to remove call from list:HoldQueueList","IP Call ID not found:78")"));
 }
 
 TEST_F(CallListsTest, ALineIsFoundByItsCallIDAfterItsCallChangedPriority) {
@@ -138,8 +140,8 @@ TEST_F(CallListsTest, HeldLinesOfAnExtension) {
 TEST(CallListTextTest, NextUniqueReferences) {
     struct Case {
         const char *reference, *next;
-    } cases[] = {{"QUE000009", "QUE000010"}, {"A99", "A100"},   {"Q9A9", "QA100"},
-                 {"7", "8"},                 {"X0099", "X0100"}, {"QUE", ""}};
+    } cases[] = {{"QUE000009", "QUE000010"}, {"A99", "A100"}, {"Q9A9", "QA100"}, {"7", "8"},
+                 {"X0099", "X0100"},         {"QUE", ""}};
     for (const Case& c : cases)
         EXPECT_EQ(GP_GetNextUniqueRef(c.reference), c.next) << c.reference;
 }

@@ -60,7 +60,8 @@ TEST(CallObjectTest, CreationOrderHoldsPastTheTwoHundredAndFiftyFifthCall) {
     for (size_t i = 1; i < calls.size(); ++i)
         ASSERT_LT(calls[i - 1]->GetSortKey(), calls[i]->GetSortKey()) << i;
     // The reference itself stays the short hexadecimal text.
-    EXPECT_EQ(std::stoull(calls[300]->UniqueRef, nullptr, 16), std::stoull(calls[0]->UniqueRef, nullptr, 16) + 300);
+    EXPECT_EQ(std::stoull(calls[300]->UniqueRef, nullptr, 16),
+              std::stoull(calls[0]->UniqueRef, nullptr, 16) + 300);
 }
 
 TEST(CallObjectTest, ConferencePartyEndsOnlyWhenItIsCleared) {
@@ -193,9 +194,15 @@ TEST(PageReplyTest, ResponseTexts) {
     TXMLMsgResponse reply;
     struct Case {
         const char *type, *expected;
-    } cases[] = {{"NOW", "Take call now"},     {"CAMPON", "Queue call now"}, {"VMAIL", "Send call to voicemail"},
-                 {"TIMEOUT", "Page Timeout"}, {"DISMISS", "Page Dismissed"}, {"RETRACT", "Page Reclaimed"},
-                 {"TEXT", "See you at 3"},    {"FAIL", ""},                 {"", ""}};
+    } cases[] = {{"NOW", "Take call now"},
+                 {"CAMPON", "Queue call now"},
+                 {"VMAIL", "Send call to voicemail"},
+                 {"TIMEOUT", "Page Timeout"},
+                 {"DISMISS", "Page Dismissed"},
+                 {"RETRACT", "Page Reclaimed"},
+                 {"TEXT", "See you at 3"},
+                 {"FAIL", ""},
+                 {"", ""}};
     reply.ReplyText = "See you at 3";
     for (const Case& c : cases) {
         reply.ReplyType = c.type;

@@ -162,8 +162,8 @@ TEST_F(QueueListTest, DeletingAQueueOrClearingAllTakesItsCallsWithIt) {
 TEST(QueueObjectTest, StatusImages) {
     struct Case {
         int32_t status, type, image;
-    } cases[] = {{0, 6, 4}, {0, 11, 4}, {0, 1, 4}, {2, 6, 3},  {2, 1, 3},   {3, 6, 7},
-                 {3, 11, 6}, {3, 1, 5}, {1, 6, 2}, {1, 11, 0}, {-1, 1, 1}, {9, 11, 0}};
+    } cases[] = {{0, 6, 4},  {0, 11, 4}, {0, 1, 4}, {2, 6, 3},  {2, 1, 3},  {3, 6, 7},
+                 {3, 11, 6}, {3, 1, 5},  {1, 6, 2}, {1, 11, 0}, {-1, 1, 1}, {9, 11, 0}};
     for (const Case& c : cases) {
         TQueueObject queue("Q", "Queue", 0);
         queue.QueueStatus = c.status;

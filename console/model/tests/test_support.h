@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         // In memory where the system has it: the registry syncs every write to disk.
         std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/console_model_XXXXXX"
-                                                                       : "/tmp/console_model_XXXXXX";
+                                                                        : "/tmp/console_model_XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
         ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);

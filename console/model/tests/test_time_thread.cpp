@@ -81,7 +81,8 @@ TEST_F(TimeThreadTest, WaitingCallTimerFiresEveryFiveSecondsWithItsQueue) {
     timer->AddTimeObject(7, 50, "QUEA", 1);
     for (int i = 0; i < 3; ++i)
         pass(5000);
-    EXPECT_EQ(fired, (std::vector<Firing>{{1, 7, 0, 55, "QUEA"}, {1, 7, 1, 0, "QUEA"}, {1, 7, 1, 5, "QUEA"}}));
+    EXPECT_EQ(fired,
+              (std::vector<Firing>{{1, 7, 0, 55, "QUEA"}, {1, 7, 1, 0, "QUEA"}, {1, 7, 1, 5, "QUEA"}}));
 }
 
 TEST_F(TimeThreadTest, ACancelledTimerIsDroppedWhenItComesDue) {

@@ -57,10 +57,16 @@ Clock& clock() {
     return c ? *c : systemClockInstance;
 }
 
-void setClock(Clock* c) { installed.store(c, std::memory_order_release); }
+void setClock(Clock* c) {
+    installed.store(c, std::memory_order_release);
+}
 
-uint64_t tickCount() { return clock().tickMs(); }
-WallTime wallNow() { return clock().now(); }
+uint64_t tickCount() {
+    return clock().tickMs();
+}
+WallTime wallNow() {
+    return clock().now();
+}
 
 ManualClock::ManualClock(WallTime start, uint64_t startTick) : tick_(startTick), wall_(start) {}
 
@@ -101,10 +107,9 @@ bool ManualClock::waitForTick(uint64_t tick, uint64_t timeoutRealMs) const {
 }
 
 TDateTime encodeDateTime(const DateTimeParts& p) {
-    const int64_t days = daysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) +
-                         kUnixEpochDays;
-    const double frac =
-        ((p.hour * 3600.0 + p.minute * 60.0 + p.second) * 1000.0 + p.millisecond) / kMsPerDay;
+    const int64_t days =
+        daysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) + kUnixEpochDays;
+    const double frac = ((p.hour * 3600.0 + p.minute * 60.0 + p.second) * 1000.0 + p.millisecond) / kMsPerDay;
     return days >= 0 ? static_cast<double>(days) + frac : static_cast<double>(days) - frac;
 }
 
@@ -148,7 +153,9 @@ DateTimeParts localParts(WallTime t) {
     return p;
 }
 
-TDateTime toDateTime(WallTime t) { return encodeDateTime(localParts(t)); }
+TDateTime toDateTime(WallTime t) {
+    return encodeDateTime(localParts(t));
+}
 
 WallTime fromDateTime(TDateTime t) {
     const DateTimeParts p = decodeDateTime(t);
@@ -164,16 +171,20 @@ WallTime fromDateTime(TDateTime t) {
     return WallTime{} + std::chrono::seconds(secs) + std::chrono::milliseconds(p.millisecond);
 }
 
-TDateTime nowDateTime() { return toDateTime(wallNow()); }
+TDateTime nowDateTime() {
+    return toDateTime(wallNow());
+}
 
 std::string logTimeStamp(WallTime t) {
     const DateTimeParts p = localParts(t);
     char text[32];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d.%03d", p.day, p.month, p.year % 100, p.hour,
-                  p.minute, p.second, p.millisecond);
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d.%03d", p.day, p.month, p.year % 100,
+                  p.hour, p.minute, p.second, p.millisecond);
     return text;
 }
 
-std::string logTimeStamp() { return logTimeStamp(wallNow()); }
+std::string logTimeStamp() {
+    return logTimeStamp(wallNow());
+}
 
 } // namespace platform

@@ -68,7 +68,9 @@ void EventLoop::bindToCurrentThread() {
     bound_ = true;
 }
 
-EventLoop* EventLoop::current() { return tlsCurrent; }
+EventLoop* EventLoop::current() {
+    return tlsCurrent;
+}
 
 void EventLoop::failLoopThread(const char* function, const char* file, int line) const {
     std::ostringstream threads;
@@ -240,7 +242,9 @@ EventLoop::TimerId PollLoop::startTimer(uint64_t intervalMs, Task task) {
     return id;
 }
 
-void PollLoop::cancelTimer(TimerId id) { timers_.cancel(id); }
+void PollLoop::cancelTimer(TimerId id) {
+    timers_.cancel(id);
+}
 
 EventLoop::WatchId PollLoop::watchFd(int fd, unsigned events, IoHandler handler) {
     assertLoopThread();

@@ -90,7 +90,9 @@ Key& makeKey(Key& root, const Path& path, Path* spelled = nullptr) {
 
 // ---- text form ----
 
-void appendHex(std::string& out, unsigned char c) { platform::appendHex(out, c, HexCase::Lower); }
+void appendHex(std::string& out, unsigned char c) {
+    platform::appendHex(out, c, HexCase::Lower);
+}
 
 std::string quote(const std::string& s) {
     std::string out = "\"";

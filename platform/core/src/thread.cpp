@@ -97,9 +97,13 @@ bool WorkerThread::sleepFor(uint64_t ms) {
 FunctionThread::FunctionThread(std::string name, std::function<void(FunctionThread&)> body)
     : WorkerThread(std::move(name)), body_(std::move(body)) {}
 
-FunctionThread::~FunctionThread() { stop(); }
+FunctionThread::~FunctionThread() {
+    stop();
+}
 
-void FunctionThread::execute() { body_(*this); }
+void FunctionThread::execute() {
+    body_(*this);
+}
 
 LoopThread::LoopThread(std::string name) : name_(std::move(name)) {
     std::mutex m;
@@ -122,7 +126,9 @@ LoopThread::LoopThread(std::string name) : name_(std::move(name)) {
     ready.wait(lock, [&] { return started; });
 }
 
-LoopThread::~LoopThread() { stop(); }
+LoopThread::~LoopThread() {
+    stop();
+}
 
 void LoopThread::stop() {
     if (!thread_.joinable())

@@ -269,7 +269,7 @@ TEST_F(RegistryTest, UpdateWritesOnceAndOtherWritersWaitForIt) {
         reg.openKey("Sub", true);
         reg.writeString("Name", "inner");
         EXPECT_EQ(reg.readString("Name"), "inner"); // pending changes are visible here
-        EXPECT_EQ(slurp(file_), before);             // and nowhere else yet
+        EXPECT_EQ(slurp(file_), before);            // and nowhere else yet
         other = std::thread([this] {
             Registry second(file_);
             second.openKey("\\Software\\Other", true); // waits for the batch's lock

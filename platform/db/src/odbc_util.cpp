@@ -112,7 +112,6 @@ std::string fromWide(const SQLWCHAR* units, size_t count) {
     return s;
 }
 
-
 std::string connectionValue(std::string_view v) {
     if (v.find_first_of(std::string_view("}\0", 2)) != std::string_view::npos)
         throw DbError("HY024", "a connection setting may not hold '}' or a NUL byte");

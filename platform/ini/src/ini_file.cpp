@@ -45,7 +45,8 @@ IniFile IniFile::parse(std::string_view text) {
         if (!t.empty() && t[0] == '[') {
             size_t close = t.find(']');
             line.kind = Kind::Section;
-            line.name = std::string(trimBlanks(t.substr(1, close == std::string_view::npos ? npos : close - 1)));
+            line.name =
+                std::string(trimBlanks(t.substr(1, close == std::string_view::npos ? npos : close - 1)));
         } else if (!t.empty() && t[0] != ';') {
             size_t eq = t.find('=');
             if (eq != std::string_view::npos && !trimBlanks(t.substr(0, eq)).empty()) {

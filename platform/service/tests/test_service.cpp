@@ -151,7 +151,6 @@ TEST(ServiceUnits, NamesAndUnitText) {
                  {"***", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(serviceUnitName(c.name), c.unit) << c.name;
-
 }
 
 // What systemd says about a unit file; empty when it reads it without complaint. Nullopt when
@@ -160,8 +159,8 @@ std::optional<std::string> systemdComplaints(const fs::path& unit) {
     if (::access("/usr/bin/systemd-analyze", X_OK) != 0)
         return std::nullopt;
     const std::string log = unit.string() + ".verify";
-    const std::string cmd = "/usr/bin/systemd-analyze verify --man=no '" + unit.string() + "' >'" + log +
-                            "' 2>&1";
+    const std::string cmd =
+        "/usr/bin/systemd-analyze verify --man=no '" + unit.string() + "' >'" + log + "' 2>&1";
     const int rc = std::system(cmd.c_str());
     std::string out = slurp(log);
     fs::remove(log);
@@ -232,7 +231,8 @@ TEST(ServiceUnits, SystemdReadsEveryValueAsWritten) {
     for (const char* bad : {"/opt/x \"y\"/bin", "/opt/back\\slash", "/opt/new\nline", "relative/bin", ""}) {
         EXPECT_EQ(serviceUnitText({"Vel LDAP Server", ""}, bad), "") << bad;
         std::string detail;
-        EXPECT_EQ(installService({"Vel LDAP Server", ""}, bad, dir / "units", &detail), ServiceError::BadPath);
+        EXPECT_EQ(installService({"Vel LDAP Server", ""}, bad, dir / "units", &detail),
+                  ServiceError::BadPath);
         EXPECT_FALSE(fs::exists(dir / "units" / "vel-ldap-server.service"));
         EXPECT_FALSE(readServiceRecord("Vel LDAP Server"));
     }

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "switch.h"
 #include "platform/text.h"
+#include "switch.h"
 
 namespace platform::tapisim {
 

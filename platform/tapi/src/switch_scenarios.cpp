@@ -9,7 +9,7 @@ namespace {
 struct DialStep {
     const char* rule; // the reply rule that paces the step
     uint32_t state;
-    bool optional;    // only with dial steps on
+    bool optional; // only with dial steps on
 };
 
 constexpr DialStep kDialSteps[] = {
@@ -57,7 +57,8 @@ void Switch::dialSteps(uint32_t callId, HLINEAPP app, size_t step, std::optional
         changes.reset();
         if (rule.mode == TAPISIM_REPLY_ERROR) {
             // The network refuses the call here, with the rule's error as the disconnect mode.
-            setEndState(c, 0, LINECALLSTATE_DISCONNECTED, rule.error ? rule.error : LINEDISCONNECTMODE_NORMAL);
+            setEndState(c, 0, LINECALLSTATE_DISCONNECTED,
+                        rule.error ? rule.error : LINEDISCONNECTMODE_NORMAL);
             return;
         }
         if (s.state == LINECALLSTATE_RINGBACK) {

@@ -549,7 +549,8 @@ TEST_F(SwitchTest, MonitoringHandlesControlACallOnlyOnceOwnedAndListNewCallsOnce
     int call = sw.incomingCall("0123", "2000", 0, 0);
     ASSERT_GT(call, 0);
     HLINE line = 0;
-    ASSERT_EQ(sw.open(app, 1, &line, 0x20001, 0, LINECALLPRIVILEGE_MONITOR, LINEMEDIAMODE_AUTOMATEDVOICE), 0u);
+    ASSERT_EQ(sw.open(app, 1, &line, 0x20001, 0, LINECALLPRIVILEGE_MONITOR, LINEMEDIAMODE_AUTOMATEDVOICE),
+              0u);
 
     // The call was offered before the line opened: it is new to the line once.
     std::vector<uint8_t> buffer(sizeof(LINECALLLIST) + 4);

@@ -92,7 +92,9 @@ EventLoop::TimerId QtLoop::startTimer(uint64_t intervalMs, Task task) {
     return id;
 }
 
-void QtLoop::cancelTimer(TimerId id) { timers_.cancel(id); }
+void QtLoop::cancelTimer(TimerId id) {
+    timers_.cancel(id);
+}
 
 void QtLoop::armTimer() {
     const uint64_t due = timers_.nextDue();

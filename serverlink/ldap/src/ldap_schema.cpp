@@ -13,7 +13,9 @@ using namespace ldapimpl;
 
 namespace {
 
-std::string lower(const std::string& s) { return platform::lowerCase(s); }
+std::string lower(const std::string& s) {
+    return platform::lowerCase(s);
+}
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::any_of(names.begin(), names.end(),

@@ -643,7 +643,9 @@ void TVelLDAP::FillADAttributes(TALDRecord* record) {
     }
 }
 
-std::string TVelLDAP::BuildGUIDString(const std::string& bytes) { return platform::hexBytes(bytes); }
+std::string TVelLDAP::BuildGUIDString(const std::string& bytes) {
+    return platform::hexBytes(bytes);
+}
 
 int TVelLDAP::CheckBaseDN(const std::string& dn) {
     return CheckSearch("TVelLDAP.CheckBaseDN", "ObjectClass=*", dn, LDAP_SCOPE_SUBTREE);

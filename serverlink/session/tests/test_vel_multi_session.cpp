@@ -53,7 +53,9 @@ struct TEventLog {
     }
     bool waitCount(int32_t n, size_t count, int ms = 10'000) {
         return waitFor(
-            [&](const std::vector<int32_t>& v) { return std::count(v.begin(), v.end(), n) >= static_cast<long>(count); },
+            [&](const std::vector<int32_t>& v) {
+                return std::count(v.begin(), v.end(), n) >= static_cast<long>(count);
+            },
             ms);
     }
     std::vector<std::string> snapshot() {

@@ -33,7 +33,9 @@ template <class T> bool number(std::string_view s, T& out) {
 
 } // namespace
 
-std::string toHex(std::string_view bytes) { return platform::hexBytes(bytes, platform::HexCase::Lower); }
+std::string toHex(std::string_view bytes) {
+    return platform::hexBytes(bytes, platform::HexCase::Lower);
+}
 
 bool fromHex(std::string_view hex, std::string& out) {
     out.clear();

@@ -5,9 +5,9 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <condition_variable>
 #include <string>
 
 #include "platform/thread_safety.h"

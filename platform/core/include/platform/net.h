@@ -18,8 +18,8 @@
 namespace platform {
 
 struct NetError {
-    int code = 0;          // errno value, or an EAI_* code for look-ups
-    std::string text;      // strerror / gai_strerror text
+    int code = 0;     // errno value, or an EAI_* code for look-ups
+    std::string text; // strerror / gai_strerror text
     explicit operator bool() const { return code != 0; }
 };
 
@@ -60,8 +60,8 @@ public:
     void attach(EventLoop& loop);
     void detach();
     void onConnected(Handler h) { onConnected_ = std::move(h); }
-    void onReadable(Handler h) { onReadable_ = std::move(h); }   // data or end of stream waiting
-    void onWritable(Handler h) { onWritable_ = std::move(h); }   // called while wantWrite(true)
+    void onReadable(Handler h) { onReadable_ = std::move(h); } // data or end of stream waiting
+    void onWritable(Handler h) { onWritable_ = std::move(h); } // called while wantWrite(true)
     void onError(ErrorHandler h) { onError_ = std::move(h); }
     // Ask for onWritable calls (after a write would block); turn off when the queue is empty.
     void wantWrite(bool on);

@@ -93,7 +93,9 @@ public:
     // here), or cancels it when the scope is left by an exception.
     class Update {
     public:
-        explicit Update(Registry& r) : reg_(r), exceptions_(std::uncaught_exceptions()) { reg_.beginUpdate(); }
+        explicit Update(Registry& r) : reg_(r), exceptions_(std::uncaught_exceptions()) {
+            reg_.beginUpdate();
+        }
         ~Update() noexcept(false) {
             if (std::uncaught_exceptions() > exceptions_)
                 reg_.cancelUpdate();

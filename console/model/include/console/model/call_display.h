@@ -52,7 +52,8 @@ struct TDirectorySearchRequest {
 // The type-ahead of a directory list box: with neither search nor filter on, selects the
 // nearest line of the view's column list to `text` (and re-sorts when the column changed);
 // with either on, hands the search to the search thread.
-void GP_FindDisplayItem(TDirectorySearchView& view, bool filterOn, bool searchOn, const std::string& text, int column,
-                        int& lastColumn, WindowList listBox, const std::function<void(TCustomSearchList*)>& sortCallback);
+void GP_FindDisplayItem(TDirectorySearchView& view, bool filterOn, bool searchOn, const std::string& text,
+                        int column, int& lastColumn, WindowList listBox,
+                        const std::function<void(TCustomSearchList*)>& sortCallback);
 
 } // namespace console

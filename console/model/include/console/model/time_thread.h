@@ -25,7 +25,8 @@ namespace console {
 class TTimeObject {
 public:
     // `intervalSeconds` is kept in milliseconds; StartTick is now.
-    TTimeObject(int32_t intervalSeconds, int32_t initialSeconds, int32_t owner, uint8_t kind, std::string text);
+    TTimeObject(int32_t intervalSeconds, int32_t initialSeconds, int32_t owner, uint8_t kind,
+                std::string text);
 
     // Whole seconds since StartTick plus InitialSeconds, as minutes and seconds.
     int32_t GetMinutes() const;
@@ -71,7 +72,8 @@ private:
 class TTimeThread : public platform::WorkerThread {
 public:
     // (owner, minutes, seconds, text), on the main thread.
-    using TTimeEvent = std::function<void(int32_t owner, int32_t minutes, int32_t seconds, const std::string& text)>;
+    using TTimeEvent =
+        std::function<void(int32_t owner, int32_t minutes, int32_t seconds, const std::string& text)>;
 
     static constexpr int32_t kIntervalSeconds = 5;
     static constexpr uint64_t kPassMs = 100;
