@@ -19,6 +19,7 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
+#include "console_bench_setting.h"
 #include "fakes/fake_console_window.h"
 #include "fakes/fake_list_views.h"
 #include "fakes/sample_call_events.h"
@@ -30,16 +31,9 @@ using namespace console;
 
 constexpr int kQueued = 500, kCurrent = 500, kEvents = 10'000;
 
-class Console {
+class Console : public bench::ConsoleSetting {
 public:
-    Console() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench_events_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("no temporary folder");
-        folder_ = pattern;
-        registry_ = std::make_unique<platform::Registry>(folder_ / "registry.txt");
-        context.Services.window = &window;
-        context.G_Operator_Registry = std::make_unique<TRegistryObject>(*registry_);
+    Console() : ConsoleSetting("bench_events") {
         context.G_Operator_Registry->ServerBasedCallControl = true;
         context.G_Operator_Registry->UserExt = "2000";
         context.G_QueuesList = std::make_unique<TQueuesList>(context);
@@ -61,9 +55,6 @@ public:
         context.G_CallMatchingList.reset();
         context.G_QueuesList.reset();
         context.G_InvokeIDs.reset();
-        context.G_Operator_Registry.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
     }
 
     static TServerCallEvent event(int32_t status, int32_t id, int32_t category) {
@@ -98,14 +89,9 @@ public:
         window.TakePosted();
     }
 
-    testing::FakeConsoleWindow window;
-    TConsoleContext context;
-    testing::FakeListViews views{context};
     TCallEvents events;
 
 private:
-    std::filesystem::path folder_;
-    std::unique_ptr<platform::Registry> registry_;
     std::mt19937 random_{7};
     std::deque<int32_t> queued_;
     std::vector<int32_t> current_;

@@ -17,6 +17,7 @@
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
 #include "console/model/time_thread.h"
+#include "console_bench_setting.h"
 #include "fakes/fake_console_window.h"
 #include "fakes/fake_list_views.h"
 #include "platform/registry.h"
@@ -27,16 +28,9 @@ using namespace console;
 
 constexpr double kLimitMicroseconds = 10.0;
 
-class Console {
+class Console : public bench::ConsoleSetting {
 public:
-    explicit Console(int queuedCalls) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench_calls_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("no temporary folder");
-        folder_ = pattern;
-        registry_ = std::make_unique<platform::Registry>(folder_ / "registry.txt");
-        context.Services.window = &window;
-        context.G_Operator_Registry = std::make_unique<TRegistryObject>(*registry_);
+    explicit Console(int queuedCalls) : ConsoleSetting("bench_calls") {
         context.G_Operator_Registry->DisplayQueues = true;
         context.G_TimeThread = std::make_unique<TTimeThread>();
         context.G_TimeThread->stop(); // timers are kept and cancelled, none comes due here
@@ -50,9 +44,6 @@ public:
         GP_CLClearList(WindowList::CallList);
         context.G_QueuesList.reset();
         context.G_TimeThread.reset();
-        context.G_Operator_Registry.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
     }
 
     // A waiting call of a random priority, counted in its queue and shown in the list.
@@ -85,13 +76,7 @@ public:
     size_t RandomSlot() { return random_() % ids_.size(); }
     int32_t NextID() { return nextID_++; }
 
-    testing::FakeConsoleWindow window;
-    TConsoleContext context;
-    testing::FakeListViews views{context};
-
 private:
-    std::filesystem::path folder_;
-    std::unique_ptr<platform::Registry> registry_;
     std::mt19937 random_{7};
     std::vector<int32_t> ids_;
     int32_t nextID_ = 1;
