@@ -100,7 +100,7 @@ void TForwardList::Clear() {
 LineBuffer<LINEFORWARDLIST> SetFwdStruct(const TAddrObjNode* address) {
     const TFeatureState& f = address->features;
     const uint32_t n = static_cast<uint32_t>(f.forwards.Count()) + (f.doNotDisturb ? 1 : 0);
-    const uint32_t size = n * (sizeof(LINEFORWARD) + kTextSlot) + kListHeader;
+    const uint32_t size = n * static_cast<uint32_t>(sizeof(LINEFORWARD) + kTextSlot) + kListHeader;
     LineBuffer<LINEFORWARDLIST> list(static_cast<LINEFORWARDLIST*>(std::calloc(1, size)));
     if (!list)
         return nullptr;

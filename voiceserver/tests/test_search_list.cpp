@@ -10,7 +10,7 @@ using namespace voiceserver;
 namespace {
 
 struct Item : TObject {
-    explicit Item(int n) : n(n) {}
+    explicit Item(int value) : n(value) {}
     int n;
 };
 

@@ -170,8 +170,9 @@ TEST_F(CallEventsTest, AnAlertingCallIsAnsweredAutomaticallyOnlyWhenItMay) {
             EXPECT_EQ(messages[0].wParam, c.ctID);
             EXPECT_EQ(messages[0].lParam, id);
         }
-        if (c.category == 1 || c.confirmed)
+        if (c.category == 1 || c.confirmed) {
             EXPECT_FALSE(events.AnswerConfirmed);
+        }
     }
     EXPECT_TRUE(logged(R"x("GP_ProcessIPCallEvent","WM_ANSWERCALL","CTCID:-1","IPCID:606",)x"
                        R"x("ACD type call will not be auto answered")x"));
