@@ -15,6 +15,13 @@ if((SUITE_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang") OR SUITE_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# lld links the checked build's hundred programs and libraries in about a third of the time of
+# the default linker.
+find_program(SUITE_LLD ld.lld)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND SUITE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Thread checks (EventLoop::assertLoopThread) are compiled into the Debug and sanitizer builds.
 if(SUITE_SANITIZE OR SUITE_FUZZ OR CMAKE_BUILD_TYPE STREQUAL "Debug")
   add_compile_definitions(SUITE_THREAD_CHECKS=1)
