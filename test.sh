@@ -32,6 +32,6 @@ ctest --test-dir build/ci -j "$jobs" --output-on-failure --no-tests=error
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   stage "fuzz runs"
-  tools/run-fuzzers build/ci/fuzzers "${FUZZ_SECONDS:-120}"
+  tools/run-fuzzers build/ci/fuzzers "${FUZZ_SECONDS:-120}" "$jobs"
 fi
 stage "all tests passed"
