@@ -183,7 +183,7 @@ std::unique_ptr<QMainWindow> buildDemoWindow() {
     right->addWidget(pages(right));
     split->addWidget(right);
     split->setMinSize(120);
-    split->setSizes({440, 400});
+    split->setSizes({440, 520}); // room for the three directory tabs
     right->setSizes({260, 200});
     window->setCentralWidget(split);
 
@@ -194,7 +194,7 @@ std::unique_ptr<QMainWindow> buildDemoWindow() {
     status->addPanel(0, "Connected to primary server");
     status->progressBar(2)->setValue(60);
     window->setStatusBar(status);
-    window->resize(860, 560);
+    window->resize(980, 560);
     return window;
 }
 
