@@ -17,6 +17,8 @@
 #include "console/model/call_model_links.h"
 #include "console/model/console_context.h"
 #include "console/model/invoke_ids.h"
+#include "console/model/monitored_devices.h"
+#include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
 #include "fakes/fake_console_window.h"
@@ -165,7 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         TCallEvents events;
         events.ColleagueStates = {{"C2", 4}, {"C3", 1}};
-        events.ParkDevices["P1"].Name = "P1";
+        context().G_ResourceGroupList->Clear();
+        context().G_ParkDeviceList->Clear();
+        context().G_InternalDeviceList = std::make_unique<TInternalDeviceList>();
+        GP_AddorUpdateParkDevice(kParkDeviceFree, {}, nullptr, "P1", {});
         for (int n = 0; n < 64 && !in.empty(); ++n) {
             TServerCallEvent e;
             e.ClientReference = "C1";

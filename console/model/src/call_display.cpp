@@ -10,6 +10,7 @@
 #include "console/model/console_log.h"
 #include "console/model/message_boxes.h"
 #include "console/model/operator_object.h"
+#include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
 
@@ -123,7 +124,7 @@ TCallObject* selectedCall(WindowList list) {
 void refreshFilterAndPark(TCallObject* call) {
     CallModelLinks& links = callModelLinks();
     links.ProcessCallFilterDisplay(call);
-    links.ProcessCallParkDisplay(call);
+    GP_ProcessCallParkDisplay(call);
 }
 
 void selectLine(WindowList list, const TObject* line) {

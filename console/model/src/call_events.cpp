@@ -18,6 +18,7 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/message_boxes.h"
 #include "console/model/operator_object.h"
+#include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
 #include "console/model/window_services.h"
@@ -570,34 +571,7 @@ void TCallEvents::Forget(const TCallObject* call) {
         CamponCall = nullptr;
     if (TInvokeIDs* ids = context().G_InvokeIDs.get(); ids && ids->MoveCallObject == call)
         ids->MoveCallObject = nullptr;
-    for (auto& [name, device] : ParkDevices)
-        if (device.Call == call)
-            device.Call = nullptr;
-}
-
-bool TCallEvents::IsParkDevice(const std::string& number) const {
-    const std::string trimmed = GP_Trim(number);
-    return !trimmed.empty() && ParkDevices.count(trimmed) > 0;
-}
-
-void TCallEvents::AddorUpdateParkDevice(int32_t state, const std::string& parkedBy, TCallObject* call,
-                                        const TServerCallEvent& e) {
-    try {
-        GP_LogFields({"GP_AddorUpdateParkDevice"});
-        ConsoleWindow* w = window();
-        if (state == 2 && parkedBy.empty() && w && call)
-            w->SetEditText(WindowEdit::LastCallParkedForEdit, call->GetCallerText());
-        TParkDevice& device = ParkDevices[e.CallPort];
-        device.Name = e.CallPort;
-        device.Kind = state;
-        device.Call = call;
-        auto contact = callModelLinks().FindContactByNumber(e.CallCLI);
-        device.CallerContactRef = contact ? contact->Ref : std::string();
-        if (w && settings().ShowAllParkDevicesAfterCallPark)
-            w->ExecuteAction(WindowAction::CallParkViewAllAction);
-    } catch (const std::exception& ex) {
-        EXCEPTION("GP_AddorUpdateParkDevice", ex.what());
-    }
+    GP_ForgetParkedCall(call);
 }
 
 // ---- the processing -------------------------------------------------------------------------
@@ -671,9 +645,9 @@ void TCallEvents::process(TEvent& e) {
     completeServiceQueueCall(e);
     if (call.ParkedOnDevice && e.parkBookkeeping) {
         if (ev.ClientReference == ev.CallInstigationData)
-            AddorUpdateParkDevice(2, {}, &call, ev);
+            GP_AddorUpdateParkDevice(kParkDeviceParked, {}, &call, ev.CallPort, ev.CallCLI);
         else
-            AddorUpdateParkDevice(3, call.ParkedBy, &call, ev);
+            GP_AddorUpdateParkDevice(kParkDevicePersonal, call.ParkedBy, &call, ev.CallPort, ev.CallCLI);
     }
     if (processStatus(e))
         showLine(call);
@@ -691,7 +665,7 @@ bool TCallEvents::placeQueuedCall(TEvent& e) {
     call->InstigatorRef = ev.CallInstigationData;
     call->ParkedOnDevice = false;
     if (!ev.CallPort.empty()) {
-        call->ParkedOnDevice = IsParkDevice(ev.CallPort);
+        call->ParkedOnDevice = GP_IsParkDevice(ev.CallPort);
         e.parkBookkeeping = true;
     }
     const std::string serviceQueue = serviceQueueRef();
@@ -909,7 +883,7 @@ void TCallEvents::UpdateCallObject(TCallObject& call, bool serverSide, int32_t c
         call.CallQueuedTime = ev.CallQueuedTime;
         if (call.CallOrigin == 1 && call.CallType == 2) {
             if (!call.ToParkDevice)
-                call.ToParkDevice = ParkDevices.count(ev.CallDDI) > 0;
+                call.ToParkDevice = context().G_ParkDeviceList->IndexOf(ev.CallDDI) >= 0;
             if (!call.ToVoiceMail)
                 call.ToVoiceMail = VoiceMailDevices.count(ev.CallDDI) > 0;
         }
@@ -1402,7 +1376,7 @@ void TCallEvents::callEnded(TEvent& e) {
             if (ev.CallType == 2)
                 return; // the call stays
             if (call->ParkedOnDevice)
-                AddorUpdateParkDevice(1, {}, nullptr, ev);
+                GP_AddorUpdateParkDevice(kParkDeviceFree, {}, nullptr, ev.CallPort, ev.CallCLI);
             GP_UpdateHeldCallDisplay(call, kDisplayRemove);
             std::unique_ptr<TCallObject> owned = ServiceQueueCalls.Take(call);
             if (!owned)

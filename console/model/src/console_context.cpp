@@ -11,6 +11,7 @@
 #include "console/model/display_columns.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/monitored_devices.h"
+#include "console/model/park_devices.h"
 #include "console/model/presence_calendar.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
@@ -24,7 +25,10 @@ namespace {
 std::atomic<TConsoleContext*> gCurrent{nullptr};
 } // namespace
 
-TConsoleContext::TConsoleContext() : outer_(gCurrent.exchange(this)) {}
+TConsoleContext::TConsoleContext()
+    : G_ParkDeviceList(std::make_unique<TParkDeviceList>()),
+      G_ResourceGroupList(std::make_unique<TResourceGroupList>()), G_ShownParkDevices(G_ParkDeviceList.get()),
+      outer_(gCurrent.exchange(this)) {}
 
 TConsoleContext::~TConsoleContext() {
     // The timers stop first; the queues' and the service queue's calls cancel their timers and
@@ -41,6 +45,10 @@ TConsoleContext::~TConsoleContext() {
     G_DirectoryViews.reset();
     G_ProfilesList.reset();
     G_ContactList.reset();
+    // The park devices refer to their devices, the groups to the park devices.
+    G_ShownParkDevices = nullptr;
+    G_ResourceGroupList.reset();
+    G_ParkDeviceList.reset();
     G_InternalDeviceList.reset();
     G_ContactPropertiesList.reset();
     G_LocalEnvironment.reset();

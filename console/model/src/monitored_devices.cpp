@@ -1,13 +1,19 @@
 #include "console/model/monitored_devices.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 
 #include "console/agent/qdx_agent.h"
+#include "console/model/call_display.h"
+#include "console/model/call_lists.h"
+#include "console/model/call_model_links.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
+#include "console/model/dialog_services.h"
 #include "console/model/directory_views.h"
 #include "console/model/display_objects.h"
+#include "console/model/park_devices.h"
 #include "platform/loop.h"
 
 namespace console {
@@ -73,6 +79,43 @@ bool isCauseOfNote(int32_t cause) {
     return cause == 3 || cause == 33 || cause == 12;
 }
 
+ConsoleDialogs* dialogs() {
+    const TConsoleContext* context = currentConsoleContext();
+    return context ? context->Services.dialogs : nullptr;
+}
+
+// The display object a visible dialog shows; none when the dialog is not visible.
+const TDisplayObject* shownLine(const ConsoleDialogs* d, ConsoleDialog dialog) {
+    if (!d || !d->DialogVisible(dialog))
+        return nullptr;
+    return dynamic_cast<const TDisplayObject*>(d->DialogDisplayObject(dialog));
+}
+
+// The status window's lock while it shows the device: the window reads the device's lines
+// from its own updates.
+class StatusWindowLock {
+public:
+    explicit StatusWindowLock(const TInternalDevice& device) {
+        ConsoleDialogs* d = dialogs();
+        const TDisplayObject* line = shownLine(d, ConsoleDialog::StatusForm);
+        if (line && line->GetDetails() == &device) {
+            status_ = d;
+            status_->StatusLock();
+        }
+    }
+    ~StatusWindowLock() {
+        if (status_)
+            status_->StatusUnLock();
+    }
+    StatusWindowLock(const StatusWindowLock&) = delete;
+    StatusWindowLock& operator=(const StatusWindowLock&) = delete;
+    // The window of the device, or none.
+    ConsoleDialogs* Status() const { return status_; }
+
+private:
+    ConsoleDialogs* status_ = nullptr;
+};
+
 } // namespace
 
 bool TMessageDeviceSnapShot::CanReclaim() const {
@@ -89,7 +132,10 @@ std::string TMessageDeviceSnapShot::GetSortKey() const {
     return std::string(hex) + (MessageFlag ? "00" : "01");
 }
 
-TInternalDevice::~TInternalDevice() = default;
+TInternalDevice::~TInternalDevice() {
+    if (ParkDevice && ParkDevice->Device == this)
+        ParkDevice->Device = nullptr;
+}
 
 std::string TInternalDevice::GetForwardAllText() const {
     return ForwardAll ? ForwardAll->DeviceNumber : std::string();
@@ -139,7 +185,7 @@ TCallDeviceSnapShot* TInternalDevice::GetNextCallSnapShotEvent() const {
 }
 
 bool TInternalDevice::Unused() const {
-    return DisplayObjects.empty() && MessageSnapshots.empty() && LinkedObjects.empty();
+    return DisplayObjects.empty() && MessageSnapshots.empty() && LinkedObjects.empty() && !ParkDevice;
 }
 
 void TInternalDevice::RefreshName() {
@@ -152,13 +198,22 @@ void TInternalDevice::ProcessCallSnapShot(bool forceRefresh, const TCallDeviceSn
         return;
     try {
         // A copy: the snapshot given may be one of ours, which this may free.
-        const TCallDeviceSnapShot snapshot = *given;
-        auto held = CallSnapshots.find(snapshot.CallID);
-        if (held == CallSnapshots.end()) {
-            if (snapshot.State != 1)
-                CallSnapshots.emplace(snapshot.CallID, std::make_unique<TCallDeviceSnapShot>(snapshot));
-        } else {
-            *held->second = snapshot;
+        TCallDeviceSnapShot snapshot = *given;
+        {
+            StatusWindowLock status(*this);
+            TCallDeviceSnapShot* own = &snapshot;
+            auto held = CallSnapshots.find(snapshot.CallID);
+            if (held == CallSnapshots.end()) {
+                if (snapshot.State != 1)
+                    own = CallSnapshots
+                              .emplace(snapshot.CallID, std::make_unique<TCallDeviceSnapShot>(snapshot))
+                              .first->second.get();
+            } else {
+                *held->second = snapshot;
+                own = held->second.get();
+            }
+            if (status.Status())
+                status.Status()->StatusUpdateCall(own);
         }
         if (DisplayObjects.empty()) {
             if (snapshot.State == 1)
@@ -205,18 +260,23 @@ void TInternalDevice::ProcessMessageSnapShot(bool forceRefresh, const TMessageDe
         return;
     try {
         TMessageDeviceSnapShot snapshot = *given;
-        auto held = MessageSnapshots.find(snapshot.MessageRef);
         TMessageDeviceSnapShot* own = nullptr;
-        if (held != MessageSnapshots.end()) {
-            own = held->second.get();
-            bool inQueue = own->ServiceQueueCall;
-            *own = snapshot;
-            own->ServiceQueueCall = inQueue;
-        } else if (snapshot.MessageState != 1) {
-            own = MessageSnapshots
-                      .emplace(snapshot.MessageRef, std::make_unique<TMessageDeviceSnapShot>(snapshot))
-                      .first->second.get();
-            own->ServiceQueueCall = false;
+        {
+            StatusWindowLock status(*this);
+            auto held = MessageSnapshots.find(snapshot.MessageRef);
+            if (held != MessageSnapshots.end()) {
+                own = held->second.get();
+                bool inQueue = own->ServiceQueueCall;
+                *own = snapshot;
+                own->ServiceQueueCall = inQueue;
+            } else if (snapshot.MessageState != 1) {
+                own = MessageSnapshots
+                          .emplace(snapshot.MessageRef, std::make_unique<TMessageDeviceSnapShot>(snapshot))
+                          .first->second.get();
+                own->ServiceQueueCall = false;
+            }
+            if (status.Status())
+                status.Status()->StatusUpdateMessage(own ? own : &snapshot);
         }
         if (DisplayObjects.empty()) {
             if (snapshot.MessageState == 1)
@@ -271,14 +331,35 @@ void TInternalDevice::RefreshScreenObjects(TDisplayObject* line) {
             WindowPanel panel;
             WindowList list;
         };
+        bool selectedRepainted = false;
         for (Shown s : {Shown{WindowPanel::BusyLampPanel, WindowList::BusyLampList},
                         Shown{WindowPanel::InternalExtensionsPanel, WindowList::InternalDirectoryListBox}}) {
             if (window && !window->PanelVisible(s.panel))
                 continue;
             TLineList& lines = context->List(s.list);
-            if (int i = IndexOfDirectoryLine(lines, line); i >= 0)
+            if (int i = IndexOfDirectoryLine(lines, line); i >= 0) {
                 lines.Changed(i);
+                selectedRepainted = selectedRepainted || lines.View().ItemIndex() == i;
+            }
         }
+        // The held calls of this device show its state too.
+        TLineList& held = context->List(WindowList::HoldQueueList);
+        const std::string indexes = GP_HLIndexOfExt(WindowList::HoldQueueList, DeviceNumber);
+        for (size_t at = 0; at < indexes.size();) {
+            const size_t comma = indexes.find(',', at);
+            const int i = std::stoi(indexes.substr(at, comma - at));
+            at = comma == std::string::npos ? indexes.size() : comma + 1;
+            if (const auto* heldLine = dynamic_cast<const THeldCallDisplayObject*>(held.Line(i));
+                heldLine && heldLine->Call)
+                GP_UpdateHeldCallDisplay(heldLine->Call, kDisplayRefresh);
+        }
+        ConsoleDialogs* d = context->Services.dialogs;
+        if (shownLine(d, ConsoleDialog::StatusForm) == line)
+            d->StatusUpdatePresenceImage(line->GetImage());
+        if (shownLine(d, ConsoleDialog::PresenceSetWarningForm) == line)
+            d->PresenceWarningUpdatePhoneStatus(line->GetDeviceImage(), line->GetStateText());
+        if (selectedRepainted)
+            callModelLinks().SetupToolButtonState();
     } catch (const std::exception& e) {
         EXCEPTION("TInternalDevice.RefreshScreenObjects", e.what());
     }
@@ -304,6 +385,58 @@ bool operatorOnline() {
 }
 
 } // namespace
+
+namespace {
+
+// Repaints the directory list boxes whose panels are visible.
+void repaintDirectories() {
+    TConsoleContext& context = consoleContext();
+    ConsoleWindow* window = context.Services.window;
+    struct Shown {
+        WindowPanel panel;
+        WindowList list;
+    };
+    for (Shown s : {Shown{WindowPanel::BusyLampPanel, WindowList::BusyLampList},
+                    Shown{WindowPanel::InternalExtensionsPanel, WindowList::InternalDirectoryListBox},
+                    Shown{WindowPanel::ExternalExtensionsPanel, WindowList::ExternalNumbersList}}) {
+        if (!window || !window->PanelVisible(s.panel))
+            continue;
+        TLineList& lines = context.List(s.list);
+        TListViewState& view = lines.View();
+        const int end = std::min(lines.Count(), view.TopIndex() + view.VisibleLines());
+        for (int i = std::max(0, view.TopIndex()); i < end; ++i)
+            view.InvalidateLine(i);
+    }
+}
+
+} // namespace
+
+void TLocalEnvironment::SetExchangeServiceActive(bool flag) {
+    if (flag == ExchangeServiceActive)
+        return;
+    ExchangeServiceActive = flag;
+    if (!flag) {
+        repaintDirectories();
+        callModelLinks().RemoveCalendarObjects();
+    }
+}
+
+void TLocalEnvironment::SetPresenceServiceActive(bool flag) {
+    if (flag == PresenceServiceActive)
+        return;
+    PresenceServiceActive = flag;
+    if (!flag) {
+        repaintDirectories();
+        callModelLinks().RemovePresenceObjects();
+    }
+}
+
+void TLocalEnvironment::SetRecordServiceActive(bool flag) {
+    if (flag == RecordServiceActive)
+        return;
+    RecordServiceActive = flag;
+    callModelLinks().SetupToolButtonState();
+}
 
 bool TLocalEnvironment::ExchangeAvailable() const {
     return ExchangeServiceActive && operatorOnline();

@@ -9,6 +9,8 @@
 #include "call_model_fixture.h"
 #include "console/model/app_timer.h"
 #include "console/model/invoke_ids.h"
+#include "console/model/monitored_devices.h"
+#include "console/model/park_devices.h"
 #include "fakes/sample_call_events.h"
 
 namespace console::testing {
@@ -457,7 +459,8 @@ TEST_F(CallEventsTest, AFailedCallSaysWhyInTheDiallingBox) {
 }
 
 TEST_F(CallEventsTest, AParkedQueuedCallMarksItsParkDevice) {
-    events.ParkDevices["P1"].Name = "P1";
+    context.G_InternalDeviceList = std::make_unique<TInternalDeviceList>();
+    GP_AddorUpdateParkDevice(kParkDeviceFree, {}, nullptr, "P1", {});
     TServerCallEvent e = queued(980);
     e.CallPort = "P1";
     e.CallInstigationData = "C1";
@@ -465,9 +468,11 @@ TEST_F(CallEventsTest, AParkedQueuedCallMarksItsParkDevice) {
     TCallObject* call = context.G_QueuesList->FindCall(980);
     ASSERT_NE(call, nullptr);
     EXPECT_TRUE(call->ParkedOnDevice);
-    EXPECT_EQ(events.ParkDevices["P1"].Kind, 2);
-    EXPECT_EQ(events.ParkDevices["P1"].Call, call);
-    EXPECT_FALSE(events.IsParkDevice("   "));
+    TParkDevice* park = context.G_ParkDeviceList->Find("P1");
+    ASSERT_NE(park, nullptr);
+    EXPECT_EQ(park->Kind, kParkDeviceParked);
+    EXPECT_EQ(park->ParkedCall, call);
+    EXPECT_FALSE(GP_IsParkDevice("   "));
 }
 
 TEST_F(CallEventsTest, TheCodeEntryWindowClosesOnAnEventOfItsCall) {

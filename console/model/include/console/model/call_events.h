@@ -95,15 +95,6 @@ struct TServerCallEvent {
 // The event the agent holds now, packets included (they can be read only during the event).
 TServerCallEvent GP_ReadServerCallEvent(agent::TQDXAgent& agent);
 
-// One park device of the park panel: its kind (1 free, 2 parked here, 3 parked by another),
-// the call parked on it and the caller's contact.
-struct TParkDevice {
-    std::string Name;
-    int32_t Kind = 1;
-    TCallObject* Call = nullptr; // not owned
-    std::string CallerContactRef;
-};
-
 // The device the operator dialled last (kept by the dial key).
 struct TDialledDevice {
     std::string Number;
@@ -144,11 +135,6 @@ public:
     // Whoever frees a call tells this first, so that nothing here still points at it.
     void Forget(const TCallObject* call);
 
-    bool IsParkDevice(const std::string& number) const;
-    // Finds or makes the park device of the event's port and sets its kind, call and contact.
-    void AddorUpdateParkDevice(int32_t state, const std::string& parkedBy, TCallObject* call,
-                               const TServerCallEvent& event);
-
     // The consultation pair and the operator's phone.
     TCallObject* HeldConsultationCall = nullptr;     // not owned
     TCallObject* LastBusyConsultationCall = nullptr; // not owned
@@ -166,7 +152,6 @@ public:
     TServiceQueueCalls ServiceQueueCalls;
     // Other operators by client reference, with their agent states.
     std::map<std::string, int32_t> ColleagueStates;
-    std::map<std::string, TParkDevice> ParkDevices;
     // The hunt devices of kind 5 (voice mail).
     std::set<std::string> VoiceMailDevices;
 

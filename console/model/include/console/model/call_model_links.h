@@ -43,12 +43,14 @@ public:
     // Directory displays.
     virtual void ResetSearch() {}
     virtual void ProcessCallFilterDisplay(TCallObject*) {}
-    virtual void ProcessCallParkDisplay(TCallObject*) {}
     virtual void ResetDirGroupDisplay(TCallObject*) {}
     // The directory search thread: runs the search in the background.
     virtual void RequestDirectorySearch(const TDirectorySearchRequest&) {}
     // The tool buttons for the selected line.
     virtual void SetupToolButtonState() {}
+    // The clear-down of a server service that went away: its objects go, its views close.
+    virtual void RemoveCalendarObjects() {}
+    virtual void RemovePresenceObjects() {}
 
     // The application timer.
     virtual bool AutoAnswerTimerRunning() { return false; }

@@ -40,6 +40,9 @@ class TDirectoryViews;
 class TLocalEnvironment;
 class TProfilesList;
 class TInternalDevice;
+class TParkDeviceList;
+class TCallParkDeviceList;
+class TQDXResourceGroup;
 template <class T> class TOwningSearchList;
 
 class TCriticalSections {
@@ -108,6 +111,11 @@ public:
     std::unique_ptr<TOwningSearchList<TInternalDevice>> G_InternalDeviceList;
     std::unique_ptr<TDirectoryViews> G_DirectoryViews;
     std::unique_ptr<TLocalEnvironment> G_LocalEnvironment;
+    // Every park device (made with the context), the resource groups with theirs, and the list
+    // the park panel shows: the full list or a group's.
+    std::unique_ptr<TParkDeviceList> G_ParkDeviceList;
+    std::unique_ptr<TOwningSearchList<TQDXResourceGroup>> G_ResourceGroupList;
+    TCallParkDeviceList* G_ShownParkDevices = nullptr;
     // The calendar profiles, linked to contacts by e-mail address.
     std::unique_ptr<TProfilesList> G_ProfilesList;
     // The agent of the call-distribution server (not owned; made by the main window).

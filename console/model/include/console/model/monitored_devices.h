@@ -17,6 +17,7 @@
 namespace console {
 
 class TDisplayObject;
+class TParkDevice;
 
 // State values are the CT event types: 1 on hook (ends the call), 2 off hook, 3 ringing in,
 // 4 ringing out, 5 connected, 10 on hold, 11 failed, 12 dialling.
@@ -59,6 +60,7 @@ public:
     bool MessageReady = false, MessageSupport = false;
     std::map<int32_t, std::unique_ptr<TCallDeviceSnapShot>> CallSnapshots;           // by call ID
     std::map<std::string, std::unique_ptr<TMessageDeviceSnapShot>> MessageSnapshots; // by reference
+    TParkDevice* ParkDevice = nullptr; // the park device of this device (owned by the park list)
 
     std::string GetForwardAllText() const;
     std::string GetForwardNoAnswerText() const;
@@ -72,7 +74,7 @@ public:
     void ProcessMessageSnapShot(bool forceRefresh, const TMessageDeviceSnapShot* snapshot);
     void RefreshScreenObjects(TDisplayObject* line);
     void RefreshDeviceStatus(bool forceRefresh);
-    // No lines, no messages, no link: the device may be freed.
+    // No lines, no messages, no link, no park device: the device may be freed.
     bool Unused() const;
     // Name := the first line's name (empty without one).
     void RefreshName();
@@ -85,11 +87,16 @@ using TInternalDeviceList = TOwningSearchList<TInternalDevice>; // by DeviceNumb
 void GP_PostCallSnapShot(TCallDeviceSnapShot snapshot);
 void GP_PostMessageSnapShot(TMessageDeviceSnapShot snapshot);
 
-// The console's server-side services.
+// The console's server-side services. The setters follow the server's service statuses: a
+// service that goes down repaints the directory lines and drops its objects.
 class TLocalEnvironment {
 public:
     bool ExchangeServiceActive = false, PresenceServiceActive = false, RecordServiceActive = false;
     bool AnswerConfirmed = false;
+
+    void SetExchangeServiceActive(bool flag);
+    void SetPresenceServiceActive(bool flag);
+    void SetRecordServiceActive(bool flag);
 
     // The service is up and the operator connected and logged in.
     bool ExchangeAvailable() const;
