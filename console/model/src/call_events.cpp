@@ -12,6 +12,7 @@
 #include "console/model/call_lists.h"
 #include "console/model/call_matching_list.h"
 #include "console/model/call_model_links.h"
+#include "console/model/call_prompts.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/dialog_services.h"
@@ -1119,6 +1120,7 @@ bool TCallEvents::processStatus(TEvent& e) {
         } else {
             if (ev.CallCause >= 6 && ev.CallCause <= 9 && call.DivertedByRef.empty())
                 call.DivertedByRef = ev.CallInstigationData;
+            GP_DisplaySalutation(ev);
             GP_DisplayXMLMsgReply(call, ev);
         }
         if (HeldConsultationCall != nullptr && HeldConsultationCall == LastBusyConsultationCall)

@@ -11,6 +11,7 @@
 #include "console/model/display_columns.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/monitored_devices.h"
+#include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "console/model/presence_calendar.h"
 #include "console/model/queue_list.h"
@@ -28,6 +29,9 @@ std::atomic<TConsoleContext*> gCurrent{nullptr};
 TConsoleContext::TConsoleContext()
     : G_ParkDeviceList(std::make_unique<TParkDeviceList>()),
       G_ResourceGroupList(std::make_unique<TResourceGroupList>()), G_ShownParkDevices(G_ParkDeviceList.get()),
+      G_PageGroupList(std::make_unique<TPageGroupList>()),
+      G_ConsolePageGroupList(std::make_unique<TCustomSearchList>()),
+      G_RegionList(std::make_unique<TRegionList>()), G_PageMessageList(std::make_unique<TPageMessageList>()),
       outer_(gCurrent.exchange(this)) {}
 
 TConsoleContext::~TConsoleContext() {
@@ -44,6 +48,10 @@ TConsoleContext::~TConsoleContext() {
     // The views refer to the contacts' lines, the lines to the devices.
     G_DirectoryViews.reset();
     G_ProfilesList.reset();
+    G_PageMessageList.reset();
+    G_ConsolePageGroupList.reset();
+    G_PageGroupList.reset();
+    G_RegionList.reset();
     G_ContactList.reset();
     // The park devices refer to their devices, the groups to the park devices.
     G_ShownParkDevices = nullptr;

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "console/model/call_model_links.h"
+#include "console/model/dialog_services.h"
 #include "directory_fixture.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
@@ -119,6 +121,61 @@ TEST_F(DeviceTest, MessagesOfAnotherMessageWaitBehindTheShownOne) {
     EXPECT_TRUE(reclaim.CanReclaim());
     reclaim.CallID = 5;
     EXPECT_FALSE(reclaim.CanReclaim());
+}
+
+// Links that count what the devices asked of the other units.
+class CountingLinks : public CallModelLinks {
+public:
+    int toolButtons = 0, calendarRemovals = 0, presenceRemovals = 0;
+    void SetupToolButtonState() override { ++toolButtons; }
+    void RemoveCalendarObjects() override { ++calendarRemovals; }
+    void RemovePresenceObjects() override { ++presenceRemovals; }
+};
+
+TEST_F(DeviceTest, TheWindowsShowingTheDeviceFollowItsSnapshots) {
+    CountingLinks links;
+    SetCallModelLinks(&links);
+    dialogs.dialogs[ConsoleDialog::StatusForm] = {true, true, nullptr, line};
+    dialogs.dialogs[ConsoleDialog::PresenceSetWarningForm] = {true, true, nullptr, line};
+    views[WindowList::BusyLampList].itemIndex = 0;
+    snapshot(7, 5);
+    const std::vector<std::string> expected = {"StatusLock", "StatusUpdateCall", "StatusUnLock",
+                                               "StatusUpdatePresenceImage",
+                                               "PresenceWarningUpdatePhoneStatus:" + line->GetStateText()};
+    EXPECT_EQ(dialogs.calls, expected);
+    EXPECT_EQ(links.toolButtons, 1); // the selected line was repainted
+
+    // A status window showing another device is left alone.
+    dialogs.calls.clear();
+    dialogs.dialogs[ConsoleDialog::StatusForm].displayObject = nullptr;
+    dialogs.dialogs[ConsoleDialog::PresenceSetWarningForm].visible = false;
+    TMessageDeviceSnapShot m;
+    m.MessageRef = "M1";
+    m.MessageState = 2;
+    device->ProcessMessageSnapShot(false, &m);
+    EXPECT_TRUE(dialogs.calls.empty());
+    SetCallModelLinks(nullptr);
+}
+
+TEST_F(DeviceTest, AServiceGoingDownRepaintsTheDirectoriesAndDropsItsObjects) {
+    CountingLinks links;
+    SetCallModelLinks(&links);
+    window.panelVisible[WindowPanel::BusyLampPanel] = true;
+    TLocalEnvironment environment;
+    environment.SetExchangeServiceActive(true);
+    environment.SetPresenceServiceActive(true);
+    FakeListView& box = views[WindowList::BusyLampList];
+    box.invalidated.clear();
+    environment.SetExchangeServiceActive(false);
+    environment.SetExchangeServiceActive(false); // no change: nothing more
+    environment.SetPresenceServiceActive(false);
+    EXPECT_EQ(links.calendarRemovals, 1);
+    EXPECT_EQ(links.presenceRemovals, 1);
+    EXPECT_EQ(box.invalidated, (std::vector<int>{0, 0}));
+    environment.SetRecordServiceActive(true);
+    environment.SetRecordServiceActive(true);
+    EXPECT_EQ(links.toolButtons, 1);
+    SetCallModelLinks(nullptr);
 }
 
 TEST_F(DeviceTest, SnapshotFromAWorkerIsProcessedOnTheMainLoop) {

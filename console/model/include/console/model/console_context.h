@@ -34,6 +34,7 @@ class TDisplayColumnList;
 class TSecondarySortList;
 class TCallEvents;
 class TAppTimer;
+class TCustomSearchList;
 class TContactList;
 class TContactPropertiesList;
 class TDirectoryViews;
@@ -43,6 +44,10 @@ class TInternalDevice;
 class TParkDeviceList;
 class TCallParkDeviceList;
 class TQDXResourceGroup;
+class TPageGroup;
+class TPageLocation;
+class TPageMessage;
+template <class T> class TOwningDisplayOrderList;
 template <class T> class TOwningSearchList;
 
 class TCriticalSections {
@@ -116,6 +121,12 @@ public:
     std::unique_ptr<TParkDeviceList> G_ParkDeviceList;
     std::unique_ptr<TOwningSearchList<TQDXResourceGroup>> G_ResourceGroupList;
     TCallParkDeviceList* G_ShownParkDevices = nullptr;
+    // Paging (made with the context): the page groups, those allocated to this console (not
+    // owned), the directory regions as paging locations, and the predefined page messages.
+    std::unique_ptr<TOwningSearchList<TPageGroup>> G_PageGroupList;
+    std::unique_ptr<TCustomSearchList> G_ConsolePageGroupList;
+    std::unique_ptr<TOwningSearchList<TPageLocation>> G_RegionList;
+    std::unique_ptr<TOwningDisplayOrderList<TPageMessage>> G_PageMessageList;
     // The calendar profiles, linked to contacts by e-mail address.
     std::unique_ptr<TProfilesList> G_ProfilesList;
     // The agent of the call-distribution server (not owned; made by the main window).
