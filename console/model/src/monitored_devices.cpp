@@ -13,6 +13,7 @@
 #include "console/model/dialog_services.h"
 #include "console/model/directory_views.h"
 #include "console/model/display_objects.h"
+#include "console/model/message_boxes.h"
 #include "console/model/park_devices.h"
 #include "platform/loop.h"
 
@@ -410,6 +411,29 @@ void repaintDirectories() {
 }
 
 } // namespace
+
+bool GP_ActiveOrHeldCalls(bool loggingOut) {
+    try {
+        TConsoleContext& context = consoleContext();
+        ConsoleMessageBoxes* boxes = context.Services.messageBoxes;
+        auto tell = [&](const char* english) {
+            ConsoleWindow* window = context.Services.window;
+            if (boxes)
+                boxes->ShowInformation(window ? window->ConsoleText(english) : english, mbOK);
+            return true;
+        };
+        const bool serverClearsHeld = context.G_OperatorOBJ && context.G_OperatorOBJ->P().ClearHeldCallsInd;
+        if (!serverClearsHeld && context.HoldQueueList.Count() > 0)
+            return tell(loggingOut ? "You cannot logout while there are still calls in progress."
+                                   : "You cannot exit while there are still calls in progress.");
+        if (context.CurrentCallList.Count() > 0)
+            return tell(loggingOut ? "You cannot logout while you have active calls."
+                                   : "You cannot exit while you have active calls.");
+    } catch (const std::exception& e) {
+        EXCEPTION("GP_ActiveOrHeldCalls", e.what());
+    }
+    return false;
+}
 
 void TLocalEnvironment::SetExchangeServiceActive(bool flag) {
     if (flag == ExchangeServiceActive)

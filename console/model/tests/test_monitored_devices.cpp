@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "console/agent/qdx_agent.h"
 #include "console/model/call_model_links.h"
 #include "console/model/dialog_services.h"
 #include "directory_fixture.h"
@@ -176,6 +177,42 @@ TEST_F(DeviceTest, AServiceGoingDownRepaintsTheDirectoriesAndDropsItsObjects) {
     environment.SetRecordServiceActive(true);
     EXPECT_EQ(links.toolButtons, 1);
     SetCallModelLinks(nullptr);
+}
+
+TEST_F(DirectoryTest, OperatorWithCallsCannotLogOutOrExit) {
+    platform::PollLoop loop;
+    agent::TQDXAgent agent(&loop);
+    context.G_OperatorOBJ = &agent;
+    struct Case {
+        bool held, current, serverClearsHeld, loggingOut;
+        const char* told; // nothing: the operator may go
+    };
+    const Case cases[] = {
+        {true, true, false, true, "You cannot logout while there are still calls in progress."},
+        {true, false, false, false, "You cannot exit while there are still calls in progress."},
+        {true, false, true, true, nullptr},
+        {true, true, true, false, "You cannot exit while you have active calls."},
+        {false, true, false, true, "You cannot logout while you have active calls."},
+        {false, false, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        lines(WindowList::HoldQueueList).Clear();
+        lines(WindowList::CurrentCallList).Clear();
+        if (c.held)
+            lines(WindowList::HoldQueueList).Add(std::make_unique<TObject>());
+        if (c.current)
+            lines(WindowList::CurrentCallList).Add(std::make_unique<TObject>());
+        agent.SetClearHeldCallsInd(c.serverClearsHeld);
+        boxes.shown.clear();
+        EXPECT_EQ(GP_ActiveOrHeldCalls(c.loggingOut), c.told != nullptr) << c.held << c.current;
+        if (c.told) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, c.told);
+        } else {
+            EXPECT_TRUE(boxes.shown.empty());
+        }
+    }
+    context.G_OperatorOBJ = nullptr;
 }
 
 TEST_F(DeviceTest, SnapshotFromAWorkerIsProcessedOnTheMainLoop) {

@@ -175,6 +175,7 @@ public:
     void SetDefaultForwardNoAnswerDelay(int32_t v) { p_.DefaultForwardNoAnswerDelay = v; }
     // Set from the login reply; the directory tests set it directly.
     void SetInternalDeviceDigits(int32_t v) { p_.InternalDeviceDigits = v; }
+    void SetClearHeldCallsInd(bool v) { p_.ClearHeldCallsInd = v; }
     // The record objects (console format: the call object carries 22 values).
     const serverlink::TQDXRecordSet& Records() const { return records_; }
     // Code 90 as the console reads it (EventObject of event 13).

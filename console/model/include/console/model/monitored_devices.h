@@ -87,6 +87,10 @@ using TInternalDeviceList = TOwningSearchList<TInternalDevice>; // by DeviceNumb
 void GP_PostCallSnapShot(TCallDeviceSnapShot snapshot);
 void GP_PostMessageSnapShot(TMessageDeviceSnapShot snapshot);
 
+// The operator still has calls, and is told so: held calls (unless the server clears them at
+// logout) or current calls. `loggingOut`: the operator logs out; else the console is closing.
+bool GP_ActiveOrHeldCalls(bool loggingOut);
+
 // The console's server-side services. The setters follow the server's service statuses: a
 // service that goes down repaints the directory lines and drops its objects.
 class TLocalEnvironment {
