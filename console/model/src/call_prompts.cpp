@@ -6,7 +6,10 @@
 #include "console/model/call_model_links.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
+#include "console/model/dialog_services.h"
+#include "console/model/directory_contacts.h"
 #include "console/model/settings.h"
+#include "console/model/time_thread.h"
 #include "console/model/window_services.h"
 
 namespace console {
@@ -32,6 +35,43 @@ void GP_DisplaySalutation(const TServerCallEvent& event) {
             w->PostMessage({WindowMessage::WM_SHOWSALUTATIONFORM, 0, 0, nullptr, filter->Filter});
     } catch (const std::exception& e) {
         EXCEPTION(kName, e.what());
+    }
+}
+
+bool GP_DisplayPresenceWarning(TCallObject* call, TContactDetails* contact) {
+    constexpr const char* kName = "GP_DisplayPresenceWarning";
+    try {
+        if (!consoleSettings().PresenceStatusPrompt) {
+            GP_LogFields({kName, "Presence prompt not set"});
+            return false;
+        }
+        ConsoleDialogs* dialogs = consoleServices().dialogs;
+        if (dialogs && dialogs->DialogVisible(ConsoleDialog::PresenceSetWarningForm)) {
+            GP_LogFields({kName, "Presence already visible"});
+            dialogs->CloseDialog(ConsoleDialog::PresenceSetWarningForm, ModalResult::mrOk);
+            return false;
+        }
+        if (!contact) {
+            GP_LogFields({kName, "No contact"});
+            return false;
+        }
+        if (!contact->ContactStatus) {
+            GP_LogFields({kName, "No status set"});
+            return false;
+        }
+        if (call && call->OverridePresence) {
+            GP_LogFields({kName, "Override presence"});
+            call->OverridePresence = false;
+            return false;
+        }
+        GP_LogFields({kName, "Display Presence Warning"});
+        if (dialogs)
+            dialogs->PresenceWarningSetEnvironment(call, contact);
+        TShowFormThread::Show(ConsoleDialog::PresenceSetWarningForm);
+        return true;
+    } catch (const std::exception& e) {
+        EXCEPTION(kName, e.what());
+        return false;
     }
 }
 

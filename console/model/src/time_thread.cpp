@@ -164,19 +164,36 @@ void TNotReadyReasonsList::Delete(int index) {
     reasons_.erase(reasons_.begin() + index);
 }
 
-void TShowFormThread::Show(WindowForm form) {
+namespace {
+
+void showLater(std::function<void(ConsoleServices&)> show) {
     platform::EventLoop* loop = consoleServices().mainLoop;
     if (loop == nullptr) {
         GP_LogFields({"TShowFormThread.Create", "No window for the form"});
         return;
     }
-    loop->post([form] {
+    loop->post([show = std::move(show)] {
         try {
-            if (ConsoleWindow* window = consoleServices().window)
-                window->ShowFormModal(form);
+            show(consoleServices());
         } catch (const std::exception& e) {
             EXCEPTION("TShowFormThread.ShowForm", e.what());
         }
+    });
+}
+
+} // namespace
+
+void TShowFormThread::Show(WindowForm form) {
+    showLater([form](ConsoleServices& services) {
+        if (services.window)
+            services.window->ShowFormModal(form);
+    });
+}
+
+void TShowFormThread::Show(ConsoleDialog dialog) {
+    showLater([dialog](ConsoleServices& services) {
+        if (services.dialogs)
+            services.dialogs->ShowDialogModal(dialog);
     });
 }
 

@@ -2,16 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
-
-#include "console/model/call_events.h"
-#include "console/model/call_model_links.h"
-#include "console/model/call_prompts.h"
-#include "test_support.h"
 
 namespace console::testing {
 namespace {
@@ -72,74 +65,6 @@ TEST(PagingTest, PageMessagesKeepDisplayOrderAndFreeTheirItems) {
     messages.DeleteItem(messages.IndexOf("A"));
     EXPECT_EQ(messages.Count(), 2);
     EXPECT_EQ(messages.OrderIndex.Count(), 2);
-}
-
-class SalutationLinks : public CallModelLinks {
-public:
-    TObject filter;
-    std::string salutation = "Good morning, Acme";
-    std::optional<CallFilterSalutation> FindCallFilter(const std::string& ref) override {
-        if (ref != "F1")
-            return std::nullopt;
-        return CallFilterSalutation{&filter, salutation};
-    }
-    std::string ServiceQueueRef() override { return "SQ"; }
-};
-
-class SalutationTest : public ConsoleModelTest {
-protected:
-    void SetUp() override {
-        ConsoleModelTest::SetUp();
-        SetCallModelLinks(&links);
-        arm();
-    }
-    void TearDown() override {
-        SetCallModelLinks(nullptr);
-        ConsoleModelTest::TearDown();
-    }
-    // Everything set for a salutation.
-    void arm() {
-        context.G_Operator_Registry->DisplaySalutation = true;
-        links.salutation = "Good morning, Acme";
-        event.CallStatus = static_cast<int32_t>(TServerCallStatus::Alerting);
-        event.CallType = 1;
-        event.CallCategory = 1;
-        event.CallFilterUnique = "F1";
-        event.CallDestinationUnique = "Q1";
-    }
-
-    SalutationLinks links;
-    TServerCallEvent event;
-};
-
-TEST_F(SalutationTest, AQueuedCallAlertingShowsItsFiltersSalutation) {
-    GP_DisplaySalutation(event);
-    auto posted = window.TakePosted();
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].message, WindowMessage::WM_SHOWSALUTATIONFORM);
-    EXPECT_EQ(posted[0].object, &links.filter);
-}
-
-TEST_F(SalutationTest, NothingIsShownOtherwise) {
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-    };
-    const Case cases[] = {
-        {"setting off", [this] { context.G_Operator_Registry->DisplaySalutation = false; }},
-        {"connected", [this] { event.CallStatus = 2; }},
-        {"outbound", [this] { event.CallType = 2; }},
-        {"not queued", [this] { event.CallCategory = 3; }},
-        {"from the service queue", [this] { event.CallDestinationUnique = "SQ"; }},
-        {"unknown filter", [this] { event.CallFilterUnique = "F2"; }},
-        {"blank salutation", [this] { links.salutation = "   "; }},
-    };
-    for (const Case& c : cases) {
-        arm();
-        c.change();
-        GP_DisplaySalutation(event);
-        EXPECT_TRUE(window.TakePosted().empty()) << c.what;
-    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@ public:
         TCallObject* call = nullptr;
         TObject* displayObject = nullptr;
         ModalResult closedWith = ModalResult::mrNone;
+        int shown = 0;
     };
     std::map<ConsoleDialog, DialogState> dialogs;
     TObject* presenceWarningSelected = nullptr;
@@ -51,6 +52,11 @@ public:
     void MeetingsUpdateMeeting(TMeeting*) override { calls.push_back("MeetingsUpdateMeeting"); }
     void OperatorSettingsSetServerTabEnabledState() override {
         calls.push_back("OperatorSettingsSetServerTabEnabledState");
+    }
+    ModalResult ShowDialogModal(ConsoleDialog d) override {
+        dialogs[d].exists = dialogs[d].visible = true;
+        ++dialogs[d].shown;
+        return ModalResult::mrOk;
     }
     void PresenceWarningSetEnvironment(TCallObject*, TContactDetails*) override {
         calls.push_back("PresenceWarningSetEnvironment");

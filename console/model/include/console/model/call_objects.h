@@ -142,6 +142,8 @@ public:
     bool ToVoiceMail = false;
     std::string ResourceGroup;
     bool AutoRetrieve = false;
+    // The operator chose to go on with the call despite the contact's presence state.
+    bool OverridePresence = false;
     bool Toggled = false;
     int32_t QueueType = 0; // 11 = ACD queue
     std::unique_ptr<TXMLMsgResponse> PageReply;

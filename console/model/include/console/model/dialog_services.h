@@ -70,6 +70,9 @@ public:
     // Operator settings: refreshes the connection controls of the server page.
     virtual void OperatorSettingsSetServerTabEnabledState() = 0;
 
+    // Shows the dialog modally; the button it was closed with.
+    virtual ModalResult ShowDialogModal(ConsoleDialog dialog) = 0;
+
     // Presence warning.
     virtual void PresenceWarningSetEnvironment(TCallObject* call, TContactDetails* contact) = 0;
     virtual void PresenceWarningUpdatePhoneStatus(const TSharedPicture* picture,

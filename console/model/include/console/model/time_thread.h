@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/model/call_objects.h"
+#include "console/model/dialog_services.h"
 #include "console/model/window_services.h"
 #include "platform/thread.h"
 
@@ -137,6 +138,7 @@ private:
 class TShowFormThread {
 public:
     static void Show(WindowForm form);
+    static void Show(ConsoleDialog dialog);
 };
 
 // Calls in ascending order of their sort key (bytes); the list does not own them. Calls are
