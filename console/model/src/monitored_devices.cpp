@@ -410,6 +410,18 @@ void repaintDirectories() {
     }
 }
 
+// A service flag changes; a service that goes down repaints the directories and drops its
+// objects.
+void switchService(bool& active, bool flag, void (CallModelLinks::*removeObjects)()) {
+    if (flag == active)
+        return;
+    active = flag;
+    if (!flag) {
+        repaintDirectories();
+        (callModelLinks().*removeObjects)();
+    }
+}
+
 } // namespace
 
 bool GP_ActiveOrHeldCalls(bool loggingOut) {
@@ -436,23 +448,11 @@ bool GP_ActiveOrHeldCalls(bool loggingOut) {
 }
 
 void TLocalEnvironment::SetExchangeServiceActive(bool flag) {
-    if (flag == ExchangeServiceActive)
-        return;
-    ExchangeServiceActive = flag;
-    if (!flag) {
-        repaintDirectories();
-        callModelLinks().RemoveCalendarObjects();
-    }
+    switchService(ExchangeServiceActive, flag, &CallModelLinks::RemoveCalendarObjects);
 }
 
 void TLocalEnvironment::SetPresenceServiceActive(bool flag) {
-    if (flag == PresenceServiceActive)
-        return;
-    PresenceServiceActive = flag;
-    if (!flag) {
-        repaintDirectories();
-        callModelLinks().RemovePresenceObjects();
-    }
+    switchService(PresenceServiceActive, flag, &CallModelLinks::RemovePresenceObjects);
 }
 
 void TLocalEnvironment::SetRecordServiceActive(bool flag) {

@@ -1,6 +1,7 @@
 #include "console/model/park_devices.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "console/model/call_objects.h"
 #include "console/model/console_context.h"
@@ -135,6 +136,18 @@ void TParkDeviceList::Clear() {
     }
 }
 
+void JoinResourceGroup(TParkDevice& park, const std::string& reference) {
+    TResourceGroupList& groups = *consoleContext().G_ResourceGroupList;
+    TQDXResourceGroup* group = groups.Find(reference);
+    if (!group) {
+        auto made = std::make_unique<TQDXResourceGroup>();
+        made->Reference = reference;
+        group = made.get();
+        groups.Add(reference, std::move(made));
+    }
+    group->ParkDevices.AddDevice(&park);
+}
+
 void PopulateParkDeviceList(const TCallParkDeviceList& list) {
     TLineList& lines = consoleContext().ParkedDevicesList;
     lines.Clear();
@@ -161,8 +174,13 @@ void GP_AddorUpdateParkDevice(int32_t state, const std::string& parkedBy, TCallO
         ConsoleWindow* w = c.Services.window;
         if (state == kParkDeviceParked && parkedBy.empty() && w && call)
             w->SetEditText(WindowEdit::LastCallParkedForEdit, call->GetCallerText());
+        // A blank port names no device: nothing to mark.
+        if (GP_Trim(port).empty())
+            return;
         TParkDevice* park = c.G_ParkDeviceList->Find(port);
         if (!park) {
+            if (!c.G_InternalDeviceList)
+                throw std::logic_error("No internal device list");
             TInternalDevice* device = c.G_InternalDeviceList->Find(port);
             if (!device) {
                 auto made = std::make_unique<TInternalDevice>();
@@ -173,16 +191,8 @@ void GP_AddorUpdateParkDevice(int32_t state, const std::string& parkedBy, TCallO
             }
             park = c.G_ParkDeviceList->AddOwned(std::make_unique<TParkDevice>(device));
             device->ParkDevice = park;
-            if (!device->ResourceGroupRef.empty()) {
-                TQDXResourceGroup* group = c.G_ResourceGroupList->Find(device->ResourceGroupRef);
-                if (!group) {
-                    auto made = std::make_unique<TQDXResourceGroup>();
-                    made->Reference = device->ResourceGroupRef;
-                    group = made.get();
-                    c.G_ResourceGroupList->Add(group->Reference, std::move(made));
-                }
-                group->ParkDevices.AddDevice(park);
-            }
+            if (!device->ResourceGroupRef.empty())
+                JoinResourceGroup(*park, device->ResourceGroupRef);
         }
         park->Kind = state;
         park->ParkedCall = call;

@@ -175,9 +175,18 @@ TProfile* TProfilesList::FindProfileByEmail(std::string_view email) const {
 }
 
 void TProfilesList::DeleteProfile(int index) {
+    RemoveProfile(index);
+}
+
+std::unique_ptr<TProfile> TProfilesList::RemoveProfile(int index) {
     TProfile* profile = At(index);
     RemoveEntryOf(emailIndex_, profile->Email, profile);
-    Delete(index);
+    return Take(index);
+}
+
+void TProfilesList::Clear() {
+    emailIndex_.Clear();
+    TOwningSearchList<TProfile>::Clear();
 }
 
 } // namespace console

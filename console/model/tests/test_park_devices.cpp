@@ -62,6 +62,8 @@ TEST_F(ParkDeviceTest, ACallParkedOnAPortMakesItsParkDeviceAndGroup) {
     EXPECT_EQ(context.G_ResourceGroupList->Find("R1")->ParkDevices.Count(), 2);
     EXPECT_EQ(context.G_ResourceGroupList->Count(), 1); // no group for devices without one
 
+    GP_AddorUpdateParkDevice(kParkDeviceFree, {}, nullptr, " ", "");
+    EXPECT_EQ(context.G_ParkDeviceList->Count(), 4);
     EXPECT_TRUE(GP_IsParkDevice(" 801 "));
     EXPECT_FALSE(GP_IsParkDevice("804"));
     EXPECT_FALSE(GP_IsParkDevice(""));

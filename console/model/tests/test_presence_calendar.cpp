@@ -88,5 +88,19 @@ TEST_F(PresenceTest, EmailItemLinksTheCalendarProfile) {
     EXPECT_EQ(ann->Profile, nullptr);
 }
 
+TEST(ProfilesListTest, TheEmailIndexFollowsTheList) {
+    TProfilesList profiles;
+    for (const char* email : {"a@example.org", "b@example.org"}) {
+        auto made = std::make_unique<TProfile>();
+        made->Email = email;
+        profiles.AddProfile(email, std::move(made));
+    }
+    std::unique_ptr<TProfile> taken = profiles.RemoveProfile(profiles.IndexOf("a@example.org"));
+    EXPECT_EQ(taken->Email, "a@example.org");
+    EXPECT_EQ(profiles.FindProfileByEmail("a@example.org"), nullptr);
+    profiles.Clear();
+    EXPECT_EQ(profiles.FindProfileByEmail("b@example.org"), nullptr); // not a freed profile
+}
+
 } // namespace
 } // namespace console::testing

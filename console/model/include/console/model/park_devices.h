@@ -76,7 +76,8 @@ public:
     TParkDeviceList() = default;
     ~TParkDeviceList() override;
     TParkDevice* AddOwned(std::unique_ptr<TParkDevice> device);
-    // Frees every park device, from the last.
+    // Frees every park device, from the last. The park panel's lines and the resource groups,
+    // which refer to them, are emptied first.
     void Clear();
 
 private:
@@ -102,6 +103,8 @@ public:
     TParkDevice* const Device;
 };
 
+// The park device joins the group of that reference (made when there is none), unless in it.
+void JoinResourceGroup(TParkDevice& park, const std::string& reference);
 // The park panel shows `list` (one line per park device, in the list's order).
 void PopulateParkDeviceList(const TCallParkDeviceList& list);
 // The trimmed number is a park device's name; false for a blank number.

@@ -100,8 +100,18 @@ public:
     void AddProfile(std::string_view key, std::unique_ptr<TProfile> profile);
     TProfile* FindProfileByEmail(std::string_view email) const;
     void DeleteProfile(int index);
+    // Out of both indexes, handed to the caller.
+    std::unique_ptr<TProfile> RemoveProfile(int index);
+    // Frees every profile; the e-mail index is emptied with the list.
+    void Clear();
 
 private:
+    // Both indexes change together: through the operations above.
+    int Add(std::string_view key, std::unique_ptr<TProfile> profile) {
+        return TOwningSearchList<TProfile>::Add(key, std::move(profile));
+    }
+    using TOwningSearchList<TProfile>::Delete;
+    using TOwningSearchList<TProfile>::Take;
     TCustomSearchList emailIndex_;
 };
 
