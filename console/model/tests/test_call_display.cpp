@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "call_model_fixture.h"
+#include "console/model/monitored_devices.h"
+#include "console/model/park_devices.h"
 
 namespace console::testing {
 namespace {
@@ -177,6 +179,29 @@ TEST_F(CallDisplayTest, AConsultationPairSelectsTheConnectedSecondLine) {
     window.strippedNumber = "301";
     GP_UpdateCallDisplay(&first, kDisplayRemove, WindowList::CurrentCallList);
     EXPECT_EQ(window.strippedNumber, "");
+}
+
+TEST_F(CallDisplayTest, SelectingACallShowsItsParkDevices) {
+    TRegistryObject& s = *context.G_Operator_Registry;
+    s.AllowCallParking = s.DisplayCallRelatedParkDevices = true;
+    s.ShowAllParkDevicesAfterCallPark = false;
+    context.G_InternalDeviceList = std::make_unique<TInternalDeviceList>();
+    auto device = std::make_unique<TInternalDevice>();
+    device->DeviceNumber = "801";
+    device->ResourceGroupRef = "R1";
+    context.G_InternalDeviceList->Add("801", std::move(device));
+    GP_AddorUpdateParkDevice(kParkDeviceFree, {}, nullptr, "801", {});
+
+    TCallObject& first = makeCall(1, kCallStatusHeld, "300");
+    TCallObject& second = makeCall(2, kCallStatusConnected, "301");
+    second.ResourceGroup = "R1";
+    GP_UpdateCallDisplay(&first, kDisplayAdd, WindowList::CurrentCallList);
+    GP_UpdateCallDisplay(&second, kDisplayAdd, WindowList::CurrentCallList); // selected
+    ASSERT_EQ(lines(WindowList::ParkedDevicesList).Count(), 1);
+    EXPECT_EQ(context.G_ShownParkDevices, &context.G_ResourceGroupList->Find("R1")->ParkDevices);
+    EXPECT_EQ(context.G_ShownParkDevices->RelatedCall, &second);
+    GP_ForgetParkedCall(&second);
+    GP_ForgetParkedCall(&first);
 }
 
 TEST_F(CallDisplayTest, OnlyRecallsAndHeldCallsGetAHeldLine) {
