@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/agent/qdx_agent.h"
+#include "console/ctbinding/tsapi.h"
 #include "console/model/call_display.h"
 #include "console/model/call_lists.h"
 #include "console/model/call_model_links.h"
@@ -15,6 +16,8 @@
 #include "console/model/display_objects.h"
 #include "console/model/message_boxes.h"
 #include "console/model/park_devices.h"
+#include "console/model/settings.h"
+#include "console/names/code_names.h"
 #include "platform/loop.h"
 
 namespace console {
@@ -75,6 +78,9 @@ void refreshLines(TInternalDevice& device, bool change, bool forceRefresh,
             device.RefreshScreenObjects(&other);
     }
 }
+
+// The confirmation mask that has the driver confirm every request by event.
+constexpr int32_t kAsyncConfirmations = 256;
 
 bool isCauseOfNote(int32_t cause) {
     return cause == 3 || cause == 33 || cause == 12;
@@ -423,6 +429,27 @@ void switchService(bool& active, bool flag, void (CallModelLinks::*removeObjects
 }
 
 } // namespace
+
+void GP_SetCTEnvProperty() {
+    constexpr const char* kName = "GP_SetCTEnvProperty";
+    try {
+        if (consoleSettings().ServerBasedCallControl)
+            return;
+        GP_LogFields({kName, "TGetEnvironmentProperty"});
+        TTSAPI* driver = TTSAPI::instance();
+        CTEnvironmentProperty* property = driver ? driver->TGetEnvironmentProperty() : nullptr;
+        if (!property)
+            return;
+        property->AsyncConfirmationMask = kAsyncConfirmations;
+        GP_LogFields({kName, "TSetEnvironmentProperty"});
+        const int rc = driver->TSetEnvironmentProperty(property);
+        std::string name;
+        GP_GetActionError(rc, name);
+        GP_LogFields({kName, "TSetEnvironmentProperty - " + name});
+    } catch (const std::exception& e) {
+        EXCEPTION(kName, e.what());
+    }
+}
 
 bool GP_ActiveOrHeldCalls(bool loggingOut) {
     try {

@@ -9,6 +9,8 @@
 #include "console/ctbinding/tsapi.h"
 #include "console/model/call_events.h"
 #include "console/model/invoke_ids.h"
+#include "console/model/monitored_devices.h"
+#include "console/names/code_names.h"
 #include "platform/tapi_control.h"
 #include "simulated_server.h"
 
@@ -85,6 +87,19 @@ protected:
     SimulatedServer server;
     int serverEvents = 0;
 };
+
+TEST_F(CTCallRoadTest, TheDriverIsSetToConfirmByEventWithoutServerCallControl) {
+    api->TGetEnvironmentProperty()->AsyncConfirmationMask = 0;
+    context.G_Operator_Registry->ServerBasedCallControl = true;
+    GP_SetCTEnvProperty();
+    EXPECT_EQ(api->TGetEnvironmentProperty()->AsyncConfirmationMask, 0);
+    context.G_Operator_Registry->ServerBasedCallControl = false;
+    GP_SetCTEnvProperty();
+    EXPECT_EQ(api->TGetEnvironmentProperty()->AsyncConfirmationMask, 256);
+    std::string success;
+    GP_GetActionError(0, success);
+    EXPECT_TRUE(logged("\"GP_SetCTEnvProperty\",\"TSetEnvironmentProperty - " + success + "\""));
+}
 
 TEST_F(CTCallRoadTest, ACallTheOperatorMakesIsShown) {
     ASSERT_EQ(tapisim_set_dial_steps(1), 0); // dial tone first: the phone goes off hook

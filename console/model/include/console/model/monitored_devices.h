@@ -91,6 +91,10 @@ void GP_PostMessageSnapShot(TMessageDeviceSnapShot snapshot);
 // logout) or current calls. `loggingOut`: the operator logs out; else the console is closing.
 bool GP_ActiveOrHeldCalls(bool loggingOut);
 
+// Without server-based call control: the CT driver confirms its requests asynchronously (the
+// environment property's confirmation mask becomes 256).
+void GP_SetCTEnvProperty();
+
 // The console's server-side services. The setters follow the server's service statuses: a
 // service that goes down repaints the directory lines and drops its objects.
 class TLocalEnvironment {
