@@ -47,7 +47,7 @@ class TQDXResourceGroup;
 class TPageGroup;
 class TPageLocation;
 class TPageMessage;
-template <class T> class TOwningDisplayOrderList;
+template <class T> class TDisplayOrderList;
 template <class T> class TOwningSearchList;
 
 class TCriticalSections {
@@ -126,7 +126,7 @@ public:
     std::unique_ptr<TOwningSearchList<TPageGroup>> G_PageGroupList;
     std::unique_ptr<TCustomSearchList> G_ConsolePageGroupList;
     std::unique_ptr<TOwningSearchList<TPageLocation>> G_RegionList;
-    std::unique_ptr<TOwningDisplayOrderList<TPageMessage>> G_PageMessageList;
+    std::unique_ptr<TDisplayOrderList<TPageMessage>> G_PageMessageList;
     // The calendar profiles, linked to contacts by e-mail address.
     std::unique_ptr<TProfilesList> G_ProfilesList;
     // The agent of the call-distribution server (not owned; made by the main window).

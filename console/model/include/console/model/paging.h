@@ -65,13 +65,13 @@ public:
     std::string Category;
     bool AutoOpen = false;
     std::string Type;
-    TOwningDisplayOrderList<TPageMessageItem> Items;
+    TDisplayOrderList<TPageMessageItem> Items;
     std::string DisplayName;
     int32_t DisplaySequence = -1;
 };
 
-using TPageGroupList = TOwningSearchList<TPageGroup>;           // by group reference
-using TRegionList = TOwningSearchList<TPageLocation>;           // by region reference
-using TPageMessageList = TOwningDisplayOrderList<TPageMessage>; // by reference, in display order
+using TPageGroupList = TOwningSearchList<TPageGroup>;     // by group reference
+using TRegionList = TOwningSearchList<TPageLocation>;     // by region reference
+using TPageMessageList = TDisplayOrderList<TPageMessage>; // by reference, in display order
 
 } // namespace console
