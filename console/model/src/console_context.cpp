@@ -17,6 +17,7 @@
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
 #include "console/model/time_thread.h"
+#include "platform/loop.h"
 #include "serverlink/trace_log.h"
 
 namespace console {
@@ -110,6 +111,12 @@ TConsoleContext& consoleContext() {
     if (context == nullptr)
         throw std::logic_error("No console context");
     return *context;
+}
+
+void assertMainThread(const char* function, const char* file, int line) {
+    const TConsoleContext* context = gCurrent.load();
+    if (context && context->Services.mainLoop)
+        context->Services.mainLoop->assertLoopThread(function, file, line);
 }
 
 TConsoleContext* currentConsoleContext() {

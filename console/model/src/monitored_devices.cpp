@@ -1,7 +1,6 @@
 #include "console/model/monitored_devices.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdio>
 
 #include "console/agent/qdx_agent.h"
@@ -23,14 +22,6 @@
 namespace console {
 
 namespace {
-
-// The snapshot routines repaint lines and windows: the main thread's work.
-void assertMainThread() {
-    const TConsoleContext* context = currentConsoleContext();
-    platform::EventLoop* loop = context ? context->Services.mainLoop : nullptr;
-    assert(!loop || loop->isLoopThread());
-    (void)loop;
-}
 
 bool sameCall(const TDisplayObject& a, const TDisplayObject& b) {
     return a.State == b.State && a.Origin == b.Origin && a.CallType == b.CallType && a.Cause == b.Cause &&

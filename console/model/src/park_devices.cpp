@@ -149,6 +149,7 @@ void JoinResourceGroup(TParkDevice& park, const std::string& reference) {
 }
 
 void PopulateParkDeviceList(const TCallParkDeviceList& list) {
+    assertMainThread();
     TLineList& lines = consoleContext().ParkedDevicesList;
     lines.Clear();
     for (int i = 0; i < list.Count(); ++i)
@@ -168,6 +169,7 @@ bool GP_IsParkDevice(const std::string& number) {
 void GP_AddorUpdateParkDevice(int32_t state, const std::string& parkedBy, TCallObject* call,
                               const std::string& port, const std::string& cli) {
     constexpr const char* kName = "GP_AddorUpdateParkDevice";
+    assertMainThread();
     try {
         GP_LogFields({kName});
         TConsoleContext& c = consoleContext();
@@ -209,6 +211,7 @@ void GP_AddorUpdateParkDevice(int32_t state, const std::string& parkedBy, TCallO
 }
 
 void GP_ProcessCallParkDisplay(TCallObject* call) {
+    assertMainThread();
     try {
         if (!showsCallRelatedParkDevices())
             return;
@@ -229,6 +232,7 @@ void GP_ProcessCallParkDisplay(TCallObject* call) {
 }
 
 void GP_ResetParkDeviceList(TCallObject* call) {
+    assertMainThread();
     try {
         if (!showsCallRelatedParkDevices())
             return;

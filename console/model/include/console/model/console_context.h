@@ -147,5 +147,9 @@ TConsoleContext& consoleContext();
 TConsoleContext* currentConsoleContext();
 // The settings of the program's context; the defaults while it has none.
 const TRegistryObject& consoleSettings();
+// The check at the entry of a main-thread-only routine (the main loop's thread assertion); none
+// while the context has no main loop.
+void assertMainThread(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
+                      int line = __builtin_LINE());
 
 } // namespace console
