@@ -38,13 +38,8 @@ if(SUITE_SANITIZE OR SUITE_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-if(SUITE_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "SUITE_FUZZ needs clang (configure with CXX=clang++ CC=clang)")
-  endif()
-  # Instrument all code for coverage; only the fuzz targets link the fuzzer's main, so the
-  # tests of the same build link and run as usual.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+if(SUITE_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "SUITE_FUZZ needs clang (configure with CXX=clang++ CC=clang)")
 endif()
 
 # Libraries that programs load at run time (CT drivers, the simulated line API) and the
@@ -60,37 +55,59 @@ set(SUITE_TEST_ENV
     "CALLPLEXA_LIBDIR=${SUITE_LIBRARY_DIR}"
     "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
-# The precompiled header of GoogleTest and GoogleMock that every test program reuses. Its holder
-# is an executable like the tests, so that both are compiled with the same position-independence.
-function(suite_test_pch)
-  if(TARGET suite_test_pch)
+# Precompiled headers, each compiled once and reused by every target of its kind: parsing the same
+# standard, test-framework and Qt headers again in every source was most of the build's time.
+# A holder is an executable or a library like its users, so both are compiled with the same
+# position-independence (Qt compiles all its users position-independent, as libraries are).
+function(suite_pch_holder name kind)
+  if(TARGET ${name})
     return()
   endif()
-  set(stub ${CMAKE_BINARY_DIR}/suite_test_pch.cpp)
+  set(stub ${CMAKE_BINARY_DIR}/${name}.cpp)
   if(NOT EXISTS ${stub})
     file(WRITE ${stub} "int main() { return 0; }\n")
   endif()
-  add_executable(suite_test_pch EXCLUDE_FROM_ALL ${stub})
-  target_link_libraries(suite_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
-  target_precompile_headers(suite_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  if(kind STREQUAL "EXECUTABLE")
+    add_executable(${name} EXCLUDE_FROM_ALL ${stub})
+  else() # never linked: the stub's main does no harm
+    add_library(${name} STATIC EXCLUDE_FROM_ALL ${stub})
+  endif()
+  cmake_parse_arguments(H "" "" "LIBS;HEADERS" ${ARGN})
+  target_link_libraries(${name} PRIVATE ${H_LIBS})
+  target_precompile_headers(${name} PRIVATE ${H_HEADERS})
 endfunction()
 
-# suite_test(NAME name SOURCES ... LIBS ... [LABELS ...] [ENV ...] [PCH header ...])
-# One GoogleTest executable, registered test by test with CTest.
+set(SUITE_STD_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio>
+    <cstring> <deque> <functional> <map> <memory> <mutex> <optional> <set> <string> <string_view>
+    <thread> <unordered_map> <utility> <vector>)
+set(SUITE_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
+
+# suite_qt_target(target [TEST]): a target of Qt code reuses the one precompiled Qt header; TEST
+# adds the test frameworks' headers (a test program or a test helper library).
+function(suite_qt_target target)
+  if("TEST" IN_LIST ARGN)
+    suite_pch_holder(suite_qt_test_pch LIBRARY LIBS Qt6::Widgets GTest::gtest GTest::gmock
+                     HEADERS <QtWidgets> ${SUITE_TEST_PCH_HEADERS} ${SUITE_STD_PCH_HEADERS})
+    target_precompile_headers(${target} REUSE_FROM suite_qt_test_pch)
+  else()
+    suite_pch_holder(suite_qt_pch LIBRARY LIBS Qt6::Widgets HEADERS <QtWidgets> ${SUITE_STD_PCH_HEADERS})
+    target_precompile_headers(${target} REUSE_FROM suite_qt_pch)
+  endif()
+endfunction()
+
+# suite_test(NAME name SOURCES ... LIBS ... [QT] [LABELS ...] [ENV ...])
+# One GoogleTest executable, registered test by test with CTest. QT marks a program of Qt code.
 function(suite_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV;PCH" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  # Parsing the test frameworks' headers was a third of the build: they are compiled once, for
-  # every test program (see suite_test_pch). A program that names headers of its own in PCH gets a
-  # precompiled header of its own with those and the frameworks': Qt's programs must, since Qt
-  # compiles them position-independent as libraries are, not as executables.
   set(c_sources ${T_SOURCES})
   list(FILTER c_sources INCLUDE REGEX "\\.c$")
-  if(T_PCH)
-    target_precompile_headers(${T_NAME} PRIVATE ${T_PCH} <gtest/gtest.h> <gmock/gmock.h>)
+  if(T_QT)
+    suite_qt_target(${T_NAME} TEST)
   elseif(NOT c_sources) # a C source could not take the C++ header
-    suite_test_pch()
+    suite_pch_holder(suite_test_pch EXECUTABLE LIBS GTest::gtest GTest::gmock Threads::Threads
+                     HEADERS ${SUITE_TEST_PCH_HEADERS} ${SUITE_STD_PCH_HEADERS})
     target_precompile_headers(${T_NAME} REUSE_FROM suite_test_pch)
   endif()
   if(NOT T_TIMEOUT)
@@ -115,7 +132,9 @@ function(suite_fuzz)
   endif()
   add_executable(fuzz_${F_NAME} ${F_SOURCES})
   target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS} Threads::Threads)
+  target_compile_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer-no-link)
   target_link_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_TARGETS fuzz_${F_NAME})
   set_target_properties(fuzz_${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
 endfunction()
 
@@ -132,3 +151,93 @@ function(suite_bench)
 endfunction()
 
 include(GoogleTest)
+
+# Coverage for the fuzzer is compiled into the fuzz targets and every library they link, and only
+# there: the tests and the rest of the build do without its cost (a quarter of their compile time).
+function(suite_coverage_closure target)
+  get_property(seen GLOBAL PROPERTY SUITE_COVERAGE_TARGETS)
+  if(target IN_LIST seen)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY SUITE_COVERAGE_TARGETS ${target})
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  get_target_property(ilibs ${target} INTERFACE_LINK_LIBRARIES)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "^\\$<TARGET_OBJECTS:")
+  foreach(lib ${libs} ${ilibs} ${sources})
+    string(REGEX REPLACE "^\\$<(LINK_ONLY|TARGET_OBJECTS):(.*)>$" "\\2" lib "${lib}")
+    if(TARGET ${lib})
+      get_target_property(imported ${lib} IMPORTED)
+      get_target_property(type ${lib} TYPE)
+      if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+        suite_coverage_closure(${lib})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# suite_share_std_pch(dir): every C++ library below dir that has no precompiled header of its own
+# reuses the one of the standard library. Called once, after every module has been added.
+function(suite_share_std_pch dir)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    suite_share_std_pch(${sub})
+  endforeach()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(covered GLOBAL PROPERTY SUITE_COVERAGE_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR target MATCHES "^suite_.*_pch")
+      continue()
+    endif()
+    set(coverage OFF)
+    if(target IN_LIST covered AND NOT target MATCHES "^fuzz_")
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+      set(coverage ON)
+    endif()
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.c$")
+    if(own OR reused OR sources)
+      continue()
+    endif()
+    # A header compiled for other visibility or coverage does not serve the library.
+    get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+    get_target_property(inlines ${target} VISIBILITY_INLINES_HIDDEN)
+    set(holder suite_std_pch)
+    if(visibility)
+      string(APPEND holder _${visibility})
+    endif()
+    if(inlines)
+      string(APPEND holder _inlines_hidden)
+    endif()
+    if(coverage)
+      string(APPEND holder _coverage)
+    endif()
+    if(NOT TARGET ${holder})
+      suite_pch_holder(${holder} LIBRARY HEADERS ${SUITE_STD_PCH_HEADERS})
+      if(visibility)
+        set_target_properties(${holder} PROPERTIES CXX_VISIBILITY_PRESET ${visibility})
+      endif()
+      if(inlines)
+        set_target_properties(${holder} PROPERTIES VISIBILITY_INLINES_HIDDEN ON)
+      endif()
+      if(coverage)
+        target_compile_options(${holder} PRIVATE -fsanitize=fuzzer-no-link)
+      endif()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${holder})
+  endforeach()
+endfunction()
+
+# suite_finish(): after every module has been added.
+function(suite_finish)
+  if(SUITE_FUZZ)
+    get_property(fuzz_targets GLOBAL PROPERTY SUITE_FUZZ_TARGETS)
+    foreach(target ${fuzz_targets})
+      suite_coverage_closure(${target})
+    endforeach()
+  endif()
+  suite_share_std_pch(${CMAKE_SOURCE_DIR})
+endfunction()
