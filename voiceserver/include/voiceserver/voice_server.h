@@ -56,6 +56,7 @@ public:
         databaseTrace_ = database;
     }
     bool TapiWaveTraceOn() const { return tapiWaveTrace_.load(); }
+    bool DatabaseTraceOn() const { return databaseTrace_.load(); }
 
     TProcessThread::DynamicPortStatusHandler OnDynamicPortStatusChange;
     StatusHandler OnSystemStatus;
