@@ -94,7 +94,10 @@ TMainServiceObject::TMainServiceObject(TServiceLog& log, platform::EventLoop* co
 }
 
 TMainServiceObject::~TMainServiceObject() {
-    // The thread goes before the objects its events work on, the managers with the server.
+    // No manager's record comes in once the thread has gone; the thread goes before the objects
+    // its events work on.
+    if (CommsServer)
+        CommsServer->Close();
     ServiceThread.reset();
     CommsServer.reset();
     Clients.Clear();

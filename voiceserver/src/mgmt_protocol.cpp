@@ -143,13 +143,8 @@ struct In {
     void i32(int32_t& v) { v = f.I32(); }
 };
 
-// `Set` is const when writing.
-template <class IO, class Set> void replyLayout(IO& io, Set& s) {
-    int32_t reserved = 0;
-    io.text(s.VoiceServerName);
-    io.port(s.ServicePortNo);
-    io.text(s.PortSetupType);
-    io.text(s.DatabaseName);
+// The fields both layouts carry in the same order: the folders, the switches and the trace.
+template <class IO, class Set> void commonFields(IO& io, Set& s) {
     io.text(s.DatabaseLocation);
     io.text(s.DefaultPhrasesLocation);
     io.text(s.UserPhrasesLocation);
@@ -164,6 +159,16 @@ template <class IO, class Set> void replyLayout(IO& io, Set& s) {
     io.byte(s.LogComms);
     io.byte(s.LogVoice);
     io.byte(s.LogCT);
+}
+
+// `Set` is const when writing.
+template <class IO, class Set> void replyLayout(IO& io, Set& s) {
+    int32_t reserved = 0;
+    io.text(s.VoiceServerName);
+    io.port(s.ServicePortNo);
+    io.text(s.PortSetupType);
+    io.text(s.DatabaseName);
+    commonFields(io, s);
     io.i32(s.MaximumLogLines);
     io.i32(s.MaximumLogFiles);
     io.i32(reserved);
@@ -177,20 +182,7 @@ template <class IO, class Set> void replyLayout(IO& io, Set& s) {
 template <class IO, class Set> void writeLayout(IO& io, Set& s) {
     io.text(s.VoiceServerName);
     io.port(s.ServicePortNo);
-    io.text(s.DatabaseLocation);
-    io.text(s.DefaultPhrasesLocation);
-    io.text(s.UserPhrasesLocation);
-    io.text(s.SystemPhrasesLocation);
-    io.text(s.ScriptsLocation);
-    io.byte(s.IncludeEATSystemPhrases);
-    io.byte(s.LoggingOn);
-    io.text(s.LogFileName);
-    io.byte(s.LogTapiWave);
-    io.byte(s.LogDB);
-    io.byte(s.LogDigit);
-    io.byte(s.LogComms);
-    io.byte(s.LogVoice);
-    io.byte(s.LogCT);
+    commonFields(io, s);
     io.i32(s.AutoRestartDelay);
     io.i32(s.AutoStartDelay);
     io.byte(s.AutoRestart);

@@ -1,5 +1,6 @@
 #include "voiceserver/mgmt_server.h"
 
+#include "platform/log_text.h"
 #include "platform/text.h"
 
 namespace voiceserver::vsgips {
@@ -31,7 +32,7 @@ void TConnectionNode::Close() {
     std::weak_ptr<TConnectionNode> self = weak_from_this();
     // Never inside the caller's own handler: the loop ends it after the handler returns.
     server->loop_.post([server, alive, self] {
-        if (alive.expired())
+        if (alive.expired() || server->closed_)
             return;
         if (TConnectionPtr node = self.lock())
             server->ClientDisconnect(node);
@@ -45,6 +46,10 @@ void TConnectionList::Remove(const TConnectionNode* node) {
 TGenericIPCommsServer::TGenericIPCommsServer(platform::EventLoop& loop) : loop_(loop) {}
 
 TGenericIPCommsServer::~TGenericIPCommsServer() {
+    Close();
+}
+
+void TGenericIPCommsServer::Close() {
     if (loop_.isLoopThread())
         Shutdown();
     else
@@ -52,7 +57,8 @@ TGenericIPCommsServer::~TGenericIPCommsServer() {
 }
 
 void TGenericIPCommsServer::Shutdown() {
-    alive_.reset();
+    if (closed_.exchange(true))
+        return;
     listener_.detach();
     listener_.close();
     listening_ = false;
@@ -130,7 +136,8 @@ void TGenericIPCommsServer::RuntimeError(int32_t code, const std::string& info,
 }
 
 std::string TGenericIPCommsServer::Peer(const TConnectionNode& node) {
-    return "CN=" + node.hostName_ + ",CA=" + node.address_ + ",CP=" + std::to_string(node.port_);
+    return "CN=" + platform::logEscape(node.hostName_) + ",CA=" + node.address_ +
+           ",CP=" + std::to_string(node.port_);
 }
 
 void TGenericIPCommsServer::AcceptConnection() {
@@ -272,7 +279,7 @@ bool TGenericIPCommsServer::Send(const TConnectionPtr& node, std::string_view by
             std::weak_ptr<char> alive = alive_;
             std::weak_ptr<TConnectionNode> weak = node;
             loop_.post([this, alive, weak] {
-                if (alive.expired())
+                if (alive.expired() || closed_)
                     return;
                 if (TConnectionPtr n = weak.lock())
                     Flush(n);

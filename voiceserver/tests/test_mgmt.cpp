@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/net.h"
 #include "platform/registry.h"
+#include "platform/tapi_control.h"
 #include "platform/thread.h"
 #include "voicehub_fixture.h"
 #include "voiceserver/general_procedures.h"
@@ -150,6 +151,11 @@ protected:
         if (status)
             EXPECT_EQ(mgmt::ReadHeader(status->substr(4)).Type, mgmt::SRV_EVENT_SERVERSTATUS);
         return m;
+    }
+    bool AdvanceUntilClients(int n) {
+        for (int i = 0; i < 500 && main->Clients.Count() != n; ++i)
+            Step();
+        return main->Clients.Count() == n;
     }
     void Step() {
         manual.advance(10);
@@ -441,6 +447,119 @@ TEST_F(MgmtTest, APortConfigurationWriteIsStoredAtOnceAndAnsweredWithThePortInfo
         EXPECT_EQ(s.Text(), "Not Monitored");
         EXPECT_EQ(s.I32(), 2);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MgmtTest, BroadcastsReachEveryManagerAndTheDebugFlagLastsUntilTheNextRead) {
+    Start();
+    auto a = Manager();
+    auto b = Manager();
+    a->Next(30); // b's arrival told to a as well
+
+    // An info text goes to every manager as it came, the sender included.
+    const std::string info = mgmt::TRecordBuilder(static_cast<uint16_t>(K::SRV_EVENT_INFOTEXT), 3, 77)
+                                 .Text("hello \"all\"\r\n")
+                                 .Finish();
+    a->Send(info);
+    EXPECT_EQ(a->NextOf(static_cast<uint16_t>(K::SRV_EVENT_INFOTEXT)), info);
+    EXPECT_EQ(b->NextOf(static_cast<uint16_t>(K::SRV_EVENT_INFOTEXT)), info);
+
+    main->DynamicPortStatusChangeEvent("3100", "DYN", kDynamicPortPlayingScript, "12");
+    for (TestManager* m : {a.get(), b.get()}) {
+        const std::string r = m->NextOf(static_cast<uint16_t>(K::SRV_EVENT_DYNAMIC_PORT_STATUS));
+        ASSERT_FALSE(r.empty());
+        EXPECT_EQ(mgmt::ReadHeader(r).InvokeID, 0);
+        mgmt::TRecordFields f(r);
+        for (const char* want : {"3100", "DYN", "Playing Script", "12"})
+            EXPECT_EQ(f.Text(), want);
+        EXPECT_EQ(f.Left(), 0u);
+    }
+
+    main->PortStatusChangeEvent("2001", "None", true, true, false);
+    for (TestManager* m : {a.get(), b.get()}) {
+        const std::string r = m->NextOf(static_cast<uint16_t>(K::SRV_EVENT_PORTS_CHANGE_STATISTICS));
+        ASSERT_FALSE(r.empty());
+        mgmt::TRecordFields f(r);
+        EXPECT_EQ(f.I32(), 0); // active
+        EXPECT_EQ(f.I32(), 1); // ready
+        ASSERT_EQ(f.I32(), 2);
+        EXPECT_EQ(f.Text(), "2001");
+        EXPECT_EQ(f.Text(), "None");
+        EXPECT_EQ(f.Text(), "Ready");
+        EXPECT_EQ(f.I32(), 0);
+    }
+
+    // The debug flag is the low byte of the sub-type, in memory only.
+    a->Send(TestManager::Request(K::SRV_EVENT_DEBUG_FLAG, 0x0100));
+    ExpectConfirmation(*a);
+    EXPECT_FALSE(main->VoiceServer->Settings().LoggingOn);
+    a->Send(TestManager::Request(K::SRV_EVENT_DEBUG_FLAG, 0x0001));
+    ExpectConfirmation(*a);
+    EXPECT_TRUE(main->VoiceServer->Settings().LoggingOn);
+    a->Send(TestManager::Request(K::SRV_EVENT_REGISTRY, mgmt::kRegistryRead));
+    ExpectConfirmation(*a);
+    TApplicationSettings shown;
+    const std::string reply = a->NextOf(static_cast<uint16_t>(K::SRV_EVENT_REGISTRY));
+    mgmt::ReadSettingsReply(reply, shown);
+    EXPECT_FALSE(shown.LoggingOn);
+
+    // A manager that goes is no longer sent to.
+    b.reset();
+    EXPECT_TRUE(AdvanceUntilClients(1));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MgmtTest, PortConfigurationOverTheDriverOffersTheDevicesThatAreNoVoicePorts) {
+    setenv("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR, 1);
+    tapisim_reset();
+    char reply[256] = {};
+    // 2002 is a voice port that the driver does not report.
+    for (const char* line :
+         {"line add name=\"Voice 1\" addresses=2001", "line add name=\"Other\" addresses=3001"})
+        ASSERT_EQ(tapisim_command(line, reply, sizeof reply), 0) << reply;
+    Write("Version", "Port Setup Type", "port only");
+    Start();
+    auto a = Manager();
+    auto b = Manager();
+    a->Next(30); // b's arrival
+    for (TestManager* m : {a.get(), b.get()}) {
+        m->Send(TestManager::Request(K::SRV_EVENT_VOICE_PORT_CFG, mgmt::kPortConfigInitialise));
+        ExpectConfirmation(*m);
+    }
+    a->Send(TestManager::Request(K::SRV_EVENT_VOICE_PORT_CFG, mgmt::kPortConfigRead));
+    ExpectConfirmation(*a);
+    const std::string cfg = a->NextOf(static_cast<uint16_t>(K::SRV_EVENT_VOICE_PORT_CFG));
+    ASSERT_FALSE(cfg.empty());
+    mgmt::TRecordFields f(cfg);
+    EXPECT_EQ(f.Text(), "Terminal");
+    ASSERT_EQ(f.I32(), 2);
+    for (const char* no : {"2001", "2002"}) {
+        EXPECT_EQ(f.Text(), no);
+        f.Text();
+        f.Byte();
+        f.Byte();
+    }
+    ASSERT_EQ(f.I32(), 1);
+    EXPECT_EQ(f.Text(), "3001");
+    EXPECT_EQ(f.Left(), 0u);
+
+    // The layer stays until the last manager that initialised it shuts it down.
+    a->Send(TestManager::Request(K::SRV_EVENT_VOICE_PORT_CFG, mgmt::kPortConfigShutdown));
+    ExpectConfirmation(*a);
+    EXPECT_TRUE(main->CTVoiceInitiated);
+    b->Send(TestManager::Request(K::SRV_EVENT_VOICE_PORT_CFG, mgmt::kPortConfigShutdown));
+    ExpectConfirmation(*b);
+    EXPECT_FALSE(main->CTVoiceInitiated);
+    b->Send(TestManager::Request(K::SRV_EVENT_VOICE_PORT_CFG, mgmt::kPortConfigRead));
+    ExpectFailure(*b, TSCErrorCode::SCEC_CTS_INACTIVE);
+    main.reset();
+    tapisim_reset();
 }
 
 } // namespace

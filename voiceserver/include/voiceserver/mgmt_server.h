@@ -100,6 +100,9 @@ public:
     // Listens on `port` (0: the system chooses) on every interface. True when listening
     // afterwards; true at once when it already was.
     bool Open(uint16_t port);
+    // Closes the listener and every connection without reporting them; no handler runs after it
+    // returns and sends fail. Any thread (it runs on the loop).
+    void Close();
     // Thread safe. Queues `bytes` as one frame to the connection; false when it is not connected.
     bool Send(const TConnectionPtr& node, std::string_view bytes);
 
@@ -140,6 +143,7 @@ private:
     TConnectionList connections_ GUARDED_BY(listLock_);
     std::string localHostName_ GUARDED_BY(listLock_), localAddress_ GUARDED_BY(listLock_);
     std::atomic<uint16_t> localPort_{0};
+    std::atomic<bool> closed_{false};
     std::shared_ptr<char> alive_ = std::make_shared<char>(); // posted tasks check it
 };
 
