@@ -179,6 +179,8 @@ void TMainServiceObject::CommsClientInfoEvent(const vsgips::TConnectionPtr& node
         log_.WriteServiceLog("CommsClientInfoEvent: Info=" + std::to_string(info) + " " + Peer(*node));
         if (info == vsgips::kInfoConnected) {
             Clients.Add({node, node->Address().substr(0, 32), node->HostName().substr(0, 256), node->Port()});
+            // The service-event thread re-reads and changes the settings under its lock.
+            platform::Locker guard(ServiceThread->Lock);
             TApplicationSettings& s = VoiceServer->Settings();
             if (platform::trim(s.VoiceServerName) != platform::trim(node->HostName())) {
                 s.VoiceServerName = node->HostName();

@@ -291,10 +291,15 @@ TEST_F(MgmtTest, PortConfigurationBeforeInitialiseAndRequestsTheServerDoesNotTak
         ExpectFailure(*m, r.reason);
     }
     EXPECT_TRUE(main->ServiceThread->LoopRunning());
-    // A manager's stop never ends the thread, whatever its sub-type says.
+    // A manager's stop cancels a pending automatic start, and never ends the thread, whatever its
+    // sub-type says.
+    auto pending = std::make_unique<TServiceEventItem>(K::SRV_EVENT_START_SERVER);
+    pending->DueTime = AddMilliseconds(60'000, pending->DueTime);
+    main->Events.Add(std::move(pending));
     m->Send(TestManager::Request(K::SRV_EVENT_STOP_SERVER, kStopForServiceStop));
     EXPECT_EQ(mgmt::ReadHeader(m->NextOf(mgmt::SRV_EVENT_SERVERSTATUS)).SubType, 4);
     EXPECT_TRUE(main->ServiceThread->LoopRunning());
+    EXPECT_EQ(main->Events.Count(), 0);
 }
 
 TEST_F(MgmtTest, FramesAreReassembledAndAFrameMayHoldSeveralRecords) {
