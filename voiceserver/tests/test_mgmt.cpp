@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -161,9 +162,17 @@ protected:
         manual.advance(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // What the server sends of its own accord, between the answers.
+    static bool IsBroadcast(uint16_t type) {
+        return type == mgmt::SRV_EVENT_SERVERSTATUS ||
+               type == static_cast<uint16_t>(K::SRV_EVENT_PORTS_CHANGE_STATISTICS) ||
+               type == static_cast<uint16_t>(K::SRV_EVENT_DYNAMIC_PORT_STATUS);
+    }
     // The reply after a confirmation that must come first.
     static void ExpectConfirmation(TestManager& m, int32_t invoke = kInvoke) {
-        const auto f = m.Next();
+        auto f = m.Next();
+        while (f && IsBroadcast(mgmt::ReadHeader(f->substr(4)).Type))
+            f = m.Next();
         ASSERT_TRUE(f);
         ASSERT_EQ(f->size(), 20u) << "a 16-byte confirmation behind its size";
         const mgmt::THeader h = mgmt::ReadHeader(f->substr(4));
@@ -563,6 +572,73 @@ TEST_F(MgmtTest, PortConfigurationOverTheDriverOffersTheDevicesThatAreNoVoicePor
     EXPECT_FALSE(main->CTVoiceInitiated);
     b->Send(TestManager::Request(K::SRV_EVENT_VOICE_PORT_CFG, mgmt::kPortConfigRead));
     ExpectFailure(*b, TSCErrorCode::SCEC_CTS_INACTIVE);
+    main.reset();
+    tapisim_reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MgmtTest, ASettingsWriteThatSwitchesLayersOffDetachesTheirTracesFromTheRunningEngine) {
+    setenv("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR, 1);
+    tapisim_reset();
+    char reply[256] = {};
+    for (const char* line :
+         {"line add name=\"Voice 1\" addresses=2001", "line add name=\"Voice 2\" addresses=2002"})
+        ASSERT_EQ(tapisim_command(line, reply, sizeof reply), 0) << reply;
+    uint16_t vpPort = 0;
+    {
+        platform::TcpListener l;
+        l.listen("127.0.0.1", 0);
+        vpPort = l.port();
+    }
+    Write("Defaults", "Port No", vpPort);
+    Start();
+    auto m = Manager();
+    const auto statusOf = [&](uint8_t wanted) {
+        for (int i = 0; i < 10; ++i) {
+            const std::string r = m->NextOf(mgmt::SRV_EVENT_SERVERSTATUS);
+            if (r.empty() || mgmt::ReadHeader(r).SubType == wanted)
+                return !r.empty();
+        }
+        return false;
+    };
+    m->Send(TestManager::Request(K::SRV_EVENT_START_SERVER, 0));
+    ASSERT_TRUE(statusOf(2));
+    const auto traced = [&](const std::string& text) {
+        size_t n = 0;
+        for (const auto& file : std::filesystem::directory_iterator(dir.file("Log"))) {
+            std::ifstream in(file.path());
+            for (std::string l; std::getline(in, l);)
+                n += l.find(text) != std::string::npos;
+        }
+        return n;
+    };
+    const auto connectClient = [&](platform::TcpSocket& s, size_t lines) {
+        EXPECT_FALSE(s.connectBlocking("127.0.0.1", vpPort, 2000));
+        for (int i = 0; i < 300 && main->Statistics().ConnectedClients < static_cast<int32_t>(lines); ++i)
+            Step();
+    };
+    platform::TcpSocket first, second;
+    connectClient(first, 1);
+    const size_t before = traced("\"Connection Event\"");
+    EXPECT_GE(before, 1u);
+
+    // Everything off but "Log CT".
+    TApplicationSettings edit;
+    edit.ReadSettings();
+    edit.LogComms = edit.LogDigit = edit.LogVoice = edit.LogTapiWave = edit.LogDB = false;
+    m->Send(mgmt::SettingsWrite(edit, kInvoke));
+    ExpectConfirmation(*m);
+    connectClient(second, 2);
+    EXPECT_EQ(main->Statistics().ConnectedClients, 2);
+    EXPECT_EQ(traced("\"Connection Event\""), before);
+
+    // The CT trace stays: the shutdown's disconnects are traced there.
+    m->Send(TestManager::Request(K::SRV_EVENT_STOP_SERVER, 0));
+    ASSERT_TRUE(statusOf(4));
+    EXPECT_EQ(traced("\"DisconnectClient\""), 2u);
     main.reset();
     tapisim_reset();
 }
