@@ -117,6 +117,8 @@ protected:
     }
     ~MgmtTest() override {
         main.reset();
+        if (switchUsed)
+            tapisim_reset();
         log.CloseServiceLog();
         unsetenv("CALLPLEXA_ROOT");
     }
@@ -137,6 +139,19 @@ protected:
         platform::Registry reg;
         reg.openKey(std::string(kSettingsKey) + "\\" + group, false);
         return reg.readDword(name);
+    }
+    // The CT driver over the simulated switch with these lines.
+    bool UseSwitch(std::initializer_list<const char*> lines) {
+        setenv("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR, 1);
+        tapisim_reset();
+        switchUsed = true;
+        char reply[256] = {};
+        for (const char* line : lines)
+            if (tapisim_command(line, reply, sizeof reply) != 0) {
+                ADD_FAILURE() << reply;
+                return false;
+            }
+        return true;
     }
     void Start() {
         main = std::make_unique<TMainServiceObject>(log, &comms.loop());
@@ -203,6 +218,7 @@ protected:
     platform::LoopThread comms{"comms"};
     TServiceLog log;
     std::unique_ptr<TMainServiceObject> main;
+    bool switchUsed = false;
 };
 
 TEST_F(MgmtTest, StatusConfirmationAndTheSettingsReplyInTheirLayouts) {
@@ -530,13 +546,9 @@ TEST_F(MgmtTest, BroadcastsReachEveryManagerAndTheDebugFlagLastsUntilTheNextRead
 namespace {
 
 TEST_F(MgmtTest, PortConfigurationOverTheDriverOffersTheDevicesThatAreNoVoicePorts) {
-    setenv("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR, 1);
-    tapisim_reset();
-    char reply[256] = {};
     // 2002 is a voice port that the driver does not report.
-    for (const char* line :
-         {"line add name=\"Voice 1\" addresses=2001", "line add name=\"Other\" addresses=3001"})
-        ASSERT_EQ(tapisim_command(line, reply, sizeof reply), 0) << reply;
+    ASSERT_TRUE(
+        UseSwitch({"line add name=\"Voice 1\" addresses=2001", "line add name=\"Other\" addresses=3001"}));
     Write("Version", "Port Setup Type", "port only");
     Start();
     auto a = Manager();
@@ -572,8 +584,6 @@ TEST_F(MgmtTest, PortConfigurationOverTheDriverOffersTheDevicesThatAreNoVoicePor
     EXPECT_FALSE(main->CTVoiceInitiated);
     b->Send(TestManager::Request(K::SRV_EVENT_VOICE_PORT_CFG, mgmt::kPortConfigRead));
     ExpectFailure(*b, TSCErrorCode::SCEC_CTS_INACTIVE);
-    main.reset();
-    tapisim_reset();
 }
 
 } // namespace
@@ -581,12 +591,8 @@ TEST_F(MgmtTest, PortConfigurationOverTheDriverOffersTheDevicesThatAreNoVoicePor
 namespace {
 
 TEST_F(MgmtTest, ASettingsWriteThatSwitchesLayersOffDetachesTheirTracesFromTheRunningEngine) {
-    setenv("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR, 1);
-    tapisim_reset();
-    char reply[256] = {};
-    for (const char* line :
-         {"line add name=\"Voice 1\" addresses=2001", "line add name=\"Voice 2\" addresses=2002"})
-        ASSERT_EQ(tapisim_command(line, reply, sizeof reply), 0) << reply;
+    ASSERT_TRUE(
+        UseSwitch({"line add name=\"Voice 1\" addresses=2001", "line add name=\"Voice 2\" addresses=2002"}));
     uint16_t vpPort = 0;
     {
         platform::TcpListener l;
@@ -639,8 +645,6 @@ TEST_F(MgmtTest, ASettingsWriteThatSwitchesLayersOffDetachesTheirTracesFromTheRu
     m->Send(TestManager::Request(K::SRV_EVENT_STOP_SERVER, 0));
     ASSERT_TRUE(statusOf(4));
     EXPECT_EQ(traced("\"DisconnectClient\""), 2u);
-    main.reset();
-    tapisim_reset();
 }
 
 } // namespace
