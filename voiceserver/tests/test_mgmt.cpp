@@ -427,6 +427,23 @@ TEST_F(MgmtTest, ASettingsWriteTakesOverTheProtocolsValuesAndKeepsThem) {
     m->Send(mgmt::SettingsWrite(edit, kInvoke));
     ExpectConfirmation(*m);
     EXPECT_EQ(ReadText("Defaults", "Scripts Location"), "Scripts/");
+
+    // A new trace file: the old one says so last, the new one starts in its own folder.
+    edit.LogFileName = dir.path() + "/Trace2/Run.Txt";
+    m->Send(mgmt::SettingsWrite(edit, kInvoke));
+    ExpectConfirmation(*m);
+    std::string last;
+    for (const auto& file : std::filesystem::directory_iterator(dir.file("Log"))) {
+        if (file.path().filename() == "Log.Txt")
+            continue; // the number of the current file
+        std::ifstream in(file.path());
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty())
+                last = l;
+    }
+    EXPECT_TRUE(last.ends_with("->\"Runtime Logging Terminated\"")) << last;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("Trace2")));
+    EXPECT_EQ(ReadText("Logging", "Log File Name"), dir.path() + "/Trace2/Run.Txt");
 }
 
 TEST_F(MgmtTest, APortConfigurationWriteIsStoredAtOnceAndAnsweredWithThePortInformation) {
