@@ -506,6 +506,18 @@ bool isDottedAddress(const std::string& text) {
     return ::inet_pton(AF_INET, text.c_str(), &a) == 1;
 }
 
+std::string hostNameOfAddress(const std::string& dotted) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, dotted.c_str(), &a.sin_addr) != 1)
+        return {};
+    char name[NI_MAXHOST] = {};
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&a), sizeof a, name, sizeof name, nullptr, 0,
+                      NI_NAMEREQD) != 0)
+        return {};
+    return name;
+}
+
 std::string localHostName() {
     char buf[256] = {};
     if (::gethostname(buf, sizeof buf - 1) != 0)

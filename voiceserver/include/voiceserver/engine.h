@@ -40,6 +40,12 @@ enum class TEngineStatus : uint8_t {
 // "CTVERROR_UNKNOWN" and so on; "Unknown Reason" for any other code.
 const char* GetCTVErrorName(voice::CTVError error);
 
+// The status texts of the dynamic-port-status notification.
+inline constexpr const char* kDynamicPortPlayingScript = "Playing Script";
+inline constexpr const char* kDynamicPortPlayingMessage = "Playing Message";
+inline constexpr const char* kDynamicPortCallInProgress = "Call in progress";
+inline constexpr const char* kDynamicPortFinished = "Finished";
+
 class TProcessThread : public platform::WorkerThread {
 public:
     using TraceHandler = std::function<void(const std::string& fields)>;
@@ -68,6 +74,8 @@ public:
 
     // 1: attach the trace of every layer whose logging setting is on; any other value: detach all.
     void SetDebugEventsCallBack(int on);
+    // Detaches the trace of every layer whose setting is now off (none is attached anew).
+    void CheckDebugLayers();
 
     // Engine thread only.
     void UpdateServiceStatus(TEngineStatus status);
@@ -77,6 +85,9 @@ public:
 
     static const char* EventTypeName(int32_t kind);
     static const char* ConnectionStatusName(int32_t status);
+    static const char* VoiceStateName(int32_t state);
+    static const char* NextVoiceStateName(int32_t state);
+    static const char* PortStateName(int32_t state);
 
     DeviceHandler OnPortConfigDevice;
 
@@ -96,6 +107,8 @@ private:
     void CTDeviceEvent(const std::string& device, voice::CTVDeviceEvent kind, int32_t callId,
                        const std::string& cli, const std::string& ddi, bool status);
     void SendPortStatusChangeEvent(const TVPort& port);
+    // Port number, port ID, `status` (one of the kDynamicPort texts) and the client (or "None").
+    void SendDynamicPortStatusChangeEvent(const TVPort& port, const std::string& status);
     void SendClientStatusChangeEvent(const std::string& clientId, const std::string& name,
                                      const std::string& state);
     void SendVSConnectionEvent(int32_t state);
@@ -122,5 +135,8 @@ private:
     DynamicPortStatusHandler onDynamicPortStatus_;
     ClientStatusHandler onClientStatus_;
 };
+
+// CheckDebugLayers on the engine's thread, when there is an engine.
+void CheckEngineDebugLayers(TVHBObject& owner);
 
 } // namespace voiceserver

@@ -137,6 +137,8 @@ private:
 // Blocking look-up of a host name (or dotted address) to its IPv4 addresses, dotted.
 std::vector<std::string> resolveHost(const std::string& host, NetError* error = nullptr);
 bool isDottedAddress(const std::string& text);
+// Blocking reverse look-up of a dotted IPv4 address; empty when it has no name.
+std::string hostNameOfAddress(const std::string& dotted);
 std::string localHostName();
 
 } // namespace platform
