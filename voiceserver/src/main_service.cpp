@@ -95,9 +95,14 @@ TMainServiceObject::TMainServiceObject(TServiceLog& log, platform::EventLoop* co
 
 TMainServiceObject::~TMainServiceObject() {
     // No manager's record comes in once the thread has gone; the thread goes before the objects
-    // its events work on.
+    // its events work on. The engine then stops while what its status reports reach (on the
+    // engine's thread) is still there; with the service thread ended they restart nothing.
     if (CommsServer)
         CommsServer->Close();
+    if (ServiceThread)
+        ServiceThread->stop();
+    if (VoiceServer)
+        VoiceServer->StopEngine();
     ServiceThread.reset();
     CommsServer.reset();
     Clients.Clear();

@@ -552,8 +552,9 @@ void TMainServiceObject::ProcessActivePortNotification(TServiceEventItem& event)
 
 void TMainServiceObject::ProcessDebugFlagRequest(TServiceEventItem& event) {
     try {
-        SendConfirmation(event);
+        // Set before the confirmation goes, so a manager that reads back after it sees the flag.
         VoiceServer->Settings().LoggingOn = (event.SubType & 0xFF) != 0;
+        SendConfirmation(event);
     } catch (const std::exception&) {
     }
 }
