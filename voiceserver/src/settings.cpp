@@ -54,6 +54,7 @@ const std::vector<Entry>& entries() {
         {"Defaults", "Scripts Location", &S::ScriptsLocation, ""},
         {"Defaults", "Include EAT System Phrases", &S::IncludeEATSystemPhrases, false},
         {"Defaults", "Port No", &S::PortNo, int32_t{0}},
+        {"Defaults", "Allowed Client Addresses", &S::AllowedClientAddresses, ""},
         {"Defaults", "Service Port No.", &S::ServicePortNo, int32_t{0}},
         {"Defaults", "Voice Server Name", &S::VoiceServerName, ""},
         {"Defaults", "QDX Server Machine Name", &S::QDXServerMachineName, ""},
