@@ -506,6 +506,7 @@ void TProcessThread::Shutdown() {
         // Nothing is monitored once the layer is gone.
         for (int i = 0; i < ports.Count(); ++i)
             ports.Port(i)->Monitored = false;
+        callEvents_->ForgetQueuedEvents();
         UpdateServiceStatus(TEngineStatus::vhbssStopped);
     } catch (const std::exception& e) {
         LogException("TProcessThread.Execute", e.what());

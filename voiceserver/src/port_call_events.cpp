@@ -142,6 +142,17 @@ void TPortCallEvents::DeleteTimer(TRuntimeTimerEventItem*& slot, const char* rou
     slot = nullptr;
 }
 
+void TPortCallEvents::ForgetQueuedEvents() {
+    TVoicePortList& ports = e_.db_.VoicePorts;
+    for (int i = 0; i < ports.Count(); ++i) {
+        TVPort& port = *ports.Port(i);
+        port.PlayScriptFailTimer = port.PlayListTimer = port.TimeOutTimer = port.PlayMsgFailTimer =
+            port.PlayScriptTimer = nullptr;
+        for (int c = 0; c < port.Calls.Count(); ++c)
+            port.Calls.Item(c)->PendingEvent = nullptr;
+    }
+}
+
 void TPortCallEvents::FreeDynamicPort(TVPort& port) {
     std::vector<const void*> owners{&port};
     for (int i = 0; i < port.Calls.Count(); ++i)

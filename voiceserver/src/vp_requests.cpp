@@ -288,36 +288,41 @@ void TVPRequests::RQ_AssignPort(TRequest& r) {
     }
 }
 
-void TVPRequests::RQ_UnAssignPort(TRequest& r) {
-    TClient* client = Client(r, "Unable to unassign port", false, false);
-    if (!client)
-        return;
+TVPort* TVPRequests::OwnDynamicPort(TRequest& r, TClient& client, const std::string& op) {
     const std::string& device = r.Fields.PortDevice;
+    const std::string where = ClientAndDevice(client, device);
     if (device.empty()) {
-        Fail(r, TVPFailReason::BadPortDevice, "COMMS",
-             "Unable to unassign port. Unable to get port. " + ClientAndDevice(*client, device));
-        return;
+        Fail(r, TVPFailReason::BadPortDevice, "COMMS", op + ". Unable to get port. " + where);
+        return nullptr;
     }
     TVoicePortList& ports = e_.db_.VoicePorts;
     const int i = ports.Find(device);
     if (i < 0) {
-        Fail(r, TVPFailReason::BadPortDevice, "COMMS",
-             "Unable to unassign port. Port not found. " + ClientAndDevice(*client, device));
-        return;
+        Fail(r, TVPFailReason::BadPortDevice, "COMMS", op + ". Port not found. " + where);
+        return nullptr;
     }
-    TVPort& port = *ports.Port(i);
-    if (port.Static) {
+    TVPort* port = ports.Port(i);
+    if (port->Static) {
         Fail(r, TVPFailReason::WrongPortKind, "COMMS",
-             "Unable to unassign port. Port is configured as a static port. " +
-                 ClientAndDevice(*client, device));
-        return;
+             op + ". Port is configured as a static port. " + where);
+        return nullptr;
     }
-    if (port.Client() != client) {
+    if (port->Client() != &client) {
         Fail(r, TVPFailReason::NotClientsPort, "COMMS",
-             "Unable to unassign port. Port device " + Q(device) + " not allocated to client " +
-                 Q(client->Name));
-        return;
+             op + ". Port device " + Q(device) + " not allocated to client " + Q(client.Name));
+        return nullptr;
     }
+    return port;
+}
+
+void TVPRequests::RQ_UnAssignPort(TRequest& r) {
+    TClient* client = Client(r, "Unable to unassign port", false, false);
+    if (!client)
+        return;
+    TVPort* own = OwnDynamicPort(r, *client, "Unable to unassign port");
+    if (!own)
+        return;
+    TVPort& port = *own;
     if (const int mine = client->Ports.IndexOfObject(&port); mine >= 0)
         client->Ports.Delete(mine);
     port.SetClient(nullptr);
@@ -336,32 +341,11 @@ void TVPRequests::RQ_PortAnswer(TRequest& r) {
     TClient* client = Client(r, "Unable to answer port call", false, false);
     if (!client)
         return;
-    const std::string& device = r.Fields.PortDevice;
-    const std::string where = ClientAndDevice(*client, device);
-    if (device.empty()) {
-        Fail(r, TVPFailReason::BadPortDevice, "COMMS",
-             "Unable to answer port call. Unable to get port. " + where);
+    TVPort* own = OwnDynamicPort(r, *client, "Unable to answer port call");
+    if (!own)
         return;
-    }
-    TVoicePortList& ports = e_.db_.VoicePorts;
-    const int i = ports.Find(device);
-    if (i < 0) {
-        Fail(r, TVPFailReason::BadPortDevice, "COMMS",
-             "Unable to answer port call. Port not found. " + where);
-        return;
-    }
-    TVPort& port = *ports.Port(i);
-    if (port.Static) {
-        Fail(r, TVPFailReason::WrongPortKind, "COMMS",
-             "Unable to answer port call. Port is configured as a static port. " + where);
-        return;
-    }
-    if (port.Client() != client) {
-        Fail(r, TVPFailReason::NotClientsPort, "COMMS",
-             "Unable to answer port call. Port device " + Q(device) + " not allocated to client " +
-                 Q(client->Name));
-        return;
-    }
+    TVPort& port = *own;
+    const std::string where = ClientAndDevice(*client, port.PortNo);
     if (port.Calls.Count() == 0) {
         Fail(r, TVPFailReason::NoActiveCall, "COMMS",
              "Unable to answer port call. Port has no calls. " + where);

@@ -11,17 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "cdssim/announce.h"
-#include "platform/clock.h"
+#include "engine_fixture.h"
 #include "platform/net.h"
-#include "platform/registry.h"
+#include "platform/tapi.h"
 #include "platform/tapi_control.h"
 #include "platform/thread.h"
 #include "serverlink/records/record_reader.h"
 #include "serverlink/records/record_writer.h"
 #include "serverlink/tcp_client.h"
-#include "voicehub_fixture.h"
-#include "voiceserver/voice_service.h"
 
 using namespace voiceserver;
 using serverlink::TRecordReader;
@@ -35,6 +32,14 @@ std::string Request(int32_t code, int32_t invoke, size_t size = 12, const std::s
     w.i32(4, invoke);
     if (!text.empty())
         w.text(12, 41, 40, text);
+    return w.take();
+}
+
+std::string RegisterRequest(int32_t invoke, const std::string& name) {
+    TRecordWriter w(64);
+    w.i32(0, 1);
+    w.i32(4, invoke);
+    w.text(12, 51, 50, name);
     return w.take();
 }
 
@@ -101,93 +106,32 @@ private:
     std::unique_ptr<serverlink::TGenericIPClient> client_;
 };
 
-class VPSessionTest : public ::testing::Test {
+class VPSessionTest : public voicehub_testing::EngineFixture {
 protected:
-    VPSessionTest() {
-        setenv("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR, 1);
-        setenv("CALLPLEXA_ROOT", dir.path().c_str(), 1);
-        tapisim_reset();
-        for (const char* line :
-             {"line add name=\"Voice 1\" addresses=2001", "line add name=\"Voice 2\" addresses=2002",
-              "line add name=\"Agent\" addresses=3001"})
-            EXPECT_EQ(tapisim_command(line, reply, sizeof reply), 0) << reply;
-        voicehub_testing::createVoiceDatabase(dir.file("VHB.db"));
-        auto db = platform::db::Connection::open(platform::db::sqliteConnectionString(dir.file("VHB.db")));
-        db.execute("Insert into Voice_Ports values (?, ?)", {"2001", "V1"});
-        db.execute("Insert into Voice_Ports values (?, ?)", {"2002", "V2"});
-        EXPECT_TRUE(announce.Start(0));
-        platform::TcpListener l;
-        l.listen("127.0.0.1", 0);
-        portNo = l.port();
-        reg = std::make_unique<platform::Registry>();
-        reg->openKey(std::string(kSettingsKey) + "\\Database", true);
-        reg->writeString("Database Location", dir.path() + "/");
-        reg->openKey(std::string(kSettingsKey) + "\\Defaults", true);
-        reg->writeString("Auto Start", "Yes");
-        reg->writeDword("Auto Start Delay", 0);
-        reg->writeDword("Port No", portNo);
-        reg->writeString("QDX Server Machine Name", "127.0.0.1");
-        reg->writeDword("QDX Server Port No", announce.Port());
+    VPSessionTest() : EngineFixture("vpsessions", {"line add name=\"Agent\" addresses=3001"}) {
         reg->writeDword("Port Allocation Delay Miliseconds", 0);
-        ctx.ServiceLog.OpenServiceLog(dir.file("ServiceLog.txt"));
     }
-    ~VPSessionTest() override {
-        clients.clear();
-        if (ctx.MainServiceObject) {
-            std::atomic<bool> done{false};
-            std::thread stopper([&] {
-                ServiceStop(ctx);
-                done = true;
-            });
-            for (int i = 0; i < 6000 && !done; ++i)
-                step();
-            stopper.join();
-        }
-        ctx.ServiceLog.CloseServiceLog();
-        tapisim_reset();
-        unsetenv("CALLPLEXA_ROOT");
-    }
+    ~VPSessionTest() override { clients.clear(); }
 
-    void step() {
-        manual.advance(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    bool advanceUntil(const std::function<bool()>& done, uint64_t maxMs) {
-        for (uint64_t t = 0; t < maxMs; t += 10) {
-            if (done())
-                return true;
-            step();
-        }
-        return done();
-    }
     TDBInfo& db() { return *ctx.MainServiceObject->VoiceServer->Database(); }
-    // Runs `f` on the engine thread, where the voice objects live.
-    template <class F> auto onEngine(F f) {
-        TProcessThread* engine = ctx.MainServiceObject->VoiceServer->Engine();
+    // What `f` gives on the engine thread, where the voice objects live.
+    template <class F> auto engineValue(F f) {
         decltype(f()) result{};
-        std::atomic<bool> done{false};
-        std::thread caller([&] {
-            engine->Loop()->invoke([&] { result = f(); }, std::chrono::seconds(20));
-            done = true;
-        });
-        for (int i = 0; i < 3000 && !done; ++i)
-            step();
-        caller.join();
+        TProcessThread* engine = ctx.MainServiceObject->VoiceServer->Engine();
+        whileStepping([&] { engine->Loop()->invoke([&] { result = f(); }, std::chrono::seconds(20)); });
         return result;
     }
     // Starts the service and waits for both static ports to be monitored.
     void Start() {
         ASSERT_TRUE(ServiceStart(ctx));
         ASSERT_TRUE(advanceUntil(
-            [&] {
-                TProcessThread* e = ctx.MainServiceObject->VoiceServer->Engine();
-                return e && e->Loop() && e->Server() && e->Server()->Listening() &&
-                       ctx.MainServiceObject->Status() == TEngineStatus::vhbssRunning;
-            },
-            5000))
+            [&] { return ctx.MainServiceObject->Status() == TEngineStatus::vhbssRunning; }, 5000))
             << "status " << static_cast<int>(ctx.MainServiceObject->Status());
         ASSERT_TRUE(advanceUntil(
-            [&] { return onEngine([&] { return db().VoicePorts.MonitoredCount() == 2; }); }, 3000));
+            [&] { return onEngine([](TProcessThread& e) { return e.Server() && e.Server()->Listening(); }); },
+            1000));
+        ASSERT_TRUE(advanceUntil(
+            [&] { return engineValue([&] { return db().VoicePorts.MonitoredCount() == 2; }); }, 3000));
     }
     TestClient& Connect() {
         clients.push_back(std::make_unique<TestClient>(portNo));
@@ -196,7 +140,7 @@ protected:
         // The engine has its client entry once the connection is reported.
         EXPECT_TRUE(advanceUntil(
             [&] {
-                return onEngine([&] { return db().Clients.Count() == static_cast<int>(clients.size()); });
+                return engineValue([&] { return db().Clients.Count() == static_cast<int>(clients.size()); });
             },
             2000));
         return c;
@@ -217,33 +161,21 @@ protected:
     }
     TestClient& Registered(const std::string& name) {
         TestClient& c = Connect();
-        TRecordWriter w(64);
-        w.i32(0, 1);
-        w.i32(4, 1);
-        w.text(12, 51, 50, name);
-        EXPECT_EQ(Codes(Ask(c, w.take(), 2)), (std::vector<int32_t>{100, 104}));
+        EXPECT_EQ(Codes(Ask(c, RegisterRequest(1, name), 2)), (std::vector<int32_t>{100, 104}));
         return c;
     }
     TPortCall* ActiveCall(const std::string& device) {
         const int i = db().VoicePorts.Find(device);
         return i < 0 ? nullptr : db().VoicePorts.Port(i)->ActiveCall;
     }
+    TVPort& dynamicPort() { return *db().VoicePorts.DynamicPorts().Item(0); }
     uint32_t ActiveCallEvent(const std::string& port) {
-        return onEngine([&] {
+        return engineValue([&] {
             TPortCall* c = ActiveCall(port);
             return c ? c->LastEvent : 0u;
         });
     }
 
-    platform::db::testing::TempDir dir{"vpsessions"};
-    platform::ManualClock manual;
-    platform::ScopedClock scoped{manual};
-    platform::LoopThread announceLoop{"announce"};
-    cdssim::TAnnounceListener announce{&announceLoop.loop()};
-    std::unique_ptr<platform::Registry> reg; // on the test's own root
-    uint16_t portNo = 0;
-    char reply[256] = {};
-    VoiceHubContext ctx;
     std::vector<std::unique_ptr<TestClient>> clients;
 };
 
@@ -252,25 +184,17 @@ constexpr uint32_t kRinging = 4, kConnected = 16;
 TEST_F(VPSessionTest, RegisterUnregisterAndTheSharedChecks) {
     Start();
     TestClient& c = Connect();
-    TRecordWriter reg1(64);
-    reg1.i32(0, 1);
-    reg1.i32(4, 11);
-    reg1.text(12, 51, 50, "ACD");
-    std::vector<Record> r = Ask(c, reg1.bytes(), 2);
+    std::vector<Record> r = Ask(c, RegisterRequest(11, "ACD"), 2);
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 104}));
     EXPECT_EQ(r[0].Class, 1);
     EXPECT_EQ(r[1].Value, 1);
     EXPECT_EQ(r[1].Invoke, 11);
 
-    TRecordWriter reg2(64);
-    reg2.i32(0, 1);
-    reg2.i32(4, 12);
-    reg2.text(12, 51, 50, "Other");
-    r = Ask(c, reg2.bytes(), 1);
+    r = Ask(c, RegisterRequest(12, "Other"), 1);
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{102}));
     EXPECT_EQ(r[0].Value, 2);
     EXPECT_EQ(r[0].Bytes.size(), 16u);
-    EXPECT_EQ(onEngine([&] { return db().Clients.Item(0)->Name; }), "ACD");
+    EXPECT_EQ(engineValue([&] { return db().Clients.Item(0)->Name; }), "ACD");
 
     // Unregister and an allocation in one payload: two answers in order, each with its invoke ID;
     // the allocation is then refused as the client is no longer registered.
@@ -341,7 +265,7 @@ TEST_F(VPSessionTest, AllocationFreeAndTheAllocationDelay) {
 
     // The owner goes: its ports are free again.
     clients.front().reset();
-    ASSERT_TRUE(advanceUntil([&] { return onEngine([&] { return db().Clients.Count() == 1; }); }, 3000));
+    ASSERT_TRUE(advanceUntil([&] { return engineValue([&] { return db().Clients.Count() == 1; }); }, 3000));
     r = Ask(other, Request(3, 10) + Request(3, 11), 2);
     EXPECT_EQ(Codes(r), (std::vector<int32_t>{101, 101}));
 }
@@ -366,22 +290,26 @@ TEST_F(VPSessionTest, RingingCallsOnStaticPortsAreAnsweredAfterTheDelay) {
     // V2 is nobody's: its call is answered, then cleared as it connects.
     ASSERT_GE(tapisim_incoming_call("0456", "2002", 0), 0);
     ASSERT_TRUE(advanceUntil([&] { return ActiveCallEvent("2002") == kConnected; }, 3000));
-    ASSERT_TRUE(advanceUntil([&] { return onEngine([&] { return ActiveCall("2002") == nullptr; }); }, 3000));
+    ASSERT_TRUE(
+        advanceUntil([&] { return engineValue([&] { return ActiveCall("2002") == nullptr; }); }, 3000));
 
     // The client goes: the call on its port is cleared.
     clients.front().reset();
-    EXPECT_TRUE(advanceUntil([&] { return onEngine([&] { return ActiveCall("2001") == nullptr; }); }, 4000));
+    EXPECT_TRUE(
+        advanceUntil([&] { return engineValue([&] { return ActiveCall("2001") == nullptr; }); }, 4000));
 }
 
 TEST_F(VPSessionTest, DynamicPortsBelongToTheClientThatAssignedThem) {
     Start();
     TestClient& owner = Registered("ACD");
     TestClient& other = Registered("Admin");
-    std::vector<Record> r = Ask(owner, Request(51, 1, 56, "3001"), 1);
-    ASSERT_FALSE(r.empty());
-    EXPECT_EQ(r[0].Code, 100);
+    // The confirmation, then the service state the monitoring reports.
+    std::vector<Record> r = Ask(owner, Request(51, 1, 56, "3001"), 2);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 150}));
+    EXPECT_EQ(r[1].Invoke, 1);
+    EXPECT_EQ(r[1].Bytes[53], 'Y');
     ASSERT_TRUE(advanceUntil(
-        [&] { return onEngine([&] { return db().VoicePorts.DynamicPorts().Count() == 1; }); }, 1000));
+        [&] { return engineValue([&] { return db().VoicePorts.DynamicPorts().Count() == 1; }); }, 1000));
 
     const struct {
         std::string payload;
@@ -406,7 +334,8 @@ TEST_F(VPSessionTest, DynamicPortsBelongToTheClientThatAssignedThem) {
     EXPECT_EQ(r[1].Text, "3001");
 
     // A ringing call is not answered by the server but on the owner's request.
-    ASSERT_GE(tapisim_incoming_call("0123", "3001", 0), 0);
+    const int call = tapisim_incoming_call("0123", "3001", 0);
+    ASSERT_GE(call, 0);
     ASSERT_TRUE(advanceUntil([&] { return ActiveCallEvent("3001") == kRinging; }, 1000));
     advanceUntil([] { return false; }, 500);
     EXPECT_EQ(ActiveCallEvent("3001"), kRinging);
@@ -414,9 +343,132 @@ TEST_F(VPSessionTest, DynamicPortsBelongToTheClientThatAssignedThem) {
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{100}));
     EXPECT_TRUE(advanceUntil([&] { return ActiveCallEvent("3001") == kConnected; }, 2000));
 
+    // The caller hangs up: the call goes from the port (the driver shows the failed line as a
+    // call of its own, which stays for the client to clear).
+    const std::string answered = engineValue([&] { return ActiveCall("3001")->CallID; });
+    ASSERT_EQ(tapisim_far_drop(static_cast<uint32_t>(call), LINEDISCONNECTMODE_BUSY), 0);
+    EXPECT_TRUE(advanceUntil(
+        [&] { return engineValue([&] { return dynamicPort().Calls.Find(answered) < 0; }); }, 2000));
+
+    // The switch takes the device out of service: event 150 with "N".
+    owner.clear();
+    ASSERT_EQ(tapisim_command("switch outofservice", reply, sizeof reply), 0) << reply;
+    ASSERT_TRUE(advanceUntil([&] { return !owner.records().empty(); }, 2000));
+    r = owner.records();
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{150}));
+    EXPECT_EQ(r[0].Bytes[53], 'N');
+    EXPECT_EQ(r[0].Invoke, -1) << "the assign's invoke ID went with its first report";
+    owner.clear();
+    ASSERT_EQ(tapisim_command("switch inservice", reply, sizeof reply), 0) << reply;
+    ASSERT_TRUE(advanceUntil([&] { return !owner.records().empty(); }, 2000));
+    EXPECT_EQ(owner.records()[0].Bytes[53], 'Y');
+
     r = Ask(owner, Request(52, 10, 56, "3001"), 1);
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{100}));
-    EXPECT_EQ(onEngine([&] { return db().VoicePorts.DynamicPorts().Count(); }), 0);
+    EXPECT_EQ(engineValue([&] { return db().VoicePorts.DynamicPorts().Count(); }), 0);
+
+    // An unregister takes the client's dynamic ports with it.
+    ASSERT_EQ(Codes(Ask(owner, Request(51, 11, 56, "3001"), 1)).front(), 100);
+    ASSERT_EQ(Codes(Ask(owner, Request(2, 12), 2)), (std::vector<int32_t>{100, 104}));
+    EXPECT_EQ(engineValue([&] { return db().VoicePorts.DynamicPorts().Count(); }), 0);
+}
+
+// The driver's device events are injected on the engine thread; what a script or message unit
+// would have set on the port is set there too.
+TEST_F(VPSessionTest, AHangUpEndsWhatWasPendingOnThePort) {
+    reg->writeDword("Answer Delay Miliseconds", 300);
+    Start();
+    TestClient& c = Registered("ACD");
+    ASSERT_EQ(Codes(Ask(c, Request(3, 1), 1)), (std::vector<int32_t>{101})); // V1
+    const int32_t clientId =
+        engineValue([&] { return std::atoi(db().Clients.Item(0)->ConnectionID.c_str()); });
+    using K = voice::CTVDeviceEvent;
+    const auto inject = [&](K kind, int32_t callId) {
+        engineValue([&] {
+            ctx.MainServiceObject->VoiceServer->Engine()->Voice()->OnDeviceEvent("2001", kind, callId, "0123",
+                                                                                 "2001", true);
+            return 0;
+        });
+    };
+    TVPort* port = engineValue([&] { return db().VoicePorts.Port(db().VoicePorts.Find("2001")); });
+
+    // Only the latest event of a call within the answer delay is acted on: one call event queued.
+    const int before = ctx.MainServiceObject->VoiceServer->Engine()->Events().Count();
+    inject(K::CTVDEVICEEVENT_OFFHOOK, 900);
+    inject(K::CTVDEVICEEVENT_RINGINGOUT, 900);
+    inject(K::CTVDEVICEEVENT_CONNECTED, 900);
+    EXPECT_EQ(ctx.MainServiceObject->VoiceServer->Engine()->Events().Count(), before + 1);
+    ASSERT_TRUE(advanceUntil(
+        [&] { return ctx.MainServiceObject->VoiceServer->Engine()->Events().Count() == before; }, 1000));
+    EXPECT_EQ(engineValue([&] { return port->ActiveCall ? port->ActiveCall->LastEvent : 0u; }), kConnected);
+    inject(K::CTVDEVICEEVENT_ONHOOK, 900);
+    ASSERT_TRUE(advanceUntil([&] { return engineValue([&] { return port->Calls.Count() == 0; }); }, 2000));
+
+    const struct Case {
+        const char* what;
+        TPortState state;
+        TNextVoiceState next;
+        TVoiceState voice;
+        std::vector<int32_t> codes;
+        int32_t value; // reason or outcome
+    } cases[] = {
+        {"a script not yet started",
+         TPortState::psPlayingScript,
+         TNextVoiceState::nvsStartScript,
+         TVoiceState::vsIdle,
+         {102},
+         16},
+        {"a script playing its greeting",
+         TPortState::psPlayingScript,
+         TNextVoiceState::nvsMonitorDigits,
+         TVoiceState::vsPlaying,
+         {119},
+         5},
+        {"a script waiting for digits",
+         TPortState::psPlayingScript,
+         TNextVoiceState::nvsProcessDigit,
+         TVoiceState::vsIdle,
+         {},
+         0},
+    };
+    int32_t callId = 901;
+    for (const Case& k : cases) {
+        inject(K::CTVDEVICEEVENT_CONNECTED, callId);
+        engineValue([&] {
+            port->PortState = k.state;
+            port->NextVoiceState = k.next;
+            port->VoiceState = k.voice;
+            port->InvokeIDs.PlayScript = 70;
+            port->InvokeIDs.ClientID = clientId;
+            return 0;
+        });
+        c.clear();
+        inject(K::CTVDEVICEEVENT_ONHOOK, callId);
+        advanceUntil([&] { return engineValue([&] { return port->Calls.Count() == 0; }); }, 2000);
+        advanceUntil([] { return false; }, 100);
+        const std::vector<Record> r = c.records();
+        EXPECT_EQ(Codes(r), k.codes) << k.what;
+        if (!r.empty()) {
+            EXPECT_EQ(r[0].Invoke, 70) << k.what;
+            EXPECT_EQ(TRecordReader(r[0].Bytes).i32(r[0].Code == 119 ? 64 : 12), k.value) << k.what;
+        }
+        EXPECT_EQ(engineValue([&] { return port->ActiveCall == nullptr && port->Calls.Count() == 0; }), true)
+            << k.what;
+        ++callId;
+    }
+
+    // Freeing a port whose script has not started: the script's failure first, then the free.
+    engineValue([&] {
+        port->PortState = TPortState::psPlayingScript;
+        port->NextVoiceState = TNextVoiceState::nvsStartScript;
+        port->InvokeIDs.PlayScript = 71;
+        return 0;
+    });
+    const std::vector<Record> r = Ask(c, Request(4, 72, 56, "V1"), 2);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{102, 100}));
+    EXPECT_EQ(r[0].Invoke, 71);
+    EXPECT_EQ(r[0].Value, 16);
+    EXPECT_EQ(r[1].Invoke, 72);
 }
 
 TEST_F(VPSessionTest, APeerOffTheAllowedListIsTurnedAway) {
@@ -424,7 +476,7 @@ TEST_F(VPSessionTest, APeerOffTheAllowedListIsTurnedAway) {
     Start();
     TestClient stranger(portNo);
     EXPECT_TRUE(advanceUntil([&] { return stranger.closed(); }, 3000));
-    EXPECT_EQ(onEngine([&] { return db().Clients.Count(); }), 0);
+    EXPECT_EQ(engineValue([&] { return db().Clients.Count(); }), 0);
 }
 
 TEST_F(VPSessionTest, AFrameAboveTheLimitIsSkippedAndTheNextOneHandled) {
@@ -433,11 +485,7 @@ TEST_F(VPSessionTest, AFrameAboveTheLimitIsSkippedAndTheNextOneHandled) {
     std::string big(kVPMaxFrameSize + 1, '\0');
     big.replace(0, 12, Request(3, 1));
     c.send(big);
-    TRecordWriter reg1(64);
-    reg1.i32(0, 1);
-    reg1.i32(4, 2);
-    reg1.text(12, 51, 50, "ACD");
-    std::vector<Record> r = Ask(c, reg1.bytes(), 2);
+    std::vector<Record> r = Ask(c, RegisterRequest(2, "ACD"), 2);
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 104}));
     EXPECT_EQ(r[0].Invoke, 2);
 }

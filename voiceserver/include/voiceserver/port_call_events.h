@@ -43,6 +43,8 @@ public:
     void DeleteTimer(TRuntimeTimerEventItem*& slot, const char* routine, const char* name);
     // Takes a dynamic port out of the port lists and frees it with its queued runtime events.
     void FreeDynamicPort(TVPort& port);
+    // The engine's runtime list goes with the engine: no port or call may keep pointing into it.
+    void ForgetQueuedEvents();
     // The dynamic port status notification ("Call in progress", "Finished", ...).
     void DynamicPortStatus(const TVPort& port, const char* status);
 

@@ -17,6 +17,7 @@ namespace voiceserver {
 class TClient;
 class TPortCallEvents;
 class TProcessThread;
+class TVPort;
 
 class TVPRequests {
 public:
@@ -39,6 +40,9 @@ private:
     // The shared first steps: the client entry, and that it registered. On failure the reply
     // has gone and the result is null.
     TClient* Client(TRequest& r, const char* op, bool doesNotExist, bool shortNotRegistered);
+    // The dynamic port a request names: readable, known, dynamic and the client's own. On failure
+    // the reply has gone and the result is null.
+    TVPort* OwnDynamicPort(TRequest& r, TClient& client, const std::string& op);
     void Fail(TRequest& r, TVPFailReason reason, const std::string& layer, const std::string& text);
     void Comms(std::initializer_list<std::string> fields);
 
