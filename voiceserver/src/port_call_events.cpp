@@ -65,6 +65,30 @@ const char* GetCTVDeviceEventName(uint32_t event) {
     return "UNKNOWN EVENT TYPE";
 }
 
+const char* GetCTVVoiceEventName(uint32_t event) {
+    switch (static_cast<voice::CTVVoiceEvent>(event)) {
+    case voice::CTVVoiceEvent::CTVVOICEEVENT_PLAYSTART:
+        return "CTVVOICEEVENT_PLAYSTART";
+    case voice::CTVVoiceEvent::CTVVOICEEVENT_PLAYSTOP:
+        return "CTVVOICEEVENT_PLAYSTOP";
+    case voice::CTVVoiceEvent::CTVVOICEEVENT_RECORDSTART:
+        return "CTVVOICEEVENT_RECORDSTART";
+    case voice::CTVVoiceEvent::CTVVOICEEVENT_RECORDSTOP:
+        return "CTVVOICEEVENT_RECORDSTOP";
+    }
+    return "UNKNOWN EVENT TYPE";
+}
+
+const char* GetCTVDigitEventName(uint32_t event) {
+    switch (static_cast<voice::CTVDigitEvent>(event)) {
+    case voice::CTVDigitEvent::CTVDIGITEVENT_GENERATED:
+        return "CTVDIGITEVENT_GENERATED";
+    case voice::CTVDigitEvent::CTVDIGITEVENT_RECEIVED:
+        return "CTVDIGITEVENT_RECEIVED";
+    }
+    return "UNKNOWN EVENT TYPE";
+}
+
 const char* PortStateName(TPortState state) {
     switch (state) {
     case TPortState::psIdle:

@@ -236,6 +236,10 @@ void TVPRequests::RQ_AssignPort(TRequest& r) {
                  ClientAndDevice(*client, device));
         return;
     }
+    // A dynamic port left without owner by an engine that stopped goes to whoever assigns it.
+    const bool adopted = port && !port->Client();
+    if (adopted)
+        client->AllocatePort(*port);
     if (port && port->Client() != client) {
         Fail(r, TVPFailReason::NotClientsPort, "COMMS",
              "Unable to assign port. Port device " + Q(device) + " not allocated to client " +
@@ -272,10 +276,15 @@ void TVPRequests::RQ_AssignPort(TRequest& r) {
     if (m != CTVError::CTVERROR_SUCCESS) {
         // Nothing of a refused request stays behind: a port made for it goes again.
         const std::string no = port->PortNo, id = port->PortID;
-        if (created)
+        if (created) {
             calls_.FreeDynamicPort(*port);
-        else
+        } else {
             port->InvokeIDs.AssignPort = -1;
+            if (adopted) {
+                client->Ports.Delete(client->Ports.IndexOfObject(port));
+                port->SetClient(nullptr);
+            }
+        }
         Fail(r, TVPFailReason::General, "CT",
              std::string("Unable to assign port. Monitor device failure: \"") + GetCTVErrorName(m) +
                  "\", Port " + Q(no) + ", Device " + Q(id) + ".");

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <iterator>
 
 #include "platform/clock.h"
 #include "platform/log_text.h"
@@ -47,6 +48,13 @@ TVPServer::TVPServer(platform::EventLoop& loop)
     server_->SetOnClientInfo([this](serverlink::TGenericIPServer&, serverlink::TConnectionNode& node,
                                     TConnectionNotify info) { clientInfo(node, info); });
     server_->SetMaxMessageSize(kVPMaxFrameSize);
+    server_->SetOnError([this](int, serverlink::TErrorEvent kind, serverlink::TConnectionNode*, int) {
+        static const char* const kKinds[] = {"eeGeneral\",", "eeSend\"",       "eeReceive\"",
+                                             "eeConnect\"",  "eeDisconnect\"", "eeAccept\""};
+        const auto k = static_cast<size_t>(kind);
+        error(std::string("\"VSQDXSRV\",\"ServerErrorEvent\",\"") +
+              (k < std::size(kKinds) ? kKinds[k] : "eeInvalid\""));
+    });
     server_->SetOnReceive([this](serverlink::TGenericIPServer&, serverlink::TConnectionNode& node,
                                  const char* data, size_t size) {
         int32_t clientId = 0;

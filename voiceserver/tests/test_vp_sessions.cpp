@@ -124,6 +124,9 @@ protected:
     // Starts the service and waits for both static ports to be monitored.
     void Start() {
         ASSERT_TRUE(ServiceStart(ctx));
+        WaitRunning();
+    }
+    void WaitRunning() {
         ASSERT_TRUE(advanceUntil(
             [&] { return ctx.MainServiceObject->Status() == TEngineStatus::vhbssRunning; }, 5000))
             << "status " << static_cast<int>(ctx.MainServiceObject->Status());
@@ -203,6 +206,10 @@ TEST_F(VPSessionTest, RegisterUnregisterAndTheSharedChecks) {
     EXPECT_EQ(r[1].Value, 0);
     EXPECT_EQ(r[2].Invoke, 22);
     EXPECT_EQ(r[2].Value, 1);
+
+    // An unknown code ends the walk of its payload: what follows it is not read.
+    r = Ask(c, RegisterRequest(23, "ACD") + Request(40, 24) + Request(2, 25), 2);
+    EXPECT_EQ(Codes(r), (std::vector<int32_t>{100, 104}));
 
     // A ping for the server's own address and port is answered by the server itself.
     const std::vector<std::string> own = platform::resolveHost(platform::localHostName());
@@ -371,6 +378,24 @@ TEST_F(VPSessionTest, DynamicPortsBelongToTheClientThatAssignedThem) {
     ASSERT_EQ(Codes(Ask(owner, Request(51, 11, 56, "3001"), 1)).front(), 100);
     ASSERT_EQ(Codes(Ask(owner, Request(2, 12), 2)), (std::vector<int32_t>{100, 104}));
     EXPECT_EQ(engineValue([&] { return db().VoicePorts.DynamicPorts().Count(); }), 0);
+}
+
+TEST_F(VPSessionTest, ADynamicPortLeftByAStoppedEngineCanBeAssignedAgain) {
+    Start();
+    TestClient& first = Registered("ACD");
+    ASSERT_EQ(Codes(Ask(first, Request(51, 1, 56, "3001"), 2)), (std::vector<int32_t>{100, 150}));
+    TMainServiceObject& main = *ctx.MainServiceObject;
+    main.Events.Add(
+        std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_STOP_SERVER, kStopFromManager));
+    ASSERT_TRUE(advanceUntil([&] { return main.Status() == TEngineStatus::vhbssStopped; }, 5000));
+    ASSERT_TRUE(advanceUntil([&] { return first.closed(); }, 2000));
+    clients.clear();
+    main.Events.Add(std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_START_SERVER));
+    WaitRunning();
+    TestClient& next = Registered("ACD");
+    const std::vector<Record> r = Ask(next, Request(51, 2, 56, "3001"), 2);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 150}));
+    EXPECT_EQ(r[1].Invoke, 2);
 }
 
 // The driver's device events are injected on the engine thread; what a script or message unit

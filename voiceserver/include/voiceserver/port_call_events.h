@@ -21,6 +21,9 @@ class TProcessThread;
 
 // "CTVDEVICEEVENT_ONHOOK" and so on; "UNKNOWN EVENT TYPE" for any other value.
 const char* GetCTVDeviceEventName(uint32_t event);
+// "CTVVOICEEVENT_PLAYSTART" ... and "CTVDIGITEVENT_GENERATED" ...; "UNKNOWN EVENT TYPE" otherwise.
+const char* GetCTVVoiceEventName(uint32_t event);
+const char* GetCTVDigitEventName(uint32_t event);
 // "psIdle", "vsIdle", "nvsIdle" and so on; "UNKNOWN STATE" for any other value.
 const char* PortStateName(TPortState state);
 const char* VoiceStateName(TVoiceState state);
