@@ -402,6 +402,7 @@ TEST_F(VPSessionTest, ADynamicPortLeftByAStoppedEngineCanBeAssignedAgain) {
 // would have set on the port is set there too.
 TEST_F(VPSessionTest, AHangUpEndsWhatWasPendingOnThePort) {
     reg->writeDword("Answer Delay Miliseconds", 300);
+    reg->writeString("Port Allocation", kTerminalAllocation); // V1 each time
     Start();
     TestClient& c = Registered("ACD");
     ASSERT_EQ(Codes(Ask(c, Request(3, 1), 1)), (std::vector<int32_t>{101})); // V1
@@ -494,6 +495,24 @@ TEST_F(VPSessionTest, AHangUpEndsWhatWasPendingOnThePort) {
     EXPECT_EQ(r[0].Invoke, 71);
     EXPECT_EQ(r[0].Value, 16);
     EXPECT_EQ(r[1].Invoke, 72);
+
+    // Unregistering while a script plays: the port is released, and its call's end reports nothing.
+    ASSERT_EQ(Codes(Ask(c, Request(3, 73), 1)), (std::vector<int32_t>{101}));
+    inject(K::CTVDEVICEEVENT_CONNECTED, 990);
+    engineValue([&] {
+        port->PortState = TPortState::psPlayingScript;
+        port->NextVoiceState = TNextVoiceState::nvsMonitorDigits;
+        port->VoiceState = TVoiceState::vsPlaying;
+        port->InvokeIDs.PlayScript = 74;
+        return 0;
+    });
+    EXPECT_EQ(Codes(Ask(c, Request(2, 75), 2)), (std::vector<int32_t>{100, 104}));
+    EXPECT_EQ(engineValue([&] { return port->Allocated() || port->PortState != TPortState::psIdle; }), false);
+    c.clear();
+    inject(K::CTVDEVICEEVENT_ONHOOK, 990);
+    ASSERT_TRUE(advanceUntil([&] { return engineValue([&] { return port->Calls.Count() == 0; }); }, 2000));
+    advanceUntil([] { return false; }, 100);
+    EXPECT_TRUE(c.records().empty());
 }
 
 TEST_F(VPSessionTest, APeerOffTheAllowedListIsTurnedAway) {
