@@ -55,6 +55,7 @@ const std::vector<Entry>& entries() {
         {"Defaults", "Scripts Location", &S::ScriptsLocation, ""},
         {"Defaults", "Include EAT System Phrases", &S::IncludeEATSystemPhrases, false},
         {"Defaults", "Port No", &S::PortNo, int32_t{0}},
+        {"Defaults", "Allowed Client Addresses", &S::AllowedClientAddresses, ""},
         {"Defaults", "Service Port No.", &S::ServicePortNo, int32_t{0}},
         {"Defaults", "Service Allowed Addresses", &S::ServiceAllowedAddresses, ""},
         {"Defaults", "Voice Server Name", &S::VoiceServerName, ""},

@@ -24,6 +24,8 @@ namespace voiceserver {
 
 class TApplicationSettings;
 class TDBInfo;
+class TPortCallEvents;
+class TVPRequests;
 class TVHBObject;
 class TVPort;
 
@@ -95,6 +97,10 @@ protected:
     void execute() override;
 
 private:
+    // The port call events and the session and port requests work on the engine's objects.
+    friend class TPortCallEvents;
+    friend class TVPRequests;
+
     void Initialize();
     void ConnectToCTVoice();
     void Dispatch(std::unique_ptr<TRuntimeTimerEventItem> item);
@@ -127,6 +133,8 @@ private:
     std::atomic<platform::EventLoop*> loopPtr_{nullptr};
     std::unique_ptr<voice::TVelCTVoice> voice_;
     std::unique_ptr<TVPServer> server_;
+    std::unique_ptr<TPortCallEvents> callEvents_;
+    std::unique_ptr<TVPRequests> requests_;
     std::atomic<TEngineStatus> status_{TEngineStatus::vhbssStarting};
 
     std::mutex traceMutex_; // the four trace handlers

@@ -72,6 +72,9 @@ public:
     std::string ScriptsLocation;
     bool IncludeEATSystemPhrases = false;
     int32_t PortNo = 0;
+    // Peers that may connect to "Port No": addresses or host names separated by commas,
+    // semicolons or blanks. Empty: the loopback address and "QDX Server Machine Name".
+    std::string AllowedClientAddresses;
     int32_t ServicePortNo = 0;
     // Who may connect to the management port: addresses or host names separated by commas,
     // semicolons or blanks. Empty: this machine (loopback) and "QDX Server Machine Name".
