@@ -48,46 +48,4 @@ void TProcessThread::SendDynamicPortStatusChangeEvent(const TVPort& port, const 
     }
 }
 
-const char* TProcessThread::VoiceStateName(int32_t state) {
-    switch (state) {
-    case 0:
-        return "vsIdle";
-    case 1:
-        return "vsPlaying";
-    case 2:
-        return "vsRecording";
-    default:
-        return "UNKNOWN STATE";
-    }
-}
-
-const char* TProcessThread::NextVoiceStateName(int32_t state) {
-    static constexpr const char* kNames[] = {"nvsIdle",
-                                             "nvsRecord",
-                                             "nvsMonitorDigits",
-                                             "nvsProcessDigit",
-                                             "nvsPlayList",
-                                             "nvsProcessScriptAction",
-                                             "nvsStartScript",
-                                             "nvsStopScript",
-                                             "nvsSendPhraseRecordEvent",
-                                             "nvsSendPhraseAbortEvent"};
-    return state >= 0 && state < static_cast<int32_t>(std::size(kNames)) ? kNames[state] : "UNKNOWN STATE";
-}
-
-const char* TProcessThread::PortStateName(int32_t state) {
-    switch (state) {
-    case 0:
-        return "psIdle";
-    case 1:
-        return "psPlayingScript";
-    case 2:
-        return "psRecording";
-    case 3:
-        return "psPlaying";
-    default:
-        return "UNKNOWN STATE";
-    }
-}
-
 } // namespace voiceserver

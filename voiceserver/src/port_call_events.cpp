@@ -27,10 +27,6 @@ std::string At(platform::TDateTime t) {
 int32_t ClientIdOf(const TClient* client) {
     return client ? std::atoi(client->ConnectionID.c_str()) : -1;
 }
-std::string ClientText(const TVPort& port) {
-    return port.Client() ? port.Client()->ConnectionID : "None";
-}
-
 } // namespace
 
 const char* GetCTVDeviceEventName(uint32_t event) {
@@ -147,12 +143,7 @@ std::string TPortCallEvents::Where(const TVPort& port, const TPortCall& call) co
 }
 
 void TPortCallEvents::DynamicPortStatus(const TVPort& port, const char* status) {
-    try {
-        if (e_.onDynamicPortStatus_)
-            e_.onDynamicPortStatus_(port.PortNo, port.PortID, status, ClientText(port));
-    } catch (const std::exception& ex) {
-        e_.LogException("TProcessThread.SendDynamicPortStatusChangeEvent", ex.what());
-    }
+    e_.SendDynamicPortStatusChangeEvent(port, status);
 }
 
 void TPortCallEvents::DeleteTimer(TRuntimeTimerEventItem*& slot, const char* routine, const char* name) {
@@ -333,7 +324,7 @@ void TPortCallEvents::CTDeviceRuntimeEvent(std::unique_ptr<TRuntimeTimerEventIte
             break;
         case CTVDeviceEvent::CTVDEVICEEVENT_CONNECTED:
             if (!port.Static && port.PortState != TPortState::psPlayingScript)
-                DynamicPortStatus(port, "Call in progress");
+                DynamicPortStatus(port, kDynamicPortCallInProgress);
             if (port.Static && !port.Allocated()) {
                 ClearUnallocated(port, *call, false);
                 break;
@@ -386,7 +377,7 @@ void TPortCallEvents::OnHook(TPortCall& call) {
     port.Digits.clear();
     port.DigitsMonitored = false;
     if (!port.Static)
-        DynamicPortStatus(port, "Finished");
+        DynamicPortStatus(port, kDynamicPortFinished);
     DeleteTimer(port.TimeOutTimer, "OnHookEvent", "Time Out");
     const int i = port.Calls.Find(call.CallID);
     std::unique_ptr<TPortCall> owned; // freed once the port is done with it
@@ -470,7 +461,7 @@ void TPortCallEvents::RemoveClientAllocatedPorts(TClient& client) {
             e_.SendPortStatusChangeEvent(port);
             if (port.Static)
                 continue;
-            DynamicPortStatus(port, "Finished");
+            DynamicPortStatus(port, kDynamicPortFinished);
             if (port.Monitored && e_.voice_) {
                 const CTVError r = e_.voice_->UnmonitorDevice(port.PortNo);
                 if (r != CTVError::CTVERROR_SUCCESS)

@@ -87,9 +87,6 @@ public:
 
     static const char* EventTypeName(int32_t kind);
     static const char* ConnectionStatusName(int32_t status);
-    static const char* VoiceStateName(int32_t state);
-    static const char* NextVoiceStateName(int32_t state);
-    static const char* PortStateName(int32_t state);
 
     DeviceHandler OnPortConfigDevice;
 
