@@ -117,27 +117,12 @@ void TClientConnList::ForEach(const std::function<void(const vsgips::TConnection
 
 std::set<std::string> TMainServiceObject::ManagerAllowList() {
     const TApplicationSettings& s = VoiceServer->Settings();
-    std::vector<std::string> names;
-    std::string entry;
-    for (char c : s.ServiceAllowedAddresses + " ") {
-        if (c == ',' || c == ';' || c == ' ' || c == '\t') {
-            if (!entry.empty())
-                names.push_back(entry);
-            entry.clear();
-        } else {
-            entry += c;
-        }
-    }
-    if (names.empty()) {
-        names.push_back("127.0.0.1");
-        if (!std::string(platform::trim(s.QDXServerMachineName)).empty())
-            names.emplace_back(platform::trim(s.QDXServerMachineName));
-    }
-    std::set<std::string> allowed;
-    for (const std::string& name : names)
-        for (const std::string& address : platform::resolveHost(name))
-            allowed.insert(address);
-    return allowed;
+    std::vector<std::string> fallback{"127.0.0.1"};
+    if (!std::string(platform::trim(s.QDXServerMachineName)).empty())
+        fallback.emplace_back(platform::trim(s.QDXServerMachineName));
+    const std::vector<std::string> addresses =
+        platform::resolveAddressList(s.ServiceAllowedAddresses, fallback);
+    return {addresses.begin(), addresses.end()};
 }
 
 void TMainServiceObject::CommsReceiveEvent(const vsgips::TConnectionPtr& node, std::string_view payload) {

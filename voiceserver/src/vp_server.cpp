@@ -234,32 +234,10 @@ int32_t TVPServer::VPEnumerateServer(int32_t addressType, const std::string& hos
 }
 
 std::vector<std::string> VPAllowedPeers(const std::string& setting, const std::string& defaultHost) {
-    std::vector<std::string> names;
-    std::string name;
-    for (const char c : setting + " ") {
-        if (c == ',' || c == ';' || c == ' ' || c == '\t') {
-            if (!name.empty())
-                names.push_back(std::move(name));
-            name.clear();
-        } else {
-            name += c;
-        }
-    }
-    if (names.empty()) {
-        names.push_back("127.0.0.1");
-        if (!defaultHost.empty())
-            names.push_back(defaultHost);
-    }
-    std::vector<std::string> addresses;
-    for (const std::string& n : names) {
-        if (platform::isDottedAddress(n)) {
-            addresses.push_back(n);
-            continue;
-        }
-        for (std::string& a : platform::resolveHost(n))
-            addresses.push_back(std::move(a));
-    }
-    return addresses;
+    std::vector<std::string> fallback{"127.0.0.1"};
+    if (!defaultHost.empty())
+        fallback.push_back(defaultHost);
+    return platform::resolveAddressList(setting, fallback);
 }
 
 void TVPServer::SetAllowedPeers(std::vector<std::string> addresses) {
