@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "console/model/call_model_links.h"
 #include "console/model/line_list.h"
@@ -40,6 +42,10 @@ class TDirectoryViews;
 class TLocalEnvironment;
 class TProfilesList;
 class TInternalDevice;
+class TDirectoryRegion;
+class TExternalSource;
+class TCallFilter;
+class TSpeedDialSortList;
 template <class T> class TOwningSearchList;
 
 class TCriticalSections {
@@ -110,6 +116,14 @@ public:
     std::unique_ptr<TLocalEnvironment> G_LocalEnvironment;
     // The calendar profiles, linked to contacts by e-mail address.
     std::unique_ptr<TProfilesList> G_ProfilesList;
+    // The directory's regions and external sources, and the notes keywords (their texts).
+    std::unique_ptr<TOwningSearchList<TDirectoryRegion>> G_RegionList;
+    std::unique_ptr<TOwningSearchList<TExternalSource>> G_ExternalSourceList;
+    std::vector<std::string> G_NotesKeywordList;
+    // The server's call filters by filter item reference, each with its three views.
+    std::unique_ptr<TOwningSearchList<TCallFilter>> G_CallFilterList;
+    // The operator's speed dials (their list box lines point at them).
+    std::unique_ptr<TSpeedDialSortList> G_SpeedDialList;
     // The agent of the call-distribution server (not owned; made by the main window).
     agent::TQDXAgent* G_OperatorOBJ = nullptr;
 

@@ -1,0 +1,68 @@
+// The server's queues as the console window needs them beside the queue list: each queue with
+// its overflow entries, indexed by reference and by location (the dialled-digits lookup), the
+// service queue with the calls held through it, and lists kept in a display order. Filled by
+// the queue events. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/model/owning_search_list.h"
+#include "console/model/search_list.h"
+#include "console/model/time_thread.h"
+
+namespace console {
+
+class TQOverflow : public TObject {
+public:
+    std::string OverflowKey, Destination;
+    int32_t OverflowType = 0, DestinationType = 0, OverflowData = 0;
+};
+
+// Overflow entries by overflow key (owned).
+class TQOverflowList : public TOwningSearchList<TQOverflow> {
+public:
+    // The first entry of that type; -1 if none.
+    int IndexOfOverflowType(int32_t type) const;
+};
+
+class TQDXQueue : public TObject {
+public:
+    std::string QueueRef;
+    std::string Number, DialNumber; // both from the queue event's status code
+    std::string Location;
+    std::string Name;
+    TOwningSearchList<TObject> Entries;
+    TQOverflowList Overflows;
+    int32_t ItemType = 0;
+};
+
+// The queues by QueueRef (owned), and by Location.
+class TQueueLocationSearchList : public TOwningSearchList<TQDXQueue> {
+public:
+    void AddQueue(std::unique_ptr<TQDXQueue> queue);
+    void DeleteQueue(int index);
+    // The index (by QueueRef) of the queue at that location; -1 if none.
+    int IndexOfQueueRef(std::string_view location) const;
+    TCustomSearchList LocationIndex;
+};
+
+// The service queues by reference (owned); the calls held through them, which it frees.
+class TServiceQueueList : public TOwningSearchList<TQDXQueue> {
+public:
+    ~TServiceQueueList() override;
+    TCallPriorityList Calls;
+};
+
+// Objects by text key, and in display order (not owned).
+class TDisplayOrderList : public TCustomSearchList {
+public:
+    // Returns the position in the keyed list (-1: appended).
+    int AddItem(std::string_view key, int32_t order, TObject* object);
+    void DeleteItem(int index);
+    TCustomIntSearchList OrderIndex;
+};
+
+} // namespace console

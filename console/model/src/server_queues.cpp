@@ -1,0 +1,57 @@
+#include "console/model/server_queues.h"
+
+#include "console/model/call_objects.h"
+#include "console/model/directory_views.h"
+
+namespace console {
+
+int TQOverflowList::IndexOfOverflowType(int32_t type) const {
+    for (int i = 0; i < Count(); ++i)
+        if (At(i)->OverflowType == type)
+            return i;
+    return -1;
+}
+
+void TQueueLocationSearchList::AddQueue(std::unique_ptr<TQDXQueue> queue) {
+    LocationIndex.Add(queue->Location, queue.get());
+    std::string key = queue->QueueRef;
+    Add(key, std::move(queue));
+}
+
+void TQueueLocationSearchList::DeleteQueue(int index) {
+    TQDXQueue* queue = At(index);
+    RemoveEntryOf(LocationIndex, queue->Location, queue);
+    Delete(index);
+}
+
+int TQueueLocationSearchList::IndexOfQueueRef(std::string_view location) const {
+    int at = LocationIndex.IndexOf(location);
+    if (at < 0)
+        return -1;
+    auto* queue = static_cast<TQDXQueue*>(LocationIndex.GetObject(at));
+    for (int i = IndexOf(queue->QueueRef); i >= 0 && i < Count() && Key(i) == queue->QueueRef; ++i)
+        if (At(i) == queue)
+            return i;
+    return IndexOfObject(queue);
+}
+
+TServiceQueueList::~TServiceQueueList() {
+    for (int i = Calls.Count() - 1; i >= 0; --i) {
+        std::unique_ptr<TCallObject> call(Calls.Items(i));
+        Calls.Delete(i);
+    }
+}
+
+int TDisplayOrderList::AddItem(std::string_view key, int32_t order, TObject* object) {
+    OrderIndex.Add(order, object);
+    return Add(key, object);
+}
+
+void TDisplayOrderList::DeleteItem(int index) {
+    TObject* object = GetObject(index);
+    if (int at = OrderIndex.IndexOfObject(object); at >= 0)
+        OrderIndex.Delete(at);
+    Delete(index);
+}
+
+} // namespace console
