@@ -11,6 +11,7 @@
 #include "console/model/directory_views.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/presence_calendar.h"
+#include "platform/text.h"
 
 namespace console {
 
@@ -162,16 +163,22 @@ bool TContactProperty::IsKeywordSearch() const {
 }
 
 int TContactPropertiesList::IndexOfPropertyName(std::string_view name) const {
-    std::string trimmed = GP_Trim(std::string(name));
-    for (int i = 0; i < Count(); ++i)
-        if (AnsiCompareText(At(i)->Name, trimmed) == 0)
-            return i;
-    return -1;
+    TContactProperty* property = FindProperty(name);
+    return property ? IndexOfObject(property) : -1;
 }
 
 TContactProperty* TContactPropertiesList::FindProperty(std::string_view name) const {
-    int i = IndexOfPropertyName(name);
-    return i < 0 ? nullptr : At(i);
+    if (!nameIndex_) {
+        // Equal names stay in list order, so the index finds the one a walk would find first.
+        nameIndex_ = std::make_unique<TCustomSearchList>();
+        std::vector<TCustomSearchValue> names;
+        names.reserve(static_cast<size_t>(Count()));
+        for (int i = 0; i < Count(); ++i)
+            names.push_back({At(i)->Name, At(i)});
+        nameIndex_->AddAll(std::move(names));
+    }
+    int i = nameIndex_->IndexOf(platform::trim(name));
+    return i < 0 ? nullptr : static_cast<TContactProperty*>(nameIndex_->GetObject(i));
 }
 
 void TPhoneDetails::SetNumber(std::string_view text) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "console/model/directory_groups.h"
+#include "console/model/display_columns.h"
 #include "console/model/function_keys.h"
 #include "console/model/server_queues.h"
 #include "console/model/speed_dials.h"
+#include "console/model/text_output.h"
 #include "directory_fixture.h"
 
 namespace console::testing {
@@ -100,6 +102,51 @@ TEST_F(SmallListsTest, NumberShowsTheBusyLampBoxWhenOneOfItsGroupsHasTheFlag) {
         group.Numbers.Add(busyLamp ? "E2" : "E1", std::move(entry));
         EXPECT_EQ(phone.HasBLFGroup(), busyLamp);
     }
+}
+
+// Each character is 10 wide; every drawing is recorded with its clip.
+class RecordingCanvas : public TTextCanvas {
+public:
+    struct Drawn {
+        int clipRight, x;
+        std::string text;
+    };
+    std::vector<Drawn> drawn;
+    int TextWidth(std::string_view text) const override { return 10 * static_cast<int>(text.size()); }
+    void TextRect(const TLineRect& clip, int x, int, std::string_view text) override {
+        drawn.push_back({clip.left + clip.width, x, std::string(text)});
+    }
+};
+
+TEST(TextOutput, TextThatDoesNotFitEndsWithAnEllipsis) {
+    RecordingCanvas exact;
+    EXPECT_TRUE(GP_OutputText(exact, "abcde", {100, 0, 50, 16})); // exactly as wide as the room
+    ASSERT_EQ(exact.drawn.size(), 1u);
+    EXPECT_EQ(exact.drawn[0].clipRight, 150);
+
+    RecordingCanvas cut;
+    EXPECT_FALSE(GP_OutputText(cut, "abcdef", {100, 0, 50, 16}));
+    ASSERT_EQ(cut.drawn.size(), 2u);
+    EXPECT_EQ(cut.drawn[0].clipRight, 120); // the text stops where "..." begins
+    EXPECT_EQ(cut.drawn[1].x, 120);
+    EXPECT_EQ(cut.drawn[1].text, "...");
+}
+
+TEST_F(SmallListsTest, ColumnWidthsAndSecondarySortFallBackAsConfigured) {
+    TDisplayColumnList columns(true);
+    EXPECT_EQ(columns.DefaultColumnWidth(), 0);
+    const char* names[] = {"First Name", "Last Name", "Company", "Department"};
+    for (int i = 0; i < 4; ++i)
+        columns.AddColumn(new TDisplayColumn(i, true, i < 2, "", "", names[i]));
+    window.panels[WindowPanel::ContactBasePanel] = {420, 300};
+    EXPECT_EQ(columns.DefaultColumnWidth(), 100);
+    EXPECT_EQ(columns.VisibleColumns.size(), 2u);
+
+    EXPECT_TRUE(columns.SetSortColumn("Last Name", "No Such"));
+    EXPECT_EQ(columns.FindByName("Last Name")->SecondaryColumn, columns.FindByName("Company"));
+    EXPECT_TRUE(columns.SetSortColumn("first name ", "No Such"));
+    EXPECT_EQ(columns.FindByName("First Name")->SecondaryColumn, columns.FindByName("Last Name"));
+    EXPECT_FALSE(columns.SetSortColumn("", "Company"));
 }
 
 } // namespace

@@ -37,9 +37,25 @@ public:
 
 class TContactPropertiesList : public TOwningSearchList<TContactProperty> {
 public:
-    // Linear, by AnsiCompareText on the trimmed name; -1 if none.
+    // The first property (in list order) whose name equals the trimmed name by AnsiCompareText;
+    // -1 if none. Every contact looks its items' properties up by name, so the names are kept
+    // in an index, made again after the list changes (NamesChanged after renaming one).
     int IndexOfPropertyName(std::string_view name) const;
     TContactProperty* FindProperty(std::string_view name) const;
+    int Add(std::string_view key, std::unique_ptr<TContactProperty> property) {
+        NamesChanged();
+        return TOwningSearchList<TContactProperty>::Add(key, std::move(property));
+    }
+    std::unique_ptr<TContactProperty> Take(int index) {
+        NamesChanged();
+        return TOwningSearchList<TContactProperty>::Take(index);
+    }
+    void Delete(int index) { Take(index); }
+    void NamesChanged() { nameIndex_.reset(); }
+
+private:
+    // Main thread, under the contact list's lock, like the list itself.
+    mutable std::unique_ptr<TCustomSearchList> nameIndex_;
 };
 
 // The seventeen named fields of a contact, in their order.
