@@ -316,6 +316,13 @@ std::string TContactDetails::GetRegionName() const {
     return region ? region->RegionName : GP_ConsoleText("None");
 }
 
+TDisplayObject* TContactDetails::FindNumberDisplay(std::string_view number) const {
+    for (int i = 0; i < DisplayObjects.Count(); ++i)
+        if (DisplayObjects.At(i)->GetNumber() == number)
+            return DisplayObjects.At(i);
+    return nullptr;
+}
+
 // Links -----------------------------------------------------------------------------------
 
 bool TContactDetails::RefersTo(const TContactDetails* target) const {

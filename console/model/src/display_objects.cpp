@@ -237,6 +237,9 @@ bool TDisplayObject::HasActiveCall() const {
 }
 
 const TSharedPicture* TDisplayObject::GetImage() const {
+    // A contact's presence state is shown instead of the device.
+    if (const TDSKContactStatus* status = GetContactStatus())
+        return status->GetStatusImage();
     return GetDeviceImage();
 }
 

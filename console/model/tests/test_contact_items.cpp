@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "console/agent/qdx_agent.h"
 #include "console/model/contact_items.h"
 #include "console/model/invoke_ids.h"
+#include "console/model/presence_calendar.h"
 #include "directory_fixture.h"
+#include "platform/loop.h"
 
 namespace console::testing {
 namespace {
@@ -97,6 +100,49 @@ TEST_F(ContactItemsTest, DeletedContactLeavesNoLinkToItOrFromIt) {
     EXPECT_EQ(boss->Alternates.Count(), 0);
     EXPECT_EQ(other->Referrers.Count(), 0);
     EXPECT_EQ(boss->Assistant->GetNumber(), "");
+}
+
+// A presence redirection shows the redirect contact's internal line only while that line is
+// the redirect number; a contact with a presence state shows that state's picture.
+TEST_F(ContactItemsTest, RedirectionLinkShowsTheTargetLineOnlyForItsOwnNumber) {
+    platform::PollLoop loop;
+    agent::TQDXAgent agent(&loop);
+    agent.SetInternalDeviceDigits(4);
+    context.G_OperatorOBJ = &agent;
+    TContactDetails* away = addContact("C1", "Ann", "Adams");
+    TContactDetails* cover = addContact("C2", "Bob", "Baker");
+    TDisplayObject* coverLine = addNumber(cover, "N2", "2002", 1, dirViews().InternalView);
+    addNumber(cover, "N3", "0201 555", 3, dirViews().ExternalView);
+    coverLine->State = 5;
+    auto status = std::make_unique<TDSKContactStatus>(away);
+    away->ContactStatus = status.get();
+    TAlternateContactDetails redirect(away, AlternateKind::PresenceRedirect);
+    redirect.LinkedContact = away;
+
+    struct Case {
+        const char* number;
+        const char* stateText;
+        bool monitored;
+    };
+    const Case cases[] = {{"2002", "Talking", true}, {"0201 555", "On hook", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        status->SetRedirectNumber(c.number);
+        ASSERT_EQ(status->RedirectContact(), cover);
+        EXPECT_EQ(redirect.GetNumber(), c.number);
+        EXPECT_EQ(redirect.GetName(), "Bob Baker");
+        EXPECT_EQ(redirect.GetStateText(), c.stateText);
+        EXPECT_EQ(redirect.IsMonitored(), c.monitored);
+        EXPECT_EQ(redirect.GetFieldValue("Type"), "Forward To");
+    }
+    TDisplayObject* awayLine = addNumber(away, "N1", "2001", 1, dirViews().InternalView);
+    EXPECT_EQ(away->FindNumberDisplay("2001"), awayLine);
+    EXPECT_EQ(away->FindNumberDisplay("2002"), nullptr);
+    EXPECT_EQ(awayLine->GetImage(), status->GetStatusImage());
+    status.reset();
+    EXPECT_EQ(awayLine->GetImage(), awayLine->GetDeviceImage());
+    EXPECT_EQ(cover->Referrers.Count(), 0);
+    context.G_OperatorOBJ = nullptr;
 }
 
 TEST_F(ContactItemsTest, ReadOnlyFieldsFollowTheSourceAndItsMappings) {

@@ -221,6 +221,8 @@ public:
     // Links this contact has to target (assistant, alternate or presence redirection).
     bool RefersTo(const TContactDetails* target) const;
     TDisplayObject* GetInternalDisplayObject() const;
+    // The first line showing that number; none when no line does.
+    TDisplayObject* FindNumberDisplay(std::string_view number) const;
     // Repaints every line of the contact in the directory list boxes.
     void RefreshDisplayObjects() const;
     // Takes the lines of that number out of every view and list box and frees them.
