@@ -159,6 +159,14 @@ TContactSortList& TCallFilter::ViewFor(WindowList listBox) {
     }
 }
 
+void GP_ForgetFilterLine(const TDisplayObject* line) {
+    TConsoleContext* context = currentConsoleContext();
+    if (!context || !context->G_CallFilterList)
+        return;
+    for (int i = 0; i < context->G_CallFilterList->Count(); ++i)
+        RemoveEntryOf(context->G_CallFilterList->At(i)->FilterObjects, line->PhoneRef, line);
+}
+
 // Routines ----------------------------------------------------------------------------------
 
 void GP_ProcessCallFilterDisplay(TCallObject* call) {

@@ -14,6 +14,7 @@
 #include "console/model/monitored_devices.h"
 #include "console/model/presence_calendar.h"
 #include "console/model/queue_list.h"
+#include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
 #include "console/model/time_thread.h"
@@ -44,6 +45,8 @@ TConsoleContext::~TConsoleContext() {
     G_CallFilterList.reset();
     SpeedDialListBox.Clear();
     G_SpeedDialList.reset();
+    G_QueueIndex.reset();
+    G_ServiceQueueList.reset();
     G_DirectoryViews.reset();
     G_ProfilesList.reset();
     G_ContactList.reset();

@@ -514,7 +514,8 @@ void TContactList::RemoveAlternateLink(TContactDetails* contact, TContactItemDet
     const std::string& name = propertyName(*item);
     if (name == "ASSISTANT_CONTACT_REF") {
         TAlternateContactDetails& assistant = *contact->Assistant;
-        RemoveFromOpenForms(&assistant, assistant.LinkedContact);
+        if (assistant.LinkedContact)
+            RemoveFromOpenForms(&assistant, assistant.LinkedContact);
         TContactDetails* linked = assistant.LinkedContact;
         assistant.LinkedContact = nullptr;
         assistant.Item->ItemRef.clear();

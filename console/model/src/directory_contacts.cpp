@@ -445,6 +445,7 @@ void TContactDetails::DeleteNumberDisplay(std::string_view phoneRef) {
                     lines.Delete(index);
             }
         RemoveFromOpenForms(line, this);
+        GP_ForgetFilterLine(line);
         unlinkDevice(*line);
         DisplayObjects.Delete(at);
     }

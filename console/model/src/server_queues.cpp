@@ -1,6 +1,5 @@
 #include "console/model/server_queues.h"
 
-#include "console/model/call_objects.h"
 #include "console/model/directory_views.h"
 
 namespace console {
@@ -33,13 +32,6 @@ int TQueueLocationSearchList::IndexOfQueueRef(std::string_view location) const {
         if (At(i) == queue)
             return i;
     return IndexOfObject(queue);
-}
-
-TServiceQueueList::~TServiceQueueList() {
-    for (int i = Calls.Count() - 1; i >= 0; --i) {
-        std::unique_ptr<TCallObject> call(Calls.Items(i));
-        Calls.Delete(i);
-    }
 }
 
 int TDisplayOrderList::AddItem(std::string_view key, int32_t order, TObject* object) {

@@ -74,6 +74,17 @@ TEST_F(CallFilterTest, SelectedCallShowsItsFilterWhereTheSettingIsOnAndGoesBack)
     EXPECT_EQ(lines(WindowList::BusyLampList).Count(), 1);
 }
 
+// A contact that goes takes its filter lines out of the filter, which can go afterwards (ASan).
+TEST_F(CallFilterTest, DeletedContactLeavesTheFilterThatMadeItsLine) {
+    TContactDetails* contact = addContact("C1", "Ann", "Adams");
+    TDisplayObject* filtered = addNumber(contact, "N1", "201", 1, *filter->InternalView);
+    filter->FilterObjects.Add("N1", filtered);
+    contacts().DeleteContact("C1");
+    EXPECT_EQ(filter->FilterObjects.Count(), 0);
+    EXPECT_EQ(filter->InternalView->Count(), 0);
+    context.G_CallFilterList->Delete(0);
+}
+
 TEST_F(CallFilterTest, ResetSearchClearsTheSearchOrElseTheSelection) {
     TContactDetails* contact = addContact("C1", "Ann", "Adams");
     TDisplayObject* line = addNumber(contact, "N1", "201", 1, dirViews().InternalView);

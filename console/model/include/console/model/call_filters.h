@@ -51,6 +51,9 @@ public:
 // The call filters by filter item reference (owned).
 using TCallFilterList = TOwningSearchList<TCallFilter>;
 
+// A line that goes leaves the filters that made it.
+void GP_ForgetFilterLine(const TDisplayObject* line);
+
 // Switches the directories whose filter setting is on to the views of the call's filter (the
 // full views when the call names none) and marks the call as the one they show.
 void GP_ProcessCallFilterDisplay(TCallObject* call);

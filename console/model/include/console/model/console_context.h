@@ -46,6 +46,8 @@ class TDirectoryRegion;
 class TExternalSource;
 class TCallFilter;
 class TSpeedDialSortList;
+class TQueueLocationSearchList;
+class TQDXQueue;
 template <class T> class TOwningSearchList;
 
 class TCriticalSections {
@@ -124,6 +126,9 @@ public:
     std::unique_ptr<TOwningSearchList<TCallFilter>> G_CallFilterList;
     // The operator's speed dials (their list box lines point at them).
     std::unique_ptr<TSpeedDialSortList> G_SpeedDialList;
+    // The server's queues by reference and location, and the service queues.
+    std::unique_ptr<TQueueLocationSearchList> G_QueueIndex;
+    std::unique_ptr<TOwningSearchList<TQDXQueue>> G_ServiceQueueList;
     // The agent of the call-distribution server (not owned; made by the main window).
     agent::TQDXAgent* G_OperatorOBJ = nullptr;
 

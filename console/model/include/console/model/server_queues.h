@@ -1,6 +1,6 @@
 // The server's queues as the console window needs them beside the queue list: each queue with
 // its overflow entries, indexed by reference and by location (the dialled-digits lookup), the
-// service queue with the calls held through it, and lists kept in a display order. Filled by
+// service queues, and lists kept in a display order. Filled by
 // the queue events. Main thread only.
 #pragma once
 
@@ -11,7 +11,6 @@
 
 #include "console/model/owning_search_list.h"
 #include "console/model/search_list.h"
-#include "console/model/time_thread.h"
 
 namespace console {
 
@@ -49,12 +48,9 @@ public:
     TCustomSearchList LocationIndex;
 };
 
-// The service queues by reference (owned); the calls held through them, which it frees.
-class TServiceQueueList : public TOwningSearchList<TQDXQueue> {
-public:
-    ~TServiceQueueList() override;
-    TCallPriorityList Calls;
-};
+// The service queues by reference (owned); the first is the operator service queue. The calls
+// held through it are the call events' (TCallEvents::ServiceQueueCalls), which own them.
+using TServiceQueueList = TOwningSearchList<TQDXQueue>;
 
 // Objects by text key, and in display order (not owned).
 class TDisplayOrderList : public TCustomSearchList {
