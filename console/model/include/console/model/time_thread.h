@@ -11,14 +11,15 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "console/model/call_objects.h"
 #include "console/model/window_services.h"
 #include "platform/thread.h"
+#include "platform/tiered_vector.h"
 
 namespace console {
 
@@ -66,7 +67,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<TTimeObject>> timers_;
-    std::set<int32_t> cancelledOwners_;
+    std::unordered_set<int32_t> cancelledOwners_;
 };
 
 class TTimeThread : public platform::WorkerThread {
@@ -159,7 +160,7 @@ public:
     int Count() const { return static_cast<int>(calls_.size()); }
 
 private:
-    std::vector<TCallObject*> calls_;
+    platform::TieredVector<TCallObject*> calls_;
     std::unordered_multimap<int32_t, TCallObject*> byCallID_;
 };
 
