@@ -2,7 +2,8 @@
 // std::vector, for long ordered lists that take inserts and removals anywhere: the values lie in
 // ring buffers of 2^ChunkBits slots, every one full but the last, so that an insert or removal
 // moves the values of one chunk and one value per later chunk instead of every later value.
-// Reaching a position stays a shift and two loads. Not thread safe.
+// Reaching a position stays a shift and a few loads. A short sequence has one ring that grows
+// from a few slots, so that many small lists stay small. Not thread safe.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +37,14 @@ public:
     void insert(size_t index, T value) {
         if (index > size_)
             throw std::out_of_range("TieredVector::insert");
-        if ((size_ & kMask) == 0)
-            addChunk();
+        if (chunks_.empty())
+            addChunk(kFirstCapacity);
+        else if (Chunk& last = chunks_.back(); last.count == last.mask + 1) {
+            if (chunks_.size() == 1 && last.count < kChunkSize)
+                last.grow();
+            else
+                addChunk(kChunkSize);
+        }
         const size_t first = index >> ChunkBits;
         // Each later chunk hands its predecessor's last value on to its own front.
         for (size_t c = chunks_.size() - 1; c > first; --c)
@@ -56,7 +63,8 @@ public:
             chunks_[c - 1].pushBack(chunks_[c].popFront());
         --size_;
         if (chunks_.back().count == 0) {
-            spare_ = std::move(chunks_.back().ring);
+            if (chunks_.back().mask == kMask)
+                spare_ = std::move(chunks_.back().ring);
             chunks_.pop_back();
         }
     }
@@ -68,16 +76,27 @@ public:
 
 private:
     static constexpr size_t kMask = kChunkSize - 1;
+    static constexpr size_t kFirstCapacity = kChunkSize < 4 ? kChunkSize : 4;
 
     struct Chunk {
         std::unique_ptr<T[]> ring;
+        size_t mask = 0; // the ring's size less one: kMask, or less for a lone first ring
         size_t head = 0;
         size_t count = 0;
 
-        T& at(size_t k) { return ring[(head + k) & kMask]; }
-        const T& at(size_t k) const { return ring[(head + k) & kMask]; }
+        T& at(size_t k) { return ring[(head + k) & mask]; }
+        const T& at(size_t k) const { return ring[(head + k) & mask]; }
+        // Twice the ring, the values from the first slot on.
+        void grow() {
+            auto bigger = std::make_unique<T[]>(2 * (mask + 1));
+            for (size_t k = 0; k < count; ++k)
+                bigger[k] = at(k);
+            ring = std::move(bigger);
+            mask = 2 * mask + 1;
+            head = 0;
+        }
         void pushFront(T value) {
-            head = (head - 1) & kMask;
+            head = (head - 1) & mask;
             ring[head] = value;
             ++count;
         }
@@ -87,7 +106,7 @@ private:
         }
         T popFront() {
             T value = ring[head];
-            head = (head + 1) & kMask;
+            head = (head + 1) & mask;
             --count;
             return value;
         }
@@ -98,7 +117,7 @@ private:
         // The shorter side moves by one.
         void insertAt(size_t k, T value) {
             if (k < count / 2) {
-                head = (head - 1) & kMask;
+                head = (head - 1) & mask;
                 for (size_t j = 0; j < k; ++j)
                     at(j) = at(j + 1);
             } else {
@@ -112,7 +131,7 @@ private:
             if (k < count / 2) {
                 for (size_t j = k; j > 0; --j)
                     at(j) = at(j - 1);
-                head = (head + 1) & kMask;
+                head = (head + 1) & mask;
             } else {
                 for (size_t j = k; j + 1 < count; ++j)
                     at(j) = at(j + 1);
@@ -121,9 +140,10 @@ private:
         }
     };
 
-    void addChunk() {
+    void addChunk(size_t capacity) {
         Chunk chunk;
-        chunk.ring = spare_ ? std::move(spare_) : std::make_unique<T[]>(kChunkSize);
+        chunk.ring = capacity == kChunkSize && spare_ ? std::move(spare_) : std::make_unique<T[]>(capacity);
+        chunk.mask = capacity - 1;
         chunks_.push_back(std::move(chunk));
     }
 
