@@ -426,6 +426,11 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
             break;
         }
     }
+    if (entries_.empty()) {
+        for (const Slot& slot : added)
+            entries_.push_back(slot);
+        return;
+    }
     // The new entries, in their order, go after the old ones with equal keys: a stable merge.
     const size_t old = entries_.size();
     std::vector<Slot> merged;

@@ -30,7 +30,14 @@ public:
     const T& operator[](size_t index) const { return chunks_[index >> ChunkBits].at(index & kMask); }
     T& back() { return (*this)[size_ - 1]; }
 
-    void push_back(T value) { insert(size_, value); }
+    void push_back(T value) {
+        if (!chunks_.empty() && chunks_.back().count <= chunks_.back().mask) {
+            chunks_.back().pushBack(value); // room in the last ring
+            ++size_;
+        } else {
+            insert(size_, value);
+        }
+    }
     void pop_back() { erase(size_ - 1); }
 
     // 0 <= index <= size().
