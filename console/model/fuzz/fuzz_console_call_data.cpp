@@ -18,6 +18,7 @@
 #include "console/model/console_context.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/monitored_devices.h"
+#include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
@@ -103,9 +104,6 @@ private:
 class Links : public CallModelLinks {
 public:
     std::string ServiceQueueRef() override { return "SQ1"; }
-    std::optional<std::string> PageGroupName(const std::string& ref) override {
-        return ref == "G1" ? std::optional<std::string>("Group One") : std::nullopt;
-    }
 };
 
 TConsoleContext& context() {
@@ -131,6 +129,10 @@ struct Setting {
         context().G_Operator_Registry = std::make_unique<TRegistryObject>(*registry);
         context().Services.window = &window;
         SetCallModelLinks(&links);
+        auto group = std::make_unique<TPageGroup>();
+        group->GroupRef = "G1";
+        group->Name = "Group One";
+        context().G_PageGroupList->Add("G1", std::move(group));
         folder = made;
     }
     ~Setting() {

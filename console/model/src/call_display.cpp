@@ -10,6 +10,7 @@
 #include "console/model/console_log.h"
 #include "console/model/message_boxes.h"
 #include "console/model/operator_object.h"
+#include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
@@ -96,7 +97,7 @@ Caller findCaller(const std::string& number, const TCallObject& call) {
     if (!number.empty())
         caller.contact = links.FindContactByNumber(number);
     if (!call.PageForGroup.empty())
-        caller.pageGroup = links.PageGroupName(call.PageForGroup);
+        caller.pageGroup = PageGroupName(call.PageForGroup);
     return caller;
 }
 

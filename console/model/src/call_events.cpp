@@ -19,6 +19,7 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/message_boxes.h"
 #include "console/model/operator_object.h"
+#include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
@@ -1006,7 +1007,7 @@ void TCallEvents::processPackets(TEvent& e) {
             if (take() && call.PageForGroup.empty()) {
                 call.PageForGroup = data;
                 if (!data.empty())
-                    if (auto name = callModelLinks().PageGroupName(data))
+                    if (auto name = PageGroupName(data))
                         call.CallForName = *name;
             }
         } else if (label == "Console_PageError") {

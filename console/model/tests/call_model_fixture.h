@@ -22,7 +22,7 @@ namespace console::testing {
 class RecordingLinks : public CallModelLinks {
 public:
     std::map<std::string, CallerContact> contacts;
-    std::map<std::string, std::string> colleagues, pageGroups;
+    std::map<std::string, std::string> colleagues;
     std::string serviceQueue;
     bool autoAnswerRunning = false;
     int resetSearches = 0, toolButtons = 0, autoAnswerStarts = 0, ringStops = 0, ringStarts = 0,
@@ -32,9 +32,6 @@ public:
     std::optional<CallerContact> FindContactByNumber(const std::string& number) override {
         auto it = contacts.find(number);
         return it == contacts.end() ? std::nullopt : std::optional(it->second);
-    }
-    std::optional<std::string> PageGroupName(const std::string& ref) override {
-        return find(pageGroups, ref);
     }
     std::optional<std::string> ColleagueName(const std::string& ref) override {
         return find(colleagues, ref);

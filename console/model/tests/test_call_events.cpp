@@ -10,6 +10,7 @@
 #include "console/model/app_timer.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/monitored_devices.h"
+#include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "fakes/sample_call_events.h"
 
@@ -223,6 +224,26 @@ TEST_F(CallEventsTest, PacketsAreTakenInByLabel) {
     EXPECT_EQ(call->PageReply->ReplyType, "NOW");
     EXPECT_TRUE(logged(
         R"x("GP_ClearDownCallData","QDXDeleteDataPacket(700,PACKET_TYPE_SYSTEM,Console_CallForName)")x"));
+}
+
+// The group a call is paged for names the call by the group's name from the console's page
+// groups; an unknown group leaves the name alone.
+TEST_F(CallEventsTest, APageGroupPacketNamesTheCallAfterItsGroup) {
+    auto group = std::make_unique<TPageGroup>();
+    group->GroupRef = "PG1";
+    group->Name = "Sales Team";
+    context.G_PageGroupList->Add("PG1", std::move(group));
+    for (const char* ref : {"PG9", "PG1"}) {
+        auto* call = new TCallObject;
+        call->IPCallID = 720;
+        context.G_CallMatchingList->Add(call);
+        TServerCallEvent e = event(kAlerting, 720, 3);
+        e.Packets = {{0, "Console_PageForGroup", ref}};
+        events.ProcessIPCallEvent(e);
+        EXPECT_EQ(call->PageForGroup, ref);
+        EXPECT_EQ(call->CallForName, std::string(ref) == "PG1" ? "Sales Team" : "") << ref;
+        context.G_CallMatchingList->Clear();
+    }
 }
 
 TEST_F(CallEventsTest, ACallKeepsItsFailureDataAndItsFirstCause) {

@@ -1,5 +1,5 @@
 // What the call lines ask of the console's other model units: the directory, the colleagues,
-// the page groups, the service queue, the internal devices, the directory and call-control
+// the service queue, the internal devices, the directory and call-control
 // displays and the application timer. Each unit fills in its part when it is built; until then
 // (and in tests that do not care) the defaults find nothing and do nothing. Main thread only.
 #pragma once
@@ -28,8 +28,6 @@ public:
 
     // The directory: the contact a number belongs to.
     virtual std::optional<CallerContact> FindContactByNumber(const std::string&) { return std::nullopt; }
-    // The page groups: the name of the group with that reference.
-    virtual std::optional<std::string> PageGroupName(const std::string&) { return std::nullopt; }
     // The colleagues: the name of the colleague with that reference.
     virtual std::optional<std::string> ColleagueName(const std::string&) { return std::nullopt; }
     // The operators: the name of the operator entry with that reference.
