@@ -22,6 +22,7 @@
 #include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
+#include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/window_services.h"
 #include "console/names/code_names.h"
@@ -439,7 +440,7 @@ bool GP_ParkForPage(const TXMLMsgPage* msg, const std::string& pageForExt, const
                     const std::string& callForName, TCallObject& call, bool autoPark) {
     constexpr const char* kName = "GP_ParkForPage";
     try {
-        const std::string serviceQueue = callModelLinks().ServiceQueueRef();
+        const std::string serviceQueue = ServiceQueueRef();
         if (serviceQueue.empty()) {
             GP_LogFields({kName, "No Service Queues"});
             return false;
@@ -587,7 +588,7 @@ struct TCallEvents::TEvent {
 };
 
 std::string TCallEvents::serviceQueueRef() const {
-    return callModelLinks().ServiceQueueRef();
+    return ServiceQueueRef();
 }
 
 void TCallEvents::ProcessIPCallEvent(const TServerCallEvent& event) {

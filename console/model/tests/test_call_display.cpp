@@ -70,7 +70,7 @@ TEST_F(CallDisplayTest, TheOperatorsOwnQueuedCallIsNeverShown) {
 }
 
 TEST_F(CallDisplayTest, ServiceQueueCallsStayOffTheAllQueuesView) {
-    links.serviceQueue = "SVCQ";
+    addServiceQueue("SVCQ");
     TCallObject& call = makeCall(5, kCallStatusQueued, "300");
     call.DeliveryQueueRef = "SVCQ";
     GP_UpdateCallDisplay(&call, kDisplayAdd, WindowList::CallList);

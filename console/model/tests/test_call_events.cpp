@@ -266,7 +266,7 @@ TEST_F(CallEventsTest, ACallKeepsItsFailureDataAndItsFirstCause) {
 }
 
 TEST_F(CallEventsTest, AServiceQueueTransferIsCompletedExactlyOnce) {
-    links.serviceQueue = "SQ1";
+    addServiceQueue("SQ1");
     TServerCallEvent e = queued(800, "SQ1");
     e.CallInstigationData = "C1";
     e.Packets = {{0, "Console_CallReason", "Transfer"}, {0, "Console_TransferToDialledNumber", "2002"}};
@@ -312,7 +312,7 @@ TEST_F(CallEventsTest, AServiceQueueTransferIsCompletedExactlyOnce) {
 }
 
 TEST_F(CallEventsTest, ServiceQueueCallsOfOtherOperatorsShowByTheirState) {
-    links.serviceQueue = "SQ1";
+    addServiceQueue("SQ1");
     events.ColleagueStates = {{"C2", kAgentStateReady}, {"C3", 2}};
     struct Case {
         const char* instigator;
@@ -551,7 +551,7 @@ TEST_F(CallEventsTest, PageAndPickUpRequestsThatAreNotSent) {
     call.IPCallID = 42;
     EXPECT_FALSE(GP_ParkForPage(nullptr, "2001", "", "", call, false));
     EXPECT_TRUE(logged(R"x("GP_ParkForPage","No Service Queues")x"));
-    links.serviceQueue = "SQ1";
+    addServiceQueue("SQ1");
     call.MovingCall = true;
     EXPECT_FALSE(GP_ParkForPage(nullptr, "2001", "", "", call, false));
     EXPECT_TRUE(logged(R"x("GP_ParkForPage","Already Moving Call")x"));

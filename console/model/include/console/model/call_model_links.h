@@ -1,5 +1,5 @@
 // What the call lines ask of the console's other model units: the directory, the colleagues,
-// the service queue, the internal devices, the directory and call-control
+// the directory and call-control
 // displays and the application timer. Each unit fills in its part when it is built; until then
 // (and in tests that do not care) the defaults find nothing and do nothing. Main thread only.
 #pragma once
@@ -10,7 +10,6 @@
 namespace console {
 
 class TCallObject;
-class TInternalDevice;
 class TObject;
 struct TDirectorySearchRequest;
 
@@ -32,12 +31,8 @@ public:
     virtual std::optional<std::string> ColleagueName(const std::string&) { return std::nullopt; }
     // The operators: the name of the operator entry with that reference.
     virtual std::optional<std::string> OperatorName(const std::string&) { return std::nullopt; }
-    // The reference of the operator service queue (the first service queue), empty for none.
-    virtual std::string ServiceQueueRef() { return {}; }
     // The queue-location index: the downloaded status of a queue.
     virtual std::optional<int> QueueStatus(const std::string&) { return std::nullopt; }
-    // The internal device of an extension, or none.
-    virtual TInternalDevice* InternalDevice(const std::string&) { return nullptr; }
 
     // Directory displays.
     virtual void ResetSearch() {}
