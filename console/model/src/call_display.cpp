@@ -8,6 +8,7 @@
 #include "console/model/call_model_links.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
+#include "console/model/directory_contacts.h"
 #include "console/model/message_boxes.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/operator_object.h"
@@ -100,10 +101,9 @@ struct Caller {
 };
 
 Caller findCaller(const std::string& number, const TCallObject& call) {
-    CallModelLinks& links = callModelLinks();
     Caller caller;
     if (!number.empty())
-        caller.contact = links.FindContactByNumber(number);
+        caller.contact = FindCallerContact(number);
     if (!call.PageForGroup.empty())
         caller.pageGroup = PageGroupName(call.PageForGroup);
     return caller;

@@ -16,6 +16,7 @@
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/dialog_services.h"
+#include "console/model/directory_contacts.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/message_boxes.h"
 #include "console/model/operator_object.h"
@@ -895,7 +896,7 @@ void TCallEvents::UpdateCallObject(TCallObject& call, bool serverSide, int32_t c
             if (TQueueObject* queue = queues()->FindQueue(call.DeliveryQueueRef))
                 call.QueueType = queue->QueueType;
         if (!call.XFerToDisplayNo.empty() && call.CallForName.empty())
-            if (auto contact = callModelLinks().FindContactByNumber(call.XFerToDisplayNo))
+            if (auto contact = FindCallerContact(call.XFerToDisplayNo))
                 call.CallForName = contact->FullName;
     } catch (const std::exception& ex) {
         EXCEPTION("GP_UpdateCallObject", ex.what());
@@ -1022,7 +1023,7 @@ void TCallEvents::processPackets(TEvent& e) {
                 if (call.XFerToDialledNo.empty())
                     call.XFerToDialledNo = data;
                 if (!call.XFerToDisplayNo.empty() && (call.CallForName.empty() || call.PageForGroup.empty()))
-                    if (auto contact = callModelLinks().FindContactByNumber(call.XFerToDisplayNo))
+                    if (auto contact = FindCallerContact(call.XFerToDisplayNo))
                         call.CallForName = contact->FullName;
             }
         } else if (label == "Console_CallReason") {

@@ -22,17 +22,12 @@ namespace console::testing {
 
 class RecordingLinks : public CallModelLinks {
 public:
-    std::map<std::string, CallerContact> contacts;
     std::map<std::string, std::string> colleagues;
     bool autoAnswerRunning = false;
     int resetSearches = 0, toolButtons = 0, autoAnswerStarts = 0, ringStops = 0, ringStarts = 0,
         revertedSounds = 0;
     std::vector<TCallObject*> filterDisplays;
 
-    std::optional<CallerContact> FindContactByNumber(const std::string& number) override {
-        auto it = contacts.find(number);
-        return it == contacts.end() ? std::nullopt : std::optional(it->second);
-    }
     std::optional<std::string> ColleagueName(const std::string& ref) override {
         return find(colleagues, ref);
     }

@@ -1,5 +1,5 @@
-// What the call lines ask of the console's other model units: the directory, the colleagues,
-// the directory and call-control
+// What the call lines ask of the console's other model units: the colleagues, the directory and
+// call-control
 // displays and the application timer. Each unit fills in its part when it is built; until then
 // (and in tests that do not care) the defaults find nothing and do nothing. Main thread only.
 #pragma once
@@ -13,20 +13,10 @@ class TCallObject;
 class TObject;
 struct TDirectorySearchRequest;
 
-struct CallerContact {
-    std::string Ref;
-    std::string FullName;
-    std::string FirstName;
-    std::string LastName;
-    std::string Company;
-};
-
 class CallModelLinks {
 public:
     virtual ~CallModelLinks() = default;
 
-    // The directory: the contact a number belongs to.
-    virtual std::optional<CallerContact> FindContactByNumber(const std::string&) { return std::nullopt; }
     // The colleagues: the name of the colleague with that reference.
     virtual std::optional<std::string> ColleagueName(const std::string&) { return std::nullopt; }
     // The operators: the name of the operator entry with that reference.
