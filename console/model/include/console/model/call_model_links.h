@@ -1,7 +1,7 @@
-// What the call lines ask of the console's other model units: the colleagues, the directory and
-// call-control
-// displays and the application timer. Each unit fills in its part when it is built; until then
-// (and in tests that do not care) the defaults find nothing and do nothing. Main thread only.
+// What the call lines ask of the console's other units: the colleagues, the directory and
+// call-control displays and the application timer. Each unit fills in its part when it is built;
+// until then (and in tests that do not care) the defaults find nothing and do nothing, except the
+// directory displays, whose defaults are the directory's routines. Main thread only.
 #pragma once
 
 #include <optional>
@@ -24,10 +24,10 @@ public:
     // The queue-location index: the downloaded status of a queue.
     virtual std::optional<int> QueueStatus(const std::string&) { return std::nullopt; }
 
-    // Directory displays.
-    virtual void ResetSearch() {}
-    virtual void ProcessCallFilterDisplay(TCallObject*) {}
-    virtual void ResetDirGroupDisplay(TCallObject*) {}
+    // Directory displays (by default the directory's own routines).
+    virtual void ResetSearch();
+    virtual void ProcessCallFilterDisplay(TCallObject* call);
+    virtual void ResetDirGroupDisplay(TCallObject* call);
     // The directory search thread: runs the search in the background.
     virtual void RequestDirectorySearch(const TDirectorySearchRequest&) {}
     // The tool buttons for the selected line.
