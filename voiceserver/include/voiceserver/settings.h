@@ -66,6 +66,8 @@ public:
     std::string UserPhrasesLocation;
     std::string SystemPhrasesLocation;
     std::string ScriptsLocation;
+    // The ODBC data sources scripts may look up in, separated by ";" (none by default).
+    std::string LookupDataSources;
     bool IncludeEATSystemPhrases = false;
     int32_t PortNo = 0;
     int32_t ServicePortNo = 0;

@@ -201,15 +201,7 @@ public:
 
 using TVoiceMessageList = TOwningSearchList<TVoiceMessage>;
 
-// What the database knows of a script; its boxes come from its script file.
-class TScript : public TObject {
-public:
-    std::string Description;
-    std::string ScriptRef;
-    bool New = false;
-};
-
-using TScriptsList = TOwningSearchList<TScript>;
+// TScript and TScriptsList: voiceserver/script.h.
 
 // Upper-cased texts in ascending byte order, for the values of a static lookup.
 class TStaticLookupList {
