@@ -221,8 +221,8 @@ bool TScriptEngine::CompareLookupCondition(TVPort& port, TDBLookupBox& box, cons
 void TScriptEngine::ProcessCallData(TVPort& port, const TOwningSearchList<TCallData>& list,
                                     TDBLookupBox* box) {
     try {
-        TPortScriptRun& run = Run(port);
-        run.DataPackets.clear();
+        if (host_.ClearDataPackets(port) != 0)
+            host_.Log("COMMS", "Unable to clear data packets.");
         const db::Row* row =
             box && box->DataSource && box->DataSource->Query ? &box->DataSource->Query->row() : nullptr;
         for (int i = 0; i < list.Count(); ++i) {
@@ -242,7 +242,8 @@ void TScriptEngine::ProcessCallData(TVPort& port, const TOwningSearchList<TCallD
                             ? std::to_string(Column{ColumnKind::Number, &v}.integer())
                             : v.asText();
             }
-            run.DataPackets.push_back({data.PacketName, value});
+            if (host_.AddDataPacket(port, data.PacketName, value) != 0)
+                host_.Log("COMMS", "Unable to add data packets.");
         }
     } catch (const std::exception& e) {
         host_.LogException("TProcessThread.ProcessCallData", e.what());
@@ -250,8 +251,7 @@ void TScriptEngine::ProcessCallData(TVPort& port, const TOwningSearchList<TCallD
 }
 
 void TScriptEngine::DoLookup(TVPort& port) {
-    TPortScriptRun& run = Run(port);
-    auto* box = dynamic_cast<TCustomLookupBox*>(run.CurrentBox);
+    auto* box = dynamic_cast<TCustomLookupBox*>(port.CurrentBox);
     const TResultType* chosen = nullptr;
     bool searched = false;
     try {
@@ -268,7 +268,7 @@ void TScriptEngine::DoLookup(TVPort& port) {
         }
         if (!box) {
             host_.Log("VOICE", std::string("Unable to perform lookup. Lookup not available for a ") +
-                                   (run.CurrentBox ? run.CurrentBox->ClassName() : "UNKNOWN BOX TYPE") +
+                                   (port.CurrentBox ? port.CurrentBox->ClassName() : "UNKNOWN BOX TYPE") +
                                    " type box box.");
             return;
         }
@@ -295,9 +295,9 @@ void TScriptEngine::DoLookup(TVPort& port) {
         const bool found = dbBox ? PerformDBLookup(*dbBox, value)
                                  : PerformStaticLookup(*static_cast<TStaticLookupBox*>(box), value);
         if (found) {
-            if (run.LookupFailed) {
-                run.LookupFailed = false;
-                run.RetryCount = 0;
+            if (port.LookupFailed) {
+                port.LookupFailed = false;
+                port.RetryCount = 0;
             }
             ProcessCallData(port, box->MatchCallData, dbBox);
             for (int i = 0; i < box->MatchRules.Criteria.Count() && !chosen; ++i)
@@ -321,13 +321,13 @@ void TScriptEngine::DoLookup(TVPort& port) {
             return;
         }
         ProcessCallData(port, box->NoMatchCallData, dbBox);
-        run.LookupFailed = true;
+        port.LookupFailed = true;
         const int i = fromDigits ? port.DigitValues.Find(box->BasedOnBoxName) : -1;
         auto* typed = i < 0 ? nullptr : dynamic_cast<TDigitsValue*>(port.DigitValues.Item(i));
         if (typed && typed->Box && box->NoMatchRules.Default.Outcome.Action == "RETRY") {
             TGetDigitsBox& source = *typed->Box;
             if (!MaxRetriesExceeded(port, source.InvalidDigits) &&
-                port.NextVoiceState != static_cast<uint8_t>(TNextVoiceState::nvsRetryBox))
+                port.NextVoiceState != TNextVoiceState::nvsRetryBox)
                 ProcessScriptAction(port, source.InvalidDigits.RetryOutcome);
             return;
         }

@@ -15,14 +15,13 @@ namespace {
 constexpr int32_t kNoInvokeId = -1;
 constexpr int32_t kReasonGeneral = 0;
 constexpr int32_t kReasonNotConnected = 11;
-constexpr int32_t kReasonHungUp = 16;
 constexpr int32_t kReasonScriptNotLoaded = 30;
 
 TNextVoiceState Next(const TVPort& port) {
-    return static_cast<TNextVoiceState>(port.NextVoiceState);
+    return port.NextVoiceState;
 }
 void SetNext(TVPort& port, TNextVoiceState s) {
-    port.NextVoiceState = static_cast<uint8_t>(s);
+    port.NextVoiceState = s;
 }
 bool IsDigitBox(const TScriptBox* box) {
     return dynamic_cast<const TDecisionBox*>(box) || dynamic_cast<const TGetDigitsBox*>(box);
@@ -46,47 +45,36 @@ const TInvalidDigits* BoxInvalidDigits(const TScriptBox* box) {
 
 TScriptOutcome OutcomeCode(std::string_view action) {
     if (action == "XXFER")
-        return TScriptOutcome::TransferExtension;
+        return TScriptOutcome::SOC_TRANSFER_EXTENSION;
     if (action == "AXFER")
-        return TScriptOutcome::TransferAgent;
+        return TScriptOutcome::SOC_TRANSFER_AGENT;
     if (action == "QXFER")
-        return TScriptOutcome::TransferQueue;
+        return TScriptOutcome::SOC_TRANSFER_QUEUE;
     if (action == "TERMINATE CALL")
-        return TScriptOutcome::TerminateCall;
+        return TScriptOutcome::SOC_TERMINATE_CALL;
     if (action == "TERMINATE")
-        return TScriptOutcome::Stopped;
-    return TScriptOutcome::Unknown;
+        return TScriptOutcome::SOC_STOPPED;
+    return static_cast<TScriptOutcome>(0);
 }
 
 const char* OutcomeText(TScriptOutcome code) {
     switch (code) {
-    case TScriptOutcome::TransferExtension:
+    case TScriptOutcome::SOC_TRANSFER_EXTENSION:
         return "SOC_TRANSFER_EXTENSION";
-    case TScriptOutcome::TransferAgent:
+    case TScriptOutcome::SOC_TRANSFER_AGENT:
         return "SOC_TRANSFER_AGENT";
-    case TScriptOutcome::TransferQueue:
+    case TScriptOutcome::SOC_TRANSFER_QUEUE:
         return "SOC_TRANSFER_QUEUE";
-    case TScriptOutcome::TerminateCall:
+    case TScriptOutcome::SOC_TERMINATE_CALL:
         return "SOC_TERMINATE_CALL";
-    case TScriptOutcome::Stopped:
+    case TScriptOutcome::SOC_STOPPED:
         return "SOC_STOPPED";
-    case TScriptOutcome::Unknown:
-        break;
     }
     return "UNKNOWN OUTCOME";
 }
 
 TScriptEngine::TScriptEngine(TScriptHost& host, TDBInfo& db, const TApplicationSettings& settings)
     : host_(host), db_(db), settings_(settings) {}
-
-TPortScriptRun& TScriptEngine::Run(const TVPort& port) {
-    return runs_[port.PortNo];
-}
-
-const TPortScriptRun* TScriptEngine::FindRun(const TVPort& port) const {
-    const auto it = runs_.find(port.PortNo);
-    return it == runs_.end() ? nullptr : &it->second;
-}
 
 std::string TScriptEngine::PortTail(const TVPort& port) const {
     const std::string callId = port.ActiveCall ? port.ActiveCall->CallID : std::string();
@@ -101,9 +89,9 @@ void TScriptEngine::RemoveTimer(TScriptHost::EventHandle& timer, const char* lab
     timer = nullptr;
 }
 
-void TScriptEngine::QueueTimeOut(TVPort& port, TPortScriptRun& run, int32_t seconds, const char* label) {
-    if (!run.TimeOutTimer)
-        run.TimeOutTimer =
+void TScriptEngine::QueueTimeOut(TVPort& port, int32_t seconds, const char* label) {
+    if (!port.TimeOutTimer)
+        port.TimeOutTimer =
             host_.QueueEvent(TRuntimeEventKind::rtetTimeOut, port, int64_t{seconds} * 1000, label);
 }
 
@@ -112,10 +100,9 @@ void TScriptEngine::StartScript(TVPort& port, TScript& script, int32_t invokeId)
         host_.SendFailure(port, invokeId, kReasonScriptNotLoaded);
         return;
     }
-    TPortScriptRun& run = Run(port);
-    run.Script = &script;
-    run.CurrentBox = script.StartingBox;
-    run.PlayScriptInvokeID = invokeId;
+    port.Script = &script;
+    port.CurrentBox = script.StartingBox;
+    port.InvokeIDs.PlayScript = invokeId;
     port.PortState = TPortState::psPlayingScript;
     SetNext(port, TNextVoiceState::nvsStartScript);
     AddPlayScriptEvent(port);
@@ -123,14 +110,13 @@ void TScriptEngine::StartScript(TVPort& port, TScript& script, int32_t invokeId)
 
 void TScriptEngine::AddPlayScriptEvent(TVPort& port) {
     try {
-        TPortScriptRun& run = Run(port);
         if (Next(port) != TNextVoiceState::nvsStartScript || host_.CallConnected(port)) {
-            RemoveTimer(run.PlayScriptFailureTimer, "AddPlayScriptEvent");
-            RemoveTimer(run.PlayScriptTimer, "AddPlayScriptEvent");
-            run.PlayScriptTimer =
+            RemoveTimer(port.PlayScriptFailTimer, "AddPlayScriptEvent");
+            RemoveTimer(port.PlayScriptTimer, "AddPlayScriptEvent");
+            port.PlayScriptTimer =
                 host_.QueueEvent(TRuntimeEventKind::rtetPlayScript, port, 0, "AddPlayScriptEvent");
-        } else if (!run.PlayScriptFailureTimer) {
-            run.PlayScriptFailureTimer =
+        } else if (!port.PlayScriptFailTimer) {
+            port.PlayScriptFailTimer =
                 host_.QueueEvent(TRuntimeEventKind::rtetPlayScriptFailure, port,
                                  settings_.SendPlayScriptFailureDelay, "AddPlayScriptEvent");
         }
@@ -146,7 +132,7 @@ bool TScriptEngine::RuntimeEvent(TRuntimeEventKind kind, TVPort* port) {
             host_.Log("VOICE", "Play Script Runtime Event. No Voice port object.");
             return true;
         }
-        Run(*port).PlayScriptTimer = nullptr;
+        port->PlayScriptTimer = nullptr;
         PlayScriptRuntimeEvent(*port);
         return true;
     case TRuntimeEventKind::rtetTimeOut:
@@ -154,7 +140,7 @@ bool TScriptEngine::RuntimeEvent(TRuntimeEventKind kind, TVPort* port) {
             host_.Log("VOICE", "Timeout Runtime Event. No Voice port object.");
             return true;
         }
-        Run(*port).TimeOutTimer = nullptr;
+        port->TimeOutTimer = nullptr;
         TimeOutRuntimeEvent(*port);
         return true;
     case TRuntimeEventKind::rtetPlayScriptFailure:
@@ -162,7 +148,7 @@ bool TScriptEngine::RuntimeEvent(TRuntimeEventKind kind, TVPort* port) {
             host_.Log("VOICE", "Play Script Runtime Failure Event. No Voice port object.");
             return true;
         }
-        Run(*port).PlayScriptFailureTimer = nullptr;
+        port->PlayScriptFailTimer = nullptr;
         PlayScriptFailureEvent(*port);
         return true;
     case TRuntimeEventKind::rtetDigit:
@@ -214,7 +200,6 @@ void TScriptEngine::StartMonitoringDigits(TVPort& port) {
 
 void TScriptEngine::PlayScriptRuntimeEvent(TVPort& port) {
     try {
-        TPortScriptRun& run = Run(port);
         if (!port.Client()) {
             host_.Log("VOICE", "Play Script Runtime Event. Port has no allocated client.");
             return;
@@ -223,25 +208,25 @@ void TScriptEngine::PlayScriptRuntimeEvent(TVPort& port) {
             host_.Log("VOICE", "Play Script Runtime Event. Port has no active call.");
             return;
         }
-        if (!run.Script) {
+        if (!port.Script) {
             host_.Log("VOICE", "Play Script Runtime Event. No Voice port script object.");
             return;
         }
         host_.Trace("VOICE", {"VOICE", "Play Script Runtime Event", "Port: " + port.PortNo,
                               "Device: " + port.PortID, "CallID: " + port.ActiveCall->CallID});
         const TVoiceMessage* greeting = nullptr;
-        if (auto* m = dynamic_cast<TMessageBox*>(run.CurrentBox)) {
+        if (auto* m = dynamic_cast<TMessageBox*>(port.CurrentBox)) {
             greeting = m->GreetingMessage;
-        } else if (auto* d = dynamic_cast<TDecisionBox*>(run.CurrentBox)) {
+        } else if (auto* d = dynamic_cast<TDecisionBox*>(port.CurrentBox)) {
             StartMonitoringDigits(port);
             greeting = d->GreetingMessage;
-            if (run.RetryCount == 0)
+            if (port.RetryCount == 0)
                 if (const TCLIGreeting* g = d->CLIGreetings.ByKey(host_.CallCLI(port)); g && g->Message)
                     greeting = g->Message;
-        } else if (auto* gd = dynamic_cast<TGetDigitsBox*>(run.CurrentBox)) {
+        } else if (auto* gd = dynamic_cast<TGetDigitsBox*>(port.CurrentBox)) {
             StartMonitoringDigits(port);
             greeting = gd->GreetingMessage;
-        } else if (dynamic_cast<TCustomLookupBox*>(run.CurrentBox)) {
+        } else if (dynamic_cast<TCustomLookupBox*>(port.CurrentBox)) {
             DoLookup(port);
             return;
         }
@@ -251,8 +236,8 @@ void TScriptEngine::PlayScriptRuntimeEvent(TVPort& port) {
         }
         int32_t error = 0;
         if (!PlayMessage(port, greeting, "Play Script Runtime Event. Invalid phrase.", error) && error != 0) {
-            host_.SendFailure(port, run.PlayScriptInvokeID, kReasonGeneral);
-            run.PlayScriptInvokeID = kNoInvokeId;
+            host_.SendFailure(port, port.InvokeIDs.PlayScript, kReasonGeneral);
+            port.InvokeIDs.PlayScript = kNoInvokeId;
             host_.Log("VOICE",
                       "Unable to play script message: " + host_.ErrorName(error) + ". " + PortTail(port));
         }
@@ -265,18 +250,17 @@ void TScriptEngine::CTVoiceEvent(TVPort& port, TScriptVoiceEvent event) {
     try {
         if (!port.Client() || !port.ActiveCall)
             return;
-        TPortScriptRun& run = Run(port);
         if (event == TScriptVoiceEvent::PlayStart) {
             port.VoiceState = TVoiceState::vsPlaying;
             if (port.PortState != TPortState::psPlayingScript)
                 return;
-            RemoveTimer(run.TimeOutTimer, "PlayStartEvent");
+            RemoveTimer(port.TimeOutTimer, "PlayStartEvent");
             if (Next(port) == TNextVoiceState::nvsStartScript) {
                 if (!port.Static)
                     host_.SendDynamicPortStatus(port, "Playing Script");
-                host_.SendConfirmation(port, run.PlayScriptInvokeID);
-                const std::string ref = run.Script ? run.Script->ScriptRef : std::string();
-                if (!host_.SendPlayScriptEvent(port, run.PlayScriptInvokeID, ref))
+                host_.SendConfirmation(port, port.InvokeIDs.PlayScript);
+                const std::string ref = port.Script ? port.Script->ScriptRef : std::string();
+                if (!host_.SendPlayScriptEvent(port, port.InvokeIDs.PlayScript, ref))
                     host_.Log("VOICE", "Unable to send play script event. Port " + port.PortNo + ", Device " +
                                            port.PortID + ", CallID " + port.ActiveCall->CallID +
                                            ", Client: " + port.Client()->ConnectionID +
@@ -287,7 +271,7 @@ void TScriptEngine::CTVoiceEvent(TVPort& port, TScriptVoiceEvent event) {
             if (Next(port) != TNextVoiceState::nvsRetryBox && Next(port) != TNextVoiceState::nvsStopScript &&
                 Next(port) != TNextVoiceState::nvsProcessDigit)
                 SetNext(port, TNextVoiceState::nvsProcessScriptAction);
-            if (IsDigitBox(run.CurrentBox) && !port.DigitsMonitored)
+            if (IsDigitBox(port.CurrentBox) && !port.DigitsMonitored)
                 host_.QueueEvent(TRuntimeEventKind::rtetMonitorDigits, port, 0, "CTVoiceEvent");
         } else if (event == TScriptVoiceEvent::PlayStop) {
             if (port.VoiceState != TVoiceState::vsPlaying)
@@ -297,33 +281,33 @@ void TScriptEngine::CTVoiceEvent(TVPort& port, TScriptVoiceEvent event) {
                               ". " + PortTail(port));
             port.VoiceState = TVoiceState::vsIdle;
             if (port.PortState == TPortState::psPlayingScript)
-                PlayStop(port, run);
+                PlayStop(port);
         }
     } catch (const std::exception& e) {
         host_.LogException("TProcessThread.CTVoiceEvent", e.what());
     }
 }
 
-void TScriptEngine::PlayStop(TVPort& port, TPortScriptRun& run) {
-    if (IsDigitBox(run.CurrentBox) && Next(port) != TNextVoiceState::nvsStopScript)
-        QueueTimeOut(port, run, DigitBoxTimeOut(run.CurrentBox), "CTVoiceEvent");
+void TScriptEngine::PlayStop(TVPort& port) {
+    if (IsDigitBox(port.CurrentBox) && Next(port) != TNextVoiceState::nvsStopScript)
+        QueueTimeOut(port, DigitBoxTimeOut(port.CurrentBox), "CTVoiceEvent");
     switch (Next(port)) {
     case TNextVoiceState::nvsProcessDigit:
         host_.QueueEvent(TRuntimeEventKind::rtetDigit, port, 0, "PlayStopEvent");
         break;
     case TNextVoiceState::nvsProcessScriptAction:
-        if (auto* m = dynamic_cast<TMessageBox*>(run.CurrentBox))
+        if (auto* m = dynamic_cast<TMessageBox*>(port.CurrentBox))
             ProcessScriptAction(port, m->FollowOn);
         break;
     case TNextVoiceState::nvsStopScript:
-        EndScript(port, run, run.StopScriptInvokeID, TScriptOutcome::Stopped, {});
-        run.StopScriptInvokeID = kNoInvokeId;
+        EndScript(port, port.InvokeIDs.StopScript, TScriptOutcome::SOC_STOPPED, {});
+        port.InvokeIDs.StopScript = kNoInvokeId;
         break;
     case TNextVoiceState::nvsRetryBox:
         SetNext(port, TNextVoiceState::nvsIdle);
-        if (const TInvalidDigits* invalid = BoxInvalidDigits(run.CurrentBox)) {
+        if (const TInvalidDigits* invalid = BoxInvalidDigits(port.CurrentBox)) {
             ProcessScriptAction(port, invalid->RetryOutcome);
-        } else if (auto* lookup = dynamic_cast<TCustomLookupBox*>(run.CurrentBox)) {
+        } else if (auto* lookup = dynamic_cast<TCustomLookupBox*>(port.CurrentBox)) {
             const int i = port.DigitValues.Find(lookup->BasedOnBoxName);
             auto* value = i < 0 ? nullptr : dynamic_cast<TDigitsValue*>(port.DigitValues.Item(i));
             if (!value || !value->Box) {
@@ -351,12 +335,11 @@ void TScriptEngine::CTDigitEvent(TVPort* port, char digit) {
                                    std::to_string(static_cast<int>(port->PortState)) + ".");
             return;
         }
-        TPortScriptRun& run = Run(*port);
-        if (!run.Script) {
-            host_.Log("DIGIT", "CT Digit Event. No script allocated to port.");
+        if (!port->Script) {
+            host_.Log("DIGIT", "CT Digit Event. No script allocated to port->");
             return;
         }
-        if (!IsDigitBox(run.CurrentBox)) {
+        if (!IsDigitBox(port->CurrentBox)) {
             host_.Log("DIGIT", "CT Digit Event. Script has wrong box type.");
             return;
         }
@@ -368,15 +351,15 @@ void TScriptEngine::CTDigitEvent(TVPort* port, char digit) {
             host_.Log("DIGIT", "CT Digit Event. Voice port has no active call.");
             return;
         }
-        if (dynamic_cast<TDecisionBox*>(run.CurrentBox)) {
-            if (run.PendingDigit != 0) {
+        if (dynamic_cast<TDecisionBox*>(port->CurrentBox)) {
+            if (port->PendingDigit != 0) {
                 host_.Trace("CTDIGIT",
                             {"CTDIGIT", "CT Digit Event",
-                             std::string("Still Processing Digit: ") + run.PendingDigit,
+                             std::string("Still Processing Digit: ") + port->PendingDigit,
                              "CallID: " + port->ActiveCall->CallID, std::string("Digit: ") + digit});
                 return;
             }
-            run.PendingDigit = digit;
+            port->PendingDigit = digit;
         } else {
             port->Digits.emplace_back(1, digit);
         }
@@ -399,11 +382,10 @@ void TScriptEngine::ProcessCTDigitRuntimeEvent(TVPort& port) {
             host_.Log("DIGIT", "CT Digit Runtime Event. Voice port has no allocated client.");
             return;
         }
-        TPortScriptRun& run = Run(port);
         if (port.PortState == TPortState::psPlayingScript) {
-            ScriptDigit(port, run);
+            ScriptDigit(port);
         } else if (port.PortState != TPortState::psRecording) {
-            run.PendingDigit = 0;
+            port.PendingDigit = 0;
             port.Digits.clear();
         }
     } catch (const std::exception& e) {
@@ -411,7 +393,7 @@ void TScriptEngine::ProcessCTDigitRuntimeEvent(TVPort& port) {
     }
 }
 
-void TScriptEngine::ScriptDigit(TVPort& port, TPortScriptRun& run) {
+void TScriptEngine::ScriptDigit(TVPort& port) {
     if (port.VoiceState == TVoiceState::vsPlaying) {
         // The digit cuts the greeting short; it is handled when the play has stopped.
         SetNext(port, TNextVoiceState::nvsProcessDigit);
@@ -419,24 +401,24 @@ void TScriptEngine::ScriptDigit(TVPort& port, TPortScriptRun& run) {
             host_.Log("VOICE", "Unable to stop play " + host_.ErrorName(error) + ". " + PortTail(port));
         return;
     }
-    if (auto* d = dynamic_cast<TDecisionBox*>(run.CurrentBox)) {
-        const char digit = run.PendingDigit;
+    if (auto* d = dynamic_cast<TDecisionBox*>(port.CurrentBox)) {
+        const char digit = port.PendingDigit;
         if (digit == 0)
             return;
-        run.PendingDigit = 0;
+        port.PendingDigit = 0;
         if (const TDigits* option = d->DigitOptions.ByKey(std::string(1, digit))) {
-            RemoveTimer(run.TimeOutTimer, "ProcessCTDigitRuntimeEvent");
+            RemoveTimer(port.TimeOutTimer, "ProcessCTDigitRuntimeEvent");
             ProcessScriptAction(port, option->Outcome);
             return;
         }
         SetNext(port, TNextVoiceState::nvsIdle);
         if (!MaxRetriesExceeded(port, d->InvalidDigits) && Next(port) != TNextVoiceState::nvsRetryBox) {
             ProcessScriptAction(port, d->InvalidDigits.RetryOutcome);
-            QueueTimeOut(port, run, d->TimeOut.Seconds, "ProcessCTDigitRuntimeEvent");
+            QueueTimeOut(port, d->TimeOut.Seconds, "ProcessCTDigitRuntimeEvent");
         }
         return;
     }
-    auto* g = dynamic_cast<TGetDigitsBox*>(run.CurrentBox);
+    auto* g = dynamic_cast<TGetDigitsBox*>(port.CurrentBox);
     if (!g)
         return;
     std::string typed;
@@ -452,7 +434,7 @@ void TScriptEngine::ScriptDigit(TVPort& port, TPortScriptRun& run) {
         complete = g->DigitLength >= 0 && typed.size() >= static_cast<size_t>(g->DigitLength);
     }
     if (!complete) {
-        QueueTimeOut(port, run, g->TimeOut.Seconds, "ProcessCTDigitRuntimeEvent");
+        QueueTimeOut(port, g->TimeOut.Seconds, "ProcessCTDigitRuntimeEvent");
         return;
     }
     const int i = port.DigitValues.Find(g->Name);
@@ -465,16 +447,15 @@ void TScriptEngine::ScriptDigit(TVPort& port, TPortScriptRun& run) {
         port.DigitValues.Add(g->Name, std::move(made));
     }
     value->Digits = typed;
-    RemoveTimer(run.TimeOutTimer, "ProcessCTDigitRuntimeEvent");
+    RemoveTimer(port.TimeOutTimer, "ProcessCTDigitRuntimeEvent");
     port.Digits.clear();
     ProcessScriptAction(port, g->FollowOn);
 }
 
 bool TScriptEngine::MaxRetriesExceeded(TVPort& port, const TInvalidDigits& invalid) {
     try {
-        TPortScriptRun& run = Run(port);
-        if (run.RetryCount < invalid.Retries) {
-            ++run.RetryCount;
+        if (port.RetryCount < invalid.Retries) {
+            ++port.RetryCount;
             if (invalid.Message) {
                 SetNext(port, TNextVoiceState::nvsRetryBox);
                 int32_t error = 0;
@@ -491,8 +472,8 @@ bool TScriptEngine::MaxRetriesExceeded(TVPort& port, const TInvalidDigits& inval
             }
             return false;
         }
-        RemoveTimer(run.TimeOutTimer, "MaxRetriesExceeded");
-        run.RetryCount = 0;
+        RemoveTimer(port.TimeOutTimer, "MaxRetriesExceeded");
+        port.RetryCount = 0;
         ProcessScriptAction(port, invalid.MaxRetriesOutcome);
         return true;
     } catch (const std::exception& e) {
@@ -503,7 +484,6 @@ bool TScriptEngine::MaxRetriesExceeded(TVPort& port, const TInvalidDigits& inval
 
 void TScriptEngine::TimeOutRuntimeEvent(TVPort& port) {
     try {
-        TPortScriptRun& run = Run(port);
         if (!port.ActiveCall) {
             host_.Log("VOICE", "Timeout Runtime Event. Voice port has no active call.");
             return;
@@ -512,19 +492,19 @@ void TScriptEngine::TimeOutRuntimeEvent(TVPort& port) {
             host_.Log("VOICE", "Timeout Runtime Event. Voice port not allocated to client.");
             return;
         }
-        if (!run.Script) {
+        if (!port.Script) {
             host_.Log("VOICE", "Timeout Runtime Event. Voice port has no script object. \"Port: " +
                                    port.PortNo + "\",\"Device: " + port.PortID + "\"");
             return;
         }
-        if (auto* d = dynamic_cast<TDecisionBox*>(run.CurrentBox)) {
+        if (auto* d = dynamic_cast<TDecisionBox*>(port.CurrentBox)) {
             ProcessScriptAction(port, d->TimeOut.Outcome);
-        } else if (auto* g = dynamic_cast<TGetDigitsBox*>(run.CurrentBox)) {
+        } else if (auto* g = dynamic_cast<TGetDigitsBox*>(port.CurrentBox)) {
             port.Digits.clear();
             ProcessScriptAction(port, g->TimeOut.Outcome);
         } else {
             host_.Log("VOICE", std::string("Timeout Runtime Event. Timeout not available for a ") +
-                                   (run.CurrentBox ? run.CurrentBox->ClassName() : "UNKNOWN BOX TYPE") +
+                                   (port.CurrentBox ? port.CurrentBox->ClassName() : "UNKNOWN BOX TYPE") +
                                    " type box box.");
         }
     } catch (const std::exception& e) {
@@ -534,14 +514,13 @@ void TScriptEngine::TimeOutRuntimeEvent(TVPort& port) {
 
 void TScriptEngine::PlayScriptFailureEvent(TVPort& port) {
     try {
-        TPortScriptRun& run = Run(port);
-        host_.Trace("COMMS",
-                    {"VOICE", "PlayScriptFailureEvent", "TransNo: " + std::to_string(run.PlayScriptInvokeID),
-                     "Port: " + port.PortNo, "Device: " + port.PortID});
+        host_.Trace("COMMS", {"VOICE", "PlayScriptFailureEvent",
+                              "TransNo: " + std::to_string(port.InvokeIDs.PlayScript), "Port: " + port.PortNo,
+                              "Device: " + port.PortID});
         if (host_.CallConnected(port))
             return;
-        host_.SendFailure(port, run.PlayScriptInvokeID, kReasonNotConnected);
-        run.PlayScriptInvokeID = kNoInvokeId;
+        host_.SendFailure(port, port.InvokeIDs.PlayScript, kReasonNotConnected);
+        port.InvokeIDs.PlayScript = kNoInvokeId;
         host_.Log("VOICE", "Unable to play script. Port has no connected call. Client " +
                                (port.Client() ? port.Client()->ConnectionID : std::string("None")) +
                                ", Port " + port.PortNo + ", Device : " + port.PortID);
@@ -564,91 +543,60 @@ void TScriptEngine::MonitorDigitsRuntimeEvent(TVPort& port) {
 
 void TScriptEngine::ProcessScriptAction(TVPort& port, const TResultType& outcome) {
     try {
-        TPortScriptRun& run = Run(port);
         if (outcome.Action == "GOTO BOX" || outcome.Action == "RETRY") {
-            TScriptBox* next = run.Script ? run.Script->Box(outcome.Param) : nullptr;
+            TScriptBox* next = port.Script ? port.Script->Box(outcome.Param) : nullptr;
             if (!next) {
                 host_.Log("VOICE", "Process Script Action. Next box to run not found: " + outcome.Param);
                 return;
             }
-            run.CurrentBox = next;
+            port.CurrentBox = next;
             AddPlayScriptEvent(port);
             return;
         }
-        EndScript(port, run, run.PlayScriptInvokeID, OutcomeCode(outcome.Action), outcome.Param);
+        EndScript(port, port.InvokeIDs.PlayScript, OutcomeCode(outcome.Action), outcome.Param);
     } catch (const std::exception& e) {
         host_.LogException("TProcessThread.ProcessScriptAction", e.what());
     }
 }
 
-void TScriptEngine::EndScript(TVPort& port, TPortScriptRun& run, int32_t invokeId, TScriptOutcome code,
+void TScriptEngine::EndScript(TVPort& port, int32_t invokeId, TScriptOutcome code,
                               const std::string& destination) {
     const std::string client = port.Client() ? port.Client()->ConnectionID : std::string("None");
     host_.Trace("COMMS", {"COMMS", "Process Script Action", "Client: " + client, "Port: " + port.PortNo,
                           "Device: " + port.PortID, std::string("Outcome: ") + OutcomeText(code),
                           "Action: " + destination});
-    const std::string ref = run.Script ? run.Script->ScriptRef : std::string();
-    if (!host_.SendStopScriptEvent(port, invokeId, ref, code, destination, run.DataPackets))
+    const std::string ref = port.Script ? port.Script->ScriptRef : std::string();
+    if (!host_.SendStopScriptEvent(port, invokeId, ref, code, destination))
         host_.Log("VOICE", "Process Script Action. Unable to send stop script event.");
-    run.PlayScriptInvokeID = kNoInvokeId;
-    run.DataPackets.clear();
+    port.InvokeIDs.PlayScript = kNoInvokeId;
     if (!port.Static)
         host_.SendDynamicPortStatus(port, "Finished");
-    RemoveTimer(run.TimeOutTimer, "ProcessScriptAction");
-    RemoveTimer(run.PlayScriptTimer, "ProcessScriptAction");
-    RemoveTimer(run.PlayScriptFailureTimer, "ProcessScriptAction");
-    run.PendingDigit = 0;
+    RemoveTimer(port.TimeOutTimer, "ProcessScriptAction");
+    RemoveTimer(port.PlayScriptTimer, "ProcessScriptAction");
+    RemoveTimer(port.PlayScriptFailTimer, "ProcessScriptAction");
+    port.PendingDigit = 0;
     port.Digits.clear();
     port.PortState = TPortState::psIdle;
     port.VoiceState = TVoiceState::vsIdle;
     SetNext(port, TNextVoiceState::nvsIdle);
-    run.CurrentBox = nullptr;
-    run.Script = nullptr;
+    port.CurrentBox = nullptr;
+    port.Script = nullptr;
 }
 
 void TScriptEngine::StopScript(TVPort& port, int32_t invokeId) {
-    TPortScriptRun& run = Run(port);
-    if (port.PortState != TPortState::psPlayingScript || !run.Script) {
+    if (port.PortState != TPortState::psPlayingScript || !port.Script) {
         host_.SendFailure(port, invokeId, kReasonGeneral);
         return;
     }
     if (port.VoiceState == TVoiceState::vsPlaying) {
-        run.StopScriptInvokeID = invokeId;
+        port.InvokeIDs.StopScript = invokeId;
         SetNext(port, TNextVoiceState::nvsStopScript);
         if (host_.StopPlay(port) == 0)
             return; // the play stop ends the script
-        run.StopScriptInvokeID = kNoInvokeId;
+        port.InvokeIDs.StopScript = kNoInvokeId;
     }
     // Waiting for digits (or the play would not stop): nothing more would end it, so end it now.
-    EndScript(port, run, invokeId, TScriptOutcome::Stopped, {});
-}
-
-void TScriptEngine::CallEnded(TVPort& port) {
-    const auto it = runs_.find(port.PortNo);
-    if (it == runs_.end())
-        return;
-    TPortScriptRun& run = it->second;
-    if (port.PortState == TPortState::psPlayingScript && run.Script) {
-        if (Next(port) == TNextVoiceState::nvsStartScript) {
-            host_.SendFailure(port, run.PlayScriptInvokeID, kReasonHungUp);
-            run.PlayScriptInvokeID = kNoInvokeId;
-            run.DataPackets.clear();
-            RemoveTimer(run.TimeOutTimer, "CallEnded");
-            RemoveTimer(run.PlayScriptTimer, "CallEnded");
-            RemoveTimer(run.PlayScriptFailureTimer, "CallEnded");
-            port.PortState = TPortState::psIdle;
-            SetNext(port, TNextVoiceState::nvsIdle);
-        } else {
-            EndScript(port, run, run.PlayScriptInvokeID, TScriptOutcome::Stopped, {});
-        }
-    } else {
-        RemoveTimer(run.TimeOutTimer, "CallEnded");
-        RemoveTimer(run.PlayScriptTimer, "CallEnded");
-        RemoveTimer(run.PlayScriptFailureTimer, "CallEnded");
-    }
-    port.DigitsMonitored = false;
-    port.Digits.clear();
-    runs_.erase(it);
+    EndScript(port, invokeId, TScriptOutcome::SOC_STOPPED, {});
 }
 
 } // namespace voiceserver

@@ -11,13 +11,13 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "voiceserver/runtime_events.h"
 #include "voiceserver/script.h"
+#include "voiceserver/vp_protocol.h"
 
 namespace voiceserver {
 
@@ -25,30 +25,6 @@ class TApplicationSettings;
 class TDBInfo;
 class TVPort;
 
-enum class TNextVoiceState : uint8_t {
-    nvsIdle = 0,
-    nvsRecord = 1,
-    nvsMonitorDigits = 2,
-    nvsProcessDigit = 3,
-    nvsPlayList = 4,
-    nvsProcessScriptAction = 5,
-    nvsStartScript = 6,
-    nvsStopScript = 7,
-    nvsSendPhraseRecordEvent = 8,
-    nvsSendPhraseAbortEvent = 9,
-    nvsTrimRecording = 10,
-    nvsRetryBox = 11,
-};
-
-// Script outcome codes of the stop-script event.
-enum class TScriptOutcome : int32_t {
-    Unknown = 0,
-    TransferExtension = 1,
-    TransferAgent = 2,
-    TransferQueue = 3,
-    TerminateCall = 4,
-    Stopped = 5,
-};
 // The code of an action ("QXFER" 3 ...; compared exactly, any other 0).
 TScriptOutcome OutcomeCode(std::string_view action);
 // "SOC_TRANSFER_QUEUE" and so on; "UNKNOWN OUTCOME" for 0 and any other code.
@@ -56,11 +32,6 @@ const char* OutcomeText(TScriptOutcome code);
 
 // Voice and digit events of the voice layer, as the engine hands them on.
 enum class TScriptVoiceEvent : int32_t { PlayStart = 1, PlayStop = 2, RecordStart = 4, RecordStop = 8 };
-
-struct TDataPacket {
-    std::string Name;
-    std::string Value;
-};
 
 // Rule comparisons. Text compares byte by byte; "CONTAINS" looks for b in a. Any other operator
 // (and "CONTAINS" on numbers) is false.
@@ -72,7 +43,7 @@ int32_t RemoveNonNumerics(std::string_view text);
 // What the engine thread gives the script engine.
 class TScriptHost {
 public:
-    using EventHandle = const TRuntimeTimerEventItem*;
+    using EventHandle = TRuntimeTimerEventItem*;
     virtual ~TScriptHost() = default;
 
     // Queues a runtime event for the port, due `delayMs` from now; the handle is the queued item.
@@ -96,30 +67,18 @@ public:
     virtual bool SendConfirmation(TVPort& port, int32_t invokeId) = 0;
     virtual bool SendFailure(TVPort& port, int32_t invokeId, int32_t reason) = 0;
     virtual bool SendPlayScriptEvent(TVPort& port, int32_t invokeId, const std::string& scriptRef) = 0;
+    // Event 119, with the port's data packets.
     virtual bool SendStopScriptEvent(TVPort& port, int32_t invokeId, const std::string& scriptRef,
-                                     TScriptOutcome code, const std::string& destination,
-                                     const std::vector<TDataPacket>& packets) = 0;
+                                     TScriptOutcome code, const std::string& destination) = 0;
+    // The port's data packets: 0 on success.
+    virtual int32_t ClearDataPackets(TVPort& port) = 0;
+    virtual int32_t AddDataPacket(TVPort& port, const std::string& name, const std::string& value) = 0;
     virtual void SendDynamicPortStatus(TVPort& port, const std::string& status) = 0;
 
     // Error lines under a layer ("VOICE", "CTDIGIT", "LOOKUP", "COMMS", "DIGIT") and trace lines.
     virtual void Log(std::string_view layer, const std::string& text) = 0;
     virtual void Trace(std::string_view layer, std::initializer_list<std::string> fields) = 0;
     virtual void LogException(const std::string& routine, const std::string& text) = 0;
-};
-
-// What a port's script run keeps beside the port.
-struct TPortScriptRun {
-    TScript* Script = nullptr;
-    TScriptBox* CurrentBox = nullptr;
-    char PendingDigit = 0;
-    int32_t RetryCount = 0;
-    bool LookupFailed = false;
-    TScriptHost::EventHandle TimeOutTimer = nullptr;
-    TScriptHost::EventHandle PlayScriptTimer = nullptr;
-    TScriptHost::EventHandle PlayScriptFailureTimer = nullptr;
-    int32_t PlayScriptInvokeID = -1;
-    int32_t StopScriptInvokeID = -1;
-    std::vector<TDataPacket> DataPackets;
 };
 
 class TScriptEngine {
@@ -131,10 +90,6 @@ public:
     // The stop-script request. While a greeting plays the stop takes effect at its end; while the
     // script waits for digits it ends at once, with outcome 5.
     void StopScript(TVPort& port, int32_t invokeId);
-    // The caller hung up: a script ends with outcome 5 (before its start, the request fails with
-    // reason 16); the port's run state is dropped.
-    void CallEnded(TVPort& port);
-
     // Runtime events of kinds rtetPlayScript, rtetDigit, rtetTimeOut, rtetPlayScriptFailure and
     // rtetMonitorDigits; false for a kind not handled here.
     bool RuntimeEvent(TRuntimeEventKind kind, TVPort* port);
@@ -154,26 +109,21 @@ public:
     std::string GetCompareStr(TVPort& port, const std::string& operand);
     void ProcessCallData(TVPort& port, const TOwningSearchList<TCallData>& list, TDBLookupBox* box);
 
-    // The port's run state (made when first asked for), or nullptr.
-    TPortScriptRun& Run(const TVPort& port);
-    const TPortScriptRun* FindRun(const TVPort& port) const;
-
 private:
     void PlayScriptRuntimeEvent(TVPort& port);
     void TimeOutRuntimeEvent(TVPort& port);
     void PlayScriptFailureEvent(TVPort& port);
     void ProcessCTDigitRuntimeEvent(TVPort& port);
     void MonitorDigitsRuntimeEvent(TVPort& port);
-    void ScriptDigit(TVPort& port, TPortScriptRun& run);
-    void PlayStop(TVPort& port, TPortScriptRun& run);
+    void ScriptDigit(TVPort& port);
+    void PlayStop(TVPort& port);
     // Ends the script: the stop-script event with `code`, the port idle.
-    void EndScript(TVPort& port, TPortScriptRun& run, int32_t invokeId, TScriptOutcome code,
-                   const std::string& destination);
+    void EndScript(TVPort& port, int32_t invokeId, TScriptOutcome code, const std::string& destination);
     // Plays the message's start phrase; the error text on failure ("" on success).
     bool PlayMessage(TVPort& port, const TVoiceMessage* message, const char* invalidPhraseText,
                      int32_t& error);
     void StartMonitoringDigits(TVPort& port);
-    void QueueTimeOut(TVPort& port, TPortScriptRun& run, int32_t seconds, const char* label);
+    void QueueTimeOut(TVPort& port, int32_t seconds, const char* label);
     void RemoveTimer(TScriptHost::EventHandle& timer, const char* label);
     std::string PortTail(const TVPort& port) const;
     std::string TypedDigits(const TVPort& port, const std::string& boxName) const;
@@ -181,7 +131,6 @@ private:
     TScriptHost& host_;
     TDBInfo& db_;
     const TApplicationSettings& settings_;
-    std::map<std::string, TPortScriptRun> runs_; // under the port number
 };
 
 } // namespace voiceserver
