@@ -75,6 +75,42 @@ int32_t TEngineScriptHost::MonitorDigits(TVPort& port) {
     return static_cast<int32_t>(e_.voice_->MonitorDigits(port.PortNo, port.ActiveCall->ID));
 }
 
+int32_t TEngineScriptHost::VoiceOp(TVPort& port, TVoiceOp op, const std::string& file, int32_t ms) {
+    if (!e_.voice_ || !port.ActiveCall)
+        return static_cast<int32_t>(CTVError::CTVERROR_UNKNOWN);
+    voice::TVelCTVoice& v = *e_.voice_;
+    const std::string& device = port.PortNo;
+    const int32_t call = port.ActiveCall->ID;
+    CTVError r = CTVError::CTVERROR_UNKNOWN;
+    switch (op) {
+    case TVoiceOp::NewPlayList:
+        r = v.NewPlayList(device, call);
+        break;
+    case TVoiceOp::AddPlayList:
+        r = v.AddPlayList(device, call, file);
+        break;
+    case TVoiceOp::PlayList:
+        r = v.PlayList(device, call);
+        break;
+    case TVoiceOp::Playback:
+        r = v.Playback(device, call);
+        break;
+    case TVoiceOp::Record:
+        r = v.RecordFormat(device, call, "", ms);
+        break;
+    case TVoiceOp::RecordStop:
+        r = v.RecordStop(device, call);
+        break;
+    case TVoiceOp::MonitorSilence:
+        r = v.MonitorSilence(device, call, ms);
+        break;
+    case TVoiceOp::Trim:
+        r = v.Trim(device, call, -1, ms);
+        break;
+    }
+    return static_cast<int32_t>(r);
+}
+
 std::string TEngineScriptHost::ErrorName(int32_t error) const {
     return GetCTVErrorName(static_cast<CTVError>(error));
 }
@@ -122,6 +158,15 @@ int32_t TEngineScriptHost::AddDataPacket(TVPort& port, const std::string& name, 
 
 void TEngineScriptHost::SendDynamicPortStatus(TVPort& port, const std::string& status) {
     e_.SendDynamicPortStatusChangeEvent(port, status);
+}
+
+bool TEngineScriptHost::SendPortEvent(TVPort& port, int32_t invokeId, TVPReplyCode code,
+                                      const std::string& ref) {
+    return e_.server_ && e_.server_->VPSendPortEvent(ClientId(port), invokeId, code, port.PortID, ref) == 0;
+}
+
+bool TEngineScriptHost::SendRecordStopped(TVPort& port, int32_t invokeId, int32_t value) {
+    return e_.server_ && e_.server_->VPSendRecordStopped(ClientId(port), invokeId, value) == 0;
 }
 
 void TEngineScriptHost::Log(std::string_view layer, const std::string& text) {

@@ -12,8 +12,10 @@ namespace voiceserver {
 
 namespace db = platform::db;
 
-bool RuleCompareText(const TRuleCondition& condition, std::string_view a, std::string_view b) {
-    const std::string& op = condition.Operator;
+namespace {
+
+// The six relational operators; nullopt for any other operator.
+template <class T> std::optional<bool> Relational(const std::string& op, const T& a, const T& b) {
     if (op == "<")
         return a < b;
     if (op == "<=")
@@ -26,6 +28,15 @@ bool RuleCompareText(const TRuleCondition& condition, std::string_view a, std::s
         return a > b;
     if (op == ">=")
         return a >= b;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool RuleCompareText(const TRuleCondition& condition, std::string_view a, std::string_view b) {
+    const std::string& op = condition.Operator;
+    if (const std::optional<bool> r = Relational(op, a, b))
+        return *r;
     if (op == "CONTAINS")
         return a.find(b) != std::string_view::npos;
     if (op == "DOES NOT CONTAIN")
@@ -34,20 +45,7 @@ bool RuleCompareText(const TRuleCondition& condition, std::string_view a, std::s
 }
 
 bool RuleCompareInteger(const TRuleCondition& condition, int32_t a, int32_t b) {
-    const std::string& op = condition.Operator;
-    if (op == "<")
-        return a < b;
-    if (op == "<=")
-        return a <= b;
-    if (op == "<>")
-        return a != b;
-    if (op == "=")
-        return a == b;
-    if (op == ">")
-        return a > b;
-    if (op == ">=")
-        return a >= b;
-    return false;
+    return Relational(condition.Operator, a, b).value_or(false);
 }
 
 int32_t RemoveNonNumerics(std::string_view text) {

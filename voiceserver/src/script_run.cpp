@@ -165,6 +165,43 @@ bool TScriptEngine::RuntimeEvent(TRuntimeEventKind kind, TVPort* port) {
         }
         MonitorDigitsRuntimeEvent(*port);
         return true;
+    case TRuntimeEventKind::rtetPlayList:
+        if (!port) {
+            host_.Log("VOICE", "Playlist Runtime Event. No port object.");
+            return true;
+        }
+        port->PlayListTimer = nullptr;
+        PlayListRuntimeEvent(*port);
+        return true;
+    case TRuntimeEventKind::rtetStartRecord:
+        if (!port) {
+            host_.Log("VOICE", "Start Recording Runtime Event. No port object.");
+            return true;
+        }
+        StartRecordingRuntimeEvent(*port);
+        return true;
+    case TRuntimeEventKind::rtetTrimRecordedFile:
+        if (!port) {
+            host_.Log("COMMS", "Trim Recorded File Runtime Failure Event. No Voice port object.");
+            return true;
+        }
+        TrimRecordedFileEvent(*port);
+        return true;
+    case TRuntimeEventKind::rtetPlayMsgFailure:
+        if (!port) {
+            host_.Log("VOICE", "Play Message Runtime Failure Event. No Voice port object.");
+            return true;
+        }
+        port->PlayMsgFailTimer = nullptr;
+        PlayMsgFailureEvent(*port);
+        return true;
+    case TRuntimeEventKind::rtetMonitorSilence:
+        if (!port) {
+            host_.Log("CTDIGIT", "Monitor silence Runtime Event. No port object.");
+            return true;
+        }
+        MonitorSilenceRuntimeEvent(*port);
+        return true;
     default:
         return false;
     }
@@ -252,8 +289,10 @@ void TScriptEngine::CTVoiceEvent(TVPort& port, TScriptVoiceEvent event) {
             return;
         if (event == TScriptVoiceEvent::PlayStart) {
             port.VoiceState = TVoiceState::vsPlaying;
-            if (port.PortState != TPortState::psPlayingScript)
+            if (port.PortState != TPortState::psPlayingScript) {
+                PlayStartOutsideScript(port);
                 return;
+            }
             RemoveTimer(port.TimeOutTimer, "PlayStartEvent");
             if (Next(port) == TNextVoiceState::nvsStartScript) {
                 if (!port.Static)
@@ -282,6 +321,10 @@ void TScriptEngine::CTVoiceEvent(TVPort& port, TScriptVoiceEvent event) {
             port.VoiceState = TVoiceState::vsIdle;
             if (port.PortState == TPortState::psPlayingScript)
                 PlayStop(port);
+            else
+                PlayStopOutsideScript(port);
+        } else {
+            RecordEvent(port, event == TScriptVoiceEvent::RecordStart);
         }
     } catch (const std::exception& e) {
         host_.LogException("TProcessThread.CTVoiceEvent", e.what());
@@ -330,16 +373,17 @@ void TScriptEngine::CTDigitEvent(TVPort* port, char digit) {
             host_.Log("DIGIT", "CT Digit Event. Voice port not found.");
             return;
         }
-        if (port->PortState != TPortState::psPlayingScript) {
+        if (port->PortState != TPortState::psPlayingScript && port->PortState != TPortState::psRecording) {
             host_.Log("DIGIT", "CT Digit Event. Port in wrong state: " +
                                    std::to_string(static_cast<int>(port->PortState)) + ".");
             return;
         }
-        if (!port->Script) {
-            host_.Log("DIGIT", "CT Digit Event. No script allocated to port->");
+        const bool recording = port->PortState == TPortState::psRecording;
+        if (!recording && !port->Script) {
+            host_.Log("DIGIT", "CT Digit Event. No script allocated to port.");
             return;
         }
-        if (!IsDigitBox(port->CurrentBox)) {
+        if (!recording && !IsDigitBox(port->CurrentBox)) {
             host_.Log("DIGIT", "CT Digit Event. Script has wrong box type.");
             return;
         }
@@ -351,7 +395,7 @@ void TScriptEngine::CTDigitEvent(TVPort* port, char digit) {
             host_.Log("DIGIT", "CT Digit Event. Voice port has no active call.");
             return;
         }
-        if (dynamic_cast<TDecisionBox*>(port->CurrentBox)) {
+        if (recording || dynamic_cast<TDecisionBox*>(port->CurrentBox)) {
             if (port->PendingDigit != 0) {
                 host_.Trace("CTDIGIT",
                             {"CTDIGIT", "CT Digit Event",
@@ -384,7 +428,9 @@ void TScriptEngine::ProcessCTDigitRuntimeEvent(TVPort& port) {
         }
         if (port.PortState == TPortState::psPlayingScript) {
             ScriptDigit(port);
-        } else if (port.PortState != TPortState::psRecording) {
+        } else if (port.PortState == TPortState::psRecording) {
+            RecordingDigit(port);
+        } else {
             port.PendingDigit = 0;
             port.Digits.clear();
         }

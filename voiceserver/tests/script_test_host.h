@@ -21,6 +21,19 @@ struct SentEvent {
     std::vector<std::pair<std::string, std::string>> packets;
 };
 
+// Port 1 (device 4001) of client 7 with the connected call 5.
+inline void SetUpTestPort(TVPort& port, TClient& client) {
+    port.PortNo = "1";
+    port.PortID = "4001";
+    port.Static = true;
+    port.SetClient(&client);
+    auto call = std::make_unique<TPortCall>();
+    call->CallID = "5";
+    call->ID = 5;
+    port.ActiveCall = call.get();
+    port.Calls.Add("5", std::move(call));
+}
+
 class ScriptTestHost : public TScriptHost {
 public:
     struct Queued {
@@ -30,7 +43,7 @@ public:
 
     TScriptEngine* engine = nullptr;
     std::vector<Queued> queue;
-    std::vector<std::string> played, logs;
+    std::vector<std::string> played, logs, ops;
     std::vector<SentEvent> sent;
     std::vector<std::pair<std::string, std::string>> packets;
     int stops = 0;
@@ -87,6 +100,13 @@ public:
         return stopResult;
     }
     int32_t MonitorDigits(TVPort&) override { return 0; }
+    int32_t VoiceOp(TVPort&, TVoiceOp op, const std::string& file, int32_t ms) override {
+        static const char* const names[] = {"new",    "add",        "playlist", "playback",
+                                            "record", "recordstop", "silence",  "trim"};
+        ops.push_back(std::string(names[static_cast<int>(op)]) + (file.empty() ? "" : " " + file) +
+                      (ms ? " " + std::to_string(ms) : ""));
+        return 0;
+    }
     std::string ErrorName(int32_t error) const override { return "E" + std::to_string(error); }
     bool CallConnected(const TVPort&) const override { return connected; }
     std::string CallCLI(const TVPort&) const override { return cli; }
@@ -111,6 +131,12 @@ public:
         return 0;
     }
     void SendDynamicPortStatus(TVPort&, const std::string&) override {}
+    bool SendPortEvent(TVPort&, int32_t invokeId, TVPReplyCode code, const std::string& ref) override {
+        return add({std::to_string(static_cast<int32_t>(code)), invokeId, 0, ref, {}});
+    }
+    bool SendRecordStopped(TVPort&, int32_t invokeId, int32_t value) override {
+        return add({"115", invokeId, value, {}, {}});
+    }
     void Log(std::string_view layer, const std::string& text) override {
         logs.push_back(std::string(layer) + ": " + text);
     }

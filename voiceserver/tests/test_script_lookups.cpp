@@ -69,13 +69,7 @@ protected:
         info->ODBC.GetDataSources();
         engine = std::make_unique<TScriptEngine>(host, *info, settings);
         host.engine = engine.get();
-        port.PortNo = "1";
-        port.PortID = "4001";
-        port.SetClient(&client);
-        auto call = std::make_unique<TPortCall>();
-        call->CallID = "5";
-        port.ActiveCall = call.get();
-        port.Calls.Add("5", std::move(call));
+        voicehub_testing::SetUpTestPort(port, client);
     }
     void TearDown() override { port.SetClient(nullptr); }
 

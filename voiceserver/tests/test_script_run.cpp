@@ -39,15 +39,7 @@ protected:
         }
         engine = std::make_unique<TScriptEngine>(host, *db, settings);
         host.engine = engine.get();
-        port.PortNo = "1";
-        port.PortID = "4001";
-        port.Static = true;
-        port.SetClient(&client);
-        auto call = std::make_unique<TPortCall>();
-        call->CallID = "5";
-        call->ID = 5;
-        port.ActiveCall = call.get();
-        port.Calls.Add("5", std::move(call));
+        voicehub_testing::SetUpTestPort(port, client);
     }
     ~ScriptRunTest() override { port.SetClient(nullptr); }
 
@@ -330,6 +322,88 @@ TEST(RuleComparisons, TextAndIntegerOperators) {
     EXPECT_EQ(RemoveNonNumerics("99999999999"), 0);
     EXPECT_EQ(OutcomeCode("QXFER"), TScriptOutcome::SOC_TRANSFER_QUEUE);
     EXPECT_STREQ(OutcomeText(OutcomeCode("qxfer")), "UNKNOWN OUTCOME");
+}
+
+} // namespace
+
+namespace {
+
+class RecordingTest : public ScriptRunTest {
+protected:
+    // The record request has played its prompt: the port records once the prompt ends.
+    void startRecording() {
+        settings.DefaultPhrasesLocation = "/defaults/";
+        port.PortState = TPortState::psRecording;
+        port.NextVoiceState = TNextVoiceState::nvsRecord;
+        port.InvokeIDs.RecordPhrase = 60;
+        port.InvokeIDs.StopPhrase = 61;
+        playThrough();
+        ASSERT_EQ(host.ops.back(), "record 60000");
+        engine->CTVoiceEvent(port, TScriptVoiceEvent::RecordStart);
+    }
+    void recordStop() {
+        engine->CTVoiceEvent(port, TScriptVoiceEvent::RecordStop);
+        host.pump();
+    }
+};
+
+TEST_F(RecordingTest, HashWithTrimmingTrimsBeforeTheReviewAndOneKeepsThePhrase) {
+    settings.TrimRecordedFile = true;
+    settings.TrimRecordedFileMiliseconds = 300;
+    startRecording();
+    press('#');
+    EXPECT_EQ(host.ops.back(), "recordstop");
+    recordStop();
+    const std::vector<std::string> review = {"trim 300",
+                                             "new",
+                                             "add prompts/PRecrded.wav",
+                                             "add prompts/ConfirmP.wav",
+                                             "add prompts/RerecrdP.wav",
+                                             "add prompts/ReviewP.wav",
+                                             "add prompts/AbortP.wav",
+                                             "playlist"};
+    EXPECT_EQ(std::vector<std::string>(host.ops.end() - 8, host.ops.end()), review);
+    engine->CTVoiceEvent(port, TScriptVoiceEvent::PlayStart);
+    press('5'); // discarded
+    EXPECT_EQ(host.stops, 0);
+    press('1'); // stops the prompts, then keeps the phrase
+    EXPECT_EQ(host.stops, 1);
+    engine->CTVoiceEvent(port, TScriptVoiceEvent::PlayStop);
+    host.pump();
+    EXPECT_EQ(host.played.back(), "/defaults/PConfmed.wav");
+    playThrough();
+    ASSERT_NE(host.last("107"), nullptr);
+    EXPECT_EQ(host.last("107")->invokeId, 60);
+    EXPECT_EQ(port.NextVoiceState, TNextVoiceState::nvsIdle);
+}
+
+TEST_F(RecordingTest, SilenceEndsWithoutTrimmingAndFourDiscards) {
+    settings.TrimRecordedFile = true;
+    startRecording();
+    recordStop(); // ended by silence or the maximum time: straight to the review
+    EXPECT_EQ(std::count(host.ops.begin(), host.ops.end(), "trim 0"), 0);
+    EXPECT_EQ(host.ops.back(), "playlist");
+    playThrough(); // the prompts end: the client hears the recording stopped
+    ASSERT_NE(host.last("109"), nullptr);
+    EXPECT_EQ(host.last("109")->text, "TST000001");
+    press('4');
+    EXPECT_EQ(host.played.back(), "/defaults/PAborted.wav");
+    playThrough();
+    ASSERT_NE(host.last("115"), nullptr);
+    EXPECT_EQ(host.last("115")->code, 1);
+    EXPECT_EQ(port.PortState, TPortState::psIdle);
+}
+
+TEST_F(RecordingTest, ALoadedPhraseStopsUnderItsOwnReference) {
+    port.PortState = TPortState::psPlaying;
+    port.VoiceObject = db->Phrases.ByRef("PHR_greet");
+    port.InvokeIDs.PlayPhrase = 62;
+    port.InvokeIDs.StopPhrase = 63;
+    playThrough();
+    ASSERT_NE(host.last("106"), nullptr);
+    EXPECT_EQ(host.last("106")->invokeId, 62);
+    ASSERT_NE(host.last("109"), nullptr);
+    EXPECT_EQ(host.last("109")->text, "PHR_greet");
 }
 
 } // namespace

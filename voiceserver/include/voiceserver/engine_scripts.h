@@ -28,6 +28,7 @@ public:
     int32_t PlayFile(TVPort& port, const std::string& path) override;
     int32_t StopPlay(TVPort& port) override;
     int32_t MonitorDigits(TVPort& port) override;
+    int32_t VoiceOp(TVPort& port, TVoiceOp op, const std::string& file, int32_t ms) override;
     std::string ErrorName(int32_t error) const override;
     bool CallConnected(const TVPort& port) const override;
     std::string CallCLI(const TVPort& port) const override;
@@ -40,6 +41,8 @@ public:
     int32_t ClearDataPackets(TVPort& port) override;
     int32_t AddDataPacket(TVPort& port, const std::string& name, const std::string& value) override;
     void SendDynamicPortStatus(TVPort& port, const std::string& status) override;
+    bool SendPortEvent(TVPort& port, int32_t invokeId, TVPReplyCode code, const std::string& ref) override;
+    bool SendRecordStopped(TVPort& port, int32_t invokeId, int32_t value) override;
     void Log(std::string_view layer, const std::string& text) override;
     void Trace(std::string_view layer, std::initializer_list<std::string> fields) override;
     void LogException(const std::string& routine, const std::string& text) override;

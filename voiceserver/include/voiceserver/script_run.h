@@ -40,6 +40,18 @@ bool RuleCompareInteger(const TRuleCondition& condition, int32_t a, int32_t b);
 // The digits of the text read as one integer; 0 when there are none (or too many).
 int32_t RemoveNonNumerics(std::string_view text);
 
+// Voice layer operations of the recording dialogue and play lists.
+enum class TVoiceOp : uint8_t {
+    NewPlayList,
+    AddPlayList,
+    PlayList,
+    Playback,
+    Record,
+    RecordStop,
+    MonitorSilence,
+    Trim
+};
+
 // What the engine thread gives the script engine.
 class TScriptHost {
 public:
@@ -56,6 +68,8 @@ public:
     virtual int32_t PlayFile(TVPort& port, const std::string& path) = 0;
     virtual int32_t StopPlay(TVPort& port) = 0;
     virtual int32_t MonitorDigits(TVPort& port) = 0;
+    // `file` for AddPlayList, `ms` for Record (maximum), MonitorSilence and Trim (from the end).
+    virtual int32_t VoiceOp(TVPort& port, TVoiceOp op, const std::string& file = {}, int32_t ms = 0) = 0;
     virtual std::string ErrorName(int32_t error) const = 0;
 
     // The active call: connected (its last event), its caller's and dialled numbers.
@@ -74,6 +88,9 @@ public:
     virtual int32_t ClearDataPackets(TVPort& port) = 0;
     virtual int32_t AddDataPacket(TVPort& port, const std::string& name, const std::string& value) = 0;
     virtual void SendDynamicPortStatus(TVPort& port, const std::string& status) = 0;
+    // 106, 107, 109, 111 and 113 with the port ID and a reference; 115 with its value.
+    virtual bool SendPortEvent(TVPort& port, int32_t invokeId, TVPReplyCode code, const std::string& ref) = 0;
+    virtual bool SendRecordStopped(TVPort& port, int32_t invokeId, int32_t value) = 0;
 
     // Error lines under a layer ("VOICE", "CTDIGIT", "LOOKUP", "COMMS", "DIGIT") and trace lines.
     virtual void Log(std::string_view layer, const std::string& text) = 0;
@@ -90,10 +107,11 @@ public:
     // The stop-script request. While a greeting plays the stop takes effect at its end; while the
     // script waits for digits it ends at once, with outcome 5.
     void StopScript(TVPort& port, int32_t invokeId);
-    // Runtime events of kinds rtetPlayScript, rtetDigit, rtetTimeOut, rtetPlayScriptFailure and
-    // rtetMonitorDigits; false for a kind not handled here.
+    // Runtime events of kinds rtetPlayScript, rtetDigit, rtetTimeOut, rtetPlayScriptFailure,
+    // rtetMonitorDigits, rtetPlayList, rtetStartRecord, rtetTrimRecordedFile, rtetPlayMsgFailure
+    // and rtetMonitorSilence; false for a kind not handled here.
     bool RuntimeEvent(TRuntimeEventKind kind, TVPort* port);
-    // The voice layer's events for a port in a script.
+    // The voice layer's events for a port (scripts, phrases, messages and recording).
     void CTVoiceEvent(TVPort& port, TScriptVoiceEvent event);
     void CTDigitEvent(TVPort* port, char digit);
 
@@ -115,6 +133,19 @@ private:
     void PlayScriptFailureEvent(TVPort& port);
     void ProcessCTDigitRuntimeEvent(TVPort& port);
     void MonitorDigitsRuntimeEvent(TVPort& port);
+    // Port voice events outside scripts, and the recording dialogue (port_voice_events.cpp).
+    void PlayStartOutsideScript(TVPort& port);
+    void PlayStopOutsideScript(TVPort& port);
+    void RecordEvent(TVPort& port, bool start);
+    void RecordingDigit(TVPort& port);
+    void PlayListRuntimeEvent(TVPort& port);
+    void StartRecordingRuntimeEvent(TVPort& port);
+    void TrimRecordedFileEvent(TVPort& port);
+    void PlayMsgFailureEvent(TVPort& port);
+    void MonitorSilenceRuntimeEvent(TVPort& port);
+    // The review prompts become the play list, played by a new play-list event.
+    void QueueReviewPrompts(TVPort& port, const char* label);
+    void PlayPrompt(TVPort& port, const char* file, const char* failure);
     void ScriptDigit(TVPort& port);
     void PlayStop(TVPort& port);
     // Ends the script: the stop-script event with `code`, the port idle.
