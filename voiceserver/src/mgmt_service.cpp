@@ -17,26 +17,26 @@ using mgmt::TSCErrorCode;
 namespace {
 
 // The values a manager's settings write may change, and so the only ones it writes back.
-constexpr std::initializer_list<std::string_view> kManagerWritable = {"Log Tapi Wave",
-                                                                      "Logging On",
-                                                                      "Log Digit",
-                                                                      "Log Comms",
-                                                                      "Log Voice",
-                                                                      "Log CT",
-                                                                      "Log DB",
-                                                                      "Maximum Log Files",
-                                                                      "Maximum Log Lines",
-                                                                      "Log File Name",
-                                                                      "Include EAT System Phrases",
-                                                                      "Auto Start",
-                                                                      "Auto Start Delay",
-                                                                      "Auto Restart",
-                                                                      "Auto Restart Delay",
-                                                                      "Database Location",
-                                                                      "Default Phrases Location",
-                                                                      "User Phrases Location",
-                                                                      "System Phrases Location",
-                                                                      "Scripts Location"};
+const std::initializer_list<std::string_view> kManagerWritable = {"Log Tapi Wave",
+                                                                  "Logging On",
+                                                                  "Log Digit",
+                                                                  "Log Comms",
+                                                                  "Log Voice",
+                                                                  "Log CT",
+                                                                  "Log DB",
+                                                                  "Maximum Log Files",
+                                                                  "Maximum Log Lines",
+                                                                  "Log File Name",
+                                                                  "Include EAT System Phrases",
+                                                                  "Auto Start",
+                                                                  "Auto Start Delay",
+                                                                  "Auto Restart",
+                                                                  "Auto Restart Delay",
+                                                                  "Database Location",
+                                                                  "Default Phrases Location",
+                                                                  "User Phrases Location",
+                                                                  "System Phrases Location",
+                                                                  "Scripts Location"};
 
 // What a manager may send; the other kinds are the server's own.
 bool IsManagerRequest(K kind) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "voiceserver/script_run.h"
+#include "voiceserver/voice_database.h"
 
 namespace voicehub_testing {
 
@@ -20,6 +21,20 @@ struct SentEvent {
     std::string text; // destination or reference
     std::vector<std::pair<std::string, std::string>> packets;
 };
+
+// A user phrase "PHR_<name>" (file "<name>.wav") and the single-phrase message "MSG_<name>".
+inline void AddTestMessage(TDBInfo& db, const std::string& name) {
+    auto p = std::make_unique<TPhrase>();
+    p->UniqueRef = "PHR_" + name;
+    p->Path = name + ".wav";
+    db.Phrases.AddUserPhrase(std::move(p));
+    auto m = std::make_unique<TVoiceMessage>();
+    m->UniqueRef = "MSG_" + name;
+    m->StartPhraseRef = "PHR_" + name;
+    m->MessageType = 1;
+    const std::string ref = m->UniqueRef;
+    db.VoiceMessages.Add(ref, std::move(m));
+}
 
 // Port 1 (device 4001) of client 7 with the connected call 5.
 inline void SetUpTestPort(TVPort& port, TClient& client) {

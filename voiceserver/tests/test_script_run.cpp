@@ -26,17 +26,8 @@ protected:
         settings.UserPhrasesLocation = "/phrases/";
         settings.SendPlayScriptFailureDelay = 5000;
         db = std::make_unique<TDBInfo>(settings);
-        for (const char* name : {"greet", "invalid", "bye", "account"}) {
-            auto p = std::make_unique<TPhrase>();
-            p->UniqueRef = std::string("PHR_") + name;
-            p->Path = std::string(name) + ".wav";
-            db->Phrases.AddUserPhrase(std::move(p));
-            auto m = std::make_unique<TVoiceMessage>();
-            m->UniqueRef = std::string("MSG_") + name;
-            m->StartPhraseRef = std::string("PHR_") + name;
-            m->MessageType = 1;
-            db->VoiceMessages.Add(m->UniqueRef, std::move(m));
-        }
+        for (const char* name : {"greet", "invalid", "bye", "account"})
+            voicehub_testing::AddTestMessage(*db, name);
         engine = std::make_unique<TScriptEngine>(host, *db, settings);
         host.engine = engine.get();
         voicehub_testing::SetUpTestPort(port, client);

@@ -21,6 +21,7 @@
 #include "platform/tapi_control.h"
 #include "platform/thread.h"
 #include "platform/wave.h"
+#include "script_test_host.h"
 #include "serverlink/records/record_reader.h"
 #include "serverlink/records/record_writer.h"
 #include "serverlink/tcp_client.h"
@@ -574,18 +575,8 @@ TEST_F(VPSessionTest, AScriptRunsOnACallerAndReportsItsOutcome) {
     TVPort* port = engineValue([&] {
         TDBInfo& d = db();
         d.ODBC.GetDataSources();
-        for (const char* name : {"greet", "invalid", "entry"}) {
-            auto p = std::make_unique<TPhrase>();
-            p->UniqueRef = std::string("PHR_") + name;
-            p->Path = std::string(name) + ".wav";
-            d.Phrases.AddUserPhrase(std::move(p));
-            auto m = std::make_unique<TVoiceMessage>();
-            m->UniqueRef = std::string("MSG_") + name;
-            m->StartPhraseRef = std::string("PHR_") + name;
-            m->MessageType = 1;
-            const std::string ref = m->UniqueRef;
-            d.VoiceMessages.Add(ref, std::move(m));
-        }
+        for (const char* name : {"greet", "invalid", "entry"})
+            voicehub_testing::AddTestMessage(d, name);
         auto s = std::make_unique<TScript>(&d.ScriptSources);
         s->SetScriptUniqueRef("SCR000005");
         const bool loaded = s->LoadScriptLines({"[SCRIPT DETAILS]",
