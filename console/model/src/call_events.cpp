@@ -295,8 +295,8 @@ void GP_ProcessIPCallEvent() {
 // ---- the service queue -----------------------------------------------------------------------
 
 void TServiceQueueCalls::Add(std::unique_ptr<TCallObject> call) {
-    const int at = SortedInsertIndex(call->GetSortKey(), Count(), [this](int i) -> const std::string& {
-        return calls_[static_cast<size_t>(i)]->GetSortKey();
+    const int at = SortedInsertIndex(call->GetSortOrder(), Count(), [this](int i) {
+        return calls_[static_cast<size_t>(i)]->GetSortOrder();
     });
     calls_.insert(at < 0 ? calls_.end() : calls_.begin() + at, std::move(call));
 }

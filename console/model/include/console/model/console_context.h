@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "console/model/call_model_links.h"
 #include "console/model/line_list.h"
@@ -48,6 +50,11 @@ class TPageGroup;
 class TPageLocation;
 class TPageMessage;
 template <class T> class TDisplayOrderList;
+class TExternalSource;
+class TCallFilter;
+class TSpeedDialSortList;
+class TQueueLocationSearchList;
+class TQDXQueue;
 template <class T> class TOwningSearchList;
 
 class TCriticalSections {
@@ -129,6 +136,16 @@ public:
     std::unique_ptr<TDisplayOrderList<TPageMessage>> G_PageMessageList;
     // The calendar profiles, linked to contacts by e-mail address.
     std::unique_ptr<TProfilesList> G_ProfilesList;
+    // The directory's external sources, and the notes keywords (their texts).
+    std::unique_ptr<TOwningSearchList<TExternalSource>> G_ExternalSourceList;
+    std::vector<std::string> G_NotesKeywordList;
+    // The server's call filters by filter item reference, each with its three views.
+    std::unique_ptr<TOwningSearchList<TCallFilter>> G_CallFilterList;
+    // The operator's speed dials (their list box lines point at them).
+    std::unique_ptr<TSpeedDialSortList> G_SpeedDialList;
+    // The server's queues by reference and location, and the service queues.
+    std::unique_ptr<TQueueLocationSearchList> G_QueueIndex;
+    std::unique_ptr<TOwningSearchList<TQDXQueue>> G_ServiceQueueList;
     // The agent of the call-distribution server (not owned; made by the main window).
     agent::TQDXAgent* G_OperatorOBJ = nullptr;
 
