@@ -620,7 +620,9 @@ TEST_F(VPSessionTest, AScriptRunsOnACallerAndReportsItsOutcome) {
     ASSERT_NE(capture, nullptr);
 
     // Each run: a call comes in and is answered, the script starts, the caller presses keys.
-    const auto run = [&](int32_t invoke, const std::vector<std::string>& keys) -> std::vector<Record> {
+    // Each key goes once the switch has heard `heard` bytes of the port's plays.
+    using Key = std::pair<std::string, size_t>;
+    const auto run = [&](int32_t invoke, const std::vector<Key>& keys) -> std::vector<Record> {
         capture->clear();
         const int switchCall = tapisim_incoming_call("0123", "2001", 0);
         EXPECT_GE(switchCall, 0);
@@ -633,12 +635,9 @@ TEST_F(VPSessionTest, AScriptRunsOnACallerAndReportsItsOutcome) {
         });
         EXPECT_TRUE(advanceUntil([&] { return capture->bytes().size() >= greeting.size(); }, 3000));
         EXPECT_EQ(capture->bytes().substr(0, greeting.size()), greeting);
-        for (const std::string& k : keys) {
-            // Each key once the port has finished playing what the previous one started.
-            advanceUntil([&] { return engineValue([&] { return port->VoiceState == TVoiceState::vsIdle; }); },
-                         3000);
-            EXPECT_EQ(tapisim_send_digits(static_cast<uint32_t>(switchCall), k.c_str()), 0);
-            advanceUntil([] { return false; }, 100);
+        for (const auto& [key, heard] : keys) {
+            EXPECT_TRUE(advanceUntil([&, n = heard] { return capture->bytes().size() >= n; }, 3000)) << key;
+            EXPECT_EQ(tapisim_send_digits(static_cast<uint32_t>(switchCall), key.c_str()), 0);
         }
         EXPECT_TRUE(advanceUntil(
             [&] {
@@ -661,7 +660,7 @@ TEST_F(VPSessionTest, AScriptRunsOnACallerAndReportsItsOutcome) {
     };
 
     // "3" is no option: the invalid-digit message plays and the menu again; "1" goes to the queue.
-    std::vector<Record> r = run(77, {"3", "1"});
+    std::vector<Record> r = run(77, {{"3", greeting.size()}, {"1", greeting.size() + invalid.size() + 1}});
     ASSERT_GE(r.size(), 3u);
     EXPECT_EQ(r[0].Code, 100);
     EXPECT_EQ(r[1].Code, 118);
@@ -681,7 +680,7 @@ TEST_F(VPSessionTest, AScriptRunsOnACallerAndReportsItsOutcome) {
     EXPECT_EQ(destination, "Q100");
 
     // "2" asks for digits; "12#" completes "12", which the data source holds: its data go with 119.
-    r = run(78, {"2", "1", "2", "#"});
+    r = run(78, {{"2", greeting.size()}, {"1", 2 * greeting.size()}, {"2", 0}, {"#", 0}});
     ASSERT_FALSE(r.empty());
     const Record& found = r.back();
     ASSERT_EQ(found.Code, 119);
