@@ -4,6 +4,7 @@
 
 #include "platform/log_text.h"
 #include "serverlink/trace_log.h"
+#include "voiceserver/engine_scripts.h"
 #include "voiceserver/general_procedures.h"
 #include "voiceserver/port_call_events.h"
 #include "voiceserver/voice_server.h"
@@ -98,10 +99,15 @@ const char* TProcessThread::ConnectionStatusName(int32_t status) {
 TProcessThread::TProcessThread(TVHBObject& owner)
     : platform::WorkerThread("engine"), owner_(owner), settings_(owner.Settings()), db_(*owner.Database()),
       callEvents_(std::make_unique<TPortCallEvents>(*this)),
-      requests_(std::make_unique<TVPRequests>(*this, *callEvents_)), onPortStatus_(owner.OnPortStatusChange),
+      requests_(std::make_unique<TVPRequests>(*this, *callEvents_)),
+      scripts_(std::make_unique<TEngineScriptHost>(*this)), onPortStatus_(owner.OnPortStatusChange),
       onDynamicPortStatus_(owner.OnDynamicPortStatusChange), onClientStatus_(owner.OnClientStatusChange) {
     OnPortConfigDevice = owner.OnPortConfigDevice;
     start();
+}
+
+TScriptEngine* TProcessThread::Scripts() const {
+    return scripts_ ? &scripts_->Engine() : nullptr;
 }
 
 TProcessThread::~TProcessThread() {
@@ -240,8 +246,9 @@ void TProcessThread::Dispatch(std::unique_ptr<TRuntimeTimerEventItem> item) {
         callEvents_->SnapShotDeviceEvent(std::move(item));
         break;
     default:
-        // The script and voice events get their handlers with those units; until then (and for
-        // kind 5 and unknown kinds) the item is freed and nothing runs.
+        // Script events; the item is freed and the port's slot for it cleared there. Kind 5, the
+        // recording events and unknown kinds are freed and nothing runs.
+        scripts_->Engine().RuntimeEvent(item->Kind, static_cast<TVPort*>(item->Data));
         break;
     }
 }
@@ -256,6 +263,12 @@ void TProcessThread::Initialize() {
         voice_->OnDeviceEvent = [this](const std::string& device, CTVDeviceEvent kind, int32_t callId,
                                        const std::string& cli, const std::string& ddi, bool status) {
             CTDeviceEvent(device, kind, callId, cli, ddi, status);
+        };
+        voice_->OnVoiceEvent = [this](const std::string& device, voice::CTVVoiceEvent kind, int32_t) {
+            scripts_->VoiceEvent(device, static_cast<int32_t>(kind));
+        };
+        voice_->OnDigitEvent = [this](const std::string& device, voice::CTVDigitEvent, int32_t, char digit) {
+            scripts_->DigitEvent(device, digit);
         };
         voice_->OnDebug = [this](int32_t, const std::string& text) {
             if (owner_.TapiWaveTraceOn())

@@ -7,6 +7,7 @@
 #include "serverlink/trace_log.h"
 #include "voiceserver/engine.h"
 #include "voiceserver/general_procedures.h"
+#include "voiceserver/script_run.h"
 #include "voiceserver/settings.h"
 #include "voiceserver/voice_database.h"
 
@@ -134,6 +135,9 @@ const char* NextVoiceStateName(TNextVoiceState state) {
         return "nvsSendPhraseRecordEvent";
     case N::nvsSendPhraseAbortEvent:
         return "nvsSendPhraseAbortEvent";
+    case N::nvsTrimRecording: // traces name only the states up to 9
+    case N::nvsRetryBox:
+        break;
     }
     return "UNKNOWN STATE";
 }
@@ -329,8 +333,10 @@ void TPortCallEvents::CTDeviceRuntimeEvent(std::unique_ptr<TRuntimeTimerEventIte
                 ClearUnallocated(port, *call, false);
                 break;
             }
-            // A script or message waiting for this call starts with the script and message
-            // handling; until then nothing more happens here.
+            // A script waiting for this call starts now.
+            if (port.PortState == TPortState::psPlayingScript &&
+                port.NextVoiceState == TNextVoiceState::nvsStartScript && e_.Scripts())
+                e_.Scripts()->AddPlayScriptEvent(port);
             break;
         case CTVDeviceEvent::CTVDEVICEEVENT_ONHOOK:
             OnHook(*call);

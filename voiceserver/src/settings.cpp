@@ -53,6 +53,7 @@ const std::vector<Entry>& entries() {
         {"Defaults", "User Phrases Location", &S::UserPhrasesLocation, ""},
         {"Defaults", "System Phrases Location", &S::SystemPhrasesLocation, ""},
         {"Defaults", "Scripts Location", &S::ScriptsLocation, ""},
+        {"Defaults", "Lookup Data Sources", &S::LookupDataSources, ""},
         {"Defaults", "Include EAT System Phrases", &S::IncludeEATSystemPhrases, false},
         {"Defaults", "Port No", &S::PortNo, int32_t{0}},
         {"Defaults", "Allowed Client Addresses", &S::AllowedClientAddresses, ""},

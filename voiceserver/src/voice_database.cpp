@@ -28,7 +28,14 @@ std::string field(std::string_view text) {
 } // namespace
 
 TDBInfo::TDBInfo(const TApplicationSettings& settings, TDBErrorHandler onError, TDBLogHandler onLog)
-    : OnError(std::move(onError)), OnLog(std::move(onLog)), VoicePorts(settings), settings_(settings) {
+    : OnError(std::move(onError)), OnLog(std::move(onLog)), ScriptSources{&VoiceMessages, &ODBC, &settings},
+      VoicePorts(settings), settings_(settings) {
+    ODBC.OnError = [this](TODBCErrorKind, std::string_view message, const std::vector<TODBCError>& errors) {
+        if (!message.empty())
+            fail("TODBCConnection", message);
+        for (const TODBCError& e : errors)
+            fail("TODBCConnection", e.SQLState + " " + std::to_string(e.NativeError) + " " + e.Message);
+    };
     try {
         const std::string attributes =
             std::string("DSN=") + kVoiceDatabaseDsn + '\0' + "DBQ=" + DatabaseFile(settings) + '\0' + '\0';
@@ -178,13 +185,18 @@ void TDBInfo::LoadScriptDetails() {
     load("LoadScriptDetails", "Select * from Scripts", [this](db::Statement& st) {
         Scripts.Clear();
         while (st.next()) {
-            auto s = std::make_unique<TScript>();
+            auto s = std::make_unique<TScript>(&ScriptSources);
             s->Description = st["Script_Description"].asText();
-            s->ScriptRef = st["Script_Unique_Ref"].asText();
+            s->SetScriptUniqueRef(st["Script_Unique_Ref"].asText());
             const std::string ref = s->ScriptRef;
             Scripts.Add(ref, std::move(s));
         }
     });
+    if (ODBC.DataSources.Count() == 0)
+        ODBC.GetDataSources();
+    // A script that does not load now is read again before it is played.
+    for (int i = 0; i < Scripts.Count(); ++i)
+        Scripts.Item(i)->LoadScriptFile();
 }
 
 bool TDBInfo::WriteVoicePortDetails() {

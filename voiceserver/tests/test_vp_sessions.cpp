@@ -3,8 +3,10 @@
 // clock that the test moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -12,13 +14,19 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "platform/db_install.h"
 #include "platform/net.h"
+#include "platform/riff.h"
 #include "platform/tapi.h"
 #include "platform/tapi_control.h"
 #include "platform/thread.h"
+#include "platform/wave.h"
+#include "script_test_host.h"
 #include "serverlink/records/record_reader.h"
 #include "serverlink/records/record_writer.h"
 #include "serverlink/tcp_client.h"
+#include "voiceserver/script_run.h"
+#include "voiceserver/voice_database.h"
 
 using namespace voiceserver;
 using serverlink::TRecordReader;
@@ -532,6 +540,155 @@ TEST_F(VPSessionTest, AFrameAboveTheLimitIsSkippedAndTheNextOneHandled) {
     std::vector<Record> r = Ask(c, RegisterRequest(2, "ACD"), 2);
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 104}));
     EXPECT_EQ(r[0].Invoke, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A script runs on a caller's call: the greeting reaches the switch, digits come from it, and the
+// outcome and call data reach the client in event 119.
+TEST_F(VPSessionTest, AScriptRunsOnACallerAndReportsItsOutcome) {
+    const std::string phrases = dir.path() + "/phrases/";
+    std::filesystem::create_directories(phrases);
+    reg->writeString("User Phrases Location", phrases);
+    reg->writeString("Lookup Data Sources", "script_customers");
+    reg->writeString("Port Allocation", kTerminalAllocation);
+    const std::string customers = dir.file("customers.db");
+    platform::db::createDatabaseFile(customers);
+    {
+        auto c = platform::db::Connection::open(platform::db::sqliteConnectionString(customers));
+        c.execute("Create table customers (code varchar(20), name varchar(40))");
+        c.execute("Insert into customers values (?, ?)", {"12", "Twelve"});
+    }
+    platform::db::DataSources::configure(platform::db::InstallerRequest::AddDsn, "SQLite3",
+                                         {"DSN=script_customers", "Database=" + customers});
+    const std::string greeting(800, 'g'), invalid(400, 'i');
+    for (const auto& [name, samples] :
+         {std::pair{"greet", greeting}, {"invalid", invalid}, {"entry", greeting}})
+        ASSERT_TRUE(
+            platform::writeWaveFile(phrases + name + ".wav", platform::WaveFormat::pcm(1, 8000, 8), samples)
+                .ok());
+    Start();
+    TestClient& c = Registered("ACD");
+    ASSERT_EQ(Codes(Ask(c, Request(3, 1), 1)), (std::vector<int32_t>{101})); // V1, device 2001
+    TVPort* port = engineValue([&] {
+        TDBInfo& d = db();
+        d.ODBC.GetDataSources();
+        for (const char* name : {"greet", "invalid", "entry"})
+            voicehub_testing::AddTestMessage(d, name);
+        auto s = std::make_unique<TScript>(&d.ScriptSources);
+        s->SetScriptUniqueRef("SCR000005");
+        const bool loaded = s->LoadScriptLines({"[SCRIPT DETAILS]",
+                                                "Starting Box=Menu",
+                                                "[DECISION BOX=Menu]",
+                                                "Greeting Message=MSG_greet",
+                                                "Invalid Digit Message=MSG_invalid",
+                                                "Retries=2",
+                                                "Max Retries Action=TERMINATE",
+                                                "Time Out=30",
+                                                "Action1=QXFER",
+                                                "Param1=Q100",
+                                                "Action2=GOTO BOX",
+                                                "Param2=Entry",
+                                                "[GET DIGITS BOX=Entry]",
+                                                "Greeting Message=MSG_entry",
+                                                "Terminate Digit=#",
+                                                "Time Out=30",
+                                                "Follow On Action=GOTO BOX",
+                                                "Follow On Param=Find",
+                                                "[DB LOOKUP BOX=Find]",
+                                                "ODBC DSN=script_customers",
+                                                "Lookup Table=customers",
+                                                "Lookup Field=code",
+                                                "Lookup Based On=GETDIGITS",
+                                                "Lookup Based On Box Name=Entry",
+                                                "MATCH CALL DATA",
+                                                "name=Customer",
+                                                "Entry=Typed",
+                                                "END CALL DATA",
+                                                "Match Action=AXFER",
+                                                "Match Param=A7",
+                                                "No Match Action=TERMINATE",
+                                                "[END]"});
+        EXPECT_TRUE(loaded);
+        d.Scripts.Add("SCR000005", std::move(s));
+        return d.VoicePorts.Port(d.VoicePorts.Find("2001"));
+    });
+    auto capture = platform::WaveDevices::system().capture(
+        *platform::WaveDevices::system().deviceForLine(platform::WaveDirection::Out, 0));
+    ASSERT_NE(capture, nullptr);
+
+    // Each run: a call comes in and is answered, the script starts, the caller presses keys.
+    // Each key goes once the switch has heard `heard` bytes of the port's plays.
+    using Key = std::pair<std::string, size_t>;
+    const auto run = [&](int32_t invoke, const std::vector<Key>& keys) -> std::vector<Record> {
+        capture->clear();
+        const int switchCall = tapisim_incoming_call("0123", "2001", 0);
+        EXPECT_GE(switchCall, 0);
+        EXPECT_TRUE(advanceUntil([&] { return ActiveCallEvent("2001") == kConnected; }, 3000));
+        c.clear();
+        engineValue([&] {
+            ctx.MainServiceObject->VoiceServer->Engine()->Scripts()->StartScript(
+                *port, *db().Scripts.ByKey("SCR000005"), invoke);
+            return 0;
+        });
+        EXPECT_TRUE(advanceUntil([&] { return capture->bytes().size() >= greeting.size(); }, 3000));
+        EXPECT_EQ(capture->bytes().substr(0, greeting.size()), greeting);
+        for (const auto& [key, heard] : keys) {
+            EXPECT_TRUE(advanceUntil([&, n = heard] { return capture->bytes().size() >= n; }, 3000)) << key;
+            EXPECT_EQ(tapisim_send_digits(static_cast<uint32_t>(switchCall), key.c_str()), 0);
+        }
+        EXPECT_TRUE(advanceUntil(
+            [&] {
+                const std::vector<Record> rs = c.records();
+                return std::any_of(rs.begin(), rs.end(), [](const Record& x) { return x.Code == 119; });
+            },
+            3000));
+        const std::vector<Record> got = c.records();
+        // The caller hangs up; the port clears its side of the call.
+        EXPECT_EQ(tapisim_far_drop(static_cast<uint32_t>(switchCall), 1), 0);
+        engineValue([&] {
+            if (port->ActiveCall)
+                ctx.MainServiceObject->VoiceServer->Engine()->Voice()->Clear(port->PortNo,
+                                                                             port->ActiveCall->ID);
+            return 0;
+        });
+        EXPECT_TRUE(
+            advanceUntil([&] { return engineValue([&] { return port->ActiveCall == nullptr; }); }, 3000));
+        return got;
+    };
+
+    // "3" is no option: the invalid-digit message plays and the menu again; "1" goes to the queue.
+    std::vector<Record> r = run(77, {{"3", greeting.size()}, {"1", greeting.size() + invalid.size() + 1}});
+    ASSERT_GE(r.size(), 3u);
+    EXPECT_EQ(r[0].Code, 100);
+    EXPECT_EQ(r[1].Code, 118);
+    // Greeting, invalid-digit message, then the menu again until "1" cut it short.
+    const std::string heard = capture->bytes();
+    ASSERT_GT(heard.size(), greeting.size() + invalid.size());
+    EXPECT_EQ(heard.substr(greeting.size(), invalid.size()), invalid);
+    EXPECT_EQ(heard.substr(greeting.size() + invalid.size()),
+              greeting.substr(0, heard.size() - greeting.size() - invalid.size()));
+    const Record& end = r.back();
+    ASSERT_EQ(end.Code, 119);
+    EXPECT_EQ(end.Invoke, 77);
+    const TRecordReader rd(end.Bytes);
+    EXPECT_EQ(rd.i32(64), 3);
+    std::string destination;
+    rd.text(72, 41, 40, destination);
+    EXPECT_EQ(destination, "Q100");
+
+    // "2" asks for digits; "12#" completes "12", which the data source holds: its data go with 119.
+    r = run(78, {{"2", greeting.size()}, {"1", 2 * greeting.size()}, {"2", 0}, {"#", 0}});
+    ASSERT_FALSE(r.empty());
+    const Record& found = r.back();
+    ASSERT_EQ(found.Code, 119);
+    const TRecordReader rf(found.Bytes);
+    EXPECT_EQ(rf.i32(64), 2);
+    EXPECT_EQ(rf.i32(68), 2);
+    EXPECT_EQ(found.Bytes.substr(120),
+              std::string("Customer") + '\0' + "Twelve" + '\0' + "Typed" + '\0' + "12" + '\0');
 }
 
 } // namespace

@@ -24,6 +24,8 @@ namespace voiceserver {
 
 class TApplicationSettings;
 class TDBInfo;
+class TEngineScriptHost;
+class TScriptEngine;
 class TPortCallEvents;
 class TVPRequests;
 class TVHBObject;
@@ -73,6 +75,8 @@ public:
     // Engine thread only.
     voice::TVelCTVoice* Voice() const { return voice_.get(); }
     TVPServer* Server() const { return server_.get(); }
+    // The scripts run on the ports (null before the engine has initialised).
+    TScriptEngine* Scripts() const;
 
     // 1: attach the trace of every layer whose logging setting is on; any other value: detach all.
     void SetDebugEventsCallBack(int on);
@@ -97,6 +101,7 @@ private:
     // The port call events and the session and port requests work on the engine's objects.
     friend class TPortCallEvents;
     friend class TVPRequests;
+    friend class TEngineScriptHost;
 
     void Initialize();
     void ConnectToCTVoice();
@@ -132,6 +137,7 @@ private:
     std::unique_ptr<TVPServer> server_;
     std::unique_ptr<TPortCallEvents> callEvents_;
     std::unique_ptr<TVPRequests> requests_;
+    std::unique_ptr<TEngineScriptHost> scripts_;
     std::atomic<TEngineStatus> status_{TEngineStatus::vhbssStarting};
 
     std::mutex traceMutex_; // the four trace handlers

@@ -71,6 +71,8 @@ public:
     std::string UserPhrasesLocation;
     std::string SystemPhrasesLocation;
     std::string ScriptsLocation;
+    // The ODBC data sources scripts may look up in, separated by ";" (none by default).
+    std::string LookupDataSources;
     bool IncludeEATSystemPhrases = false;
     int32_t PortNo = 0;
     // Peers that may connect to "Port No": addresses or host names separated by commas,

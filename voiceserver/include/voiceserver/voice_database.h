@@ -20,6 +20,8 @@
 #include <string_view>
 
 #include "platform/db.h"
+#include "voiceserver/odbc_objects.h"
+#include "voiceserver/script.h"
 #include "voiceserver/voice_objects.h"
 
 namespace voiceserver {
@@ -58,6 +60,7 @@ public:
     void LoadSystemPhraseDetails();
     void LoadUserPhraseDetails();
     void LoadVoiceMessageDetails();
+    // Lists the ODBC data sources and reads each script's file.
     void LoadScriptDetails();
 
     // Insert the row of a new object, otherwise update it; success clears its new flag.
@@ -75,6 +78,10 @@ public:
     TDBErrorHandler OnError;
     TDBLogHandler OnLog;
 
+    // The data sources scripts' lookups may read; listed when the scripts are loaded.
+    TODBCConnection ODBC;
+    // What the scripts' references resolve against (these lists and the settings).
+    TScriptSources ScriptSources;
     TVoiceMessageList VoiceMessages;
     TVoicePortList VoicePorts;
     TScriptsList Scripts;

@@ -22,6 +22,7 @@ class TApplicationSettings;
 class TClient;
 class TRuntimeTimerEventItem;
 class TScript;
+class TScriptBox;
 class TVoicePortList;
 class TVPort;
 
@@ -38,6 +39,8 @@ enum class TNextVoiceState : uint8_t {
     nvsStopScript = 7,
     nvsSendPhraseRecordEvent = 8,
     nvsSendPhraseAbortEvent = 9,
+    nvsTrimRecording = 10,
+    nvsRetryBox = 11,
 };
 
 // A call handled on a voice port, under its call ID, with what its latest device event said.
@@ -103,8 +106,10 @@ public:
     TInvokeIDs InvokeIDs;
     char PendingDigit = 0;
     int32_t RetryCount = 0;
-    TObject* VoiceObject = nullptr; // the phrase or message being played or recorded; not owned
-    TScript* Script = nullptr;      // the script being run; not owned
+    TObject* VoiceObject = nullptr;   // the phrase or message being played or recorded; not owned
+    TScript* Script = nullptr;        // the script being run; not owned
+    TScriptBox* CurrentBox = nullptr; // the box of Script being run
+    bool LookupFailed = false;        // the last lookup found nothing
     bool InService = false;
     bool Monitored = false;
     TPortState PortState = TPortState::psIdle;
@@ -248,15 +253,7 @@ public:
 
 using TVoiceMessageList = TOwningSearchList<TVoiceMessage>;
 
-// What the database knows of a script; its boxes come from its script file.
-class TScript : public TObject {
-public:
-    std::string Description;
-    std::string ScriptRef;
-    bool New = false;
-};
-
-using TScriptsList = TOwningSearchList<TScript>;
+// TScript and TScriptsList: voiceserver/script.h.
 
 // Upper-cased texts in ascending byte order, for the values of a static lookup.
 class TStaticLookupList {

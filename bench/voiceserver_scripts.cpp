@@ -1,0 +1,198 @@
+// 120 ports running a menu script at once on the engine's pacing: one due runtime event per 10 ms
+// pass, on a manual clock. Each caller hears a 5 s greeting, presses a wrong key (the invalid-digit
+// message, 2 s, and the menu again), then "1" (a queue outcome); the next caller arrives 2 s
+// later. Reports the engine's CPU per port-minute and the lag between an event's due time and its
+// run (simulated time), so one sees whether 120 ports keep up with 100 events a second.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../voiceserver/tests/script_test_host.h"
+#include "db_test_support.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+#include "voiceserver/runtime_events.h"
+#include "voiceserver/script_run.h"
+#include "voiceserver/settings.h"
+#include "voiceserver/voice_database.h"
+
+namespace {
+
+using namespace voiceserver;
+
+constexpr int kPorts = 120;
+constexpr uint64_t kPassMs = 10;
+constexpr uint64_t kRunMs = 10 * 60 * 1000;
+
+// The engine's side on the real runtime list; plays end by the simulated clock.
+class BenchHost : public TScriptHost {
+public:
+    explicit BenchHost(platform::ManualClock& clock) : clock_(clock) {}
+
+    TRuntimeTimerEventList events;
+    struct Pending {
+        uint64_t at;
+        TVPort* port;
+        TScriptVoiceEvent event;
+    };
+    std::vector<Pending> voice; // play starts and stops to come
+    std::map<const TVPort*, int> scriptsDone;
+
+    EventHandle QueueEvent(TRuntimeEventKind kind, TVPort& port, int64_t delayMs, const char*) override {
+        auto item = std::make_unique<TRuntimeTimerEventItem>(kind, &port);
+        item->DueTime += static_cast<double>(delayMs) / 86400000.0;
+        EventHandle h = item.get();
+        events.AddEvent(std::move(item));
+        return h;
+    }
+    void RemoveEvent(EventHandle event, const char*) override { events.RemoveEvent(event); }
+    int32_t PlayFile(TVPort& port, const std::string& path) override {
+        const uint64_t length = path.find("invalid") != std::string::npos ? 2000 : 5000;
+        voice.push_back({clock_.tickMs() + 20, &port, TScriptVoiceEvent::PlayStart});
+        voice.push_back({clock_.tickMs() + 20 + length, &port, TScriptVoiceEvent::PlayStop});
+        return 0;
+    }
+    int32_t StopPlay(TVPort& port) override {
+        for (Pending& p : voice)
+            if (p.port == &port && p.event == TScriptVoiceEvent::PlayStop)
+                p.at = clock_.tickMs() + 20;
+        return 0;
+    }
+    int32_t MonitorDigits(TVPort&) override { return 0; }
+    int32_t VoiceOp(TVPort&, TVoiceOp, const std::string&, int32_t) override { return 0; }
+    std::string ErrorName(int32_t) const override { return {}; }
+    bool CallConnected(const TVPort&) const override { return true; }
+    std::string CallCLI(const TVPort&) const override { return "0123"; }
+    std::string CallDDI(const TVPort&) const override { return "5000"; }
+    bool SendConfirmation(TVPort&, int32_t) override { return true; }
+    bool SendFailure(TVPort&, int32_t, int32_t) override { return true; }
+    bool SendPlayScriptEvent(TVPort&, int32_t, const std::string&) override { return true; }
+    bool SendStopScriptEvent(TVPort& port, int32_t, const std::string&, TScriptOutcome,
+                             const std::string&) override {
+        ++scriptsDone[&port];
+        return true;
+    }
+    int32_t ClearDataPackets(TVPort&) override { return 0; }
+    int32_t AddDataPacket(TVPort&, const std::string&, const std::string&) override { return 0; }
+    void SendDynamicPortStatus(TVPort&, const std::string&) override {}
+    bool SendPortEvent(TVPort&, int32_t, TVPReplyCode, const std::string&) override { return true; }
+    bool SendRecordStopped(TVPort&, int32_t, int32_t) override { return true; }
+    void Log(std::string_view, const std::string&) override {}
+    void Trace(std::string_view, std::initializer_list<std::string>) override {}
+    void LogException(const std::string&, const std::string&) override {}
+
+private:
+    platform::ManualClock& clock_;
+};
+
+void ScriptPorts(benchmark::State& state) {
+    platform::db::testing::OdbcSandbox sandbox;
+    platform::db::testing::TempDir dir("scriptbench");
+    platform::ManualClock manual;
+    platform::ScopedClock scoped{manual};
+    platform::Registry registry(dir.file("registry.txt"));
+    TApplicationSettings settings(registry);
+    settings.ReadSettings();
+    settings.DatabaseLocation = dir.path() + "/";
+    TDBInfo db(settings);
+    for (const char* name : {"greet", "invalid"})
+        voicehub_testing::AddTestMessage(db, name);
+    TScript script(&db.ScriptSources);
+    script.SetScriptUniqueRef("SCR000001");
+    script.LoadScriptLines({"[SCRIPT DETAILS]", "Starting Box=Menu", "[DECISION BOX=Menu]",
+                            "Greeting Message=MSG_greet", "Invalid Digit Message=MSG_invalid", "Retries=3",
+                            "Max Retries Action=TERMINATE", "Time Out=20", "Time Out Action=TERMINATE",
+                            "Action1=QXFER", "Param1=Q1", "[END]"});
+    BenchHost host(manual);
+    TScriptEngine engine(host, db, settings);
+    TClient client("1");
+    std::vector<std::unique_ptr<TVPort>> ports;
+    struct Caller {
+        uint64_t nextAt = 0; // when the caller does the next thing
+        int step = 0;        // 0 call starts, 1 wrong key, 2 right key
+        int playsSeen = 0;
+    };
+    std::vector<Caller> callers(kPorts);
+    for (int i = 0; i < kPorts; ++i) {
+        auto port = std::make_unique<TVPort>("prompts/");
+        port->PortNo = std::to_string(1000 + i);
+        port->PortID = "V" + std::to_string(i);
+        port->SetClient(&client);
+        auto call = std::make_unique<TPortCall>();
+        call->CallID = "1";
+        port->ActiveCall = call.get();
+        port->Calls.Add("1", std::move(call));
+        callers[static_cast<size_t>(i)].nextAt = static_cast<uint64_t>(i) * 50; // arrivals spread over 6 s
+        ports.push_back(std::move(port));
+    }
+
+    double cpuSeconds = 0, lagSum = 0, lagMax = 0;
+    long dispatched = 0;
+    for (auto _ : state) {
+        const uint64_t start = manual.tickMs();
+        for (uint64_t t = 0; t < kRunMs; t += kPassMs) {
+            manual.advance(kPassMs);
+            const uint64_t now = manual.tickMs();
+            const std::clock_t c0 = std::clock();
+            // The callers' keys and the voice layer's play events arrive through the loop.
+            for (int i = 0; i < kPorts; ++i) {
+                Caller& k = callers[static_cast<size_t>(i)];
+                TVPort& port = *ports[static_cast<size_t>(i)];
+                if (now - start < k.nextAt)
+                    continue;
+                if (k.step == 0) {
+                    engine.StartScript(port, script, 1);
+                    k.step = 1;
+                    k.nextAt = now - start + 6000;
+                } else if (port.PortState == TPortState::psPlayingScript) {
+                    engine.CTDigitEvent(&port, k.step == 1 ? '3' : '1');
+                    k.nextAt = now - start + (k.step == 1 ? 9000 : 1000);
+                    k.step = k.step == 1 ? 2 : 3;
+                } else {
+                    k.step = 0;
+                    k.nextAt = now - start + 2000;
+                }
+            }
+            std::vector<BenchHost::Pending> due;
+            std::erase_if(host.voice, [&](const BenchHost::Pending& p) {
+                if (p.at > now)
+                    return false;
+                due.push_back(p);
+                return true;
+            });
+            for (const BenchHost::Pending& p : due)
+                engine.CTVoiceEvent(*p.port, p.event);
+            // One due runtime event per pass.
+            if (auto item = host.events.GetNextDueEvent(platform::nowDateTime())) {
+                const double lagMs = (platform::nowDateTime() - item->DueTime) * 86400000.0;
+                lagSum += lagMs;
+                lagMax = std::max(lagMax, lagMs);
+                ++dispatched;
+                engine.RuntimeEvent(item->Kind, static_cast<TVPort*>(item->Data));
+            }
+            cpuSeconds += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+        }
+    }
+    long scripts = 0;
+    for (const auto& [port, n] : host.scriptsDone)
+        scripts += n;
+    const double portMinutes = static_cast<double>(state.iterations()) * kPorts * (kRunMs / 60000.0);
+    state.counters["cpu_us_per_port_minute"] = cpuSeconds * 1e6 / portMinutes;
+    state.counters["lag_ms_mean"] = dispatched ? lagSum / static_cast<double>(dispatched) : 0;
+    state.counters["lag_ms_max"] = lagMax;
+    state.counters["events_per_s"] =
+        static_cast<double>(dispatched) / (static_cast<double>(state.iterations()) * kRunMs / 1000.0);
+    state.counters["scripts_ended"] = static_cast<double>(scripts);
+    state.counters["events_left"] = host.events.Count();
+    for (auto& p : ports)
+        p->SetClient(nullptr);
+}
+BENCHMARK(ScriptPorts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+BENCHMARK_MAIN();
