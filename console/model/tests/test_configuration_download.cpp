@@ -1,0 +1,282 @@
+// The configuration download against the simulated server: the pages and their start
+// references, the order in which the directory's tables are asked for, the progress texts,
+// filter items paged like the rest, and what the downloaded pages make of the model (contacts,
+// numbers in the views through the console's group allocation, page groups, regions, page
+// messages, hunt devices).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "call_model_fixture.h"
+#include "cdssim/simulator.h"
+#include "console/model/configuration_download.h"
+#include "console/model/directory_contacts.h"
+#include "console/model/directory_views.h"
+#include "console/model/download_lists.h"
+#include "console/model/invoke_ids.h"
+#include "console/model/monitored_devices.h"
+#include "console/model/paging.h"
+#include "console/model/park_devices.h"
+#include "console/model/runtime_events.h"
+#include "serverlink/records/field_io.h"
+#include "serverlink/records/qdx_header.h"
+#include "serverlink/records/qdx_requests.h"
+#include "simulated_server.h"
+
+namespace console::testing {
+namespace {
+
+namespace ctr = serverlink::qdxctr;
+
+struct TableRequest {
+    int32_t type;
+    std::string start;
+    int32_t count;
+    bool operator==(const TableRequest&) const = default;
+};
+
+class DownloadTest : public CallModelTest {
+protected:
+    void SetUp() override {
+        CallModelTest::SetUp();
+        context.G_InvokeIDs = std::make_unique<TInvokeIDs>();
+        context.G_ContactPropertiesList = std::make_unique<TContactPropertiesList>();
+        context.G_ContactList = std::make_unique<TContactList>();
+        context.G_InternalDeviceList = std::make_unique<TInternalDeviceList>();
+        context.G_DirectoryViews = std::make_unique<TDirectoryViews>("Default Search");
+        context.G_DownloadLists = std::make_unique<TDownloadLists>();
+        context.G_ConfigurationDownload = std::make_unique<TConfigurationDownload>(context);
+        context.G_RuntimeEventsThread = std::make_unique<TRuntimeEventsThread>(&loop, false);
+        InstallDownloadHandlers(*context.G_RuntimeEventsThread, *context.G_ConfigurationDownload);
+    }
+    void TearDown() override {
+        server.Stop();
+        context.G_RuntimeEventsThread.reset();
+        context.G_ConfigurationDownload.reset();
+        for (WindowList list : kDirectoryListBoxes)
+            lines(list).Clear();
+        context.G_DownloadLists.reset();
+        context.G_DirectoryViews.reset();
+        context.G_ContactList.reset();
+        context.G_InternalDeviceList.reset();
+        context.G_InvokeIDs.reset();
+        CallModelTest::TearDown();
+    }
+    void start(cdssim::TSite site) {
+        ASSERT_NO_FATAL_FAILURE(server.Start(
+            context, loop,
+            [this](int32_t number) {
+                if (number == agent::kEventConfiguration)
+                    context.G_ConfigurationDownload->ProcessConfigurationEvent();
+            },
+            &site));
+    }
+    // Runs the download until panel 2 says it is complete (the worker's step made here).
+    bool download() {
+        context.G_ConfigurationDownload->StartDownload();
+        return SimulatedServer::Until([&] {
+            context.G_RuntimeEventsThread->RunDueEvents();
+            return window.StatusPanelText(2) == kContactsDownloaded;
+        });
+    }
+    std::vector<TableRequest> requests() {
+        std::vector<TableRequest> out;
+        for (const cdssim::TReceivedRequest& r : server.sim->Received())
+            if (r.Code == serverlink::qdxrequest::Configuration) {
+                serverlink::TConfigurationReq q;
+                serverlink::readFixed(serverlink::TRecordReader(r.Bytes), q);
+                out.push_back({q.TableType, q.StartReference, q.Count});
+            }
+        return out;
+    }
+    std::vector<TableRequest> requestsOf(int32_t type) {
+        std::vector<TableRequest> out;
+        for (const TableRequest& r : requests())
+            if (r.type == type)
+                out.push_back(r);
+        return out;
+    }
+
+    SimulatedServer server;
+};
+
+TEST_F(DownloadTest, TwentyFiveHundredContactsComeInThreePagesAndTheDirectoryInItsOrder) {
+    cdssim::TSite site = cdssim::parseSite(SimulatedServer::kSite);
+    cdssim::addGeneratedContacts(site, 2500);
+    ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
+    ASSERT_TRUE(download());
+
+    EXPECT_EQ(requestsOf(ctr::QDXCTR_CONTACTDETAILS),
+              (std::vector<TableRequest>{{ctr::QDXCTR_CONTACTDETAILS, "", 1000},
+                                         {ctr::QDXCTR_CONTACTDETAILS, "C00001001", 1000},
+                                         {ctr::QDXCTR_CONTACTDETAILS, "C00002001", 1000}}));
+    EXPECT_EQ(context.G_ContactList->Count(), 2500);
+    // The directory's tables, each asked for once its predecessors' last pages are in.
+    std::vector<int32_t> order;
+    for (const TableRequest& r : requests())
+        if (r.type != ctr::QDXCTR_CONTACTDETAILS || r.start.empty())
+            order.push_back(r.type);
+    const std::vector<int32_t> first = {ctr::QDXCTR_ENVIRONMENTPROPERTY,
+                                        ctr::QDXCTR_DIRECTORYREGION,
+                                        ctr::QDXCTR_MESSAGEGROUPS,
+                                        ctr::QDXCTR_SPEEDDIALS,
+                                        ctr::QDXCTR_NOTESKEYWORD,
+                                        ctr::QDXCTR_FILTERITEM,
+                                        ctr::QDXCTR_QUEUE,
+                                        ctr::QDXCTR_EXTSOURCEDETAILS,
+                                        ctr::QDXCTR_CONTACTPROPERTY,
+                                        ctr::QDXCTR_HUNTDEVICE};
+    ASSERT_GE(order.size(), first.size());
+    EXPECT_EQ(std::vector<int32_t>(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first.size())),
+              first);
+    std::vector<int32_t> directory;
+    for (int32_t type : order)
+        if (type == ctr::QDXCTR_EXTSOURCEMAPPING || type == ctr::QDXCTR_CONTACTDETAILS ||
+            type == ctr::QDXCTR_CONTACTITEM || type == ctr::QDXCTR_CONTACTINFO ||
+            type == ctr::QDXCTR_CONTACTNUMBERSINT || type == ctr::QDXCTR_DIRECTORYGROUP_DETAILS ||
+            type == ctr::QDXCTR_DIRECTORYGROUP_NUMBERS || type == ctr::QDXCTR_DIRECTORYGROUP_ALLOCATIONS ||
+            type == ctr::QDXCTR_CONTACTNUMBERSEXT)
+            directory.push_back(type);
+    EXPECT_EQ(directory, (std::vector<int32_t>{
+                             ctr::QDXCTR_EXTSOURCEMAPPING, ctr::QDXCTR_CONTACTDETAILS,
+                             ctr::QDXCTR_CONTACTITEM, ctr::QDXCTR_CONTACTINFO, ctr::QDXCTR_CONTACTNUMBERSINT,
+                             ctr::QDXCTR_DIRECTORYGROUP_DETAILS, ctr::QDXCTR_DIRECTORYGROUP_NUMBERS,
+                             ctr::QDXCTR_DIRECTORYGROUP_ALLOCATIONS, ctr::QDXCTR_CONTACTNUMBERSEXT}));
+    // No presence service: nothing of it is asked for, and the bar is put away.
+    EXPECT_TRUE(requestsOf(ctr::QDXCTR_PRESENCESTATUS).empty());
+    EXPECT_FALSE(window.progress.visible);
+    EXPECT_TRUE(window.statusBevelLowered[3]);
+    EXPECT_TRUE(logged(
+        R"x("EVT_Process_ConfigurationEnd","QDXGetConfigurationInfo(QDXCTR_CONTACTDETAILS,C00001001,1000)")x"));
+}
+
+TEST_F(DownloadTest, ATableOfExactlyOnePageCostsOneMoreRequestAndFilterItemsArePaged) {
+    context.G_Operator_Registry->NoOfRecordsPerConfigRequest = 2;
+    cdssim::TSite site = cdssim::parseSite(R"({
+        "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
+        "filterItems": [{"reference": "F1", "filter": "X1"}, {"reference": "F2", "filter": "X1"},
+                        {"reference": "F3", "filter": "X2"}],
+        "regions": [{"reference": "R1", "name": "North"}, {"reference": "R2", "name": "South"}]
+    })");
+    ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
+    ASSERT_TRUE(download());
+    EXPECT_EQ(
+        requestsOf(ctr::QDXCTR_FILTERITEM),
+        (std::vector<TableRequest>{{ctr::QDXCTR_FILTERITEM, "", 2}, {ctr::QDXCTR_FILTERITEM, "F3", 2}}));
+    EXPECT_EQ(requestsOf(ctr::QDXCTR_DIRECTORYREGION),
+              (std::vector<TableRequest>{{ctr::QDXCTR_DIRECTORYREGION, "", 2},
+                                         {ctr::QDXCTR_DIRECTORYREGION, "R3", 2}}));
+    ASSERT_NE(context.G_RegionList->Find("R2"), nullptr);
+    EXPECT_EQ(context.G_RegionList->Find("R2")->RegionName, "South");
+}
+
+TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
+    cdssim::TSite site = cdssim::parseSite(R"({
+        "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
+        "contacts": [{"reference": "C01", "type": 1}, {"reference": "C02", "type": 1},
+                     {"reference": "C03", "type": 2}, {"reference": "C04", "type": 1, "ruleReference": "RULE1"}],
+        "numbers": [{"reference": "N01", "contact": "C01", "number": "2001", "type": "INTNL"},
+                    {"reference": "N02", "contact": "C02", "number": "2002", "type": "INTNL"},
+                    {"reference": "N03", "contact": "C03", "number": "0207946000", "type": "BUSN1"},
+                    {"reference": "N09", "contact": "C99", "number": "2009", "type": "INTNL"}],
+        "directoryGroups": [{"reference": "G01", "name": "default", "type": "BLF"},
+                            {"reference": "G02", "name": "Lobby", "type": "page", "location": "R1"}],
+        "directoryGroupNumbers": [{"reference": "D01", "group": "G01", "number": "N01", "busyLamp": "y"},
+                                  {"reference": "D02", "group": "G01", "number": "N02", "busyLamp": "N"},
+                                  {"reference": "D09", "group": "G01", "number": "N09", "busyLamp": "Y"}],
+        "directoryGroupAllocations": [{"reference": "L01", "group": "G01", "kind": "CNSLA", "target": "C1"},
+                                      {"reference": "L02", "group": "G01", "kind": "CNSLA", "target": "OTHER"},
+                                      {"reference": "L03", "group": "G02", "kind": "CNSLA", "target": "C1"}],
+        "regions": [{"reference": "R1", "name": "North"}],
+        "messageGroups": [{"reference": "M01", "category": "REQ", "sequence": 2, "displayName": "Call me",
+                           "items": [{"reference": "I2", "sequence": 2, "displayName": "Urgent"},
+                                     {"reference": "I1", "sequence": 1, "displayName": "Normal"}]},
+                          {"reference": "M02", "category": "INFO", "sequence": 1}],
+        "huntDevices": [{"reference": "H01", "device": "3001", "kind": 5},
+                        {"reference": "H02", "device": "3002", "kind": 6, "resourceGroup": "RG1"},
+                        {"reference": "H03", "device": "3003", "kind": 7, "resourceGroup": "RG2"}]
+    })");
+    ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
+    ASSERT_EQ(server.agent->P().ClientReference, "C1");
+    ASSERT_TRUE(download());
+
+    // A contact with a read-only rule is counted but not made.
+    EXPECT_EQ(context.G_ContactList->Count(), 3);
+    EXPECT_EQ(context.G_ContactList->FindContact("C04"), nullptr);
+    TDownloadLists& l = *context.G_DownloadLists;
+    ASSERT_NE(l.DefaultGroup, nullptr);
+    EXPECT_EQ(l.DefaultGroup->Reference, "G01");
+    // The number without its contact is dropped, and so is its group entry.
+    EXPECT_EQ(l.NumberIndex.Count(), 3);
+    EXPECT_EQ(l.GroupNumbers.Count(), 2);
+    // Only this console's allocation is kept.
+    EXPECT_EQ(l.ConsoleAllocations.Count(), 1);
+    EXPECT_EQ(l.Allocations.Find("L02"), nullptr);
+    TDirectoryViews& views = *context.G_DirectoryViews;
+    EXPECT_EQ(views.BusyLampView.Count(), 1);
+    EXPECT_GE(views.BusyLampView.IndexOf("N01"), 0);
+    EXPECT_EQ(views.InternalView.Count(), 2);
+    EXPECT_EQ(views.ExternalView.Count(), 1);
+    EXPECT_EQ(lines(WindowList::ExternalNumbersList).Count(), 1);
+    EXPECT_EQ(lines(WindowList::InternalDirectoryListBox).Count(), 2);
+    EXPECT_EQ(lines(WindowList::BusyLampList).Count(), 1);
+    // The page group is in its region and allocated to this console; it is no directory group.
+    EXPECT_EQ(l.DirectoryGroups.Find("G02"), nullptr);
+    TPageGroup* lobby = context.G_PageGroupList->Find("G02");
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->Location(), context.G_RegionList->Find("R1"));
+    EXPECT_GE(context.G_ConsolePageGroupList->IndexOf("G02"), 0);
+    // Only the "REQ" message group is a page message, its items in display order.
+    ASSERT_EQ(context.G_PageMessageList->Count(), 1);
+    TPageMessage* m = context.G_PageMessageList->Find("M01");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->Items.Count(), 2);
+    EXPECT_EQ(m->Items.InOrder(0)->DisplayName, "Normal");
+    EXPECT_EQ(m->Items.InOrder(1)->DisplayName, "Urgent");
+    // Kind 5 is kept, the park device of a device the console does not know is not made, the
+    // voice-mail device is.
+    EXPECT_GE(l.Kind5Devices.IndexOf("3001"), 0);
+    EXPECT_EQ(context.G_ParkDeviceList->Count(), 0);
+    TInternalDevice* voiceMail = context.G_InternalDeviceList->Find("3003");
+    ASSERT_NE(voiceMail, nullptr);
+    EXPECT_TRUE(voiceMail->VoiceMailDevice);
+    EXPECT_EQ(voiceMail->ResourceGroupRef, "RG2");
+}
+
+TEST_F(DownloadTest, ParkDevicesChangeGroupsWhenDownloadedAgain) {
+    auto device = std::make_unique<TInternalDevice>();
+    device->DeviceNumber = "3002";
+    context.G_InternalDeviceList->Add("3002", std::move(device));
+    TRuntimeEventsThread& thread = *context.G_RuntimeEventsThread;
+    auto page = [](const std::string& group) {
+        auto list = std::make_unique<TRecordList<serverlink::TQDXHuntDeviceDetails>>();
+        auto r = std::make_unique<serverlink::TQDXHuntDeviceDetails>();
+        r->DeviceName = "3002";
+        r->DeviceType = 6;
+        r->ResourceGroupReference = group;
+        list->Records.push_back(std::move(r));
+        return list;
+    };
+    auto run = [&] {
+        thread.RunDueEvents();
+        while (loop.processPendingOnce(0)) {
+        }
+    };
+    thread.AddOfflineEvent(page("A"), TRuntimeEventType::retParkDevices, 0);
+    run();
+    ASSERT_EQ(context.G_ParkDeviceList->Count(), 1);
+    TParkDevice* park = context.G_ParkDeviceList->At(0);
+    ASSERT_NE(context.G_ResourceGroupList->Find("A"), nullptr);
+    EXPECT_EQ(context.G_ResourceGroupList->Find("A")->ParkDevices.Count(), 1);
+    thread.AddOfflineEvent(page("B"), TRuntimeEventType::retParkDevices, 0);
+    thread.AddOfflineEvent(page(""), TRuntimeEventType::retParkDevices, 0);
+    run();
+    EXPECT_EQ(context.G_ResourceGroupList->Find("A")->ParkDevices.Count(), 0);
+    EXPECT_EQ(context.G_ResourceGroupList->Find("B")->ParkDevices.Count(), 0);
+    ASSERT_NE(context.G_ResourceGroupList->Find(""), nullptr);
+    EXPECT_EQ(context.G_ResourceGroupList->Find("")->ParkDevices.At(0), park);
+    EXPECT_EQ(context.G_ParkDeviceList->Count(), 1);
+}
+
+} // namespace
+} // namespace console::testing
