@@ -38,6 +38,7 @@ TDownloadLists::~TDownloadLists() {
     Allocations.Clear();
     DefaultGroup = nullptr;
     DirectoryGroups.Clear();
+    PresenceStatuses.Clear();
 }
 
 void TDownloadLists::ForgetNumber(const TPhoneDetails* number) {
@@ -592,6 +593,28 @@ void ProcessPageMessageItems(TRuntimeEventItem& event) {
     });
 }
 
+// --- presence ---------------------------------------------------------------------------------
+
+void ProcessPresenceStatus(TRuntimeEventItem& event) {
+    walkPage<TPresenceStatus>(event, "ProcessPresenceStatus", [](auto& r) {
+        TDisplayOrderList<TDSKPresenceStatus>& statuses = lists().PresenceStatuses;
+        TDSKPresenceStatus* status = statuses.Find(r->StatusReference);
+        const bool made = status == nullptr;
+        std::unique_ptr<TDSKPresenceStatus> fresh;
+        if (made) {
+            fresh = std::make_unique<TDSKPresenceStatus>();
+            fresh->StatusRef = r->StatusReference;
+            status = fresh.get();
+        }
+        status->DisplayName = r->DisplayName;
+        status->Sequence = r->DisplaySequence;
+        status->Priority = r->Priority;
+        // An existing status keeps its place.
+        if (made)
+            statuses.AddItem(status->StatusRef, status->Sequence, std::move(fresh));
+    });
+}
+
 } // namespace
 
 void InstallDownloadHandlers(TRuntimeEventsThread& thread, TConfigurationDownload& download) {
@@ -604,6 +627,7 @@ void InstallDownloadHandlers(TRuntimeEventsThread& thread, TConfigurationDownloa
     thread.SetHandler(E::retContactPropertyDetails, ProcessContactPropertyDetails);
     thread.SetHandler(E::retParkDevices, ProcessHuntDevices);
     thread.SetHandler(E::retDirRegionDetails, ProcessDirRegions);
+    thread.SetHandler(E::retPresenceStatus, ProcessPresenceStatus);
     thread.SetHandler(E::retPageMessageHdrDetails, ProcessPageMessageHeaders);
     thread.SetHandler(E::retPageMessageItmDetails, ProcessPageMessageItems);
     thread.SetHandler(E::retExtStatusPanel,

@@ -243,6 +243,32 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
     EXPECT_EQ(voiceMail->ResourceGroupRef, "RG2");
 }
 
+TEST_F(DownloadTest, WithPresenceTheOperatorsStatusesComeAndContactStatusesAfterTheNumbers) {
+    context.G_LocalEnvironment = std::make_unique<TLocalEnvironment>();
+    context.G_LocalEnvironment->PresenceServiceActive = true;
+    cdssim::TSite site = cdssim::parseSite(R"({
+        "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
+        "presenceStatuses": [{"reference": "P1", "type": "user", "sequence": 2, "displayName": "Away"},
+                             {"reference": "P2", "type": "SYSTEM", "sequence": 1, "displayName": "Hidden"},
+                             {"reference": "P3", "type": "USER", "sequence": 1, "displayName": "Available"}]
+    })");
+    ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
+    ASSERT_TRUE(download());
+    ASSERT_TRUE(SimulatedServer::Until([&] { return !requestsOf(ctr::QDXCTR_CONTACTSTATUS).empty(); }));
+    std::vector<int32_t> order;
+    for (const TableRequest& r : requests())
+        if (r.type == ctr::QDXCTR_PRESENCESTATUS || r.type == ctr::QDXCTR_CONTACTNUMBERSEXT ||
+            r.type == ctr::QDXCTR_CONTACTSTATUS)
+            order.push_back(r.type);
+    EXPECT_EQ(order, (std::vector<int32_t>{ctr::QDXCTR_PRESENCESTATUS, ctr::QDXCTR_CONTACTNUMBERSEXT,
+                                           ctr::QDXCTR_CONTACTSTATUS}));
+    auto& statuses = context.G_DownloadLists->PresenceStatuses;
+    ASSERT_EQ(statuses.Count(), 2);
+    EXPECT_EQ(statuses.InOrder(0)->DisplayName, "Available");
+    EXPECT_EQ(statuses.InOrder(1)->DisplayName, "Away");
+    context.G_LocalEnvironment.reset();
+}
+
 TEST_F(DownloadTest, ParkDevicesChangeGroupsWhenDownloadedAgain) {
     auto device = std::make_unique<TInternalDevice>();
     device->DeviceNumber = "3002";

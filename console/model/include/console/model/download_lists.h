@@ -1,15 +1,17 @@
 // The lists that only the configuration download fills: the directory groups with their
-// numbers and allocations, the console's own allocations, the number index by reference, and
-// the hunt devices of kind 5. The groups own their entries through these lists; a group's own
-// lists, the number index and the console's allocations only refer. See docs/runtime_events.md.
-// Main thread only.
+// numbers and allocations, the console's own allocations, the number index by reference, the
+// hunt devices of kind 5 and the presence statuses. The groups own their entries through these
+// lists; a group's own lists, the number index and the console's allocations only refer. See
+// docs/runtime_events.md. Main thread only.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "console/model/display_order_list.h"
 #include "console/model/object.h"
 #include "console/model/owning_search_list.h"
+#include "console/model/presence_calendar.h"
 #include "console/model/search_list.h"
 #include "serverlink/records/qdx_config_records.h"
 
@@ -65,6 +67,8 @@ public:
     TCustomSearchList ConsoleAllocations;                // this console's, not owned
     TCustomSearchList NumberIndex;                       // TPhoneDetails by number reference
     TOwningSearchList<THuntDeviceRecord> Kind5Devices;   // by device number
+    // The operators' presence statuses (type "USER") by reference, in display order.
+    TDisplayOrderList<TDSKPresenceStatus> PresenceStatuses;
     // Forgets a number that goes (its group entries go with it).
     void ForgetNumber(const TPhoneDetails* number);
 };
