@@ -71,6 +71,7 @@ public:
         for (WindowList list : kDirectoryListBoxes)
             context.List(list).Clear();
         context.G_DownloadLists.reset();
+        context.G_CallFilterList.reset();
         context.G_DirectoryViews.reset();
         context.G_ContactList.reset();
         context.G_InternalDeviceList.reset();

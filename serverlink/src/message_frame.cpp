@@ -311,7 +311,7 @@ size_t FrameReader::cut(const char* p, size_t n, bool completesPending, bool mor
             return n;
         }
         const size_t have = avail - pre;
-        if (len > kMaxMessageSize) {
+        if (len > maxMessage_) {
             if (onFault)
                 onFault(FrameFault::TooLarge, len, {});
             // The length is known, so skip exactly that message and stay in step.
@@ -384,7 +384,7 @@ size_t FrameReader::bytesToComplete() const {
     } else if (!parseDecimal(p, pre, len)) {
         return 0;
     }
-    if (len > kMaxMessageSize)
+    if (len > maxMessage_)
         return 0;
     return pre + static_cast<size_t>(len) - have;
 }

@@ -385,6 +385,7 @@ void TGenericIPServer::Accept() {
             node->address_ = address;
             node->port_ = port;
             node->reader_.configure(readType_, readWidth_);
+            node->reader_.setMaxMessageSize(maxMessageSize_);
             node->writeType_ = writeType_;
             node->writeWidth_ = writeWidth_;
             step = 2;

@@ -5,7 +5,9 @@
 #include "platform/log_text.h"
 #include "serverlink/trace_log.h"
 #include "voiceserver/general_procedures.h"
+#include "voiceserver/port_call_events.h"
 #include "voiceserver/voice_server.h"
+#include "voiceserver/vp_requests.h"
 
 namespace voiceserver {
 
@@ -68,14 +70,15 @@ const char* GetCTVErrorName(CTVError error) {
 }
 
 const char* TProcessThread::EventTypeName(int32_t kind) {
-    // The request kinds get their names with the request handlers.
     switch (kind) {
     case 1:
         return "VPCSE_CONNECTION";
     case 2:
         return "VPCSE_CLIENT_CONNECTION";
-    default:
-        return "UNKNOWN EVENT TYPE";
+    default: {
+        const char* name = VPRequestKindName(kind);
+        return name ? name : "UNKNOWN EVENT TYPE";
+    }
     }
 }
 
@@ -94,8 +97,9 @@ const char* TProcessThread::ConnectionStatusName(int32_t status) {
 
 TProcessThread::TProcessThread(TVHBObject& owner)
     : platform::WorkerThread("engine"), owner_(owner), settings_(owner.Settings()), db_(*owner.Database()),
-      onPortStatus_(owner.OnPortStatusChange), onDynamicPortStatus_(owner.OnDynamicPortStatusChange),
-      onClientStatus_(owner.OnClientStatusChange) {
+      callEvents_(std::make_unique<TPortCallEvents>(*this)),
+      requests_(std::make_unique<TVPRequests>(*this, *callEvents_)), onPortStatus_(owner.OnPortStatusChange),
+      onDynamicPortStatus_(owner.OnDynamicPortStatusChange), onClientStatus_(owner.OnClientStatusChange) {
     OnPortConfigDevice = owner.OnPortConfigDevice;
     start();
 }
@@ -229,9 +233,15 @@ void TProcessThread::Dispatch(std::unique_ptr<TRuntimeTimerEventItem> item) {
         item.reset();
         ConnectToCTVoice();
         break;
+    case K::rtetCall:
+        callEvents_->CTDeviceRuntimeEvent(std::move(item));
+        break;
+    case K::rtetSnapShotDevice:
+        callEvents_->SnapShotDeviceEvent(std::move(item));
+        break;
     default:
-        // The port and call events get their handlers with the call, script and voice units;
-        // until then (and for kind 5 and unknown kinds) the item is freed and nothing runs.
+        // The script and voice events get their handlers with those units; until then (and for
+        // kind 5 and unknown kinds) the item is freed and nothing runs.
         break;
     }
 }
@@ -254,7 +264,10 @@ void TProcessThread::Initialize() {
         ConnectToCTVoice();
         server_ = std::make_unique<TVPServer>(*loop_);
         server_->OnConnectionEvent = [this](TVPServer& s) { ConnectionEvents(s); };
-        // Requests are handed to the engine by the request handlers once they exist.
+        server_->OnRequest = [this](TVPServer& s) { requests_->ClientRequestEvents(s); };
+        server_->OnRefused = [this](const std::string& text) { LogLayerError("COMMS", text); };
+        server_->SetAllowedPeers(
+            VPAllowedPeers(settings_.AllowedClientAddresses, settings_.QDXServerMachineName));
         server_->VPStartListen(static_cast<uint16_t>(settings_.PortNo));
         SetDebugEventsCallBack(1);
     } catch (const std::exception& e) {
@@ -346,6 +359,10 @@ void TProcessThread::ProcessVHBConnectionEvent(TVPConnectionStatus status) {
             item->DueTime = item->CreationTime + kAnnounceDelay;
             AddEvent(std::move(item), "ProcessVHBConnectionEvent");
         } else {
+            // Every client goes with the listener, and its ports with it.
+            platform::Locker guard(engineLock_);
+            for (int i = 0; i < db_.Clients.Count(); ++i)
+                callEvents_->RemoveClientAllocatedPorts(*db_.Clients.Item(i));
             db_.Clients.Clear();
         }
         SendVSConnectionEvent(static_cast<int32_t>(status));
@@ -368,8 +385,10 @@ void TProcessThread::ProcessClientConnectionEvent(int32_t clientId, TVPConnectio
             SendClientStatusChangeEvent(key, name, state);
         } else {
             const int i = db_.Clients.Find(key);
-            if (i >= 0)
-                db_.Clients.Free(i); // the client lets go of its ports
+            if (i >= 0) {
+                callEvents_->RemoveClientAllocatedPorts(*db_.Clients.Item(i));
+                db_.Clients.Free(i);
+            }
             SendClientStatusChangeEvent(key, "", "");
         }
     } catch (const std::exception& e) {
@@ -474,7 +493,7 @@ void TProcessThread::Shutdown() {
         }
         if (server_) {
             server_->OnConnectionEvent = nullptr;
-            server_->OnPayload = nullptr;
+            server_->OnRequest = nullptr;
             server_->VPShutDown();
             server_.reset();
         }
@@ -487,6 +506,7 @@ void TProcessThread::Shutdown() {
         // Nothing is monitored once the layer is gone.
         for (int i = 0; i < ports.Count(); ++i)
             ports.Port(i)->Monitored = false;
+        callEvents_->ForgetQueuedEvents();
         UpdateServiceStatus(TEngineStatus::vhbssStopped);
     } catch (const std::exception& e) {
         LogException("TProcessThread.Execute", e.what());
@@ -497,25 +517,7 @@ void TProcessThread::CTDeviceEvent(const std::string& device, CTVDeviceEvent kin
                                    const std::string& cli, const std::string& ddi, bool status) {
     if (OnPortConfigDevice)
         OnPortConfigDevice(device, kind, callId, cli, ddi, status);
-    TVoicePortList& ports = db_.VoicePorts;
-    const int i = ports.Find(device);
-    if (i < 0)
-        return;
-    TVPort& port = *ports.Port(i);
-    Trace(&TProcessThread::ctTrace_,
-          TraceFields({"CT", "CTDevice Event", "ET: " + std::to_string(static_cast<uint32_t>(kind)),
-                       "Port: " + platform::logEscape(device), "Device: " + platform::logEscape(port.PortID),
-                       "CallID: " + std::to_string(callId), "CLI: " + platform::logEscape(cli),
-                       "DDI: " + platform::logEscape(ddi), "Event Status: " + BoolToYesNo(status)}));
-    if (kind == CTVDeviceEvent::CTVDEVICEEVENT_MONITOR) {
-        port.Monitored = status;
-        SendPortStatusChangeEvent(port);
-    } else if (kind == CTVDeviceEvent::CTVDEVICEEVENT_SERVICE) {
-        port.InService = status;
-        if (port.Static)
-            SendPortStatusChangeEvent(port);
-    }
-    // Call events are kept and acted on by the call unit.
+    callEvents_->CTDeviceEvent(device, kind, callId, cli, ddi, status);
 }
 
 void TProcessThread::SendPortStatusChangeEvent(const TVPort& port) {

@@ -50,7 +50,7 @@ void TVSServiceThread::execute() {
 
 // ---------------------------------------------------------------------------------------------
 
-TMainServiceObject::TMainServiceObject(TServiceLog& log) : log_(log) {
+TMainServiceObject::TMainServiceObject(TServiceLog& log, platform::EventLoop* commsLoop) : log_(log) {
     VoiceServer = std::make_unique<TVHBObject>(
         [this](TProcessThread&, TEngineStatus status, int32_t reason) { SystemStatusEvent(status, reason); });
     VoiceServer->OnVSConnection = [this](int32_t type) { VSConnectionEvent(type); };
@@ -69,19 +69,53 @@ TMainServiceObject::TMainServiceObject(TServiceLog& log) : log_(log) {
     VoiceServer->OnPortConfigDevice = [this](const std::string& device, CTVDeviceEvent kind, int32_t,
                                              const std::string&, const std::string&,
                                              bool flag) { PortConfigDeviceEvent(device, kind, flag); };
+    if (commsLoop) {
+        CommsServer = std::make_unique<vsgips::TGenericIPCommsServer>(*commsLoop);
+        CommsServer->OnError = [this](int32_t n, vsgips::TErrorEvent e, int32_t code,
+                                      const vsgips::TConnectionPtr& node) {
+            CommsErrorEvent(n, e, code, node);
+        };
+        CommsServer->OnServerInfo = [this](int32_t info) { CommsServerInfoEvent(info); };
+        CommsServer->OnReceive = [this](const vsgips::TConnectionPtr& node, std::string_view payload) {
+            CommsReceiveEvent(node, payload);
+        };
+        CommsServer->OnClientInfo = [this](const vsgips::TConnectionPtr& node, int32_t info) {
+            CommsClientInfoEvent(node, info);
+        };
+        CommsServer->OnRuntimeError = [this](int32_t code, const std::string& info, const std::string& d) {
+            CommsRuntimeErrorEvent(code, info, d);
+        };
+        CommsServer->OnRefused = [this](const std::string& address, uint16_t port) {
+            log_.WriteServiceLog("CommsClientInfoEvent: Refused CA=" + address +
+                                 ",CP=" + std::to_string(port) + " (not on the allow-list)");
+        };
+    }
     ServiceThread = std::make_unique<TVSServiceThread>(*this);
 }
 
 TMainServiceObject::~TMainServiceObject() {
-    // The thread goes before the objects its events work on.
+    // No manager's record comes in once the thread has gone; the thread goes before the objects
+    // its events work on. The engine then stops while what its status reports reach (on the
+    // engine's thread) is still there; with the service thread ended they restart nothing.
+    if (CommsServer)
+        CommsServer->Close();
+    if (ServiceThread)
+        ServiceThread->stop();
+    if (VoiceServer)
+        VoiceServer->StopEngine();
     ServiceThread.reset();
+    CommsServer.reset();
+    Clients.Clear();
     VoiceServer.reset();
     Events.Clear();
 }
 
 bool TMainServiceObject::InitialiseServiceObject() {
     try {
-        // The management server opens here once it exists.
+        if (CommsServer) {
+            CommsServer->SetAllowList(ManagerAllowList());
+            CommsServer->Open(static_cast<uint16_t>(VoiceServer->Settings().ServicePortNo));
+        }
         TDBInfo* db = VoiceServer->Database();
         if (!db)
             return false;
@@ -132,17 +166,20 @@ void TMainServiceObject::ProcessEvent(TServiceEventItem& event) {
         }
         if (CTVoiceInitiated)
             OpenPortConfigVoice(); // the engine's layer is gone
-        SendServerStatus();
+        BroadcastServerStatus();
         return;
     case K::SRV_EVENT_RESTART_CT:
-        VoiceServer->RestartCT();
-        return;
     case K::SRV_EVENT_TERMINATE:
-        ServiceThread->terminate();
+        if (event.Source) {
+            ProcessManagementEvent(event); // not a manager's to ask: refused
+        } else if (event.Kind == K::SRV_EVENT_RESTART_CT) {
+            VoiceServer->RestartCT();
+        } else {
+            ServiceThread->terminate();
+        }
         return;
     default:
-        // The management server's requests, notifications and statistics records are handled
-        // with the management protocol; until then there is no manager to answer.
+        ProcessManagementEvent(event);
         return;
     }
 }
@@ -156,7 +193,7 @@ void TMainServiceObject::SystemStatusEvent(TEngineStatus status, int32_t reason)
         RestartTime = 0;
         status_ = status;
         ReasonCode = reason;
-        SendServerStatus();
+        BroadcastServerStatus();
         if ((status != TEngineStatus::vhbssStopped && status != TEngineStatus::vhbssRestart) ||
             ServiceThread->terminated() || StopRequested)
             return;
@@ -164,7 +201,7 @@ void TMainServiceObject::SystemStatusEvent(TEngineStatus status, int32_t reason)
         const platform::TDateTime due = AddMilliseconds(delay, platform::nowDateTime());
         RestartTime = due;
         if (delay > 0)
-            SendServerStatus();
+            BroadcastServerStatus();
         log_.WriteServiceLog("Server restarting in " + std::to_string(delay) + " milliseconds");
         auto item = std::make_unique<TServiceEventItem>(
             status == TEngineStatus::vhbssStopped ? K::SRV_EVENT_START_SERVER : K::SRV_EVENT_RESTART_CT);
@@ -389,10 +426,9 @@ void TMainServiceObject::PortConfigDeviceEvent(const std::string& device, CTVDev
         if (!CTVoiceInitiated)
             return;
         if (kind == CTVDeviceEvent::CTVDEVICEEVENT_RINGINGIN) {
-            // The record is built with the management protocol; the event carries the device.
-            auto item =
-                std::make_unique<TServiceEventItem>(K::SRV_EVENT_ACTIVE_PORT, 0, ++NotificationCounter);
-            item->Record = device;
+            const int32_t counter = ++NotificationCounter;
+            auto item = std::make_unique<TServiceEventItem>(K::SRV_EVENT_ACTIVE_PORT, 0, counter);
+            item->Record = mgmt::ActivePort(counter, device);
             Events.Add(std::move(item));
         } else if (kind == CTVDeviceEvent::CTVDEVICEEVENT_NOTIFY) {
             std::lock_guard guard(portConfigMutex_);

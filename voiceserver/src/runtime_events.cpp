@@ -98,6 +98,16 @@ bool TRuntimeTimerEventList::RemoveEvent(const TRuntimeTimerEventItem* item) {
     return true;
 }
 
+int TRuntimeTimerEventList::RemoveEventsFor(const std::vector<const void*>& data) {
+    platform::Locker guard(lock_);
+    const auto gone = std::remove_if(items_.begin(), items_.end(), [&data](const auto& p) {
+        return std::find(data.begin(), data.end(), p->Data) != data.end();
+    });
+    const auto n = static_cast<int>(items_.end() - gone);
+    items_.erase(gone, items_.end());
+    return n;
+}
+
 void TRuntimeTimerEventList::ClearEvents() {
     platform::Locker guard(lock_);
     items_.clear();

@@ -1,5 +1,6 @@
 #include "voiceserver/settings.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -54,7 +55,9 @@ const std::vector<Entry>& entries() {
         {"Defaults", "Scripts Location", &S::ScriptsLocation, ""},
         {"Defaults", "Include EAT System Phrases", &S::IncludeEATSystemPhrases, false},
         {"Defaults", "Port No", &S::PortNo, int32_t{0}},
+        {"Defaults", "Allowed Client Addresses", &S::AllowedClientAddresses, ""},
         {"Defaults", "Service Port No.", &S::ServicePortNo, int32_t{0}},
+        {"Defaults", "Service Allowed Addresses", &S::ServiceAllowedAddresses, ""},
         {"Defaults", "Voice Server Name", &S::VoiceServerName, ""},
         {"Defaults", "QDX Server Machine Name", &S::QDXServerMachineName, ""},
         {"Defaults", "QDX Server Port No", &S::QDXServerPortNo, int32_t{0}},
@@ -192,13 +195,22 @@ void TApplicationSettings::ReadSettings() {
 }
 
 void TApplicationSettings::WriteSettings() {
+    WriteValues(nullptr);
+}
+
+void TApplicationSettings::WriteSettings(std::initializer_list<std::string_view> only) {
+    WriteValues(&only);
+}
+
+void TApplicationSettings::WriteValues(const std::initializer_list<std::string_view>* only) {
     platform::Registry& reg = *reg_;
     try {
         platform::Registry::Update batch(reg);
         std::string openGroup;
         bool groupOpen = false;
         for (const Entry& e : entries()) {
-            if (!e.written)
+            if (!e.written ||
+                (only && std::find(only->begin(), only->end(), std::string_view(e.name)) == only->end()))
                 continue;
             if (openGroup != e.group) {
                 openGroup = e.group;

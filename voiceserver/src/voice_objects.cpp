@@ -37,6 +37,15 @@ void TVoicePortList::AddDynamic(std::string_view portNo, std::unique_ptr<TVPort>
     TCustomSearchList::Add(portNo, p);
 }
 
+std::unique_ptr<TVPort> TVoicePortList::TakeDynamic(TVPort& port) {
+    const int inPart = dynamic_.IndexOfObject(&port);
+    if (inPart < 0)
+        return nullptr;
+    if (const int inMain = IndexOfObject(&port); inMain >= 0)
+        TCustomSearchList::Delete(inMain);
+    return dynamic_.Take(inPart);
+}
+
 void TVoicePortList::clearPart(TOwningSearchList<TVPort>& part) {
     for (int i = part.Count() - 1; i >= 0; --i) {
         if (const int inMain = IndexOfObject(part.Item(i)); inMain >= 0)

@@ -70,6 +70,7 @@ void TVHBObject::StartTrace() {
         trace->HeaderLine =
             GetVersionValue("FileDescription") + ", Machine " + machine + ", Build " + GetVersionText();
         trace->StartLogging();
+        std::lock_guard guard(traceMutex_);
         trace_ = std::move(trace);
     } catch (const std::exception&) {
     }
@@ -79,15 +80,23 @@ void TVHBObject::StopTrace() {
     try {
         if (engine_)
             engine_->SetDebugEventsCallBack(0);
-        if (trace_)
-            trace_->StopLogging();
-        trace_.reset();
+        std::shared_ptr<serverlink::TRuntimeTraceLogging> trace;
+        {
+            std::lock_guard guard(traceMutex_);
+            trace = std::move(trace_);
+        }
+        if (trace)
+            trace->StopLogging();
     } catch (const std::exception&) {
     }
 }
 
 void TVHBObject::WriteTrace(const std::string& text) {
-    serverlink::TRuntimeTraceLogging* trace = trace_.get();
+    std::shared_ptr<serverlink::TRuntimeTraceLogging> trace;
+    {
+        std::lock_guard guard(traceMutex_);
+        trace = trace_;
+    }
     if (!trace || !trace->Running())
         return;
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -16,7 +16,7 @@ bool ServiceStart(VoiceHubContext& ctx) {
     TServiceLog& log = ctx.ServiceLog;
     try {
         log.WriteServiceLog("Calling ServiceStart()");
-        ctx.MainServiceObject = std::make_unique<TMainServiceObject>(log);
+        ctx.MainServiceObject = std::make_unique<TMainServiceObject>(log, ctx.CommsLoop);
         TMainServiceObject& main = *ctx.MainServiceObject;
         main.InitialiseServiceObject();
         const TApplicationSettings& settings = main.VoiceServer->Settings();

@@ -1,5 +1,4 @@
-// The voice server from the start sequence on, over the real CT driver and the simulated switch,
-// with the call-distribution server's announce listener, on a manual clock that the test moves.
+// The engine from the start sequence on: monitoring, listening, the announce, statuses, restarts.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,83 +10,21 @@
 #include <thread>
 #include <vector>
 
-#include "cdssim/announce.h"
-#include "platform/clock.h"
+#include "engine_fixture.h"
 #include "platform/net.h"
-#include "platform/registry.h"
 #include "platform/tapi_control.h"
-#include "platform/thread.h"
-#include "voicehub_fixture.h"
-#include "voiceserver/voice_service.h"
 
 using namespace voiceserver;
 
 namespace {
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public voicehub_testing::EngineFixture {
 protected:
-    EngineTest() {
-        setenv("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR, 1);
-        setenv("CALLPLEXA_ROOT", dir.path().c_str(), 1);
-        tapisim_reset();
-        for (const char* line :
-             {"line add name=\"Voice 1\" addresses=2001", "line add name=\"Voice 2\" addresses=2002"})
-            EXPECT_EQ(tapisim_command(line, reply, sizeof reply), 0) << reply;
-        voicehub_testing::createVoiceDatabase(dir.file("VHB.db"));
-        auto db = platform::db::Connection::open(platform::db::sqliteConnectionString(dir.file("VHB.db")));
-        db.execute("Insert into Voice_Ports values (?, ?)", {"2001", "V1"});
-        db.execute("Insert into Voice_Ports values (?, ?)", {"2002", "V2"});
-        EXPECT_TRUE(announce.Start(0));
-        portNo = FreePort();
-        platform::Registry reg;
-        reg.openKey(std::string(kSettingsKey) + "\\Database", true);
-        reg.writeString("Database Location", dir.path() + "/");
-        reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
-        reg.writeString("Auto Start", "Yes");
-        reg.writeDword("Auto Start Delay", 0);
-        reg.writeString("Auto Restart", "Yes");
-        reg.writeDword("Auto Restart Delay", kRestartDelayMs);
-        reg.writeDword("Port No", portNo);
-        reg.writeString("QDX Server Machine Name", "127.0.0.1");
-        reg.writeDword("QDX Server Port No", announce.Port());
-        ctx.ServiceLog.OpenServiceLog(dir.file("ServiceLog.txt"));
-    }
-    ~EngineTest() override {
-        if (ctx.MainServiceObject) {
-            // The stop sequence waits for the service-event thread, which sleeps by the manual clock.
-            std::atomic<bool> done{false};
-            std::thread stopper([&] {
-                ServiceStop(ctx);
-                done = true;
-            });
-            for (int i = 0; i < 6000 && !done; ++i)
-                step();
-            stopper.join();
-        }
-        ctx.ServiceLog.CloseServiceLog();
-        tapisim_reset();
-        unsetenv("CALLPLEXA_ROOT");
+    EngineTest() : EngineFixture("engine") {
+        reg->writeString("Auto Restart", "Yes");
+        reg->writeDword("Auto Restart Delay", kRestartDelayMs);
     }
 
-    static uint16_t FreePort() {
-        platform::TcpListener l;
-        l.listen("127.0.0.1", 0);
-        return l.port();
-    }
-    // One pass of the clock; the threads that sleep by it poll every few real milliseconds.
-    void step() {
-        manual.advance(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    // Moves the clock until `done` holds, at most `maxMs`; returns done().
-    bool advanceUntil(const std::function<bool()>& done, uint64_t maxMs) {
-        for (uint64_t t = 0; t < maxMs; t += 10) {
-            if (done())
-                return true;
-            step();
-        }
-        return done();
-    }
     std::vector<std::string> logTexts() const {
         static const std::regex line(R"(.*->\[VoiceService\]\(\d+\): - (.*) )");
         std::ifstream in(dir.file("ServiceLog.txt"));
@@ -113,28 +50,6 @@ protected:
             n += t == text;
         return n;
     }
-    // Runs `f` on another thread while the clock moves (the threads it waits for sleep by it).
-    void whileStepping(const std::function<void()>& f) {
-        std::atomic<bool> done{false};
-        std::thread caller([&] {
-            f();
-            done = true;
-        });
-        for (int i = 0; i < 3000 && !done; ++i)
-            step();
-        caller.join();
-    }
-    // Runs `f` on the engine thread (its objects live there).
-    bool onEngine(const std::function<bool(TProcessThread&)>& f) {
-        TProcessThread* engine = ctx.MainServiceObject->VoiceServer->Engine();
-        platform::EventLoop* loop = engine ? engine->Loop() : nullptr;
-        bool result = false;
-        whileStepping([&] {
-            if (loop)
-                loop->invoke([&] { result = f(*engine); }, std::chrono::seconds(20));
-        });
-        return result;
-    }
     TMainServiceObject& main() { return *ctx.MainServiceObject; }
     bool running() { return ctx.MainServiceObject->Status() == TEngineStatus::vhbssRunning; }
     bool listening() {
@@ -142,14 +57,6 @@ protected:
     }
 
     static constexpr int32_t kRestartDelayMs = 2000;
-    platform::db::testing::TempDir dir{"engine"};
-    platform::ManualClock manual;
-    platform::ScopedClock scoped{manual};
-    platform::LoopThread announceLoop{"announce"};
-    cdssim::TAnnounceListener announce{&announceLoop.loop()};
-    uint16_t portNo = 0;
-    char reply[256] = {};
-    VoiceHubContext ctx;
 };
 
 TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {

@@ -124,7 +124,7 @@ TEST_F(SettingsTest, AfterAWriteEveryValueExistsExceptPortSetupType) {
     s.AutoStart = true;
     s.AutoStartDelay = 1500;
     s.WriteSettings();
-    const std::pair<const char*, size_t> groups[] = {{"Logging", 10}, {"Database", 4}, {"Defaults", 27}};
+    const std::pair<const char*, size_t> groups[] = {{"Logging", 10}, {"Database", 4}, {"Defaults", 29}};
     for (const auto& [group, count] : groups) {
         ASSERT_TRUE(registry.openKey(std::string(kSettingsKey) + "\\" + group, false)) << group;
         EXPECT_EQ(registry.valueNames().size(), count) << group;

@@ -111,12 +111,13 @@ TEST_F(VoiceHubTest, RunsUntilSigtermAndLogsItsStartAndStop) {
     EXPECT_TRUE(status->success());
     EXPECT_EQ(state(), platform::ServiceState::Stopped);
 
-    // No voice ports: the automatic start is not queued.
+    // The management port opens; no voice ports: the automatic start is not queued.
     EXPECT_EQ(serviceLogTexts(),
-              (std::vector<std::string>{"Calling ServiceStart()", "service is running",
-                                        "Returned from ServiceStart()", "Calling ServiceStop()",
-                                        "service is stopping", "ServiceStop(Service Thread Stopped)",
-                                        "ServiceStop(Service Control Free)", "Returned from ServiceStop()"}));
+              (std::vector<std::string>{
+                  "Calling ServiceStart()", "CommsServerInfoEvent: Info=0 Server listening...",
+                  "service is running", "Returned from ServiceStart()", "Calling ServiceStop()",
+                  "service is stopping", "ServiceStop(Service Thread Stopped)",
+                  "ServiceStop(Service Control Free)", "Returned from ServiceStop()"}));
     EXPECT_EQ(serviceLogTexts(true), (std::vector<std::string>{"Calling Service Thread Execute()",
                                                                "TVSServiceThread.Execute - et: etStopServer.",
                                                                "Returned from Service Thread Execute()"}));

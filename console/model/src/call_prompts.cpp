@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "console/model/call_events.h"
+#include "console/model/call_filters.h"
 #include "console/model/call_model_links.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
@@ -27,12 +28,15 @@ void GP_DisplaySalutation(const TServerCallEvent& event) {
         if (const std::string serviceQueue = links.ServiceQueueRef();
             !serviceQueue.empty() && serviceQueue == event.CallDestinationUnique)
             return;
-        const auto filter = links.FindCallFilter(event.CallFilterUnique);
-        if (!filter || GP_Trim(filter->Text).empty())
+        const TConsoleContext* context = currentConsoleContext();
+        TCallFilter* filter = context && context->G_CallFilterList
+                                  ? context->G_CallFilterList->Find(event.CallFilterUnique)
+                                  : nullptr;
+        if (!filter || GP_Trim(filter->Details.Salutation).empty())
             return;
         GP_LogFields({kName, "WM_SHOWSALUTATIONFORM", "CallFilter:" + event.CallFilterUnique});
         if (ConsoleWindow* w = consoleServices().window)
-            w->PostMessage({WindowMessage::WM_SHOWSALUTATIONFORM, 0, 0, nullptr, filter->Filter});
+            w->PostMessage({WindowMessage::WM_SHOWSALUTATIONFORM, 0, 0, nullptr, filter});
     } catch (const std::exception& e) {
         EXCEPTION(kName, e.what());
     }

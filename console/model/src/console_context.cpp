@@ -5,6 +5,7 @@
 
 #include "console/model/app_timer.h"
 #include "console/model/call_events.h"
+#include "console/model/call_filters.h"
 #include "console/model/call_matching_list.h"
 #include "console/model/configuration_download.h"
 #include "console/model/directory_contacts.h"
@@ -18,7 +19,9 @@
 #include "console/model/presence_calendar.h"
 #include "console/model/queue_list.h"
 #include "console/model/runtime_events.h"
+#include "console/model/server_queues.h"
 #include "console/model/settings.h"
+#include "console/model/speed_dials.h"
 #include "console/model/time_thread.h"
 #include "platform/loop.h"
 #include "serverlink/trace_log.h"
@@ -55,6 +58,13 @@ TConsoleContext::~TConsoleContext() {
     // The groups refer to the contacts' numbers, the views to the contacts' lines, the lines
     // to the devices.
     G_DownloadLists.reset();
+    // The views refer to the contacts' lines, the lines to the devices.
+    // The filters' views and lines first: they go back to the full views.
+    G_CallFilterList.reset();
+    SpeedDialListBox.Clear();
+    G_SpeedDialList.reset();
+    G_QueueIndex.reset();
+    G_ServiceQueueList.reset();
     G_DirectoryViews.reset();
     G_ProfilesList.reset();
     G_PageMessageList.reset();
@@ -66,6 +76,7 @@ TConsoleContext::~TConsoleContext() {
     G_ShownParkDevices = nullptr;
     G_ResourceGroupList.reset();
     G_ParkDeviceList.reset();
+    G_ExternalSourceList.reset();
     G_InternalDeviceList.reset();
     G_ContactPropertiesList.reset();
     G_LocalEnvironment.reset();

@@ -11,6 +11,7 @@
 #include "console/model/directory_views.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/presence_calendar.h"
+#include "platform/text.h"
 
 namespace console {
 
@@ -91,9 +92,17 @@ constexpr FieldText kLineFields[] = {
 };
 
 void copyFieldsToLine(TContactDetails& contact, TDisplayObject& line) {
+    auto copy = [&line](DisplayText text, const std::string& value) {
+        if (line.Text(text) != value)
+            line.SetText(text, value);
+    };
     for (const FieldText& f : kLineFields)
-        if (line.Text(f.text) != contact.Value(f.field))
-            line.SetText(f.text, contact.Value(f.field));
+        copy(f.text, contact.Value(f.field));
+    for (int a = 0; a < kAddressFieldCount; ++a)
+        copy(static_cast<DisplayText>(static_cast<int>(DisplayText::AddressLine1) + a),
+             contact.Address.Value(static_cast<AddressField>(a)));
+    // The region column follows REGION_REF as well.
+    copy(DisplayText::RegionName, contact.GetRegionName());
 }
 
 // The key of a line's copy of a contact keyword.
@@ -154,16 +163,22 @@ bool TContactProperty::IsKeywordSearch() const {
 }
 
 int TContactPropertiesList::IndexOfPropertyName(std::string_view name) const {
-    std::string trimmed = GP_Trim(std::string(name));
-    for (int i = 0; i < Count(); ++i)
-        if (AnsiCompareText(At(i)->Name, trimmed) == 0)
-            return i;
-    return -1;
+    TContactProperty* property = FindProperty(name);
+    return property ? IndexOfObject(property) : -1;
 }
 
 TContactProperty* TContactPropertiesList::FindProperty(std::string_view name) const {
-    int i = IndexOfPropertyName(name);
-    return i < 0 ? nullptr : At(i);
+    if (!nameIndex_) {
+        // Equal names stay in list order, so the index finds the one a walk would find first.
+        nameIndex_ = std::make_unique<TCustomSearchList>();
+        std::vector<TCustomSearchValue> names;
+        names.reserve(static_cast<size_t>(Count()));
+        for (int i = 0; i < Count(); ++i)
+            names.push_back({At(i)->Name, At(i)});
+        nameIndex_->AddAll(std::move(names));
+    }
+    int i = nameIndex_->IndexOf(platform::trim(name));
+    return i < 0 ? nullptr : static_cast<TContactProperty*>(nameIndex_->GetObject(i));
 }
 
 void TPhoneDetails::SetNumber(std::string_view text) {
@@ -305,7 +320,11 @@ void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* 
 
 // Contacts --------------------------------------------------------------------------------
 
-TContactDetails::TContactDetails(TContactList* owner) : Owner(owner) {
+TContactDetails::TContactDetails(TContactList* owner)
+    : Owner(owner), Info(std::make_unique<TContactInfoList>(this)), Phones(this), NumberKeywords(this),
+      DepartmentKeywords(this), FirstNameKeywords(this), LastNameKeywords(this), Keywords(this),
+      Address(this), Assistant(std::make_unique<TAlternateContactDetails>(this, AlternateKind::Assistant)),
+      Alternates(this) {
     for (auto& item : Items)
         item = std::make_unique<TContactItemDetails>(this);
     ResolvePropertyIDs();
@@ -319,26 +338,63 @@ TContactDetails::~TContactDetails() {
         auto* referrer = static_cast<TContactDetails*>(Referrers.GetObject(i));
         if (referrer->ContactStatus && referrer->ContactStatus->RedirectContact() == this)
             referrer->ContactStatus->ForgetRedirect();
+        bool linked = referrer->Assistant->LinkedContact == this;
+        if (linked)
+            referrer->Assistant->LinkedContact = nullptr;
+        for (int at; (at = referrer->Alternates.IndexOfContactRef(ContactRef)) >= 0; linked = true) {
+            RemoveFromOpenForms(referrer->Alternates.At(at), this);
+            referrer->Alternates.DeleteAlternate(at);
+        }
+        if (linked)
+            referrer->RefreshDisplayObjects();
     }
+    // And this one refers to nobody any more.
+    auto forget = [this](TContactDetails* target) {
+        if (target)
+            RemoveEntryOf(target->Referrers, ContactRef, this);
+    };
+    forget(Assistant->LinkedContact);
+    for (int i = 0; i < Alternates.Count(); ++i)
+        forget(Alternates.At(i)->LinkedContact);
     if (ContactStatus)
         ContactStatus->Contact = nullptr;
+    if (Owner)
+        for (int i = 0; i < Info->Count(); ++i)
+            RemoveEntryOf(Owner->InfoIndex, Info->At(i)->InfoRef, Info->At(i));
 }
 
 void TContactDetails::ResolvePropertyIDs() {
     for (int f = 0; f < kContactFieldCount; ++f)
         Items[static_cast<size_t>(f)]->Property =
             propertyNamed(ContactFieldName(static_cast<ContactField>(f)));
+    for (int a = 0; a < kAddressFieldCount; ++a)
+        Address.Items[static_cast<size_t>(a)]->Property =
+            propertyNamed(AddressFieldName(static_cast<AddressField>(a)));
+    for (int32_t type = 1; type <= 7; ++type)
+        Phones.TypeItems[static_cast<size_t>(type)]->Property = propertyNamed(NumberTypeName(type));
+    DepartmentKeywords.Item->Property = propertyNamed("ALTERNATE_DEPARTMENT");
+    FirstNameKeywords.Item->Property = propertyNamed("ALTERNATE_FIRST_NAME");
+    LastNameKeywords.Item->Property = propertyNamed("ALTERNATE_LAST_NAME");
+    Keywords.Item->Property = propertyNamed("KEYWORD");
+    Assistant->Item->Property = propertyNamed("ASSISTANT_CONTACT_REF");
+    Alternates.Item->Property = propertyNamed("ALTERNATE_CONTACT_REF");
 }
 
 TContactItemDetails* TContactDetails::GetItemByRef(std::string_view itemRef) {
     for (auto& item : Items)
         if (item->ItemRef == itemRef)
             return item.get();
+    for (auto& item : Address.Items)
+        if (item->ItemRef == itemRef)
+            return item.get();
+    if (Assistant->Item->ItemRef == itemRef)
+        return Assistant->Item.get();
     for (TKeywordList* list :
          {&NumberKeywords, &FirstNameKeywords, &LastNameKeywords, &DepartmentKeywords, &Keywords})
         if (TKeyword* keyword = list->Find(itemRef); keyword && keyword->Item.ItemRef == itemRef)
             return &keyword->Item;
-    return nullptr;
+    int alternate = Alternates.IndexOfItemRef(itemRef);
+    return alternate >= 0 ? Alternates.At(alternate)->Item.get() : nullptr;
 }
 
 std::string TContactDetails::GetListName() const {
@@ -388,6 +444,8 @@ void TContactDetails::DeleteNumberDisplay(std::string_view phoneRef) {
                 if (index >= 0)
                     lines.Delete(index);
             }
+        RemoveFromOpenForms(line, this);
+        GP_ForgetFilterLine(line);
         unlinkDevice(*line);
         DisplayObjects.Delete(at);
     }
@@ -520,8 +578,10 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
     if (!contact || !property)
         return;
     const std::string& name = property->Name;
-    if (name == "ASSISTANT_CONTACT_REF" || name == "ALTERNATE_CONTACT_REF")
-        return; // the assistant and alternate links are not kept by this model
+    if (name == "ASSISTANT_CONTACT_REF" || name == "ALTERNATE_CONTACT_REF") {
+        ApplyAlternateContactItem(contact, property, sequence, value, itemRef);
+        return;
+    }
     auto findOrMake = [&](TKeywordList& keywords) -> TKeyword* {
         TKeyword* keyword = keywords.Find(itemRef);
         if (!keyword && !blank(value)) {
@@ -555,13 +615,20 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
         keywords = &contact->DepartmentKeywords;
         break;
     case NameKind::None:
-        keywords = name == "KEYWORD" ? &contact->Keywords : nullptr;
+        if (name == "KEYWORD") {
+            keywords = &contact->Keywords;
+            keywords->Item->Property = property;
+        }
         break;
     }
-    if (!name.starts_with("ALTERNATE_") && name != "KEYWORD")
+    if (!name.starts_with("ALTERNATE_") && name != "KEYWORD") {
         for (int f = 0; f < kContactFieldCount; ++f)
             if (name == ContactFieldName(static_cast<ContactField>(f)))
                 target = contact->Items[static_cast<size_t>(f)].get();
+        for (int a = 0; a < kAddressFieldCount; ++a)
+            if (name == AddressFieldName(static_cast<AddressField>(a)))
+                target = contact->Address.Items[static_cast<size_t>(a)].get();
+    }
     if (keywords)
         findOrMake(*keywords);
     if (name == "EMAIL" && AnsiCompareText(value, target->Value) != 0) {

@@ -53,8 +53,8 @@ TContactSortList::TContactSortList(WindowList listBox, std::string_view searchTy
         columns_[static_cast<size_t>(column)] = std::make_unique<TColumnSearchList>();
         columns_[static_cast<size_t>(column)]->SetSearchType(searchType);
     }
-    for (TCustomSearchList* list :
-         {&NumberIndex, &FirstNameKeywords, &LastNameKeywords, &DepartmentKeywords, &Keywords, &FilterList})
+    for (TCustomSearchList* list : {&NumberIndex, &FirstNameKeywords, &LastNameKeywords, &DepartmentKeywords,
+                                    &Keywords, static_cast<TCustomSearchList*>(&FilterList)})
         list->SetSearchType(searchType);
 }
 
@@ -202,8 +202,8 @@ void TContactSortList::ClearLists() {
     for (auto& list : columns_)
         if (list)
             list->Clear();
-    for (TCustomSearchList* list :
-         {&NumberIndex, &FirstNameKeywords, &LastNameKeywords, &DepartmentKeywords, &Keywords, &FilterList})
+    for (TCustomSearchList* list : {&NumberIndex, &FirstNameKeywords, &LastNameKeywords, &DepartmentKeywords,
+                                    &Keywords, static_cast<TCustomSearchList*>(&FilterList)})
         list->Clear();
     FilterActive = false;
 }

@@ -1,5 +1,6 @@
 #include "console/model/display_objects.h"
 
+#include "console/model/call_objects.h"
 #include "console/model/console_context.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
@@ -13,7 +14,7 @@ namespace console {
 const TSharedPicture* DirectoryImage(DirectoryPicture picture) {
     // Looked up once: every line takes its pictures when it is made.
     static const auto pictures = [] {
-        std::array<const TSharedPicture*, static_cast<size_t>(DirectoryPicture::PresenceAvailable) + 1> all{};
+        std::array<const TSharedPicture*, static_cast<size_t>(DirectoryPicture::RedirectLink) + 1> all{};
         for (size_t i = 0; i < all.size(); ++i)
             all[i] = SharedPicture(ImageList::DirectoryImageList, static_cast<int>(i));
         return all;
@@ -92,17 +93,35 @@ void TDisplayObject::SetText(DisplayText which, const std::string& text) {
         stored = text;
         return;
     }
-    std::string oldKey = GetColumnText(column);
+    // Every key holding this text is re-keyed: its own column's, those of the columns it is the
+    // secondary sort of, and, for the last name, which ends every key, all of them.
+    struct Rekey {
+        int column;
+        std::string oldKey, newKey;
+    };
+    std::vector<Rekey> rekeys;
+    for (int c = 0; c < kColumnCount; ++c)
+        if (hasColumnText(c) &&
+            (c == column || which == DisplayText::LastName || SecondarySortColumn(c) == column))
+            rekeys.push_back({c, GetColumnText(c), {}});
     std::string oldNumber = which == DisplayText::Number ? stored : std::string();
     stored = text;
-    std::string newKey = GetColumnText(column);
+    std::erase_if(rekeys, [this, column](Rekey& r) {
+        r.newKey = GetColumnText(r.column);
+        return r.column != column && r.newKey == r.oldKey;
+    });
     TDirectoryViews* shown = directoryViews();
     for (TContactSortList* view : Views) {
-        TCustomSearchList* list = view->ColumnList(column);
-        if (!list)
-            continue;
-        RemoveEntryOf(*list, oldKey, this);
-        int position = list->Add(newKey, this);
+        std::array<int, kColumnCount> position{};
+        std::array<bool, kColumnCount> rekeyed{};
+        for (const Rekey& r : rekeys) {
+            TCustomSearchList* list = view->ColumnList(r.column);
+            if (!list)
+                continue;
+            RemoveEntryOf(*list, r.oldKey, this);
+            position[static_cast<size_t>(r.column)] = list->Add(r.newKey, this);
+            rekeyed[static_cast<size_t>(r.column)] = true;
+        }
         if (which == DisplayText::Number) {
             RemoveEntryOf(view->NumberIndex, oldNumber, this);
             view->NumberIndex.Add(text, this);
@@ -115,9 +134,16 @@ void TDisplayObject::SetText(DisplayText which, const std::string& text) {
             if (index < 0)
                 continue;
             const TDirectoryViews::Shown& state = shown->ShownIn(listBox);
-            if (state.View == view && state.SortColumn == column) {
+            // A list box showing this view in the order of a re-keyed column moves the line
+            // (a filtered search shows other lines, in its own order).
+            const bool sortedByIt = state.View == view && !view->FilterActive && state.SortColumn >= 0 &&
+                                    state.SortColumn < kColumnCount &&
+                                    rekeyed[static_cast<size_t>(state.SortColumn)];
+            const int pos = sortedByIt ? position[static_cast<size_t>(state.SortColumn)] : 0;
+            const int to = pos < 0 ? lines.Count() - 1 : pos;
+            if (sortedByIt && to != index) {
                 int selected = lines.View().ItemIndex();
-                lines.Move(index, position < 0 ? lines.Count() - 1 : position);
+                lines.Move(index, to);
                 lines.View().SetItemIndex(selected);
             } else {
                 lines.Changed(index);
@@ -128,6 +154,44 @@ void TDisplayObject::SetText(DisplayText which, const std::string& text) {
 
 std::string TDisplayObject::GetName() const {
     return Contact ? Contact->GetListName() : std::string();
+}
+
+std::string TDisplayObject::GetRegionRef() const {
+    return Contact ? Contact->Value(ContactField::REGION_REF) : std::string();
+}
+
+bool TDisplayObject::IsInternalContact() const {
+    return Contact && Contact->Type == 1;
+}
+
+bool TDisplayObject::HasAlternateNumbers() const {
+    return Contact && (Contact->Assistant->LinkedContact || Contact->Alternates.Count() > 0);
+}
+
+const TSharedPicture* TDisplayObject::GetAlternatesImage() const {
+    return HasAlternateNumbers() ? DirectoryImage(DirectoryPicture::Alternates) : nullptr;
+}
+
+TContactInfoList* TDisplayObject::GetInfoList() const {
+    return Contact ? Contact->Info.get() : nullptr;
+}
+
+const TSharedPicture* TDisplayObject::GetNotesImage() const {
+    const TContactInfoList* info = GetInfoList();
+    if (!info || info->Count() == 0)
+        return nullptr;
+    const TInfoDetails& first = *info->At(0);
+    if (GP_Trim(first.FirstText).empty() && GP_Trim(first.SecondText).empty())
+        return nullptr;
+    return DirectoryImage(first.HasNotesKeyword() ? DirectoryPicture::NotesKeyword : DirectoryPicture::Notes);
+}
+
+TMeeting* TDisplayObject::GetCurrentMeeting() const {
+    return Contact && Contact->Profile ? Contact->Profile->Meetings.GetCurrentMeeting() : nullptr;
+}
+
+TDSKContactStatus* TDisplayObject::GetContactStatus() const {
+    return Contact ? Contact->ContactStatus : nullptr;
 }
 
 std::string TDisplayObject::GetNumberTypeText() const {
@@ -173,6 +237,9 @@ bool TDisplayObject::HasActiveCall() const {
 }
 
 const TSharedPicture* TDisplayObject::GetImage() const {
+    // A contact's presence state is shown instead of the device.
+    if (const TDSKContactStatus* status = GetContactStatus())
+        return status->GetStatusImage();
     return GetDeviceImage();
 }
 

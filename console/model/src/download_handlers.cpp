@@ -6,14 +6,17 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "console/agent/qdx_agent.h"
+#include "console/model/call_filters.h"
 #include "console/model/call_objects.h"
 #include "console/model/configuration_download.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
+#include "console/model/contact_items.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
 #include "console/model/display_objects.h"
@@ -22,6 +25,7 @@
 #include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "console/model/settings.h"
+#include "console/model/speed_dials.h"
 #include "console/model/window_services.h"
 #include "platform/text.h"
 #include "serverlink/records/qdx_directory_records.h"
@@ -31,28 +35,35 @@ namespace console {
 using namespace serverlink;
 using E = TRuntimeEventType;
 
+namespace {
+
+void removeEntry(TCustomSearchList& list, const TObject* entry) {
+    if (const int at = list.IndexOfObject(entry); at >= 0)
+        list.Delete(at);
+}
+
+// The number and its line no longer refer to the entry.
+void unlinkEntry(TDirectoryGroupNo& entry) {
+    if (!entry.Number)
+        return;
+    removeEntry(entry.Number->Groups, &entry);
+    if (TContactDetails* contact = entry.Number->Contact)
+        if (TDisplayObject* line = contact->DisplayObjects.Find(entry.Number->PhoneRef))
+            removeEntry(line->Groups, &entry);
+}
+
+} // namespace
+
 TDownloadLists::~TDownloadLists() {
     ConsoleAllocations.Clear();
     NumberIndex.Clear();
+    for (int i = 0; i < GroupNumbers.Count(); ++i)
+        unlinkEntry(*static_cast<TDirectoryGroupNo*>(GroupNumbers.GetObject(i)));
     GroupNumbers.Clear();
     Allocations.Clear();
-    DefaultGroup = nullptr;
+    DirectoryGroups.DefaultGroup = nullptr;
     DirectoryGroups.Clear();
     PresenceStatuses.Clear();
-}
-
-void TDownloadLists::ForgetNumber(const TPhoneDetails* number) {
-    if (const int at = NumberIndex.IndexOfObject(number); at >= 0)
-        NumberIndex.Delete(at);
-    for (int i = GroupNumbers.Count() - 1; i >= 0; --i) {
-        TDirectoryGroupNo* entry = GroupNumbers.At(i);
-        if (entry->Number != number)
-            continue;
-        if (entry->Group)
-            if (const int at = entry->Group->Numbers.IndexOfObject(entry); at >= 0)
-                entry->Group->Numbers.Delete(at);
-        GroupNumbers.Delete(i);
-    }
 }
 
 namespace {
@@ -137,15 +148,19 @@ void removeFromView(TContactSortList& view, TDisplayObject* line) {
 struct TPlacement {
     TPhoneDetails* Number;
     bool BusyLamp;
+    TDirectoryGroupNo* Entry; // the group entry it comes from, or none
 };
 
-// The numbers' lines (made when a number has none) into the console's own views, one fill per
-// view.
-void placeNumbers(const std::vector<TPlacement>& numbers) {
+// The numbers' lines (made when a number has none) into the views of `filter`, or the
+// console's own views without one; one fill per view.
+void placeNumbers(const std::vector<TPlacement>& numbers, TCallFilter* filter) {
     TConsoleContext& c = ctx();
     if (!c.G_DirectoryViews || numbers.empty())
         return;
-    TDirectoryViews& views = *c.G_DirectoryViews;
+    TDirectoryViews& own = *c.G_DirectoryViews;
+    TContactSortList& busyLampView = filter ? *filter->BusyLampView : own.BusyLampView;
+    TContactSortList& internalView = filter ? *filter->InternalView : own.InternalView;
+    TContactSortList& externalView = filter ? *filter->ExternalView : own.ExternalView;
     std::vector<TDisplayObject*> busyLamps, internals, externals;
     for (const TPlacement& p : numbers) {
         TContactDetails* contact = p.Number->Contact;
@@ -153,26 +168,48 @@ void placeNumbers(const std::vector<TPlacement>& numbers) {
             continue;
         const bool internal = p.Number->IsInternal();
         TDisplayObject* line = contact->DisplayObjects.Find(p.Number->PhoneRef);
-        const bool made = line == nullptr;
-        if (made)
+        bool fresh = line == nullptr;
+        if (!line)
             line = contact->AddNumberDisplay(*p.Number, p.BusyLamp && internal);
-        if (!p.BusyLamp && line->Monitored && !made)
-            removeFromView(views.BusyLampView, line);
+        if (p.Entry) {
+            fresh = line->Groups.IndexOfObject(p.Entry) < 0;
+            if (fresh)
+                line->Groups.Add(p.Entry->EntryRef, p.Entry);
+        }
+        if (!p.BusyLamp && line->Monitored && !fresh)
+            removeFromView(busyLampView, line);
+        if (filter && filter->FilterObjects.IndexOf(line->PhoneRef) < 0)
+            filter->FilterObjects.Add(line->PhoneRef, line);
         if (p.BusyLamp && internal)
             busyLamps.push_back(line);
         (internal ? internals : externals).push_back(line);
     }
-    addToView(views.BusyLampView, std::move(busyLamps));
-    addToView(views.InternalView, std::move(internals));
-    addToView(views.ExternalView, std::move(externals));
+    addToView(busyLampView, std::move(busyLamps));
+    addToView(internalView, std::move(internals));
+    addToView(externalView, std::move(externals));
     if (ConsoleWindow* w = consoleServices().window)
         w->ProgressStepBy(w->Progress().step * static_cast<int>(numbers.size()));
 }
 
+// The call filter of a reference, made (with the "Search Type" setting) when there is none.
+TCallFilter* callFilter(const std::string& reference) {
+    TConsoleContext& c = ctx();
+    if (!c.G_CallFilterList)
+        c.G_CallFilterList = std::make_unique<TCallFilterList>();
+    if (TCallFilter* filter = c.G_CallFilterList->Find(reference))
+        return filter;
+    serverlink::TQDXFilterItemDetails details;
+    details.ThirdReference = reference;
+    auto made = std::make_unique<TCallFilter>(std::move(details), consoleSettings().SearchType);
+    TCallFilter* filter = made.get();
+    c.G_CallFilterList->Add(reference, std::move(made));
+    return filter;
+}
+
 } // namespace
 
-void PlaceNumberInViews(bool busyLamp, TPhoneDetails& number, TDirectoryGroupNo* /*entry*/) {
-    placeNumbers({{&number, busyLamp}});
+void PlaceNumberInViews(bool busyLamp, TPhoneDetails& number, TDirectoryGroupNo* entry) {
+    placeNumbers({{&number, busyLamp, entry}}, nullptr);
 }
 
 namespace {
@@ -204,14 +241,14 @@ void ProcessDirGroup(TRuntimeEventItem& event) {
         TDirectoryGroup* group = l.DirectoryGroups.Find(r->GroupReference);
         if (!group) {
             auto made = std::make_unique<TDirectoryGroup>();
-            made->Reference = r->GroupReference;
+            made->GroupRef = r->GroupReference;
             group = made.get();
             l.DirectoryGroups.Add(r->GroupReference, std::move(made));
         }
         group->Name = r->GroupName;
         group->Description = r->Description;
         if (platform::equalsIgnoreCase(group->Name, "Default"))
-            l.DefaultGroup = group;
+            l.DirectoryGroups.DefaultGroup = group;
     });
 }
 
@@ -223,26 +260,35 @@ void ProcessDirGroupNo(TRuntimeEventItem& event) {
         auto* number = at < 0 ? nullptr : static_cast<TPhoneDetails*>(l.NumberIndex.GetObject(at));
         if (!group || !number)
             return; // not kept for later: a re-read brings it
-        TDirectoryGroupNo* entry = l.GroupNumbers.Find(r->GroupNumberReference);
+        const int known = l.GroupNumbers.IndexOf(r->GroupNumberReference);
+        auto* entry = known < 0 ? nullptr : static_cast<TDirectoryGroupNo*>(l.GroupNumbers.GetObject(known));
+        if (entry && entry->Group != group) {
+            // Moves to its new group, which owns it from now on.
+            std::unique_ptr<TDirectoryGroupNo> moved =
+                entry->Group->Numbers.Take(entry->Group->Numbers.IndexOfObject(entry));
+            group->Numbers.Add(moved->EntryRef, std::move(moved));
+        }
         if (!entry) {
             auto made = std::make_unique<TDirectoryGroupNo>();
             made->EntryRef = r->GroupNumberReference;
             entry = made.get();
-            l.GroupNumbers.Add(entry->EntryRef, std::move(made));
-        } else if (entry->Group && entry->Group != group) {
-            if (const int old = entry->Group->Numbers.IndexOfObject(entry); old >= 0)
-                entry->Group->Numbers.Delete(old);
+            group->Numbers.Add(entry->EntryRef, std::move(made));
+            l.GroupNumbers.Add(entry->EntryRef, entry);
         }
+        if (entry->Number && entry->Number != number)
+            unlinkEntry(*entry);
         entry->Group = group;
         entry->Number = number;
         entry->BusyLamp = platform::upperCase(r->BusyLampFlag) == "Y";
-        if (group->Numbers.IndexOf(entry->EntryRef) < 0)
-            group->Numbers.Add(entry->EntryRef, entry);
+        if (number->Groups.IndexOfObject(entry) < 0)
+            number->Groups.Add(entry->EntryRef, entry);
         for (int i = 0; i < group->Allocations.Count(); ++i) {
             auto* alloc = static_cast<TDirectoryGroupAlloc*>(group->Allocations.GetObject(i));
             if (alloc->Kind == kConsoleAllocation)
-                PlaceNumberInViews(entry->BusyLamp, *number, entry);
-            // Call-filter allocations place the number in the filter's views (not kept here).
+                placeNumbers({{number, entry->BusyLamp, entry}}, nullptr);
+            else if (TCallFilter* filter =
+                         ctx().G_CallFilterList ? ctx().G_CallFilterList->Find(alloc->Target) : nullptr)
+                placeNumbers({{number, entry->BusyLamp, entry}}, filter);
         }
     });
 }
@@ -273,24 +319,27 @@ void DoDirGroupAllocProcessing(std::unique_ptr<TQDXDirectoryGroupAllocation> r, 
     if (TDirectoryGroup* group = l.DirectoryGroups.Find(r->GroupReference)) {
         if (!l.Allocations.Find(r->AllocationReference) && (!console || ours)) {
             auto made = std::make_unique<TDirectoryGroupAlloc>();
-            made->Reference = r->AllocationReference;
+            made->AllocationRef = r->AllocationReference;
             made->Group = group;
             made->Kind = r->AllocationType;
             made->Target = r->AllocatedItemReference;
             TDirectoryGroupAlloc* alloc = made.get();
-            l.Allocations.Add(alloc->Reference, std::move(made));
-            group->Allocations.Add(alloc->Reference, alloc);
+            l.Allocations.Add(alloc->AllocationRef, std::move(made));
+            group->Allocations.Add(alloc->AllocationRef, alloc);
+            TCallFilter* filter = nullptr;
             if (console) {
-                l.ConsoleAllocations.Add(alloc->Reference, alloc);
-                std::vector<TPlacement> numbers;
-                numbers.reserve(static_cast<size_t>(group->Numbers.Count()));
-                for (int i = 0; i < group->Numbers.Count(); ++i) {
-                    auto* entry = static_cast<TDirectoryGroupNo*>(group->Numbers.GetObject(i));
-                    numbers.push_back({entry->Number, entry->BusyLamp});
-                }
-                placeNumbers(numbers);
+                l.ConsoleAllocations.Add(alloc->AllocationRef, alloc);
+            } else {
+                // A filter that the download did not bring is made for its allocation.
+                filter = callFilter(alloc->Target);
             }
-            // A call-filter allocation fills the filter's views (the filters are not kept here).
+            std::vector<TPlacement> numbers;
+            numbers.reserve(static_cast<size_t>(group->Numbers.Count()));
+            for (int i = 0; i < group->Numbers.Count(); ++i) {
+                TDirectoryGroupNo* entry = group->Numbers.At(i);
+                numbers.push_back({entry->Number, entry->BusyLamp, entry});
+            }
+            placeNumbers(numbers, filter);
         }
     } else if (TPageGroup* page = c.G_PageGroupList->Find(r->GroupReference); page && ours) {
         if (c.G_ConsolePageGroupList->IndexOf(page->GroupRef) < 0)
@@ -350,13 +399,20 @@ int32_t numberType(const std::string& name) {
 
 void ProcessContactDetails(TRuntimeEventItem& event) {
     walkPage<TQDXContactDetails>(event, "ProcessContactDetails", [](auto& r) {
-        TContactList& contacts = *ctx().G_ContactList;
-        if (contacts.FindContact(r->ContactReference))
-            return;
-        auto made = std::make_unique<TContactDetails>(&contacts);
-        made->ContactRef = r->ContactReference;
-        made->Type = r->ContactType;
-        contacts.AddContact(std::move(made));
+        TConsoleContext& c = ctx();
+        TContactList& contacts = *c.G_ContactList;
+        TContactDetails* contact = contacts.FindContact(r->ContactReference);
+        if (!contact) {
+            auto made = std::make_unique<TContactDetails>(&contacts);
+            made->ContactRef = r->ContactReference;
+            made->Type = r->ContactType;
+            contact = made.get();
+            contacts.AddContact(std::move(made));
+        }
+        // An existing contact keeps its texts; only its source is refreshed.
+        if (!r->SourceReference.empty() && c.G_ExternalSourceList)
+            if (TExternalSource* source = c.G_ExternalSourceList->Find(r->SourceReference))
+                contact->Source = source;
     });
 }
 
@@ -383,9 +439,9 @@ void ProcessContactNumbers(TRuntimeEventItem& event) {
             return;
         lists().NumberIndex.Add(number->PhoneRef, number);
         if (!number->IsInternal())
-            externals.push_back({number, false});
+            externals.push_back({number, false, nullptr});
     });
-    placeNumbers(externals);
+    placeNumbers(externals, nullptr);
 }
 
 void ProcessContactProperties(TRuntimeEventItem& event) {
@@ -593,6 +649,138 @@ void ProcessPageMessageItems(TRuntimeEventItem& event) {
     });
 }
 
+// --- filters and sources -----------------------------------------------------------------------
+
+void ProcessQueueFilterItems(TRuntimeEventItem& event) {
+    walkPage<TQDXFilterItemDetails>(event, "ProcessQueueFilterItems", [](auto& r) {
+        TCallFilter* filter = callFilter(r->ThirdReference);
+        filter->Details = *r;
+    });
+}
+
+void ProcessExtSourceDetails(TRuntimeEventItem& event) {
+    walkPage<serverlink::TExtSourceDetails>(event, "ProcessExtSourceDetails", [](auto& r) {
+        TConsoleContext& c = ctx();
+        if (!c.G_ExternalSourceList)
+            c.G_ExternalSourceList = std::make_unique<TExternalSourceList>();
+        if (c.G_ExternalSourceList->Find(r->SourceReference))
+            return;
+        auto made = std::make_unique<TExternalSource>();
+        made->SourceRef = r->SourceReference;
+        made->Description = r->Description;
+        made->DataAccess = r->DataAccess;
+        made->ActiveFlag = r->ActiveFlag;
+        c.G_ExternalSourceList->Add(made->SourceRef, std::move(made));
+    });
+}
+
+void ProcessExtSourceMapping(TRuntimeEventItem& event) {
+    TExternalSource* source = nullptr;
+    walkPage<serverlink::TExtSourceMapping>(event, "ProcessExtSourceMapping", [&source](auto& r) {
+        TConsoleContext& c = ctx();
+        if (r->MappingReference.empty() || !c.G_ExternalSourceList)
+            return;
+        if (!source || source->SourceRef != r->SourceReference)
+            source = c.G_ExternalSourceList->Find(r->SourceReference);
+        if (source && source->Mappings.IndexOfField(r->DestinationProperty) < 0)
+            source->Mappings.Add(r->DestinationProperty, r->DirectionType);
+    });
+}
+
+// --- speed dials ----------------------------------------------------------------------------
+
+// The order of a sort column and the speed dial's text for it; none for other columns.
+TCustomSearchList* speedDialOrder(TSpeedDialSortList& list, int column) {
+    switch (column) {
+    case 3:
+        return &list.ByCompany;
+    case 5:
+        return &list.ByNumber;
+    case 24:
+        return &list.ByName;
+    default:
+        return nullptr;
+    }
+}
+
+int speedDialLine(const TLineList& lines, const TSpeedDial* speedDial) {
+    for (int i = 0; i < lines.Count(); ++i)
+        if (auto* line = dynamic_cast<TSpeedDialLine*>(lines.Line(i)); line && line->SpeedDial == speedDial)
+            return i;
+    return -1;
+}
+
+void ProcessSpeedDials(TRuntimeEventItem& event) {
+    walkPage<TQDXSpeedDials>(event, "ProcessSpeedDials", [](auto& r) {
+        TConsoleContext& c = ctx();
+        if (!c.G_SpeedDialList)
+            c.G_SpeedDialList = std::make_unique<TSpeedDialSortList>();
+        TSpeedDialSortList& list = *c.G_SpeedDialList;
+        TLineList& box = c.SpeedDialListBox;
+        const std::string own = clientReference();
+        const bool others = !r->OwnerReference.empty() && r->OwnerReference != own;
+        TSpeedDial* speedDial = list.Find(r->SpeedDialReference);
+        if (!speedDial) {
+            if (others)
+                return; // another console's
+            auto made = std::make_unique<TSpeedDial>();
+            made->SpeedDialRef = r->SpeedDialReference;
+            made->Owner = r->OwnerReference;
+            made->Number = r->Text1;
+            made->Name = r->Text2;
+            made->Company = r->Text3;
+            speedDial = made.get();
+            list.Add(speedDial->SpeedDialRef, std::move(made));
+            TCustomSearchList* sorted = speedDialOrder(list, list.SortColumn);
+            if (!sorted)
+                return;
+            const int at = sorted->Add(sorted == &list.ByName      ? speedDial->Name
+                                       : sorted == &list.ByCompany ? speedDial->Company
+                                                                   : speedDial->Number,
+                                       speedDial);
+            for (auto [order, text] :
+                 {std::pair{&list.ByName, &speedDial->Name}, std::pair{&list.ByCompany, &speedDial->Company},
+                  std::pair{&list.ByNumber, &speedDial->Number}})
+                if (order != sorted)
+                    order->Add(*text, speedDial);
+            if (at < 0 || at > box.Count())
+                box.Add(std::make_unique<TSpeedDialLine>(speedDial));
+            else
+                box.Insert(at, std::make_unique<TSpeedDialLine>(speedDial));
+            return;
+        }
+        speedDial->Owner = r->OwnerReference;
+        if (others) {
+            list.DeleteSpeedDial(speedDial->SpeedDialRef); // re-assigned to another console
+            return;
+        }
+        // Every order whose text changed is keyed again; the list box follows its sort column.
+        bool moved = false;
+        TCustomSearchList* sorted = speedDialOrder(list, list.SortColumn);
+        for (auto [order, text, value] : {std::tuple{&list.ByName, &speedDial->Name, &r->Text2},
+                                          std::tuple{&list.ByCompany, &speedDial->Company, &r->Text3},
+                                          std::tuple{&list.ByNumber, &speedDial->Number, &r->Text1}}) {
+            if (*text == *value)
+                continue;
+            RemoveEntryOf(*order, *text, speedDial);
+            *text = *value;
+            order->Add(*text, speedDial);
+            moved |= order == sorted;
+        }
+        const int line = speedDialLine(box, speedDial);
+        if (moved && line >= 0) {
+            std::unique_ptr<TObject> taken = box.Take(line);
+            const int at = sorted->IndexOfObject(speedDial);
+            if (at < 0 || at > box.Count())
+                box.Add(std::move(taken));
+            else
+                box.Insert(at, std::move(taken));
+        } else if (line >= 0) {
+            box.Changed(line);
+        }
+    });
+}
+
 // --- presence ---------------------------------------------------------------------------------
 
 void ProcessPresenceStatus(TRuntimeEventItem& event) {
@@ -628,6 +816,10 @@ void InstallDownloadHandlers(TRuntimeEventsThread& thread, TConfigurationDownloa
     thread.SetHandler(E::retParkDevices, ProcessHuntDevices);
     thread.SetHandler(E::retDirRegionDetails, ProcessDirRegions);
     thread.SetHandler(E::retPresenceStatus, ProcessPresenceStatus);
+    thread.SetHandler(E::retSpeedDials, ProcessSpeedDials);
+    thread.SetHandler(E::retQFilterItemDetails, ProcessQueueFilterItems);
+    thread.SetHandler(E::retExtSourceDetails, ProcessExtSourceDetails);
+    thread.SetHandler(E::retExtSourceMapping, ProcessExtSourceMapping);
     thread.SetHandler(E::retPageMessageHdrDetails, ProcessPageMessageHeaders);
     thread.SetHandler(E::retPageMessageItmDetails, ProcessPageMessageItems);
     thread.SetHandler(E::retExtStatusPanel,

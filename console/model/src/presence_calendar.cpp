@@ -18,21 +18,26 @@ TDSKPresenceStatus::~TDSKPresenceStatus() {
 TDSKContactStatus::TDSKContactStatus(TContactDetails* contact) : Contact(contact) {}
 
 TDSKContactStatus::~TDSKContactStatus() {
-    if (redirectContact_ && Contact)
-        RemoveEntryOf(redirectContact_->Referrers, Contact->ContactRef, Contact);
+    dropRedirect();
     if (Contact && Contact->ContactStatus == this)
         Contact->ContactStatus = nullptr;
     if (Status)
         RemoveEntryOf(Status->ContactStatuses, {}, this);
 }
 
+void TDSKContactStatus::dropRedirect() {
+    TContactDetails* was = redirectContact_;
+    redirectContact_ = nullptr;
+    // The contact may still refer to it as assistant or alternate.
+    if (was && Contact && !Contact->RefersTo(was))
+        RemoveEntryOf(was->Referrers, Contact->ContactRef, Contact);
+}
+
 void TDSKContactStatus::ResolveRedirect(const std::string& number) {
     if (firstResolve_ && number == redirectNumber_)
         return;
     firstResolve_ = true;
-    if (redirectContact_ && Contact)
-        RemoveEntryOf(redirectContact_->Referrers, Contact->ContactRef, Contact);
-    redirectContact_ = nullptr;
+    dropRedirect();
     TConsoleContext* context = currentConsoleContext();
     if (number.empty() || !context || !context->G_ContactList)
         return;

@@ -8,4 +8,10 @@ ConsoleServices& consoleServices() {
     return consoleContext().Services;
 }
 
+std::string GP_ConsoleText(std::string_view english) {
+    const TConsoleContext* context = currentConsoleContext();
+    const ConsoleWindow* window = context ? context->Services.window : nullptr;
+    return window ? window->ConsoleText(english) : std::string(english);
+}
+
 } // namespace console

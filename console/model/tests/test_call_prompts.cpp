@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/model/call_events.h"
+#include "console/model/call_filters.h"
 #include "console/model/call_model_links.h"
 #include "console/model/presence_calendar.h"
 #include "directory_fixture.h"
@@ -20,31 +21,30 @@ namespace {
 
 class SalutationLinks : public CallModelLinks {
 public:
-    TObject filter;
-    std::string salutation = "Good morning, Acme";
-    std::optional<CallFilterSalutation> FindCallFilter(const std::string& ref) override {
-        if (ref != "F1")
-            return std::nullopt;
-        return CallFilterSalutation{&filter, salutation};
-    }
     std::string ServiceQueueRef() override { return "SQ"; }
 };
 
-class SalutationTest : public ConsoleModelTest {
+class SalutationTest : public DirectoryTest {
 protected:
     void SetUp() override {
-        ConsoleModelTest::SetUp();
+        DirectoryTest::SetUp();
         SetCallModelLinks(&links);
+        context.G_CallFilterList = std::make_unique<TCallFilterList>();
+        serverlink::TQDXFilterItemDetails details;
+        details.FilterItemReference = "F1";
+        auto made = std::make_unique<TCallFilter>(details, "Word Search");
+        filter = made.get();
+        context.G_CallFilterList->Add("F1", std::move(made));
         arm();
     }
     void TearDown() override {
         SetCallModelLinks(nullptr);
-        ConsoleModelTest::TearDown();
+        DirectoryTest::TearDown();
     }
     // Everything set for a salutation.
     void arm() {
         context.G_Operator_Registry->DisplaySalutation = true;
-        links.salutation = "Good morning, Acme";
+        filter->Details.Salutation = "Good morning, Acme";
         event.CallStatus = static_cast<int32_t>(TServerCallStatus::Alerting);
         event.CallType = 1;
         event.CallCategory = 1;
@@ -53,6 +53,7 @@ protected:
     }
 
     SalutationLinks links;
+    TCallFilter* filter = nullptr;
     TServerCallEvent event;
 };
 
@@ -61,7 +62,7 @@ TEST_F(SalutationTest, AQueuedCallAlertingShowsItsFiltersSalutation) {
     auto posted = window.TakePosted();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].message, WindowMessage::WM_SHOWSALUTATIONFORM);
-    EXPECT_EQ(posted[0].object, &links.filter);
+    EXPECT_EQ(posted[0].object, filter);
 }
 
 TEST_F(SalutationTest, NothingIsShownOtherwise) {
@@ -76,7 +77,7 @@ TEST_F(SalutationTest, NothingIsShownOtherwise) {
         {"not queued", [this] { event.CallCategory = 3; }},
         {"from the service queue", [this] { event.CallDestinationUnique = "SQ"; }},
         {"unknown filter", [this] { event.CallFilterUnique = "F2"; }},
-        {"blank salutation", [this] { links.salutation = "   "; }},
+        {"blank salutation", [this] { filter->Details.Salutation = "   "; }},
     };
     for (const Case& c : cases) {
         arm();

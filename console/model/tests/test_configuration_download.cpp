@@ -9,7 +9,9 @@
 
 #include "call_model_fixture.h"
 #include "cdssim/simulator.h"
+#include "console/model/call_filters.h"
 #include "console/model/configuration_download.h"
+#include "console/model/contact_items.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
 #include "console/model/download_lists.h"
@@ -18,6 +20,7 @@
 #include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "console/model/runtime_events.h"
+#include "console/model/speed_dials.h"
 #include "serverlink/records/field_io.h"
 #include "serverlink/records/qdx_header.h"
 #include "serverlink/records/qdx_requests.h"
@@ -56,8 +59,12 @@ protected:
         for (WindowList list : kDirectoryListBoxes)
             lines(list).Clear();
         context.G_DownloadLists.reset();
+        context.G_CallFilterList.reset();
+        lines(WindowList::SpeedDialListBox).Clear();
+        context.G_SpeedDialList.reset();
         context.G_DirectoryViews.reset();
         context.G_ContactList.reset();
+        context.G_ExternalSourceList.reset();
         context.G_InternalDeviceList.reset();
         context.G_InvokeIDs.reset();
         CallModelTest::TearDown();
@@ -173,7 +180,9 @@ TEST_F(DownloadTest, ATableOfExactlyOnePageCostsOneMoreRequestAndFilterItemsAreP
 TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
     cdssim::TSite site = cdssim::parseSite(R"({
         "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
-        "contacts": [{"reference": "C01", "type": 1}, {"reference": "C02", "type": 1},
+        "extSources": [{"reference": "S1", "description": "Staff", "access": "R"}],
+        "filterItems": [{"reference": "F1", "filter": "X", "third": "X1", "description": "Sales calls"}],
+        "contacts": [{"reference": "C01", "type": 1, "sourceReference": "S1"}, {"reference": "C02", "type": 1},
                      {"reference": "C03", "type": 2}, {"reference": "C04", "type": 1, "ruleReference": "RULE1"}],
         "numbers": [{"reference": "N01", "contact": "C01", "number": "2001", "type": "INTNL"},
                     {"reference": "N02", "contact": "C02", "number": "2002", "type": "INTNL"},
@@ -186,8 +195,14 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
                                   {"reference": "D09", "group": "G01", "number": "N09", "busyLamp": "Y"}],
         "directoryGroupAllocations": [{"reference": "L01", "group": "G01", "kind": "CNSLA", "target": "C1"},
                                       {"reference": "L02", "group": "G01", "kind": "CNSLA", "target": "OTHER"},
-                                      {"reference": "L03", "group": "G02", "kind": "CNSLA", "target": "C1"}],
+                                      {"reference": "L03", "group": "G02", "kind": "CNSLA", "target": "C1"},
+                                      {"reference": "L04", "group": "G01", "kind": "CFLTR", "target": "X1"},
+                                      {"reference": "L05", "group": "G01", "kind": "CFLTR", "target": "X9"}],
         "regions": [{"reference": "R1", "name": "North"}],
+        "speedDials": [{"reference": "S01", "owner": "C1", "number": "100", "name": "Zoe"},
+                       {"reference": "S02", "number": "200", "name": "Adam"},
+                       {"reference": "S03", "owner": "OTHER", "number": "300", "name": "Mia"},
+                       {"reference": "S04", "owner": "C1", "number": "400", "name": "Kim"}],
         "messageGroups": [{"reference": "M01", "category": "REQ", "sequence": 2, "displayName": "Call me",
                            "items": [{"reference": "I2", "sequence": 2, "displayName": "Urgent"},
                                      {"reference": "I1", "sequence": 1, "displayName": "Normal"}]},
@@ -204,8 +219,8 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
     EXPECT_EQ(context.G_ContactList->Count(), 3);
     EXPECT_EQ(context.G_ContactList->FindContact("C04"), nullptr);
     TDownloadLists& l = *context.G_DownloadLists;
-    ASSERT_NE(l.DefaultGroup, nullptr);
-    EXPECT_EQ(l.DefaultGroup->Reference, "G01");
+    ASSERT_NE(l.DirectoryGroups.DefaultGroup, nullptr);
+    EXPECT_EQ(l.DirectoryGroups.DefaultGroup->GroupRef, "G01");
     // The number without its contact is dropped, and so is its group entry.
     EXPECT_EQ(l.NumberIndex.Count(), 3);
     EXPECT_EQ(l.GroupNumbers.Count(), 2);
@@ -220,6 +235,17 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
     EXPECT_EQ(lines(WindowList::ExternalNumbersList).Count(), 1);
     EXPECT_EQ(lines(WindowList::InternalDirectoryListBox).Count(), 2);
     EXPECT_EQ(lines(WindowList::BusyLampList).Count(), 1);
+    // The contact knows its source; the groups of a call filter fill its views, and a filter the
+    // download did not bring is made for its allocation.
+    EXPECT_EQ(context.G_ContactList->FindContact("C01")->Source, context.G_ExternalSourceList->Find("S1"));
+    ASSERT_NE(context.G_CallFilterList, nullptr);
+    TCallFilter* sales = context.G_CallFilterList->Find("X1");
+    ASSERT_NE(sales, nullptr);
+    EXPECT_EQ(sales->Name(), "Sales calls");
+    EXPECT_EQ(sales->InternalView->Count(), 2);
+    EXPECT_EQ(sales->BusyLampView->Count(), 1);
+    ASSERT_NE(context.G_CallFilterList->Find("X9"), nullptr);
+    EXPECT_EQ(context.G_CallFilterList->Find("X9")->InternalView->Count(), 2);
     // The page group is in its region and allocated to this console; it is no directory group.
     EXPECT_EQ(l.DirectoryGroups.Find("G02"), nullptr);
     TPageGroup* lobby = context.G_PageGroupList->Find("G02");
@@ -233,6 +259,33 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
     ASSERT_EQ(m->Items.Count(), 2);
     EXPECT_EQ(m->Items.InOrder(0)->DisplayName, "Normal");
     EXPECT_EQ(m->Items.InOrder(1)->DisplayName, "Urgent");
+    // Speed dials of this console and of none, in the list box in name order; another
+    // console's never come. One re-assigned to another console goes, one renamed moves.
+    auto speedDialNames = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < lines(WindowList::SpeedDialListBox).Count(); ++i)
+            names.push_back(
+                dynamic_cast<TSpeedDialLine*>(lines(WindowList::SpeedDialListBox).Line(i))->SpeedDial->Name);
+        return names;
+    };
+    EXPECT_EQ(speedDialNames(), (std::vector<std::string>{"Adam", "Kim", "Zoe"}));
+    auto speedDials = std::make_unique<TRecordList<serverlink::TQDXSpeedDials>>();
+    auto moved = std::make_unique<serverlink::TQDXSpeedDials>();
+    moved->SpeedDialReference = "S01";
+    moved->OwnerReference = "OTHER";
+    speedDials->Records.push_back(std::move(moved));
+    auto renamed = std::make_unique<serverlink::TQDXSpeedDials>();
+    renamed->SpeedDialReference = "S02";
+    renamed->Text1 = "200";
+    renamed->Text2 = "Max";
+    speedDials->Records.push_back(std::move(renamed));
+    context.G_RuntimeEventsThread->AddOfflineEvent(std::move(speedDials), TRuntimeEventType::retSpeedDials,
+                                                   0);
+    context.G_RuntimeEventsThread->RunDueEvents();
+    while (loop.processPendingOnce(0)) {
+    }
+    EXPECT_EQ(speedDialNames(), (std::vector<std::string>{"Kim", "Max"}));
+    EXPECT_EQ(context.G_SpeedDialList->Find("S01"), nullptr);
     // Kind 5 is kept, the park device of a device the console does not know is not made, the
     // voice-mail device is.
     EXPECT_GE(l.Kind5Devices.IndexOf("3001"), 0);

@@ -501,9 +501,48 @@ std::vector<std::string> resolveHost(const std::string& host, NetError* error) {
     return out;
 }
 
+std::vector<std::string> resolveAddressList(const std::string& list,
+                                            const std::vector<std::string>& fallback) {
+    std::vector<std::string> names;
+    std::string name;
+    for (const char c : list + " ") {
+        if (c == ',' || c == ';' || c == ' ' || c == '\t') {
+            if (!name.empty())
+                names.push_back(std::move(name));
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    if (names.empty())
+        names = fallback;
+    std::vector<std::string> addresses;
+    for (const std::string& n : names) {
+        if (isDottedAddress(n)) {
+            addresses.push_back(n);
+            continue;
+        }
+        for (std::string& a : resolveHost(n))
+            addresses.push_back(std::move(a));
+    }
+    return addresses;
+}
+
 bool isDottedAddress(const std::string& text) {
     in_addr a{};
     return ::inet_pton(AF_INET, text.c_str(), &a) == 1;
+}
+
+std::string hostNameOfAddress(const std::string& dotted) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, dotted.c_str(), &a.sin_addr) != 1)
+        return {};
+    char name[NI_MAXHOST] = {};
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&a), sizeof a, name, sizeof name, nullptr, 0,
+                      NI_NAMEREQD) != 0)
+        return {};
+    return name;
 }
 
 std::string localHostName() {

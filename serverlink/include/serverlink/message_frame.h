@@ -84,6 +84,12 @@ public:
     std::span<char> appendSpace(size_t size);
     void processAppended(size_t size, const MessageSink& onMessage, const FaultSink& onFault = {});
 
+    // Messages announced longer than this are skipped (TooLarge); kMaxMessageSize at most.
+    void setMaxMessageSize(uint64_t bytes) {
+        maxMessage_ = bytes < kMaxMessageSize ? bytes : kMaxMessageSize;
+    }
+    uint64_t maxMessageSize() const { return maxMessage_; }
+
     // Charges the buffer's memory to `budget` (kept by the caller, outliving the reader).
     void setBudget(TByteBudget* budget) { budget_ = budget; }
 
@@ -118,6 +124,7 @@ private:
     void settle();
 
     TMessageFormatType type_ = TMessageFormatType::mftNone;
+    uint64_t maxMessage_ = kMaxMessageSize;
     int32_t width_ = 4;
     // The receive buffer: [begin_, end_) is buffered, the rest of capacity_ is free.
     std::unique_ptr<char[]> buffer_;

@@ -197,6 +197,8 @@ public:
     void SetWriteMessageFormatSize(int32_t width);
     // Bytes one connection's send queue may hold; a send beyond it is refused.
     void SetMaxQueuedBytes(size_t bytes) { maxQueuedBytes_ = bytes; }
+    // Messages announced longer than this are skipped unread and traced (at most kMaxMessageSize).
+    void SetMaxMessageSize(size_t bytes) { maxMessageSize_ = bytes; }
     // Connections accepted at once; further ones are closed on arrival.
     void SetMaxConnections(int32_t count) { maxConnections_ = count; }
     // Bytes all connections' partial frames and send queues may hold together. A connection
@@ -319,6 +321,7 @@ private:
     int32_t writeWidth_ = 4;
     size_t maxQueuedBytes_ = kDefaultMaxQueuedBytes;
     int32_t maxConnections_ = 4096;
+    size_t maxMessageSize_ = kMaxMessageSize;
     std::string listenAddress_;
 
     std::string serverName_, serverAddress_; // under connLock_

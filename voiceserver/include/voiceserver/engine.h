@@ -24,6 +24,8 @@ namespace voiceserver {
 
 class TApplicationSettings;
 class TDBInfo;
+class TPortCallEvents;
+class TVPRequests;
 class TVHBObject;
 class TVPort;
 
@@ -39,6 +41,12 @@ enum class TEngineStatus : uint8_t {
 
 // "CTVERROR_UNKNOWN" and so on; "Unknown Reason" for any other code.
 const char* GetCTVErrorName(voice::CTVError error);
+
+// The status texts of the dynamic-port-status notification.
+inline constexpr const char* kDynamicPortPlayingScript = "Playing Script";
+inline constexpr const char* kDynamicPortPlayingMessage = "Playing Message";
+inline constexpr const char* kDynamicPortCallInProgress = "Call in progress";
+inline constexpr const char* kDynamicPortFinished = "Finished";
 
 class TProcessThread : public platform::WorkerThread {
 public:
@@ -68,6 +76,8 @@ public:
 
     // 1: attach the trace of every layer whose logging setting is on; any other value: detach all.
     void SetDebugEventsCallBack(int on);
+    // Detaches the trace of every layer whose setting is now off (none is attached anew).
+    void CheckDebugLayers();
 
     // Engine thread only.
     void UpdateServiceStatus(TEngineStatus status);
@@ -84,6 +94,10 @@ protected:
     void execute() override;
 
 private:
+    // The port call events and the session and port requests work on the engine's objects.
+    friend class TPortCallEvents;
+    friend class TVPRequests;
+
     void Initialize();
     void ConnectToCTVoice();
     void Dispatch(std::unique_ptr<TRuntimeTimerEventItem> item);
@@ -96,6 +110,8 @@ private:
     void CTDeviceEvent(const std::string& device, voice::CTVDeviceEvent kind, int32_t callId,
                        const std::string& cli, const std::string& ddi, bool status);
     void SendPortStatusChangeEvent(const TVPort& port);
+    // Port number, port ID, `status` (one of the kDynamicPort texts) and the client (or "None").
+    void SendDynamicPortStatusChangeEvent(const TVPort& port, const std::string& status);
     void SendClientStatusChangeEvent(const std::string& clientId, const std::string& name,
                                      const std::string& state);
     void SendVSConnectionEvent(int32_t state);
@@ -114,6 +130,8 @@ private:
     std::atomic<platform::EventLoop*> loopPtr_{nullptr};
     std::unique_ptr<voice::TVelCTVoice> voice_;
     std::unique_ptr<TVPServer> server_;
+    std::unique_ptr<TPortCallEvents> callEvents_;
+    std::unique_ptr<TVPRequests> requests_;
     std::atomic<TEngineStatus> status_{TEngineStatus::vhbssStarting};
 
     std::mutex traceMutex_; // the four trace handlers
@@ -122,5 +140,8 @@ private:
     DynamicPortStatusHandler onDynamicPortStatus_;
     ClientStatusHandler onClientStatus_;
 };
+
+// CheckDebugLayers on the engine's thread, when there is an engine.
+void CheckEngineDebugLayers(TVHBObject& owner);
 
 } // namespace voiceserver

@@ -9,13 +9,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/loop.h"
 #include "platform/thread.h"
+#include "voiceserver/mgmt_protocol.h"
+#include "voiceserver/mgmt_server.h"
 #include "voiceserver/service_events.h"
 #include "voiceserver/service_log.h"
 #include "voiceserver/voice_server.h"
@@ -46,33 +51,54 @@ private:
     std::atomic<platform::EventLoop*> loop_{nullptr};
 };
 
-// A voice-protocol client as managers see it.
-struct TVoiceConn {
-    std::string Key;   // the client ID
-    std::string State; // "Connected", "Registered" or empty
-    std::string Name;
+// One connected manager.
+struct TClientConn {
+    vsgips::TConnectionPtr Node;
+    std::string Address;  // at most 32 characters
+    std::string HostName; // at most 256
+    uint16_t Port = 0;
 };
 
-// What managers are shown, copied under the statistics lock.
-struct TServiceStatistics {
-    std::vector<TVoiceConn> VoiceConns;
-    int32_t RegisteredClients = 0, ConnectedClients = 0;
-    std::vector<TVPStatsItem> PortStats;
-    int32_t ActivePorts = 0, ReadyPorts = 0;
+// The connected managers. Thread safe: add, remove and every walk hold the list's lock.
+class TClientConnList {
+public:
+    void Add(TClientConn conn);
+    void Remove(const vsgips::TConnectionNode* node);
+    void Clear();
+    int Count() const;
+    // `f` for each manager's connection, under the lock.
+    void ForEach(const std::function<void(const vsgips::TConnectionPtr&)>& f) const;
+
+private:
+    mutable platform::CriticalSection lock_;
+    std::vector<TClientConn> items_ GUARDED_BY(lock_);
 };
 
 class TMainServiceObject {
 public:
-    // Builds the voice server object (settings, trace, database) and starts the service-event thread.
-    explicit TMainServiceObject(TServiceLog& log);
+    // Builds the voice server object (settings, trace, database) and starts the service-event
+    // thread. The management server lives on `commsLoop` (the service's thread); without one
+    // there is none.
+    explicit TMainServiceObject(TServiceLog& log, platform::EventLoop* commsLoop = nullptr);
     // Ends the service-event thread (when the stop sequence has not), then frees the voice server
     // object (which stops the engine and writes the settings back).
     ~TMainServiceObject();
     TMainServiceObject(const TMainServiceObject&) = delete;
     TMainServiceObject& operator=(const TMainServiceObject&) = delete;
 
-    // One statistics line per voice port, in the port list's order.
+    // Opens the management server on "Service Port No." and makes one statistics line per voice
+    // port, in the port list's order.
     bool InitialiseServiceObject();
+
+    // The management server's handlers (its loop's thread).
+    void CommsReceiveEvent(const vsgips::TConnectionPtr& node, std::string_view payload);
+    void CommsClientInfoEvent(const vsgips::TConnectionPtr& node, int32_t info);
+    void CommsErrorEvent(int32_t errorNumber, vsgips::TErrorEvent event, int32_t socketError,
+                         const vsgips::TConnectionPtr& node);
+    void CommsServerInfoEvent(int32_t info);
+    void CommsRuntimeErrorEvent(int32_t code, const std::string& info, const std::string& description);
+    // The addresses that may reach the management port (see the setting "Service Allowed Addresses").
+    std::set<std::string> ManagerAllowList();
 
     // Engine notifications.
     void SystemStatusEvent(TEngineStatus status, int32_t reason);
@@ -100,6 +126,8 @@ public:
     TServiceLog& ServiceLog() { return log_; }
 
     TApplicationSettings EditSettings; // never read from the registry
+    std::unique_ptr<vsgips::TGenericIPCommsServer> CommsServer;
+    TClientConnList Clients;
     std::atomic<int32_t> NotificationCounter{0};
     std::unique_ptr<TVHBObject> VoiceServer;
     TServiceEventList Events;
@@ -113,8 +141,28 @@ public:
 
 private:
     friend class TVSServiceThread;
-    // Sends the server status to every connected manager (once the management server exists).
-    void SendServerStatus() {}
+    void BroadcastServerStatus();
+    // The kinds that managers' records and the server's notifications bring.
+    void ProcessManagementEvent(TServiceEventItem& event);
+    void Broadcast(const std::string& record);
+    void SendConfirmation(const TServiceEventItem& event);
+    void SendFailure(const TServiceEventItem& event, mgmt::TSCErrorCode reason);
+    void Reply(const TServiceEventItem& event, const std::string& record);
+    void ProcessRegistryEvent(TServiceEventItem& event);
+    // False when a path of the write leaves the data root; then nothing is taken over.
+    bool PathsConfined(const TApplicationSettings& edit);
+    void CommitOnlineRegistryChanges();
+    void ProcessVoicePortInfoRequest(TServiceEventItem& event);
+    void ProcessStatisticsRequest(TServiceEventItem& event);
+    void ProcessVoicePortConfig(TServiceEventItem& event);
+    void ProcessActivePortNotification(TServiceEventItem& event);
+    void ProcessDebugFlagRequest(TServiceEventItem& event);
+    void ProcessVersionInfoRequest(TServiceEventItem& event);
+    void BroadcastPortsChangeStatistics();
+    void BroadcastDynamicPortStatus(TServiceEventItem& event);
+    // Runs `f` where the voice port list lives: the engine's thread while it runs, else here.
+    void OnPortsThread(const std::function<void()>& f);
+    std::vector<mgmt::TPortInfo> PortInfo();
     bool OpenPortConfigVoice();
     void ClosePortConfigVoice();
     void ExceptionInEvent(const TServiceEventItem& event, const std::exception& e, int progress);

@@ -65,6 +65,8 @@ public:
     // has already taken) is left alone.
     bool RemoveEvent(const TRuntimeTimerEventItem* item);
     void ClearEvents();
+    // Frees every queued item whose data is one of `data`; the number freed.
+    int RemoveEventsFor(const std::vector<const void*>& data);
     bool Empty() const;
     int Count() const;
     // Where an item due at `t` goes: after every item due at the same time; -1 means at the end.

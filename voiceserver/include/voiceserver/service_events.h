@@ -15,6 +15,10 @@
 
 namespace voiceserver {
 
+namespace vsgips {
+class TConnectionNode;
+}
+
 // Kinds of service event (the management record types that the service-event thread handles).
 enum class TServiceEventKind : int32_t {
     SRV_EVENT_REGISTRY = 3,
@@ -46,6 +50,21 @@ struct TVPStatsItem {
     std::string PortID;    // the dynamic-port-status event only
 };
 
+// A voice-protocol client as managers see it.
+struct TVoiceConn {
+    std::string Key;   // the client ID
+    std::string State; // "Connected", "Registered" or empty
+    std::string Name;
+};
+
+// What managers are shown, copied under the statistics lock.
+struct TServiceStatistics {
+    std::vector<TVoiceConn> VoiceConns;
+    int32_t RegisteredClients = 0, ConnectedClients = 0;
+    std::vector<TVPStatsItem> PortStats;
+    int32_t ActivePorts = 0, ReadyPorts = 0;
+};
+
 class TServiceEventItem {
 public:
     // Due now.
@@ -58,7 +77,7 @@ public:
     std::string Record; // the received record, or the record being built
     // Where a manager's record came from (the management server's connection); null for events
     // the server queued itself.
-    void* Source = nullptr;
+    std::shared_ptr<vsgips::TConnectionNode> Source;
     std::unique_ptr<TVPStatsItem> Stats; // the dynamic-port-status event's
 };
 

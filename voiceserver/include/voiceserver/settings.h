@@ -12,9 +12,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace platform {
@@ -41,6 +43,8 @@ public:
     // The Logging group, the database values, the Defaults group. "Port Setup Type" is never
     // written.
     void WriteSettings();
+    // Only the values of these names, in the same way.
+    void WriteSettings(std::initializer_list<std::string_view> only);
 
     // Logging
     std::string LogFileName;
@@ -68,7 +72,13 @@ public:
     std::string ScriptsLocation;
     bool IncludeEATSystemPhrases = false;
     int32_t PortNo = 0;
+    // Peers that may connect to "Port No": addresses or host names separated by commas,
+    // semicolons or blanks. Empty: the loopback address and "QDX Server Machine Name".
+    std::string AllowedClientAddresses;
     int32_t ServicePortNo = 0;
+    // Who may connect to the management port: addresses or host names separated by commas,
+    // semicolons or blanks. Empty: this machine (loopback) and "QDX Server Machine Name".
+    std::string ServiceAllowedAddresses;
     std::string VoiceServerName;
     std::string QDXServerMachineName;
     int32_t QDXServerPortNo = 0;
@@ -92,6 +102,7 @@ public:
 
 private:
     using Stored = std::variant<std::string, bool, int32_t>;
+    void WriteValues(const std::initializer_list<std::string_view>* only);
 
     std::unique_ptr<platform::Registry> own_;
     platform::Registry* reg_;

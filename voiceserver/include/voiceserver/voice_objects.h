@@ -20,15 +20,49 @@ namespace voiceserver {
 
 class TApplicationSettings;
 class TClient;
+class TRuntimeTimerEventItem;
+class TScript;
 class TVoicePortList;
+class TVPort;
 
 enum class TVoiceState : uint8_t { vsIdle = 0, vsPlaying = 1, vsRecording = 2 };
 enum class TPortState : uint8_t { psIdle = 0, psPlayingScript = 1, psRecording = 2, psPlaying = 3 };
+enum class TNextVoiceState : uint8_t {
+    nvsIdle = 0,
+    nvsRecord = 1,
+    nvsMonitorDigits = 2,
+    nvsProcessDigit = 3,
+    nvsPlayList = 4,
+    nvsProcessScriptAction = 5,
+    nvsStartScript = 6,
+    nvsStopScript = 7,
+    nvsSendPhraseRecordEvent = 8,
+    nvsSendPhraseAbortEvent = 9,
+};
 
-// A call handled on a voice port, under its call ID.
+// A call handled on a voice port, under its call ID, with what its latest device event said.
 class TPortCall : public TObject {
 public:
-    std::string CallID;
+    std::string CallID; // the key: the call ID as decimal text
+    int32_t ID = 0;     // the call ID
+    uint32_t LastEvent = 0;
+    bool Status = false;
+    TVPort* Port = nullptr;
+    std::string CLI;
+    std::string DDI;
+    TRuntimeTimerEventItem* PendingEvent = nullptr; // queued, owned by the runtime list
+};
+
+// Invoke IDs of the client requests running on a port (-1: none), and the requester's client ID.
+struct TInvokeIDs {
+    int32_t PlayScript = -1;
+    int32_t PlayPhrase = -1;
+    int32_t StopPhrase = -1;
+    int32_t AssignPort = -1;
+    int32_t PlayMessage = -1;
+    int32_t RecordPhrase = -1;
+    int32_t StopScript = -1;
+    int32_t ClientID = -1;
 };
 
 // The prompt files of phrase recording, in the order the recording uses them.
@@ -46,9 +80,15 @@ public:
     void SetClient(TClient* client) { client_ = client; }
     bool Allocated() const { return client_ != nullptr; }
 
+    // Pending runtime events of the port (owned by the runtime list while queued).
+    TRuntimeTimerEventItem* PlayScriptFailTimer = nullptr;
+    TRuntimeTimerEventItem* PlayListTimer = nullptr;
+    TRuntimeTimerEventItem* TimeOutTimer = nullptr;
+    TRuntimeTimerEventItem* PlayMsgFailTimer = nullptr;
+    TRuntimeTimerEventItem* PlayScriptTimer = nullptr;
     platform::TDateTime AvailableFrom = 0;
     std::vector<std::string> Digits;
-    uint8_t NextVoiceState = 0;
+    TNextVoiceState NextVoiceState = TNextVoiceState::nvsIdle;
     std::vector<std::string> PlayList;
     std::vector<std::string> RecordingPrompts;
     TOwningSearchList<TObject> DigitValues;
@@ -60,6 +100,11 @@ public:
     TVoicePortList* PortList = nullptr;
     bool Static = false;
     TOwningSearchList<TPortCall> Calls;
+    TInvokeIDs InvokeIDs;
+    char PendingDigit = 0;
+    int32_t RetryCount = 0;
+    TObject* VoiceObject = nullptr; // the phrase or message being played or recorded; not owned
+    TScript* Script = nullptr;      // the script being run; not owned
     bool InService = false;
     bool Monitored = false;
     TPortState PortState = TPortState::psIdle;
@@ -84,6 +129,8 @@ public:
     void AddDynamic(std::string_view portNo, std::unique_ptr<TVPort> port);
     void Clear();
     void ClearDynamic();
+    // Takes a dynamic port out of both lists and hands it over (nullptr when it is not one).
+    std::unique_ptr<TVPort> TakeDynamic(TVPort& port);
     TVPort* Port(int index) const { return static_cast<TVPort*>(GetObject(index)); }
     const TOwningSearchList<TVPort>& StaticPorts() const { return static_; }
     const TOwningSearchList<TVPort>& DynamicPorts() const { return dynamic_; }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "serverlink/trace_log.h"
@@ -47,7 +48,10 @@ public:
     TDBInfo* Database() { return database_.get(); }
     TProcessThread* Engine() { return engine_.get(); }
     bool EngineRunning() const { return engineRunning_.load(); }
-    serverlink::TRuntimeTraceLogging* Trace() { return trace_.get(); }
+    serverlink::TRuntimeTraceLogging* Trace() {
+        std::lock_guard guard(traceMutex_);
+        return trace_.get();
+    }
 
     // Whether the voice layer's lines and the database's lines go to the trace; the engine sets
     // them with its other layer traces.
@@ -56,6 +60,7 @@ public:
         databaseTrace_ = database;
     }
     bool TapiWaveTraceOn() const { return tapiWaveTrace_.load(); }
+    bool DatabaseTraceOn() const { return databaseTrace_.load(); }
 
     TProcessThread::DynamicPortStatusHandler OnDynamicPortStatusChange;
     StatusHandler OnSystemStatus;
@@ -68,7 +73,9 @@ private:
     std::atomic<bool> engineRunning_{false};
     std::atomic<bool> tapiWaveTrace_{false}, databaseTrace_{false};
     std::unique_ptr<TProcessThread> engine_;
-    std::unique_ptr<serverlink::TRuntimeTraceLogging> trace_;
+    // Restarted by the service-event thread while the engine writes to it: writers hold a share.
+    mutable std::mutex traceMutex_;
+    std::shared_ptr<serverlink::TRuntimeTraceLogging> trace_;
     std::unique_ptr<TApplicationSettings> settings_;
     std::unique_ptr<TDBInfo> database_;
 };

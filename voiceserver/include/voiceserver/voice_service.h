@@ -17,6 +17,8 @@ inline constexpr const char* kServiceDisplayName = "Vel Plexa Voice Server";
 // The program-wide state of voicehub, built by main.
 struct VoiceHubContext {
     TServiceLog ServiceLog; // in the program folder
+    // Where the management server lives: the service's thread (a test's loop in tests).
+    platform::EventLoop* CommsLoop = nullptr;
     std::unique_ptr<TMainServiceObject> MainServiceObject;
 };
 
@@ -40,7 +42,10 @@ public:
     bool Running() const { return running_; }
 
     void onCreate(platform::ServiceContext&) override { ServiceCreate(); }
-    bool onStart(platform::ServiceContext&) override { return ServiceStart(); }
+    bool onStart(platform::ServiceContext& sc) override {
+        ctx_.CommsLoop = &sc.loop();
+        return ServiceStart();
+    }
     void onExecute(platform::ServiceContext& sc) override { ServiceExecute(sc); }
     bool onStop(platform::ServiceContext&) override { return ServiceStop(); }
     // The process ends here however the execute handler ended, so a stop that never came

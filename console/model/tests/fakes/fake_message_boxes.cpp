@@ -17,14 +17,20 @@ ModalResult FakeMessageBoxes::next() {
 }
 
 ModalResult FakeMessageBoxes::ShowInformation(const std::string& text, TMsgDlgButtons buttons) {
-    shown.push_back({text, buttons, false, std::this_thread::get_id()});
+    shown.push_back({text, buttons, false, std::this_thread::get_id(), {}, 0});
     return next();
+}
+
+ModalResult FakeMessageBoxes::ShowQuestion(const std::string& caption, const std::string& text,
+                                           TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) {
+    shown.push_back({text, buttons, false, std::this_thread::get_id(), caption, defaultButton});
+    return answers_.empty() ? ModalResult::mrCancel : next();
 }
 
 bool FakeMessageBoxes::ShowPendingBox(const std::string& text) {
     if (failPendingBox)
         return false;
-    shown.push_back({text, mbOK, true, std::this_thread::get_id()});
+    shown.push_back({text, mbOK, true, std::this_thread::get_id(), {}, 0});
     next();
     return true;
 }

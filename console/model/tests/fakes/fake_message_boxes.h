@@ -1,5 +1,5 @@
-// Scripted message boxes: each box takes the next queued answer (OK when none is queued) and is
-// recorded with the thread it ran on. Main thread only.
+// Scripted message boxes: each box takes the next queued answer (OK when none is queued, Cancel
+// for a question) and is recorded with the thread it ran on. Main thread only.
 #pragma once
 
 #include <deque>
@@ -19,6 +19,8 @@ public:
         TMsgDlgButtons buttons = 0;
         bool pending = false; // the phone-out-of-service box
         std::thread::id thread;
+        std::string caption;              // questions only
+        TMsgDlgButtons defaultButton = 0; // questions only
     };
 
     // Queues the answer of the next box; `whileOpen` runs while that box is "open".
@@ -30,6 +32,8 @@ public:
     int pendingClosed = 0;
 
     ModalResult ShowInformation(const std::string& text, TMsgDlgButtons buttons) override;
+    ModalResult ShowQuestion(const std::string& caption, const std::string& text, TMsgDlgButtons buttons,
+                             TMsgDlgBtn defaultButton) override;
     bool ShowPendingBox(const std::string& text) override;
     void ClosePendingBox() override;
 

@@ -137,6 +137,12 @@ private:
 // Blocking look-up of a host name (or dotted address) to its IPv4 addresses, dotted.
 std::vector<std::string> resolveHost(const std::string& host, NetError* error = nullptr);
 bool isDottedAddress(const std::string& text);
+// The addresses of a list of addresses or host names separated by commas, semicolons or blanks
+// (host names looked up, blocking); with no names in the list, those of `fallback`.
+std::vector<std::string> resolveAddressList(const std::string& list,
+                                            const std::vector<std::string>& fallback);
+// Blocking reverse look-up of a dotted IPv4 address; empty when it has no name.
+std::string hostNameOfAddress(const std::string& dotted);
 std::string localHostName();
 
 } // namespace platform

@@ -22,21 +22,12 @@ struct CallerContact {
     std::string Company;
 };
 
-// A call filter as the salutation sees it: the filter (what the salutation window is given)
-// and its salutation text.
-struct CallFilterSalutation {
-    TObject* Filter = nullptr;
-    std::string Text;
-};
-
 class CallModelLinks {
 public:
     virtual ~CallModelLinks() = default;
 
     // The directory: the contact a number belongs to.
     virtual std::optional<CallerContact> FindContactByNumber(const std::string&) { return std::nullopt; }
-    // The call filters: the filter with that reference; none when there is no such filter.
-    virtual std::optional<CallFilterSalutation> FindCallFilter(const std::string&) { return std::nullopt; }
     // The page groups: the name of the group with that reference.
     virtual std::optional<std::string> PageGroupName(const std::string&) { return std::nullopt; }
     // The colleagues: the name of the colleague with that reference.

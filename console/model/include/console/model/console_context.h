@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "console/model/call_model_links.h"
 #include "console/model/line_list.h"
@@ -51,6 +53,11 @@ template <class T> class TDisplayOrderList;
 class TRuntimeEventsThread;
 class TConfigurationDownload;
 class TDownloadLists;
+class TExternalSource;
+class TCallFilter;
+class TSpeedDialSortList;
+class TQueueLocationSearchList;
+class TQDXQueue;
 template <class T> class TOwningSearchList;
 
 class TCriticalSections {
@@ -138,6 +145,16 @@ public:
     std::unique_ptr<TDownloadLists> G_DownloadLists;
     std::unique_ptr<TConfigurationDownload> G_ConfigurationDownload;
     std::unique_ptr<TRuntimeEventsThread> G_RuntimeEventsThread;
+    // The directory's external sources, and the notes keywords (their texts).
+    std::unique_ptr<TOwningSearchList<TExternalSource>> G_ExternalSourceList;
+    std::vector<std::string> G_NotesKeywordList;
+    // The server's call filters by filter item reference, each with its three views.
+    std::unique_ptr<TOwningSearchList<TCallFilter>> G_CallFilterList;
+    // The operator's speed dials (their list box lines point at them).
+    std::unique_ptr<TSpeedDialSortList> G_SpeedDialList;
+    // The server's queues by reference and location, and the service queues.
+    std::unique_ptr<TQueueLocationSearchList> G_QueueIndex;
+    std::unique_ptr<TOwningSearchList<TQDXQueue>> G_ServiceQueueList;
     // The agent of the call-distribution server (not owned; made by the main window).
     agent::TQDXAgent* G_OperatorOBJ = nullptr;
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/model/contact_items.h"
 #include "console/model/display_objects.h"
 #include "console/model/object.h"
 #include "console/model/owning_search_list.h"
@@ -36,9 +37,25 @@ public:
 
 class TContactPropertiesList : public TOwningSearchList<TContactProperty> {
 public:
-    // Linear, by AnsiCompareText on the trimmed name; -1 if none.
+    // The first property (in list order) whose name equals the trimmed name by AnsiCompareText;
+    // -1 if none. Every contact looks its items' properties up by name, so the names are kept
+    // in an index, made again after the list changes (NamesChanged after renaming one).
     int IndexOfPropertyName(std::string_view name) const;
     TContactProperty* FindProperty(std::string_view name) const;
+    int Add(std::string_view key, std::unique_ptr<TContactProperty> property) {
+        NamesChanged();
+        return TOwningSearchList<TContactProperty>::Add(key, std::move(property));
+    }
+    std::unique_ptr<TContactProperty> Take(int index) {
+        NamesChanged();
+        return TOwningSearchList<TContactProperty>::Take(index);
+    }
+    void Delete(int index) { Take(index); }
+    void NamesChanged() { nameIndex_.reset(); }
+
+private:
+    // Main thread, under the contact list's lock, like the list itself.
+    mutable std::unique_ptr<TCustomSearchList> nameIndex_;
 };
 
 // The seventeen named fields of a contact, in their order.
@@ -72,6 +89,8 @@ public:
     int32_t Sequence = 1;
     std::string ItemRef; // empty while the item has no server row
     std::string Value;
+    // The contact dialogs show the field read-only (see IsReadOnlyField).
+    bool IsReadOnly() const;
 };
 
 // Number types; the text of each is the name of the property describing it.
@@ -89,6 +108,31 @@ public:
     // Number := the digits 0 to 9 of text.
     void SetNumber(std::string_view text);
     bool IsInternal() const { return Type == 1; }
+    // The number's directory-group entries (TDirectoryGroupNo, not owned).
+    TCustomSearchList Groups;
+    bool HasBLFGroup() const;
+};
+
+// A contact's numbers by PhoneRef (owned), split by kind as well; each number type has an item
+// that carries its read-only state.
+class TPhoneList : public TOwningSearchList<TPhoneDetails> {
+public:
+    explicit TPhoneList(TContactDetails* contact);
+    ~TPhoneList() override;
+    TContactDetails* Contact;
+    // The kind lists follow every add and removal.
+    int Add(std::string_view key, std::unique_ptr<TPhoneDetails> phone);
+    int AddPhone(std::unique_ptr<TPhoneDetails> phone);
+    std::unique_ptr<TPhoneDetails> Take(int index);
+    void Delete(int index) { Take(index); }
+    void DeletePhone(int index) { Delete(index); }
+    void Clear();
+    TCustomSearchList InternalList, ExternalList; // by PhoneRef, not owned
+    TCustomSearchList& GetKindList(int32_t type) { return type == 1 ? InternalList : ExternalList; }
+    TPhoneDetails* FirstOfKind(int32_t type) const;
+    bool IsTypeReadOnly(int32_t type) const;
+    // The item of each number type 1..7 (index 0 unused); its property is the type's.
+    std::array<std::unique_ptr<TContactItemDetails>, 8> TypeItems;
 };
 
 // Numbers in ascending byte order of Number, equal numbers in insertion order, and by reference.
@@ -126,20 +170,37 @@ private:
     std::string text_;
 };
 
+// Keywords by item reference (owned); the list's own item names the keyword kind.
+class TKeywordList : public TOwningSearchList<TKeyword> {
+public:
+    explicit TKeywordList(TContactDetails* contact = nullptr);
+    ~TKeywordList() override;
+    std::unique_ptr<TContactItemDetails> Item;
+    bool IsReadOnly() const;
+};
+
 class TContactDetails : public TObject {
 public:
     explicit TContactDetails(TContactList* owner);
     ~TContactDetails() override;
 
     TContactList* Owner;
+    std::unique_ptr<TContactInfoList> Info;
     int32_t Type = 0;
+    TExternalSource* Source = nullptr; // the source the contact comes from (not owned)
     std::string ContactRef;
-    TOwningSearchList<TPhoneDetails> Phones; // by PhoneRef
+    TPhoneList Phones;
     std::array<std::unique_ptr<TContactItemDetails>, kContactFieldCount> Items;
     TKeywordList NumberKeywords, DepartmentKeywords, FirstNameKeywords, LastNameKeywords, Keywords;
+    TAddress Address;
+    // The assistant link (always there; linked to no contact while there is none) and the
+    // alternates; each link makes the linked contact refer back to this one.
+    std::unique_ptr<TAlternateContactDetails> Assistant;
+    TAlternateContactList Alternates;
     // One line per number, by PhoneRef (owned).
     TOwningSearchList<TDisplayObject> DisplayObjects;
-    // The contacts that redirect to this one (not owned), by ContactRef.
+    // The contacts whose assistant, alternate or presence redirection this one is (not owned),
+    // by ContactRef.
     TCustomSearchList Referrers;
     TProfile* Profile = nullptr;                // linked by the EMAIL item
     TDSKContactStatus* ContactStatus = nullptr; // owned by the presence lists
@@ -148,11 +209,20 @@ public:
     const std::string& Value(ContactField field) const { return Items[static_cast<size_t>(field)]->Value; }
     // Looks every item's property up by name.
     void ResolvePropertyIDs();
-    // The named item, then the keywords, whose ItemRef is itemRef; none when there is none.
+    // The item whose ItemRef is itemRef: the named items, the address, the assistant link, the
+    // keywords, then the alternates; none when there is none.
     TContactItemDetails* GetItemByRef(std::string_view itemRef);
     std::string GetListName() const;
     std::string GetFullName() const;
+    // The name of the REGION_REF region, else the console's text for none.
+    std::string GetRegionName() const;
+    // From a read-only source.
+    bool IsReadOnly() const;
+    // Links this contact has to target (assistant, alternate or presence redirection).
+    bool RefersTo(const TContactDetails* target) const;
     TDisplayObject* GetInternalDisplayObject() const;
+    // The first line showing that number; none when no line does.
+    TDisplayObject* FindNumberDisplay(std::string_view number) const;
     // Repaints every line of the contact in the directory list boxes.
     void RefreshDisplayObjects() const;
     // Takes the lines of that number out of every view and list box and frees them.
@@ -197,6 +267,19 @@ public:
     void UpdateContactNumberKeyword(int32_t numberType, int32_t sequence, TContactDetails* contact,
                                     const std::string& text, const std::string& phoneRef);
     void DeleteContactNumberKeyword(int32_t numberType, std::string_view phoneRef, TContactDetails* contact);
+
+    // Information items, indexed by InfoRef as well (contact_items.cpp).
+    TCustomSearchList InfoIndex;
+    void AddContactInfo(TContactDetails* contact, std::unique_ptr<TInfoDetails> info);
+    void UpdateContactInfo(TContactDetails* contact, std::string_view infoRef, const std::string& secondText,
+                           const std::string& firstText);
+    void DeleteContactInfo(std::string_view infoRef);
+    // The assistant and alternate links (ASSISTANT_CONTACT_REF, ALTERNATE_CONTACT_REF items).
+    void ApplyAlternateContactItem(TContactDetails* contact, TContactProperty* property, int32_t sequence,
+                                   const std::string& value, const std::string& itemRef);
+    void RemoveAlternateLink(TContactDetails* contact, TContactItemDetails* item);
+    // Shows the contact in the alternate-numbers window when that is open.
+    void RefreshAlternateNumbersForm(TContactDetails* contact);
 };
 
 // The copy and purge steps between a contact's keywords and a line's copies.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/model/call_filters.h"
 #include "console/model/display_objects.h"
 #include "console/model/line_list.h"
 #include "console/model/search_list.h"
@@ -28,8 +29,10 @@ public:
     TCustomSearchList* ColumnList(int column);
     TCustomSearchList NumberIndex; // by the plain number
     TCustomSearchList FirstNameKeywords, LastNameKeywords, DepartmentKeywords, Keywords;
-    TCustomSearchList FilterList;
+    TFilterSearchList FilterList;
     bool FilterActive = false;
+    // The call whose filter the view shows (none for a full view).
+    TCallObject* FilterCall = nullptr;
 
     // Enters the line in every column list and the view (the line learns its view).
     void AddDisplayObject(TDisplayObject* line);

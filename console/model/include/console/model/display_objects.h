@@ -22,8 +22,10 @@ class TContactDetails;
 class TContactSortList;
 class TInternalDevice;
 class TKeyword;
-template <class T> class TOwningSearchList;
-using TKeywordList = TOwningSearchList<TKeyword>;
+class TKeywordList;
+class TContactInfoList;
+class TMeeting;
+class TDSKContactStatus;
 
 // The line's texts; the values are the view column numbers (ColumnNoText has none).
 enum class DisplayText {
@@ -86,6 +88,9 @@ enum class DirectoryPicture {
     PresenceAvailableRedirect,
     PresenceUnavailable,
     PresenceAvailable,
+    AssistantLink,
+    AlternateLink,
+    RedirectLink,
 };
 const TSharedPicture* DirectoryImage(DirectoryPicture picture);
 
@@ -96,13 +101,28 @@ public:
     bool Monitored = false;
     int32_t NumberType = 1;
 
+    // What a list box asks of a line to draw it.
+    virtual void SetMonitored(bool flag) = 0;
     virtual std::string GetNumber() const = 0;
     virtual std::string GetName() const = 0;
     virtual std::string GetContactRef() const = 0;
     virtual TInternalDevice* GetDetails() const { return Details; }
+    virtual std::string GetRegionRef() const = 0;
+    virtual bool IsInternalContact() const = 0;
+    virtual bool HasActiveCall() const = 0;
     virtual bool IsMonitored() const = 0;
+    virtual const TSharedPicture* GetImage() const = 0;
     virtual const TSharedPicture* GetDeviceImage() const = 0;
+    virtual const TSharedPicture* GetSecondaryImage() const { return nullptr; }
+    // The line's value for a column name ("First Name", "Number", "Type" ...).
+    virtual std::string GetFieldValue(const std::string& fieldName) const = 0;
+    virtual const TSharedPicture* GetNotesImage() const = 0;
+    virtual TContactInfoList* GetInfoList() const = 0;
+    virtual const TSharedPicture* GetAlternatesImage() const { return nullptr; }
+    virtual const TSharedPicture* GetMeetingImage() const = 0;
     virtual std::string GetStateText() const = 0;
+    virtual TMeeting* GetCurrentMeeting() const = 0;
+    virtual TDSKContactStatus* GetContactStatus() const { return nullptr; }
 };
 
 class TDisplayObject : public TCustomDisplayObject {
@@ -111,7 +131,7 @@ public:
     ~TDisplayObject() override;
 
     // Takes the device pictures while monitored; none otherwise.
-    void SetMonitored(bool flag);
+    void SetMonitored(bool flag) override;
 
     const std::string& Text(DisplayText which) const { return texts_[static_cast<size_t>(which)]; }
     // The setters: store the text and, while Updating, re-key the line in its views.
@@ -124,23 +144,36 @@ public:
     // The sort key of the line in a column's list: the column text, the secondary column's
     // text and the last name, each padded when the settings ask (see GetColumnText in .cpp).
     std::string GetColumnText(int column) const;
-    // The line's value for a column name ("First Name", "Number", "Type" ...).
-    std::string GetFieldValue(const std::string& fieldName) const;
+    std::string GetFieldValue(const std::string& fieldName) const override;
     std::string GetNumberTypeText() const;
     int32_t GetStateColour() const;
+    // The contact has an assistant or an alternate.
+    bool HasAlternateNumbers() const;
+    // One of the number's directory groups shows it as a busy lamp.
+    bool HasBLFGroup() const;
+    TCustomSearchList Groups; // the number's directory-group entries, not owned
 
     std::string GetNumber() const override { return Text(DisplayText::Number); }
     std::string GetName() const override;
     std::string GetContactRef() const override { return ContactRef; }
+    std::string GetRegionRef() const override;
+    bool IsInternalContact() const override;
     bool IsMonitored() const override { return Monitored; }
-    bool HasActiveCall() const;
-    const TSharedPicture* GetImage() const;
+    bool HasActiveCall() const override;
+    const TSharedPicture* GetImage() const override;
     const TSharedPicture* GetDeviceImage() const override;
-    const TSharedPicture* GetSecondaryImage() const;
+    const TSharedPicture* GetSecondaryImage() const override;
+    // Notes, or NotesKeyword when the first information item holds a notes keyword; none
+    // when the contact has no information text.
+    const TSharedPicture* GetNotesImage() const override;
+    TContactInfoList* GetInfoList() const override;
+    const TSharedPicture* GetAlternatesImage() const override;
     // MeetingBusy or MeetingFree while the calendar service is available and the contact's
     // profile has meetings; none otherwise.
-    const TSharedPicture* GetMeetingImage() const;
+    const TSharedPicture* GetMeetingImage() const override;
     std::string GetStateText() const override;
+    TMeeting* GetCurrentMeeting() const override;
+    TDSKContactStatus* GetContactStatus() const override;
 
     bool Updating = false;
     std::vector<TContactSortList*> Views; // not owned

@@ -39,12 +39,16 @@ enum MsgBoxKind : int {
     kMsgBoxPhoneSettingsChanged = 5,
 };
 
-// Information boxes (the information icon) on the main thread. Main thread only.
+// Information boxes (the information icon) and questions on the main thread. Main thread only.
 class ConsoleMessageBoxes {
 public:
     virtual ~ConsoleMessageBoxes() = default;
     // Shows the box modally; returns the button pressed.
     virtual ModalResult ShowInformation(const std::string& text, TMsgDlgButtons buttons) = 0;
+    // A question (the question icon) with its title, modally; `defaultButton` has the focus.
+    // Returns the button pressed (Cancel when the box is closed).
+    virtual ModalResult ShowQuestion(const std::string& caption, const std::string& text,
+                                     TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) = 0;
     // Shows the phone-out-of-service box (OK) modally until it is answered or closed with
     // ClosePendingBox. False when the box could not be created (nothing was shown).
     virtual bool ShowPendingBox(const std::string& text) = 0;

@@ -48,6 +48,7 @@ public:
 
 private:
     void ResolveRedirect(const std::string& number);
+    void dropRedirect();
     bool firstResolve_ = true;
     std::string redirectNumber_;
     TContactDetails* redirectContact_ = nullptr;

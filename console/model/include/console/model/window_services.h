@@ -278,5 +278,7 @@ struct ConsoleServices {
 };
 // The services of the program's console context.
 ConsoleServices& consoleServices();
+// The console text table's translation of an English text; the text itself without a window.
+std::string GP_ConsoleText(std::string_view english);
 
 } // namespace console

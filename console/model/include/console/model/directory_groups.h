@@ -1,0 +1,51 @@
+// Directory groups: named groups of contact numbers, each entry with its busy-lamp flag, and
+// the allocations of groups (filled from the configuration download). A number refers to its
+// entries; the groups own them. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "console/model/owning_search_list.h"
+#include "console/model/search_list.h"
+
+namespace console {
+
+class TDirectoryGroup;
+class TPhoneDetails;
+
+class TDirectoryGroupNo : public TObject {
+public:
+    std::string EntryRef;
+    TDirectoryGroup* Group = nullptr;
+    TPhoneDetails* Number = nullptr;
+    bool BusyLamp = false;
+};
+
+class TDirectoryGroupAlloc : public TObject {
+public:
+    std::string AllocationRef, Kind, Target;
+    TDirectoryGroup* Group = nullptr;
+};
+
+class TDirectoryGroupAllocList : public TOwningSearchList<TDirectoryGroupAlloc> {
+public:
+    // Frees every allocation, from the last, and empties the list.
+    void ClearAll() { Clear(); }
+};
+
+class TDirectoryGroup : public TObject {
+public:
+    std::string GroupRef, Name, Description;
+    TOwningSearchList<TDirectoryGroupNo> Numbers; // by entry reference
+    TCustomSearchList Allocations;                // not owned
+};
+
+class TDirectoryGroupList : public TOwningSearchList<TDirectoryGroup> {
+public:
+    TDirectoryGroup* DefaultGroup = nullptr;
+};
+
+// Any of the entries (TDirectoryGroupNo) has its busy-lamp flag set.
+bool HasBusyLampGroup(const TCustomSearchList& groups);
+
+} // namespace console

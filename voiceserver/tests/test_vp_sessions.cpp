@@ -1,0 +1,537 @@
+// Sessions and ports over the voice-processing connection: a client of our own speaks framed TCP
+// to the running voice server, which runs the real CT driver on the simulated switch, on a manual
+// clock that the test moves.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "platform/net.h"
+#include "platform/tapi.h"
+#include "platform/tapi_control.h"
+#include "platform/thread.h"
+#include "serverlink/records/record_reader.h"
+#include "serverlink/records/record_writer.h"
+#include "serverlink/tcp_client.h"
+
+using namespace voiceserver;
+using serverlink::TRecordReader;
+using serverlink::TRecordWriter;
+
+namespace {
+
+std::string Request(int32_t code, int32_t invoke, size_t size = 12, const std::string& text = {}) {
+    TRecordWriter w(size);
+    w.i32(0, code);
+    w.i32(4, invoke);
+    if (!text.empty())
+        w.text(12, 41, 40, text);
+    return w.take();
+}
+
+std::string RegisterRequest(int32_t invoke, const std::string& name) {
+    TRecordWriter w(64);
+    w.i32(0, 1);
+    w.i32(4, invoke);
+    w.text(12, 51, 50, name);
+    return w.take();
+}
+
+// One received record, as far as these tests read it.
+struct Record {
+    int32_t Code = 0, Invoke = 0, Class = 0, Value = 0; // Value: the int32 at 12 (reason, state)
+    std::string Text;                                   // the text at 12
+    std::string Bytes;
+};
+
+// A voice-processing client of our own on the framed TCP client.
+class TestClient {
+public:
+    // The client lives on its own loop: made, connected and freed there.
+    explicit TestClient(uint16_t port) {
+        loop_.loop().invoke([this, port] {
+            client_ = std::make_unique<serverlink::TGenericIPClient>(&loop_.loop());
+            client_->SetReadMessageFormatType(serverlink::TMessageFormatType::mftDWORD);
+            client_->SetWriteMessageFormatType(serverlink::TMessageFormatType::mftDWORD);
+            client_->SetOnReceive([this](serverlink::TGenericIPClient&, const char* data, size_t size) {
+                Record r;
+                r.Bytes.assign(data, size);
+                const TRecordReader rd(r.Bytes);
+                r.Code = rd.i32(0);
+                r.Invoke = rd.i32(4);
+                r.Class = rd.i32(8);
+                if (rd.has(12, 4))
+                    r.Value = rd.i32(12);
+                if (rd.has(12, 41))
+                    rd.text(12, 41, 40, r.Text);
+                std::lock_guard g(mutex_);
+                records_.push_back(std::move(r));
+            });
+            client_->SetOnConnectionInfo(
+                [this](serverlink::TGenericIPClient&, serverlink::TConnectionNotify info) {
+                    connected_ = info == serverlink::TConnectionNotify::ciConnected;
+                    if (info == serverlink::TConnectionNotify::ciDisconnected ||
+                        info == serverlink::TConnectionNotify::ciConnectionLost)
+                        closed_ = true;
+                });
+            client_->Connect(2, "127.0.0.1", port);
+        });
+    }
+    ~TestClient() {
+        loop_.loop().invoke([this] { client_.reset(); });
+    }
+    void send(const std::string& payload) { client_->Send(payload.data(), payload.size()); }
+    std::vector<Record> records() {
+        std::lock_guard g(mutex_);
+        return records_;
+    }
+    void clear() {
+        std::lock_guard g(mutex_);
+        records_.clear();
+    }
+    bool connected() const { return connected_; }
+    bool closed() const { return closed_; }
+
+private:
+    platform::LoopThread loop_{"vp client"};
+    std::mutex mutex_;
+    std::vector<Record> records_;
+    std::atomic<bool> connected_{false}, closed_{false};
+    std::unique_ptr<serverlink::TGenericIPClient> client_;
+};
+
+class VPSessionTest : public voicehub_testing::EngineFixture {
+protected:
+    VPSessionTest() : EngineFixture("vpsessions", {"line add name=\"Agent\" addresses=3001"}) {
+        reg->writeDword("Port Allocation Delay Miliseconds", 0);
+    }
+    ~VPSessionTest() override { clients.clear(); }
+
+    TDBInfo& db() { return *ctx.MainServiceObject->VoiceServer->Database(); }
+    // What `f` gives on the engine thread, where the voice objects live.
+    template <class F> auto engineValue(F f) {
+        decltype(f()) result{};
+        TProcessThread* engine = ctx.MainServiceObject->VoiceServer->Engine();
+        whileStepping([&] { engine->Loop()->invoke([&] { result = f(); }, std::chrono::seconds(20)); });
+        return result;
+    }
+    // Starts the service and waits for both static ports to be monitored.
+    void Start() {
+        ASSERT_TRUE(ServiceStart(ctx));
+        WaitRunning();
+    }
+    void WaitRunning() {
+        ASSERT_TRUE(advanceUntil(
+            [&] { return ctx.MainServiceObject->Status() == TEngineStatus::vhbssRunning; }, 5000))
+            << "status " << static_cast<int>(ctx.MainServiceObject->Status());
+        ASSERT_TRUE(advanceUntil(
+            [&] { return onEngine([](TProcessThread& e) { return e.Server() && e.Server()->Listening(); }); },
+            1000));
+        ASSERT_TRUE(advanceUntil(
+            [&] { return engineValue([&] { return db().VoicePorts.MonitoredCount() == 2; }); }, 3000));
+    }
+    TestClient& Connect() {
+        clients.push_back(std::make_unique<TestClient>(portNo));
+        TestClient& c = *clients.back();
+        EXPECT_TRUE(advanceUntil([&] { return c.connected(); }, 2000));
+        // The engine has its client entry once the connection is reported.
+        EXPECT_TRUE(advanceUntil(
+            [&] {
+                return engineValue([&] { return db().Clients.Count() == static_cast<int>(clients.size()); });
+            },
+            2000));
+        return c;
+    }
+    // Sends the payload and waits for `n` more records; returns them.
+    std::vector<Record> Ask(TestClient& c, const std::string& payload, size_t n) {
+        c.clear();
+        c.send(payload);
+        advanceUntil([&] { return c.records().size() >= n; }, 3000);
+        advanceUntil([] { return false; }, 50); // nothing more follows
+        return c.records();
+    }
+    static std::vector<int32_t> Codes(const std::vector<Record>& rs) {
+        std::vector<int32_t> codes;
+        for (const Record& r : rs)
+            codes.push_back(r.Code);
+        return codes;
+    }
+    TestClient& Registered(const std::string& name) {
+        TestClient& c = Connect();
+        EXPECT_EQ(Codes(Ask(c, RegisterRequest(1, name), 2)), (std::vector<int32_t>{100, 104}));
+        return c;
+    }
+    TPortCall* ActiveCall(const std::string& device) {
+        const int i = db().VoicePorts.Find(device);
+        return i < 0 ? nullptr : db().VoicePorts.Port(i)->ActiveCall;
+    }
+    TVPort& dynamicPort() { return *db().VoicePorts.DynamicPorts().Item(0); }
+    uint32_t ActiveCallEvent(const std::string& port) {
+        return engineValue([&] {
+            TPortCall* c = ActiveCall(port);
+            return c ? c->LastEvent : 0u;
+        });
+    }
+
+    std::vector<std::unique_ptr<TestClient>> clients;
+};
+
+constexpr uint32_t kRinging = 4, kConnected = 16;
+
+TEST_F(VPSessionTest, RegisterUnregisterAndTheSharedChecks) {
+    Start();
+    TestClient& c = Connect();
+    std::vector<Record> r = Ask(c, RegisterRequest(11, "ACD"), 2);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 104}));
+    EXPECT_EQ(r[0].Class, 1);
+    EXPECT_EQ(r[1].Value, 1);
+    EXPECT_EQ(r[1].Invoke, 11);
+
+    r = Ask(c, RegisterRequest(12, "Other"), 1);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{102}));
+    EXPECT_EQ(r[0].Value, 2);
+    EXPECT_EQ(r[0].Bytes.size(), 16u);
+    EXPECT_EQ(engineValue([&] { return db().Clients.Item(0)->Name; }), "ACD");
+
+    // Unregister and an allocation in one payload: two answers in order, each with its invoke ID;
+    // the allocation is then refused as the client is no longer registered.
+    r = Ask(c, Request(2, 21) + Request(3, 22), 3);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 104, 102}));
+    EXPECT_EQ(r[1].Value, 0);
+    EXPECT_EQ(r[2].Invoke, 22);
+    EXPECT_EQ(r[2].Value, 1);
+
+    // An unknown code ends the walk of its payload: what follows it is not read.
+    r = Ask(c, RegisterRequest(23, "ACD") + Request(40, 24) + Request(2, 25), 2);
+    EXPECT_EQ(Codes(r), (std::vector<int32_t>{100, 104}));
+
+    // A ping for the server's own address and port is answered by the server itself.
+    const std::vector<std::string> own = platform::resolveHost(platform::localHostName());
+    const std::string address = own.empty() ? "127.0.0.1" : own.front();
+    for (const auto& [to, answered] :
+         {std::pair<std::string, bool>{address, true}, {"10.255.255.1", false}}) {
+        TRecordWriter ping(48);
+        ping.i32(4, 30);
+        ping.text(12, 33, 32, to);
+        ping.u16(46, portNo);
+        r = Ask(c, ping.take(), answered ? 1 : 0);
+        ASSERT_EQ(r.size(), answered ? 1u : 0u) << to;
+        if (answered) {
+            EXPECT_EQ(r[0].Code, 0);
+            EXPECT_EQ(r[0].Bytes.size(), 48u);
+            EXPECT_EQ(TRecordReader(r[0].Bytes).u16(46), portNo);
+        }
+    }
+}
+
+TEST_F(VPSessionTest, AllocationFreeAndTheAllocationDelay) {
+    reg->writeDword("Port Allocation Delay Miliseconds", 5000);
+    Start();
+    TestClient& c = Registered("ACD");
+    std::vector<Record> r = Ask(c, Request(3, 1) + Request(3, 2) + Request(3, 3), 3);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{101, 101, 102}));
+    EXPECT_EQ(r[0].Text, "V1");
+    EXPECT_EQ(r[1].Text, "V2");
+    EXPECT_EQ(r[2].Value, 13);
+
+    r = Ask(c, Request(4, 4, 56, "V1"), 1);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{100}));
+    const uint64_t freed = manual.tickMs();
+    r = Ask(c, Request(3, 5), 1);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{102})) << "the freed port came back at once";
+    EXPECT_EQ(r[0].Value, 13);
+    advanceUntil([&] { return manual.tickMs() >= freed + 5000; }, 6000);
+    r = Ask(c, Request(3, 6), 1);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{101}));
+    EXPECT_EQ(r[0].Text, "V1");
+
+    // Freeing what is not ours, or a dynamic port, or nothing.
+    TestClient& other = Registered("Admin");
+    const struct {
+        std::string payload;
+        int32_t reason;
+    } refusals[] = {{Request(4, 7, 56, "V1"), 25}, {Request(4, 8, 56, ""), 14}};
+    for (const auto& x : refusals) {
+        r = Ask(other, x.payload, 1);
+        ASSERT_EQ(Codes(r), (std::vector<int32_t>{102}));
+        EXPECT_EQ(r[0].Value, x.reason);
+    }
+
+    // Port devices: the confirmation first, then one record per configured port in key order.
+    r = Ask(other, Request(24, 9), 3);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 121, 121}));
+    EXPECT_EQ(r[1].Text, "V1");
+    EXPECT_EQ(r[2].Text, "V2");
+    EXPECT_EQ(r[2].Class, 2);
+
+    // The owner goes: its ports are free again.
+    clients.front().reset();
+    ASSERT_TRUE(advanceUntil([&] { return engineValue([&] { return db().Clients.Count() == 1; }); }, 3000));
+    r = Ask(other, Request(3, 10) + Request(3, 11), 2);
+    EXPECT_EQ(Codes(r), (std::vector<int32_t>{101, 101}));
+}
+
+TEST_F(VPSessionTest, RingingCallsOnStaticPortsAreAnsweredAfterTheDelay) {
+    reg->writeDword("Answer Delay Miliseconds", 1000);
+    Start();
+    TestClient& c = Registered("ACD");
+    ASSERT_EQ(Codes(Ask(c, Request(3, 1), 1)), (std::vector<int32_t>{101}));
+
+    // V1 is allocated: its call is answered after the delay and stays. (The waits themselves move
+    // the clock, so the delay is measured from the clock's ticks.)
+    const uint64_t before = manual.tickMs();
+    ASSERT_GE(tapisim_incoming_call("0123", "2001", 0), 0);
+    ASSERT_TRUE(advanceUntil([&] { return ActiveCallEvent("2001") == kRinging; }, 500));
+    ASSERT_LT(manual.tickMs(), before + 1000);
+    ASSERT_TRUE(advanceUntil([&] { return ActiveCallEvent("2001") == kConnected; }, 3000));
+    EXPECT_GE(manual.tickMs(), before + 1000);
+    advanceUntil([] { return false; }, 1500);
+    EXPECT_EQ(ActiveCallEvent("2001"), kConnected);
+
+    // V2 is nobody's: its call is answered, then cleared as it connects.
+    ASSERT_GE(tapisim_incoming_call("0456", "2002", 0), 0);
+    ASSERT_TRUE(advanceUntil([&] { return ActiveCallEvent("2002") == kConnected; }, 3000));
+    ASSERT_TRUE(
+        advanceUntil([&] { return engineValue([&] { return ActiveCall("2002") == nullptr; }); }, 3000));
+
+    // The client goes: the call on its port is cleared.
+    clients.front().reset();
+    EXPECT_TRUE(
+        advanceUntil([&] { return engineValue([&] { return ActiveCall("2001") == nullptr; }); }, 4000));
+}
+
+TEST_F(VPSessionTest, DynamicPortsBelongToTheClientThatAssignedThem) {
+    Start();
+    TestClient& owner = Registered("ACD");
+    TestClient& other = Registered("Admin");
+    // The confirmation, then the service state the monitoring reports.
+    std::vector<Record> r = Ask(owner, Request(51, 1, 56, "3001"), 2);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 150}));
+    EXPECT_EQ(r[1].Invoke, 1);
+    EXPECT_EQ(r[1].Bytes[53], 'Y');
+    ASSERT_TRUE(advanceUntil(
+        [&] { return engineValue([&] { return db().VoicePorts.DynamicPorts().Count() == 1; }); }, 1000));
+
+    const struct {
+        std::string payload;
+        int32_t reason;
+    } refusals[] = {
+        {Request(52, 2, 56, "3001"), 25}, // unassign another client's port
+        {Request(50, 3, 56, "3001"), 25}, // answer on it
+        {Request(51, 4, 56, "3001"), 25}, // take it over
+        {Request(51, 5, 56, "2001"), 32}, // a configured port
+        {Request(52, 6, 56, "2001"), 32}, {Request(52, 7, 56, "9999"), 14},
+    };
+    for (const auto& x : refusals) {
+        r = Ask(other, x.payload, 1);
+        ASSERT_EQ(Codes(r), (std::vector<int32_t>{102}));
+        EXPECT_EQ(r[0].Value, x.reason);
+    }
+
+    // A second assign of the monitored port: the confirmation, then its service state at once.
+    r = Ask(owner, Request(51, 8, 56, "3001"), 2);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 150}));
+    EXPECT_EQ(r[1].Invoke, 8);
+    EXPECT_EQ(r[1].Text, "3001");
+
+    // A ringing call is not answered by the server but on the owner's request.
+    const int call = tapisim_incoming_call("0123", "3001", 0);
+    ASSERT_GE(call, 0);
+    ASSERT_TRUE(advanceUntil([&] { return ActiveCallEvent("3001") == kRinging; }, 1000));
+    advanceUntil([] { return false; }, 500);
+    EXPECT_EQ(ActiveCallEvent("3001"), kRinging);
+    r = Ask(owner, Request(50, 9, 56, "3001"), 1);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{100}));
+    EXPECT_TRUE(advanceUntil([&] { return ActiveCallEvent("3001") == kConnected; }, 2000));
+
+    // The caller hangs up: the call goes from the port (the driver shows the failed line as a
+    // call of its own, which stays for the client to clear).
+    const std::string answered = engineValue([&] { return ActiveCall("3001")->CallID; });
+    ASSERT_EQ(tapisim_far_drop(static_cast<uint32_t>(call), LINEDISCONNECTMODE_BUSY), 0);
+    EXPECT_TRUE(advanceUntil(
+        [&] { return engineValue([&] { return dynamicPort().Calls.Find(answered) < 0; }); }, 2000));
+
+    // The switch takes the device out of service: event 150 with "N".
+    owner.clear();
+    ASSERT_EQ(tapisim_command("switch outofservice", reply, sizeof reply), 0) << reply;
+    ASSERT_TRUE(advanceUntil([&] { return !owner.records().empty(); }, 2000));
+    r = owner.records();
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{150}));
+    EXPECT_EQ(r[0].Bytes[53], 'N');
+    EXPECT_EQ(r[0].Invoke, -1) << "the assign's invoke ID went with its first report";
+    owner.clear();
+    ASSERT_EQ(tapisim_command("switch inservice", reply, sizeof reply), 0) << reply;
+    ASSERT_TRUE(advanceUntil([&] { return !owner.records().empty(); }, 2000));
+    EXPECT_EQ(owner.records()[0].Bytes[53], 'Y');
+
+    r = Ask(owner, Request(52, 10, 56, "3001"), 1);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{100}));
+    EXPECT_EQ(engineValue([&] { return db().VoicePorts.DynamicPorts().Count(); }), 0);
+
+    // An unregister takes the client's dynamic ports with it.
+    ASSERT_EQ(Codes(Ask(owner, Request(51, 11, 56, "3001"), 1)).front(), 100);
+    ASSERT_EQ(Codes(Ask(owner, Request(2, 12), 2)), (std::vector<int32_t>{100, 104}));
+    EXPECT_EQ(engineValue([&] { return db().VoicePorts.DynamicPorts().Count(); }), 0);
+}
+
+TEST_F(VPSessionTest, ADynamicPortLeftByAStoppedEngineCanBeAssignedAgain) {
+    Start();
+    TestClient& first = Registered("ACD");
+    ASSERT_EQ(Codes(Ask(first, Request(51, 1, 56, "3001"), 2)), (std::vector<int32_t>{100, 150}));
+    TMainServiceObject& main = *ctx.MainServiceObject;
+    main.Events.Add(
+        std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_STOP_SERVER, kStopFromManager));
+    ASSERT_TRUE(advanceUntil([&] { return main.Status() == TEngineStatus::vhbssStopped; }, 5000));
+    ASSERT_TRUE(advanceUntil([&] { return first.closed(); }, 2000));
+    clients.clear();
+    main.Events.Add(std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_START_SERVER));
+    WaitRunning();
+    TestClient& next = Registered("ACD");
+    const std::vector<Record> r = Ask(next, Request(51, 2, 56, "3001"), 2);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 150}));
+    EXPECT_EQ(r[1].Invoke, 2);
+}
+
+// The driver's device events are injected on the engine thread; what a script or message unit
+// would have set on the port is set there too.
+TEST_F(VPSessionTest, AHangUpEndsWhatWasPendingOnThePort) {
+    reg->writeDword("Answer Delay Miliseconds", 300);
+    reg->writeString("Port Allocation", kTerminalAllocation); // V1 each time
+    Start();
+    TestClient& c = Registered("ACD");
+    ASSERT_EQ(Codes(Ask(c, Request(3, 1), 1)), (std::vector<int32_t>{101})); // V1
+    const int32_t clientId =
+        engineValue([&] { return std::atoi(db().Clients.Item(0)->ConnectionID.c_str()); });
+    using K = voice::CTVDeviceEvent;
+    const auto inject = [&](K kind, int32_t callId) {
+        engineValue([&] {
+            ctx.MainServiceObject->VoiceServer->Engine()->Voice()->OnDeviceEvent("2001", kind, callId, "0123",
+                                                                                 "2001", true);
+            return 0;
+        });
+    };
+    TVPort* port = engineValue([&] { return db().VoicePorts.Port(db().VoicePorts.Find("2001")); });
+
+    // Only the latest event of a call within the answer delay is acted on: one call event queued.
+    const int before = ctx.MainServiceObject->VoiceServer->Engine()->Events().Count();
+    inject(K::CTVDEVICEEVENT_OFFHOOK, 900);
+    inject(K::CTVDEVICEEVENT_RINGINGOUT, 900);
+    inject(K::CTVDEVICEEVENT_CONNECTED, 900);
+    EXPECT_EQ(ctx.MainServiceObject->VoiceServer->Engine()->Events().Count(), before + 1);
+    ASSERT_TRUE(advanceUntil(
+        [&] { return ctx.MainServiceObject->VoiceServer->Engine()->Events().Count() == before; }, 1000));
+    EXPECT_EQ(engineValue([&] { return port->ActiveCall ? port->ActiveCall->LastEvent : 0u; }), kConnected);
+    inject(K::CTVDEVICEEVENT_ONHOOK, 900);
+    ASSERT_TRUE(advanceUntil([&] { return engineValue([&] { return port->Calls.Count() == 0; }); }, 2000));
+
+    const struct Case {
+        const char* what;
+        TPortState state;
+        TNextVoiceState next;
+        TVoiceState voice;
+        std::vector<int32_t> codes;
+        int32_t value; // reason or outcome
+    } cases[] = {
+        {"a script not yet started",
+         TPortState::psPlayingScript,
+         TNextVoiceState::nvsStartScript,
+         TVoiceState::vsIdle,
+         {102},
+         16},
+        {"a script playing its greeting",
+         TPortState::psPlayingScript,
+         TNextVoiceState::nvsMonitorDigits,
+         TVoiceState::vsPlaying,
+         {119},
+         5},
+        {"a script waiting for digits",
+         TPortState::psPlayingScript,
+         TNextVoiceState::nvsProcessDigit,
+         TVoiceState::vsIdle,
+         {},
+         0},
+    };
+    int32_t callId = 901;
+    for (const Case& k : cases) {
+        inject(K::CTVDEVICEEVENT_CONNECTED, callId);
+        engineValue([&] {
+            port->PortState = k.state;
+            port->NextVoiceState = k.next;
+            port->VoiceState = k.voice;
+            port->InvokeIDs.PlayScript = 70;
+            port->InvokeIDs.ClientID = clientId;
+            return 0;
+        });
+        c.clear();
+        inject(K::CTVDEVICEEVENT_ONHOOK, callId);
+        advanceUntil([&] { return engineValue([&] { return port->Calls.Count() == 0; }); }, 2000);
+        advanceUntil([] { return false; }, 100);
+        const std::vector<Record> r = c.records();
+        EXPECT_EQ(Codes(r), k.codes) << k.what;
+        if (!r.empty()) {
+            EXPECT_EQ(r[0].Invoke, 70) << k.what;
+            EXPECT_EQ(TRecordReader(r[0].Bytes).i32(r[0].Code == 119 ? 64 : 12), k.value) << k.what;
+        }
+        EXPECT_EQ(engineValue([&] { return port->ActiveCall == nullptr && port->Calls.Count() == 0; }), true)
+            << k.what;
+        ++callId;
+    }
+
+    // Freeing a port whose script has not started: the script's failure first, then the free.
+    engineValue([&] {
+        port->PortState = TPortState::psPlayingScript;
+        port->NextVoiceState = TNextVoiceState::nvsStartScript;
+        port->InvokeIDs.PlayScript = 71;
+        return 0;
+    });
+    const std::vector<Record> r = Ask(c, Request(4, 72, 56, "V1"), 2);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{102, 100}));
+    EXPECT_EQ(r[0].Invoke, 71);
+    EXPECT_EQ(r[0].Value, 16);
+    EXPECT_EQ(r[1].Invoke, 72);
+
+    // Unregistering while a script plays: the port is released, and its call's end reports nothing.
+    ASSERT_EQ(Codes(Ask(c, Request(3, 73), 1)), (std::vector<int32_t>{101}));
+    inject(K::CTVDEVICEEVENT_CONNECTED, 990);
+    engineValue([&] {
+        port->PortState = TPortState::psPlayingScript;
+        port->NextVoiceState = TNextVoiceState::nvsMonitorDigits;
+        port->VoiceState = TVoiceState::vsPlaying;
+        port->InvokeIDs.PlayScript = 74;
+        return 0;
+    });
+    EXPECT_EQ(Codes(Ask(c, Request(2, 75), 2)), (std::vector<int32_t>{100, 104}));
+    EXPECT_EQ(engineValue([&] { return port->Allocated() || port->PortState != TPortState::psIdle; }), false);
+    c.clear();
+    inject(K::CTVDEVICEEVENT_ONHOOK, 990);
+    ASSERT_TRUE(advanceUntil([&] { return engineValue([&] { return port->Calls.Count() == 0; }); }, 2000));
+    advanceUntil([] { return false; }, 100);
+    EXPECT_TRUE(c.records().empty());
+}
+
+TEST_F(VPSessionTest, APeerOffTheAllowedListIsTurnedAway) {
+    reg->writeString("Allowed Client Addresses", "10.1.2.3");
+    Start();
+    TestClient stranger(portNo);
+    EXPECT_TRUE(advanceUntil([&] { return stranger.closed(); }, 3000));
+    EXPECT_EQ(engineValue([&] { return db().Clients.Count(); }), 0);
+}
+
+TEST_F(VPSessionTest, AFrameAboveTheLimitIsSkippedAndTheNextOneHandled) {
+    Start();
+    TestClient& c = Connect();
+    std::string big(kVPMaxFrameSize + 1, '\0');
+    big.replace(0, 12, Request(3, 1));
+    c.send(big);
+    std::vector<Record> r = Ask(c, RegisterRequest(2, "ACD"), 2);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 104}));
+    EXPECT_EQ(r[0].Invoke, 2);
+}
+
+} // namespace
