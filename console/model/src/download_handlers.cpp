@@ -24,6 +24,7 @@
 #include "console/model/monitored_devices.h"
 #include "console/model/paging.h"
 #include "console/model/park_devices.h"
+#include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
 #include "console/model/window_services.h"
@@ -687,6 +688,62 @@ void ProcessExtSourceMapping(TRuntimeEventItem& event) {
     });
 }
 
+void ProcessContactInfo(TRuntimeEventItem& event) {
+    walkPage<TQDXContactInformation>(event, "ProcessContactInfo", [](auto& r) {
+        TContactList& contacts = *ctx().G_ContactList;
+        TContactDetails* contact = contacts.FindContact(r->ContactReference);
+        if (!contact || !contact->Info)
+            return;
+        if (contact->Info->IndexOfInfoRef(r->InformationReference) >= 0) {
+            contacts.UpdateContactInfo(contact, r->InformationReference, r->AbsenceMessage,
+                                       r->InformationText);
+            return;
+        }
+        auto info = std::make_unique<TInfoDetails>();
+        info->InfoRef = r->InformationReference;
+        info->ContactRef = r->ContactReference;
+        info->FirstText = r->InformationText;
+        info->SecondText = r->AbsenceMessage;
+        contacts.AddContactInfo(contact, std::move(info));
+        // The lines of the contact's numbers show the new information.
+        contact->RefreshDisplayObjects();
+    });
+}
+
+// --- queues and notes -----------------------------------------------------------------------
+
+void ProcessQueueOverflows(TRuntimeEventItem& event) {
+    TQDXQueue* queue = nullptr;
+    walkPage<TQDXQueueOverflowDetails>(event, "ProcessQueueOverflows", [&queue](auto& r) {
+        TConsoleContext& c = ctx();
+        if (!c.G_QueueIndex)
+            return;
+        if (!queue || queue->QueueRef != r->QueueReference)
+            queue = c.G_QueueIndex->Find(r->QueueReference);
+        if (!queue)
+            return; // a queue the console does not know
+        auto overflow = std::make_unique<TQOverflow>();
+        overflow->OverflowKey = r->OverflowKey;
+        overflow->OverflowType = r->OverflowType;
+        overflow->DestinationType = r->DestinationType;
+        overflow->Destination = r->Destination;
+        overflow->OverflowData = r->OverflowData;
+        if (const int at = queue->Overflows.IndexOf(r->OverflowKey); at >= 0)
+            queue->Overflows.Delete(at);
+        queue->Overflows.Add(r->OverflowKey, std::move(overflow));
+    });
+}
+
+void ProcessImportantNotes(TRuntimeEventItem& event) {
+    walkPage<TQDXNotesKeyword>(event, "ProcessImportantNotes", [](auto& r) {
+        std::vector<std::string>& keywords = ctx().G_NotesKeywordList;
+        if (std::find(keywords.begin(), keywords.end(), r->Keyword) == keywords.end())
+            keywords.push_back(r->Keyword);
+    });
+    if (ConsoleWindow* w = consoleServices().window)
+        w->Refresh();
+}
+
 // --- speed dials ----------------------------------------------------------------------------
 
 // The order of a sort column and the speed dial's text for it; none for other columns.
@@ -817,6 +874,9 @@ void InstallDownloadHandlers(TRuntimeEventsThread& thread, TConfigurationDownloa
     thread.SetHandler(E::retDirRegionDetails, ProcessDirRegions);
     thread.SetHandler(E::retPresenceStatus, ProcessPresenceStatus);
     thread.SetHandler(E::retSpeedDials, ProcessSpeedDials);
+    thread.SetHandler(E::retContactInfo, ProcessContactInfo);
+    thread.SetHandler(E::retQOverflowDetails, ProcessQueueOverflows);
+    thread.SetHandler(E::retImportantNotes, ProcessImportantNotes);
     thread.SetHandler(E::retQFilterItemDetails, ProcessQueueFilterItems);
     thread.SetHandler(E::retExtSourceDetails, ProcessExtSourceDetails);
     thread.SetHandler(E::retExtSourceMapping, ProcessExtSourceMapping);

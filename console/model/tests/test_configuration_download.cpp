@@ -20,6 +20,7 @@
 #include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "console/model/runtime_events.h"
+#include "console/model/server_queues.h"
 #include "console/model/speed_dials.h"
 #include "serverlink/records/field_io.h"
 #include "serverlink/records/qdx_header.h"
@@ -62,6 +63,7 @@ protected:
         context.G_CallFilterList.reset();
         lines(WindowList::SpeedDialListBox).Clear();
         context.G_SpeedDialList.reset();
+        context.G_QueueIndex.reset();
         context.G_DirectoryViews.reset();
         context.G_ContactList.reset();
         context.G_ExternalSourceList.reset();
@@ -181,6 +183,11 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
     cdssim::TSite site = cdssim::parseSite(R"({
         "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
         "extSources": [{"reference": "S1", "description": "Staff", "access": "R"}],
+        "queues": [{"reference": "Q01", "name": "Sales"}],
+        "queueOverflows": [{"queue": "Q01", "key": "K1", "destination": "2000"}, {"queue": "Q09", "key": "K2"}],
+        "notesKeywords": [{"reference": "K01", "keyword": "VIP"}],
+        "contactInformation": [{"reference": "I01", "contact": "C01", "information": "Mornings only"},
+                               {"reference": "I09", "contact": "C99", "information": "Nobody"}],
         "filterItems": [{"reference": "F1", "filter": "X", "third": "X1", "description": "Sales calls"}],
         "contacts": [{"reference": "C01", "type": 1, "sourceReference": "S1"}, {"reference": "C02", "type": 1},
                      {"reference": "C03", "type": 2}, {"reference": "C04", "type": 1, "ruleReference": "RULE1"}],
@@ -211,6 +218,10 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
                         {"reference": "H02", "device": "3002", "kind": 6, "resourceGroup": "RG1"},
                         {"reference": "H03", "device": "3003", "kind": 7, "resourceGroup": "RG2"}]
     })");
+    context.G_QueueIndex = std::make_unique<TQueueLocationSearchList>();
+    auto queue = std::make_unique<TQDXQueue>();
+    queue->QueueRef = "Q01";
+    context.G_QueueIndex->AddQueue(std::move(queue));
     ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
     ASSERT_EQ(server.agent->P().ClientReference, "C1");
     ASSERT_TRUE(download());
@@ -235,6 +246,13 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
     EXPECT_EQ(lines(WindowList::ExternalNumbersList).Count(), 1);
     EXPECT_EQ(lines(WindowList::InternalDirectoryListBox).Count(), 2);
     EXPECT_EQ(lines(WindowList::BusyLampList).Count(), 1);
+    // Information, overflows of known queues, notes keywords.
+    ASSERT_EQ(context.G_ContactList->FindContact("C01")->Info->Count(), 1);
+    EXPECT_EQ(context.G_ContactList->FindContact("C01")->Info->At(0)->FirstText, "Mornings only");
+    EXPECT_EQ(context.G_ContactList->InfoIndex.Count(), 1);
+    ASSERT_EQ(context.G_QueueIndex->Find("Q01")->Overflows.Count(), 1);
+    EXPECT_EQ(context.G_QueueIndex->Find("Q01")->Overflows.At(0)->Destination, "2000");
+    EXPECT_EQ(context.G_NotesKeywordList, std::vector<std::string>{"VIP"});
     // The contact knows its source; the groups of a call filter fill its views, and a filter the
     // download did not bring is made for its allocation.
     EXPECT_EQ(context.G_ContactList->FindContact("C01")->Source, context.G_ExternalSourceList->Find("S1"));
