@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -110,7 +111,7 @@ template <class R, class Apply> void walkPage(TRuntimeEventItem& event, const ch
 // Enters the lines in the view, in one fill. When the view is the one its list box shows (and no
 // filtered search is on), a few new lines go into the list box at the place of the view's sort
 // column; many refill it.
-void addToView(TContactSortList& view, std::vector<TDisplayObject*> lines) {
+void addToView(TContactSortList& view, std::vector<TDisplayObject*> lines, bool refill = true) {
     std::erase_if(lines, [&view](TDisplayObject* line) { return view.IndexOf(line->PhoneRef) >= 0; });
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
@@ -123,7 +124,8 @@ void addToView(TContactSortList& view, std::vector<TDisplayObject*> lines) {
         return;
     constexpr size_t kFewLines = 16;
     if (lines.size() > kFewLines) {
-        c.G_DirectoryViews->Populate(view.ListBox);
+        if (refill)
+            c.G_DirectoryViews->Populate(view.ListBox);
         return;
     }
     TCustomSearchList* column = view.ColumnList(shown.SortColumn);
@@ -154,7 +156,7 @@ struct TPlacement {
 
 // The numbers' lines (made when a number has none) into the views of `filter`, or the
 // console's own views without one; one fill per view.
-void placeNumbers(const std::vector<TPlacement>& numbers, TCallFilter* filter) {
+void placeNumbers(const std::vector<TPlacement>& numbers, TCallFilter* filter, bool refill = true) {
     TConsoleContext& c = ctx();
     if (!c.G_DirectoryViews || numbers.empty())
         return;
@@ -185,9 +187,9 @@ void placeNumbers(const std::vector<TPlacement>& numbers, TCallFilter* filter) {
             busyLamps.push_back(line);
         (internal ? internals : externals).push_back(line);
     }
-    addToView(busyLampView, std::move(busyLamps));
-    addToView(internalView, std::move(internals));
-    addToView(externalView, std::move(externals));
+    addToView(busyLampView, std::move(busyLamps), refill);
+    addToView(internalView, std::move(internals), refill);
+    addToView(externalView, std::move(externals), refill);
     if (ConsoleWindow* w = consoleServices().window)
         w->ProgressStepBy(w->Progress().step * static_cast<int>(numbers.size()));
 }
@@ -294,6 +296,64 @@ void ProcessDirGroupNo(TRuntimeEventItem& event) {
     });
 }
 
+// Runs after the placement steps queued before it, or now when there is no thread.
+void afterPlacing(std::function<void()> step) {
+    if (TRuntimeEventsThread* thread = ctx().G_RuntimeEventsThread.get())
+        thread->PostContinuation(std::move(step));
+    else
+        step();
+}
+
+// The group's numbers into the views of the filter of that reference (the console's own
+// without one), in steps of a few thousand: a large group does not hold up the main loop. Each
+// step finds its numbers, entries and filter again by reference, since the model may change
+// between steps.
+void placeGroup(const TDirectoryGroup& group, const std::string& filterRef) {
+    constexpr int kStep = 1000;
+    struct Ref {
+        std::string ContactRef, PhoneRef, EntryRef;
+        bool BusyLamp;
+    };
+    for (int first = 0; first < group.Numbers.Count(); first += kStep) {
+        auto refs = std::make_shared<std::vector<Ref>>();
+        for (int i = first; i < std::min(first + kStep, group.Numbers.Count()); ++i) {
+            const TDirectoryGroupNo* entry = group.Numbers.At(i);
+            if (entry->Number && entry->Number->Contact)
+                refs->push_back({entry->Number->Contact->ContactRef, entry->Number->PhoneRef, entry->EntryRef,
+                                 entry->BusyLamp});
+        }
+        afterPlacing([refs, filterRef] {
+            TConsoleContext& c = ctx();
+            TCallFilter* filter = nullptr;
+            if (!filterRef.empty() &&
+                (!c.G_CallFilterList || !(filter = c.G_CallFilterList->Find(filterRef))))
+                return;
+            TDownloadLists& l = lists();
+            std::vector<TPlacement> numbers;
+            numbers.reserve(refs->size());
+            for (const Ref& r : *refs) {
+                TContactDetails* contact = c.G_ContactList->FindContact(r.ContactRef);
+                TPhoneDetails* number = contact ? contact->Phones.Find(r.PhoneRef) : nullptr;
+                const int at = l.GroupNumbers.IndexOf(r.EntryRef);
+                if (number && at >= 0)
+                    numbers.push_back(
+                        {number, r.BusyLamp, static_cast<TDirectoryGroupNo*>(l.GroupNumbers.GetObject(at))});
+            }
+            // Many lines: the list boxes are filled again once, after the last step.
+            placeNumbers(numbers, filter, refs->size() <= 16);
+        });
+    }
+    if (group.Numbers.Count() > 16)
+        afterPlacing([] {
+            TConsoleContext& c = ctx();
+            for (WindowList listBox : kDirectoryListBoxes) {
+                const TContactSortList* view = c.G_DirectoryViews->ShownIn(listBox).View;
+                if (view && !view->FilterActive)
+                    c.G_DirectoryViews->Populate(listBox);
+            }
+        });
+}
+
 void setupProgress(const char* text) {
     ConsoleWindow* w = consoleServices().window;
     if (!w)
@@ -334,23 +394,19 @@ void DoDirGroupAllocProcessing(std::unique_ptr<TQDXDirectoryGroupAllocation> r, 
                 // A filter that the download did not bring is made for its allocation.
                 filter = callFilter(alloc->Target);
             }
-            std::vector<TPlacement> numbers;
-            numbers.reserve(static_cast<size_t>(group->Numbers.Count()));
-            for (int i = 0; i < group->Numbers.Count(); ++i) {
-                TDirectoryGroupNo* entry = group->Numbers.At(i);
-                numbers.push_back({entry->Number, entry->BusyLamp, entry});
-            }
-            placeNumbers(numbers, filter);
+            placeGroup(*group, filter ? alloc->Target : std::string());
         }
     } else if (TPageGroup* page = c.G_PageGroupList->Find(r->GroupReference); page && ours) {
         if (c.G_ConsolePageGroupList->IndexOf(page->GroupRef) < 0)
             c.G_ConsolePageGroupList->Add(page->GroupRef, page);
     }
-    if (ConsoleWindow* w = consoleServices().window) {
-        ProgressBarState p = w->Progress();
-        p.position = p.maximum;
-        w->SetProgress(p);
-    }
+    afterPlacing([] {
+        if (ConsoleWindow* w = consoleServices().window) {
+            ProgressBarState p = w->Progress();
+            p.position = p.maximum;
+            w->SetProgress(p);
+        }
+    });
 }
 
 // The first allocation of the wanted kind, taken from the page; console allocations of other
@@ -418,13 +474,28 @@ void ProcessContactDetails(TRuntimeEventItem& event) {
 }
 
 void ProcessContactNumbers(TRuntimeEventItem& event) {
-    // The page's external numbers go into their view together, after the walk.
+    // New numbers are attached and indexed together (one sorted fill per index), and the page's
+    // external numbers go into their view together, after the walk.
+    TContactList& contacts = *ctx().G_ContactList;
+    std::vector<TContactList::NumberToAdd> pending;
+    std::set<std::string> pendingRefs;
     std::vector<TPlacement> externals;
-    walkPage<TQDXContactNumber>(event, "ProcessContactNumbers", [&externals](auto& r) {
-        TContactList& contacts = *ctx().G_ContactList;
+    auto flush = [&] {
+        std::vector<TCustomSearchValue> indexed;
+        indexed.reserve(pending.size());
+        for (const TContactList::NumberToAdd& n : pending)
+            indexed.push_back({n.phone->PhoneRef, n.phone.get()});
+        contacts.AddContactNumbers(std::move(pending));
+        pending.clear();
+        pendingRefs.clear();
+        lists().NumberIndex.AddAll(std::move(indexed));
+    };
+    walkPage<TQDXContactNumber>(event, "ProcessContactNumbers", [&](auto& r) {
         TContactDetails* contact = contacts.FindContact(r->ContactReference);
         if (!contact)
             return; // a later re-read brings it
+        if (pendingRefs.count(r->NumberReference))
+            flush();
         if (contact->Phones.Find(r->NumberReference)) {
             contacts.UpdateContactNumber(contact, r->NumberReference, -1, "", r->DeviceNumber);
             return;
@@ -434,14 +505,12 @@ void ProcessContactNumbers(TRuntimeEventItem& event) {
         phone->Type = numberType(r->DeviceType);
         phone->SetNumber(r->DeviceNumber);
         phone->NumberText = r->DeviceNumber;
-        TPhoneDetails* number = phone.get();
-        contacts.AddContactNumber(contact, std::move(phone), -1);
-        if (!contact->Phones.Find(r->NumberReference))
-            return;
-        lists().NumberIndex.Add(number->PhoneRef, number);
-        if (!number->IsInternal())
-            externals.push_back({number, false, nullptr});
+        if (!phone->IsInternal())
+            externals.push_back({phone.get(), false, nullptr});
+        pendingRefs.insert(phone->PhoneRef);
+        pending.push_back({contact, std::move(phone), -1});
     });
+    flush();
     placeNumbers(externals, nullptr);
 }
 

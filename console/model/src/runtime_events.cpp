@@ -1,6 +1,8 @@
 #include "console/model/runtime_events.h"
 
 #include <array>
+#include <atomic>
+#include <deque>
 #include <exception>
 #include <utility>
 
@@ -140,6 +142,9 @@ int TRuntimeEventList::Count() const {
 struct TRuntimeEventsThread::Shared {
     TRuntimeEventsThread* owner = nullptr; // main thread
     std::array<TRuntimeEventHandler, kRuntimeEventKinds> handlers;
+    std::atomic<bool> outstanding{false};     // an item posted and not finished
+    std::deque<std::function<void()>> steps; // the running item's further steps (main thread)
+    platform::EventLoop* loop = nullptr;
 };
 
 TRuntimeEventsThread::TRuntimeEventsThread(platform::EventLoop* mainLoop, bool start)
@@ -247,24 +252,55 @@ void TRuntimeEventsThread::AddDeviceSnapShotEndEvent() {
 }
 
 int TRuntimeEventsThread::RunDueEvents() {
-    int n = 0;
+    if (terminated() || shared_->outstanding.load())
+        return 0;
+    std::unique_ptr<TRuntimeEventItem> item = EventList.PopDueEvent(platform::tickCount());
+    if (!item)
+        return 0;
     platform::EventLoop* target = loop();
-    while (!terminated()) {
-        std::unique_ptr<TRuntimeEventItem> item = EventList.PopDueEvent(platform::tickCount());
-        if (!item)
-            break;
-        ++n;
-        if (!target)
-            continue; // no main thread to run it: freed
-        std::weak_ptr<Shared> weak = shared_;
-        // The task owns the item (a std::function must be copyable, hence shared).
-        auto owned = std::make_shared<std::unique_ptr<TRuntimeEventItem>>(std::move(item));
-        target->post([weak, owned] {
-            if (auto shared = weak.lock(); shared && shared->owner)
-                run(*shared, std::move(*owned));
-        });
+    if (!target)
+        return 1; // no main thread to run it: freed
+    shared_->loop = target;
+    shared_->outstanding = true;
+    std::weak_ptr<Shared> weak = shared_;
+    // The task owns the item (a std::function must be copyable, hence shared).
+    auto owned = std::make_shared<std::unique_ptr<TRuntimeEventItem>>(std::move(item));
+    target->post([weak, owned] {
+        auto shared = weak.lock();
+        if (!shared || !shared->owner)
+            return;
+        run(*shared, std::move(*owned));
+        runSteps(weak);
+    });
+    return 1;
+}
+
+void TRuntimeEventsThread::PostContinuation(std::function<void()> step) {
+    shared_->steps.push_back(std::move(step));
+}
+
+// Runs the item's next step from the main loop; the item is finished when none is left.
+void TRuntimeEventsThread::runSteps(const std::weak_ptr<Shared>& weak) {
+    auto shared = weak.lock();
+    if (!shared || !shared->owner)
+        return;
+    if (shared->steps.empty()) {
+        shared->outstanding = false;
+        return;
     }
-    return n;
+    shared->loop->post([weak] {
+        auto s = weak.lock();
+        if (!s || !s->owner || s->steps.empty())
+            return;
+        std::function<void()> step = std::move(s->steps.front());
+        s->steps.pop_front();
+        try {
+            step();
+        } catch (const std::exception& e) {
+            EXCEPTION(std::string(kThread) + ".Execute", e.what());
+        }
+        runSteps(weak);
+    });
 }
 
 void TRuntimeEventsThread::run(Shared& shared, std::unique_ptr<TRuntimeEventItem> item) {

@@ -299,9 +299,10 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
     speedDials->Records.push_back(std::move(renamed));
     context.G_RuntimeEventsThread->AddOfflineEvent(std::move(speedDials), TRuntimeEventType::retSpeedDials,
                                                    0);
-    context.G_RuntimeEventsThread->RunDueEvents();
-    while (loop.processPendingOnce(0)) {
-    }
+    ASSERT_TRUE(SimulatedServer::Until([&] {
+        context.G_RuntimeEventsThread->RunDueEvents();
+        return context.G_SpeedDialList->Find("S01") == nullptr;
+    }));
     EXPECT_EQ(speedDialNames(), (std::vector<std::string>{"Kim", "Max"}));
     EXPECT_EQ(context.G_SpeedDialList->Find("S01"), nullptr);
     // Kind 5 is kept, the park device of a device the console does not know is not made, the
@@ -355,9 +356,12 @@ TEST_F(DownloadTest, ParkDevicesChangeGroupsWhenDownloadedAgain) {
         return list;
     };
     auto run = [&] {
-        thread.RunDueEvents();
-        while (loop.processPendingOnce(0)) {
-        }
+        int taken = 0;
+        do {
+            taken = thread.RunDueEvents();
+            while (loop.processPendingOnce(0)) {
+            }
+        } while (taken > 0);
     };
     thread.AddOfflineEvent(page("A"), TRuntimeEventType::retParkDevices, 0);
     run();

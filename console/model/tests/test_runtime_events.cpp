@@ -29,9 +29,12 @@ protected:
     }
     // Posts what is due and runs it on the main loop.
     void runDue() {
-        thread->RunDueEvents();
-        while (loop.processPendingOnce(0)) {
-        }
+        int taken = 0;
+        do {
+            taken = thread->RunDueEvents();
+            while (loop.processPendingOnce(0)) {
+            }
+        } while (taken > 0);
     }
     void record(E kind, const std::string& name) {
         thread->SetHandler(kind, [this, name](TRuntimeEventItem&) { ran.push_back(name); });

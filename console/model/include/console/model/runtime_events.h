@@ -3,9 +3,9 @@
 // fail-back check of the primary server). See docs/runtime_events.md.
 //
 // The worker only keeps time: it takes each item when it is due and posts it to the main loop,
-// in the order taken, where its handler runs (the model and the window belong to the main
-// thread). Equal due times run in the order queued. A handler that raises is logged and the
-// next item runs.
+// one at a time and in the order taken, where its handler runs (the model and the window belong
+// to the main thread). Equal due times run in the order queued. A handler that raises is logged
+// and the next item runs.
 //
 // Thread safe: AddOfflineEvent, AddCheckIPEvent and the snapshot transaction calls (the event
 // list has its own lock). The handlers and the keep-alive counter are main thread only.
@@ -143,8 +143,13 @@ public:
     // The lost-connection routine that DoIPCheck runs.
     std::function<void()> OnLostConnection;
 
-    // Worker (or a test): posts every item due now, in order; returns how many.
+    // Worker (or a test): posts the next item due now, unless the one posted before has not
+    // finished on the main thread (items run one at a time, in order); returns how many (0 or 1).
     int RunDueEvents();
+    // Main thread, from a handler: a further step of the running item, run from the main loop
+    // after the steps added before it and before the next item (a long page is applied in steps,
+    // so the main loop serves its other work in between).
+    void PostContinuation(std::function<void()> step);
 
     // Main thread. The handlers of kinds 0, 27 and 28.
     void ProcessDeviceSnapShots(TSnapShotTransaction& transaction);
@@ -162,6 +167,7 @@ protected:
 private:
     struct Shared;
     static void run(Shared& shared, std::unique_ptr<TRuntimeEventItem> item);
+    static void runSteps(const std::weak_ptr<Shared>& weak);
     platform::EventLoop* loop() const;
 
     platform::EventLoop* mainLoop_;
