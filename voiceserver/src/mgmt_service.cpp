@@ -17,26 +17,26 @@ using mgmt::TSCErrorCode;
 namespace {
 
 // The values a manager's settings write may change, and so the only ones it writes back.
-constexpr std::initializer_list<std::string_view> kManagerWritable = {"Log Tapi Wave",
-                                                                      "Logging On",
-                                                                      "Log Digit",
-                                                                      "Log Comms",
-                                                                      "Log Voice",
-                                                                      "Log CT",
-                                                                      "Log DB",
-                                                                      "Maximum Log Files",
-                                                                      "Maximum Log Lines",
-                                                                      "Log File Name",
-                                                                      "Include EAT System Phrases",
-                                                                      "Auto Start",
-                                                                      "Auto Start Delay",
-                                                                      "Auto Restart",
-                                                                      "Auto Restart Delay",
-                                                                      "Database Location",
-                                                                      "Default Phrases Location",
-                                                                      "User Phrases Location",
-                                                                      "System Phrases Location",
-                                                                      "Scripts Location"};
+constexpr std::string_view kManagerWritable[] = {"Log Tapi Wave",
+                                                 "Logging On",
+                                                 "Log Digit",
+                                                 "Log Comms",
+                                                 "Log Voice",
+                                                 "Log CT",
+                                                 "Log DB",
+                                                 "Maximum Log Files",
+                                                 "Maximum Log Lines",
+                                                 "Log File Name",
+                                                 "Include EAT System Phrases",
+                                                 "Auto Start",
+                                                 "Auto Start Delay",
+                                                 "Auto Restart",
+                                                 "Auto Restart Delay",
+                                                 "Database Location",
+                                                 "Default Phrases Location",
+                                                 "User Phrases Location",
+                                                 "System Phrases Location",
+                                                 "Scripts Location"};
 
 // What a manager may send; the other kinds are the server's own.
 bool IsManagerRequest(K kind) {
@@ -169,7 +169,8 @@ void TMainServiceObject::CommsClientInfoEvent(const vsgips::TConnectionPtr& node
             TApplicationSettings& s = VoiceServer->Settings();
             if (platform::trim(s.VoiceServerName) != platform::trim(node->HostName())) {
                 s.VoiceServerName = node->HostName();
-                s.WriteSettings({"Voice Server Name"});
+                constexpr std::string_view kName[] = {"Voice Server Name"};
+                s.WriteSettings(kName);
             }
             BroadcastServerStatus();
         } else if (info == vsgips::kInfoDisconnected) {
@@ -513,7 +514,8 @@ void TMainServiceObject::ProcessVoicePortConfig(TServiceEventItem& event) {
                 return;
             }
             // The confirmed allocation stays: the next settings request re-reads the registry.
-            live.WriteSettings({"Port Allocation"});
+            constexpr std::string_view kAllocation[] = {"Port Allocation"};
+            live.WriteSettings(kAllocation);
             SendConfirmation(event);
             ProcessVoicePortInfoRequest(event);
             log_.WriteServiceLog(" WriteVoicePortDetails = ok");

@@ -198,11 +198,11 @@ void TApplicationSettings::WriteSettings() {
     WriteValues(nullptr);
 }
 
-void TApplicationSettings::WriteSettings(std::initializer_list<std::string_view> only) {
+void TApplicationSettings::WriteSettings(std::span<const std::string_view> only) {
     WriteValues(&only);
 }
 
-void TApplicationSettings::WriteValues(const std::initializer_list<std::string_view>* only) {
+void TApplicationSettings::WriteValues(const std::span<const std::string_view>* only) {
     platform::Registry& reg = *reg_;
     try {
         platform::Registry::Update batch(reg);

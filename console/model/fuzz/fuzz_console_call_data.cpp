@@ -14,12 +14,13 @@
 #include "console/model/call_events.h"
 #include "console/model/call_lists.h"
 #include "console/model/call_matching_list.h"
-#include "console/model/call_model_links.h"
 #include "console/model/console_context.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/monitored_devices.h"
+#include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
+#include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "fakes/fake_console_window.h"
 #include "platform/registry.h"
@@ -100,14 +101,6 @@ private:
     std::string_view bytes_;
 };
 
-class Links : public CallModelLinks {
-public:
-    std::string ServiceQueueRef() override { return "SQ1"; }
-    std::optional<std::string> PageGroupName(const std::string& ref) override {
-        return ref == "G1" ? std::optional<std::string>("Group One") : std::nullopt;
-    }
-};
-
 TConsoleContext& context() {
     return consoleContext();
 }
@@ -130,11 +123,17 @@ struct Setting {
         registry = std::make_unique<platform::Registry>(std::filesystem::path(made) / "registry.txt");
         context().G_Operator_Registry = std::make_unique<TRegistryObject>(*registry);
         context().Services.window = &window;
-        SetCallModelLinks(&links);
+        context().G_ServiceQueueList = std::make_unique<TServiceQueueList>();
+        auto queue = std::make_unique<TQDXQueue>();
+        queue->QueueRef = "SQ1";
+        context().G_ServiceQueueList->Add("SQ1", std::move(queue));
+        auto group = std::make_unique<TPageGroup>();
+        group->GroupRef = "G1";
+        group->Name = "Group One";
+        context().G_PageGroupList->Add("G1", std::move(group));
         folder = made;
     }
     ~Setting() {
-        SetCallModelLinks(nullptr);
         context().G_Operator_Registry.reset();
         registry.reset();
         std::error_code ec;
@@ -144,7 +143,6 @@ struct Setting {
     TConsoleContext console; // installs itself as the program's context
     std::string folder;
     std::unique_ptr<platform::Registry> registry;
-    Links links;
 };
 
 } // namespace

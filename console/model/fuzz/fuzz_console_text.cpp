@@ -1,11 +1,13 @@
 // Directory texts and log fields come from the server: the two comparisons must stay a total
 // order on any bytes (or the keyed lists lose entries), and an escaped log field must never
 // hold a control byte or a lone double quote.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/model/console_log.h"
 #include "console/model/search_list.h"
@@ -23,6 +25,12 @@ int sign(int v) {
 void checkOrder(console::TCompareFunction cmp, std::string_view a, std::string_view b, std::string_view c) {
     check(cmp(a, a) == 0);
     const int ab = cmp(a, b), bc = cmp(b, c), ac = cmp(a, c);
+    // The bulk sort, which compares byte forms of the texts, orders them as the function does.
+    std::vector<uint32_t> expected = {0, 1, 2};
+    const std::vector<std::string_view> texts = {a, b, c};
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](uint32_t x, uint32_t y) { return cmp(texts[x], texts[y]) < 0; });
+    check(console::StableSortOrder(texts, cmp) == expected);
     check(ab >= -1 && ab <= 1);
     check(sign(cmp(b, a)) == -ab);
     if (ab <= 0 && bc <= 0)

@@ -8,10 +8,14 @@
 #include "console/model/call_model_links.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
+#include "console/model/directory_contacts.h"
 #include "console/model/message_boxes.h"
+#include "console/model/monitored_devices.h"
 #include "console/model/operator_object.h"
+#include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
+#include "console/model/server_queues.h"
 #include "console/model/settings.h"
 
 namespace console {
@@ -29,6 +33,12 @@ ConsoleWindow& window() {
     if (w == nullptr)
         throw std::logic_error("No console window");
     return *w;
+}
+
+// The monitored device of an extension, or none.
+TInternalDevice* internalDevice(const std::string& extension) {
+    const TInternalDeviceList* devices = consoleContext().G_InternalDeviceList.get();
+    return devices ? devices->Find(extension) : nullptr;
 }
 
 const TRegistryObject& settings() {
@@ -91,12 +101,11 @@ struct Caller {
 };
 
 Caller findCaller(const std::string& number, const TCallObject& call) {
-    CallModelLinks& links = callModelLinks();
     Caller caller;
     if (!number.empty())
-        caller.contact = links.FindContactByNumber(number);
+        caller.contact = FindCallerContact(number);
     if (!call.PageForGroup.empty())
-        caller.pageGroup = links.PageGroupName(call.PageForGroup);
+        caller.pageGroup = PageGroupName(call.PageForGroup);
     return caller;
 }
 
@@ -516,7 +525,7 @@ void updateHeldLine(TCallObject& call, int mode) {
     const std::string extension = heldExtension(call, recall);
     if (created || extension != line->Extension) {
         line->Extension = extension;
-        line->Device = extension.empty() ? nullptr : links.InternalDevice(extension);
+        line->Device = extension.empty() ? nullptr : internalDevice(extension);
     }
 
     if (caller.contact) {
@@ -587,7 +596,7 @@ void GP_UpdateCallDisplay(TCallObject* call, int mode, WindowList list) {
         if (call == nullptr)
             return;
         if (call->CallStatus == kCallStatusQueued) {
-            const std::string serviceQueue = callModelLinks().ServiceQueueRef();
+            const std::string serviceQueue = ServiceQueueRef();
             if (!serviceQueue.empty() && call->DeliveryQueueRef == serviceQueue &&
                 window().ShownQueue() == t(kAllQueuesText))
                 return;

@@ -16,11 +16,14 @@
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/dialog_services.h"
+#include "console/model/directory_contacts.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/message_boxes.h"
 #include "console/model/operator_object.h"
+#include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
+#include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/window_services.h"
 #include "console/names/code_names.h"
@@ -295,8 +298,8 @@ void GP_ProcessIPCallEvent() {
 // ---- the service queue -----------------------------------------------------------------------
 
 void TServiceQueueCalls::Add(std::unique_ptr<TCallObject> call) {
-    const int at = SortedInsertIndex(call->GetSortKey(), Count(), [this](int i) -> const std::string& {
-        return calls_[static_cast<size_t>(i)]->GetSortKey();
+    const int at = SortedInsertIndex(call->GetSortOrder(), Count(), [this](int i) {
+        return calls_[static_cast<size_t>(i)]->GetSortOrder();
     });
     calls_.insert(at < 0 ? calls_.end() : calls_.begin() + at, std::move(call));
 }
@@ -438,7 +441,7 @@ bool GP_ParkForPage(const TXMLMsgPage* msg, const std::string& pageForExt, const
                     const std::string& callForName, TCallObject& call, bool autoPark) {
     constexpr const char* kName = "GP_ParkForPage";
     try {
-        const std::string serviceQueue = callModelLinks().ServiceQueueRef();
+        const std::string serviceQueue = ServiceQueueRef();
         if (serviceQueue.empty()) {
             GP_LogFields({kName, "No Service Queues"});
             return false;
@@ -586,7 +589,7 @@ struct TCallEvents::TEvent {
 };
 
 std::string TCallEvents::serviceQueueRef() const {
-    return callModelLinks().ServiceQueueRef();
+    return ServiceQueueRef();
 }
 
 void TCallEvents::ProcessIPCallEvent(const TServerCallEvent& event) {
@@ -893,7 +896,7 @@ void TCallEvents::UpdateCallObject(TCallObject& call, bool serverSide, int32_t c
             if (TQueueObject* queue = queues()->FindQueue(call.DeliveryQueueRef))
                 call.QueueType = queue->QueueType;
         if (!call.XFerToDisplayNo.empty() && call.CallForName.empty())
-            if (auto contact = callModelLinks().FindContactByNumber(call.XFerToDisplayNo))
+            if (auto contact = FindCallerContact(call.XFerToDisplayNo))
                 call.CallForName = contact->FullName;
     } catch (const std::exception& ex) {
         EXCEPTION("GP_UpdateCallObject", ex.what());
@@ -1006,7 +1009,7 @@ void TCallEvents::processPackets(TEvent& e) {
             if (take() && call.PageForGroup.empty()) {
                 call.PageForGroup = data;
                 if (!data.empty())
-                    if (auto name = callModelLinks().PageGroupName(data))
+                    if (auto name = PageGroupName(data))
                         call.CallForName = *name;
             }
         } else if (label == "Console_PageError") {
@@ -1020,7 +1023,7 @@ void TCallEvents::processPackets(TEvent& e) {
                 if (call.XFerToDialledNo.empty())
                     call.XFerToDialledNo = data;
                 if (!call.XFerToDisplayNo.empty() && (call.CallForName.empty() || call.PageForGroup.empty()))
-                    if (auto contact = callModelLinks().FindContactByNumber(call.XFerToDisplayNo))
+                    if (auto contact = FindCallerContact(call.XFerToDisplayNo))
                         call.CallForName = contact->FullName;
             }
         } else if (label == "Console_CallReason") {

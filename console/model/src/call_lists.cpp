@@ -25,11 +25,15 @@ std::string_view sortKeyAt(const TLineList& lines, int index) {
     TBaseCallDisplayObject* line = lineAt(lines, index);
     return line && line->Call ? std::string_view(line->Call->GetSortKey()) : std::string_view();
 }
+TCallSortOrder sortOrderAt(const TLineList& lines, int index) {
+    TBaseCallDisplayObject* line = lineAt(lines, index);
+    return line && line->Call ? line->Call->GetSortOrder() : TCallSortOrder{};
+}
 
 template <class Line> int insertSorted(WindowList list, std::unique_ptr<Line> line) {
-    const std::string_view key = line->Call ? std::string_view(line->Call->GetSortKey()) : std::string_view();
-    const int position = InsertPosition(key, list);
     TLineList& l = lines(list);
+    const TCallSortOrder order = line->Call ? line->Call->GetSortOrder() : TCallSortOrder{};
+    const int position = SortedInsertIndex(order, l.Count(), [&](int i) { return sortOrderAt(l, i); });
     l.Insert(position < 0 ? l.Count() : position, std::move(line));
     return position;
 }

@@ -44,7 +44,7 @@ std::string GP_Trim(const std::string& text) {
 }
 
 TCallObject::TCallObject()
-    : PageReply(std::make_unique<TXMLMsgResponse>()), PageMessage(std::make_unique<TXMLMsgPage>()) {
+    : PageMessage(std::make_unique<TXMLMsgPage>()), PageReply(std::make_unique<TXMLMsgResponse>()) {
     serial_ = ++gCallCounter;
     UniqueRef = hexAtLeastTwo(serial_);
 }

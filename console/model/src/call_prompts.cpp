@@ -4,11 +4,11 @@
 
 #include "console/model/call_events.h"
 #include "console/model/call_filters.h"
-#include "console/model/call_model_links.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/dialog_services.h"
 #include "console/model/directory_contacts.h"
+#include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/time_thread.h"
 #include "console/model/window_services.h"
@@ -23,9 +23,8 @@ void GP_DisplaySalutation(const TServerCallEvent& event) {
         if (event.CallStatus != static_cast<int32_t>(TServerCallStatus::Alerting) || event.CallType != 1 ||
             event.CallCategory != 1)
             return;
-        CallModelLinks& links = callModelLinks();
         // A call back from the service queue was greeted when it first came in.
-        if (const std::string serviceQueue = links.ServiceQueueRef();
+        if (const std::string serviceQueue = ServiceQueueRef();
             !serviceQueue.empty() && serviceQueue == event.CallDestinationUnique)
             return;
         const TConsoleContext* context = currentConsoleContext();

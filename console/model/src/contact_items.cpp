@@ -153,13 +153,6 @@ int TSourceMappingList::IndexOfField(std::string_view name) const {
     return -1;
 }
 
-bool HasBusyLampGroup(const TCustomSearchList& groups) {
-    for (int i = 0; i < groups.Count(); ++i)
-        if (static_cast<const TDirectoryGroupNo*>(groups.GetObject(i))->BusyLamp)
-            return true;
-    return false;
-}
-
 bool TPhoneDetails::HasBLFGroup() const {
     return HasBusyLampGroup(Groups);
 }
@@ -342,18 +335,9 @@ TAlternateContactDetails::TAlternateContactDetails(TContactDetails* contact, Alt
 
 TAlternateContactDetails::~TAlternateContactDetails() = default;
 
-const TContactDetails* TAlternateContactDetails::shownContact() const {
-    if (Kind == AlternateKind::PresenceRedirect && LinkedContact && LinkedContact->ContactStatus &&
-        LinkedContact->ContactStatus->RedirectContact())
-        return LinkedContact->ContactStatus->RedirectContact();
-    return LinkedContact;
-}
-
 TDisplayObject* TAlternateContactDetails::target() const {
-    const TContactDetails* shown = shownContact();
-    TDisplayObject* line = shown ? shown->GetInternalDisplayObject() : nullptr;
-    if (line && Kind == AlternateKind::PresenceRedirect && LinkedContact->ContactStatus &&
-        line->GetNumber() != LinkedContact->ContactStatus->RedirectNumber())
+    TDisplayObject* line = LinkedContact ? LinkedContact->GetInternalDisplayObject() : nullptr;
+    if (line && redirection() && line->GetNumber() != Redirection->RedirectNumber())
         return nullptr;
     return line;
 }
@@ -361,20 +345,18 @@ TDisplayObject* TAlternateContactDetails::target() const {
 std::string TAlternateContactDetails::GetNumber() const {
     if (!LinkedContact)
         return {};
-    if (Kind == AlternateKind::PresenceRedirect && LinkedContact->ContactStatus)
-        return LinkedContact->ContactStatus->RedirectNumber();
+    if (redirection())
+        return Redirection->RedirectNumber();
     TDisplayObject* line = target();
     return line ? line->GetNumber() : std::string();
 }
 
 std::string TAlternateContactDetails::GetName() const {
-    const TContactDetails* shown = shownContact();
-    return shown ? shown->GetListName() : std::string();
+    return LinkedContact ? LinkedContact->GetListName() : std::string();
 }
 
 std::string TAlternateContactDetails::GetContactRef() const {
-    const TContactDetails* shown = shownContact();
-    return shown ? shown->ContactRef : std::string();
+    return LinkedContact ? LinkedContact->ContactRef : std::string();
 }
 
 TInternalDevice* TAlternateContactDetails::GetDetails() const {
@@ -383,13 +365,11 @@ TInternalDevice* TAlternateContactDetails::GetDetails() const {
 }
 
 std::string TAlternateContactDetails::GetRegionRef() const {
-    const TContactDetails* shown = shownContact();
-    return shown ? shown->Value(ContactField::REGION_REF) : std::string();
+    return LinkedContact ? LinkedContact->Value(ContactField::REGION_REF) : std::string();
 }
 
 bool TAlternateContactDetails::IsInternalContact() const {
-    const TContactDetails* shown = shownContact();
-    return shown && shown->Type == 1;
+    return LinkedContact && LinkedContact->Type == 1;
 }
 
 bool TAlternateContactDetails::HasActiveCall() const {

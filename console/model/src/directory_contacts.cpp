@@ -782,4 +782,15 @@ void TContactList::DeleteContactNumberKeyword(int32_t numberType, std::string_vi
     }
 }
 
+std::optional<CallerContact> FindCallerContact(const std::string& number) {
+    const TConsoleContext* context = currentConsoleContext();
+    const TContactDetails* contact =
+        context && context->G_ContactList ? context->G_ContactList->FindContactByNumber(number) : nullptr;
+    if (!contact)
+        return std::nullopt;
+    return CallerContact{contact->ContactRef, contact->GetFullName(),
+                         contact->Value(ContactField::FIRST_NAME), contact->Value(ContactField::LAST_NAME),
+                         contact->Value(ContactField::COMPANY_NAME)};
+}
+
 } // namespace console

@@ -39,10 +39,14 @@ template <class Task> void parallelFor(size_t count, const Task& task) {
 // A column list filled in one go: the keys are put in order once and appended in that order.
 class TColumnSearchList : public TCustomSearchList {
 public:
-    void AppendInOrder(std::vector<std::string> keys, const std::vector<uint32_t>& order,
+    void AppendInOrder(const std::vector<std::string>& keys, const std::vector<uint32_t>& order,
                        const std::vector<TDisplayObject*>& lines) {
+        size_t bytes = 0;
+        for (const std::string& key : keys)
+            bytes += key.size();
+        ReserveKeyBytes(bytes);
         for (uint32_t i : order)
-            InsertEntry(-1, std::move(keys[i]), lines[i]);
+            AppendStoredKey(keys[i], lines[i]);
     }
 };
 
@@ -150,14 +154,10 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
         const int column = sorted[task];
         std::vector<std::string>& k = keys[static_cast<size_t>(column)] = keysOf(column);
         std::vector<uint32_t>& order = orders[static_cast<size_t>(column)];
-        order.resize(lines.size());
-        for (uint32_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        TCompareFunction compare = ColumnList(column)->CompareFunction();
-        std::stable_sort(order.begin(), order.end(),
-                         [&](uint32_t a, uint32_t b) { return compare(k[a], k[b]) < 0; });
+        order = StableSortOrder(std::vector<std::string_view>(k.begin(), k.end()),
+                                ColumnList(column)->CompareFunction());
     });
-    // The shared keys are copied before their own column takes them.
+    // The shared keys are read by every column that shares them.
     std::vector<int> fillOrder;
     for (int column : columns)
         if (representative[static_cast<size_t>(column)] != column)
@@ -171,8 +171,7 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
     parallelFor(sorted.size(), [&](size_t task) {
         const int column = sorted[task];
         static_cast<TColumnSearchList*>(ColumnList(column))
-            ->AppendInOrder(std::move(keys[static_cast<size_t>(column)]), orders[static_cast<size_t>(column)],
-                            lines);
+            ->AppendInOrder(keys[static_cast<size_t>(column)], orders[static_cast<size_t>(column)], lines);
     });
 }
 
@@ -211,7 +210,7 @@ void TContactSortList::ClearLists() {
 bool RemoveEntryOf(TCustomSearchList& list, std::string_view key, const TObject* obj) {
     // Equal keys lie together from the first one on; a key gone stale is found by the walk.
     for (int i = list.IndexOf(key);
-         i >= 0 && i < list.Count() && list.CompareFunction()(list.Key(i), key) == 0; ++i) {
+         i >= 0 && i < list.Count() && list.CompareFunction()(list.KeyView(i), key) == 0; ++i) {
         if (list.GetObject(i) == obj) {
             list.Delete(i);
             return true;

@@ -109,7 +109,7 @@ void TLineList::Insert(int index, std::unique_ptr<TObject> line) {
         throw std::invalid_argument("No line to insert");
     notify([&](TLineObserver& o) { o.BeginInsertLines(index, index); });
     TObject& added = *line;
-    lines_.insert(lines_.begin() + index, line.get());
+    lines_.insert(static_cast<size_t>(index), line.get());
     line.release(); // the list's now
     Inserted(added);
     notify([](TLineObserver& o) { o.EndInsertLines(); });
@@ -120,7 +120,7 @@ std::unique_ptr<TObject> TLineList::Take(int index) {
     notify([&](TLineObserver& o) { o.BeginRemoveLines(index, index); });
     Removing(*lines_[static_cast<size_t>(index)]);
     std::unique_ptr<TObject> line(lines_[static_cast<size_t>(index)]);
-    lines_.erase(lines_.begin() + index);
+    lines_.erase(static_cast<size_t>(index));
     notify([](TLineObserver& o) { o.EndRemoveLines(); });
     return line;
 }
@@ -140,11 +140,9 @@ void TLineList::Move(int from, int to) {
     if (from == to)
         return;
     notify([&](TLineObserver& o) { o.BeginMoveLine(from, to); });
-    auto first = lines_.begin();
-    if (from < to)
-        std::rotate(first + from, first + from + 1, first + to + 1);
-    else
-        std::rotate(first + to, first + from, first + from + 1);
+    TObject* moved = lines_[static_cast<size_t>(from)];
+    lines_.erase(static_cast<size_t>(from));
+    lines_.insert(static_cast<size_t>(to), moved);
     notify([](TLineObserver& o) { o.EndMoveLine(); });
 }
 
@@ -194,9 +192,9 @@ const int32_t* lineCallID(const TObject& line) {
 }
 
 // A line whose call was freed sorts first.
-std::string_view sortKeyOf(const TObject& line) {
+TCallSortOrder sortOrderOf(const TObject& line) {
     const TBaseCallDisplayObject* callLine = AsCallLine(const_cast<TObject*>(&line));
-    return callLine && callLine->Call ? std::string_view(callLine->Call->GetSortKey()) : std::string_view();
+    return callLine && callLine->Call ? callLine->Call->GetSortOrder() : TCallSortOrder{};
 }
 
 } // namespace
@@ -224,7 +222,7 @@ int TCallLineList::FindIndex(const TObject* line) const {
     if (!sorted_)
         return TLineList::FindIndex(line);
     return SortedIndexOf(
-        sortKeyOf(*line), Count(), [this](int i) { return sortKeyOf(*Line(i)); },
+        sortOrderOf(*line), Count(), [this](int i) { return sortOrderOf(*Line(i)); },
         [this, line](int i) { return IsAt(i, line); });
 }
 

@@ -1,5 +1,7 @@
 #include "console/model/paging.h"
 
+#include "console/model/console_context.h"
+
 namespace console {
 
 TPageGroup::~TPageGroup() {
@@ -29,6 +31,13 @@ TPageMessage::~TPageMessage() {
         std::unique_ptr<TPageMessageItem> item = Items.TakeItem(Items.Count() - 1);
         item->Message = nullptr;
     }
+}
+
+std::optional<std::string> PageGroupName(const std::string& groupRef) {
+    const TConsoleContext* context = currentConsoleContext();
+    const TPageGroup* group =
+        context && context->G_PageGroupList ? context->G_PageGroupList->Find(groupRef) : nullptr;
+    return group ? std::optional<std::string>(group->Name) : std::nullopt;
 }
 
 } // namespace console

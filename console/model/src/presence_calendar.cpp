@@ -4,6 +4,7 @@
 
 #include "console/model/call_objects.h"
 #include "console/model/console_context.h"
+#include "console/model/contact_items.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
 #include "console/model/display_objects.h"
@@ -15,7 +16,15 @@ TDSKPresenceStatus::~TDSKPresenceStatus() {
         static_cast<TDSKContactStatus*>(ContactStatuses.GetObject(i))->Status = nullptr;
 }
 
-TDSKContactStatus::TDSKContactStatus(TContactDetails* contact) : Contact(contact) {}
+TDSKContactStatus::TDSKContactStatus(TContactDetails* contact)
+    : UnavailableRedirectImage(DirectoryImage(DirectoryPicture::PresenceUnavailableRedirect)),
+      AvailableRedirectImage(DirectoryImage(DirectoryPicture::PresenceAvailableRedirect)),
+      UnavailableImage(DirectoryImage(DirectoryPicture::PresenceUnavailable)),
+      AvailableImage(DirectoryImage(DirectoryPicture::PresenceAvailable)),
+      RedirectLink(std::make_unique<TAlternateContactDetails>(nullptr, AlternateKind::PresenceRedirect)),
+      Contact(contact) {
+    RedirectLink->Redirection = this;
+}
 
 TDSKContactStatus::~TDSKContactStatus() {
     dropRedirect();
@@ -25,9 +34,17 @@ TDSKContactStatus::~TDSKContactStatus() {
         RemoveEntryOf(Status->ContactStatuses, {}, this);
 }
 
+TContactDetails* TDSKContactStatus::RedirectContact() const {
+    return RedirectLink->LinkedContact;
+}
+
+void TDSKContactStatus::ForgetRedirect() {
+    RedirectLink->LinkedContact = nullptr;
+}
+
 void TDSKContactStatus::dropRedirect() {
-    TContactDetails* was = redirectContact_;
-    redirectContact_ = nullptr;
+    TContactDetails* was = RedirectLink->LinkedContact;
+    RedirectLink->LinkedContact = nullptr;
     // The contact may still refer to it as assistant or alternate.
     if (was && Contact && !Contact->RefersTo(was))
         RemoveEntryOf(was->Referrers, Contact->ContactRef, Contact);
@@ -41,9 +58,10 @@ void TDSKContactStatus::ResolveRedirect(const std::string& number) {
     TConsoleContext* context = currentConsoleContext();
     if (number.empty() || !context || !context->G_ContactList)
         return;
-    redirectContact_ = context->G_ContactList->FindContactByNumber(number);
-    if (redirectContact_ && Contact && redirectContact_->Referrers.IndexOfObject(Contact) < 0)
-        redirectContact_->Referrers.Add(Contact->ContactRef, Contact);
+    TContactDetails* found = context->G_ContactList->FindContactByNumber(number);
+    RedirectLink->LinkedContact = found;
+    if (found && Contact && found->Referrers.IndexOfObject(Contact) < 0)
+        found->Referrers.Add(Contact->ContactRef, Contact);
 }
 
 void TDSKContactStatus::SetRedirectNumber(const std::string& number) {
@@ -57,7 +75,8 @@ std::string TDSKContactStatus::GetStatusText() {
     std::string number = GP_Trim(redirectNumber_);
     firstResolve_ = false; // resolved again: the number's contact may have changed
     ResolveRedirect(number);
-    std::string name = redirectContact_ ? redirectContact_->GetFullName() : std::string();
+    const TContactDetails* redirect = RedirectContact();
+    std::string name = redirect ? redirect->GetFullName() : std::string();
     if (name.empty())
         return number;
     return number.empty() ? std::string() : name + " (" + number + ")";
@@ -68,12 +87,10 @@ std::string TDSKContactStatus::GetPresenceName() const {
 }
 
 const TSharedPicture* TDSKContactStatus::GetStatusImage() const {
-    bool redirected = !redirectNumber_.empty();
+    const bool redirected = !redirectNumber_.empty();
     if (Unavailable)
-        return DirectoryImage(redirected ? DirectoryPicture::PresenceUnavailableRedirect
-                                         : DirectoryPicture::PresenceUnavailable);
-    return DirectoryImage(redirected ? DirectoryPicture::PresenceAvailableRedirect
-                                     : DirectoryPicture::PresenceAvailable);
+        return redirected ? UnavailableRedirectImage : UnavailableImage;
+    return redirected ? AvailableRedirectImage : AvailableImage;
 }
 
 // Calendar ----------------------------------------------------------------------------------

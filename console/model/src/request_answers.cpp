@@ -20,6 +20,7 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/message_boxes.h"
 #include "console/model/queue_list.h"
+#include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/window_services.h"
 #include "console/names/code_names.h"
@@ -181,7 +182,7 @@ void serviceQueueCallCompleted() {
             GP_UpdateHeldCallDisplay(call, kDisplayRemove);
         if (call->ServiceQReason == "Page" && call->PageSent) {
             call->PageSent = false;
-            const std::string queue = callModelLinks().ServiceQueueRef();
+            const std::string queue = ServiceQueueRef();
             if (queue.empty()) {
                 GP_LogFields({kConfirmation, "No Service Queues"});
                 return;

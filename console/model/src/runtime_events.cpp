@@ -72,9 +72,6 @@ const char* RuntimeEventTypeName(TRuntimeEventType type) {
     return i < kNames.size() ? kNames[i] : "Unknown";
 }
 
-TSnapShotTransaction::TSnapShotTransaction() = default;
-TSnapShotTransaction::~TSnapShotTransaction() = default;
-
 // --- the event list ------------------------------------------------------------------------
 
 int TRuntimeEventList::FindInsertIndex(uint64_t runAt) const {
@@ -142,7 +139,7 @@ int TRuntimeEventList::Count() const {
 struct TRuntimeEventsThread::Shared {
     TRuntimeEventsThread* owner = nullptr; // main thread
     std::array<TRuntimeEventHandler, kRuntimeEventKinds> handlers;
-    std::atomic<bool> outstanding{false};     // an item posted and not finished
+    std::atomic<bool> outstanding{false};    // an item posted and not finished
     std::deque<std::function<void()>> steps; // the running item's further steps (main thread)
     platform::EventLoop* loop = nullptr;
 };
@@ -224,8 +221,8 @@ void TRuntimeEventsThread::AddDeviceSnapShot(std::unique_ptr<TCallDeviceSnapShot
         return;
     platform::Locker lock(EventList.Lock);
     if (SnapShotTransaction) {
-        std::string device = snapshot->Device;
-        SnapShotTransaction->SnapShots.push_back({std::move(device), std::move(snapshot), nullptr});
+        const std::string device = snapshot->Device;
+        SnapShotTransaction->Snapshots.Add(device, std::move(snapshot));
     }
 }
 
@@ -234,8 +231,8 @@ void TRuntimeEventsThread::AddDeviceSnapShot(std::unique_ptr<TMessageDeviceSnapS
         return;
     platform::Locker lock(EventList.Lock);
     if (SnapShotTransaction) {
-        std::string device = snapshot->Device;
-        SnapShotTransaction->SnapShots.push_back({std::move(device), nullptr, std::move(snapshot)});
+        const std::string device = snapshot->Device;
+        SnapShotTransaction->Snapshots.Add(device, std::move(snapshot));
     }
 }
 
@@ -342,20 +339,22 @@ void TRuntimeEventsThread::ProcessDeviceSnapShots(TSnapShotTransaction& transact
     assertMainThread();
     TConsoleContext* context = currentConsoleContext();
     // Each snapshot is the transaction's: the devices store copies of their own.
-    while (!transaction.SnapShots.empty() && !terminated()) {
-        TSnapShotTransaction::Entry& e = transaction.SnapShots.back();
-        if (context && context->G_InternalDeviceList) {
+    while (transaction.Snapshots.Count() > 0 && !terminated()) {
+        std::unique_ptr<TObject> snapshot = transaction.Snapshots.Take(transaction.Snapshots.Count() - 1);
+        auto* call = dynamic_cast<TCallDeviceSnapShot*>(snapshot.get());
+        auto* message = dynamic_cast<TMessageDeviceSnapShot*>(snapshot.get());
+        const std::string& number = call ? call->Device : message ? message->Device : std::string();
+        if (context && context->G_InternalDeviceList && (call || message)) {
             TInternalDeviceList& devices = *context->G_InternalDeviceList;
-            for (int i = devices.IndexOf(e.Device);
-                 i >= 0 && i < devices.Count() && devices.At(i)->DeviceNumber == e.Device; ++i) {
+            for (int i = devices.IndexOf(number);
+                 i >= 0 && i < devices.Count() && devices.At(i)->DeviceNumber == number; ++i) {
                 TInternalDevice* device = devices.At(i);
-                if (e.Call)
-                    device->ProcessCallSnapShot(false, e.Call.get());
-                if (e.Message)
-                    device->ProcessMessageSnapShot(false, e.Message.get());
+                if (call)
+                    device->ProcessCallSnapShot(false, call);
+                if (message)
+                    device->ProcessMessageSnapShot(false, message);
             }
         }
-        transaction.SnapShots.pop_back();
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 
 #include <atomic>
@@ -163,6 +165,63 @@ int compareWeights(std::string_view a, std::string_view b, bool wordSort) {
     return wordSort ? compareWeights(a, b, false) : 0;
 }
 
+// The byte form of a text: compared as bytes (shorter first on a common start) it orders as
+// compareWeights does. The primary weights as ranks of one byte (0 ends them), then the
+// accents, then (word sort) the string sort's form of the whole text, ignored characters
+// included. When the primaries agree both texts have as many accents, so the parts line up.
+// Sorting needs only its first bytes, as big-endian numbers.
+struct PrimaryRanks {
+    std::array<uint8_t, 256> rank{};
+};
+
+constexpr PrimaryRanks makePrimaryRanks() {
+    std::array<bool, 512> used{};
+    for (int i = 0; i < 256; ++i)
+        used[kCollation.primary[i]] = true;
+    std::array<int, 512> below{};
+    for (size_t w = 1; w < used.size(); ++w)
+        below[w] = below[w - 1] + used[w - 1];
+    PrimaryRanks r{};
+    for (int i = 0; i < 256; ++i) {
+        if (below[kCollation.primary[i]] + 1 > 255)
+            throw "more primary weights than a byte holds";
+        r.rank[i] = static_cast<uint8_t>(below[kCollation.primary[i]] + 1);
+    }
+    return r;
+}
+
+constexpr PrimaryRanks kPrimaryRanks = makePrimaryRanks();
+
+struct FormHead {
+    uint64_t high = 0, low = 0;
+    auto operator<=>(const FormHead&) const = default;
+};
+
+// The first sixteen bytes of the byte form, zeros past its end.
+FormHead formHead(std::string_view text, bool wordSort) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    unsigned char head[16] = {};
+    size_t at = 0;
+    for (int part = 0; part < (wordSort ? 2 : 1) && at < 16; ++part) {
+        const bool skip = part == 0 && wordSort;
+        for (size_t i = 0; i < n && at < 16; ++i)
+            if (!ignorable(p[i], skip))
+                head[at++] = kPrimaryRanks.rank[p[i]];
+        if (at < 16)
+            head[at++] = 0;
+        for (size_t i = 0; i < n && at < 16; ++i)
+            if (!ignorable(p[i], skip))
+                head[at++] = kCollation.secondary[p[i]];
+    }
+    FormHead h;
+    for (int b = 0; b < 8; ++b) {
+        h.high = (h.high << 8) | head[b];
+        h.low = (h.low << 8) | head[8 + b];
+    }
+    return h;
+}
+
 std::atomic<SearchListExceptionReporter> gReporter{nullptr};
 
 void report(std::string_view routine, const std::exception& e) {
@@ -192,6 +251,50 @@ int GP_String_AnsiCompareText(std::string_view s1, std::string_view s2) {
         report("GP_String_AnsiCompareText", e);
         return 0;
     }
+}
+
+namespace {
+
+// Items (a form head, a position that rises in the order given) in key order: by the head; the
+// compare function and then the position decide between equal heads.
+template <class Item, class KeyOf>
+void sortByForm(std::vector<Item>& items, KeyOf keyOf, TCompareFunction compare) {
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        const std::string_view ka = keyOf(a), kb = keyOf(b);
+        if (ka != kb)
+            if (const int c = compare(ka, kb); c != 0)
+                return c < 0;
+        return a.position < b.position;
+    });
+}
+
+} // namespace
+
+std::vector<uint32_t> StableSortOrder(const std::vector<std::string_view>& keys, TCompareFunction compare) {
+    if (keys.size() > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("Too many keys to sort");
+    std::vector<uint32_t> order(keys.size());
+    if (compare != &AnsiCompareText && compare != &GP_String_AnsiCompareText) {
+        for (uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return compare(keys[a], keys[b]) < 0; });
+        return order;
+    }
+    struct Item {
+        FormHead head;
+        uint32_t position;
+    };
+    std::vector<Item> items(keys.size());
+    for (uint32_t i = 0; i < items.size(); ++i)
+        items[i] = {formHead(keys[i], compare == &AnsiCompareText), i};
+    sortByForm(
+        items, [&](const Item& item) { return keys[item.position]; }, compare);
+    for (size_t i = 0; i < items.size(); ++i)
+        order[i] = items[i].position;
+    return order;
 }
 
 std::string GP_RemoveChars(std::string_view text, std::string_view chars) {
@@ -232,6 +335,36 @@ int TCustomSearchList::checked(int index) const {
     return index;
 }
 
+TCustomSearchList::Slot TCustomSearchList::storeKey(std::string_view key, TObject* obj) {
+    if (keys_.size() + key.size() > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("Keyed list keys too long");
+    const Slot slot{obj, static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(key.size())};
+    keys_.append(key);
+    return slot;
+}
+
+void TCustomSearchList::keyReleased(const Slot& slot) {
+    releasedKeyBytes_ += slot.Length;
+    if (entries_.empty()) {
+        keys_.clear();
+        releasedKeyBytes_ = 0;
+        return;
+    }
+    // Packed when most of the block is bytes of removed entries.
+    if (releasedKeyBytes_ < 4096 || releasedKeyBytes_ < keys_.size() / 2)
+        return;
+    std::string packed;
+    packed.reserve(keys_.size() - releasedKeyBytes_);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        Slot& s = entries_[i];
+        const uint32_t offset = static_cast<uint32_t>(packed.size());
+        packed.append(keys_, s.Offset, s.Length);
+        s.Offset = offset;
+    }
+    keys_ = std::move(packed);
+    releasedKeyBytes_ = 0;
+}
+
 int TCustomSearchList::Add(std::string_view key, TObject* obj) {
     std::string stored = MakeKey(key);
     const int position = insertPosition(stored);
@@ -240,46 +373,92 @@ int TCustomSearchList::Add(std::string_view key, TObject* obj) {
 }
 
 void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
-    // The sort runs over a contiguous array of key views, not over the entries, so that a
-    // comparison reaches the key bytes without going through the entry first.
-    struct Ref {
-        std::string_view Key;
-        std::unique_ptr<TCustomSearchValue> Value;
+    if (items.empty())
+        return;
+    // The keys as stored, side by side in the order given; each sort item carries its key's
+    // place and its object, so that the sorted entries are made in one pass over the items.
+    std::string fresh;
+    struct Item {
+        FormHead head;
+        TObject* obj;
+        uint32_t position; // of the key in `fresh`: rises strictly in the order given
+        uint32_t length;
     };
-    std::vector<Ref> refs;
-    refs.reserve(entries_.size() + items.size());
-    for (auto& entry : entries_) {
-        const std::string_view key = entry->Key;
-        refs.push_back({key, std::move(entry)});
+    std::vector<Item> sorted;
+    sorted.reserve(items.size());
+    for (const auto& item : items) {
+        const std::string stored = MakeKey(item.Key);
+        if (fresh.size() + stored.size() >= std::numeric_limits<uint32_t>::max())
+            throw std::length_error("Keyed list keys too long");
+        sorted.push_back(
+            {{}, item.Obj, static_cast<uint32_t>(fresh.size()), static_cast<uint32_t>(stored.size())});
+        fresh += stored;
+        fresh += '\0'; // so that even empty keys lie at rising positions
     }
-    const auto middle = static_cast<std::ptrdiff_t>(refs.size());
-    for (auto& item : items) {
-        auto value = std::make_unique<TCustomSearchValue>();
-        value->Key = MakeKey(item.Key);
-        value->Obj = item.Obj;
-        const std::string_view key = value->Key;
-        refs.push_back({key, std::move(value)});
+    const auto keyOf = [&fresh](const Item& item) {
+        return std::string_view(fresh).substr(item.position, item.length);
+    };
+    const bool wordSort = compare_ == &AnsiCompareText;
+    for (Item& item : sorted)
+        item.head = formHead(keyOf(item), wordSort);
+    // The byte forms follow the selected compare function. A list that compares its own way
+    // sorts by its own compare: a sorted run agrees with it only when every neighbour does.
+    sortByForm(sorted, keyOf, compare_);
+    const size_t oldBytes = keys_.size();
+    std::vector<Slot> added;
+    added.reserve(sorted.size());
+    keys_.reserve(oldBytes + fresh.size() - sorted.size());
+    for (const Item& item : sorted)
+        added.push_back(storeKey(keyOf(item), item.obj));
+    for (size_t i = 1; i < added.size(); ++i) {
+        const int c = CompareKeys(keyOf(sorted[i - 1]), keyOf(sorted[i]));
+        if (c > 0 || (c == 0 && sorted[i - 1].position > sorted[i].position)) {
+            std::stable_sort(sorted.begin(), sorted.end(), [&](const Item& a, const Item& b) {
+                return a.position < b.position; // back to the order given
+            });
+            std::stable_sort(sorted.begin(), sorted.end(), [&](const Item& a, const Item& b) {
+                return CompareKeys(keyOf(a), keyOf(b)) < 0;
+            });
+            keys_.resize(oldBytes);
+            added.clear();
+            for (const Item& item : sorted)
+                added.push_back(storeKey(keyOf(item), item.obj));
+            break;
+        }
     }
-    // Both steps are stable, and the merge takes the older of two equal keys first.
-    const auto less = [this](const Ref& a, const Ref& b) { return CompareKeys(a.Key, b.Key) < 0; };
-    std::stable_sort(refs.begin() + middle, refs.end(), less);
-    std::inplace_merge(refs.begin(), refs.begin() + middle, refs.end(), less);
+    if (entries_.empty()) {
+        for (const Slot& slot : added)
+            entries_.push_back(slot);
+        return;
+    }
+    // The new entries, in their order, go after the old ones with equal keys: a stable merge.
+    const size_t old = entries_.size();
+    std::vector<Slot> merged;
+    merged.reserve(old + added.size());
+    size_t i = 0;
+    size_t j = 0;
+    while (i < old || j < added.size()) {
+        if (j == added.size() ||
+            (i < old &&
+             CompareKeys(std::string_view(keys_).substr(added[j].Offset, added[j].Length), keyAt(i)) >= 0))
+            merged.push_back(entries_[i++]);
+        else
+            merged.push_back(added[j++]);
+    }
     entries_.clear();
-    entries_.reserve(refs.size());
-    for (auto& r : refs)
-        entries_.push_back(std::move(r.Value));
+    for (const Slot& slot : merged)
+        entries_.push_back(slot);
+}
+
+void TCustomSearchList::AppendStoredKey(std::string_view storedKey, TObject* obj) {
+    entries_.push_back(storeKey(storedKey, obj));
 }
 
 void TCustomSearchList::InsertEntry(int position, std::string storedKey, TObject* obj) {
     if (position > Count())
         indexError(position, Count());
-    auto value = std::make_unique<TCustomSearchValue>();
-    value->Key = std::move(storedKey);
-    value->Obj = obj;
-    if (position < 0)
-        entries_.push_back(std::move(value));
-    else
-        entries_.insert(entries_.begin() + position, std::move(value));
+    const Slot slot = storeKey(storedKey, obj);
+    entries_.insert(position < 0 ? entries_.size() : static_cast<size_t>(position), slot);
 }
 
 int TCustomSearchList::FindInsertPosition(std::string_view key) const {
@@ -293,7 +472,7 @@ int TCustomSearchList::insertPosition(std::string_view k) const {
     int lo = 0, hi = count - 1, mid = 0, c = 0, p = -1;
     while (lo <= hi) {
         mid = (lo + hi) / 2;
-        c = CompareKeys(k, entries_[static_cast<size_t>(mid)]->Key);
+        c = CompareKeys(k, keyAt(static_cast<size_t>(mid)));
         if (c > 0) {
             lo = mid + 1;
         } else if (c < 0) {
@@ -315,7 +494,7 @@ int TCustomSearchList::IndexOf(std::string_view key) const {
     int lo = 0, hi = Count() - 1, result = -1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const int c = CompareKeys(k, entries_[static_cast<size_t>(mid)]->Key);
+        const int c = CompareKeys(k, keyAt(static_cast<size_t>(mid)));
         if (c > 0) {
             lo = mid + 1;
         } else {
@@ -353,42 +532,46 @@ template <class Compare> int nearest(int count, Compare compareAt) {
 
 int TCustomSearchList::FindNearest(std::string_view key) const {
     const std::string k = MakeKey(key);
-    return nearest(Count(), [&](int i) { return CompareKeys(k, entries_[static_cast<size_t>(i)]->Key); });
+    return nearest(Count(), [&](int i) { return CompareKeys(k, keyAt(static_cast<size_t>(i))); });
 }
 
 int TCustomSearchList::FindNearestIgnoringChars(std::string_view key, std::string_view chars) const {
     const std::string k = MakeKey(key);
-    return nearest(Count(), [&](int i) {
-        return CompareKeys(k, GP_RemoveChars(entries_[static_cast<size_t>(i)]->Key, chars));
-    });
+    return nearest(
+        Count(), [&](int i) { return CompareKeys(k, GP_RemoveChars(keyAt(static_cast<size_t>(i)), chars)); });
 }
 
 int TCustomSearchList::IndexOfObject(const TObject* obj) const {
     for (size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i]->Obj == obj)
+        if (entries_[i].Obj == obj)
             return static_cast<int>(i);
     return -1;
 }
 
 TObject* TCustomSearchList::GetObject(int index) const {
-    return Entry(index).Obj;
+    return entries_[static_cast<size_t>(checked(index))].Obj;
 }
 
 void TCustomSearchList::SetObject(int index, TObject* obj) {
-    entries_[static_cast<size_t>(checked(index))]->Obj = obj;
+    entries_[static_cast<size_t>(checked(index))].Obj = obj;
 }
 
-const TCustomSearchValue& TCustomSearchList::Entry(int index) const {
-    return *entries_[static_cast<size_t>(checked(index))];
+TCustomSearchEntry TCustomSearchList::Entry(int index) const {
+    const size_t at = static_cast<size_t>(checked(index));
+    return {keyAt(at), entries_[at].Obj};
 }
 
 void TCustomSearchList::Delete(int index) {
-    entries_.erase(entries_.begin() + checked(index));
+    const size_t at = static_cast<size_t>(checked(index));
+    const Slot slot = entries_[at];
+    entries_.erase(at);
+    keyReleased(slot);
 }
 
 void TCustomSearchList::Clear() {
-    while (!entries_.empty())
-        entries_.pop_back();
+    entries_.clear();
+    keys_.clear();
+    releasedKeyBytes_ = 0;
 }
 
 // ---- TCustomIntSearchList ----

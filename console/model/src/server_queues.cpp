@@ -1,5 +1,6 @@
 #include "console/model/server_queues.h"
 
+#include "console/model/console_context.h"
 #include "console/model/directory_views.h"
 
 namespace console {
@@ -32,6 +33,12 @@ int TQueueLocationSearchList::IndexOfQueueRef(std::string_view location) const {
         if (At(i) == queue)
             return i;
     return IndexOfObject(queue);
+}
+
+std::string ServiceQueueRef() {
+    const TConsoleContext* context = currentConsoleContext();
+    const TServiceQueueList* queues = context ? context->G_ServiceQueueList.get() : nullptr;
+    return queues && queues->Count() > 0 ? queues->At(0)->QueueRef : std::string();
 }
 
 } // namespace console

@@ -198,17 +198,19 @@ void TShowFormThread::Show(ConsoleDialog dialog) {
 }
 
 int TCallPriorityList::AddCall(TCallObject* call) {
-    const int position = FindInsertIndex(call->GetSortKey());
+    const int position = SortedInsertIndex(call->GetSortOrder(), Count(), [this](int i) {
+        return calls_[static_cast<size_t>(i)]->GetSortOrder();
+    });
     if (position < 0)
         calls_.push_back(call);
     else
-        calls_.insert(calls_.begin() + position, call);
+        calls_.insert(static_cast<size_t>(position), call);
     byCallID_.emplace(call->IPCallID, call);
     return position;
 }
 
 int TCallPriorityList::FindInsertIndex(const std::string& key) const {
-    return SortedInsertIndex(key, Count(), [this](int i) -> const std::string& {
+    return SortedInsertIndex(std::string_view(key), Count(), [this](int i) -> const std::string& {
         return calls_[static_cast<size_t>(i)]->GetSortKey();
     });
 }
@@ -234,8 +236,8 @@ int TCallPriorityList::IndexOf(const TCallObject* call) const {
     if (call == nullptr)
         return -1;
     return SortedIndexOf(
-        call->GetSortKey(), Count(),
-        [this](int i) -> const std::string& { return calls_[static_cast<size_t>(i)]->GetSortKey(); },
+        call->GetSortOrder(), Count(),
+        [this](int i) { return calls_[static_cast<size_t>(i)]->GetSortOrder(); },
         [this, call](int i) { return calls_[static_cast<size_t>(i)] == call; });
 }
 
@@ -253,7 +255,7 @@ void TCallPriorityList::Delete(int index) {
             byCallID_.erase(it);
             break;
         }
-    calls_.erase(calls_.begin() + index);
+    calls_.erase(static_cast<size_t>(index));
 }
 
 void TCallPriorityList::Clear() {

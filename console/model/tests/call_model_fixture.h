@@ -12,6 +12,7 @@
 #include "console/model/call_matching_list.h"
 #include "console/model/call_model_links.h"
 #include "console/model/queue_list.h"
+#include "console/model/server_queues.h"
 #include "console/model/time_thread.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
@@ -21,25 +22,15 @@ namespace console::testing {
 
 class RecordingLinks : public CallModelLinks {
 public:
-    std::map<std::string, CallerContact> contacts;
-    std::map<std::string, std::string> colleagues, pageGroups;
-    std::string serviceQueue;
+    std::map<std::string, std::string> colleagues;
     bool autoAnswerRunning = false;
     int resetSearches = 0, toolButtons = 0, autoAnswerStarts = 0, ringStops = 0, ringStarts = 0,
         revertedSounds = 0;
     std::vector<TCallObject*> filterDisplays;
 
-    std::optional<CallerContact> FindContactByNumber(const std::string& number) override {
-        auto it = contacts.find(number);
-        return it == contacts.end() ? std::nullopt : std::optional(it->second);
-    }
-    std::optional<std::string> PageGroupName(const std::string& ref) override {
-        return find(pageGroups, ref);
-    }
     std::optional<std::string> ColleagueName(const std::string& ref) override {
         return find(colleagues, ref);
     }
-    std::string ServiceQueueRef() override { return serviceQueue; }
     void ResetSearch() override { ++resetSearches; }
     void ProcessCallFilterDisplay(TCallObject* call) override { filterDisplays.push_back(call); }
     void SetupToolButtonState() override { ++toolButtons; }
@@ -83,6 +74,15 @@ protected:
         SetCallModelLinks(nullptr);
         GP_StopLogging();
         ConsoleModelTest::TearDown();
+    }
+
+    // The console's service queue (the first of its service queues).
+    void addServiceQueue(const std::string& ref) {
+        if (!context.G_ServiceQueueList)
+            context.G_ServiceQueueList = std::make_unique<TServiceQueueList>();
+        auto queue = std::make_unique<TQDXQueue>();
+        queue->QueueRef = ref;
+        context.G_ServiceQueueList->Add(ref, std::move(queue));
     }
 
     // The log lines so far, without their time stamps (the log writes each line through).

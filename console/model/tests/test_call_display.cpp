@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "call_model_fixture.h"
+#include "console/model/directory_contacts.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/park_devices.h"
 
@@ -16,6 +17,30 @@ protected:
         CallModelTest::SetUp();
         context.G_Operator_Registry->UserExt = "2000";
         context.G_QueuesList = std::make_unique<TQueuesList>(context);
+    }
+    // Ann Lee of Acme, in the console's directory with a business number.
+    void addCallerContact(const std::string& number) {
+        context.G_ContactPropertiesList = std::make_unique<TContactPropertiesList>();
+        for (const char* name : {"FIRST_NAME", "LAST_NAME", "COMPANY_NAME"}) {
+            auto property = std::make_unique<TContactProperty>();
+            property->PropertyRef = name;
+            property->Name = name;
+            context.G_ContactPropertiesList->Add(name, std::move(property));
+        }
+        context.G_ContactList = std::make_unique<TContactList>();
+        auto made = std::make_unique<TContactDetails>(context.G_ContactList.get());
+        made->ContactRef = "CON1";
+        TContactDetails* contact = made.get();
+        context.G_ContactList->AddContact(std::move(made));
+        context.G_ContactList->ApplyContactItem(contact, "FIRST_NAME", 1, "Ann", "I1");
+        context.G_ContactList->ApplyContactItem(contact, "LAST_NAME", 1, "Lee", "I2");
+        context.G_ContactList->ApplyContactItem(contact, "COMPANY_NAME", 1, "Acme", "I3");
+        auto phone = std::make_unique<TPhoneDetails>();
+        phone->PhoneRef = "N1";
+        phone->Type = 4;
+        phone->NumberText = number;
+        phone->SetNumber(number);
+        context.G_ContactList->AddContactNumber(contact, std::move(phone), 1);
     }
     void TearDown() override {
         GP_CLClearList(WindowList::CallList);
@@ -44,7 +69,7 @@ protected:
 };
 
 TEST_F(CallDisplayTest, AQueuedCallGetsItsLineWithTheCallersName) {
-    links.contacts["01632960001"] = {"CON1", "Ann Lee", "Ann", "Lee", "Acme"};
+    addCallerContact("01632 960001");
     TCallObject& call = makeCall(5, kCallStatusQueued, "01632960001");
     call.CallQueuedTime = 75;
     GP_UpdateCallDisplay(&call, kDisplayAdd, WindowList::CallList);
@@ -53,7 +78,7 @@ TEST_F(CallDisplayTest, AQueuedCallGetsItsLineWithTheCallersName) {
     EXPECT_EQ(call.DisplayObject, line);
     EXPECT_TRUE(call.OnScreen);
     EXPECT_EQ(line->StateText, "External");
-    EXPECT_EQ(line->CallerText, "Ann Lee ");
+    EXPECT_EQ(line->CallerText, "Lee Ann "); // the full name: last name first
     EXPECT_EQ(line->CompanyText, "Acme");
     EXPECT_EQ(line->ContactRef, "CON1");
     EXPECT_EQ(line->QueuedMinutes, 1);
@@ -70,7 +95,7 @@ TEST_F(CallDisplayTest, TheOperatorsOwnQueuedCallIsNeverShown) {
 }
 
 TEST_F(CallDisplayTest, ServiceQueueCallsStayOffTheAllQueuesView) {
-    links.serviceQueue = "SVCQ";
+    addServiceQueue("SVCQ");
     TCallObject& call = makeCall(5, kCallStatusQueued, "300");
     call.DeliveryQueueRef = "SVCQ";
     GP_UpdateCallDisplay(&call, kDisplayAdd, WindowList::CallList);
@@ -245,7 +270,7 @@ TEST_F(CallDisplayTest, OnlyRecallsAndHeldCallsGetAHeldLine) {
 }
 
 TEST_F(CallDisplayTest, AHeldLineTakesTheCallersNamesAndExtension) {
-    links.contacts["300"] = {"CON1", "Ann Lee", "Ann", "Lee", "Acme"};
+    addCallerContact("300");
     context.G_Operator_Registry->AutoAnswerHoldRecallPriority = 4;
     context.G_Operator_Registry->AutoAnswerTransferRecallPriority = 7;
     TCallObject& held = makeCall(1, kCallStatusHeld, "300");

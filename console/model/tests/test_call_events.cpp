@@ -10,6 +10,7 @@
 #include "console/model/app_timer.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/monitored_devices.h"
+#include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "fakes/sample_call_events.h"
 
@@ -225,6 +226,26 @@ TEST_F(CallEventsTest, PacketsAreTakenInByLabel) {
         R"x("GP_ClearDownCallData","QDXDeleteDataPacket(700,PACKET_TYPE_SYSTEM,Console_CallForName)")x"));
 }
 
+// The group a call is paged for names the call by the group's name from the console's page
+// groups; an unknown group leaves the name alone.
+TEST_F(CallEventsTest, APageGroupPacketNamesTheCallAfterItsGroup) {
+    auto group = std::make_unique<TPageGroup>();
+    group->GroupRef = "PG1";
+    group->Name = "Sales Team";
+    context.G_PageGroupList->Add("PG1", std::move(group));
+    for (const char* ref : {"PG9", "PG1"}) {
+        auto* call = new TCallObject;
+        call->IPCallID = 720;
+        context.G_CallMatchingList->Add(call);
+        TServerCallEvent e = event(kAlerting, 720, 3);
+        e.Packets = {{0, "Console_PageForGroup", ref}};
+        events.ProcessIPCallEvent(e);
+        EXPECT_EQ(call->PageForGroup, ref);
+        EXPECT_EQ(call->CallForName, std::string(ref) == "PG1" ? "Sales Team" : "") << ref;
+        context.G_CallMatchingList->Clear();
+    }
+}
+
 TEST_F(CallEventsTest, ACallKeepsItsFailureDataAndItsFirstCause) {
     auto* call = new TCallObject;
     call->IPCallID = 710;
@@ -245,7 +266,7 @@ TEST_F(CallEventsTest, ACallKeepsItsFailureDataAndItsFirstCause) {
 }
 
 TEST_F(CallEventsTest, AServiceQueueTransferIsCompletedExactlyOnce) {
-    links.serviceQueue = "SQ1";
+    addServiceQueue("SQ1");
     TServerCallEvent e = queued(800, "SQ1");
     e.CallInstigationData = "C1";
     e.Packets = {{0, "Console_CallReason", "Transfer"}, {0, "Console_TransferToDialledNumber", "2002"}};
@@ -291,7 +312,7 @@ TEST_F(CallEventsTest, AServiceQueueTransferIsCompletedExactlyOnce) {
 }
 
 TEST_F(CallEventsTest, ServiceQueueCallsOfOtherOperatorsShowByTheirState) {
-    links.serviceQueue = "SQ1";
+    addServiceQueue("SQ1");
     events.ColleagueStates = {{"C2", kAgentStateReady}, {"C3", 2}};
     struct Case {
         const char* instigator;
@@ -530,7 +551,7 @@ TEST_F(CallEventsTest, PageAndPickUpRequestsThatAreNotSent) {
     call.IPCallID = 42;
     EXPECT_FALSE(GP_ParkForPage(nullptr, "2001", "", "", call, false));
     EXPECT_TRUE(logged(R"x("GP_ParkForPage","No Service Queues")x"));
-    links.serviceQueue = "SQ1";
+    addServiceQueue("SQ1");
     call.MovingCall = true;
     EXPECT_FALSE(GP_ParkForPage(nullptr, "2001", "", "", call, false));
     EXPECT_TRUE(logged(R"x("GP_ParkForPage","Already Moving Call")x"));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "console/model/call_filters.h"
+#include "console/model/call_lists.h"
+#include "console/model/call_model_links.h"
 #include "console/model/call_objects.h"
 #include "console/model/settings.h"
 #include "directory_fixture.h"
@@ -107,6 +109,26 @@ TEST_F(CallFilterTest, ResetSearchClearsTheSearchOrElseTheSelection) {
     EXPECT_EQ(views[WindowList::ExternalNumbersList].itemIndex, -1);
     EXPECT_EQ(views[WindowList::ExternalNumbersList].topIndex, 0);
     EXPECT_EQ(views[WindowList::BusyLampList].itemIndex, -1);
+}
+
+// Without links of its own the console's first current call resets the directory searches, and
+// its last call going shows the full views again.
+TEST_F(CallFilterTest, CallListsResetTheDirectoryThroughTheConsolesOwnRoutines) {
+    window.edits[WindowEdit::BusyLampSearch1] = "An";
+    TCallObject call;
+    call.IPCallID = 5;
+    auto line = std::make_unique<TCallDisplayObject>();
+    line->Link(&call);
+    line->IPCallID = 5;
+    GP_CLAddNewCall(WindowList::CurrentCallList, std::move(line));
+    EXPECT_EQ(window.edits[WindowEdit::BusyLampSearch1], "");
+
+    call.FilterRef = "F1";
+    callModelLinks().ProcessCallFilterDisplay(&call);
+    EXPECT_EQ(shown(WindowList::BusyLampList), filter->BusyLampView.get());
+    callModelLinks().ResetDirGroupDisplay(&call);
+    EXPECT_EQ(shown(WindowList::BusyLampList), &dirViews().BusyLampView);
+    GP_CLClearList(WindowList::CurrentCallList);
 }
 
 TEST_F(CallFilterTest, FilterListSortsARangeByColumnKeysAndRewritesThem) {

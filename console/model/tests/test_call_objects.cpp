@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,7 @@ TEST(CallObjectTest, SortKeysOrderByPriorityThenUrgencyThenCreation) {
         {{{255, false}, {256, false}, {-1, false}}, {2, 0, 1}},
         {{{5, false}, {5, true}, {5, false}}, {1, 0, 2}},
         {{{3, false}, {3, false}}, {0, 1}},
+        {{{-5, true}, {-5, false}, {INT32_MIN, false}, {INT32_MAX, true}}, {2, 0, 1, 3}},
     };
     for (const Case& c : cases) {
         std::vector<std::unique_ptr<TCallObject>> calls;
@@ -50,6 +52,12 @@ TEST(CallObjectTest, SortKeysOrderByPriorityThenUrgencyThenCreation) {
         std::sort(order.begin(), order.end(),
                   [&](int l, int r) { return calls[l]->GetSortKey() < calls[r]->GetSortKey(); });
         EXPECT_EQ(order, c.order);
+        // The lists' order without the text is the text's, and no call sorts first.
+        for (const auto& l : calls)
+            for (const auto& r : calls) {
+                EXPECT_EQ(l->GetSortOrder() <=> r->GetSortOrder(), l->GetSortKey() <=> r->GetSortKey());
+                EXPECT_LT(TCallSortOrder{}, l->GetSortOrder());
+            }
     }
 }
 

@@ -10,8 +10,8 @@
 
 #include "console/model/call_events.h"
 #include "console/model/call_filters.h"
-#include "console/model/call_model_links.h"
 #include "console/model/presence_calendar.h"
+#include "console/model/server_queues.h"
 #include "directory_fixture.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
@@ -19,16 +19,14 @@
 namespace console::testing {
 namespace {
 
-class SalutationLinks : public CallModelLinks {
-public:
-    std::string ServiceQueueRef() override { return "SQ"; }
-};
-
 class SalutationTest : public DirectoryTest {
 protected:
     void SetUp() override {
         DirectoryTest::SetUp();
-        SetCallModelLinks(&links);
+        context.G_ServiceQueueList = std::make_unique<TServiceQueueList>();
+        auto queue = std::make_unique<TQDXQueue>();
+        queue->QueueRef = "SQ";
+        context.G_ServiceQueueList->Add("SQ", std::move(queue));
         context.G_CallFilterList = std::make_unique<TCallFilterList>();
         serverlink::TQDXFilterItemDetails details;
         details.FilterItemReference = "F1";
@@ -36,10 +34,6 @@ protected:
         filter = made.get();
         context.G_CallFilterList->Add("F1", std::move(made));
         arm();
-    }
-    void TearDown() override {
-        SetCallModelLinks(nullptr);
-        DirectoryTest::TearDown();
     }
     // Everything set for a salutation.
     void arm() {
@@ -52,7 +46,6 @@ protected:
         event.CallDestinationUnique = "Q1";
     }
 
-    SalutationLinks links;
     TCallFilter* filter = nullptr;
     TServerCallEvent event;
 };

@@ -1,8 +1,10 @@
-// Deleting a contact that another contact uses as its assistant, against the simulated server:
-// after two Yes answers the assistant item's deletion goes first, then the contact's.
+// Directory requests against the simulated server. Deleting a contact that another contact uses
+// as its assistant: after two Yes answers the assistant item's deletion goes first, then the
+// contact's. A busy-lamp change of a directory-group entry.
 #include <gtest/gtest.h>
 
 #include "console/model/contact_items.h"
+#include "console/model/directory_groups.h"
 #include "console/model/invoke_ids.h"
 #include "directory_fixture.h"
 #include "platform/loop.h"
@@ -53,6 +55,31 @@ TEST_F(ContactDeleteRoadTest, AssistantLinkIsDeletedOnTheServerBeforeTheContact)
     // The lists wait for the server's word.
     EXPECT_EQ(contacts().Count(), 2);
     EXPECT_EQ(boss->Assistant->LinkedContact, helper);
+}
+
+// Only a change is sent: the group travels at 28, the number at 18, the flag letter at 38. The
+// entry keeps its flag until the server reports the changed entry.
+TEST_F(ContactDeleteRoadTest, BusyLampChangeOfAGroupEntryIsSentOnlyWhenItChanges) {
+    TDirectoryGroup group;
+    group.GroupRef = "G1";
+    TDirectoryGroupNo entry;
+    entry.EntryRef = "E1";
+    entry.Group = &group;
+    server.sim->ClearReceived();
+
+    GP_ModifyBLFState(&entry, "N1", false);
+    GP_ModifyBLFState(&entry, "N1", true);
+    ASSERT_TRUE(server.sim->WaitReceived(1, 10'000));
+    std::vector<cdssim::TReceivedRequest> received = server.sim->Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].Code, serverlink::qdxrequest::AmendDirectoryGroupNumber);
+    const std::string& bytes = received[0].Bytes;
+    ASSERT_GE(bytes.size(), 40u);
+    EXPECT_EQ(bytes.substr(8, 2), "E1");
+    EXPECT_EQ(bytes.substr(18, 2), "N1");
+    EXPECT_EQ(bytes.substr(28, 2), "G1");
+    EXPECT_EQ(bytes[38], 'Y');
+    EXPECT_FALSE(entry.BusyLamp);
 }
 
 } // namespace

@@ -117,8 +117,8 @@ TEST_F(ContactItemsTest, RedirectionLinkShowsTheTargetLineOnlyForItsOwnNumber) {
     coverLine->State = 5;
     auto status = std::make_unique<TDSKContactStatus>(away);
     away->ContactStatus = status.get();
-    TAlternateContactDetails redirect(away, AlternateKind::PresenceRedirect);
-    redirect.LinkedContact = away;
+    TAlternateContactDetails& redirect = *status->RedirectLink;
+    EXPECT_EQ(redirect.GetNumber(), ""); // no redirection yet
 
     struct Case {
         const char* number;
@@ -130,6 +130,7 @@ TEST_F(ContactItemsTest, RedirectionLinkShowsTheTargetLineOnlyForItsOwnNumber) {
         SCOPED_TRACE(c.number);
         status->SetRedirectNumber(c.number);
         ASSERT_EQ(status->RedirectContact(), cover);
+        EXPECT_EQ(redirect.LinkedContact, cover);
         EXPECT_EQ(redirect.GetNumber(), c.number);
         EXPECT_EQ(redirect.GetName(), "Bob Baker");
         EXPECT_EQ(redirect.GetStateText(), c.stateText);
@@ -140,6 +141,11 @@ TEST_F(ContactItemsTest, RedirectionLinkShowsTheTargetLineOnlyForItsOwnNumber) {
     EXPECT_EQ(away->FindNumberDisplay("2001"), awayLine);
     EXPECT_EQ(away->FindNumberDisplay("2002"), nullptr);
     EXPECT_EQ(awayLine->GetImage(), status->GetStatusImage());
+    status->SetRedirectNumber("0999 000"); // nobody's number: no contact named
+    EXPECT_EQ(redirect.LinkedContact, nullptr);
+    EXPECT_EQ(cover->Referrers.Count(), 0);
+    EXPECT_EQ(redirect.GetName(), "");
+    status->SetRedirectNumber("2002");
     status.reset();
     EXPECT_EQ(awayLine->GetImage(), awayLine->GetDeviceImage());
     EXPECT_EQ(cover->Referrers.Count(), 0);

@@ -41,6 +41,26 @@ protected:
     TInternalDevice* device = nullptr;
 };
 
+// A transfer's snapshots stay the transaction's: the device keeps copies, so freeing the
+// transaction after an ending snapshot frees each snapshot once.
+TEST_F(DeviceTest, TransactionKeepsItsSnapshotsWhileTheDeviceKeepsCopies) {
+    auto transaction = std::make_unique<TSnapShotTransaction>();
+    for (int32_t state : {5, 1, 3}) {
+        auto made = std::make_unique<TCallDeviceSnapShot>();
+        made->Device = "201";
+        made->CallID = state == 3 ? 8 : 7;
+        made->State = state;
+        const TCallDeviceSnapShot* taken = made.get();
+        transaction->Snapshots.Add(std::to_string(transaction->Snapshots.Count()), std::move(made));
+        device->ProcessCallSnapShot(false, taken);
+    }
+    EXPECT_EQ(line->CallID, 8);
+    ASSERT_EQ(device->CallSnapshots.size(), 1u);
+    EXPECT_NE(device->CallSnapshots.at(8).get(), transaction->Snapshots.GetObject(2));
+    transaction.reset();
+    EXPECT_EQ(device->CallSnapshots.at(8)->State, 3);
+}
+
 TEST_F(DeviceTest, ShownCallIsTheOneOfHighestPriority) {
     snapshot(7, 5); // connected
     snapshot(3, 3); // ringing in, another call: stored, not shown

@@ -67,6 +67,27 @@ TEST_F(PresenceTest, RedirectionShowsTheNumbersContactWhenThereIsOne) {
     ann->ContactStatus = nullptr;
 }
 
+TEST_F(PresenceTest, PictureFollowsAvailabilityAndRedirection) {
+    TContactDetails* ann = addContact("C1", "Ann", "Adams");
+    TDSKContactStatus status(ann);
+    struct Case {
+        bool unavailable;
+        const char* number;
+        DirectoryPicture picture;
+    };
+    const Case cases[] = {
+        {false, "", DirectoryPicture::PresenceAvailable},
+        {false, "0123", DirectoryPicture::PresenceAvailableRedirect},
+        {true, "", DirectoryPicture::PresenceUnavailable},
+        {true, "0123", DirectoryPicture::PresenceUnavailableRedirect},
+    };
+    for (const Case& c : cases) {
+        status.Unavailable = c.unavailable;
+        status.SetRedirectNumber(c.number);
+        EXPECT_EQ(status.GetStatusImage(), DirectoryImage(c.picture)) << c.unavailable << c.number;
+    }
+}
+
 TEST_F(PresenceTest, EmailItemLinksTheCalendarProfile) {
     context.G_ProfilesList = std::make_unique<TProfilesList>();
     auto made = std::make_unique<TProfile>();

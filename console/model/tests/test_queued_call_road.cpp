@@ -116,7 +116,7 @@ TEST_F(QueuedCallRoadTest, WaitingForAnAttachedPacketIsBounded) {
 }
 
 TEST_F(QueuedCallRoadTest, AParkForAPageSendsItsPacketsThenTheMove) {
-    links.serviceQueue = "SQ1";
+    addServiceQueue("SQ1");
     context.G_Operator_Registry->VoicemailPrefix = "7";
     TCallObject call;
     call.IPCallID = 4712;

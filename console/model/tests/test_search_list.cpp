@@ -86,6 +86,32 @@ TEST_P(SearchTypes, AddAllOrdersAsAddingEachInTurn) {
     }
 }
 
+// The bulk sort compares byte forms of the keys; it must order as the compare function does,
+// accents, case, ignored characters, digits and symbols included, past the form's first bytes.
+TEST(KeyedList, StableSortOrderOrdersAsTheCompareFunction) {
+    const char alphabet[] = "aAbB-' ,09\xE9\xC9\xE8\xB2\x8A\x9A\xDF\xFEz";
+    std::mt19937 random(3);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        // Shared starts, so that many keys differ only late.
+        std::string text =
+            i % 3 == 0 || texts.empty() ? "" : texts[random() % texts.size()].substr(0, random() % 12);
+        for (size_t n = random() % 12; n > 0; --n)
+            text += alphabet[random() % (sizeof alphabet - 1)];
+        texts.push_back(text);
+    }
+    const std::vector<std::string_view> keys(texts.begin(), texts.end());
+    for (TCompareFunction compare : {&AnsiCompareText, &GP_String_AnsiCompareText}) {
+        std::vector<uint32_t> expected(keys.size());
+        for (uint32_t i = 0; i < expected.size(); ++i)
+            expected[i] = i;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](uint32_t a, uint32_t b) { return compare(keys[a], keys[b]) < 0; });
+        EXPECT_EQ(StableSortOrder(keys, compare), expected)
+            << (compare == &AnsiCompareText ? "word" : "string");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(KeyedList, SearchTypes, ::testing::Values("Default Search", "String Search"));
 
 TEST(KeyedList, StringSearchPutsHyphenAndApostropheBeforeLettersWordSortIgnoresThem) {

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -44,7 +45,7 @@ public:
     // written.
     void WriteSettings();
     // Only the values of these names, in the same way.
-    void WriteSettings(std::initializer_list<std::string_view> only);
+    void WriteSettings(std::span<const std::string_view> only);
 
     // Logging
     std::string LogFileName;
@@ -102,7 +103,7 @@ public:
 
 private:
     using Stored = std::variant<std::string, bool, int32_t>;
-    void WriteValues(const std::initializer_list<std::string_view>* only);
+    void WriteValues(const std::span<const std::string_view>* only);
 
     std::unique_ptr<platform::Registry> own_;
     platform::Registry* reg_;

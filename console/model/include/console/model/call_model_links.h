@@ -1,7 +1,7 @@
-// What the call lines ask of the console's other model units: the directory, the colleagues,
-// the page groups, the service queue, the internal devices, the directory and call-control
-// displays and the application timer. Each unit fills in its part when it is built; until then
-// (and in tests that do not care) the defaults find nothing and do nothing. Main thread only.
+// What the call lines ask of the console's other units: the colleagues, the directory and
+// call-control displays and the application timer. Each unit fills in its part when it is built;
+// until then (and in tests that do not care) the defaults find nothing and do nothing, except the
+// directory displays, whose defaults are the directory's routines. Main thread only.
 #pragma once
 
 #include <optional>
@@ -10,41 +10,24 @@
 namespace console {
 
 class TCallObject;
-class TInternalDevice;
 class TObject;
 struct TDirectorySearchRequest;
-
-struct CallerContact {
-    std::string Ref;
-    std::string FullName;
-    std::string FirstName;
-    std::string LastName;
-    std::string Company;
-};
 
 class CallModelLinks {
 public:
     virtual ~CallModelLinks() = default;
 
-    // The directory: the contact a number belongs to.
-    virtual std::optional<CallerContact> FindContactByNumber(const std::string&) { return std::nullopt; }
-    // The page groups: the name of the group with that reference.
-    virtual std::optional<std::string> PageGroupName(const std::string&) { return std::nullopt; }
     // The colleagues: the name of the colleague with that reference.
     virtual std::optional<std::string> ColleagueName(const std::string&) { return std::nullopt; }
     // The operators: the name of the operator entry with that reference.
     virtual std::optional<std::string> OperatorName(const std::string&) { return std::nullopt; }
-    // The reference of the operator service queue (the first service queue), empty for none.
-    virtual std::string ServiceQueueRef() { return {}; }
     // The queue-location index: the downloaded status of a queue.
     virtual std::optional<int> QueueStatus(const std::string&) { return std::nullopt; }
-    // The internal device of an extension, or none.
-    virtual TInternalDevice* InternalDevice(const std::string&) { return nullptr; }
 
-    // Directory displays.
-    virtual void ResetSearch() {}
-    virtual void ProcessCallFilterDisplay(TCallObject*) {}
-    virtual void ResetDirGroupDisplay(TCallObject*) {}
+    // Directory displays (by default the directory's own routines).
+    virtual void ResetSearch();
+    virtual void ProcessCallFilterDisplay(TCallObject* call);
+    virtual void ResetDirGroupDisplay(TCallObject* call);
     // The directory search thread: runs the search in the background.
     virtual void RequestDirectorySearch(const TDirectorySearchRequest&) {}
     // The tool buttons for the selected line.

@@ -7,6 +7,7 @@
 // the call-event lock).
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,19 @@ namespace console {
 
 class TBaseCallDisplayObject;
 class TQCallColour;
+
+class TCallObject;
+
+// A call's place in the sorted call lists, ordered exactly as the call's sort key text compared
+// as bytes (priority, urgency, creation), read from the call when compared, so that a search
+// meets each call's key as it is now. A list searches by it without building the text: the
+// page reply's urgency is read only between calls of equal priority. No call (a line whose call
+// was freed) sorts first, as the empty key does.
+struct TCallSortOrder {
+    const TCallObject* Call = nullptr;
+    friend std::strong_ordering operator<=>(TCallSortOrder a, TCallSortOrder b);
+    friend bool operator==(TCallSortOrder a, TCallSortOrder b) { return (a <=> b) == 0; }
+};
 class TInternalDevice;
 
 // Call statuses and call-data codes the call lines test.
@@ -63,6 +77,8 @@ public:
     // before others, then the order of creation. Fixed width, so the order holds for any
     // priority and past any number of calls.
     const std::string& GetSortKey() const;
+    // The same order without building the text.
+    TCallSortOrder GetSortOrder() const { return {this}; }
     // CallForName, with " (" CallForExt ")" when both are set; CallForExt when there is no name.
     std::string GetCallerText() const;
 
@@ -70,7 +86,6 @@ public:
     bool ConferenceParty = false;
     std::string UniqueRef; // hexadecimal, at least two digits: 01, 02 ... FF, 100
     std::string PriorityText = "00";
-    int32_t CallPriority = 0;
     int32_t CallCategory = 0; // 1 queued, 2 DDI, 3 inbound, 4 outbound
     int32_t IPCallID = -1;
     int32_t CTCallID = -1;
@@ -146,8 +161,11 @@ public:
     bool OverridePresence = false;
     bool Toggled = false;
     int32_t QueueType = 0; // 11 = ACD queue
-    std::unique_ptr<TXMLMsgResponse> PageReply;
     std::unique_ptr<TXMLMsgPage> PageMessage;
+    // What the sorted lists compare, side by side with the creation counter below, so that a
+    // search step reads few cache lines of the call.
+    int32_t CallPriority = 0;
+    std::unique_ptr<TXMLMsgResponse> PageReply;
 
     // The names the window's code knows these fields by.
     int32_t& IPCID() { return IPCallID; }
@@ -157,12 +175,25 @@ public:
     bool& PerformParkNPage() { return ParkAndPagePending; }
 
 private:
+    friend std::strong_ordering operator<=>(TCallSortOrder a, TCallSortOrder b);
+    bool urgentReply() const { return PageReply && PageReply->Urgent; }
+
     uint64_t serial_ = 0; // the creation counter behind UniqueRef
     // The key as last built, and what it was built from.
     mutable std::string sortKey_;
     mutable int32_t sortKeyPriority_ = 0;
     mutable bool sortKeyUrgent_ = false;
 };
+
+inline std::strong_ordering operator<=>(TCallSortOrder a, TCallSortOrder b) {
+    if (a.Call == nullptr || b.Call == nullptr)
+        return (a.Call != nullptr) <=> (b.Call != nullptr);
+    if (a.Call->CallPriority != b.Call->CallPriority) // as the key's priority digits, sign bit flipped
+        return a.Call->CallPriority <=> b.Call->CallPriority;
+    if (const bool urgentA = a.Call->urgentReply(), urgentB = b.Call->urgentReply(); urgentA != urgentB)
+        return urgentA ? std::strong_ordering::less : std::strong_ordering::greater;
+    return a.Call->serial_ <=> b.Call->serial_;
+}
 
 // The part both call lines share: the page-reply pictures and the call shown (not owned).
 class TBaseCallDisplayObject : public TObject {
@@ -273,16 +304,18 @@ inline TBaseCallDisplayObject* AsCallLine(TObject* object) {
     return AsLine<THeldCallDisplayObject>(object);
 }
 
-// Where a new sort key goes among `count` keys in ascending byte order (`keyAt(i)` the i-th):
-// a binary search that stops at an equal key; the new key goes before the key it stopped at or
-// before a greater one, after a smaller one; -1 means append (an empty list included).
-template <class KeyAt> int SortedInsertIndex(std::string_view key, int count, KeyAt&& keyAt) {
+// Where a new sort key goes among `count` keys in ascending order (`keyAt(i)` the i-th, of the
+// key's type: texts compare as bytes): a binary search that stops at an equal key; the new key
+// goes before the key it stopped at or before a greater one, after a smaller one; -1 means
+// append (an empty list included).
+template <class Key, class KeyAt> int SortedInsertIndex(const Key& key, int count, KeyAt&& keyAt) {
     if (count <= 0)
         return -1;
-    int low = 0, high = count - 1, middle = 0, order = 0;
+    int low = 0, high = count - 1, middle = 0;
+    auto order = std::strong_ordering::equal;
     while (low <= high) {
         middle = (low + high) / 2;
-        order = key.compare(std::string_view(keyAt(middle)));
+        order = key <=> Key(keyAt(middle));
         if (order < 0)
             high = middle - 1;
         else if (order > 0)
@@ -295,20 +328,20 @@ template <class KeyAt> int SortedInsertIndex(std::string_view key, int count, Ke
     return middle;
 }
 
-// Where an item with sort key `key` lies among `count` items in ascending byte order of their
-// keys (`keyAt(i)` the i-th), confirmed by `isAt(i)`: a binary search, then, for an item whose key
+// Where an item with sort key `key` lies among `count` items in ascending order of their keys
+// (`keyAt(i)` the i-th), confirmed by `isAt(i)`: a binary search, then, for an item whose key
 // changed since it was placed, a search through every item. -1 if none.
-template <class KeyAt, class IsAt>
-int SortedIndexOf(std::string_view key, int count, KeyAt&& keyAt, IsAt&& isAt) {
+template <class Key, class KeyAt, class IsAt>
+int SortedIndexOf(const Key& key, int count, KeyAt&& keyAt, IsAt&& isAt) {
     int low = 0, high = count;
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        if (std::string_view(keyAt(middle)) < key)
+        if (Key(keyAt(middle)) < key)
             low = middle + 1;
         else
             high = middle;
     }
-    for (int i = low; i < count && std::string_view(keyAt(i)) == key; ++i)
+    for (int i = low; i < count && Key(keyAt(i)) == key; ++i)
         if (isAt(i))
             return i;
     for (int i = 0; i < count; ++i)

@@ -21,6 +21,7 @@ namespace console {
 class TContactDetails;
 class TContactItemDetails;
 class TContactProperty;
+class TDSKContactStatus;
 
 // The five address items, in their order.
 enum class AddressField {
@@ -124,6 +125,8 @@ public:
     AlternateKind Kind;
     std::unique_ptr<TContactItemDetails> Item;
     TContactDetails* LinkedContact = nullptr;
+    // A presence redirection: the presence state it belongs to (that owns it).
+    const TDSKContactStatus* Redirection = nullptr;
     bool IsReadOnly() const;
 
     void SetMonitored(bool flag) override { Monitored = flag; }
@@ -146,12 +149,10 @@ public:
     TMeeting* GetCurrentMeeting() const override;
 
 private:
-    // The contact whose line answers: the redirect contact for a presence redirection, else
-    // the linked contact.
-    const TContactDetails* shownContact() const;
-    // The internal line of that contact (for a redirection only when it shows the redirect
-    // number); none without.
+    // The internal line of the linked contact (for a presence redirection only when it shows
+    // the redirect number); none without.
     TDisplayObject* target() const;
+    bool redirection() const { return Kind == AlternateKind::PresenceRedirect && Redirection; }
 };
 
 // The alternates of a contact (owned), in ascending sequence; an equal sequence goes after.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -281,6 +282,17 @@ public:
     // Shows the contact in the alternate-numbers window when that is open.
     void RefreshAlternateNumbersForm(TContactDetails* contact);
 };
+
+// A contact as a call line names its caller.
+struct CallerContact {
+    std::string Ref;
+    std::string FullName;
+    std::string FirstName;
+    std::string LastName;
+    std::string Company;
+};
+// The contact of a number in the console's directory; none without one.
+std::optional<CallerContact> FindCallerContact(const std::string& number);
 
 // The copy and purge steps between a contact's keywords and a line's copies.
 enum class SyncMode { Copy, Purge };

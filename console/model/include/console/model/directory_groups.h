@@ -48,4 +48,8 @@ public:
 // Any of the entries (TDirectoryGroupNo) has its busy-lamp flag set.
 bool HasBusyLampGroup(const TCustomSearchList& groups);
 
+// Asks the server to turn the entry's busy lamp on or off (nothing when it already is). The
+// entry's flag changes when the server reports the changed entry.
+void GP_ModifyBLFState(const TDirectoryGroupNo* entry, const std::string& numberRef, bool flag);
+
 } // namespace console

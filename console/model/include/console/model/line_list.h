@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/model/object.h"
+#include "platform/tiered_vector.h"
 
 namespace console {
 
@@ -145,8 +146,8 @@ private:
 
     WindowList which_;
     // Owned: each line came in as a std::unique_ptr and leaves as one (Take) or is freed here.
-    // Kept as plain pointers so that a middle insert or removal moves the order in one block.
-    std::vector<TObject*> lines_;
+    // Kept as plain pointers in chunks, so that a middle insert or removal moves little.
+    platform::TieredVector<TObject*> lines_;
     std::vector<TLineObserver*> observers_;
     TListViewState* view_ = nullptr;
     int painting_ = 0;

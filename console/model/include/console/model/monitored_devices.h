@@ -43,6 +43,13 @@ public:
     std::string GetSortKey() const;
 };
 
+// The snapshots gathered during one snapshot transfer (owned; freed, from the last, with the
+// transaction). The devices keep copies of what they are given, never these.
+class TSnapShotTransaction : public TObject {
+public:
+    TOwningSearchList<TObject> Snapshots;
+};
+
 class TInternalDevice : public TObject {
 public:
     ~TInternalDevice() override;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/model/display_order_list.h"
@@ -73,5 +74,8 @@ public:
 using TPageGroupList = TOwningSearchList<TPageGroup>;     // by group reference
 using TRegionList = TOwningSearchList<TPageLocation>;     // by region reference
 using TPageMessageList = TDisplayOrderList<TPageMessage>; // by reference, in display order
+
+// The name of the console's page group with that reference; none for an unknown group.
+std::optional<std::string> PageGroupName(const std::string& groupRef);
 
 } // namespace console

@@ -16,6 +16,7 @@
 
 namespace console {
 
+class TAlternateContactDetails;
 class TContactDetails;
 class TDSKContactStatus;
 
@@ -31,17 +32,27 @@ class TDSKContactStatus : public TObject {
 public:
     explicit TDSKContactStatus(TContactDetails* contact);
     ~TDSKContactStatus() override;
+    TDSKContactStatus(const TDSKContactStatus&) = delete;
+    TDSKContactStatus& operator=(const TDSKContactStatus&) = delete;
 
+    // The four presence pictures, taken when the state is made.
+    const TSharedPicture* const UnavailableRedirectImage;
+    const TSharedPicture* const AvailableRedirectImage;
+    const TSharedPicture* const UnavailableImage;
+    const TSharedPicture* const AvailableImage;
+    // The redirection as a line of the alternate lists (kind PresenceRedirect, owned): it links
+    // the contact whose number the redirect number is, none when no contact has it.
+    const std::unique_ptr<TAlternateContactDetails> RedirectLink;
     TContactDetails* Contact; // cleared when the contact goes first
     TDSKPresenceStatus* Status = nullptr;
     bool Unavailable = false; // the record's availability flag
     const std::string& RedirectNumber() const { return redirectNumber_; }
-    TContactDetails* RedirectContact() const { return redirectContact_; }
+    TContactDetails* RedirectContact() const;
 
     // The redirection: the contact whose number it is, or the number alone.
     void SetRedirectNumber(const std::string& number);
     // The redirect contact is going away.
-    void ForgetRedirect() { redirectContact_ = nullptr; }
+    void ForgetRedirect();
     std::string GetStatusText();
     std::string GetPresenceName() const;
     const TSharedPicture* GetStatusImage() const;
@@ -51,7 +62,6 @@ private:
     void dropRedirect();
     bool firstResolve_ = true;
     std::string redirectNumber_;
-    TContactDetails* redirectContact_ = nullptr;
 };
 
 class TMeeting;

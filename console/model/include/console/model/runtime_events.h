@@ -31,6 +31,7 @@ namespace console {
 class TObject;
 class TCallDeviceSnapShot;
 class TMessageDeviceSnapShot;
+class TSnapShotTransaction;
 
 enum class TRuntimeEventType : uint8_t {
     retCallDeviceSnapShot = 0,
@@ -72,20 +73,6 @@ const char* RuntimeEventTypeName(TRuntimeEventType type);
 template <class Record> class TRecordList : public TObject {
 public:
     std::vector<std::unique_ptr<Record>> Records;
-};
-
-// A device snapshot sequence: its call and message snapshots by device number, in arrival
-// order. Owns them; the devices that apply them keep copies of their own.
-class TSnapShotTransaction : public TObject {
-public:
-    struct Entry {
-        std::string Device;
-        std::unique_ptr<TCallDeviceSnapShot> Call;
-        std::unique_ptr<TMessageDeviceSnapShot> Message;
-    };
-    TSnapShotTransaction();
-    ~TSnapShotTransaction() override;
-    std::vector<Entry> SnapShots;
 };
 
 class TRuntimeEventItem {

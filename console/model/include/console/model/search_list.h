@@ -16,6 +16,7 @@
 
 #include "console/model/object.h"
 #include "platform/clock.h"
+#include "platform/tiered_vector.h"
 
 namespace console {
 
@@ -45,6 +46,18 @@ struct TCustomSearchValue {
     std::string Key;
     TObject* Obj = nullptr; // not owned; may be carried by several lists
 };
+
+// An entry as the list holds it. The key's bytes belong to the list and stay valid until the
+// list next changes.
+struct TCustomSearchEntry {
+    std::string_view Key;
+    TObject* Obj = nullptr;
+};
+
+// The positions of `keys` from the lowest under `compare`, equal keys in their given order: a
+// stable sort. For the two compare functions above it compares precomputed byte forms of the
+// keys and calls the function only between keys whose forms start alike. Thread safe.
+std::vector<uint32_t> StableSortOrder(const std::vector<std::string_view>& keys, TCompareFunction compare);
 
 class TCustomSearchList {
 public:
@@ -82,8 +95,10 @@ public:
     // Replaces the carried object; the entry does not move.
     void SetObject(int index, TObject* obj);
     int Count() const { return static_cast<int>(entries_.size()); }
-    const TCustomSearchValue& Entry(int index) const;
-    const std::string& Key(int index) const { return Entry(index).Key; }
+    TCustomSearchEntry Entry(int index) const;
+    std::string Key(int index) const { return std::string(Entry(index).Key); }
+    // The key without a copy, valid until the list next changes.
+    std::string_view KeyView(int index) const { return Entry(index).Key; }
 
     // Removes the entry; the carried object is untouched.
     void Delete(int index);
@@ -98,13 +113,34 @@ protected:
     // Inserts an entry with an already stored key at `position` (-1: at the end), for lists
     // that place equal keys their own way. The caller keeps the order.
     void InsertEntry(int position, std::string storedKey, TObject* obj);
+    // Appends an entry with an already stored key, for a caller that fills the list in order.
+    void AppendStoredKey(std::string_view storedKey, TObject* obj);
+    // Room for that many more key bytes, for a caller about to add many entries.
+    void ReserveKeyBytes(size_t bytes) { keys_.reserve(keys_.size() + bytes); }
 
 private:
+    // An entry: its object and where its key's bytes lie in keys_.
+    struct Slot {
+        TObject* Obj;
+        uint32_t Offset;
+        uint32_t Length;
+    };
+
     int checked(int index) const;
     int insertPosition(std::string_view storedKey) const;
+    std::string_view keyAt(size_t index) const {
+        const Slot& slot = entries_[index];
+        return {keys_.data() + slot.Offset, slot.Length};
+    }
+    Slot storeKey(std::string_view key, TObject* obj);
+    void keyReleased(const Slot& slot);
 
     TCompareFunction compare_ = &AnsiCompareText;
-    std::vector<std::unique_ptr<TCustomSearchValue>> entries_;
+    // The entries in key order, in chunks so that an insert or removal moves little; the keys'
+    // bytes side by side in one block (entries removed leave their bytes until it is packed).
+    platform::TieredVector<Slot> entries_;
+    std::string keys_;
+    size_t releasedKeyBytes_ = 0;
 };
 
 struct TCustomIntSearchValue {

@@ -52,4 +52,7 @@ public:
 // held through it are the call events' (TCallEvents::ServiceQueueCalls), which own them.
 using TServiceQueueList = TOwningSearchList<TQDXQueue>;
 
+// The reference of the operator service queue; empty while the console has none.
+std::string ServiceQueueRef();
+
 } // namespace console

@@ -11,15 +11,16 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "console/model/call_objects.h"
 #include "console/model/dialog_services.h"
 #include "console/model/window_services.h"
 #include "platform/thread.h"
+#include "platform/tiered_vector.h"
 
 namespace console {
 
@@ -67,7 +68,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<TTimeObject>> timers_;
-    std::set<int32_t> cancelledOwners_;
+    std::unordered_set<int32_t> cancelledOwners_;
 };
 
 class TTimeThread : public platform::WorkerThread {
@@ -161,7 +162,7 @@ public:
     int Count() const { return static_cast<int>(calls_.size()); }
 
 private:
-    std::vector<TCallObject*> calls_;
+    platform::TieredVector<TCallObject*> calls_;
     std::unordered_multimap<int32_t, TCallObject*> byCallID_;
 };
 
