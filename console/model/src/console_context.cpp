@@ -7,15 +7,18 @@
 #include "console/model/call_events.h"
 #include "console/model/call_filters.h"
 #include "console/model/call_matching_list.h"
+#include "console/model/configuration_download.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
 #include "console/model/display_columns.h"
+#include "console/model/download_lists.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "console/model/presence_calendar.h"
 #include "console/model/queue_list.h"
+#include "console/model/runtime_events.h"
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
@@ -39,7 +42,10 @@ TConsoleContext::TConsoleContext()
       outer_(gCurrent.exchange(this)) {}
 
 TConsoleContext::~TConsoleContext() {
-    // The timers stop first; the queues' and the service queue's calls cancel their timers and
+    // The runtime events thread stops first (what it still holds is freed with it).
+    G_RuntimeEventsThread.reset();
+    G_ConfigurationDownload.reset();
+    // The timers stop next; the queues' and the service queue's calls cancel their timers and
     // leave their lines; then the timer thread stops before anything it might post to goes.
     G_AppTimer.reset();
     G_QueuesList.reset();
@@ -49,6 +55,9 @@ TConsoleContext::~TConsoleContext() {
     G_InvokeIDs.reset();
     for (WindowList list : kWindowLists)
         List(list).Clear();
+    // The groups refer to the contacts' numbers, the views to the contacts' lines, the lines
+    // to the devices.
+    G_DownloadLists.reset();
     // The views refer to the contacts' lines, the lines to the devices.
     // The filters' views and lines first: they go back to the full views.
     G_CallFilterList.reset();

@@ -20,15 +20,18 @@ namespace console::testing {
 class SimulatedServer {
 public:
     static constexpr auto kBound = std::chrono::seconds(10);
+    static constexpr const char* kSite = R"({
+            "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
+            "queues": [{"reference": "Q01", "name": "Sales"}]
+        })";
 
     // Starts the server, connects the agent through `loop` and logs in; the context's agent is
     // the new one until Stop. Call under ASSERT_NO_FATAL_FAILURE.
-    void Start(TConsoleContext& context, platform::EventLoop& loop, std::function<void(int32_t)> onEvent) {
+    // The site is `site` when given (it needs the user "op1" with the password "pw").
+    void Start(TConsoleContext& context, platform::EventLoop& loop, std::function<void(int32_t)> onEvent,
+               cdssim::TSite* site = nullptr) {
         context_ = &context;
-        sim = std::make_unique<cdssim::TSimulator>(cdssim::parseSite(R"({
-            "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
-            "queues": [{"reference": "Q01", "name": "Sales"}]
-        })"),
+        sim = std::make_unique<cdssim::TSimulator>(site ? std::move(*site) : cdssim::parseSite(kSite),
                                                    &simThread.loop());
         ASSERT_TRUE(sim->Start(0));
         agent = std::make_unique<agent::TQDXAgent>(&loop);

@@ -303,7 +303,8 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
 
     switch (code) {
     case q::KeepAlive:
-        if (r.Header.SubCode == kSubCodeRequest)
+        // A silent server (rule Silent) lets the client's keep-alives go unanswered.
+        if (r.Header.SubCode == kSubCodeRequest && !(rule && rule->Answer == TAnswerRule::Kind::Silent))
             out += makeKeepAliveReply(r.Header);
         return; // a reply to our own keep-alive needs no answer
     case q::EnableDisable: {
@@ -391,8 +392,16 @@ void TSimulator::servePage(TConnectionNode& node, const TRequestView& r, std::st
         auto first =
             std::lower_bound(t.Rows.begin(), t.Rows.end(), req.StartReference,
                              [](const auto& row, const std::string& ref) { return row.first < ref; });
+        // Up to the count asked for, each row with the rows that ride with it.
         const size_t left = static_cast<size_t>(t.Rows.end() - first);
-        const size_t n = std::min(left, static_cast<size_t>(req.Count));
+        size_t n = 0;
+        for (size_t counted = 0; n < left; ++n) {
+            const bool rider = first[n].first.find(kRider) != std::string::npos;
+            if (!rider && counted == static_cast<size_t>(req.Count))
+                break;
+            if (!rider)
+                ++counted;
+        }
         if (t.Counted) {
             // Entries packed into counted records that fit a message.
             size_t i = 0;
@@ -412,15 +421,7 @@ void TSimulator::servePage(TConnectionNode& node, const TRequestView& r, std::st
                 TQDXHeader{t.Code, kSubCodePushed, id}.write(w);
                 for (const auto& e : batch)
                     w.appendBytes(e);
-                const auto total = static_cast<uint32_t>(w.size());
-                if (t.Code == qdxcode::ContactDetails || t.Code == qdxcode::ContactNumbers ||
-                    t.Code == qdxcode::ContactInformation) {
-                    w.u32(8, total - 8);
-                    w.u32(12, static_cast<uint32_t>(batch.size()));
-                } else {
-                    w.u32(8, static_cast<uint32_t>(batch.size()));
-                    w.u32(12, total);
-                }
+                writeEntryCounts(w, t.Code, static_cast<uint32_t>(batch.size()));
                 addRecord(messages, w.take());
             }
         } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -142,6 +143,10 @@ TSite parseSite(const std::string& text) {
             table(s, tabletype::Contacts, qc::ContactDetails, true)
                 .Rows.emplace_back(d.ContactReference, entryRow(d));
         }
+        // A number is external when it says so, or when its contact is external (type 2).
+        std::map<std::string, int32_t> contactTypes;
+        for (const auto& c : list(j, "contacts"))
+            contactTypes[str(c, "reference")] = num(c, "type");
         for (const auto& n : list(j, "numbers")) {
             TQDXContactNumber d;
             d.NumberReference = str(n, "reference");
@@ -149,7 +154,11 @@ TSite parseSite(const std::string& text) {
             d.Flag = num(n, "flag") != 0;
             d.DeviceNumber = str(n, "number");
             d.DeviceType = str(n, "type");
-            table(s, tabletype::ContactNumbers, qc::ContactNumbers, true)
+            bool external = contactTypes[d.ContactReference] == 2;
+            if (auto it = n.find("external"); it != n.end() && it->is_boolean())
+                external = it->get<bool>();
+            table(s, external ? tabletype::ExternalNumbers : tabletype::InternalNumbers, qc::ContactNumbers,
+                  true)
                 .Rows.emplace_back(d.NumberReference, entryRow(d));
         }
         for (const auto& n : list(j, "contactInformation")) {
@@ -191,6 +200,173 @@ TSite parseSite(const std::string& text) {
                 .Rows.emplace_back(d.StatusReference,
                                    encodeBody(TQDXHeader{qc::PresenceStatus, kSubCodePushed, 0}, d));
         }
+        for (const auto& a : list(j, "directoryGroupAllocations")) {
+            TQDXDirectoryGroupAllocation d;
+            d.AllocationReference = str(a, "reference");
+            d.GroupReference = str(a, "group");
+            d.AllocationType = str(a, "kind");
+            d.AllocatedItemReference = str(a, "target");
+            table(s, tabletype::DirectoryGroupAllocations, qc::DirectoryGroupAllocation, false)
+                .Rows.emplace_back(d.AllocationReference, fixedRow(qc::DirectoryGroupAllocation, d));
+        }
+        for (const auto& f : list(j, "filterItems")) {
+            TQDXFilterItemDetails d;
+            d.FilterItemReference = str(f, "reference");
+            d.FilterReference = str(f, "filter");
+            d.ThirdReference = str(f, "third");
+            d.Description = str(f, "description");
+            d.FilterData = str(f, "data");
+            d.Salutation = str(f, "salutation");
+            table(s, tabletype::FilterItems, qc::FilterItems, false)
+                .Rows.emplace_back(d.FilterItemReference, fixedRow(qc::FilterItems, d));
+        }
+        for (const auto& h : list(j, "huntDevices")) {
+            TQDXHuntDeviceDetails d;
+            d.DeviceReference = str(h, "reference");
+            d.DeviceName = str(h, "device");
+            d.DeviceType = num(h, "kind");
+            d.ResourceGroupReference = str(h, "resourceGroup");
+            table(s, tabletype::HuntDevices, qc::HuntDevices, false)
+                .Rows.emplace_back(d.DeviceReference, fixedRow(qc::HuntDevices, d));
+        }
+        for (const auto& p : list(j, "contactProperties")) {
+            TContactProperty d;
+            d.PropertyReference = str(p, "reference");
+            d.PropertyName = str(p, "name");
+            d.PropertySize = num(p, "size", 50);
+            d.KeywordSearch = str(p, "keywordSearch");
+            d.Permanent = str(p, "permanent");
+            table(s, tabletype::ContactProperties, qc::ContactProperty, true)
+                .Rows.emplace_back(d.PropertyReference, entryRow(d));
+        }
+        for (const auto& i : list(j, "contactItems")) {
+            TContactItem d;
+            d.ItemReference = str(i, "reference");
+            d.ContactReference = str(i, "contact");
+            d.PropertyReference = str(i, "property");
+            d.PropertyData = str(i, "value");
+            d.Sequence = num(i, "sequence");
+            table(s, tabletype::ContactItems, qc::ContactItem, true)
+                .Rows.emplace_back(d.ItemReference, entryRow(d));
+        }
+        for (const auto& r : list(j, "regions")) {
+            TDirectoryRegion d;
+            d.RegionReference = str(r, "reference");
+            d.RegionName = str(r, "name");
+            table(s, tabletype::DirectoryRegions, qc::DirectoryRegion, false)
+                .Rows.emplace_back(d.RegionReference, fixedRow(qc::DirectoryRegion, d));
+        }
+        for (const auto& e : list(j, "extSources")) {
+            TExtSourceDetails d;
+            d.SourceReference = str(e, "reference");
+            d.Description = str(e, "description");
+            d.DataAccess = str(e, "access");
+            d.ActiveFlag = str(e, "active");
+            table(s, tabletype::ExtSources, qc::ExternalSourceDetails, true)
+                .Rows.emplace_back(d.SourceReference, entryRow(d));
+        }
+        for (const auto& e : list(j, "extSourceMappings")) {
+            TExtSourceMapping d;
+            d.SourceReference = str(e, "source");
+            d.MappingReference = str(e, "reference");
+            d.DestinationProperty = str(e, "field");
+            table(s, tabletype::ExtSourceMappings, qc::ExternalSourceMappings, true)
+                .Rows.emplace_back(d.MappingReference, entryRow(d));
+        }
+        for (const auto& k : list(j, "notesKeywords")) {
+            TQDXNotesKeyword d;
+            d.KeywordReference = str(k, "reference");
+            d.Keyword = str(k, "keyword");
+            d.Description = str(k, "description");
+            table(s, tabletype::NotesKeywords, qc::NotesKeyword, false)
+                .Rows.emplace_back(d.KeywordReference, fixedRow(qc::NotesKeyword, d));
+        }
+        for (const auto& d0 : list(j, "speedDials")) {
+            TQDXSpeedDials d;
+            d.SpeedDialReference = str(d0, "reference");
+            d.OwnerReference = str(d0, "owner");
+            d.Text1 = str(d0, "number");
+            d.Text2 = str(d0, "name");
+            d.Text3 = str(d0, "company");
+            table(s, tabletype::SpeedDials, qc::SpeedDials, false)
+                .Rows.emplace_back(d.SpeedDialReference, fixedRow(qc::SpeedDials, d));
+        }
+        for (const auto& g : list(j, "messageGroups")) {
+            TMessageGroup d;
+            d.GroupReference = str(g, "reference");
+            d.Description = str(g, "description");
+            d.Category = str(g, "category");
+            d.Type = str(g, "type");
+            d.Timeout = num(g, "timeout");
+            d.DisplaySequence = num(g, "sequence");
+            d.DisplayName = str(g, "displayName");
+            d.AutoOpen = str(g, "autoOpen");
+            TSiteTable& t = table(s, tabletype::MessageGroups, qc::MessageGroup, false);
+            t.Rows.emplace_back(d.GroupReference,
+                                encodeBody(TQDXHeader{qc::MessageGroup, kSubCodePushed, 0}, d));
+            for (const auto& i : list(g, "items")) {
+                TMessageGroupItem m;
+                m.GroupReference = d.GroupReference;
+                m.ItemReference = str(i, "reference");
+                m.DisplaySequence = num(i, "sequence");
+                m.Priority = num(i, "priority");
+                m.DisplayName = str(i, "displayName");
+                m.DefaultContent = str(i, "content");
+                m.FreeText = str(i, "freeText");
+                t.Rows.emplace_back(d.GroupReference + kRider + m.ItemReference,
+                                    encodeBody(TQDXHeader{qc::MessageGroupItem, kSubCodePushed, 0}, m));
+            }
+        }
+        for (const auto& c : list(j, "contactStatuses")) {
+            TContactStatus d;
+            d.Text1 = str(c, "reference");
+            d.Text2 = str(c, "contact");
+            d.Text3 = str(c, "status");
+            d.Text4 = str(c, "type");
+            table(s, tabletype::ContactStatuses, qc::ContactStatus, false)
+                .Rows.emplace_back(d.Text1, encodeBody(TQDXHeader{qc::ContactStatus, kSubCodePushed, 0}, d));
+        }
+        for (const auto& p : list(j, "calendarProfiles")) {
+            TEXCHProfileDetails d;
+            d.Text1 = str(p, "reference");
+            d.Text2 = str(p, "email");
+            table(s, tabletype::CalendarProfiles, qc::CalendarProfile, true)
+                .Rows.emplace_back(d.Text1, entryRow(d));
+        }
+        for (const auto& m : list(j, "calendarMeetings")) {
+            TEXCHMeetingDetails d;
+            d.Text1 = str(m, "reference");
+            d.Text2 = str(m, "subject");
+            table(s, tabletype::CalendarMeetings, qc::CalendarMeeting, true)
+                .Rows.emplace_back(d.Text1, entryRow(d));
+        }
+        for (const auto& m : list(j, "calendarProfileMeetings")) {
+            TEXCHProfileMeetingDetails d;
+            d.Text1 = str(m, "meeting");
+            d.Text2 = str(m, "profile");
+            table(s, tabletype::CalendarProfileMeetings, qc::CalendarProfileMeetings, true)
+                .Rows.emplace_back(d.Text2, entryRow(d));
+        }
+        for (const auto& e : list(j, "environmentProperties")) {
+            TEnvironmentProperty d;
+            d.PropertyReference = str(e, "reference");
+            d.PropertyName = str(e, "name");
+            d.PropertyData = str(e, "data");
+            d.PropertyValue = num(e, "value");
+            table(s, tabletype::EnvironmentProperties, qc::EnvironmentProperty, false)
+                .Rows.emplace_back(d.PropertyReference,
+                                   encodeBody(TQDXHeader{qc::EnvironmentProperty, kSubCodePushed, 0}, d));
+        }
+        for (const auto& o : list(j, "queueOverflows")) {
+            TQDXQueueOverflowDetails d;
+            d.QueueReference = str(o, "queue");
+            d.OverflowKey = str(o, "key");
+            d.OverflowType = num(o, "type");
+            d.Destination = str(o, "destination");
+            table(s, tabletype::Queues, qc::QueueDetails, false)
+                .Rows.emplace_back(d.QueueReference + kRider + d.OverflowKey,
+                                   fixedRow(qc::QueueOverflowDetails, d));
+        }
     } catch (const json::exception& e) {
         throw TFixtureError(e.what());
     }
@@ -222,6 +398,44 @@ void addGeneratedContacts(TSite& site, size_t count) {
         d.SourceIdentifier = std::string("cn=") + ref + ",ou=people";
         t.Rows.emplace_back(d.ContactReference, entryRow(d));
     }
+    site.sort();
+}
+
+void addGeneratedDirectory(TSite& site, size_t count, const std::string& clientRef) {
+    addGeneratedContacts(site, count);
+    TSiteTable& numbers = table(site, tabletype::InternalNumbers, qdxcode::ContactNumbers, true);
+    TSiteTable& entries = table(site, tabletype::DirectoryGroupNumbers, qdxcode::DirectoryGroupNumber, false);
+    char ref[16], contact[16], entry[16];
+    for (size_t i = 1; i <= count; ++i) {
+        std::snprintf(ref, sizeof ref, "N%08zu", i);
+        std::snprintf(contact, sizeof contact, "C%08zu", i);
+        std::snprintf(entry, sizeof entry, "D%08zu", i);
+        TQDXContactNumber n;
+        n.NumberReference = ref;
+        n.ContactReference = contact;
+        n.DeviceNumber = std::to_string(100000 + i);
+        n.DeviceType = "INTNL";
+        numbers.Rows.emplace_back(n.NumberReference, entryRow(n));
+        TQDXDirectoryGroupNumber g;
+        g.GroupNumberReference = entry;
+        g.GroupReference = "G00000001";
+        g.NumberReference = ref;
+        g.BusyLampFlag = "Y";
+        entries.Rows.emplace_back(g.GroupNumberReference, fixedRow(qdxcode::DirectoryGroupNumber, g));
+    }
+    TQDXDirectoryGroupDetails group;
+    group.GroupReference = "G00000001";
+    group.GroupName = "Everyone";
+    group.GroupType = "BLF";
+    table(site, tabletype::DirectoryGroups, qdxcode::DirectoryGroupDetails, false)
+        .Rows.emplace_back(group.GroupReference, fixedRow(qdxcode::DirectoryGroupDetails, group));
+    TQDXDirectoryGroupAllocation alloc;
+    alloc.AllocationReference = "L00000001";
+    alloc.GroupReference = group.GroupReference;
+    alloc.AllocationType = "CNSLA";
+    alloc.AllocatedItemReference = clientRef;
+    table(site, tabletype::DirectoryGroupAllocations, qdxcode::DirectoryGroupAllocation, false)
+        .Rows.emplace_back(alloc.AllocationReference, fixedRow(qdxcode::DirectoryGroupAllocation, alloc));
     site.sort();
 }
 

@@ -50,6 +50,9 @@ class TPageGroup;
 class TPageLocation;
 class TPageMessage;
 template <class T> class TDisplayOrderList;
+class TRuntimeEventsThread;
+class TConfigurationDownload;
+class TDownloadLists;
 class TExternalSource;
 class TCallFilter;
 class TSpeedDialSortList;
@@ -136,6 +139,12 @@ public:
     std::unique_ptr<TDisplayOrderList<TPageMessage>> G_PageMessageList;
     // The calendar profiles, linked to contacts by e-mail address.
     std::unique_ptr<TProfilesList> G_ProfilesList;
+    // The download's own lists (directory groups, allocations, kind-5 hunt devices), the
+    // configuration download and the runtime events thread that runs its pages (made by the
+    // main window; the thread goes first).
+    std::unique_ptr<TDownloadLists> G_DownloadLists;
+    std::unique_ptr<TConfigurationDownload> G_ConfigurationDownload;
+    std::unique_ptr<TRuntimeEventsThread> G_RuntimeEventsThread;
     // The directory's external sources, and the notes keywords (their texts).
     std::unique_ptr<TOwningSearchList<TExternalSource>> G_ExternalSourceList;
     std::vector<std::string> G_NotesKeywordList;

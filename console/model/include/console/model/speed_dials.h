@@ -26,6 +26,8 @@ class TSpeedDialSortList : public TOwningSearchList<TSpeedDial> {
 public:
     ~TSpeedDialSortList() override { ClearAll(); }
     TCustomSearchList ByName, ByCompany, ByNumber; // not owned
+    // The list box's sort column: 3 company, 5 number, 24 name (the display-column numbers).
+    int SortColumn = 24;
     // Frees every speed dial, from the last, and empties the three orders.
     void ClearAll();
     // Takes the speed dial out of the orders and the speed-dial list box, and frees it.

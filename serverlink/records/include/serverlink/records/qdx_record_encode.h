@@ -44,15 +44,11 @@ template <class T> std::string encodeBody(const TQDXHeader& h, const T& body) {
     return w.take();
 }
 
-// Counted entries after a 16-byte head, in the code's form (76-78, 170, 171, 199-202, 606, 607).
-template <class T> std::string encodeEntries(const TQDXHeader& h, const std::vector<T>& entries) {
-    TRecordWriter w(16);
-    h.write(w);
-    for (const T& e : entries)
-        writeSeq(w, e);
+// The length and count fields of a record of counted entries (the head and the entries
+// written), in the code's form.
+inline void writeEntryCounts(TRecordWriter& w, uint16_t code, uint32_t count) {
     const auto total = static_cast<uint32_t>(w.size());
-    const auto count = static_cast<uint32_t>(entries.size());
-    switch (incomingRecordKind(h.Code).Form) {
+    switch (incomingRecordKind(code).Form) {
     case TRecordForm::LengthAndCount:
         w.u32(8, total - 8);
         w.u32(12, count);
@@ -66,8 +62,17 @@ template <class T> std::string encodeEntries(const TQDXHeader& h, const std::vec
         w.u32(12, count);
         break;
     default:
-        throw std::logic_error("code " + std::to_string(h.Code) + " carries no counted entries");
+        throw std::logic_error("code " + std::to_string(code) + " carries no counted entries");
     }
+}
+
+// Counted entries after a 16-byte head, in the code's form (76-78, 170, 171, 199-202, 606, 607).
+template <class T> std::string encodeEntries(const TQDXHeader& h, const std::vector<T>& entries) {
+    TRecordWriter w(16);
+    h.write(w);
+    for (const T& e : entries)
+        writeSeq(w, e);
+    writeEntryCounts(w, h.Code, static_cast<uint32_t>(entries.size()));
     return w.take();
 }
 

@@ -173,6 +173,36 @@ struct TClientLogoutReq {
     }
 };
 
+// The configuration tables a client asks for (TConfigurationReq::TableType).
+namespace qdxctr {
+inline constexpr int32_t QDXCTR_AGENT = 1;
+inline constexpr int32_t QDXCTR_QUEUE = 2;
+inline constexpr int32_t QDXCTR_FILTERITEM = 4;
+inline constexpr int32_t QDXCTR_SKILL = 5;
+inline constexpr int32_t QDXCTR_HUNTDEVICE = 8;
+inline constexpr int32_t QDXCTR_CONTACTDETAILS = 11;
+inline constexpr int32_t QDXCTR_CONTACTINFO = 13;
+inline constexpr int32_t QDXCTR_DIRECTORYGROUP_DETAILS = 16;
+inline constexpr int32_t QDXCTR_DIRECTORYGROUP_NUMBERS = 17;
+inline constexpr int32_t QDXCTR_DIRECTORYGROUP_ALLOCATIONS = 18;
+inline constexpr int32_t QDXCTR_CONTACTNUMBERSINT = 19;
+inline constexpr int32_t QDXCTR_CONTACTNUMBERSEXT = 20;
+inline constexpr int32_t QDXCTR_ENVIRONMENTPROPERTY = 29;
+inline constexpr int32_t QDXCTR_CONTACTPROPERTY = 34;
+inline constexpr int32_t QDXCTR_CONTACTITEM = 35;
+inline constexpr int32_t QDXCTR_DIRECTORYREGION = 36;
+inline constexpr int32_t QDXCTR_EXTSOURCEDETAILS = 40;
+inline constexpr int32_t QDXCTR_EXTSOURCEMAPPING = 41;
+inline constexpr int32_t QDXCTR_NOTESKEYWORD = 44;
+inline constexpr int32_t QDXCTR_SPEEDDIALS = 45;
+inline constexpr int32_t QDXCTR_MESSAGEGROUPS = 49;
+inline constexpr int32_t QDXCTR_EXCHMEETINGS = 52;
+inline constexpr int32_t QDXCTR_EXCHPROFILE_MEETINGS = 53;
+inline constexpr int32_t QDXCTR_EXCHPROFILE_DETAILS = 54;
+inline constexpr int32_t QDXCTR_PRESENCESTATUS = 55;
+inline constexpr int32_t QDXCTR_CONTACTSTATUS = 56;
+} // namespace qdxctr
+
 // Code 60, 28 bytes: one page of a configuration table.
 struct TConfigurationReq {
     int32_t TableType = 0;

@@ -1,0 +1,48 @@
+// The lists that only the configuration download fills: the directory groups (each owning its
+// entries) and an index of all their entries, the allocations and those of this console, the
+// contact numbers by reference, the hunt devices of kind 5 and the presence statuses. See
+// docs/runtime_events.md. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/model/directory_groups.h"
+#include "console/model/display_order_list.h"
+#include "console/model/object.h"
+#include "console/model/owning_search_list.h"
+#include "console/model/presence_calendar.h"
+#include "console/model/search_list.h"
+#include "serverlink/records/qdx_config_records.h"
+
+namespace console {
+
+class TPhoneDetails;
+
+inline constexpr const char* kConsoleAllocation = "CNSLA";
+
+// A hunt-device row kept as it came.
+class THuntDeviceRecord : public TObject {
+public:
+    serverlink::TQDXHuntDeviceDetails Record;
+};
+
+class TDownloadLists {
+public:
+    TDownloadLists() = default;
+    // The numbers and lines forget the entries, then the groups go with them.
+    ~TDownloadLists();
+    TDownloadLists(const TDownloadLists&) = delete;
+    TDownloadLists& operator=(const TDownloadLists&) = delete;
+
+    TDirectoryGroupList DirectoryGroups;               // by group reference; each owns its entries
+    TCustomSearchList GroupNumbers;                    // every group's entries by entry reference
+    TDirectoryGroupAllocList Allocations;              // by allocation reference
+    TCustomSearchList ConsoleAllocations;              // this console's, not owned
+    TCustomSearchList NumberIndex;                     // TPhoneDetails by number reference
+    TOwningSearchList<THuntDeviceRecord> Kind5Devices; // by device number
+    // The operators' presence statuses (type "USER") by reference, in display order.
+    TDisplayOrderList<TDSKPresenceStatus> PresenceStatuses;
+};
+
+} // namespace console

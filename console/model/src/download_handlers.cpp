@@ -1,0 +1,962 @@
+// The handlers of the downloaded pages: directory groups and allocations, contacts and their
+// numbers and items, the console's own views, hunt devices (park and voice-mail devices),
+// directory regions and page messages. Each runs on the main thread, posted there by the
+// runtime events thread in the order the pages were queued.
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "console/agent/qdx_agent.h"
+#include "console/model/call_filters.h"
+#include "console/model/call_objects.h"
+#include "console/model/configuration_download.h"
+#include "console/model/console_context.h"
+#include "console/model/console_log.h"
+#include "console/model/contact_items.h"
+#include "console/model/directory_contacts.h"
+#include "console/model/directory_views.h"
+#include "console/model/display_objects.h"
+#include "console/model/download_lists.h"
+#include "console/model/monitored_devices.h"
+#include "console/model/paging.h"
+#include "console/model/park_devices.h"
+#include "console/model/server_queues.h"
+#include "console/model/settings.h"
+#include "console/model/speed_dials.h"
+#include "console/model/window_services.h"
+#include "platform/text.h"
+#include "serverlink/records/qdx_directory_records.h"
+
+namespace console {
+
+using namespace serverlink;
+using E = TRuntimeEventType;
+
+namespace {
+
+void removeEntry(TCustomSearchList& list, const TObject* entry) {
+    if (const int at = list.IndexOfObject(entry); at >= 0)
+        list.Delete(at);
+}
+
+// The number and its line no longer refer to the entry.
+void unlinkEntry(TDirectoryGroupNo& entry) {
+    if (!entry.Number)
+        return;
+    removeEntry(entry.Number->Groups, &entry);
+    if (TContactDetails* contact = entry.Number->Contact)
+        if (TDisplayObject* line = contact->DisplayObjects.Find(entry.Number->PhoneRef))
+            removeEntry(line->Groups, &entry);
+}
+
+} // namespace
+
+TDownloadLists::~TDownloadLists() {
+    ConsoleAllocations.Clear();
+    NumberIndex.Clear();
+    for (int i = 0; i < GroupNumbers.Count(); ++i)
+        unlinkEntry(*static_cast<TDirectoryGroupNo*>(GroupNumbers.GetObject(i)));
+    GroupNumbers.Clear();
+    Allocations.Clear();
+    DirectoryGroups.DefaultGroup = nullptr;
+    DirectoryGroups.Clear();
+    PresenceStatuses.Clear();
+}
+
+namespace {
+
+TConsoleContext& ctx() {
+    return consoleContext();
+}
+
+TDownloadLists& lists() {
+    TConsoleContext& c = ctx();
+    if (!c.G_DownloadLists)
+        c.G_DownloadLists = std::make_unique<TDownloadLists>();
+    return *c.G_DownloadLists;
+}
+
+std::string clientReference() {
+    agent::TQDXAgent* a = ctx().G_OperatorOBJ;
+    return a ? a->P().ClientReference : std::string();
+}
+
+// The common shape of a page handler: the records from the last to the first, each applied and
+// then freed unless `apply` kept it; on an exception the rest of the page is freed and the
+// handler named in the log.
+template <class R, class Apply> void walkPage(TRuntimeEventItem& event, const char* name, Apply apply) {
+    auto* page = dynamic_cast<TRecordList<R>*>(event.EventData.get());
+    if (page) {
+        try {
+            while (!page->Records.empty()) {
+                std::unique_ptr<R> record = std::move(page->Records.back());
+                page->Records.pop_back();
+                if (record)
+                    apply(record);
+            }
+        } catch (const std::exception& e) {
+            EXCEPTION(std::string("TRuntimeEventsThread.") + name, e.what());
+        }
+    }
+    event.EventData.reset();
+}
+
+// --- the console's own views ------------------------------------------------------------------
+
+// Enters the lines in the view, in one fill. When the view is the one its list box shows (and no
+// filtered search is on), a few new lines go into the list box at the place of the view's sort
+// column; many refill it.
+void addToView(TContactSortList& view, std::vector<TDisplayObject*> lines, bool refill = true) {
+    std::erase_if(lines, [&view](TDisplayObject* line) { return view.IndexOf(line->PhoneRef) >= 0; });
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    if (lines.empty())
+        return;
+    view.AddDisplayObjects(lines);
+    TConsoleContext& c = ctx();
+    TDirectoryViews::Shown& shown = c.G_DirectoryViews->ShownIn(view.ListBox);
+    if (shown.View != &view || view.FilterActive)
+        return;
+    constexpr size_t kFewLines = 16;
+    if (lines.size() > kFewLines) {
+        if (refill)
+            c.G_DirectoryViews->Populate(view.ListBox);
+        return;
+    }
+    TCustomSearchList* column = view.ColumnList(shown.SortColumn);
+    TLineList& box = c.List(view.ListBox);
+    for (TDisplayObject* line : lines) {
+        const int at = column ? column->IndexOfObject(line) : -1;
+        if (at < 0 || at > box.Count())
+            box.Add(std::make_unique<TDirectoryLine>(line));
+        else
+            box.Insert(at, std::make_unique<TDirectoryLine>(line));
+    }
+}
+
+void removeFromView(TContactSortList& view, TDisplayObject* line) {
+    if (view.IndexOf(line->PhoneRef) < 0)
+        return;
+    view.RemoveDisplayObject(line);
+    TLineList& box = ctx().List(view.ListBox);
+    if (const int at = IndexOfDirectoryLine(box, line); at >= 0)
+        box.Delete(at);
+}
+
+struct TPlacement {
+    TPhoneDetails* Number;
+    bool BusyLamp;
+    TDirectoryGroupNo* Entry; // the group entry it comes from, or none
+};
+
+// The numbers' lines (made when a number has none) into the views of `filter`, or the
+// console's own views without one; one fill per view.
+void placeNumbers(const std::vector<TPlacement>& numbers, TCallFilter* filter, bool refill = true) {
+    TConsoleContext& c = ctx();
+    if (!c.G_DirectoryViews || numbers.empty())
+        return;
+    TDirectoryViews& own = *c.G_DirectoryViews;
+    TContactSortList& busyLampView = filter ? *filter->BusyLampView : own.BusyLampView;
+    TContactSortList& internalView = filter ? *filter->InternalView : own.InternalView;
+    TContactSortList& externalView = filter ? *filter->ExternalView : own.ExternalView;
+    std::vector<TDisplayObject*> busyLamps, internals, externals;
+    for (const TPlacement& p : numbers) {
+        TContactDetails* contact = p.Number->Contact;
+        if (!contact)
+            continue;
+        const bool internal = p.Number->IsInternal();
+        TDisplayObject* line = contact->DisplayObjects.Find(p.Number->PhoneRef);
+        bool fresh = line == nullptr;
+        if (!line)
+            line = contact->AddNumberDisplay(*p.Number, p.BusyLamp && internal);
+        if (p.Entry) {
+            fresh = line->Groups.IndexOfObject(p.Entry) < 0;
+            if (fresh)
+                line->Groups.Add(p.Entry->EntryRef, p.Entry);
+        }
+        if (!p.BusyLamp && line->Monitored && !fresh)
+            removeFromView(busyLampView, line);
+        if (filter && filter->FilterObjects.IndexOf(line->PhoneRef) < 0)
+            filter->FilterObjects.Add(line->PhoneRef, line);
+        if (p.BusyLamp && internal)
+            busyLamps.push_back(line);
+        (internal ? internals : externals).push_back(line);
+    }
+    addToView(busyLampView, std::move(busyLamps), refill);
+    addToView(internalView, std::move(internals), refill);
+    addToView(externalView, std::move(externals), refill);
+    if (ConsoleWindow* w = consoleServices().window)
+        w->ProgressStepBy(w->Progress().step * static_cast<int>(numbers.size()));
+}
+
+// The call filter of a reference, made (with the "Search Type" setting) when there is none.
+TCallFilter* callFilter(const std::string& reference) {
+    TConsoleContext& c = ctx();
+    if (!c.G_CallFilterList)
+        c.G_CallFilterList = std::make_unique<TCallFilterList>();
+    if (TCallFilter* filter = c.G_CallFilterList->Find(reference))
+        return filter;
+    serverlink::TQDXFilterItemDetails details;
+    details.ThirdReference = reference;
+    auto made = std::make_unique<TCallFilter>(std::move(details), consoleSettings().SearchType);
+    TCallFilter* filter = made.get();
+    c.G_CallFilterList->Add(reference, std::move(made));
+    return filter;
+}
+
+} // namespace
+
+void PlaceNumberInViews(bool busyLamp, TPhoneDetails& number, TDirectoryGroupNo* entry) {
+    placeNumbers({{&number, busyLamp, entry}}, nullptr);
+}
+
+namespace {
+
+// --- directory groups and allocations ---------------------------------------------------------
+
+void ProcessPageGroup(const TQDXDirectoryGroupDetails& r) {
+    TConsoleContext& c = ctx();
+    TPageLocation* location = c.G_RegionList->Find(r.GroupLocation);
+    TPageGroup* group = c.G_PageGroupList->Find(r.GroupReference);
+    if (!group) {
+        auto made = std::make_unique<TPageGroup>();
+        made->GroupRef = r.GroupReference;
+        group = made.get();
+        c.G_PageGroupList->Add(r.GroupReference, std::move(made));
+    }
+    group->Name = r.GroupName;
+    group->Description = r.Description;
+    group->SetLocation(location); // leaves the old location's list, joins the new one's
+}
+
+void ProcessDirGroup(TRuntimeEventItem& event) {
+    walkPage<TQDXDirectoryGroupDetails>(event, "ProcessDirGroup", [](auto& r) {
+        if (platform::equalsIgnoreCase(r->GroupType, "PAGE")) {
+            ProcessPageGroup(*r);
+            return;
+        }
+        TDownloadLists& l = lists();
+        TDirectoryGroup* group = l.DirectoryGroups.Find(r->GroupReference);
+        if (!group) {
+            auto made = std::make_unique<TDirectoryGroup>();
+            made->GroupRef = r->GroupReference;
+            group = made.get();
+            l.DirectoryGroups.Add(r->GroupReference, std::move(made));
+        }
+        group->Name = r->GroupName;
+        group->Description = r->Description;
+        if (platform::equalsIgnoreCase(group->Name, "Default"))
+            l.DirectoryGroups.DefaultGroup = group;
+    });
+}
+
+void ProcessDirGroupNo(TRuntimeEventItem& event) {
+    walkPage<TQDXDirectoryGroupNumber>(event, "ProcessDirGroupNo", [](auto& r) {
+        TDownloadLists& l = lists();
+        TDirectoryGroup* group = l.DirectoryGroups.Find(r->GroupReference);
+        const int at = l.NumberIndex.IndexOf(r->NumberReference);
+        auto* number = at < 0 ? nullptr : static_cast<TPhoneDetails*>(l.NumberIndex.GetObject(at));
+        if (!group || !number)
+            return; // not kept for later: a re-read brings it
+        const int known = l.GroupNumbers.IndexOf(r->GroupNumberReference);
+        auto* entry = known < 0 ? nullptr : static_cast<TDirectoryGroupNo*>(l.GroupNumbers.GetObject(known));
+        if (entry && entry->Group != group) {
+            // Moves to its new group, which owns it from now on.
+            std::unique_ptr<TDirectoryGroupNo> moved =
+                entry->Group->Numbers.Take(entry->Group->Numbers.IndexOfObject(entry));
+            group->Numbers.Add(moved->EntryRef, std::move(moved));
+        }
+        if (!entry) {
+            auto made = std::make_unique<TDirectoryGroupNo>();
+            made->EntryRef = r->GroupNumberReference;
+            entry = made.get();
+            group->Numbers.Add(entry->EntryRef, std::move(made));
+            l.GroupNumbers.Add(entry->EntryRef, entry);
+        }
+        if (entry->Number && entry->Number != number)
+            unlinkEntry(*entry);
+        entry->Group = group;
+        entry->Number = number;
+        entry->BusyLamp = platform::upperCase(r->BusyLampFlag) == "Y";
+        if (number->Groups.IndexOfObject(entry) < 0)
+            number->Groups.Add(entry->EntryRef, entry);
+        for (int i = 0; i < group->Allocations.Count(); ++i) {
+            auto* alloc = static_cast<TDirectoryGroupAlloc*>(group->Allocations.GetObject(i));
+            if (alloc->Kind == kConsoleAllocation)
+                placeNumbers({{number, entry->BusyLamp, entry}}, nullptr);
+            else if (TCallFilter* filter =
+                         ctx().G_CallFilterList ? ctx().G_CallFilterList->Find(alloc->Target) : nullptr)
+                placeNumbers({{number, entry->BusyLamp, entry}}, filter);
+        }
+    });
+}
+
+// Runs after the placement steps queued before it, or now when there is no thread.
+void afterPlacing(std::function<void()> step) {
+    if (TRuntimeEventsThread* thread = ctx().G_RuntimeEventsThread.get())
+        thread->PostContinuation(std::move(step));
+    else
+        step();
+}
+
+// The group's numbers into the views of the filter of that reference (the console's own
+// without one), in steps of a few thousand: a large group does not hold up the main loop. Each
+// step finds its numbers, entries and filter again by reference, since the model may change
+// between steps.
+void placeGroup(const TDirectoryGroup& group, const std::string& filterRef) {
+    constexpr int kStep = 1000;
+    struct Ref {
+        std::string ContactRef, PhoneRef, EntryRef;
+        bool BusyLamp;
+    };
+    for (int first = 0; first < group.Numbers.Count(); first += kStep) {
+        auto refs = std::make_shared<std::vector<Ref>>();
+        for (int i = first; i < std::min(first + kStep, group.Numbers.Count()); ++i) {
+            const TDirectoryGroupNo* entry = group.Numbers.At(i);
+            if (entry->Number && entry->Number->Contact)
+                refs->push_back({entry->Number->Contact->ContactRef, entry->Number->PhoneRef, entry->EntryRef,
+                                 entry->BusyLamp});
+        }
+        afterPlacing([refs, filterRef] {
+            TConsoleContext& c = ctx();
+            TCallFilter* filter = nullptr;
+            if (!filterRef.empty() &&
+                (!c.G_CallFilterList || !(filter = c.G_CallFilterList->Find(filterRef))))
+                return;
+            TDownloadLists& l = lists();
+            std::vector<TPlacement> numbers;
+            numbers.reserve(refs->size());
+            for (const Ref& r : *refs) {
+                TContactDetails* contact = c.G_ContactList->FindContact(r.ContactRef);
+                TPhoneDetails* number = contact ? contact->Phones.Find(r.PhoneRef) : nullptr;
+                const int at = l.GroupNumbers.IndexOf(r.EntryRef);
+                if (number && at >= 0)
+                    numbers.push_back(
+                        {number, r.BusyLamp, static_cast<TDirectoryGroupNo*>(l.GroupNumbers.GetObject(at))});
+            }
+            // Many lines: the list boxes are filled again once, after the last step.
+            placeNumbers(numbers, filter, refs->size() <= 16);
+        });
+    }
+    if (group.Numbers.Count() > 16)
+        afterPlacing([] {
+            TConsoleContext& c = ctx();
+            for (WindowList listBox : kDirectoryListBoxes) {
+                const TContactSortList* view = c.G_DirectoryViews->ShownIn(listBox).View;
+                if (view && !view->FilterActive)
+                    c.G_DirectoryViews->Populate(listBox);
+            }
+        });
+}
+
+void setupProgress(const char* text) {
+    ConsoleWindow* w = consoleServices().window;
+    if (!w)
+        return;
+    const std::string shown = w->StatusPanelText(2);
+    if (shown != kCreatingZarazeriContacts && shown != kCreatingCallContacts)
+        return;
+    if (shown != text)
+        w->SetStatusPanelText(2, text);
+    ProgressBarState p = w->Progress();
+    p.minimum = 0;
+    p.maximum = ctx().G_ConfigurationDownload ? ctx().G_ConfigurationDownload->DirGroupNumberTotal : 0;
+    p.position = 0;
+    p.step = 1;
+    w->SetProgress(p);
+}
+
+void DoDirGroupAllocProcessing(std::unique_ptr<TQDXDirectoryGroupAllocation> r, const char* text) {
+    TConsoleContext& c = ctx();
+    TDownloadLists& l = lists();
+    setupProgress(text);
+    const bool console = r->AllocationType == kConsoleAllocation;
+    const bool ours = console && r->AllocatedItemReference == clientReference();
+    if (TDirectoryGroup* group = l.DirectoryGroups.Find(r->GroupReference)) {
+        if (!l.Allocations.Find(r->AllocationReference) && (!console || ours)) {
+            auto made = std::make_unique<TDirectoryGroupAlloc>();
+            made->AllocationRef = r->AllocationReference;
+            made->Group = group;
+            made->Kind = r->AllocationType;
+            made->Target = r->AllocatedItemReference;
+            TDirectoryGroupAlloc* alloc = made.get();
+            l.Allocations.Add(alloc->AllocationRef, std::move(made));
+            group->Allocations.Add(alloc->AllocationRef, alloc);
+            TCallFilter* filter = nullptr;
+            if (console) {
+                l.ConsoleAllocations.Add(alloc->AllocationRef, alloc);
+            } else {
+                // A filter that the download did not bring is made for its allocation.
+                filter = callFilter(alloc->Target);
+            }
+            placeGroup(*group, filter ? alloc->Target : std::string());
+        }
+    } else if (TPageGroup* page = c.G_PageGroupList->Find(r->GroupReference); page && ours) {
+        if (c.G_ConsolePageGroupList->IndexOf(page->GroupRef) < 0)
+            c.G_ConsolePageGroupList->Add(page->GroupRef, page);
+    }
+    afterPlacing([] {
+        if (ConsoleWindow* w = consoleServices().window) {
+            ProgressBarState p = w->Progress();
+            p.position = p.maximum;
+            w->SetProgress(p);
+        }
+    });
+}
+
+// The first allocation of the wanted kind, taken from the page; console allocations of other
+// consoles are freed on the way.
+std::unique_ptr<TQDXDirectoryGroupAllocation>
+GetAllocObject(std::vector<std::unique_ptr<TQDXDirectoryGroupAllocation>>& records, bool console) {
+    const std::string own = clientReference();
+    for (size_t i = 0; i < records.size();) {
+        const bool isConsole = records[i]->AllocationType == kConsoleAllocation;
+        if (isConsole && records[i]->AllocatedItemReference != own) {
+            records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (isConsole == console) {
+            std::unique_ptr<TQDXDirectoryGroupAllocation> r = std::move(records[i]);
+            records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+            return r;
+        }
+        ++i;
+    }
+    return nullptr;
+}
+
+void ProcessDirGroupAllocs(TRuntimeEventItem& event) {
+    auto* page = dynamic_cast<TRecordList<TQDXDirectoryGroupAllocation>*>(event.EventData.get());
+    try {
+        if (page) {
+            while (auto r = GetAllocObject(page->Records, true))
+                DoDirGroupAllocProcessing(std::move(r), kCreatingZarazeriContacts);
+            while (auto r = GetAllocObject(page->Records, false))
+                DoDirGroupAllocProcessing(std::move(r), kCreatingCallContacts);
+        }
+    } catch (const std::exception& e) {
+        EXCEPTION("TRuntimeEventsThread.ProcessDirGroupAllocs", e.what());
+    }
+    event.EventData.reset();
+}
+
+// --- contacts and numbers ---------------------------------------------------------------------
+
+int32_t numberType(const std::string& name) {
+    for (int32_t type = 1; type <= 7; ++type)
+        if (platform::equalsIgnoreCase(name, NumberTypeName(type)))
+            return type;
+    return 0;
+}
+
+void ProcessContactDetails(TRuntimeEventItem& event) {
+    walkPage<TQDXContactDetails>(event, "ProcessContactDetails", [](auto& r) {
+        TConsoleContext& c = ctx();
+        TContactList& contacts = *c.G_ContactList;
+        TContactDetails* contact = contacts.FindContact(r->ContactReference);
+        if (!contact) {
+            auto made = std::make_unique<TContactDetails>(&contacts);
+            made->ContactRef = r->ContactReference;
+            made->Type = r->ContactType;
+            contact = made.get();
+            contacts.AddContact(std::move(made));
+        }
+        // An existing contact keeps its texts; only its source is refreshed.
+        if (!r->SourceReference.empty() && c.G_ExternalSourceList)
+            if (TExternalSource* source = c.G_ExternalSourceList->Find(r->SourceReference))
+                contact->Source = source;
+    });
+}
+
+void ProcessContactNumbers(TRuntimeEventItem& event) {
+    // New numbers are attached and indexed together (one sorted fill per index), and the page's
+    // external numbers go into their view together, after the walk.
+    TContactList& contacts = *ctx().G_ContactList;
+    std::vector<TContactList::NumberToAdd> pending;
+    std::set<std::string> pendingRefs;
+    std::vector<TPlacement> externals;
+    auto flush = [&] {
+        std::vector<TCustomSearchValue> indexed;
+        indexed.reserve(pending.size());
+        for (const TContactList::NumberToAdd& n : pending)
+            indexed.push_back({n.phone->PhoneRef, n.phone.get()});
+        contacts.AddContactNumbers(std::move(pending));
+        pending.clear();
+        pendingRefs.clear();
+        lists().NumberIndex.AddAll(std::move(indexed));
+    };
+    walkPage<TQDXContactNumber>(event, "ProcessContactNumbers", [&](auto& r) {
+        TContactDetails* contact = contacts.FindContact(r->ContactReference);
+        if (!contact)
+            return; // a later re-read brings it
+        if (pendingRefs.count(r->NumberReference))
+            flush();
+        if (contact->Phones.Find(r->NumberReference)) {
+            contacts.UpdateContactNumber(contact, r->NumberReference, -1, "", r->DeviceNumber);
+            return;
+        }
+        auto phone = std::make_unique<TPhoneDetails>();
+        phone->PhoneRef = r->NumberReference;
+        phone->Type = numberType(r->DeviceType);
+        phone->SetNumber(r->DeviceNumber);
+        phone->NumberText = r->DeviceNumber;
+        if (!phone->IsInternal())
+            externals.push_back({phone.get(), false, nullptr});
+        pendingRefs.insert(phone->PhoneRef);
+        pending.push_back({contact, std::move(phone), -1});
+    });
+    flush();
+    placeNumbers(externals, nullptr);
+}
+
+void ProcessContactProperties(TRuntimeEventItem& event) {
+    TContactDetails* contact = nullptr;
+    walkPage<TContactItem>(event, "ProcessContactProperties", [&contact](auto& r) {
+        TContactList& contacts = *ctx().G_ContactList;
+        if (!contact || contact->ContactRef != r->ContactReference)
+            contact = contacts.FindContact(r->ContactReference);
+        if (contact)
+            contacts.ApplyContactItem(contact, r->PropertyReference, r->Sequence, r->PropertyData,
+                                      r->ItemReference);
+    });
+}
+
+void ProcessContactPropertyDetails(TRuntimeEventItem& event) {
+    walkPage<serverlink::TContactProperty>(event, "ProcessContactPropertyDetails", [](auto& r) {
+        TContactPropertiesList& properties = *ctx().G_ContactPropertiesList;
+        if (properties.Find(r->PropertyReference))
+            return;
+        auto made = std::make_unique<console::TContactProperty>();
+        made->PropertyRef = r->PropertyReference;
+        made->Name = r->PropertyName;
+        made->Size = r->PropertySize;
+        made->KeywordSearch = r->KeywordSearch;
+        made->Permanent = r->Permanent;
+        properties.Add(made->PropertyRef, std::move(made));
+    });
+}
+
+// --- hunt devices, regions, page messages -----------------------------------------------------
+
+void ProcessParkDevices(const TQDXHuntDeviceDetails& r) {
+    TConsoleContext& c = ctx();
+    TParkDevice* park = c.G_ParkDeviceList->Find(r.DeviceName);
+    if (!park) {
+        TInternalDevice* device =
+            c.G_InternalDeviceList ? c.G_InternalDeviceList->Find(r.DeviceName) : nullptr;
+        if (!device)
+            return;
+        park = c.G_ParkDeviceList->AddOwned(std::make_unique<TParkDevice>(device));
+        device->ParkDevice = park;
+    }
+    TInternalDevice* device = park->Device;
+    if (!device)
+        return;
+    const std::string old = device->ResourceGroupRef;
+    device->ResourceGroupRef = r.ResourceGroupReference;
+    if (!old.empty() && old != r.ResourceGroupReference)
+        if (TQDXResourceGroup* group = c.G_ResourceGroupList->Find(old))
+            group->ParkDevices.RemoveDevice(park);
+    if (old.empty() && r.ResourceGroupReference.empty())
+        return;
+    JoinResourceGroup(*park, r.ResourceGroupReference);
+}
+
+void ProcessVoiceMailDevices(const TQDXHuntDeviceDetails& r) {
+    TConsoleContext& c = ctx();
+    if (!c.G_InternalDeviceList)
+        return;
+    TInternalDevice* device = c.G_InternalDeviceList->Find(r.DeviceName);
+    if (!device) {
+        auto made = std::make_unique<TInternalDevice>();
+        made->DeviceNumber = r.DeviceName;
+        device = made.get();
+        c.G_InternalDeviceList->Add(r.DeviceName, std::move(made));
+    }
+    device->VoiceMailDevice = true;
+    device->ResourceGroupRef = r.ResourceGroupReference;
+}
+
+TCallObject* selectedCall() {
+    TConsoleContext& c = ctx();
+    for (WindowList which : {WindowList::CurrentCallList, WindowList::HoldQueueList, WindowList::CallList}) {
+        TLineList& list = c.List(which);
+        const TListViewState& view = list.View();
+        if (!view.Focused())
+            continue;
+        const int at = view.ItemIndex();
+        if (at < 0 || at >= list.Count())
+            continue;
+        if (auto* line = dynamic_cast<TBaseCallDisplayObject*>(list.Line(at)))
+            return line->Call;
+    }
+    return nullptr;
+}
+
+void RefreshParkDevicesListbox() {
+    try {
+        const TRegistryObject& s = consoleSettings();
+        if (!s.AllowCallParking)
+            return;
+        if (!s.OnlyShowCallRelatedParkDevices)
+            PopulateParkDeviceList(*ctx().G_ParkDeviceList);
+        else if (TCallObject* call = selectedCall())
+            GP_ProcessCallParkDisplay(call);
+    } catch (const std::exception& e) {
+        EXCEPTION("RefreshParkDevicesListbox", e.what());
+    }
+}
+
+void ProcessHuntDevices(TRuntimeEventItem& event) {
+    walkPage<TQDXHuntDeviceDetails>(event, "ProcessHuntDevices", [](auto& r) {
+        switch (r->DeviceType) {
+        case 5: {
+            TDownloadLists& l = lists();
+            if (l.Kind5Devices.IndexOf(r->DeviceName) < 0) {
+                auto kept = std::make_unique<THuntDeviceRecord>();
+                kept->Record = std::move(*r);
+                const std::string key = kept->Record.DeviceName;
+                l.Kind5Devices.Add(key, std::move(kept));
+            }
+            break;
+        }
+        case 6:
+            try {
+                ProcessParkDevices(*r);
+            } catch (const std::exception& e) {
+                EXCEPTION("ProcessParkDevices", e.what());
+            }
+            break;
+        case 7:
+            try {
+                ProcessVoiceMailDevices(*r);
+            } catch (const std::exception& e) {
+                EXCEPTION("ProcessVoiceMailDevices", e.what());
+            }
+            break;
+        default:
+            break;
+        }
+    });
+    RefreshParkDevicesListbox();
+}
+
+void ProcessDirRegions(TRuntimeEventItem& event) {
+    walkPage<TDirectoryRegion>(event, "ProcessDirRegions", [](auto& r) {
+        TRegionList& regions = *ctx().G_RegionList;
+        TPageLocation* location = regions.Find(r->RegionReference);
+        if (!location) {
+            auto made = std::make_unique<TPageLocation>();
+            made->RegionRef = r->RegionReference;
+            location = made.get();
+            regions.Add(r->RegionReference, std::move(made));
+        }
+        location->RegionName = r->RegionName;
+    });
+}
+
+// Adds or moves an object of a display-order list to its sequence.
+template <class Item>
+Item* placeInOrder(TDisplayOrderList<Item>& list, const std::string& ref, int32_t sequence,
+                   const std::function<std::unique_ptr<Item>()>& make) {
+    const int at = list.IndexOf(ref);
+    if (at < 0) {
+        std::unique_ptr<Item> made = make();
+        Item* item = made.get();
+        item->DisplaySequence = sequence;
+        list.AddItem(ref, sequence, std::move(made));
+        return item;
+    }
+    Item* item = list.At(at);
+    if (item->DisplaySequence != sequence) {
+        std::unique_ptr<Item> taken = list.TakeItem(at);
+        taken->DisplaySequence = sequence;
+        list.AddItem(ref, sequence, std::move(taken));
+    }
+    return item;
+}
+
+void ProcessPageMessageHeaders(TRuntimeEventItem& event) {
+    walkPage<TMessageGroup>(event, "ProcessPageMessageHeaders", [](auto& r) {
+        if (r->Category != "REQ")
+            return;
+        TPageMessage* m =
+            placeInOrder<TPageMessage>(*ctx().G_PageMessageList, r->GroupReference, r->DisplaySequence, [&r] {
+                auto made = std::make_unique<TPageMessage>();
+                made->MessageRef = r->GroupReference;
+                return made;
+            });
+        m->Description = r->Description;
+        m->Category = r->Category;
+        m->Type = r->Type;
+        m->Timeout = r->Timeout;
+        m->DisplayName = r->DisplayName;
+        m->AutoOpen = r->AutoOpen == "Y";
+    });
+}
+
+void ProcessPageMessageItems(TRuntimeEventItem& event) {
+    walkPage<TMessageGroupItem>(event, "ProcessPageMessageItems", [](auto& r) {
+        TPageMessage* m = ctx().G_PageMessageList->Find(r->GroupReference);
+        if (!m)
+            return;
+        TPageMessageItem* item =
+            placeInOrder<TPageMessageItem>(m->Items, r->ItemReference, r->DisplaySequence, [&r] {
+                auto made = std::make_unique<TPageMessageItem>();
+                made->ItemRef = r->ItemReference;
+                return made;
+            });
+        item->Message = m;
+        item->Priority = r->Priority;
+        item->DisplayName = r->DisplayName;
+        item->DefaultContent = r->DefaultContent;
+        item->FreeText = r->FreeText == "Y";
+    });
+}
+
+// --- filters and sources -----------------------------------------------------------------------
+
+void ProcessQueueFilterItems(TRuntimeEventItem& event) {
+    walkPage<TQDXFilterItemDetails>(event, "ProcessQueueFilterItems", [](auto& r) {
+        TCallFilter* filter = callFilter(r->ThirdReference);
+        filter->Details = *r;
+    });
+}
+
+void ProcessExtSourceDetails(TRuntimeEventItem& event) {
+    walkPage<serverlink::TExtSourceDetails>(event, "ProcessExtSourceDetails", [](auto& r) {
+        TConsoleContext& c = ctx();
+        if (!c.G_ExternalSourceList)
+            c.G_ExternalSourceList = std::make_unique<TExternalSourceList>();
+        if (c.G_ExternalSourceList->Find(r->SourceReference))
+            return;
+        auto made = std::make_unique<TExternalSource>();
+        made->SourceRef = r->SourceReference;
+        made->Description = r->Description;
+        made->DataAccess = r->DataAccess;
+        made->ActiveFlag = r->ActiveFlag;
+        c.G_ExternalSourceList->Add(made->SourceRef, std::move(made));
+    });
+}
+
+void ProcessExtSourceMapping(TRuntimeEventItem& event) {
+    TExternalSource* source = nullptr;
+    walkPage<serverlink::TExtSourceMapping>(event, "ProcessExtSourceMapping", [&source](auto& r) {
+        TConsoleContext& c = ctx();
+        if (r->MappingReference.empty() || !c.G_ExternalSourceList)
+            return;
+        if (!source || source->SourceRef != r->SourceReference)
+            source = c.G_ExternalSourceList->Find(r->SourceReference);
+        if (source && source->Mappings.IndexOfField(r->DestinationProperty) < 0)
+            source->Mappings.Add(r->DestinationProperty, r->DirectionType);
+    });
+}
+
+void ProcessContactInfo(TRuntimeEventItem& event) {
+    walkPage<TQDXContactInformation>(event, "ProcessContactInfo", [](auto& r) {
+        TContactList& contacts = *ctx().G_ContactList;
+        TContactDetails* contact = contacts.FindContact(r->ContactReference);
+        if (!contact || !contact->Info)
+            return;
+        if (contact->Info->IndexOfInfoRef(r->InformationReference) >= 0) {
+            contacts.UpdateContactInfo(contact, r->InformationReference, r->AbsenceMessage,
+                                       r->InformationText);
+            return;
+        }
+        auto info = std::make_unique<TInfoDetails>();
+        info->InfoRef = r->InformationReference;
+        info->ContactRef = r->ContactReference;
+        info->FirstText = r->InformationText;
+        info->SecondText = r->AbsenceMessage;
+        contacts.AddContactInfo(contact, std::move(info));
+        // The lines of the contact's numbers show the new information.
+        contact->RefreshDisplayObjects();
+    });
+}
+
+// --- queues and notes -----------------------------------------------------------------------
+
+void ProcessQueueOverflows(TRuntimeEventItem& event) {
+    TQDXQueue* queue = nullptr;
+    walkPage<TQDXQueueOverflowDetails>(event, "ProcessQueueOverflows", [&queue](auto& r) {
+        TConsoleContext& c = ctx();
+        if (!c.G_QueueIndex)
+            return;
+        if (!queue || queue->QueueRef != r->QueueReference)
+            queue = c.G_QueueIndex->Find(r->QueueReference);
+        if (!queue)
+            return; // a queue the console does not know
+        auto overflow = std::make_unique<TQOverflow>();
+        overflow->OverflowKey = r->OverflowKey;
+        overflow->OverflowType = r->OverflowType;
+        overflow->DestinationType = r->DestinationType;
+        overflow->Destination = r->Destination;
+        overflow->OverflowData = r->OverflowData;
+        if (const int at = queue->Overflows.IndexOf(r->OverflowKey); at >= 0)
+            queue->Overflows.Delete(at);
+        queue->Overflows.Add(r->OverflowKey, std::move(overflow));
+    });
+}
+
+void ProcessImportantNotes(TRuntimeEventItem& event) {
+    walkPage<TQDXNotesKeyword>(event, "ProcessImportantNotes", [](auto& r) {
+        std::vector<std::string>& keywords = ctx().G_NotesKeywordList;
+        if (std::find(keywords.begin(), keywords.end(), r->Keyword) == keywords.end())
+            keywords.push_back(r->Keyword);
+    });
+    if (ConsoleWindow* w = consoleServices().window)
+        w->Refresh();
+}
+
+// --- speed dials ----------------------------------------------------------------------------
+
+// The order of a sort column and the speed dial's text for it; none for other columns.
+TCustomSearchList* speedDialOrder(TSpeedDialSortList& list, int column) {
+    switch (column) {
+    case 3:
+        return &list.ByCompany;
+    case 5:
+        return &list.ByNumber;
+    case 24:
+        return &list.ByName;
+    default:
+        return nullptr;
+    }
+}
+
+int speedDialLine(const TLineList& lines, const TSpeedDial* speedDial) {
+    for (int i = 0; i < lines.Count(); ++i)
+        if (auto* line = dynamic_cast<TSpeedDialLine*>(lines.Line(i)); line && line->SpeedDial == speedDial)
+            return i;
+    return -1;
+}
+
+void ProcessSpeedDials(TRuntimeEventItem& event) {
+    walkPage<TQDXSpeedDials>(event, "ProcessSpeedDials", [](auto& r) {
+        TConsoleContext& c = ctx();
+        if (!c.G_SpeedDialList)
+            c.G_SpeedDialList = std::make_unique<TSpeedDialSortList>();
+        TSpeedDialSortList& list = *c.G_SpeedDialList;
+        TLineList& box = c.SpeedDialListBox;
+        const std::string own = clientReference();
+        const bool others = !r->OwnerReference.empty() && r->OwnerReference != own;
+        TSpeedDial* speedDial = list.Find(r->SpeedDialReference);
+        if (!speedDial) {
+            if (others)
+                return; // another console's
+            auto made = std::make_unique<TSpeedDial>();
+            made->SpeedDialRef = r->SpeedDialReference;
+            made->Owner = r->OwnerReference;
+            made->Number = r->Text1;
+            made->Name = r->Text2;
+            made->Company = r->Text3;
+            speedDial = made.get();
+            list.Add(speedDial->SpeedDialRef, std::move(made));
+            TCustomSearchList* sorted = speedDialOrder(list, list.SortColumn);
+            if (!sorted)
+                return;
+            const int at = sorted->Add(sorted == &list.ByName      ? speedDial->Name
+                                       : sorted == &list.ByCompany ? speedDial->Company
+                                                                   : speedDial->Number,
+                                       speedDial);
+            for (auto [order, text] :
+                 {std::pair{&list.ByName, &speedDial->Name}, std::pair{&list.ByCompany, &speedDial->Company},
+                  std::pair{&list.ByNumber, &speedDial->Number}})
+                if (order != sorted)
+                    order->Add(*text, speedDial);
+            if (at < 0 || at > box.Count())
+                box.Add(std::make_unique<TSpeedDialLine>(speedDial));
+            else
+                box.Insert(at, std::make_unique<TSpeedDialLine>(speedDial));
+            return;
+        }
+        speedDial->Owner = r->OwnerReference;
+        if (others) {
+            list.DeleteSpeedDial(speedDial->SpeedDialRef); // re-assigned to another console
+            return;
+        }
+        // Every order whose text changed is keyed again; the list box follows its sort column.
+        bool moved = false;
+        TCustomSearchList* sorted = speedDialOrder(list, list.SortColumn);
+        for (auto [order, text, value] : {std::tuple{&list.ByName, &speedDial->Name, &r->Text2},
+                                          std::tuple{&list.ByCompany, &speedDial->Company, &r->Text3},
+                                          std::tuple{&list.ByNumber, &speedDial->Number, &r->Text1}}) {
+            if (*text == *value)
+                continue;
+            RemoveEntryOf(*order, *text, speedDial);
+            *text = *value;
+            order->Add(*text, speedDial);
+            moved |= order == sorted;
+        }
+        const int line = speedDialLine(box, speedDial);
+        if (moved && line >= 0) {
+            std::unique_ptr<TObject> taken = box.Take(line);
+            const int at = sorted->IndexOfObject(speedDial);
+            if (at < 0 || at > box.Count())
+                box.Add(std::move(taken));
+            else
+                box.Insert(at, std::move(taken));
+        } else if (line >= 0) {
+            box.Changed(line);
+        }
+    });
+}
+
+// --- presence ---------------------------------------------------------------------------------
+
+void ProcessPresenceStatus(TRuntimeEventItem& event) {
+    walkPage<TPresenceStatus>(event, "ProcessPresenceStatus", [](auto& r) {
+        TDisplayOrderList<TDSKPresenceStatus>& statuses = lists().PresenceStatuses;
+        TDSKPresenceStatus* status = statuses.Find(r->StatusReference);
+        const bool made = status == nullptr;
+        std::unique_ptr<TDSKPresenceStatus> fresh;
+        if (made) {
+            fresh = std::make_unique<TDSKPresenceStatus>();
+            fresh->StatusRef = r->StatusReference;
+            status = fresh.get();
+        }
+        status->DisplayName = r->DisplayName;
+        status->Sequence = r->DisplaySequence;
+        status->Priority = r->Priority;
+        // An existing status keeps its place.
+        if (made)
+            statuses.AddItem(status->StatusRef, status->Sequence, std::move(fresh));
+    });
+}
+
+} // namespace
+
+void InstallDownloadHandlers(TRuntimeEventsThread& thread, TConfigurationDownload& download) {
+    thread.SetHandler(E::retDirGroup, ProcessDirGroup);
+    thread.SetHandler(E::retDirGroupNo, ProcessDirGroupNo);
+    thread.SetHandler(E::retDirGroupAlloc, ProcessDirGroupAllocs);
+    thread.SetHandler(E::retContactDetails, ProcessContactDetails);
+    thread.SetHandler(E::retContactNumbers, ProcessContactNumbers);
+    thread.SetHandler(E::retContactItemDetails, ProcessContactProperties);
+    thread.SetHandler(E::retContactPropertyDetails, ProcessContactPropertyDetails);
+    thread.SetHandler(E::retParkDevices, ProcessHuntDevices);
+    thread.SetHandler(E::retDirRegionDetails, ProcessDirRegions);
+    thread.SetHandler(E::retPresenceStatus, ProcessPresenceStatus);
+    thread.SetHandler(E::retSpeedDials, ProcessSpeedDials);
+    thread.SetHandler(E::retContactInfo, ProcessContactInfo);
+    thread.SetHandler(E::retQOverflowDetails, ProcessQueueOverflows);
+    thread.SetHandler(E::retImportantNotes, ProcessImportantNotes);
+    thread.SetHandler(E::retQFilterItemDetails, ProcessQueueFilterItems);
+    thread.SetHandler(E::retExtSourceDetails, ProcessExtSourceDetails);
+    thread.SetHandler(E::retExtSourceMapping, ProcessExtSourceMapping);
+    thread.SetHandler(E::retPageMessageHdrDetails, ProcessPageMessageHeaders);
+    thread.SetHandler(E::retPageMessageItmDetails, ProcessPageMessageItems);
+    thread.SetHandler(E::retExtStatusPanel,
+                      [&download](TRuntimeEventItem&) { download.ProcessExtStatusPanel(); });
+    thread.SetHandler(E::retDownLoadCompleteStatusPanel,
+                      [&download](TRuntimeEventItem&) { download.ProcessDownloadCompleteStatusPanel(); });
+    thread.SetHandler(E::retStatusPanelRemoveStatus,
+                      [&download](TRuntimeEventItem&) { download.ProcessStatusPanelRemoveStatus(); });
+}
+
+} // namespace console

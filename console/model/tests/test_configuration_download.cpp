@@ -1,0 +1,383 @@
+// The configuration download against the simulated server: the pages and their start
+// references, the order in which the directory's tables are asked for, the progress texts,
+// filter items paged like the rest, and what the downloaded pages make of the model (contacts,
+// numbers in the views through the console's group allocation, page groups, regions, page
+// messages, hunt devices).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "call_model_fixture.h"
+#include "cdssim/simulator.h"
+#include "console/model/call_filters.h"
+#include "console/model/configuration_download.h"
+#include "console/model/contact_items.h"
+#include "console/model/directory_contacts.h"
+#include "console/model/directory_views.h"
+#include "console/model/download_lists.h"
+#include "console/model/invoke_ids.h"
+#include "console/model/monitored_devices.h"
+#include "console/model/paging.h"
+#include "console/model/park_devices.h"
+#include "console/model/runtime_events.h"
+#include "console/model/server_queues.h"
+#include "console/model/speed_dials.h"
+#include "serverlink/records/field_io.h"
+#include "serverlink/records/qdx_header.h"
+#include "serverlink/records/qdx_requests.h"
+#include "simulated_server.h"
+
+namespace console::testing {
+namespace {
+
+namespace ctr = serverlink::qdxctr;
+
+struct TableRequest {
+    int32_t type;
+    std::string start;
+    int32_t count;
+    bool operator==(const TableRequest&) const = default;
+};
+
+class DownloadTest : public CallModelTest {
+protected:
+    void SetUp() override {
+        CallModelTest::SetUp();
+        context.G_InvokeIDs = std::make_unique<TInvokeIDs>();
+        context.G_ContactPropertiesList = std::make_unique<TContactPropertiesList>();
+        context.G_ContactList = std::make_unique<TContactList>();
+        context.G_InternalDeviceList = std::make_unique<TInternalDeviceList>();
+        context.G_DirectoryViews = std::make_unique<TDirectoryViews>("Default Search");
+        context.G_DownloadLists = std::make_unique<TDownloadLists>();
+        context.G_ConfigurationDownload = std::make_unique<TConfigurationDownload>(context);
+        context.G_RuntimeEventsThread = std::make_unique<TRuntimeEventsThread>(&loop, false);
+        InstallDownloadHandlers(*context.G_RuntimeEventsThread, *context.G_ConfigurationDownload);
+    }
+    void TearDown() override {
+        server.Stop();
+        context.G_RuntimeEventsThread.reset();
+        context.G_ConfigurationDownload.reset();
+        for (WindowList list : kDirectoryListBoxes)
+            lines(list).Clear();
+        context.G_DownloadLists.reset();
+        context.G_CallFilterList.reset();
+        lines(WindowList::SpeedDialListBox).Clear();
+        context.G_SpeedDialList.reset();
+        context.G_QueueIndex.reset();
+        context.G_DirectoryViews.reset();
+        context.G_ContactList.reset();
+        context.G_ExternalSourceList.reset();
+        context.G_InternalDeviceList.reset();
+        context.G_InvokeIDs.reset();
+        CallModelTest::TearDown();
+    }
+    void start(cdssim::TSite site) {
+        ASSERT_NO_FATAL_FAILURE(server.Start(
+            context, loop,
+            [this](int32_t number) {
+                if (number == agent::kEventConfiguration)
+                    context.G_ConfigurationDownload->ProcessConfigurationEvent();
+            },
+            &site));
+    }
+    // Runs the download until panel 2 says it is complete (the worker's step made here).
+    bool download() {
+        context.G_ConfigurationDownload->StartDownload();
+        return SimulatedServer::Until([&] {
+            context.G_RuntimeEventsThread->RunDueEvents();
+            return window.StatusPanelText(2) == kContactsDownloaded;
+        });
+    }
+    std::vector<TableRequest> requests() {
+        std::vector<TableRequest> out;
+        for (const cdssim::TReceivedRequest& r : server.sim->Received())
+            if (r.Code == serverlink::qdxrequest::Configuration) {
+                serverlink::TConfigurationReq q;
+                serverlink::readFixed(serverlink::TRecordReader(r.Bytes), q);
+                out.push_back({q.TableType, q.StartReference, q.Count});
+            }
+        return out;
+    }
+    std::vector<TableRequest> requestsOf(int32_t type) {
+        std::vector<TableRequest> out;
+        for (const TableRequest& r : requests())
+            if (r.type == type)
+                out.push_back(r);
+        return out;
+    }
+
+    SimulatedServer server;
+};
+
+TEST_F(DownloadTest, TwentyFiveHundredContactsComeInThreePagesAndTheDirectoryInItsOrder) {
+    cdssim::TSite site = cdssim::parseSite(SimulatedServer::kSite);
+    cdssim::addGeneratedContacts(site, 2500);
+    ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
+    ASSERT_TRUE(download());
+
+    EXPECT_EQ(requestsOf(ctr::QDXCTR_CONTACTDETAILS),
+              (std::vector<TableRequest>{{ctr::QDXCTR_CONTACTDETAILS, "", 1000},
+                                         {ctr::QDXCTR_CONTACTDETAILS, "C00001001", 1000},
+                                         {ctr::QDXCTR_CONTACTDETAILS, "C00002001", 1000}}));
+    EXPECT_EQ(context.G_ContactList->Count(), 2500);
+    // The directory's tables, each asked for once its predecessors' last pages are in.
+    std::vector<int32_t> order;
+    for (const TableRequest& r : requests())
+        if (r.type != ctr::QDXCTR_CONTACTDETAILS || r.start.empty())
+            order.push_back(r.type);
+    const std::vector<int32_t> first = {ctr::QDXCTR_ENVIRONMENTPROPERTY,
+                                        ctr::QDXCTR_DIRECTORYREGION,
+                                        ctr::QDXCTR_MESSAGEGROUPS,
+                                        ctr::QDXCTR_SPEEDDIALS,
+                                        ctr::QDXCTR_NOTESKEYWORD,
+                                        ctr::QDXCTR_FILTERITEM,
+                                        ctr::QDXCTR_QUEUE,
+                                        ctr::QDXCTR_EXTSOURCEDETAILS,
+                                        ctr::QDXCTR_CONTACTPROPERTY,
+                                        ctr::QDXCTR_HUNTDEVICE};
+    ASSERT_GE(order.size(), first.size());
+    EXPECT_EQ(std::vector<int32_t>(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first.size())),
+              first);
+    std::vector<int32_t> directory;
+    for (int32_t type : order)
+        if (type == ctr::QDXCTR_EXTSOURCEMAPPING || type == ctr::QDXCTR_CONTACTDETAILS ||
+            type == ctr::QDXCTR_CONTACTITEM || type == ctr::QDXCTR_CONTACTINFO ||
+            type == ctr::QDXCTR_CONTACTNUMBERSINT || type == ctr::QDXCTR_DIRECTORYGROUP_DETAILS ||
+            type == ctr::QDXCTR_DIRECTORYGROUP_NUMBERS || type == ctr::QDXCTR_DIRECTORYGROUP_ALLOCATIONS ||
+            type == ctr::QDXCTR_CONTACTNUMBERSEXT)
+            directory.push_back(type);
+    EXPECT_EQ(directory, (std::vector<int32_t>{
+                             ctr::QDXCTR_EXTSOURCEMAPPING, ctr::QDXCTR_CONTACTDETAILS,
+                             ctr::QDXCTR_CONTACTITEM, ctr::QDXCTR_CONTACTINFO, ctr::QDXCTR_CONTACTNUMBERSINT,
+                             ctr::QDXCTR_DIRECTORYGROUP_DETAILS, ctr::QDXCTR_DIRECTORYGROUP_NUMBERS,
+                             ctr::QDXCTR_DIRECTORYGROUP_ALLOCATIONS, ctr::QDXCTR_CONTACTNUMBERSEXT}));
+    // No presence service: nothing of it is asked for, and the bar is put away.
+    EXPECT_TRUE(requestsOf(ctr::QDXCTR_PRESENCESTATUS).empty());
+    EXPECT_FALSE(window.progress.visible);
+    EXPECT_TRUE(window.statusBevelLowered[3]);
+    EXPECT_TRUE(logged(
+        R"x("EVT_Process_ConfigurationEnd","QDXGetConfigurationInfo(QDXCTR_CONTACTDETAILS,C00001001,1000)")x"));
+}
+
+TEST_F(DownloadTest, ATableOfExactlyOnePageCostsOneMoreRequestAndFilterItemsArePaged) {
+    context.G_Operator_Registry->NoOfRecordsPerConfigRequest = 2;
+    cdssim::TSite site = cdssim::parseSite(R"({
+        "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
+        "filterItems": [{"reference": "F1", "filter": "X1"}, {"reference": "F2", "filter": "X1"},
+                        {"reference": "F3", "filter": "X2"}],
+        "regions": [{"reference": "R1", "name": "North"}, {"reference": "R2", "name": "South"}]
+    })");
+    ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
+    ASSERT_TRUE(download());
+    EXPECT_EQ(
+        requestsOf(ctr::QDXCTR_FILTERITEM),
+        (std::vector<TableRequest>{{ctr::QDXCTR_FILTERITEM, "", 2}, {ctr::QDXCTR_FILTERITEM, "F3", 2}}));
+    EXPECT_EQ(requestsOf(ctr::QDXCTR_DIRECTORYREGION),
+              (std::vector<TableRequest>{{ctr::QDXCTR_DIRECTORYREGION, "", 2},
+                                         {ctr::QDXCTR_DIRECTORYREGION, "R3", 2}}));
+    ASSERT_NE(context.G_RegionList->Find("R2"), nullptr);
+    EXPECT_EQ(context.G_RegionList->Find("R2")->RegionName, "South");
+}
+
+TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
+    cdssim::TSite site = cdssim::parseSite(R"({
+        "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
+        "extSources": [{"reference": "S1", "description": "Staff", "access": "R"}],
+        "queues": [{"reference": "Q01", "name": "Sales"}],
+        "queueOverflows": [{"queue": "Q01", "key": "K1", "destination": "2000"}, {"queue": "Q09", "key": "K2"}],
+        "notesKeywords": [{"reference": "K01", "keyword": "VIP"}],
+        "contactInformation": [{"reference": "I01", "contact": "C01", "information": "Mornings only"},
+                               {"reference": "I09", "contact": "C99", "information": "Nobody"}],
+        "filterItems": [{"reference": "F1", "filter": "X", "third": "X1", "description": "Sales calls"}],
+        "contacts": [{"reference": "C01", "type": 1, "sourceReference": "S1"}, {"reference": "C02", "type": 1},
+                     {"reference": "C03", "type": 2}, {"reference": "C04", "type": 1, "ruleReference": "RULE1"}],
+        "numbers": [{"reference": "N01", "contact": "C01", "number": "2001", "type": "INTNL"},
+                    {"reference": "N02", "contact": "C02", "number": "2002", "type": "INTNL"},
+                    {"reference": "N03", "contact": "C03", "number": "0207946000", "type": "BUSN1"},
+                    {"reference": "N09", "contact": "C99", "number": "2009", "type": "INTNL"}],
+        "directoryGroups": [{"reference": "G01", "name": "default", "type": "BLF"},
+                            {"reference": "G02", "name": "Lobby", "type": "page", "location": "R1"}],
+        "directoryGroupNumbers": [{"reference": "D01", "group": "G01", "number": "N01", "busyLamp": "y"},
+                                  {"reference": "D02", "group": "G01", "number": "N02", "busyLamp": "N"},
+                                  {"reference": "D09", "group": "G01", "number": "N09", "busyLamp": "Y"}],
+        "directoryGroupAllocations": [{"reference": "L01", "group": "G01", "kind": "CNSLA", "target": "C1"},
+                                      {"reference": "L02", "group": "G01", "kind": "CNSLA", "target": "OTHER"},
+                                      {"reference": "L03", "group": "G02", "kind": "CNSLA", "target": "C1"},
+                                      {"reference": "L04", "group": "G01", "kind": "CFLTR", "target": "X1"},
+                                      {"reference": "L05", "group": "G01", "kind": "CFLTR", "target": "X9"}],
+        "regions": [{"reference": "R1", "name": "North"}],
+        "speedDials": [{"reference": "S01", "owner": "C1", "number": "100", "name": "Zoe"},
+                       {"reference": "S02", "number": "200", "name": "Adam"},
+                       {"reference": "S03", "owner": "OTHER", "number": "300", "name": "Mia"},
+                       {"reference": "S04", "owner": "C1", "number": "400", "name": "Kim"}],
+        "messageGroups": [{"reference": "M01", "category": "REQ", "sequence": 2, "displayName": "Call me",
+                           "items": [{"reference": "I2", "sequence": 2, "displayName": "Urgent"},
+                                     {"reference": "I1", "sequence": 1, "displayName": "Normal"}]},
+                          {"reference": "M02", "category": "INFO", "sequence": 1}],
+        "huntDevices": [{"reference": "H01", "device": "3001", "kind": 5},
+                        {"reference": "H02", "device": "3002", "kind": 6, "resourceGroup": "RG1"},
+                        {"reference": "H03", "device": "3003", "kind": 7, "resourceGroup": "RG2"}]
+    })");
+    context.G_QueueIndex = std::make_unique<TQueueLocationSearchList>();
+    auto queue = std::make_unique<TQDXQueue>();
+    queue->QueueRef = "Q01";
+    context.G_QueueIndex->AddQueue(std::move(queue));
+    ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
+    ASSERT_EQ(server.agent->P().ClientReference, "C1");
+    ASSERT_TRUE(download());
+
+    // A contact with a read-only rule is counted but not made.
+    EXPECT_EQ(context.G_ContactList->Count(), 3);
+    EXPECT_EQ(context.G_ContactList->FindContact("C04"), nullptr);
+    TDownloadLists& l = *context.G_DownloadLists;
+    ASSERT_NE(l.DirectoryGroups.DefaultGroup, nullptr);
+    EXPECT_EQ(l.DirectoryGroups.DefaultGroup->GroupRef, "G01");
+    // The number without its contact is dropped, and so is its group entry.
+    EXPECT_EQ(l.NumberIndex.Count(), 3);
+    EXPECT_EQ(l.GroupNumbers.Count(), 2);
+    // Only this console's allocation is kept.
+    EXPECT_EQ(l.ConsoleAllocations.Count(), 1);
+    EXPECT_EQ(l.Allocations.Find("L02"), nullptr);
+    TDirectoryViews& views = *context.G_DirectoryViews;
+    EXPECT_EQ(views.BusyLampView.Count(), 1);
+    EXPECT_GE(views.BusyLampView.IndexOf("N01"), 0);
+    EXPECT_EQ(views.InternalView.Count(), 2);
+    EXPECT_EQ(views.ExternalView.Count(), 1);
+    EXPECT_EQ(lines(WindowList::ExternalNumbersList).Count(), 1);
+    EXPECT_EQ(lines(WindowList::InternalDirectoryListBox).Count(), 2);
+    EXPECT_EQ(lines(WindowList::BusyLampList).Count(), 1);
+    // Information, overflows of known queues, notes keywords.
+    ASSERT_EQ(context.G_ContactList->FindContact("C01")->Info->Count(), 1);
+    EXPECT_EQ(context.G_ContactList->FindContact("C01")->Info->At(0)->FirstText, "Mornings only");
+    EXPECT_EQ(context.G_ContactList->InfoIndex.Count(), 1);
+    ASSERT_EQ(context.G_QueueIndex->Find("Q01")->Overflows.Count(), 1);
+    EXPECT_EQ(context.G_QueueIndex->Find("Q01")->Overflows.At(0)->Destination, "2000");
+    EXPECT_EQ(context.G_NotesKeywordList, std::vector<std::string>{"VIP"});
+    // The contact knows its source; the groups of a call filter fill its views, and a filter the
+    // download did not bring is made for its allocation.
+    EXPECT_EQ(context.G_ContactList->FindContact("C01")->Source, context.G_ExternalSourceList->Find("S1"));
+    ASSERT_NE(context.G_CallFilterList, nullptr);
+    TCallFilter* sales = context.G_CallFilterList->Find("X1");
+    ASSERT_NE(sales, nullptr);
+    EXPECT_EQ(sales->Name(), "Sales calls");
+    EXPECT_EQ(sales->InternalView->Count(), 2);
+    EXPECT_EQ(sales->BusyLampView->Count(), 1);
+    ASSERT_NE(context.G_CallFilterList->Find("X9"), nullptr);
+    EXPECT_EQ(context.G_CallFilterList->Find("X9")->InternalView->Count(), 2);
+    // The page group is in its region and allocated to this console; it is no directory group.
+    EXPECT_EQ(l.DirectoryGroups.Find("G02"), nullptr);
+    TPageGroup* lobby = context.G_PageGroupList->Find("G02");
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->Location(), context.G_RegionList->Find("R1"));
+    EXPECT_GE(context.G_ConsolePageGroupList->IndexOf("G02"), 0);
+    // Only the "REQ" message group is a page message, its items in display order.
+    ASSERT_EQ(context.G_PageMessageList->Count(), 1);
+    TPageMessage* m = context.G_PageMessageList->Find("M01");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->Items.Count(), 2);
+    EXPECT_EQ(m->Items.InOrder(0)->DisplayName, "Normal");
+    EXPECT_EQ(m->Items.InOrder(1)->DisplayName, "Urgent");
+    // Speed dials of this console and of none, in the list box in name order; another
+    // console's never come. One re-assigned to another console goes, one renamed moves.
+    auto speedDialNames = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < lines(WindowList::SpeedDialListBox).Count(); ++i)
+            names.push_back(
+                dynamic_cast<TSpeedDialLine*>(lines(WindowList::SpeedDialListBox).Line(i))->SpeedDial->Name);
+        return names;
+    };
+    EXPECT_EQ(speedDialNames(), (std::vector<std::string>{"Adam", "Kim", "Zoe"}));
+    auto speedDials = std::make_unique<TRecordList<serverlink::TQDXSpeedDials>>();
+    auto moved = std::make_unique<serverlink::TQDXSpeedDials>();
+    moved->SpeedDialReference = "S01";
+    moved->OwnerReference = "OTHER";
+    speedDials->Records.push_back(std::move(moved));
+    auto renamed = std::make_unique<serverlink::TQDXSpeedDials>();
+    renamed->SpeedDialReference = "S02";
+    renamed->Text1 = "200";
+    renamed->Text2 = "Max";
+    speedDials->Records.push_back(std::move(renamed));
+    context.G_RuntimeEventsThread->AddOfflineEvent(std::move(speedDials), TRuntimeEventType::retSpeedDials,
+                                                   0);
+    ASSERT_TRUE(SimulatedServer::Until([&] {
+        context.G_RuntimeEventsThread->RunDueEvents();
+        return context.G_SpeedDialList->Find("S01") == nullptr;
+    }));
+    EXPECT_EQ(speedDialNames(), (std::vector<std::string>{"Kim", "Max"}));
+    EXPECT_EQ(context.G_SpeedDialList->Find("S01"), nullptr);
+    // Kind 5 is kept, the park device of a device the console does not know is not made, the
+    // voice-mail device is.
+    EXPECT_GE(l.Kind5Devices.IndexOf("3001"), 0);
+    EXPECT_EQ(context.G_ParkDeviceList->Count(), 0);
+    TInternalDevice* voiceMail = context.G_InternalDeviceList->Find("3003");
+    ASSERT_NE(voiceMail, nullptr);
+    EXPECT_TRUE(voiceMail->VoiceMailDevice);
+    EXPECT_EQ(voiceMail->ResourceGroupRef, "RG2");
+}
+
+TEST_F(DownloadTest, WithPresenceTheOperatorsStatusesComeAndContactStatusesAfterTheNumbers) {
+    context.G_LocalEnvironment = std::make_unique<TLocalEnvironment>();
+    context.G_LocalEnvironment->PresenceServiceActive = true;
+    cdssim::TSite site = cdssim::parseSite(R"({
+        "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
+        "presenceStatuses": [{"reference": "P1", "type": "user", "sequence": 2, "displayName": "Away"},
+                             {"reference": "P2", "type": "SYSTEM", "sequence": 1, "displayName": "Hidden"},
+                             {"reference": "P3", "type": "USER", "sequence": 1, "displayName": "Available"}]
+    })");
+    ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
+    ASSERT_TRUE(download());
+    ASSERT_TRUE(SimulatedServer::Until([&] { return !requestsOf(ctr::QDXCTR_CONTACTSTATUS).empty(); }));
+    std::vector<int32_t> order;
+    for (const TableRequest& r : requests())
+        if (r.type == ctr::QDXCTR_PRESENCESTATUS || r.type == ctr::QDXCTR_CONTACTNUMBERSEXT ||
+            r.type == ctr::QDXCTR_CONTACTSTATUS)
+            order.push_back(r.type);
+    EXPECT_EQ(order, (std::vector<int32_t>{ctr::QDXCTR_PRESENCESTATUS, ctr::QDXCTR_CONTACTNUMBERSEXT,
+                                           ctr::QDXCTR_CONTACTSTATUS}));
+    auto& statuses = context.G_DownloadLists->PresenceStatuses;
+    ASSERT_EQ(statuses.Count(), 2);
+    EXPECT_EQ(statuses.InOrder(0)->DisplayName, "Available");
+    EXPECT_EQ(statuses.InOrder(1)->DisplayName, "Away");
+    context.G_LocalEnvironment.reset();
+}
+
+TEST_F(DownloadTest, ParkDevicesChangeGroupsWhenDownloadedAgain) {
+    auto device = std::make_unique<TInternalDevice>();
+    device->DeviceNumber = "3002";
+    context.G_InternalDeviceList->Add("3002", std::move(device));
+    TRuntimeEventsThread& thread = *context.G_RuntimeEventsThread;
+    auto page = [](const std::string& group) {
+        auto list = std::make_unique<TRecordList<serverlink::TQDXHuntDeviceDetails>>();
+        auto r = std::make_unique<serverlink::TQDXHuntDeviceDetails>();
+        r->DeviceName = "3002";
+        r->DeviceType = 6;
+        r->ResourceGroupReference = group;
+        list->Records.push_back(std::move(r));
+        return list;
+    };
+    auto run = [&] {
+        int taken = 0;
+        do {
+            taken = thread.RunDueEvents();
+            while (loop.processPendingOnce(0)) {
+            }
+        } while (taken > 0);
+    };
+    thread.AddOfflineEvent(page("A"), TRuntimeEventType::retParkDevices, 0);
+    run();
+    ASSERT_EQ(context.G_ParkDeviceList->Count(), 1);
+    TParkDevice* park = context.G_ParkDeviceList->At(0);
+    ASSERT_NE(context.G_ResourceGroupList->Find("A"), nullptr);
+    EXPECT_EQ(context.G_ResourceGroupList->Find("A")->ParkDevices.Count(), 1);
+    thread.AddOfflineEvent(page("B"), TRuntimeEventType::retParkDevices, 0);
+    thread.AddOfflineEvent(page(""), TRuntimeEventType::retParkDevices, 0);
+    run();
+    EXPECT_EQ(context.G_ResourceGroupList->Find("A")->ParkDevices.Count(), 0);
+    EXPECT_EQ(context.G_ResourceGroupList->Find("B")->ParkDevices.Count(), 0);
+    ASSERT_NE(context.G_ResourceGroupList->Find(""), nullptr);
+    EXPECT_EQ(context.G_ResourceGroupList->Find("")->ParkDevices.At(0), park);
+    EXPECT_EQ(context.G_ParkDeviceList->Count(), 1);
+}
+
+} // namespace
+} // namespace console::testing
