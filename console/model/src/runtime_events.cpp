@@ -217,23 +217,25 @@ void TRuntimeEventsThread::StartDeviceSnapShot() {
 }
 
 void TRuntimeEventsThread::AddDeviceSnapShot(std::unique_ptr<TCallDeviceSnapShot> snapshot) {
-    if (terminated() || !snapshot)
-        return;
-    platform::Locker lock(EventList.Lock);
-    if (SnapShotTransaction) {
+    if (snapshot) {
         const std::string device = snapshot->Device;
-        SnapShotTransaction->Snapshots.Add(device, std::move(snapshot));
+        AddToTransaction(device, std::move(snapshot));
     }
 }
 
 void TRuntimeEventsThread::AddDeviceSnapShot(std::unique_ptr<TMessageDeviceSnapShot> snapshot) {
-    if (terminated() || !snapshot)
+    if (snapshot) {
+        const std::string device = snapshot->Device;
+        AddToTransaction(device, std::move(snapshot));
+    }
+}
+
+void TRuntimeEventsThread::AddToTransaction(const std::string& device, std::unique_ptr<TObject> snapshot) {
+    if (terminated())
         return;
     platform::Locker lock(EventList.Lock);
-    if (SnapShotTransaction) {
-        const std::string device = snapshot->Device;
+    if (SnapShotTransaction)
         SnapShotTransaction->Snapshots.Add(device, std::move(snapshot));
-    }
 }
 
 void TRuntimeEventsThread::AddDeviceSnapShotEndEvent() {

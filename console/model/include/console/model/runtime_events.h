@@ -156,6 +156,7 @@ private:
     static void run(Shared& shared, std::unique_ptr<TRuntimeEventItem> item);
     static void runSteps(const std::weak_ptr<Shared>& weak);
     platform::EventLoop* loop() const;
+    void AddToTransaction(const std::string& device, std::unique_ptr<TObject> snapshot);
 
     platform::EventLoop* mainLoop_;
     std::shared_ptr<Shared> shared_;
