@@ -183,9 +183,11 @@ int64_t BatchInsert::finish() {
     return inserted_;
 }
 
-// "INSERT INTO t (a, b) SELECT * FROM unnest(?::integer[], ?::text[])": the array types are the
-// columns' own, read from the server, so every element converts as a value typed into the column.
-void BatchInsert::prepareArrays() {
+// "INSERT INTO t (a, b) SELECT unnest(?::integer[]), unnest(?::text[])": the element types are
+// the columns' own without their length or precision, read from the server, so every element
+// converts as a value typed into the column, and a text too long for it fails as a row would.
+// False for a column that is an array itself, which a list of such columns cannot carry.
+bool BatchInsert::prepareArrays() {
     std::string types = "SELECT ";
     for (size_t c = 0; c < columns_; ++c)
         types += (c ? ", pg_typeof((NULL::" : "pg_typeof((NULL::") + target_->table + ")." +
@@ -195,18 +197,26 @@ void BatchInsert::prepareArrays() {
     if (!read.next())
         throw DbError("HY000", "no column types for " + target_->table);
     std::string sql = insertInto_ + " SELECT ";
-    for (size_t c = 0; c < columns_; ++c)
-        sql += (c ? ", unnest(?::" : "unnest(?::") + read.row().at(c).asText() + "[])";
+    for (size_t c = 0; c < columns_; ++c) {
+        std::string type = read.row().at(c).asText();
+        if (type.empty() || type.back() == ']')
+            return false;
+        // Without a length these name one character or bit, to which a cast cuts silently.
+        if (type == "character")
+            type = "bpchar";
+        else if (type == "bit")
+            type = "bit varying";
+        sql += (c ? ", unnest(?::" : "unnest(?::") + type + "[])";
+    }
     read.closeCursor();
     full_ = std::make_unique<Statement>(*connection_, sql);
+    return true;
 }
 
 void BatchInsert::sendArrays(size_t rows) {
     std::vector<Value> values = std::move(pending_);
     pending_.clear(); // sent or failed, these rows are not sent again
     pending_.reserve(perStatement_ * columns_);
-    if (!full_)
-        prepareArrays();
     std::string literal;
     for (size_t c = 0; c < columns_; ++c) {
         literal.clear();
@@ -224,6 +234,8 @@ void BatchInsert::sendArrays(size_t rows) {
 }
 
 void BatchInsert::send(size_t rows) {
+    if (target_ && !full_ && !prepareArrays())
+        target_.reset();
     if (target_) {
         sendArrays(rows);
         return;

@@ -463,6 +463,32 @@ TEST_P(Statements, BatchInsertKeepsAwkwardValues) {
                          {"a,b", "\"", "NULL"}),
                     ElementsAre("3", "8", "12"));
     }
+    if (isPostgres()) { // texts of fixed and most lengths keep them; a text too long fails, not cut
+        db_.execute("CREATE TABLE codes (id INTEGER, code CHAR(4), flags BIT(3), list INTEGER[])");
+        Transaction t(db_);
+        BatchInsert codes(db_, "INSERT INTO codes (id, code, flags)", 3);
+        codes.add({1, "ab", "101"});
+        codes.add({2, "abcd", "010"});
+        EXPECT_EQ(codes.finish(), 2);
+        EXPECT_THAT(rows("SELECT code || '|' || flags FROM codes ORDER BY id"),
+                    ElementsAre("ab|101", "abcd|010"));
+        EXPECT_THAT(rows("SELECT octet_length(code) FROM codes ORDER BY id"), ElementsAre("4", "4"));
+        BatchInsert lists(db_, "INSERT INTO codes (id, list)", 2); // an array column takes rows of values
+        lists.add({3, "{1,2}"});
+        EXPECT_EQ(lists.finish(), 1);
+        EXPECT_THAT(rows("SELECT list[2] FROM codes WHERE id = 3"), ElementsAre("2"));
+        t.commit();
+        const std::pair<const char*, std::string> tooLong[] = {
+            {"INSERT INTO codes (id, code)", "abcde"},
+            {"INSERT INTO codes (id, flags)", "1010"},
+            {"INSERT INTO items (id, name)", std::string(256, 'n')}};
+        for (const auto& [sql, value] : tooLong) {
+            Transaction failing(db_);
+            BatchInsert insert(db_, sql, 2);
+            insert.add({4, value});
+            EXPECT_THROW(insert.finish(), DbError) << sql;
+        }
+    }
     // A text with a NUL byte is refused, not cut.
     BatchInsert nul(db_, "INSERT INTO items (id, note)", 2);
     nul.add({100, std::string("a\0b", 3)});

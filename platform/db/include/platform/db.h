@@ -262,7 +262,7 @@ private:
     };
     static std::optional<Target> parseTarget(std::string_view sql);
     void send(size_t rows);
-    void prepareArrays();
+    bool prepareArrays();
     void sendArrays(size_t rows);
 
     Connection* connection_;
