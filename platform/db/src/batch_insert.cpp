@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <optional>
 
 namespace platform::db {
@@ -101,28 +100,6 @@ void appendElement(std::string& out, const Value& v) {
         char buf[32]; // the shortest text that reads back as the same double
         const auto r = std::to_chars(buf, buf + sizeof buf, v.asFloat());
         out.append(buf, r.ptr);
-        break;
-    }
-    case ValueKind::DateTime: { // the text Value::asText gives, without a formatted print per value
-        const DateTimeParts p = decodeDateTime(v.asDateTime());
-        char buf[24];
-        auto digits = [&](char* at, int n, int width) {
-            for (int i = width - 1; i >= 0; --i, n /= 10)
-                at[i] = static_cast<char>('0' + n % 10);
-        };
-        if (p.year < 0 || p.year > 9999) {
-            out += v.asText();
-            break;
-        }
-        std::memcpy(buf, "0000-00-00 00:00:00.000", 23);
-        digits(buf, p.year, 4);
-        digits(buf + 5, p.month, 2);
-        digits(buf + 8, p.day, 2);
-        digits(buf + 11, p.hour, 2);
-        digits(buf + 14, p.minute, 2);
-        digits(buf + 17, p.second, 2);
-        digits(buf + 20, p.millisecond, 3);
-        out.append(buf, 23);
         break;
     }
     default: {
