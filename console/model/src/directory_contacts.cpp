@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <utility>
 
 #include "console/model/call_lists.h"
 #include "console/model/call_objects.h"
@@ -24,7 +25,7 @@ std::string upper(std::string text) {
 }
 
 bool blank(const std::string& text) {
-    return GP_Trim(text).empty();
+    return platform::trim(text).empty();
 }
 
 TContactPropertiesList* properties() {
@@ -252,8 +253,7 @@ TKeyword::~TKeyword() {
 void TKeyword::SetText(const std::string& text) {
     if (text == text_)
         return;
-    std::string old = text_;
-    text_ = text;
+    std::string old = std::exchange(text_, text);
     Item.Value = text;
     if (!DisplayObject || !DisplayObject->Updating)
         return;
@@ -297,7 +297,7 @@ void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* 
     for (int i = 0; i < contactKeywords.Count(); ++i) {
         TKeyword& master = *contactKeywords.At(i);
         std::string key = copyKey(master, *displayObject);
-        int at = displayKeywords->IndexOf(key);
+        int at = displayKeywords->Count() ? displayKeywords->IndexOf(key) : -1; // a new line has none
         if (at >= 0) {
             TKeyword& copy = *displayKeywords->At(at);
             if (copy.Text() != master.Text()) {

@@ -115,10 +115,26 @@ std::string Value::asText() const {
     }
     case ValueKind::DateTime: {
         const DateTimeParts p = decodeDateTime(real_);
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
-                      p.minute, p.second, p.millisecond);
-        return buf;
+        if (p.year < 0 || p.year > 9999) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day,
+                          p.hour, p.minute, p.second, p.millisecond);
+            return buf;
+        }
+        // The same text written digit by digit: batches format many of them.
+        std::string text = "0000-00-00 00:00:00.000";
+        auto digits = [&text](size_t at, int n, size_t width) {
+            for (size_t i = width; i-- > 0; n /= 10)
+                text[at + i] = static_cast<char>('0' + n % 10);
+        };
+        digits(0, p.year, 4);
+        digits(5, p.month, 2);
+        digits(8, p.day, 2);
+        digits(11, p.hour, 2);
+        digits(14, p.minute, 2);
+        digits(17, p.second, 2);
+        digits(20, p.millisecond, 3);
+        return text;
     }
     }
     return {};

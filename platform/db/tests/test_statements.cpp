@@ -400,6 +400,106 @@ TEST_P(Statements, BatchInsertStoresEveryRowInStatementsOfManyRows) {
     EXPECT_EQ(wide.rowsPerStatement(), BatchInsert::kParameters / 4);
 }
 
+// Values that a list literal or a text form could lose, in one statement and read back as bound.
+TEST_P(Statements, BatchInsertKeepsAwkwardValues) {
+    const Value texts[] = {
+        "",
+        " ",
+        "  blanks around  ",
+        "a,b",
+        "{braces}",
+        "}",
+        "{",
+        "\"quoted\"",
+        "\"",
+        "back\\slash",
+        "\\",
+        "\\\"",
+        "NULL",
+        "null",
+        "'",
+        "\t\r\n",
+        allBytes(),
+        "\x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xFF",
+        std::string(70'000, ',') + "\\\"{}",
+        Value(),
+        Value::null(ValueKind::Text),
+    };
+    const double reals[] = {0.1, 1.0 / 3.0, -2.5e-300, 1.7976931348623157e308, -0.0, 123456789012345678.0};
+    const int64_t integers[] = {0, -1, INT64_MAX, INT64_MIN};
+    const TDateTime stamps[] = {
+        encodeDateTime({1899, 12, 30, 0, 0, 0, 0}), encodeDateTime({2024, 2, 29, 23, 59, 59, 999}),
+        encodeDateTime({1, 1, 1, 0, 0, 0, 1}), encodeDateTime({9999, 12, 31, 12, 0, 0, 5})};
+    const size_t n = std::size(texts);
+    {
+        Transaction t(db_);
+        BatchInsert insert(db_, "INSERT INTO \"items\" (\"id\", note, price,amount, stamp )", 5, n + 1);
+        for (size_t i = 0; i < n; ++i)
+            insert.add({static_cast<int>(i), texts[i], reals[i % std::size(reals)],
+                        i % 5 == 4 ? Value() : Value(integers[i % std::size(integers)]),
+                        Value::dateTime(stamps[i % std::size(stamps)])});
+        EXPECT_EQ(insert.finish(), static_cast<int64_t>(n));
+        t.commit();
+    }
+    Statement read(db_, "SELECT id, note, price, amount, stamp FROM items ORDER BY id");
+    read.execute();
+    for (size_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(read.next()) << i;
+        EXPECT_EQ(read["note"].isNull(), texts[i].isNull()) << i;
+        EXPECT_EQ(read["note"].asText(), texts[i].asText()) << i;
+        if (isPostgres()) { // SQLite's doubles read back through 15-digit texts
+            EXPECT_EQ(read["price"].asFloat(), reals[i % std::size(reals)]) << i;
+        }
+        EXPECT_EQ(read["amount"].isNull(), i % 5 == 4) << i;
+        if (i % 5 != 4) {
+            EXPECT_EQ(read["amount"].asInteger(), integers[i % std::size(integers)]) << i;
+        }
+        EXPECT_EQ(decodeDateTime(read["stamp"].asDateTime()), decodeDateTime(stamps[i % std::size(stamps)]))
+            << i;
+    }
+    EXPECT_FALSE(read.next());
+    if (isPostgres()) { // the server holds the texts themselves, not their list forms
+        EXPECT_THAT(rows("SELECT id FROM items WHERE note = ? OR note = ? OR note = ? ORDER BY id",
+                         {"a,b", "\"", "NULL"}),
+                    ElementsAre("3", "8", "12"));
+    }
+    if (isPostgres()) { // texts of fixed and most lengths keep them; a text too long fails, not cut
+        db_.execute("CREATE TABLE codes (id INTEGER, code CHAR(4), flags BIT(3), list INTEGER[])");
+        Transaction t(db_);
+        BatchInsert codes(db_, "INSERT INTO codes (id, code, flags)", 3);
+        codes.add({1, "ab", "101"});
+        codes.add({2, "abcd", "010"});
+        EXPECT_EQ(codes.finish(), 2);
+        EXPECT_THAT(rows("SELECT code || '|' || flags FROM codes ORDER BY id"),
+                    ElementsAre("ab|101", "abcd|010"));
+        EXPECT_THAT(rows("SELECT octet_length(code) FROM codes ORDER BY id"), ElementsAre("4", "4"));
+        BatchInsert lists(db_, "INSERT INTO codes (id, list)", 2); // an array column takes rows of values
+        lists.add({3, "{1,2}"});
+        EXPECT_EQ(lists.finish(), 1);
+        EXPECT_THAT(rows("SELECT list[2] FROM codes WHERE id = 3"), ElementsAre("2"));
+        t.commit();
+        const std::pair<const char*, std::string> tooLong[] = {
+            {"INSERT INTO codes (id, code)", "abcde"},
+            {"INSERT INTO codes (id, flags)", "1010"},
+            {"INSERT INTO items (id, name)", std::string(256, 'n')}};
+        for (const auto& [sql, value] : tooLong) {
+            Transaction failing(db_);
+            BatchInsert insert(db_, sql, 2);
+            insert.add({4, value});
+            EXPECT_THROW(insert.finish(), DbError) << sql;
+        }
+    }
+    // A text with a NUL byte is refused, not cut.
+    BatchInsert nul(db_, "INSERT INTO items (id, note)", 2);
+    nul.add({100, std::string("a\0b", 3)});
+    try {
+        nul.finish();
+        FAIL() << "a NUL byte was taken";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "22021");
+    }
+}
+
 TEST_P(Statements, BatchInsertRefusesWrongRowsAndFailsWithItsStatement) {
     BatchInsert insert(db_, "INSERT INTO items (id, note)", 2, 3);
     try {

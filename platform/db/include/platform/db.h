@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -224,11 +225,13 @@ private:
 };
 
 // Rows into one table many at a time: the path of loaders and savers. The statement text is fixed
-// and every value travels as a bound parameter. Rows go as statements of many rows ("VALUES (?, ?),
-// (?, ?), ..."), one execute for each, on both drivers: the PostgreSQL driver sends arrays of
-// parameter sets (Statement::addBatch) one set per round trip, and on SQLite an execute costs
-// more than the row it inserts. Run it inside a transaction: a failing statement throws, and rows
-// before it may be stored.
+// and every value travels as a bound parameter. On SQLite rows go as statements of many rows
+// ("VALUES (?, ?), (?, ?), ..."), one execute for each: an execute costs more than the row it
+// inserts. On PostgreSQL, whose driver sends arrays of parameter sets (Statement::addBatch) one set
+// per round trip, each column of a statement's rows travels as one array parameter ("SELECT * FROM
+// unnest(?::integer[], ...)", typed as the table's columns); an `insertInto` of another form takes
+// the statements of many rows there too. Run it inside a transaction: a failing statement throws,
+// and rows before it may be stored.
 class BatchInsert {
 public:
     // `insertInto` is "INSERT INTO <table> (<column>, ...)" from fixed text or quoted catalogue
@@ -253,7 +256,14 @@ public:
     static constexpr size_t kParameters = 4096;
 
 private:
+    struct Target {
+        std::string table;
+        std::vector<std::string> columns;
+    };
+    static std::optional<Target> parseTarget(std::string_view sql);
     void send(size_t rows);
+    bool prepareArrays();
+    void sendArrays(size_t rows);
 
     Connection* connection_;
     std::string insertInto_;
@@ -262,6 +272,7 @@ private:
     std::unique_ptr<Statement> full_; // the statement of perStatement_ rows, prepared when first needed
     std::vector<Value> pending_;      // values of the rows not yet sent, row after row
     int64_t inserted_ = 0;
+    std::optional<Target> target_; // the table and columns, where rows go as column arrays
 };
 
 } // namespace platform::db
