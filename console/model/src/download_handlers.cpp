@@ -1,8 +1,10 @@
 // The handlers of the downloaded pages: directory groups and allocations, contacts and their
 // numbers and items, the console's own views, hunt devices (park and voice-mail devices),
-// directory regions and page messages. Each runs on the main thread, posted there by the
-// runtime events thread in the order the pages were queued.
+// directory regions, page messages, presence and the calendar. Each runs on the main thread,
+// posted there by the runtime events thread in the order the pages were queued.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <set>
@@ -18,6 +20,7 @@
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/contact_items.h"
+#include "console/model/dialog_services.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
 #include "console/model/display_objects.h"
@@ -25,6 +28,7 @@
 #include "console/model/monitored_devices.h"
 #include "console/model/paging.h"
 #include "console/model/park_devices.h"
+#include "console/model/presence_calendar.h"
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
@@ -65,6 +69,10 @@ TDownloadLists::~TDownloadLists() {
     Allocations.Clear();
     DirectoryGroups.DefaultGroup = nullptr;
     DirectoryGroups.Clear();
+    // The links leave their profiles and meetings first.
+    ProfileMeetings.Clear();
+    Meetings.Clear();
+    ContactStatuses.Clear();
     PresenceStatuses.Clear();
 }
 
@@ -929,6 +937,194 @@ void ProcessPresenceStatus(TRuntimeEventItem& event) {
     });
 }
 
+// The record's contact, kept while consecutive records name the same one.
+TContactDetails* contactOf(const std::string& ref, std::string& lastRef, TContactDetails*& last) {
+    if (!last || ref != lastRef) {
+        lastRef = ref;
+        last = ctx().G_ContactList ? ctx().G_ContactList->FindContact(ref) : nullptr;
+    }
+    return last;
+}
+
+bool dialogShown(ConsoleDialog dialog) {
+    ConsoleDialogs* d = ctx().Services.dialogs;
+    return d && d->DialogExists(dialog) && d->DialogVisible(dialog);
+}
+
+// Record: contact status reference, contact reference, presence status reference, ..., the
+// unavailable flag ("Y"), ..., the redirect number.
+void ProcessContactStatus(TRuntimeEventItem& event) {
+    std::string contactRef, statusRef;
+    TContactDetails* contact = nullptr;
+    TDSKPresenceStatus* presence = nullptr;
+    bool presenceLooked = false;
+    walkPage<TContactStatus>(event, "ProcessContactStatus", [&](auto& r) {
+        TContactDetails* target = contactOf(r->Text2, contactRef, contact);
+        if (!target)
+            return;
+        if (!presenceLooked || r->Text3 != statusRef) {
+            presenceLooked = true;
+            statusRef = r->Text3;
+            presence = lists().PresenceStatuses.Find(statusRef);
+        }
+        TDSKContactStatus* state = target->ContactStatus;
+        if (state && state->ContactStatusRef != r->Text1)
+            return;
+        if (!state) {
+            TOwningSearchList<TDSKContactStatus>& states = lists().ContactStatuses;
+            state = states.Find(r->Text1);
+            if (!state) {
+                auto fresh = std::make_unique<TDSKContactStatus>(target);
+                fresh->ContactStatusRef = r->Text1;
+                state = fresh.get();
+                states.Add(state->ContactStatusRef, std::move(fresh));
+            }
+        }
+        if (state->Status && state->Status != presence)
+            RemoveEntryOf(state->Status->ContactStatuses, {}, state);
+        // A state that moves to another contact leaves the one it had.
+        if (state->Contact && state->Contact != target && state->Contact->ContactStatus == state) {
+            state->Contact->ContactStatus = nullptr;
+            state->Contact->RefreshDisplayObjects();
+        }
+        state->Contact = target;
+        state->Status = presence;
+        state->Unavailable = platform::upperCase(r->Text6) == "Y";
+        state->SetRedirectNumber(r->Text7);
+        if (presence && presence->ContactStatuses.IndexOfObject(state) < 0)
+            presence->ContactStatuses.Add(state->ContactStatusRef, state);
+        if (!target->ContactStatus)
+            target->ContactStatus = state;
+        target->RefreshDisplayObjects();
+        if (dialogShown(ConsoleDialog::StatusForm))
+            ctx().Services.dialogs->StatusUpdateContactStatus(target->ContactRef, state);
+    });
+}
+
+// --- calendar ---------------------------------------------------------------------------------
+
+TProfilesList& profiles() {
+    TConsoleContext& c = ctx();
+    if (!c.G_ProfilesList)
+        c.G_ProfilesList = std::make_unique<TProfilesList>();
+    return *c.G_ProfilesList;
+}
+
+// Record: profile reference, name, e-mail address, three further texts, the free flag.
+void ProcessExchangeProfiles(TRuntimeEventItem& event) {
+    walkPage<TEXCHProfileDetails>(event, "ProcessExchangeProfiles", [](auto& r) {
+        TProfilesList& list = profiles();
+        const int at = list.IndexOf(r->Text1);
+        TProfile* profile = at >= 0 ? list.At(at) : nullptr;
+        bool stateChanged = false, moved = false;
+        if (profile) {
+            stateChanged = profile->Free != r->Flag;
+            if (AnsiCompareText(profile->Email, r->Text3) != 0) {
+                moved = true;
+                std::unique_ptr<TProfile> taken = list.RemoveProfile(at);
+                taken->Email = r->Text3;
+                list.AddProfile(taken->ProfileRef, std::move(taken));
+                for (int i = profile->Contacts.Count() - 1; i >= 0; --i) {
+                    auto* contact = static_cast<TContactDetails*>(profile->Contacts.GetObject(i));
+                    if (contact->Profile == profile)
+                        contact->Profile = nullptr;
+                    contact->RefreshDisplayObjects();
+                    profile->Contacts.Delete(i);
+                }
+            }
+        } else {
+            auto fresh = std::make_unique<TProfile>();
+            fresh->ProfileRef = r->Text1;
+            fresh->Email = r->Text3;
+            profile = fresh.get();
+            list.AddProfile(profile->ProfileRef, std::move(fresh));
+        }
+        profile->Name = r->Text2;
+        profile->Free = r->Flag;
+        const bool refresh = at >= 0 && stateChanged && !moved;
+        TDirectoryViews* views = ctx().G_DirectoryViews.get();
+        TCustomSearchList* column =
+            !views ? nullptr : views->InternalView.ColumnList(static_cast<int>(DisplayText::Email));
+        if (!column || profile->Email.empty())
+            return;
+        for (int i = column->FindNearest(profile->Email); i >= 0 && i < column->Count(); ++i) {
+            if (AnsiCompareText(column->KeyView(i), profile->Email) != 0)
+                break;
+            TContactDetails* contact = column->ObjectAs<TDisplayObject>(i)->Contact;
+            if (!contact)
+                continue;
+            contact->Profile = profile;
+            if (profile->Contacts.IndexOfObject(contact) < 0)
+                profile->Contacts.Add(contact->ContactRef, contact);
+            if (refresh)
+                contact->RefreshDisplayObjects();
+        }
+    });
+}
+
+// A meeting's 8-byte date and time, sent as two words, low first.
+platform::TDateTime dateTimeOf(int32_t low, int32_t high) {
+    const uint64_t bits =
+        (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) | static_cast<uint32_t>(low);
+    return std::bit_cast<platform::TDateTime>(bits);
+}
+
+// Record: meeting reference, two texts, the busy status, start, end, the all-day flag, ...
+void ProcessExchangeMeetings(TRuntimeEventItem& event) {
+    walkPage<TEXCHMeetingDetails>(event, "ProcessExchangeMeetings", [](auto& r) {
+        TOwningSearchList<TMeeting>& meetings = lists().Meetings;
+        TMeeting* meeting = meetings.Find(r->Text1);
+        const bool existed = meeting != nullptr;
+        if (!meeting) {
+            auto fresh = std::make_unique<TMeeting>();
+            meeting = fresh.get();
+            meetings.Add(r->Text1, std::move(fresh));
+        }
+        meeting->BusyStatus = r->Value;
+        meeting->Start = dateTimeOf(r->Value1Low, r->Value1High);
+        meeting->End = dateTimeOf(r->Value2Low, r->Value2High);
+        meeting->AllDay = r->Flag1;
+        if (existed && dialogShown(ConsoleDialog::MeetingsForm))
+            ctx().Services.dialogs->MeetingsUpdateMeeting(meeting);
+    });
+}
+
+// Record: meeting reference, profile reference, a flag, the response code, a text, the current
+// flag.
+void ProcessExchangeProfileMeetings(TRuntimeEventItem& event) {
+    std::string profileRef;
+    TProfile* profile = nullptr;
+    walkPage<TEXCHProfileMeetingDetails>(event, "ProcessExchangeProfileMeetings", [&](auto& r) {
+        if (!profile || r->Text2 != profileRef) {
+            profileRef = r->Text2;
+            profile = profiles().Find(profileRef);
+        }
+        TMeeting* meeting = lists().Meetings.Find(r->Text1);
+        if (!profile || !meeting)
+            return;
+        TOwningSearchList<TProfileMeeting>& links = lists().ProfileMeetings;
+        const std::string key = r->Text1 + r->Text2;
+        TProfileMeeting* link = links.Find(key);
+        if (!link) {
+            auto fresh = std::make_unique<TProfileMeeting>();
+            link = fresh.get();
+            links.Add(key, std::move(fresh));
+        }
+        link->Profile = profile;
+        link->Meeting = meeting;
+        link->ResponseCode = static_cast<char>(r->Value);
+        link->Current = r->Flag2;
+        if (profile->Meetings.IndexOf(link) < 0)
+            profile->Meetings.Add(link, meeting->Start);
+        if (meeting->ProfileMeetings.IndexOf(link) < 0)
+            meeting->ProfileMeetings.Add(link, meeting->Start);
+        for (int i = 0; i < profile->Contacts.Count(); ++i)
+            static_cast<TContactDetails*>(profile->Contacts.GetObject(i))->RefreshDisplayObjects();
+        if (dialogShown(ConsoleDialog::MeetingsForm))
+            ctx().Services.dialogs->MeetingsRefreshMeetings();
+    });
+}
+
 } // namespace
 
 void InstallDownloadHandlers(TRuntimeEventsThread& thread, TConfigurationDownload& download) {
@@ -942,6 +1138,10 @@ void InstallDownloadHandlers(TRuntimeEventsThread& thread, TConfigurationDownloa
     thread.SetHandler(E::retParkDevices, ProcessHuntDevices);
     thread.SetHandler(E::retDirRegionDetails, ProcessDirRegions);
     thread.SetHandler(E::retPresenceStatus, ProcessPresenceStatus);
+    thread.SetHandler(E::retContactStatus, ProcessContactStatus);
+    thread.SetHandler(E::retExchangeProfiles, ProcessExchangeProfiles);
+    thread.SetHandler(E::retExchangeMeetings, ProcessExchangeMeetings);
+    thread.SetHandler(E::retExchangeProfileMeetings, ProcessExchangeProfileMeetings);
     thread.SetHandler(E::retSpeedDials, ProcessSpeedDials);
     thread.SetHandler(E::retContactInfo, ProcessContactInfo);
     thread.SetHandler(E::retQOverflowDetails, ProcessQueueOverflows);

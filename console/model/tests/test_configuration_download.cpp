@@ -19,6 +19,7 @@
 #include "console/model/monitored_devices.h"
 #include "console/model/paging.h"
 #include "console/model/park_devices.h"
+#include "console/model/presence_calendar.h"
 #include "console/model/runtime_events.h"
 #include "console/model/server_queues.h"
 #include "console/model/speed_dials.h"
@@ -338,6 +339,67 @@ TEST_F(DownloadTest, WithPresenceTheOperatorsStatusesComeAndContactStatusesAfter
     ASSERT_EQ(statuses.Count(), 2);
     EXPECT_EQ(statuses.InOrder(0)->DisplayName, "Available");
     EXPECT_EQ(statuses.InOrder(1)->DisplayName, "Away");
+    context.G_LocalEnvironment.reset();
+}
+
+TEST_F(DownloadTest, ContactStatusesAndCalendarProfilesWithMeetingsReachTheContacts) {
+    context.G_LocalEnvironment = std::make_unique<TLocalEnvironment>();
+    context.G_LocalEnvironment->PresenceServiceActive = true;
+    context.G_LocalEnvironment->ExchangeServiceActive = true;
+    cdssim::TSite site = cdssim::parseSite(R"({
+        "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
+        "contacts": [{"reference": "C01", "type": 1}, {"reference": "C02", "type": 1}],
+        "numbers": [{"reference": "N01", "contact": "C01", "number": "2001", "type": "INTNL"},
+                    {"reference": "N02", "contact": "C02", "number": "2002", "type": "INTNL"}],
+        "contactProperties": [{"reference": "PR1", "name": "EMAIL"}],
+        "contactItems": [{"reference": "E01", "contact": "C01", "property": "PR1", "value": "ann@example.org"}],
+        "directoryGroups": [{"reference": "G01", "name": "default", "type": "BLF"}],
+        "directoryGroupNumbers": [{"reference": "D01", "group": "G01", "number": "N01"},
+                                  {"reference": "D02", "group": "G01", "number": "N02"}],
+        "directoryGroupAllocations": [{"reference": "L01", "group": "G01", "kind": "CNSLA", "target": "C1"}],
+        "presenceStatuses": [{"reference": "P1", "type": "USER", "sequence": 1, "displayName": "Away"}],
+        "contactStatuses": [{"reference": "CS1", "contact": "C01", "status": "P1", "type": "USER"},
+                            {"reference": "CS2", "contact": "C01", "status": "P1", "type": "USER",
+                             "unavailable": true, "redirect": "2002"},
+                            {"reference": "CS9", "contact": "C99", "status": "P1", "type": "USER"}],
+        "calendarProfiles": [{"reference": "X1", "name": "Ann", "email": "ANN@example.org", "free": true}],
+        "calendarMeetings": [{"reference": "M1", "subject": "Review", "busyStatus": 2, "start": 46000.5,
+                              "end": 46000.5625}],
+        "calendarProfileMeetings": [{"meeting": "M1", "profile": "X1", "response": "R", "current": true},
+                                    {"meeting": "M9", "profile": "X1"}]
+    })");
+    ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
+    ASSERT_TRUE(download());
+    TContactDetails* ann = context.G_ContactList->FindContact("C01");
+    ASSERT_NE(ann, nullptr);
+    ASSERT_TRUE(SimulatedServer::Until([&] {
+        context.G_RuntimeEventsThread->RunDueEvents();
+        return ann->ContactStatus && ann->Profile && ann->Profile->Meetings.Count() > 0;
+    }));
+    // A page is applied from its last row: the contact keeps that state and ignores the other.
+    TDSKContactStatus* state = ann->ContactStatus;
+    EXPECT_EQ(state->ContactStatusRef, "CS2");
+    EXPECT_EQ(state->GetPresenceName(), "Away");
+    EXPECT_TRUE(state->Unavailable);
+    EXPECT_EQ(state->RedirectNumber(), "2002");
+    EXPECT_EQ(context.G_DownloadLists->ContactStatuses.Count(), 1);
+    EXPECT_EQ(context.G_DownloadLists->PresenceStatuses.Find("P1")->ContactStatuses.Count(), 1);
+    // The profile links the contact by its e-mail address whatever the case; the meeting of an
+    // unknown reference is dropped.
+    TProfile* profile = ann->Profile;
+    EXPECT_EQ(profile->ProfileRef, "X1");
+    EXPECT_TRUE(profile->Free);
+    EXPECT_GE(profile->Contacts.IndexOfObject(ann), 0);
+    EXPECT_EQ(context.G_ContactList->FindContact("C02")->Profile, nullptr);
+    ASSERT_EQ(profile->Meetings.Count(), 1);
+    TMeeting* meeting = profile->Meetings.GetCurrentMeeting();
+    ASSERT_NE(meeting, nullptr);
+    EXPECT_EQ(meeting->GetBusyStatusText(), "Busy");
+    EXPECT_EQ(meeting->GetTimeText(), "12:00 - 13:30");
+    EXPECT_EQ(profile->Meetings.ObjectAs<TProfileMeeting>(0)->GetResponseText(), "Required");
+    EXPECT_EQ(meeting->ProfileMeetings.Count(), 1);
+    context.G_DownloadLists.reset();
+    context.G_ProfilesList.reset();
     context.G_LocalEnvironment.reset();
 }
 

@@ -1,6 +1,8 @@
 #include "cdssim/site.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -34,6 +36,27 @@ int32_t num(const json& j, const char* key, int32_t def = 0) {
     if (!it->is_number_integer())
         throw TFixtureError(std::string("\"") + key + "\" must be a whole number");
     return it->get<int32_t>();
+}
+
+bool flag(const json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null())
+        return false;
+    if (!it->is_boolean())
+        throw TFixtureError(std::string("\"") + key + "\" must be true or false");
+    return it->get<bool>();
+}
+
+// A date and time as the server sends it: the day number's 8 bytes as two words, low first.
+void dateTime(const json& j, const char* key, int32_t& low, int32_t& high) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null())
+        return;
+    if (!it->is_number())
+        throw TFixtureError(std::string("\"") + key + "\" must be a number");
+    const auto bits = std::bit_cast<uint64_t>(it->get<double>());
+    low = static_cast<int32_t>(static_cast<uint32_t>(bits));
+    high = static_cast<int32_t>(static_cast<uint32_t>(bits >> 32));
 }
 
 const json& list(const json& j, const char* key) {
@@ -323,13 +346,17 @@ TSite parseSite(const std::string& text) {
             d.Text2 = str(c, "contact");
             d.Text3 = str(c, "status");
             d.Text4 = str(c, "type");
+            d.Text6 = flag(c, "unavailable") ? "Y" : "N";
+            d.Text7 = str(c, "redirect");
             table(s, tabletype::ContactStatuses, qc::ContactStatus, false)
                 .Rows.emplace_back(d.Text1, encodeBody(TQDXHeader{qc::ContactStatus, kSubCodePushed, 0}, d));
         }
         for (const auto& p : list(j, "calendarProfiles")) {
             TEXCHProfileDetails d;
             d.Text1 = str(p, "reference");
-            d.Text2 = str(p, "email");
+            d.Text2 = str(p, "name");
+            d.Text3 = str(p, "email");
+            d.Flag = flag(p, "free");
             table(s, tabletype::CalendarProfiles, qc::CalendarProfile, true)
                 .Rows.emplace_back(d.Text1, entryRow(d));
         }
@@ -337,6 +364,10 @@ TSite parseSite(const std::string& text) {
             TEXCHMeetingDetails d;
             d.Text1 = str(m, "reference");
             d.Text2 = str(m, "subject");
+            d.Value = num(m, "busyStatus");
+            dateTime(m, "start", d.Value1Low, d.Value1High);
+            dateTime(m, "end", d.Value2Low, d.Value2High);
+            d.Flag1 = flag(m, "allDay");
             table(s, tabletype::CalendarMeetings, qc::CalendarMeeting, true)
                 .Rows.emplace_back(d.Text1, entryRow(d));
         }
@@ -344,6 +375,9 @@ TSite parseSite(const std::string& text) {
             TEXCHProfileMeetingDetails d;
             d.Text1 = str(m, "meeting");
             d.Text2 = str(m, "profile");
+            const std::string response = str(m, "response");
+            d.Value = response.empty() ? 0 : static_cast<unsigned char>(response[0]);
+            d.Flag2 = flag(m, "current");
             table(s, tabletype::CalendarProfileMeetings, qc::CalendarProfileMeetings, true)
                 .Rows.emplace_back(d.Text2, entryRow(d));
         }

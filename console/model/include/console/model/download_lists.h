@@ -1,6 +1,7 @@
 // The lists that only the configuration download fills: the directory groups (each owning its
 // entries) and an index of all their entries, the allocations and those of this console, the
-// contact numbers by reference, the hunt devices of kind 5 and the presence statuses. See
+// contact numbers by reference, the hunt devices of kind 5, the presence statuses with the
+// contacts' presence states, and the calendar meetings with their links to profiles. See
 // docs/runtime_events.md. Main thread only.
 #pragma once
 
@@ -43,6 +44,10 @@ public:
     TOwningSearchList<THuntDeviceRecord> Kind5Devices; // by device number
     // The operators' presence statuses (type "USER") by reference, in display order.
     TDisplayOrderList<TDSKPresenceStatus> PresenceStatuses;
+    TOwningSearchList<TDSKContactStatus> ContactStatuses; // by contact status reference
+    TOwningSearchList<TMeeting> Meetings;                 // by meeting reference
+    // By meeting reference followed by profile reference.
+    TOwningSearchList<TProfileMeeting> ProfileMeetings;
 };
 
 } // namespace console

@@ -43,6 +43,7 @@ public:
     // The redirection as a line of the alternate lists (kind PresenceRedirect, owned): it links
     // the contact whose number the redirect number is, none when no contact has it.
     const std::unique_ptr<TAlternateContactDetails> RedirectLink;
+    std::string ContactStatusRef;
     TContactDetails* Contact; // cleared when the contact goes first
     TDSKPresenceStatus* Status = nullptr;
     bool Unavailable = false; // the record's availability flag
