@@ -33,10 +33,6 @@ ConsoleDialogs* dialogs() {
     return context ? context->Services.dialogs : nullptr;
 }
 
-bool dialogVisible(ConsoleDialogs* d, ConsoleDialog dialog) {
-    return d && d->DialogExists(dialog) && d->DialogVisible(dialog);
-}
-
 // The link's target no longer refers back unless another link of the contact still names it.
 void unlinkReferrer(TContactDetails* contact, TContactDetails* target) {
     if (target && !contact->RefersTo(target))
@@ -78,9 +74,9 @@ ModalResult askDeleteContact(const std::string& text) {
 void RemoveFromOpenForms(const TObject* shown, TContactDetails* contact) {
     ConsoleDialogs* d = dialogs();
     for (ConsoleDialog list : {ConsoleDialog::AlternateNumbersForm, ConsoleDialog::AlternatePickerForm})
-        if (dialogVisible(d, list))
+        if (DialogShown(d, list))
             d->RemoveDisplayObjectLine(list, shown);
-    if (dialogVisible(d, ConsoleDialog::UpdateContactForm))
+    if (DialogShown(d, ConsoleDialog::UpdateContactForm))
         d->UpdateContactRemoveAlternateFromScreen(contact);
 }
 
@@ -484,7 +480,7 @@ int TAlternateContactList::IndexOfItemRef(std::string_view itemRef) const {
 
 void TContactList::RefreshAlternateNumbersForm(TContactDetails* contact) {
     ConsoleDialogs* d = dialogs();
-    if (dialogVisible(d, ConsoleDialog::AlternateNumbersForm))
+    if (DialogShown(d, ConsoleDialog::AlternateNumbersForm))
         d->AlternateNumbersPopulateList(contact);
 }
 

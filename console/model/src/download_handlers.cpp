@@ -947,8 +947,7 @@ TContactDetails* contactOf(const std::string& ref, std::string& lastRef, TContac
 }
 
 bool dialogShown(ConsoleDialog dialog) {
-    ConsoleDialogs* d = ctx().Services.dialogs;
-    return d && d->DialogExists(dialog) && d->DialogVisible(dialog);
+    return DialogShown(ctx().Services.dialogs, dialog);
 }
 
 // Record: contact status reference, contact reference, presence status reference, ..., the

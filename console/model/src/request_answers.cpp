@@ -68,8 +68,7 @@ ConsoleDialogs* dialogs() {
 }
 
 bool dialogShown(ConsoleDialog d) {
-    ConsoleDialogs* ds = dialogs();
-    return ds && ds->DialogExists(d) && ds->DialogVisible(d);
+    return DialogShown(dialogs(), d);
 }
 
 bool formShown(WindowForm f) {

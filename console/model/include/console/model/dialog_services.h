@@ -107,4 +107,9 @@ public:
     virtual void SalutationSetEnvironment(TCallFilter* filter) = 0;
 };
 
+// There are dialog services, and the dialog exists and is visible.
+inline bool DialogShown(const ConsoleDialogs* dialogs, ConsoleDialog dialog) {
+    return dialogs && dialogs->DialogExists(dialog) && dialogs->DialogVisible(dialog);
+}
+
 } // namespace console
