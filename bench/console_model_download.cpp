@@ -23,11 +23,13 @@
 #include "console/model/monitored_devices.h"
 #include "console/model/runtime_events.h"
 #include "console_bench_setting.h"
+#include "fakes/download_model.h"
 #include "platform/loop.h"
 
 namespace {
 
 using namespace console;
+using console::testing::MakeDownloadModel;
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kContacts = 50'000;
@@ -80,15 +82,7 @@ public:
     }
     void Prepare() {
         Reset();
-        context.G_InvokeIDs = std::make_unique<TInvokeIDs>();
-        context.G_ContactPropertiesList = std::make_unique<TContactPropertiesList>();
-        context.G_ContactList = std::make_unique<TContactList>();
-        context.G_InternalDeviceList = std::make_unique<TInternalDeviceList>();
-        context.G_DirectoryViews = std::make_unique<TDirectoryViews>("Default Search");
-        context.G_DownloadLists = std::make_unique<TDownloadLists>();
-        context.G_ConfigurationDownload = std::make_unique<TConfigurationDownload>(context);
-        context.G_RuntimeEventsThread = std::make_unique<TRuntimeEventsThread>(&loop, true);
-        InstallDownloadHandlers(*context.G_RuntimeEventsThread, *context.G_ConfigurationDownload);
+        MakeDownloadModel(context, &loop, true);
         window.statusPanels[2].clear();
     }
     // Runs one download; returns the longest wait of a probe task, in ms.

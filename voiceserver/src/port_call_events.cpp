@@ -146,10 +146,6 @@ std::string TPortCallEvents::Where(const TVPort& port, const TPortCall& call) co
     return "Port " + Q(port.PortNo) + ", Device " + Q(port.PortID) + ", CallID " + Q(call.CallID);
 }
 
-void TPortCallEvents::DynamicPortStatus(const TVPort& port, const char* status) {
-    e_.SendDynamicPortStatusChangeEvent(port, status);
-}
-
 void TPortCallEvents::DeleteTimer(TRuntimeTimerEventItem*& slot, const char* routine, const char* name) {
     if (!slot)
         return;
@@ -328,7 +324,7 @@ void TPortCallEvents::CTDeviceRuntimeEvent(std::unique_ptr<TRuntimeTimerEventIte
             break;
         case CTVDeviceEvent::CTVDEVICEEVENT_CONNECTED:
             if (!port.Static && port.PortState != TPortState::psPlayingScript)
-                DynamicPortStatus(port, kDynamicPortCallInProgress);
+                e_.SendDynamicPortStatusChangeEvent(port, kDynamicPortCallInProgress);
             if (port.Static && !port.Allocated()) {
                 ClearUnallocated(port, *call, false);
                 break;
@@ -383,7 +379,7 @@ void TPortCallEvents::OnHook(TPortCall& call) {
     port.Digits.clear();
     port.DigitsMonitored = false;
     if (!port.Static)
-        DynamicPortStatus(port, kDynamicPortFinished);
+        e_.SendDynamicPortStatusChangeEvent(port, kDynamicPortFinished);
     DeleteTimer(port.TimeOutTimer, "OnHookEvent", "Time Out");
     const int i = port.Calls.Find(call.CallID);
     std::unique_ptr<TPortCall> owned; // freed once the port is done with it
@@ -467,7 +463,7 @@ void TPortCallEvents::RemoveClientAllocatedPorts(TClient& client) {
             e_.SendPortStatusChangeEvent(port);
             if (port.Static)
                 continue;
-            DynamicPortStatus(port, kDynamicPortFinished);
+            e_.SendDynamicPortStatusChangeEvent(port, kDynamicPortFinished);
             if (port.Monitored && e_.voice_) {
                 const CTVError r = e_.voice_->UnmonitorDevice(port.PortNo);
                 if (r != CTVError::CTVERROR_SUCCESS)

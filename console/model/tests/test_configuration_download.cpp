@@ -23,6 +23,7 @@
 #include "console/model/runtime_events.h"
 #include "console/model/server_queues.h"
 #include "console/model/speed_dials.h"
+#include "fakes/download_model.h"
 #include "serverlink/records/field_io.h"
 #include "serverlink/records/qdx_header.h"
 #include "serverlink/records/qdx_requests.h"
@@ -44,15 +45,7 @@ class DownloadTest : public CallModelTest {
 protected:
     void SetUp() override {
         CallModelTest::SetUp();
-        context.G_InvokeIDs = std::make_unique<TInvokeIDs>();
-        context.G_ContactPropertiesList = std::make_unique<TContactPropertiesList>();
-        context.G_ContactList = std::make_unique<TContactList>();
-        context.G_InternalDeviceList = std::make_unique<TInternalDeviceList>();
-        context.G_DirectoryViews = std::make_unique<TDirectoryViews>("Default Search");
-        context.G_DownloadLists = std::make_unique<TDownloadLists>();
-        context.G_ConfigurationDownload = std::make_unique<TConfigurationDownload>(context);
-        context.G_RuntimeEventsThread = std::make_unique<TRuntimeEventsThread>(&loop, false);
-        InstallDownloadHandlers(*context.G_RuntimeEventsThread, *context.G_ConfigurationDownload);
+        MakeDownloadModel(context, &loop, false);
     }
     void TearDown() override {
         server.Stop();

@@ -48,8 +48,6 @@ public:
     void FreeDynamicPort(TVPort& port);
     // The engine's runtime list goes with the engine: no port or call may keep pointing into it.
     void ForgetQueuedEvents();
-    // The dynamic port status notification ("Call in progress", "Finished", ...).
-    void DynamicPortStatus(const TVPort& port, const char* status);
 
     // While a request monitors a new dynamic port, its service state is held back until the
     // request has been confirmed.
