@@ -121,7 +121,10 @@ public:
     void FreeForm(WindowForm form) override;
     void LoginFormEnableControls() override { ++loginEnabled; }
     void LoginFormDisableControls() override { ++loginDisabled; }
-    void SetChangedPhoneSettingsText(const std::string& text) override { changedPhoneSettingsText = text; }
+    void SetChangedPhoneSettingsText(const std::string& text) override {
+        forms[WindowForm::ChangedPhoneSettingsForm].exists = true;
+        changedPhoneSettingsText = text;
+    }
     LoginFormDetails LoginDetails() const override { return login; }
     void LoginFormClearPassword() override { login.Password.clear(); }
     void LoginFormClearExtensions() override { ++loginExtensionsCleared; }

@@ -257,7 +257,8 @@ public:
     // The login window's two edits, two combo boxes and three buttons.
     virtual void LoginFormEnableControls() = 0;
     virtual void LoginFormDisableControls() = 0;
-    // The text of the changed-phone-settings window, put there before it is shown.
+    // The text of the changed-phone-settings window (made when there is none), put there before
+    // it is shown.
     virtual void SetChangedPhoneSettingsText(const std::string& text) = 0;
     // The login window's fields; the password is cleared once the login has been sent.
     virtual LoginFormDetails LoginDetails() const = 0;
