@@ -328,6 +328,104 @@ TEST_F(ConnectionRoadTest, TwoContactNumberChangesAreReadAgainEachRemovedByItsOw
     EXPECT_EQ(starts, (std::vector<std::string>{"N00000001", "N00000002"}));
 }
 
+std::string recordChange(uint16_t code, int32_t kind, int32_t state, const std::string& ref) {
+    serverlink::TQDXRecordChange c;
+    c.Reference = ref;
+    c.ChangeType = kind;
+    c.DataState = state;
+    return serverlink::encodeFixed(TQDXHeader{code, kSubCodePushed, 0}, c);
+}
+
+struct TableRequest {
+    int32_t type;
+    std::string start;
+    int32_t count;
+    bool operator==(const TableRequest&) const = default;
+};
+
+TEST_F(ConnectionRoadTest, ChangeNoticesReadTheirRowAgainOrTakeItAway) {
+    ASSERT_NO_FATAL_FAILURE(start(site(3)));
+    ASSERT_TRUE(logIn());
+    int notices = 0;
+    afterEvent = [&](int32_t event) {
+        notices += event == agent::kEventContactChangeSecondary || event == agent::kEventContactChange ||
+                   event == agent::kEventDirectoryGroupChange;
+    };
+    const uint16_t contact = serverlink::qdxcode::ContactChange,
+                   group = serverlink::qdxcode::DirectoryGroupChange;
+    struct Case {
+        const char* name;
+        std::vector<std::string> records;
+        std::vector<TableRequest> requests;
+    };
+    const Case cases[] = {
+        {"own environment",
+         {rowChange(k::QDXCTE_ENVIRONMENTPROPERTY, 2, "C1")},
+         {{ctr::QDXCTR_ENVIRONMENTPROPERTY, "C1", 1}}},
+        {"another console's environment", {rowChange(k::QDXCTE_ENVIRONMENTPROPERTY, 2, "C9")}, {}},
+        {"states 0 and 4",
+         {rowChange(k::QDXCTE_SPEED_DIALS, 0, "S1"), rowChange(k::QDXCTE_SPEED_DIALS, 4, "S1")},
+         {}},
+        {"speed dial added",
+         {rowChange(k::QDXCTE_SPEED_DIALS, 1, "S1")},
+         {{ctr::QDXCTR_SPEEDDIALS, "S1", 1}}},
+        {"contact item amended",
+         {rowChange(k::QDXCTE_CONTACTITEM, 2, "I1", "C00000001")},
+         {{ctr::QDXCTR_CONTACTITEM, "I1", 1}}},
+        {"contact amended",
+         {recordChange(contact, k::QDXCTE_CONTACTDETAILS, 2, "C00000002")},
+         {{ctr::QDXCTR_CONTACTDETAILS, "C00000002", 1}}},
+        {"information added",
+         {recordChange(contact, k::QDXCTE_CONTACTINFO, 1, "F1")},
+         {{ctr::QDXCTR_CONTACTINFO, "F1", 1}}},
+        {"group number added",
+         {recordChange(group, k::QDXCTE_DIRECTORYGROUP_NUMBER, 1, "D00000001")},
+         {{ctr::QDXCTR_DIRECTORYGROUP_NUMBERS, "D00000001", 1}}},
+        {"group number deleted", {recordChange(group, k::QDXCTE_DIRECTORYGROUP_NUMBER, 3, "D00000001")}, {}},
+        {"unknown number deleted", {rowChange(k::QDXCTE_CONTACTNUMBERS, 3, "N99")}, {}},
+        {"unknown speed dial deleted", {rowChange(k::QDXCTE_SPEED_DIALS, 3, "S99")}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->ClearReceived();
+        const int before = notices;
+        std::string records;
+        for (const std::string& r : c.records)
+            records += r;
+        ASSERT_NO_FATAL_FAILURE(push(records));
+        ASSERT_TRUE(until([&] { return notices == before + static_cast<int>(c.records.size()); }));
+        settle();
+        std::vector<TableRequest> requests;
+        for (const cdssim::TReceivedRequest& r : sim->Received()) {
+            serverlink::TConfigurationReq q;
+            serverlink::readFixed(serverlink::TRecordReader(r.Bytes), q);
+            requests.push_back({q.TableType, q.StartReference, q.Count});
+        }
+        EXPECT_EQ(requests, c.requests);
+        EXPECT_EQ(context.G_ContactList->Count(), 3);
+    }
+    // A contact deleted on the server leaves the directory at once, its lines with it.
+    const int shown = lines(WindowList::BusyLampList).Count();
+    ASSERT_NO_FATAL_FAILURE(push(recordChange(contact, k::QDXCTE_CONTACTDETAILS, 3, "C00000003")));
+    ASSERT_TRUE(until([&] { return context.G_ContactList->Count() == 2; }));
+    EXPECT_EQ(lines(WindowList::BusyLampList).Count(), shown - 1);
+}
+
+TEST_F(ConnectionRoadTest, TheDownloadedEnvironmentSwitchesTheContactActions) {
+    cdssim::TSite s = cdssim::parseSite(R"({
+            "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
+            "environmentProperties": [{"reference": "C1", "name": "Allow Contact Deletions", "data": " y "}]
+        })");
+    ASSERT_NO_FATAL_FAILURE(start(std::move(s)));
+    ASSERT_TRUE(logIn());
+    EXPECT_TRUE(context.G_Operator_Registry->AllowContactDeletions);
+    EXPECT_TRUE(window.ActionVisible(WindowAction::ContactsDeleteContactAction));
+    EXPECT_FALSE(window.ActionVisible(WindowAction::ContactsAddContactAction));
+    EXPECT_FALSE(window.ActionVisible(WindowAction::ContactsDeleteNumberAction));
+    EXPECT_TRUE(logged(
+        LogFields({"ProcessEnvProperties", "Property_Name:Allow Contact Deletions", "Property_Data: y "})));
+}
+
 serverlink::TQDXDeviceSnapshot snapshot(const std::string& device, bool inService,
                                         const std::string& forwardAll = {}) {
     serverlink::TQDXDeviceSnapshot s;
