@@ -94,6 +94,8 @@ protected:
             posted.push_back(m.message);
             if (m.message == WindowMessage::WM_LOGINUSER)
                 GP_LoginToServer();
+            if (m.message == WindowMessage::WM_RECONNECTSERVER)
+                GP_ReconnectToPrimary();
         }
         context.G_RuntimeEventsThread->RunDueEvents();
     }
@@ -175,6 +177,39 @@ TEST_F(ConnectionRoadTest, ALoginReplyThatIsNoSuccessIsARefusal) {
     EXPECT_FALSE(received(serverlink::qdxrequest::Configuration));
 }
 
+TEST_F(ConnectionRoadTest, TheLoginTakesItsAgentTypeFromThePhoneType) {
+    struct Case {
+        const char* phone;
+        const char* line;
+    };
+    for (const Case c : {Case{"Handset", "ConsoleAgentLoginEx(op1,****,2000,1)"},
+                         Case{"Headset", "ConsoleAgentLoginEx(op1,****,2000,2)"},
+                         Case{"Desk phone", "ConsoleAgentLoginEx(op1,****,2000,1)"}}) {
+        SCOPED_TRACE(c.phone);
+        window.forms[WindowForm::LoginForm].visible = true;
+        window.login = {"op1", "pw", " 2000 ", c.phone};
+        ASSERT_NO_FATAL_FAILURE(start(site()));
+        GP_ConnectToServer();
+        ASSERT_TRUE(until([&] { return agent->LoggedIn(); }));
+        EXPECT_TRUE(logged(LogFields({"GP_LoginToServer", c.line})));
+        context.G_OperatorOBJ = nullptr;
+        agent.reset();
+        sim.reset();
+    }
+}
+
+TEST_F(ConnectionRoadTest, AConnectionThatFailsSaysWhereItTried) {
+    ASSERT_NO_FATAL_FAILURE(start(site()));
+    context.G_Operator_Registry->ServerPortNo = 1; // nothing listens there
+    GP_ConnectToServer();
+    ASSERT_TRUE(until([&] { return !boxes.shown.empty(); }));
+    EXPECT_EQ(boxes.shown[0].text,
+              "A connection failure has occurred attempting to connect to127.0.0.1, using server port: 1.");
+    EXPECT_EQ(window.StatusPanelText(0), "Logged Out.");
+    EXPECT_EQ(window.StatusPanelText(1), "Not Ready.");
+    EXPECT_GE(window.loginEnabled, 1);
+}
+
 TEST_F(ConnectionRoadTest, ALostConnectionClearsTheListsAndAsksWhatNext) {
     struct Case {
         bool showAlternate;
@@ -218,6 +253,55 @@ TEST_F(ConnectionRoadTest, ALostConnectionClearsTheListsAndAsksWhatNext) {
         agent.reset();
         sim.reset();
     }
+}
+
+TEST_F(ConnectionRoadTest, OnTheAlternateServerTheConsoleProbesThePrimaryAndSwitchesBack) {
+    // The primary listens on a port of its own; the console starts on the alternate server,
+    // which it reaches on "Server Port No. 2".
+    platform::LoopThread primaryThread{"cdssim-primary"};
+    cdssim::TSimulator primary(site(), &primaryThread.loop());
+    ASSERT_TRUE(primary.Start(0));
+    ASSERT_NO_FATAL_FAILURE(start(site()));
+    TRegistryObject& s = *context.G_Operator_Registry;
+    s.ServerName = "localhost";
+    s.ServerName2 = "127.0.0.1";
+    s.LastConnectedServer = "127.0.0.1";
+    s.ServerPortNo2 = sim->Port();
+    s.ServerPortNo = 1; // the primary does not answer yet
+    s.PrimaryConnectionDelayMilliseconds = 1000;
+    ASSERT_TRUE(logIn());
+    ASSERT_EQ(agent->P().ServerPort, sim->Port());
+
+    // A probe that finds nothing queues the next one.
+    int probes = 0;
+    afterEvent = [&](int32_t event) { probes += event == agent::kEventProbeResult; };
+    clock.advance(1000);
+    ASSERT_TRUE(until([&] { return probes == 1; }));
+    EXPECT_TRUE(logged(LogFields({"EVT_ProcessNewConnection", "EventIndicator:No"})));
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // The primary answers: asked, and Yes switches to it.
+    s.ServerPortNo = primary.Port();
+    boxes.Answer(ModalResult::mrYes);
+    clock.advance(1000);
+    ASSERT_TRUE(until([&] { return probes == 2 && !boxes.shown.empty(); }));
+    EXPECT_EQ(boxes.shown[0].text,
+              "Your Primary Server: \"localhost\" has come back on line.\r\rDo you want to re-connect?");
+    EXPECT_EQ(boxes.shown[0].buttons, mbYes | mbNo | mbCancel);
+    ASSERT_TRUE(until([&] { return !agent->Connected(); }));
+    EXPECT_TRUE(received(serverlink::qdxrequest::ConsoleLogout));
+    EXPECT_EQ(s.LastConnectedServer, "localhost");
+    EXPECT_TRUE(window.ActionChecked(WindowAction::ConnectionPrimaryServerAction));
+    EXPECT_FALSE(window.ActionChecked(WindowAction::ConnectionAlternateServerAction));
+    EXPECT_EQ(window.actions[WindowAction::FileLoginAction].executed, 1);
+    EXPECT_TRUE(window.mainMenuEnabled);
+    EXPECT_EQ(context.G_ContactList->Count(), 0);
+    // The login goes to the primary now, on its port.
+    window.forms[WindowForm::LoginForm].visible = true;
+    window.login.Password = "pw";
+    GP_ConnectToServer();
+    ASSERT_TRUE(until([&] { return agent->LoggedIn(); }));
+    EXPECT_EQ(agent->P().ServerPort, primary.Port());
 }
 
 // The upgrade program of a test installation: writes the arguments it was given, one a line.
