@@ -555,11 +555,16 @@ TEST_F(ConnectionRoadTest, DeviceSnapshotsRedrawOnlyWhatChangedAndMakeUnknownDes
     ASSERT_TRUE(pushed(snapshot("100001", true, "5555")));
     EXPECT_TRUE(redrawn.empty());
 
-    // Forwarding cleared: the old destination forgets the device.
+    // Another destination, then none: each destination left behind forgets the device.
+    ASSERT_TRUE(pushed(snapshot("100001", true, "6666")));
+    TInternalDevice* next = devices.Find("6666");
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(destination->LinkedObjects.empty());
+    EXPECT_EQ(next->LinkedObjects, std::vector<TObject*>{device});
     ASSERT_TRUE(pushed(snapshot("100001", true)));
     EXPECT_EQ(redrawn.size(), 1u);
     EXPECT_EQ(device->ForwardAll, nullptr);
-    EXPECT_TRUE(destination->LinkedObjects.empty());
+    EXPECT_TRUE(next->LinkedObjects.empty());
 
     // A device nobody knew is made from its snapshot.
     ASSERT_TRUE(pushed(snapshot("7777", true)));
