@@ -572,6 +572,45 @@ TEST_F(ConnectionRoadTest, DeviceSnapshotsRedrawOnlyWhatChangedAndMakeUnknownDes
     EXPECT_TRUE(devices.Find("7777")->DeviceMonitored);
 }
 
+TEST_F(ConnectionRoadTest, ASnapshotTransferGivesTheDeviceItsCallsAndMessages) {
+    ASSERT_NO_FATAL_FAILURE(start(site(3)));
+    ASSERT_TRUE(logIn());
+    serverlink::TQDXDeviceCallSnapshot call;
+    call.CallIdentifier = 71;
+    call.CallState = 5;
+    call.Caller = "0123456";
+    call.Callee = "100001";
+    serverlink::TDeviceMessageSnapshot message;
+    message.MessageReference = "M1";
+    message.MessageState = 2;
+    message.Value1 = 71;
+    message.Value2 = 3;
+    message.Text1 = "Call back";
+    auto marker = [](uint16_t code) {
+        return serverlink::encodeHeaderOnly(TQDXHeader{code, kSubCodePushed, 0});
+    };
+    int ends = 0;
+    afterEvent = [&](int32_t event) {
+        ends += event == agent::kEventCallStateNotification && agent->P().EventType == 101;
+    };
+    ASSERT_NO_FATAL_FAILURE(push(marker(serverlink::qdxcode::CallStateNotification80) +
+                                 serverlink::encodeDeviceCallSnapshot(
+                                     TQDXHeader{serverlink::qdxcode::DeviceCallSnapshot, kSubCodePushed, 0},
+                                     "100001", {call}, {message}) +
+                                 marker(serverlink::qdxcode::CallStateNotification81)));
+    TInternalDevice* device = context.G_InternalDeviceList->Find("100001");
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(until([&] { return ends == 1 && !device->CallSnapshots.empty(); }));
+    const TCallDeviceSnapShot& c = *device->CallSnapshots.at(71);
+    EXPECT_EQ(c.State, 5);
+    EXPECT_EQ(c.Caller, "0123456");
+    ASSERT_EQ(device->MessageSnapshots.count("M1"), 1u);
+    const TMessageDeviceSnapShot& m = *device->MessageSnapshots.at("M1");
+    EXPECT_EQ(m.CallID, 71);
+    EXPECT_EQ(m.MessagePriority, 3);
+    EXPECT_EQ(m.MessageText1, "Call back");
+}
+
 TEST_F(ConnectionRoadTest, TheOwnExtensionOutOfServiceIsToldOnceAndClosedWhenBack) {
     ASSERT_NO_FATAL_FAILURE(start(site()));
     ASSERT_TRUE(logIn());
