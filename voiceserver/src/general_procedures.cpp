@@ -60,7 +60,7 @@ std::string PadReference(std::string_view prefix, int64_t number, size_t length)
 }
 
 bool PlainFileName(std::string_view name) {
-    if (name.empty() || name.find("..") != std::string_view::npos)
+    if (name.empty() || name == "." || name.find("..") != std::string_view::npos)
         return false;
     for (const char c : name)
         if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32 || c == 127)

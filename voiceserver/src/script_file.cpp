@@ -450,6 +450,10 @@ TScriptBox* TScript::Box(std::string_view name) const {
     return Boxes.ByKey(name);
 }
 
+bool UsableScriptRef(std::string_view ref) {
+    return ref.size() > 3 && PlainFileName(ref) && PlainFileName(ref.substr(3));
+}
+
 bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines) {
     lines.clear();
     if (path.empty())

@@ -22,15 +22,6 @@ namespace voiceserver {
 
 using voice::CTVError;
 
-namespace {
-
-// A reference whose number (from its fourth character on) can only name a file of the folder.
-bool UsableScriptRef(const std::string& ref) {
-    return ref.size() > 3 && PlainFileName(ref);
-}
-
-} // namespace
-
 void TVPRequests::RQ_ScriptIDAllocation(TRequest& r) {
     TClient* client = Client(r, "Unable to process script ID allocation", false, false);
     if (!client)

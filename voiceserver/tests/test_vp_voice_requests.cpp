@@ -44,7 +44,7 @@ TEST(VoiceRequestRules, ValuePhraseNames) {
 
 TEST(VoiceRequestRules, OnlyPlainNamesReachAFolder) {
     const std::string folder = (fs::temp_directory_path() / "plainnames").string() + "/";
-    for (const char* bad : {"", "..", "a/b", "a\\b", "C:x", "x..y", "..wav", "a\nb"}) {
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "C:x", "x..y", "..wav", "a\nb"}) {
         EXPECT_FALSE(PlainFileName(bad)) << bad;
         EXPECT_FALSE(FolderFile(folder, bad)) << bad;
     }

@@ -26,7 +26,7 @@ platform::TDateTime AddMilliseconds(int64_t ms, platform::TDateTime t);
 // The prefix, "0"s up to `length` characters, then the number in decimal.
 std::string PadReference(std::string_view prefix, int64_t number, size_t length);
 
-// True when `name` can only name a file of a folder: not empty, and without "..", a path
+// True when `name` can only name a file of a folder: not empty, not ".", and without "..", a path
 // separator ("/" or a backslash), a drive colon or a control character. References and file names from
 // clients and database rows pass this before any file is made from them.
 bool PlainFileName(std::string_view name);
