@@ -335,7 +335,7 @@ void TPortCallEvents::CTDeviceRuntimeEvent(std::unique_ptr<TRuntimeTimerEventIte
                 e_.Scripts()->AddPlayScriptEvent(port);
             // So does a message waiting for it.
             if (port.PortState == TPortState::psPlaying &&
-                port.NextVoiceState == TNextVoiceState::nvsPlayList && port.PlayMsgFailTimer && e_.Scripts())
+                port.NextVoiceState == TNextVoiceState::nvsPlayList && e_.Scripts())
                 e_.Scripts()->AddPlayMessageEvent(port);
             break;
         case CTVDeviceEvent::CTVDEVICEEVENT_ONHOOK:

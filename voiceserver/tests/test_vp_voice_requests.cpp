@@ -169,6 +169,16 @@ TEST_F(VPVoiceRequestTest, ARecordedPhraseIsStoredPlayedAndDeleted) {
     ASSERT_TRUE(advanceUntil(
         [&] { return engineValue([&] { return port->VoiceState == TVoiceState::vsIdle; }); }, 3000));
 
+    // Play while recording plays the recording back; its stop names no stored phrase yet.
+    auto capture = heard();
+    capture->clear();
+    c->clear();
+    c->send(Request(9, 13, 56, "V1"));
+    r = WaitFor(*c, 109);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 109}));
+    EXPECT_EQ(Field(r[1].Bytes, 53, 10), "TST000001");
+    const std::string playedBack = capture->bytes();
+
     r = Ask(*c, StorePhrase(4, "V1", "Welcome"), 2);
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 108}));
     EXPECT_EQ(r[1].Invoke, 4);
@@ -179,6 +189,7 @@ TEST_F(VPVoiceRequestTest, ARecordedPhraseIsStoredPlayedAndDeleted) {
     ASSERT_TRUE(platform::readWaveFile(stored, file).ok());
     ASSERT_GT(file.data.size(), 1000u);
     EXPECT_EQ(file.data, spoken.substr(0, file.data.size())) << "what the caller said, from the start";
+    EXPECT_EQ(playedBack, file.data);
     EXPECT_EQ(Rows("Select Phrase_Path from Phrases where Phrase_Unique_Ref = 'PHR000042'"),
               (std::vector<std::string>{"000042.wav"}));
     EXPECT_EQ(engineValue([&] { return port->PortState; }), TPortState::psIdle);
@@ -205,7 +216,6 @@ TEST_F(VPVoiceRequestTest, ARecordedPhraseIsStoredPlayedAndDeleted) {
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{102}));
     EXPECT_EQ(r[0].Value, 0);
     ASSERT_EQ(Codes(Ask(*c, DeviceAndRef(6, 6, "V1", "PHR000042"), 1)), (std::vector<int32_t>{100}));
-    auto capture = heard();
     capture->clear();
     c->clear();
     c->send(Request(9, 7, 56, "V1"));
@@ -359,6 +369,49 @@ TEST_F(VPVoiceRequestTest, AStoredMessagePlaysItsPhrasesWithTheValue) {
     r = Ask(*c, RefOnly(26, 13, ref), 1);
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{102}));
     EXPECT_EQ(r[0].Value, 15);
+}
+
+// A message for a call that still rings waits for the call to connect; one whose call does not
+// connect in time is answered by a failure.
+TEST_F(VPVoiceRequestTest, AMessageForARingingCallWaitsForItsConnection) {
+    reg->writeDword("Answer Delay Miliseconds", 1000);
+    reg->writeDword("Send Play Script Failure Delay", 2000);
+    Start();
+    engineValue([&] {
+        AddPhrase(db(), folder("user"), "start", false, 's');
+        auto m = std::make_unique<TVoiceMessage>();
+        m->UniqueRef = "MSG000005";
+        m->StartPhraseRef = "PHR_start";
+        m->MessageType = 1;
+        db().VoiceMessages.Add("MSG000005", std::move(m));
+        return 0;
+    });
+    TestClient& c = Registered("ACD");
+    ASSERT_EQ(Codes(Ask(c, Request(3, 1), 1)), (std::vector<int32_t>{101}));
+    ASSERT_GE(tapisim_incoming_call("0123", "2001", 0), 0);
+    ASSERT_TRUE(advanceUntil([&] { return ActiveCallEvent("2001") == 4u; }, 500));
+    c.clear();
+    c.send(PlayMessage(2, "MSG000005", 0));
+    advanceUntil([] { return false; }, 300);
+    EXPECT_TRUE(c.records().empty()) << "nothing before the call connects";
+    std::vector<Record> r = WaitFor(c, 113);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 111, 113}));
+    EXPECT_EQ(r[0].Invoke, 2);
+
+    // A dynamic port's call is answered by its client only: this one never connects.
+    ASSERT_EQ(Codes(Ask(c, Request(51, 3, 56, "3001"), 2)), (std::vector<int32_t>{100, 150}));
+    ASSERT_GE(tapisim_incoming_call("0456", "3001", 0), 0);
+    ASSERT_TRUE(advanceUntil([&] { return ActiveCallEvent("3001") == 4u; }, 1000));
+    c.clear();
+    std::string play = PlayMessage(4, "MSG000005", 0);
+    play.replace(12, 4, std::string("3001", 4));
+    const uint64_t sent = manual.tickMs();
+    c.send(play);
+    r = WaitFor(c, 102, 6000);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{102}));
+    EXPECT_EQ(r[0].Invoke, 4);
+    EXPECT_EQ(r[0].Value, 11);
+    EXPECT_GE(manual.tickMs(), sent + 3000);
 }
 
 std::string StoreScript(int32_t invoke, const std::string& ref, const std::vector<std::string>& lines) {
