@@ -1,7 +1,9 @@
 #include "console/model/call_model_links.h"
 
 #include "console/model/call_filters.h"
+#include "console/model/connection_management.h"
 #include "console/model/console_context.h"
+#include "console/model/server_events.h"
 
 namespace console {
 
@@ -15,6 +17,20 @@ void CallModelLinks::ProcessCallFilterDisplay(TCallObject* call) {
 
 void CallModelLinks::ResetDirGroupDisplay(TCallObject* call) {
     GP_ResetDirGroupDisplay(call);
+}
+
+std::optional<std::string> CallModelLinks::ColleagueName(const std::string& reference) {
+    if (const TColleague* colleague = FindColleague(reference))
+        return colleague->Name;
+    return std::nullopt;
+}
+
+void CallModelLinks::RemoveCalendarObjects() {
+    GP_RemoveCalendarObjects();
+}
+
+void CallModelLinks::RemovePresenceObjects() {
+    GP_RemovePresenceObjects();
 }
 
 CallModelLinks& callModelLinks() {
