@@ -2,6 +2,8 @@
 
 #include "console/model/call_filters.h"
 #include "console/model/console_context.h"
+#include "console/model/search_thread.h"
+#include "console/model/window_state.h"
 
 namespace console {
 
@@ -15,6 +17,15 @@ void CallModelLinks::ProcessCallFilterDisplay(TCallObject* call) {
 
 void CallModelLinks::ResetDirGroupDisplay(TCallObject* call) {
     GP_ResetDirGroupDisplay(call);
+}
+
+void CallModelLinks::RequestDirectorySearch(const TDirectorySearchRequest& request) {
+    if (TSearchThread* thread = consoleContext().G_SearchThread.get())
+        thread->StartSubsetSearch(request);
+}
+
+void CallModelLinks::SetupToolButtonState() {
+    GP_SetupToolButtonState(GP_SelectedDisplayObject());
 }
 
 CallModelLinks& callModelLinks() {

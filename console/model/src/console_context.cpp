@@ -19,6 +19,7 @@
 #include "console/model/presence_calendar.h"
 #include "console/model/queue_list.h"
 #include "console/model/runtime_events.h"
+#include "console/model/search_thread.h"
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
@@ -42,6 +43,8 @@ TConsoleContext::TConsoleContext()
       outer_(gCurrent.exchange(this)) {}
 
 TConsoleContext::~TConsoleContext() {
+    // The search thread reads the views: it goes before anything it reads.
+    G_SearchThread.reset();
     // The runtime events thread stops first (what it still holds is freed with it).
     G_RuntimeEventsThread.reset();
     G_ConfigurationDownload.reset();

@@ -55,6 +55,7 @@ class TConfigurationDownload;
 class TDownloadLists;
 class TExternalSource;
 class TCallFilter;
+class TSearchThread;
 class TSpeedDialSortList;
 class TQueueLocationSearchList;
 class TQDXQueue;
@@ -155,6 +156,8 @@ public:
     // The server's queues by reference and location, and the service queues.
     std::unique_ptr<TQueueLocationSearchList> G_QueueIndex;
     std::unique_ptr<TOwningSearchList<TQDXQueue>> G_ServiceQueueList;
+    // The directory search thread (made by the main window at start; stopped first at the end).
+    std::unique_ptr<TSearchThread> G_SearchThread;
     // The agent of the call-distribution server (not owned; made by the main window).
     agent::TQDXAgent* G_OperatorOBJ = nullptr;
 
