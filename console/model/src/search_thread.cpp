@@ -31,19 +31,6 @@ struct TSearchThread::TShared {
 
 namespace {
 
-bool isBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string trimmed(const std::string& text) {
-    size_t first = 0, last = text.size();
-    while (first < last && isBlankOrControl(text[first]))
-        ++first;
-    while (last > first && isBlankOrControl(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
 // The first n characters of a key (the whole key when shorter).
 std::string_view prefix(std::string_view key, size_t n) {
     return key.substr(0, n);
@@ -179,7 +166,7 @@ void TSearchThread::ForgetView(const TContactSortList* view) {
 void TSearchThread::GetSearchSubSet(const TShared& shared, TResult& result) {
     try {
         const TThreadSearchObj& request = result.Request;
-        result.SearchText = trimmed(request.Text);
+        result.SearchText = GP_Trim(request.Text);
         if (result.SearchText.empty() || request.SourceList == nullptr || request.View == nullptr)
             return;
         result.Generation = request.View->Generation;

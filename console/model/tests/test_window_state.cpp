@@ -87,15 +87,19 @@ protected:
             views[WindowList::CurrentCallList].itemIndex = index;
     }
     // The tool buttons set up from every action enabled: those left enabled.
-    Actions toolButtons(TCustomDisplayObject* entry = nullptr) {
-        for (WindowAction action : kToolButtonActions)
+    // The watched actions, all enabled first, that are still enabled after the routine.
+    template <class Watched, class Routine> Actions enabledAfter(const Watched& watched, Routine&& routine) {
+        for (WindowAction action : watched)
             window.actions[action].enabled = true;
-        GP_SetupToolButtonState(entry);
+        routine();
         Actions enabled;
-        for (WindowAction action : kToolButtonActions)
+        for (WindowAction action : watched)
             if (window.ActionEnabled(action))
                 enabled.insert(action);
         return enabled;
+    }
+    Actions toolButtons(TCustomDisplayObject* entry = nullptr) {
+        return enabledAfter(kToolButtonActions, [entry] { GP_SetupToolButtonState(entry); });
     }
     TCallEvents& events() { return *context.CallEvents; }
 
@@ -222,15 +226,8 @@ TEST_F(WindowStateTest, AnEntryThatIsNotADirectoryLineOffersNoContactOrNumberAct
     context.G_Operator_Registry->AllowContactDeletions = true;
     context.G_Operator_Registry->VoicemailPrefix = "*9";
     auto menu = [&](TCustomDisplayObject* entry) {
-        for (WindowAction action : contactActions)
-            window.actions[action].enabled = true;
         window.actions[A::CallControlTransferToVoicemailAction].enabled = true;
-        GP_SetDirectoryMenuStatus(entry);
-        Actions enabled;
-        for (WindowAction action : contactActions)
-            if (window.ActionEnabled(action))
-                enabled.insert(action);
-        return enabled;
+        return enabledAfter(contactActions, [entry] { GP_SetDirectoryMenuStatus(entry); });
     };
     for (bool externalPanel : {false, true}) {
         window.panelVisible[WindowPanel::ExternalExtensionsPanel] = externalPanel;

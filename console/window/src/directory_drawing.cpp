@@ -12,6 +12,7 @@
 #include "console/model/text_output.h"
 #include "console/model/window_state.h"
 #include "console/window/console_pictures.h"
+#include "platform/text.h"
 #include "platform/ui_text.h"
 
 namespace console {
@@ -46,13 +47,6 @@ public:
 private:
     QPainter& painter_;
 };
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 const TObject* lineAt(const LineListView& list, int row) {
     const platform::ui::LineListModelBase* model = list.lineModel();
@@ -149,7 +143,7 @@ void GP_ShowListItemHint(LineListView& list, int x, int y, const TListDrag& drag
             setHints(list, QString(), false);
             return;
         }
-        if (trimmed(hint) != trimmed(platform::ui::fromQt(list.toolTip())))
+        if (platform::trim(hint) != platform::trim(platform::ui::fromQt(list.toolTip())))
             QToolTip::hideText();
         setHints(list, platform::ui::toQt(hint), true);
     } catch (const std::exception& e) {
@@ -161,36 +155,37 @@ bool ListHintsOn(const QWidget& list) {
     return list.property(kHintsOnProperty).toBool();
 }
 
-bool GP_StopScreenOutput(QWidget* control) {
+namespace {
+
+// Painting of the control off or on, logged under the routine's name.
+bool screenOutput(const char* routine, QWidget* control, bool on) {
     try {
         if (control == nullptr)
             return false;
         if (logging())
-            GP_LogFields({"GP_StopScreenOutput", "Window:", platform::ui::fromQt(control->objectName())});
-        control->setUpdatesEnabled(false);
+            GP_LogFields({routine, "Window:", platform::ui::fromQt(control->objectName())});
+        control->setUpdatesEnabled(on);
+        if (on) {
+            // The control, its frame and every child painted anew.
+            control->update();
+            for (QWidget* child : control->findChildren<QWidget*>())
+                child->update();
+        }
         return true;
     } catch (const std::exception& e) {
-        EXCEPTION("GP_StopScreenOutput", e.what());
+        EXCEPTION(routine, e.what());
         return false;
     }
 }
 
+} // namespace
+
+bool GP_StopScreenOutput(QWidget* control) {
+    return screenOutput("GP_StopScreenOutput", control, false);
+}
+
 bool GP_StartScreenOutput(QWidget* control) {
-    try {
-        if (control == nullptr)
-            return false;
-        if (logging())
-            GP_LogFields({"GP_StartScreenOutput", "Window:", platform::ui::fromQt(control->objectName())});
-        control->setUpdatesEnabled(true);
-        // The control, its frame and every child painted anew.
-        control->update();
-        for (QWidget* child : control->findChildren<QWidget*>())
-            child->update();
-        return true;
-    } catch (const std::exception& e) {
-        EXCEPTION("GP_StartScreenOutput", e.what());
-        return false;
-    }
+    return screenOutput("GP_StartScreenOutput", control, true);
 }
 
 int GP_RefreshListBoxItem(LineListView& list, const TObject* object) {
