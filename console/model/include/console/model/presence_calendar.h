@@ -46,7 +46,9 @@ public:
     std::string ContactStatusRef;
     TContactDetails* Contact; // cleared when the contact goes first
     TDSKPresenceStatus* Status = nullptr;
-    bool Unavailable = false; // the record's availability flag
+    bool Unavailable = false;       // the record's availability flag
+    platform::TDateTime Expiry = 0; // when the state ends; 0 for none
+    std::string Info;               // the state's information text
     const std::string& RedirectNumber() const { return redirectNumber_; }
     TContactDetails* RedirectContact() const;
 
@@ -92,6 +94,7 @@ public:
     int32_t BusyStatus = 0;
     platform::TDateTime Start = 0, End = 0;
     bool AllDay = false;
+    std::string Location, Subject;
     TProfileMeetingsList ProfileMeetings;
     std::string GetBusyStatusText() const;
     std::string GetTimeText() const;
