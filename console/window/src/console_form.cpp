@@ -215,6 +215,18 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     buildActions();
     buildControls();
     installServices();
+    loginForm_ = std::make_unique<TLoginForm>(
+        context_, [this] { return tsapi_.get(); }, this);
+    unavailableForm_ = std::make_unique<TUnavailableForm>(context_, this);
+    keyFilter_ = std::make_unique<platform::ui::KeyFilter>(
+        [this](const platform::ui::KeyStroke& key) { return ApplicationEvents1Message(key); });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                     [this](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive)
+                             ApplicationEvents1Activate();
+                         else
+                             ApplicationEvents1Deactivate();
+                     });
 }
 
 void TConsoleForm::buildActions() {
@@ -417,6 +429,8 @@ QWidget* TConsoleForm::buildBottomPanel(QWidget* parent) {
 
 TConsoleForm::~TConsoleForm() {
     *alive_ = false;
+    keyFilter_.reset();
+    FormDestroy();
     removeServices();
 }
 

@@ -12,7 +12,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "console/model/app_timer.h"
 #include "console/model/message_boxes.h"
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
@@ -33,12 +35,15 @@ class StatusBar;
 struct KeyStroke;
 } // namespace platform::ui
 
-namespace console {
-
 struct CTLineEventRecord;
 struct CTEnvironmentRecord;
 struct CTConfirmationRecord;
+
+namespace console {
+
 class TConsoleContext;
+class TDisplayObject;
+class TCallFilter;
 class TFilterAlignEdit;
 class TLineListView;
 class TStringConstantsForm;
@@ -49,6 +54,9 @@ class TUnavailableForm;
 namespace agent {
 class TQDXAgent;
 }
+
+// The console's version text (the first line of every log file; the module version check).
+inline constexpr const char* kConsoleVersion = "1.0.0";
 
 // The results of Initialize_App.
 enum class InitResult : int { Success = 0, Unknown = -1, CTDriver = 1, Operator = 2 };
@@ -62,6 +70,14 @@ struct ConsoleFormEnvironment {
     // The operating system's platform id for the driver choice (2: the TAPI 2.x driver).
     int platformId = 2;
 };
+
+// The CT driver to log in to: the only driver found; of two, the TAPI 2.x driver on Windows NT
+// (platform id 2) and the TAPI 1.4 driver on Windows 9x (1); of none, the registered name.
+std::string ChooseCTDriver(const std::vector<std::string>& found, int platformId,
+                           const std::string& registered);
+
+// The key codes whose repeated characters are swallowed (80, "P", only with Ctrl).
+bool IsCallControlKey(int code, bool ctrl);
 
 class TConsoleForm : public QMainWindow,
                      public ConsoleWindow,
@@ -81,6 +97,8 @@ public:
     bool FormCreate();
     InitResult Initialize_App();
     void UnInitialize_App();
+    // Writes the settings back and runs UnInitialize_App (once; the destructor runs it too).
+    void FormDestroy();
     // The close question; true when the window may close.
     bool FormCloseQuery();
     void FormClose();
@@ -108,6 +126,18 @@ public:
     void ApplicationEvents1Deactivate();
     void CheckNumLockState();
     void ResetNumLockState();
+
+    // The routine of an agent event that another unit provides (the connection, status and
+    // record-change events); replaces the built-in routing of that event.
+    void SetEventRoutine(OperatorEventRoutine routine, std::function<void()> run);
+    // The agent's comms text with the login password (plain and scrambled) masked.
+    std::string MaskedCommsText(std::string text) const;
+
+    // Hooks of the units that work with the window: the login request (the connection unit),
+    // the refresh of the call-control actions and the selected directory entry (window state).
+    std::function<void()> LoginToServer;
+    std::function<void()> RefreshCallControls;
+    std::function<TDisplayObject*()> SelectedDisplayObject;
 
     // The handler of a posted message whose handling belongs to another unit of the window
     // (call messages, paging, the device snapshot); replaces any handler set before.
@@ -142,7 +172,12 @@ public:
     TLineListView* ParkedDevicesList = nullptr;
     TLineListView* SpeedDialListBox = nullptr;
 
-    // Fields of the Part's window beyond its controls.
+    // Set by the client-version check once the upgrade program runs: closing asks nothing.
+    bool CloseForUpgrade = false;
+    // The operator settings dialog (the dialogs' unit sets it).
+    std::function<void()> OptionsPreferences;
+
+    // Fields of the window beyond its controls.
     bool FormCreating = false;
     bool RuntimeThreadActive = false;
     uint16_t SavedNumLockState = 0;
@@ -217,6 +252,9 @@ protected:
 
 private:
     void buildControls();
+    void makeDisplayColumns();
+    void ctrlKeyChanged(bool down);
+    bool charTyped(char c, bool repeat, bool shift, TDisplayObject* selected);
     void buildActions();
     QWidget* buildCallPanel(QWidget* parent);
     QWidget* buildContactPanel(QWidget* parent);
@@ -235,6 +273,7 @@ private:
     std::map<WindowEdit, TFilterAlignEdit*> edits_;
     std::map<WindowList, TLineListView*> lists_;
     std::map<WindowMessage, MessageHandler> handlers_;
+    std::map<OperatorEventRoutine, std::function<void()>> routines_;
     std::unique_ptr<TStringConstantsForm> stringConstants_;
     std::unique_ptr<TLoginForm> loginForm_;
     std::unique_ptr<TUnavailableForm> unavailableForm_;
@@ -245,6 +284,9 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::string changedPhoneSettingsText_;
     std::string strippedNumber_;
+    TAppTimerRoutines appTimerRoutines_;
+    bool initFailed_ = false;
+    bool numLockNoted_ = false;
     bool closing_ = false;
     bool destroyed_ = false;
 };
