@@ -86,6 +86,7 @@ TLoginForm::TLoginForm(TConsoleContext& context, std::function<TTSAPI*()> tsapi,
     LoginPassword->setObjectName("LoginPassword");
     LoginPassword->setMaxLength(49);
     LoginPassword->setEchoMode(QLineEdit::Password);
+    LoginPassword->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
     QObject::connect(LoginPassword, &QLineEdit::textEdited, LoginPassword, [this](const QString& text) {
         const int cursor = LoginPassword->cursorPosition();
         LoginPassword->setText(text.toUpper());
