@@ -1,6 +1,8 @@
 // The console's main window: its controls, start-up results, event routing, key hook and close
 // path, driven through the real widgets.
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -14,6 +16,8 @@
 #include "console/window/login_form.h"
 #include "console/window/string_constants.h"
 #include "console_form_fixture.h"
+#include "ctdriver/ctdriver_api.h"
+#include "platform/tapi_control.h"
 #include "platform/ui_actions.h"
 #include "platform/ui_controls.h"
 #include "serverlink/scramble.h"
@@ -232,6 +236,64 @@ TEST_F(ConsoleFormTest, ServerSelectionWithoutASecondServerOnlyInforms) {
     ASSERT_EQ(answers.asked().size(), 1u);
     EXPECT_EQ(answers.asked()[0].text, "You do not have an Alternate Server configured.");
     EXPECT_EQ(swaps, 0);
+}
+
+} // namespace
+} // namespace console::testing
+
+namespace console::testing {
+namespace {
+
+// Without server-based call control the console logs in to the CT driver at start: the real
+// driver on the simulated switch.
+class ConsoleFormDriverTest : public ConsoleFormTest {
+protected:
+    void SetUp() override {
+        ConsoleFormTest::SetUp();
+        setenv("CALLPLEXA_LIBDIR", CT_ROAD_LIBDIR, 1);
+        tapisim_reset();
+        const char* addresses[] = {"2000"};
+        ASSERT_GE(tapisim_add_line("Reception", "Simulated Switch", addresses, 1, 0), 0);
+        setting("Zarazeri\\Defaults", "Server Based Call Control", "No");
+        setting("Zarazeri\\Preferences", "User Ext", "2000");
+    }
+    void TearDown() override {
+        ConsoleFormTest::TearDown();
+        tapisim_reset();
+    }
+};
+
+TEST_F(ConsoleFormDriverTest, TheDriverIsLoggedInAtStartAndItsMonitoringAsksForASnapshot) {
+    ConsoleFormEnvironment env = environment();
+    env.makeTSAPI = [] { return std::make_unique<TTSAPI>(); };
+    ASSERT_TRUE(make(std::move(env)));
+    TTSAPI* tsapi = form->TSAPIObj();
+    ASSERT_NE(tsapi, nullptr);
+    EXPECT_TRUE(tsapi->IsLoggedIn());
+    EXPECT_EQ(context->G_Operator_Registry->CTDriverName, "VEL CTI; TAPI 2.x Driver Interface");
+    EXPECT_NE(context->G_CTDebugLog, nullptr);
+    EXPECT_TRUE(logged(R"("TConsoleForm.Initialize_App","TLoginServer - ACTE_SUCCESS")")) << allLog();
+
+    int snapshots = 0;
+    form->SetMessageHandler(WindowMessage::WM_SNAPSHOTDEVICE, [&](PostedMessage&) { ++snapshots; });
+    ASSERT_EQ(tsapi->MonitorStartDevice("2000", MT_CONTROL), 0);
+    EXPECT_TRUE(until([&] { return snapshots == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(snapshots, 1) << "one request per monitoring switched on";
+
+    // The login dialog offers the driver's devices and selects the operator's own.
+    form->show();
+    QTimer::singleShot(0, form.get(), [&] {
+        TLoginForm& login = *form->LoginForm();
+        EXPECT_FALSE(login.ExtComboBox->isEditable());
+        EXPECT_EQ(login.ExtComboBox->count(), 1);
+        EXPECT_EQ(login.ExtComboBox->currentText(), "2000");
+        login.CloseWith(2);
+    });
+    form->FileLoginActionExecute();
+
+    form.reset();
+    EXPECT_TRUE(logged(R"("TConsoleForm.UnInitialize_App","TLogOutServer")")) << allLog();
 }
 
 } // namespace

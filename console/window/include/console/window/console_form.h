@@ -154,6 +154,8 @@ public:
     TLoginForm* LoginForm() const { return loginForm_.get(); }
     TUnavailableForm* UnavailableForm() const { return unavailableForm_.get(); }
     TConsoleContext& Context() const { return context_; }
+    // The CT driver binding; none with server-based call control.
+    TTSAPI* TSAPIObj() const { return tsapi_.get(); }
     platform::ui::StatusBar* StatusBar() const { return statusBar_; }
     QProgressBar* DownloadProgressBar() const { return downloadProgressBar_; }
     // The dialling box shows one of the four status captions (Busy, Failed, ...).
