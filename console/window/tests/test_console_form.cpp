@@ -66,6 +66,11 @@ TEST_F(ConsoleFormTest, EachInitializationFailureShowsItsTextAndEndsTheStart) {
         {"no agent", true, 2, "Error initialising Zarazeri."},
         {"an exception", true, 3, "An unknown error occured during initialization."},
     };
+    // No driver file where the drivers are looked for.
+    const char* libdir = std::getenv("CALLPLEXA_LIBDIR");
+    const std::string savedLibdir = libdir ? libdir : "";
+    std::filesystem::create_directories(root / "nolib");
+    ::setenv("CALLPLEXA_LIBDIR", (root / "nolib").c_str(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setting("Zarazeri\\Defaults", "Server Based Call Control", c.serverBased ? "Yes" : "No");
@@ -90,6 +95,10 @@ TEST_F(ConsoleFormTest, EachInitializationFailureShowsItsTextAndEndsTheStart) {
         GP_FreeLogs();
         context = std::make_unique<TConsoleContext>();
     }
+    if (libdir)
+        ::setenv("CALLPLEXA_LIBDIR", savedLibdir.c_str(), 1);
+    else
+        ::unsetenv("CALLPLEXA_LIBDIR");
 }
 
 TEST(ConsoleFormDriverChoice, TheOnlyDriverOrThePlatformsOrTheRegisteredName) {
