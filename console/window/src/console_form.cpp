@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QToolBar>
@@ -485,7 +486,7 @@ void TConsoleForm::PostMessage(PostedMessage message) {
 }
 
 std::string TConsoleForm::ConsoleText(std::string_view english) const {
-    return std::string(english);
+    return TStringConstantsForm::translate(english);
 }
 
 bool TConsoleForm::ActionEnabled(WindowAction action) const {
@@ -790,9 +791,16 @@ ModalResult TConsoleForm::ShowQuestion(const std::string& caption, const std::st
 }
 
 bool TConsoleForm::ShowPendingBox(const std::string& text) {
+    pendingBoxOpen_ = true;
     ShowInformation(text, mbOK);
+    pendingBoxOpen_ = false;
     return true;
 }
-void TConsoleForm::ClosePendingBox() {}
+void TConsoleForm::ClosePendingBox() {
+    if (!pendingBoxOpen_)
+        return;
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        box->done(QMessageBox::Ok);
+}
 
 } // namespace console

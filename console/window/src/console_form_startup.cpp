@@ -405,6 +405,7 @@ void TConsoleForm::FormClose() {
         if (agent_)
             agent_->SetOnQDXAgentEvent(nullptr);
         closing_ = true;
+        stringConstants_.reset();
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.FormClose", e.what());
     }

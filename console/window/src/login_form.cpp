@@ -21,7 +21,9 @@
 #include "console/model/settings.h"
 #include "console/names/code_names.h"
 #include "console/window/string_constants.h"
+#include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/ui_app.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
 
@@ -263,7 +265,7 @@ void TLoginForm::CancelBtnClick() {
 
 void TLoginForm::HelpBtnClick() {
     try {
-        GP_LogFields({"TLoginForm.HelpBtnClick", "Help topic " + std::to_string(kHelpTopic)});
+        platform::ui::HelpFolder(platform::programFolder() / "HELP").showContext(kHelpTopic);
     } catch (const std::exception& e) {
         EXCEPTION("TLoginForm.HelpBtnClick", e.what());
     }

@@ -9,6 +9,7 @@
 #include "console/ctbinding/tsapi.h"
 #include "console/model/call_lists.h"
 #include "console/model/call_objects.h"
+#include "console/model/invoke_ids.h"
 #include "console/model/runtime_events.h"
 #include "console/model/settings.h"
 #include "console/window/filter_align_edit.h"
@@ -229,6 +230,41 @@ TEST_F(ConsoleFormTest, TheCommsLogsNeverCarryTheLoginPassword) {
     EXPECT_EQ(log.find("SECRET7"), std::string::npos) << log;
     EXPECT_EQ(log.find(serverlink::ScrambleText("SECRET7")), std::string::npos);
     EXPECT_TRUE(logged(R"("TConsoleForm.LogCommsError",CEE: ****)")) << log;
+}
+
+// The fail-back probe found the primary server again: the question is asked later, on the
+// main loop, and Yes switches to it.
+TEST_F(ConsoleFormTest, ThePrimaryServerBackOnLineIsOfferedAndYesSwitchesToIt) {
+    setting("Defaults", "Server Name", "alpha");
+    setting("Defaults", "Server Name 2", "beta");
+    setting("Defaults", "Last Connected Server", "beta");
+    ASSERT_TRUE(make(environment()));
+    std::vector<std::string> swaps;
+    context->Services.swapServers = [&](WindowAction, WindowAction, const std::string& server) {
+        swaps.push_back(server);
+    };
+    answers.push(ModalResult::Yes);
+    PostedMessage m;
+    m.message = WindowMessage::WM_RECONNECTSERVER;
+    form->PostMessage(std::move(m));
+    EXPECT_TRUE(answers.asked().empty()) << "the handler does not wait for the operator";
+    ASSERT_TRUE(until([&] { return !answers.asked().empty(); }));
+    EXPECT_EQ(answers.asked()[0].text,
+              "Your Primary Server: \"alpha\" has come back on line.\r\rDo you want to re-connect?");
+    EXPECT_EQ(answers.asked()[0].buttons, platform::ui::MessageButtons::YesNoCancel);
+    EXPECT_EQ(swaps, std::vector<std::string>{"alpha"});
+}
+
+TEST_F(ConsoleFormTest, LogoutWhileALogoutIsPendingSendsNothingButEmptiesTheSearchFields) {
+    ASSERT_TRUE(make(environment()));
+    form->SetEditText(WindowEdit::InternalSearch2, "SMI");
+    form->SetEditText(WindowEdit::BusyLampSearch1, "20");
+    context->G_InvokeIDs->Logout = 0x70000005;
+    form->FileLogoutActionExecute();
+    EXPECT_EQ(form->EditText(WindowEdit::InternalSearch2), "");
+    EXPECT_EQ(form->EditText(WindowEdit::BusyLampSearch1), "");
+    EXPECT_EQ(context->G_InvokeIDs->Logout, 0x70000005);
+    EXPECT_FALSE(logged(R"("TConsoleForm.FileLogoutActionExecute","QDXAgentLogout")"));
 }
 
 TEST_F(ConsoleFormTest, ServerSelectionWithoutASecondServerOnlyInforms) {

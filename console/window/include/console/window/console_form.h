@@ -289,6 +289,7 @@ private:
     TAppTimerRoutines appTimerRoutines_;
     bool initFailed_ = false;
     bool numLockNoted_ = false;
+    bool pendingBoxOpen_ = false;
     bool closing_ = false;
     bool destroyed_ = false;
 };
