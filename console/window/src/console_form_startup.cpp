@@ -11,6 +11,7 @@
 #include "console/agent/qdx_agent.h"
 #include "console/ctbinding/tsapi.h"
 #include "console/model/app_timer.h"
+#include "console/model/call_events.h"
 #include "console/model/call_matching_list.h"
 #include "console/model/configuration_download.h"
 #include "console/model/console_context.h"
@@ -28,6 +29,7 @@
 #include "console/model/time_thread.h"
 #include "console/names/code_names.h"
 #include "console/window/filter_align_edit.h"
+#include "console/window/language_captions.h"
 #include "console/window/login_form.h"
 #include "console/window/string_constants.h"
 #include "console/window/unavailable_form.h"
@@ -130,6 +132,7 @@ bool TConsoleForm::FormCreate() {
         TRegistryObject& settings = *context_.G_Operator_Registry;
         stringConstants_ = std::make_unique<TStringConstantsForm>();
         stringConstants_->applyDefaultLanguage(settings.DefaultLanguage);
+        applyDialogCaptions(stringConstants_->activeLanguage());
         settings.SetupFunctionKeys();
 
         FindAction("EmergencyAction")->setEnabled(false);
@@ -185,6 +188,9 @@ bool TConsoleForm::FormCreate() {
         SetActionEnabled(WindowAction::FileLogoutAction, false);
         SetActionVisible(WindowAction::CallControlParkAction, settings.AllowCallParking);
         SetActionVisible(WindowAction::PersonalCallParkAction, settings.AllowCallParking);
+        if (settings.AllowCallParking)
+            GP_SetupCallParkType();
+        // Without parking the speed dials take the park devices' room.
         if (QWidget* park = findControl("ParkDevicesPanel"))
             park->setVisible(settings.AllowCallParking);
         FormCreating = false;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QToolBar>
 
 #include <stdexcept>
 
@@ -100,6 +101,29 @@ TEST_F(ConsoleFormTest, EachInitializationFailureShowsItsTextAndEndsTheStart) {
         ::setenv("CALLPLEXA_LIBDIR", savedLibdir.c_str(), 1);
     else
         ::unsetenv("CALLPLEXA_LIBDIR");
+}
+
+// Parking: with it the tool bar's park item follows "One Key Personal Call Park"; without it
+// the park actions and the park devices panel are hidden.
+TEST_F(ConsoleFormTest, TheParkSettingsShapeTheToolBarAndThePanels) {
+    setting("Zarazeri\\Defaults", "Allow Call Parking", "Yes");
+    setting("Zarazeri\\Preferences", "One Key Personal Call Park", "Yes");
+    ASSERT_TRUE(make(environment()));
+    auto* tools = form->findChild<QToolBar*>("CallControlToolBar");
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->actions().contains(form->ActionOf(WindowAction::PersonalCallParkAction)));
+    EXPECT_FALSE(tools->actions().contains(form->ActionOf(WindowAction::CallControlParkAction)));
+    EXPECT_TRUE(form->ActionVisible(WindowAction::CallControlParkAction));
+    EXPECT_TRUE(form->PanelVisible(WindowPanel::ParkDevicesPanel));
+
+    form.reset();
+    GP_FreeLogs();
+    context = std::make_unique<TConsoleContext>();
+    setting("Zarazeri\\Defaults", "Allow Call Parking", "No");
+    ASSERT_TRUE(make(environment()));
+    EXPECT_FALSE(form->ActionVisible(WindowAction::CallControlParkAction));
+    EXPECT_FALSE(form->ActionVisible(WindowAction::PersonalCallParkAction));
+    EXPECT_FALSE(form->PanelVisible(WindowPanel::ParkDevicesPanel));
 }
 
 TEST(ConsoleFormDriverChoice, TheOnlyDriverOrThePlatformsOrTheRegisteredName) {
