@@ -29,14 +29,14 @@ std::string header(uint16_t code, uint16_t sub, int32_t invokeID) {
 }
 
 std::string loginReply(uint16_t code, int32_t invokeID, int32_t result, const std::string& reference,
-                       const std::string& fullName, const std::string& refusal) {
+                       const std::string& fullName, const std::string& extensionOrRefusal) {
     TRecordWriter w(392);
     TQDXHeader{code, kSubCodePushed, invokeID}.write(w);
     TQDXLoginReply r;
     r.Result = result;
     r.AgentReference = reference;
     r.FullName = fullName;
-    r.Extension = refusal;
+    r.Extension = extensionOrRefusal;
     if (result == kLoginResultSuccess)
         r.FeatureBits = 1u; // call distribution
     writeFixed(w, r);
@@ -320,6 +320,8 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
     case q::ConsoleLogin: {
         std::string name;
         TSecureText password;
+        // The console's login reply names the extension the operator logged in at.
+        std::string extension;
         if (code == q::ClientLogin) {
             TClientLoginReq req;
             readFixed(r.Bytes, req);
@@ -330,13 +332,14 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
             readFixed(r.Bytes, req);
             name = req.LoginName;
             password = req.Password;
+            extension = req.Extension;
         }
         if (ruled)
             return refuseOrRule(qdxcode::Login);
         const TSiteUser* u = site_.findUser(name);
         if (u && password == u->Password) {
             setLogin(true, name);
-            out += loginReply(qdxcode::Login, id, kLoginResultSuccess, u->Reference, u->FullName, "");
+            out += loginReply(qdxcode::Login, id, kLoginResultSuccess, u->Reference, u->FullName, extension);
         } else if (code == q::ClientLogin) {
             out += loginReply(qdxcode::Login, id, kLoginRefused, "", "", kRefusalText);
         } else {
