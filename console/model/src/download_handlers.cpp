@@ -967,6 +967,11 @@ void ProcessPresenceStatus(TRuntimeEventItem& event) {
         status->DisplayName = r->DisplayName;
         status->Sequence = r->DisplaySequence;
         status->Priority = r->Priority;
+        status->DoNotDisturb = r->DoNotDisturb;
+        status->NotesRule = r->FreeText;
+        status->ExpiryDateRule = r->ExpiryDate;
+        status->ExpiryTimeRule = r->ExpiryTime;
+        status->AlternateNumberRule = r->DefaultContactNumber;
         // An existing status keeps its place.
         if (made)
             statuses.AddItem(status->StatusRef, status->Sequence, std::move(fresh));
@@ -1119,6 +1124,7 @@ void ProcessExchangeMeetings(TRuntimeEventItem& event) {
         meeting->Start = dateTimeOf(r->Value1Low, r->Value1High);
         meeting->End = dateTimeOf(r->Value2Low, r->Value2High);
         meeting->AllDay = r->Flag1;
+        meeting->Subject = r->Text2;
         if (existed && dialogShown(ConsoleDialog::MeetingsForm))
             ctx().Services.dialogs->MeetingsUpdateMeeting(meeting);
     });
