@@ -1,5 +1,7 @@
 #include "console/dialogs/alternates_form.h"
 
+#include "dialog_controls.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -23,13 +25,6 @@ namespace {
 
 ConsoleMessageBoxes* boxes() {
     return consoleContext().Services.messageBoxes;
-}
-
-void setColour(QWidget* w, bool editable) {
-    QPalette p = w->palette();
-    const QPalette standard = QApplication::palette();
-    p.setColor(QPalette::Base, editable ? standard.color(QPalette::Base) : standard.color(QPalette::Button));
-    w->setPalette(p);
 }
 
 } // namespace
@@ -106,12 +101,12 @@ void TAlternatesForm::setupControls(QWidget* control) {
     for (QWidget* w : control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             edit->setReadOnly(readOnly);
-            setColour(edit, !readOnly);
+            SetEditableLook(edit, !readOnly);
         } else if (qobject_cast<QPushButton*>(w)) {
             w->setEnabled(!readOnly);
         } else if (qobject_cast<QListWidget*>(w)) {
             w->setEnabled(!readOnly);
-            setColour(w, !readOnly);
+            SetEditableLook(w, !readOnly);
         } else {
             setupControls(w);
         }
@@ -124,11 +119,7 @@ int TAlternatesForm::selectedLine() const {
 }
 
 void TAlternatesForm::showLines(int selected) {
-    AlternatesListBox->clear();
-    for (const KeywordLine& line : Lines)
-        AlternatesListBox->addItem(toQt(line.Text));
-    if (selected >= 0 && selected < AlternatesListBox->count())
-        AlternatesListBox->setCurrentRow(selected);
+    ShowLines(AlternatesListBox, Lines, selected);
 }
 
 bool TAlternatesForm::checksPass(int skip) {

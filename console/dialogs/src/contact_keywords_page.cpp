@@ -16,6 +16,7 @@
 #include "console/model/display_columns.h"
 #include "console/model/message_boxes.h"
 #include "console/window/message_text_globals.h"
+#include "dialog_controls.h"
 #include "platform/text.h"
 #include "platform/ui_text.h"
 
@@ -68,12 +69,7 @@ void TUpdateContactForm::loadKeywordsAndAlternates() {
 }
 
 void TUpdateContactForm::showKeywords() {
-    const int selected = KeywordsListBox->currentRow();
-    KeywordsListBox->clear();
-    for (const KeywordLine& line : Keywords)
-        KeywordsListBox->addItem(toQt(line.Text));
-    if (selected >= 0 && selected < KeywordsListBox->count())
-        KeywordsListBox->setCurrentRow(selected);
+    ShowLines(KeywordsListBox, Keywords, KeywordsListBox->currentRow());
 }
 
 void TUpdateContactForm::setKeywordButtons(bool afterEdit) {
@@ -116,27 +112,36 @@ void TUpdateContactForm::KeywordEditChange() {
     OKButton->setDefault(!add);
 }
 
+bool TUpdateContactForm::keywordTextAccepted(int skip, std::string& text) {
+    text = std::string(platform::trim(fromQt(KeywordEdit->text())));
+    if (text.empty()) {
+        KeywordEdit->setFocus();
+        inform(strMUST_ENTER_KEYWORD);
+        return false;
+    }
+    if (FindLine(Keywords, text, skip) >= 0) {
+        inform(strKEYWORD_ALREADY_EXISTS);
+        return false;
+    }
+    return true;
+}
+
+void TUpdateContactForm::keywordsChanged(int selected) {
+    ShowLines(KeywordsListBox, Keywords, selected);
+    KeywordEdit->selectAll();
+    setKeywordButtons(true);
+    KeywordAddButton->setDefault(false);
+    OKButton->setDefault(true);
+    DetailsChanged = Modified = true;
+}
+
 void TUpdateContactForm::KeywordAddButtonClick() {
     try {
-        const std::string text(platform::trim(fromQt(KeywordEdit->text())));
-        if (text.empty()) {
-            KeywordEdit->setFocus();
-            inform(strMUST_ENTER_KEYWORD);
+        std::string text;
+        if (!keywordTextAccepted(-1, text))
             return;
-        }
-        if (FindLine(Keywords, text) >= 0) {
-            inform(strKEYWORD_ALREADY_EXISTS);
-            return;
-        }
-        const int at =
-            InsertSorted(Keywords, KeywordLine{text, NewKeyword(Contact, propertyNamed("KEYWORD"), text)});
-        showKeywords();
-        KeywordsListBox->setCurrentRow(at);
-        KeywordEdit->selectAll();
-        setKeywordButtons(true);
-        KeywordAddButton->setDefault(false);
-        OKButton->setDefault(true);
-        DetailsChanged = Modified = true;
+        keywordsChanged(
+            InsertSorted(Keywords, KeywordLine{text, NewKeyword(Contact, propertyNamed("KEYWORD"), text)}));
     } catch (const std::exception& e) {
         EXCEPTION("TUpdateContactForm.KeywordAddButtonClick", e.what());
     }
@@ -147,16 +152,9 @@ void TUpdateContactForm::KeywordReplaceButtonClick() {
         const int selected = KeywordsListBox->currentRow();
         if (selected < 0 || selected >= static_cast<int>(Keywords.size()))
             return;
-        const std::string text(platform::trim(fromQt(KeywordEdit->text())));
-        if (text.empty()) {
-            KeywordEdit->setFocus();
-            inform(strMUST_ENTER_KEYWORD);
+        std::string text;
+        if (!keywordTextAccepted(selected, text))
             return;
-        }
-        if (FindLine(Keywords, text, selected) >= 0) {
-            inform(strKEYWORD_ALREADY_EXISTS);
-            return;
-        }
         if (!confirmed(strCONFIRM_TEXT, strREPLACE_KEYWORD, mbYes | mbNo)) {
             KeywordEdit->setFocus();
             return;
@@ -167,14 +165,8 @@ void TUpdateContactForm::KeywordReplaceButtonClick() {
         line.Keyword->SetText(text);
         line.Keyword->Item.Value = stored;
         line.Text = text;
-        showKeywords();
-        KeywordsListBox->setCurrentRow(selected);
         KeywordEdit->setFocus();
-        KeywordEdit->selectAll();
-        setKeywordButtons(true);
-        KeywordAddButton->setDefault(false);
-        OKButton->setDefault(true);
-        DetailsChanged = Modified = true;
+        keywordsChanged(selected);
     } catch (const std::exception& e) {
         EXCEPTION("TUpdateContactForm.KeywordReplaceButtonClick", e.what());
     }
@@ -191,15 +183,10 @@ void TUpdateContactForm::KeywordDeleteButtonClick() {
         }
         DiscardKeyword(std::move(Keywords[static_cast<size_t>(selected)].Keyword), DeletedKeywords);
         Keywords.erase(Keywords.begin() + selected);
-        showKeywords();
         const int now =
             selected < static_cast<int>(Keywords.size()) ? selected : static_cast<int>(Keywords.size()) - 1;
-        KeywordsListBox->setCurrentRow(now);
         KeywordEdit->setText(now >= 0 ? toQt(Keywords[static_cast<size_t>(now)].Text) : QString());
-        setKeywordButtons(true);
-        KeywordAddButton->setDefault(false);
-        OKButton->setDefault(true);
-        DetailsChanged = Modified = true;
+        keywordsChanged(now);
     } catch (const std::exception& e) {
         EXCEPTION("TUpdateContactForm.KeywordDeleteButtonClick", e.what());
     }

@@ -1,9 +1,12 @@
 #include "console/dialogs/update_contact_form.h"
 
+#include "dialog_controls.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -100,13 +103,6 @@ TContactItemDetails* contactItem(TContactDetails* contact, std::string_view item
 TContactProperty* propertyNamed(std::string_view name) {
     TConsoleContext* c = currentConsoleContext();
     return c && c->G_ContactPropertiesList ? c->G_ContactPropertiesList->FindProperty(name) : nullptr;
-}
-
-void setColour(QWidget* w, bool editable) {
-    QPalette p = w->palette();
-    const QPalette standard = QApplication::palette();
-    p.setColor(QPalette::Base, editable ? standard.color(QPalette::Base) : standard.color(QPalette::Button));
-    w->setPalette(p);
 }
 
 void moveBy(QWidget* w, int dx, int dy) {
@@ -362,7 +358,12 @@ void TUpdateContactForm::buildAlternatesPage() {
     AlternateAddButton = button(AlternatesGroupBox, "AlternateAddButton", "Add", 11, 168);
     AlternateReplaceButton = button(AlternatesGroupBox, "AlternateReplaceButton", "Replace", 91, 168);
     AlternateDeleteButton = button(AlternatesGroupBox, "AlternateDeleteButton", "Delete", 171, 168);
+    // Rows are dragged within the alternates list only; the dialog moves them itself.
     AlternatesListView->setDragEnabled(true);
+    AlternatesListView->setDragDropMode(QAbstractItemView::DragDrop);
+    AlternatesListView->setDefaultDropAction(Qt::MoveAction);
+    AlternatesListView->viewport()->setAcceptDrops(true);
+    AlternatesListView->viewport()->installEventFilter(this);
 
     for (QPushButton* b :
          {AssistantAddButton, AssistantReplaceButton, AlternateAddButton, AlternateReplaceButton})
@@ -766,26 +767,26 @@ void TUpdateContactForm::setupControls(QWidget* parent, int delta) {
             number->setModified(false);
             number->setValidChars(numberType == "Numeric" ? kNumericChars : "[]");
             number->setReadOnly(!editable);
-            setColour(number, editable);
+            SetEditableLook(number, editable);
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             edit->clear();
             edit->setModified(false);
             edit->setReadOnly(!editable);
-            setColour(edit, editable);
+            SetEditableLook(edit, editable);
         } else if (auto* list = qobject_cast<QListWidget*>(w)) {
             list->clear();
             list->setEnabled(editable);
-            setColour(list, editable);
+            SetEditableLook(list, editable);
         } else if (auto* view = qobject_cast<QTreeWidget*>(w)) {
             view->clear();
             view->setEnabled(editable);
-            setColour(view, editable);
+            SetEditableLook(view, editable);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
             memo->clear();
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             combo->setCurrentIndex(-1);
             combo->setEnabled(editable);
-            setColour(combo, editable);
+            SetEditableLook(combo, editable);
         } else if (!qobject_cast<QAbstractButton*>(w)) {
             setupControls(w, 0);
         }
@@ -808,16 +809,16 @@ void TUpdateContactForm::setReadOnlyState(QWidget* control, bool readOnly) {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setModified(false);
         edit->setReadOnly(readOnly);
-        setColour(edit, !readOnly);
+        SetEditableLook(edit, !readOnly);
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
         memo->setReadOnly(readOnly);
-        setColour(memo, !readOnly);
+        SetEditableLook(memo, !readOnly);
     } else if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QLabel*>(control)) {
         control->setEnabled(!readOnly);
     } else if (qobject_cast<QTreeWidget*>(control) || qobject_cast<QComboBox*>(control) ||
                qobject_cast<QListWidget*>(control)) {
         control->setEnabled(!readOnly);
-        setColour(control, !readOnly);
+        SetEditableLook(control, !readOnly);
     } else {
         for (QWidget* w : control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             setReadOnlyState(w, readOnly);
@@ -1002,6 +1003,23 @@ void TUpdateContactForm::PropertiesPageControlChange(int page) {
 }
 
 bool TUpdateContactForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == AlternatesListView->viewport() &&
+        (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove || e->type() == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(e);
+        if (drop->source() != AlternatesListView) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(Qt::MoveAction);
+        drop->accept();
+        if (e->type() == QEvent::Drop) {
+            AlternateRowsList.Selected =
+                AlternatesListView->indexOfTopLevelItem(AlternatesListView->currentItem());
+            const QModelIndex at = AlternatesListView->indexAt(drop->position().toPoint());
+            AlternatesListViewDragDrop(at.isValid() ? at.row() : -1);
+        }
+        return true;
+    }
     if (e->type() == QEvent::FocusIn && dynamic_cast<TFilterAlignEdit*>(watched)) {
         ControlEnter();
     } else if (e->type() == QEvent::KeyPress) {

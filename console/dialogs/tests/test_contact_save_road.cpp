@@ -274,6 +274,61 @@ TEST_F(ContactSaveRoadTest, ChangedNumbersOfAnExistingContactGoInTheFixedOrder) 
     EXPECT_EQ(seen, (std::vector<std::string>{"5 ", "1 N1", "del N2", "3 ", "7 "}));
 }
 
+// Items: a cleared field and the region set to none delete their items, unchanged ones send
+// nothing, and a keyword sorting first re-sends the later ones with their new sequences. A
+// change of the busy-lamp box alone sends the flag of each group entry that differs.
+TEST_F(ContactSaveRoadTest, ItemsOfAnExistingContactSendOnlyTheirDifferences) {
+    TContactDetails* ann = addContact("C1", "Ann", "Adams");
+    ann->Type = 1;
+    contacts().ApplyContactItem(ann, "QTITLE", 1, "Dr", "I-T");
+    contacts().ApplyContactItem(ann, propertyRef("COMPANY_NAME"), 1, "Adams Ltd", "I-C");
+    contacts().ApplyContactItem(ann, "QREGION_REF", 1, "R1", "I-R");
+    contacts().ApplyContactItem(ann, propertyRef("KEYWORD"), 1, "beta", "K-B");
+    contacts().ApplyContactItem(ann, propertyRef("KEYWORD"), 2, "delta", "K-D");
+    addNumber(ann, "N1", "2001", 1, dirViews().InternalView);
+    TPhoneDetails* extension = ann->Phones.Find("N1");
+    for (auto [ref, lamp] : {std::pair{"G1", true}, std::pair{"G2", false}}) {
+        auto group = std::make_unique<TDirectoryGroup>();
+        group->GroupRef = std::string("D") + ref;
+        auto entry = std::make_unique<TDirectoryGroupNo>();
+        entry->EntryRef = std::string("E") + ref;
+        entry->Group = group.get();
+        entry->BusyLamp = lamp;
+        extension->Groups.Add(entry->EntryRef, entry.get());
+        group->Numbers.Add(entry->EntryRef, std::move(entry));
+        context.G_DownloadLists->DirectoryGroups.Add(group->GroupRef, std::move(group));
+    }
+    server.sim->ClearReceived();
+    auto form = makeForm(ann, 1);
+    formDialogs.form = form.get();
+    form->show();
+    EXPECT_TRUE(form->IntBLFCheckBox->isChecked());
+    type(form->FieldOf("TITLE")->Edit, "");
+    form->RegionComboBox->setCurrentIndex(0); // None
+    type(form->KeywordEdit, "alpha");
+    form->KeywordAddButtonClick();
+    form->IntBLFCheckBox->click(); // untick
+    form->OKButtonClick();
+    EXPECT_EQ(form->result(), static_cast<int>(ModalResult::mrOk));
+
+    std::vector<cdssim::TReceivedRequest> got = received(6);
+    std::vector<std::string> seen;
+    for (const auto& r : got) {
+        const serverlink::TRecordReader bytes(r.Bytes);
+        if (r.Code == rq::DeleteContactItem)
+            seen.push_back("173 " + field(r, 8, 10));
+        else if (r.Code == rq::AmendContactItem)
+            seen.push_back("172 " + field(r, 8, 10) + " " + field(r, 38, 256) + " " +
+                           std::to_string(bytes.i32(296)));
+        else if (r.Code == rq::AmendDirectoryGroupNumber)
+            seen.push_back("111 " + field(r, 8, 10) + " " + field(r, 28, 10) + " " + r.Bytes[38]);
+        else
+            seen.push_back(std::to_string(r.Code));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"173 I-T", "173 I-R", "172  alpha 1", "172 K-B beta 2",
+                                              "172 K-D delta 3", "111 EG1 DG1 N"}));
+}
+
 // The duplicate check on an internal contact: No keeps the dialog open, Yes goes on.
 TEST_F(ContactSaveRoadTest, DuplicateInternalContactIsQuestioned) {
     TContactDetails* other = addContact("C5", "eve", "EVANS");

@@ -204,6 +204,10 @@ private:
     void showKeywords();
     void showRows(QTreeWidget* view, const AlternateRows& rows);
     void setKeywordButtons(bool afterEdit);
+    // The trimmed keyword text when it is not empty and no other line than `skip` has it.
+    bool keywordTextAccepted(int skip, std::string& text);
+    // After an Add, Replace or Delete: the list shown with `selected`, the states of a change.
+    void keywordsChanged(int selected);
     void setBusy(bool on);
     void refusal(QWidget* page, QWidget* control, const std::string& text);
     std::string columnDisplayName(const TDisplayColumn* column, const char* fallback) const;
