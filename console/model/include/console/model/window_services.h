@@ -89,6 +89,7 @@ enum class WindowAction {
     CallControlParkAction,
     PersonalCallParkAction,
     CallParkViewAllAction,
+    CallParkViewMyAction,
     ViewQueueStatsAction,
     ContactsAddContactAction,
     ContactsDeleteContactAction,
