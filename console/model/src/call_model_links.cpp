@@ -4,6 +4,8 @@
 #include "console/model/connection_management.h"
 #include "console/model/console_context.h"
 #include "console/model/server_events.h"
+#include "console/model/search_thread.h"
+#include "console/model/window_state.h"
 
 namespace console {
 
@@ -31,6 +33,15 @@ void CallModelLinks::RemoveCalendarObjects() {
 
 void CallModelLinks::RemovePresenceObjects() {
     GP_RemovePresenceObjects();
+}
+
+void CallModelLinks::RequestDirectorySearch(const TDirectorySearchRequest& request) {
+    if (TSearchThread* thread = consoleContext().G_SearchThread.get())
+        thread->StartSubsetSearch(request);
+}
+
+void CallModelLinks::SetupToolButtonState() {
+    GP_SetupToolButtonState(GP_SelectedDisplayObject());
 }
 
 CallModelLinks& callModelLinks() {

@@ -21,6 +21,7 @@
 #include "console/model/queue_list.h"
 #include "console/model/runtime_events.h"
 #include "console/model/server_events.h"
+#include "console/model/search_thread.h"
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
@@ -47,6 +48,8 @@ TConsoleContext::TConsoleContext()
 }
 
 TConsoleContext::~TConsoleContext() {
+    // The search thread reads the views: it goes before anything it reads.
+    G_SearchThread.reset();
     // The runtime events thread stops first (what it still holds is freed with it).
     G_RuntimeEventsThread.reset();
     G_ConfigurationDownload.reset();

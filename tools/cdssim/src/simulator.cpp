@@ -275,7 +275,34 @@ void TSimulator::answerByRule(uint16_t code, int32_t invokeID, std::string& out)
         break;
     }
     case K::Silent:
+    case K::Create:
         break;
+    }
+}
+
+void TSimulator::answerCreated(const TRequestView& r, const TAnswerRule& rule, std::string& out) {
+    std::string reference;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        reference = rule.Reference + std::to_string(++createdCounter_);
+    }
+    TQDXOnlineConfirmation c;
+    c.UniqueRef = reference;
+    out += encodeFixed(TQDXHeader{qdxcode::OnlineConfirmation, kSubCodeAnswer, r.Header.InvokeID}, c);
+    constexpr int32_t kAdded = 1, kContactDetails = 14, kContactNumbers = 15;
+    if (r.Header.Code == qdxrequest::AmendContactNumber) {
+        TQDXRecordChangeSecondary e;
+        e.Reference = reference;
+        e.SecondaryReference = r.Bytes.has(28, 4) ? std::to_string(r.Bytes.i32(28)) : std::string();
+        e.ChangeType = kContactNumbers;
+        e.DataState = kAdded;
+        out += encodeFixed(TQDXHeader{qdxcode::ContactChangeSecondary, kSubCodePushed, 0}, e);
+    } else {
+        TQDXRecordChange e;
+        e.Reference = reference;
+        e.ChangeType = kContactDetails;
+        e.DataState = kAdded;
+        out += encodeFixed(TQDXHeader{qdxcode::ContactChange, kSubCodePushed, 0}, e);
     }
 }
 
@@ -379,6 +406,8 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
     default:
         if (!ruled && answerConsoleRequest(site_, r, out))
             return;
+        if (rule && rule->Answer == TAnswerRule::Kind::Create)
+            return answerCreated(r, *rule, out);
         answerByRule(code, id, out);
         return;
     }
@@ -496,6 +525,7 @@ std::string TSimulator::Execute(const std::string& line) {
                    : c->Rule == "fail"   ? K::Fail
                    : c->Rule == "refuse" ? K::Refuse
                    : c->Rule == "silent" ? K::Silent
+                   : c->Rule == "create" ? K::Create
                                          : K::Confirm;
         r.Reason = c->Number;
         r.Reference = c->Bytes;

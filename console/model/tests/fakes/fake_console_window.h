@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,35 @@ public:
         callIdentifier = diallingCallID;
         return diallingActive;
     }
+
+    struct MenuItemState {
+        bool enabled = true, visible = true;
+        std::optional<WindowAction> action;
+    };
+    std::map<WindowAction, int> tagsCleared;
+    std::map<WindowAction, std::string> hints;
+    std::map<WindowMenuItem, MenuItemState> menuItems;
+    std::optional<WindowPanel> focusPanel;
+    std::optional<WindowEdit> focusEdit;
+    bool ctrlDown = false;
+    int queuedPopups = 0, recordingStates = 0;
+
+    void ClearActionTag(WindowAction action) override { ++tagsCleared[action]; }
+    void SetActionHint(WindowAction action, const std::string& hint) override { hints[action] = hint; }
+    void SetMenuItemEnabled(WindowMenuItem item, bool enabled) override { menuItems[item].enabled = enabled; }
+    bool MenuItemVisible(WindowMenuItem item) const override {
+        auto it = menuItems.find(item);
+        return it == menuItems.end() || it->second.visible;
+    }
+    void SetMenuItemVisible(WindowMenuItem item, bool visible) override { menuItems[item].visible = visible; }
+    void SetMenuItemAction(WindowMenuItem item, WindowAction action) override {
+        menuItems[item].action = action;
+    }
+    bool PanelContainsFocus(WindowPanel panel) const override { return focusPanel == panel; }
+    bool EditFocused(WindowEdit edit) const override { return focusEdit == edit; }
+    bool ControlKeyDown() const override { return ctrlDown; }
+    void QueuedCallsPopupActionBarExPopup() override { ++queuedPopups; }
+    void ProcessCallRecordingState() override { ++recordingStates; }
 
 private:
     std::mutex postedMutex_;

@@ -1,7 +1,8 @@
 // What the call lines ask of the console's other units: the colleagues, the directory and
 // call-control displays and the application timer. Each unit fills in its part when it is built;
 // until then (and in tests that do not care) the defaults find nothing and do nothing, except the
-// directory displays, whose defaults are the directory's routines. Main thread only.
+// directory displays, the search and the tool buttons, whose defaults are the console's routines. Main thread
+// only.
 #pragma once
 
 #include <optional>
@@ -29,10 +30,11 @@ public:
     virtual void ResetSearch();
     virtual void ProcessCallFilterDisplay(TCallObject* call);
     virtual void ResetDirGroupDisplay(TCallObject* call);
-    // The directory search thread: runs the search in the background.
-    virtual void RequestDirectorySearch(const TDirectorySearchRequest&) {}
-    // The tool buttons for the selected line.
-    virtual void SetupToolButtonState() {}
+    // The directory search thread: runs the search in the background (by default the
+    // context's search thread, when there is one).
+    virtual void RequestDirectorySearch(const TDirectorySearchRequest&);
+    // The tool buttons for the selected line (by default GP_SetupToolButtonState).
+    virtual void SetupToolButtonState();
     // The clear-down of a server service that went away: its objects go, its views close (by
     // default the connection management's routines).
     virtual void RemoveCalendarObjects();

@@ -55,6 +55,7 @@ class TConfigurationDownload;
 class TDownloadLists;
 class TExternalSource;
 class TCallFilter;
+class TSearchThread;
 class TSpeedDialSortList;
 class TQueueLocationSearchList;
 class TQDXQueue;
@@ -161,6 +162,8 @@ public:
     // and the not-ready reasons.
     std::unique_ptr<TOwningSearchList<TColleague>> G_ColleagueList;
     std::unique_ptr<TNotReadyReasonsList> G_NotReadyReasonsList;
+    // The directory search thread (made by the main window at start; stopped first at the end).
+    std::unique_ptr<TSearchThread> G_SearchThread;
     // The agent of the call-distribution server (not owned; made by the main window).
     agent::TQDXAgent* G_OperatorOBJ = nullptr;
     // The upgrade program was started: the main window closes without asking (main thread).

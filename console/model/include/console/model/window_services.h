@@ -89,6 +89,7 @@ enum class WindowAction {
     CallControlParkAction,
     PersonalCallParkAction,
     CallParkViewAllAction,
+    CallParkViewMyAction,
     ViewQueueStatsAction,
     ContactsAddContactAction,
     ContactsDeleteContactAction,
@@ -96,10 +97,9 @@ enum class WindowAction {
     ContactsAddNumberToBLFAction,
     ContactsDeleteNumberAction,
     EmergencyAction,
-    ContactsPropertiesAction,
-    // The call-control actions that a lost connection disables (with the camp-on, park and
-    // record actions above).
-    CallControlPageAction,
+    // The call-control, directory, speed-dial and filter actions that follow the selection; a
+    // lost connection disables the call-control ones (with the camp-on, park and record actions
+    // above).
     CallControlAnswerAction,
     CallControlClearAction,
     CallControlTransferAction,
@@ -110,7 +110,35 @@ enum class WindowAction {
     CallControlHoldAction,
     CallControlStartConferenceAction,
     CallControlConferenceAction,
+    CallControlPageAction,
+    CallControlTransferToVoicemailAction,
+    CallControlConsultAction,
+    CallControlCallAction,
+    CallControlBLFAnswerAction,
+    BlindTransferAction,
+    BLFClearAction,
+    ContactsPropertiesAction,
+    ContactsSendEMailAction,
+    ContactsViewAlternateNumbersAction,
+    ContactsViewMeetingsAction,
+    ViewPageResponseAction,
+    HoldDetailsAction,
+    StatusMessagesAction,
+    StatusPresenceAction,
+    StatusCallsAction,
+    AddSpeedAction,
+    EditSpeedDialAction,
+    DeleteSpeedDialAction,
+    BLFToggleCallFilterAction,
+    INTToggleCallFilterAction,
+    EXTToggleCallFilterAction,
+    BLFToggleContactsAction,
+    INTToggleContactsAction,
+    EXTToggleContactsAction,
 };
+
+// Menu items that the window-state routines set apart from their actions.
+enum class WindowMenuItem { ShowParkDevicesPopupMenuItem, CallsInProgressClear, RemoveNumberFromBLF1 };
 
 enum class WindowEdit {
     txtLastparkLocation,
@@ -296,6 +324,26 @@ public:
     virtual std::string ShownQueue() const = 0;
     // True when a dialling record exists and is active; `callIdentifier` then holds its call.
     virtual bool DiallingRecordActive(int32_t& callIdentifier) const = 0;
+
+    // What the window-state routines read and set besides the actions' states. The defaults
+    // stand for a window without these controls.
+    // The object the action's next execution works on is dropped (its Tag set to 0).
+    virtual void ClearActionTag(WindowAction) {}
+    virtual void SetActionHint(WindowAction, const std::string&) {}
+    virtual void SetMenuItemEnabled(WindowMenuItem, bool) {}
+    virtual bool MenuItemVisible(WindowMenuItem) const { return false; }
+    virtual void SetMenuItemVisible(WindowMenuItem, bool) {}
+    // The menu item runs `action` from now on.
+    virtual void SetMenuItemAction(WindowMenuItem, WindowAction) {}
+    // The focus is in the panel (on one of its controls), or on the edit.
+    virtual bool PanelContainsFocus(WindowPanel) const { return false; }
+    virtual bool EditFocused(WindowEdit) const { return false; }
+    // The Ctrl key is held down at this moment.
+    virtual bool ControlKeyDown() const { return false; }
+    // The queued-calls pop-up menu's update, run with no sender.
+    virtual void QueuedCallsPopupActionBarExPopup() {}
+    // The recording controls follow the selected call's recording state.
+    virtual void ProcessCallRecordingState() {}
 };
 
 // The console's services, set by the main window at start (before any worker runs) and
