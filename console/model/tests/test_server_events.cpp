@@ -9,10 +9,15 @@
 #include "call_model_fixture.h"
 #include "console/agent/qdx_agent.h"
 #include "console/model/connection_management.h"
+#include "console/model/invoke_ids.h"
+#include "console/model/monitored_devices.h"
 #include "console/model/queue_list.h"
 #include "console/model/server_events.h"
 #include "console/model/server_queues.h"
+#include "console/model/settings.h"
 #include "console/model/time_thread.h"
+#include "serverlink/records/qdx_config_records.h"
+#include "serverlink/records/qdx_directory_records.h"
 #include "serverlink/records/qdx_header.h"
 #include "serverlink/records/qdx_record_encode.h"
 #include "serverlink/records/qdx_session_records.h"
@@ -195,6 +200,83 @@ TEST_F(ServerEventsTest, NotReadyReasonsFollowTheirChanges) {
     reason(3, "R9", "");
     EXPECT_EQ(reasons.Count(), 1);
     EXPECT_LT(reasons.IndexOfCode("R2"), 0);
+}
+
+TEST_F(ServerEventsTest, TheOpenContactDialogLearnsOfItsContactAndNumbersBeforeTheReRead) {
+    context.G_InvokeIDs = std::make_unique<TInvokeIDs>();
+    dialogs.dialogs[ConsoleDialog::UpdateContactForm] = {true, true};
+    dialogs.newContactRef = "C7";
+    dialogs.confirmedRefs = {"N5", "N6"};
+    serverlink::TQDXRecordChange contact;
+    contact.Reference = "C7";
+    contact.ChangeType = serverlink::qdxkind::QDXCTE_CONTACTDETAILS;
+    contact.DataState = 1;
+    receive(qc::ContactChange, contact);
+    for (const auto& [ref, group] : {std::pair{"N5", "12"}, std::pair{"N6", "x"}}) {
+        serverlink::TQDXRecordChangeSecondary number;
+        number.Reference = ref;
+        number.SecondaryReference = group;
+        number.ChangeType = serverlink::qdxkind::QDXCTE_CONTACTNUMBERS;
+        number.DataState = 2;
+        receive(qc::ContactChangeSecondary, number);
+    }
+    EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"UpdateContactCreateNewContactItems:C7",
+                                                       "UpdateContactCreateNewContactNumbers:C7",
+                                                       "UpdateContactCreateNewContactInfo:C7",
+                                                       "UpdateContactAddNewNumberToDirectoryGroup:N5/12",
+                                                       "UpdateContactAddNewNumberToDirectoryGroup:N6/-1"}));
+    EXPECT_TRUE(dialogs.confirmedRefs.empty());
+    // Not logged in: the re-reads could not be sent and leave nothing pending.
+    EXPECT_EQ(context.G_InvokeIDs->ContactDetailsReRead, 0);
+    EXPECT_TRUE(context.G_InvokeIDs->ContactNumberReReads.empty());
+}
+
+TEST_F(ServerEventsTest, ServiceStatusesSwitchTheServices) {
+    auto status = [&](const std::string& name, bool up) {
+        serverlink::TServiceStatus e;
+        e.ServiceName = name;
+        e.Status = up ? 1 : 0;
+        const std::string bytes = serverlink::encodeBody(TQDXHeader{qc::ServiceStatus, kSubCodePushed, 0}, e);
+        agent.ReceiveMessage(bytes.data(), bytes.size());
+    };
+    status("PRESENCE", true);
+    status("RECORD", true);
+    status("OTHER", true);
+    ASSERT_NE(context.G_LocalEnvironment, nullptr);
+    EXPECT_TRUE(context.G_LocalEnvironment->PresenceServiceActive);
+    EXPECT_TRUE(context.G_LocalEnvironment->RecordServiceActive);
+    EXPECT_FALSE(context.G_LocalEnvironment->ExchangeServiceActive);
+    status("PRESENCE", false);
+    EXPECT_FALSE(context.G_LocalEnvironment->PresenceServiceActive);
+    EXPECT_TRUE(
+        logged(LogFields({"EVT_ServiceStatus", "Service:PRESENCE", "Status:No", "Reason:0", "Instance:"})));
+}
+
+TEST_F(ServerEventsTest, EnvironmentPropertiesSetTheirFlagAndTheActionsFollow) {
+    dialogs.dialogs[ConsoleDialog::StatusForm] = {true, true};
+    struct Case {
+        const char* name;
+        const char* data;
+        bool TRegistryObject::*flag;
+        bool value;
+    };
+    for (const Case c :
+         {Case{"Allow Contact Deletions", " y ", &TRegistryObject::AllowContactDeletions, true},
+          Case{"Allow Contact Amendments", "Y", &TRegistryObject::AllowContactAmendments, true},
+          Case{"allow contact amendments", "N", &TRegistryObject::AllowContactAmendments, true},
+          Case{"Allow Presence Status Amendments", "yes", &TRegistryObject::AllowPresenceStatusAmendments,
+               false}}) {
+        SCOPED_TRACE(c.name);
+        serverlink::TEnvironmentProperty p;
+        p.PropertyName = c.name;
+        p.PropertyData = c.data;
+        ProcessEnvProperties(p);
+        EXPECT_EQ(context.G_Operator_Registry.get()->*c.flag, c.value);
+    }
+    EXPECT_TRUE(window.ActionVisible(WindowAction::ContactsDeleteContactAction));
+    EXPECT_TRUE(window.ActionVisible(WindowAction::ContactsDeleteNumberAction));
+    EXPECT_FALSE(window.ActionVisible(WindowAction::ContactsAddContactAction));
+    EXPECT_EQ(dialogs.calls.back(), "StatusSetPresenceEditVisible:0");
 }
 
 TEST(ServerChoice, DottedAddressesAndThePortOfEachServer) {
