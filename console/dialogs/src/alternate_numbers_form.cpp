@@ -132,6 +132,16 @@ void TAlternateNumbersForm::UpdateScreen(TContactDetails* contact) {
     }
 }
 
+void TAlternateNumbersForm::RemoveDisplayObjectLine(const TObject* entry) {
+    try {
+        for (int i = AlternateNumbersListBox->count() - 1; i >= 0; --i)
+            if (static_cast<const TObject*>(LineEntry(i)) == entry)
+                AlternateNumbersListBox->deleteItem(i);
+    } catch (const std::exception& e) {
+        EXCEPTION("TAlternateNumbersForm.RemoveDisplayObjectLine", e.what());
+    }
+}
+
 std::string TAlternateNumbersForm::LineText(int index) const {
     return AlternateNumbersListBox->itemText(index);
 }

@@ -211,6 +211,11 @@ TEST_F(DirectoryFrameTest, AlternateNumbersWindowFitsOnTheScreen) {
     EXPECT_EQ(form.geometry(), QRect(60, 50, 520, 250));
     EXPECT_EQ(form.windowTitle().toStdString(), "Alternate Numbers For " + ann->GetFullName());
     EXPECT_EQ(form.AlternateNumbersHeaderControl->sectionWidth(0), 80);
+    // A line whose entry leaves the directory goes.
+    ASSERT_EQ(form.AlternateNumbersListBox->count(), 5);
+    form.RemoveDisplayObjectLine(form.LineEntry(1));
+    EXPECT_EQ(form.AlternateNumbersListBox->count(), 4);
+    EXPECT_EQ(form.LineText(1), "07700333");
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     SaveScreenshot(form, "alternate_numbers_form");
