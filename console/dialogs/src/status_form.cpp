@@ -25,6 +25,7 @@
 #include "console/model/display_objects.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/presence_calendar.h"
+#include "console/model/settings.h"
 #include "console/model/shared_pictures.h"
 #include "console/window/message_text_globals.h"
 #include "platform/ui_text.h"
@@ -236,7 +237,7 @@ TStatusForm::TStatusForm(TDirectoryDialogHost& host, QWidget* parent)
     PresenceStatusAmendFrame->ButtonRow->addStretch();
     PresenceStatusAmendFrame->ButtonRow->addWidget(PresenceApplyButton);
     PresenceStatusAmendFrame->ButtonRow->addWidget(PresenceCancelButton);
-    PresenceEditButton->setVisible(host.AllowPresenceStatusAmendments());
+    PresenceEditButton->setVisible(consoleSettings().AllowPresenceStatusAmendments);
     connect(PresenceEditButton, &QPushButton::clicked, this, [this] { PresenceEditButtonClick(); });
     connect(PresenceApplyButton, &QPushButton::clicked, this, [this] { PresenceApplyButtonClick(); });
     connect(PresenceCancelButton, &QPushButton::clicked, this, [this] { PresenceCancelButtonClick(); });
