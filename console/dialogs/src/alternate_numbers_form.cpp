@@ -43,7 +43,7 @@ TAlternateNumbersForm::TAlternateNumbersForm(TDirectoryDialogHost& host, QWidget
     auto* layout = new QVBoxLayout(AlternateNumbersListPanel);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    AlternateNumbersHeaderControl->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    AlternateNumbersHeaderControl->setFixedHeight(AlternateNumbersHeaderControl->fontMetrics().height() + 8);
     layout->addWidget(AlternateNumbersHeaderControl);
     layout->addWidget(AlternateNumbersListBox);
     AlternateNumbersListBox->setListStyle(platform::ui::ListBoxStyle::OwnerDrawFixed);

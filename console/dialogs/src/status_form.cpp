@@ -219,6 +219,11 @@ TStatusForm::TStatusForm(TDirectoryDialogHost& host, QWidget* parent)
             ReclaimMsgAction->execute();
     };
     connect(MessagesListBox, &QListWidget::currentRowChanged, this, [this](int) { MessagesListBoxClick(); });
+    for (QWidget* list : {static_cast<QWidget*>(CallsListView), static_cast<QWidget*>(MessagesListBox)}) {
+        QPalette palette = list->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+        list->setPalette(palette);
+    }
     MessageMemo->setReadOnly(true);
     MessageMemo->setContextMenuPolicy(Qt::NoContextMenu);
     auto* splitter = new QSplitter(Qt::Vertical, MessagesBasePanel);

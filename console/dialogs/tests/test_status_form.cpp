@@ -63,7 +63,7 @@ protected:
         DialogTest::TearDown();
     }
 
-    TDSKPresenceStatus* definition(const char* ref, const char* name, int order, const char* dnd,
+    TDSKPresenceStatus* definition(const char* ref, const char* name, int sequence, const char* dnd,
                                    const char* dateRule, const char* timeRule, const char* numberRule,
                                    const char* notesRule) {
         auto made = std::make_unique<TDSKPresenceStatus>();
@@ -75,7 +75,7 @@ protected:
         d->ExpiryTimeRule = timeRule;
         d->AlternateNumberRule = numberRule;
         d->NotesRule = notesRule;
-        context.G_DownloadLists->PresenceStatuses.AddItem(ref, order, std::move(made));
+        context.G_DownloadLists->PresenceStatuses.AddItem(ref, sequence, std::move(made));
         return d;
     }
 
