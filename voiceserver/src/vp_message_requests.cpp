@@ -170,6 +170,9 @@ void TVPRequests::RQ_DeleteMessage(TRequest& r) {
     for (int i = 0; i < ports.Count(); ++i)
         if (ports.Port(i)->VoiceObject == message)
             ports.Port(i)->ClearVoiceObject();
+    // Scripts' boxes point at their messages.
+    for (int i = 0; i < e_.db_.Scripts.Count(); ++i)
+        e_.db_.Scripts.Item(i)->ForgetMessage(message);
     messages.Free(messages.Find(ref));
     r.Server.VPSendReference(r.ClientID, r.InvokeID, TVPReplyCode::MessageDeleted, ref);
     ClientTrace(r, "Delete message");
