@@ -1,7 +1,9 @@
 #include "console/model/call_model_links.h"
 
 #include "console/model/call_filters.h"
+#include "console/model/connection_management.h"
 #include "console/model/console_context.h"
+#include "console/model/server_events.h"
 #include "console/model/search_thread.h"
 #include "console/model/window_state.h"
 
@@ -17,6 +19,20 @@ void CallModelLinks::ProcessCallFilterDisplay(TCallObject* call) {
 
 void CallModelLinks::ResetDirGroupDisplay(TCallObject* call) {
     GP_ResetDirGroupDisplay(call);
+}
+
+std::optional<std::string> CallModelLinks::ColleagueName(const std::string& reference) {
+    if (const TColleague* colleague = FindColleague(reference))
+        return colleague->Name;
+    return std::nullopt;
+}
+
+void CallModelLinks::RemoveCalendarObjects() {
+    GP_RemoveCalendarObjects();
+}
+
+void CallModelLinks::RemovePresenceObjects() {
+    GP_RemovePresenceObjects();
 }
 
 void CallModelLinks::RequestDirectorySearch(const TDirectorySearchRequest& request) {

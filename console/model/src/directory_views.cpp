@@ -154,14 +154,16 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
         return keys;
     };
     if (ColumnList(0)->Count() > 0) {
-        for (int column : columns) {
+        // Independent lists: merged side by side.
+        parallelFor(columns.size(), [&](size_t task) {
+            const int column = columns[task];
             std::vector<std::string> keys = keysOf(column);
             std::vector<TCustomSearchValue> items;
             items.reserve(lines.size());
             for (size_t i = 0; i < lines.size(); ++i)
                 items.push_back({std::move(keys[i]), lines[i]});
             ColumnList(column)->AddAll(std::move(items));
-        }
+        });
         return;
     }
     // Into empty lists the lines go in key order. A column that no line fills sorts by its

@@ -650,7 +650,7 @@ void GP_ReturnHintStr(TCustomDisplayObject* entry, std::string& hint) {
             hint += crlf(t("Expiry Date") + ": " + (day != 0 ? dateText(status->Expiry) : ""));
             hint += crlf(t("Expiry Time") + ": " + (time != 0 ? timeText(status->Expiry) : ""));
             hint += crlf(t("Alternate Details") + ": " + status->GetStatusText());
-            hint += crlf(t("Info") + ": " + status->Info);
+            hint += crlf(t("Info") + ": " + status->Notes);
             hint += crlf("");
         }
         if (const TMeeting* meeting = entry->GetCurrentMeeting()) {

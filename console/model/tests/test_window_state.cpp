@@ -362,7 +362,7 @@ TEST_F(WindowStateTest, AHintWithPresenceAndAMeetingShowsPresenceFirst) {
     meeting.End = 46000.4375;  // 10:30
     meeting.Location = "Room 4";
     meeting.Subject = "Budget";
-    status.Info = "Back at noon";
+    status.Notes = "Back at noon";
     status.Expiry = 46000.5;
     OtherEntry entry;
     entry.status = &status;

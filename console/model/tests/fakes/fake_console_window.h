@@ -4,6 +4,7 @@
 // (locked).
 #pragma once
 
+#include <array>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -45,6 +46,11 @@ public:
     int refreshed = 0, restored = 0, shiftKeyUps = 0, broughtToFront = 0;
     int loginEnabled = 0, loginDisabled = 0;
     std::string changedPhoneSettingsText;
+    LoginFormDetails login;
+    int loginExtensionsCleared = 0, recordingRefreshed = 0;
+    bool mainMenuEnabled = true;
+    // The last SetDirectoryControlsEnabled: search edits, contact actions, park-view actions.
+    std::array<bool, 3> directoryControls{true, true, true};
     int minimizedCount = 0, beeps = 0, soundsStopped = 0, ringsPlayed = 0, holdListClicks = 0;
     std::string strippedNumber;
     std::string shownQueue = "All Queues";
@@ -116,7 +122,18 @@ public:
     void FreeForm(WindowForm form) override;
     void LoginFormEnableControls() override { ++loginEnabled; }
     void LoginFormDisableControls() override { ++loginDisabled; }
-    void SetChangedPhoneSettingsText(const std::string& text) override { changedPhoneSettingsText = text; }
+    void SetChangedPhoneSettingsText(const std::string& text) override {
+        forms[WindowForm::ChangedPhoneSettingsForm].exists = true;
+        changedPhoneSettingsText = text;
+    }
+    LoginFormDetails LoginDetails() const override { return login; }
+    void LoginFormClearPassword() override { login.Password.clear(); }
+    void LoginFormClearExtensions() override { ++loginExtensionsCleared; }
+    void SetMainMenuEnabled(bool enabled) override { mainMenuEnabled = enabled; }
+    void SetDirectoryControlsEnabled(bool searchEdits, bool contactActions, bool parkViewActions) override {
+        directoryControls = {searchEdits, contactActions, parkViewActions};
+    }
+    void RefreshRecordingState() override { ++recordingRefreshed; }
 
     void MinimizeApplication() override {
         minimized = true;

@@ -18,8 +18,9 @@ class CallModelLinks {
 public:
     virtual ~CallModelLinks() = default;
 
-    // The colleagues: the name of the colleague with that reference.
-    virtual std::optional<std::string> ColleagueName(const std::string&) { return std::nullopt; }
+    // The colleagues: the name of the colleague with that reference (by default from the
+    // colleague list).
+    virtual std::optional<std::string> ColleagueName(const std::string& reference);
     // The operators: the name of the operator entry with that reference.
     virtual std::optional<std::string> OperatorName(const std::string&) { return std::nullopt; }
     // The queue-location index: the downloaded status of a queue.
@@ -34,9 +35,10 @@ public:
     virtual void RequestDirectorySearch(const TDirectorySearchRequest&);
     // The tool buttons for the selected line (by default GP_SetupToolButtonState).
     virtual void SetupToolButtonState();
-    // The clear-down of a server service that went away: its objects go, its views close.
-    virtual void RemoveCalendarObjects() {}
-    virtual void RemovePresenceObjects() {}
+    // The clear-down of a server service that went away: its objects go, its views close (by
+    // default the connection management's routines).
+    virtual void RemoveCalendarObjects();
+    virtual void RemovePresenceObjects();
 
     // The application timer.
     virtual bool AutoAnswerTimerRunning() { return false; }

@@ -89,13 +89,17 @@ enum class WindowAction {
     CallControlParkAction,
     PersonalCallParkAction,
     CallParkViewAllAction,
+    CallParkViewMyAction,
     ViewQueueStatsAction,
     ContactsAddContactAction,
     ContactsDeleteContactAction,
     ContactsRemoveFromBLFAction,
     ContactsAddNumberToBLFAction,
     ContactsDeleteNumberAction,
-    // The call-control, directory, speed-dial and filter actions that follow the selection.
+    EmergencyAction,
+    // The call-control, directory, speed-dial and filter actions that follow the selection; a
+    // lost connection disables the call-control ones (with the camp-on, park and record actions
+    // above).
     CallControlAnswerAction,
     CallControlClearAction,
     CallControlTransferAction,
@@ -200,6 +204,12 @@ enum class WindowForm {
     CodeForm
 };
 
+// What the login window holds.
+struct LoginFormDetails {
+    std::string LoginName, Password, Extension;
+    std::string PhoneType; // the phone-type text ("Handset", "Headset", ...)
+};
+
 struct ProgressBarState {
     int minimum = 0, maximum = 100, position = 0, step = 1;
     bool visible = false;
@@ -275,8 +285,22 @@ public:
     // The login window's two edits, two combo boxes and three buttons.
     virtual void LoginFormEnableControls() = 0;
     virtual void LoginFormDisableControls() = 0;
-    // The text of the changed-phone-settings window, put there before it is shown.
+    // The text of the changed-phone-settings window (made when there is none), put there before
+    // it is shown.
     virtual void SetChangedPhoneSettingsText(const std::string& text) = 0;
+    // The login window's fields; the password is cleared once the login has been sent.
+    virtual LoginFormDetails LoginDetails() const = 0;
+    virtual void LoginFormClearPassword() = 0;
+    // Empties the login window's extension list (it is filled again for another server).
+    virtual void LoginFormClearExtensions() = 0;
+
+    // The main menu bar, while a server switch runs.
+    virtual void SetMainMenuEnabled(bool enabled) = 0;
+    // The eighteen search edits of the three directories, the contact actions and the four
+    // park-view actions, as the login and the logout set them.
+    virtual void SetDirectoryControlsEnabled(bool searchEdits, bool contactActions, bool parkViewActions) = 0;
+    // The record action's picture follows the call recording timer again.
+    virtual void RefreshRecordingState() = 0;
 
     // What the call lines need of the window besides its lists.
     virtual void MinimizeApplication() = 0;
