@@ -217,7 +217,6 @@ InitResult TConsoleForm::Initialize_App() {
         if (settings.LoggingOn)
             caption += settings.FullLoggingOn ? strFULL_LOGGING_MODE : strLOGGING_MODE;
         setWindowTitle(platform::ui::toQt(caption));
-        QApplication::setApplicationDisplayName(platform::ui::toQt(caption));
         FindAction("HelpAboutAction")->setCaption(strABOUT + strAPP_NAME + "...");
 
         const char* label =
