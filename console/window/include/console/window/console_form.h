@@ -229,6 +229,12 @@ public:
     void FreeForm(WindowForm form) override;
     void LoginFormEnableControls() override;
     void LoginFormDisableControls() override;
+    LoginFormDetails LoginDetails() const override;
+    void LoginFormClearPassword() override;
+    void LoginFormClearExtensions() override;
+    void SetMainMenuEnabled(bool enabled) override;
+    void SetDirectoryControlsEnabled(bool searchEdits, bool contactActions, bool parkViewActions) override;
+    void RefreshRecordingState() override;
     void SetChangedPhoneSettingsText(const std::string& text) override { changedPhoneSettingsText_ = text; }
     void MinimizeApplication() override;
     void Beep() override;
