@@ -1,18 +1,18 @@
-// The key routines' entry points; the keyboard unit gives them their work.
+// The key routines' entry points until the keyboard unit gives them their work.
 #include "console/window/keyboard.h"
 
 namespace console {
 
-bool KP_ProcessVirtualKey(int, TShiftState, TDisplayObject*) {
+bool KP_ProcessVirtualKey(int, uint8_t, TObject*) {
     return false;
 }
 
-void KP_ProcessCharKey(char, TDisplayObject*) {}
+void KP_ProcessCharKey(int, TObject*) {}
 
-bool ProcessGlobalKey(int, TShiftState, TDisplayObject*) {
+bool ProcessGlobalKey(int, uint8_t, TObject*) {
     return false;
 }
 
-void ProcessDialKey(TDisplayObject*, char, TShiftState, const std::string&, bool, bool, bool) {}
+void ProcessDialKey(TObject*, int, uint8_t, const std::string&, bool, bool, bool) {}
 
 } // namespace console

@@ -42,7 +42,7 @@ struct CTConfirmationRecord;
 namespace console {
 
 class TConsoleContext;
-class TDisplayObject;
+class TObject;
 class TCallFilter;
 class TFilterAlignEdit;
 class TLineListView;
@@ -137,7 +137,7 @@ public:
     // the refresh of the call-control actions and the selected directory entry (window state).
     std::function<void()> LoginToServer;
     std::function<void()> RefreshCallControls;
-    std::function<TDisplayObject*()> SelectedDisplayObject;
+    std::function<TObject*()> SelectedDisplayObject;
 
     // The handler of a posted message whose handling belongs to another unit of the window
     // (call messages, paging, the device snapshot); replaces any handler set before.
@@ -262,7 +262,7 @@ private:
     void buildControls();
     void makeDisplayColumns();
     void ctrlKeyChanged(bool down);
-    bool charTyped(char c, bool repeat, bool shift, TDisplayObject* selected);
+    bool charTyped(char c, bool repeat, bool shift, TObject* selected);
     void buildActions();
     QWidget* buildCallPanel(QWidget* parent);
     QWidget* buildContactPanel(QWidget* parent);
