@@ -139,17 +139,18 @@ bool dragSource(WindowList& source) {
 }
 
 constexpr const char* kQueuedMenu[] = {"QueuedCallsAnswerNextAction", "QueueCallsAnswerAction"};
-constexpr const char* kCurrentMenu[] = {"CallControlAnswerAction",        "CallControlClearAction",
-                                        "CallControlConsultAction",       "CallControlBlindTransferAction",
-                                        "CallControlTransferAction",      "CallControlRetrieveAction",
-                                        "CallControlToggleAction",        "CallControlHoldAction",
-                                        "CallControlHoldWithNotesAction", "CallControlParkAction",
-                                        "PersonalCallParkAction",         "CallControlToVoicemailAction",
-                                        "CallControlRecordAction",        "CallControlStartConferenceAction",
-                                        "CallControlConferenceAction",    "CallControlReEstablishAction",
-                                        "CallControlCamponAction",        nullptr,
-                                        "CallControlPageAction",          "ViewPageResponseAction",
-                                        "ContactsSendEmailAction",        "ContactsPropertiesAction"};
+constexpr const char* kCurrentMenu[] = {
+    "CallControlAnswerAction",        "CallControlClearAction",
+    "CallControlConsultAction",       "BlindTransferAction",
+    "CallControlTransferAction",      "CallControlRetrieveAction",
+    "CallControlToggleAction",        "CallControlHoldAction",
+    "CallControlHoldWithNotesAction", "CallControlParkAction",
+    "PersonalCallParkAction",         "CallControlTransferToVoicemailAction",
+    "CallControlRecordAction",        "CallControlStartConferenceAction",
+    "CallControlConferenceAction",    "CallControlReEstablishAction",
+    "CallControlCamponAction",        nullptr,
+    "CallControlPageAction",          "ViewPageResponseAction",
+    "ContactsSendEMailAction",        "ContactsPropertiesAction"};
 constexpr const char* kHeldMenu[] = {"CallControlRetrieveAction", "CallControlReEstablishAction",
                                      "CallControlClearAction",    "HoldDetailsAction",
                                      "ViewPageResponseAction",    "DisplayCamponCallsAction"};
@@ -432,7 +433,7 @@ void TCallListBox::paintHeldLine(QPainter& painter, const void* raw, const QRect
 
 void TCallListBox::doubleClick() {
     TCallWindow* window = callWindow();
-    TObject* entry = window ? window->SelectedDisplayObject() : nullptr;
+    TObject* entry = window ? window->SelectedEntry() : nullptr;
     switch (which_) {
     case WindowList::CallList:
         KP_ProcessQueueCallListCharKey(13);

@@ -74,7 +74,7 @@ public:
     void FocusControl(FormControl c) override { controls.FocusControl(c); }
     bool IsActiveWindow() const override { return controls.IsActiveWindow(); }
     void RunHandler(FormHandler) override {}
-    TObject* SelectedDisplayObject() override { return nullptr; }
+    TObject* SelectedEntry() override { return nullptr; }
     std::string EditText(WindowEdit edit) const override {
         return edit == WindowEdit::InternalDialingBox ? platform::ui::fromQt(dialingBox->text())
                                                       : FakeConsoleWindow::EditText(edit);
