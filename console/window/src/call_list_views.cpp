@@ -268,6 +268,23 @@ void TCallListBox::Paint(QPainter& painter, const void* line, int row, const QRe
     }
 }
 
+// The queue's colour, when it is not the list's own, as a small triangle at the line's left.
+void TCallListBox::queueTriangle(QPainter& painter, const TCallObject* call, int left,
+                                 const QRect& rect) const {
+    if (call == nullptr || call->QueueColour == nullptr ||
+        call->QueueColour->Colour ==
+            static_cast<int32_t>(platform::ui::fromQColor(view_.palette().base().color())))
+        return;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour(call->QueueColour->Colour));
+    const int half = rect.height() / 2, quarter = rect.height() / 4;
+    painter.drawPolygon(
+        QPolygon({QPoint(left, rect.top() + quarter), QPoint(left + quarter, rect.top() + half),
+                  QPoint(left, rect.top() + half + quarter)}));
+    painter.restore();
+}
+
 void TCallListBox::paintCallLine(QPainter& painter, const void* raw, const QRect& rect, bool selectedOnly) {
     const auto* line = AsLine<TCallDisplayObject>(static_cast<const TObject*>(raw));
     if (line == nullptr)
@@ -285,19 +302,7 @@ void TCallListBox::paintCallLine(QPainter& painter, const void* raw, const QRect
     QRect second(first.right() + 1, rect.top(), rect.right() - first.right(), rowHeight);
     const TCallObject* call = line->Call;
 
-    // The queue's colour, when it is not the list's own, as a small triangle at the left.
-    if (call != nullptr && call->QueueColour != nullptr &&
-        call->QueueColour->Colour !=
-            static_cast<int32_t>(platform::ui::fromQColor(view_.palette().base().color()))) {
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour(call->QueueColour->Colour));
-        const int half = rect.height() / 2, quarter = rect.height() / 4;
-        painter.drawPolygon(QPolygon({QPoint(first.left(), first.top() + quarter),
-                                      QPoint(first.left() + quarter, first.top() + half),
-                                      QPoint(first.left(), first.top() + half + quarter)}));
-        painter.restore();
-    }
+    queueTriangle(painter, call, first.left(), rect);
     // Indicators in the first column.
     int left = first.left() + 6;
     int pictureTop = rect.top();
@@ -387,18 +392,7 @@ void TCallListBox::paintHeldLine(QPainter& painter, const void* raw, const QRect
                      sectionWidth(index, fallbackWidth), rowHeight);
     };
     const QRect first = section(0, 0, 40);
-    if (call != nullptr && call->QueueColour != nullptr &&
-        call->QueueColour->Colour !=
-            static_cast<int32_t>(platform::ui::fromQColor(view_.palette().base().color()))) {
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour(call->QueueColour->Colour));
-        const int half = rect.height() / 2, quarter = rect.height() / 4;
-        painter.drawPolygon(QPolygon({QPoint(first.left(), rect.top() + quarter),
-                                      QPoint(first.left() + quarter, rect.top() + half),
-                                      QPoint(first.left(), rect.top() + half + quarter)}));
-        painter.restore();
-    }
+    queueTriangle(painter, call, first.left(), rect);
     int left = first.left() + 8;
     if (const TSharedPicture* notes = line->GetNotesIndicator()) {
         picture(painter, notes, pictureRect(left, rect.top()), static_cast<int>(Glyph::Notes));

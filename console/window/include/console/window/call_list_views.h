@@ -23,6 +23,7 @@ struct ListItemState;
 namespace console {
 
 class TLineListView;
+class TCallObject;
 class TSharedPicture;
 
 class TCallListBox : public QObject {
@@ -58,6 +59,7 @@ private:
     int sectionLeft(int index, int fallback) const;
     int sectionWidth(int index, int fallback) const;
     void picture(QPainter& painter, const TSharedPicture* picture, const QRect& rect, int glyph);
+    void queueTriangle(QPainter& painter, const TCallObject* call, int left, const QRect& rect) const;
     void doubleClick();
     void setSelectedColour(bool focused);
 
