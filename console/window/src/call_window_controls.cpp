@@ -43,11 +43,11 @@ constexpr FormControl kControls[] = {
 
 } // namespace
 
-TCallWindowControls::TCallWindowControls(QWidget& form, platform::ui::ActionList& actions)
-    : form_(form), actions_(actions) {}
+TCallWindowControls::TCallWindowControls(QWidget& form, ActionFinder findAction)
+    : form_(form), findAction_(std::move(findAction)) {}
 
 bool TCallWindowControls::ActionEnabled(FormAction action) {
-    platform::ui::Action* a = actions_.find(FormActionName(action));
+    platform::ui::Action* a = findAction_(FormActionName(action));
     if (a == nullptr)
         return false;
     a->update();
@@ -55,7 +55,7 @@ bool TCallWindowControls::ActionEnabled(FormAction action) {
 }
 
 bool TCallWindowControls::ExecuteAction(FormAction action, const ActionArgs& args) {
-    platform::ui::Action* a = actions_.find(FormActionName(action));
+    platform::ui::Action* a = findAction_(FormActionName(action));
     if (a == nullptr)
         return false;
     if (args.tag != nullptr)
@@ -71,12 +71,12 @@ bool TCallWindowControls::ExecuteAction(FormAction action, const ActionArgs& arg
 }
 
 bool TCallWindowControls::ActionChecked(FormAction action) const {
-    const platform::ui::Action* a = actions_.find(FormActionName(action));
+    const platform::ui::Action* a = findAction_(FormActionName(action));
     return a != nullptr && a->isChecked();
 }
 
 void TCallWindowControls::SetActionChecked(FormAction action, bool checked) {
-    if (platform::ui::Action* a = actions_.find(FormActionName(action))) {
+    if (platform::ui::Action* a = findAction_(FormActionName(action))) {
         a->setCheckable(true);
         a->setChecked(checked);
     }

@@ -34,7 +34,8 @@ namespace {
 // actions, answering the call-window interface from these controls.
 class CallListsHost : public QWidget, public FakeConsoleWindow, public TCallWindow {
 public:
-    CallListsHost(TConsoleContext& context) : actions(this), controls(*this, actions) {
+    CallListsHost(TConsoleContext& context)
+        : actions(this), controls(*this, [this](const char* name) { return actions.find(name); }) {
         setObjectName("ConsoleForm");
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(4, 4, 4, 4);

@@ -3,12 +3,14 @@
 // main window keeps one and forwards to it. GUI thread only.
 #pragma once
 
+#include <functional>
+
 #include "console/window/call_window.h"
 
 class QWidget;
 
 namespace platform::ui {
-class ActionList;
+class Action;
 struct KeyStroke;
 } // namespace platform::ui
 
@@ -16,8 +18,10 @@ namespace console {
 
 class TCallWindowControls {
 public:
-    // The window's controls are found under `form` by their object names.
-    TCallWindowControls(QWidget& form, platform::ui::ActionList& actions);
+    // The window's controls are found under `form` by their object names, its actions by
+    // `findAction` (by action name; none when the window has no such action).
+    using ActionFinder = std::function<platform::ui::Action*(const char* name)>;
+    TCallWindowControls(QWidget& form, ActionFinder findAction);
 
     // An action's execution carries its component as the action's "component" property (the
     // list's control name, or the action's own name) and the entry in its tag.
@@ -31,7 +35,7 @@ public:
 
 private:
     QWidget& form_;
-    platform::ui::ActionList& actions_;
+    ActionFinder findAction_;
 };
 
 // The shift state of a key as the key filter saw it.
