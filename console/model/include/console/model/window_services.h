@@ -358,9 +358,13 @@ public:
 // cleared at its end; read from any thread afterwards. They belong to the console context.
 class ConsoleMessageBoxes;
 class ConsoleDialogs;
+class TCallWindow;
 struct ConsoleServices {
     platform::EventLoop* mainLoop = nullptr; // the main thread's loop
     ConsoleWindow* window = nullptr;
+    // What the window's call routines, dial key and keys ask of it (console/window/call_window.h);
+    // none: the window itself when it is one.
+    TCallWindow* callWindow = nullptr;
     ConsoleDialogs* dialogs = nullptr;
     ConsoleMessageBoxes* messageBoxes = nullptr;
     // The switch to another server (connection management): the target server's action, the

@@ -18,7 +18,8 @@
 #include "console/model/message_boxes.h"
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
-#include "console/window/keyboard.h"
+#include "console/window/dial_key.h"
+#include "console/window/keys.h"
 
 class QLabel;
 class QProgressBar;
