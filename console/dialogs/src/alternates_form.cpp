@@ -46,8 +46,8 @@ TAlternatesForm::TAlternatesForm(ContactDialogHost& host, QWidget* parent) : QDi
     AlternateEdit->setObjectName("AlternateEdit");
     AlternateEdit->setGeometry(11, 296, 235, 21);
     connect(AlternateEdit, &QLineEdit::textChanged, this, [this] { AlternateEditChange(); });
-    auto button = [](QWidget* parent, const char* name, const char* caption, int left, int top) {
-        auto* b = new QPushButton(caption, parent);
+    auto button = [](QWidget* owner, const char* name, const char* caption, int left, int top) {
+        auto* b = new QPushButton(caption, owner);
         b->setObjectName(name);
         b->setGeometry(left, top, 75, 25);
         return b;

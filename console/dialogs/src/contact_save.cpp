@@ -253,8 +253,8 @@ void TUpdateContactForm::CreateNewContact() {
             return;
         setBusy(true);
         const int32_t id = logged(kCreate, "AmendContactDetails(," + std::to_string(ContactType) + ",,,,)",
-                                  "AmendContactDetails", [this](agent::TQDXAgent& a, int32_t& id) {
-                                      return a.AmendContactDetails(id, "", ContactType, "", "", "", "", "");
+                                  "AmendContactDetails", [this](agent::TQDXAgent& a, int32_t& out) {
+                                      return a.AmendContactDetails(out, "", ContactType, "", "", "", "", "");
                                   });
         if (id < 0) {
             setBusy(false);

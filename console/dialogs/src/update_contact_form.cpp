@@ -201,9 +201,9 @@ void TUpdateContactForm::build() {
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     connect(DeleteButton, &QPushButton::clicked, this, [this] { DeleteButtonClick(); });
-    PropertiesPageControl->onChange = [this](int page) {
+    PropertiesPageControl->onChange = [this](int index) {
         if (!loading_)
-            PropertiesPageControlChange(page);
+            PropertiesPageControlChange(index);
     };
 }
 
@@ -263,12 +263,12 @@ void TUpdateContactForm::buildDetailsPage() {
     FieldOf("FIRST_NAME")->Edit->setObjectName("FirstNameEdit");
     FieldOf("LAST_NAME")->Edit->setObjectName("LastNameEdit");
     FieldOf("EMAIL")->Edit->setObjectName("EMailEdit");
-    auto sideButton = [g](const char* name, const char* hint, int row) {
+    auto sideButton = [g](const char* name, const char* hint, int line) {
         auto* b = new QToolButton(g);
         b->setObjectName(name);
         b->setText("...");
         b->setToolTip(hint);
-        b->setGeometry(272, 16 + 24 * row, 29, 21);
+        b->setGeometry(272, 16 + 24 * line, 29, 21);
         return b;
     };
     AlternateFirstNameButton = sideButton("AlternateFirstNameButton", "Alternate First Names", 2);

@@ -57,7 +57,8 @@ protected:
             allocation->AllocationRef = std::string("A") + ref;
             allocation->Group = group.get();
             context.G_DownloadLists->ConsoleAllocations.Add(allocation->AllocationRef, allocation.get());
-            context.G_DownloadLists->Allocations.Add(allocation->AllocationRef, std::move(allocation));
+            const std::string key = allocation->AllocationRef;
+            context.G_DownloadLists->Allocations.Add(key, std::move(allocation));
             context.G_DownloadLists->DirectoryGroups.Add(ref, std::move(group));
         }
     }
@@ -294,9 +295,10 @@ TEST_F(ContactSaveRoadTest, ItemsOfAnExistingContactSendOnlyTheirDifferences) {
         entry->EntryRef = std::string("E") + ref;
         entry->Group = group.get();
         entry->BusyLamp = lamp;
-        extension->Groups.Add(entry->EntryRef, entry.get());
-        group->Numbers.Add(entry->EntryRef, std::move(entry));
-        context.G_DownloadLists->DirectoryGroups.Add(group->GroupRef, std::move(group));
+        const std::string entryRef = entry->EntryRef, groupRef = group->GroupRef;
+        extension->Groups.Add(entryRef, entry.get());
+        group->Numbers.Add(entryRef, std::move(entry));
+        context.G_DownloadLists->DirectoryGroups.Add(groupRef, std::move(group));
     }
     server.sim->ClearReceived();
     auto form = makeForm(ann, 1);
