@@ -140,7 +140,9 @@ void linkDevice(TDisplayObject& line, const std::string& number) {
         list->Add(number, std::move(made));
     }
     line.Details = device;
-    device->DisplayObjects.push_back(&line);
+    if (std::find(device->DisplayObjects.begin(), device->DisplayObjects.end(), &line) ==
+        device->DisplayObjects.end())
+        device->DisplayObjects.push_back(&line);
     device->RefreshName();
 }
 
@@ -469,6 +471,18 @@ TDisplayObject* TContactDetails::AddNumberDisplay(const TPhoneDetails& phone, bo
     if (monitored && phone.IsInternal())
         linkDevice(*line, phone.NumberText);
     return line;
+}
+
+void TContactDetails::SetLineMonitored(TDisplayObject& line, bool monitored) {
+    line.SetMonitored(monitored);
+    if (!monitored) {
+        unlinkDevice(line);
+        return;
+    }
+    if (!line.Details)
+        linkDevice(line, line.GetNumber());
+    if (line.Details)
+        line.Details->RefreshDeviceStatus(true);
 }
 
 // The contact list ------------------------------------------------------------------------

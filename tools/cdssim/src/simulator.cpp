@@ -28,15 +28,16 @@ std::string header(uint16_t code, uint16_t sub, int32_t invokeID) {
     return w.take();
 }
 
+// The extension field carries the refusal text of a refused login.
 std::string loginReply(uint16_t code, int32_t invokeID, int32_t result, const std::string& reference,
-                       const std::string& fullName, const std::string& refusal) {
+                       const std::string& fullName, const std::string& extension) {
     TRecordWriter w(392);
     TQDXHeader{code, kSubCodePushed, invokeID}.write(w);
     TQDXLoginReply r;
     r.Result = result;
     r.AgentReference = reference;
     r.FullName = fullName;
-    r.Extension = refusal;
+    r.Extension = extension;
     if (result == kLoginResultSuccess)
         r.FeatureBits = 1u; // call distribution
     writeFixed(w, r);
@@ -82,6 +83,9 @@ TSimulator::~TSimulator() {
             std::lock_guard<std::mutex> l(mutex_);
             sessions_.clear();
         }
+        // Its read threads end first: a request still arriving must not meet a server half gone.
+        if (server_)
+            server_->Disconnect();
         server_.reset();
     });
 }
@@ -345,7 +349,7 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
     }
     case q::ClientLogin:
     case q::ConsoleLogin: {
-        std::string name;
+        std::string name, extension;
         TSecureText password;
         if (code == q::ClientLogin) {
             TClientLoginReq req;
@@ -357,13 +361,15 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
             readFixed(r.Bytes, req);
             name = req.LoginName;
             password = req.Password;
+            extension = req.Extension;
         }
         if (ruled)
             return refuseOrRule(qdxcode::Login);
         const TSiteUser* u = site_.findUser(name);
         if (u && password == u->Password) {
             setLogin(true, name);
-            out += loginReply(qdxcode::Login, id, kLoginResultSuccess, u->Reference, u->FullName, "");
+            // A console is told the extension it logged in at.
+            out += loginReply(qdxcode::Login, id, kLoginResultSuccess, u->Reference, u->FullName, extension);
         } else if (code == q::ClientLogin) {
             out += loginReply(qdxcode::Login, id, kLoginRefused, "", "", kRefusalText);
         } else {

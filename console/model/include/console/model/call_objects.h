@@ -157,6 +157,10 @@ public:
     bool ToVoiceMail = false;
     std::string ResourceGroup;
     bool AutoRetrieve = false;
+    // A hold or park of this call is under way (until its events replace the call).
+    bool CallActionPending = false;
+    // The reference of the queue a dialled location number sends the call to.
+    std::string TransferQueue;
     // The operator chose to go on with the call despite the contact's presence state.
     bool OverridePresence = false;
     bool Toggled = false;

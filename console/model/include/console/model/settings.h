@@ -200,6 +200,14 @@ public:
     // "Zarazeri\Version"
     std::string Platform; // the host telephone system
 
+    // Console features the server's environment properties switch on (not stored; false at
+    // start).
+    bool AllowContactDeletions = false;
+    bool AllowInternalContactAdditions = false;
+    bool AllowExternalContactAdditions = false;
+    bool AllowContactAmendments = false;
+    bool AllowPresenceStatusAmendments = false;
+
     // "ColorA" to "ColorP", the colour picker's custom colours.
     std::vector<CustomColour> CustomColours;
     TKeysList Keys;
@@ -215,6 +223,9 @@ public:
     std::array<TDisplayColumn*, 7> InternalSorts{};
     std::array<TDisplayColumn*, 7> ExternalSorts{};
     TQCallColoursList QueueCallColours;
+    // The server's feature flag: contacts may be deleted (false until the server says so; not
+    // a registry value).
+    bool AllowContactDeletions = false;
 
     // How a value fared at the last read ("key\value" of the root path, as the registry spells it).
     enum class ReadState { NotRead, Read, Missing, Unreadable };

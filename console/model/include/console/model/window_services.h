@@ -89,13 +89,56 @@ enum class WindowAction {
     CallControlParkAction,
     PersonalCallParkAction,
     CallParkViewAllAction,
+    CallParkViewMyAction,
     ViewQueueStatsAction,
     ContactsAddContactAction,
     ContactsDeleteContactAction,
     ContactsRemoveFromBLFAction,
     ContactsAddNumberToBLFAction,
     ContactsDeleteNumberAction,
+    EmergencyAction,
+    // The call-control, directory, speed-dial and filter actions that follow the selection; a
+    // lost connection disables the call-control ones (with the camp-on, park and record actions
+    // above).
+    CallControlAnswerAction,
+    CallControlClearAction,
+    CallControlTransferAction,
+    CallControlRetrieveAction,
+    CallControlToggleAction,
+    CallControlReEstablishAction,
+    CallControlHoldWithNotesAction,
+    CallControlHoldAction,
+    CallControlStartConferenceAction,
+    CallControlConferenceAction,
+    CallControlPageAction,
+    CallControlTransferToVoicemailAction,
+    CallControlConsultAction,
+    CallControlCallAction,
+    CallControlBLFAnswerAction,
+    BlindTransferAction,
+    BLFClearAction,
+    ContactsPropertiesAction,
+    ContactsSendEMailAction,
+    ContactsViewAlternateNumbersAction,
+    ContactsViewMeetingsAction,
+    ViewPageResponseAction,
+    HoldDetailsAction,
+    StatusMessagesAction,
+    StatusPresenceAction,
+    StatusCallsAction,
+    AddSpeedAction,
+    EditSpeedDialAction,
+    DeleteSpeedDialAction,
+    BLFToggleCallFilterAction,
+    INTToggleCallFilterAction,
+    EXTToggleCallFilterAction,
+    BLFToggleContactsAction,
+    INTToggleContactsAction,
+    EXTToggleContactsAction,
 };
+
+// Menu items that the window-state routines set apart from their actions.
+enum class WindowMenuItem { ShowParkDevicesPopupMenuItem, CallsInProgressClear, RemoveNumberFromBLF1 };
 
 enum class WindowEdit {
     txtLastparkLocation,
@@ -159,6 +202,12 @@ enum class WindowForm {
     UnavailableForm,
     HoldForm,
     CodeForm
+};
+
+// What the login window holds.
+struct LoginFormDetails {
+    std::string LoginName, Password, Extension;
+    std::string PhoneType; // the phone-type text ("Handset", "Headset", ...)
 };
 
 struct ProgressBarState {
@@ -236,8 +285,22 @@ public:
     // The login window's two edits, two combo boxes and three buttons.
     virtual void LoginFormEnableControls() = 0;
     virtual void LoginFormDisableControls() = 0;
-    // The text of the changed-phone-settings window, put there before it is shown.
+    // The text of the changed-phone-settings window (made when there is none), put there before
+    // it is shown.
     virtual void SetChangedPhoneSettingsText(const std::string& text) = 0;
+    // The login window's fields; the password is cleared once the login has been sent.
+    virtual LoginFormDetails LoginDetails() const = 0;
+    virtual void LoginFormClearPassword() = 0;
+    // Empties the login window's extension list (it is filled again for another server).
+    virtual void LoginFormClearExtensions() = 0;
+
+    // The main menu bar, while a server switch runs.
+    virtual void SetMainMenuEnabled(bool enabled) = 0;
+    // The eighteen search edits of the three directories, the contact actions and the four
+    // park-view actions, as the login and the logout set them.
+    virtual void SetDirectoryControlsEnabled(bool searchEdits, bool contactActions, bool parkViewActions) = 0;
+    // The record action's picture follows the call recording timer again.
+    virtual void RefreshRecordingState() = 0;
 
     // What the call lines need of the window besides its lists.
     virtual void MinimizeApplication() = 0;
@@ -261,6 +324,26 @@ public:
     virtual std::string ShownQueue() const = 0;
     // True when a dialling record exists and is active; `callIdentifier` then holds its call.
     virtual bool DiallingRecordActive(int32_t& callIdentifier) const = 0;
+
+    // What the window-state routines read and set besides the actions' states. The defaults
+    // stand for a window without these controls.
+    // The object the action's next execution works on is dropped (its Tag set to 0).
+    virtual void ClearActionTag(WindowAction) {}
+    virtual void SetActionHint(WindowAction, const std::string&) {}
+    virtual void SetMenuItemEnabled(WindowMenuItem, bool) {}
+    virtual bool MenuItemVisible(WindowMenuItem) const { return false; }
+    virtual void SetMenuItemVisible(WindowMenuItem, bool) {}
+    // The menu item runs `action` from now on.
+    virtual void SetMenuItemAction(WindowMenuItem, WindowAction) {}
+    // The focus is in the panel (on one of its controls), or on the edit.
+    virtual bool PanelContainsFocus(WindowPanel) const { return false; }
+    virtual bool EditFocused(WindowEdit) const { return false; }
+    // The Ctrl key is held down at this moment.
+    virtual bool ControlKeyDown() const { return false; }
+    // The queued-calls pop-up menu's update, run with no sender.
+    virtual void QueuedCallsPopupActionBarExPopup() {}
+    // The recording controls follow the selected call's recording state.
+    virtual void ProcessCallRecordingState() {}
 };
 
 // The console's services, set by the main window at start (before any worker runs) and
