@@ -152,6 +152,21 @@ TUpdateContactForm::~TUpdateContactForm() {
     ConfirmedNumberRefs.clear();
 }
 
+bool TUpdateContactForm::allowAmendments() {
+    return consoleSettings().AllowContactAmendments;
+}
+
+bool TUpdateContactForm::HasConfirmedNumberRef(const std::string& numberRef) const {
+    return std::find(ConfirmedNumberRefs.begin(), ConfirmedNumberRefs.end(), numberRef) !=
+           ConfirmedNumberRefs.end();
+}
+
+void TUpdateContactForm::RemoveConfirmedNumberRef(const std::string& numberRef) {
+    if (auto it = std::find(ConfirmedNumberRefs.begin(), ConfirmedNumberRefs.end(), numberRef);
+        it != ConfirmedNumberRefs.end())
+        ConfirmedNumberRefs.erase(it);
+}
+
 TUpdateContactForm::Field* TUpdateContactForm::FieldOf(const char* itemName) {
     for (Field& f : Fields)
         if (std::string_view(f.ItemName) == itemName)
@@ -864,7 +879,7 @@ void TUpdateContactForm::setupFormPositions() {
         return;
     }
     PropertiesPageControl->setPageVisible(PropertiesPageControl->indexOf(InfoTabSheet), true);
-    DeleteButton->setVisible(host_.AllowContactDeletions() && !Contact->IsReadOnly());
+    DeleteButton->setVisible(consoleSettings().AllowContactDeletions && !Contact->IsReadOnly());
     const int pageHeight = PropertiesPageControl->currentWidget()->height();
     if (Contact->Type == 2) {
         AbsentMessageGroupBox->hide();

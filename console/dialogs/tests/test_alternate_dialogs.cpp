@@ -32,7 +32,7 @@ protected:
         }
     }
     std::unique_ptr<TAlternatesForm> open(bool readOnly = false) {
-        auto form = std::make_unique<TAlternatesForm>(host);
+        auto form = std::make_unique<TAlternatesForm>();
         form->SetEnvironment(list, deleted, "Ann", "First Name", "ALTERNATE_FIRST_NAME", readOnly);
         return form;
     }

@@ -162,7 +162,7 @@ TEST_F(UpdateContactFormTest, LongerColumnNamesWidenTheFormAndMoveTheEdits) {
 }
 
 TEST_F(UpdateContactFormTest, WithoutAmendmentsAnExistingContactIsReadOnlyAndANewOneIsNot) {
-    host.amendments = false;
+    context.G_Operator_Registry->AllowContactAmendments = false;
     TContactDetails* ann = sampleContact();
     auto form = makeForm(ann, 1);
     EXPECT_TRUE(form->FieldOf("TITLE")->Edit->isReadOnly());
