@@ -122,11 +122,7 @@ platform::ui::ListBox* TSettingsListBox::dragSource() const {
 }
 
 void TSettingsListBox::dragEnterEvent(QDragEnterEvent* e) {
-    platform::ui::ListBox* source = dragSource();
-    if (source && onDragOver && onDragOver(source, e->position().toPoint()))
-        e->acceptProposedAction();
-    else
-        e->ignore();
+    dragMoveEvent(e);
 }
 
 void TSettingsListBox::dragMoveEvent(QDragMoveEvent* e) {

@@ -127,17 +127,18 @@ TEST_F(SettingsDialogTest, ListsOfferWhatEachViewMayShowAndDoesNotShowYet) {
     // Busy lamp: shows Number, Last Name, First Name by default.
     EXPECT_EQ(texts(form->BusyLamp.Lists.Displayed),
               (std::vector<std::string>{"Number", "Last Name", "First Name"}));
-    EXPECT_EQ(texts(form->BusyLamp.Lists.Available),
-              (std::vector<std::string>{"Company", "Department", "Email", "Job Title"}));
+    EXPECT_EQ(
+        texts(form->BusyLamp.Lists.Available),
+        (std::vector<std::string>{"Company", "Department", "Email", "Initials", "Job Title", "Middle Name"}));
     EXPECT_EQ(texts(form->BusyLamp.DefaultOrder),
-              (std::vector<std::string>{"Company", "Department", "Email", "First Name", "Job Title",
-                                        "Last Name", "Number"}));
+              (std::vector<std::string>{"Company", "Department", "Email", "First Name", "Initials",
+                                        "Job Title", "Last Name", "Middle Name", "Number"}));
     EXPECT_EQ(texts(form->Internal.Search[0]),
-              (std::vector<std::string>{"Company", "Department", "Email", "First Name", "Job Title",
-                                        "Keyword", "Last Name", "Number"}));
+              (std::vector<std::string>{"Company", "Department", "Email", "First Name", "Initials",
+                                        "Job Title", "Keyword", "Last Name", "Middle Name", "Number"}));
     // The directories may show Title and Type, never Keyword.
     EXPECT_EQ(texts(form->Internal.Lists.Available),
-              (std::vector<std::string>{"Company", "Email", "Title", "Type"}));
+              (std::vector<std::string>{"Company", "Email", "Initials", "Middle Name", "Title", "Type"}));
     EXPECT_EQ(texts(form->Alternate.Displayed),
               (std::vector<std::string>{"Type", "Last Name", "First Name", "Department", "Number"}));
     // Each box selects the stored column.
@@ -173,8 +174,9 @@ TEST_F(SettingsDialogTest, ListButtonsMoveColumnsAndTheirOrder) {
     // "<<" returns all of them to the sorted Available list.
     click(p.RemoveAll);
     EXPECT_EQ(p.Displayed->count(), 0);
-    EXPECT_EQ(texts(p.Available), (std::vector<std::string>{"Company", "Department", "Email", "First Name",
-                                                            "Job Title", "Last Name", "Number"}));
+    EXPECT_EQ(texts(p.Available),
+              (std::vector<std::string>{"Company", "Department", "Email", "First Name", "Initials",
+                                        "Job Title", "Last Name", "Middle Name", "Number"}));
     EXPECT_FALSE(p.RemoveAll->isEnabled());
     // A double click on an Available item acts as ">".
     p.Available->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);

@@ -86,9 +86,8 @@ TEST_F(ServerPagesTest, ActiveServerShowsGreen) {
     EXPECT_TRUE(form->PrimaryServer.Activate->isEnabled());
     // A login while the dialog is open: the console's event refreshes the pages.
     agent.loggedIn = true;
-    form->Loading = true;
-    form->SetServerTabEnabledState();
-    form->Loading = false;
+    ASSERT_EQ(OperatorSettingsForm(), form.get());
+    OperatorSettingsSetServerTabEnabledState();
     for (const TServerPage* page : {&form->PrimaryServer, &form->AlternateServer}) {
         EXPECT_FALSE(page->Group->isEnabled());
         EXPECT_FALSE(page->Activate->isEnabled());
@@ -202,9 +201,7 @@ TEST_F(ServerPagesTest, ActivateMakesThePageTheConsolesServer) {
     EXPECT_TRUE(red(page));
     agent.connected = true;
     agent.server = "backup";
-    form->Loading = true;
-    form->SetServerTabEnabledState();
-    form->Loading = false;
+    OperatorSettingsSetServerTabEnabledState();
     EXPECT_TRUE(green(page));
     EXPECT_TRUE(red(form->PrimaryServer));
     // Activate with nothing given is refused as Connect refuses it.
@@ -227,6 +224,9 @@ TEST_F(ServerPagesTest, ApplyLeavesTheServerSettingsAlone) {
     EXPECT_EQ(settings().ServerName, "callserver");
     EXPECT_EQ(settings().ServerName2, "");
     EXPECT_TRUE(agent.requests.empty());
+    form.reset();
+    EXPECT_EQ(OperatorSettingsForm(), nullptr);
+    OperatorSettingsSetServerTabEnabledState(); // no dialog: nothing to refresh
 }
 
 } // namespace

@@ -130,7 +130,7 @@ TEST_F(SettingsApplyTest, HeaderTextsMustBeGivenOwnAndUnique) {
         {{{"Company", "Company"}}, nullptr, nullptr},
         {{{"Department", "Dept"}, {"Email", "dept"}},
          "Field header display text must be unique.\rPlease enter display text that is not in use.",
-         "Email"},
+         "Department"},
         {{{"Email", "  "}}, "You must specify a field header display name.", nullptr},
     };
     // Company shows another text, so that giving it its own name is a change.
