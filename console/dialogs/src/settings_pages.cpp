@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -418,8 +419,11 @@ void TOperatorSettingsForm::SetEnvironment() {
         // 8
         const std::string access = settings.GetExternalAccessNo();
         ExtAccessNumericOnlyEdit->setTextValue(access.empty() ? "9" : access);
-        VoicemailPrefixFilterAlignEdit->setMaxLength(
-            settings.VoicemailPrefixLength > 0 ? settings.VoicemailPrefixLength : 32767);
+        // The edit cuts a longer text to its length: a stored prefix longer than the setting
+        // allows is kept as it is rather than shortened behind the operator's back.
+        const int prefixLength =
+            std::max(settings.VoicemailPrefixLength, static_cast<int>(settings.VoicemailPrefix.size()));
+        VoicemailPrefixFilterAlignEdit->setMaxLength(prefixLength > 0 ? prefixLength : 32767);
         VoicemailPrefixFilterAlignEdit->setTextValue(settings.VoicemailPrefix);
         CallFilterBusyLampCheckBox->setChecked(settings.DisplayCallFilterBusyLamp);
         DisplayRelatingParkDevicesCheckBox->setChecked(settings.DisplayCallRelatedParkDevices);

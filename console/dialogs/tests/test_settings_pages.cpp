@@ -96,6 +96,13 @@ TEST_F(SettingsDialogTest, DialDelayShowsOnTheBarAndInSeconds) {
     EXPECT_EQ(form->DialDelayMs, 10000 - 250);
     EXPECT_EQ(fromQt(form->DialDelayLabel->text()), "9.75 Seconds");
     EXPECT_TRUE(form->ApplyBtn->isEnabled());
+    // Campon on blind transfer makes the re-establish option moot.
+    EXPECT_TRUE(form->AutoCamponReEstCheckBox->isEnabled());
+    form->AutoCamponCheckBox->click();
+    EXPECT_FALSE(form->ReEstablishGroupBox->isEnabled());
+    EXPECT_FALSE(form->AutoCamponReEstCheckBox->isEnabled());
+    form->AutoDialCheckBox->click();
+    EXPECT_FALSE(form->DialDelayBar->isEnabled());
 }
 
 TEST_F(SettingsDialogTest, NumberOfSearchFieldsEnablesThatManyFields) {

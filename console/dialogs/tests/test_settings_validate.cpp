@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "console/dialogs/settings_validate.h"
+#include "console/model/park_devices.h"
 #include "settings_fixture.h"
 
 namespace console::testing {
@@ -358,6 +359,12 @@ TEST_F(SettingsApplyTest, ShowAllParkDevicesFollowsTheParkActions) {
     click(form->ApplyBtn);
     EXPECT_TRUE(window.actions[WindowAction::CallParkViewAllAction].checked);
     EXPECT_FALSE(window.actions[WindowAction::CallParkViewMyAction].checked);
+    // Showing the call-related park devices takes effect at once (no call selected: all of them).
+    showPage(form->DisplayTabSheet);
+    form->DisplayRelatingParkDevicesCheckBox->click();
+    click(form->ApplyBtn);
+    EXPECT_TRUE(settings().DisplayCallRelatedParkDevices);
+    EXPECT_EQ(context.G_ShownParkDevices, static_cast<TCallParkDeviceList*>(context.G_ParkDeviceList.get()));
 }
 
 // The dialog changes the settings object only; the registry is written when the console ends.
