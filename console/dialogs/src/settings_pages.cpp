@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "console/dialogs/settings_form.h"
 #include "console/model/queue_list.h"
@@ -360,6 +361,8 @@ void TOperatorSettingsForm::SetEnvironment() {
     guarded("SetEnvironment", [&] {
         TConsoleContext& context = consoleContext();
         TRegistryObject& settings = reg();
+        if (!context.G_DisplayNamesList || !context.G_DisplayNoNamesList || !context.G_SecondarySortList)
+            throw std::logic_error("the column lists are not made");
         // 1, 2: the rights, fixed for this showing.
         SetHelpJumps();
         SupervisorEdit = agent_.LoggedIn() && agent_.SupervisorInd();

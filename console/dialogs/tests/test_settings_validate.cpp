@@ -49,6 +49,29 @@ TEST_F(SettingsApplyTest, AutoDialNeedsADelay) {
     EXPECT_EQ(settings().DialDelay, 0);
 }
 
+// In the header grid Enter is "OK" and Escape "Cancel".
+TEST_F(SettingsApplyTest, HeaderGridKeysCloseTheDialog) {
+    settings().AllowColumnNameChange = true;
+    struct Case {
+        Qt::Key key;
+        int result;
+        bool applied;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_Return, QDialog::Accepted, true}, Case{Qt::Key_Escape, QDialog::Rejected, false}}) {
+        SCOPED_TRACE(c.key);
+        column("Email")->DisplayName = "Email";
+        ASSERT_NO_FATAL_FAILURE(openAsSupervisor());
+        showPage(form->FieldHeadersTabSheet);
+        ASSERT_NO_FATAL_FAILURE(typeHeader("Email", "Mail"));
+        QTest::keyClick(form->ColHdrsStringGrid, c.key);
+        EXPECT_EQ(form->result(), c.result);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(column("Email")->DisplayName, c.applied ? "Mail" : "Email");
+        form.reset();
+    }
+}
+
 TEST_F(SettingsApplyTest, OkWithoutChangesClosesWithoutChecking) {
     settings().AutoDial = true;
     settings().DialDelay = 0; // would be refused by the checks
