@@ -77,65 +77,71 @@ struct PostedMessage {
     TObject* object = nullptr;
 };
 
+// The actions the model sets, each the window's action of the same name (objectName).
+#define CONSOLE_WINDOW_ACTIONS(X)                                                                            \
+    X(FileLoginAction)                                                                                       \
+    X(FileLogoutAction)                                                                                      \
+    X(ConnectionPrimaryServerAction)                                                                         \
+    X(ConnectionAlternateServerAction)                                                                       \
+    X(DisplayCamponCallsAction)                                                                              \
+    X(CallControlRecordAction)                                                                               \
+    X(RetractLastPageMsgAction)                                                                              \
+    X(CallControlCamponAction)                                                                               \
+    X(CallControlParkAction)                                                                                 \
+    X(PersonalCallParkAction)                                                                                \
+    X(CallParkViewAllAction)                                                                                 \
+    X(CallParkViewMyAction)                                                                                  \
+    X(ViewQueueStatsAction)                                                                                  \
+    X(ContactsAddContactAction)                                                                              \
+    X(ContactsDeleteContactAction)                                                                           \
+    X(ContactsRemoveFromBLFAction)                                                                           \
+    X(ContactsAddNumberToBLFAction)                                                                          \
+    X(ContactsDeleteNumberAction)                                                                            \
+    X(EmergencyAction)                                                                                       \
+    X(CallControlAnswerAction)                                                                               \
+    X(CallControlClearAction)                                                                                \
+    X(CallControlTransferAction)                                                                             \
+    X(CallControlRetrieveAction)                                                                             \
+    X(CallControlToggleAction)                                                                               \
+    X(CallControlReEstablishAction)                                                                          \
+    X(CallControlHoldWithNotesAction)                                                                        \
+    X(CallControlHoldAction)                                                                                 \
+    X(CallControlStartConferenceAction)                                                                      \
+    X(CallControlConferenceAction)                                                                           \
+    X(CallControlPageAction)                                                                                 \
+    X(CallControlTransferToVoicemailAction)                                                                  \
+    X(CallControlConsultAction)                                                                              \
+    X(CallControlCallAction)                                                                                 \
+    X(CallControlBLFAnswerAction)                                                                            \
+    X(BlindTransferAction)                                                                                   \
+    X(BLFClearAction)                                                                                        \
+    X(ContactsPropertiesAction)                                                                              \
+    X(ContactsSendEMailAction)                                                                               \
+    X(ContactsViewAlternateNumbersAction)                                                                    \
+    X(ContactsViewMeetingsAction)                                                                            \
+    X(ViewPageResponseAction)                                                                                \
+    X(HoldDetailsAction)                                                                                     \
+    X(StatusMessagesAction)                                                                                  \
+    X(StatusPresenceAction)                                                                                  \
+    X(StatusCallsAction)                                                                                     \
+    X(AddSpeedAction)                                                                                        \
+    X(EditSpeedDialAction)                                                                                   \
+    X(DeleteSpeedDialAction)                                                                                 \
+    X(BLFToggleCallFilterAction)                                                                             \
+    X(INTToggleCallFilterAction)                                                                             \
+    X(EXTToggleCallFilterAction)                                                                             \
+    X(BLFToggleContactsAction)                                                                               \
+    X(INTToggleContactsAction)                                                                               \
+    X(EXTToggleContactsAction)
+
 enum class WindowAction {
-    FileLoginAction,
-    FileLogoutAction,
-    ConnectionPrimaryServerAction,
-    ConnectionAlternateServerAction,
-    DisplayCamponCallsAction,
-    CallControlRecordAction,
-    RetractLastPageMsgAction,
-    CallControlCamponAction,
-    CallControlParkAction,
-    PersonalCallParkAction,
-    CallParkViewAllAction,
-    CallParkViewMyAction,
-    ViewQueueStatsAction,
-    ContactsAddContactAction,
-    ContactsDeleteContactAction,
-    ContactsRemoveFromBLFAction,
-    ContactsAddNumberToBLFAction,
-    ContactsDeleteNumberAction,
-    EmergencyAction,
-    // The call-control, directory, speed-dial and filter actions that follow the selection; a
-    // lost connection disables the call-control ones (with the camp-on, park and record actions
-    // above).
-    CallControlAnswerAction,
-    CallControlClearAction,
-    CallControlTransferAction,
-    CallControlRetrieveAction,
-    CallControlToggleAction,
-    CallControlReEstablishAction,
-    CallControlHoldWithNotesAction,
-    CallControlHoldAction,
-    CallControlStartConferenceAction,
-    CallControlConferenceAction,
-    CallControlPageAction,
-    CallControlTransferToVoicemailAction,
-    CallControlConsultAction,
-    CallControlCallAction,
-    CallControlBLFAnswerAction,
-    BlindTransferAction,
-    BLFClearAction,
-    ContactsPropertiesAction,
-    ContactsSendEMailAction,
-    ContactsViewAlternateNumbersAction,
-    ContactsViewMeetingsAction,
-    ViewPageResponseAction,
-    HoldDetailsAction,
-    StatusMessagesAction,
-    StatusPresenceAction,
-    StatusCallsAction,
-    AddSpeedAction,
-    EditSpeedDialAction,
-    DeleteSpeedDialAction,
-    BLFToggleCallFilterAction,
-    INTToggleCallFilterAction,
-    EXTToggleCallFilterAction,
-    BLFToggleContactsAction,
-    INTToggleContactsAction,
-    EXTToggleContactsAction,
+#define CONSOLE_WINDOW_ACTION(name) name,
+    CONSOLE_WINDOW_ACTIONS(CONSOLE_WINDOW_ACTION)
+#undef CONSOLE_WINDOW_ACTION
 };
+
+// The action's name, as the window names its action ("FileLoginAction" ...).
+const char* WindowActionName(WindowAction action);
 
 // Menu items that the window-state routines set apart from their actions.
 enum class WindowMenuItem { ShowParkDevicesPopupMenuItem, CallsInProgressClear, RemoveNumberFromBLF1 };
@@ -352,9 +358,13 @@ public:
 // cleared at its end; read from any thread afterwards. They belong to the console context.
 class ConsoleMessageBoxes;
 class ConsoleDialogs;
+class TCallWindow;
 struct ConsoleServices {
     platform::EventLoop* mainLoop = nullptr; // the main thread's loop
     ConsoleWindow* window = nullptr;
+    // What the window's call routines, dial key and keys ask of it (console/window/call_window.h);
+    // none: the window itself when it is one.
+    TCallWindow* callWindow = nullptr;
     ConsoleDialogs* dialogs = nullptr;
     ConsoleMessageBoxes* messageBoxes = nullptr;
     // The switch to another server (connection management): the target server's action, the
