@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/model/app_timer.h"
+#include "console/model/connection_management.h" // kConsoleVersion
 #include "console/model/message_boxes.h"
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
@@ -55,9 +56,6 @@ class TUnavailableForm;
 namespace agent {
 class TQDXAgent;
 }
-
-// The console's version text (the first line of every log file; the module version check).
-inline constexpr const char* kConsoleVersion = "1.0.0";
 
 // The results of Initialize_App.
 enum class InitResult : int { Success = 0, Unknown = -1, CTDriver = 1, Operator = 2 };
