@@ -107,6 +107,9 @@ int32_t TEngineScriptHost::VoiceOp(TVPort& port, TVoiceOp op, const std::string&
     case TVoiceOp::Trim:
         r = v.Trim(device, call, -1, ms);
         break;
+    case TVoiceOp::Store:
+        r = v.Store(device, call, file);
+        break;
     }
     return static_cast<int32_t>(r);
 }

@@ -59,6 +59,21 @@ std::string PadReference(std::string_view prefix, int64_t number, size_t length)
     return out + digits;
 }
 
+bool PlainFileName(std::string_view name) {
+    if (name.empty() || name == "." || name.find("..") != std::string_view::npos)
+        return false;
+    for (const char c : name)
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32 || c == 127)
+            return false;
+    return true;
+}
+
+std::optional<std::filesystem::path> FolderFile(const std::string& folder, std::string_view name) {
+    if (!PlainFileName(name))
+        return std::nullopt;
+    return platform::confinePath(platform::normalisePath(folder), std::string(name));
+}
+
 std::string GetVersionValue(std::string_view name) {
     if (name == "ProductVersion")
         return VOICEHUB_PRODUCT_VERSION;

@@ -333,6 +333,10 @@ void TPortCallEvents::CTDeviceRuntimeEvent(std::unique_ptr<TRuntimeTimerEventIte
             if (port.PortState == TPortState::psPlayingScript &&
                 port.NextVoiceState == TNextVoiceState::nvsStartScript && e_.Scripts())
                 e_.Scripts()->AddPlayScriptEvent(port);
+            // So does a message waiting for it.
+            if (port.PortState == TPortState::psPlaying &&
+                port.NextVoiceState == TNextVoiceState::nvsPlayList && e_.Scripts())
+                e_.Scripts()->AddPlayMessageEvent(port);
             break;
         case CTVDeviceEvent::CTVDEVICEEVENT_ONHOOK:
             OnHook(*call);
@@ -370,7 +374,7 @@ void TPortCallEvents::OnHook(TPortCall& call) {
                                               Where(port, call) + ", Client: " + Q(client) +
                                               ", Message Ref: " + Q(message->UniqueRef) + ".");
             port.InvokeIDs.PlayMessage = -1;
-            port.VoiceObject = nullptr;
+            port.ClearVoiceObject();
         }
     }
     port.RetryCount = 0;

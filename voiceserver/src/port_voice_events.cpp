@@ -95,7 +95,7 @@ void TScriptEngine::PlayStopOutsideScript(TVPort& port) {
             host_.Log("VOICE", "Unable to send stop message event. " + PortTail(port) +
                                    " Message Ref: " + message->UniqueRef + ".");
         port.InvokeIDs.PlayMessage = kNoInvokeId;
-        port.VoiceObject = nullptr;
+        port.ClearVoiceObject();
         if (!port.Static)
             host_.SendDynamicPortStatus(port, "Finished");
     }
@@ -232,6 +232,29 @@ void TScriptEngine::TrimRecordedFileEvent(TVPort& port) {
         QueueReviewPrompts(port, "TrimRecordedFileEvent");
     } catch (const std::exception& e) {
         host_.LogException("TProcessThread.TrimRecordedFileEvent", e.what());
+    }
+}
+
+void TScriptEngine::AddPlayMessageEvent(TVPort& port) {
+    try {
+        port.NextVoiceState = TNextVoiceState::nvsPlayList;
+        port.PortState = TPortState::psPlaying;
+        if (host_.CallConnected(port) && !port.ActiveCall->PendingEvent) {
+            host_.Trace("COMMS", {"COMMS", "PlayMessageEvent: call connected", "Port: " + port.PortNo,
+                                  "Device: " + port.PortID});
+            RemoveTimer(port.PlayListTimer, "AddPlayMessageEvent");
+            port.PlayListTimer =
+                host_.QueueEvent(TRuntimeEventKind::rtetPlayList, port, 0, "AddPlayMessageEvent");
+        } else {
+            RemoveTimer(port.PlayMsgFailTimer, "AddPlayMessageEvent");
+            port.PlayMsgFailTimer = host_.QueueEvent(TRuntimeEventKind::rtetPlayMsgFailure, port,
+                                                     int64_t{settings_.SendPlayScriptFailureDelay} +
+                                                         settings_.AnswerDelayMiliseconds,
+                                                     "AddPlayMessageEvent");
+        }
+    } catch (const std::exception& e) {
+        host_.LogException("TProcessThread.AddPlayMessageEvent", e.what());
+        host_.SendFailure(port, port.InvokeIDs.PlayMessage, 0);
     }
 }
 

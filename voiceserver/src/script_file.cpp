@@ -9,6 +9,7 @@
 #include "platform/log_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "voiceserver/general_procedures.h"
 #include "voiceserver/odbc_objects.h"
 #include "voiceserver/script.h"
 #include "voiceserver/settings.h"
@@ -33,6 +34,8 @@ bool LookupDataSourceAllowed(std::string_view allowList, std::string_view dsn) {
 }
 
 std::string ScriptFilePath(std::string_view folder, std::string_view number) {
+    if (!PlainFileName(number))
+        return {};
     const std::filesystem::path dir = platform::normalisePath(std::string(folder));
     return platform::fileNoCase(dir, std::string(number) + ".scp").string();
 }
@@ -443,21 +446,67 @@ void TScript::SetScriptUniqueRef(std::string_view ref) {
     Number = ScriptRef.size() > 3 ? ScriptRef.substr(3) : std::string();
 }
 
+void TScript::ForgetMessage(const TVoiceMessage* message) {
+    const auto forget = [message](TVoiceMessage*& slot) {
+        if (slot == message)
+            slot = nullptr;
+    };
+    for (int i = 0; i < Boxes.Count(); ++i) {
+        TScriptBox* box = Boxes.Item(i);
+        if (auto* d = dynamic_cast<TDecisionBox*>(box)) {
+            forget(d->GreetingMessage);
+            forget(d->InvalidDigits.Message);
+            for (int g = 0; g < d->CLIGreetings.Count(); ++g)
+                forget(d->CLIGreetings.Item(g)->Message);
+        } else if (auto* m = dynamic_cast<TMessageBox*>(box)) {
+            forget(m->GreetingMessage);
+        } else if (auto* g = dynamic_cast<TGetDigitsBox*>(box)) {
+            forget(g->GreetingMessage);
+            forget(g->InvalidDigits.Message);
+        }
+    }
+}
+
 TScriptBox* TScript::Box(std::string_view name) const {
     return Boxes.ByKey(name);
+}
+
+bool UsableScriptRef(std::string_view ref) {
+    return ref.size() > 3 && PlainFileName(ref) && PlainFileName(ref.substr(3));
+}
+
+bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines) {
+    lines.clear();
+    if (path.empty())
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    lines = splitLines(text);
+    return true;
+}
+
+bool WriteScriptFile(const std::string& path, const std::vector<std::string>& lines) {
+    if (path.empty())
+        return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines)
+        out << line << '\n';
+    out.flush();
+    return static_cast<bool>(out);
 }
 
 bool TScript::LoadScriptFile() {
     Lines.clear();
     if (!Sources || !Sources->Settings)
         return false;
-    std::ifstream in(ScriptFilePath(Sources->Settings->ScriptsLocation, Number), std::ios::binary);
-    if (!in)
+    std::vector<std::string> lines;
+    if (!ReadScriptFile(ScriptFilePath(Sources->Settings->ScriptsLocation, Number), lines))
         return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
-    return LoadScriptLines(splitLines(text));
+    return LoadScriptLines(std::move(lines));
 }
 
 bool TScript::LoadScriptLines(std::vector<std::string> lines) {

@@ -215,9 +215,12 @@ bool TScriptEngine::PlayMessage(TVPort& port, const TVoiceMessage* message, cons
         host_.Log("VOICE", invalidPhraseText);
         return false;
     }
-    const std::string& folder =
-        phrase->Kind == TPhraseKind::User ? settings_.UserPhrasesLocation : settings_.SystemPhrasesLocation;
-    error = host_.PlayFile(port, platform::normalisePath(folder + phrase->Path).string());
+    const std::optional<std::filesystem::path> file = PhraseFile(*phrase, settings_);
+    if (!file) {
+        host_.Log("VOICE", invalidPhraseText);
+        return false;
+    }
+    error = host_.PlayFile(port, file->string());
     return error == 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "voiceserver/general_procedures.h"
 #include "voiceserver/settings.h"
 
 namespace voiceserver {
@@ -9,6 +10,17 @@ namespace voiceserver {
 TVPort::TVPort(std::string_view promptFolder) : AvailableFrom(platform::nowDateTime()) {
     for (const char* file : kRecordingPromptFiles)
         RecordingPrompts.push_back(std::string(promptFolder) + file);
+}
+
+std::optional<std::filesystem::path> PhraseFile(const TPhrase& phrase, const TApplicationSettings& settings) {
+    return FolderFile(phrase.Kind == TPhraseKind::User ? settings.UserPhrasesLocation
+                                                       : settings.SystemPhrasesLocation,
+                      phrase.Path);
+}
+
+void TVPort::ClearVoiceObject() {
+    VoiceObject = nullptr;
+    TestMessage.reset();
 }
 
 TVPort::~TVPort() {

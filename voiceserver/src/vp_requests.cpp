@@ -5,9 +5,11 @@
 #include "platform/log_text.h"
 #include "serverlink/trace_log.h"
 #include "voiceserver/engine.h"
+#include "voiceserver/engine_scripts.h"
 #include "voiceserver/port_call_events.h"
 #include "voiceserver/settings.h"
 #include "voiceserver/voice_database.h"
+#include "vp_request_parts.h"
 
 namespace voiceserver {
 
@@ -15,19 +17,7 @@ using serverlink::TraceFields;
 using voice::CTVDeviceEvent;
 using voice::CTVError;
 
-struct TVPRequests::TRequest {
-    TVPServer& Server;
-    int32_t ClientID;
-    int32_t InvokeID;
-    const TVPRequest& Fields;
-    TClient* Client = nullptr;
-};
-
 namespace {
-
-std::string Q(const std::string& value) {
-    return "\"" + platform::logEscape(value) + "\"";
-}
 
 // ", Port device "<device>"" after a client's name, as the port texts end.
 std::string ClientAndDevice(const TClient& client, const std::string& device) {
@@ -38,6 +28,55 @@ std::string ClientAndDevice(const TClient& client, const std::string& device) {
 
 void TVPRequests::Comms(std::initializer_list<std::string> fields) {
     e_.Trace(&TProcessThread::commsTrace_, TraceFields(fields));
+}
+
+TVPort* TVPRequests::OwnPort(const TClient& client, const std::string& device) {
+    const int at = device.empty() ? -1 : client.Ports.Find(device);
+    return at < 0 ? nullptr : static_cast<TVPort*>(client.Ports.GetObject(at));
+}
+
+TVPort* TVPRequests::RequestPort(TRequest& r, bool readable, TVPFailReason unreadReason,
+                                 const std::string& unread, const std::string& notOwn,
+                                 const std::function<std::string(const TVPort&)>& noCall) {
+    if (!readable || r.Fields.PortDevice.empty()) {
+        Fail(r, unreadReason, "COMMS", unread);
+        return nullptr;
+    }
+    TVPort* port = OwnPort(*r.Client, r.Fields.PortDevice);
+    if (!port) {
+        Fail(r, TVPFailReason::NotClientsPort, "COMMS", notOwn);
+        return nullptr;
+    }
+    if (noCall && !port->ActiveCall) {
+        Fail(r, TVPFailReason::NoActiveCall, "COMMS", noCall(*port));
+        return nullptr;
+    }
+    return port;
+}
+
+void TVPRequests::ClientTrace(const TRequest& r, const std::string& event) {
+    Comms({"COMMS", event, "Client: " + platform::logEscape(r.Client ? r.Client->Name : std::string()),
+           "TransNo: " + std::to_string(r.InvokeID)});
+}
+
+void TVPRequests::CallTrace(const TRequest& r, const TVPort& port, const std::string& event,
+                            const char* callLabel) {
+    const std::string name = r.Client ? r.Client->Name : std::string();
+    e_.Trace(
+        &TProcessThread::commsTrace_,
+        TraceFields({"COMMS", event, "Client: " + platform::logEscape(name),
+                     "TransNo: " + std::to_string(r.InvokeID), "Port: " + platform::logEscape(port.PortNo)}) +
+            ", Device " + Q(port.PortID) + "," +
+            TraceFields({callLabel + platform::logEscape(CallIdOf(port))}));
+}
+
+TScriptHost& TVPRequests::Host() {
+    return *e_.scripts_;
+}
+
+TPhrase* TVPRequests::SystemPhrase(const std::string& name) const {
+    const int at = e_.db_.Phrases.SearchList.Find(name);
+    return at < 0 ? nullptr : static_cast<TPhrase*>(e_.db_.Phrases.SearchList.GetObject(at));
 }
 
 void TVPRequests::Fail(TRequest& r, TVPFailReason reason, const std::string& layer, const std::string& text) {
@@ -85,8 +124,29 @@ void TVPRequests::ClientRequestEvents(TVPServer& server) {
         {K::VPCRE_PORT_ANSWER, &TVPRequests::RQ_PortAnswer, "TProcessThread.RQ_PortAnswer"},
         {K::VPCRE_PORT_ASSIGN, &TVPRequests::RQ_AssignPort, "TProcessThread.RQ_AssignPort"},
         {K::VPCRE_PORT_UNASSIGN, &TVPRequests::RQ_UnAssignPort, "TProcessThread.RQ_UnAssignPort"},
+        {K::VPCRE_GET_PHRASES, &TVPRequests::RQ_GetPhrases, "TProcessThread.RQ_GetPhrases"},
+        {K::VPCRE_LOAD_PHRASE, &TVPRequests::RQ_LoadPhrase, "TProcessThread.RQ_LoadPhrase"},
+        {K::VPCRE_CLEAR_PHRASE, &TVPRequests::RQ_ClearPhrase, "TProcessThread.RQ_ClearPhrase"},
+        {K::VPCRE_PLAY_PHRASE, &TVPRequests::RQ_PlayPhrase, "TProcessThread.RQ_PlayPhrase"},
+        {K::VPCRE_RECORD_PHRASE, &TVPRequests::RQ_RecordPhrase, "TProcessThread.RQ_RecordPhrase"},
+        {K::VPCRE_STORE_PHRASE, &TVPRequests::RQ_StorePhrase, "TProcessThread.RQ_StorePhrase"},
+        {K::VPCRE_STOP_PHRASE, &TVPRequests::RQ_StopPhrase, "TProcessThread.RQ_StopPhrase"},
+        {K::VPCRE_DELETE_PHRASE, &TVPRequests::RQ_DeletePhrase, "TProcessThread.RQ_DeletePhrase"},
+        {K::VPCRE_GET_MESSAGES, &TVPRequests::RQ_GetMessages, "TProcessThread.RQ_GetMessages"},
+        {K::VPCRE_PLAY_MESSAGE, &TVPRequests::RQ_PlayMessage, "TProcessThread.RQ_PlayMessage"},
+        {K::VPCRE_STORE_MESSAGE, &TVPRequests::RQ_StoreMessage, "TProcessThread.RQ_StoreMessage"},
+        {K::VPCRE_STOP_MESSAGE, &TVPRequests::RQ_StopMessage, "TProcessThread.RQ_StopMessage"},
+        {K::VPCRE_PLAY_TEST_MESSAGE, &TVPRequests::RQ_PlayTestMessage, "TProcessThread.RQ_PlayTestMessage"},
+        {K::VPCRE_DELETE_MESSAGE, &TVPRequests::RQ_DeleteMessage, "TProcessThread.RQ_DeleteMessage"},
+        {K::VPCRE_ALLOC_SCRIPT_REF, &TVPRequests::RQ_ScriptIDAllocation,
+         "TProcessThread.RQ_ScriptIDAllocation"},
+        {K::VPCRE_GET_DIRECTORY, &TVPRequests::RQ_GetScriptDirectory, "TProcessThread.RQ_GetScriptDirectory"},
+        {K::VPCRE_PLAY_SCRIPT, &TVPRequests::RQ_PlayScript, "TProcessThread.RQ_PlayScript"},
+        {K::VPCRE_STOP_SCRIPT, &TVPRequests::RQ_StopScript, "TProcessThread.RQ_StopScript"},
+        {K::VPCRE_STORE_SCRIPT, &TVPRequests::RQ_StoreScript, "TProcessThread.RQ_StoreScript"},
+        {K::VPCRE_DELETE_SCRIPT, &TVPRequests::RQ_DeleteScript, "TProcessThread.RQ_DeleteScript"},
+        {K::VPCRE_GET_SCRIPTS, &TVPRequests::RQ_GetScripts, "TProcessThread.RQ_GetScripts"},
     };
-    // The phrase, message and script requests get their handlers with those units.
     for (const TRow& row : kHandlers) {
         if (row.Kind != kind)
             continue;
@@ -123,8 +183,8 @@ void TVPRequests::RQ_RegisterClient(TRequest& r) {
     client->Name = name.substr(0, kVPClientNameLen);
     r.Server.VPSendSession(r.ClientID, r.InvokeID, 1);
     e_.SendClientStatusChangeEvent(client->ConnectionID, client->Name, client->Status);
-    Comms({"COMMS", "Client Registered", "Client: " + platform::logEscape(client->Name),
-           "TransNo: " + std::to_string(r.InvokeID)});
+    r.Client = client;
+    ClientTrace(r, "Client Registered");
 }
 
 void TVPRequests::RQ_UnRegisterClient(TRequest& r) {
@@ -136,8 +196,7 @@ void TVPRequests::RQ_UnRegisterClient(TRequest& r) {
     client->Status = "Connected";
     e_.SendClientStatusChangeEvent(client->ConnectionID, client->Name, client->Status);
     r.Server.VPSendSession(r.ClientID, r.InvokeID, 0);
-    Comms({"COMMS", "Client UnRegistered", "Client: " + platform::logEscape(client->Name),
-           "TransNo: " + std::to_string(r.InvokeID)});
+    ClientTrace(r, "Client UnRegistered");
 }
 
 void TVPRequests::RQ_PortAllocation(TRequest& r) {
@@ -195,7 +254,7 @@ void TVPRequests::AddFreePortEvent(TRequest& r) {
     port.DigitsMonitored = false;
     port.VoiceState = TVoiceState::vsIdle;
     port.SetClient(nullptr);
-    port.VoiceObject = nullptr;
+    port.ClearVoiceObject();
     port.PortState = TPortState::psIdle;
     port.Script = nullptr;
     port.RetryCount = 0;

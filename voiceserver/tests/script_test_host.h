@@ -116,8 +116,8 @@ public:
     }
     int32_t MonitorDigits(TVPort&) override { return 0; }
     int32_t VoiceOp(TVPort&, TVoiceOp op, const std::string& file, int32_t ms) override {
-        static const char* const names[] = {"new",    "add",        "playlist", "playback",
-                                            "record", "recordstop", "silence",  "trim"};
+        static const char* const names[] = {"new",        "add",     "playlist", "playback", "record",
+                                            "recordstop", "silence", "trim",     "store"};
         ops.push_back(std::string(names[static_cast<int>(op)]) + (file.empty() ? "" : " " + file) +
                       (ms ? " " + std::to_string(ms) : ""));
         return 0;

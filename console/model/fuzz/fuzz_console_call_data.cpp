@@ -20,6 +20,7 @@
 #include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
+#include "console/model/server_events.h"
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "fakes/fake_console_window.h"
@@ -164,7 +165,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     context().G_InvokeIDs = std::make_unique<TInvokeIDs>();
     {
         TCallEvents events;
-        events.ColleagueStates = {{"C2", 4}, {"C3", 1}};
+        context().G_ColleagueList->Clear();
+        for (const auto& [ref, state] :
+             {std::pair{"C2", console::QDXACS_READY}, std::pair{"C3", console::QDXACS_LOGGEDON}}) {
+            auto colleague = std::make_unique<console::TColleague>();
+            colleague->Reference = ref;
+            colleague->AgentState = state;
+            context().G_ColleagueList->Add(ref, std::move(colleague));
+        }
         context().G_ResourceGroupList->Clear();
         context().G_ParkDeviceList->Clear();
         context().G_InternalDeviceList = std::make_unique<TInternalDeviceList>();

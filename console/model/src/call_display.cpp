@@ -649,7 +649,7 @@ void GP_FindDisplayItem(TDirectorySearchView& view, bool filterOn, bool searchOn
             return;
         }
         TCustomSearchList* columnList = view.ReturnSearchList(column);
-        TObject* searchField =
+        TCustomSearchList* searchField =
             (column == 0 || column == 1 || column == 4) ? view.SearchField(column) : nullptr;
         if (columnChanged && !searchOn && !filterOn && sortCallback)
             sortCallback(columnList);

@@ -23,6 +23,7 @@
 #include "console/model/paging.h"
 #include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
+#include "console/model/server_events.h"
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/window_services.h"
@@ -39,6 +40,12 @@ constexpr const char* kRoutine = "GP_ProcessIPCallEvent";
 
 bool is(int32_t status, S s) {
     return status == static_cast<int32_t>(s);
+}
+
+// Another operator who is logged in and available.
+bool colleagueReady(const std::string& reference) {
+    const TColleague* colleague = FindColleague(reference);
+    return colleague && colleague->AgentState == QDXACS_READY;
 }
 
 TConsoleContext& context() {
@@ -677,8 +684,7 @@ bool TCallEvents::placeQueuedCall(TEvent& e) {
         call->ServiceQCall = true;
         if (ev.CallInstigationData == ev.ClientReference) {
             GP_LogFields({kRoutine, "Adding IP call object to service queue"});
-        } else if (auto it = ColleagueStates.find(ev.CallInstigationData);
-                   it != ColleagueStates.end() && it->second == kAgentStateReady) {
+        } else if (colleagueReady(ev.CallInstigationData)) {
             call->ShowOnScreen = false;
             GP_LogFields({kRoutine, "Adding Logged in/Available Operators IP call object to service queue"});
         } else {
@@ -1208,8 +1214,7 @@ bool TCallEvents::processStatus(TEvent& e) {
             GP_DisplayXMLMsgReply(call, ev);
         if (ev.CallData == kCallDataRecall && call.ServiceQCall) {
             if (call.InstigatorRef != ev.ClientReference) {
-                auto it = ColleagueStates.find(ev.CallInstigationData);
-                if (it != ColleagueStates.end() && it->second == kAgentStateReady)
+                if (colleagueReady(ev.CallInstigationData))
                     call.ShowOnScreen = false;
                 else if (hasQueueNamed(ev.CallLastSystemQueue))
                     call.ShowOnScreen = true;

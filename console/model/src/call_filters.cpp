@@ -212,6 +212,12 @@ void GP_ResetDirGroupDisplay(TCallObject* call) {
     }
 }
 
+void GP_ShowFullDirectoryViews() {
+    if (TDirectoryViews* views = directoryViews())
+        for (const Directory& d : kDirectories)
+            showFullView(*views, d.listBox);
+}
+
 void GP_ClearEdit(WindowEdit edit) {
     if (ConsoleWindow* w = window(); w && !w->EditText(edit).empty())
         w->ClearEdit(edit);

@@ -9,6 +9,7 @@
 #include "console/model/console_log.h"
 #include "console/model/message_boxes.h"
 #include "console/model/monitored_devices.h"
+#include "console/model/server_events.h"
 #include "console/model/settings.h"
 #include "console/model/window_services.h"
 #include "console/names/code_names.h"
@@ -237,8 +238,9 @@ void TConfigurationDownload::takeRecord(int32_t kind, const void* object) {
     bool reRead = false;
     Table* tp = tableByInvoke(context_.G_OperatorOBJ->P().InvokeIdentifier, reRead);
     if (kind == k::QDXCTE_ENVIRONMENTPROPERTY) {
-        // Applied at once by the environment-property handling of the server events, which
-        // is not part of the download.
+        // Applied at once, not handed over as a page.
+        if (tp && tp->open)
+            ProcessEnvProperties(*static_cast<const TEnvironmentProperty*>(object));
         return;
     }
     if (!tp || !tp->open)

@@ -8,6 +8,7 @@
 #include "console/model/call_filters.h"
 #include "console/model/call_matching_list.h"
 #include "console/model/configuration_download.h"
+#include "console/model/connection_management.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
 #include "console/model/display_columns.h"
@@ -19,6 +20,8 @@
 #include "console/model/presence_calendar.h"
 #include "console/model/queue_list.h"
 #include "console/model/runtime_events.h"
+#include "console/model/server_events.h"
+#include "console/model/search_thread.h"
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
@@ -39,9 +42,14 @@ TConsoleContext::TConsoleContext()
       G_PageGroupList(std::make_unique<TPageGroupList>()),
       G_ConsolePageGroupList(std::make_unique<TCustomSearchList>()),
       G_RegionList(std::make_unique<TRegionList>()), G_PageMessageList(std::make_unique<TPageMessageList>()),
-      outer_(gCurrent.exchange(this)) {}
+      G_ColleagueList(std::make_unique<TColleagueList>()),
+      G_NotReadyReasonsList(std::make_unique<TNotReadyReasonsList>()), outer_(gCurrent.exchange(this)) {
+    Services.swapServers = GP_SwapServers;
+}
 
 TConsoleContext::~TConsoleContext() {
+    // The search thread reads the views: it goes before anything it reads.
+    G_SearchThread.reset();
     // The runtime events thread stops first (what it still holds is freed with it).
     G_RuntimeEventsThread.reset();
     G_ConfigurationDownload.reset();
@@ -65,6 +73,8 @@ TConsoleContext::~TConsoleContext() {
     G_SpeedDialList.reset();
     G_QueueIndex.reset();
     G_ServiceQueueList.reset();
+    G_ColleagueList.reset();
+    G_NotReadyReasonsList.reset();
     G_DirectoryViews.reset();
     G_ProfilesList.reset();
     G_PageMessageList.reset();

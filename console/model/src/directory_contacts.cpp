@@ -1,5 +1,7 @@
 #include "console/model/directory_contacts.h"
 
+#include "console/model/download_lists.h"
+
 #include <algorithm>
 #include <cctype>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/directory_views.h"
+#include "console/model/download_lists.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/presence_calendar.h"
 #include "platform/text.h"
@@ -140,7 +143,9 @@ void linkDevice(TDisplayObject& line, const std::string& number) {
         list->Add(number, std::move(made));
     }
     line.Details = device;
-    device->DisplayObjects.push_back(&line);
+    if (std::find(device->DisplayObjects.begin(), device->DisplayObjects.end(), &line) ==
+        device->DisplayObjects.end())
+        device->DisplayObjects.push_back(&line);
     device->RefreshName();
 }
 
@@ -471,6 +476,18 @@ TDisplayObject* TContactDetails::AddNumberDisplay(const TPhoneDetails& phone, bo
     return line;
 }
 
+void TContactDetails::SetLineMonitored(TDisplayObject& line, bool monitored) {
+    line.SetMonitored(monitored);
+    if (!monitored) {
+        unlinkDevice(line);
+        return;
+    }
+    if (!line.Details)
+        linkDevice(line, line.GetNumber());
+    if (line.Details)
+        line.Details->RefreshDeviceStatus(true);
+}
+
 // The contact list ------------------------------------------------------------------------
 
 TContactList::~TContactList() {
@@ -559,6 +576,8 @@ void TContactList::DeleteContactNumber(std::string_view phoneRef) {
     if (at < 0)
         return;
     TPhoneDetails* phone = index->Number(at);
+    if (TConsoleContext* context = currentConsoleContext(); context && context->G_DownloadLists)
+        context->G_DownloadLists->ForgetNumber(*phone);
     index->DeleteNumber(at);
     TContactDetails* contact = phone->Contact;
     int inContact = contact ? contact->Phones.IndexOfObject(phone) : -1;

@@ -9,6 +9,7 @@
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/directory_contacts.h"
+#include "console/model/search_thread.h"
 
 namespace console {
 
@@ -62,6 +63,42 @@ TContactSortList::TContactSortList(WindowList listBox, std::string_view searchTy
         list->SetSearchType(searchType);
 }
 
+TDirectoryLock::TDirectoryLock() NO_THREAD_SAFETY_ANALYSIS : lock_(nullptr) {
+    // Taken only where there is a contact list; which lock that is is known only now.
+    if (const TConsoleContext* context = currentConsoleContext(); context && context->G_ContactList)
+        lock_ = &context->G_ContactList->Lock;
+    if (lock_)
+        lock_->enter();
+}
+
+TDirectoryLock::~TDirectoryLock() NO_THREAD_SAFETY_ANALYSIS {
+    if (lock_)
+        lock_->leave();
+}
+
+TContactSortList::~TContactSortList() {
+    if (const TConsoleContext* context = currentConsoleContext(); context && context->G_SearchThread)
+        context->G_SearchThread->ForgetView(this);
+    ClearLists();
+}
+
+TCustomSearchList* TContactSortList::ReturnSearchList(int column) {
+    return GP_ReturnSearchList(column, *this);
+}
+
+TCustomSearchList* TContactSortList::SearchField(int column) {
+    switch (column) {
+    case 0:
+        return &FirstNameKeywords;
+    case 1:
+        return &LastNameKeywords;
+    case 4:
+        return &DepartmentKeywords;
+    default:
+        return nullptr;
+    }
+}
+
 TCustomSearchList* TContactSortList::ColumnList(int column) {
     return hasList(column) ? columns_[static_cast<size_t>(column)].get() : nullptr;
 }
@@ -71,6 +108,7 @@ void TContactSortList::AddDisplayObject(TDisplayObject* line) {
 }
 
 void TContactSortList::AddDisplayObjects(const std::vector<TDisplayObject*>& lines) {
+    TDirectoryLock directory;
     std::vector<TCustomSearchValue> own, numbers;
     own.reserve(lines.size());
     numbers.reserve(lines.size());
@@ -116,14 +154,16 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
         return keys;
     };
     if (ColumnList(0)->Count() > 0) {
-        for (int column : columns) {
+        // Independent lists: merged side by side.
+        parallelFor(columns.size(), [&](size_t task) {
+            const int column = columns[task];
             std::vector<std::string> keys = keysOf(column);
             std::vector<TCustomSearchValue> items;
             items.reserve(lines.size());
             for (size_t i = 0; i < lines.size(); ++i)
                 items.push_back({std::move(keys[i]), lines[i]});
             ColumnList(column)->AddAll(std::move(items));
-        }
+        });
         return;
     }
     // Into empty lists the lines go in key order. A column that no line fills sorts by its
@@ -176,8 +216,10 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
 }
 
 void TContactSortList::RemoveDisplayObject(TDisplayObject* line) {
+    TDirectoryLock directory;
     if (!RemoveEntryOf(*this, line->PhoneRef, line))
         return;
+    ++Generation;
     std::erase(line->Views, this);
     RemoveEntryOf(NumberIndex, line->GetNumber(), line);
     for (int column = 0; column < kColumnCount; ++column)
@@ -195,6 +237,8 @@ void TContactSortList::RemoveDisplayObject(TDisplayObject* line) {
 }
 
 void TContactSortList::ClearLists() {
+    TDirectoryLock directory;
+    ++Generation;
     for (int i = 0; i < Count(); ++i)
         std::erase(ObjectAs<TDisplayObject>(i)->Views, this);
     Clear();

@@ -49,6 +49,9 @@ TDisplayObject::TDisplayObject(bool monitored)
 }
 
 TDisplayObject::~TDisplayObject() {
+    // A search result taken before may still name the line.
+    for (TContactSortList* view : Views)
+        ++view->Generation;
     if (Details) {
         auto& lines = Details->DisplayObjects;
         std::erase(lines, this);
@@ -88,6 +91,8 @@ void TDisplayObject::SetText(DisplayText which, const std::string& text) {
     std::string& stored = texts_[static_cast<size_t>(which)];
     if (stored == text)
         return;
+    // The text is a key the search thread reads.
+    TDirectoryLock directory;
     int column = columnOf(which);
     if (!Updating || column == kNoColumn) {
         stored = text;

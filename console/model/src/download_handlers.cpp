@@ -23,6 +23,7 @@
 #include "console/model/dialog_services.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
+#include "console/model/display_columns.h"
 #include "console/model/display_objects.h"
 #include "console/model/download_lists.h"
 #include "console/model/monitored_devices.h"
@@ -59,6 +60,16 @@ void unlinkEntry(TDirectoryGroupNo& entry) {
 }
 
 } // namespace
+
+void TDownloadLists::ForgetNumber(const TPhoneDetails& number) {
+    for (int i = number.Groups.Count() - 1; i >= 0; --i)
+        if (auto* entry = static_cast<TDirectoryGroupNo*>(number.Groups.GetObject(i));
+            entry->Number == &number) {
+            unlinkEntry(*entry);
+            entry->Number = nullptr;
+        }
+    RemoveEntryOf(NumberIndex, number.PhoneRef, &number);
+}
 
 TDownloadLists::~TDownloadLists() {
     ConsoleAllocations.Clear();
@@ -187,17 +198,37 @@ void placeNumbers(const std::vector<TPlacement>& numbers, TCallFilter* filter, b
             if (fresh)
                 line->Groups.Add(p.Entry->EntryRef, p.Entry);
         }
-        if (!p.BusyLamp && line->Monitored && !fresh)
-            removeFromView(busyLampView, line);
+        const bool lamp = p.BusyLamp && internal;
+        if ((lamp && !line->Monitored) || (line->Monitored && fresh)) {
+            contact->SetLineMonitored(*line, true);
+        } else if (!p.BusyLamp && line->Monitored) {
+            // A line that another busy-lamp group still shows stays monitored, and in the view.
+            if (!line->HasBLFGroup()) {
+                contact->SetLineMonitored(*line, false);
+                removeFromView(busyLampView, line);
+            }
+        }
         if (filter && filter->FilterObjects.IndexOf(line->PhoneRef) < 0)
             filter->FilterObjects.Add(line->PhoneRef, line);
         if (p.BusyLamp && internal)
             busyLamps.push_back(line);
         (internal ? internals : externals).push_back(line);
     }
+    std::vector<TContactDetails*> contacts;
+    contacts.reserve(numbers.size());
+    for (const TPlacement& p : numbers)
+        if (p.Number->Contact)
+            contacts.push_back(p.Number->Contact);
     addToView(busyLampView, std::move(busyLamps), refill);
     addToView(internalView, std::move(internals), refill);
     addToView(externalView, std::move(externals), refill);
+    // An open alternate-numbers window of one of these contacts shows the new lines.
+    if (DialogShown(consoleServices().dialogs, ConsoleDialog::AlternateNumbersForm)) {
+        std::sort(contacts.begin(), contacts.end());
+        contacts.erase(std::unique(contacts.begin(), contacts.end()), contacts.end());
+        for (TContactDetails* contact : contacts)
+            c.G_ContactList->RefreshAlternateNumbersForm(contact);
+    }
     if (ConsoleWindow* w = consoleServices().window)
         w->ProgressStepBy(w->Progress().step * static_cast<int>(numbers.size()));
 }
@@ -471,6 +502,9 @@ void ProcessContactDetails(TRuntimeEventItem& event) {
             auto made = std::make_unique<TContactDetails>(&contacts);
             made->ContactRef = r->ContactReference;
             made->Type = r->ContactType;
+            made->Category = r->ContactCategory;
+            made->RuleRef = r->RuleReference;
+            made->SourceIdentifier = r->SourceIdentifier;
             contact = made.get();
             contacts.AddContact(std::move(made));
         }
@@ -536,16 +570,28 @@ void ProcessContactProperties(TRuntimeEventItem& event) {
 
 void ProcessContactPropertyDetails(TRuntimeEventItem& event) {
     walkPage<serverlink::TContactProperty>(event, "ProcessContactPropertyDetails", [](auto& r) {
-        TContactPropertiesList& properties = *ctx().G_ContactPropertiesList;
-        if (properties.Find(r->PropertyReference))
-            return;
-        auto made = std::make_unique<console::TContactProperty>();
-        made->PropertyRef = r->PropertyReference;
-        made->Name = r->PropertyName;
-        made->Size = r->PropertySize;
-        made->KeywordSearch = r->KeywordSearch;
-        made->Permanent = r->Permanent;
-        properties.Add(made->PropertyRef, std::move(made));
+        TConsoleContext& c = ctx();
+        TContactPropertiesList& properties = *c.G_ContactPropertiesList;
+        console::TContactProperty* property = properties.Find(r->PropertyReference);
+        if (!property) {
+            auto made = std::make_unique<console::TContactProperty>();
+            made->PropertyRef = r->PropertyReference;
+            made->Name = r->PropertyName;
+            made->Size = r->PropertySize;
+            made->KeywordSearch = r->KeywordSearch;
+            made->Permanent = r->Permanent;
+            property = made.get();
+            properties.Add(made->PropertyRef, std::move(made));
+        }
+        const std::string field = platform::upperCase(property->Name);
+        for (TDisplayColumnList* columns : {c.G_DisplayNamesList.get(), c.G_DisplayNoNamesList.get()}) {
+            if (!columns)
+                continue;
+            if (const int at = columns->IndexOfFieldName(field); at >= 0) {
+                columns->Items(at)->PropertyRef = property->PropertyRef;
+                break;
+            }
+        }
     });
 }
 
@@ -931,6 +977,11 @@ void ProcessPresenceStatus(TRuntimeEventItem& event) {
         status->DisplayName = r->DisplayName;
         status->Sequence = r->DisplaySequence;
         status->Priority = r->Priority;
+        status->DoNotDisturb = r->DoNotDisturb;
+        status->NotesRule = r->FreeText;
+        status->ExpiryDateRule = r->ExpiryDate;
+        status->ExpiryTimeRule = r->ExpiryTime;
+        status->AlternateNumberRule = r->DefaultContactNumber;
         // An existing status keeps its place.
         if (made)
             statuses.AddItem(status->StatusRef, status->Sequence, std::move(fresh));
@@ -1083,6 +1134,7 @@ void ProcessExchangeMeetings(TRuntimeEventItem& event) {
         meeting->Start = dateTimeOf(r->Value1Low, r->Value1High);
         meeting->End = dateTimeOf(r->Value2Low, r->Value2High);
         meeting->AllDay = r->Flag1;
+        meeting->Subject = r->Text2;
         if (existed && dialogShown(ConsoleDialog::MeetingsForm))
             ctx().Services.dialogs->MeetingsUpdateMeeting(meeting);
     });

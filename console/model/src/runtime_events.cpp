@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/agent/qdx_agent.h"
+#include "console/model/connection_management.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/monitored_devices.h"
@@ -145,7 +146,8 @@ struct TRuntimeEventsThread::Shared {
 };
 
 TRuntimeEventsThread::TRuntimeEventsThread(platform::EventLoop* mainLoop, bool start)
-    : WorkerThread("RuntimeEvents"), mainLoop_(mainLoop), shared_(std::make_shared<Shared>()) {
+    : WorkerThread("RuntimeEvents"), OnLostConnection(GP_ProcessLostConnection), mainLoop_(mainLoop),
+      shared_(std::make_shared<Shared>()) {
     shared_->owner = this;
     if (start) {
         AddCheckIPEvent();

@@ -407,7 +407,7 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
     const size_t oldBytes = keys_.size();
     std::vector<Slot> added;
     added.reserve(sorted.size());
-    keys_.reserve(oldBytes + fresh.size() - sorted.size());
+    ReserveKeyBytes(fresh.size() - sorted.size());
     for (const Item& item : sorted)
         added.push_back(storeKey(keyOf(item), item.obj));
     for (size_t i = 1; i < added.size(); ++i) {
@@ -432,19 +432,34 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
         return;
     }
     // The new entries, in their order, go after the old ones with equal keys: a stable merge.
+    // Each new key's place among the old ones is found by a galloping search from the place of
+    // the one before, so a few keys added to a long list cost a few compares each, not a walk.
     const size_t old = entries_.size();
     std::vector<Slot> merged;
     merged.reserve(old + added.size());
     size_t i = 0;
-    size_t j = 0;
-    while (i < old || j < added.size()) {
-        if (j == added.size() ||
-            (i < old &&
-             CompareKeys(std::string_view(keys_).substr(added[j].Offset, added[j].Length), keyAt(i)) >= 0))
-            merged.push_back(entries_[i++]);
-        else
-            merged.push_back(added[j++]);
+    for (const Slot& slot : added) {
+        const std::string_view key = std::string_view(keys_).substr(slot.Offset, slot.Length);
+        const auto after = [&](size_t at) { return CompareKeys(key, keyAt(at)) >= 0; };
+        size_t lo = i, step = 1;
+        while (lo + step <= old && after(lo + step - 1)) {
+            lo += step;
+            step *= 2;
+        }
+        size_t hi = std::min(old, lo + step - 1);
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (after(mid))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (; i < lo; ++i)
+            merged.push_back(entries_[i]);
+        merged.push_back(slot);
     }
+    for (; i < old; ++i)
+        merged.push_back(entries_[i]);
     entries_.clear();
     for (const Slot& slot : merged)
         entries_.push_back(slot);

@@ -332,11 +332,10 @@ TEST_F(CallDisplayTest, RemovingFromScreenTakesTheCurrentAndHeldLines) {
 
 class FakeView : public TDirectorySearchView {
 public:
-    TCustomSearchList list;
-    TObject field, filter;
+    TCustomSearchList list, field, filter;
     TCustomSearchList* ReturnSearchList(int) override { return &list; }
-    TObject* SearchField(int) override { return &field; }
-    TObject* FilterField() override { return &filter; }
+    TCustomSearchList* SearchField(int) override { return &field; }
+    TCustomSearchList* FilterField() override { return &filter; }
 };
 
 class SearchRecorder : public RecordingLinks {

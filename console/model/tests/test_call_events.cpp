@@ -1,6 +1,7 @@
 // The server's call events: where a call is placed and found, what its packets change, what
 // each status posts to the window, and how a call ends.
 #include "console/model/call_events.h"
+#include "console/model/server_events.h"
 
 #include <memory>
 #include <string>
@@ -313,7 +314,12 @@ TEST_F(CallEventsTest, AServiceQueueTransferIsCompletedExactlyOnce) {
 
 TEST_F(CallEventsTest, ServiceQueueCallsOfOtherOperatorsShowByTheirState) {
     addServiceQueue("SQ1");
-    events.ColleagueStates = {{"C2", kAgentStateReady}, {"C3", 2}};
+    for (const auto& [ref, state] : {std::pair{"C2", QDXACS_READY}, std::pair{"C3", QDXACS_LOGGEDOFF}}) {
+        auto colleague = std::make_unique<TColleague>();
+        colleague->Reference = ref;
+        colleague->AgentState = state;
+        context.G_ColleagueList->Add(ref, std::move(colleague));
+    }
     struct Case {
         const char* instigator;
         const char* lastQueue;

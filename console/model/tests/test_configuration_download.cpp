@@ -14,6 +14,7 @@
 #include "console/model/contact_items.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
+#include "console/model/display_columns.h"
 #include "console/model/download_lists.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/monitored_devices.h"
@@ -394,6 +395,71 @@ TEST_F(DownloadTest, ContactStatusesAndCalendarProfilesWithMeetingsReachTheConta
     context.G_DownloadLists.reset();
     context.G_ProfilesList.reset();
     context.G_LocalEnvironment.reset();
+}
+
+// A re-read group entry turns its line's busy lamp on or off: the line joins or leaves its
+// device (a device nothing holds any more goes) and the busy-lamp view. The contact keeps the
+// further texts of its record, and a downloaded property is linked to its field's column.
+TEST_F(DownloadTest, ReReadGroupEntriesTurnBusyLampsOnAndOff) {
+    context.G_DisplayNamesList = std::make_unique<TDisplayColumnList>(true);
+    context.G_DisplayNamesList->AddColumn(new TDisplayColumn(0, true, true, "", "FIRST_NAME", "First Name"));
+    context.G_DisplayNoNamesList = std::make_unique<TDisplayColumnList>(true);
+    context.G_DisplayNoNamesList->AddColumn(new TDisplayColumn(6, true, true, "", "MOBLE", "Mobile"));
+    cdssim::TSite site = cdssim::parseSite(R"({
+        "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
+        "contactProperties": [{"reference": "P1", "name": "first_name"}, {"reference": "P2", "name": "Moble"}],
+        "contacts": [{"reference": "C01", "type": 1, "category": "STAFF", "sourceIdentifier": "E17"},
+                     {"reference": "C02", "type": 1}],
+        "numbers": [{"reference": "N01", "contact": "C01", "number": "2001", "type": "INTNL"},
+                    {"reference": "N02", "contact": "C02", "number": "2002", "type": "INTNL"}],
+        "directoryGroups": [{"reference": "G01", "name": "default", "type": "BLF"}],
+        "directoryGroupNumbers": [{"reference": "D01", "group": "G01", "number": "N01", "busyLamp": "Y"},
+                                  {"reference": "D02", "group": "G01", "number": "N02", "busyLamp": "N"}],
+        "directoryGroupAllocations": [{"reference": "L01", "group": "G01", "kind": "CNSLA", "target": "C1"}]
+    })");
+    ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
+    ASSERT_TRUE(download());
+    TContactDetails* first = context.G_ContactList->FindContact("C01");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Category, "STAFF");
+    EXPECT_EQ(first->SourceIdentifier, "E17");
+    EXPECT_EQ(context.G_DisplayNamesList->Items(0)->PropertyRef, "P1");
+    EXPECT_EQ(context.G_DisplayNoNamesList->Items(0)->PropertyRef, "P2");
+
+    TDirectoryViews& views = *context.G_DirectoryViews;
+    TDisplayObject* one = first->DisplayObjects.Find("N01");
+    TDisplayObject* two = context.G_ContactList->FindContact("C02")->DisplayObjects.Find("N02");
+    ASSERT_TRUE(one && two);
+    ASSERT_TRUE(one->Monitored);
+    ASSERT_NE(context.G_InternalDeviceList->Find("2001"), nullptr);
+    EXPECT_FALSE(two->Monitored);
+    EXPECT_EQ(context.G_InternalDeviceList->Find("2002"), nullptr);
+
+    auto entry = [](const char* reference, const char* number, const char* lamp) {
+        auto r = std::make_unique<serverlink::TQDXDirectoryGroupNumber>();
+        r->GroupNumberReference = reference;
+        r->GroupReference = "G01";
+        r->NumberReference = number;
+        r->BusyLampFlag = lamp;
+        return r;
+    };
+    auto page = std::make_unique<TRecordList<serverlink::TQDXDirectoryGroupNumber>>();
+    page->Records.push_back(entry("D01", "N01", "N"));
+    page->Records.push_back(entry("D02", "N02", "Y"));
+    context.G_RuntimeEventsThread->AddOfflineEvent(std::move(page), TRuntimeEventType::retDirGroupNo, 0);
+    ASSERT_TRUE(SimulatedServer::Until([&] {
+        context.G_RuntimeEventsThread->RunDueEvents();
+        return two->Monitored;
+    }));
+    EXPECT_FALSE(one->Monitored);
+    EXPECT_EQ(one->Details, nullptr);
+    EXPECT_EQ(context.G_InternalDeviceList->Find("2001"), nullptr);
+    TInternalDevice* device = context.G_InternalDeviceList->Find("2002");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(two->Details, device);
+    EXPECT_EQ(device->DisplayObjects, std::vector<TDisplayObject*>{two});
+    EXPECT_LT(views.BusyLampView.IndexOf("N01"), 0);
+    EXPECT_GE(views.BusyLampView.IndexOf("N02"), 0);
 }
 
 TEST_F(DownloadTest, ParkDevicesChangeGroupsWhenDownloadedAgain) {

@@ -65,7 +65,7 @@ TEST_P(SearchTypes, AddAllOrdersAsAddingEachInTurn) {
     std::vector<std::string> keys;
     for (size_t i = 0; i < items.size(); ++i)
         keys.push_back(words[random() % std::size(words)]);
-    for (size_t already : {size_t{0}, size_t{150}}) {
+    for (size_t already : {size_t{0}, size_t{150}, size_t{397}}) {
         TCustomSearchList oneByOne, bulk;
         oneByOne.SetSearchType(GetParam());
         bulk.SetSearchType(GetParam());

@@ -113,6 +113,18 @@ const char* TStringConstantsForm::tableText(std::string_view identifier, Languag
     return it == index().end() ? nullptr : textIn(*it->second, language);
 }
 
+std::string TStringConstantsForm::translate(std::string_view english) {
+    static const auto byEnglish = [] {
+        std::unordered_map<std::string_view, const MessageTextEntry*> m;
+        for (const auto& e : kMessageTextTable)
+            if (e.texts[0])
+                m.emplace(e.texts[0], &e);
+        return m;
+    }();
+    const auto it = byEnglish.find(english);
+    return it == byEnglish.end() ? std::string(english) : std::string(textIn(*it->second, gActive));
+}
+
 void BuildMultiLineTexts() {
     const std::string cr = "\r";
     strMSG_FAILED_CONNECTION_A = strMSG_FAILED_CONNECTION_A + cr + strMSG_FAILED_CONNECTION_A1;

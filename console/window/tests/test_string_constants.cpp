@@ -119,3 +119,13 @@ TEST(StringConstants, ClosingTheFormClearsTheTexts) {
     EXPECT_TRUE(strABOUT.empty());
     EXPECT_EQ(activeLanguage(), Language::English);
 }
+
+// The model names a text by its English wording; the window answers in the active language.
+TEST(StringConstants, AnEnglishTextIsTranslatedIntoTheActiveLanguage) {
+    TStringConstantsForm form;
+    form.setActiveLanguage(Language::French);
+    EXPECT_EQ(TStringConstantsForm::translate("Headset"), "Casque");
+    EXPECT_EQ(TStringConstantsForm::translate("No such text anywhere"), "No such text anywhere");
+    form.setActiveLanguage(Language::English);
+    EXPECT_EQ(TStringConstantsForm::translate("Headset"), "Headset");
+}

@@ -264,7 +264,6 @@ void StatusBar::resizeEvent(QResizeEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // DateTimePicker
 
-namespace {
 QDateTime toQDateTime(TDateTime t) {
     const DateTimeParts p = decodeDateTime(t);
     return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.millisecond));
@@ -280,7 +279,6 @@ TDateTime fromQDateTime(const QDateTime& d) {
     p.millisecond = d.time().msec();
     return encodeDateTime(p);
 }
-} // namespace
 
 DateTimePicker::DateTimePicker(const std::string& name, Kind kind, QWidget* parent)
     : QDateTimeEdit(parent), kind_(kind) {

@@ -1,5 +1,8 @@
 #include "cdssim/console_requests.h"
 
+#include "serverlink/records/qdx_header.h"
+#include "serverlink/records/qdx_record_encode.h"
+#include "serverlink/records/qdx_session_records.h"
 #include "serverlink/records/record_writer.h"
 
 namespace cdssim {
@@ -122,6 +125,18 @@ std::string consoleRequestName(uint16_t code) {
 }
 
 bool answerConsoleRequest(const TSite& site, const serverlink::TRequestView& r, std::string& out) {
+    constexpr uint16_t kReady = 12, kNotReady = 13;
+    if (r.Header.Code == kReady || r.Header.Code == kNotReady) {
+        // Confirmed, and the operator's new state follows as the server pushes it.
+        out += serverlink::encodeConfirmation(
+            TQDXHeader{serverlink::qdxcode::Confirmation, serverlink::kSubCodeAnswer, r.Header.InvokeID});
+        serverlink::TQDXAgentState state;
+        state.StatusCode = r.Header.Code == kReady ? 2 : 0;
+        state.Instigator = 2;
+        out += serverlink::encodeFixed(
+            TQDXHeader{serverlink::qdxcode::AgentState, serverlink::kSubCodePushed, 0}, state);
+        return true;
+    }
     if (r.Header.Code != 241)
         return false;
     serverlink::TRecordWriter w(12);

@@ -93,15 +93,17 @@ std::optional<TControlCommand> parseControlLine(std::string_view line, std::stri
         c.What = V::Drop;
     } else if (verb == "rule") {
         if (w.size() < 3 || !number(w[1], c.Code))
-            return fail("usage: rule <code> confirm|online <ref>|fail <reason>|refuse <result>|silent");
+            return fail("usage: rule <code> confirm|online <ref>|create <prefix>|fail <reason>|refuse "
+                        "<result>|silent");
         c.What = V::Rule;
         c.Rule = std::string(w[2]);
         if (c.Rule == "confirm" || c.Rule == "silent") {
             if (w.size() != 3)
                 return fail("rule " + c.Rule + " takes no value");
-        } else if (c.Rule == "online") {
+        } else if (c.Rule == "online" || c.Rule == "create") {
             if (w.size() != 4)
-                return fail("usage: rule <code> online <reference>");
+                return fail("usage: rule <code> " + c.Rule +
+                            (c.Rule == "online" ? " <reference>" : " <prefix>"));
             c.Bytes = std::string(w[3]);
         } else if (c.Rule == "fail" || c.Rule == "refuse") {
             if (w.size() != 4 || !number(w[3], c.Number))

@@ -28,15 +28,16 @@ std::string header(uint16_t code, uint16_t sub, int32_t invokeID) {
     return w.take();
 }
 
+// The extension field carries the refusal text of a refused login.
 std::string loginReply(uint16_t code, int32_t invokeID, int32_t result, const std::string& reference,
-                       const std::string& fullName, const std::string& refusal) {
+                       const std::string& fullName, const std::string& extension) {
     TRecordWriter w(392);
     TQDXHeader{code, kSubCodePushed, invokeID}.write(w);
     TQDXLoginReply r;
     r.Result = result;
     r.AgentReference = reference;
     r.FullName = fullName;
-    r.Extension = refusal;
+    r.Extension = extension;
     if (result == kLoginResultSuccess)
         r.FeatureBits = 1u; // call distribution
     writeFixed(w, r);
@@ -82,6 +83,9 @@ TSimulator::~TSimulator() {
             std::lock_guard<std::mutex> l(mutex_);
             sessions_.clear();
         }
+        // Its read threads end first: a request still arriving must not meet a server half gone.
+        if (server_)
+            server_->Disconnect();
         server_.reset();
     });
 }
@@ -271,7 +275,34 @@ void TSimulator::answerByRule(uint16_t code, int32_t invokeID, std::string& out)
         break;
     }
     case K::Silent:
+    case K::Create:
         break;
+    }
+}
+
+void TSimulator::answerCreated(const TRequestView& r, const TAnswerRule& rule, std::string& out) {
+    std::string reference;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        reference = rule.Reference + std::to_string(++createdCounter_);
+    }
+    TQDXOnlineConfirmation c;
+    c.UniqueRef = reference;
+    out += encodeFixed(TQDXHeader{qdxcode::OnlineConfirmation, kSubCodeAnswer, r.Header.InvokeID}, c);
+    constexpr int32_t kAdded = 1, kContactDetails = 14, kContactNumbers = 15;
+    if (r.Header.Code == qdxrequest::AmendContactNumber) {
+        TQDXRecordChangeSecondary e;
+        e.Reference = reference;
+        e.SecondaryReference = r.Bytes.has(28, 4) ? std::to_string(r.Bytes.i32(28)) : std::string();
+        e.ChangeType = kContactNumbers;
+        e.DataState = kAdded;
+        out += encodeFixed(TQDXHeader{qdxcode::ContactChangeSecondary, kSubCodePushed, 0}, e);
+    } else {
+        TQDXRecordChange e;
+        e.Reference = reference;
+        e.ChangeType = kContactDetails;
+        e.DataState = kAdded;
+        out += encodeFixed(TQDXHeader{qdxcode::ContactChange, kSubCodePushed, 0}, e);
     }
 }
 
@@ -318,7 +349,7 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
     }
     case q::ClientLogin:
     case q::ConsoleLogin: {
-        std::string name;
+        std::string name, extension;
         TSecureText password;
         if (code == q::ClientLogin) {
             TClientLoginReq req;
@@ -330,13 +361,15 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
             readFixed(r.Bytes, req);
             name = req.LoginName;
             password = req.Password;
+            extension = req.Extension;
         }
         if (ruled)
             return refuseOrRule(qdxcode::Login);
         const TSiteUser* u = site_.findUser(name);
         if (u && password == u->Password) {
             setLogin(true, name);
-            out += loginReply(qdxcode::Login, id, kLoginResultSuccess, u->Reference, u->FullName, "");
+            // A console is told the extension it logged in at.
+            out += loginReply(qdxcode::Login, id, kLoginResultSuccess, u->Reference, u->FullName, extension);
         } else if (code == q::ClientLogin) {
             out += loginReply(qdxcode::Login, id, kLoginRefused, "", "", kRefusalText);
         } else {
@@ -373,6 +406,8 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
     default:
         if (!ruled && answerConsoleRequest(site_, r, out))
             return;
+        if (rule && rule->Answer == TAnswerRule::Kind::Create)
+            return answerCreated(r, *rule, out);
         answerByRule(code, id, out);
         return;
     }
@@ -387,8 +422,24 @@ void TSimulator::servePage(TConnectionNode& node, const TRequestView& r, std::st
     std::vector<std::string> messages;
     addRecord(messages, header(qdxcode::ConfigurationStart, kSubCodePushed, id));
     auto it = site_.Tables.find(req.TableType);
-    if (it != site_.Tables.end() && req.Count > 0) {
-        const TSiteTable& t = it->second;
+    // Contact numbers asked for as one table (a single number read again) are the internal
+    // and the external ones together.
+    TSiteTable numbers;
+    if (it == site_.Tables.end() && req.TableType == qdxctr::QDXCTR_CONTACTNUMBERS) {
+        for (int32_t type : {tabletype::InternalNumbers, tabletype::ExternalNumbers})
+            if (auto part = site_.Tables.find(type); part != site_.Tables.end()) {
+                numbers.Code = part->second.Code;
+                numbers.Counted = part->second.Counted;
+                numbers.Rows.insert(numbers.Rows.end(), part->second.Rows.begin(), part->second.Rows.end());
+            }
+        std::sort(numbers.Rows.begin(), numbers.Rows.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const TSiteTable* found = it != site_.Tables.end() ? &it->second
+                              : numbers.Rows.empty()   ? nullptr
+                                                       : &numbers;
+    if (found && req.Count > 0) {
+        const TSiteTable& t = *found;
         auto first =
             std::lower_bound(t.Rows.begin(), t.Rows.end(), req.StartReference,
                              [](const auto& row, const std::string& ref) { return row.first < ref; });
@@ -474,6 +525,7 @@ std::string TSimulator::Execute(const std::string& line) {
                    : c->Rule == "fail"   ? K::Fail
                    : c->Rule == "refuse" ? K::Refuse
                    : c->Rule == "silent" ? K::Silent
+                   : c->Rule == "create" ? K::Create
                                          : K::Confirm;
         r.Reason = c->Number;
         r.Reference = c->Bytes;

@@ -33,6 +33,8 @@ TEST(CdssimControl, ParsesEveryCommandAndRejectsBadOnes) {
         {"drop 2", true},
         {"rule 55 fail 7", true},
         {"rule 54 online C1", true},
+        {"rule 56 create N", true},
+        {"rule 56 create", false},
         {"rule 27 refuse 3", true},
         {"rule 56 silent", true},
         {"rule 56 confirm", true},

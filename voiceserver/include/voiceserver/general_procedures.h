@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,14 @@ bool IsValidIPAddress(std::string_view text);
 platform::TDateTime AddMilliseconds(int64_t ms, platform::TDateTime t);
 // The prefix, "0"s up to `length` characters, then the number in decimal.
 std::string PadReference(std::string_view prefix, int64_t number, size_t length);
+
+// True when `name` can only name a file of a folder: not empty, not ".", and without "..", a path
+// separator ("/" or a backslash), a drive colon or a control character. References and file names from
+// clients and database rows pass this before any file is made from them.
+bool PlainFileName(std::string_view name);
+// The file `name` in the folder of a location setting (normalised as settings paths are); nullopt
+// when the name is not plain or the file resolves outside the folder (through a link).
+std::optional<std::filesystem::path> FolderFile(const std::string& folder, std::string_view name);
 
 // The program's version block: the build's version texts. Empty when not set.
 std::string GetVersionValue(std::string_view name);

@@ -173,6 +173,9 @@ public:
     bool LoadScriptLines(std::vector<std::string> lines);
     // The box of that name (ignoring case), or nullptr.
     TScriptBox* Box(std::string_view name) const;
+    // Every box's reference to the message becomes null (the message is about to be freed); a
+    // box then plays nothing in its place, as for a message the file names but the list lacks.
+    void ForgetMessage(const TVoiceMessage* message);
 
     std::string StartingBoxName;
     std::vector<std::string> Lines;
@@ -189,7 +192,15 @@ public:
 using TScriptsList = TOwningSearchList<TScript>;
 
 // The file's path: the "Scripts Location" folder, the number and ".scp". Stored, listed, deleted
-// and loaded files all use this one spelling.
+// and loaded files all use this one spelling. Empty for a number that is no plain file name
+// (PlainFileName), so that no reference reaches a file outside the folder.
 std::string ScriptFilePath(std::string_view folder, std::string_view number);
+// True for a reference with a number (from its fourth character on) that can only name a file of
+// the scripts folder: no separator, drive or ".." (PlainFileName). Requests refuse any other.
+bool UsableScriptRef(std::string_view ref);
+// The lines of a script file (line ends CR, LF or CR LF); false when it cannot be read.
+bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines);
+// Writes the lines, each ended by LF, over the file; false when that fails.
+bool WriteScriptFile(const std::string& path, const std::vector<std::string>& lines);
 
 } // namespace voiceserver

@@ -49,7 +49,8 @@ enum class TVoiceOp : uint8_t {
     Record,
     RecordStop,
     MonitorSilence,
-    Trim
+    Trim,
+    Store
 };
 
 // What the engine thread gives the script engine.
@@ -68,7 +69,7 @@ public:
     virtual int32_t PlayFile(TVPort& port, const std::string& path) = 0;
     virtual int32_t StopPlay(TVPort& port) = 0;
     virtual int32_t MonitorDigits(TVPort& port) = 0;
-    // `file` for AddPlayList, `ms` for Record (maximum), MonitorSilence and Trim (from the end).
+    // `file` for AddPlayList and Store, `ms` for Record (maximum), MonitorSilence and Trim (from the end).
     virtual int32_t VoiceOp(TVPort& port, TVoiceOp op, const std::string& file = {}, int32_t ms = 0) = 0;
     virtual std::string ErrorName(int32_t error) const = 0;
 
@@ -116,6 +117,10 @@ public:
     void CTDigitEvent(TVPort* port, char digit);
 
     void AddPlayScriptEvent(TVPort& port);
+    // Arms a message's play list on the port: played at once when its call is connected (and no
+    // call event is pending), otherwise when the call connects before the play-message failure
+    // event, which answers the request when it does not.
+    void AddPlayMessageEvent(TVPort& port);
     void ProcessScriptAction(TVPort& port, const TResultType& outcome);
     bool MaxRetriesExceeded(TVPort& port, const TInvalidDigits& invalid);
 

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,7 @@ class TClient;
 class TRuntimeTimerEventItem;
 class TScript;
 class TScriptBox;
+class TVoiceMessage;
 class TVoicePortList;
 class TVPort;
 
@@ -82,6 +85,8 @@ public:
     // Allocates the port to `client` (nullptr releases it).
     void SetClient(TClient* client) { client_ = client; }
     bool Allocated() const { return client_ != nullptr; }
+    // The port has no current item any more; a test message goes with it.
+    void ClearVoiceObject();
 
     // Pending runtime events of the port (owned by the runtime list while queued).
     TRuntimeTimerEventItem* PlayScriptFailTimer = nullptr;
@@ -106,7 +111,9 @@ public:
     TInvokeIDs InvokeIDs;
     char PendingDigit = 0;
     int32_t RetryCount = 0;
-    TObject* VoiceObject = nullptr;   // the phrase or message being played or recorded; not owned
+    TObject* VoiceObject = nullptr; // the phrase or message being played or recorded; not owned
+    // A test message made for one play; VoiceObject points to it while it is the current item.
+    std::unique_ptr<TVoiceMessage> TestMessage;
     TScript* Script = nullptr;        // the script being run; not owned
     TScriptBox* CurrentBox = nullptr; // the box of Script being run
     bool LookupFailed = false;        // the last lookup found nothing
@@ -202,6 +209,10 @@ public:
     bool New = false;      // not in the database yet
     std::string Path;
 };
+
+// The phrase's wave file: its file name in the folder of "User Phrases Location" or "System
+// Phrases Location" by its kind; nullopt for a file name that would reach outside it.
+std::optional<std::filesystem::path> PhraseFile(const TPhrase& phrase, const TApplicationSettings& settings);
 
 class TPhraseList;
 

@@ -4,8 +4,10 @@
 // (locked).
 #pragma once
 
+#include <array>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,11 @@ public:
     int refreshed = 0, restored = 0, shiftKeyUps = 0, broughtToFront = 0;
     int loginEnabled = 0, loginDisabled = 0;
     std::string changedPhoneSettingsText;
+    LoginFormDetails login;
+    int loginExtensionsCleared = 0, recordingRefreshed = 0;
+    bool mainMenuEnabled = true;
+    // The last SetDirectoryControlsEnabled: search edits, contact actions, park-view actions.
+    std::array<bool, 3> directoryControls{true, true, true};
     int minimizedCount = 0, beeps = 0, soundsStopped = 0, ringsPlayed = 0, holdListClicks = 0;
     std::string strippedNumber;
     std::string shownQueue = "All Queues";
@@ -115,7 +122,18 @@ public:
     void FreeForm(WindowForm form) override;
     void LoginFormEnableControls() override { ++loginEnabled; }
     void LoginFormDisableControls() override { ++loginDisabled; }
-    void SetChangedPhoneSettingsText(const std::string& text) override { changedPhoneSettingsText = text; }
+    void SetChangedPhoneSettingsText(const std::string& text) override {
+        forms[WindowForm::ChangedPhoneSettingsForm].exists = true;
+        changedPhoneSettingsText = text;
+    }
+    LoginFormDetails LoginDetails() const override { return login; }
+    void LoginFormClearPassword() override { login.Password.clear(); }
+    void LoginFormClearExtensions() override { ++loginExtensionsCleared; }
+    void SetMainMenuEnabled(bool enabled) override { mainMenuEnabled = enabled; }
+    void SetDirectoryControlsEnabled(bool searchEdits, bool contactActions, bool parkViewActions) override {
+        directoryControls = {searchEdits, contactActions, parkViewActions};
+    }
+    void RefreshRecordingState() override { ++recordingRefreshed; }
 
     void MinimizeApplication() override {
         minimized = true;
@@ -139,6 +157,35 @@ public:
         callIdentifier = diallingCallID;
         return diallingActive;
     }
+
+    struct MenuItemState {
+        bool enabled = true, visible = true;
+        std::optional<WindowAction> action;
+    };
+    std::map<WindowAction, int> tagsCleared;
+    std::map<WindowAction, std::string> hints;
+    std::map<WindowMenuItem, MenuItemState> menuItems;
+    std::optional<WindowPanel> focusPanel;
+    std::optional<WindowEdit> focusEdit;
+    bool ctrlDown = false;
+    int queuedPopups = 0, recordingStates = 0;
+
+    void ClearActionTag(WindowAction action) override { ++tagsCleared[action]; }
+    void SetActionHint(WindowAction action, const std::string& hint) override { hints[action] = hint; }
+    void SetMenuItemEnabled(WindowMenuItem item, bool enabled) override { menuItems[item].enabled = enabled; }
+    bool MenuItemVisible(WindowMenuItem item) const override {
+        auto it = menuItems.find(item);
+        return it == menuItems.end() || it->second.visible;
+    }
+    void SetMenuItemVisible(WindowMenuItem item, bool visible) override { menuItems[item].visible = visible; }
+    void SetMenuItemAction(WindowMenuItem item, WindowAction action) override {
+        menuItems[item].action = action;
+    }
+    bool PanelContainsFocus(WindowPanel panel) const override { return focusPanel == panel; }
+    bool EditFocused(WindowEdit edit) const override { return focusEdit == edit; }
+    bool ControlKeyDown() const override { return ctrlDown; }
+    void QueuedCallsPopupActionBarExPopup() override { ++queuedPopups; }
+    void ProcessCallRecordingState() override { ++recordingStates; }
 
 private:
     std::mutex postedMutex_;

@@ -90,6 +90,10 @@ private:
     int progressPanel_ = -1;
 };
 
+// A TDateTime as Qt's local date and time, and back.
+QDateTime toQDateTime(TDateTime t);
+TDateTime fromQDateTime(const QDateTime& d);
+
 // A date or time field holding a TDateTime.
 class DateTimePicker : public QDateTimeEdit {
 public:

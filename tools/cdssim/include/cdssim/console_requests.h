@@ -21,7 +21,8 @@ size_t consoleRequestSize(const serverlink::TRecordReader& rest);
 std::string consoleRequestName(uint16_t code);
 // The answers to console requests that are more than a confirmation: the module version
 // request is told the site's current console version and where its files are (sub-code 1,
-// the request's layout). False when `r` needs the ordinary answer.
+// the request's layout); a ready or not-ready request is confirmed and followed by the agent
+// state it asked for (2 ready, 0 not ready). False when `r` needs the ordinary answer.
 bool answerConsoleRequest(const TSite& site, const serverlink::TRequestView& r, std::string& out);
 // walkRequests for a message that may hold console requests too.
 size_t walkClientRequests(std::string_view message,

@@ -7,6 +7,8 @@
 //   drop <session>                    close a session's connection
 //   rule <code> confirm               answer requests of <code> with a confirmation
 //   rule <code> online <reference>    ... with an online confirmation
+//   rule <code> create <prefix>       ... (54, 56) as an added record: an online confirmation
+//                                     of a new reference and the record's change event
 //   rule <code> fail <reason>         ... with a failure
 //   rule <code> refuse <result>       ... (logins) with a refusing login reply
 //   rule <code> silent                ... not at all

@@ -36,6 +36,10 @@ struct TAnswerRule {
         Fail,          // code 2 carrying Reason
         Refuse,        // logins: a login reply refusing with Reason as its result
         Silent,        // no answer
+        // An added directory record (contact header 54, contact number 56): code 33 carrying
+        // Reference followed by a counter, then the record's change event (97 contact details
+        // added; 233 contact number added, its number type as the second reference).
+        Create,
     };
     Kind Answer = Kind::Confirm;
     int32_t Reason = 0;
@@ -115,6 +119,7 @@ private:
     void onReceive(serverlink::TConnectionNode& node, const char* data, size_t size);
     void handle(serverlink::TConnectionNode& node, const serverlink::TRequestView& r, std::string& out);
     void answerByRule(uint16_t code, int32_t invokeID, std::string& out);
+    void answerCreated(const serverlink::TRequestView& r, const TAnswerRule& rule, std::string& out);
     void servePage(serverlink::TConnectionNode& node, const serverlink::TRequestView& r, std::string& out);
     bool send(serverlink::TConnectionNode& node, const std::string& message);
     void trimReceived();
@@ -138,6 +143,7 @@ private:
     size_t receivedBytesCap_ = kReceivedBytes;
     int32_t keepAliveCounter_ = 0;
     int32_t pushInvokeID_ = 0x10000000;
+    int32_t createdCounter_ = 0;
 
     // Control connections (loop thread). A reply is written as far as the socket takes it; the
     // rest waits in Out for the socket to be writable, and the next command runs after it.

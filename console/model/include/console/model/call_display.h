@@ -33,8 +33,8 @@ class TDirectorySearchView {
 public:
     virtual ~TDirectorySearchView() = default;
     virtual TCustomSearchList* ReturnSearchList(int column) = 0;
-    virtual TObject* SearchField(int column) = 0;
-    virtual TObject* FilterField() = 0;
+    virtual TCustomSearchList* SearchField(int column) = 0;
+    virtual TCustomSearchList* FilterField() = 0;
 };
 
 // A search handed to the directory search thread.
@@ -42,7 +42,7 @@ struct TDirectorySearchRequest {
     int Column = 0;
     bool ShowDuplicates = false; // "Show Filter Search Duplicate Contacts"
     WindowList ListBox = WindowList::InternalDirectoryListBox;
-    TObject* Field = nullptr; // the search field, or the filter field when filtering
+    TCustomSearchList* Field = nullptr; // the search field, or the filter field when filtering
     TCustomSearchList* ColumnList = nullptr;
     TDirectorySearchView* View = nullptr;
     std::string Text;

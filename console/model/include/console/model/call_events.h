@@ -52,7 +52,6 @@ inline constexpr int32_t kCauseRecall = 27;
 inline constexpr int32_t kCauseConferenceParty = 38;
 inline constexpr int32_t kPacketTypeSystem = 0;
 inline constexpr int32_t kQueueTypeACD = 11;
-inline constexpr int32_t kAgentStateReady = 4;
 // Completion types of the call-completion request.
 inline constexpr int32_t kCompletionTransfer = 1;
 inline constexpr int32_t kCompletionCampon = 2;
@@ -150,8 +149,6 @@ public:
     TCallObject* CamponCall = nullptr;
 
     TServiceQueueCalls ServiceQueueCalls;
-    // Other operators by client reference, with their agent states.
-    std::map<std::string, int32_t> ColleagueStates;
     // The hunt devices of kind 5 (voice mail).
     std::set<std::string> VoiceMailDevices;
 

@@ -60,6 +60,8 @@ void GP_ProcessCallFilterDisplay(TCallObject* call);
 // Switches the directories that show the call's filter (all filtered ones for none) back to
 // their full views.
 void GP_ResetDirGroupDisplay(TCallObject* call);
+// Every directory list box shows its full view again (a login starts unfiltered).
+void GP_ShowFullDirectoryViews();
 // For each directory: clears its search edits and a filtered search when there is text; else
 // drops the selection and scrolls to the top.
 void GP_ResetSearch();

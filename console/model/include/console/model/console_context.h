@@ -55,10 +55,13 @@ class TConfigurationDownload;
 class TDownloadLists;
 class TExternalSource;
 class TCallFilter;
+class TSearchThread;
 class TSpeedDialSortList;
 class TQueueLocationSearchList;
 class TQDXQueue;
 template <class T> class TOwningSearchList;
+class TColleague;
+class TNotReadyReasonsList;
 
 class TCriticalSections {
 public:
@@ -155,8 +158,21 @@ public:
     // The server's queues by reference and location, and the service queues.
     std::unique_ptr<TQueueLocationSearchList> G_QueueIndex;
     std::unique_ptr<TOwningSearchList<TQDXQueue>> G_ServiceQueueList;
+    // The other operators by reference (the colleague events fill it; made with the context),
+    // and the not-ready reasons.
+    std::unique_ptr<TOwningSearchList<TColleague>> G_ColleagueList;
+    std::unique_ptr<TNotReadyReasonsList> G_NotReadyReasonsList;
+    // The directory search thread (made by the main window at start; stopped first at the end).
+    std::unique_ptr<TSearchThread> G_SearchThread;
     // The agent of the call-distribution server (not owned; made by the main window).
     agent::TQDXAgent* G_OperatorOBJ = nullptr;
+    // The upgrade program was started: the main window closes without asking (main thread).
+    bool G_CloseForUpgrade = false;
+    // Where the installation's programs lie (the upgrade program among them); the running
+    // program's folder unless the main window or a test sets another.
+    std::string G_ProgramFolder;
+    // GP_ClearDownAllListObjects is running (a nested call returns at once).
+    bool ClearingDown = false;
 
     // Logging runs (GP_StartLogging); read from any thread.
     std::atomic<bool> LoggingActive{false};

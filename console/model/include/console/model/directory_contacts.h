@@ -188,6 +188,8 @@ public:
     TContactList* Owner;
     std::unique_ptr<TContactInfoList> Info;
     int32_t Type = 0;
+    // Kept as the server sent them when the contact was made; the console reads none of them.
+    std::string Category, RuleRef, SourceIdentifier;
     TExternalSource* Source = nullptr; // the source the contact comes from (not owned)
     std::string ContactRef;
     TPhoneList Phones;
@@ -231,6 +233,10 @@ public:
     // Makes the line of a number (texts and keyword copies from the contact, linked to its
     // device when monitored and internal); the views take it in afterwards.
     TDisplayObject* AddNumberDisplay(const TPhoneDetails& phone, bool monitored);
+    // A line of this contact starts or stops showing its device as a busy lamp: joins the device
+    // of its number (made when there is none) and refreshes it, or leaves it (a device nothing
+    // else holds is freed).
+    void SetLineMonitored(TDisplayObject& line, bool monitored);
 };
 
 class TContactList : public TOwningSearchList<TContactDetails> {

@@ -6,23 +6,47 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/model/call_display.h"
 #include "console/model/call_filters.h"
 #include "console/model/display_objects.h"
 #include "console/model/line_list.h"
 #include "console/model/search_list.h"
+#include "platform/thread.h"
 
 namespace console {
 
-class TContactSortList : public TCustomSearchList {
+// Holds the contact list's lock for its lifetime (nothing while the console has no contact
+// list): the main thread changes the directory views under it, the search thread reads them
+// under it. Recursive.
+class TDirectoryLock {
+public:
+    TDirectoryLock();
+    ~TDirectoryLock();
+    TDirectoryLock(const TDirectoryLock&) = delete;
+    TDirectoryLock& operator=(const TDirectoryLock&) = delete;
+
+private:
+    platform::CriticalSection* lock_;
+};
+
+class TContactSortList : public TCustomSearchList, public TDirectorySearchView {
 public:
     TContactSortList(WindowList listBox, std::string_view searchType);
-    // The lines forget the view.
-    ~TContactSortList() override { ClearLists(); }
+    // The lines and the search thread forget the view.
+    ~TContactSortList() override;
+
+    // The type-ahead's view: the column lists, the keyword list of the first-name, last-name
+    // and department columns, and no filter field (a filtered search runs over the column's
+    // own list).
+    TCustomSearchList* ReturnSearchList(int column) override;
+    TCustomSearchList* SearchField(int column) override;
+    TCustomSearchList* FilterField() override { return nullptr; }
 
     const WindowList ListBox;
     // A column's list for a column number (0..5, 8..23); none for 6, 7 and other values.
@@ -33,6 +57,9 @@ public:
     bool FilterActive = false;
     // The call whose filter the view shows (none for a full view).
     TCallObject* FilterCall = nullptr;
+    // Counts the removals of lines (and their frees): a search result taken before a change
+    // may name a line that is gone.
+    std::atomic<uint64_t> Generation{0};
 
     // Enters the line in every column list and the view (the line learns its view).
     void AddDisplayObject(TDisplayObject* line);

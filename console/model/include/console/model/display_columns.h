@@ -30,7 +30,9 @@ public:
     bool Shown = false; // the column is in the visible list
     TDisplayColumn* SecondaryColumn = nullptr;
     std::string DisplayName; // the operator's name for the column; Name at creation
-    int32_t Reserved = 0;
+    // The downloaded contact property of the column's field, by reference (the property list
+    // can be made again while the columns stay).
+    std::string PropertyRef;
     std::array<int32_t, 3> Widths{};
 };
 

@@ -25,6 +25,10 @@ public:
     ~TDSKPresenceStatus() override;
     std::string StatusRef, DisplayName;
     int32_t Type = 0, Sequence = 0, Priority = 0;
+    // "Y": a state of this status is do-not-disturb.
+    std::string DoNotDisturb;
+    // The rules of a state's fields: "N" not used, "R" required, anything else optional.
+    std::string NotesRule = "N", ExpiryDateRule = "N", ExpiryTimeRule = "N", AlternateNumberRule = "N";
     TCustomSearchList ContactStatuses; // the contact states that use it (not owned)
 };
 
@@ -47,6 +51,11 @@ public:
     TContactDetails* Contact; // cleared when the contact goes first
     TDSKPresenceStatus* Status = nullptr;
     bool Unavailable = false; // the record's availability flag
+    platform::TDateTime CreationTime = 0;
+    std::string Notes;
+    bool DoNotDisturb = false;
+    // A date part of 0: no expiry date; a time part of 0: no expiry time.
+    platform::TDateTime Expiry = 0;
     const std::string& RedirectNumber() const { return redirectNumber_; }
     TContactDetails* RedirectContact() const;
 
@@ -92,6 +101,8 @@ public:
     int32_t BusyStatus = 0;
     platform::TDateTime Start = 0, End = 0;
     bool AllDay = false;
+    std::string Subject, Location, RecurrencePattern;
+    bool Recurring = false;
     TProfileMeetingsList ProfileMeetings;
     std::string GetBusyStatusText() const;
     std::string GetTimeText() const;

@@ -127,7 +127,7 @@ public:
 
     // The handler of a kind (main thread, before the worker starts or while it runs).
     void SetHandler(TRuntimeEventType type, TRuntimeEventHandler handler);
-    // The lost-connection routine that DoIPCheck runs.
+    // The lost-connection routine that DoIPCheck runs (the connection management's).
     std::function<void()> OnLostConnection;
 
     // Worker (or a test): posts the next item due now, unless the one posted before has not

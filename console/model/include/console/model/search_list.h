@@ -8,6 +8,7 @@
 // upper-cased, compared by bytes, for instance); every search goes through those two hooks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -116,7 +117,12 @@ protected:
     // Appends an entry with an already stored key, for a caller that fills the list in order.
     void AppendStoredKey(std::string_view storedKey, TObject* obj);
     // Room for that many more key bytes, for a caller about to add many entries.
-    void ReserveKeyBytes(size_t bytes) { keys_.reserve(keys_.size() + bytes); }
+    // Room for that many more key bytes; the store grows by doubling, so that filling a list
+    // page by page copies its keys a few times, not once a page.
+    void ReserveKeyBytes(size_t bytes) {
+        if (const size_t need = keys_.size() + bytes; need > keys_.capacity())
+            keys_.reserve(std::max(need, 2 * keys_.capacity()));
+    }
 
 private:
     // An entry: its object and where its key's bytes lie in keys_.

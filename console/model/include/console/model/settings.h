@@ -200,6 +200,14 @@ public:
     // "Zarazeri\Version"
     std::string Platform; // the host telephone system
 
+    // Console features the server's environment properties switch on (not stored; false at
+    // start).
+    bool AllowContactDeletions = false;
+    bool AllowInternalContactAdditions = false;
+    bool AllowExternalContactAdditions = false;
+    bool AllowContactAmendments = false;
+    bool AllowPresenceStatusAmendments = false;
+
     // "ColorA" to "ColorP", the colour picker's custom colours.
     std::vector<CustomColour> CustomColours;
     TKeysList Keys;

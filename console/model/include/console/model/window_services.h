@@ -77,25 +77,74 @@ struct PostedMessage {
     TObject* object = nullptr;
 };
 
+// The actions the model sets, each the window's action of the same name (objectName).
+#define CONSOLE_WINDOW_ACTIONS(X)                                                                            \
+    X(FileLoginAction)                                                                                       \
+    X(FileLogoutAction)                                                                                      \
+    X(ConnectionPrimaryServerAction)                                                                         \
+    X(ConnectionAlternateServerAction)                                                                       \
+    X(DisplayCamponCallsAction)                                                                              \
+    X(CallControlRecordAction)                                                                               \
+    X(RetractLastPageMsgAction)                                                                              \
+    X(CallControlCamponAction)                                                                               \
+    X(CallControlParkAction)                                                                                 \
+    X(PersonalCallParkAction)                                                                                \
+    X(CallParkViewAllAction)                                                                                 \
+    X(CallParkViewMyAction)                                                                                  \
+    X(ViewQueueStatsAction)                                                                                  \
+    X(ContactsAddContactAction)                                                                              \
+    X(ContactsDeleteContactAction)                                                                           \
+    X(ContactsRemoveFromBLFAction)                                                                           \
+    X(ContactsAddNumberToBLFAction)                                                                          \
+    X(ContactsDeleteNumberAction)                                                                            \
+    X(EmergencyAction)                                                                                       \
+    X(CallControlAnswerAction)                                                                               \
+    X(CallControlClearAction)                                                                                \
+    X(CallControlTransferAction)                                                                             \
+    X(CallControlRetrieveAction)                                                                             \
+    X(CallControlToggleAction)                                                                               \
+    X(CallControlReEstablishAction)                                                                          \
+    X(CallControlHoldWithNotesAction)                                                                        \
+    X(CallControlHoldAction)                                                                                 \
+    X(CallControlStartConferenceAction)                                                                      \
+    X(CallControlConferenceAction)                                                                           \
+    X(CallControlPageAction)                                                                                 \
+    X(CallControlTransferToVoicemailAction)                                                                  \
+    X(CallControlConsultAction)                                                                              \
+    X(CallControlCallAction)                                                                                 \
+    X(CallControlBLFAnswerAction)                                                                            \
+    X(BlindTransferAction)                                                                                   \
+    X(BLFClearAction)                                                                                        \
+    X(ContactsPropertiesAction)                                                                              \
+    X(ContactsSendEMailAction)                                                                               \
+    X(ContactsViewAlternateNumbersAction)                                                                    \
+    X(ContactsViewMeetingsAction)                                                                            \
+    X(ViewPageResponseAction)                                                                                \
+    X(HoldDetailsAction)                                                                                     \
+    X(StatusMessagesAction)                                                                                  \
+    X(StatusPresenceAction)                                                                                  \
+    X(StatusCallsAction)                                                                                     \
+    X(AddSpeedAction)                                                                                        \
+    X(EditSpeedDialAction)                                                                                   \
+    X(DeleteSpeedDialAction)                                                                                 \
+    X(BLFToggleCallFilterAction)                                                                             \
+    X(INTToggleCallFilterAction)                                                                             \
+    X(EXTToggleCallFilterAction)                                                                             \
+    X(BLFToggleContactsAction)                                                                               \
+    X(INTToggleContactsAction)                                                                               \
+    X(EXTToggleContactsAction)
+
 enum class WindowAction {
-    FileLoginAction,
-    FileLogoutAction,
-    ConnectionPrimaryServerAction,
-    ConnectionAlternateServerAction,
-    DisplayCamponCallsAction,
-    CallControlRecordAction,
-    RetractLastPageMsgAction,
-    CallControlCamponAction,
-    CallControlParkAction,
-    PersonalCallParkAction,
-    CallParkViewAllAction,
-    ViewQueueStatsAction,
-    ContactsAddContactAction,
-    ContactsDeleteContactAction,
-    ContactsRemoveFromBLFAction,
-    ContactsAddNumberToBLFAction,
-    ContactsDeleteNumberAction,
+#define CONSOLE_WINDOW_ACTION(name) name,
+    CONSOLE_WINDOW_ACTIONS(CONSOLE_WINDOW_ACTION)
+#undef CONSOLE_WINDOW_ACTION
 };
+
+// The action's name, as the window names its action ("FileLoginAction" ...).
+const char* WindowActionName(WindowAction action);
+
+// Menu items that the window-state routines set apart from their actions.
+enum class WindowMenuItem { ShowParkDevicesPopupMenuItem, CallsInProgressClear, RemoveNumberFromBLF1 };
 
 enum class WindowEdit {
     txtLastparkLocation,
@@ -159,6 +208,12 @@ enum class WindowForm {
     UnavailableForm,
     HoldForm,
     CodeForm
+};
+
+// What the login window holds.
+struct LoginFormDetails {
+    std::string LoginName, Password, Extension;
+    std::string PhoneType; // the phone-type text ("Handset", "Headset", ...)
 };
 
 struct ProgressBarState {
@@ -236,8 +291,24 @@ public:
     // The login window's two edits, two combo boxes and three buttons.
     virtual void LoginFormEnableControls() = 0;
     virtual void LoginFormDisableControls() = 0;
-    // The text of the changed-phone-settings window, put there before it is shown.
+    // The text of the changed-phone-settings window (made when there is none), put there before
+    // it is shown.
     virtual void SetChangedPhoneSettingsText(const std::string& text) = 0;
+    // What the connection management asks of the window besides the above. A window that does
+    // not override them has no login fields and leaves these controls as they are.
+    // The login window's fields; the password is cleared once the login has been sent.
+    virtual LoginFormDetails LoginDetails() const { return {}; }
+    virtual void LoginFormClearPassword() {}
+    // Empties the login window's extension list (it is filled again for another server).
+    virtual void LoginFormClearExtensions() {}
+    // The main menu bar, while a server switch runs.
+    virtual void SetMainMenuEnabled(bool) {}
+    // The eighteen search edits of the three directories, the contact actions and the four
+    // park-view actions, as the login and the logout set them.
+    virtual void SetDirectoryControlsEnabled(bool /*searchEdits*/, bool /*contactActions*/,
+                                             bool /*parkViewActions*/) {}
+    // The record action's picture follows the call recording timer again.
+    virtual void RefreshRecordingState() {}
 
     // What the call lines need of the window besides its lists.
     virtual void MinimizeApplication() = 0;
@@ -261,6 +332,26 @@ public:
     virtual std::string ShownQueue() const = 0;
     // True when a dialling record exists and is active; `callIdentifier` then holds its call.
     virtual bool DiallingRecordActive(int32_t& callIdentifier) const = 0;
+
+    // What the window-state routines read and set besides the actions' states. The defaults
+    // stand for a window without these controls.
+    // The object the action's next execution works on is dropped (its Tag set to 0).
+    virtual void ClearActionTag(WindowAction) {}
+    virtual void SetActionHint(WindowAction, const std::string&) {}
+    virtual void SetMenuItemEnabled(WindowMenuItem, bool) {}
+    virtual bool MenuItemVisible(WindowMenuItem) const { return false; }
+    virtual void SetMenuItemVisible(WindowMenuItem, bool) {}
+    // The menu item runs `action` from now on.
+    virtual void SetMenuItemAction(WindowMenuItem, WindowAction) {}
+    // The focus is in the panel (on one of its controls), or on the edit.
+    virtual bool PanelContainsFocus(WindowPanel) const { return false; }
+    virtual bool EditFocused(WindowEdit) const { return false; }
+    // The Ctrl key is held down at this moment.
+    virtual bool ControlKeyDown() const { return false; }
+    // The queued-calls pop-up menu's update, run with no sender.
+    virtual void QueuedCallsPopupActionBarExPopup() {}
+    // The recording controls follow the selected call's recording state.
+    virtual void ProcessCallRecordingState() {}
 };
 
 // The console's services, set by the main window at start (before any worker runs) and

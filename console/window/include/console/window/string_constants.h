@@ -79,6 +79,9 @@ public:
     // The table's own text of an entry in a language, English where it has none; nullptr for
     // an unknown identifier. Not joined.
     static const char* tableText(std::string_view identifier, Language language);
+    // The active language's text of the entry whose English text is `english` (the first such
+    // entry); `english` itself when no entry has it.
+    static std::string translate(std::string_view english);
 
 private:
     void siLang1ChangeLanguage();

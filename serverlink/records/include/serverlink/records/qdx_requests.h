@@ -181,6 +181,7 @@ inline constexpr int32_t QDXCTR_FILTERITEM = 4;
 inline constexpr int32_t QDXCTR_SKILL = 5;
 inline constexpr int32_t QDXCTR_HUNTDEVICE = 8;
 inline constexpr int32_t QDXCTR_CONTACTDETAILS = 11;
+inline constexpr int32_t QDXCTR_CONTACTNUMBERS = 12;
 inline constexpr int32_t QDXCTR_CONTACTINFO = 13;
 inline constexpr int32_t QDXCTR_DIRECTORYGROUP_DETAILS = 16;
 inline constexpr int32_t QDXCTR_DIRECTORYGROUP_NUMBERS = 17;
