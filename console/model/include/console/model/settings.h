@@ -223,9 +223,6 @@ public:
     std::array<TDisplayColumn*, 7> InternalSorts{};
     std::array<TDisplayColumn*, 7> ExternalSorts{};
     TQCallColoursList QueueCallColours;
-    // The server's feature flag: contacts may be deleted (false until the server says so; not
-    // a registry value).
-    bool AllowContactDeletions = false;
 
     // How a value fared at the last read ("key\value" of the root path, as the registry spells it).
     enum class ReadState { NotRead, Read, Missing, Unreadable };
