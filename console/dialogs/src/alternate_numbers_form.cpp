@@ -43,7 +43,7 @@ TAlternateNumbersForm::TAlternateNumbersForm(TDirectoryDialogHost& host, QWidget
     auto* layout = new QVBoxLayout(AlternateNumbersListPanel);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    AlternateNumbersHeaderControl->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    AlternateNumbersHeaderControl->setFixedHeight(AlternateNumbersHeaderControl->fontMetrics().height() + 8);
     layout->addWidget(AlternateNumbersHeaderControl);
     layout->addWidget(AlternateNumbersListBox);
     AlternateNumbersListBox->setListStyle(platform::ui::ListBoxStyle::OwnerDrawFixed);
@@ -129,6 +129,16 @@ void TAlternateNumbersForm::UpdateScreen(TContactDetails* contact) {
         list.endUpdate();
     } catch (const std::exception& e) {
         EXCEPTION("TAlternateNumbersForm.UpdateScreen", e.what());
+    }
+}
+
+void TAlternateNumbersForm::RemoveDisplayObjectLine(const TObject* entry) {
+    try {
+        for (int i = AlternateNumbersListBox->count() - 1; i >= 0; --i)
+            if (static_cast<const TObject*>(LineEntry(i)) == entry)
+                AlternateNumbersListBox->deleteItem(i);
+    } catch (const std::exception& e) {
+        EXCEPTION("TAlternateNumbersForm.RemoveDisplayObjectLine", e.what());
     }
 }
 

@@ -19,6 +19,7 @@
 #include "console/model/display_objects.h"
 #include "console/model/presence_calendar.h"
 #include "console/model/settings.h"
+#include "console/model/window_state.h"
 #include "platform/ui_dialogs.h"
 #include "platform/ui_text.h"
 
@@ -189,6 +190,7 @@ TDirectoryFrame::TDirectoryFrame(TDirectoryDialogHost& host, QWidget* parent)
                                                                        : nullptr;
         });
     DirectoryListView->onColumnClick = [this](int column) { DirectoryListViewColumnClick(column); };
+    DirectoryListView->onInfoTip = [this](int row) { return DirectoryListViewInfoTip(row); };
     QHeaderView* header = DirectoryListView->header();
     header->setMinimumSectionSize(20);
     // The picture column can be neither resized nor clicked.
@@ -353,6 +355,17 @@ void TDirectoryFrame::QuickSort(const std::string& field, int low, int high, boo
     } catch (const std::exception& e) {
         EXCEPTION("TDirectoryFrame.QuickSort", e.what());
     }
+}
+
+std::string TDirectoryFrame::DirectoryListViewInfoTip(int row) const {
+    std::string hint;
+    try {
+        if (row >= 0 && row < static_cast<int>(entries_.size()))
+            GP_ReturnHintStr(entries_[static_cast<size_t>(row)], hint);
+    } catch (const std::exception& e) {
+        EXCEPTION("TDirectoryFrame.DirectoryListViewInfoTip", e.what());
+    }
+    return hint;
 }
 
 TCustomDisplayObject* TDirectoryFrame::SelectedEntry() const {

@@ -18,6 +18,7 @@
 #include "console/model/directory_contacts.h"
 #include "console/model/presence_calendar.h"
 #include "console/model/settings.h"
+#include "console/model/window_state.h"
 #include "platform/ui_text.h"
 
 namespace console {
@@ -136,8 +137,8 @@ TCustomDisplayObject* TPresenceSetWarningForm::SelectedObject() const {
 void TPresenceSetWarningForm::SetBtnStates() {
     try {
         TCustomDisplayObject* target = SelectedObject();
-        host_.SetupToolButtonState(target);
-        host_.SetDirectoryMenuStatus(target);
+        GP_SetupToolButtonState(target);
+        GP_SetDirectoryMenuStatus(target);
         host_.SetCallControlTarget(target);
     } catch (const std::exception& e) {
         EXCEPTION("TPresenceSetWarningForm.SetBtnStates", e.what());
@@ -152,15 +153,16 @@ void TPresenceSetWarningForm::RebindToolBarAction(QAction* from, QAction* to) {
 }
 
 void TPresenceSetWarningForm::done(int result) {
+    // Hidden first: the main window's own selection is the one that counts then.
+    QDialog::done(result);
     try {
         host_.SetCallControlTarget(nullptr);
-        TCustomDisplayObject* own = host_.SelectedDisplayObject();
-        host_.SetupToolButtonState(own);
-        host_.SetDirectoryMenuStatus(own);
+        TCustomDisplayObject* own = GP_SelectedDisplayObject();
+        GP_SetupToolButtonState(own);
+        GP_SetDirectoryMenuStatus(own);
     } catch (const std::exception& e) {
         EXCEPTION("TPresenceSetWarningForm.FormClose", e.what());
     }
-    QDialog::done(result);
 }
 
 } // namespace console

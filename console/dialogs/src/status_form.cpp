@@ -25,6 +25,7 @@
 #include "console/model/display_objects.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/presence_calendar.h"
+#include "console/model/settings.h"
 #include "console/model/shared_pictures.h"
 #include "console/window/message_text_globals.h"
 #include "platform/ui_text.h"
@@ -218,6 +219,11 @@ TStatusForm::TStatusForm(TDirectoryDialogHost& host, QWidget* parent)
             ReclaimMsgAction->execute();
     };
     connect(MessagesListBox, &QListWidget::currentRowChanged, this, [this](int) { MessagesListBoxClick(); });
+    for (QWidget* list : {static_cast<QWidget*>(CallsListView), static_cast<QWidget*>(MessagesListBox)}) {
+        QPalette palette = list->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+        list->setPalette(palette);
+    }
     MessageMemo->setReadOnly(true);
     MessageMemo->setContextMenuPolicy(Qt::NoContextMenu);
     auto* splitter = new QSplitter(Qt::Vertical, MessagesBasePanel);
@@ -236,7 +242,7 @@ TStatusForm::TStatusForm(TDirectoryDialogHost& host, QWidget* parent)
     PresenceStatusAmendFrame->ButtonRow->addStretch();
     PresenceStatusAmendFrame->ButtonRow->addWidget(PresenceApplyButton);
     PresenceStatusAmendFrame->ButtonRow->addWidget(PresenceCancelButton);
-    PresenceEditButton->setVisible(host.AllowPresenceStatusAmendments());
+    PresenceEditButton->setVisible(consoleSettings().AllowPresenceStatusAmendments);
     connect(PresenceEditButton, &QPushButton::clicked, this, [this] { PresenceEditButtonClick(); });
     connect(PresenceApplyButton, &QPushButton::clicked, this, [this] { PresenceApplyButtonClick(); });
     connect(PresenceCancelButton, &QPushButton::clicked, this, [this] { PresenceCancelButtonClick(); });

@@ -28,20 +28,13 @@ namespace console::testing {
 class FakeDialogHost : public TDirectoryDialogHost {
 public:
     void ShowHelp(int context) override { help.push_back(context); }
-    bool AllowPresenceStatusAmendments() const override { return allowAmendments; }
     std::vector<QAction*> CallControlActions() override { return actions; }
     void SetCallControlTarget(TCustomDisplayObject* t) override { target = t, ++targetCalls; }
-    void SetupToolButtonState(TCustomDisplayObject* t) override { toolButtonsFor.push_back(t); }
-    void SetDirectoryMenuStatus(TCustomDisplayObject* t) override { menusFor.push_back(t); }
-    TCustomDisplayObject* SelectedDisplayObject() const override { return selected; }
 
     std::vector<int> help;
-    bool allowAmendments = false;
     std::vector<QAction*> actions;
     TCustomDisplayObject* target = nullptr;
     int targetCalls = 0;
-    std::vector<TCustomDisplayObject*> toolButtonsFor, menusFor;
-    TCustomDisplayObject* selected = nullptr;
 };
 
 class DialogTest : public DirectoryTest {

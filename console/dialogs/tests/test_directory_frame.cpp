@@ -66,12 +66,12 @@ TEST_F(DirectoryFrameTest, OrderListDecidesTheLinesOfFrameAndWindow) {
                              0);
         TAlternateNumbersForm form(host);
         form.SetEnvironment(ann, 10, 10, 400);
-        std::vector<std::string> texts;
+        std::vector<std::string> dialled;
         for (int i = 0; i < form.AlternateNumbersListBox->count(); ++i) {
-            texts.push_back(form.LineText(i));
+            dialled.push_back(form.LineText(i));
             EXPECT_EQ(form.LineEntry(i), frame.Entries()[static_cast<size_t>(i)]) << i;
         }
-        EXPECT_EQ(texts, c.lines) << c.order.front();
+        EXPECT_EQ(dialled, c.lines) << c.order.front();
         ASSERT_EQ(frame.Entries().size(), c.lines.size());
         // The first line is selected when there are lines, none otherwise.
         EXPECT_EQ(frame.DirectoryListView->selectedRow(), c.lines.empty() ? -1 : 0);
@@ -185,8 +185,9 @@ TEST_F(DirectoryFrameTest, AlternateNumbersWindowDialsTheChosenNumber) {
         form.AlternateNumbersListBox->setFocus();
         QTest::keyClick(form.AlternateNumbersListBox, static_cast<Qt::Key>(c.key), c.shift);
         EXPECT_EQ(form.isVisible(), c.result == ModalResult::mrNone) << c.key;
-        if (c.result != ModalResult::mrNone)
+        if (c.result != ModalResult::mrNone) {
             EXPECT_EQ(form.result(), static_cast<int>(c.result));
+        }
         EXPECT_EQ(window.edits[WindowEdit::InternalDialingBox], c.dialled);
     }
     TAlternateNumbersForm form(host);
@@ -211,6 +212,11 @@ TEST_F(DirectoryFrameTest, AlternateNumbersWindowFitsOnTheScreen) {
     EXPECT_EQ(form.geometry(), QRect(60, 50, 520, 250));
     EXPECT_EQ(form.windowTitle().toStdString(), "Alternate Numbers For " + ann->GetFullName());
     EXPECT_EQ(form.AlternateNumbersHeaderControl->sectionWidth(0), 80);
+    // A line whose entry leaves the directory goes.
+    ASSERT_EQ(form.AlternateNumbersListBox->count(), 5);
+    form.RemoveDisplayObjectLine(form.LineEntry(1));
+    EXPECT_EQ(form.AlternateNumbersListBox->count(), 4);
+    EXPECT_EQ(form.LineText(1), "07700333");
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     SaveScreenshot(form, "alternate_numbers_form");

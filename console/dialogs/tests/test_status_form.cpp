@@ -63,7 +63,7 @@ protected:
         DialogTest::TearDown();
     }
 
-    TDSKPresenceStatus* definition(const char* ref, const char* name, int order, const char* dnd,
+    TDSKPresenceStatus* definition(const char* ref, const char* name, int sequence, const char* dnd,
                                    const char* dateRule, const char* timeRule, const char* numberRule,
                                    const char* notesRule) {
         auto made = std::make_unique<TDSKPresenceStatus>();
@@ -75,7 +75,7 @@ protected:
         d->ExpiryTimeRule = timeRule;
         d->AlternateNumberRule = numberRule;
         d->NotesRule = notesRule;
-        context.G_DownloadLists->PresenceStatuses.AddItem(ref, order, std::move(made));
+        context.G_DownloadLists->PresenceStatuses.AddItem(ref, sequence, std::move(made));
         return d;
     }
 
@@ -291,7 +291,7 @@ TEST_F(StatusFormTest, EditButtonForAmendmentsOrTheOperatorsOwnEntry) {
     };
     const Case cases[] = {{false, bob, false}, {true, bob, true}, {false, ann, true}};
     for (const Case& c : cases) {
-        host.allowAmendments = c.allowed;
+        settings().AllowPresenceStatusAmendments = c.allowed;
         TStatusForm form(host);
         form.SetEnvironment(TStatusForm::spPresence, c.contact->GetInternalDisplayObject());
         EXPECT_EQ(!form.PresenceEditButton->isHidden(), c.shown) << c.contact->ContactRef;
@@ -316,7 +316,7 @@ TEST_F(StatusFormTest, ExpiryAndRequiredFieldsAreChecked) {
         {"notes required", away, at(18, 9), 0, "2002", " ", &strMUST_ENTER_PRESENCE_NOTES},
         {"all there", away, at(18, 9), 0, "2002", "Holiday", nullptr},
     };
-    host.allowAmendments = true;
+    settings().AllowPresenceStatusAmendments = true;
     for (const Case& c : cases) {
         boxes.shown.clear();
         TStatusForm form(host);
@@ -334,13 +334,14 @@ TEST_F(StatusFormTest, ExpiryAndRequiredFieldsAreChecked) {
         EXPECT_TRUE(form.PresenceApplyButton->isEnabled()) << c.what;
         EXPECT_EQ(amend.ValidatePresenceStatus(c.status), c.error == nullptr) << c.what;
         ASSERT_EQ(boxes.shown.size(), c.error ? 1u : 0u) << c.what;
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(boxes.shown[0].text, *c.error) << c.what;
+        }
     }
 }
 
 TEST_F(StatusFormTest, ApplySendsTheAmendmentOrTheDeletion) {
-    host.allowAmendments = true;
+    settings().AllowPresenceStatusAmendments = true;
     TStatusForm form(host);
     form.SetEnvironment(TStatusForm::spPresence, bobLine);
     form.PresenceEditButtonClick();
@@ -386,7 +387,7 @@ TEST_F(StatusFormTest, ApplySendsTheAmendmentOrTheDeletion) {
 // A change that cannot be sent is reported and nothing waits for its answer.
 TEST_F(StatusFormTest, ApplyWithoutConnectionReportsTheFailure) {
     stateOf(bob, away, "CS1");
-    host.allowAmendments = true;
+    settings().AllowPresenceStatusAmendments = true;
     TStatusForm form(host);
     form.SetEnvironment(TStatusForm::spPresence, bobLine);
     form.PresenceEditButtonClick();
@@ -402,7 +403,6 @@ TEST_F(StatusFormTest, ApplyWithoutConnectionReportsTheFailure) {
 TEST_F(StatusFormTest, PresenceWarningPointsTheActionsAtTheChosenAlternate) {
     QAction callAction(QStringLiteral("&Call")), consultAction(QStringLiteral("C&onsult"));
     host.actions = {&callAction, &consultAction};
-    host.selected = cara->GetInternalDisplayObject();
     stateOf(ann, away, "CS1");
     link(ann, "ALTERNATE_CONTACT_REF", "I1", 1, "C2");
     TPresenceSetWarningForm form(host);
@@ -425,13 +425,11 @@ TEST_F(StatusFormTest, PresenceWarningPointsTheActionsAtTheChosenAlternate) {
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(host.target, lines[1]);
-    EXPECT_EQ(host.toolButtonsFor.back(), lines[1]);
-    // Its call's server side ended: modal result 2, the actions back on the main window's line.
+    // Its call's server side ended: modal result 2, the actions back on the main window's selection.
     QTimer::singleShot(0, &form, [&] { form.CloseWith(ModalResult::mrCancel); });
     EXPECT_EQ(form.exec(), static_cast<int>(ModalResult::mrCancel));
     EXPECT_EQ(host.target, nullptr);
-    EXPECT_EQ(host.toolButtonsFor.back(), host.selected);
-    EXPECT_EQ(host.menusFor.back(), host.selected);
+    EXPECT_EQ(host.targetCalls, 3);
 }
 
 } // namespace

@@ -15,3 +15,18 @@ std::string GP_ConsoleText(std::string_view english) {
 }
 
 } // namespace console
+
+namespace console {
+
+const char* WindowActionName(WindowAction action) {
+    switch (action) {
+#define CONSOLE_WINDOW_ACTION(name)                                                                          \
+    case WindowAction::name:                                                                                 \
+        return #name;
+        CONSOLE_WINDOW_ACTIONS(CONSOLE_WINDOW_ACTION)
+#undef CONSOLE_WINDOW_ACTION
+    }
+    return "";
+}
+
+} // namespace console

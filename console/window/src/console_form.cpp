@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -37,121 +39,6 @@ using platform::ui::Action;
 using platform::ui::toQt;
 
 namespace {
-
-// The names of the model's actions, in the order of WindowAction.
-const char* windowActionName(WindowAction action) {
-    switch (action) {
-    case WindowAction::FileLoginAction:
-        return "FileLoginAction";
-    case WindowAction::FileLogoutAction:
-        return "FileLogoutAction";
-    case WindowAction::ConnectionPrimaryServerAction:
-        return "ConnectionPrimaryServerAction";
-    case WindowAction::ConnectionAlternateServerAction:
-        return "ConnectionAlternateServerAction";
-    case WindowAction::DisplayCamponCallsAction:
-        return "DisplayCamponCallsAction";
-    case WindowAction::CallControlRecordAction:
-        return "CallControlRecordAction";
-    case WindowAction::RetractLastPageMsgAction:
-        return "RetractLastPageMsgAction";
-    case WindowAction::CallControlCamponAction:
-        return "CallControlCamponAction";
-    case WindowAction::CallControlParkAction:
-        return "CallControlParkAction";
-    case WindowAction::PersonalCallParkAction:
-        return "PersonalCallParkAction";
-    case WindowAction::CallParkViewAllAction:
-        return "CallParkViewAllAction";
-    case WindowAction::ViewQueueStatsAction:
-        return "ViewQueueStatsAction";
-    case WindowAction::ContactsAddContactAction:
-        return "ContactsAddContactAction";
-    case WindowAction::ContactsDeleteContactAction:
-        return "ContactsDeleteContactAction";
-    case WindowAction::ContactsRemoveFromBLFAction:
-        return "ContactsRemoveFromBLFAction";
-    case WindowAction::ContactsAddNumberToBLFAction:
-        return "ContactsAddNumberToBLFAction";
-    case WindowAction::ContactsDeleteNumberAction:
-        return "ContactsDeleteNumberAction";
-    case WindowAction::CallParkViewMyAction:
-        return "CallParkViewMyAction";
-    case WindowAction::EmergencyAction:
-        return "EmergencyAction";
-    case WindowAction::CallControlAnswerAction:
-        return "CallControlAnswerAction";
-    case WindowAction::CallControlClearAction:
-        return "CallControlClearAction";
-    case WindowAction::CallControlTransferAction:
-        return "CallControlTransferAction";
-    case WindowAction::CallControlRetrieveAction:
-        return "CallControlRetrieveAction";
-    case WindowAction::CallControlToggleAction:
-        return "CallControlToggleAction";
-    case WindowAction::CallControlReEstablishAction:
-        return "CallControlReEstablishAction";
-    case WindowAction::CallControlHoldWithNotesAction:
-        return "CallControlHoldWithNotesAction";
-    case WindowAction::CallControlHoldAction:
-        return "CallControlHoldAction";
-    case WindowAction::CallControlStartConferenceAction:
-        return "CallControlStartConferenceAction";
-    case WindowAction::CallControlConferenceAction:
-        return "CallControlConferenceAction";
-    case WindowAction::CallControlPageAction:
-        return "CallControlPageAction";
-    case WindowAction::CallControlTransferToVoicemailAction:
-        return "CallControlTransferToVoicemailAction";
-    case WindowAction::CallControlConsultAction:
-        return "CallControlConsultAction";
-    case WindowAction::CallControlCallAction:
-        return "CallControlCallAction";
-    case WindowAction::CallControlBLFAnswerAction:
-        return "CallControlBLFAnswerAction";
-    case WindowAction::BlindTransferAction:
-        return "BlindTransferAction";
-    case WindowAction::BLFClearAction:
-        return "BLFClearAction";
-    case WindowAction::ContactsPropertiesAction:
-        return "ContactsPropertiesAction";
-    case WindowAction::ContactsSendEMailAction:
-        return "ContactsSendEMailAction";
-    case WindowAction::ContactsViewAlternateNumbersAction:
-        return "ContactsViewAlternateNumbersAction";
-    case WindowAction::ContactsViewMeetingsAction:
-        return "ContactsViewMeetingsAction";
-    case WindowAction::ViewPageResponseAction:
-        return "ViewPageResponseAction";
-    case WindowAction::HoldDetailsAction:
-        return "HoldDetailsAction";
-    case WindowAction::StatusMessagesAction:
-        return "StatusMessagesAction";
-    case WindowAction::StatusPresenceAction:
-        return "StatusPresenceAction";
-    case WindowAction::StatusCallsAction:
-        return "StatusCallsAction";
-    case WindowAction::AddSpeedAction:
-        return "AddSpeedAction";
-    case WindowAction::EditSpeedDialAction:
-        return "EditSpeedDialAction";
-    case WindowAction::DeleteSpeedDialAction:
-        return "DeleteSpeedDialAction";
-    case WindowAction::BLFToggleCallFilterAction:
-        return "BLFToggleCallFilterAction";
-    case WindowAction::INTToggleCallFilterAction:
-        return "INTToggleCallFilterAction";
-    case WindowAction::EXTToggleCallFilterAction:
-        return "EXTToggleCallFilterAction";
-    case WindowAction::BLFToggleContactsAction:
-        return "BLFToggleContactsAction";
-    case WindowAction::INTToggleContactsAction:
-        return "INTToggleContactsAction";
-    case WindowAction::EXTToggleContactsAction:
-        return "EXTToggleContactsAction";
-    }
-    return "";
-}
 
 // Every action of the window: name and caption. The units that own an action give it its
 // execute and update hooks.
@@ -527,7 +414,7 @@ Action* TConsoleForm::FindAction(const std::string& name) const {
 }
 
 Action* TConsoleForm::ActionOf(WindowAction action) const {
-    return actions_->find(windowActionName(action));
+    return actions_->find(WindowActionName(action));
 }
 
 TLineListView* TConsoleForm::ListView(WindowList list) const {
@@ -810,6 +697,49 @@ void TConsoleForm::LoginFormEnableControls() {
 void TConsoleForm::LoginFormDisableControls() {
     if (loginForm_)
         loginForm_->DisableFormControls();
+}
+
+LoginFormDetails TConsoleForm::LoginDetails() const {
+    if (!loginForm_)
+        return {};
+    using platform::ui::fromQt;
+    return {fromQt(loginForm_->LoginName->text()), fromQt(loginForm_->LoginPassword->text()),
+            fromQt(loginForm_->ExtComboBox->currentText()),
+            fromQt(loginForm_->PhoneTypeComboBox->currentText())};
+}
+
+void TConsoleForm::LoginFormClearPassword() {
+    if (loginForm_)
+        loginForm_->LoginPassword->clear();
+}
+
+void TConsoleForm::LoginFormClearExtensions() {
+    if (loginForm_)
+        loginForm_->ExtComboBox->clear();
+}
+
+void TConsoleForm::SetMainMenuEnabled(bool enabled) {
+    menuBar()->setEnabled(enabled);
+}
+
+void TConsoleForm::SetDirectoryControlsEnabled(bool searchEdits, bool contactActions, bool parkViewActions) {
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        if (edit->objectName().contains("Search"))
+            edit->setEnabled(searchEdits);
+    for (WindowAction a :
+         {WindowAction::ContactsAddContactAction, WindowAction::ContactsDeleteContactAction,
+          WindowAction::ContactsRemoveFromBLFAction, WindowAction::ContactsAddNumberToBLFAction,
+          WindowAction::ContactsDeleteNumberAction})
+        if (platform::ui::Action* action = ActionOf(a))
+            action->setEnabled(contactActions);
+    for (const char* name : {"CallParkViewAllAction", "CallParkViewAvailableAction", "CallParkViewMyAction",
+                             "CallParkViewColleagueAction"})
+        if (platform::ui::Action* action = FindAction(name))
+            action->setEnabled(parkViewActions);
+}
+
+void TConsoleForm::RefreshRecordingState() {
+    ProcessCallRecordingState();
 }
 
 // ---- ConsoleMessageBoxes ----

@@ -18,6 +18,7 @@ namespace console {
 
 class TContactDetails;
 class TCustomDisplayObject;
+class TObject;
 
 class TAlternateNumbersForm : public QDialog {
 public:
@@ -29,6 +30,8 @@ public:
     void UpdateScreen(TContactDetails* contact);
     // The model's hook: the list of the contact whose links changed.
     void PopulateList(TContactDetails* contact) { UpdateScreen(contact); }
+    // An entry taken out of the directory leaves the list.
+    void RemoveDisplayObjectLine(const TObject* entry);
 
     // The line's number (Enter, double click) and entry.
     std::string LineText(int index) const;

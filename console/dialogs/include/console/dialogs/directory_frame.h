@@ -82,6 +82,8 @@ public:
     // The text of a line's cell (column 0, the pictures, has none).
     std::string DirectoryListViewData(int row, int column) const;
     void DirectoryListViewColumnClick(int column);
+    // The tip of a line: the hint of its entry (state, forwarding, presence, meetings).
+    std::string DirectoryListViewInfoTip(int row) const;
     // Sorts the entries from low to high by their texts of the field.
     void QuickSort(const std::string& field, int low, int high, bool ascending);
 

@@ -18,7 +18,8 @@
 #include "console/model/message_boxes.h"
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
-#include "console/window/keyboard.h"
+#include "console/window/dial_key.h"
+#include "console/window/keys.h"
 
 class QLabel;
 class QProgressBar;
@@ -42,7 +43,7 @@ struct CTConfirmationRecord;
 namespace console {
 
 class TConsoleContext;
-class TDisplayObject;
+class TObject;
 class TCallFilter;
 class TFilterAlignEdit;
 class TLineListView;
@@ -137,7 +138,7 @@ public:
     // the refresh of the call-control actions and the selected directory entry (window state).
     std::function<void()> LoginToServer;
     std::function<void()> RefreshCallControls;
-    std::function<TDisplayObject*()> SelectedDisplayObject;
+    std::function<TObject*()> SelectedDisplayObject;
 
     // The handler of a posted message whose handling belongs to another unit of the window
     // (call messages, paging, the device snapshot); replaces any handler set before.
@@ -229,6 +230,12 @@ public:
     void FreeForm(WindowForm form) override;
     void LoginFormEnableControls() override;
     void LoginFormDisableControls() override;
+    LoginFormDetails LoginDetails() const override;
+    void LoginFormClearPassword() override;
+    void LoginFormClearExtensions() override;
+    void SetMainMenuEnabled(bool enabled) override;
+    void SetDirectoryControlsEnabled(bool searchEdits, bool contactActions, bool parkViewActions) override;
+    void RefreshRecordingState() override;
     void SetChangedPhoneSettingsText(const std::string& text) override { changedPhoneSettingsText_ = text; }
     void MinimizeApplication() override;
     void Beep() override;
@@ -256,7 +263,7 @@ private:
     void buildControls();
     void makeDisplayColumns();
     void ctrlKeyChanged(bool down);
-    bool charTyped(char c, bool repeat, bool shift, TDisplayObject* selected);
+    bool charTyped(char c, bool repeat, bool shift, TObject* selected);
     void buildActions();
     QWidget* buildCallPanel(QWidget* parent);
     QWidget* buildContactPanel(QWidget* parent);
