@@ -20,6 +20,7 @@
 #include "console/model/call_objects.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
+#include "console/window/call_list_routines.h"
 #include "console/window/call_list_views.h"
 #include "console/window/console_form_calls.h"
 #include "console/window/filter_align_edit.h"
@@ -548,6 +549,30 @@ int TConsoleForm::PanelHeight(WindowPanel panel) const {
 bool TConsoleForm::PanelVisible(WindowPanel panel) const {
     const QWidget* w = findControl(panelName(panel));
     return w && !w->isHidden();
+}
+
+void TConsoleForm::ClearActionTag(WindowAction action) {
+    if (Action* a = ActionOf(action))
+        a->setTag({});
+}
+void TConsoleForm::SetActionHint(WindowAction action, const std::string& hint) {
+    if (Action* a = ActionOf(action))
+        a->setHint(hint);
+}
+bool TConsoleForm::PanelContainsFocus(WindowPanel panel) const {
+    const QWidget* w = findControl(panelName(panel));
+    const QWidget* focus = QApplication::focusWidget();
+    return w && focus && (w == focus || w->isAncestorOf(focus));
+}
+bool TConsoleForm::EditFocused(WindowEdit edit) const {
+    const TFilterAlignEdit* e = Edit(edit);
+    return e && e->hasFocus();
+}
+bool TConsoleForm::ControlKeyDown() const {
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+void TConsoleForm::ProcessCallRecordingState() {
+    ::console::ProcessCallRecordingState();
 }
 
 std::string TConsoleForm::ControlCaption(WindowControl control) const {

@@ -246,6 +246,13 @@ public:
     bool RebindParkAction(WindowAction from, WindowAction to) override;
     std::string ShownQueue() const override;
     bool DiallingRecordActive(int32_t& callIdentifier) const override;
+    // What the window-state routines read and set besides the actions' states.
+    void ClearActionTag(WindowAction action) override;
+    void SetActionHint(WindowAction action, const std::string& hint) override;
+    bool PanelContainsFocus(WindowPanel panel) const override;
+    bool EditFocused(WindowEdit edit) const override;
+    bool ControlKeyDown() const override;
+    void ProcessCallRecordingState() override;
 
     // ConsoleMessageBoxes.
     ModalResult ShowInformation(const std::string& text, TMsgDlgButtons buttons) override;
