@@ -20,7 +20,9 @@
 #include "console/model/runtime_events.h"
 #include "console/model/settings.h"
 #include "console/names/code_names.h"
+#include "console/window/dial_key.h"
 #include "console/window/filter_align_edit.h"
+#include "console/window/keys.h"
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
 #include "console/window/string_constants.h"
@@ -34,8 +36,6 @@
 namespace console {
 
 namespace {
-// The class library's shift set.
-constexpr uint8_t kShift = 1, kAlt = 2, kCtrl = 4;
 
 std::string nameOf(void (*name)(int32_t, std::string&), int32_t code) {
     std::string text;
@@ -290,8 +290,8 @@ bool TConsoleForm::ApplicationEvents1Message(const platform::ui::KeyStroke& key)
     try {
         if (agent_ && !agent_->LoggedIn())
             return false;
-        const uint8_t shift =
-            static_cast<uint8_t>((key.shift ? kShift : 0) | (key.alt ? kAlt : 0) | (key.control ? kCtrl : 0));
+        const TShiftState shift = static_cast<TShiftState>((key.shift ? ssShift : 0) | (key.alt ? ssAlt : 0) |
+                                                           (key.control ? ssCtrl : 0));
         TObject* selected = SelectedDisplayObject ? SelectedDisplayObject() : nullptr;
         if (key.type == platform::ui::KeyStroke::Type::Up) {
             if (key.virtualKey == platform::ui::vk::Control && context_.G_Operator_Registry)
@@ -325,7 +325,7 @@ bool TConsoleForm::ApplicationEvents1Message(const platform::ui::KeyStroke& key)
                                    ? static_cast<char>('0' + (key.qtKey - Qt::Key_0))
                                    : '\0';
                 if (c != '\0') {
-                    ProcessDialKey(nullptr, c, kCtrl, "", false, false, false);
+                    ProcessDialKey(nullptr, c, ssCtrl, "", false, false, false);
                     return true;
                 }
             }

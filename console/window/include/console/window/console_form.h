@@ -18,7 +18,6 @@
 #include "console/model/message_boxes.h"
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
-#include "console/window/keyboard.h"
 
 class QLabel;
 class QProgressBar;
