@@ -14,6 +14,7 @@
 #include "console/model/call_events.h"
 #include "console/model/call_matching_list.h"
 #include "console/model/configuration_download.h"
+#include "console/model/connection_management.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/directory_contacts.h"
@@ -27,6 +28,7 @@
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
 #include "console/model/time_thread.h"
+#include "console/model/window_state.h"
 #include "console/names/code_names.h"
 #include "console/window/filter_align_edit.h"
 #include "console/window/language_captions.h"
@@ -294,6 +296,7 @@ InitResult TConsoleForm::Initialize_App() {
 
         context_.G_QueuesList = std::make_unique<TQueuesList>(context_);
         context_.G_CallMatchingList = std::make_unique<TCallMatchingList>();
+        GP_SetFilterButtonStates();
         result = InitResult::Success;
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.Initialize_App", e.what());
@@ -341,6 +344,7 @@ void TConsoleForm::UnInitialize_App() {
         context_.G_TimeThread.reset();
         context_.G_AppTimer.reset();
 
+        GP_ClearDownAllListObjects();
         context_.G_ConfigurationDownload.reset();
         context_.G_QueuesList.reset();
         context_.G_CallMatchingList.reset();
@@ -396,7 +400,7 @@ void TConsoleForm::FormDestroy() {
 
 bool TConsoleForm::FormCloseQuery() {
     try {
-        if (CloseForUpgrade)
+        if (context_.G_CloseForUpgrade)
             return true;
         if (context_.G_Operator_Registry && GP_ActiveOrHeldCalls(false))
             return false;
@@ -479,8 +483,7 @@ void TConsoleForm::SelectServerActionExecute(WindowAction pressed) {
         if (platform::ui::askYesNo(text, platform::ui::ModalResult::No, strSWAP_CONNECTIONS, this) !=
             platform::ui::ModalResult::Yes)
             return;
-        if (context_.Services.swapServers)
-            context_.Services.swapServers(pressed, other, target);
+        GP_SwapServers(pressed, other, target);
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.SelectServerActionExecute", e.what());
     }

@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <charconv>
 #include <exception>
 
 #include "console/agent/qdx_agent.h"
 #include "console/ctbinding/tsapi.h"
+#include "console/model/connection_management.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/message_boxes.h"
@@ -42,27 +42,6 @@ std::string trimmed(const QString& text) {
     return std::string(platform::trim(fromQt(text)));
 }
 } // namespace
-
-bool IsDottedIPv4Address(const std::string& text) {
-    int parts = 0;
-    size_t start = 0;
-    while (true) {
-        const size_t dot = text.find('.', start);
-        const std::string_view part =
-            std::string_view(text).substr(start, dot == std::string::npos ? dot : dot - start);
-        if (part.empty() || part.size() > 3)
-            return false;
-        unsigned value = 0;
-        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (error != std::errc() || end != part.data() + part.size() || value > 255)
-            return false;
-        ++parts;
-        if (dot == std::string::npos)
-            break;
-        start = dot + 1;
-    }
-    return parts == 4;
-}
 
 TLoginForm::TLoginForm(TConsoleContext& context, std::function<TTSAPI*()> tsapi, QWidget* parent)
     : QDialog(parent), context_(context), tsapi_(std::move(tsapi)) {
@@ -219,14 +198,13 @@ void TLoginForm::LoginBtnClick() {
         GP_MouseOff();
         agent::TQDXAgent* agent = context_.G_OperatorOBJ;
         if (agent && agent->Connected()) {
-            if (CheckForAppUpdates)
-                CheckForAppUpdates();
+            GP_CheckForAppUpdates();
             return;
         }
         const TRegistryObject& settings = *context_.G_Operator_Registry;
         const std::string server = settings.LastConnectedServer;
-        const int32_t port = settings.ServerPortNo;
-        const bool byAddress = IsDottedIPv4Address(server);
+        const int32_t port = GP_ServerPort(server);
+        const bool byAddress = GP_IsIPAddress(server);
         GP_LogFields({"TLoginForm.LoginBtnClick",
                       std::string(byAddress ? "QDXConnect(IPCT_ADDRESS," : "QDXConnect(IPCT_NAME,") + server +
                           "," + std::to_string(port) + ")"});

@@ -54,9 +54,6 @@ namespace agent {
 class TQDXAgent;
 }
 
-// The console's version text (the first line of every log file; the module version check).
-inline constexpr const char* kConsoleVersion = "1.0.0";
-
 // The results of Initialize_App.
 enum class InitResult : int { Success = 0, Unknown = -1, CTDriver = 1, Operator = 2 };
 
@@ -126,17 +123,8 @@ public:
     void CheckNumLockState();
     void ResetNumLockState();
 
-    // The routine of an agent event that another unit provides (the connection, status and
-    // record-change events); replaces the built-in routing of that event.
-    void SetEventRoutine(OperatorEventRoutine routine, std::function<void()> run);
     // The agent's comms text with the login password (plain and scrambled) masked.
     std::string MaskedCommsText(std::string text) const;
-
-    // Hooks of the units that work with the window: the login request (the connection unit),
-    // the refresh of the call-control actions and the selected directory entry (window state).
-    std::function<void()> LoginToServer;
-    std::function<void()> RefreshCallControls;
-    std::function<TObject*()> SelectedDisplayObject;
 
     // The handler of a posted message whose handling belongs to another unit of the window
     // (call messages, paging, the device snapshot); replaces any handler set before.
@@ -173,8 +161,6 @@ public:
     TLineListView* ParkedDevicesList = nullptr;
     TLineListView* SpeedDialListBox = nullptr;
 
-    // Set by the client-version check once the upgrade program runs: closing asks nothing.
-    bool CloseForUpgrade = false;
     // The operator settings dialog (the dialogs' unit sets it).
     std::function<void()> OptionsPreferences;
 
@@ -280,7 +266,6 @@ private:
     std::map<WindowEdit, TFilterAlignEdit*> edits_;
     std::map<WindowList, TLineListView*> lists_;
     std::map<WindowMessage, MessageHandler> handlers_;
-    std::map<OperatorEventRoutine, std::function<void()>> routines_;
     std::unique_ptr<TStringConstantsForm> stringConstants_;
     std::unique_ptr<TLoginForm> loginForm_;
     std::unique_ptr<TUnavailableForm> unavailableForm_;

@@ -35,8 +35,6 @@ public:
     int ShowModal();
     // Ends the modal showing with `result`.
     void CloseWith(int result);
-    // The version check that leads to the login request once connected.
-    std::function<void()> CheckForAppUpdates;
 
     QLineEdit* LoginName = nullptr;
     QLineEdit* LoginPassword = nullptr;
@@ -57,8 +55,5 @@ private:
     TConsoleContext& context_;
     std::function<TTSAPI*()> tsapi_;
 };
-
-// A dotted IPv4 address: four decimal numbers of 0 to 255 joined by dots.
-bool IsDottedIPv4Address(const std::string& text);
 
 } // namespace console
