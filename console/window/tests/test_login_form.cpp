@@ -151,19 +151,16 @@ TEST_F(LoginFormTest, GoAvailableWhenTheRequestCannotBeSentRestoresTheDialogAndT
 }
 
 // The road of the operator's login through the dialog, and of two queued calls into the list:
-// connection, version check, login, download, then the calls the server queues.
+// connection, version check, login, download, then the calls the server queues. The sample
+// site and settings of the main job.
 TEST_F(LoginFormTest, TheOperatorLogsInThroughTheDialogAndSeesTwoQueuedCalls) {
     platform::LoopThread simThread{"cdssim-road"};
-    cdssim::TSimulator sim(cdssim::parseSite(R"({
-            "users": [{"name": "OPERATOR1", "password": "OPERATOR1", "reference": "C1", "fullName": "First Operator"}],
-            "queues": [{"reference": "Q01", "name": "Reception", "type": 6}]
-        })"),
-                           &simThread.loop());
+    cdssim::TSimulator sim(cdssim::loadSite(CDSSIM_FIXTURES "/sample_site.json"), &simThread.loop());
     ASSERT_TRUE(sim.Start(0));
     setting("Defaults", "Last Connected Server", "127.0.0.1");
     settingNumber("Defaults", "Server Port No.", sim.Port());
     setting("Zarazeri\\Preferences", "User Name", "OPERATOR1");
-    setting("Zarazeri\\Preferences", "User Ext", "2000");
+    setting("Zarazeri\\Preferences", "User Ext", "2001");
     ASSERT_TRUE(make(environment()));
     form->resize(1000, 640);
     form->show();
@@ -176,15 +173,16 @@ TEST_F(LoginFormTest, TheOperatorLogsInThroughTheDialogAndSeesTwoQueuedCalls) {
     });
     ASSERT_TRUE(agent.LoggedIn());
     ASSERT_TRUE(until([&] { return form->StatusPanelText(2) == kContactsDownloaded; }));
-    EXPECT_EQ(form->StatusPanelText(0), "OPERATOR1 is logged in at 2000");
+    EXPECT_EQ(form->StatusPanelText(0), "OPERATOR1 is logged in at 2001");
     EXPECT_TRUE(form->ActionEnabled(WindowAction::FileLogoutAction));
 
     // The operator's queue, as the server's agent-queue record would announce it (the simulated
     // server does not push those).
-    context->G_QueuesList->AddQueue("Q01", "Reception", 6, "Logged In");
+    context->G_QueuesList->AddQueue("Q00000001", "Reception", 6, "Logged In");
     for (int32_t id : {4711, 4712}) {
         cdssim::TSimCallEvent queued =
-            cdssim::queuedCallScenario(id, "Q01", id == 4711 ? "01234567" : "07700900123", "2000")[0].Event;
+            cdssim::queuedCallScenario(id, "Q00000001", id == 4711 ? "01234567" : "07700900123", "2001")[0]
+                .Event;
         ASSERT_TRUE(sim.Push(sim.Sessions().front(), cdssim::encodeCallEvent(queued)));
     }
     ASSERT_TRUE(until([&] { return context->CallList.Count() == 2; }));
