@@ -20,6 +20,7 @@
 #include "console/model/call_objects.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
+#include "console/window/console_form_calls.h"
 #include "console/window/filter_align_edit.h"
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
@@ -177,6 +178,7 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     buildActions();
     buildControls();
     installServices();
+    calls_ = new TConsoleFormCalls(*this);
     loginForm_ = std::make_unique<TLoginForm>(
         context_, [this] { return tsapi_.get(); }, this);
     unavailableForm_ = std::make_unique<TUnavailableForm>(context_, this);
@@ -393,6 +395,9 @@ TConsoleForm::~TConsoleForm() {
     *alive_ = false;
     keyFilter_.reset();
     FormDestroy();
+    // Before the window is only a widget: it leaves the console's services on its way.
+    delete calls_;
+    calls_ = nullptr;
     removeServices();
 }
 

@@ -23,6 +23,7 @@
 #include "console/model/settings.h"
 #include "console/model/window_state.h"
 #include "console/names/code_names.h"
+#include "console/window/call_window_controls.h"
 #include "console/window/dial_key.h"
 #include "console/window/filter_align_edit.h"
 #include "console/window/keys.h"
@@ -252,8 +253,7 @@ bool TConsoleForm::ApplicationEvents1Message(const platform::ui::KeyStroke& key)
     try {
         if (agent_ && !agent_->LoggedIn())
             return false;
-        const TShiftState shift = static_cast<TShiftState>((key.shift ? ssShift : 0) | (key.alt ? ssAlt : 0) |
-                                                           (key.control ? ssCtrl : 0));
+        const TShiftState shift = ShiftStateOf(key);
         TObject* selected = nullptr;
         if (key.type == platform::ui::KeyStroke::Type::Down)
             selected = GP_SelectedDisplayObject();

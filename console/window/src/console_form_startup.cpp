@@ -30,6 +30,7 @@
 #include "console/model/time_thread.h"
 #include "console/model/window_state.h"
 #include "console/names/code_names.h"
+#include "console/window/console_form_calls.h"
 #include "console/window/filter_align_edit.h"
 #include "console/window/language_captions.h"
 #include "console/window/login_form.h"
@@ -241,7 +242,7 @@ InitResult TConsoleForm::Initialize_App() {
         RuntimeThreadActive = true;
         context_.G_RuntimeEventsThread->KeepAliveMisses = 0;
 
-        context_.G_AppTimer = std::make_unique<TAppTimer>(appTimerRoutines_, &mainLoop_);
+        context_.G_AppTimer = std::make_unique<TAppTimer>(*calls_, &mainLoop_);
         TAppTimer& timer = *context_.G_AppTimer;
         if (settings.AutoDial && settings.DialDelay != 0)
             timer.SetInterval(TAppTimerKind::Dial, static_cast<uint64_t>(settings.DialDelay));
@@ -382,7 +383,11 @@ void TConsoleForm::FormDestroy() {
         return;
     destroyed_ = true;
     if (initFailed_ || !context_.G_Operator_Registry) {
-        // The program ends: only what the model must not keep pointing at goes.
+        // The program ends: only the threads (whose timer reaches into this window) and what the
+        // model must not keep pointing at go.
+        context_.G_RuntimeEventsThread.reset();
+        context_.G_TimeThread.reset();
+        context_.G_AppTimer.reset();
         if (agent_ && context_.G_OperatorOBJ == agent_.get())
             context_.G_OperatorOBJ = nullptr;
         return;

@@ -299,7 +299,6 @@ public:
     virtual void LoginFormClearPassword() = 0;
     // Empties the login window's extension list (it is filled again for another server).
     virtual void LoginFormClearExtensions() = 0;
-
     // The main menu bar, while a server switch runs.
     virtual void SetMainMenuEnabled(bool enabled) = 0;
     // The eighteen search edits of the three directories, the contact actions and the four
@@ -356,9 +355,13 @@ public:
 // cleared at its end; read from any thread afterwards. They belong to the console context.
 class ConsoleMessageBoxes;
 class ConsoleDialogs;
+class TCallWindow;
 struct ConsoleServices {
     platform::EventLoop* mainLoop = nullptr; // the main thread's loop
     ConsoleWindow* window = nullptr;
+    // What the window's call routines, dial key and keys ask of it (console/window/call_window.h);
+    // none: the window itself when it is one.
+    TCallWindow* callWindow = nullptr;
     ConsoleDialogs* dialogs = nullptr;
     ConsoleMessageBoxes* messageBoxes = nullptr;
     // The switch to another server (connection management): the target server's action, the

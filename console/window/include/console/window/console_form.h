@@ -18,6 +18,8 @@
 #include "console/model/message_boxes.h"
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
+#include "console/window/dial_key.h"
+#include "console/window/keys.h"
 
 class QLabel;
 class QProgressBar;
@@ -49,6 +51,7 @@ class TStringConstantsForm;
 class TTSAPI;
 class TWebStyleLabel;
 class TLoginForm;
+class TConsoleFormCalls;
 class TUnavailableForm;
 namespace agent {
 class TQDXAgent;
@@ -276,7 +279,8 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::string changedPhoneSettingsText_;
     std::string strippedNumber_;
-    TAppTimerRoutines appTimerRoutines_;
+    // The window as the call routines see it (a child of the window).
+    TConsoleFormCalls* calls_ = nullptr;
     bool initFailed_ = false;
     bool numLockNoted_ = false;
     bool pendingBoxOpen_ = false;
