@@ -160,10 +160,9 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     : QMainWindow(parent), context_(context), mainLoop_(mainLoop), environment_(std::move(environment)) {
     setObjectName("ConsoleForm");
     buildActions();
-    // The call routines, the dial key and the keys reach the window through its call window.
-    new TConsoleFormCalls(*this);
     buildControls();
     installServices();
+    calls_ = new TConsoleFormCalls(*this);
     loginForm_ = std::make_unique<TLoginForm>(
         context_, [this] { return tsapi_.get(); }, this);
     unavailableForm_ = std::make_unique<TUnavailableForm>(context_, this);
@@ -376,6 +375,9 @@ TConsoleForm::~TConsoleForm() {
     *alive_ = false;
     keyFilter_.reset();
     FormDestroy();
+    // Before the window is only a widget: it leaves the console's services on its way.
+    delete calls_;
+    calls_ = nullptr;
     removeServices();
 }
 

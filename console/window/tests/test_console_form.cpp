@@ -150,18 +150,6 @@ TEST_F(ConsoleFormTest, AKeepAliveReplyResetsTheMissCountAndAnUnknownEventChange
     EXPECT_EQ(events.KeepAliveMisses, 0);
 }
 
-TEST_F(ConsoleFormTest, AnotherUnitsRoutineRunsForItsEventAndAnExceptionThereIsLogged) {
-    ASSERT_TRUE(make(environment()));
-    int connections = 0;
-    form->SetEventRoutine(OperatorEventRoutine::EVT_Process_Connection, [&] { ++connections; });
-    form->SetEventRoutine(OperatorEventRoutine::EVT_Process_Login,
-                          [] { throw std::runtime_error("bad reply"); });
-    form->OperatorEvent(1);
-    form->OperatorEvent(4);
-    EXPECT_EQ(connections, 1);
-    EXPECT_TRUE(logged(R"("EXCEPTION","TConsoleForm.OperatorEvent","bad reply")")) << allLog();
-}
-
 // Held down, a call-control key acts once: its repeated characters never reach the control.
 TEST_F(ConsoleFormTest, ARepeatedEnterIsSwallowedAndAFirstOneIsNot) {
     ASSERT_TRUE(make(environment(), false));
@@ -235,7 +223,7 @@ TEST_F(ConsoleFormTest, ExitWithACurrentCallIsRefusedWithoutCallsTheQuestionDeci
     answers.push(ModalResult::Yes);
     EXPECT_TRUE(form->close());
 
-    form->CloseForUpgrade = true;
+    context->G_CloseForUpgrade = true;
     answers.clear();
     form->show();
     EXPECT_TRUE(form->close());

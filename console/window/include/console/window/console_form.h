@@ -52,6 +52,7 @@ class TStringConstantsForm;
 class TTSAPI;
 class TWebStyleLabel;
 class TLoginForm;
+class TConsoleFormCalls;
 class TUnavailableForm;
 namespace agent {
 class TQDXAgent;
@@ -126,17 +127,8 @@ public:
     void CheckNumLockState();
     void ResetNumLockState();
 
-    // The routine of an agent event that another unit provides (the connection, status and
-    // record-change events); replaces the built-in routing of that event.
-    void SetEventRoutine(OperatorEventRoutine routine, std::function<void()> run);
     // The agent's comms text with the login password (plain and scrambled) masked.
     std::string MaskedCommsText(std::string text) const;
-
-    // Hooks of the units that work with the window: the login request (the connection unit),
-    // the refresh of the call-control actions and the selected directory entry (window state).
-    std::function<void()> LoginToServer;
-    std::function<void()> RefreshCallControls;
-    std::function<TObject*()> SelectedDisplayObject;
 
     // The handler of a posted message whose handling belongs to another unit of the window
     // (call messages, paging, the device snapshot); replaces any handler set before.
@@ -173,8 +165,6 @@ public:
     TLineListView* ParkedDevicesList = nullptr;
     TLineListView* SpeedDialListBox = nullptr;
 
-    // Set by the client-version check once the upgrade program runs: closing asks nothing.
-    bool CloseForUpgrade = false;
     // The operator settings dialog (the dialogs' unit sets it).
     std::function<void()> OptionsPreferences;
 
@@ -287,7 +277,6 @@ private:
     std::map<WindowEdit, TFilterAlignEdit*> edits_;
     std::map<WindowList, TLineListView*> lists_;
     std::map<WindowMessage, MessageHandler> handlers_;
-    std::map<OperatorEventRoutine, std::function<void()>> routines_;
     std::unique_ptr<TStringConstantsForm> stringConstants_;
     std::unique_ptr<TLoginForm> loginForm_;
     std::unique_ptr<TUnavailableForm> unavailableForm_;
@@ -298,7 +287,8 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::string changedPhoneSettingsText_;
     std::string strippedNumber_;
-    TAppTimerRoutines appTimerRoutines_;
+    // The window as the call routines see it (a child of the window).
+    TConsoleFormCalls* calls_ = nullptr;
     bool initFailed_ = false;
     bool numLockNoted_ = false;
     bool pendingBoxOpen_ = false;
