@@ -175,6 +175,7 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     : QMainWindow(parent), context_(context), mainLoop_(mainLoop), environment_(std::move(environment)) {
     setObjectName("ConsoleForm");
     buildActions();
+    installCallActions();
     buildControls();
     installServices();
     loginForm_ = std::make_unique<TLoginForm>(

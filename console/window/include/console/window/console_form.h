@@ -18,6 +18,7 @@
 #include "console/model/message_boxes.h"
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
+#include "console/window/call_actions.h"
 #include "console/window/dial_key.h"
 #include "console/window/keys.h"
 
@@ -83,7 +84,8 @@ bool IsCallControlKey(int code, bool ctrl);
 class TConsoleForm : public QMainWindow,
                      public ConsoleWindow,
                      public ConsoleMessageBoxes,
-                     public OperatorEventSink {
+                     public OperatorEventSink,
+                     public TCallActionDialogs {
 public:
     // Builds the controls and actions; FormCreate does the rest of the start.
     TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLoop, ConsoleFormEnvironment environment,
@@ -180,6 +182,14 @@ public:
     // The operator settings dialog (the dialogs' unit sets it).
     std::function<void()> OptionsPreferences;
 
+    // The call-control actions and the call messages' handlers.
+    TCallActions& CallActions() const { return *callActions_; }
+    // The hold and code dialogs as the dialogs' unit opens them (none: nothing is shown).
+    std::function<bool(THoldDetails&)> HoldFormDialog;
+    std::function<bool(const std::string& caption, int32_t callID, std::string& code)> CodeFormDialog;
+    bool ShowHoldForm(THoldDetails& details) override;
+    bool ShowCodeForm(const std::string& caption, int32_t callID, std::string& code) override;
+
     // Fields of the window beyond its controls.
     bool FormCreating = false;
     bool RuntimeThreadActive = false;
@@ -265,6 +275,7 @@ private:
     void ctrlKeyChanged(bool down);
     bool charTyped(char c, bool repeat, bool shift, TObject* selected);
     void buildActions();
+    void installCallActions();
     QWidget* buildCallPanel(QWidget* parent);
     QWidget* buildContactPanel(QWidget* parent);
     QWidget* buildBottomPanel(QWidget* parent);
@@ -288,6 +299,7 @@ private:
     std::unique_ptr<TUnavailableForm> unavailableForm_;
     std::unique_ptr<platform::ui::KeyFilter> keyFilter_;
     std::unique_ptr<TTSAPI> tsapi_;
+    std::unique_ptr<TCallActions> callActions_;
     std::unique_ptr<agent::TQDXAgent> agent_;
     // The messages posted while the window lives; a handler never runs after its end.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
