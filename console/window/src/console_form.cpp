@@ -176,6 +176,7 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     setObjectName("ConsoleForm");
     buildActions();
     installCallActions();
+    installLayoutActions();
     buildControls();
     installServices();
     loginForm_ = std::make_unique<TLoginForm>(
@@ -222,11 +223,7 @@ void TConsoleForm::buildActions() {
     FindAction("OptionsPreferencesAction")->onExecute = [this](Action&) {
         OptionsPreferencesActionExecute();
     };
-    for (Action* a : actions_->actions())
-        QObject::connect(a, &QAction::triggered, a, [a] {
-            if (a->onExecute)
-                a->onExecute(*a);
-        });
+    // Each action runs its onExecute when triggered (its own connection): no second one here.
 
     QMenuBar* bar = menuBar();
     bar->setObjectName("ActionMainMenuBar");
@@ -392,6 +389,7 @@ QWidget* TConsoleForm::buildBottomPanel(QWidget* parent) {
 
 TConsoleForm::~TConsoleForm() {
     *alive_ = false;
+    formTimers_->Destroying = true;
     keyFilter_.reset();
     FormDestroy();
     removeServices();

@@ -104,11 +104,6 @@ void TConsoleForm::installCallActions() {
     for (const Binding& b : bindings)
         if (Action* action = FindAction(b.name); action != nullptr && !action->onExecute)
             action->onExecute = b.run;
-    // The paste action, added here, is triggered like the others.
-    QObject::connect(paste, &QAction::triggered, paste, [paste] {
-        if (paste->onExecute)
-            paste->onExecute(*paste);
-    });
 
     using Handler = void (TCallActions::*)(PostedMessage&);
     const std::pair<WindowMessage, Handler> messages[] = {

@@ -19,10 +19,13 @@
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
 #include "console/window/call_actions.h"
+#include "console/window/console_sounds.h"
 #include "console/window/dial_key.h"
+#include "console/window/form_timers.h"
 #include "console/window/keys.h"
 
 class QLabel;
+class QSplitter;
 class QProgressBar;
 class QWidget;
 
@@ -190,6 +193,27 @@ public:
     bool ShowHoldForm(THoldDetails& details) override;
     bool ShowCodeForm(const std::string& caption, int32_t callID, std::string& code) override;
 
+    // Layout: the restore at start, the record of every size change, the view actions.
+    void SetupFormPosition();
+    void FormResize();
+    void SplitterMoved(QSplitter* splitter);
+    void StatusBarResize();
+    void CallControlToolBarResize();
+    void ViewCallControlToolbarActionExecute();
+    void ViewDisplaySalutationActionExecute();
+    // Timers: the application timer's routines and the time thread's waiting times.
+    TFormTimers& Timers() const { return *formTimers_; }
+    void ExecDialTimer();
+    void ExecBeepTimer();
+    void ExecRevertedPlayTimer();
+    void ToggleFlashImage();
+    // Help by context number from the folder "HELP" beside the program.
+    void SetHelpJumps();
+    void HelpContentsActionExecute();
+    void HelpKeywordSearchActionExecute();
+    // The help of the focused control (its own context, else its parents', else the window's).
+    void ApplicationEvents1Help();
+
     // Fields of the window beyond its controls.
     bool FormCreating = false;
     bool RuntimeThreadActive = false;
@@ -249,8 +273,8 @@ public:
     void SetChangedPhoneSettingsText(const std::string& text) override { changedPhoneSettingsText_ = text; }
     void MinimizeApplication() override;
     void Beep() override;
-    void StopSound() override {}
-    void ExecRingTimer() override {}
+    void StopSound() override;
+    void ExecRingTimer() override;
     void HoldQueueListClick() override {}
     std::string StrippedNumberText() const override { return strippedNumber_; }
     void SetStrippedNumberText(const std::string& text) override { strippedNumber_ = text; }
@@ -268,6 +292,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -276,6 +302,8 @@ private:
     bool charTyped(char c, bool repeat, bool shift, TObject* selected);
     void buildActions();
     void installCallActions();
+    void installLayoutActions();
+    void restorePanelSizes();
     QWidget* buildCallPanel(QWidget* parent);
     QWidget* buildContactPanel(QWidget* parent);
     QWidget* buildBottomPanel(QWidget* parent);
@@ -300,6 +328,11 @@ private:
     std::unique_ptr<platform::ui::KeyFilter> keyFilter_;
     std::unique_ptr<TTSAPI> tsapi_;
     std::unique_ptr<TCallActions> callActions_;
+    std::unique_ptr<TSoundOutput> soundOutput_;
+    std::unique_ptr<TConsoleSounds> sounds_;
+    std::unique_ptr<TFormTimers> formTimers_;
+    bool layoutConnected_ = false;
+    bool panelSizesRestored_ = false;
     std::unique_ptr<agent::TQDXAgent> agent_;
     // The messages posted while the window lives; a handler never runs after its end.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -5,6 +5,7 @@
 // plays and that is logged once. Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace console {
@@ -40,4 +41,9 @@ private:
     bool noOutputLogged_ = false;
 };
 
+} // namespace console
+
+namespace console {
+// The program's output: Qt Multimedia on the default audio device (in the window's library).
+std::unique_ptr<TSoundOutput> MakeSoundOutput();
 } // namespace console
