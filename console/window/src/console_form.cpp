@@ -176,8 +176,8 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     setObjectName("ConsoleForm");
     buildActions();
     installCallActions();
-    installLayoutActions();
     buildControls();
+    installLayoutActions();
     installServices();
     loginForm_ = std::make_unique<TLoginForm>(
         context_, [this] { return tsapi_.get(); }, this);

@@ -8,6 +8,7 @@
 // from the speed dials, park devices and queues ("Contacts Height", "Speed Dial Height"), and
 // BottomSplitter those three ("Queues List Width").
 #include <QApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -161,6 +162,15 @@ void TConsoleForm::installLayoutActions() {
         if (helpMenu != nullptr)
             helpMenu->insertAction(helpMenu->actions().value(0), a);
     }
+    // The panels have their designed sizes before the window is shown: the settings read them as
+    // the defaults of the panel sizes.
+    // A hidden window's splitters size their panels only when shown, so it is laid out once off
+    // the screen.
+    setAttribute(Qt::WA_DontShowOnScreen, true);
+    show();
+    hide();
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+
     FindAction("HelpContentsAction")->onExecute = [this](Action&) { HelpContentsActionExecute(); };
     FindAction("HelpKeywordSearchAction")->onExecute = [this](Action&) { HelpKeywordSearchActionExecute(); };
     auto* f1 = new QAction(this);
