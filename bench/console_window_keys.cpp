@@ -29,6 +29,7 @@
 #include "console/window/console_form_calls.h"
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
+#include "login_road.h"
 #include "platform/registry.h"
 #include "platform/thread.h"
 #include "platform/ui_loop.h"
@@ -52,7 +53,7 @@ bool until(const std::function<bool()>& done, int ms = 10'000) {
 }
 
 // The logged-in window with its queued calls; the connection unit's routines stood in for by
-// the least they do on this road.
+// the least they do on this road (login_road.h).
 struct Setting {
     Setting() {
         std::string pattern = (std::filesystem::temp_directory_path() / "window_keys_XXXXXX").string();
@@ -62,7 +63,8 @@ struct Setting {
         ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
         registry = std::make_unique<platform::Registry>(root / "registry.txt");
         sim = std::make_unique<cdssim::TSimulator>(
-            cdssim::parseSite(R"({"users": [{"name": "OPERATOR1", "password": "OPERATOR1", "reference": "C1"}],
+            cdssim::parseSite(
+                R"({"users": [{"name": "OPERATOR1", "password": "OPERATOR1", "reference": "C1"}],
                                  "queues": [{"reference": "Q01", "name": "Reception", "type": 6}]})"),
             &simThread.loop());
         if (!sim->Start(0))
@@ -87,7 +89,8 @@ struct Setting {
         login();
         for (int i = 0; i < kQueued; ++i) {
             cdssim::TSimCallEvent queued =
-                cdssim::queuedCallScenario(10'000 + i, "Q01", "0123456" + std::to_string(i % 10), "2000")[0].Event;
+                cdssim::queuedCallScenario(10'000 + i, "Q01", "0123456" + std::to_string(i % 10), "2000")[0]
+                    .Event;
             sim->Push(sim->Sessions().front(), cdssim::encodeCallEvent(queued));
         }
         if (!until([&] { return context->CallList.Count() == kQueued; }, 60'000))
@@ -112,34 +115,10 @@ struct Setting {
         registry->closeKey();
     }
     void login() {
-        agent::TQDXAgent& agent = *context->G_OperatorOBJ;
-        form->SetEventRoutine(OperatorEventRoutine::EVT_Process_Connection, [&] {
-            if (agent.Connected()) {
-                PostedMessage m;
-                m.message = WindowMessage::WM_LOGINUSER;
-                form->PostMessage(std::move(m));
-            }
-        });
-        form->LoginToServer = [&] {
-            int32_t invoke = 0;
-            agent.ConsoleAgentLoginEx(invoke, "OPERATOR1", "OPERATOR1", "2000", 1);
-        };
-        form->SetEventRoutine(OperatorEventRoutine::EVT_Process_Login, [&] {
-            if (agent.LoggedIn())
-                form->CloseForm(WindowForm::LoginForm, console::ModalResult::mrOk);
-        });
+        console::testing::StandInForTheConnectionUnit(*form, "OPERATOR1", "OPERATOR1", "2000");
         context->G_QueuesList->AddQueue("Q01", "Reception", 6, "Logged In");
-        QTimer::singleShot(0, form.get(), [&] {
-            TLoginForm& dialog = *form->LoginForm();
-            QTest::qWaitForWindowExposed(&dialog);
-            QTest::keyClicks(dialog.LoginPassword, "operator1");
-            dialog.LoginBtn->click();
-            until([&] { return !dialog.isVisible(); });
-            if (dialog.isVisible())
-                dialog.CloseWith(2);
-        });
-        form->FileLoginActionExecute();
-        if (!agent.LoggedIn())
+        if (!console::testing::LogInThroughTheDialog(
+                *form, "operator1", [](const std::function<bool()>& done) { return until(done); }))
             throw std::runtime_error("not logged in");
     }
     size_t answers() const {

@@ -229,6 +229,22 @@ TCustomDisplayObject* TCallActions::GetActionExecuteObj(TObject* tag) {
     return nullptr;
 }
 
+namespace {
+
+// Whom a hold or park is for: the call's person, or the entry the action applies to.
+struct TCallFor {
+    std::string number, name;
+    TContactDetails* contact = nullptr;
+};
+
+TCallFor callFor(const TCallObject& call, TObject* tag) {
+    if (TCustomDisplayObject* entry = TCallActions::GetActionExecuteObj(tag))
+        return {entry->GetNumber(), entry->GetName(), entry->Contact};
+    return {call.CallForExt, call.CallForName, contactByNumber(call.CallForExt)};
+}
+
+} // namespace
+
 void TCallActions::CallControlAnswerActionExecute() {
     constexpr const char* kName = "CallControlAnswerActionExecute";
     try {
@@ -361,16 +377,8 @@ void TCallActions::CallControlHoldActionExecute(const ActionArgs& args) {
         TCallObject* call = SelectedCall(WindowList::CurrentCallList);
         if (call == nullptr)
             return;
-        std::string number = call->CallForExt, name = call->CallForName;
-        TContactDetails* contact = nullptr;
-        if (TCustomDisplayObject* entry = GetActionExecuteObj(args.tag)) {
-            number = entry->GetNumber();
-            name = entry->GetName();
-            contact = entry->Contact;
-        } else {
-            contact = contactByNumber(number);
-        }
-        CC_HoldCall(number, name, call, contact);
+        const TCallFor f = callFor(*call, args.tag);
+        CC_HoldCall(f.number, f.name, call, f.contact);
     } catch (const std::exception& e) {
         EXCEPTION(label(kName), e.what());
     }
@@ -892,16 +900,8 @@ void TCallActions::PerformPark(const ActionArgs& args, bool personal) {
         TCallObject* call = SelectedCall(WindowList::CurrentCallList);
         if (call == nullptr)
             return;
-        std::string number = call->CallForExt, name = call->CallForName;
-        TContactDetails* contact = nullptr;
-        if (TCustomDisplayObject* entry = GetActionExecuteObj(args.tag)) {
-            number = entry->GetNumber();
-            name = entry->GetName();
-            contact = entry->Contact;
-        } else {
-            contact = contactByNumber(number);
-        }
-        CC_ParkCall(number, name, call, contact, false, personal);
+        const TCallFor f = callFor(*call, args.tag);
+        CC_ParkCall(f.number, f.name, call, f.contact, false, personal);
     } catch (const std::exception& e) {
         EXCEPTION(label(kName), e.what());
     }

@@ -19,6 +19,7 @@
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
 #include "console_form_fixture.h"
+#include "login_road.h"
 #include "platform/loop.h"
 #include "platform/thread.h"
 #include "platform/ui_actions.h"
@@ -113,9 +114,7 @@ TEST_F(FormLayoutTest, HelpWithoutAHelpFolderSaysItIsNotAvailable) {
     EXPECT_EQ(form->findChild<QWidget*>("IntSearch3Edit")->property("helpContext").toInt(), 82);
 }
 
-// The road of a queued call through the logged-in window: the connection unit's routines stood
-// in for by the least they do (the login message on the connection, the login request, the
-// dialog closed on the accepted login).
+// The road of a queued call through the logged-in window.
 TEST_F(FormLayoutTest, AQueuedCallIsAnsweredWithEnterAndConnectedOnTheOwnDevice) {
     platform::LoopThread simThread{"cdssim-calls"};
     cdssim::TSimulator sim(cdssim::parseSite(R"({
@@ -132,39 +131,15 @@ TEST_F(FormLayoutTest, AQueuedCallIsAnsweredWithEnterAndConnectedOnTheOwnDevice)
     ASSERT_TRUE(make(environment()));
     form->resize(1000, 640);
     form->show();
-    agent::TQDXAgent& agent = *context->G_OperatorOBJ;
-    form->SetEventRoutine(OperatorEventRoutine::EVT_Process_Connection, [&] {
-        if (agent.Connected()) {
-            PostedMessage m;
-            m.message = WindowMessage::WM_LOGINUSER;
-            form->PostMessage(std::move(m));
-        }
-    });
-    form->LoginToServer = [&] {
-        int32_t invoke = 0;
-        agent.ConsoleAgentLoginEx(invoke, "OPERATOR1", "OPERATOR1", "2000", 1);
-    };
-    form->SetEventRoutine(OperatorEventRoutine::EVT_Process_Login, [&] {
-        if (agent.LoggedIn())
-            form->CloseForm(WindowForm::LoginForm, console::ModalResult::mrOk);
-    });
+    StandInForTheConnectionUnit(*form, "OPERATOR1", "OPERATOR1", "2000");
     context->G_QueuesList->AddQueue("Q01", "Reception", 6, "Logged In");
     // The keys reach the actions through the window's call window (made here when the window
     // has none; it goes before the window).
     std::unique_ptr<TConsoleFormCalls> calls;
     if (context->Services.callWindow == nullptr)
         calls = std::make_unique<TConsoleFormCalls>(*form);
-    QTimer::singleShot(0, form.get(), [&] {
-        TLoginForm& login = *form->LoginForm();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&login));
-        QTest::keyClicks(login.LoginPassword, "operator1");
-        login.LoginBtn->click();
-        EXPECT_TRUE(until([&] { return !login.isVisible(); }));
-        if (login.isVisible())
-            login.CloseWith(2);
-    });
-    form->FileLoginActionExecute();
-    ASSERT_TRUE(agent.LoggedIn());
+    ASSERT_TRUE(LogInThroughTheDialog(
+        *form, "operator1", [](const std::function<bool()>& done) { return ConsoleFormTest::until(done); }));
 
     auto received = [&](uint16_t code) {
         std::vector<cdssim::TReceivedRequest> out;
