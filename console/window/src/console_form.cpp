@@ -160,7 +160,9 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     : QMainWindow(parent), context_(context), mainLoop_(mainLoop), environment_(std::move(environment)) {
     setObjectName("ConsoleForm");
     buildActions();
+    installCallActions();
     buildControls();
+    installLayoutActions();
     installServices();
     calls_ = new TConsoleFormCalls(*this);
     loginForm_ = std::make_unique<TLoginForm>(
@@ -373,6 +375,7 @@ QWidget* TConsoleForm::buildBottomPanel(QWidget* parent) {
 
 TConsoleForm::~TConsoleForm() {
     *alive_ = false;
+    formTimers_->Destroying = true;
     keyFilter_.reset();
     FormDestroy();
     // Before the window is only a widget: it leaves the console's services on its way.

@@ -91,4 +91,20 @@ void TConsoleFormCalls::ExecRingTimer() {
     form_.ExecRingTimer();
 }
 
+void TConsoleFormCalls::ExecDialTimer() {
+    form_.ExecDialTimer();
+}
+
+void TConsoleFormCalls::ExecBeepTimer() {
+    form_.ExecBeepTimer();
+}
+
+void TConsoleFormCalls::ExecRevertedPlayTimer() {
+    form_.ExecRevertedPlayTimer();
+}
+
+void TConsoleFormCalls::ToggleFlashImage() {
+    form_.ToggleFlashImage();
+}
+
 } // namespace console

@@ -197,6 +197,7 @@ bool TConsoleForm::FormCreate() {
         // Without parking the speed dials take the park devices' room.
         if (QWidget* park = findControl("ParkDevicesPanel"))
             park->setVisible(settings.AllowCallParking);
+        SetupFormPosition();
         FormCreating = false;
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.FormCreate", e.what());

@@ -19,10 +19,14 @@
 #include "console/model/message_boxes.h"
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
+#include "console/window/call_actions.h"
+#include "console/window/console_sounds.h"
 #include "console/window/dial_key.h"
+#include "console/window/form_timers.h"
 #include "console/window/keys.h"
 
 class QLabel;
+class QSplitter;
 class QProgressBar;
 class QWidget;
 
@@ -82,7 +86,8 @@ bool IsCallControlKey(int code, bool ctrl);
 class TConsoleForm : public QMainWindow,
                      public ConsoleWindow,
                      public ConsoleMessageBoxes,
-                     public OperatorEventSink {
+                     public OperatorEventSink,
+                     public TCallActionDialogs {
 public:
     // Builds the controls and actions; FormCreate does the rest of the start.
     TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLoop, ConsoleFormEnvironment environment,
@@ -168,6 +173,35 @@ public:
     // The operator settings dialog (the dialogs' unit sets it).
     std::function<void()> OptionsPreferences;
 
+    // The call-control actions and the call messages' handlers.
+    TCallActions& CallActions() const { return *callActions_; }
+    // The hold and code dialogs as the dialogs' unit opens them (none: nothing is shown).
+    std::function<bool(THoldDetails&)> HoldFormDialog;
+    std::function<bool(const std::string& caption, int32_t callID, std::string& code)> CodeFormDialog;
+    bool ShowHoldForm(THoldDetails& details) override;
+    bool ShowCodeForm(const std::string& caption, int32_t callID, std::string& code) override;
+
+    // Layout: the restore at start, the record of every size change, the view actions.
+    void SetupFormPosition();
+    void FormResize();
+    void SplitterMoved(QSplitter* splitter);
+    void StatusBarResize();
+    void CallControlToolBarResize();
+    void ViewCallControlToolbarActionExecute();
+    void ViewDisplaySalutationActionExecute();
+    // Timers: the application timer's routines and the time thread's waiting times.
+    TFormTimers& Timers() const { return *formTimers_; }
+    void ExecDialTimer();
+    void ExecBeepTimer();
+    void ExecRevertedPlayTimer();
+    void ToggleFlashImage();
+    // Help by context number from the folder "HELP" beside the program.
+    void SetHelpJumps();
+    void HelpContentsActionExecute();
+    void HelpKeywordSearchActionExecute();
+    // The help of the focused control (its own context, else its parents', else the window's).
+    void ApplicationEvents1Help();
+
     // Fields of the window beyond its controls.
     bool FormCreating = false;
     bool RuntimeThreadActive = false;
@@ -227,8 +261,8 @@ public:
     void SetChangedPhoneSettingsText(const std::string& text) override { changedPhoneSettingsText_ = text; }
     void MinimizeApplication() override;
     void Beep() override;
-    void StopSound() override {}
-    void ExecRingTimer() override {}
+    void StopSound() override;
+    void ExecRingTimer() override;
     void HoldQueueListClick() override {}
     std::string StrippedNumberText() const override { return strippedNumber_; }
     void SetStrippedNumberText(const std::string& text) override { strippedNumber_ = text; }
@@ -253,6 +287,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -260,6 +296,9 @@ private:
     void ctrlKeyChanged(bool down);
     bool charTyped(char c, bool repeat, bool shift, TObject* selected);
     void buildActions();
+    void installCallActions();
+    void installLayoutActions();
+    void restorePanelSizes();
     QWidget* buildCallPanel(QWidget* parent);
     QWidget* buildContactPanel(QWidget* parent);
     QWidget* buildBottomPanel(QWidget* parent);
@@ -282,6 +321,12 @@ private:
     std::unique_ptr<TUnavailableForm> unavailableForm_;
     std::unique_ptr<platform::ui::KeyFilter> keyFilter_;
     std::unique_ptr<TTSAPI> tsapi_;
+    std::unique_ptr<TCallActions> callActions_;
+    std::unique_ptr<TSoundOutput> soundOutput_;
+    std::unique_ptr<TConsoleSounds> sounds_;
+    std::unique_ptr<TFormTimers> formTimers_;
+    bool layoutConnected_ = false;
+    bool panelSizesRestored_ = false;
     std::unique_ptr<agent::TQDXAgent> agent_;
     // The messages posted while the window lives; a handler never runs after its end.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
