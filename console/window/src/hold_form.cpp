@@ -9,8 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOption>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,6 +22,7 @@
 #include "console/model/settings.h"
 #include "console/window/directory_drawing.h"
 #include "console/window/filter_align_edit.h"
+#include "console/window/list_header.h"
 #include "console/window/message_text_globals.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -38,8 +37,6 @@ using platform::ui::HeaderSection;
 using platform::ui::toQt;
 
 namespace {
-
-constexpr int kMarkWidth = 12;
 
 std::string trimmed(const std::string& text) {
     return std::string(platform::trim(text));
@@ -122,8 +119,9 @@ THoldForm::THoldForm(QWidget* parent) : QDialog(parent) {
         InternalDirectoryHeaderControl->addSection(section);
     }
     InternalDirectoryHeaderControl->setFixedHeight(20);
-    InternalDirectoryHeaderControl->onDrawSection = [this](QPainter& p, int index, const QRect& rect, bool) {
-        drawSection(p, index, rect);
+    InternalDirectoryHeaderControl->onDrawSection = [this](QPainter& p, int index, const QRect& rect,
+                                                           bool pressed) {
+        GP_DrawHeaderSection(*InternalDirectoryHeaderControl, p, index, rect, pressed);
     };
     InternalDirectoryHeaderControl->onSectionClick = [this](int index) {
         InternalDirectoryHeaderControlSectionClick(index);
@@ -466,26 +464,6 @@ void THoldForm::drawRow(QPainter& painter, int index, const QRect& rect, platfor
         }
     } catch (const std::exception& e) {
         logException("THoldForm.InternalExtensionsListDrawItem", e);
-    }
-}
-
-void THoldForm::drawSection(QPainter& painter, int index, const QRect& rect) {
-    try {
-        const HeaderSection& section = InternalDirectoryHeaderControl->section(index);
-        const bool marked = InternalDirectoryHeaderControl->sortMarker() == index;
-        QRect text =
-            rect.adjusted(index == 0 && section.text.size() > 4 ? 2 : 4, 1, marked ? -kMarkWidth : -2, 0);
-        painter.drawText(text, static_cast<int>(section.alignment) | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(toQt(section.text), Qt::ElideRight, text.width()));
-        if (marked) {
-            QStyleOption arrow;
-            arrow.rect = QRect(rect.right() - kMarkWidth + 2, rect.center().y() - 4, 8, 8);
-            arrow.palette = InternalDirectoryHeaderControl->palette();
-            InternalDirectoryHeaderControl->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow,
-                                                                   &painter, InternalDirectoryHeaderControl);
-        }
-    } catch (const std::exception& e) {
-        logException("THoldForm.InternalDirectoryHeaderControlDrawSection", e);
     }
 }
 

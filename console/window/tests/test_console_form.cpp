@@ -165,6 +165,7 @@ TEST_F(ConsoleFormTest, AnotherUnitsRoutineRunsForItsEventAndAnExceptionThereIsL
 // Held down, a call-control key acts once: its repeated characters never reach the control.
 TEST_F(ConsoleFormTest, ARepeatedEnterIsSwallowedAndAFirstOneIsNot) {
     ASSERT_TRUE(make(environment(), false));
+    form->SetDirectoryControlsEnabled(true, false, false); // as the login does
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QWidget* target = form->CallList;
@@ -191,6 +192,7 @@ TEST_F(ConsoleFormTest, ARepeatedEnterIsSwallowedAndAFirstOneIsNot) {
 
 TEST_F(ConsoleFormTest, ALetterTypedOutsideTheSearchFieldsStartsTheBusyLampSearch) {
     ASSERT_TRUE(make(environment(), false));
+    form->SetDirectoryControlsEnabled(true, false, false); // as the login does
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     activate(form->CallList);

@@ -18,7 +18,10 @@
 #include "console/model/message_boxes.h"
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
+#include "console/window/console_pictures.h"
 #include "console/window/keyboard.h"
+#include "platform/ui_header.h"
+#include "platform/ui_list_box.h"
 
 class QLabel;
 class QProgressBar;
@@ -42,7 +45,9 @@ struct CTConfirmationRecord;
 namespace console {
 
 class TConsoleContext;
+class TCustomSearchList;
 class TDisplayObject;
+struct TDirectoryPanel;
 class TCallFilter;
 class TFilterAlignEdit;
 class TLineListView;
@@ -255,6 +260,41 @@ public:
     bool ShowPendingBox(const std::string& text) override;
     void ClosePendingBox() override;
 
+    // ---- The directory and busy-lamp panels (directory_panels.cpp) ----
+    // Panels by number: 0 busy lamp, 1 internal directory, 2 external directory.
+    TDirectoryPanel& DirectoryPanel(int panel) const;
+    // The start-up set-up of the three panels (headers, search fields, busy-lamp columns).
+    void SetupDirectoryPanels();
+    void SetupInternalDirectory(bool resize);
+    void SetupExternalDirectory(bool resize);
+    void SetupBusyLampSort();
+    void SetupInternalDirectorySort();
+    void SetupExternalDirectorySort();
+    void SetupBLFSearchFields();
+    void SetupIntSearchFields();
+    void SetupExtSearchFields();
+    void SetupIntExtColumns();
+    void GetColumnHeaderText(int column, std::string& text) const;
+    void RefreshColumnHeaders();
+    void PopulateBusyLampList(TCustomSearchList* sorted);
+    void PopulateInternalDirectoryList(TCustomSearchList* sorted);
+    void PopulateExternalDirectoryList(TCustomSearchList* sorted);
+    void BusyLampLabelClick();
+    void InternalExtensionsLabelClick();
+    void ExternalExtensionsLabelClick();
+    void IntExtHeaderClick(int panel, int section);
+    void BusyLampHeaderControlSectionTrack(int section, int width, platform::ui::TrackState state);
+    void SearchEditChange(WindowEdit edit);
+    void SearchFilterSpeedButtonClick(int panel);
+    void FilterActionExecute();
+    void WMSNAPSHOTDEVICE(PostedMessage& message);
+    void BusyLampListDrawItem(QPainter& painter, const TObject* line, int row, const QRect& rect,
+                              platform::ui::ListItemState state);
+    void IntExtDirectoryListBoxDrawItem(int panel, QPainter& painter, const TObject* line, const QRect& rect,
+                                        platform::ui::ListItemState state);
+    // The search of a search field (filter search or type-ahead) in a list; set by the keys.
+    std::function<void(bool filterSearch, WindowList list, WindowEdit edit)> PerformSearch;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -266,6 +306,14 @@ private:
     void buildActions();
     QWidget* buildCallPanel(QWidget* parent);
     QWidget* buildContactPanel(QWidget* parent);
+    QWidget* buildDirectoryPanels(QWidget* parent);
+    void DirectoryLabelClick(int panel);
+    void SetupDirectorySort(int panel);
+    void SetupSearchFields(int panel);
+    void PopulateDirectoryList(int panel, TCustomSearchList* sorted);
+    int BLFRowsPerColumn() const;
+    int BLFColumnsOnScreen() const;
+    bool DirectoryReady() const;
     QWidget* buildBottomPanel(QWidget* parent);
     QWidget* findControl(const char* name) const;
     void installServices();
@@ -298,6 +346,11 @@ private:
     bool pendingBoxOpen_ = false;
     bool closing_ = false;
     bool destroyed_ = false;
+    // The directory panels.
+    std::array<std::unique_ptr<TDirectoryPanel>, 3> directoryPanels_;
+    TConsolePictures pictures_;
+    int blfColumnWidth_ = 0;
+    bool clearingSearchEdits_ = false;
 };
 
 // The program's main window (the window of the console context's services), or nullptr.

@@ -80,7 +80,6 @@ private:
     // The key of an entry for SortColumn.
     std::string keyOf(const TDisplayObject& entry) const;
     void drawRow(QPainter& painter, int index, const QRect& rect, platform::ui::ListItemState state);
-    void drawSection(QPainter& painter, int index, const QRect& rect);
 };
 
 } // namespace console
