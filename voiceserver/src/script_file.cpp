@@ -446,6 +446,27 @@ void TScript::SetScriptUniqueRef(std::string_view ref) {
     Number = ScriptRef.size() > 3 ? ScriptRef.substr(3) : std::string();
 }
 
+void TScript::ForgetMessage(const TVoiceMessage* message) {
+    const auto forget = [message](TVoiceMessage*& slot) {
+        if (slot == message)
+            slot = nullptr;
+    };
+    for (int i = 0; i < Boxes.Count(); ++i) {
+        TScriptBox* box = Boxes.Item(i);
+        if (auto* d = dynamic_cast<TDecisionBox*>(box)) {
+            forget(d->GreetingMessage);
+            forget(d->InvalidDigits.Message);
+            for (int g = 0; g < d->CLIGreetings.Count(); ++g)
+                forget(d->CLIGreetings.Item(g)->Message);
+        } else if (auto* m = dynamic_cast<TMessageBox*>(box)) {
+            forget(m->GreetingMessage);
+        } else if (auto* g = dynamic_cast<TGetDigitsBox*>(box)) {
+            forget(g->GreetingMessage);
+            forget(g->InvalidDigits.Message);
+        }
+    }
+}
+
 TScriptBox* TScript::Box(std::string_view name) const {
     return Boxes.ByKey(name);
 }

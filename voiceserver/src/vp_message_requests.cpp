@@ -87,8 +87,7 @@ void TVPRequests::RQ_GetMessages(TRequest& r) {
                                m.StartPhraseRef, m.EndPhraseRef);
     }
     r.Server.VPSendConfirmation(r.ClientID, r.InvokeID);
-    Comms({"COMMS", "Get Messages", "Client: " + platform::logEscape(client->Name),
-           "TransNo: " + std::to_string(r.InvokeID)});
+    ClientTrace(r, "Get Messages");
 }
 
 void TVPRequests::RQ_StoreMessage(TRequest& r) {
@@ -141,8 +140,7 @@ void TVPRequests::RQ_StoreMessage(TRequest& r) {
     }
     r.Server.VPSendConfirmation(r.ClientID, r.InvokeID);
     r.Server.VPSendReference(r.ClientID, r.InvokeID, TVPReplyCode::MessageStored, message->UniqueRef);
-    Comms({"COMMS", "Store message: " + platform::logEscape(message->UniqueRef),
-           "Client: " + platform::logEscape(client->Name), "TransNo: " + std::to_string(r.InvokeID)});
+    ClientTrace(r, "Store message: " + platform::logEscape(message->UniqueRef));
 }
 
 void TVPRequests::RQ_DeleteMessage(TRequest& r) {
@@ -172,10 +170,12 @@ void TVPRequests::RQ_DeleteMessage(TRequest& r) {
     for (int i = 0; i < ports.Count(); ++i)
         if (ports.Port(i)->VoiceObject == message)
             ports.Port(i)->ClearVoiceObject();
+    // Scripts' boxes point at their messages.
+    for (int i = 0; i < e_.db_.Scripts.Count(); ++i)
+        e_.db_.Scripts.Item(i)->ForgetMessage(message);
     messages.Free(messages.Find(ref));
     r.Server.VPSendReference(r.ClientID, r.InvokeID, TVPReplyCode::MessageDeleted, ref);
-    Comms({"COMMS", "Delete message", "Client: " + platform::logEscape(client->Name),
-           "TransNo: " + std::to_string(r.InvokeID)});
+    ClientTrace(r, "Delete message");
 }
 
 void TVPRequests::RQ_PlayMessage(TRequest& r) {
@@ -183,24 +183,17 @@ void TVPRequests::RQ_PlayMessage(TRequest& r) {
     if (!client)
         return;
     const TVPRequest& f = r.Fields;
-    if (f.PortDevice.empty() || f.MessageRef.empty()) {
-        Fail(r, TVPFailReason::General, "COMMS", "Unable to play message. Unable to get port information.");
+    TVPort* port =
+        RequestPort(r, !f.MessageRef.empty(), TVPFailReason::General,
+                    "Unable to play message. Unable to get port information.",
+                    "Unable to play message. Port device " + Q(f.PortDevice) + " not allocated to client " +
+                        Q(client->Name) + ".",
+                    [&](const TVPort& p) {
+                        return "Unable to play message. " + ClientPort(*client, p) + " has no active call";
+                    });
+    if (!port)
         return;
-    }
-    TVPort* port = OwnPort(*client, f.PortDevice);
-    if (!port) {
-        Fail(r, TVPFailReason::NotClientsPort, "COMMS",
-             "Unable to play message. Port device " + Q(f.PortDevice) + " not allocated to client " +
-                 Q(client->Name) + ".");
-        return;
-    }
-    const std::string where =
-        "Client " + Q(client->Name) + ", Port " + Q(port->PortNo) + ", Device " + Q(port->PortID);
-    if (!port->ActiveCall) {
-        Fail(r, TVPFailReason::NoActiveCall, "COMMS",
-             "Unable to play message. " + where + " has no active call");
-        return;
-    }
+    const std::string where = ClientPort(*client, *port);
     const std::string device = ", Device " + Q(port->PortID) + ",";
     const std::string client_ = "Client: " + platform::logEscape(client->Name);
     const std::string trans = "TransNo: " + std::to_string(r.InvokeID);
@@ -291,24 +284,15 @@ void TVPRequests::RQ_StopMessage(TRequest& r) {
     TClient* client = Client(r, "Unable to stop message", false, true);
     if (!client)
         return;
-    const std::string& device = r.Fields.PortDevice;
-    const std::string notFound =
-        "Unable to stop message. Port device " + Q(device) + " not found. Client " + Q(client->Name) + ".";
-    if (device.empty()) {
-        Fail(r, TVPFailReason::BadPortDevice, "COMMS", notFound);
+    const std::string notFound = "Unable to stop message. Port device " + Q(r.Fields.PortDevice) +
+                                 " not found. Client " + Q(client->Name) + ".";
+    TVPort* port =
+        RequestPort(r, true, TVPFailReason::BadPortDevice, notFound, notFound, [&](const TVPort& p) {
+            return "Unable to stop message. No Active call. Port " + Q(p.PortNo) + ", Device " + Q(p.PortID) +
+                   " not found. Client " + Q(client->Name) + ".";
+        });
+    if (!port)
         return;
-    }
-    TVPort* port = OwnPort(*client, device);
-    if (!port) {
-        Fail(r, TVPFailReason::NotClientsPort, "COMMS", notFound);
-        return;
-    }
-    if (!port->ActiveCall) {
-        Fail(r, TVPFailReason::NoActiveCall, "COMMS",
-             "Unable to stop message. No Active call. Port " + Q(port->PortNo) + ", Device " +
-                 Q(port->PortID) + " not found. Client " + Q(client->Name) + ".");
-        return;
-    }
     port->InvokeIDs.PlayMessage = r.InvokeID;
     if (const int32_t error = Host().StopPlay(*port)) {
         Fail(r, TVPFailReason::General, "VOICE",
@@ -325,25 +309,17 @@ void TVPRequests::RQ_PlayTestMessage(TRequest& r) {
     if (!client)
         return;
     const TVPRequest& f = r.Fields;
-    if (f.PortDevice.empty()) {
-        Fail(r, TVPFailReason::General, "COMMS",
-             "Unable to play test message. Unable to get event info. Client " + Q(client->Name) + ".");
+    TVPort* port = RequestPort(
+        r, true, TVPFailReason::General,
+        "Unable to play test message. Unable to get event info. Client " + Q(client->Name) + ".",
+        "Unable to play test message. Port not allocated to client. Client " + Q(client->Name) +
+            ", Port device " + Q(f.PortDevice) + ".",
+        [&](const TVPort& p) {
+            return "Unable to play test message. Port has no active call. " + ClientPort(*client, p);
+        });
+    if (!port)
         return;
-    }
-    TVPort* port = OwnPort(*client, f.PortDevice);
-    if (!port) {
-        Fail(r, TVPFailReason::NotClientsPort, "COMMS",
-             "Unable to play test message. Port not allocated to client. Client " + Q(client->Name) +
-                 ", Port device " + Q(f.PortDevice) + ".");
-        return;
-    }
-    const std::string where =
-        "Client " + Q(client->Name) + ", Port " + Q(port->PortNo) + ", Device " + Q(port->PortID);
-    if (!port->ActiveCall) {
-        Fail(r, TVPFailReason::NoActiveCall, "COMMS",
-             "Unable to play test message. Port has no active call. " + where);
-        return;
-    }
+    const std::string where = ClientPort(*client, *port);
     const std::string tail = ". " + where + ", CallID " + Q(CallIdOf(*port)) + ".";
     const std::string startTail =
         ". Start phraseID " + Q(f.StartPhraseRef) + ", " + where + ", CallID " + Q(CallIdOf(*port)) + ".";

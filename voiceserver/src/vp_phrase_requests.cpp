@@ -19,16 +19,22 @@ using voice::CTVError;
 
 namespace {
 
-// "Client "<name>", Port "<PortNo>", Device "<PortID>"" as the phrase texts name a port.
-std::string ClientPort(const TClient& client, const TVPort& port) {
-    return "Client " + Q(client.Name) + ", Port " + Q(port.PortNo) + ", Device " + Q(port.PortID);
-}
-
 std::string ErrorText(int32_t error) {
     return Q(GetCTVErrorName(static_cast<CTVError>(error)));
 }
 
 } // namespace
+
+TVPort* TVPRequests::PhrasePort(TRequest& r, const char* op,
+                                const std::function<std::string(const TVPort&)>& noCall) {
+    const std::string name = Q(r.Client->Name);
+    return RequestPort(r, true, TVPFailReason::BadPortDevice,
+                       std::string("Unable to ") + op + " phrase. Unable to get port ID. Client " + name +
+                           ".",
+                       std::string("Unable to ") + op + " phrase. Port not allocated to client. Client " +
+                           name + ", Port device " + Q(r.Fields.PortDevice) + ".",
+                       noCall);
+}
 
 void TVPRequests::RQ_GetPhrases(TRequest& r) {
     TClient* client = Client(r, "Unable to get phrases", false, false);
@@ -39,34 +45,25 @@ void TVPRequests::RQ_GetPhrases(TRequest& r) {
             r.Server.VPSendPhrase(r.ClientID, r.InvokeID, part->Phrase(i)->UniqueRef,
                                   part->Phrase(i)->Description);
     r.Server.VPSendConfirmation(r.ClientID, r.InvokeID);
-    Comms({"COMMS", "Get Phrases", "Client: " + platform::logEscape(client->Name),
-           "TransNo: " + std::to_string(r.InvokeID)});
+    ClientTrace(r, "Get Phrases");
 }
 
 void TVPRequests::RQ_LoadPhrase(TRequest& r) {
     TClient* client = Client(r, "Unable to load phrase", false, true);
     if (!client)
         return;
-    const std::string& device = r.Fields.PortDevice;
     const std::string& ref = r.Fields.PhraseRef;
-    if (device.empty() || ref.empty()) {
-        Fail(r, TVPFailReason::General, "COMMS",
-             "Unable to load phrase. Unable to get event info. Client " + Q(client->Name) + ".");
+    const std::string name = Q(client->Name);
+    TVPort* port = RequestPort(r, !ref.empty(), TVPFailReason::General,
+                               "Unable to load phrase. Unable to get event info. Client " + name + ".",
+                               "Unable to load phrase. Port device " + Q(r.Fields.PortDevice) +
+                                   " not allocated to client. Client " + name + ".",
+                               [&](const TVPort& p) {
+                                   return "Unable to load phrase. Port " + Q(p.PortNo) + ", Device " +
+                                          Q(p.PortID) + " has no active call. Client " + name + ".";
+                               });
+    if (!port)
         return;
-    }
-    TVPort* port = OwnPort(*client, device);
-    if (!port) {
-        Fail(r, TVPFailReason::NotClientsPort, "COMMS",
-             "Unable to load phrase. Port device " + Q(device) + " not allocated to client. Client " +
-                 Q(client->Name) + ".");
-        return;
-    }
-    if (!port->ActiveCall) {
-        Fail(r, TVPFailReason::NoActiveCall, "COMMS",
-             "Unable to load phrase. Port " + Q(port->PortNo) + ", Device " + Q(port->PortID) +
-                 " has no active call. Client " + Q(client->Name) + ".");
-        return;
-    }
     TPhrase* phrase = e_.db_.Phrases.ByRef(ref);
     if (!phrase) {
         Fail(r, TVPFailReason::BadPhrase, "COMMS",
@@ -84,27 +81,18 @@ void TVPRequests::RQ_ClearPhrase(TRequest& r) {
     TClient* client = Client(r, "Unable to clear phrase", false, true);
     if (!client)
         return;
-    const std::string& device = r.Fields.PortDevice;
-    if (device.empty()) {
-        Fail(r, TVPFailReason::BadPortDevice, "COMMS",
-             "Unable to clear phrase. Unable to get clear phrase event info. Client " + Q(client->Name) +
-                 ".");
+    const auto at = [&](const TVPort& p) {
+        return "Port: " + Q(p.PortNo) + ", Device " + Q(p.PortID) + ", Client " + Q(client->Name) + ".";
+    };
+    TVPort* port = RequestPort(
+        r, true, TVPFailReason::BadPortDevice,
+        "Unable to clear phrase. Unable to get clear phrase event info. Client " + Q(client->Name) + ".",
+        "Unable to clear phrase. Port not allocated to client. Port Device " + Q(r.Fields.PortDevice) +
+            ", Client " + Q(client->Name) + ".",
+        [&](const TVPort& p) { return "Unable to clear phrase. Port has no active call. " + at(p); });
+    if (!port)
         return;
-    }
-    TVPort* port = OwnPort(*client, device);
-    if (!port) {
-        Fail(r, TVPFailReason::NotClientsPort, "COMMS",
-             "Unable to clear phrase. Port not allocated to client. Port Device " + Q(device) + ", Client " +
-                 Q(client->Name) + ".");
-        return;
-    }
-    const std::string where =
-        "Port: " + Q(port->PortNo) + ", Device " + Q(port->PortID) + ", Client " + Q(client->Name) + ".";
-    if (!port->ActiveCall) {
-        Fail(r, TVPFailReason::NoActiveCall, "COMMS",
-             "Unable to clear phrase. Port has no active call. " + where);
-        return;
-    }
+    const std::string where = at(*port);
     if (port->VoiceState != TVoiceState::vsIdle) {
         Fail(r, TVPFailReason::PortNotIdle, "COMMS",
              std::string("Unable to clear phrase. Port is in the wrong state: \"") +
@@ -126,25 +114,12 @@ void TVPRequests::RQ_PlayPhrase(TRequest& r) {
     TClient* client = Client(r, "Unable to play phrase", false, false);
     if (!client)
         return;
-    const std::string& device = r.Fields.PortDevice;
-    if (device.empty()) {
-        Fail(r, TVPFailReason::BadPortDevice, "COMMS",
-             "Unable to play phrase. Unable to get port ID. Client " + Q(client->Name) + ".");
+    TVPort* port = PhrasePort(r, "play", [&](const TVPort& p) {
+        return "Unable to play phrase. Port has no active call. Client " + Q(client->Name) + ", Port " +
+               Q(p.PortNo) + ", Device : " + Q(p.PortID);
+    });
+    if (!port)
         return;
-    }
-    TVPort* port = OwnPort(*client, device);
-    if (!port) {
-        Fail(r, TVPFailReason::NotClientsPort, "COMMS",
-             "Unable to play phrase. Port not allocated to client. Client " + Q(client->Name) +
-                 ", Port device " + Q(device) + ".");
-        return;
-    }
-    if (!port->ActiveCall) {
-        Fail(r, TVPFailReason::NoActiveCall, "COMMS",
-             "Unable to play phrase. Port has no active call. Client " + Q(client->Name) + ", Port " +
-                 Q(port->PortNo) + ", Device : " + Q(port->PortID));
-        return;
-    }
     port->InvokeIDs.PlayPhrase = r.InvokeID;
     port->InvokeIDs.ClientID = r.ClientID;
     const std::string tail = ". " + ClientPort(*client, *port) + ", CallID " + Q(CallIdOf(*port)) + ".";
@@ -181,24 +156,11 @@ void TVPRequests::RQ_StopPhrase(TRequest& r) {
     TClient* client = Client(r, "Unable to stop phrase", false, false);
     if (!client)
         return;
-    const std::string& device = r.Fields.PortDevice;
-    if (device.empty()) {
-        Fail(r, TVPFailReason::BadPortDevice, "COMMS",
-             "Unable to stop phrase. Unable to get port ID. Client " + Q(client->Name) + ".");
+    TVPort* port = PhrasePort(r, "stop", [&](const TVPort& p) {
+        return "Unable to stop phrase. Port has no active call. " + ClientPort(*client, p);
+    });
+    if (!port)
         return;
-    }
-    TVPort* port = OwnPort(*client, device);
-    if (!port) {
-        Fail(r, TVPFailReason::NotClientsPort, "COMMS",
-             "Unable to stop phrase. Port not allocated to client. Client " + Q(client->Name) +
-                 ", Port device " + Q(device) + ".");
-        return;
-    }
-    if (!port->ActiveCall) {
-        Fail(r, TVPFailReason::NoActiveCall, "COMMS",
-             "Unable to stop phrase. Port has no active call. " + ClientPort(*client, *port));
-        return;
-    }
     port->InvokeIDs.StopPhrase = r.InvokeID;
     if (const int32_t error = Host().StopPlay(*port)) {
         Fail(r, TVPFailReason::General, "VOICE",
@@ -214,24 +176,11 @@ void TVPRequests::RQ_RecordPhrase(TRequest& r) {
     TClient* client = Client(r, "Unable to record phrase", false, false);
     if (!client)
         return;
-    const std::string& device = r.Fields.PortDevice;
-    if (device.empty()) {
-        Fail(r, TVPFailReason::BadPortDevice, "COMMS",
-             "Unable to record phrase. Unable to get port ID. Client " + Q(client->Name) + ".");
+    TVPort* port = PhrasePort(r, "record", [&](const TVPort& p) {
+        return "Unable to record phrase. Port has no active call. " + ClientPort(*client, p);
+    });
+    if (!port)
         return;
-    }
-    TVPort* port = OwnPort(*client, device);
-    if (!port) {
-        Fail(r, TVPFailReason::NotClientsPort, "COMMS",
-             "Unable to record phrase. Port not allocated to client. Client " + Q(client->Name) +
-                 ", Port device " + Q(device) + ".");
-        return;
-    }
-    if (!port->ActiveCall) {
-        Fail(r, TVPFailReason::NoActiveCall, "COMMS",
-             "Unable to record phrase. Port has no active call. " + ClientPort(*client, *port));
-        return;
-    }
     port->PortState = TPortState::psRecording;
     port->VoiceState = TVoiceState::vsIdle;
     port->NextVoiceState = TNextVoiceState::nvsRecord;
@@ -262,19 +211,15 @@ void TVPRequests::RQ_StorePhrase(TRequest& r) {
     TClient* client = Client(r, "Unable to store phrase", false, false);
     if (!client)
         return;
-    const std::string& device = r.Fields.PortDevice;
-    if (device.empty()) {
-        Fail(r, TVPFailReason::General, "COMMS",
-             "Unable to store phrase. Unable to get event info. Client " + Q(client->Name) + ".");
+    // No active call is needed: a store without a recording describes the loaded phrase.
+    TVPort* port =
+        RequestPort(r, true, TVPFailReason::General,
+                    "Unable to store phrase. Unable to get event info. Client " + Q(client->Name) + ".",
+                    "Unable to store phrase. Port not allocated to client. Client " + Q(client->Name) +
+                        ", Port device " + Q(r.Fields.PortDevice) + ".",
+                    {});
+    if (!port)
         return;
-    }
-    TVPort* port = OwnPort(*client, device);
-    if (!port) {
-        Fail(r, TVPFailReason::NotClientsPort, "COMMS",
-             "Unable to store phrase. Port not allocated to client. Client " + Q(client->Name) +
-                 ", Port device " + Q(device) + ".");
-        return;
-    }
     const std::string where = ClientPort(*client, *port);
     const bool recording = port->PortState == TPortState::psRecording;
     TPhrase* phrase = dynamic_cast<TPhrase*>(port->VoiceObject);
@@ -364,8 +309,7 @@ void TVPRequests::RQ_DeletePhrase(TRequest& r) {
             ports.Port(i)->ClearVoiceObject();
     users.Delete(users.Find(ref));
     r.Server.VPSendReference(r.ClientID, r.InvokeID, TVPReplyCode::PhraseDeleted, ref);
-    Comms({"COMMS", "Delete phrase", "Client: " + platform::logEscape(client->Name),
-           "TransNo: " + std::to_string(r.InvokeID)});
+    ClientTrace(r, "Delete phrase");
 }
 
 } // namespace voiceserver

@@ -24,6 +24,11 @@ inline std::string Q(const std::string& value) {
     return "\"" + platform::logEscape(value) + "\"";
 }
 
+// "Client "<name>", Port "<PortNo>", Device "<PortID>"", as the request texts name a port.
+inline std::string ClientPort(const TClient& client, const TVPort& port) {
+    return "Client " + Q(client.Name) + ", Port " + Q(port.PortNo) + ", Device " + Q(port.PortID);
+}
+
 // The port's active call ID ("" without one).
 inline std::string CallIdOf(const TVPort& port) {
     return port.ActiveCall ? port.ActiveCall->CallID : std::string();

@@ -35,6 +35,30 @@ TVPort* TVPRequests::OwnPort(const TClient& client, const std::string& device) {
     return at < 0 ? nullptr : static_cast<TVPort*>(client.Ports.GetObject(at));
 }
 
+TVPort* TVPRequests::RequestPort(TRequest& r, bool readable, TVPFailReason unreadReason,
+                                 const std::string& unread, const std::string& notOwn,
+                                 const std::function<std::string(const TVPort&)>& noCall) {
+    if (!readable || r.Fields.PortDevice.empty()) {
+        Fail(r, unreadReason, "COMMS", unread);
+        return nullptr;
+    }
+    TVPort* port = OwnPort(*r.Client, r.Fields.PortDevice);
+    if (!port) {
+        Fail(r, TVPFailReason::NotClientsPort, "COMMS", notOwn);
+        return nullptr;
+    }
+    if (noCall && !port->ActiveCall) {
+        Fail(r, TVPFailReason::NoActiveCall, "COMMS", noCall(*port));
+        return nullptr;
+    }
+    return port;
+}
+
+void TVPRequests::ClientTrace(const TRequest& r, const std::string& event) {
+    Comms({"COMMS", event, "Client: " + platform::logEscape(r.Client ? r.Client->Name : std::string()),
+           "TransNo: " + std::to_string(r.InvokeID)});
+}
+
 void TVPRequests::CallTrace(const TRequest& r, const TVPort& port, const std::string& event,
                             const char* callLabel) {
     const std::string name = r.Client ? r.Client->Name : std::string();
@@ -159,8 +183,8 @@ void TVPRequests::RQ_RegisterClient(TRequest& r) {
     client->Name = name.substr(0, kVPClientNameLen);
     r.Server.VPSendSession(r.ClientID, r.InvokeID, 1);
     e_.SendClientStatusChangeEvent(client->ConnectionID, client->Name, client->Status);
-    Comms({"COMMS", "Client Registered", "Client: " + platform::logEscape(client->Name),
-           "TransNo: " + std::to_string(r.InvokeID)});
+    r.Client = client;
+    ClientTrace(r, "Client Registered");
 }
 
 void TVPRequests::RQ_UnRegisterClient(TRequest& r) {
@@ -172,8 +196,7 @@ void TVPRequests::RQ_UnRegisterClient(TRequest& r) {
     client->Status = "Connected";
     e_.SendClientStatusChangeEvent(client->ConnectionID, client->Name, client->Status);
     r.Server.VPSendSession(r.ClientID, r.InvokeID, 0);
-    Comms({"COMMS", "Client UnRegistered", "Client: " + platform::logEscape(client->Name),
-           "TransNo: " + std::to_string(r.InvokeID)});
+    ClientTrace(r, "Client UnRegistered");
 }
 
 void TVPRequests::RQ_PortAllocation(TRequest& r) {

@@ -35,8 +35,7 @@ void TVPRequests::RQ_ScriptIDAllocation(TRequest& r) {
         return;
     }
     r.Server.VPSendReference(r.ClientID, r.InvokeID, TVPReplyCode::ScriptRef, ref);
-    Comms({"COMMS", "Script ID Allocation", "Client: " + platform::logEscape(client->Name),
-           "TransNo: " + std::to_string(r.InvokeID)});
+    ClientTrace(r, "Script ID Allocation");
 }
 
 void TVPRequests::RQ_GetScriptDirectory(TRequest& r) {
@@ -45,8 +44,7 @@ void TVPRequests::RQ_GetScriptDirectory(TRequest& r) {
         return;
     r.Server.VPSendScriptDirectory(r.ClientID, r.InvokeID,
                                    e_.settings_.ScriptsLocation.substr(0, kVPDirectoryLen));
-    Comms({"COMMS", "Get Script Directory", "Client: " + platform::logEscape(client->Name),
-           "TransNo: " + std::to_string(r.InvokeID)});
+    ClientTrace(r, "Get Script Directory");
 }
 
 void TVPRequests::RQ_StoreScript(TRequest& r) {
@@ -90,8 +88,7 @@ void TVPRequests::RQ_StoreScript(TRequest& r) {
     }
     r.Server.VPSendConfirmation(r.ClientID, r.InvokeID);
     r.Server.VPSendReference(r.ClientID, r.InvokeID, TVPReplyCode::ScriptStored, ref);
-    Comms({"COMMS", "Store Script", "Client: " + platform::logEscape(client->Name),
-           "TransNo: " + std::to_string(r.InvokeID)});
+    ClientTrace(r, "Store Script");
 }
 
 void TVPRequests::RQ_DeleteScript(TRequest& r) {
@@ -138,8 +135,7 @@ void TVPRequests::RQ_DeleteScript(TRequest& r) {
         }
     scripts.Free(scripts.Find(ref));
     r.Server.VPSendReference(r.ClientID, r.InvokeID, TVPReplyCode::ScriptDeleted, ref);
-    Comms({"COMMS", "Delete Script", "Client: " + platform::logEscape(client->Name),
-           "TransNo: " + std::to_string(r.InvokeID)});
+    ClientTrace(r, "Delete Script");
 }
 
 void TVPRequests::RQ_GetScripts(TRequest& r) {
@@ -162,35 +158,25 @@ void TVPRequests::RQ_GetScripts(TRequest& r) {
                               folder.substr(0, kVPDirectoryLen), lines);
     }
     r.Server.VPSendConfirmation(r.ClientID, r.InvokeID);
-    Comms({"COMMS", "Get Scripts", "Client: " + platform::logEscape(client->Name),
-           "TransNo: " + std::to_string(r.InvokeID)});
+    ClientTrace(r, "Get Scripts");
 }
 
 void TVPRequests::RQ_PlayScript(TRequest& r) {
     TClient* client = Client(r, "Unable to play script", false, false);
     if (!client)
         return;
-    const std::string& device = r.Fields.PortDevice;
     const std::string& ref = r.Fields.ScriptRef;
-    if (device.empty() || ref.empty()) {
-        Fail(r, TVPFailReason::General, "COMMS",
-             "Unable to play script. Unable to get event info. Client " + Q(client->Name) + ".");
+    TVPort* port =
+        RequestPort(r, !ref.empty(), TVPFailReason::General,
+                    "Unable to play script. Unable to get event info. Client " + Q(client->Name) + ".",
+                    "Unable to play script. Port not allocated to client. Client " + Q(client->Name) +
+                        ", Port device " + Q(r.Fields.PortDevice) + ".",
+                    [&](const TVPort& p) {
+                        return "Unable to play script. Port has no active call. " + ClientPort(*client, p);
+                    });
+    if (!port)
         return;
-    }
-    TVPort* port = OwnPort(*client, device);
-    if (!port) {
-        Fail(r, TVPFailReason::NotClientsPort, "COMMS",
-             "Unable to play script. Port not allocated to client. Client " + Q(client->Name) +
-                 ", Port device " + Q(device) + ".");
-        return;
-    }
-    const std::string where =
-        "Client " + Q(client->Name) + ", Port " + Q(port->PortNo) + ", Device " + Q(port->PortID);
-    if (!port->ActiveCall) {
-        Fail(r, TVPFailReason::NoActiveCall, "COMMS",
-             "Unable to play script. Port has no active call. " + where);
-        return;
-    }
+    const std::string where = ClientPort(*client, *port);
     const std::string tail = ". " + where + ", CallID " + Q(CallIdOf(*port)) + ".";
     if (port->VoiceState != TVoiceState::vsIdle) {
         Fail(r, TVPFailReason::PortNotIdle, "COMMS",
@@ -217,27 +203,18 @@ void TVPRequests::RQ_StopScript(TRequest& r) {
     TClient* client = Client(r, "Unable to stop script", false, false);
     if (!client)
         return;
-    const std::string& device = r.Fields.PortDevice;
-    if (device.empty()) {
-        Fail(r, TVPFailReason::BadPortDevice, "COMMS",
-             "Unable to stop script. Unable to get port. Client " + Q(client->Name) + ", Port device " +
-                 Q(device));
+    const std::string device = Q(r.Fields.PortDevice);
+    TVPort* port = RequestPort(
+        r, true, TVPFailReason::BadPortDevice,
+        "Unable to stop script. Unable to get port. Client " + Q(client->Name) + ", Port device " + device,
+        "Unable to stop script. Port not allocated to client. Client " + Q(client->Name) + ", Port device " +
+            device,
+        [&](const TVPort& p) {
+            return "Unable to stop script. Port has no active call. " + ClientPort(*client, p);
+        });
+    if (!port)
         return;
-    }
-    TVPort* port = OwnPort(*client, device);
-    if (!port) {
-        Fail(r, TVPFailReason::NotClientsPort, "COMMS",
-             "Unable to stop script. Port not allocated to client. Client " + Q(client->Name) +
-                 ", Port device " + Q(device));
-        return;
-    }
-    const std::string where =
-        "Client " + Q(client->Name) + ", Port " + Q(port->PortNo) + ", Device " + Q(port->PortID);
-    if (!port->ActiveCall) {
-        Fail(r, TVPFailReason::NoActiveCall, "COMMS",
-             "Unable to stop script. Port has no active call. " + where);
-        return;
-    }
+    const std::string where = ClientPort(*client, *port);
     const std::string tail = ". " + where + ", CallID " + Q(CallIdOf(*port)) + ".";
     if (port->PortState != TPortState::psPlayingScript || !port->Script) {
         Fail(r, TVPFailReason::PortNotIdle, "COMMS",

@@ -258,6 +258,29 @@ TEST_F(ScriptFileTest, ReadingAgainReusesBoxesOfTheSameName) {
     EXPECT_NE(d->DigitOptions.ByKey("2"), nullptr);
 }
 
+TEST_F(ScriptFileTest, AForgottenMessageLeavesNoBoxPointingAtIt) {
+    auto s = load({"[DECISION BOX=Menu]", "Greeting Message=MSG000001", "Invalid Digit Message=MSG000001",
+                   "{", "0123=MSG000001", "0456=MSG000002", "{END GREETINGS}", "", "",
+                   "[PLAY MESSAGE BOX=Bye]", "Greeting Message=MSG000001", "[GET DIGITS BOX=Entry]",
+                   "Greeting Message=MSG000001", "Invalid Digit Message=MSG000002", "[END]"});
+    const TVoiceMessage* gone = messages.ByKey("MSG000001");
+    const TVoiceMessage* kept = messages.ByKey("MSG000002");
+    s->ForgetMessage(gone);
+    auto* menu = box<TDecisionBox>(*s, "Menu");
+    auto* bye = box<TMessageBox>(*s, "Bye");
+    auto* entry = box<TGetDigitsBox>(*s, "Entry");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(bye, nullptr);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(menu->GreetingMessage, nullptr);
+    EXPECT_EQ(menu->InvalidDigits.Message, nullptr);
+    EXPECT_EQ(menu->CLIGreetings.ByKey("0123")->Message, nullptr);
+    EXPECT_EQ(menu->CLIGreetings.ByKey("0456")->Message, kept);
+    EXPECT_EQ(bye->GreetingMessage, nullptr);
+    EXPECT_EQ(entry->GreetingMessage, nullptr);
+    EXPECT_EQ(entry->InvalidDigits.Message, kept);
+}
+
 TEST(LookupDataSources, OnlyNamedSourcesAreAllowed) {
     EXPECT_TRUE(LookupDataSourceAllowed("Sales; crm", "CRM"));
     EXPECT_TRUE(LookupDataSourceAllowed("Sales", "sales"));

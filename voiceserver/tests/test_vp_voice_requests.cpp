@@ -363,6 +363,13 @@ TEST_F(VPVoiceRequestTest, AStoredMessagePlaysItsPhrasesWithTheValue) {
     EXPECT_EQ(Field(r[3].Bytes, 53, 10), "TST000001");
     EXPECT_EQ(capture->bytes(), std::string(240, 's'));
 
+    // Nothing plays: the voice layer refuses the stop, which is answered by the failure alone.
+    for (const int32_t code : {15, 11}) {
+        r = Ask(*c, Request(code, 20 + code, 56, "V1"), 1);
+        ASSERT_EQ(Codes(r), (std::vector<int32_t>{102})) << code;
+        EXPECT_EQ(r[0].Value, 0) << code;
+    }
+
     r = Ask(*c, RefOnly(26, 12, ref), 2);
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 123}));
     EXPECT_TRUE(Rows("Select Message_Unique_Ref from Messages").empty());

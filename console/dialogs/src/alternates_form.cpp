@@ -12,6 +12,7 @@
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/message_boxes.h"
+#include "console/model/settings.h"
 #include "console/window/message_text_globals.h"
 #include "platform/text.h"
 #include "platform/ui_text.h"
@@ -29,7 +30,7 @@ ConsoleMessageBoxes* boxes() {
 
 } // namespace
 
-TAlternatesForm::TAlternatesForm(ContactDialogHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+TAlternatesForm::TAlternatesForm(QWidget* parent) : QDialog(parent) {
     setObjectName("AlternatesForm");
     QFont f = font();
     f.setPointSize(8);
@@ -46,8 +47,8 @@ TAlternatesForm::TAlternatesForm(ContactDialogHost& host, QWidget* parent) : QDi
     AlternateEdit->setObjectName("AlternateEdit");
     AlternateEdit->setGeometry(11, 296, 235, 21);
     connect(AlternateEdit, &QLineEdit::textChanged, this, [this] { AlternateEditChange(); });
-    auto button = [](QWidget* parent, const char* name, const char* caption, int left, int top) {
-        auto* b = new QPushButton(caption, parent);
+    auto button = [](QWidget* owner, const char* name, const char* caption, int left, int top) {
+        auto* b = new QPushButton(caption, owner);
         b->setObjectName(name);
         b->setGeometry(left, top, 75, 25);
         return b;
@@ -97,7 +98,7 @@ void TAlternatesForm::SetEnvironment(KeywordLines& list, KeywordBin& deleted, co
 }
 
 void TAlternatesForm::setupControls(QWidget* control) {
-    const bool readOnly = readOnly_ || !host_.AllowContactAmendments();
+    const bool readOnly = readOnly_ || !consoleSettings().AllowContactAmendments;
     for (QWidget* w : control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             edit->setReadOnly(readOnly);
@@ -254,7 +255,7 @@ void TAlternatesForm::AlternatesListBoxClick() {
         AlternateEdit->selectAll();
     }
     AlternateEditChange();
-    DeleteButton->setEnabled(selected >= 0 && !readOnly_ && host_.AllowContactAmendments());
+    DeleteButton->setEnabled(selected >= 0 && !readOnly_ && consoleSettings().AllowContactAmendments);
 }
 
 void TAlternatesForm::AlternatesListBoxKeyUp(int key) {
@@ -265,7 +266,7 @@ void TAlternatesForm::AlternatesListBoxKeyUp(int key) {
 }
 
 void TAlternatesForm::AlternateEditChange() {
-    const bool editable = !readOnly_ && host_.AllowContactAmendments();
+    const bool editable = !readOnly_ && consoleSettings().AllowContactAmendments;
     const bool text = !platform::trim(fromQt(AlternateEdit->text())).empty();
     ReplaceButton->setEnabled(editable && selectedLine() >= 0 && text);
     AddButton->setEnabled(editable && text);

@@ -213,7 +213,7 @@ void TUpdateContactForm::AlternatesButtonClick(QWidget* sender) {
         } else {
             return;
         }
-        TAlternatesForm form(host_, this);
+        TAlternatesForm form(this);
         form.SetEnvironment(*list, *deleted, std::string(platform::trim(fromQt(field->Edit->text()))),
                             columnDisplayName(field->Column, field->DefaultName), name,
                             source && source->IsReadOnly());

@@ -19,6 +19,7 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/message_boxes.h"
 #include "console/model/paging.h"
+#include "console/model/settings.h"
 #include "console/names/code_names.h"
 #include "console/window/filter_align_edit.h"
 #include "console/window/message_text_globals.h"
@@ -253,8 +254,8 @@ void TUpdateContactForm::CreateNewContact() {
             return;
         setBusy(true);
         const int32_t id = logged(kCreate, "AmendContactDetails(," + std::to_string(ContactType) + ",,,,)",
-                                  "AmendContactDetails", [this](agent::TQDXAgent& a, int32_t& id) {
-                                      return a.AmendContactDetails(id, "", ContactType, "", "", "", "", "");
+                                  "AmendContactDetails", [this](agent::TQDXAgent& a, int32_t& out) {
+                                      return a.AmendContactDetails(out, "", ContactType, "", "", "", "", "");
                                   });
         if (id < 0) {
             setBusy(false);
@@ -284,7 +285,7 @@ void TUpdateContactForm::CreateNewContactNumbers(const std::string& contactRef) 
         if (!IsNewContact || contactRef.empty())
             return;
         std::vector<int> order;
-        if (host_.AllowInternalContactAdditions() && ContactType == 1)
+        if (consoleSettings().AllowInternalContactAdditions && ContactType == 1)
             order.push_back(1);
         order.insert(order.end(), std::begin(kCreateOrder), std::end(kCreateOrder));
         for (int type : order)
@@ -309,8 +310,8 @@ void TUpdateContactForm::CreateNewContactInfo(const std::string& contactRef) {
 void TUpdateContactForm::AddNewNumberToDirectoryGroup(const std::string& numberRef, int numberType) {
     try {
         TConsoleContext& c = consoleContext();
-        if (host_.AllowInternalContactAdditions() && !numberRef.empty() && IsNewContact && numberType == 1 &&
-            c.G_DownloadLists) {
+        if (consoleSettings().AllowInternalContactAdditions && !numberRef.empty() && IsNewContact &&
+            numberType == 1 && c.G_DownloadLists) {
             const char flag = IntBLFCheckBox->isChecked() ? 'Y' : 'N';
             const TCustomSearchList& allocations = c.G_DownloadLists->ConsoleAllocations;
             for (int i = 0; i < allocations.Count(); ++i) {

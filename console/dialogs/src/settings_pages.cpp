@@ -20,9 +20,11 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "console/dialogs/settings_form.h"
 #include "console/model/queue_list.h"
@@ -122,11 +124,7 @@ platform::ui::ListBox* TSettingsListBox::dragSource() const {
 }
 
 void TSettingsListBox::dragEnterEvent(QDragEnterEvent* e) {
-    platform::ui::ListBox* source = dragSource();
-    if (source && onDragOver && onDragOver(source, e->position().toPoint()))
-        e->acceptProposedAction();
-    else
-        e->ignore();
+    dragMoveEvent(e);
 }
 
 void TSettingsListBox::dragMoveEvent(QDragMoveEvent* e) {
@@ -363,6 +361,8 @@ void TOperatorSettingsForm::SetEnvironment() {
     guarded("SetEnvironment", [&] {
         TConsoleContext& context = consoleContext();
         TRegistryObject& settings = reg();
+        if (!context.G_DisplayNamesList || !context.G_DisplayNoNamesList || !context.G_SecondarySortList)
+            throw std::logic_error("the column lists are not made");
         // 1, 2: the rights, fixed for this showing.
         SetHelpJumps();
         SupervisorEdit = agent_.LoggedIn() && agent_.SupervisorInd();
@@ -422,8 +422,11 @@ void TOperatorSettingsForm::SetEnvironment() {
         // 8
         const std::string access = settings.GetExternalAccessNo();
         ExtAccessNumericOnlyEdit->setTextValue(access.empty() ? "9" : access);
-        VoicemailPrefixFilterAlignEdit->setMaxLength(
-            settings.VoicemailPrefixLength > 0 ? settings.VoicemailPrefixLength : 32767);
+        // The edit cuts a longer text to its length: a stored prefix longer than the setting
+        // allows is kept as it is rather than shortened behind the operator's back.
+        const int prefixLength =
+            std::max(settings.VoicemailPrefixLength, static_cast<int>(settings.VoicemailPrefix.size()));
+        VoicemailPrefixFilterAlignEdit->setMaxLength(prefixLength > 0 ? prefixLength : 32767);
         VoicemailPrefixFilterAlignEdit->setTextValue(settings.VoicemailPrefix);
         CallFilterBusyLampCheckBox->setChecked(settings.DisplayCallFilterBusyLamp);
         DisplayRelatingParkDevicesCheckBox->setChecked(settings.DisplayCallRelatedParkDevices);

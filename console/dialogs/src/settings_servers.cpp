@@ -94,6 +94,15 @@ void GP_ActivateServer(TSettingsAgent& agent, bool primary, const std::string& s
     }
 }
 
+void OperatorSettingsSetServerTabEnabledState() {
+    TOperatorSettingsForm* form = OperatorSettingsForm();
+    if (!form || !form->isVisible())
+        return;
+    form->Loading = true;
+    form->SetServerTabEnabledState();
+    form->Loading = false;
+}
+
 TServerPage& TOperatorSettingsForm::serverPageOf(const QObject* control) {
     for (const QObject* o = control; o; o = o->parent())
         if (o == AlternateServer.Page)

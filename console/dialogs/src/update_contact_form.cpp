@@ -152,6 +152,21 @@ TUpdateContactForm::~TUpdateContactForm() {
     ConfirmedNumberRefs.clear();
 }
 
+bool TUpdateContactForm::allowAmendments() {
+    return consoleSettings().AllowContactAmendments;
+}
+
+bool TUpdateContactForm::HasConfirmedNumberRef(const std::string& numberRef) const {
+    return std::find(ConfirmedNumberRefs.begin(), ConfirmedNumberRefs.end(), numberRef) !=
+           ConfirmedNumberRefs.end();
+}
+
+void TUpdateContactForm::RemoveConfirmedNumberRef(const std::string& numberRef) {
+    if (auto it = std::find(ConfirmedNumberRefs.begin(), ConfirmedNumberRefs.end(), numberRef);
+        it != ConfirmedNumberRefs.end())
+        ConfirmedNumberRefs.erase(it);
+}
+
 TUpdateContactForm::Field* TUpdateContactForm::FieldOf(const char* itemName) {
     for (Field& f : Fields)
         if (std::string_view(f.ItemName) == itemName)
@@ -201,9 +216,9 @@ void TUpdateContactForm::build() {
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     connect(DeleteButton, &QPushButton::clicked, this, [this] { DeleteButtonClick(); });
-    PropertiesPageControl->onChange = [this](int page) {
+    PropertiesPageControl->onChange = [this](int index) {
         if (!loading_)
-            PropertiesPageControlChange(page);
+            PropertiesPageControlChange(index);
     };
 }
 
@@ -263,12 +278,12 @@ void TUpdateContactForm::buildDetailsPage() {
     FieldOf("FIRST_NAME")->Edit->setObjectName("FirstNameEdit");
     FieldOf("LAST_NAME")->Edit->setObjectName("LastNameEdit");
     FieldOf("EMAIL")->Edit->setObjectName("EMailEdit");
-    auto sideButton = [g](const char* name, const char* hint, int row) {
+    auto sideButton = [g](const char* name, const char* hint, int line) {
         auto* b = new QToolButton(g);
         b->setObjectName(name);
         b->setText("...");
         b->setToolTip(hint);
-        b->setGeometry(272, 16 + 24 * row, 29, 21);
+        b->setGeometry(272, 16 + 24 * line, 29, 21);
         return b;
     };
     AlternateFirstNameButton = sideButton("AlternateFirstNameButton", "Alternate First Names", 2);
@@ -864,7 +879,7 @@ void TUpdateContactForm::setupFormPositions() {
         return;
     }
     PropertiesPageControl->setPageVisible(PropertiesPageControl->indexOf(InfoTabSheet), true);
-    DeleteButton->setVisible(host_.AllowContactDeletions() && !Contact->IsReadOnly());
+    DeleteButton->setVisible(consoleSettings().AllowContactDeletions && !Contact->IsReadOnly());
     const int pageHeight = PropertiesPageControl->currentWidget()->height();
     if (Contact->Type == 2) {
         AbsentMessageGroupBox->hide();

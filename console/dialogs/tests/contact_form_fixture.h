@@ -22,6 +22,7 @@
 #include "console/model/download_lists.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/paging.h"
+#include "console/model/settings.h"
 #include "console/window/filter_align_edit.h"
 #include "console/window/string_constants.h"
 #include "directory_fixture.h"
@@ -31,12 +32,8 @@ namespace console::dialogs::testing {
 
 class FakeContactHost : public ContactDialogHost {
 public:
-    bool amendments = true, deletions = true, internalAdditions = true;
     std::optional<std::string> cli;
     std::vector<std::string> opened;
-    bool AllowContactAmendments() const override { return amendments; }
-    bool AllowContactDeletions() const override { return deletions; }
-    bool AllowInternalContactAdditions() const override { return internalAdditions; }
     std::optional<std::string> SelectedCallCLI() const override { return cli; }
     bool OpenUrl(const std::string& url) override {
         opened.push_back(url);
@@ -49,6 +46,10 @@ protected:
     void SetUp() override {
         DirectoryTest::SetUp();
         context.G_InvokeIDs = std::make_unique<TInvokeIDs>();
+        // The server's permissions (its environment properties).
+        TRegistryObject& settings = *context.G_Operator_Registry;
+        settings.AllowContactAmendments = settings.AllowContactDeletions = true;
+        settings.AllowInternalContactAdditions = true;
         context.G_DownloadLists = std::make_unique<TDownloadLists>();
         for (const char* name : {"TITLE", "INITIALS", "MIDDLE_NAME", "HOME_ADDRESS_LINE_1", "USER_FIELD_1",
                                  "FULL_JOB_TITLE", "REGION_REF", "ALTERNATE_FIRST_NAME",

@@ -111,7 +111,7 @@ class SettingsDialogTest : public ConsoleModelTest {
 protected:
     void SetUp() override {
         ConsoleModelTest::SetUp();
-        makeColumnLists();
+        makeColumnLists(context);
         views[WindowList::CallList].colour = kListColour;
         GP_ReadRegistry(*registry);
         context.G_QueuesList = std::make_unique<TQueuesList>(context);
@@ -123,43 +123,6 @@ protected:
         platform::ui::setColourAnswerer(nullptr);
         platform::ui::setOpenFileAnswerer(nullptr);
         ConsoleModelTest::TearDown();
-    }
-
-    // The columns the console makes at start: the contact fields (those with a secondary sort
-    // among them) and the number types.
-    void makeColumnLists() {
-        struct Def {
-            int number;
-            const char* field;
-            const char* name;
-            const char* secondary;
-            bool listed, shown, secondarySort;
-        };
-        static const Def defs[] = {
-            {6, "TITLE", "Title", "Last Name", true, false, true},
-            {0, "FIRST_NAME", "First Name", "Last Name", true, true, true},
-            {1, "LAST_NAME", "Last Name", "Company", true, true, true},
-            {3, "COMPANY_NAME", "Company", "Last Name", true, true, true},
-            {4, "DEPARTMENT", "Department", "Last Name", true, false, true},
-            {9, "EMAIL", "Email", "Last Name", true, false, true},
-            {10, "FULL_JOB_TITLE", "Job Title", "Last Name", true, false, true},
-            {7, "KEYWORD", "Keyword", "", false, false, false},
-            {5, "", "Number", "Last Name", false, true, true},
-            {6, "", "Type", "", false, false, false},
-        };
-        context.G_DisplayNamesList = std::make_unique<TDisplayColumnList>(true);
-        context.G_SecondarySortList = std::make_unique<TSecondarySortList>();
-        for (const Def& d : defs) {
-            auto* c = new TDisplayColumn(d.number, d.listed, d.shown, d.secondary, d.field, d.name);
-            context.G_DisplayNamesList->AddColumn(c);
-            if (d.secondarySort)
-                context.G_SecondarySortList->Add(c);
-        }
-        context.G_SecondarySortList->RestoreSortColumns();
-        context.G_DisplayNoNamesList = std::make_unique<TDisplayColumnList>(true);
-        for (const char* n : {"Main Extension", "Assistant", "Alternate", "Business 1", "Business 2", "Home",
-                              "Mobile", "Pager", "Fax"})
-            context.G_DisplayNoNamesList->AddColumn(new TDisplayColumn(6, true, true, "", "", n));
     }
 
     TRegistryObject& settings() { return *context.G_Operator_Registry; }

@@ -32,7 +32,7 @@ protected:
         }
     }
     std::unique_ptr<TAlternatesForm> open(bool readOnly = false) {
-        auto form = std::make_unique<TAlternatesForm>(host);
+        auto form = std::make_unique<TAlternatesForm>();
         form->SetEnvironment(list, deleted, "Ann", "First Name", "ALTERNATE_FIRST_NAME", readOnly);
         return form;
     }
@@ -83,10 +83,10 @@ TEST_F(AlternatesFormTest, OkHandsBackTheLinesAndTheStoredDeletions) {
     form->DeleteButtonClick();
     form->OKButtonClick();
     EXPECT_EQ(form->result(), static_cast<int>(ModalResult::mrOk));
-    std::vector<std::string> texts;
+    std::vector<std::string> handedBack;
     for (const KeywordLine& l : list)
-        texts.push_back(l.Text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Sales", "Anna", "Nan"}));
+        handedBack.push_back(l.Text);
+    EXPECT_EQ(handedBack, (std::vector<std::string>{"Sales", "Anna", "Nan"}));
     ASSERT_EQ(deleted.size(), 1u);
     EXPECT_EQ(deleted[0]->Item.ItemRef, "A1");
 }

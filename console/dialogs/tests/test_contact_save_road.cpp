@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include <charconv>
-
 #include "console/agent/qdx_agent.h"
-#include "console/model/request_answers.h"
+#include "console/model/configuration_download.h"
+#include "console/model/operator_events.h"
+#include "console/model/server_events.h"
 #include "contact_form_fixture.h"
 #include "serverlink/records/qdx_config_records.h"
 #include "serverlink/records/qdx_requests.h"
@@ -19,7 +19,8 @@ namespace {
 namespace rq = serverlink::qdxrequest;
 using console::testing::SimulatedServer;
 
-// The dialog services of the contact dialog, forwarding to the open dialog.
+// The console's dialog services as far as the contact dialog goes: they forward to the open
+// dialog (the main window's own services do the same).
 class ContactFormDialogs : public console::testing::FakeConsoleDialogs {
 public:
     TUpdateContactForm* form = nullptr;
@@ -30,9 +31,29 @@ public:
         return d == ConsoleDialog::UpdateContactForm ? form && form->isVisible()
                                                      : FakeConsoleDialogs::DialogVisible(d);
     }
+    std::string UpdateContactNewContactRef() const override { return form->NewContactRef; }
     void SetUpdateContactNewContactRef(const std::string& ref) override { form->NewContactRef = ref; }
-    void UpdateContactAddConfirmedRef(const std::string& ref) override {
-        form->ConfirmedNumberRefs.push_back(ref);
+    void UpdateContactAddConfirmedRef(const std::string& ref) override { form->AddConfirmedNumberRef(ref); }
+    void UpdateContactRemoveConfirmedRef(const std::string& ref) override {
+        form->RemoveConfirmedNumberRef(ref);
+    }
+    bool UpdateContactHasConfirmedRef(const std::string& ref) const override {
+        return form->HasConfirmedNumberRef(ref);
+    }
+    void UpdateContactCreateNewContactItems(const std::string& ref) override {
+        form->CreateNewContactItems(ref);
+    }
+    void UpdateContactCreateNewContactNumbers(const std::string& ref) override {
+        form->CreateNewContactNumbers(ref);
+    }
+    void UpdateContactCreateNewContactInfo(const std::string& ref) override {
+        form->CreateNewContactInfo(ref);
+    }
+    void UpdateContactAddNewNumberToDirectoryGroup(const std::string& ref, int type) override {
+        form->AddNewNumberToDirectoryGroup(ref, type);
+    }
+    void UpdateContactRemoveAlternateFromScreen(TContactDetails* contact) override {
+        form->RemoveAlternateFromScreen(contact);
     }
 };
 
@@ -43,11 +64,17 @@ protected:
         context.Services.dialogs = &formDialogs;
         cdssim::TSite site = cdssim::parseSite(R"({
             "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
-            "environmentProperties": [{"reference": "E1", "name": "Allow Internal Contact Additions", "data": "Y"}]
+            "environmentProperties": [{"reference": "E1", "name": "Allow Internal Contact Additions",
+                                       "data": ")" +
+                                               std::string(internalAdditions()) + R"("}]
         })");
-        host.internalAdditions = false; // until the server says so
+        context.G_Operator_Registry->AllowInternalContactAdditions = false; // until the server says so
+        // The login's download brings the environment properties.
+        context.G_ConfigurationDownload = std::make_unique<TConfigurationDownload>(context);
+        // Every agent event goes to the console's routine for it, as the main window hands them on.
         ASSERT_NO_FATAL_FAILURE(server.Start(
-            context, loop, [this](int32_t e) { onEvent(e); }, &site));
+            context, loop,
+            [this](int32_t e) { DispatchOperatorEvent(e, server.agent->P().EventType, events); }, &site));
         server.agent->SetInternalDeviceDigits(4);
         // The console's two directory-group allocations.
         for (const char* ref : {"G1", "G2"}) {
@@ -57,7 +84,8 @@ protected:
             allocation->AllocationRef = std::string("A") + ref;
             allocation->Group = group.get();
             context.G_DownloadLists->ConsoleAllocations.Add(allocation->AllocationRef, allocation.get());
-            context.G_DownloadLists->Allocations.Add(allocation->AllocationRef, std::move(allocation));
+            const std::string key = allocation->AllocationRef;
+            context.G_DownloadLists->Allocations.Add(key, std::move(allocation));
             context.G_DownloadLists->DirectoryGroups.Add(ref, std::move(group));
         }
     }
@@ -65,70 +93,30 @@ protected:
         server.Stop();
         ContactFormTest::TearDown();
     }
+    // The server's "Allow Internal Contact Additions".
+    virtual const char* internalAdditions() const { return "Y"; }
 
-    // The console's share of the server's events that reach the contact dialog: answers, the
-    // environment properties, the new contact's details event and its numbers' change events.
-    void onEvent(int32_t event) {
-        const agent::TQDXAgentProperties& p = server.agent->P();
-        TUpdateContactForm* form = formDialogs.form;
-        switch (event) {
-        case agent::kEventConfirmation:
-            EVT_Process_Confirmation();
-            break;
-        case agent::kEventFailure:
-            EVT_Process_Failure();
-            break;
-        case agent::kEventConfiguration: {
-            const serverlink::TEnvironmentProperty& e = server.agent->Records().EnvironmentProperty;
-            if (e.PropertyName == "Allow Internal Contact Additions")
-                host.internalAdditions = e.PropertyData == "Y";
-            ++configurationRecords;
-            break;
-        }
-        case agent::kEventContactChange:
-            if (form && form->isVisible() && p.EventType == 14 &&
-                (p.EventDataState == 1 || p.EventDataState == 2) &&
-                p.EventAgentReference == form->NewContactRef) {
-                form->CreateNewContactItems(p.EventAgentReference);
-                form->CreateNewContactNumbers(p.EventAgentReference);
-                form->CreateNewContactInfo(p.EventAgentReference);
-            }
-            break;
-        case agent::kEventContactChangeSecondary: {
-            if (!form || !form->isVisible() || p.EventType != 15)
-                break;
-            auto& refs = form->ConfirmedNumberRefs;
-            auto it = std::find(refs.begin(), refs.end(), p.EventUniqueRef);
-            if (it == refs.end())
-                break;
-            refs.erase(it);
-            if (p.EventDataState == 1 || p.EventDataState == 2) {
-                int type = -1;
-                const std::string& s = p.EventSecondaryUniqueRef;
-                if (std::from_chars(s.data(), s.data() + s.size(), type).ec != std::errc())
-                    type = -1;
-                form->AddNewNumberToDirectoryGroup(p.EventUniqueRef, type);
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-
-    // The environment properties as the configuration download asks for them.
+    // The environment properties have come with the login's download.
     void readEnvironment() {
-        int32_t id = 0;
-        ASSERT_EQ(server.agent->QDXGetConfigurationInfo(id, cdssim::tabletype::EnvironmentProperties,
-                                                        server.agent->P().ClientReference, 1),
-                  0);
-        ASSERT_TRUE(SimulatedServer::Until([&] { return host.internalAdditions; }));
+        ASSERT_TRUE(SimulatedServer::Until([&] { return consoleSettings().AllowInternalContactAdditions; }));
     }
 
+    // The directory requests received (the console's session and re-read requests left out),
+    // once there are at least `atLeast`.
     std::vector<cdssim::TReceivedRequest> received(size_t atLeast) {
+        auto saved = [this] {
+            std::vector<cdssim::TReceivedRequest> all = server.sim->Received();
+            std::erase_if(all, [](const cdssim::TReceivedRequest& r) {
+                return r.Code != rq::AmendContactHeader && r.Code != rq::AmendContactNumber &&
+                       r.Code != rq::DeleteContactNumber && r.Code != rq::AmendContactInfo &&
+                       r.Code != rq::DeleteContactInfo && r.Code != rq::AmendDirectoryGroupNumber &&
+                       r.Code != rq::AmendContactItem && r.Code != rq::DeleteContactItem;
+            });
+            return all;
+        };
         // The agent's loop is served meanwhile: the answers and events go on arriving.
-        EXPECT_TRUE(SimulatedServer::Until([&] { return server.sim->Received().size() >= atLeast; }));
-        return server.sim->Received();
+        EXPECT_TRUE(SimulatedServer::Until([&] { return saved().size() >= atLeast; }));
+        return saved();
     }
     static std::string field(const cdssim::TReceivedRequest& r, size_t offset, size_t length) {
         std::string s = r.Bytes.substr(offset, length);
@@ -139,7 +127,7 @@ protected:
     platform::PollLoop loop;
     SimulatedServer server;
     ContactFormDialogs formDialogs;
-    int configurationRecords = 0;
+    TConsoleEventSink events;
 };
 
 // A new internal contact with the busy-lamp box ticked, from OK to the dialog's own close.
@@ -215,8 +203,13 @@ TEST_F(ContactSaveRoadTest, NewInternalContactIsCompletedByTheServersEvents) {
     EXPECT_FALSE(form->Busy());
 }
 
+class ContactSaveRoadWithoutAdditionsTest : public ContactSaveRoadTest {
+protected:
+    const char* internalAdditions() const override { return "N"; }
+};
+
 // Without the server's permission the main extension is not sent at all.
-TEST_F(ContactSaveRoadTest, WithoutInternalAdditionsTheMainExtensionStaysUnsent) {
+TEST_F(ContactSaveRoadWithoutAdditionsTest, TheMainExtensionStaysUnsent) {
     server.sim->SetRule(rq::AmendContactHeader, {cdssim::TAnswerRule::Kind::Create, 0, "C9"});
     server.sim->SetRule(rq::AmendContactNumber, {cdssim::TAnswerRule::Kind::Create, 0, "N"});
     server.sim->ClearReceived();
@@ -233,7 +226,7 @@ TEST_F(ContactSaveRoadTest, WithoutInternalAdditionsTheMainExtensionStaysUnsent)
     EXPECT_EQ(serverlink::TRecordReader(got[3].Bytes).i32(28), 5);
     // The Business 2 change event finds no main extension to enter: no 111, and the dialog closes.
     ASSERT_TRUE(SimulatedServer::Until([&] { return !form->isVisible(); }));
-    EXPECT_EQ(server.sim->Received().size(), 4u);
+    EXPECT_EQ(received(4).size(), 4u);
 }
 
 // An existing contact: changed numbers go 4, 5, 1, 2, 3, 6, 7; a cleared one is deleted, an
@@ -294,9 +287,10 @@ TEST_F(ContactSaveRoadTest, ItemsOfAnExistingContactSendOnlyTheirDifferences) {
         entry->EntryRef = std::string("E") + ref;
         entry->Group = group.get();
         entry->BusyLamp = lamp;
-        extension->Groups.Add(entry->EntryRef, entry.get());
-        group->Numbers.Add(entry->EntryRef, std::move(entry));
-        context.G_DownloadLists->DirectoryGroups.Add(group->GroupRef, std::move(group));
+        const std::string entryRef = entry->EntryRef, groupRef = group->GroupRef;
+        extension->Groups.Add(entryRef, entry.get());
+        group->Numbers.Add(entryRef, std::move(entry));
+        context.G_DownloadLists->DirectoryGroups.Add(groupRef, std::move(group));
     }
     server.sim->ClearReceived();
     auto form = makeForm(ann, 1);

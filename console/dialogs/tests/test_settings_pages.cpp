@@ -96,6 +96,13 @@ TEST_F(SettingsDialogTest, DialDelayShowsOnTheBarAndInSeconds) {
     EXPECT_EQ(form->DialDelayMs, 10000 - 250);
     EXPECT_EQ(fromQt(form->DialDelayLabel->text()), "9.75 Seconds");
     EXPECT_TRUE(form->ApplyBtn->isEnabled());
+    // Campon on blind transfer makes the re-establish option moot.
+    EXPECT_TRUE(form->AutoCamponReEstCheckBox->isEnabled());
+    form->AutoCamponCheckBox->click();
+    EXPECT_FALSE(form->ReEstablishGroupBox->isEnabled());
+    EXPECT_FALSE(form->AutoCamponReEstCheckBox->isEnabled());
+    form->AutoDialCheckBox->click();
+    EXPECT_FALSE(form->DialDelayBar->isEnabled());
 }
 
 TEST_F(SettingsDialogTest, NumberOfSearchFieldsEnablesThatManyFields) {
@@ -127,17 +134,18 @@ TEST_F(SettingsDialogTest, ListsOfferWhatEachViewMayShowAndDoesNotShowYet) {
     // Busy lamp: shows Number, Last Name, First Name by default.
     EXPECT_EQ(texts(form->BusyLamp.Lists.Displayed),
               (std::vector<std::string>{"Number", "Last Name", "First Name"}));
-    EXPECT_EQ(texts(form->BusyLamp.Lists.Available),
-              (std::vector<std::string>{"Company", "Department", "Email", "Job Title"}));
+    EXPECT_EQ(
+        texts(form->BusyLamp.Lists.Available),
+        (std::vector<std::string>{"Company", "Department", "Email", "Initials", "Job Title", "Middle Name"}));
     EXPECT_EQ(texts(form->BusyLamp.DefaultOrder),
-              (std::vector<std::string>{"Company", "Department", "Email", "First Name", "Job Title",
-                                        "Last Name", "Number"}));
+              (std::vector<std::string>{"Company", "Department", "Email", "First Name", "Initials",
+                                        "Job Title", "Last Name", "Middle Name", "Number"}));
     EXPECT_EQ(texts(form->Internal.Search[0]),
-              (std::vector<std::string>{"Company", "Department", "Email", "First Name", "Job Title",
-                                        "Keyword", "Last Name", "Number"}));
+              (std::vector<std::string>{"Company", "Department", "Email", "First Name", "Initials",
+                                        "Job Title", "Keyword", "Last Name", "Middle Name", "Number"}));
     // The directories may show Title and Type, never Keyword.
     EXPECT_EQ(texts(form->Internal.Lists.Available),
-              (std::vector<std::string>{"Company", "Email", "Title", "Type"}));
+              (std::vector<std::string>{"Company", "Email", "Initials", "Middle Name", "Title", "Type"}));
     EXPECT_EQ(texts(form->Alternate.Displayed),
               (std::vector<std::string>{"Type", "Last Name", "First Name", "Department", "Number"}));
     // Each box selects the stored column.
@@ -173,8 +181,9 @@ TEST_F(SettingsDialogTest, ListButtonsMoveColumnsAndTheirOrder) {
     // "<<" returns all of them to the sorted Available list.
     click(p.RemoveAll);
     EXPECT_EQ(p.Displayed->count(), 0);
-    EXPECT_EQ(texts(p.Available), (std::vector<std::string>{"Company", "Department", "Email", "First Name",
-                                                            "Job Title", "Last Name", "Number"}));
+    EXPECT_EQ(texts(p.Available),
+              (std::vector<std::string>{"Company", "Department", "Email", "First Name", "Initials",
+                                        "Job Title", "Last Name", "Middle Name", "Number"}));
     EXPECT_FALSE(p.RemoveAll->isEnabled());
     // A double click on an Available item acts as ">".
     p.Available->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);

@@ -86,9 +86,8 @@ TEST_F(ServerPagesTest, ActiveServerShowsGreen) {
     EXPECT_TRUE(form->PrimaryServer.Activate->isEnabled());
     // A login while the dialog is open: the console's event refreshes the pages.
     agent.loggedIn = true;
-    form->Loading = true;
-    form->SetServerTabEnabledState();
-    form->Loading = false;
+    ASSERT_EQ(OperatorSettingsForm(), form.get());
+    OperatorSettingsSetServerTabEnabledState();
     for (const TServerPage* page : {&form->PrimaryServer, &form->AlternateServer}) {
         EXPECT_FALSE(page->Group->isEnabled());
         EXPECT_FALSE(page->Activate->isEnabled());
@@ -154,11 +153,12 @@ TEST_F(ServerPagesTest, ConnectRefusesOrReportsWhatFails) {
             EXPECT_TRUE(form->OkBtn->isDefault());
             EXPECT_EQ(settings().ServerName, " newhost "); // as typed
         }
-        if (c.result != 0 || !c.message)
+        if (c.result != 0 || !c.message) {
             EXPECT_EQ(
                 agent.requests,
                 (std::vector<std::string>{
                     "QDXDisconnect", "QDXConnect(1," + std::string(platform::trim(c.typed)) + ",4000)"}));
+        }
         EXPECT_FALSE(platform::ui::hourglass());
         boxes_.clear();
         form.reset();
@@ -184,6 +184,37 @@ TEST_F(ServerPagesTest, ConnectOnTheAlternatePageUsesTheOnePortAndSetsTheSecondN
     EXPECT_EQ(settings().ServerPortNo2, 5000);
 }
 
+// With logging on, each request and its result is a line of the console log.
+TEST_F(ServerPagesTest, ConnectLogsEachRequestAndItsResult) {
+    settings().LoggingOn = true;
+    settings().GeneralLogFile = "DSKlog.txt";
+    settings().SetLogLocation((root / "Log").string());
+    GP_CreateLogs("1");
+    GP_StartLogging();
+    context.G_InvokeIDs = std::make_unique<TInvokeIDs>();
+    ASSERT_NO_FATAL_FAILURE(open());
+    agent.loggedIn = agent.connected = true;
+    agent.connectResult = 2;
+    form->PrimaryServer.NameEdit->setText(QStringLiteral("otherhost"));
+    form->ConnectButtonClick(form->PrimaryServer.Connect);
+    GP_StopLogging();
+    std::vector<std::string> lines;
+    for (const std::string& line : readLines(root / "Log" / "DSKlog_0001.txt"))
+        if (const size_t at = line.find("->"); at != std::string::npos)
+            lines.push_back(line.substr(at + 2));
+    const std::string label = "\"TOperatorSettingsForm.ConnectButtonClick\",";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         label + "\"QDXAgentLogout\"",
+                         label + "\"QDXAgentLogout - QDXRC_SUCCESS\",\"Invoke: 77\"",
+                         label + "\"QDXDisconnect\"",
+                         label + "\"QDXDisconnect - QDXRC_SUCCESS\"",
+                         label + "\"QDXConnect(1,otherhost,4000)\"",
+                         label + "\"QDXConnect(1,otherhost,4000) - QDXRC_NOSERVER\"",
+                     }));
+    EXPECT_EQ(askedTexts(),
+              (std::vector<std::string>{"The server you have specified has not been located."}));
+}
+
 TEST_F(ServerPagesTest, ActivateMakesThePageTheConsolesServer) {
     settings().ServerName = "callserver";
     settings().ServerName2 = "backup";
@@ -202,9 +233,7 @@ TEST_F(ServerPagesTest, ActivateMakesThePageTheConsolesServer) {
     EXPECT_TRUE(red(page));
     agent.connected = true;
     agent.server = "backup";
-    form->Loading = true;
-    form->SetServerTabEnabledState();
-    form->Loading = false;
+    OperatorSettingsSetServerTabEnabledState();
     EXPECT_TRUE(green(page));
     EXPECT_TRUE(red(form->PrimaryServer));
     // Activate with nothing given is refused as Connect refuses it.
@@ -227,6 +256,9 @@ TEST_F(ServerPagesTest, ApplyLeavesTheServerSettingsAlone) {
     EXPECT_EQ(settings().ServerName, "callserver");
     EXPECT_EQ(settings().ServerName2, "");
     EXPECT_TRUE(agent.requests.empty());
+    form.reset();
+    EXPECT_EQ(OperatorSettingsForm(), nullptr);
+    OperatorSettingsSetServerTabEnabledState(); // no dialog: nothing to refresh
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "console/dialogs/settings_validate.h"
+#include "console/model/park_devices.h"
 #include "settings_fixture.h"
 
 namespace console::testing {
@@ -46,6 +47,29 @@ TEST_F(SettingsApplyTest, AutoDialNeedsADelay) {
     EXPECT_EQ(boxes_.asked().size(), 1u);
     EXPECT_FALSE(form->ApplyBtn->isEnabled());
     EXPECT_EQ(settings().DialDelay, 0);
+}
+
+// In the header grid Enter is "OK" and Escape "Cancel".
+TEST_F(SettingsApplyTest, HeaderGridKeysCloseTheDialog) {
+    settings().AllowColumnNameChange = true;
+    struct Case {
+        Qt::Key key;
+        int result;
+        bool applied;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_Return, QDialog::Accepted, true}, Case{Qt::Key_Escape, QDialog::Rejected, false}}) {
+        SCOPED_TRACE(c.key);
+        column("Email")->DisplayName = "Email";
+        ASSERT_NO_FATAL_FAILURE(openAsSupervisor());
+        showPage(form->FieldHeadersTabSheet);
+        ASSERT_NO_FATAL_FAILURE(typeHeader("Email", "Mail"));
+        QTest::keyClick(form->ColHdrsStringGrid, c.key);
+        EXPECT_EQ(form->result(), c.result);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(column("Email")->DisplayName, c.applied ? "Mail" : "Email");
+        form.reset();
+    }
 }
 
 TEST_F(SettingsApplyTest, OkWithoutChangesClosesWithoutChecking) {
@@ -130,7 +154,7 @@ TEST_F(SettingsApplyTest, HeaderTextsMustBeGivenOwnAndUnique) {
         {{{"Company", "Company"}}, nullptr, nullptr},
         {{{"Department", "Dept"}, {"Email", "dept"}},
          "Field header display text must be unique.\rPlease enter display text that is not in use.",
-         "Email"},
+         "Department"},
         {{{"Email", "  "}}, "You must specify a field header display name.", nullptr},
     };
     // Company shows another text, so that giving it its own name is a change.
@@ -358,6 +382,12 @@ TEST_F(SettingsApplyTest, ShowAllParkDevicesFollowsTheParkActions) {
     click(form->ApplyBtn);
     EXPECT_TRUE(window.actions[WindowAction::CallParkViewAllAction].checked);
     EXPECT_FALSE(window.actions[WindowAction::CallParkViewMyAction].checked);
+    // Showing the call-related park devices takes effect at once (no call selected: all of them).
+    showPage(form->DisplayTabSheet);
+    form->DisplayRelatingParkDevicesCheckBox->click();
+    click(form->ApplyBtn);
+    EXPECT_TRUE(settings().DisplayCallRelatedParkDevices);
+    EXPECT_EQ(context.G_ShownParkDevices, static_cast<TCallParkDeviceList*>(context.G_ParkDeviceList.get()));
 }
 
 // The dialog changes the settings object only; the registry is written when the console ends.

@@ -127,6 +127,25 @@ TEST_F(UpdateContactFormTest, NewExternalContactHidesTheExtensionRowAndTheDelete
     screenshot(external.get(), "contact_new_external_numbers");
 }
 
+// An external contact has no absent message; Use Number takes the number edit left last.
+TEST_F(UpdateContactFormTest, ExternalContactNotesAndUseNumber) {
+    TContactDetails* firm = addContact("C7", "Fay", "Firm");
+    firm->Type = 2;
+    addNumber(firm, "N71", "01632 960777", 4, dirViews().ExternalView);
+    auto form = makeForm(firm, 2);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(form->AbsentMessageGroupBox->isHidden());
+    EXPECT_TRUE(form->Numbers[1].Edit->isHidden());
+    form->PropertiesPageControl->setCurrentWidget(form->NumbersTabSheet);
+    form->Numbers[4].Edit->setFocus();
+    EXPECT_TRUE(form->UseNumberButton->isEnabled());
+    QTest::mouseClick(form->UseNumberButton, Qt::LeftButton); // the edit loses the focus to the button
+    EXPECT_EQ(form->SelectedNumber, "01632 960777");
+    EXPECT_TRUE(form->isVisible()); // the dialog stays open
+}
+
 TEST_F(UpdateContactFormTest, LongerColumnNamesWidenTheFormAndMoveTheEdits) {
     auto plain = makeForm(nullptr, 1);
     context.G_DisplayNamesList->FindByName("Last Name")->DisplayName = "Family name of the person";
@@ -143,7 +162,7 @@ TEST_F(UpdateContactFormTest, LongerColumnNamesWidenTheFormAndMoveTheEdits) {
 }
 
 TEST_F(UpdateContactFormTest, WithoutAmendmentsAnExistingContactIsReadOnlyAndANewOneIsNot) {
-    host.amendments = false;
+    context.G_Operator_Registry->AllowContactAmendments = false;
     TContactDetails* ann = sampleContact();
     auto form = makeForm(ann, 1);
     EXPECT_TRUE(form->FieldOf("TITLE")->Edit->isReadOnly());

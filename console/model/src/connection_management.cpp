@@ -33,6 +33,7 @@
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
 #include "console/model/time_thread.h"
+#include "console/model/window_state.h"
 #include "console/names/code_names.h"
 #include "console/names/server_event_names.h"
 #include "platform/net.h"
@@ -585,6 +586,7 @@ void EVT_Process_Login() {
         if (p.LoggedIn && p.EventInstigator == agent::QDXIT_ADMINISTRATOR)
             return;
         refreshServerPage();
+        GP_SetFilterButtonStates();
         setAction(WindowAction::CallControlPageAction, p.LoggedIn);
         if (p.LoggedIn)
             loggedIn(*a);

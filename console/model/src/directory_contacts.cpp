@@ -1,5 +1,7 @@
 #include "console/model/directory_contacts.h"
 
+#include "console/model/download_lists.h"
+
 #include <algorithm>
 #include <cctype>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/directory_views.h"
+#include "console/model/download_lists.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/presence_calendar.h"
 #include "platform/text.h"
@@ -573,6 +576,8 @@ void TContactList::DeleteContactNumber(std::string_view phoneRef) {
     if (at < 0)
         return;
     TPhoneDetails* phone = index->Number(at);
+    if (TConsoleContext* context = currentConsoleContext(); context && context->G_DownloadLists)
+        context->G_DownloadLists->ForgetNumber(*phone);
     index->DeleteNumber(at);
     TContactDetails* contact = phone->Contact;
     int inContact = contact ? contact->Phones.IndexOfObject(phone) : -1;

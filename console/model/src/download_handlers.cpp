@@ -61,6 +61,16 @@ void unlinkEntry(TDirectoryGroupNo& entry) {
 
 } // namespace
 
+void TDownloadLists::ForgetNumber(const TPhoneDetails& number) {
+    for (int i = number.Groups.Count() - 1; i >= 0; --i)
+        if (auto* entry = static_cast<TDirectoryGroupNo*>(number.Groups.GetObject(i));
+            entry->Number == &number) {
+            unlinkEntry(*entry);
+            entry->Number = nullptr;
+        }
+    RemoveEntryOf(NumberIndex, number.PhoneRef, &number);
+}
+
 TDownloadLists::~TDownloadLists() {
     ConsoleAllocations.Clear();
     NumberIndex.Clear();

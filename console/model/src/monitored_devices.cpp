@@ -183,7 +183,9 @@ TCallDeviceSnapShot* TInternalDevice::GetNextCallSnapShotEvent() const {
 }
 
 bool TInternalDevice::Unused() const {
-    return DisplayObjects.empty() && MessageSnapshots.empty() && LinkedObjects.empty() && !ParkDevice;
+    // A device that forwards is in its destination's links, so it stays too.
+    return DisplayObjects.empty() && MessageSnapshots.empty() && LinkedObjects.empty() && !ParkDevice &&
+           !ForwardAll && !ForwardNoAnswer && !ForwardBusy;
 }
 
 void TInternalDevice::RefreshName() {

@@ -340,6 +340,7 @@ void AddForwardDevice(TInternalDevice& device, TInternalDevice* TInternalDevice:
                       const std::string& destination) {
     guarded("AddForwardDevice", [&] {
         TInternalDevice*& to = device.*entry;
+        TInternalDevice* const old = to;
         if (!destination.empty()) {
             TInternalDeviceList& list = devices();
             TInternalDevice* target = list.Find(destination);
@@ -353,10 +354,14 @@ void AddForwardDevice(TInternalDevice& device, TInternalDevice* TInternalDevice:
             std::vector<TObject*>& linked = target->LinkedObjects;
             if (std::find(linked.begin(), linked.end(), &device) == linked.end())
                 linked.push_back(&device);
-        } else if (to) {
-            std::vector<TObject*>& linked = to->LinkedObjects;
-            linked.erase(std::remove(linked.begin(), linked.end(), &device), linked.end());
+        } else {
             to = nullptr;
+        }
+        // The old destination forgets the device, unless another of its entries still leads there.
+        if (old && old != to && device.ForwardAll != old && device.ForwardNoAnswer != old &&
+            device.ForwardBusy != old) {
+            std::vector<TObject*>& linked = old->LinkedObjects;
+            linked.erase(std::remove(linked.begin(), linked.end(), &device), linked.end());
         }
     });
 }

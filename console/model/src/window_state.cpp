@@ -517,6 +517,9 @@ void filterButtons() {
 // Runs a routine's body; an exception is logged under the routine's name.
 template <class Body> void guarded(const char* routine, Body&& body) {
     assertMainThread(routine);
+    // Without a window there are no controls to keep in step.
+    if (currentConsoleContext() == nullptr || consoleServices().window == nullptr)
+        return;
     try {
         body();
     } catch (const std::exception& e) {

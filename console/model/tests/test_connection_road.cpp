@@ -94,6 +94,8 @@ protected:
             posted.push_back(m.message);
             if (m.message == WindowMessage::WM_LOGINUSER)
                 GP_LoginToServer();
+            if (m.message == WindowMessage::WM_RECONNECTSERVER)
+                GP_ReconnectToPrimary();
         }
         context.G_RuntimeEventsThread->RunDueEvents();
     }
@@ -175,6 +177,39 @@ TEST_F(ConnectionRoadTest, ALoginReplyThatIsNoSuccessIsARefusal) {
     EXPECT_FALSE(received(serverlink::qdxrequest::Configuration));
 }
 
+TEST_F(ConnectionRoadTest, TheLoginTakesItsAgentTypeFromThePhoneType) {
+    struct Case {
+        const char* phone;
+        const char* line;
+    };
+    for (const Case c : {Case{"Handset", "ConsoleAgentLoginEx(op1,****,2000,1)"},
+                         Case{"Headset", "ConsoleAgentLoginEx(op1,****,2000,2)"},
+                         Case{"Desk phone", "ConsoleAgentLoginEx(op1,****,2000,1)"}}) {
+        SCOPED_TRACE(c.phone);
+        window.forms[WindowForm::LoginForm].visible = true;
+        window.login = {"op1", "pw", " 2000 ", c.phone};
+        ASSERT_NO_FATAL_FAILURE(start(site()));
+        GP_ConnectToServer();
+        ASSERT_TRUE(until([&] { return agent->LoggedIn(); }));
+        EXPECT_TRUE(logged(LogFields({"GP_LoginToServer", c.line})));
+        context.G_OperatorOBJ = nullptr;
+        agent.reset();
+        sim.reset();
+    }
+}
+
+TEST_F(ConnectionRoadTest, AConnectionThatFailsSaysWhereItTried) {
+    ASSERT_NO_FATAL_FAILURE(start(site()));
+    context.G_Operator_Registry->ServerPortNo = 1; // nothing listens there
+    GP_ConnectToServer();
+    ASSERT_TRUE(until([&] { return !boxes.shown.empty(); }));
+    EXPECT_EQ(boxes.shown[0].text,
+              "A connection failure has occurred attempting to connect to127.0.0.1, using server port: 1.");
+    EXPECT_EQ(window.StatusPanelText(0), "Logged Out.");
+    EXPECT_EQ(window.StatusPanelText(1), "Not Ready.");
+    EXPECT_GE(window.loginEnabled, 1);
+}
+
 TEST_F(ConnectionRoadTest, ALostConnectionClearsTheListsAndAsksWhatNext) {
     struct Case {
         bool showAlternate;
@@ -218,6 +253,55 @@ TEST_F(ConnectionRoadTest, ALostConnectionClearsTheListsAndAsksWhatNext) {
         agent.reset();
         sim.reset();
     }
+}
+
+TEST_F(ConnectionRoadTest, OnTheAlternateServerTheConsoleProbesThePrimaryAndSwitchesBack) {
+    // The primary listens on a port of its own; the console starts on the alternate server,
+    // which it reaches on "Server Port No. 2".
+    platform::LoopThread primaryThread{"cdssim-primary"};
+    cdssim::TSimulator primary(site(), &primaryThread.loop());
+    ASSERT_TRUE(primary.Start(0));
+    ASSERT_NO_FATAL_FAILURE(start(site()));
+    TRegistryObject& s = *context.G_Operator_Registry;
+    s.ServerName = "localhost";
+    s.ServerName2 = "127.0.0.1";
+    s.LastConnectedServer = "127.0.0.1";
+    s.ServerPortNo2 = sim->Port();
+    s.ServerPortNo = 1; // the primary does not answer yet
+    s.PrimaryConnectionDelayMilliseconds = 1000;
+    ASSERT_TRUE(logIn());
+    ASSERT_EQ(agent->P().ServerPort, sim->Port());
+
+    // A probe that finds nothing queues the next one.
+    int probes = 0;
+    afterEvent = [&](int32_t event) { probes += event == agent::kEventProbeResult; };
+    clock.advance(1000);
+    ASSERT_TRUE(until([&] { return probes == 1; }));
+    EXPECT_TRUE(logged(LogFields({"EVT_ProcessNewConnection", "EventIndicator:No"})));
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // The primary answers: asked, and Yes switches to it.
+    s.ServerPortNo = primary.Port();
+    boxes.Answer(ModalResult::mrYes);
+    clock.advance(1000);
+    ASSERT_TRUE(until([&] { return probes == 2 && !boxes.shown.empty(); }));
+    EXPECT_EQ(boxes.shown[0].text,
+              "Your Primary Server: \"localhost\" has come back on line.\r\rDo you want to re-connect?");
+    EXPECT_EQ(boxes.shown[0].buttons, mbYes | mbNo | mbCancel);
+    ASSERT_TRUE(until([&] { return !agent->Connected(); }));
+    EXPECT_TRUE(received(serverlink::qdxrequest::ConsoleLogout));
+    EXPECT_EQ(s.LastConnectedServer, "localhost");
+    EXPECT_TRUE(window.ActionChecked(WindowAction::ConnectionPrimaryServerAction));
+    EXPECT_FALSE(window.ActionChecked(WindowAction::ConnectionAlternateServerAction));
+    EXPECT_EQ(window.actions[WindowAction::FileLoginAction].executed, 1);
+    EXPECT_TRUE(window.mainMenuEnabled);
+    EXPECT_EQ(context.G_ContactList->Count(), 0);
+    // The login goes to the primary now, on its port.
+    window.forms[WindowForm::LoginForm].visible = true;
+    window.login.Password = "pw";
+    GP_ConnectToServer();
+    ASSERT_TRUE(until([&] { return agent->LoggedIn(); }));
+    EXPECT_EQ(agent->P().ServerPort, primary.Port());
 }
 
 // The upgrade program of a test installation: writes the arguments it was given, one a line.
@@ -328,6 +412,104 @@ TEST_F(ConnectionRoadTest, TwoContactNumberChangesAreReadAgainEachRemovedByItsOw
     EXPECT_EQ(starts, (std::vector<std::string>{"N00000001", "N00000002"}));
 }
 
+std::string recordChange(uint16_t code, int32_t kind, int32_t state, const std::string& ref) {
+    serverlink::TQDXRecordChange c;
+    c.Reference = ref;
+    c.ChangeType = kind;
+    c.DataState = state;
+    return serverlink::encodeFixed(TQDXHeader{code, kSubCodePushed, 0}, c);
+}
+
+struct TableRequest {
+    int32_t type;
+    std::string start;
+    int32_t count;
+    bool operator==(const TableRequest&) const = default;
+};
+
+TEST_F(ConnectionRoadTest, ChangeNoticesReadTheirRowAgainOrTakeItAway) {
+    ASSERT_NO_FATAL_FAILURE(start(site(3)));
+    ASSERT_TRUE(logIn());
+    int notices = 0;
+    afterEvent = [&](int32_t event) {
+        notices += event == agent::kEventContactChangeSecondary || event == agent::kEventContactChange ||
+                   event == agent::kEventDirectoryGroupChange;
+    };
+    const uint16_t contact = serverlink::qdxcode::ContactChange,
+                   group = serverlink::qdxcode::DirectoryGroupChange;
+    struct Case {
+        const char* name;
+        std::vector<std::string> records;
+        std::vector<TableRequest> requests;
+    };
+    const Case cases[] = {
+        {"own environment",
+         {rowChange(k::QDXCTE_ENVIRONMENTPROPERTY, 2, "C1")},
+         {{ctr::QDXCTR_ENVIRONMENTPROPERTY, "C1", 1}}},
+        {"another console's environment", {rowChange(k::QDXCTE_ENVIRONMENTPROPERTY, 2, "C9")}, {}},
+        {"states 0 and 4",
+         {rowChange(k::QDXCTE_SPEED_DIALS, 0, "S1"), rowChange(k::QDXCTE_SPEED_DIALS, 4, "S1")},
+         {}},
+        {"speed dial added",
+         {rowChange(k::QDXCTE_SPEED_DIALS, 1, "S1")},
+         {{ctr::QDXCTR_SPEEDDIALS, "S1", 1}}},
+        {"contact item amended",
+         {rowChange(k::QDXCTE_CONTACTITEM, 2, "I1", "C00000001")},
+         {{ctr::QDXCTR_CONTACTITEM, "I1", 1}}},
+        {"contact amended",
+         {recordChange(contact, k::QDXCTE_CONTACTDETAILS, 2, "C00000002")},
+         {{ctr::QDXCTR_CONTACTDETAILS, "C00000002", 1}}},
+        {"information added",
+         {recordChange(contact, k::QDXCTE_CONTACTINFO, 1, "F1")},
+         {{ctr::QDXCTR_CONTACTINFO, "F1", 1}}},
+        {"group number added",
+         {recordChange(group, k::QDXCTE_DIRECTORYGROUP_NUMBER, 1, "D00000001")},
+         {{ctr::QDXCTR_DIRECTORYGROUP_NUMBERS, "D00000001", 1}}},
+        {"group number deleted", {recordChange(group, k::QDXCTE_DIRECTORYGROUP_NUMBER, 3, "D00000001")}, {}},
+        {"unknown number deleted", {rowChange(k::QDXCTE_CONTACTNUMBERS, 3, "N99")}, {}},
+        {"unknown speed dial deleted", {rowChange(k::QDXCTE_SPEED_DIALS, 3, "S99")}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->ClearReceived();
+        const int before = notices;
+        std::string records;
+        for (const std::string& r : c.records)
+            records += r;
+        ASSERT_NO_FATAL_FAILURE(push(records));
+        ASSERT_TRUE(until([&] { return notices == before + static_cast<int>(c.records.size()); }));
+        settle();
+        std::vector<TableRequest> requests;
+        for (const cdssim::TReceivedRequest& r : sim->Received()) {
+            serverlink::TConfigurationReq q;
+            serverlink::readFixed(serverlink::TRecordReader(r.Bytes), q);
+            requests.push_back({q.TableType, q.StartReference, q.Count});
+        }
+        EXPECT_EQ(requests, c.requests);
+        EXPECT_EQ(context.G_ContactList->Count(), 3);
+    }
+    // A contact deleted on the server leaves the directory at once, its lines with it.
+    const int shown = lines(WindowList::BusyLampList).Count();
+    ASSERT_NO_FATAL_FAILURE(push(recordChange(contact, k::QDXCTE_CONTACTDETAILS, 3, "C00000003")));
+    ASSERT_TRUE(until([&] { return context.G_ContactList->Count() == 2; }));
+    EXPECT_EQ(lines(WindowList::BusyLampList).Count(), shown - 1);
+}
+
+TEST_F(ConnectionRoadTest, TheDownloadedEnvironmentSwitchesTheContactActions) {
+    cdssim::TSite s = cdssim::parseSite(R"({
+            "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
+            "environmentProperties": [{"reference": "C1", "name": "Allow Contact Deletions", "data": " y "}]
+        })");
+    ASSERT_NO_FATAL_FAILURE(start(std::move(s)));
+    ASSERT_TRUE(logIn());
+    EXPECT_TRUE(context.G_Operator_Registry->AllowContactDeletions);
+    EXPECT_TRUE(window.ActionVisible(WindowAction::ContactsDeleteContactAction));
+    EXPECT_FALSE(window.ActionVisible(WindowAction::ContactsAddContactAction));
+    EXPECT_FALSE(window.ActionVisible(WindowAction::ContactsDeleteNumberAction));
+    EXPECT_TRUE(logged(
+        LogFields({"ProcessEnvProperties", "Property_Name:Allow Contact Deletions", "Property_Data: y "})));
+}
+
 serverlink::TQDXDeviceSnapshot snapshot(const std::string& device, bool inService,
                                         const std::string& forwardAll = {}) {
     serverlink::TQDXDeviceSnapshot s;
@@ -373,16 +555,60 @@ TEST_F(ConnectionRoadTest, DeviceSnapshotsRedrawOnlyWhatChangedAndMakeUnknownDes
     ASSERT_TRUE(pushed(snapshot("100001", true, "5555")));
     EXPECT_TRUE(redrawn.empty());
 
-    // Forwarding cleared: the old destination forgets the device.
+    // Another destination, then none: each destination left behind forgets the device.
+    ASSERT_TRUE(pushed(snapshot("100001", true, "6666")));
+    TInternalDevice* next = devices.Find("6666");
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(destination->LinkedObjects.empty());
+    EXPECT_EQ(next->LinkedObjects, std::vector<TObject*>{device});
     ASSERT_TRUE(pushed(snapshot("100001", true)));
     EXPECT_EQ(redrawn.size(), 1u);
     EXPECT_EQ(device->ForwardAll, nullptr);
-    EXPECT_TRUE(destination->LinkedObjects.empty());
+    EXPECT_TRUE(next->LinkedObjects.empty());
 
     // A device nobody knew is made from its snapshot.
     ASSERT_TRUE(pushed(snapshot("7777", true)));
     ASSERT_NE(devices.Find("7777"), nullptr);
     EXPECT_TRUE(devices.Find("7777")->DeviceMonitored);
+}
+
+TEST_F(ConnectionRoadTest, ASnapshotTransferGivesTheDeviceItsCallsAndMessages) {
+    ASSERT_NO_FATAL_FAILURE(start(site(3)));
+    ASSERT_TRUE(logIn());
+    serverlink::TQDXDeviceCallSnapshot call;
+    call.CallIdentifier = 71;
+    call.CallState = 5;
+    call.Caller = "0123456";
+    call.Callee = "100001";
+    serverlink::TDeviceMessageSnapshot message;
+    message.MessageReference = "M1";
+    message.MessageState = 2;
+    message.Value1 = 71;
+    message.Value2 = 3;
+    message.Text1 = "Call back";
+    auto marker = [](uint16_t code) {
+        return serverlink::encodeHeaderOnly(TQDXHeader{code, kSubCodePushed, 0});
+    };
+    int ends = 0;
+    afterEvent = [&](int32_t event) {
+        ends += event == agent::kEventCallStateNotification && agent->P().EventType == 101;
+    };
+    ASSERT_NO_FATAL_FAILURE(push(marker(serverlink::qdxcode::CallStateNotification80) +
+                                 serverlink::encodeDeviceCallSnapshot(
+                                     TQDXHeader{serverlink::qdxcode::DeviceCallSnapshot, kSubCodePushed, 0},
+                                     "100001", {call}, {message}) +
+                                 marker(serverlink::qdxcode::CallStateNotification81)));
+    TInternalDevice* device = context.G_InternalDeviceList->Find("100001");
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(until([&] { return ends == 1 && !device->CallSnapshots.empty(); }));
+    const TCallDeviceSnapShot& c = *device->CallSnapshots.at(71);
+    EXPECT_EQ(c.State, 5);
+    EXPECT_EQ(c.Caller, "0123456");
+    ASSERT_EQ(device->MessageSnapshots.count("M1"), 1u);
+    const TMessageDeviceSnapShot& m = *device->MessageSnapshots.at("M1");
+    EXPECT_EQ(m.CallID, 71);
+    EXPECT_EQ(m.MessagePriority, 3);
+    EXPECT_EQ(m.MessageText1, "Call back");
 }
 
 TEST_F(ConnectionRoadTest, TheOwnExtensionOutOfServiceIsToldOnceAndClosedWhenBack) {

@@ -229,6 +229,30 @@ TEST_F(SearchThreadTest, ALineFreedBeforeTheResultIsShownIsNotShown) {
     EXPECT_EQ(shown(), Names({"Smith"}));
 }
 
+TEST_F(SearchThreadTest, SearchesWhileTheDirectoryChangesShowOnlyLinesItStillHolds) {
+    addPeople({"Smith", "Smithers", "Smythe", "Sands", "Short"});
+    std::vector<TContactDetails*> people;
+    for (int i = 1; i <= 5; ++i)
+        people.push_back(contacts().FindContact("C" + std::to_string(i)));
+    startThread();
+    int shownLines = 0;
+    for (int round = 0; round < 60; ++round) {
+        search(round % 2 ? "S" : "Sm");
+        // The main thread changes the directory while the thread searches.
+        const int who = round % 5;
+        const std::string phone = "C" + std::to_string(who + 1) + "-N";
+        contacts().DeleteContactNumber(phone);
+        addNumber(people[static_cast<size_t>(who)], phone, std::to_string(300 + round), 1, view());
+        ASSERT_TRUE(loop.waitFor(1));
+        loop.runAll();
+        TLineList& box = lines(WindowList::InternalDirectoryListBox);
+        for (int i = 0; i < box.Count(); ++i)
+            ASSERT_GE(view().IndexOfObject(static_cast<TDirectoryLine*>(box.Line(i))->Object), 0);
+        shownLines += box.Count();
+    }
+    EXPECT_GT(shownLines, 0);
+}
+
 TEST_F(SearchThreadTest, AViewGoneBeforeItsResultIsShownShowsNothing) {
     addPeople({"Smith"});
     auto filterView =

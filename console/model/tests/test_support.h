@@ -28,6 +28,44 @@
 
 namespace console::testing {
 
+// The console's program-wide column lists, as the window makes them at start.
+inline void makeColumnLists(TConsoleContext& context) {
+    struct Def {
+        int number;
+        const char* field;
+        const char* name;
+        const char* secondary;
+        bool listed, shown, secondarySort;
+    };
+    static const Def defs[] = {
+        {6, "TITLE", "Title", "Last Name", true, false, true},
+        {2, "INITIALS", "Initials", "Last Name", true, false, true},
+        {0, "FIRST_NAME", "First Name", "Last Name", true, true, true},
+        {8, "MIDDLE_NAME", "Middle Name", "Last Name", true, false, true},
+        {1, "LAST_NAME", "Last Name", "Company", true, true, true},
+        {9, "EMAIL", "Email", "Last Name", true, false, true},
+        {3, "COMPANY_NAME", "Company", "Last Name", true, true, true},
+        {10, "FULL_JOB_TITLE", "Job Title", "Last Name", true, false, true},
+        {4, "DEPARTMENT", "Department", "Last Name", true, false, true},
+        {7, "KEYWORD", "Keyword", "", false, false, false},
+        {5, "", "Number", "Last Name", false, true, true},
+        {6, "", "Type", "", false, false, false},
+    };
+    context.G_DisplayNamesList = std::make_unique<TDisplayColumnList>(true);
+    context.G_SecondarySortList = std::make_unique<TSecondarySortList>();
+    for (const Def& d : defs) {
+        auto* c = new TDisplayColumn(d.number, d.listed, d.shown, d.secondary, d.field, d.name);
+        context.G_DisplayNamesList->AddColumn(c);
+        if (d.secondarySort)
+            context.G_SecondarySortList->Add(c);
+    }
+    context.G_SecondarySortList->RestoreSortColumns();
+    context.G_DisplayNoNamesList = std::make_unique<TDisplayColumnList>(true);
+    for (const char* n : {"Main Extension", "Assistant", "Alternate", "Business 1", "Business 2", "Home",
+                          "Mobile", "Pager", "Fax"})
+        context.G_DisplayNoNamesList->AddColumn(new TDisplayColumn(6, true, true, "", "", n));
+}
+
 class ConsoleModelTest : public ::testing::Test {
 protected:
     void SetUp() override {

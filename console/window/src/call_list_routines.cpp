@@ -207,7 +207,7 @@ void CallsDragDrop(WindowList target, WindowList source) {
             return;
         switch (source) {
         case WindowList::HoldQueueList:
-            KP_ProcessHoldListCharKey(13, window->SelectedDisplayObject());
+            KP_ProcessHoldListCharKey(13, window->SelectedEntry());
             break;
         case WindowList::CallList:
             window->ExecuteAction(FormAction::QueueCallsAnswerAction);
@@ -217,7 +217,7 @@ void CallsDragDrop(WindowList target, WindowList source) {
             window->ExecuteAction(FormAction::CallControlBLFAnswerAction, WithComponent(source));
             break;
         case WindowList::ParkedDevicesList:
-            KP_ProcessParkListCharKey(13, window->SelectedDisplayObject());
+            KP_ProcessParkListCharKey(13, window->SelectedEntry());
             break;
         default:
             break;

@@ -128,7 +128,11 @@ void TCallWindow::ProcessDialKey(int key, const std::string& number) {
 
 TCallWindow* callWindow() {
     TConsoleContext* context = currentConsoleContext();
-    return context ? dynamic_cast<TCallWindow*>(context->Services.window) : nullptr;
+    if (context == nullptr)
+        return nullptr;
+    if (context->Services.callWindow != nullptr)
+        return context->Services.callWindow;
+    return dynamic_cast<TCallWindow*>(context->Services.window);
 }
 
 } // namespace console

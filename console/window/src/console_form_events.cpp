@@ -24,6 +24,7 @@
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
 #include "console/window/string_constants.h"
+#include "ctdriver/ctdriver_api.h"
 #include "platform/ui_actions.h"
 #include "platform/ui_keys.h"
 #include "platform/ui_text.h"
@@ -33,10 +34,8 @@
 namespace console {
 
 namespace {
-constexpr int32_t PEVT_NORMAL_STATE = 102;
-constexpr int32_t PEVT_INFORMATION_CHANGE = 110;
-constexpr int32_t SEVT_MONITOR = 3;
-constexpr int32_t EEVT_ON = 10;
+// The class library's shift set.
+constexpr uint8_t kShift = 1, kAlt = 2, kCtrl = 4;
 
 std::string nameOf(void (*name)(int32_t, std::string&), int32_t code) {
     std::string text;
@@ -291,8 +290,9 @@ bool TConsoleForm::ApplicationEvents1Message(const platform::ui::KeyStroke& key)
     try {
         if (agent_ && !agent_->LoggedIn())
             return false;
-        const TShiftState shift{key.shift, key.control, key.alt};
-        TDisplayObject* selected = SelectedDisplayObject ? SelectedDisplayObject() : nullptr;
+        const uint8_t shift =
+            static_cast<uint8_t>((key.shift ? kShift : 0) | (key.alt ? kAlt : 0) | (key.control ? kCtrl : 0));
+        TObject* selected = SelectedDisplayObject ? SelectedDisplayObject() : nullptr;
         if (key.type == platform::ui::KeyStroke::Type::Up) {
             if (key.virtualKey == platform::ui::vk::Control && context_.G_Operator_Registry)
                 ctrlKeyChanged(false);
@@ -325,7 +325,7 @@ bool TConsoleForm::ApplicationEvents1Message(const platform::ui::KeyStroke& key)
                                    ? static_cast<char>('0' + (key.qtKey - Qt::Key_0))
                                    : '\0';
                 if (c != '\0') {
-                    ProcessDialKey(nullptr, c, TShiftState{false, true, false}, "");
+                    ProcessDialKey(nullptr, c, kCtrl, "", false, false, false);
                     return true;
                 }
             }
@@ -343,7 +343,7 @@ bool TConsoleForm::ApplicationEvents1Message(const platform::ui::KeyStroke& key)
     }
 }
 
-bool TConsoleForm::charTyped(char c, bool repeat, bool shift, TDisplayObject* selected) {
+bool TConsoleForm::charTyped(char c, bool repeat, bool shift, TObject* selected) {
     const auto code = static_cast<unsigned char>(c);
     if (repeat && IsCallControlKey(code, false))
         return true;
@@ -356,7 +356,7 @@ bool TConsoleForm::charTyped(char c, bool repeat, bool shift, TDisplayObject* se
     if (code == 13) {
         const std::string number = EditText(WindowEdit::InternalDialingBox);
         if (!number.empty() && !DialingBoxShowsStatusCaption()) {
-            ProcessDialKey(nullptr, 13, {}, number);
+            ProcessDialKey(nullptr, 13, 0, number, false, false, false);
             return true;
         }
     }
@@ -390,10 +390,10 @@ bool TConsoleForm::charTyped(char c, bool repeat, bool shift, TDisplayObject* se
         }
         if (!strBUSY_CAPTION.empty() && EditText(WindowEdit::InternalDialingBox) == strBUSY_CAPTION)
             return false;
-        ProcessDialKey(selected, c, {}, "");
+        ProcessDialKey(selected, c, 0, "", false, false, false);
         return true;
     }
-    KP_ProcessCharKey(c, selected);
+    KP_ProcessCharKey(static_cast<unsigned char>(c), selected);
     return false;
 }
 

@@ -217,7 +217,6 @@ InitResult TConsoleForm::Initialize_App() {
         if (settings.LoggingOn)
             caption += settings.FullLoggingOn ? strFULL_LOGGING_MODE : strLOGGING_MODE;
         setWindowTitle(platform::ui::toQt(caption));
-        QApplication::setApplicationDisplayName(platform::ui::toQt(caption));
         FindAction("HelpAboutAction")->setCaption(strABOUT + strAPP_NAME + "...");
 
         SetupDirectoryPanels();
@@ -379,8 +378,12 @@ void TConsoleForm::FormDestroy() {
     if (destroyed_)
         return;
     destroyed_ = true;
-    if (initFailed_ || !context_.G_Operator_Registry)
+    if (initFailed_ || !context_.G_Operator_Registry) {
+        // The program ends: only what the model must not keep pointing at goes.
+        if (agent_ && context_.G_OperatorOBJ == agent_.get())
+            context_.G_OperatorOBJ = nullptr;
         return;
+    }
     try {
         if (environment_.registry)
             GP_WriteRegistry(*environment_.registry);

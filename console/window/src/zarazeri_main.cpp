@@ -17,7 +17,6 @@ int main(int argc, char** argv) {
     platform::ui::SingleInstance instance("zarazeri");
     if (!instance.claim())
         return 0; // the running console has been brought to the front
-    QApplication::setApplicationDisplayName({});
 
     platform::ui::QtLoop loop;
     platform::Registry registry;

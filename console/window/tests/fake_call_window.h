@@ -45,7 +45,7 @@ public:
     }
     bool IsActiveWindow() const override { return active; }
     void RunHandler(FormHandler handler) override { handlers.push_back(handler); }
-    TObject* SelectedDisplayObject() override { return selectedEntry; }
+    TObject* SelectedEntry() override { return selectedEntry; }
 
     std::vector<FormAction> executedActions() const {
         std::vector<FormAction> out;

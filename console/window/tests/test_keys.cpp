@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "call_window_fixture.h"
+#include "console/model/call_filters.h"
+#include "console/model/directory_contacts.h"
+#include "console/model/directory_views.h"
 #include "console/window/keys.h"
 
 namespace console::testing {
@@ -222,6 +225,47 @@ TEST_F(KeysTest, ListAndDirectoryKeysFollowTheFocus) {
     host.focused = FormControl::CallList;
     KP_ProcessCharKey(13, nullptr);
     EXPECT_TRUE(host.executions.empty());
+}
+
+TEST_F(KeysTest, F11TogglesTheVisibleDirectoryBetweenItsFullViewAndTheCallsFilter) {
+    context.G_ContactList = std::make_unique<TContactList>();
+    context.G_DirectoryViews = std::make_unique<TDirectoryViews>("Word Search");
+    context.G_CallFilterList = std::make_unique<TCallFilterList>();
+    serverlink::TQDXFilterItemDetails details;
+    details.FilterItemReference = "F1";
+    details.Description = "Sales line";
+    auto made = std::make_unique<TCallFilter>(details, "Word Search");
+    TCallFilter* filter = made.get();
+    context.G_CallFilterList->Add("F1", std::move(made));
+    context.G_Operator_Registry->DisplayCallFilterBusyLamp = true;
+    host.panelVisible[WindowPanel::BusyLampPanel] = false;
+    host.panelVisible[WindowPanel::InternalExtensionsPanel] = true;
+    TCallObject call;
+    call.IPCallID = 77;
+    call.FilterRef = "F1";
+    auto line = std::make_unique<TCallDisplayObject>();
+    line->IPCallID = 77;
+    line->Link(&call);
+    GP_CLAddNewCall(WindowList::CallList, std::move(line));
+    views[WindowList::CallList].itemIndex = 0;
+    host.focused = FormControl::CallList;
+    TDirectoryViews::Shown& shown = context.G_DirectoryViews->ShownIn(WindowList::InternalDirectoryListBox);
+
+    EXPECT_TRUE(ProcessGlobalKey(122, 0, nullptr));
+    EXPECT_EQ(shown.View, filter->InternalView.get());
+    EXPECT_EQ(shown.View->FilterCall, &call);
+    EXPECT_TRUE(host.ActionChecked(FormAction::INTToggleCallFilterAction));
+    EXPECT_TRUE(context.G_Operator_Registry->INTFilterOn);
+    EXPECT_TRUE(logged(R"x("ToggleDirectoryGroups","Call Filter","FilterItemRef:Sales line")x"));
+
+    EXPECT_TRUE(ProcessGlobalKey(122, 0, nullptr));
+    EXPECT_EQ(shown.View, &context.G_DirectoryViews->InternalView);
+    EXPECT_EQ(shown.View->FilterCall, nullptr);
+    EXPECT_FALSE(context.G_Operator_Registry->INTFilterOn);
+    GP_CLClearList(WindowList::CallList);
+    context.G_CallFilterList.reset();
+    context.G_DirectoryViews.reset();
+    context.G_ContactList.reset();
 }
 
 TEST(KeyLabels, LabelsOfKeysShiftsAndActionTypes) {

@@ -422,8 +422,24 @@ void TSimulator::servePage(TConnectionNode& node, const TRequestView& r, std::st
     std::vector<std::string> messages;
     addRecord(messages, header(qdxcode::ConfigurationStart, kSubCodePushed, id));
     auto it = site_.Tables.find(req.TableType);
-    if (it != site_.Tables.end() && req.Count > 0) {
-        const TSiteTable& t = it->second;
+    // Contact numbers asked for as one table (a single number read again) are the internal
+    // and the external ones together.
+    TSiteTable numbers;
+    if (it == site_.Tables.end() && req.TableType == qdxctr::QDXCTR_CONTACTNUMBERS) {
+        for (int32_t type : {tabletype::InternalNumbers, tabletype::ExternalNumbers})
+            if (auto part = site_.Tables.find(type); part != site_.Tables.end()) {
+                numbers.Code = part->second.Code;
+                numbers.Counted = part->second.Counted;
+                numbers.Rows.insert(numbers.Rows.end(), part->second.Rows.begin(), part->second.Rows.end());
+            }
+        std::sort(numbers.Rows.begin(), numbers.Rows.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const TSiteTable* found = it != site_.Tables.end() ? &it->second
+                              : numbers.Rows.empty()   ? nullptr
+                                                       : &numbers;
+    if (found && req.Count > 0) {
+        const TSiteTable& t = *found;
         auto first =
             std::lower_bound(t.Rows.begin(), t.Rows.end(), req.StartReference,
                              [](const auto& row, const std::string& ref) { return row.first < ref; });

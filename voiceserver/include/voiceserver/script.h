@@ -173,6 +173,9 @@ public:
     bool LoadScriptLines(std::vector<std::string> lines);
     // The box of that name (ignoring case), or nullptr.
     TScriptBox* Box(std::string_view name) const;
+    // Every box's reference to the message becomes null (the message is about to be freed); a
+    // box then plays nothing in its place, as for a message the file names but the list lacks.
+    void ForgetMessage(const TVoiceMessage* message);
 
     std::string StartingBoxName;
     std::vector<std::string> Lines;

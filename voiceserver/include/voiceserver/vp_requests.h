@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "voiceserver/vp_server.h"
@@ -86,9 +87,19 @@ private:
     void Comms(std::initializer_list<std::string> fields);
     // The port of the request's device in the client's own port list, or nullptr.
     static TVPort* OwnPort(const TClient& client, const std::string& device);
+    // The port a phrase, message or script request acts on, checked in the shared order: its
+    // fields read (a device given and `readable`; else `unreadReason` with `unread`), the
+    // client's own (else 25 with `notOwn`) and, when `noCall` is given, with an active call (else
+    // 16 with its text). All under "COMMS". On failure the reply has gone and the result is null.
+    TVPort* RequestPort(TRequest& r, bool readable, TVPFailReason unreadReason, const std::string& unread,
+                        const std::string& notOwn, const std::function<std::string(const TVPort&)>& noCall);
+    // The trace of a client's request: event, client and invoke ID.
+    void ClientTrace(const TRequest& r, const std::string& event);
     // The trace of a request on a port's call: event, client, invoke ID, port, device and call.
     void CallTrace(const TRequest& r, const TVPort& port, const std::string& event,
                    const char* callLabel = "Call: ");
+    // RequestPort for playing, stopping and recording a phrase (`op`), whose texts are alike.
+    TVPort* PhrasePort(TRequest& r, const char* op, const std::function<std::string(const TVPort&)>& noCall);
     // The engine's voice operations on a port's active call.
     TScriptHost& Host();
     // The system phrase of that name, or nullptr.

@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "console/dialogs/contact_dialog_host.h"
 #include "console/dialogs/contact_keywords.h"
 
 class QGroupBox;
@@ -19,7 +18,7 @@ namespace console::dialogs {
 
 class TAlternatesForm : public QDialog {
 public:
-    explicit TAlternatesForm(ContactDialogHost& host, QWidget* parent = nullptr);
+    explicit TAlternatesForm(QWidget* parent = nullptr);
 
     // The contact dialog's list of the field's alternates and its list of stored ones to
     // delete, the field's own text (an alternate may not equal it), its caption, the contact
@@ -57,7 +56,6 @@ private:
     void afterChange();
     int selectedLine() const;
 
-    ContactDialogHost& host_;
     KeywordLines* list_ = nullptr;
     KeywordBin* deleted_ = nullptr;
     std::string value_, displayName_, fieldName_;

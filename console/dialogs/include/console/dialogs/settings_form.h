@@ -306,6 +306,9 @@ private:
 
 // The operator settings dialog while it exists (the console's server events refresh it).
 TOperatorSettingsForm* OperatorSettingsForm();
+// After a connection or login event: the server pages of the dialog, when it exists and is
+// visible, follow the agent again.
+void OperatorSettingsSetServerTabEnabledState();
 
 // The settings' colour text ("ColorA" ... values) as a colour and back.
 uint32_t customColourValue(const std::string& text);

@@ -63,6 +63,10 @@ public:
     // `numberType` -1 when not given.
     void AddNewNumberToDirectoryGroup(const std::string& numberRef, int numberType);
     void RemoveAlternateFromScreen(TContactDetails* contact);
+    // The number references the server confirmed, waiting for their change events.
+    void AddConfirmedNumberRef(const std::string& numberRef) { ConfirmedNumberRefs.push_back(numberRef); }
+    bool HasConfirmedNumberRef(const std::string& numberRef) const;
+    void RemoveConfirmedNumberRef(const std::string& numberRef);
 
     // Saving.
     void OKButtonClick();
@@ -213,7 +217,7 @@ private:
     std::string columnDisplayName(const TDisplayColumn* column, const char* fallback) const;
     TContactProperty* fieldProperty(const Field& field) const;
     AlternateRows& rowsOf(QTreeWidget* view);
-    bool allowAmendments() const { return host_.AllowContactAmendments(); }
+    static bool allowAmendments();
 
     ContactDialogHost& host_;
     bool busy_ = false;

@@ -36,6 +36,9 @@ public:
     TDownloadLists(const TDownloadLists&) = delete;
     TDownloadLists& operator=(const TDownloadLists&) = delete;
 
+    // The number is about to go: its group entries and the index no longer refer to it.
+    void ForgetNumber(const TPhoneDetails& number);
+
     TDirectoryGroupList DirectoryGroups;               // by group reference; each owns its entries
     TCustomSearchList GroupNumbers;                    // every group's entries by entry reference
     TDirectoryGroupAllocList Allocations;              // by allocation reference

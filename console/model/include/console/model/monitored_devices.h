@@ -81,7 +81,7 @@ public:
     void ProcessMessageSnapShot(bool forceRefresh, const TMessageDeviceSnapShot* snapshot);
     void RefreshScreenObjects(TDisplayObject* line);
     void RefreshDeviceStatus(bool forceRefresh);
-    // No lines, no messages, no link, no park device: the device may be freed.
+    // No lines, no messages, no link either way, no park device: the device may be freed.
     bool Unused() const;
     // Name := the first line's name (empty without one).
     void RefreshName();

@@ -62,7 +62,8 @@ void ProcessEnvProperties(const serverlink::TEnvironmentProperty& property);
 
 // Points the device's forwarding `entry` at the device of `destination` (made with its number
 // only when the internal device list has none), linking the forwarded device there; an empty
-// destination unlinks and clears the entry.
+// destination clears the entry. The destination left behind forgets the device unless another
+// entry still leads there.
 void AddForwardDevice(TInternalDevice& device, TInternalDevice* TInternalDevice::*entry,
                       const std::string& destination);
 

@@ -294,19 +294,21 @@ public:
     // The text of the changed-phone-settings window (made when there is none), put there before
     // it is shown.
     virtual void SetChangedPhoneSettingsText(const std::string& text) = 0;
+    // What the connection management asks of the window besides the above. A window that does
+    // not override them has no login fields and leaves these controls as they are.
     // The login window's fields; the password is cleared once the login has been sent.
-    virtual LoginFormDetails LoginDetails() const = 0;
-    virtual void LoginFormClearPassword() = 0;
+    virtual LoginFormDetails LoginDetails() const { return {}; }
+    virtual void LoginFormClearPassword() {}
     // Empties the login window's extension list (it is filled again for another server).
-    virtual void LoginFormClearExtensions() = 0;
-
+    virtual void LoginFormClearExtensions() {}
     // The main menu bar, while a server switch runs.
-    virtual void SetMainMenuEnabled(bool enabled) = 0;
+    virtual void SetMainMenuEnabled(bool) {}
     // The eighteen search edits of the three directories, the contact actions and the four
     // park-view actions, as the login and the logout set them.
-    virtual void SetDirectoryControlsEnabled(bool searchEdits, bool contactActions, bool parkViewActions) = 0;
+    virtual void SetDirectoryControlsEnabled(bool /*searchEdits*/, bool /*contactActions*/,
+                                             bool /*parkViewActions*/) {}
     // The record action's picture follows the call recording timer again.
-    virtual void RefreshRecordingState() = 0;
+    virtual void RefreshRecordingState() {}
 
     // What the call lines need of the window besides its lists.
     virtual void MinimizeApplication() = 0;
@@ -356,9 +358,13 @@ public:
 // cleared at its end; read from any thread afterwards. They belong to the console context.
 class ConsoleMessageBoxes;
 class ConsoleDialogs;
+class TCallWindow;
 struct ConsoleServices {
     platform::EventLoop* mainLoop = nullptr; // the main thread's loop
     ConsoleWindow* window = nullptr;
+    // What the window's call routines, dial key and keys ask of it (console/window/call_window.h);
+    // none: the window itself when it is one.
+    TCallWindow* callWindow = nullptr;
     ConsoleDialogs* dialogs = nullptr;
     ConsoleMessageBoxes* messageBoxes = nullptr;
     // The switch to another server (connection management): the target server's action, the

@@ -164,7 +164,7 @@ public:
     virtual bool IsActiveWindow() const = 0;
     virtual void RunHandler(FormHandler handler) = 0;
     // The entry selected in the focused directory list (GP_SelectedDisplayObject), or none.
-    virtual TObject* SelectedDisplayObject() = 0;
+    virtual TObject* SelectedEntry() = 0;
     // The presence warning window is showing with the focus on the contact list of its
     // alternate-numbers frame.
     virtual bool PresenceWarningListFocused() const { return false; }

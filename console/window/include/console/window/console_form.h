@@ -19,7 +19,8 @@
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
 #include "console/window/console_pictures.h"
-#include "console/window/keyboard.h"
+#include "console/window/dial_key.h"
+#include "console/window/keys.h"
 #include "platform/ui_header.h"
 #include "platform/ui_list_box.h"
 
@@ -47,6 +48,7 @@ namespace console {
 class TConsoleContext;
 class TCustomSearchList;
 class TDisplayObject;
+class TObject;
 struct TDirectoryPanel;
 class TCallFilter;
 class TFilterAlignEdit;
@@ -142,7 +144,7 @@ public:
     // the refresh of the call-control actions and the selected directory entry (window state).
     std::function<void()> LoginToServer;
     std::function<void()> RefreshCallControls;
-    std::function<TDisplayObject*()> SelectedDisplayObject;
+    std::function<TObject*()> SelectedDisplayObject;
 
     // The handler of a posted message whose handling belongs to another unit of the window
     // (call messages, paging, the device snapshot); replaces any handler set before.
@@ -302,7 +304,7 @@ private:
     void buildControls();
     void makeDisplayColumns();
     void ctrlKeyChanged(bool down);
-    bool charTyped(char c, bool repeat, bool shift, TDisplayObject* selected);
+    bool charTyped(char c, bool repeat, bool shift, TObject* selected);
     void buildActions();
     QWidget* buildCallPanel(QWidget* parent);
     QWidget* buildContactPanel(QWidget* parent);

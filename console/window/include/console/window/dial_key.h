@@ -17,7 +17,7 @@ class TCallObject;
 // `key`: the character typed (13 Enter, 0 none); `inNo`: the number to dial (empty for one
 // typed character). `displayObject` is only handed on to the tool-button refresh.
 void ProcessDialKey(TObject* displayObject, int key, TShiftState shift, const std::string& inNo,
-                    bool consultation, bool campon, bool reEstablish);
+                    bool consultation = false, bool campon = false, bool reEstablish = false);
 // Space and backspace for the dialling box.
 void KP_ProcessDialingBoxCharKey(int key);
 // The call the dial key acts on during a conference: the first current call that controls the
