@@ -282,7 +282,9 @@ QWidget* TConsoleForm::buildDirectoryPanels(QWidget* parent) {
         panelLayout->addWidget(view, 1);
         TLineList* shown = lines[d];
         QObject::connect(view, &QAbstractItemView::doubleClicked, view,
-                         [shown] { DirectoryListEnter(*shown); });
+                         [shown] {
+            KP_ProcessDirectoryKeyPress(GP_SelectedDisplayObject(shown), shown->Which(), FormControl::Other, 13, 0);
+        });
         layout->addWidget(p.Panel, 1);
     }
     labelsLayout->addStretch();
@@ -328,6 +330,7 @@ QWidget* TConsoleForm::buildDirectoryPanels(QWidget* parent) {
         handlers_[WindowMessage::WM_SNAPSHOTDEVICE] = [this](PostedMessage& message) {
             WMSNAPSHOTDEVICE(message);
         };
+    ConnectContactActions();
     DirectoryLabelClick(0);
     return base;
 }
@@ -719,7 +722,7 @@ void TConsoleForm::SearchFilterSpeedButtonClick(int panel) {
 void TConsoleForm::FilterActionExecute() {
     try {
         if (settings().DisplayCallFilterBusyLamp && DirectoryReady())
-            DirectoryToggleView();
+            ToggleDirectoryGroups();
     } catch (const std::exception& e) {
         logException("FilterActionExecute", e);
     }

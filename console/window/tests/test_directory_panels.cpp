@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "console/model/call_lists.h"
+#include "console/model/call_objects.h"
 #include "console/model/contact_items.h"
+#include "console/model/invoke_ids.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
 #include "console/model/display_columns.h"
@@ -21,6 +24,7 @@
 #include "console/window/string_constants.h"
 #include "console/window/web_style_label.h"
 #include "console_form_fixture.h"
+#include "platform/ui_actions.h"
 #include "platform/ui_header.h"
 #include "platform/ui_text.h"
 
@@ -165,6 +169,7 @@ protected:
         contacts().ApplyContactItem(contact, "P1", 1, first, ref + "-F");
         contacts().ApplyContactItem(contact, "P2", 1, last, ref + "-L");
         contacts().ApplyContactItem(contact, "P3", 1, type == 1 ? "Front Office" : "Supplier", ref + "-D");
+        contacts().ApplyContactItem(contact, "P4", 1, first + "." + last + "@example.com", ref + "-E");
         auto phone = std::make_unique<TPhoneDetails>();
         phone->PhoneRef = ref + "-N";
         phone->Type = type;
@@ -270,6 +275,73 @@ TEST_F(DirectoryPanelsTest, AHeaderClickSortsByItsColumnAndMarksIt) {
     ASSERT_EQ(lines.Count(), 10);
     EXPECT_EQ(DisplayObjectOfLine(lines.Line(0))->GetNumber(), "2001");
     EXPECT_EQ(DisplayObjectOfLine(lines.Line(9))->GetNumber(), "2010");
+}
+
+TEST_F(DirectoryPanelsTest, TheMailLinkTakesTheEntrysAddressAndTheCallerInItsSubject) {
+    fillAll();
+    std::vector<std::string> opened;
+    form->OpenUrl = [&opened](const std::string& link) {
+        opened.push_back(link);
+        return true;
+    };
+    form->ExternalExtensionsLabelClick();
+    form->ExternalNumbersList->setItemIndex(1); // Northwind, Mia
+    const TDisplayObject* entry =
+        dynamic_cast<TDisplayObject*>(DisplayObjectOfLine(context->ExternalNumbersList.Line(1)));
+    ASSERT_NE(entry, nullptr);
+    const auto tagged = [&] {
+        form->ActionOf(WindowAction::ContactsSendEMailAction)
+            ->setTag(static_cast<TCustomDisplayObject*>(const_cast<TDisplayObject*>(entry)));
+        form->ContactsSendEMailActionExecute();
+    };
+    tagged();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "mailto:Mia.Northwind@example.com") << "no call selected: no subject";
+    EXPECT_FALSE(form->ActionOf(WindowAction::ContactsSendEMailAction)->tag().has_value()) << "the tag is taken";
+
+    auto call = std::make_unique<TCallObject>();
+    call->IPCallID = 77;
+    call->CLI = "01234";
+    auto line = std::make_unique<TCallDisplayObject>();
+    line->IPCallID = 77;
+    line->Link(call.get());
+    GP_CLAddNewCall(WindowList::CurrentCallList, std::move(line));
+    form->CurrentCallList->setItemIndex(0);
+    tagged();
+    ASSERT_EQ(opened.size(), 2u);
+    const std::string prefix = "mailto:Mia.Northwind@example.com?subject=Call%20from%2001234%20%40%20";
+    EXPECT_EQ(opened[1].substr(0, prefix.size()), prefix);
+    EXPECT_NE(opened[1].find("%20on%20"), std::string::npos) << opened[1];
+    context->CurrentCallList.Clear();
+}
+
+TEST_F(DirectoryPanelsTest, DeleteNumberOnlyOnTheExternalListAndOnlyAfterYes) {
+    fillAll();
+    form->InternalExtensionsLabelClick();
+    form->InternalDirectoryListBox->setItemIndex(0);
+    form->ContactsDeleteNumberActionExecute();
+    EXPECT_TRUE(answers.asked().empty()) << "the internal list's selection is not used";
+
+    form->ExternalNumbersList->setItemIndex(0);
+    answers.push(platform::ui::ModalResult::No);
+    form->ContactsDeleteNumberActionExecute();
+    ASSERT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(answers.asked()[0].caption, "Delete Number");
+    EXPECT_EQ(answers.asked()[0].text, strIF_YOU_DELETE_CONTACT_NUMBER_WILL_NO_LONGER_EXIST + "\r\r" +
+                                           strSURE_YOU_WANT_TO_DELETE_CONTACT_NUMBER + "\r\r");
+    answers.push(platform::ui::ModalResult::Yes);
+    answers.push(platform::ui::ModalResult::Ok);
+    form->ContactsDeleteNumberActionExecute();
+    ASSERT_EQ(answers.asked().size(), 3u);
+    EXPECT_EQ(answers.asked()[2].text, "Unable to send contact amendments to QDX Server.") << "not connected";
+    EXPECT_TRUE(context->G_InvokeIDs->DeleteContactNumbers.empty());
+
+    // Adding to the busy lamps always asks about the internal list's selection.
+    answers.push(platform::ui::ModalResult::No);
+    form->ContactsAddRemoveBLFActionExecute(WindowAction::ContactsAddNumberToBLFAction);
+    ASSERT_EQ(answers.asked().size(), 4u);
+    EXPECT_EQ(answers.asked()[3].caption, "Add Number To BLF");
+    EXPECT_EQ(answers.asked()[3].text, "Are you sure you want to add this number to the BLF?");
 }
 
 } // namespace

@@ -46,6 +46,7 @@ struct CTConfirmationRecord;
 namespace console {
 
 class TConsoleContext;
+class TCustomDisplayObject;
 class TCustomSearchList;
 class TDisplayObject;
 class TObject;
@@ -294,6 +295,19 @@ public:
                               platform::ui::ListItemState state);
     void IntExtDirectoryListBoxDrawItem(int panel, QPainter& painter, const TObject* line, const QRect& rect,
                                         platform::ui::ListItemState state);
+    // ---- Contact actions (contact_actions.cpp) ----
+    void ContactsSendEMailActionExecute();
+    void ContactsDeleteContactActionExecute();
+    void ContactsDeleteNumberActionExecute();
+    void ContactsAddRemoveBLFActionExecute(WindowAction sender);
+    // The entry an action works on: the one its tag carries (taken out), else the selected one
+    // while the window is active.
+    TCustomDisplayObject* ContactActionEntry(WindowAction action);
+    // The mail link for the entry (or the selected call's contact); empty without a plain address.
+    std::string ContactMailLink(TCustomDisplayObject* entry) const;
+    // Opens a link with the desktop's handler (tests replace it).
+    std::function<bool(const std::string& link)> OpenUrl;
+
     // The search of a search field (filter search or type-ahead) in a list; set by the keys.
     std::function<void(bool filterSearch, WindowList list, WindowEdit edit)> PerformSearch;
 
@@ -316,6 +330,7 @@ private:
     int BLFRowsPerColumn() const;
     int BLFColumnsOnScreen() const;
     bool DirectoryReady() const;
+    void ConnectContactActions();
     QWidget* buildBottomPanel(QWidget* parent);
     QWidget* findControl(const char* name) const;
     void installServices();

@@ -23,7 +23,6 @@ namespace console {
 
 class TDisplayColumn;
 class TFilterAlignEdit;
-class TLineList;
 class TLineListView;
 class TWebStyleLabel;
 
@@ -54,11 +53,6 @@ bool LayoutSearchFields(int count, int rowWidth, int toolBarRight, int firstLeft
 // The characters a search field takes: the dialling characters for the Number column while
 // "Contact Number Type" is "Numeric", else every character.
 std::string SearchFieldValidChars(const TDisplayColumn* column, std::string_view numberType);
-
-// A double click on a directory list: the Enter key on its selected entry.
-void DirectoryListEnter(TLineList& list);
-// The call-filter toggle: the visible list between its full view and the selected call's filter.
-void DirectoryToggleView();
 
 // One panel's controls (owned by the window's widgets).
 struct TDirectoryPanel {
