@@ -166,8 +166,8 @@ void TConsoleForm::ContactsAddRemoveBLFActionExecute(WindowAction sender) {
             return;
         const std::string caption = add ? strADD_NUMBER_TO_BLF_TITLE : strREMOVE_NUMBER_FROM_BLF_TITLE;
         const std::string text = add ? strADD_NUMBER_TO_BLF
-                                     : strREMOVE_NUMBER_FROM_BLF + "\r" + strREMOVE_NUMBER_FROM_BLF2 + "\r\r" +
-                                           strSURE_TO_CONTINUE;
+                                     : strREMOVE_NUMBER_FROM_BLF + "\r" + strREMOVE_NUMBER_FROM_BLF2 +
+                                           "\r\r" + strSURE_TO_CONTINUE;
         if (ShowQuestion(caption, text, mbYes | mbNo | mbCancel, mbNo) != ModalResult::mrYes)
             return;
         for (int i = 0; i < phone->Groups.Count(); ++i)

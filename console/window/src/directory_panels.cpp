@@ -281,9 +281,9 @@ QWidget* TConsoleForm::buildDirectoryPanels(QWidget* parent) {
         lists_[lines[d]->Which()] = view;
         panelLayout->addWidget(view, 1);
         TLineList* shown = lines[d];
-        QObject::connect(view, &QAbstractItemView::doubleClicked, view,
-                         [shown] {
-            KP_ProcessDirectoryKeyPress(GP_SelectedDisplayObject(shown), shown->Which(), FormControl::Other, 13, 0);
+        QObject::connect(view, &QAbstractItemView::doubleClicked, view, [shown] {
+            KP_ProcessDirectoryKeyPress(GP_SelectedDisplayObject(shown), shown->Which(), FormControl::Other,
+                                        13, 0);
         });
         layout->addWidget(p.Panel, 1);
     }

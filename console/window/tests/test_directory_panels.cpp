@@ -9,11 +9,11 @@
 #include "console/model/call_lists.h"
 #include "console/model/call_objects.h"
 #include "console/model/contact_items.h"
-#include "console/model/invoke_ids.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
 #include "console/model/display_columns.h"
 #include "console/model/display_objects.h"
+#include "console/model/invoke_ids.h"
 #include "console/model/settings.h"
 #include "console/model/window_state.h"
 #include "console/window/directory_panels.h"
@@ -297,7 +297,8 @@ TEST_F(DirectoryPanelsTest, TheMailLinkTakesTheEntrysAddressAndTheCallerInItsSub
     tagged();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "mailto:Mia.Northwind@example.com") << "no call selected: no subject";
-    EXPECT_FALSE(form->ActionOf(WindowAction::ContactsSendEMailAction)->tag().has_value()) << "the tag is taken";
+    EXPECT_FALSE(form->ActionOf(WindowAction::ContactsSendEMailAction)->tag().has_value())
+        << "the tag is taken";
 
     auto call = std::make_unique<TCallObject>();
     call->IPCallID = 77;
