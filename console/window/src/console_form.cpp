@@ -1,7 +1,10 @@
 // The main window's controls, actions and window services. Start-up and shutdown are in
 // console_form_startup.cpp, the routing of events, messages and keys in console_form_events.cpp.
 #include "console/window/console_form.h"
+#include "console/window/changed_phone_settings_form.h"
+#include "console/window/code_form.h"
 #include "console/window/directory_panels.h"
+#include "console/window/hold_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -595,6 +598,10 @@ bool TConsoleForm::FormExists(WindowForm form) const {
         return loginForm_ != nullptr;
     case WindowForm::UnavailableForm:
         return unavailableForm_ != nullptr;
+    case WindowForm::HoldForm:
+    case WindowForm::CodeForm:
+    case WindowForm::ChangedPhoneSettingsForm:
+        return OwnDialog(form) != nullptr;
     default:
         return false;
     }
@@ -605,6 +612,10 @@ bool TConsoleForm::FormVisible(WindowForm form) const {
         return loginForm_ && loginForm_->isVisible();
     case WindowForm::UnavailableForm:
         return unavailableForm_ && unavailableForm_->isVisible();
+    case WindowForm::HoldForm:
+    case WindowForm::CodeForm:
+    case WindowForm::ChangedPhoneSettingsForm:
+        return OwnDialog(form) != nullptr && OwnDialog(form)->isVisible();
     default:
         return false;
     }
@@ -616,6 +627,11 @@ ModalResult TConsoleForm::ShowFormModal(WindowForm form) {
     case WindowForm::UnavailableForm:
         return unavailableForm_ ? static_cast<ModalResult>(unavailableForm_->ShowModal())
                                 : ModalResult::mrNone;
+    case WindowForm::HoldForm:
+    case WindowForm::CodeForm:
+    case WindowForm::ChangedPhoneSettingsForm:
+        return OwnDialog(form) != nullptr ? static_cast<ModalResult>(OwnDialog(form)->exec())
+                                          : ModalResult::mrNone;
     default:
         return ModalResult::mrNone;
     }
@@ -630,11 +646,18 @@ void TConsoleForm::CloseForm(WindowForm form, ModalResult result) {
         if (unavailableForm_)
             unavailableForm_->CloseWith(static_cast<int>(result));
         break;
+    case WindowForm::HoldForm:
+    case WindowForm::CodeForm:
+    case WindowForm::ChangedPhoneSettingsForm:
+        CloseOwnDialog(form, result);
+        break;
     default:
         break;
     }
 }
-void TConsoleForm::FreeForm(WindowForm) {}
+void TConsoleForm::FreeForm(WindowForm form) {
+    FreeOwnDialog(form);
+}
 void TConsoleForm::LoginFormEnableControls() {
     if (loginForm_)
         loginForm_->EnableFormControls();

@@ -24,6 +24,7 @@
 #include "platform/ui_header.h"
 #include "platform/ui_list_box.h"
 
+class QDialog;
 class QLabel;
 class QProgressBar;
 class QWidget;
@@ -58,6 +59,9 @@ class TStringConstantsForm;
 class TTSAPI;
 class TWebStyleLabel;
 class TLoginForm;
+class THoldForm;
+class TCodeForm;
+class TChangedPhoneSettingsForm;
 class TUnavailableForm;
 namespace agent {
 class TQDXAgent;
@@ -243,7 +247,7 @@ public:
     void SetMainMenuEnabled(bool enabled) override;
     void SetDirectoryControlsEnabled(bool searchEdits, bool contactActions, bool parkViewActions) override;
     void RefreshRecordingState() override;
-    void SetChangedPhoneSettingsText(const std::string& text) override { changedPhoneSettingsText_ = text; }
+    void SetChangedPhoneSettingsText(const std::string& text) override;
     void MinimizeApplication() override;
     void Beep() override;
     void StopSound() override {}
@@ -251,7 +255,7 @@ public:
     void HoldQueueListClick() override {}
     std::string StrippedNumberText() const override { return strippedNumber_; }
     void SetStrippedNumberText(const std::string& text) override { strippedNumber_ = text; }
-    int32_t CodeFormCallID() const override { return -1; }
+    int32_t CodeFormCallID() const override;
     bool RebindParkAction(WindowAction from, WindowAction to) override;
     std::string ShownQueue() const override;
     bool DiallingRecordActive(int32_t& callIdentifier) const override;
@@ -295,6 +299,13 @@ public:
                               platform::ui::ListItemState state);
     void IntExtDirectoryListBoxDrawItem(int panel, QPainter& painter, const TObject* line, const QRect& rect,
                                         platform::ui::ListItemState state);
+    // ---- The window's own dialogs (console_form_dialogs.cpp) ----
+    // The hold dialog, made on first use and kept.
+    THoldForm& HoldForm();
+    // The code-entry dialog for a call (made anew); shown with ShowFormModal(CodeForm).
+    TCodeForm& MakeCodeForm(const std::string& codeName, int32_t callID);
+    TChangedPhoneSettingsForm* ChangedPhoneSettingsForm() const { return changedPhoneSettingsForm_.get(); }
+
     // ---- Contact actions (contact_actions.cpp) ----
     void ContactsSendEMailActionExecute();
     void ContactsDeleteContactActionExecute();
@@ -331,6 +342,9 @@ private:
     int BLFColumnsOnScreen() const;
     bool DirectoryReady() const;
     void ConnectContactActions();
+    QDialog* OwnDialog(WindowForm form) const;
+    void CloseOwnDialog(WindowForm form, ModalResult result);
+    void FreeOwnDialog(WindowForm form);
     QWidget* buildBottomPanel(QWidget* parent);
     QWidget* findControl(const char* name) const;
     void installServices();
@@ -363,6 +377,10 @@ private:
     bool pendingBoxOpen_ = false;
     bool closing_ = false;
     bool destroyed_ = false;
+    // The window's own dialogs.
+    std::unique_ptr<THoldForm> holdForm_;
+    std::unique_ptr<TCodeForm> codeForm_;
+    std::unique_ptr<TChangedPhoneSettingsForm> changedPhoneSettingsForm_;
     // The directory panels.
     std::array<std::unique_ptr<TDirectoryPanel>, 3> directoryPanels_;
     TConsolePictures pictures_;
