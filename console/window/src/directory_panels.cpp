@@ -143,6 +143,11 @@ const WindowAction kFilterSearchActions[3] = {WindowAction::BLFToggleContactsAct
 const WindowEdit kFirstEdits[3] = {WindowEdit::BusyLampSearch1, WindowEdit::InternalSearch1,
                                    WindowEdit::ExternalSearch1};
 const QColor kInfoTip(0xff, 0xff, 0xe1);
+// The names the panels' routines log under.
+const char* const kSortRoutines[3] = {"SetupBusyLampSort", "SetupInternalDirectorySort",
+                                      "SetupExternalDirectorySort"};
+const char* const kSearchFieldRoutines[3] = {"SetupBLFSearchFields", "SetupIntSearchFields",
+                                             "SetupExtSearchFields"};
 
 // Runs `run` whenever the watched widget is resized.
 class ResizeWatch : public QObject {
@@ -394,28 +399,8 @@ void TConsoleForm::SetupIntExtColumns() {
         blfColumnWidth_ = width;
         BusyLampList->setGridSize(QSize(width, kLineHeight));
         const int columns = BLFColumnsOnScreen();
-        if (header.sectionCount() > columns) {
-            // The header cannot drop a single section: it is built again with the columns shown.
-            std::vector<std::string> texts;
-            for (int s = 0; s < columns; ++s)
-                texts.push_back(header.section(s).text);
-            header.clearSections();
-            for (const std::string& text : texts) {
-                HeaderSection section;
-                section.text = text;
-                section.width = width;
-                section.minWidth = 80;
-                section.maxWidth = std::max(80, header.viewport()->width());
-                section.allowClick = false;
-                section.alignment = Qt::AlignCenter;
-                section.ownerDraw = true;
-                header.addSection(section);
-            }
-        }
-        while (header.sectionCount() < columns) {
+        auto addSection = [&header, width](const std::string& text) {
             HeaderSection section;
-            std::string text;
-            GetColumnHeaderText(header.sectionCount(), text);
             section.text = text;
             section.width = width;
             section.minWidth = 80;
@@ -424,6 +409,20 @@ void TConsoleForm::SetupIntExtColumns() {
             section.alignment = Qt::AlignCenter;
             section.ownerDraw = true;
             header.addSection(section);
+        };
+        if (header.sectionCount() > columns) {
+            // The header cannot drop a single section: it is built again with the columns shown.
+            std::vector<std::string> texts;
+            for (int s = 0; s < columns; ++s)
+                texts.push_back(header.section(s).text);
+            header.clearSections();
+            for (const std::string& text : texts)
+                addSection(text);
+        }
+        while (header.sectionCount() < columns) {
+            std::string text;
+            GetColumnHeaderText(header.sectionCount(), text);
+            addSection(text);
         }
         if (reset)
             for (int s = 0; s < header.sectionCount(); ++s)
@@ -496,10 +495,7 @@ void TConsoleForm::SetupDirectorySort(int panel) {
         }
         SetupSearchFields(panel);
     } catch (const std::exception& e) {
-        logException(panel == 0   ? "SetupBusyLampSort"
-                     : panel == 1 ? "SetupInternalDirectorySort"
-                                  : "SetupExternalDirectorySort",
-                     e);
+        logException(kSortRoutines[panel], e);
     }
 }
 
@@ -541,10 +537,7 @@ void TConsoleForm::SetupSearchFields(int panel) {
                     toQt(std::string(platform::trim(column->DisplayName))), Qt::ElideRight, places[k].width));
         }
     } catch (const std::exception& e) {
-        logException(panel == 0   ? "SetupBLFSearchFields"
-                     : panel == 1 ? "SetupIntSearchFields"
-                                  : "SetupExtSearchFields",
-                     e);
+        logException(kSearchFieldRoutines[panel], e);
     }
 }
 
