@@ -1,6 +1,7 @@
 // The contact actions of the main window that work on the selected directory entry without a
 // dialog of their own: the e-mail link, deleting a contact or a number, and the busy-lamp flag.
 #include <QApplication>
+#include <QMenu>
 
 #include <exception>
 
@@ -75,6 +76,148 @@ void TConsoleForm::ConnectContactActions() {
          [this] { ContactsAddRemoveBLFActionExecute(WindowAction::ContactsAddNumberToBLFAction); });
     if (!OpenUrl)
         OpenUrl = [](const std::string& link) { return OpenMailLink(link); };
+    buildDirectoryPopup();
+}
+
+namespace {
+struct PopupItemDef {
+    const char* name;
+    WindowAction action;
+};
+// The items of the directory pop-up, in order; a separator has no action.
+constexpr WindowAction kNoAction = static_cast<WindowAction>(-1);
+const PopupItemDef kDirectoryPopupItems[] = {
+    {"Answer2", WindowAction::CallControlBLFAnswerAction},
+    {"Call1", WindowAction::CallControlCallAction},
+    {"Clear2", WindowAction::BLFClearAction},
+    {"Consult1", WindowAction::CallControlConsultAction},
+    {"BlindTransfer1", WindowAction::BlindTransferAction},
+    {"CompleteTransfer1", WindowAction::CallControlTransferAction},
+    {"Hold2", WindowAction::CallControlHoldAction},
+    {"ParkCall3", WindowAction::CallControlParkAction},
+    {"PersonalCallParkPopupMenuItem", WindowAction::PersonalCallParkAction},
+    {"TransferToVoicemail1", WindowAction::CallControlTransferToVoicemailAction},
+    {"StartConference2", WindowAction::CallControlStartConferenceAction},
+    {"Campon2", WindowAction::CallControlCamponAction},
+    {"Page2", WindowAction::CallControlPageAction},
+    {"N7", kNoAction},
+    {"Status1", kNoAction},
+    {"N8", kNoAction},
+    {"AddContact1", WindowAction::ContactsAddContactAction},
+    {"DeleteContact1", WindowAction::ContactsDeleteContactAction},
+    {"N9", kNoAction},
+    {"RemoveNumberFromBLF1", WindowAction::ContactsRemoveFromBLFAction},
+    {"N10", kNoAction},
+    {"SendEmail2", WindowAction::ContactsSendEMailAction},
+    {"MenuItem4", kNoAction},
+    {"ViewAlternateNumbers1", WindowAction::ContactsViewAlternateNumbersAction},
+    {"ContactProperties2", WindowAction::ContactsPropertiesAction},
+    {"ViewMeetings1", WindowAction::ContactsViewMeetingsAction},
+};
+const PopupItemDef kStatusItems[] = {{"Calls1", WindowAction::StatusCallsAction},
+                                     {"Messages1", WindowAction::StatusMessagesAction},
+                                     {"Presence1", WindowAction::StatusPresenceAction}};
+} // namespace
+
+// Each menu item stands for its action (caption, enabled state, execution) but is shown or
+// hidden on its own, as the list it opens over asks.
+void TConsoleForm::buildDirectoryPopup() {
+    if (BLFPopupActionBarEx != nullptr)
+        return;
+    BLFPopupActionBarEx = new QMenu(this);
+    BLFPopupActionBarEx->setObjectName("BLFPopupActionBarEx");
+    auto item = [this](QMenu* menu, const PopupItemDef& def) {
+        QAction* made = nullptr;
+        if (std::string_view(def.name) == "Status1") {
+            QMenu* status = menu->addMenu("Status");
+            status->setObjectName("Status1Menu");
+            made = status->menuAction();
+            for (const PopupItemDef& sub : kStatusItems) {
+                QAction* s = status->addAction(QString());
+                s->setObjectName(sub.name);
+                popupItems_[sub.name] = s;
+                popupActions_[s] = sub.action;
+                QObject::connect(s, &QAction::triggered, this,
+                                 [this, s] { ExecuteAction(popupActions_[s]); });
+            }
+        } else if (def.action == kNoAction) {
+            made = menu->addSeparator();
+        } else {
+            made = menu->addAction(QString());
+            popupActions_[made] = def.action;
+            QObject::connect(made, &QAction::triggered, this,
+                             [this, made] { ExecuteAction(popupActions_[made]); });
+        }
+        made->setObjectName(def.name);
+        popupItems_[def.name] = made;
+    };
+    for (const PopupItemDef& def : kDirectoryPopupItems)
+        item(BLFPopupActionBarEx, def);
+    QObject::connect(BLFPopupActionBarEx, &QMenu::aboutToShow, this, [this] {
+        // Each item shows its action as it stands now.
+        for (const auto& [menuItem, action] : popupActions_)
+            if (platform::ui::Action* a = ActionOf(action)) {
+                menuItem->setText(a->text());
+                menuItem->setIcon(a->icon());
+                menuItem->setEnabled(a->isEnabled());
+                menuItem->setShortcut(a->shortcut());
+                if (!a->isVisible())
+                    menuItem->setVisible(false);
+            }
+    });
+    for (TLineListView* view : {BusyLampList, InternalDirectoryListBox, ExternalNumbersList}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        const WindowList which = view == BusyLampList               ? WindowList::BusyLampList
+                                 : view == InternalDirectoryListBox ? WindowList::InternalDirectoryListBox
+                                                                    : WindowList::ExternalNumbersList;
+        QObject::connect(view, &QWidget::customContextMenuRequested, this,
+                         [this, view, which](const QPoint& at) {
+                             // The line under the mouse is selected before the menu opens.
+                             const QModelIndex index = view->indexAt(at);
+                             if (index.isValid())
+                                 view->setItemIndex(index.row());
+                             BLFPopupActionBarExPopup(which);
+                             BLFPopupActionBarEx->popup(view->viewport()->mapToGlobal(at));
+                         });
+    }
+}
+
+QAction* TConsoleForm::PopupMenuItem(const std::string& name) const {
+    auto it = popupItems_.find(name);
+    return it == popupItems_.end() ? nullptr : it->second;
+}
+
+void TConsoleForm::SetMenuItemAction(WindowMenuItem item, WindowAction action) {
+    if (item != WindowMenuItem::RemoveNumberFromBLF1)
+        return;
+    if (QAction* menuItem = PopupMenuItem("RemoveNumberFromBLF1"))
+        popupActions_[menuItem] = action;
+}
+
+void TConsoleForm::BLFPopupActionBarExPopup(WindowList list) {
+    try {
+        const bool external = list == WindowList::ExternalNumbersList;
+        for (const char* name :
+             {"Answer2", "ParkCall3", "Hold2", "TransferToVoicemail1", "Campon2", "Status1", "Page2"})
+            PopupMenuItem(name)->setVisible(!external);
+        const TRegistryObject& s = *context_.G_Operator_Registry;
+        PopupMenuItem("PersonalCallParkPopupMenuItem")->setVisible(s.AllowCallParking && !external);
+        const bool addVisible = s.AllowContactAmendments && (external ? s.AllowExternalContactAdditions
+                                                                      : s.AllowInternalContactAdditions);
+        SetActionVisible(WindowAction::ContactsAddContactAction, addVisible);
+        const auto shown = [this](WindowAction action) { return ActionVisible(action); };
+        PopupMenuItem("AddContact1")->setVisible(addVisible);
+        PopupMenuItem("DeleteContact1")->setVisible(shown(WindowAction::ContactsDeleteContactAction));
+        PopupMenuItem("RemoveNumberFromBLF1")->setVisible(shown(WindowAction::ContactsRemoveFromBLFAction));
+        PopupMenuItem("N9")->setVisible(addVisible || shown(WindowAction::ContactsDeleteContactAction));
+        PopupMenuItem("N10")->setVisible(shown(WindowAction::ContactsRemoveFromBLFAction));
+        PopupMenuItem("N7")->setVisible(PopupMenuItem("Status1")->isVisible());
+        TCustomDisplayObject* entry = selectedEntry(context_.List(list));
+        GP_SetupToolButtonState(entry);
+        GP_SetDirectoryMenuStatus(entry);
+    } catch (const std::exception& e) {
+        logException("BLFPopupActionBarExPopup", e);
+    }
 }
 
 std::string TConsoleForm::ContactMailLink(TCustomDisplayObject* entry) const {

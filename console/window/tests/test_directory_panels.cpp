@@ -1,7 +1,9 @@
 // The directory and busy-lamp panels of the main window: the busy-lamp column arithmetic and
 // letter headers, the search fields' layout and characters, the mail link, and the real
 // window's panels filled with a small directory.
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -343,6 +345,37 @@ TEST_F(DirectoryPanelsTest, DeleteNumberOnlyOnTheExternalListAndOnlyAfterYes) {
     ASSERT_EQ(answers.asked().size(), 4u);
     EXPECT_EQ(answers.asked()[3].caption, "Add Number To BLF");
     EXPECT_EQ(answers.asked()[3].text, "Are you sure you want to add this number to the BLF?");
+}
+
+TEST_F(DirectoryPanelsTest, TheDirectoryPopupFitsTheListItOpensOver) {
+    fillAll();
+    settings().AllowCallParking = true;
+    settings().AllowContactAmendments = true;
+    settings().AllowInternalContactAdditions = true;
+    settings().AllowExternalContactAdditions = false;
+    const char* callItems[] = {"Answer2", "ParkCall3", "Hold2", "TransferToVoicemail1",
+                               "Campon2", "Status1",   "Page2", "PersonalCallParkPopupMenuItem",
+                               "N7"};
+    form->BLFPopupActionBarExPopup(WindowList::ExternalNumbersList);
+    for (const char* name : callItems)
+        EXPECT_FALSE(form->PopupMenuItem(name)->isVisible()) << name;
+    EXPECT_FALSE(form->ActionVisible(WindowAction::ContactsAddContactAction)) << "no external additions";
+    form->BLFPopupActionBarExPopup(WindowList::BusyLampList);
+    for (const char* name : callItems)
+        EXPECT_TRUE(form->PopupMenuItem(name)->isVisible()) << name;
+    EXPECT_TRUE(form->ActionVisible(WindowAction::ContactsAddContactAction));
+    EXPECT_TRUE(form->PopupMenuItem("N9")->isVisible());
+
+    // A right click selects the line under the mouse before the menu opens.
+    form->BusyLampList->setItemIndex(-1);
+    const QRect third = form->BusyLampList->itemRect(2);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, third.center(),
+                           form->BusyLampList->viewport()->mapToGlobal(third.center()));
+    QApplication::sendEvent(form->BusyLampList->viewport(), &menu);
+    QApplication::processEvents();
+    EXPECT_EQ(form->BusyLampList->itemIndex(), 2);
+    EXPECT_TRUE(form->BLFPopupActionBarEx->isVisible());
+    form->BLFPopupActionBarEx->close();
 }
 
 } // namespace

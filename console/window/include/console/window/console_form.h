@@ -24,7 +24,9 @@
 #include "platform/ui_header.h"
 #include "platform/ui_list_box.h"
 
+class QAction;
 class QDialog;
+class QMenu;
 class QLabel;
 class QProgressBar;
 class QWidget;
@@ -316,6 +318,13 @@ public:
     TCustomDisplayObject* ContactActionEntry(WindowAction action);
     // The mail link for the entry (or the selected call's contact); empty without a plain address.
     std::string ContactMailLink(TCustomDisplayObject* entry) const;
+    // The pop-up menu of the three directory lists; BLFPopupActionBarExPopup readies it for the
+    // list it opens over.
+    QMenu* BLFPopupActionBarEx = nullptr;
+    void BLFPopupActionBarExPopup(WindowList list);
+    // A menu item of a pop-up by name (the item itself, not its action); none when unknown.
+    QAction* PopupMenuItem(const std::string& name) const;
+    void SetMenuItemAction(WindowMenuItem item, WindowAction action) override;
     // Opens a link with the desktop's handler (tests replace it).
     std::function<bool(const std::string& link)> OpenUrl;
 
@@ -342,6 +351,7 @@ private:
     int BLFColumnsOnScreen() const;
     bool DirectoryReady() const;
     void ConnectContactActions();
+    void buildDirectoryPopup();
     QDialog* OwnDialog(WindowForm form) const;
     void CloseOwnDialog(WindowForm form, ModalResult result);
     void FreeOwnDialog(WindowForm form);
@@ -377,6 +387,9 @@ private:
     bool pendingBoxOpen_ = false;
     bool closing_ = false;
     bool destroyed_ = false;
+    // The directory pop-up's items by name, and the action each runs.
+    std::map<std::string, QAction*> popupItems_;
+    std::map<QAction*, WindowAction> popupActions_;
     // The window's own dialogs.
     std::unique_ptr<THoldForm> holdForm_;
     std::unique_ptr<TCodeForm> codeForm_;
