@@ -1,6 +1,10 @@
 // The main window's controls, actions and window services. Start-up and shutdown are in
 // console_form_startup.cpp, the routing of events, messages and keys in console_form_events.cpp.
 #include "console/window/console_form.h"
+#include "console/window/changed_phone_settings_form.h"
+#include "console/window/code_form.h"
+#include "console/window/directory_panels.h"
+#include "console/window/hold_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -130,7 +134,6 @@ constexpr ActionDef kActions[] = {
     {"AlternateToggleCallFilterAction", "Call Filter"},
 };
 
-constexpr const char* kDirectoryPrefixes[3] = {"BLF", "Int", "Ext"};
 
 QWidget* captionedList(QWidget* parent, const char* panelName, const char* labelName,
                        const std::string& caption, TLineListView* list) {
@@ -299,61 +302,7 @@ QWidget* TConsoleForm::buildCallPanel(QWidget* parent) {
 }
 
 QWidget* TConsoleForm::buildContactPanel(QWidget* parent) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName("ContactBasePanel");
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(2, 2, 2, 2);
-    auto* tabs = new QHBoxLayout;
-    const char* labelNames[3] = {"BusyLampLabel", "InternalExtensionsLabel", "ExternalExtensionsLabel"};
-    const char* captions[3] = {"[F2] - Busy Lamp", "[F3] - Internal Directory", "[F4] - External Directory"};
-    const char* panelNames[3] = {"BusyLampPanel", "InternalExtensionsPanel", "ExternalExtensionsPanel"};
-    TLineList* lines[3] = {&context_.BusyLampList, &context_.InternalDirectoryListBox,
-                           &context_.ExternalNumbersList};
-    TLineListView** views[3] = {&BusyLampList, &InternalDirectoryListBox, &ExternalNumbersList};
-    const WindowEdit firstEdit[3] = {WindowEdit::BusyLampSearch1, WindowEdit::InternalSearch1,
-                                     WindowEdit::ExternalSearch1};
-    std::array<QWidget*, 3> panels{};
-    std::array<TWebStyleLabel*, 3> labels{};
-    for (int d = 0; d < 3; ++d) {
-        labels[d] = new TWebStyleLabel(labelNames[d], panel);
-        labels[d]->setCaption(captions[d]);
-        labels[d]->setMargin(3);
-        tabs->addWidget(labels[d]);
-        auto* box = new QWidget(panel);
-        box->setObjectName(panelNames[d]);
-        auto* boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(0, 0, 0, 0);
-        auto* search = new QHBoxLayout;
-        for (int i = 0; i < 6; ++i) {
-            const std::string prefix = kDirectoryPrefixes[d] + std::string("Search") + std::to_string(i + 1);
-            auto* column = new QVBoxLayout;
-            auto* label = new QLabel(box);
-            label->setObjectName(toQt(prefix + "Label"));
-            auto* edit = new TFilterAlignEdit(prefix + "Edit", box);
-            edits_[static_cast<WindowEdit>(static_cast<int>(firstEdit[d]) + i)] = edit;
-            column->addWidget(label);
-            column->addWidget(edit);
-            search->addLayout(column);
-        }
-        boxLayout->addLayout(search);
-        auto* view = new TLineListView(*lines[d], box);
-        *views[d] = view;
-        lists_[lines[d]->Which()] = view;
-        boxLayout->addWidget(view, 1);
-        layout->addWidget(box, 1);
-        panels[d] = box;
-    }
-    tabs->addStretch();
-    layout->insertLayout(0, tabs);
-    for (int d = 0; d < 3; ++d)
-        labels[d]->onClick = [labels, panels, d](TWebStyleLabel&) {
-            for (int o = 0; o < 3; ++o) {
-                labels[o]->setPressed(o == d);
-                panels[o]->setVisible(o == d);
-            }
-        };
-    labels[0]->onClick(*labels[0]);
-    return panel;
+    return buildDirectoryPanels(parent);
 }
 
 QWidget* TConsoleForm::buildBottomPanel(QWidget* parent) {
@@ -662,6 +611,10 @@ bool TConsoleForm::FormExists(WindowForm form) const {
         return loginForm_ != nullptr;
     case WindowForm::UnavailableForm:
         return unavailableForm_ != nullptr;
+    case WindowForm::HoldForm:
+    case WindowForm::CodeForm:
+    case WindowForm::ChangedPhoneSettingsForm:
+        return OwnDialog(form) != nullptr;
     default:
         return false;
     }
@@ -672,6 +625,10 @@ bool TConsoleForm::FormVisible(WindowForm form) const {
         return loginForm_ && loginForm_->isVisible();
     case WindowForm::UnavailableForm:
         return unavailableForm_ && unavailableForm_->isVisible();
+    case WindowForm::HoldForm:
+    case WindowForm::CodeForm:
+    case WindowForm::ChangedPhoneSettingsForm:
+        return OwnDialog(form) != nullptr && OwnDialog(form)->isVisible();
     default:
         return false;
     }
@@ -683,6 +640,11 @@ ModalResult TConsoleForm::ShowFormModal(WindowForm form) {
     case WindowForm::UnavailableForm:
         return unavailableForm_ ? static_cast<ModalResult>(unavailableForm_->ShowModal())
                                 : ModalResult::mrNone;
+    case WindowForm::HoldForm:
+    case WindowForm::CodeForm:
+    case WindowForm::ChangedPhoneSettingsForm:
+        return OwnDialog(form) != nullptr ? static_cast<ModalResult>(OwnDialog(form)->exec())
+                                          : ModalResult::mrNone;
     default:
         return ModalResult::mrNone;
     }
@@ -697,11 +659,18 @@ void TConsoleForm::CloseForm(WindowForm form, ModalResult result) {
         if (unavailableForm_)
             unavailableForm_->CloseWith(static_cast<int>(result));
         break;
+    case WindowForm::HoldForm:
+    case WindowForm::CodeForm:
+    case WindowForm::ChangedPhoneSettingsForm:
+        CloseOwnDialog(form, result);
+        break;
     default:
         break;
     }
 }
-void TConsoleForm::FreeForm(WindowForm) {}
+void TConsoleForm::FreeForm(WindowForm form) {
+    FreeOwnDialog(form);
+}
 void TConsoleForm::LoginFormEnableControls() {
     if (loginForm_)
         loginForm_->EnableFormControls();

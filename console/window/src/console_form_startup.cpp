@@ -224,6 +224,7 @@ InitResult TConsoleForm::Initialize_App() {
         setWindowTitle(platform::ui::toQt(caption));
         FindAction("HelpAboutAction")->setCaption(strABOUT + strAPP_NAME + "...");
 
+        SetupDirectoryPanels();
         const char* label =
             settings.LastActiveContactWindow == strINTERNAL_DIRECTORY   ? "InternalExtensionsLabel"
             : settings.LastActiveContactWindow == strEXTERNAL_DIRECTORY ? "ExternalExtensionsLabel"
