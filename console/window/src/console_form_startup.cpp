@@ -193,6 +193,7 @@ bool TConsoleForm::FormCreate() {
         // Without parking the speed dials take the park devices' room.
         if (QWidget* park = findControl("ParkDevicesPanel"))
             park->setVisible(settings.AllowCallParking);
+        StartPanels();
         FormCreating = false;
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.FormCreate", e.what());

@@ -69,6 +69,11 @@ bool logging() {
 
 } // namespace
 
+bool GP_OutputText(QPainter& painter, const std::string& text, const QRect& rect) {
+    PainterCanvas canvas(painter);
+    return GP_OutputText(canvas, text, TLineRect{rect.left(), rect.top(), rect.width(), rect.height()});
+}
+
 void GP_DrawIntExtListItems(QPainter& painter, const HeaderControl& header, const TDisplayColumnList& columns,
                             const TCustomDisplayObject& line, const QRect& rect, ListItemState state,
                             bool keepHighlight, uint8_t images, const TConsolePictures& pictures) {

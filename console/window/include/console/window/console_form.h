@@ -19,6 +19,7 @@
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
 #include "console/window/dial_key.h"
+#include "console/window/directory_drawing.h"
 #include "console/window/keys.h"
 
 class QLabel;
@@ -52,6 +53,10 @@ class TTSAPI;
 class TWebStyleLabel;
 class TLoginForm;
 class TUnavailableForm;
+class TSpeedDialPanel;
+class TParkPanel;
+class TQueuePanel;
+class TCallDrag;
 namespace agent {
 class TQDXAgent;
 }
@@ -175,6 +180,19 @@ public:
     TLineListView* ParkedDevicesList = nullptr;
     TLineListView* SpeedDialListBox = nullptr;
 
+    // The speed-dial, park-device and queue panels and the drags between the lists (children of
+    // the window), and the drag of the window's lists.
+    TSpeedDialPanel* SpeedDialPanel() const { return speedDialPanel_; }
+    TParkPanel* ParkPanel() const { return parkPanel_; }
+    TQueuePanel* QueuePanel() const { return queuePanel_; }
+    TCallDrag* CallDrag() const { return callDrag_; }
+    TListDrag& ListDrag() { return listDrag_; }
+    // The panels' state at start: the speed-dial header and view, the queue views from the
+    // settings (checked, not run) and the queues panel's state.
+    void StartPanels();
+    // An edit of a panel joins the window's edits.
+    void AddEdit(WindowEdit edit, TFilterAlignEdit* control) { edits_[edit] = control; }
+
     // Set by the client-version check once the upgrade program runs: closing asks nothing.
     bool CloseForUpgrade = false;
     // The operator settings dialog (the dialogs' unit sets it).
@@ -246,6 +264,7 @@ public:
     void SetStrippedNumberText(const std::string& text) override { strippedNumber_ = text; }
     int32_t CodeFormCallID() const override { return -1; }
     bool RebindParkAction(WindowAction from, WindowAction to) override;
+    bool PopulateParkDeviceList() override;
     std::string ShownQueue() const override;
     bool DiallingRecordActive(int32_t& callIdentifier) const override;
 
@@ -294,6 +313,11 @@ private:
     std::string changedPhoneSettingsText_;
     std::string strippedNumber_;
     TAppTimerRoutines appTimerRoutines_;
+    TSpeedDialPanel* speedDialPanel_ = nullptr; // children of the window
+    TParkPanel* parkPanel_ = nullptr;
+    TQueuePanel* queuePanel_ = nullptr;
+    TCallDrag* callDrag_ = nullptr;
+    TListDrag listDrag_;
     bool initFailed_ = false;
     bool numLockNoted_ = false;
     bool pendingBoxOpen_ = false;
