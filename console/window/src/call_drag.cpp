@@ -29,6 +29,7 @@
 #include "console/window/dial_key.h"
 #include "console/window/directory_drawing.h"
 #include "console/window/line_list_view.h"
+#include "console/window/list_panels.h"
 #include "platform/text.h"
 #include "platform/ui_app.h"
 #include "platform/ui_text.h"
@@ -79,10 +80,6 @@ bool logging() {
     return consoleSettings().LoggingOn;
 }
 
-void logException(const char* routine, const std::exception& e) {
-    EXCEPTION(std::string("TConsoleForm.") + routine, e.what());
-}
-
 } // namespace
 
 QPixmap TListBoxDragObject::GetDragImages() const {
@@ -110,7 +107,7 @@ std::optional<TListBoxDragObject> ListBoxStartDrag(TLineListView& list) {
         drag.HotSpot = cursor - line.topLeft();
         return drag;
     } catch (const std::exception& e) {
-        logException("ListBoxStartDrag", e);
+        FormException("ListBoxStartDrag", e);
         return std::nullopt;
     }
 }
@@ -207,7 +204,7 @@ bool TCallDrag::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
     } catch (const std::exception& e) {
-        logException("ListBoxDragOver", e);
+        FormException("ListBoxDragOver", e);
     }
     return false;
 }
@@ -278,7 +275,7 @@ bool TCallDrag::IntExtDirListDragOver(WindowList target, WindowList source, cons
             return true;
         return !entry->HasActiveCall() && entry->GetDetails()->DeviceInService;
     } catch (const std::exception& e) {
-        logException("IntExtDirListDragOver", e);
+        FormException("IntExtDirListDragOver", e);
         return false;
     }
 }
@@ -313,7 +310,7 @@ void TCallDrag::IntExtDirListDragDrop(WindowList target, WindowList source) {
         if (TCallWindow* w = callWindow())
             w->ExecuteAction(FormAction::CallControlConsultAction, WithTag(entry));
     } catch (const std::exception& e) {
-        logException("IntExtDirListDragDrop", e);
+        FormException("IntExtDirListDragDrop", e);
     }
 }
 
@@ -328,7 +325,7 @@ bool TCallDrag::SpeedDialListBoxDragOver(WindowList source, const QPoint& at) {
             return false;
         return followMouse(WindowList::SpeedDialListBox, at);
     } catch (const std::exception& e) {
-        logException("SpeedDialListBoxDragOver", e);
+        FormException("SpeedDialListBoxDragOver", e);
         return false;
     }
 }
@@ -386,7 +383,7 @@ void TCallDrag::SpeedDialListBoxDragDrop(WindowList source) {
         if (result != 0)
             calls::inform("Unable to amend speed dial.");
     } catch (const std::exception& e) {
-        logException("SpeedDialListBoxDragDrop", e);
+        FormException("SpeedDialListBoxDragDrop", e);
     }
 }
 
@@ -413,7 +410,7 @@ bool TCallDrag::ParkedDevicesListDragOver(WindowList source, const QPoint& at) {
             return true;
         return w->ActionEnabled(FormAction::CallControlParkAction) && ctrl == one;
     } catch (const std::exception& e) {
-        logException("ParkedDevicesListDragOver", e);
+        FormException("ParkedDevicesListDragOver", e);
         return false;
     }
 }
@@ -427,7 +424,7 @@ void TCallDrag::ParkedDevicesListDragDrop(WindowList source) {
             w->ExecuteAction(consoleSettings().OneKeyPersonalCallPark ? FormAction::PersonalCallParkAction
                                                                       : FormAction::CallControlParkAction);
     } catch (const std::exception& e) {
-        logException("ParkedDevicesListDragDrop", e);
+        FormException("ParkedDevicesListDragDrop", e);
     }
 }
 
@@ -443,7 +440,7 @@ bool TCallDrag::QueuesListBoxDragOver(WindowList source, const QPoint& at) {
         const auto* line = dynamic_cast<const TQueueLine*>(selectedLine(WindowList::QueuesListBox));
         return line && line->Queue && line->Queue->Name != kAllQueuesText;
     } catch (const std::exception& e) {
-        logException("QueuesListBoxDragOver", e);
+        FormException("QueuesListBoxDragOver", e);
         return false;
     }
 }
@@ -470,7 +467,7 @@ void TCallDrag::QueuesListBoxDragDrop(WindowList source) {
         ProcessDialKey(nullptr, 13, 0, location, false, false, false);
         ProcessDialKey(nullptr, 13, 0, location, false, false, false);
     } catch (const std::exception& e) {
-        logException("QueuesListBoxDragDrop", e);
+        FormException("QueuesListBoxDragDrop", e);
     }
 }
 

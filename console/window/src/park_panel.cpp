@@ -85,16 +85,14 @@ const QPixmap& statePicture(const TParkDevice& park) {
     return pictures[0];
 }
 
-void logException(const char* routine, const std::exception& e) {
-    EXCEPTION(std::string("TConsoleForm.") + routine, e.what());
-}
-
 } // namespace
 
 TParkPanel::TParkPanel(TConsoleForm& form, QWidget* parent) : QObject(&form), form_(form) {
     setObjectName("ParkPanelUnit");
     panel_ = new QWidget(parent);
     panel_->setObjectName("ParkDevicesPanel");
+    // The splitters keep the park list at least 50 pixels high.
+    panel_->setMinimumHeight(50);
     auto* layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
@@ -131,10 +129,7 @@ TParkPanel::TParkPanel(TConsoleForm& form, QWidget* parent) : QObject(&form), fo
     list_ = new TLineListView(form.Context().ParkedDevicesList, panel_);
     list_->setObjectName("ParkedDevicesList");
     list_->setItemHeight(32);
-    QPalette palette = list_->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
-    palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
-    list_->setPalette(palette);
+    UseInfoTipColours(*list_);
     list_->setMouseTracking(true);
     list_->onDrawLine = [this](QPainter& p, const void*, int row, const QRect& rect,
                                platform::ui::ListItemState s) { ParkedDevicesListDrawItem(p, row, rect, s); };
@@ -228,7 +223,7 @@ void TParkPanel::PopulateParkDeviceList() {
         GP_SetupToolButtonState(GP_SelectedDisplayObject());
     } catch (const std::exception& e) {
         list_->setUpdatesEnabled(true);
-        logException("PopulateParkDeviceList", e);
+        FormException("PopulateParkDeviceList", e);
     }
 }
 
@@ -253,7 +248,7 @@ void TParkPanel::ParkedDevicesListDrawItem(QPainter& painter, int row, const QRe
         const int top = rect.top() + (rect.height() - h) / 2;
         GP_OutputText(painter, text, QRect(QPoint(x, top), QPoint(rect.right(), top + std::max(h, 1) - 1)));
     } catch (const std::exception& e) {
-        logException("ParkedDevicesListDrawItem", e);
+        FormException("ParkedDevicesListDrawItem", e);
     }
 }
 
@@ -275,7 +270,7 @@ void TParkPanel::ParkedDevicesListMouseMove(Qt::MouseButtons buttons, const QPoi
             QToolTip::hideText();
         list_->setToolTip(shown);
     } catch (const std::exception& e) {
-        logException("ParkedDevicesListMouseMove", e);
+        FormException("ParkedDevicesListMouseMove", e);
     }
 }
 
@@ -283,7 +278,7 @@ void TParkPanel::ParkedDevicesListClick() {
     try {
         GP_SetupToolButtonState(GP_SelectedDisplayObject());
     } catch (const std::exception& e) {
-        logException("ParkedDevicesListClick", e);
+        FormException("ParkedDevicesListClick", e);
     }
 }
 
@@ -291,16 +286,8 @@ void TParkPanel::ParkedDevicesListDblClick() {
     try {
         KP_ProcessParkListCharKey(13, GP_SelectedDisplayObject(nullptr));
     } catch (const std::exception& e) {
-        logException("ParkedDevicesListDblClick", e);
+        FormException("ParkedDevicesListDblClick", e);
     }
-}
-
-bool TParkPanel::ParkDevicesSpliterCanResize(int newPosition, int splitterTop, int heldCallsBottom,
-                                             int speedDialTop) const {
-    constexpr int kHeldCallsMinimum = 65, kParkListMinimum = 50;
-    if (newPosition < splitterTop)
-        return newPosition >= heldCallsBottom + kHeldCallsMinimum;
-    return newPosition <= speedDialTop - kParkListMinimum;
 }
 
 } // namespace console

@@ -73,10 +73,6 @@ int textHeight(const QPainter& painter) {
     return painter.fontMetrics().boundingRect("Wg").height();
 }
 
-void logException(const char* routine, const std::exception& e) {
-    EXCEPTION(std::string("TConsoleForm.") + routine, e.what());
-}
-
 } // namespace
 
 TQueuePanel::TQueuePanel(TConsoleForm& form, QWidget* parent) : QObject(&form), form_(form) {
@@ -173,7 +169,7 @@ void TQueuePanel::ViewAllQueuesActionExecute() {
             list_->setItemIndex(0);
         SetQueuePanelState();
     } catch (const std::exception& e) {
-        logException("ViewAllQueuesActionExecute", e);
+        FormException("ViewAllQueuesActionExecute", e);
     }
 }
 
@@ -199,7 +195,7 @@ void TQueuePanel::ViewIndividualQueuesActionExecute() {
             list_->setItemIndex(0);
         SetQueuePanelState();
     } catch (const std::exception& e) {
-        logException("ViewIndividualQueuesActionExecute", e);
+        FormException("ViewIndividualQueuesActionExecute", e);
     }
 }
 
@@ -220,7 +216,7 @@ void TQueuePanel::SetQueuePanelState() {
             QueuesListBoxClick();
         }
     } catch (const std::exception& e) {
-        logException("SetQueuePanelState", e);
+        FormException("SetQueuePanelState", e);
     }
 }
 
@@ -231,7 +227,7 @@ void TQueuePanel::ViewQueueStatsActionExecute() {
         list_->remeasure();
         list_->viewport()->update();
     } catch (const std::exception& e) {
-        logException("ViewQueueStatsActionExecute", e);
+        FormException("ViewQueueStatsActionExecute", e);
     }
 }
 
@@ -245,7 +241,7 @@ int TQueuePanel::QueuesListBoxMeasureItem(int row) const {
             return kQueuePicture + 10 + h + 2;
         return kQueuePicture + 10 + 3 * h + 2;
     } catch (const std::exception& e) {
-        logException("QueuesListBoxMeasureItem", e);
+        FormException("QueuesListBoxMeasureItem", e);
         return kQueuePicture + 10;
     }
 }
@@ -266,7 +262,7 @@ void TQueuePanel::OutputWallboardStats(QPainter& painter, const QRect& rect, con
                              metrics.elidedText(QString::number(value), Qt::ElideRight, valueBox.width()));
         }
     } catch (const std::exception& e) {
-        logException("OutputWallboardStats", e);
+        FormException("OutputWallboardStats", e);
     }
 }
 
@@ -326,7 +322,7 @@ void TQueuePanel::QueuesListBoxDrawItem(QPainter& painter, int row, const QRect&
             }
         }
     } catch (const std::exception& e) {
-        logException("QueuesListBoxDrawItem", e);
+        FormException("QueuesListBoxDrawItem", e);
     }
 }
 
@@ -363,7 +359,7 @@ void TQueuePanel::QueuesListBoxClick() {
                 call && call->CallStatus == kCallStatusQueued)
                 GP_UpdateCallDisplay(call, 0, WindowList::CallList);
     } catch (const std::exception& e) {
-        logException("QueuesListBoxClick", e);
+        FormException("QueuesListBoxClick", e);
     }
 }
 
@@ -389,8 +385,19 @@ void TQueuePanel::EmergencyActionExecute() {
         if (ShowEmergencyForm)
             ShowEmergencyForm();
     } catch (const std::exception& e) {
-        logException("EmergencyActionExecute", e);
+        FormException("EmergencyActionExecute", e);
     }
+}
+
+void FormException(const char* routine, const std::exception& e) {
+    EXCEPTION(std::string("TConsoleForm.") + routine, e.what());
+}
+
+void UseInfoTipColours(QWidget& list) {
+    QPalette palette = list.palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+    palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
+    list.setPalette(palette);
 }
 
 QWidget* BuildListPanel(QWidget* parent, const char* panelName, platform::ui::HeaderControl*& header,
@@ -404,11 +411,7 @@ QWidget* BuildListPanel(QWidget* parent, const char* panelName, platform::ui::He
     header->setFixedHeight(header->fontMetrics().height() + 8);
     layout->addWidget(header);
     list->setParent(panel);
-    // The lists show on the info-tip colour.
-    QPalette palette = list->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
-    palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
-    list->setPalette(palette);
+    UseInfoTipColours(*list);
     layout->addWidget(list, 1);
     return panel;
 }

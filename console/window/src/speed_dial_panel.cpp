@@ -61,10 +61,6 @@ TSpeedDialSortList* speedDials() {
     return consoleContext().G_SpeedDialList.get();
 }
 
-void logException(const char* routine, const std::exception& e) {
-    EXCEPTION(std::string("TConsoleForm.") + routine, e.what());
-}
-
 } // namespace
 
 TSpeedDialPanel::TSpeedDialPanel(TConsoleForm& form, QWidget* parent) : QObject(&form), form_(form) {
@@ -73,6 +69,7 @@ TSpeedDialPanel::TSpeedDialPanel(TConsoleForm& form, QWidget* parent) : QObject(
     list_->setObjectName("SpeedDialListBox");
     list_->setItemHeight(16);
     panel_ = BuildListPanel(parent, "SpeedDialPanel", header_, "SpeedDialHeaderControl", list_);
+    panel_->setMinimumHeight(50);
     list_->onDrawLine = [this](QPainter& p, const void*, int row, const QRect& rect,
                                platform::ui::ListItemState s) { SpeedDialListBoxDrawItem(p, row, rect, s); };
     list_->viewport()->installEventFilter(this);
@@ -153,7 +150,7 @@ void TSpeedDialPanel::ViewSpeedDialActionExecute() {
         if (shown == panel_->isHidden())
             panel_->setVisible(shown);
     } catch (const std::exception& e) {
-        logException("ViewSpeedDialActionExecute", e);
+        FormException("ViewSpeedDialActionExecute", e);
     }
 }
 
@@ -187,7 +184,7 @@ void TSpeedDialPanel::SetupSpeedDialList(bool resize) {
                 GP_SetupMaximumColumnSizes(right->width(), *header_, list_, true);
         list_->viewport()->update();
     } catch (const std::exception& e) {
-        logException("SetupSpeedDialList", e);
+        FormException("SetupSpeedDialList", e);
     }
 }
 
@@ -216,7 +213,7 @@ void TSpeedDialPanel::SpeedDialHeaderControlSectionClick(int section) {
         all->SortColumn = index;
         PopulateSpeedDialList(*order);
     } catch (const std::exception& e) {
-        logException("SpeedDialHeaderControlSectionClick", e);
+        FormException("SpeedDialHeaderControlSectionClick", e);
     }
 }
 
@@ -241,7 +238,7 @@ void TSpeedDialPanel::PopulateSpeedDialList(const TCustomSearchList& index) {
         header_->setSortMarker(marker);
         header_->viewport()->update();
     } catch (const std::exception& e) {
-        logException("PopulateSpeedDialList", e);
+        FormException("PopulateSpeedDialList", e);
     }
 }
 
@@ -267,7 +264,7 @@ void TSpeedDialPanel::SpeedDialListBoxDrawItem(QPainter& painter, int row, const
                           QRect(left, rect.top(), header_->sectionWidth(section), rect.height()));
         }
     } catch (const std::exception& e) {
-        logException("SpeedDialListBoxDrawItem", e);
+        FormException("SpeedDialListBoxDrawItem", e);
     }
 }
 
@@ -282,7 +279,7 @@ void TSpeedDialPanel::AddEditSpeedDialExecute(bool edit) {
         if (ShowSpeedDialForm)
             ShowSpeedDialForm(dial);
     } catch (const std::exception& e) {
-        logException("AddEditSpeedDialExecute", e);
+        FormException("AddEditSpeedDialExecute", e);
     }
 }
 
@@ -309,7 +306,7 @@ void TSpeedDialPanel::DeleteSpeedDialActionExecute() {
         if (result != 0)
             calls::inform("Unable to delete speed dial.");
     } catch (const std::exception& e) {
-        logException("DeleteSpeedDialActionExecute", e);
+        FormException("DeleteSpeedDialActionExecute", e);
     }
 }
 
@@ -317,7 +314,7 @@ void TSpeedDialPanel::SpeedDialListBoxDblClick() {
     try {
         KP_ProcessSpeedDialListCharKey(13);
     } catch (const std::exception& e) {
-        logException("SpeedDialListBoxDblClick", e);
+        FormException("SpeedDialListBoxDblClick", e);
     }
 }
 

@@ -367,6 +367,33 @@ TEST_F(ListPanelsTest, TheDragOverRulesOfTheDirectoryQueueAndParkLists) {
                   c.status == kCallStatusConnected && c.instance != 4);
     }
 
+    // Dropping the waiting call on the entry routes it there.
+    server->sim->ClearReceived();
+    EXPECT_TRUE(dragLine(queued, 0, *form->InternalDirectoryListBox, 0));
+    ASSERT_TRUE(SimulatedServer::Until([&] { return !server->sim->Received().empty(); }));
+    EXPECT_EQ(server->sim->Received().back().Code, 95);
+    EXPECT_NE(server->sim->Received().back().Bytes.find("2042"), std::string::npos);
+
+    // The connected call dropped on Sales is blind-transferred to the queue's location; a
+    // conference's call stays.
+    context->G_QueueIndex = std::make_unique<TQueueLocationSearchList>();
+    auto sales = std::make_unique<TQDXQueue>();
+    sales->QueueRef = "Q01";
+    sales->Location = "601";
+    context->G_QueueIndex->AddQueue(std::move(sales));
+    const std::string transferred =
+        R"("TConsoleForm.QueuesListBoxDragDrop","Blind transferring call to 601")";
+    context->CurrentCallList.Clear();
+    currentCall(kCallStatusConnected);
+    current->ConferenceParty = true;
+    EXPECT_TRUE(dragLine(*form->CurrentCallList, 0, *form->QueuesListBox, 1));
+    EXPECT_FALSE(logged(transferred));
+    current->ConferenceParty = false;
+    EXPECT_TRUE(dragLine(*form->CurrentCallList, 0, *form->QueuesListBox, 1));
+    EXPECT_TRUE(logged(transferred)) << allLog();
+    context->CurrentCallList.Clear();
+    currentCall(kCallStatusConnected);
+
     // A park device in use refuses the current call whatever the actions.
     auto made = std::make_unique<TInternalDevice>();
     made->DeviceNumber = "7001";

@@ -14,6 +14,7 @@
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
 #include "console/window/line_list_view.h"
+#include "console/window/list_panels.h"
 #include "console/window/login_form.h"
 #include "console/window/unavailable_form.h"
 #include "console_form_fixture.h"
@@ -192,6 +193,10 @@ TEST_F(LoginFormTest, TheOperatorLogsInThroughTheDialogAndSeesTwoQueuedCalls) {
             form->CloseForm(WindowForm::LoginForm, console::ModalResult::mrOk);
     });
     context->G_QueuesList->AddQueue("Q01", "Reception", 6, "Logged In");
+    // The queue the queued calls come from is the one shown (the login's own processing, which
+    // this test replaces, would select the totals line).
+    form->QueuesListBox->setItemIndex(0);
+    form->QueuePanel()->QueuesListBoxClick();
 
     withLoginOpen([&] {
         QTest::keyClicks(login().LoginPassword, "operator1");

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRect>
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -102,10 +103,6 @@ public:
     void ParkedDevicesListMouseMove(Qt::MouseButtons buttons, const QPoint& at);
     void ParkedDevicesListClick();
     void ParkedDevicesListDblClick();
-    // Whether the park splitter may move its top to `newPosition` (the held calls keep 65
-    // pixels above it, the park list 50 above the speed dials).
-    bool ParkDevicesSpliterCanResize(int newPosition, int splitterTop, int heldCallsBottom,
-                                     int speedDialTop) const;
     // The park device of a line, or none.
     TParkDevice* DeviceAt(int row) const;
 
@@ -163,6 +160,11 @@ private:
     TQueueObject* selectedQueue_ = nullptr; // FSelectedQueue; the queue list owns it
     std::string shownQueue_;                // G_ShownQueue
 };
+
+// An exception of a window routine, logged as "TConsoleForm.<routine>".
+void FormException(const char* routine, const std::exception& e);
+// The list shows on the info-tip colours, as the window's lists do.
+void UseInfoTipColours(QWidget& list);
 
 // The panel's frame: a header control over a list box, both under `panel`.
 QWidget* BuildListPanel(QWidget* parent, const char* panelName, platform::ui::HeaderControl*& header,
