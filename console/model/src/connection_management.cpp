@@ -227,8 +227,8 @@ void GP_CheckForAppUpdates() {
         assertMainThread();
         agent::TQDXAgent* a = agentOf();
         TInvokeIDs& ids = invokeIDs();
-        GP_LogFields({kRoutine, std::string("RequestModuleVersionInformation(") + kConsoleModuleName + "," +
-                                    kConsoleVersion + ")"});
+        const std::string module = kConsoleModuleName, version = kConsoleVersion;
+        GP_LogFields({kRoutine, "RequestModuleVersionInformation(" + module + "," + version + ")"});
         const int32_t rc =
             a ? a->RequestModuleVersionInformation(ids.ModuleVersion, kConsoleModuleName, kConsoleVersion)
               : agent::kNotConnected;

@@ -308,7 +308,8 @@ void ProcessDirGroupNo(TRuntimeEventItem& event) {
             // Moves to its new group, which owns it from now on.
             std::unique_ptr<TDirectoryGroupNo> moved =
                 entry->Group->Numbers.Take(entry->Group->Numbers.IndexOfObject(entry));
-            group->Numbers.Add(moved->EntryRef, std::move(moved));
+            const std::string key = moved->EntryRef; // before the move: arguments have no order
+            group->Numbers.Add(key, std::move(moved));
         }
         if (!entry) {
             auto made = std::make_unique<TDirectoryGroupNo>();
@@ -581,7 +582,8 @@ void ProcessContactPropertyDetails(TRuntimeEventItem& event) {
             made->KeywordSearch = r->KeywordSearch;
             made->Permanent = r->Permanent;
             property = made.get();
-            properties.Add(made->PropertyRef, std::move(made));
+            const std::string key = made->PropertyRef;
+            properties.Add(key, std::move(made));
         }
         const std::string field = platform::upperCase(property->Name);
         for (TDisplayColumnList* columns : {c.G_DisplayNamesList.get(), c.G_DisplayNoNamesList.get()}) {
@@ -794,7 +796,8 @@ void ProcessExtSourceDetails(TRuntimeEventItem& event) {
         made->Description = r->Description;
         made->DataAccess = r->DataAccess;
         made->ActiveFlag = r->ActiveFlag;
-        c.G_ExternalSourceList->Add(made->SourceRef, std::move(made));
+        const std::string key = made->SourceRef;
+        c.G_ExternalSourceList->Add(key, std::move(made));
     });
 }
 
@@ -1073,7 +1076,8 @@ void ProcessExchangeProfiles(TRuntimeEventItem& event) {
                 moved = true;
                 std::unique_ptr<TProfile> taken = list.RemoveProfile(at);
                 taken->Email = r->Text3;
-                list.AddProfile(taken->ProfileRef, std::move(taken));
+                const std::string key = taken->ProfileRef;
+                list.AddProfile(key, std::move(taken));
                 for (int i = profile->Contacts.Count() - 1; i >= 0; --i) {
                     auto* contact = static_cast<TContactDetails*>(profile->Contacts.GetObject(i));
                     if (contact->Profile == profile)

@@ -52,7 +52,8 @@ TEST(PagingTest, PageMessagesKeepDisplayOrderAndFreeTheirItems) {
             auto item = std::make_unique<TPageMessageItem>();
             item->ItemRef = std::string(ref) + std::to_string(i);
             item->Message = message.get();
-            message->Items.AddItem(item->ItemRef, 3 - i, std::move(item));
+            const std::string key = item->ItemRef; // before the move: arguments have no order
+            message->Items.AddItem(key, 3 - i, std::move(item));
         }
         messages.AddItem(ref, sequence, std::move(message));
     }

@@ -294,21 +294,18 @@ public:
     // The text of the changed-phone-settings window (made when there is none), put there before
     // it is shown.
     virtual void SetChangedPhoneSettingsText(const std::string& text) = 0;
-    // What the connection management asks of the window besides the above. A window that does
-    // not override them has no login fields and leaves these controls as they are.
     // The login window's fields; the password is cleared once the login has been sent.
-    virtual LoginFormDetails LoginDetails() const { return {}; }
-    virtual void LoginFormClearPassword() {}
+    virtual LoginFormDetails LoginDetails() const = 0;
+    virtual void LoginFormClearPassword() = 0;
     // Empties the login window's extension list (it is filled again for another server).
-    virtual void LoginFormClearExtensions() {}
+    virtual void LoginFormClearExtensions() = 0;
     // The main menu bar, while a server switch runs.
-    virtual void SetMainMenuEnabled(bool) {}
+    virtual void SetMainMenuEnabled(bool enabled) = 0;
     // The eighteen search edits of the three directories, the contact actions and the four
     // park-view actions, as the login and the logout set them.
-    virtual void SetDirectoryControlsEnabled(bool /*searchEdits*/, bool /*contactActions*/,
-                                             bool /*parkViewActions*/) {}
+    virtual void SetDirectoryControlsEnabled(bool searchEdits, bool contactActions, bool parkViewActions) = 0;
     // The record action's picture follows the call recording timer again.
-    virtual void RefreshRecordingState() {}
+    virtual void RefreshRecordingState() = 0;
 
     // What the call lines need of the window besides its lists.
     virtual void MinimizeApplication() = 0;
