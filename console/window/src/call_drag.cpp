@@ -115,6 +115,8 @@ std::optional<TListBoxDragObject> ListBoxStartDrag(TLineListView& list) {
 TCallDrag::TCallDrag(TConsoleForm& form) : QObject(&form), form_(form) {
     setObjectName("CallDrag");
     form.ListDrag().begin = [this](platform::ui::LineListView& list, int) {
+        // Disarmed at once: a later move of the same press starts nothing.
+        form_.ListDrag().startRect = QRect();
         if (auto* view = dynamic_cast<TLineListView*>(&list))
             begin(*view);
         form_.ListDrag().inProgress = false;

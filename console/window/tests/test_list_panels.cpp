@@ -278,6 +278,11 @@ TEST_F(ListPanelsTest, ADirectoryEntryDroppedOnTheSpeedDialsAfterYesSendsANewPri
     EXPECT_TRUE(dragLine(directory, 0, *form->SpeedDialListBox, -1));
     EXPECT_TRUE(server->sim->Received().empty()) << "No sends nothing";
     EXPECT_FALSE(dragImage.isNull()) << "the drag shows the line's picture";
+    context->G_Operator_Registry->DisplayDragImage = false;
+    answers.push(platform::ui::ModalResult::Cancel);
+    EXPECT_TRUE(dragLine(directory, 0, *form->SpeedDialListBox, -1));
+    EXPECT_TRUE(dragImage.isNull()) << "only the cursor";
+    EXPECT_TRUE(server->sim->Received().empty()) << "Cancel sends nothing";
 
     answers.push(platform::ui::ModalResult::Yes);
     EXPECT_TRUE(dragLine(directory, 0, *form->SpeedDialListBox, -1));
