@@ -14,6 +14,7 @@
 #include "console/model/monitored_devices.h"
 #include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
+#include "console/model/server_events.h"
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
@@ -40,7 +41,14 @@ protected:
         setting("Zarazeri\\Preferences", "Display All Queues", "Yes");
         setting("Zarazeri\\Preferences", "Display Drag Image", "Yes");
         ASSERT_TRUE(make(environment()));
-        ASSERT_NO_FATAL_FAILURE(server->Start(*context, loop, [](int32_t) {}));
+        // The server's events reach the window once a test asks for them.
+        ASSERT_NO_FATAL_FAILURE(server->Start(*context, loop, [this](int32_t event) {
+            if (forwardEvents && form)
+                DispatchOperatorEvent(event, server->agent->P().EventType, *form);
+        }));
+        // The record changes run the model's routine, as the connection unit has them run.
+        form->SetEventRoutine(OperatorEventRoutine::EVT_ProcessRecordChangeEvent,
+                              [] { EVT_ProcessRecordChangeEvent(); });
         server->sim->ClearReceived();
         for (const char* name : {"FIRST_NAME", "LAST_NAME", "COMPANY_NAME"}) {
             auto property = std::make_unique<TContactProperty>();
@@ -180,6 +188,7 @@ protected:
     std::unique_ptr<SimulatedServer> server = std::make_unique<SimulatedServer>();
     QPixmap dragImage;
     std::unique_ptr<TCallObject> current;
+    bool forwardEvents = false;
 };
 
 TEST_F(ListPanelsTest, ChoosingAQueueShowsItsCallsAndTheHeaderCountsThem) {
@@ -285,6 +294,7 @@ TEST_F(ListPanelsTest, ADirectoryEntryDroppedOnTheSpeedDialsAfterYesSendsANewPri
     EXPECT_TRUE(server->sim->Received().empty()) << "Cancel sends nothing";
 
     answers.push(platform::ui::ModalResult::Yes);
+    forwardEvents = true;
     EXPECT_TRUE(dragLine(directory, 0, *form->SpeedDialListBox, -1));
     ASSERT_TRUE(SimulatedServer::Until([&] { return !server->sim->Received().empty(); }));
     const cdssim::TReceivedRequest r = server->sim->Received().back();
@@ -299,6 +309,12 @@ TEST_F(ListPanelsTest, ADirectoryEntryDroppedOnTheSpeedDialsAfterYesSendsANewPri
     EXPECT_EQ(field(28, 51), "2042");
     EXPECT_EQ(field(79, 51), context->G_ContactList->FindContact("C-2042")->GetListName());
     EXPECT_EQ(field(130, 51), "Head Office");
+    // The server confirms, reports the new row, and the console reads it into the list.
+    ASSERT_TRUE(SimulatedServer::Until([&] { return context->SpeedDialListBox.Count() == 1; })) << allLog();
+    const TSpeedDial* made = static_cast<TSpeedDialLine*>(context->SpeedDialListBox.Line(0))->SpeedDial;
+    EXPECT_EQ(made->Owner, "C1");
+    EXPECT_EQ(made->Number, "2042");
+    EXPECT_EQ(made->Company, "Head Office");
     const platform::ui::MessageRequest& asked = answers.asked().back();
     EXPECT_EQ(asked.caption, "Confirm Private Speed Dial");
     EXPECT_EQ(asked.text,
