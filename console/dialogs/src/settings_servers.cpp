@@ -71,14 +71,6 @@ int32_t TOperatorAgent::QDXAgentLogout(int32_t& invokeID) {
     return operatorAgent() ? operatorAgent()->QDXAgentLogout(invokeID) : agent::kNotSent;
 }
 
-bool GP_IsIPAddress(std::string_view text) {
-    const size_t first = text.find('.');
-    size_t dots = 0;
-    for (char c : text)
-        dots += c == '.' ? 1 : 0;
-    return dots == 3 && first < 4;
-}
-
 void GP_ActivateServer(TSettingsAgent& agent, bool primary, const std::string& server) {
     try {
         if (agent.Connected() && !platform::equalsIgnoreCase(agent.ServerName(), server)) {

@@ -10,14 +10,15 @@ namespace {
 using platform::ui::fromQt;
 using platform::ui::toQt;
 
-TEST(ServerChoice, AddressIsThreeDotsWithTheFirstEarly) {
+// An address is four dotted numbers up to 255; anything else is a name to look up.
+TEST(ServerChoice, OnlyADottedAddressIsAnAddress) {
     struct Case {
         const char* text;
         bool address;
     };
     const Case cases[] = {
-        {"10.1.2.3", true},          {".1.2.3", true},  {"1234.1.2.3", false}, {"callserver", false},
-        {"host.example.com", false}, {"a.b.c.d", true}, {"10.1.2.3.4", false}, {"", false}};
+        {"10.1.2.3", true},          {".1.2.3", false},  {"1234.1.2.3", false}, {"callserver", false},
+        {"host.example.com", false}, {"a.b.c.d", false}, {"10.1.2.3.4", false}, {"", false}};
     for (const Case& c : cases)
         EXPECT_EQ(GP_IsIPAddress(c.text), c.address) << c.text;
 }

@@ -1,5 +1,7 @@
 #include "console/window/login_form.h"
 
+#include "console/model/connection_management.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -42,27 +44,6 @@ std::string trimmed(const QString& text) {
     return std::string(platform::trim(fromQt(text)));
 }
 } // namespace
-
-bool IsDottedIPv4Address(const std::string& text) {
-    int parts = 0;
-    size_t start = 0;
-    while (true) {
-        const size_t dot = text.find('.', start);
-        const std::string_view part =
-            std::string_view(text).substr(start, dot == std::string::npos ? dot : dot - start);
-        if (part.empty() || part.size() > 3)
-            return false;
-        unsigned value = 0;
-        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (error != std::errc() || end != part.data() + part.size() || value > 255)
-            return false;
-        ++parts;
-        if (dot == std::string::npos)
-            break;
-        start = dot + 1;
-    }
-    return parts == 4;
-}
 
 TLoginForm::TLoginForm(TConsoleContext& context, std::function<TTSAPI*()> tsapi, QWidget* parent)
     : QDialog(parent), context_(context), tsapi_(std::move(tsapi)) {
@@ -226,7 +207,7 @@ void TLoginForm::LoginBtnClick() {
         const TRegistryObject& settings = *context_.G_Operator_Registry;
         const std::string server = settings.LastConnectedServer;
         const int32_t port = settings.ServerPortNo;
-        const bool byAddress = IsDottedIPv4Address(server);
+        const bool byAddress = GP_IsIPAddress(server);
         GP_LogFields({"TLoginForm.LoginBtnClick",
                       std::string(byAddress ? "QDXConnect(IPCT_ADDRESS," : "QDXConnect(IPCT_NAME,") + server +
                           "," + std::to_string(port) + ")"});

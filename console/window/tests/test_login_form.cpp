@@ -10,6 +10,7 @@
 #include "cdssim/simulator.h"
 #include "console/model/call_lists.h"
 #include "console/model/call_objects.h"
+#include "console/model/connection_management.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
@@ -28,10 +29,10 @@ using platform::ui::ModalResult;
 
 TEST(LoginAddress, OnlyFourDottedNumbersUpTo255AreAnAddress) {
     for (const char* yes : {"10.1.2.3", "127.0.0.1", "255.255.255.255", "0.0.0.0"})
-        EXPECT_TRUE(IsDottedIPv4Address(yes)) << yes;
+        EXPECT_TRUE(GP_IsIPAddress(yes)) << yes;
     for (const char* no : {"", "alpha", "10.1.2", "10.1.2.3.4", "256.1.1.1", "1..2.3", "1.2.3.", "a.b.c.d",
                            "1.2.3.4 ", "-1.2.3.4", "1.2.3.0004"})
-        EXPECT_FALSE(IsDottedIPv4Address(no)) << no;
+        EXPECT_FALSE(GP_IsIPAddress(no)) << no;
 }
 
 class LoginFormTest : public ConsoleFormTest {

@@ -2,14 +2,12 @@
 #pragma once
 
 #include <string>
-#include <string_view>
+
+#include "console/model/connection_management.h" // GP_IsIPAddress
 
 namespace console {
 
 class TSettingsAgent;
-
-// True when the text holds exactly three dots and the first stands at position 1 to 4.
-bool GP_IsIPAddress(std::string_view text);
 
 // Makes `server` the server of the next connection: the agent is disconnected when it is
 // connected to another server (compared ignoring case); "Server Name" (primary) or

@@ -58,7 +58,4 @@ private:
     std::function<TTSAPI*()> tsapi_;
 };
 
-// A dotted IPv4 address: four decimal numbers of 0 to 255 joined by dots.
-bool IsDottedIPv4Address(const std::string& text);
-
 } // namespace console
