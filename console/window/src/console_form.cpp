@@ -27,8 +27,12 @@
 #include "console/window/call_list_routines.h"
 #include "console/window/call_list_views.h"
 #include "console/window/console_form_calls.h"
+#include "console/model/settings.h"
+#include "console/model/speed_dials.h"
+#include "console/window/call_drag.h"
 #include "console/window/filter_align_edit.h"
 #include "console/window/line_list_view.h"
+#include "console/window/list_panels.h"
 #include "console/window/login_form.h"
 #include "console/window/string_constants.h"
 #include "console/window/unavailable_form.h"
@@ -36,6 +40,7 @@
 #include "platform/ui_actions.h"
 #include "platform/ui_app.h"
 #include "platform/ui_controls.h"
+#include "platform/ui_header.h"
 #include "platform/ui_keys.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
@@ -166,6 +171,7 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     installCallActions();
     buildControls();
     installLayoutActions();
+    callDrag_ = new TCallDrag(*this);
     installServices();
     calls_ = new TConsoleFormCalls(*this);
     loginForm_ = std::make_unique<TLoginForm>(
@@ -249,13 +255,19 @@ void TConsoleForm::buildActions() {
 
 void TConsoleForm::buildControls() {
     auto* central = new platform::ui::Splitter("TopBaseSplitter", Qt::Horizontal, this);
+    // The queues at the far left, then the call lists, then the directory over the park devices
+    // and the speed dials.
+    queuePanel_ = new TQueuePanel(*this, central);
+    QueuesListBox = queuePanel_->List();
+    lists_[WindowList::QueuesListBox] = QueuesListBox;
+    central->addWidget(queuePanel_->Panel());
     central->addWidget(buildCallPanel(central));
     auto* right = new platform::ui::Splitter("ContactBaseSplitter", Qt::Vertical, central);
     right->addWidget(buildContactPanel(right));
-    right->addWidget(buildBottomPanel(right));
-    right->setSizes({340, 180});
+    buildBottomPanel(right);
+    right->setSizes({300, 110, 130});
     central->addWidget(right);
-    central->setSizes({420, 560});
+    central->setSizes({150, 380, 520});
     setCentralWidget(central);
 
     statusBar_ = new platform::ui::StatusBar("StatusBar", this);
@@ -306,23 +318,51 @@ QWidget* TConsoleForm::buildContactPanel(QWidget* parent) {
 }
 
 QWidget* TConsoleForm::buildBottomPanel(QWidget* parent) {
-    auto* split = new platform::ui::Splitter("BottomSplitter", Qt::Horizontal, parent);
-    auto add = [&](TLineList& lines, const char* panelName, const char* labelName,
-                   const std::string& caption) {
-        auto* view = new TLineListView(lines, split);
-        lists_[lines.Which()] = view;
-        split->addWidget(captionedList(split, panelName, labelName, caption, view));
-        return view;
-    };
-    SpeedDialListBox =
-        add(context_.SpeedDialListBox, "SpeedDialPanel", "SpeedDialHeaderControl", "Speed Dials");
-    ParkedDevicesList =
-        add(context_.ParkedDevicesList, "ParkDevicesPanel", "ParkDevicesLabel", "Park Devices");
-    QueuesListBox = add(context_.QueuesListBox, "QueueListPanel", "QueueListHeaderControl", "Queues");
+    auto* split = static_cast<platform::ui::Splitter*>(parent);
+    parkPanel_ = new TParkPanel(*this, split);
+    ParkedDevicesList = parkPanel_->List();
+    lists_[WindowList::ParkedDevicesList] = ParkedDevicesList;
+    edits_[WindowEdit::txtLastparkLocation] = findChild<TFilterAlignEdit*>("txtLastparkLocation");
+    edits_[WindowEdit::LastCallParkedForEdit] = findChild<TFilterAlignEdit*>("LastCallParkedForEdit");
+    split->addWidget(parkPanel_->Panel());
+    speedDialPanel_ = new TSpeedDialPanel(*this, split);
+    SpeedDialListBox = speedDialPanel_->List();
+    lists_[WindowList::SpeedDialListBox] = SpeedDialListBox;
+    split->addWidget(speedDialPanel_->Panel());
+    split->setCollapsible(split->indexOf(speedDialPanel_->Panel()), false);
     return split;
 }
 
+void TConsoleForm::StartPanels() {
+    const TRegistryObject& s = *context_.G_Operator_Registry;
+    speedDialPanel_->SetupSpeedDialList(false);
+    if (context_.G_SpeedDialList)
+        context_.G_SpeedDialList->SortColumn = kSpeedDialSortNumber;
+    FindAction("ViewSpeedDialAction")->setChecked(s.DisplaySpeedDial);
+    speedDialPanel_->ViewSpeedDialActionExecute();
+    FindAction("ViewAllQueuesAction")->setChecked(s.DisplayAllQueues);
+    FindAction("ViewIndividualQueuesAction")->setChecked(s.DisplayQueues);
+    FindAction("ViewQueueStatsAction")->setChecked(s.DisplayQueueStatistics);
+    queuePanel_->SetQueuePanelState();
+}
+
+bool TConsoleForm::PopulateParkDeviceList() {
+    if (parkPanel_ == nullptr)
+        return false;
+    parkPanel_->PopulateParkDeviceList();
+    return true;
+}
+
 TConsoleForm::~TConsoleForm() {
+    // The panels and the drags go while the lists they serve still stand.
+    delete callDrag_;
+    callDrag_ = nullptr;
+    delete speedDialPanel_;
+    speedDialPanel_ = nullptr;
+    delete parkPanel_;
+    parkPanel_ = nullptr;
+    delete queuePanel_;
+    queuePanel_ = nullptr;
     *alive_ = false;
     formTimers_->Destroying = true;
     keyFilter_.reset();
@@ -530,10 +570,19 @@ void TConsoleForm::ProcessCallRecordingState() {
 }
 
 std::string TConsoleForm::ControlCaption(WindowControl control) const {
+    // A header control's caption is its first section's text.
+    if (const auto* header = findChild<platform::ui::HeaderControl*>(controlName(control));
+        header && header->sectionCount() > 0)
+        return header->section(0).text;
     const auto* label = findChild<QLabel*>(controlName(control));
     return label ? platform::ui::fromQt(label->text()) : std::string();
 }
 void TConsoleForm::SetControlCaption(WindowControl control, const std::string& caption) {
+    if (auto* header = findChild<platform::ui::HeaderControl*>(controlName(control));
+        header && header->sectionCount() > 0) {
+        header->setSectionText(0, caption);
+        return;
+    }
     if (auto* label = findChild<QLabel*>(controlName(control)))
         label->setText(toQt(caption));
 }
@@ -596,7 +645,7 @@ bool TConsoleForm::RebindParkAction(WindowAction from, WindowAction to) {
     return true;
 }
 std::string TConsoleForm::ShownQueue() const {
-    return "All Queues";
+    return queuePanel_ ? queuePanel_->ShownQueue() : std::string();
 }
 bool TConsoleForm::DiallingRecordActive(int32_t& callIdentifier) const {
     callIdentifier = 0;

@@ -198,6 +198,7 @@ bool TConsoleForm::FormCreate() {
         if (QWidget* park = findControl("ParkDevicesPanel"))
             park->setVisible(settings.AllowCallParking);
         SetupFormPosition();
+        StartPanels();
         FormCreating = false;
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.FormCreate", e.what());

@@ -62,6 +62,11 @@ void TPainterCanvas::TextRect(const TLineRect& clip, int x, int y, std::string_v
     painter_.restore();
 }
 
+bool GP_OutputText(QPainter& painter, const std::string& text, const QRect& rect) {
+    TPainterCanvas canvas(painter);
+    return GP_OutputText(canvas, text, TLineRect{rect.left(), rect.top(), rect.width(), rect.height()});
+}
+
 void GP_DrawIntExtListItems(QPainter& painter, const HeaderControl& header, const TDisplayColumnList& columns,
                             const TCustomDisplayObject& line, const QRect& rect, ListItemState state,
                             bool keepHighlight, uint8_t images, const TConsolePictures& pictures) {

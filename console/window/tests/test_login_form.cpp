@@ -17,6 +17,7 @@
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
 #include "console/window/line_list_view.h"
+#include "console/window/list_panels.h"
 #include "console/window/login_form.h"
 #include "console/window/unavailable_form.h"
 #include "console_form_fixture.h"

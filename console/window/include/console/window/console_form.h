@@ -24,6 +24,7 @@
 #include "console/window/console_pictures.h"
 #include "console/window/dial_key.h"
 #include "console/window/form_timers.h"
+#include "console/window/directory_drawing.h"
 #include "console/window/keys.h"
 #include "platform/ui_header.h"
 #include "platform/ui_list_box.h"
@@ -71,6 +72,10 @@ class THoldForm;
 class TCodeForm;
 class TChangedPhoneSettingsForm;
 class TUnavailableForm;
+class TSpeedDialPanel;
+class TParkPanel;
+class TQueuePanel;
+class TCallDrag;
 namespace agent {
 class TQDXAgent;
 }
@@ -183,6 +188,18 @@ public:
     TLineListView* ParkedDevicesList = nullptr;
     TLineListView* SpeedDialListBox = nullptr;
 
+    // The speed-dial, park-device and queue panels and the drags between the lists (children of
+    // the window), and the drag of the window's lists.
+    TSpeedDialPanel* SpeedDialPanel() const { return speedDialPanel_; }
+    TParkPanel* ParkPanel() const { return parkPanel_; }
+    TQueuePanel* QueuePanel() const { return queuePanel_; }
+    TCallDrag* CallDrag() const { return callDrag_; }
+    TListDrag& ListDrag() { return listDrag_; }
+    // The panels' state at start: the speed-dial header and view, the queue views from the
+    // settings (checked, not run) and the queues panel's state.
+    void StartPanels();
+    // An edit of a panel joins the window's edits.
+    void AddEdit(WindowEdit edit, TFilterAlignEdit* control) { edits_[edit] = control; }
     // The operator settings dialog (the dialogs' unit sets it).
     std::function<void()> OptionsPreferences;
 
@@ -281,6 +298,7 @@ public:
     void SetStrippedNumberText(const std::string& text) override { strippedNumber_ = text; }
     int32_t CodeFormCallID() const override;
     bool RebindParkAction(WindowAction from, WindowAction to) override;
+    bool PopulateParkDeviceList() override;
     std::string ShownQueue() const override;
     bool DiallingRecordActive(int32_t& callIdentifier) const override;
     // What the window-state routines read and set besides the actions' states.
@@ -422,6 +440,11 @@ private:
     std::string strippedNumber_;
     // The window as the call routines see it (a child of the window).
     TConsoleFormCalls* calls_ = nullptr;
+    TSpeedDialPanel* speedDialPanel_ = nullptr; // children of the window
+    TParkPanel* parkPanel_ = nullptr;
+    TQueuePanel* queuePanel_ = nullptr;
+    TCallDrag* callDrag_ = nullptr;
+    TListDrag listDrag_;
     bool initFailed_ = false;
     bool numLockNoted_ = false;
     bool pendingBoxOpen_ = false;

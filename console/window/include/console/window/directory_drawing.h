@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "console/model/text_output.h"
 #include "platform/ui_header.h"
@@ -33,6 +34,10 @@ public:
 private:
     QPainter& painter_;
 };
+
+// GP_OutputText on a painter: the text from its top-left corner, centred in the rectangle's
+// height, cut with "..." to the rectangle; false when it was cut.
+bool GP_OutputText(QPainter& painter, const std::string& text, const QRect& rect);
 
 // One directory line: its pictures (the line's own, then the optional ones `images` asks for,
 // each 16 pixels and 2 apart), then the line's value for each data section's column, cut with
