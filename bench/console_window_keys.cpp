@@ -115,7 +115,6 @@ struct Setting {
         registry->closeKey();
     }
     void login() {
-        console::testing::StandInForTheConnectionUnit(*form, "OPERATOR1", "OPERATOR1", "2000");
         context->G_QueuesList->AddQueue("Q01", "Reception", 6, "Logged In");
         if (!console::testing::LogInThroughTheDialog(
                 *form, "operator1", [](const std::function<bool()>& done) { return until(done); }))

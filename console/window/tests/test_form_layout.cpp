@@ -131,7 +131,6 @@ TEST_F(FormLayoutTest, AQueuedCallIsAnsweredWithEnterAndConnectedOnTheOwnDevice)
     ASSERT_TRUE(make(environment()));
     form->resize(1000, 640);
     form->show();
-    StandInForTheConnectionUnit(*form, "OPERATOR1", "OPERATOR1", "2000");
     context->G_QueuesList->AddQueue("Q01", "Reception", 6, "Logged In");
     // The keys reach the actions through the window's call window (made here when the window
     // has none; it goes before the window).

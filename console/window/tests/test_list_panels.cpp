@@ -46,9 +46,6 @@ protected:
             if (forwardEvents && form)
                 DispatchOperatorEvent(event, server->agent->P().EventType, *form);
         }));
-        // The record changes run the model's routine, as the connection unit has them run.
-        form->SetEventRoutine(OperatorEventRoutine::EVT_ProcessRecordChangeEvent,
-                              [] { EVT_ProcessRecordChangeEvent(); });
         server->sim->ClearReceived();
         for (const char* name : {"FIRST_NAME", "LAST_NAME", "COMPANY_NAME"}) {
             auto property = std::make_unique<TContactProperty>();
