@@ -10,6 +10,7 @@
 
 #include "console/model/connection_management.h"
 #include "console/model/call_display.h"
+#include "console/model/connection_management.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/queue_list.h"
 #include "console/model/server_queues.h"
