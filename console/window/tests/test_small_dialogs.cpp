@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "console/model/connection_management.h"
 #include "console/model/call_display.h"
 #include "console/model/connection_management.h"
 #include "console/model/invoke_ids.h"
