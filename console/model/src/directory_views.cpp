@@ -164,12 +164,14 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
     std::array<int, kColumnCount> representative{};
     std::array<int, kColumnCount> emptyOfSecondary;
     emptyOfSecondary.fill(-1);
+    // One walk over the lines for every column: each line is read once, not once a column.
+    std::array<bool, kColumnCount> used{};
+    for (const TDisplayObject* line : lines)
+        for (int column : columns)
+            used[static_cast<size_t>(column)] |= !line->Text(static_cast<DisplayText>(column)).empty();
     for (int column : columns) {
         representative[static_cast<size_t>(column)] = column;
-        auto text = static_cast<DisplayText>(column);
-        bool unused = std::all_of(lines.begin(), lines.end(),
-                                  [text](const TDisplayObject* l) { return l->Text(text).empty(); });
-        if (!unused)
+        if (used[static_cast<size_t>(column)])
             continue;
         int& first = emptyOfSecondary[static_cast<size_t>(SecondarySortColumn(column))];
         if (first < 0)
