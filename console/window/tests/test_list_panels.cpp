@@ -398,6 +398,8 @@ TEST_F(ListPanelsTest, TheDragOverRulesOfTheDirectoryQueueAndParkLists) {
     sales->QueueRef = "Q01";
     sales->Location = "601";
     context->G_QueueIndex->AddQueue(std::move(sales));
+    // The transfer's own requests wait for answers the test's server does not give.
+    context->G_Operator_Registry->ServerRequestsTimeOutMS = 100;
     const std::string transferred =
         R"("TConsoleForm.QueuesListBoxDragDrop","Blind transferring call to 601")";
     context->CurrentCallList.Clear();
