@@ -26,7 +26,6 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/queue_list.h"
 #include "console/window/console_form.h"
-#include "console/window/console_form_calls.h"
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
 #include "login_road.h"
@@ -52,8 +51,7 @@ bool until(const std::function<bool()>& done, int ms = 10'000) {
     return true;
 }
 
-// The logged-in window with its queued calls; the connection unit's routines stood in for by
-// the least they do on this road (login_road.h).
+// The logged-in window with its queued calls.
 struct Setting {
     Setting() {
         std::string pattern = (std::filesystem::temp_directory_path() / "window_keys_XXXXXX").string();
@@ -83,8 +81,6 @@ struct Setting {
         form = std::make_unique<TConsoleForm>(*context, loop, std::move(env));
         if (!form->FormCreate())
             throw std::runtime_error("no window");
-        if (context->Services.callWindow == nullptr)
-            calls = std::make_unique<TConsoleFormCalls>(*form);
         form->show();
         login();
         for (int i = 0; i < kQueued; ++i) {
@@ -101,7 +97,6 @@ struct Setting {
         until([&] { return QApplication::focusWidget() == form->CallList; }, 2000);
     }
     ~Setting() {
-        calls.reset();
         form.reset();
         GP_FreeLogs();
         context.reset();
@@ -115,7 +110,6 @@ struct Setting {
         registry->closeKey();
     }
     void login() {
-        console::testing::StandInForTheConnectionUnit(*form, "OPERATOR1", "OPERATOR1", "2000");
         context->G_QueuesList->AddQueue("Q01", "Reception", 6, "Logged In");
         if (!console::testing::LogInThroughTheDialog(
                 *form, "operator1", [](const std::function<bool()>& done) { return until(done); }))
@@ -135,7 +129,6 @@ struct Setting {
     std::unique_ptr<cdssim::TSimulator> sim;
     std::unique_ptr<TConsoleContext> context;
     std::unique_ptr<TConsoleForm> form;
-    std::unique_ptr<TConsoleFormCalls> calls;
 };
 
 Setting* gSetting = nullptr;
