@@ -292,7 +292,7 @@ void TKeyword::SetText(const std::string& text) {
 }
 
 void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* displayObject,
-                  TKeywordList* displayKeywords) {
+                  std::unique_ptr<TKeywordList>* displayKeywords) {
     if (mode == SyncMode::Purge) {
         for (int i = contactKeywords.Count() - 1; i >= 0; --i)
             if (contactKeywords.At(i)->Text().empty())
@@ -302,15 +302,16 @@ void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* 
     for (int i = 0; i < contactKeywords.Count(); ++i) {
         TKeyword& master = *contactKeywords.At(i);
         std::string key = copyKey(master, *displayObject);
-        int at = displayKeywords->Count() ? displayKeywords->IndexOf(key) : -1; // a new line has none
+        TKeywordList* copies = displayKeywords->get();
+        int at = copies && copies->Count() ? copies->IndexOf(key) : -1;
         if (at >= 0) {
-            TKeyword& copy = *displayKeywords->At(at);
+            TKeyword& copy = *copies->At(at);
             if (copy.Text() != master.Text()) {
                 copy.SetText(master.Text());
                 copy.Item.Sequence = master.Item.Sequence;
             }
             if (copy.Text().empty())
-                displayKeywords->Delete(at);
+                copies->Delete(at);
         } else if (!blank(master.Text())) {
             auto copy = std::make_unique<TKeyword>(displayObject->Contact);
             copy->Item.Property = master.Item.Property;
@@ -318,7 +319,9 @@ void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* 
             copy->Item.Sequence = master.Item.Sequence;
             copy->DisplayObject = displayObject;
             copy->SetText(master.Text());
-            displayKeywords->Add(key, std::move(copy));
+            if (!copies)
+                copies = (*displayKeywords = std::make_unique<TKeywordList>()).get();
+            copies->Add(key, std::move(copy));
         }
     }
 }
@@ -466,11 +469,11 @@ TDisplayObject* TContactDetails::AddNumberDisplay(const TPhoneDetails& phone, bo
     line->SetNumber(phone.NumberText);
     copyFieldsToLine(*this, *line);
     DisplayObjects.Add(phone.PhoneRef, std::move(made));
-    SyncKeywords(SyncMode::Copy, FirstNameKeywords, line, line->FirstNameKeywords.get());
-    SyncKeywords(SyncMode::Copy, LastNameKeywords, line, line->LastNameKeywords.get());
-    SyncKeywords(SyncMode::Copy, DepartmentKeywords, line, line->DepartmentKeywords.get());
-    SyncKeywords(SyncMode::Copy, NumberKeywords, line, line->Keywords.get());
-    SyncKeywords(SyncMode::Copy, Keywords, line, line->Keywords.get());
+    SyncKeywords(SyncMode::Copy, FirstNameKeywords, line, &line->FirstNameKeywords);
+    SyncKeywords(SyncMode::Copy, LastNameKeywords, line, &line->LastNameKeywords);
+    SyncKeywords(SyncMode::Copy, DepartmentKeywords, line, &line->DepartmentKeywords);
+    SyncKeywords(SyncMode::Copy, NumberKeywords, line, &line->Keywords);
+    SyncKeywords(SyncMode::Copy, Keywords, line, &line->Keywords);
     if (monitored && phone.IsInternal())
         linkDevice(*line, phone.NumberText);
     return line;
@@ -670,11 +673,11 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
         TDisplayObject* line = contact->DisplayObjects.At(i);
         UpdatingLine updating(line);
         copyFieldsToLine(*contact, *line);
-        SyncKeywords(SyncMode::Copy, contact->FirstNameKeywords, line, line->FirstNameKeywords.get());
-        SyncKeywords(SyncMode::Copy, contact->LastNameKeywords, line, line->LastNameKeywords.get());
-        SyncKeywords(SyncMode::Copy, contact->DepartmentKeywords, line, line->DepartmentKeywords.get());
-        SyncKeywords(SyncMode::Copy, contact->NumberKeywords, line, line->Keywords.get());
-        SyncKeywords(SyncMode::Copy, contact->Keywords, line, line->Keywords.get());
+        SyncKeywords(SyncMode::Copy, contact->FirstNameKeywords, line, &line->FirstNameKeywords);
+        SyncKeywords(SyncMode::Copy, contact->LastNameKeywords, line, &line->LastNameKeywords);
+        SyncKeywords(SyncMode::Copy, contact->DepartmentKeywords, line, &line->DepartmentKeywords);
+        SyncKeywords(SyncMode::Copy, contact->NumberKeywords, line, &line->Keywords);
+        SyncKeywords(SyncMode::Copy, contact->Keywords, line, &line->Keywords);
         if (line->Details)
             line->Details->Name = line->GetName();
     }
@@ -766,7 +769,7 @@ void TContactList::UpdateContactNumberKeyword(int32_t numberType, int32_t sequen
         for (int i = 0; i < contact->DisplayObjects.Count(); ++i) {
             TDisplayObject* line = contact->DisplayObjects.At(i);
             UpdatingLine updating(line);
-            SyncKeywords(SyncMode::Copy, contact->NumberKeywords, line, line->Keywords.get());
+            SyncKeywords(SyncMode::Copy, contact->NumberKeywords, line, &line->Keywords);
         }
         if (blank(text))
             SyncKeywords(SyncMode::Purge, contact->NumberKeywords, nullptr, nullptr);
@@ -783,6 +786,8 @@ void TContactList::DeleteContactNumberKeyword(int32_t numberType, std::string_vi
             return;
         for (int i = 0; i < contact->DisplayObjects.Count(); ++i) {
             TDisplayObject* line = contact->DisplayObjects.At(i);
+            if (!line->Keywords)
+                continue;
             TKeywordList& copies = *line->Keywords;
             for (int k = copies.Count() - 1; k >= 0; --k) {
                 TKeyword* copy = copies.At(k);

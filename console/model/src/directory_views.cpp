@@ -37,18 +37,10 @@ template <class Task> void parallelFor(size_t count, const Task& task) {
         t.join();
 }
 
-// A column list filled in one go: the keys are put in order once and appended in that order.
+// A column list filled in one go from the keys of its lines, laid side by side.
 class TColumnSearchList : public TCustomSearchList {
 public:
-    void AppendInOrder(const std::vector<std::string>& keys, const std::vector<uint32_t>& order,
-                       const std::vector<TDisplayObject*>& lines) {
-        size_t bytes = 0;
-        for (const std::string& key : keys)
-            bytes += key.size();
-        ReserveKeyBytes(bytes);
-        for (uint32_t i : order)
-            AppendStoredKey(keys[i], lines[i]);
-    }
+    using TCustomSearchList::FillFromBlock;
 };
 
 TContactSortList::TContactSortList(WindowList listBox, std::string_view searchType) : ListBox(listBox) {
@@ -121,10 +113,10 @@ void TContactSortList::AddDisplayObjects(const std::vector<TDisplayObject*>& lin
     auto keywordsOf = [&lines](std::unique_ptr<TKeywordList> TDisplayObject::*which) {
         std::vector<TCustomSearchValue> items;
         for (TDisplayObject* line : lines) {
-            TKeywordList& copies = *(line->*which);
-            for (int i = 0; i < copies.Count(); ++i)
-                if (!copies.At(i)->Text().empty())
-                    items.push_back({copies.At(i)->Text(), copies.At(i)});
+            const TKeywordList* copies = (line->*which).get();
+            for (int i = 0; copies && i < copies->Count(); ++i)
+                if (!copies->At(i)->Text().empty())
+                    items.push_back({copies->At(i)->Text(), copies->At(i)});
         }
         return items;
     };
@@ -172,12 +164,14 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
     std::array<int, kColumnCount> representative{};
     std::array<int, kColumnCount> emptyOfSecondary;
     emptyOfSecondary.fill(-1);
+    // One walk over the lines for every column: each line is read once, not once a column.
+    std::array<bool, kColumnCount> used{};
+    for (const TDisplayObject* line : lines)
+        for (int column : columns)
+            used[static_cast<size_t>(column)] |= !line->Text(static_cast<DisplayText>(column)).empty();
     for (int column : columns) {
         representative[static_cast<size_t>(column)] = column;
-        auto text = static_cast<DisplayText>(column);
-        bool unused = std::all_of(lines.begin(), lines.end(),
-                                  [text](const TDisplayObject* l) { return l->Text(text).empty(); });
-        if (!unused)
+        if (used[static_cast<size_t>(column)])
             continue;
         int& first = emptyOfSecondary[static_cast<size_t>(SecondarySortColumn(column))];
         if (first < 0)
@@ -188,30 +182,47 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
     for (int column : columns)
         if (representative[static_cast<size_t>(column)] == column)
             sorted.push_back(column);
-    std::array<std::vector<std::string>, kColumnCount> keys;
-    std::array<std::vector<uint32_t>, kColumnCount> orders;
+    // Each sorted column's keys are made once, into one block in the order of the lines; the
+    // block is the list's key store, and a copy of it that of each column sharing the order.
+    struct Keys {
+        std::string block;
+        std::vector<uint32_t> starts, order;
+    };
+    std::array<Keys, kColumnCount> keys;
     parallelFor(sorted.size(), [&](size_t task) {
         const int column = sorted[task];
-        std::vector<std::string>& k = keys[static_cast<size_t>(column)] = keysOf(column);
-        std::vector<uint32_t>& order = orders[static_cast<size_t>(column)];
-        order = StableSortOrder(std::vector<std::string_view>(k.begin(), k.end()),
-                                ColumnList(column)->CompareFunction());
+        Keys& k = keys[static_cast<size_t>(column)];
+        const TDisplayObject::ColumnKeyForm form(column);
+        k.starts.reserve(lines.size() + 1);
+        for (const TDisplayObject* line : lines) {
+            k.starts.push_back(static_cast<uint32_t>(k.block.size()));
+            line->AppendColumnText(form, k.block);
+        }
+        k.starts.push_back(static_cast<uint32_t>(k.block.size()));
+        std::vector<std::string_view> views;
+        views.reserve(lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            views.push_back(std::string_view(k.block).substr(k.starts[i], k.starts[i + 1] - k.starts[i]));
+        k.order = StableSortOrder(views, ColumnList(column)->CompareFunction());
     });
-    // The shared keys are read by every column that shares them.
-    std::vector<int> fillOrder;
+    const std::vector<TObject*> objects(lines.begin(), lines.end());
+    auto fill = [&](int column, std::string block) {
+        const Keys& k = keys[static_cast<size_t>(representative[static_cast<size_t>(column)])];
+        static_cast<TColumnSearchList*>(ColumnList(column))
+            ->FillFromBlock(std::move(block), k.starts, k.order, objects);
+    };
+    // The shared blocks are copied before their own columns take them.
+    std::vector<int> sharing;
     for (int column : columns)
         if (representative[static_cast<size_t>(column)] != column)
-            fillOrder.push_back(column);
-    parallelFor(fillOrder.size(), [&](size_t task) {
-        const int column = fillOrder[task];
-        const int from = representative[static_cast<size_t>(column)];
-        static_cast<TColumnSearchList*>(ColumnList(column))
-            ->AppendInOrder(keys[static_cast<size_t>(from)], orders[static_cast<size_t>(from)], lines);
+            sharing.push_back(column);
+    parallelFor(sharing.size(), [&](size_t task) {
+        const int column = sharing[task];
+        fill(column, keys[static_cast<size_t>(representative[static_cast<size_t>(column)])].block);
     });
     parallelFor(sorted.size(), [&](size_t task) {
         const int column = sorted[task];
-        static_cast<TColumnSearchList*>(ColumnList(column))
-            ->AppendInOrder(keys[static_cast<size_t>(column)], orders[static_cast<size_t>(column)], lines);
+        fill(column, std::move(keys[static_cast<size_t>(column)].block));
     });
 }
 
@@ -225,14 +236,14 @@ void TContactSortList::RemoveDisplayObject(TDisplayObject* line) {
     for (int column = 0; column < kColumnCount; ++column)
         if (TCustomSearchList* list = ColumnList(column))
             RemoveEntryOf(*list, line->GetColumnText(column), line);
-    auto removeKeywords = [](TCustomSearchList& target, TKeywordList& copies) {
-        for (int i = 0; i < copies.Count(); ++i)
-            RemoveEntryOf(target, copies.At(i)->Text(), copies.At(i));
+    auto removeKeywords = [](TCustomSearchList& target, const std::unique_ptr<TKeywordList>& copies) {
+        for (int i = 0; copies && i < copies->Count(); ++i)
+            RemoveEntryOf(target, copies->At(i)->Text(), copies->At(i));
     };
-    removeKeywords(FirstNameKeywords, *line->FirstNameKeywords);
-    removeKeywords(LastNameKeywords, *line->LastNameKeywords);
-    removeKeywords(DepartmentKeywords, *line->DepartmentKeywords);
-    removeKeywords(Keywords, *line->Keywords);
+    removeKeywords(FirstNameKeywords, line->FirstNameKeywords);
+    removeKeywords(LastNameKeywords, line->LastNameKeywords);
+    removeKeywords(DepartmentKeywords, line->DepartmentKeywords);
+    removeKeywords(Keywords, line->Keywords);
     RemoveEntryOf(FilterList, {}, line);
 }
 

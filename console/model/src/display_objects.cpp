@@ -41,10 +41,7 @@ TDirectoryViews* directoryViews() {
 
 } // namespace
 
-TDisplayObject::TDisplayObject(bool monitored)
-    : Keywords(std::make_unique<TKeywordList>()), DepartmentKeywords(std::make_unique<TKeywordList>()),
-      FirstNameKeywords(std::make_unique<TKeywordList>()),
-      LastNameKeywords(std::make_unique<TKeywordList>()) {
+TDisplayObject::TDisplayObject(bool monitored) {
     SetMonitored(monitored);
 }
 
@@ -66,25 +63,32 @@ void TDisplayObject::SetMonitored(bool flag) {
         devicePictures_[i] = flag ? DirectoryImage(static_cast<DirectoryPicture>(i)) : nullptr;
 }
 
-std::string TDisplayObject::GetColumnText(int column) const {
-    if (!hasColumnText(column))
-        return {};
+TDisplayObject::ColumnKeyForm::ColumnKeyForm(int column)
+    : Column(column), Secondary(SecondarySortColumn(column)) {
     const TConsoleContext* context = currentConsoleContext();
     const TRegistryObject* settings = context ? context->G_Operator_Registry.get() : nullptr;
-    bool padPrimary = settings && settings->PadPrimarySort;
-    bool padSecondary = settings && settings->PadSecondarySort;
-    int secondary = SecondarySortColumn(column);
-    std::string key = texts_[static_cast<size_t>(column)];
-    if (padPrimary)
+    PadPrimary = settings && settings->PadPrimarySort;
+    PadSecondary = settings && settings->PadSecondarySort;
+}
+
+std::string TDisplayObject::GetColumnText(int column) const {
+    std::string key;
+    if (hasColumnText(column))
+        AppendColumnText(ColumnKeyForm(column), key);
+    return key;
+}
+
+void TDisplayObject::AppendColumnText(const ColumnKeyForm& form, std::string& key) const {
+    key += texts_[static_cast<size_t>(form.Column)];
+    if (form.PadPrimary)
         key.append(50, ' ');
-    if (hasColumnText(secondary)) {
-        key += texts_[static_cast<size_t>(secondary)];
-        if (padSecondary)
+    if (hasColumnText(form.Secondary)) {
+        key += texts_[static_cast<size_t>(form.Secondary)];
+        if (form.PadSecondary)
             key.append(50, ' ');
     }
-    if (secondary != static_cast<int>(DisplayText::LastName))
+    if (form.Secondary != static_cast<int>(DisplayText::LastName))
         key += Text(DisplayText::LastName);
-    return key;
 }
 
 void TDisplayObject::SetText(DisplayText which, const std::string& text) {

@@ -465,8 +465,17 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
         entries_.push_back(slot);
 }
 
-void TCustomSearchList::AppendStoredKey(std::string_view storedKey, TObject* obj) {
-    entries_.push_back(storeKey(storedKey, obj));
+void TCustomSearchList::FillFromBlock(std::string block, const std::vector<uint32_t>& starts,
+                                      const std::vector<uint32_t>& order,
+                                      const std::vector<TObject*>& objects) {
+    if (!entries_.empty())
+        throw std::logic_error("FillFromBlock on a list with entries");
+    if (block.size() > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("Keyed list keys too long");
+    keys_ = std::move(block);
+    releasedKeyBytes_ = 0;
+    for (uint32_t i : order)
+        entries_.push_back({objects[i], starts[i], starts[i + 1] - starts[i]});
 }
 
 void TCustomSearchList::InsertEntry(int position, std::string storedKey, TObject* obj) {

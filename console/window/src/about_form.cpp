@@ -9,10 +9,10 @@
 
 #include <exception>
 
+#include "console/model/connection_management.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/settings.h"
-#include "console/window/console_form.h"
 #include "console/window/message_text_globals.h"
 #include "platform/ui_text.h"
 

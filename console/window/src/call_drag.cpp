@@ -398,7 +398,8 @@ bool TCallDrag::ParkedDevicesListDragOver(WindowList source, const QPoint& at) {
             return false;
         if (!followMouse(WindowList::ParkedDevicesList, at))
             return false;
-        const auto* line = dynamic_cast<const TParkDeviceLine*>(selectedLine(WindowList::ParkedDevicesList));
+        const auto* line = LineAs<TParkDeviceLine>(
+            form_.Context().ParkedDevicesList, form_.ListView(WindowList::ParkedDevicesList)->itemIndex());
         const TParkDevice* park = line ? line->Device : nullptr;
         if (park == nullptr || park->Kind != kParkDeviceFree || park->Device == nullptr ||
             !park->Device->DeviceInService)

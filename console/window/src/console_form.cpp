@@ -139,7 +139,6 @@ constexpr ActionDef kActions[] = {
     {"AlternateToggleCallFilterAction", "Call Filter"},
 };
 
-
 QWidget* captionedList(QWidget* parent, const char* panelName, const char* labelName,
                        const std::string& caption, TLineListView* list) {
     auto* panel = new QWidget(parent);

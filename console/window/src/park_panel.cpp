@@ -177,10 +177,7 @@ ParkView TParkPanel::CheckedView() const {
 }
 
 TParkDevice* TParkPanel::DeviceAt(int row) const {
-    const TLineList& lines = form_.Context().ParkedDevicesList;
-    if (row < 0 || row >= lines.Count())
-        return nullptr;
-    const auto* line = dynamic_cast<const TParkDeviceLine*>(lines.Line(row));
+    const auto* line = LineAs<TParkDeviceLine>(form_.Context().ParkedDevicesList, row);
     return line ? line->Device : nullptr;
 }
 

@@ -17,6 +17,7 @@
 #include "console/model/settings.h"
 #include "console/window/console_form.h"
 #include "console/window/directory_drawing.h"
+#include "console/window/emergency_form.h"
 #include "console/window/line_list_view.h"
 #include "console/window/list_panels.h"
 #include "platform/ui_actions.h"
@@ -117,6 +118,13 @@ TQueuePanel::TQueuePanel(TConsoleForm& form, QWidget* parent) : QObject(&form), 
     emergency->setCaption("Emergency...");
     emergency->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
 
+    // The emergency dialog, made for the one showing and freed when it closes.
+    ShowEmergencyForm = [&form] {
+        auto dialog = std::make_unique<TEmergencyForm>(&form);
+        dialog->SetEnvironment();
+        dialog->exec();
+    };
+
     popup_ = new platform::ui::PopupMenu("QueuesPopupActionBarEx", list_);
     popup_->addAction(emergency);
     popup_->addSeparator();
@@ -138,10 +146,7 @@ bool TQueuePanel::loggedIn() const {
 }
 
 TQueueObject* TQueuePanel::QueueAt(int row) const {
-    const TLineList& lines = form_.Context().QueuesListBox;
-    if (row < 0 || row >= lines.Count())
-        return nullptr;
-    const auto* line = dynamic_cast<const TQueueLine*>(lines.Line(row));
+    const auto* line = LineAs<TQueueLine>(form_.Context().QueuesListBox, row);
     return line ? line->Queue : nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "console/window/line_list_view.h"
 #include "console/window/list_header.h"
 #include "console/window/list_panels.h"
+#include "console/window/speed_dial_form.h"
 #include "platform/ui_actions.h"
 #include "platform/ui_header.h"
 #include "platform/ui_text.h"
@@ -89,6 +90,12 @@ TSpeedDialPanel::TSpeedDialPanel(TConsoleForm& form, QWidget* parent) : QObject(
         painter.restore();
     };
     header_->onSectionClick = [this](int section) { SpeedDialHeaderControlSectionClick(section); };
+    // The speed-dial dialog, made for the one showing and freed when it closes.
+    ShowSpeedDialForm = [&form](TSpeedDial* dial) {
+        auto dialog = std::make_unique<TSpeedDialForm>(&form);
+        dialog->SetEnvironment(dial);
+        dialog->exec();
+    };
 
     auto hook = [&form](const char* name, const char* caption, std::function<void()> run) {
         platform::ui::Action* a = form.FindAction(name);
@@ -134,11 +141,7 @@ bool TSpeedDialPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 TSpeedDial* TSpeedDialPanel::SelectedSpeedDial() const {
-    const TLineList& lines = form_.Context().SpeedDialListBox;
-    const int row = list_->itemIndex();
-    if (row < 0 || row >= lines.Count())
-        return nullptr;
-    const auto* line = dynamic_cast<const TSpeedDialLine*>(lines.Line(row));
+    const auto* line = LineAs<TSpeedDialLine>(form_.Context().SpeedDialListBox, list_->itemIndex());
     return line ? line->SpeedDial : nullptr;
 }
 
@@ -245,10 +248,7 @@ void TSpeedDialPanel::PopulateSpeedDialList(const TCustomSearchList& index) {
 void TSpeedDialPanel::SpeedDialListBoxDrawItem(QPainter& painter, int row, const QRect& rect,
                                                platform::ui::ListItemState state) {
     try {
-        const TLineList& lines = form_.Context().SpeedDialListBox;
-        if (row < 0 || row >= lines.Count())
-            return;
-        const auto* line = dynamic_cast<const TSpeedDialLine*>(lines.Line(row));
+        const auto* line = LineAs<TSpeedDialLine>(form_.Context().SpeedDialListBox, row);
         if (line == nullptr || line->SpeedDial == nullptr)
             return;
         const TSpeedDial& dial = *line->SpeedDial;

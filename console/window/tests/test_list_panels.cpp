@@ -14,7 +14,6 @@
 #include "console/model/monitored_devices.h"
 #include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
-#include "console/model/server_events.h"
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
@@ -46,9 +45,6 @@ protected:
             if (forwardEvents && form)
                 DispatchOperatorEvent(event, server->agent->P().EventType, *form);
         }));
-        // The record changes run the model's routine, as the connection unit has them run.
-        form->SetEventRoutine(OperatorEventRoutine::EVT_ProcessRecordChangeEvent,
-                              [] { EVT_ProcessRecordChangeEvent(); });
         server->sim->ClearReceived();
         for (const char* name : {"FIRST_NAME", "LAST_NAME", "COMPANY_NAME"}) {
             auto property = std::make_unique<TContactProperty>();
@@ -402,6 +398,8 @@ TEST_F(ListPanelsTest, TheDragOverRulesOfTheDirectoryQueueAndParkLists) {
     sales->QueueRef = "Q01";
     sales->Location = "601";
     context->G_QueueIndex->AddQueue(std::move(sales));
+    // The transfer's own requests wait for answers the test's server does not give.
+    context->G_Operator_Registry->ServerRequestsTimeOutMS = 100;
     const std::string transferred =
         R"("TConsoleForm.QueuesListBoxDragDrop","Blind transferring call to 601")";
     context->CurrentCallList.Clear();

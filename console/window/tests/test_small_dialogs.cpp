@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "console/model/call_display.h"
+#include "console/model/connection_management.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/queue_list.h"
 #include "console/model/server_queues.h"
@@ -38,7 +39,7 @@ TEST_F(WindowDialogTest, AboutBoxSwitchesLoggingWithCtrlAltTAndF) {
     about.SetMainCaption = [&](const std::string& caption) { mainCaption = caption; };
     about.show();
     EXPECT_EQ(fromQt(about.windowTitle()), strABOUT + strAPP_DESC);
-    EXPECT_EQ(fromQt(about.DevDirLabel->text()), strAPP_VERSION + " DSK.1.0.0");
+    EXPECT_EQ(fromQt(about.DevDirLabel->text()), strAPP_VERSION + " DSK." + kConsoleVersion);
     const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
     const struct {
         int key;

@@ -57,7 +57,10 @@ void addRecord(std::vector<std::string>& messages, std::string record) {
 
 TSimulator::TSimulator(TSite site, platform::EventLoop* loop)
     : loop_(loop ? loop : platform::EventLoop::current()), site_(std::move(site)) {
-    loop_->invoke([this] { server_ = std::make_unique<TGenericIPServer>(loop_); });
+    loop_->invoke([this] {
+        server_ = std::make_unique<TGenericIPServer>(loop_);
+        answering_ = server_.get();
+    });
     server_->SetReadMessageFormatType(TMessageFormatType::mftDWORD);
     server_->SetReadMessageFormatSize(4);
     server_->SetWriteMessageFormatType(TMessageFormatType::mftDWORD);
@@ -89,6 +92,7 @@ TSimulator::~TSimulator() {
         if (server_)
             server_->Disconnect();
         server_.reset();
+        answering_ = nullptr;
     });
 }
 
@@ -230,7 +234,7 @@ bool TSimulator::WaitReceived(size_t count, int timeoutMs) const {
 }
 
 bool TSimulator::send(TConnectionNode& node, const std::string& message) {
-    return !message.empty() && server_->Send(&node, message.data(), message.size());
+    return !message.empty() && answering_->Send(&node, message.data(), message.size());
 }
 
 // Read thread: every request of the message is recorded and answered in order; the answers

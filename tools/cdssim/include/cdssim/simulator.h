@@ -132,6 +132,10 @@ private:
     platform::EventLoop* loop_;
     TSite site_;
     std::unique_ptr<serverlink::TGenericIPServer> server_;
+    // The same server, for the answers its read thread sends: the owner is emptied before the
+    // server's destructor stops that thread, and a request still being answered then must not
+    // find it empty.
+    serverlink::TGenericIPServer* answering_ = nullptr;
 
     mutable std::mutex mutex_; // rules, sessions, received
     mutable std::condition_variable changed_;

@@ -300,9 +300,10 @@ struct CallerContact {
 // The contact of a number in the console's directory; none without one.
 std::optional<CallerContact> FindCallerContact(const std::string& number);
 
-// The copy and purge steps between a contact's keywords and a line's copies.
+// The copy and purge steps between a contact's keywords and a line's copies; the line's list
+// of copies is made with its first copy.
 enum class SyncMode { Copy, Purge };
 void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* displayObject,
-                  TKeywordList* displayKeywords);
+                  std::unique_ptr<TKeywordList>* displayKeywords);
 
 } // namespace console

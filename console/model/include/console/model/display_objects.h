@@ -144,6 +144,15 @@ public:
     // The sort key of the line in a column's list: the column text, the secondary column's
     // text and the last name, each padded when the settings ask (see GetColumnText in .cpp).
     std::string GetColumnText(int column) const;
+    // How a column's keys are made (its secondary column, the padding), read from the settings
+    // once for a caller that makes the keys of many lines.
+    struct ColumnKeyForm {
+        explicit ColumnKeyForm(int column);
+        int Column, Secondary;
+        bool PadPrimary, PadSecondary;
+    };
+    // GetColumnText of a column that has a text, appended to `key`.
+    void AppendColumnText(const ColumnKeyForm& form, std::string& key) const;
     std::string GetFieldValue(const std::string& fieldName) const override;
     std::string GetNumberTypeText() const;
     int32_t GetStateColour() const;
@@ -186,7 +195,8 @@ public:
     int32_t MessagePriority = -1;
     bool MessageFlag = false;
     std::string MessageText1, MessageText2;
-    // The line's keyword copies (owned), keyed by item reference and number reference.
+    // The line's keyword copies (owned), keyed by item reference and number reference. Each list
+    // is made with its first copy (most lines have none): a null list holds no copy.
     std::unique_ptr<TKeywordList> Keywords, DepartmentKeywords, FirstNameKeywords, LastNameKeywords;
 
 private:

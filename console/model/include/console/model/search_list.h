@@ -114,9 +114,12 @@ protected:
     // Inserts an entry with an already stored key at `position` (-1: at the end), for lists
     // that place equal keys their own way. The caller keeps the order.
     void InsertEntry(int position, std::string storedKey, TObject* obj);
-    // Appends an entry with an already stored key, for a caller that fills the list in order.
-    void AppendStoredKey(std::string_view storedKey, TObject* obj);
-    // Room for that many more key bytes, for a caller about to add many entries.
+    // Fills an empty list in one go from keys laid side by side in `block` (key i runs from
+    // starts[i] to starts[i + 1]; starts has one more item than objects), carrying objects[i],
+    // the entries taking them in `order`. The block becomes the list's key store: no key is
+    // copied again.
+    void FillFromBlock(std::string block, const std::vector<uint32_t>& starts,
+                       const std::vector<uint32_t>& order, const std::vector<TObject*>& objects);
     // Room for that many more key bytes; the store grows by doubling, so that filling a list
     // page by page copies its keys a few times, not once a page.
     void ReserveKeyBytes(size_t bytes) {

@@ -67,7 +67,8 @@ public:
     // The selected line's speed dial, or none.
     TSpeedDial* SelectedSpeedDial() const;
 
-    // The speed-dial dialog for a speed dial (none: a new one), shown modally and freed.
+    // The speed-dial dialog for a speed dial (none: a new one), shown modally and freed (the
+    // window's TSpeedDialForm unless replaced).
     std::function<void(TSpeedDial*)> ShowSpeedDialForm;
 
 protected:
@@ -145,7 +146,7 @@ public:
     // The text of the queued-calls header's queue section.
     std::string CallListHeaderText() const;
 
-    // The emergency dialog, shown modally and freed.
+    // The emergency dialog, shown modally and freed (the window's TEmergencyForm unless replaced).
     std::function<void()> ShowEmergencyForm;
 
 private:
@@ -160,6 +161,11 @@ private:
     TQueueObject* selectedQueue_ = nullptr; // FSelectedQueue; the queue list owns it
     std::string shownQueue_;                // G_ShownQueue
 };
+
+// The list's line at `row` as a line of class T; none beyond the list or of another class.
+template <class T> const T* LineAs(const TLineList& lines, int row) {
+    return row >= 0 && row < lines.Count() ? dynamic_cast<const T*>(lines.Line(row)) : nullptr;
+}
 
 // An exception of a window routine, logged as "TConsoleForm.<routine>".
 void FormException(const char* routine, const std::exception& e);
