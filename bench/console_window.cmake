@@ -1,6 +1,8 @@
 if(SUITE_GUI AND TARGET console_window_form AND EXISTS ${CMAKE_SOURCE_DIR}/tools/cdssim/CMakeLists.txt)
+  # Qt's test module for the key clicks; the suite's testing library would bring a second main.
+  find_package(Qt6 REQUIRED COMPONENTS Test)
   suite_bench(NAME console_window_keys SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_window_keys.cpp
-              LIBS console_window_form cdssim_lib platform_ui_testing)
+              LIBS console_window_form cdssim_lib Qt6::Test)
   if(TARGET bench_console_window_keys)
     target_include_directories(bench_console_window_keys PRIVATE ${CMAKE_SOURCE_DIR}/console/window/tests)
     target_compile_definitions(bench_console_window_keys PRIVATE
