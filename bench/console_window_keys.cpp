@@ -21,12 +21,12 @@
 #include "cdssim/call_scenario.h"
 #include "cdssim/simulator.h"
 #include "console/agent/qdx_agent.h"
+#include "console/model/configuration_download.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/queue_list.h"
 #include "console/window/console_form.h"
-#include "console/window/console_form_calls.h"
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
 #include "login_road.h"
@@ -52,8 +52,7 @@ bool until(const std::function<bool()>& done, int ms = 10'000) {
     return true;
 }
 
-// The logged-in window with its queued calls; the connection unit's routines stood in for by
-// the least they do on this road (login_road.h).
+// The logged-in window with its queued calls.
 struct Setting {
     Setting() {
         std::string pattern = (std::filesystem::temp_directory_path() / "window_keys_XXXXXX").string();
@@ -62,16 +61,13 @@ struct Setting {
         root = pattern;
         ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
         registry = std::make_unique<platform::Registry>(root / "registry.txt");
-        sim = std::make_unique<cdssim::TSimulator>(
-            cdssim::parseSite(
-                R"({"users": [{"name": "OPERATOR1", "password": "OPERATOR1", "reference": "C1"}],
-                                 "queues": [{"reference": "Q01", "name": "Reception", "type": 6}]})"),
-            &simThread.loop());
+        sim = std::make_unique<cdssim::TSimulator>(cdssim::loadSite(CDSSIM_FIXTURES "/sample_site.json"),
+                                                   &simThread.loop());
         if (!sim->Start(0))
             throw std::runtime_error("no simulator");
         write("Defaults", "Last Connected Server", "127.0.0.1");
         write("Zarazeri\\Preferences", "User Name", "OPERATOR1");
-        write("Zarazeri\\Preferences", "User Ext", "2000");
+        write("Zarazeri\\Preferences", "User Ext", "2001");
         write("Zarazeri\\Defaults", "Server Based Call Control", "Yes");
         registry->openKey(std::string(kRoot) + "Defaults", true);
         registry->writeDword("Server Port No.", sim->Port());
@@ -83,25 +79,23 @@ struct Setting {
         form = std::make_unique<TConsoleForm>(*context, loop, std::move(env));
         if (!form->FormCreate())
             throw std::runtime_error("no window");
-        if (context->Services.callWindow == nullptr)
-            calls = std::make_unique<TConsoleFormCalls>(*form);
         form->show();
         login();
         for (int i = 0; i < kQueued; ++i) {
             cdssim::TSimCallEvent queued =
-                cdssim::queuedCallScenario(10'000 + i, "Q01", "0123456" + std::to_string(i % 10), "2000")[0]
+                cdssim::queuedCallScenario(10'000 + i, "Q00000001", "0123456" + std::to_string(i % 10),
+                                           "2001")[0]
                     .Event;
             sim->Push(sim->Sessions().front(), cdssim::encodeCallEvent(queued));
         }
         if (!until([&] { return context->CallList.Count() == kQueued; }, 60'000))
             throw std::runtime_error("queued calls not shown");
         form->activateWindow();
-        QTest::qWaitForWindowActive(form.get());
+        (void)QTest::qWaitForWindowActive(form.get());
         form->CallList->setFocus();
         until([&] { return QApplication::focusWidget() == form->CallList; }, 2000);
     }
     ~Setting() {
-        calls.reset();
         form.reset();
         GP_FreeLogs();
         context.reset();
@@ -115,10 +109,12 @@ struct Setting {
         registry->closeKey();
     }
     void login() {
-        context->G_QueuesList->AddQueue("Q01", "Reception", 6, "Logged In");
         if (!console::testing::LogInThroughTheDialog(
                 *form, "operator1", [](const std::function<bool()>& done) { return until(done); }))
             throw std::runtime_error("not logged in");
+        until([&] { return form->StatusPanelText(2) == kContactsDownloaded; });
+        // The operator's queue, as the server's agent-queue record would announce it.
+        context->G_QueuesList->AddQueue("Q00000001", "Reception", 6, "Logged In");
     }
     size_t answers() const {
         size_t n = 0;
@@ -134,7 +130,6 @@ struct Setting {
     std::unique_ptr<cdssim::TSimulator> sim;
     std::unique_ptr<TConsoleContext> context;
     std::unique_ptr<TConsoleForm> form;
-    std::unique_ptr<TConsoleFormCalls> calls;
 };
 
 Setting* gSetting = nullptr;

@@ -7,7 +7,9 @@
 
 #include "console/model/console_log.h"
 #include "console/window/call_actions.h"
+#include "console/window/code_form.h"
 #include "console/window/console_form.h"
+#include "console/window/hold_form.h"
 #include "platform/ui_actions.h"
 
 namespace console {
@@ -34,19 +36,24 @@ ActionArgs argsOf(Action& action) {
 } // namespace
 
 bool TConsoleForm::ShowHoldForm(THoldDetails& details) {
-    if (!HoldFormDialog) {
-        GP_LogFields({"TConsoleForm.ShowHoldForm", "No hold dialog"});
+    THoldForm& dialog = HoldForm();
+    dialog.HeldForNumber = details.HeldForNumber;
+    dialog.HeldForName = details.HeldForName;
+    dialog.HeldNotesText = details.HeldNotesText;
+    dialog.exec();
+    if (dialog.HoldResult != THoldForm::kConfirmed)
         return false;
-    }
-    return HoldFormDialog(details);
+    details = {dialog.HeldForNumber, dialog.HeldForName, dialog.HeldNotesText};
+    return true;
 }
 
 bool TConsoleForm::ShowCodeForm(const std::string& caption, int32_t callID, std::string& code) {
-    if (!CodeFormDialog) {
-        GP_LogFields({"TConsoleForm.ShowCodeForm", "No code dialog"});
-        return false;
-    }
-    return CodeFormDialog(caption, callID, code);
+    TCodeForm& dialog = MakeCodeForm(caption, callID);
+    const bool ok = dialog.exec() == static_cast<int>(ModalResult::mrOk);
+    if (ok)
+        code = dialog.GetCode();
+    FreeOwnDialog(WindowForm::CodeForm);
+    return ok;
 }
 
 void TConsoleForm::installCallActions() {

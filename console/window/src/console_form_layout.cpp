@@ -2,11 +2,11 @@
 // and recorded on every change (written to the registry at shutdown), the view actions that
 // remember their state, the timer routines handed to the timer unit, and help by context.
 //
-// The window's splitters carry the layout's roles: TopBaseSplitter parts the queued-calls side
-// from the directories ("Queued Calls Width"), CallListSplitter the queued, current and held
-// calls ("Queued Calls Height", "Hold Calls Panel Height"), ContactBaseSplitter the directories
-// from the speed dials, park devices and queues ("Contacts Height", "Speed Dial Height"), and
-// BottomSplitter those three ("Queues List Width").
+// The window's splitters carry the layout's roles: TopBaseSplitter parts the queues, the call
+// lists and the directories ("Queues List Width", "Queued Calls Width"), CallListSplitter the
+// queued, current and held calls ("Queued Calls Height", "Hold Calls Panel Height"), and
+// ContactBaseSplitter the directories, park devices and speed dials ("Contacts Height", "Speed
+// Dial Height").
 #include <QApplication>
 #include <QLayout>
 #include <QMenu>
@@ -162,15 +162,6 @@ void TConsoleForm::installLayoutActions() {
         if (helpMenu != nullptr)
             helpMenu->insertAction(helpMenu->actions().value(0), a);
     }
-    // The panels have their designed sizes before the window is shown: the settings read them as
-    // the defaults of the panel sizes.
-    // A hidden window's splitters size their panels only when shown, so it is laid out once off
-    // the screen.
-    setAttribute(Qt::WA_DontShowOnScreen, true);
-    show();
-    hide();
-    setAttribute(Qt::WA_DontShowOnScreen, false);
-
     FindAction("HelpContentsAction")->onExecute = [this](Action&) { HelpContentsActionExecute(); };
     FindAction("HelpKeywordSearchAction")->onExecute = [this](Action&) { HelpKeywordSearchActionExecute(); };
     auto* f1 = new QAction(this);
@@ -210,7 +201,7 @@ void TConsoleForm::SetupFormPosition() {
         FindAction("ViewCallControlToolbarAction")->setChecked(s.DisplayCallControlToolbar);
         ViewCallControlToolbarActionExecute();
 
-        restorePanelSizes();
+        notePanelSizes();
         if (!layoutConnected_) {
             layoutConnected_ = true;
             for (QSplitter* splitter : findChildren<QSplitter*>())
@@ -237,29 +228,28 @@ void TConsoleForm::SetupFormPosition() {
 // The panels get their stored sizes once the window is shown (its splitters have their real
 // sizes then); before that the splitters would share out the stored sizes again.
 void TConsoleForm::restorePanelSizes() {
-    if (!isVisible() || panelSizesRestored_ || !context_.G_Operator_Registry)
+    if (!isVisible() || panelSizesRestored_)
         return;
     panelSizesRestored_ = true;
-    const TRegistryObject& s = *context_.G_Operator_Registry;
     // The stored sizes of some of a splitter's panels; the first other panel takes the rest.
-    auto sized = [this](const char* splitterName, std::initializer_list<std::pair<int, int32_t>> sizes) {
-        auto* splitter = findChild<QSplitter*>(splitterName);
+    for (const TStoredPanelSizes& stored : storedPanelSizes_) {
+        auto* splitter = findChild<QSplitter*>(QString::fromStdString(stored.splitter));
         if (splitter == nullptr)
-            return;
+            continue;
         QList<int> now = splitter->sizes();
         int total = 0;
         for (int v : now)
             total += v;
         std::vector<bool> given(static_cast<size_t>(now.size()), false);
         int used = 0;
-        for (const auto& [index, value] : sizes)
-            if (value > 0 && index < now.size()) {
+        for (const auto& [index, value] : stored.sizes)
+            if (index < now.size()) {
                 now[index] = value;
                 given[static_cast<size_t>(index)] = true;
                 used += value;
             }
         if (used == 0 || used >= total)
-            return;
+            continue;
         int rest = total - used;
         for (int i = 0; i < now.size(); ++i)
             if (!given[static_cast<size_t>(i)]) {
@@ -267,11 +257,40 @@ void TConsoleForm::restorePanelSizes() {
                 rest = 0;
             }
         splitter->setSizes(now);
+    }
+}
+
+// The sizes to restore when the window is shown: those the settings hold apart from the
+// panels' own sizes, which a setting that was never stored reads as its value.
+void TConsoleForm::notePanelSizes() {
+    const TRegistryObject& s = *context_.G_Operator_Registry;
+    struct Entry {
+        const char* splitter;
+        int index;
+        const char* panel;
+        bool width;
+        int32_t value;
     };
-    sized("TopBaseSplitter", {{0, s.QueuedCallsWidth}});
-    sized("CallListSplitter", {{0, s.QueuedCallsHeight}, {2, s.HoldCallsPanelHeight}});
-    sized("ContactBaseSplitter", {{0, s.ContactsHeight}, {1, s.SpeedDialHeight}});
-    sized("BottomSplitter", {{2, s.QueuesListWidth}});
+    const Entry entries[] = {
+        {"TopBaseSplitter", 0, "QueueListPanel", true, s.QueuesListWidth},
+        {"TopBaseSplitter", 1, "LeftBasePanel", true, s.QueuedCallsWidth},
+        {"CallListSplitter", 0, "CallListPanel", false, s.QueuedCallsHeight},
+        {"CallListSplitter", 2, "HoldCallsPanel", false, s.HoldCallsPanelHeight},
+        {"ContactBaseSplitter", 0, "ContactBasePanel", false, s.ContactsHeight},
+        {"ContactBaseSplitter", 2, "SpeedDialPanel", false, s.SpeedDialHeight},
+    };
+    storedPanelSizes_.clear();
+    for (const Entry& e : entries) {
+        const QWidget* panel = findControl(e.panel);
+        const int own = panel ? (e.width ? panel->width() : panel->height()) : 0;
+        if (e.value <= 0 || e.value == own)
+            continue;
+        if (storedPanelSizes_.empty() || storedPanelSizes_.back().splitter != e.splitter)
+            storedPanelSizes_.push_back({e.splitter, {}});
+        storedPanelSizes_.back().sizes.emplace_back(e.index, e.value);
+    }
+    panelSizesRestored_ = false;
+    restorePanelSizes();
 }
 
 void TConsoleForm::showEvent(QShowEvent* event) {
@@ -319,6 +338,7 @@ void TConsoleForm::SplitterMoved(QSplitter* splitter) {
         };
         const QString name = splitter->objectName();
         if (name == "TopBaseSplitter") {
+            s.QueuesListWidth = width("QueueListPanel");
             s.QueuedCallsWidth = width("LeftBasePanel");
         } else if (name == "CallListSplitter") {
             s.QueuedCallsHeight = height("CallListPanel");
@@ -326,8 +346,6 @@ void TConsoleForm::SplitterMoved(QSplitter* splitter) {
         } else if (name == "ContactBaseSplitter") {
             s.ContactsHeight = height("ContactBasePanel");
             s.SpeedDialHeight = height("SpeedDialPanel");
-        } else if (name == "BottomSplitter") {
-            s.QueuesListWidth = width("QueueListPanel");
         }
         for (TLineListView* list : {CallList, CurrentCallList, QueuesListBox})
             if (list != nullptr)

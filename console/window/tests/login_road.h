@@ -1,5 +1,5 @@
-// The login of the real main window through its dialog against the simulated server. Shared by
-// the window's tests and its benchmark.
+// The login of the real main window through its login dialog against the simulated server.
+// Shared by the window's tests and its benchmark.
 #pragma once
 
 #include <QLineEdit>

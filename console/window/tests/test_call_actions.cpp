@@ -374,8 +374,9 @@ TEST_F(CallActionsTest, ReEstablishOfAHeldCallPostsItsCompletionByReason) {
         EXPECT_EQ(info->CompletionType, c.type);
         EXPECT_EQ(info->QueueRef, "SQ1");
         EXPECT_EQ(call.RemoveOnConfirm, c.removeOnConfirm);
-        if (std::string(c.reason) == "Transfer Busy")
+        if (std::string(c.reason) == "Transfer Busy") {
             EXPECT_EQ(call.ServiceQReason, "Campon");
+        }
     }
 }
 

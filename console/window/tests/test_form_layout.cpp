@@ -13,9 +13,9 @@
 #include "cdssim/call_scenario.h"
 #include "cdssim/simulator.h"
 #include "console/model/call_lists.h"
+#include "console/model/configuration_download.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
-#include "console/window/console_form_calls.h"
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
 #include "console_form_fixture.h"
@@ -81,7 +81,7 @@ TEST_F(FormLayoutTest, WindowAndSplitterSizesAreRestoredAfterARestart) {
     auto* calls = form->findChild<QSplitter*>("CallListSplitter");
     auto* sides = form->findChild<QSplitter*>("TopBaseSplitter");
     calls->setSizes({300, 100, 150});
-    sides->setSizes({500, 600});
+    sides->setSizes({150, 500, 450});
     form->SplitterMoved(calls);
     form->SplitterMoved(sides);
     const int queuedHeight = form->findChild<QWidget*>("CallListPanel")->height();
@@ -117,28 +117,21 @@ TEST_F(FormLayoutTest, HelpWithoutAHelpFolderSaysItIsNotAvailable) {
 // The road of a queued call through the logged-in window.
 TEST_F(FormLayoutTest, AQueuedCallIsAnsweredWithEnterAndConnectedOnTheOwnDevice) {
     platform::LoopThread simThread{"cdssim-calls"};
-    cdssim::TSimulator sim(cdssim::parseSite(R"({
-            "users": [{"name": "OPERATOR1", "password": "OPERATOR1", "reference": "C1", "fullName": "First Operator"}],
-            "queues": [{"reference": "Q01", "name": "Reception", "type": 6}]
-        })"),
-                           &simThread.loop());
+    cdssim::TSimulator sim(cdssim::loadSite(CDSSIM_FIXTURES "/sample_site.json"), &simThread.loop());
     ASSERT_TRUE(sim.Start(0));
     setting("Defaults", "Last Connected Server", "127.0.0.1");
     settingNumber("Defaults", "Server Port No.", sim.Port());
     setting("Zarazeri\\Preferences", "User Name", "OPERATOR1");
-    setting("Zarazeri\\Preferences", "User Ext", "2000");
+    setting("Zarazeri\\Preferences", "User Ext", "2001");
     setting("Zarazeri\\Defaults", "Auto Connect Calls on my Device", "Yes");
     ASSERT_TRUE(make(environment()));
     form->resize(1000, 640);
     form->show();
-    context->G_QueuesList->AddQueue("Q01", "Reception", 6, "Logged In");
-    // The keys reach the actions through the window's call window (made here when the window
-    // has none; it goes before the window).
-    std::unique_ptr<TConsoleFormCalls> calls;
-    if (context->Services.callWindow == nullptr)
-        calls = std::make_unique<TConsoleFormCalls>(*form);
     ASSERT_TRUE(LogInThroughTheDialog(
         *form, "operator1", [](const std::function<bool()>& done) { return ConsoleFormTest::until(done); }));
+    ASSERT_TRUE(until([&] { return form->StatusPanelText(2) == kContactsDownloaded; }));
+    // The operator's queue, as the server's agent-queue record would announce it.
+    context->G_QueuesList->AddQueue("Q00000001", "Reception", 6, "Logged In");
 
     auto received = [&](uint16_t code) {
         std::vector<cdssim::TReceivedRequest> out;
@@ -150,7 +143,7 @@ TEST_F(FormLayoutTest, AQueuedCallIsAnsweredWithEnterAndConnectedOnTheOwnDevice)
     auto push = [&](const cdssim::TSimCallEvent& e) {
         ASSERT_TRUE(sim.Push(sim.Sessions().front(), cdssim::encodeCallEvent(e)));
     };
-    const auto road = cdssim::queuedCallScenario(4711, "Q01", "01234567", "2000");
+    const auto road = cdssim::queuedCallScenario(4711, "Q00000001", "01234567", "2001");
     push(road[0].Event);
     ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; }));
     context->CallList.View().SetItemIndex(0);

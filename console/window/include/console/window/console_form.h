@@ -20,11 +20,11 @@
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
 #include "console/window/call_actions.h"
-#include "console/window/console_sounds.h"
 #include "console/window/console_pictures.h"
+#include "console/window/console_sounds.h"
 #include "console/window/dial_key.h"
-#include "console/window/form_timers.h"
 #include "console/window/directory_drawing.h"
+#include "console/window/form_timers.h"
 #include "console/window/keys.h"
 #include "platform/ui_header.h"
 #include "platform/ui_list_box.h"
@@ -205,9 +205,7 @@ public:
 
     // The call-control actions and the call messages' handlers.
     TCallActions& CallActions() const { return *callActions_; }
-    // The hold and code dialogs as the dialogs' unit opens them (none: nothing is shown).
-    std::function<bool(THoldDetails&)> HoldFormDialog;
-    std::function<bool(const std::string& caption, int32_t callID, std::string& code)> CodeFormDialog;
+    // The hold dialog and the code dialog, modally, for the actions and the call messages.
     bool ShowHoldForm(THoldDetails& details) override;
     bool ShowCodeForm(const std::string& caption, int32_t callID, std::string& code) override;
 
@@ -392,6 +390,7 @@ private:
     void installCallActions();
     void installLayoutActions();
     void restorePanelSizes();
+    void notePanelSizes();
     QWidget* buildCallPanel(QWidget* parent);
     QWidget* buildContactPanel(QWidget* parent);
     QWidget* buildDirectoryPanels(QWidget* parent);
@@ -433,6 +432,11 @@ private:
     std::unique_ptr<TFormTimers> formTimers_;
     bool layoutConnected_ = false;
     bool panelSizesRestored_ = false;
+    struct TStoredPanelSizes {
+        std::string splitter;
+        std::vector<std::pair<int, int32_t>> sizes; // panel index, size
+    };
+    std::vector<TStoredPanelSizes> storedPanelSizes_;
     std::unique_ptr<agent::TQDXAgent> agent_;
     // The messages posted while the window lives; a handler never runs after its end.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
