@@ -20,6 +20,7 @@
 #include "console/model/call_objects.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
+#include "console/window/console_form_paging.h"
 #include "console/window/filter_align_edit.h"
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
@@ -177,6 +178,7 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     buildActions();
     buildControls();
     installServices();
+    paging_ = new TConsoleFormPaging(*this);
     loginForm_ = std::make_unique<TLoginForm>(
         context_, [this] { return tsapi_.get(); }, this);
     unavailableForm_ = std::make_unique<TUnavailableForm>(context_, this);
