@@ -218,7 +218,7 @@ void TSearchThread::execute() {
                             UpdateScreen(*alive);
                     });
             } catch (const std::exception& e) {
-                EXCEPTION("TSearchThread.Execute", std::string("While Not Terminated \"") + e.what() + "\"");
+                EXCEPTION(LogFields({"TSearchThread.Execute", "While Not Terminated", e.what()}));
             }
         }
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "console/model/call_events.h"
 #include "console/model/call_lists.h"
 #include "console/model/configuration_download.h"
+#include "console/model/connection_management.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/contact_items.h"
@@ -205,7 +206,7 @@ void setupToolButtons(TCustomDisplayObject* entry) {
         enable(A::CallControlPageAction);
     // 6.
     if (!hasSelection(list)) {
-        if (count == 0 && s.Platform == "Samsung" && s.UserType == GP_ConsoleText("Headset"))
+        if (count == 0 && s.Platform == "Samsung" && s.UserType == GP_ConsoleText(kHeadsetText))
             enable(A::CallControlPageAction);
         return;
     }

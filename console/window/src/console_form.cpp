@@ -20,6 +20,9 @@
 #include "console/model/call_objects.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
+#include "console/window/call_list_routines.h"
+#include "console/window/call_list_views.h"
+#include "console/window/console_form_calls.h"
 #include "console/window/console_form_paging.h"
 #include "console/window/filter_align_edit.h"
 #include "console/window/line_list_view.h"
@@ -130,24 +133,6 @@ constexpr ActionDef kActions[] = {
 
 constexpr const char* kDirectoryPrefixes[3] = {"BLF", "Int", "Ext"};
 
-// Draws a call line as one line of text until the call lists draw their own.
-void drawPlainLine(QPainter& painter, const void* shown, const QRect& rect,
-                   platform::ui::ListItemState state) {
-    const auto* object = static_cast<const TObject*>(shown);
-    std::string text;
-    if (const auto* call = AsLine<TCallDisplayObject>(object))
-        text = call->CallerText.empty() ? call->Number : call->CallerText + "   " + call->Number;
-    else if (const auto* held = AsLine<THeldCallDisplayObject>(object))
-        text = held->GetCallerText() + "   " + held->CLI;
-    const bool selected = state.selected;
-    const QPalette palette;
-    if (selected)
-        painter.fillRect(rect, palette.color(QPalette::Highlight));
-    painter.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    painter.drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(toQt(text), Qt::ElideRight, rect.width() - 8));
-}
-
 QWidget* captionedList(QWidget* parent, const char* panelName, const char* labelName,
                        const std::string& caption, TLineListView* list) {
     auto* panel = new QWidget(parent);
@@ -176,6 +161,8 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     : QMainWindow(parent), context_(context), mainLoop_(mainLoop), environment_(std::move(environment)) {
     setObjectName("ConsoleForm");
     buildActions();
+    // The call routines, the dial key and the keys reach the window through its call window.
+    new TConsoleFormCalls(*this);
     buildControls();
     installServices();
     paging_ = new TConsoleFormPaging(*this);
@@ -223,11 +210,6 @@ void TConsoleForm::buildActions() {
     FindAction("OptionsPreferencesAction")->onExecute = [this](Action&) {
         OptionsPreferencesActionExecute();
     };
-    for (Action* a : actions_->actions())
-        QObject::connect(a, &QAction::triggered, a, [a] {
-            if (a->onExecute)
-                a->onExecute(*a);
-        });
 
     QMenuBar* bar = menuBar();
     bar->setObjectName("ActionMainMenuBar");
@@ -296,9 +278,10 @@ QWidget* TConsoleForm::buildCallPanel(QWidget* parent) {
     auto add = [&](TLineList& lines, const char* panelName, const char* labelName,
                    const std::string& caption) {
         auto* view = new TLineListView(lines, split);
-        view->setItemHeight(20);
-        view->onDrawLine = [](QPainter& p, const void* line, int, const QRect& rect,
-                              platform::ui::ListItemState state) { drawPlainLine(p, line, rect, state); };
+        // Owner-drawn, with the pop-up menus of the window's actions.
+        auto* box = new TCallListBox(*view, lines.Which(), nullptr);
+        box->FindAction = [this](const char* name) -> QAction* { return FindAction(name); };
+        box->BuildPopupMenu();
         lists_[lines.Which()] = view;
         split->addWidget(captionedList(split, panelName, labelName, caption, view));
         return view;
@@ -568,6 +551,30 @@ int TConsoleForm::PanelHeight(WindowPanel panel) const {
 bool TConsoleForm::PanelVisible(WindowPanel panel) const {
     const QWidget* w = findControl(panelName(panel));
     return w && !w->isHidden();
+}
+
+void TConsoleForm::ClearActionTag(WindowAction action) {
+    if (Action* a = ActionOf(action))
+        a->setTag({});
+}
+void TConsoleForm::SetActionHint(WindowAction action, const std::string& hint) {
+    if (Action* a = ActionOf(action))
+        a->setHint(hint);
+}
+bool TConsoleForm::PanelContainsFocus(WindowPanel panel) const {
+    const QWidget* w = findControl(panelName(panel));
+    const QWidget* focus = QApplication::focusWidget();
+    return w && focus && (w == focus || w->isAncestorOf(focus));
+}
+bool TConsoleForm::EditFocused(WindowEdit edit) const {
+    const TFilterAlignEdit* e = Edit(edit);
+    return e && e->hasFocus();
+}
+bool TConsoleForm::ControlKeyDown() const {
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+void TConsoleForm::ProcessCallRecordingState() {
+    ::console::ProcessCallRecordingState();
 }
 
 std::string TConsoleForm::ControlCaption(WindowControl control) const {

@@ -15,16 +15,16 @@
 namespace console {
 
 TConsoleFormCalls::TConsoleFormCalls(TConsoleForm& form)
-    : QObject(&form), form_(form),
+    : QObject(&form), form_(form), services_(form.Context().Services),
       controls_(form, [&form](const char* name) { return form.FindAction(name); }) {
     setObjectName("ConsoleFormCalls");
-    form.Context().Services.callWindow = this;
+    services_.callWindow = this;
 }
 
+// Runs as the form's child, after the form's own end: only the services are touched.
 TConsoleFormCalls::~TConsoleFormCalls() {
-    ConsoleServices& services = form_.Context().Services;
-    if (services.callWindow == this)
-        services.callWindow = nullptr;
+    if (services_.callWindow == this)
+        services_.callWindow = nullptr;
 }
 
 bool TConsoleFormCalls::ActionEnabled(FormAction action) {

@@ -28,6 +28,7 @@
 #include "console/model/speed_dials.h"
 #include "console/model/time_thread.h"
 #include "console/names/code_names.h"
+#include "console/window/call_window.h"
 #include "console/window/filter_align_edit.h"
 #include "console/window/language_captions.h"
 #include "console/window/login_form.h"
@@ -239,7 +240,8 @@ InitResult TConsoleForm::Initialize_App() {
         RuntimeThreadActive = true;
         context_.G_RuntimeEventsThread->KeepAliveMisses = 0;
 
-        context_.G_AppTimer = std::make_unique<TAppTimer>(appTimerRoutines_, &mainLoop_);
+        context_.G_AppTimer = std::make_unique<TAppTimer>(
+            callWindow() ? static_cast<TAppTimerRoutines&>(*callWindow()) : appTimerRoutines_, &mainLoop_);
         TAppTimer& timer = *context_.G_AppTimer;
         if (settings.AutoDial && settings.DialDelay != 0)
             timer.SetInterval(TAppTimerKind::Dial, static_cast<uint64_t>(settings.DialDelay));

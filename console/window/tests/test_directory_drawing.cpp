@@ -217,12 +217,14 @@ TEST_F(DirectoryDrawingTest, TrackingASectionSpreadsTheRestAndStoresTheWidths) {
         GP_HeaderControlSectionTrack(width, list, header, hkInternal, TrackState::Begin, c.newWidth,
                                      c.section);
         GP_HeaderControlSectionTrack(width, list, header, hkInternal, TrackState::End, c.newWidth, c.section);
-        if (c.section < 4)
+        if (c.section < 4) {
             EXPECT_EQ(header->sectionWidth(c.section), c.newWidth);
+        }
         // The last section reaches the header's edge, the others share what is left.
         EXPECT_EQ(header->sectionPosition(4) + header->sectionWidth(4), header->width());
-        if (c.section < 3)
+        if (c.section < 3) {
             EXPECT_LE(std::abs(header->sectionWidth(c.section + 1) - header->sectionWidth(3)), 1);
+        }
         for (int section = 1; section <= 4; ++section)
             EXPECT_EQ(settings().InternalColumns.Items(section - 1)->Widths[hkInternal],
                       header->sectionWidth(section));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/model/app_timer.h"
+#include "console/model/connection_management.h" // kConsoleVersion
 #include "console/model/message_boxes.h"
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
@@ -56,9 +57,6 @@ class TConsoleFormPaging;
 namespace agent {
 class TQDXAgent;
 }
-
-// The console's version text (the first line of every log file; the module version check).
-inline constexpr const char* kConsoleVersion = "1.0.0";
 
 // The results of Initialize_App.
 enum class InitResult : int { Success = 0, Unknown = -1, CTDriver = 1, Operator = 2 };
@@ -251,6 +249,13 @@ public:
     bool RebindParkAction(WindowAction from, WindowAction to) override;
     std::string ShownQueue() const override;
     bool DiallingRecordActive(int32_t& callIdentifier) const override;
+    // What the window-state routines read and set besides the actions' states.
+    void ClearActionTag(WindowAction action) override;
+    void SetActionHint(WindowAction action, const std::string& hint) override;
+    bool PanelContainsFocus(WindowPanel panel) const override;
+    bool EditFocused(WindowEdit edit) const override;
+    bool ControlKeyDown() const override;
+    void ProcessCallRecordingState() override;
 
     // ConsoleMessageBoxes.
     ModalResult ShowInformation(const std::string& text, TMsgDlgButtons buttons) override;

@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include "console/model/window_services.h"
 #include "console/window/call_window.h"
 #include "console/window/call_window_controls.h"
 
@@ -30,6 +31,7 @@ public:
 
 private:
     TConsoleForm& form_;
+    ConsoleServices& services_;
     TCallWindowControls controls_;
 };
 
