@@ -327,6 +327,8 @@ TEST_F(PagingFormTest, SelectGroupOffersTheTargetsLocationOrTheConsolesGroups) {
         form.SelectGroupButtonClick();
         EXPECT_EQ(offered, c.offered);
         EXPECT_EQ(fromQt(form.ToEdit->text()), c.offered.front());
+        EXPECT_EQ(dynamic_cast<TPageGroup*>(form.ToEditTag())->Name, c.offered.front());
+        EXPECT_EQ(form.Target(), wards);
         EXPECT_EQ(fromQt(form.windowTitle()), "Paging Group");
     }
 }

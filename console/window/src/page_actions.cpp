@@ -125,12 +125,11 @@ void TPageActions::WMPageAction(PostedMessage& message) {
                     return;
             }
         }
+        // Taken before the dialog: the call may end while it is open.
+        const bool distributed = line && line->Call && line->Call->CallInstance == kCallInstancePaging;
+        const int32_t id = distributed ? line->Call->IPCallID : -1;
         const ModalResult result = dialogs_.RunPagingForm(line, target, groupPage);
-        // The line may have gone while the dialog was open.
-        line = selectedCurrentLine();
-        if (line && line->Call && result == ModalResult::mrOk &&
-            line->Call->CallInstance == kCallInstancePaging) {
-            const int32_t id = line->Call->IPCallID;
+        if (distributed && result == ModalResult::mrOk) {
             GP_LogFields({kName, "WM_ASSIGNCALLSTATE", "QDXNCS_COMPLETECALL", "IPCID:" + std::to_string(id)});
             if (ConsoleWindow* window = context().Services.window)
                 window->PostMessage({WindowMessage::WM_ASSIGNCALLSTATE, 3, id, nullptr, nullptr});

@@ -124,6 +124,23 @@ protected:
         call.PageReply->ReplyExtn = extension;
     }
 
+    // A connected current call with a page reply of that type from 2001, and the response.
+    void respond(int32_t id, const char* type) {
+        TCallObject& call = currentCall(id);
+        call.CallStatus = kCallStatusConnected;
+        reply(call, type, "2001");
+        PostedMessage message{WindowMessage::WM_PROCESSPAGERESPONSE, id, 0, nullptr, nullptr};
+        actions.WMPROCESSPAGERESPONSE(message);
+    }
+    // The dial key's runs with Enter for the number and with those flags.
+    int dialKeyRuns(const std::string& number, const std::string& flags) {
+        const std::string start = R"x("ProcessDialKey","Key:KEY_MULTI_FUNCTION","InNo:)x" + number + "\",";
+        int runs = 0;
+        for (const std::string& l : logLines())
+            runs += l.rfind(start, 0) == 0 && l.find(flags) != std::string::npos;
+        return runs;
+    }
+
     FakePageDialogs dialogs;
     TPageActions actions{dialogs};
     std::vector<std::unique_ptr<TInternalDevice>> devices;
@@ -274,34 +291,19 @@ TEST_F(PageActionsTest, ContinuationsActOnlyOnTheSingleCurrentCall) {
     EXPECT_TRUE(receivedCodes().empty());
 }
 
+// Each answer on a call of its own: a transfer under way refuses further dial keys.
 TEST_F(PageActionsTest, CamponDialsTheReplyingExtensionTwiceWithCamponSet) {
     addServiceQueue("SQ1");
-    TCallObject& call = currentCall(506);
-    call.CallStatus = kCallStatusConnected;
-    reply(call, "CAMPON", "2001");
-    PostedMessage respond{WindowMessage::WM_PROCESSPAGERESPONSE, 506, 0, nullptr, nullptr};
-    actions.WMPROCESSPAGERESPONSE(respond);
-    int runs = 0;
-    for (const std::string& l : logLines())
-        runs += l.rfind(R"x("ProcessDialKey","Key:KEY_MULTI_FUNCTION","InNo:2001",)x", 0) == 0 &&
-                l.find(R"x("Consultation:No","Campon:Yes","ReEstablish:No")x") != std::string::npos;
-    EXPECT_EQ(runs, 2);
+    respond(506, "CAMPON");
+    EXPECT_EQ(dialKeyRuns("2001", R"x("Consultation:No","Campon:Yes","ReEstablish:No")x"), 2);
     EXPECT_TRUE(logged(R"x("ProcessDialKey","RequestMoveCall(506,SQ1,)")x"));
 }
 
 TEST_F(PageActionsTest, VoicemailDialsThePrefixAndTheExtensionTwice) {
     addServiceQueue("SQ1");
-    TCallObject& call = currentCall(508);
-    call.CallStatus = kCallStatusConnected;
     context.G_Operator_Registry->VoicemailPrefix = "8";
-    reply(call, "VMAIL", "2001");
-    PostedMessage respond{WindowMessage::WM_PROCESSPAGERESPONSE, 508, 0, nullptr, nullptr};
-    actions.WMPROCESSPAGERESPONSE(respond);
-    int runs = 0;
-    for (const std::string& l : logLines())
-        runs += l.rfind(R"x("ProcessDialKey","Key:KEY_MULTI_FUNCTION","InNo:82001",)x", 0) == 0 &&
-                l.find(R"x("Campon:No")x") != std::string::npos;
-    EXPECT_EQ(runs, 2);
+    respond(508, "VMAIL");
+    EXPECT_EQ(dialKeyRuns("82001", R"x("Consultation:No","Campon:No","ReEstablish:No")x"), 2);
 }
 
 TEST_F(PageActionsTest, NowParksTheCallForTheReplyingExtension) {

@@ -44,8 +44,10 @@ public:
     void SetButtonStates();
 
     TCallObject* Call() const { return call_; }
-    // The target ToEdit shows (its Tag).
-    TObject* Target() const { return toTag_; }
+    // The target the dialog was opened for, and the one ToEdit shows (its Tag): the group
+    // chosen through "Select Group" replaces the latter.
+    TObject* Target() const { return target_; }
+    TObject* ToEditTag() const { return toTag_; }
     void CloseWith(ModalResult result) { done(static_cast<int>(result)); }
 
     QLineEdit* const ToEdit;
