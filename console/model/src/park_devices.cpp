@@ -150,6 +150,8 @@ void JoinResourceGroup(TParkDevice& park, const std::string& reference) {
 
 void PopulateParkDeviceList(const TCallParkDeviceList& list) {
     assertMainThread();
+    if (ConsoleWindow* w = consoleServices().window; w && w->PopulateParkDeviceList())
+        return;
     TLineList& lines = consoleContext().ParkedDevicesList;
     lines.Clear();
     for (int i = 0; i < list.Count(); ++i)

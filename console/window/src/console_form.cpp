@@ -1,6 +1,10 @@
 // The main window's controls, actions and window services. Start-up and shutdown are in
 // console_form_startup.cpp, the routing of events, messages and keys in console_form_events.cpp.
 #include "console/window/console_form.h"
+#include "console/window/changed_phone_settings_form.h"
+#include "console/window/code_form.h"
+#include "console/window/directory_panels.h"
+#include "console/window/hold_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,9 +27,13 @@
 #include "console/window/call_list_routines.h"
 #include "console/window/call_list_views.h"
 #include "console/window/console_form_calls.h"
+#include "console/model/settings.h"
+#include "console/model/speed_dials.h"
+#include "console/window/call_drag.h"
 #include "console/window/console_form_paging.h"
 #include "console/window/filter_align_edit.h"
 #include "console/window/line_list_view.h"
+#include "console/window/list_panels.h"
 #include "console/window/login_form.h"
 #include "console/window/string_constants.h"
 #include "console/window/unavailable_form.h"
@@ -33,6 +41,7 @@
 #include "platform/ui_actions.h"
 #include "platform/ui_app.h"
 #include "platform/ui_controls.h"
+#include "platform/ui_header.h"
 #include "platform/ui_keys.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
@@ -131,8 +140,6 @@ constexpr ActionDef kActions[] = {
     {"AlternateToggleCallFilterAction", "Call Filter"},
 };
 
-constexpr const char* kDirectoryPrefixes[3] = {"BLF", "Int", "Ext"};
-
 QWidget* captionedList(QWidget* parent, const char* panelName, const char* labelName,
                        const std::string& caption, TLineListView* list) {
     auto* panel = new QWidget(parent);
@@ -161,10 +168,12 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     : QMainWindow(parent), context_(context), mainLoop_(mainLoop), environment_(std::move(environment)) {
     setObjectName("ConsoleForm");
     buildActions();
-    // The call routines, the dial key and the keys reach the window through its call window.
-    new TConsoleFormCalls(*this);
+    installCallActions();
     buildControls();
+    installLayoutActions();
+    callDrag_ = new TCallDrag(*this);
     installServices();
+    calls_ = new TConsoleFormCalls(*this);
     paging_ = new TConsoleFormPaging(*this);
     loginForm_ = std::make_unique<TLoginForm>(
         context_, [this] { return tsapi_.get(); }, this);
@@ -247,13 +256,19 @@ void TConsoleForm::buildActions() {
 
 void TConsoleForm::buildControls() {
     auto* central = new platform::ui::Splitter("TopBaseSplitter", Qt::Horizontal, this);
+    // The queues at the far left, then the call lists, then the directory over the park devices
+    // and the speed dials.
+    queuePanel_ = new TQueuePanel(*this, central);
+    QueuesListBox = queuePanel_->List();
+    lists_[WindowList::QueuesListBox] = QueuesListBox;
+    central->addWidget(queuePanel_->Panel());
     central->addWidget(buildCallPanel(central));
     auto* right = new platform::ui::Splitter("ContactBaseSplitter", Qt::Vertical, central);
     right->addWidget(buildContactPanel(right));
-    right->addWidget(buildBottomPanel(right));
-    right->setSizes({340, 180});
+    buildBottomPanel(right);
+    right->setSizes({300, 110, 130});
     central->addWidget(right);
-    central->setSizes({420, 560});
+    central->setSizes({150, 380, 520});
     setCentralWidget(central);
 
     statusBar_ = new platform::ui::StatusBar("StatusBar", this);
@@ -300,84 +315,62 @@ QWidget* TConsoleForm::buildCallPanel(QWidget* parent) {
 }
 
 QWidget* TConsoleForm::buildContactPanel(QWidget* parent) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName("ContactBasePanel");
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(2, 2, 2, 2);
-    auto* tabs = new QHBoxLayout;
-    const char* labelNames[3] = {"BusyLampLabel", "InternalExtensionsLabel", "ExternalExtensionsLabel"};
-    const char* captions[3] = {"[F2] - Busy Lamp", "[F3] - Internal Directory", "[F4] - External Directory"};
-    const char* panelNames[3] = {"BusyLampPanel", "InternalExtensionsPanel", "ExternalExtensionsPanel"};
-    TLineList* lines[3] = {&context_.BusyLampList, &context_.InternalDirectoryListBox,
-                           &context_.ExternalNumbersList};
-    TLineListView** views[3] = {&BusyLampList, &InternalDirectoryListBox, &ExternalNumbersList};
-    const WindowEdit firstEdit[3] = {WindowEdit::BusyLampSearch1, WindowEdit::InternalSearch1,
-                                     WindowEdit::ExternalSearch1};
-    std::array<QWidget*, 3> panels{};
-    std::array<TWebStyleLabel*, 3> labels{};
-    for (int d = 0; d < 3; ++d) {
-        labels[d] = new TWebStyleLabel(labelNames[d], panel);
-        labels[d]->setCaption(captions[d]);
-        labels[d]->setMargin(3);
-        tabs->addWidget(labels[d]);
-        auto* box = new QWidget(panel);
-        box->setObjectName(panelNames[d]);
-        auto* boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(0, 0, 0, 0);
-        auto* search = new QHBoxLayout;
-        for (int i = 0; i < 6; ++i) {
-            const std::string prefix = kDirectoryPrefixes[d] + std::string("Search") + std::to_string(i + 1);
-            auto* column = new QVBoxLayout;
-            auto* label = new QLabel(box);
-            label->setObjectName(toQt(prefix + "Label"));
-            auto* edit = new TFilterAlignEdit(prefix + "Edit", box);
-            edits_[static_cast<WindowEdit>(static_cast<int>(firstEdit[d]) + i)] = edit;
-            column->addWidget(label);
-            column->addWidget(edit);
-            search->addLayout(column);
-        }
-        boxLayout->addLayout(search);
-        auto* view = new TLineListView(*lines[d], box);
-        *views[d] = view;
-        lists_[lines[d]->Which()] = view;
-        boxLayout->addWidget(view, 1);
-        layout->addWidget(box, 1);
-        panels[d] = box;
-    }
-    tabs->addStretch();
-    layout->insertLayout(0, tabs);
-    for (int d = 0; d < 3; ++d)
-        labels[d]->onClick = [labels, panels, d](TWebStyleLabel&) {
-            for (int o = 0; o < 3; ++o) {
-                labels[o]->setPressed(o == d);
-                panels[o]->setVisible(o == d);
-            }
-        };
-    labels[0]->onClick(*labels[0]);
-    return panel;
+    return buildDirectoryPanels(parent);
 }
 
 QWidget* TConsoleForm::buildBottomPanel(QWidget* parent) {
-    auto* split = new platform::ui::Splitter("BottomSplitter", Qt::Horizontal, parent);
-    auto add = [&](TLineList& lines, const char* panelName, const char* labelName,
-                   const std::string& caption) {
-        auto* view = new TLineListView(lines, split);
-        lists_[lines.Which()] = view;
-        split->addWidget(captionedList(split, panelName, labelName, caption, view));
-        return view;
-    };
-    SpeedDialListBox =
-        add(context_.SpeedDialListBox, "SpeedDialPanel", "SpeedDialHeaderControl", "Speed Dials");
-    ParkedDevicesList =
-        add(context_.ParkedDevicesList, "ParkDevicesPanel", "ParkDevicesLabel", "Park Devices");
-    QueuesListBox = add(context_.QueuesListBox, "QueueListPanel", "QueueListHeaderControl", "Queues");
+    auto* split = static_cast<platform::ui::Splitter*>(parent);
+    parkPanel_ = new TParkPanel(*this, split);
+    ParkedDevicesList = parkPanel_->List();
+    lists_[WindowList::ParkedDevicesList] = ParkedDevicesList;
+    edits_[WindowEdit::txtLastparkLocation] = findChild<TFilterAlignEdit*>("txtLastparkLocation");
+    edits_[WindowEdit::LastCallParkedForEdit] = findChild<TFilterAlignEdit*>("LastCallParkedForEdit");
+    split->addWidget(parkPanel_->Panel());
+    speedDialPanel_ = new TSpeedDialPanel(*this, split);
+    SpeedDialListBox = speedDialPanel_->List();
+    lists_[WindowList::SpeedDialListBox] = SpeedDialListBox;
+    split->addWidget(speedDialPanel_->Panel());
+    split->setCollapsible(split->indexOf(speedDialPanel_->Panel()), false);
     return split;
 }
 
+void TConsoleForm::StartPanels() {
+    const TRegistryObject& s = *context_.G_Operator_Registry;
+    speedDialPanel_->SetupSpeedDialList(false);
+    if (context_.G_SpeedDialList)
+        context_.G_SpeedDialList->SortColumn = kSpeedDialSortNumber;
+    FindAction("ViewSpeedDialAction")->setChecked(s.DisplaySpeedDial);
+    speedDialPanel_->ViewSpeedDialActionExecute();
+    FindAction("ViewAllQueuesAction")->setChecked(s.DisplayAllQueues);
+    FindAction("ViewIndividualQueuesAction")->setChecked(s.DisplayQueues);
+    FindAction("ViewQueueStatsAction")->setChecked(s.DisplayQueueStatistics);
+    queuePanel_->SetQueuePanelState();
+}
+
+bool TConsoleForm::PopulateParkDeviceList() {
+    if (parkPanel_ == nullptr)
+        return false;
+    parkPanel_->PopulateParkDeviceList();
+    return true;
+}
+
 TConsoleForm::~TConsoleForm() {
+    // The panels and the drags go while the lists they serve still stand.
+    delete callDrag_;
+    callDrag_ = nullptr;
+    delete speedDialPanel_;
+    speedDialPanel_ = nullptr;
+    delete parkPanel_;
+    parkPanel_ = nullptr;
+    delete queuePanel_;
+    queuePanel_ = nullptr;
     *alive_ = false;
+    formTimers_->Destroying = true;
     keyFilter_.reset();
     FormDestroy();
+    // Before the window is only a widget: it leaves the console's services on its way.
+    delete calls_;
+    calls_ = nullptr;
     removeServices();
 }
 
@@ -578,10 +571,19 @@ void TConsoleForm::ProcessCallRecordingState() {
 }
 
 std::string TConsoleForm::ControlCaption(WindowControl control) const {
+    // A header control's caption is its first section's text.
+    if (const auto* header = findChild<platform::ui::HeaderControl*>(controlName(control));
+        header && header->sectionCount() > 0)
+        return header->section(0).text;
     const auto* label = findChild<QLabel*>(controlName(control));
     return label ? platform::ui::fromQt(label->text()) : std::string();
 }
 void TConsoleForm::SetControlCaption(WindowControl control, const std::string& caption) {
+    if (auto* header = findChild<platform::ui::HeaderControl*>(controlName(control));
+        header && header->sectionCount() > 0) {
+        header->setSectionText(0, caption);
+        return;
+    }
     if (auto* label = findChild<QLabel*>(controlName(control)))
         label->setText(toQt(caption));
 }
@@ -644,7 +646,7 @@ bool TConsoleForm::RebindParkAction(WindowAction from, WindowAction to) {
     return true;
 }
 std::string TConsoleForm::ShownQueue() const {
-    return "All Queues";
+    return queuePanel_ ? queuePanel_->ShownQueue() : std::string();
 }
 bool TConsoleForm::DiallingRecordActive(int32_t& callIdentifier) const {
     callIdentifier = 0;
@@ -659,6 +661,10 @@ bool TConsoleForm::FormExists(WindowForm form) const {
         return loginForm_ != nullptr;
     case WindowForm::UnavailableForm:
         return unavailableForm_ != nullptr;
+    case WindowForm::HoldForm:
+    case WindowForm::CodeForm:
+    case WindowForm::ChangedPhoneSettingsForm:
+        return OwnDialog(form) != nullptr;
     default:
         return false;
     }
@@ -669,6 +675,10 @@ bool TConsoleForm::FormVisible(WindowForm form) const {
         return loginForm_ && loginForm_->isVisible();
     case WindowForm::UnavailableForm:
         return unavailableForm_ && unavailableForm_->isVisible();
+    case WindowForm::HoldForm:
+    case WindowForm::CodeForm:
+    case WindowForm::ChangedPhoneSettingsForm:
+        return OwnDialog(form) != nullptr && OwnDialog(form)->isVisible();
     default:
         return false;
     }
@@ -680,6 +690,11 @@ ModalResult TConsoleForm::ShowFormModal(WindowForm form) {
     case WindowForm::UnavailableForm:
         return unavailableForm_ ? static_cast<ModalResult>(unavailableForm_->ShowModal())
                                 : ModalResult::mrNone;
+    case WindowForm::HoldForm:
+    case WindowForm::CodeForm:
+    case WindowForm::ChangedPhoneSettingsForm:
+        return OwnDialog(form) != nullptr ? static_cast<ModalResult>(OwnDialog(form)->exec())
+                                          : ModalResult::mrNone;
     default:
         return ModalResult::mrNone;
     }
@@ -694,11 +709,18 @@ void TConsoleForm::CloseForm(WindowForm form, ModalResult result) {
         if (unavailableForm_)
             unavailableForm_->CloseWith(static_cast<int>(result));
         break;
+    case WindowForm::HoldForm:
+    case WindowForm::CodeForm:
+    case WindowForm::ChangedPhoneSettingsForm:
+        CloseOwnDialog(form, result);
+        break;
     default:
         break;
     }
 }
-void TConsoleForm::FreeForm(WindowForm) {}
+void TConsoleForm::FreeForm(WindowForm form) {
+    FreeOwnDialog(form);
+}
 void TConsoleForm::LoginFormEnableControls() {
     if (loginForm_)
         loginForm_->EnableFormControls();

@@ -7,6 +7,7 @@
 
 #include "console/model/console_context.h"
 #include "console/model/display_objects.h"
+#include "console/model/window_state.h"
 #include "console/window/call_list_routines.h"
 #include "console/window/console_form.h"
 #include "console/window/web_style_label.h"
@@ -83,11 +84,27 @@ void TConsoleFormCalls::RunHandler(FormHandler handler) {
 }
 
 TObject* TConsoleFormCalls::SelectedEntry() {
-    return form_.SelectedDisplayObject ? form_.SelectedDisplayObject() : nullptr;
+    return GP_SelectedDisplayObject();
 }
 
 void TConsoleFormCalls::ExecRingTimer() {
     form_.ExecRingTimer();
+}
+
+void TConsoleFormCalls::ExecDialTimer() {
+    form_.ExecDialTimer();
+}
+
+void TConsoleFormCalls::ExecBeepTimer() {
+    form_.ExecBeepTimer();
+}
+
+void TConsoleFormCalls::ExecRevertedPlayTimer() {
+    form_.ExecRevertedPlayTimer();
+}
+
+void TConsoleFormCalls::ToggleFlashImage() {
+    form_.ToggleFlashImage();
 }
 
 } // namespace console

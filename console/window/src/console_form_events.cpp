@@ -11,16 +11,22 @@
 #include "console/ctbinding/tsapi.h"
 #include "console/model/call_events.h"
 #include "console/model/call_objects.h"
-#include "console/model/configuration_download.h"
+#include "console/model/connection_management.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/dialog_services.h"
+#include "console/model/display_objects.h"
 #include "console/model/message_boxes.h"
 #include "console/model/request_answers.h"
 #include "console/model/runtime_events.h"
+#include "console/model/server_events.h"
 #include "console/model/settings.h"
+#include "console/model/window_state.h"
 #include "console/names/code_names.h"
+#include "console/window/call_window_controls.h"
+#include "console/window/dial_key.h"
 #include "console/window/filter_align_edit.h"
+#include "console/window/keys.h"
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
 #include "console/window/string_constants.h"
@@ -34,8 +40,6 @@
 namespace console {
 
 namespace {
-// The class library's shift set.
-constexpr uint8_t kShift = 1, kAlt = 2, kCtrl = 4;
 
 std::string nameOf(void (*name)(int32_t, std::string&), int32_t code) {
     std::string text;
@@ -79,10 +83,6 @@ bool IsCallControlKey(int code, bool ctrl) {
 
 // ---- The agent's events ----
 
-void TConsoleForm::SetEventRoutine(OperatorEventRoutine routine, std::function<void()> run) {
-    routines_[routine] = std::move(run);
-}
-
 void TConsoleForm::OperatorEvent(int32_t event) {
     try {
         const int eventType = agent_ ? agent_->P().EventType : 0;
@@ -93,42 +93,7 @@ void TConsoleForm::OperatorEvent(int32_t event) {
 }
 
 void TConsoleForm::Run(OperatorEventRoutine routine) {
-    using E = OperatorEventRoutine;
-    if (auto it = routines_.find(routine); it != routines_.end() && it->second) {
-        it->second();
-        return;
-    }
-    switch (routine) {
-    case E::KeepAliveReply:
-        if (context_.G_RuntimeEventsThread)
-            context_.G_RuntimeEventsThread->KeepAliveAnswered();
-        break;
-    case E::EVT_Process_Confirmation:
-        EVT_Process_Confirmation();
-        break;
-    case E::EVT_Process_Failure:
-        EVT_Process_Failure();
-        break;
-    case E::EVT_Process_Agent_Call:
-        GP_ProcessIPCallEvent();
-        break;
-    case E::EVT_Process_ConfigurationStart:
-        if (context_.G_ConfigurationDownload)
-            context_.G_ConfigurationDownload->EVT_Process_ConfigurationStart();
-        break;
-    case E::EVT_Process_Configuration:
-        if (context_.G_ConfigurationDownload)
-            context_.G_ConfigurationDownload->EVT_Process_Configuration();
-        break;
-    case E::EVT_Process_ConfigurationEnd:
-        if (context_.G_ConfigurationDownload)
-            context_.G_ConfigurationDownload->EVT_Process_ConfigurationEnd();
-        break;
-    default:
-        // The routines of the connection, status, device and record-change events are the
-        // model's connection unit's; they run once it has installed them.
-        break;
-    }
+    TConsoleEventSink().Run(routine);
 }
 
 // ---- The CT driver's callbacks ----
@@ -237,10 +202,7 @@ void TConsoleForm::DispatchMessage(PostedMessage& message) {
 
 void TConsoleForm::WMRECONNECTSERVER(PostedMessage&) {
     GP_LogFields({"TConsoleForm.WMRECONNECTSERVER"});
-    const TRegistryObject& settings = *context_.G_Operator_Registry;
-    GP_DisplayMsgBox(strYOUR_PRIMARY_SERVER + settings.ServerName + strHAS_COME_BACK_ONLINE + "\r\r" +
-                         strWANT_TO_RECONNECT,
-                     mbYes | mbNo | mbCancel, kMsgBoxSwitchServer);
+    GP_ReconnectToPrimary();
 }
 
 void TConsoleForm::WMSHOWSALUTATIONFORM(PostedMessage& message) {
@@ -256,8 +218,7 @@ void TConsoleForm::WMSHOWSALUTATIONFORM(PostedMessage& message) {
 
 void TConsoleForm::WMLOGINUSER(PostedMessage&) {
     GP_LogFields({"TConsoleForm.WMLOGINUSER", "Calling login procedure"});
-    if (LoginToServer)
-        LoginToServer();
+    GP_LoginToServer();
 }
 
 // ---- The key hook ----
@@ -282,17 +243,20 @@ void TConsoleForm::ctrlKeyChanged(bool down) {
         SetActionImageIndex(WindowAction::PersonalCallParkAction, down ? 13 : 26);
     else
         SetActionImageIndex(WindowAction::CallControlParkAction, down ? 26 : 13);
-    if (RefreshCallControls)
-        RefreshCallControls();
+    TCustomDisplayObject* entry = GP_SelectedDisplayObject();
+    GP_SetupToolButtonState(entry);
+    if (down)
+        GP_SetDirectoryMenuStatus(entry);
 }
 
 bool TConsoleForm::ApplicationEvents1Message(const platform::ui::KeyStroke& key) {
     try {
         if (agent_ && !agent_->LoggedIn())
             return false;
-        const uint8_t shift =
-            static_cast<uint8_t>((key.shift ? kShift : 0) | (key.alt ? kAlt : 0) | (key.control ? kCtrl : 0));
-        TObject* selected = SelectedDisplayObject ? SelectedDisplayObject() : nullptr;
+        const TShiftState shift = ShiftStateOf(key);
+        TObject* selected = nullptr;
+        if (key.type == platform::ui::KeyStroke::Type::Down)
+            selected = GP_SelectedDisplayObject();
         if (key.type == platform::ui::KeyStroke::Type::Up) {
             if (key.virtualKey == platform::ui::vk::Control && context_.G_Operator_Registry)
                 ctrlKeyChanged(false);
@@ -325,7 +289,7 @@ bool TConsoleForm::ApplicationEvents1Message(const platform::ui::KeyStroke& key)
                                    ? static_cast<char>('0' + (key.qtKey - Qt::Key_0))
                                    : '\0';
                 if (c != '\0') {
-                    ProcessDialKey(nullptr, c, kCtrl, "", false, false, false);
+                    ProcessDialKey(nullptr, c, ssCtrl, "", false, false, false);
                     return true;
                 }
             }

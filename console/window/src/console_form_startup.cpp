@@ -14,6 +14,7 @@
 #include "console/model/call_events.h"
 #include "console/model/call_matching_list.h"
 #include "console/model/configuration_download.h"
+#include "console/model/connection_management.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/directory_contacts.h"
@@ -27,8 +28,10 @@
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
 #include "console/model/time_thread.h"
+#include "console/model/window_state.h"
 #include "console/names/code_names.h"
 #include "console/window/call_window.h"
+#include "console/window/console_form_calls.h"
 #include "console/window/filter_align_edit.h"
 #include "console/window/language_captions.h"
 #include "console/window/login_form.h"
@@ -194,6 +197,8 @@ bool TConsoleForm::FormCreate() {
         // Without parking the speed dials take the park devices' room.
         if (QWidget* park = findControl("ParkDevicesPanel"))
             park->setVisible(settings.AllowCallParking);
+        SetupFormPosition();
+        StartPanels();
         FormCreating = false;
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.FormCreate", e.what());
@@ -220,6 +225,7 @@ InitResult TConsoleForm::Initialize_App() {
         setWindowTitle(platform::ui::toQt(caption));
         FindAction("HelpAboutAction")->setCaption(strABOUT + strAPP_NAME + "...");
 
+        SetupDirectoryPanels();
         const char* label =
             settings.LastActiveContactWindow == strINTERNAL_DIRECTORY   ? "InternalExtensionsLabel"
             : settings.LastActiveContactWindow == strEXTERNAL_DIRECTORY ? "ExternalExtensionsLabel"
@@ -240,8 +246,7 @@ InitResult TConsoleForm::Initialize_App() {
         RuntimeThreadActive = true;
         context_.G_RuntimeEventsThread->KeepAliveMisses = 0;
 
-        context_.G_AppTimer = std::make_unique<TAppTimer>(
-            callWindow() ? static_cast<TAppTimerRoutines&>(*callWindow()) : appTimerRoutines_, &mainLoop_);
+        context_.G_AppTimer = std::make_unique<TAppTimer>(*calls_, &mainLoop_);
         TAppTimer& timer = *context_.G_AppTimer;
         if (settings.AutoDial && settings.DialDelay != 0)
             timer.SetInterval(TAppTimerKind::Dial, static_cast<uint64_t>(settings.DialDelay));
@@ -296,6 +301,7 @@ InitResult TConsoleForm::Initialize_App() {
 
         context_.G_QueuesList = std::make_unique<TQueuesList>(context_);
         context_.G_CallMatchingList = std::make_unique<TCallMatchingList>();
+        GP_SetFilterButtonStates();
         result = InitResult::Success;
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.Initialize_App", e.what());
@@ -343,6 +349,7 @@ void TConsoleForm::UnInitialize_App() {
         context_.G_TimeThread.reset();
         context_.G_AppTimer.reset();
 
+        GP_ClearDownAllListObjects();
         context_.G_ConfigurationDownload.reset();
         context_.G_QueuesList.reset();
         context_.G_CallMatchingList.reset();
@@ -380,7 +387,11 @@ void TConsoleForm::FormDestroy() {
         return;
     destroyed_ = true;
     if (initFailed_ || !context_.G_Operator_Registry) {
-        // The program ends: only what the model must not keep pointing at goes.
+        // The program ends: only the threads (whose timer reaches into this window) and what the
+        // model must not keep pointing at go.
+        context_.G_RuntimeEventsThread.reset();
+        context_.G_TimeThread.reset();
+        context_.G_AppTimer.reset();
         if (agent_ && context_.G_OperatorOBJ == agent_.get())
             context_.G_OperatorOBJ = nullptr;
         return;
@@ -398,7 +409,7 @@ void TConsoleForm::FormDestroy() {
 
 bool TConsoleForm::FormCloseQuery() {
     try {
-        if (CloseForUpgrade)
+        if (context_.G_CloseForUpgrade)
             return true;
         if (context_.G_Operator_Registry && GP_ActiveOrHeldCalls(false))
             return false;
@@ -481,8 +492,7 @@ void TConsoleForm::SelectServerActionExecute(WindowAction pressed) {
         if (platform::ui::askYesNo(text, platform::ui::ModalResult::No, strSWAP_CONNECTIONS, this) !=
             platform::ui::ModalResult::Yes)
             return;
-        if (context_.Services.swapServers)
-            context_.Services.swapServers(pressed, other, target);
+        GP_SwapServers(pressed, other, target);
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.SelectServerActionExecute", e.what());
     }

@@ -27,27 +27,6 @@ constexpr int kPictureWidth = TConsolePictures::kSize;
 constexpr int kPictureGap = 2;
 constexpr const char* kHintsOnProperty = "consoleHintsOn";
 
-// GP_OutputText's canvas on a painter: texts from their top-left corner, clipped.
-class PainterCanvas final : public TTextCanvas {
-public:
-    explicit PainterCanvas(QPainter& painter) : painter_(painter) {}
-    int TextWidth(std::string_view text) const override {
-        return painter_.fontMetrics().horizontalAdvance(platform::ui::toQt(std::string(text)));
-    }
-    void TextRect(const TLineRect& clip, int x, int y, std::string_view text) override {
-        const QRect room(clip.left, clip.top, clip.width, clip.height);
-        painter_.save();
-        painter_.setClipRect(room, Qt::IntersectClip);
-        const QRect from(x, y, std::max(0, clip.left + clip.width - x), clip.height);
-        painter_.drawText(from, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          platform::ui::toQt(std::string(text)));
-        painter_.restore();
-    }
-
-private:
-    QPainter& painter_;
-};
-
 const TObject* lineAt(const LineListView& list, int row) {
     const platform::ui::LineListModelBase* model = list.lineModel();
     return model ? static_cast<const TObject*>(model->lineAt(row)) : nullptr;
@@ -68,6 +47,25 @@ bool logging() {
 }
 
 } // namespace
+
+int TPainterCanvas::TextWidth(std::string_view text) const {
+    return painter_.fontMetrics().horizontalAdvance(platform::ui::toQt(std::string(text)));
+}
+
+void TPainterCanvas::TextRect(const TLineRect& clip, int x, int y, std::string_view text) {
+    const QRect room(clip.left, clip.top, clip.width, clip.height);
+    painter_.save();
+    painter_.setClipRect(room, Qt::IntersectClip);
+    const QRect from(x, y, std::max(0, clip.left + clip.width - x), clip.height);
+    painter_.drawText(from, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      platform::ui::toQt(std::string(text)));
+    painter_.restore();
+}
+
+bool GP_OutputText(QPainter& painter, const std::string& text, const QRect& rect) {
+    TPainterCanvas canvas(painter);
+    return GP_OutputText(canvas, text, TLineRect{rect.left(), rect.top(), rect.width(), rect.height()});
+}
 
 void GP_DrawIntExtListItems(QPainter& painter, const HeaderControl& header, const TDisplayColumnList& columns,
                             const TCustomDisplayObject& line, const QRect& rect, ListItemState state,
@@ -98,7 +96,7 @@ void GP_DrawIntExtListItems(QPainter& painter, const HeaderControl& header, cons
         if (images & 1)
             picture(line.GetAlternatesImage());
 
-        PainterCanvas canvas(painter);
+        TPainterCanvas canvas(painter);
         for (int section = 1; section < header.sectionCount() && section - 1 < columns.Count(); ++section) {
             const int left = header.sectionViewportPosition(section);
             const TLineRect room{left, rect.top(), header.sectionWidth(section), rect.height()};

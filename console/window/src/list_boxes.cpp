@@ -58,18 +58,26 @@ void TColWidthChangeListBox::setColumnWidth(int pixels) {
     applyColumnWidth();
 }
 
+int ListColumnsOnScreen(int width, int columnWidth, bool& partial) {
+    if (columnWidth <= 0) {
+        partial = false;
+        return 1;
+    }
+    int columns = width / columnWidth;
+    partial = width % columnWidth != 0;
+    if (partial)
+        ++columns;
+    if (columns == 1)
+        columns = 2;
+    else if (columns == 0)
+        columns = 1;
+    return columns;
+}
+
 void TColWidthChangeListBox::applyColumnWidth() {
     if (columnWidth_ <= 0)
         return;
-    const int w = width();
-    columns_ = w / columnWidth_;
-    partialColumn_ = w % columnWidth_ != 0;
-    if (partialColumn_)
-        ++columns_;
-    if (columns_ == 1)
-        columns_ = 2;
-    else if (columns_ == 0)
-        columns_ = 1;
+    columns_ = ListColumnsOnScreen(width(), columnWidth_, partialColumn_);
     setColumnLayout(columnWidth_);
 }
 

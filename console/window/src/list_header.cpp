@@ -244,6 +244,8 @@ void GP_HeaderControlMouseMove(HeaderControl& header, int x, int) {
     }
 }
 
+constexpr int kSortMarkWidth = 12;
+
 void GP_DrawHeaderSection(HeaderControl& header, QPainter& painter, int section, const QRect& rect,
                           bool pressed) {
     try {
@@ -266,8 +268,16 @@ void GP_DrawHeaderSection(HeaderControl& header, QPainter& painter, int section,
         QRect room = rect;
         room.setLeft(rect.left() + (section == 0 && text.size() > 4 ? 2 : 4));
         room.setTop(rect.top() + 1);
-        // No section carries a picture: the text keeps 2 pixels from the right edge.
-        room.setRight(rect.right() - 2);
+        // The sort marker sits at the section's right end and the text stops before it;
+        // without it the text keeps 2 pixels from the right edge.
+        const bool marked = header.sortMarker() == section;
+        room.setRight(rect.right() - (marked ? kSortMarkWidth : 2));
+        if (marked) {
+            QStyleOption arrow;
+            arrow.rect = QRect(rect.right() - kSortMarkWidth + 2, rect.center().y() - 4, 8, 8);
+            arrow.palette = header.palette();
+            header.style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, &header);
+        }
         const QString shown =
             painter.fontMetrics().elidedText(platform::ui::toQt(text), Qt::ElideRight, room.width());
         painter.setPen(header.palette().color(QPalette::ButtonText));

@@ -12,11 +12,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <charconv>
 #include <exception>
 
 #include "console/agent/qdx_agent.h"
 #include "console/ctbinding/tsapi.h"
+#include "console/model/connection_management.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/message_boxes.h"
@@ -200,13 +200,12 @@ void TLoginForm::LoginBtnClick() {
         GP_MouseOff();
         agent::TQDXAgent* agent = context_.G_OperatorOBJ;
         if (agent && agent->Connected()) {
-            if (CheckForAppUpdates)
-                CheckForAppUpdates();
+            GP_CheckForAppUpdates();
             return;
         }
         const TRegistryObject& settings = *context_.G_Operator_Registry;
         const std::string server = settings.LastConnectedServer;
-        const int32_t port = settings.ServerPortNo;
+        const int32_t port = GP_ServerPort(server);
         const bool byAddress = GP_IsIPAddress(server);
         GP_LogFields({"TLoginForm.LoginBtnClick",
                       std::string(byAddress ? "QDXConnect(IPCT_ADDRESS," : "QDXConnect(IPCT_NAME,") + server +

@@ -14,6 +14,7 @@
 #include "console/model/runtime_events.h"
 #include "console/model/settings.h"
 #include "console/window/filter_align_edit.h"
+#include "console/window/hold_form.h"
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
 #include "console/window/string_constants.h"
@@ -150,21 +151,10 @@ TEST_F(ConsoleFormTest, AKeepAliveReplyResetsTheMissCountAndAnUnknownEventChange
     EXPECT_EQ(events.KeepAliveMisses, 0);
 }
 
-TEST_F(ConsoleFormTest, AnotherUnitsRoutineRunsForItsEventAndAnExceptionThereIsLogged) {
-    ASSERT_TRUE(make(environment()));
-    int connections = 0;
-    form->SetEventRoutine(OperatorEventRoutine::EVT_Process_Connection, [&] { ++connections; });
-    form->SetEventRoutine(OperatorEventRoutine::EVT_Process_Login,
-                          [] { throw std::runtime_error("bad reply"); });
-    form->OperatorEvent(1);
-    form->OperatorEvent(4);
-    EXPECT_EQ(connections, 1);
-    EXPECT_TRUE(logged(R"("EXCEPTION","TConsoleForm.OperatorEvent","bad reply")")) << allLog();
-}
-
 // Held down, a call-control key acts once: its repeated characters never reach the control.
 TEST_F(ConsoleFormTest, ARepeatedEnterIsSwallowedAndAFirstOneIsNot) {
     ASSERT_TRUE(make(environment(), false));
+    form->SetDirectoryControlsEnabled(true, false, false); // as the login does
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QWidget* target = form->CallList;
@@ -191,6 +181,7 @@ TEST_F(ConsoleFormTest, ARepeatedEnterIsSwallowedAndAFirstOneIsNot) {
 
 TEST_F(ConsoleFormTest, ALetterTypedOutsideTheSearchFieldsStartsTheBusyLampSearch) {
     ASSERT_TRUE(make(environment(), false));
+    form->SetDirectoryControlsEnabled(true, false, false); // as the login does
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     activate(form->CallList);
@@ -235,7 +226,7 @@ TEST_F(ConsoleFormTest, ExitWithACurrentCallIsRefusedWithoutCallsTheQuestionDeci
     answers.push(ModalResult::Yes);
     EXPECT_TRUE(form->close());
 
-    form->CloseForUpgrade = true;
+    context->G_CloseForUpgrade = true;
     answers.clear();
     form->show();
     EXPECT_TRUE(form->close());
@@ -363,6 +354,38 @@ TEST_F(ConsoleFormDriverTest, TheDriverIsLoggedInAtStartAndItsMonitoringAsksForA
 
     form.reset();
     EXPECT_TRUE(logged(R"("TConsoleForm.UnInitialize_App","TLogOutServer")")) << allLog();
+}
+
+// The window's own dialogs as the event processing reaches them through the window.
+TEST_F(ConsoleFormTest, TheEventProcessingFindsAndClosesTheWindowsOwnDialogs) {
+    ASSERT_TRUE(make(environment()));
+    EXPECT_FALSE(form->FormExists(WindowForm::ChangedPhoneSettingsForm));
+    form->SetChangedPhoneSettingsText("Your phone has been set to do not disturb");
+    ASSERT_TRUE(form->FormExists(WindowForm::ChangedPhoneSettingsForm));
+    EXPECT_FALSE(form->FormVisible(WindowForm::ChangedPhoneSettingsForm));
+    form->FreeForm(WindowForm::ChangedPhoneSettingsForm);
+    EXPECT_FALSE(form->FormExists(WindowForm::ChangedPhoneSettingsForm));
+
+    EXPECT_EQ(form->CodeFormCallID(), -1);
+    form->MakeCodeForm("Client Matter Code", 41);
+    EXPECT_EQ(form->CodeFormCallID(), 41);
+    QTimer::singleShot(0, form.get(),
+                       [this] { form->CloseForm(WindowForm::CodeForm, console::ModalResult::mrAbort); });
+    EXPECT_EQ(form->ShowFormModal(WindowForm::CodeForm), console::ModalResult::mrAbort)
+        << "closed without asking";
+    form->FreeForm(WindowForm::CodeForm);
+    EXPECT_EQ(form->CodeFormCallID(), -1);
+
+    THoldForm& hold = form->HoldForm();
+    hold.HeldForNumber = "2001";
+    QTimer::singleShot(0, form.get(), [this] {
+        EXPECT_TRUE(form->FormVisible(WindowForm::HoldForm));
+        form->CloseForm(WindowForm::HoldForm, static_cast<console::ModalResult>(-2));
+    });
+    form->ShowFormModal(WindowForm::HoldForm);
+    EXPECT_EQ(hold.HoldResult, THoldForm::kCallGone);
+    form->FreeForm(WindowForm::HoldForm);
+    EXPECT_EQ(&form->HoldForm(), &hold) << "the hold dialog is kept for the next hold";
 }
 
 } // namespace

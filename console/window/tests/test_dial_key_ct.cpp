@@ -12,6 +12,7 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/request_answers.h"
 #include "console/names/code_names.h"
+#include "console/window/call_actions.h"
 #include "console/window/dial_key.h"
 #include "fake_call_window.h"
 #include "platform/tapi_control.h"
@@ -147,6 +148,69 @@ TEST_F(DialKeyCTRoadTest, TwoDialKeysBlindTransferThroughTheDriver) {
     EXPECT_FALSE(switchGot("lineHold")) << "no consultation";
     EXPECT_TRUE(
         logged("\"ProcessDialKey\",\"TBlindTransfer(" + std::to_string(call->CTCallID) + ",2000,3002)\""));
+}
+
+// The call-control actions and the answer message on the same road: the driver's calls reach
+// the switch and nothing goes to the server.
+class CallActionsCTRoadTest : public DialKeyCTRoadTest, public TCallActionDialogs {
+protected:
+    bool ShowHoldForm(THoldDetails&) override { return false; }
+    bool ShowCodeForm(const std::string&, int32_t, std::string&) override { return false; }
+    // A call ringing at the operator, shown and selected on the current-calls list.
+    TCallObject* ringingCall() {
+        EXPECT_GE(tapisim_incoming_call("01234567", "2000", 0), 0);
+        EXPECT_TRUE(until([&] { return seenEvent(DEVT_RINGINGIN); }));
+        if (context.G_CallMatchingList->Count() != 1)
+            return nullptr;
+        TCallObject* call = context.G_CallMatchingList->Items(0);
+        call->IPCallID = 7200;
+        call->CallStatus = kCallStatusAlerting;
+        auto line = std::make_unique<TCallDisplayObject>();
+        line->IPCallID = call->IPCallID;
+        line->Link(call);
+        GP_CLAddNewCall(WindowList::CurrentCallList, std::move(line));
+        views[WindowList::CurrentCallList].itemIndex = 0;
+        return call;
+    }
+    bool serverGot(uint16_t code) {
+        for (const auto& r : server.sim->Received())
+            if (r.Code == code)
+                return true;
+        return false;
+    }
+    TCallActions actions{*this};
+};
+
+TEST_F(CallActionsCTRoadTest, AnswerAndClearGoThroughTheDriver) {
+    TCallObject* call = ringingCall();
+    ASSERT_NE(call, nullptr) << switchLog();
+    actions.CallControlAnswerActionExecute();
+    ASSERT_TRUE(until([&] { return seenEvent(DEVT_CONNECTED); })) << switchLog();
+    EXPECT_TRUE(switchGot("lineAnswer")) << switchLog();
+    call->CallStatus = kCallStatusConnected;
+    actions.CallControlClearActionExecute();
+    ASSERT_TRUE(until([&] { return switchGot("lineDrop"); })) << switchLog();
+    EXPECT_TRUE(call->OperatorActioned);
+    EXPECT_FALSE(serverGot(223));
+}
+
+TEST_F(CallActionsCTRoadTest, TheAnswerMessageAnswersThroughTheDriverButOnlyAcceptsADistributedCall) {
+    context.G_Operator_Registry->AutoConnectCallsOnMyDevice = true;
+    TCallObject* call = ringingCall();
+    ASSERT_NE(call, nullptr) << switchLog();
+    PostedMessage m;
+    m.message = WindowMessage::WM_ANSWERCALL;
+    m.wParam = call->CTCallID;
+    m.lParam = call->IPCallID;
+    call->CallInstance = 4;
+    actions.WMANSWERCALL(m);
+    ASSERT_TRUE(until([&] { return serverGot(135); }));
+    EXPECT_FALSE(switchGot("lineAnswer")) << switchLog();
+    call->CallInstance = 1;
+    actions.WMANSWERCALL(m);
+    ASSERT_TRUE(until([&] { return seenEvent(DEVT_CONNECTED); })) << switchLog();
+    EXPECT_TRUE(switchGot("lineAnswer")) << switchLog();
+    EXPECT_FALSE(serverGot(223));
 }
 
 } // namespace

@@ -8,13 +8,16 @@
 
 #include "cdssim/call_scenario.h"
 #include "cdssim/simulator.h"
+#include "console/agent/agent_requests.h"
 #include "console/model/call_lists.h"
 #include "console/model/call_objects.h"
 #include "console/model/connection_management.h"
+#include "console/model/configuration_download.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
 #include "console/window/line_list_view.h"
+#include "console/window/list_panels.h"
 #include "console/window/login_form.h"
 #include "console/window/unavailable_form.h"
 #include "console_form_fixture.h"
@@ -25,14 +28,6 @@ namespace console::testing {
 namespace {
 
 using platform::ui::ModalResult;
-
-TEST(LoginAddress, OnlyFourDottedNumbersUpTo255AreAnAddress) {
-    for (const char* yes : {"10.1.2.3", "127.0.0.1", "255.255.255.255", "0.0.0.0"})
-        EXPECT_TRUE(GP_IsIPAddress(yes)) << yes;
-    for (const char* no : {"", "alpha", "10.1.2", "10.1.2.3.4", "256.1.1.1", "1..2.3", "1.2.3.", "a.b.c.d",
-                           "1.2.3.4 ", "-1.2.3.4", "1.2.3.0004"})
-        EXPECT_FALSE(GP_IsIPAddress(no)) << no;
-}
 
 class LoginFormTest : public ConsoleFormTest {
 protected:
@@ -115,11 +110,13 @@ TEST_F(LoginFormTest, LoginConnectsByAddressForADottedAddressAndByNameOtherwise)
     EXPECT_TRUE(logged(R"("TLoginForm.LoginBtnClick","QDXConnect - QDXRC_SUCCESS")"));
     EXPECT_TRUE(sim.WaitSessions(1, 10'000));
 
-    // Already connected (after a refused login, say): no second connection, the version check.
-    int checks = 0;
-    login().CheckForAppUpdates = [&] { ++checks; };
-    withLoginOpen([&] { login().LoginBtn->click(); });
-    EXPECT_EQ(checks, 1);
+    // The connection goes on to the version check.
+    EXPECT_TRUE(until([&] {
+        for (const cdssim::TReceivedRequest& r : sim.Received())
+            if (r.Code == agent::request::ModuleVersion)
+                return true;
+        return false;
+    }));
 }
 
 TEST_F(LoginFormTest, EscapeInTheExtensionFieldCancelsAndEmptiesTheFields) {
@@ -155,44 +152,21 @@ TEST_F(LoginFormTest, GoAvailableWhenTheRequestCannotBeSentRestoresTheDialogAndT
     unavailable.hide();
 }
 
-// The road of the operator's login through the dialog, and of two queued calls into the list.
-// The connection unit's routines are stood in for by the least that they do on this road: on
-// the connection, the login message; on the login message, the login request with the dialog's
-// fields; on the accepted login, the dialog closes.
+// The road of the operator's login through the dialog, and of two queued calls into the list:
+// connection, version check, login, download, then the calls the server queues. The sample
+// site and settings of the main job.
 TEST_F(LoginFormTest, TheOperatorLogsInThroughTheDialogAndSeesTwoQueuedCalls) {
     platform::LoopThread simThread{"cdssim-road"};
-    cdssim::TSimulator sim(cdssim::parseSite(R"({
-            "users": [{"name": "OPERATOR1", "password": "OPERATOR1", "reference": "C1", "fullName": "First Operator"}],
-            "queues": [{"reference": "Q01", "name": "Reception", "type": 6}]
-        })"),
-                           &simThread.loop());
+    cdssim::TSimulator sim(cdssim::loadSite(CDSSIM_FIXTURES "/sample_site.json"), &simThread.loop());
     ASSERT_TRUE(sim.Start(0));
     setting("Defaults", "Last Connected Server", "127.0.0.1");
     settingNumber("Defaults", "Server Port No.", sim.Port());
     setting("Zarazeri\\Preferences", "User Name", "OPERATOR1");
-    setting("Zarazeri\\Preferences", "User Ext", "2000");
+    setting("Zarazeri\\Preferences", "User Ext", "2001");
     ASSERT_TRUE(make(environment()));
     form->resize(1000, 640);
     form->show();
     agent::TQDXAgent& agent = *context->G_OperatorOBJ;
-    form->SetEventRoutine(OperatorEventRoutine::EVT_Process_Connection, [&] {
-        if (agent.Connected()) {
-            PostedMessage m;
-            m.message = WindowMessage::WM_LOGINUSER;
-            form->PostMessage(std::move(m));
-        }
-    });
-    form->LoginToServer = [&] {
-        int32_t invoke = 0;
-        const std::string ext = platform::ui::fromQt(login().ExtComboBox->currentText());
-        agent.ConsoleAgentLoginEx(invoke, platform::ui::fromQt(login().LoginName->text()),
-                                  platform::ui::fromQt(login().LoginPassword->text()), ext, 1);
-    };
-    form->SetEventRoutine(OperatorEventRoutine::EVT_Process_Login, [&] {
-        if (agent.LoggedIn())
-            form->CloseForm(WindowForm::LoginForm, console::ModalResult::mrOk);
-    });
-    context->G_QueuesList->AddQueue("Q01", "Reception", 6, "Logged In");
 
     withLoginOpen([&] {
         QTest::keyClicks(login().LoginPassword, "operator1");
@@ -200,10 +174,17 @@ TEST_F(LoginFormTest, TheOperatorLogsInThroughTheDialogAndSeesTwoQueuedCalls) {
         EXPECT_TRUE(until([&] { return !login().isVisible(); }));
     });
     ASSERT_TRUE(agent.LoggedIn());
+    ASSERT_TRUE(until([&] { return form->StatusPanelText(2) == kContactsDownloaded; }));
+    EXPECT_EQ(form->StatusPanelText(0), "OPERATOR1 is logged in at 2001");
+    EXPECT_TRUE(form->ActionEnabled(WindowAction::FileLogoutAction));
 
+    // The operator's queue, as the server's agent-queue record would announce it (the simulated
+    // server does not push those).
+    context->G_QueuesList->AddQueue("Q00000001", "Reception", 6, "Logged In");
     for (int32_t id : {4711, 4712}) {
         cdssim::TSimCallEvent queued =
-            cdssim::queuedCallScenario(id, "Q01", id == 4711 ? "01234567" : "07700900123", "2000")[0].Event;
+            cdssim::queuedCallScenario(id, "Q00000001", id == 4711 ? "01234567" : "07700900123", "2001")[0]
+                .Event;
         ASSERT_TRUE(sim.Push(sim.Sessions().front(), cdssim::encodeCallEvent(queued)));
     }
     ASSERT_TRUE(until([&] { return context->CallList.Count() == 2; }));

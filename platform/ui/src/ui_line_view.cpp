@@ -38,7 +38,8 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), view_.itemHeight_);
+        const int height = view_.measure_ ? view_.measure_(index.row()) : view_.itemHeight_;
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), height > 0 ? height : 1);
     }
 
 private:
@@ -61,6 +62,16 @@ void LineListView::setLineModel(LineListModelBase* model) {
 
 void LineListView::setItemHeight(int pixels) {
     itemHeight_ = pixels > 0 ? pixels : 1;
+    scheduleDelayedItemsLayout();
+}
+
+void LineListView::setMeasureLine(std::function<int(int row)> measure) {
+    measure_ = std::move(measure);
+    setUniformItemSizes(!measure_);
+    scheduleDelayedItemsLayout();
+}
+
+void LineListView::remeasure() {
     scheduleDelayedItemsLayout();
 }
 

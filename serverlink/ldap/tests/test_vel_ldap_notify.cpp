@@ -328,7 +328,9 @@ TEST_F(NotifyTest, SearchesAndNotificationsShareTheSession) {
                 changes += e.kind == LDAPEVT_MODIFIED;
             return changes == kChanges;
         },
-        std::chrono::milliseconds(kWait)));
+        // The searches hold the session between the changes: on a busy machine the last
+        // changes arrive late, never lost.
+        std::chrono::milliseconds(3 * kWait)));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <optional>
 
+#include "serverlink/records/qdx_config_records.h"
+#include "serverlink/records/qdx_directory_records.h"
 #include "serverlink/records/qdx_record_encode.h"
 #include "serverlink/records/qdx_requests.h"
 
@@ -306,8 +308,38 @@ void TSimulator::answerCreated(const TRequestView& r, const TAnswerRule& rule, s
     }
 }
 
+// A speed dial amended (a new one gets the next "SD" reference) becomes the speed-dial table's
+// row; the request is confirmed and the change pushed, so that the console reads the row.
+void TSimulator::answerSpeedDial(const TRequestView& r, std::string& out) {
+    TQDXSpeedDials dial; // the request's fields lie where the row's do
+    readFixed(r.Bytes, dial);
+    if (dial.SpeedDialReference.empty()) {
+        std::lock_guard<std::mutex> l(mutex_);
+        dial.SpeedDialReference = "SD" + std::to_string(++createdCounter_);
+    }
+    TSiteTable& table = site_.Tables[tabletype::SpeedDials];
+    table.Code = qdxcode::SpeedDials;
+    std::string row = encodeFixed(TQDXHeader{qdxcode::SpeedDials, kSubCodePushed, 0}, dial);
+    auto same = std::find_if(table.Rows.begin(), table.Rows.end(),
+                             [&](const auto& r0) { return r0.first == dial.SpeedDialReference; });
+    if (same != table.Rows.end())
+        same->second = std::move(row);
+    else
+        table.Rows.emplace_back(dial.SpeedDialReference, std::move(row));
+    TQDXOnlineConfirmation c;
+    c.UniqueRef = dial.SpeedDialReference;
+    out += encodeFixed(TQDXHeader{qdxcode::OnlineConfirmation, kSubCodeAnswer, r.Header.InvokeID}, c);
+    constexpr int32_t kAdded = 1;
+    TQDXRecordChangeSecondary e;
+    e.Reference = dial.SpeedDialReference;
+    e.ChangeType = qdxkind::QDXCTE_SPEED_DIALS;
+    e.DataState = kAdded;
+    out += encodeFixed(TQDXHeader{qdxcode::ContactChangeSecondary, kSubCodePushed, 0}, e);
+}
+
 void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::string& out) {
     namespace q = qdxrequest;
+    constexpr uint16_t kAmendSpeedDials = 190;
     const int32_t id = r.Header.InvokeID;
     const uint16_t code = r.Header.Code;
     std::optional<TAnswerRule> rule;
@@ -403,6 +435,10 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
         out.clear();
         servePage(node, r, out);
         return;
+    case kAmendSpeedDials:
+        if (ruled)
+            return answerByRule(code, id, out);
+        return answerSpeedDial(r, out);
     default:
         if (!ruled && answerConsoleRequest(site_, r, out))
             return;

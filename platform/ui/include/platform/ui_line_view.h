@@ -103,6 +103,10 @@ public:
 
     void setItemHeight(int pixels);
     int itemHeight() const { return itemHeight_; }
+    // Rows of their own heights: `measure` gives the height of a row (none: every row is
+    // itemHeight() high). remeasure() asks again for every row.
+    void setMeasureLine(std::function<int(int row)> measure);
+    void remeasure();
 
     // The selected row (-1: none); setting it scrolls it into view.
     int itemIndex() const;
@@ -124,6 +128,7 @@ private:
     class Delegate;
     LineListModelBase* model_ = nullptr;
     int itemHeight_ = 16;
+    std::function<int(int row)> measure_;
 };
 
 } // namespace platform::ui

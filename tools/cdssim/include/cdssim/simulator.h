@@ -120,6 +120,7 @@ private:
     void handle(serverlink::TConnectionNode& node, const serverlink::TRequestView& r, std::string& out);
     void answerByRule(uint16_t code, int32_t invokeID, std::string& out);
     void answerCreated(const serverlink::TRequestView& r, const TAnswerRule& rule, std::string& out);
+    void answerSpeedDial(const serverlink::TRequestView& r, std::string& out);
     void servePage(serverlink::TConnectionNode& node, const serverlink::TRequestView& r, std::string& out);
     bool send(serverlink::TConnectionNode& node, const std::string& message);
     void trimReceived();

@@ -164,6 +164,15 @@ public:
     // The operator chose to go on with the call despite the contact's presence state.
     bool OverridePresence = false;
     bool Toggled = false;
+    // What the console window's call-control actions leave on the call for the call events:
+    // the operator acted on it (clear, transfer, camp-on, re-establish), the clear of this
+    // consultation completes the transfer, the completion's confirmation removes the held line,
+    // the call was completed as a page, a park was asked for.
+    bool OperatorActioned = false;
+    bool ClearToTransfer = false;
+    bool RemoveOnConfirm = false;
+    bool PageCompleted = false;
+    bool ParkRequested = false;
     int32_t QueueType = 0; // 11 = ACD queue
     std::unique_ptr<TXMLMsgPage> PageMessage;
     // What the sorted lists compare, side by side with the creation counter below, so that a

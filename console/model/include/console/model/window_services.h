@@ -349,6 +349,9 @@ public:
     virtual void QueuedCallsPopupActionBarExPopup() {}
     // The recording controls follow the selected call's recording state.
     virtual void ProcessCallRecordingState() {}
+    // The park panel refills its lines from the shown park devices by its checked view; false
+    // for a window without one (the lines then show every shown park device).
+    virtual bool PopulateParkDeviceList() { return false; }
 };
 
 // The console's services, set by the main window at start (before any worker runs) and

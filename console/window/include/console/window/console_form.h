@@ -19,10 +19,21 @@
 #include "console/model/message_boxes.h"
 #include "console/model/operator_events.h"
 #include "console/model/window_services.h"
+#include "console/window/call_actions.h"
+#include "console/window/console_sounds.h"
+#include "console/window/console_pictures.h"
 #include "console/window/dial_key.h"
+#include "console/window/form_timers.h"
+#include "console/window/directory_drawing.h"
 #include "console/window/keys.h"
+#include "platform/ui_header.h"
+#include "platform/ui_list_box.h"
 
+class QAction;
+class QDialog;
+class QMenu;
 class QLabel;
+class QSplitter;
 class QProgressBar;
 class QWidget;
 
@@ -44,7 +55,11 @@ struct CTConfirmationRecord;
 namespace console {
 
 class TConsoleContext;
+class TCustomDisplayObject;
+class TCustomSearchList;
+class TDisplayObject;
 class TObject;
+struct TDirectoryPanel;
 class TCallFilter;
 class TFilterAlignEdit;
 class TLineListView;
@@ -52,7 +67,15 @@ class TStringConstantsForm;
 class TTSAPI;
 class TWebStyleLabel;
 class TLoginForm;
+class TConsoleFormCalls;
+class THoldForm;
+class TCodeForm;
+class TChangedPhoneSettingsForm;
 class TUnavailableForm;
+class TSpeedDialPanel;
+class TParkPanel;
+class TQueuePanel;
+class TCallDrag;
 class TConsoleFormPaging;
 namespace agent {
 class TQDXAgent;
@@ -82,7 +105,8 @@ bool IsCallControlKey(int code, bool ctrl);
 class TConsoleForm : public QMainWindow,
                      public ConsoleWindow,
                      public ConsoleMessageBoxes,
-                     public OperatorEventSink {
+                     public OperatorEventSink,
+                     public TCallActionDialogs {
 public:
     // Builds the controls and actions; FormCreate does the rest of the start.
     TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLoop, ConsoleFormEnvironment environment,
@@ -127,17 +151,8 @@ public:
     void CheckNumLockState();
     void ResetNumLockState();
 
-    // The routine of an agent event that another unit provides (the connection, status and
-    // record-change events); replaces the built-in routing of that event.
-    void SetEventRoutine(OperatorEventRoutine routine, std::function<void()> run);
     // The agent's comms text with the login password (plain and scrambled) masked.
     std::string MaskedCommsText(std::string text) const;
-
-    // Hooks of the units that work with the window: the login request (the connection unit),
-    // the refresh of the call-control actions and the selected directory entry (window state).
-    std::function<void()> LoginToServer;
-    std::function<void()> RefreshCallControls;
-    std::function<TObject*()> SelectedDisplayObject;
 
     // The handler of a posted message whose handling belongs to another unit of the window
     // (call messages, paging, the device snapshot); replaces any handler set before.
@@ -176,10 +191,49 @@ public:
     TLineListView* ParkedDevicesList = nullptr;
     TLineListView* SpeedDialListBox = nullptr;
 
-    // Set by the client-version check once the upgrade program runs: closing asks nothing.
-    bool CloseForUpgrade = false;
+    // The speed-dial, park-device and queue panels and the drags between the lists (children of
+    // the window), and the drag of the window's lists.
+    TSpeedDialPanel* SpeedDialPanel() const { return speedDialPanel_; }
+    TParkPanel* ParkPanel() const { return parkPanel_; }
+    TQueuePanel* QueuePanel() const { return queuePanel_; }
+    TCallDrag* CallDrag() const { return callDrag_; }
+    TListDrag& ListDrag() { return listDrag_; }
+    // The panels' state at start: the speed-dial header and view, the queue views from the
+    // settings (checked, not run) and the queues panel's state.
+    void StartPanels();
+    // An edit of a panel joins the window's edits.
+    void AddEdit(WindowEdit edit, TFilterAlignEdit* control) { edits_[edit] = control; }
     // The operator settings dialog (the dialogs' unit sets it).
     std::function<void()> OptionsPreferences;
+
+    // The call-control actions and the call messages' handlers.
+    TCallActions& CallActions() const { return *callActions_; }
+    // The hold and code dialogs as the dialogs' unit opens them (none: nothing is shown).
+    std::function<bool(THoldDetails&)> HoldFormDialog;
+    std::function<bool(const std::string& caption, int32_t callID, std::string& code)> CodeFormDialog;
+    bool ShowHoldForm(THoldDetails& details) override;
+    bool ShowCodeForm(const std::string& caption, int32_t callID, std::string& code) override;
+
+    // Layout: the restore at start, the record of every size change, the view actions.
+    void SetupFormPosition();
+    void FormResize();
+    void SplitterMoved(QSplitter* splitter);
+    void StatusBarResize();
+    void CallControlToolBarResize();
+    void ViewCallControlToolbarActionExecute();
+    void ViewDisplaySalutationActionExecute();
+    // Timers: the application timer's routines and the time thread's waiting times.
+    TFormTimers& Timers() const { return *formTimers_; }
+    void ExecDialTimer();
+    void ExecBeepTimer();
+    void ExecRevertedPlayTimer();
+    void ToggleFlashImage();
+    // Help by context number from the folder "HELP" beside the program.
+    void SetHelpJumps();
+    void HelpContentsActionExecute();
+    void HelpKeywordSearchActionExecute();
+    // The help of the focused control (its own context, else its parents', else the window's).
+    void ApplicationEvents1Help();
 
     // Fields of the window beyond its controls.
     bool FormCreating = false;
@@ -237,16 +291,17 @@ public:
     void SetMainMenuEnabled(bool enabled) override;
     void SetDirectoryControlsEnabled(bool searchEdits, bool contactActions, bool parkViewActions) override;
     void RefreshRecordingState() override;
-    void SetChangedPhoneSettingsText(const std::string& text) override { changedPhoneSettingsText_ = text; }
+    void SetChangedPhoneSettingsText(const std::string& text) override;
     void MinimizeApplication() override;
     void Beep() override;
-    void StopSound() override {}
-    void ExecRingTimer() override {}
+    void StopSound() override;
+    void ExecRingTimer() override;
     void HoldQueueListClick() override {}
     std::string StrippedNumberText() const override { return strippedNumber_; }
     void SetStrippedNumberText(const std::string& text) override { strippedNumber_ = text; }
-    int32_t CodeFormCallID() const override { return -1; }
+    int32_t CodeFormCallID() const override;
     bool RebindParkAction(WindowAction from, WindowAction to) override;
+    bool PopulateParkDeviceList() override;
     std::string ShownQueue() const override;
     bool DiallingRecordActive(int32_t& callIdentifier) const override;
     // What the window-state routines read and set besides the actions' states.
@@ -264,8 +319,72 @@ public:
     bool ShowPendingBox(const std::string& text) override;
     void ClosePendingBox() override;
 
+    // ---- The directory and busy-lamp panels (directory_panels.cpp) ----
+    // Panels by number: 0 busy lamp, 1 internal directory, 2 external directory.
+    TDirectoryPanel& DirectoryPanel(int panel) const;
+    // The start-up set-up of the three panels (headers, search fields, busy-lamp columns).
+    void SetupDirectoryPanels();
+    void SetupInternalDirectory(bool resize);
+    void SetupExternalDirectory(bool resize);
+    void SetupBusyLampSort();
+    void SetupInternalDirectorySort();
+    void SetupExternalDirectorySort();
+    void SetupBLFSearchFields();
+    void SetupIntSearchFields();
+    void SetupExtSearchFields();
+    void SetupIntExtColumns();
+    void GetColumnHeaderText(int column, std::string& text) const;
+    void RefreshColumnHeaders();
+    void PopulateBusyLampList(TCustomSearchList* sorted);
+    void PopulateInternalDirectoryList(TCustomSearchList* sorted);
+    void PopulateExternalDirectoryList(TCustomSearchList* sorted);
+    void BusyLampLabelClick();
+    void InternalExtensionsLabelClick();
+    void ExternalExtensionsLabelClick();
+    void IntExtHeaderClick(int panel, int section);
+    void BusyLampHeaderControlSectionTrack(int section, int width, platform::ui::TrackState state);
+    void SearchEditChange(WindowEdit edit);
+    void SearchFilterSpeedButtonClick(int panel);
+    void FilterActionExecute();
+    void WMSNAPSHOTDEVICE(PostedMessage& message);
+    void BusyLampListDrawItem(QPainter& painter, const TObject* line, int row, const QRect& rect,
+                              platform::ui::ListItemState state);
+    void IntExtDirectoryListBoxDrawItem(int panel, QPainter& painter, const TObject* line, const QRect& rect,
+                                        platform::ui::ListItemState state);
+    // ---- The window's own dialogs (console_form_dialogs.cpp) ----
+    // The hold dialog, made on first use and kept.
+    THoldForm& HoldForm();
+    // The code-entry dialog for a call (made anew); shown with ShowFormModal(CodeForm).
+    TCodeForm& MakeCodeForm(const std::string& codeName, int32_t callID);
+    TChangedPhoneSettingsForm* ChangedPhoneSettingsForm() const { return changedPhoneSettingsForm_.get(); }
+
+    // ---- Contact actions (contact_actions.cpp) ----
+    void ContactsSendEMailActionExecute();
+    void ContactsDeleteContactActionExecute();
+    void ContactsDeleteNumberActionExecute();
+    void ContactsAddRemoveBLFActionExecute(WindowAction sender);
+    // The entry an action works on: the one its tag carries (taken out), else the selected one
+    // while the window is active.
+    TCustomDisplayObject* ContactActionEntry(WindowAction action);
+    // The mail link for the entry (or the selected call's contact); empty without a plain address.
+    std::string ContactMailLink(TCustomDisplayObject* entry) const;
+    // The pop-up menu of the three directory lists; BLFPopupActionBarExPopup readies it for the
+    // list it opens over.
+    QMenu* BLFPopupActionBarEx = nullptr;
+    void BLFPopupActionBarExPopup(WindowList list);
+    // A menu item of a pop-up by name (the item itself, not its action); none when unknown.
+    QAction* PopupMenuItem(const std::string& name) const;
+    void SetMenuItemAction(WindowMenuItem item, WindowAction action) override;
+    // Opens a link with the desktop's handler (tests replace it).
+    std::function<bool(const std::string& link)> OpenUrl;
+
+    // The search of a search field (filter search or type-ahead) in a list; set by the keys.
+    std::function<void(bool filterSearch, WindowList list, WindowEdit edit)> PerformSearch;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -273,8 +392,24 @@ private:
     void ctrlKeyChanged(bool down);
     bool charTyped(char c, bool repeat, bool shift, TObject* selected);
     void buildActions();
+    void installCallActions();
+    void installLayoutActions();
+    void restorePanelSizes();
     QWidget* buildCallPanel(QWidget* parent);
     QWidget* buildContactPanel(QWidget* parent);
+    QWidget* buildDirectoryPanels(QWidget* parent);
+    void DirectoryLabelClick(int panel);
+    void SetupDirectorySort(int panel);
+    void SetupSearchFields(int panel);
+    void PopulateDirectoryList(int panel, TCustomSearchList* sorted);
+    int BLFRowsPerColumn() const;
+    int BLFColumnsOnScreen() const;
+    bool DirectoryReady() const;
+    void ConnectContactActions();
+    void buildDirectoryPopup();
+    QDialog* OwnDialog(WindowForm form) const;
+    void CloseOwnDialog(WindowForm form, ModalResult result);
+    void FreeOwnDialog(WindowForm form);
     QWidget* buildBottomPanel(QWidget* parent);
     QWidget* findControl(const char* name) const;
     void installServices();
@@ -290,24 +425,47 @@ private:
     std::map<WindowEdit, TFilterAlignEdit*> edits_;
     std::map<WindowList, TLineListView*> lists_;
     std::map<WindowMessage, MessageHandler> handlers_;
-    std::map<OperatorEventRoutine, std::function<void()>> routines_;
     std::unique_ptr<TStringConstantsForm> stringConstants_;
     std::unique_ptr<TLoginForm> loginForm_;
     std::unique_ptr<TUnavailableForm> unavailableForm_;
     TConsoleFormPaging* paging_ = nullptr; // a child of the window
     std::unique_ptr<platform::ui::KeyFilter> keyFilter_;
     std::unique_ptr<TTSAPI> tsapi_;
+    std::unique_ptr<TCallActions> callActions_;
+    std::unique_ptr<TSoundOutput> soundOutput_;
+    std::unique_ptr<TConsoleSounds> sounds_;
+    std::unique_ptr<TFormTimers> formTimers_;
+    bool layoutConnected_ = false;
+    bool panelSizesRestored_ = false;
     std::unique_ptr<agent::TQDXAgent> agent_;
     // The messages posted while the window lives; a handler never runs after its end.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::string changedPhoneSettingsText_;
     std::string strippedNumber_;
-    TAppTimerRoutines appTimerRoutines_;
+    // The window as the call routines see it (a child of the window).
+    TConsoleFormCalls* calls_ = nullptr;
+    TSpeedDialPanel* speedDialPanel_ = nullptr; // children of the window
+    TParkPanel* parkPanel_ = nullptr;
+    TQueuePanel* queuePanel_ = nullptr;
+    TCallDrag* callDrag_ = nullptr;
+    TListDrag listDrag_;
     bool initFailed_ = false;
     bool numLockNoted_ = false;
     bool pendingBoxOpen_ = false;
     bool closing_ = false;
     bool destroyed_ = false;
+    // The directory pop-up's items by name, and the action each runs.
+    std::map<std::string, QAction*> popupItems_;
+    std::map<QAction*, WindowAction> popupActions_;
+    // The window's own dialogs.
+    std::unique_ptr<THoldForm> holdForm_;
+    std::unique_ptr<TCodeForm> codeForm_;
+    std::unique_ptr<TChangedPhoneSettingsForm> changedPhoneSettingsForm_;
+    // The directory panels.
+    std::array<std::unique_ptr<TDirectoryPanel>, 3> directoryPanels_;
+    TConsolePictures pictures_;
+    int blfColumnWidth_ = 0;
+    bool clearingSearchEdits_ = false;
 };
 
 // The program's main window (the window of the console context's services), or nullptr.

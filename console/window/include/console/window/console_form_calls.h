@@ -28,6 +28,10 @@ public:
     void RunHandler(FormHandler handler) override;
     TObject* SelectedEntry() override;
     void ExecRingTimer() override;
+    void ExecDialTimer() override;
+    void ExecBeepTimer() override;
+    void ExecRevertedPlayTimer() override;
+    void ToggleFlashImage() override;
 
 private:
     TConsoleForm& form_;

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
+#include "console/model/text_output.h"
 #include "platform/ui_header.h"
 #include "platform/ui_line_view.h"
 
@@ -21,6 +23,21 @@ class TConsolePictures;
 class TCustomDisplayObject;
 class TDisplayColumnList;
 class TObject;
+
+// GP_OutputText's canvas on a painter: texts from their top-left corner, clipped.
+class TPainterCanvas final : public TTextCanvas {
+public:
+    explicit TPainterCanvas(QPainter& painter) : painter_(painter) {}
+    int TextWidth(std::string_view text) const override;
+    void TextRect(const TLineRect& clip, int x, int y, std::string_view text) override;
+
+private:
+    QPainter& painter_;
+};
+
+// GP_OutputText on a painter: the text from its top-left corner, centred in the rectangle's
+// height, cut with "..." to the rectangle; false when it was cut.
+bool GP_OutputText(QPainter& painter, const std::string& text, const QRect& rect);
 
 // One directory line: its pictures (the line's own, then the optional ones `images` asks for,
 // each 16 pixels and 2 apart), then the line's value for each data section's column, cut with

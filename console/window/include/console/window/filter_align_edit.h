@@ -11,6 +11,13 @@
 
 namespace console {
 
+// The characters of a dialled number, for number fields when "Contact Number Type" is "Numeric".
+inline constexpr const char* kDiallingChars = "[0..9,(,), ,-,+,.,#,*]";
+// A number field's ValidChars: the dialling characters for numeric numbers, else every one.
+inline std::string NumberValidChars(bool numeric) {
+    return numeric ? kDiallingChars : "[]";
+}
+
 class TFilterAlignEdit : public QLineEdit {
 public:
     enum class TAlignment { taLeftJustify, taRightJustify, taCenter };

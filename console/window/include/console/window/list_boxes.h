@@ -36,6 +36,10 @@ enum class THScrollType {
     hstEndScroll
 };
 
+// The columns a multi-column list `width` wide shows with columns `columnWidth` wide (a
+// partly shown one counts; never fewer than 2 once one would show, 1 for none).
+int ListColumnsOnScreen(int width, int columnWidth, bool& partial);
+
 // A multi-column list box: rows run down a column and on into the next one.
 class TColWidthChangeListBox : public platform::ui::ListBox {
 public:

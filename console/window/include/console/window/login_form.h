@@ -35,8 +35,6 @@ public:
     int ShowModal();
     // Ends the modal showing with `result`.
     void CloseWith(int result);
-    // The version check that leads to the login request once connected.
-    std::function<void()> CheckForAppUpdates;
 
     QLineEdit* LoginName = nullptr;
     QLineEdit* LoginPassword = nullptr;

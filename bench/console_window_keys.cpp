@@ -1,0 +1,187 @@
+// The main window's answer key: from Enter on a selected queued call, with 1,000 calls waiting,
+// until the answer request reaches the simulated server. The real window, offscreen, logged in
+// through its login dialog. Reports the mean per key (manual time) and the 99th percentile.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "cdssim/call_scenario.h"
+#include "cdssim/simulator.h"
+#include "console/agent/qdx_agent.h"
+#include "console/model/console_context.h"
+#include "console/model/console_log.h"
+#include "console/model/invoke_ids.h"
+#include "console/model/queue_list.h"
+#include "console/window/console_form.h"
+#include "console/window/console_form_calls.h"
+#include "console/window/line_list_view.h"
+#include "console/window/login_form.h"
+#include "login_road.h"
+#include "platform/registry.h"
+#include "platform/thread.h"
+#include "platform/ui_loop.h"
+
+namespace {
+
+using namespace console;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kRoot = "\\Software\\Vel Systems\\Call Plexa\\";
+constexpr int kQueued = 1000;
+
+bool until(const std::function<bool()>& done, int ms = 10'000) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+// The logged-in window with its queued calls; the connection unit's routines stood in for by
+// the least they do on this road (login_road.h).
+struct Setting {
+    Setting() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "window_keys_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("no temporary folder");
+        root = pattern;
+        ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
+        registry = std::make_unique<platform::Registry>(root / "registry.txt");
+        sim = std::make_unique<cdssim::TSimulator>(
+            cdssim::parseSite(
+                R"({"users": [{"name": "OPERATOR1", "password": "OPERATOR1", "reference": "C1"}],
+                                 "queues": [{"reference": "Q01", "name": "Reception", "type": 6}]})"),
+            &simThread.loop());
+        if (!sim->Start(0))
+            throw std::runtime_error("no simulator");
+        write("Defaults", "Last Connected Server", "127.0.0.1");
+        write("Zarazeri\\Preferences", "User Name", "OPERATOR1");
+        write("Zarazeri\\Preferences", "User Ext", "2000");
+        write("Zarazeri\\Defaults", "Server Based Call Control", "Yes");
+        registry->openKey(std::string(kRoot) + "Defaults", true);
+        registry->writeDword("Server Port No.", sim->Port());
+        registry->closeKey();
+        context = std::make_unique<TConsoleContext>();
+        ConsoleFormEnvironment env;
+        env.registry = registry.get();
+        env.makeAgent = [this] { return std::make_unique<agent::TQDXAgent>(&loop); };
+        form = std::make_unique<TConsoleForm>(*context, loop, std::move(env));
+        if (!form->FormCreate())
+            throw std::runtime_error("no window");
+        if (context->Services.callWindow == nullptr)
+            calls = std::make_unique<TConsoleFormCalls>(*form);
+        form->show();
+        login();
+        for (int i = 0; i < kQueued; ++i) {
+            cdssim::TSimCallEvent queued =
+                cdssim::queuedCallScenario(10'000 + i, "Q01", "0123456" + std::to_string(i % 10), "2000")[0]
+                    .Event;
+            sim->Push(sim->Sessions().front(), cdssim::encodeCallEvent(queued));
+        }
+        if (!until([&] { return context->CallList.Count() == kQueued; }, 60'000))
+            throw std::runtime_error("queued calls not shown");
+        form->activateWindow();
+        QTest::qWaitForWindowActive(form.get());
+        form->CallList->setFocus();
+        until([&] { return QApplication::focusWidget() == form->CallList; }, 2000);
+    }
+    ~Setting() {
+        calls.reset();
+        form.reset();
+        GP_FreeLogs();
+        context.reset();
+        sim->Stop();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    void write(const std::string& key, const std::string& name, const std::string& value) {
+        registry->openKey(kRoot + key, true);
+        registry->writeString(name, value);
+        registry->closeKey();
+    }
+    void login() {
+        context->G_QueuesList->AddQueue("Q01", "Reception", 6, "Logged In");
+        if (!console::testing::LogInThroughTheDialog(
+                *form, "operator1", [](const std::function<bool()>& done) { return until(done); }))
+            throw std::runtime_error("not logged in");
+    }
+    size_t answers() const {
+        size_t n = 0;
+        for (const auto& r : sim->Received())
+            n += r.Code == 98;
+        return n;
+    }
+
+    std::filesystem::path root;
+    std::unique_ptr<platform::Registry> registry;
+    platform::ui::QtLoop loop;
+    platform::LoopThread simThread{"cdssim-bench"};
+    std::unique_ptr<cdssim::TSimulator> sim;
+    std::unique_ptr<TConsoleContext> context;
+    std::unique_ptr<TConsoleForm> form;
+    std::unique_ptr<TConsoleFormCalls> calls;
+};
+
+Setting* gSetting = nullptr;
+
+bool answerConfirmed(const Setting& s) {
+    return s.context->G_InvokeIDs == nullptr || s.context->G_InvokeIDs->AnswerQCall == 0;
+}
+
+void BM_EnterToAnswerRequest(benchmark::State& state) {
+    Setting& s = *gSetting;
+    std::vector<double> ms;
+    int row = 0;
+    for (auto _ : state) {
+        // The previous answer has been confirmed, and the next line is selected.
+        until([&] { return answerConfirmed(s); });
+        s.context->CallList.View().SetItemIndex(row);
+        row = (row + 7) % kQueued;
+        const size_t before = s.answers();
+        const auto start = Clock::now();
+        QTest::keyClick(s.form->CallList, Qt::Key_Return);
+        if (!until([&] { return s.answers() > before; }, 5000)) {
+            state.SkipWithError("no answer request");
+            break;
+        }
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        ms.push_back(elapsed * 1000.0);
+    }
+    if (!ms.empty()) {
+        std::sort(ms.begin(), ms.end());
+        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+        state.counters["median_ms"] = ms[ms.size() / 2];
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_EnterToAnswerRequest)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Setting setting;
+    gSetting = &setting;
+    benchmark::RunSpecifiedBenchmarks();
+    gSetting = nullptr;
+    benchmark::Shutdown();
+    return 0;
+}

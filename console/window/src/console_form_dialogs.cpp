@@ -1,0 +1,61 @@
+// The main window's own dialogs as the console's event processing reaches them: the hold
+// dialog (kept), the code entry of a call and the changed-phone-settings dialog.
+#include "console/window/changed_phone_settings_form.h"
+#include "console/window/code_form.h"
+#include "console/window/console_form.h"
+#include "console/window/hold_form.h"
+
+namespace console {
+
+THoldForm& TConsoleForm::HoldForm() {
+    if (!holdForm_)
+        holdForm_ = std::make_unique<THoldForm>(this);
+    return *holdForm_;
+}
+
+TCodeForm& TConsoleForm::MakeCodeForm(const std::string& codeName, int32_t callID) {
+    codeForm_ = std::make_unique<TCodeForm>(this);
+    codeForm_->SetEnvironment(codeName, callID);
+    return *codeForm_;
+}
+
+int32_t TConsoleForm::CodeFormCallID() const {
+    return codeForm_ ? codeForm_->CallID() : -1;
+}
+
+void TConsoleForm::SetChangedPhoneSettingsText(const std::string& text) {
+    changedPhoneSettingsText_ = text;
+    if (!changedPhoneSettingsForm_)
+        changedPhoneSettingsForm_ = std::make_unique<TChangedPhoneSettingsForm>(this);
+    changedPhoneSettingsForm_->SetEnvironment(text);
+}
+
+QDialog* TConsoleForm::OwnDialog(WindowForm form) const {
+    switch (form) {
+    case WindowForm::HoldForm:
+        return holdForm_.get();
+    case WindowForm::CodeForm:
+        return codeForm_.get();
+    case WindowForm::ChangedPhoneSettingsForm:
+        return changedPhoneSettingsForm_.get();
+    default:
+        return nullptr;
+    }
+}
+
+void TConsoleForm::CloseOwnDialog(WindowForm form, ModalResult result) {
+    if (form == WindowForm::HoldForm && holdForm_)
+        holdForm_->CloseWith(static_cast<int32_t>(result));
+    else if (QDialog* dialog = OwnDialog(form))
+        dialog->done(static_cast<int>(result));
+}
+
+// The hold dialog stays for the next hold.
+void TConsoleForm::FreeOwnDialog(WindowForm form) {
+    if (form == WindowForm::CodeForm)
+        codeForm_.reset();
+    else if (form == WindowForm::ChangedPhoneSettingsForm)
+        changedPhoneSettingsForm_.reset();
+}
+
+} // namespace console

@@ -1,0 +1,382 @@
+// The directory and busy-lamp panels of the main window: the busy-lamp column arithmetic and
+// letter headers, the search fields' layout and characters, the mail link, and the real
+// window's panels filled with a small directory.
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include "console/model/call_lists.h"
+#include "console/model/call_objects.h"
+#include "console/model/contact_items.h"
+#include "console/model/directory_contacts.h"
+#include "console/model/directory_views.h"
+#include "console/model/display_columns.h"
+#include "console/model/display_objects.h"
+#include "console/model/invoke_ids.h"
+#include "console/model/settings.h"
+#include "console/model/window_state.h"
+#include "console/window/directory_panels.h"
+#include "console/window/filter_align_edit.h"
+#include "console/window/line_list_view.h"
+#include "console/window/mail_link.h"
+#include "console/window/message_text_globals.h"
+#include "console/window/string_constants.h"
+#include "console/window/web_style_label.h"
+#include "console_form_fixture.h"
+#include "platform/ui_actions.h"
+#include "platform/ui_header.h"
+#include "platform/ui_text.h"
+
+namespace console::testing {
+namespace {
+
+const std::vector<std::string> kTenNames = {"Adams", "Baker", "Brown", "Cole", "Davis",
+                                            "Evans", "Ford",  "Grant", "Hall", "Hunt"};
+
+std::vector<std::string> headers(int columns, int top, int rows, const std::vector<std::string>& keys) {
+    std::vector<std::string> texts;
+    for (int c = 0; c < columns; ++c)
+        texts.push_back(BLFColumnHeaderText(c, top, rows, static_cast<int>(keys.size()),
+                                            [&keys](int line) { return keys[static_cast<size_t>(line)]; }));
+    return texts;
+}
+
+TEST(BusyLampHeaders, LetterRangesPerColumn) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(headers(3, 0, 4, kTenNames), (V{"A - C", "D - G", "H"}));
+    EXPECT_EQ(headers(4, 0, 4, kTenNames), (V{"A - C", "D - G", "H", ""}))
+        << "a column past the lines is empty";
+    EXPECT_EQ(headers(2, 4, 4, kTenNames), (V{"D - G", "H"})) << "from the first line on screen";
+    EXPECT_EQ(headers(2, 0, 3, {"adams", "allen", "avery", "bell"}), (V{"A", "B"}))
+        << "upper case, one letter";
+    EXPECT_EQ(headers(2, 0, 4, {}), (V{"", ""}));
+    // One line per column: only the column over the last line shows its letter.
+    EXPECT_EQ(headers(4, 6, 1, kTenNames), (V{"", "", "", "H"}));
+    EXPECT_EQ(headers(3, 0, 1, {"Adams", "Baker", "Cole"}), (V{"", "", "C"}));
+    // A last line without a key: the first line's letter alone is not shown.
+    EXPECT_EQ(headers(1, 0, 2, {"Adams", ""}), (V{""}));
+    EXPECT_EQ(headers(1, 0, 2, {"", "Baker"}), (V{"B"}));
+}
+
+TEST(BusyLampHeaders, ColumnWidthSetting) {
+    EXPECT_EQ(BLFColumnWidth(-1, 400), 100);
+    EXPECT_EQ(BLFColumnWidth(-1, 403), 100);
+    EXPECT_EQ(BLFColumnWidth(120, 400), 120);
+}
+
+TEST(SearchFields, CountAndLayout) {
+    EXPECT_EQ(SearchFieldCount("3"), 3);
+    EXPECT_EQ(SearchFieldCount(" 2 "), 2);
+    EXPECT_EQ(SearchFieldCount("-1"), -1);
+    for (const char* notANumber : {"", "six", "2x", "1.5"})
+        EXPECT_EQ(SearchFieldCount(notANumber), 6) << notANumber;
+
+    std::array<TSearchFieldPlace, 6> places;
+    places[0] = {true, 7, 7};
+    EXPECT_FALSE(LayoutSearchFields(0, 600, 50, 50, places));
+    EXPECT_EQ(places[0].left, 7) << "no fields: the layout stays";
+    ASSERT_TRUE(LayoutSearchFields(-1, 600, 50, 50, places));
+    for (const TSearchFieldPlace& p : places)
+        EXPECT_FALSE(p.visible);
+    ASSERT_TRUE(LayoutSearchFields(2, 600, 50, 50, places));
+    EXPECT_TRUE(places[0].visible && places[1].visible);
+    EXPECT_FALSE(places[2].visible);
+    EXPECT_EQ(places[0].left, 50);
+    EXPECT_EQ(places[0].width, (600 - 50 - 23) / 2);
+    EXPECT_EQ(places[1].left, 50 + places[0].width + 5);
+    EXPECT_EQ(places[1].left + places[1].width, 600) << "the last field reaches the row's right edge";
+    ASSERT_TRUE(LayoutSearchFields(6, 600, 50, 50, places));
+    EXPECT_EQ(places[5].left + places[5].width, 600);
+    EXPECT_EQ(places[1].width, (600 - 50 - 23) / 6);
+}
+
+TEST(SearchFields, OnlyANumericNumberColumnRestrictsTheCharacters) {
+    TStringConstantsForm texts;
+    TDisplayColumn number(5, true, true, "", "Number", "Number");
+    TDisplayColumn lastName(1, true, true, "", "Last Name", "Last Name");
+    EXPECT_EQ(SearchFieldValidChars(&number, "Numeric"), "[0..9,(,), ,-,+,.,#,*]");
+    EXPECT_EQ(SearchFieldValidChars(&lastName, "Numeric"), "[]");
+    EXPECT_EQ(SearchFieldValidChars(&number, "Alphanumeric"), "[]");
+    EXPECT_EQ(SearchFieldValidChars(nullptr, "Numeric"), "[]");
+}
+
+TEST(MailLink, EncodedAndOnlyForOnePlainAddress) {
+    EXPECT_EQ(MailtoLink("  jo.smith@example.com "), "mailto:jo.smith@example.com");
+    EXPECT_EQ(MailtoLink("jo@example.com", "Call from 01234 @ 10:15 on 17/12/2026"),
+              "mailto:jo@example.com?subject=Call%20from%2001234%20%40%2010%3A15%20on%2017%2F12%2F2026");
+    EXPECT_EQ(MailtoLink("o'neil+desk@example.com"), "mailto:o%27neil%2Bdesk@example.com");
+    for (const char* unsafe : {"", "jo", "@example.com", "jo@", "jo@a@b", "jo@example.com?cc=x@evil.test",
+                               "jo@example.com&body=x", "jo smith@example.com", "jo@example.com\r\nBcc: x@y",
+                               "a@b.com,c@d.com", "a@b.com;c@d.com", "<a@b.com>"})
+        EXPECT_EQ(MailtoLink(unsafe, "subject"), "") << unsafe;
+}
+
+// The main window with a small directory in its three panels.
+class DirectoryPanelsTest : public ConsoleFormTest {
+protected:
+    void SetUp() override {
+        ConsoleFormTest::SetUp();
+        setting("Zarazeri\\Preferences", "Internal Extensions Column Width", "-1");
+        setting("Zarazeri\\Preferences", "No Of Internal Search Fields", "3");
+        setting("Zarazeri\\Preferences", "Internal Sort 1", "Last Name");
+        setting("Zarazeri\\Preferences", "Internal Sort 2", "First Name");
+        setting("Zarazeri\\Preferences", "Internal Sort 3", "Number");
+        setting("Zarazeri\\Preferences", "Busy Lamp Default Sort", "Last Name");
+        ASSERT_TRUE(make(environment()));
+        int ref = 0;
+        for (const char* name : {"FIRST_NAME", "LAST_NAME", "DEPARTMENT", "EMAIL"}) {
+            auto property = std::make_unique<TContactProperty>();
+            property->PropertyRef = "P" + std::to_string(++ref);
+            property->Name = name;
+            std::string key = property->PropertyRef;
+            context->G_ContactPropertiesList->Add(key, std::move(property));
+        }
+        const char* firstNames[] = {"Ann", "Bob", "Cal", "Dee", "Eli", "Fay", "Gus", "Hal", "Ida", "Joe"};
+        for (size_t i = 0; i < kTenNames.size(); ++i) {
+            TDisplayObject* line =
+                person("C" + std::to_string(i), firstNames[i], kTenNames[i], std::to_string(2001 + i), 1);
+            line->Monitored = i % 3 != 2;
+            line->Origin = i % 3 == 0 ? 1 : 2;
+            line->CallType = i == 1 ? 1 : 0;
+            views().BusyLampView.AddDisplayObject(line);
+            views().InternalView.AddDisplayObject(line);
+        }
+        views().ExternalView.AddDisplayObject(person("X1", "Mia", "Northwind", "01632960001", 2));
+        views().ExternalView.AddDisplayObject(person("X2", "Leo", "Contoso", "01632960002", 2));
+        form->resize(1000, 640);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // The columns fitted to the lists, as the settings dialog does.
+        // Stored widths, as the settings hold them once the operator has sized the columns.
+        for (TDisplayColumnList* columns : {&settings().InternalColumns, &settings().ExternalColumns})
+            for (int i = 0; i < columns->Count(); ++i)
+                columns->Items(i)->Widths = {100, 100, 100};
+        form->SetupInternalDirectory(false);
+        form->SetupExternalDirectory(false);
+    }
+
+    TDirectoryViews& views() { return *context->G_DirectoryViews; }
+    TRegistryObject& settings() { return *context->G_Operator_Registry; }
+    TContactList& contacts() { return *context->G_ContactList; }
+
+    TDisplayObject* person(const std::string& ref, const std::string& first, const std::string& last,
+                           const std::string& number, int32_t type) {
+        auto made = std::make_unique<TContactDetails>(&contacts());
+        made->ContactRef = ref;
+        TContactDetails* contact = made.get();
+        contacts().AddContact(std::move(made));
+        contacts().ApplyContactItem(contact, "P1", 1, first, ref + "-F");
+        contacts().ApplyContactItem(contact, "P2", 1, last, ref + "-L");
+        contacts().ApplyContactItem(contact, "P3", 1, type == 1 ? "Front Office" : "Supplier", ref + "-D");
+        contacts().ApplyContactItem(contact, "P4", 1, first + "." + last + "@example.com", ref + "-E");
+        auto phone = std::make_unique<TPhoneDetails>();
+        phone->PhoneRef = ref + "-N";
+        phone->Type = type;
+        phone->NumberText = number;
+        phone->SetNumber(number);
+        TPhoneDetails* raw = phone.get();
+        contacts().AddContactNumber(contact, std::move(phone), 1);
+        return contact->AddNumberDisplay(*raw, type == 1);
+    }
+
+    void fillAll() {
+        form->PopulateBusyLampList(GP_ReturnSearchList(1, views().BusyLampView));
+        form->PopulateInternalDirectoryList(GP_ReturnSearchList(1, views().InternalView));
+        form->PopulateExternalDirectoryList(GP_ReturnSearchList(1, views().ExternalView));
+    }
+    TDirectoryPanel& panel(int d) { return form->DirectoryPanel(d); }
+};
+
+TEST_F(DirectoryPanelsTest, BusyLampColumnsAndTheirLetters) {
+    TDirectoryPanel& blf = panel(0);
+    // A list 400 pixels wide and four lines high.
+    form->BusyLampList->setFixedSize(
+        400 + form->BusyLampList->width() - form->BusyLampList->viewport()->width(),
+        4 * 16 + form->BusyLampList->height() - form->BusyLampList->viewport()->height());
+    QApplication::processEvents();
+    settings().InternalExtensionsColumnWidth = -1;
+    form->SetupIntExtColumns();
+    EXPECT_EQ(settings().InternalExtensionsColumnWidth, 100) << "a quarter of the list, stored back";
+    fillAll();
+    form->RefreshColumnHeaders();
+    ASSERT_GE(blf.Header->sectionCount(), 3);
+    EXPECT_EQ(blf.Header->section(0).text, "A - C");
+    EXPECT_EQ(blf.Header->section(1).text, "D - G");
+    EXPECT_EQ(blf.Header->section(2).text, "H");
+    EXPECT_EQ(blf.Header->sectionWidth(0), 100);
+    // Wider columns for the picture of the panel.
+    form->BusyLampList->setFixedSize(560, 6 * 16 + 18);
+    settings().InternalExtensionsColumnWidth = 180;
+    form->SetupIntExtColumns();
+    form->RefreshColumnHeaders();
+    QApplication::processEvents();
+    EXPECT_EQ(blf.Header->section(0).text.substr(0, 4), "A - ");
+    saveScreenshot(*blf.Panel, "busy_lamp_panel.png");
+}
+
+TEST_F(DirectoryPanelsTest, SwitchingPanelsAndTheSearchFields) {
+    fillAll();
+    EXPECT_TRUE(panel(0).Panel->isVisible());
+    form->InternalExtensionsLabelClick();
+    EXPECT_TRUE(panel(1).Panel->isVisible());
+    EXPECT_FALSE(panel(0).Panel->isVisible());
+    EXPECT_TRUE(panel(1).Label->pressed());
+    EXPECT_EQ(settings().LastActiveContactWindow, strINTERNAL_DIRECTORY);
+    settings().LastActiveContactWindow = "unchanged";
+    form->InternalExtensionsLabelClick();
+    EXPECT_EQ(settings().LastActiveContactWindow, "unchanged") << "the pressed label does nothing";
+
+    TDirectoryPanel& internal = panel(1);
+    EXPECT_TRUE(internal.SearchEdits[0]->isVisible());
+    EXPECT_TRUE(internal.SearchEdits[2]->isVisible());
+    EXPECT_FALSE(internal.SearchEdits[3]->isVisible()) << "three search fields";
+    EXPECT_EQ(internal.SearchEdits[2]->geometry().right() + 1, internal.SearchBasePanel->width());
+    EXPECT_EQ(platform::ui::fromQt(internal.SearchLabels[0]->text()), "Last Name");
+    EXPECT_EQ(internal.SearchEdits[2]->validChars(), "[0..9,(,), ,-,+,.,#,*]") << "the Number field";
+    EXPECT_EQ(internal.SearchEdits[0]->validChars(), "[]");
+
+    for (TFilterAlignEdit* edit : internal.SearchEdits)
+        edit->setEnabled(true);
+    std::vector<WindowEdit> searched;
+    form->PerformSearch = [&](bool, WindowList list, WindowEdit edit) {
+        EXPECT_EQ(list, WindowList::InternalDirectoryListBox);
+        searched.push_back(edit);
+    };
+    internal.SearchEdits[1]->setText("Bo");
+    searched.clear();
+    QTest::keyClicks(internal.SearchEdits[2], "20+x1");
+    EXPECT_EQ(platform::ui::fromQt(internal.SearchEdits[2]->text()), "201") << "no + and no letters";
+    EXPECT_EQ(platform::ui::fromQt(internal.SearchEdits[1]->text()), "") << "the other fields are emptied";
+    EXPECT_EQ(searched, (std::vector<WindowEdit>(3, WindowEdit::InternalSearch3)))
+        << "emptying the other fields starts no search of theirs";
+    internal.List->setItemIndex(2);
+    saveScreenshot(*internal.Panel, "internal_directory_panel.png");
+
+    form->ExternalExtensionsLabelClick();
+    EXPECT_EQ(settings().LastActiveContactWindow, strEXTERNAL_DIRECTORY);
+    saveScreenshot(*panel(2).Panel, "external_directory_panel.png");
+}
+
+TEST_F(DirectoryPanelsTest, AHeaderClickSortsByItsColumnAndMarksIt) {
+    fillAll();
+    form->InternalExtensionsLabelClick();
+    TDirectoryPanel& internal = panel(1);
+    const TDisplayColumnList& columns = settings().InternalColumns;
+    int numberSection = -1;
+    for (int i = 0; i < columns.Count(); ++i)
+        if (columns.Items(i)->ColumnNumber == 5)
+            numberSection = i + 1;
+    ASSERT_GT(numberSection, 0) << "the internal directory shows the number";
+    form->IntExtHeaderClick(1, numberSection);
+    EXPECT_EQ(views().ShownIn(WindowList::InternalDirectoryListBox).SortColumn, 5);
+    EXPECT_EQ(internal.Header->sortMarker(), numberSection);
+    const TLineList& lines = context->InternalDirectoryListBox;
+    ASSERT_EQ(lines.Count(), 10);
+    EXPECT_EQ(DisplayObjectOfLine(lines.Line(0))->GetNumber(), "2001");
+    EXPECT_EQ(DisplayObjectOfLine(lines.Line(9))->GetNumber(), "2010");
+}
+
+TEST_F(DirectoryPanelsTest, TheMailLinkTakesTheEntrysAddressAndTheCallerInItsSubject) {
+    fillAll();
+    std::vector<std::string> opened;
+    form->OpenUrl = [&opened](const std::string& link) {
+        opened.push_back(link);
+        return true;
+    };
+    form->ExternalExtensionsLabelClick();
+    form->ExternalNumbersList->setItemIndex(1); // Northwind, Mia
+    const TDisplayObject* entry =
+        dynamic_cast<TDisplayObject*>(DisplayObjectOfLine(context->ExternalNumbersList.Line(1)));
+    ASSERT_NE(entry, nullptr);
+    const auto tagged = [&] {
+        form->ActionOf(WindowAction::ContactsSendEMailAction)
+            ->setTag(static_cast<TCustomDisplayObject*>(const_cast<TDisplayObject*>(entry)));
+        form->ContactsSendEMailActionExecute();
+    };
+    tagged();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "mailto:Mia.Northwind@example.com") << "no call selected: no subject";
+    EXPECT_FALSE(form->ActionOf(WindowAction::ContactsSendEMailAction)->tag().has_value())
+        << "the tag is taken";
+
+    auto call = std::make_unique<TCallObject>();
+    call->IPCallID = 77;
+    call->CLI = "01234";
+    auto line = std::make_unique<TCallDisplayObject>();
+    line->IPCallID = 77;
+    line->Link(call.get());
+    GP_CLAddNewCall(WindowList::CurrentCallList, std::move(line));
+    form->CurrentCallList->setItemIndex(0);
+    tagged();
+    ASSERT_EQ(opened.size(), 2u);
+    const std::string prefix = "mailto:Mia.Northwind@example.com?subject=Call%20from%2001234%20%40%20";
+    EXPECT_EQ(opened[1].substr(0, prefix.size()), prefix);
+    EXPECT_NE(opened[1].find("%20on%20"), std::string::npos) << opened[1];
+    context->CurrentCallList.Clear();
+}
+
+TEST_F(DirectoryPanelsTest, DeleteNumberOnlyOnTheExternalListAndOnlyAfterYes) {
+    fillAll();
+    form->InternalExtensionsLabelClick();
+    form->InternalDirectoryListBox->setItemIndex(0);
+    form->ContactsDeleteNumberActionExecute();
+    EXPECT_TRUE(answers.asked().empty()) << "the internal list's selection is not used";
+
+    form->ExternalNumbersList->setItemIndex(0);
+    answers.push(platform::ui::ModalResult::No);
+    form->ContactsDeleteNumberActionExecute();
+    ASSERT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(answers.asked()[0].caption, "Delete Number");
+    EXPECT_EQ(answers.asked()[0].text, strIF_YOU_DELETE_CONTACT_NUMBER_WILL_NO_LONGER_EXIST + "\r\r" +
+                                           strSURE_YOU_WANT_TO_DELETE_CONTACT_NUMBER + "\r\r");
+    answers.push(platform::ui::ModalResult::Yes);
+    answers.push(platform::ui::ModalResult::Ok);
+    form->ContactsDeleteNumberActionExecute();
+    ASSERT_EQ(answers.asked().size(), 3u);
+    EXPECT_EQ(answers.asked()[2].text, "Unable to send contact amendments to QDX Server.") << "not connected";
+    EXPECT_TRUE(context->G_InvokeIDs->DeleteContactNumbers.empty());
+
+    // Adding to the busy lamps always asks about the internal list's selection.
+    answers.push(platform::ui::ModalResult::No);
+    form->ContactsAddRemoveBLFActionExecute(WindowAction::ContactsAddNumberToBLFAction);
+    ASSERT_EQ(answers.asked().size(), 4u);
+    EXPECT_EQ(answers.asked()[3].caption, "Add Number To BLF");
+    EXPECT_EQ(answers.asked()[3].text, "Are you sure you want to add this number to the BLF?");
+}
+
+TEST_F(DirectoryPanelsTest, TheDirectoryPopupFitsTheListItOpensOver) {
+    fillAll();
+    settings().AllowCallParking = true;
+    settings().AllowContactAmendments = true;
+    settings().AllowInternalContactAdditions = true;
+    settings().AllowExternalContactAdditions = false;
+    const char* callItems[] = {"Answer2", "ParkCall3", "Hold2", "TransferToVoicemail1",
+                               "Campon2", "Status1",   "Page2", "PersonalCallParkPopupMenuItem",
+                               "N7"};
+    form->BLFPopupActionBarExPopup(WindowList::ExternalNumbersList);
+    for (const char* name : callItems)
+        EXPECT_FALSE(form->PopupMenuItem(name)->isVisible()) << name;
+    EXPECT_FALSE(form->ActionVisible(WindowAction::ContactsAddContactAction)) << "no external additions";
+    form->BLFPopupActionBarExPopup(WindowList::BusyLampList);
+    for (const char* name : callItems)
+        EXPECT_TRUE(form->PopupMenuItem(name)->isVisible()) << name;
+    EXPECT_TRUE(form->ActionVisible(WindowAction::ContactsAddContactAction));
+    EXPECT_TRUE(form->PopupMenuItem("N9")->isVisible());
+
+    // A right click selects the line under the mouse before the menu opens.
+    form->BusyLampList->setItemIndex(-1);
+    const QRect third = form->BusyLampList->itemRect(2);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, third.center(),
+                           form->BusyLampList->viewport()->mapToGlobal(third.center()));
+    QApplication::sendEvent(form->BusyLampList->viewport(), &menu);
+    QApplication::processEvents();
+    EXPECT_EQ(form->BusyLampList->itemIndex(), 2);
+    EXPECT_TRUE(form->BLFPopupActionBarEx->isVisible());
+    form->BLFPopupActionBarEx->close();
+}
+
+} // namespace
+} // namespace console::testing
