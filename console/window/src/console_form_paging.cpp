@@ -1,10 +1,11 @@
 #include "console/window/console_form_paging.h"
 
+#include <any>
+
 #include "console/dialogs/page_group_form.h"
 #include "console/dialogs/page_reply_form.h"
 #include "console/dialogs/paging_form.h"
 #include "console/model/console_log.h"
-#include "console/window/call_window.h"
 #include "console/window/console_form.h"
 #include "platform/ui_actions.h"
 
@@ -23,14 +24,13 @@ template <class Form> struct Showing {
 
 TConsoleFormPaging::TConsoleFormPaging(TConsoleForm& form) : QObject(&form), Actions(*this), form_(form) {
     using platform::ui::Action;
-    Actions.ActionExecuteObj = [&form]() -> TObject* {
-        if (form.SelectedDisplayObject)
-            return form.SelectedDisplayObject();
-        TCallWindow* window = callWindow();
-        return window ? window->SelectedEntry() : nullptr;
-    };
     if (Action* a = form.ActionOf(WindowAction::CallControlPageAction))
-        a->onExecute = [this](Action&) { Actions.CallControlPageActionExecute(); };
+        a->onExecute = [this](Action& action) {
+            // The entry the action was pointed at for this execution (the presence warning's).
+            std::any tag = action.takeTag();
+            TObject** object = std::any_cast<TObject*>(&tag);
+            Actions.CallControlPageActionExecute(object ? *object : nullptr);
+        };
     if (Action* a = form.ActionOf(WindowAction::ViewPageResponseAction))
         a->onExecute = [this](Action&) { Actions.ViewPageResponseActionExecute(); };
     if (Action* a = form.ActionOf(WindowAction::RetractLastPageMsgAction)) {

@@ -16,6 +16,7 @@
 #include "console/model/page_messages.h"
 #include "console/model/paging.h"
 #include "console/model/settings.h"
+#include "console/window/call_actions.h"
 #include "console/window/call_window.h"
 #include "console/window/dial_key.h"
 
@@ -43,14 +44,7 @@ bool pageable(const TCustomDisplayObject& entry) {
 
 } // namespace
 
-TObject* TPageActions::actionObject() const {
-    if (ActionExecuteObj)
-        return ActionExecuteObj();
-    TCallWindow* window = callWindow();
-    return window ? window->SelectedEntry() : nullptr;
-}
-
-void TPageActions::CallControlPageActionExecute() {
+void TPageActions::CallControlPageActionExecute(TObject* tag) {
     constexpr const char* kName = "TConsoleForm.CallControlPageActionExecute";
     try {
         ConsoleWindow* window = context().Services.window;
@@ -79,7 +73,7 @@ void TPageActions::CallControlPageActionExecute() {
             if (number.empty() || window->PanelContainsFocus(WindowPanel::BusyLampPanel) ||
                 window->PanelContainsFocus(WindowPanel::InternalExtensionsPanel) ||
                 window->PanelContainsFocus(WindowPanel::ExternalExtensionsPanel))
-                if (auto* entry = dynamic_cast<TCustomDisplayObject*>(actionObject())) {
+                if (TCustomDisplayObject* entry = TCallActions::GetActionExecuteObj(tag)) {
                     target = entry;
                     number = entry->GetNumber();
                 }
@@ -91,7 +85,7 @@ void TPageActions::CallControlPageActionExecute() {
                         target = dynamic_cast<TCustomDisplayObject*>(view->NumberIndex.GetObject(i));
             }
         if (target == nullptr)
-            target = dynamic_cast<TCustomDisplayObject*>(actionObject());
+            target = TCallActions::GetActionExecuteObj(tag);
         if (target && !pageable(*target))
             target = nullptr;
         TContactDetails* contact = target ? target->Contact : nullptr;

@@ -48,6 +48,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(CallWindowTest::SetUp());
         server.agent->SetInternalDeviceDigits(4);
+        host.active = true; // the selected entry counts only in the active window
         context.G_ContactPropertiesList = std::make_unique<TContactPropertiesList>();
         context.G_ContactList = std::make_unique<TContactList>();
         context.G_InternalDeviceList = std::make_unique<TInternalDeviceList>();

@@ -6,8 +6,6 @@
 // routines run without them in tests. Main thread only.
 #pragma once
 
-#include <functional>
-
 #include "console/model/window_services.h"
 
 namespace console {
@@ -32,11 +30,9 @@ class TPageActions {
 public:
     explicit TPageActions(TPageDialogs& dialogs) : dialogs_(dialogs) {}
 
-    // The object the action works on (the directory entry it was given, else the selected one);
-    // none: the selected entry of the focused directory list.
-    std::function<TObject*()> ActionExecuteObj;
-
-    void CallControlPageActionExecute();
+    // `tag`: the directory entry the action was given for this execution (the presence
+    // warning's alternate), else the selected entry of the window is taken.
+    void CallControlPageActionExecute(TObject* tag = nullptr);
     void ViewPageResponseActionExecute();
     void RetractLastPageMsgActionExecute();
     void WMPageAction(PostedMessage& message);
@@ -45,7 +41,6 @@ public:
     void WMPROCESSPAGERESPONSE(PostedMessage& message);
 
 private:
-    TObject* actionObject() const;
     // The single current call when it has the server call ID; logs why not (`what`) otherwise.
     TCallObject* soleCurrentCall(int64_t callID, const char* routine, const char* what) const;
 
