@@ -54,7 +54,7 @@ protected:
         const char* text;
         bool free;
     };
-    void addMessage(const std::string& ref, const std::string& name, int order, bool autoOpen,
+    void addMessage(const std::string& ref, const std::string& name, int position, bool autoOpen,
                     std::vector<Item> items) {
         auto message = std::make_unique<TPageMessage>();
         message->MessageRef = ref;
@@ -72,7 +72,7 @@ protected:
             item->Message = message.get();
             message->Items.AddItem(i.ref, ++sequence, std::move(item));
         }
-        context.G_PageMessageList->AddItem(ref, order, std::move(message));
+        context.G_PageMessageList->AddItem(ref, position, std::move(message));
     }
     TPageGroup* addGroup(const std::string& ref, const std::string& name, bool console = true) {
         auto group = std::make_unique<TPageGroup>();
@@ -390,15 +390,18 @@ TEST_F(PageReplyTest, CaptionAndDefaultFollowTheReplyType) {
         form.SetEnvironment(&call);
         const bool send = *c.caption != 0;
         EXPECT_EQ(form.SendCallButton->isVisibleTo(&form), send) << c.type;
-        if (send)
+        if (send) {
             EXPECT_EQ(fromQt(form.SendCallButton->text()), c.caption);
+        }
         EXPECT_EQ(form.SendCallButton->isDefault(), send) << c.type;
         EXPECT_EQ(form.CloseButton->isDefault(), !send) << c.type;
         EXPECT_FALSE(form.ClearCallButton->isVisibleTo(&form));
-        if (c.lastLine)
+        if (c.lastLine) {
             EXPECT_EQ(fromQt(memo(form).back()), c.lastLine) << c.type;
-        if (send)
+        }
+        if (send) {
             EXPECT_EQ(form.SendCallButton->geometry().right(), form.CloseButton->x() - 7) << c.type;
+        }
     }
     // A distributed call: the clear button shows and is the default without a send button.
     call.CallInstance = kCallInstancePaging;
