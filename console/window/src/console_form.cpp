@@ -24,12 +24,13 @@
 #include "console/model/call_objects.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
-#include "console/window/call_list_routines.h"
-#include "console/window/call_list_views.h"
-#include "console/window/console_form_calls.h"
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
 #include "console/window/call_drag.h"
+#include "console/window/call_list_routines.h"
+#include "console/window/call_list_views.h"
+#include "console/window/console_form_calls.h"
+#include "console/window/console_form_paging.h"
 #include "console/window/filter_align_edit.h"
 #include "console/window/line_list_view.h"
 #include "console/window/list_panels.h"
@@ -173,6 +174,7 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     callDrag_ = new TCallDrag(*this);
     installServices();
     calls_ = new TConsoleFormCalls(*this);
+    paging_ = new TConsoleFormPaging(*this);
     loginForm_ = std::make_unique<TLoginForm>(
         context_, [this] { return tsapi_.get(); }, this);
     unavailableForm_ = std::make_unique<TUnavailableForm>(context_, this);

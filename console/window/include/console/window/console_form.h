@@ -76,6 +76,7 @@ class TSpeedDialPanel;
 class TParkPanel;
 class TQueuePanel;
 class TCallDrag;
+class TConsoleFormPaging;
 namespace agent {
 class TQDXAgent;
 }
@@ -167,6 +168,8 @@ public:
     TFilterAlignEdit* Edit(WindowEdit edit) const;
     TLoginForm* LoginForm() const { return loginForm_.get(); }
     TUnavailableForm* UnavailableForm() const { return unavailableForm_.get(); }
+    // The paging unit (a child of the window).
+    TConsoleFormPaging* Paging() const { return paging_; }
     TConsoleContext& Context() const { return context_; }
     // The CT driver binding; none with server-based call control.
     TTSAPI* TSAPIObj() const { return tsapi_.get(); }
@@ -424,6 +427,7 @@ private:
     std::unique_ptr<TStringConstantsForm> stringConstants_;
     std::unique_ptr<TLoginForm> loginForm_;
     std::unique_ptr<TUnavailableForm> unavailableForm_;
+    TConsoleFormPaging* paging_ = nullptr; // a child of the window
     std::unique_ptr<platform::ui::KeyFilter> keyFilter_;
     std::unique_ptr<TTSAPI> tsapi_;
     std::unique_ptr<TCallActions> callActions_;
