@@ -25,6 +25,7 @@
 #include "console/model/monitored_devices.h"
 #include "console/model/queue_list.h"
 #include "console/model/runtime_events.h"
+#include "console/model/search_thread.h"
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
 #include "console/model/time_thread.h"
@@ -241,6 +242,7 @@ InitResult TConsoleForm::Initialize_App() {
         context_.G_DownloadLists = std::make_unique<TDownloadLists>();
         context_.G_ConfigurationDownload = std::make_unique<TConfigurationDownload>(context_);
         context_.G_TimeThread = std::make_unique<TTimeThread>(&mainLoop_);
+        context_.G_SearchThread = std::make_unique<TSearchThread>(settings.SearchType);
         context_.G_RuntimeEventsThread = std::make_unique<TRuntimeEventsThread>(&mainLoop_);
         InstallDownloadHandlers(*context_.G_RuntimeEventsThread, *context_.G_ConfigurationDownload);
         RuntimeThreadActive = true;
@@ -339,6 +341,8 @@ void TConsoleForm::UnInitialize_App() {
             GP_LogFields({"TConsoleForm.UnInitialize_App", "G_OperatorObj.QDXDisconnect"});
             agent->QDXDisconnect();
         }
+        // The search thread reads the views: it goes before anything it reads.
+        context_.G_SearchThread.reset();
         // The runtime events end on this thread's loop: its last items are served meanwhile.
         if (context_.G_RuntimeEventsThread) {
             context_.G_RuntimeEventsThread->terminate();
