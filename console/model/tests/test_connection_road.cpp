@@ -289,7 +289,8 @@ TEST_F(ConnectionRoadTest, OnTheAlternateServerTheConsoleProbesThePrimaryAndSwit
               "Your Primary Server: \"localhost\" has come back on line.\r\rDo you want to re-connect?");
     EXPECT_EQ(boxes.shown[0].buttons, mbYes | mbNo | mbCancel);
     ASSERT_TRUE(until([&] { return !agent->Connected(); }));
-    EXPECT_TRUE(received(serverlink::qdxrequest::ConsoleLogout));
+    // The simulator's read thread records the logout in its own time.
+    EXPECT_TRUE(until([&] { return received(serverlink::qdxrequest::ConsoleLogout); }));
     EXPECT_EQ(s.LastConnectedServer, "localhost");
     EXPECT_TRUE(window.ActionChecked(WindowAction::ConnectionPrimaryServerAction));
     EXPECT_FALSE(window.ActionChecked(WindowAction::ConnectionAlternateServerAction));
