@@ -3,8 +3,8 @@
 #include "console/model/call_filters.h"
 #include "console/model/connection_management.h"
 #include "console/model/console_context.h"
-#include "console/model/server_events.h"
 #include "console/model/search_thread.h"
+#include "console/model/server_events.h"
 #include "console/model/window_state.h"
 
 namespace console {
