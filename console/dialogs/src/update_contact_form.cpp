@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
@@ -51,12 +52,12 @@ constexpr int kNumberTypesByRow[] = {1, 4, 5, 2, 3, 7, 6}; // the rows of the nu
 constexpr const char* kNumericChars = "[0..9,(,), ,-,+,.,#,*]";
 
 // The field table: column default name, item name, design maximum length, in saving order.
-struct FieldSpec {
+struct FieldRow {
     const char* defaultName;
     const char* item;
     int maxLength;
 };
-constexpr FieldSpec kFieldTable[] = {
+constexpr FieldRow kFieldTable[] = {
     {"Title", "TITLE", 20},
     {"Initials", "INITIALS", 20},
     {"First Name", "FIRST_NAME", 20},
@@ -80,6 +81,15 @@ constexpr FieldSpec kFieldTable[] = {
     {"Cost Center", "COST_CENTER", 30},
     {"Region", "REGION_REF", 0},
 };
+
+// The table's row of an item; every item the pages lay out is in the table.
+const FieldRow& fieldRow(std::string_view item) {
+    const FieldRow* row = std::find_if(std::begin(kFieldTable), std::end(kFieldTable),
+                                       [item](const FieldRow& r) { return item == r.item; });
+    if (row == std::end(kFieldTable))
+        throw std::logic_error("no field row for " + std::string(item));
+    return *row;
+}
 
 const char* numberDefaultName(int type) {
     static const char* const names[] = {"",           "Main Extension", "Home", "Mobile",
@@ -134,7 +144,7 @@ private:
 
 TUpdateContactForm::TUpdateContactForm(ContactDialogHost& host, QWidget* parent)
     : QDialog(parent), host_(host) {
-    for (const FieldSpec& f : kFieldTable)
+    for (const FieldRow& f : kFieldTable)
         Fields.push_back(Field{f.defaultName, f.item});
     build();
 }
@@ -265,12 +275,10 @@ void TUpdateContactForm::buildDetailsPage() {
                            "USER_FIELD_3"};
     int row = 0;
     for (const char* item : order) {
-        const FieldSpec* spec =
-            std::find_if(std::begin(kFieldTable), std::end(kFieldTable),
-                         [item](const FieldSpec& s) { return std::string_view(s.item) == item; });
+        const FieldRow& field = fieldRow(item);
         const bool narrow = std::string_view(item) == "FIRST_NAME" || std::string_view(item) == "LAST_NAME" ||
                             std::string_view(item) == "EMAIL";
-        QLineEdit* edit = addFieldRow(g, row++, spec->defaultName, item, narrow ? 172 : 205, spec->maxLength);
+        QLineEdit* edit = addFieldRow(g, row++, field.defaultName, item, narrow ? 172 : 205, field.maxLength);
         if (edit)
             edit->setObjectName(QString::fromStdString(std::string(item)));
     }
@@ -397,11 +405,9 @@ void TUpdateContactForm::buildCompanyPage() {
     int row = 0;
     for (const char* item : {"FULL_JOB_TITLE", "COMPANY_NAME", "DEPARTMENT", "ROOM_NAME", "COMPANY_SECTION",
                              "LOCATION", "COST_CENTER"}) {
-        const FieldSpec* spec =
-            std::find_if(std::begin(kFieldTable), std::end(kFieldTable),
-                         [item](const FieldSpec& s) { return std::string_view(s.item) == item; });
-        QLineEdit* edit = addFieldRow(CompanyDetailsGroupBox, row++, spec->defaultName, item,
-                                      std::string_view(item) == "DEPARTMENT" ? 172 : 205, spec->maxLength);
+        const FieldRow& field = fieldRow(item);
+        QLineEdit* edit = addFieldRow(CompanyDetailsGroupBox, row++, field.defaultName, item,
+                                      std::string_view(item) == "DEPARTMENT" ? 172 : 205, field.maxLength);
         edit->setObjectName(item);
     }
     AlternateDepartmentsButton = new QToolButton(CompanyDetailsGroupBox);
