@@ -15,6 +15,22 @@ if((SUITE_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang") OR SUITE_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# Unity builds: each target's sources compiled a few at a time as one unit, so the headers they share
+# are read and the inline code they use is generated once per batch instead of once per source. On
+# in the checked build; the gcc build keeps one unit per source, which shows a source that leaves
+# out an include it needs.
+option(SUITE_UNITY "Compile the sources of each target in batches" ${SUITE_SANITIZE})
+if(SUITE_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
+# suite_compile_alone(source ...): sources whose file-local names (helpers, constants) are also used by
+# other sources of their target are left out of the batches and compiled one unit each.
+function(suite_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # lld links the checked build's hundred programs and libraries in about a third of the time of
 # the default linker.
 find_program(SUITE_LLD ld.lld)

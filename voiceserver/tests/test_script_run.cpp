@@ -13,7 +13,7 @@
 using namespace voiceserver;
 using voicehub_testing::ScriptTestHost;
 using voicehub_testing::SentEvent;
-using K = TRuntimeEventKind;
+using RK = TRuntimeEventKind;
 
 namespace {
 
@@ -91,7 +91,7 @@ TEST_F(ScriptRunTest, AWrongDigitPlaysTheInvalidMessageAndRetriesUntilTheMaximum
     EXPECT_EQ(host.sent.at(0).what, "100");
     EXPECT_EQ(host.sent.at(1).what, "118");
     EXPECT_EQ(host.sent.at(1).text, "SCR000009");
-    EXPECT_TRUE(host.queued(K::rtetTimeOut));
+    EXPECT_TRUE(host.queued(RK::rtetTimeOut));
 
     press('3');
     EXPECT_EQ(host.played.back(), "/phrases/invalid.wav");
@@ -109,7 +109,7 @@ TEST_F(ScriptRunTest, AWrongDigitPlaysTheInvalidMessageAndRetriesUntilTheMaximum
     EXPECT_EQ(port.RetryCount, 0);
     EXPECT_EQ(port.PortState, TPortState::psIdle);
     EXPECT_EQ(port.Script, nullptr);
-    EXPECT_FALSE(host.queued(K::rtetTimeOut));
+    EXPECT_FALSE(host.queued(RK::rtetTimeOut));
 }
 
 TEST_F(ScriptRunTest, OutcomesOfDigitsAndTimeOuts) {
@@ -127,7 +127,7 @@ TEST_F(ScriptRunTest, OutcomesOfDigitsAndTimeOuts) {
         if (c.digit)
             press(c.digit);
         else
-            ASSERT_TRUE(host.fire(K::rtetTimeOut)) << c.name;
+            ASSERT_TRUE(host.fire(RK::rtetTimeOut)) << c.name;
         const SentEvent* end = host.last("119");
         ASSERT_NE(end, nullptr) << c.name;
         EXPECT_EQ(end->code, c.code) << c.name;
@@ -182,19 +182,19 @@ TEST_F(ScriptRunTest, AScriptWaitsForTheCallToConnect) {
     host.connected = false;
     start(kMenu);
     EXPECT_TRUE(host.played.empty());
-    ASSERT_TRUE(host.queued(K::rtetPlayScriptFailure));
+    ASSERT_TRUE(host.queued(RK::rtetPlayScriptFailure));
     EXPECT_EQ(host.queue.front().delayMs, 5000);
     // The call connects: the failure timer goes and the greeting plays.
     host.connected = true;
     engine->AddPlayScriptEvent(port);
     host.pump();
-    EXPECT_FALSE(host.queued(K::rtetPlayScriptFailure));
+    EXPECT_FALSE(host.queued(RK::rtetPlayScriptFailure));
     EXPECT_EQ(host.played.size(), 1u);
 
     // Another call that never connects fails the request with reason 11.
     host.connected = false;
     start(kMenu);
-    ASSERT_TRUE(host.fire(K::rtetPlayScriptFailure));
+    ASSERT_TRUE(host.fire(RK::rtetPlayScriptFailure));
     ASSERT_NE(host.last("102"), nullptr);
     EXPECT_EQ(host.last("102")->code, 11);
     EXPECT_EQ(port.InvokeIDs.PlayScript, -1);

@@ -18,7 +18,7 @@ using serverlink::TRecordWriter;
 
 namespace {
 
-std::string Request(int32_t code, int32_t invoke, size_t size, int32_t cls = 0) {
+std::string RawRequest(int32_t code, int32_t invoke, size_t size, int32_t cls = 0) {
     TRecordWriter w(size);
     w.i32(0, code);
     w.i32(4, invoke);
@@ -27,7 +27,7 @@ std::string Request(int32_t code, int32_t invoke, size_t size, int32_t cls = 0) 
 }
 
 std::string Register(int32_t invoke, const std::string& name) {
-    std::string r = Request(1, invoke, 64);
+    std::string r = RawRequest(1, invoke, 64);
     r.replace(12, name.size(), name);
     return r;
 }
@@ -55,7 +55,7 @@ std::string StoreScript(const std::vector<std::pair<int32_t, std::string>>& entr
 }
 
 TEST(VPProtocol, TheWalkHandsOnRequestsInOrderAndStopsAtWhatItCannotTrust) {
-    const std::string unregister = Request(2, 21, 12), allocate = Request(3, 22, 12);
+    const std::string unregister = RawRequest(2, 21, 12), allocate = RawRequest(3, 22, 12);
     const struct Case {
         const char* what;
         std::string payload;
@@ -63,13 +63,16 @@ TEST(VPProtocol, TheWalkHandsOnRequestsInOrderAndStopsAtWhatItCannotTrust) {
         TVPWalkEnd end;
     } cases[] = {
         {"two requests back to back", unregister + allocate, {21, 22}, TVPWalkEnd::Complete},
-        {"a reply-class record is stepped over", Request(2, 5, 12, 1) + allocate, {22}, TVPWalkEnd::Complete},
+        {"a reply-class record is stepped over",
+         RawRequest(2, 5, 12, 1) + allocate,
+         {22},
+         TVPWalkEnd::Complete},
         {"an unknown first code drops the payload",
-         Request(30, 1, 12) + unregister,
+         RawRequest(30, 1, 12) + unregister,
          {},
          TVPWalkEnd::UnknownCode},
         {"an unknown later code ends the walk",
-         unregister + Request(-4, 1, 12) + allocate,
+         unregister + RawRequest(-4, 1, 12) + allocate,
          {21},
          TVPWalkEnd::UnknownCode},
         {"a record that runs past the end",
@@ -102,9 +105,9 @@ TEST(VPProtocol, TheWalkHandsOnRequestsInOrderAndStopsAtWhatItCannotTrust) {
 }
 
 TEST(VPProtocol, TextsAreReadToTheirNulAndCutToTheirLimits) {
-    std::string r = Request(51, 3, 56);
+    std::string r = RawRequest(51, 3, 56);
     r.replace(12, 41, std::string(41, 'D')); // no terminator in the room
-    std::string reg = Request(1, 4, 64);
+    std::string reg = RawRequest(1, 4, 64);
     reg.replace(12, 6, std::string("Acd\0xy", 6));
     const TVPWalk walk = WalkVPPayload(r + reg);
     ASSERT_EQ(walk.Requests.size(), 2u);

@@ -421,11 +421,11 @@ std::string recordChange(uint16_t code, int32_t kind, int32_t state, const std::
     return serverlink::encodeFixed(TQDXHeader{code, kSubCodePushed, 0}, c);
 }
 
-struct TableRequest {
+struct RoadTableRequest {
     int32_t type;
     std::string start;
     int32_t count;
-    bool operator==(const TableRequest&) const = default;
+    bool operator==(const RoadTableRequest&) const = default;
 };
 
 TEST_F(ConnectionRoadTest, ChangeNoticesReadTheirRowAgainOrTakeItAway) {
@@ -441,7 +441,7 @@ TEST_F(ConnectionRoadTest, ChangeNoticesReadTheirRowAgainOrTakeItAway) {
     struct Case {
         const char* name;
         std::vector<std::string> records;
-        std::vector<TableRequest> requests;
+        std::vector<RoadTableRequest> requests;
     };
     const Case cases[] = {
         {"own environment",
@@ -480,7 +480,7 @@ TEST_F(ConnectionRoadTest, ChangeNoticesReadTheirRowAgainOrTakeItAway) {
         ASSERT_NO_FATAL_FAILURE(push(records));
         ASSERT_TRUE(until([&] { return notices == before + static_cast<int>(c.records.size()); }));
         settle();
-        std::vector<TableRequest> requests;
+        std::vector<RoadTableRequest> requests;
         for (const cdssim::TReceivedRequest& r : sim->Received()) {
             serverlink::TConfigurationReq q;
             serverlink::readFixed(serverlink::TRecordReader(r.Bytes), q);

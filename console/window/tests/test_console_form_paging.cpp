@@ -36,7 +36,7 @@ TEST_F(ConsoleFormTest, ThePageActionRunsTheGroupChoiceAndThePagingDialog) {
         } else if (TPagingForm* page = paging->PagingForm(); page && page->isVisible()) {
             title = page->windowTitle().toStdString();
             to = page->ToEdit->text().toStdString();
-            page->CloseWith(ModalResult::mrCancel);
+            page->CloseWith(console::ModalResult::mrCancel);
         }
     });
     driver.start(10);
