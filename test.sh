@@ -19,7 +19,7 @@ stage() { printf '\n=== %s (%s)\n' "$1" "$(date +%T)"; }
 
 stage "format"
 # The code is kept as clang-format lays it out (.clang-format); a difference fails the run.
-git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 -n 40 -P "$jobs" clang-format --dry-run --Werror
 
 stage "checked build (clang, sanitizers, fuzz targets)"
 # Line tables are all the sanitizers' stack traces need, and much cheaper to build than full debug data.
