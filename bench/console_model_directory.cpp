@@ -92,13 +92,14 @@ struct Directory {
         auto loaded = Clock::now();
 
         TDirectoryViews& views = *context.G_DirectoryViews;
-        std::vector<TDisplayObject*> internal, external;
+        std::vector<TContactDetails::NumberLine> asked;
         for (TContactDetails* c : all)
-            for (int n = 0; n < c->Phones.Count(); ++n) {
-                TPhoneDetails& phone = *c->Phones.At(n);
-                TDisplayObject* line = c->AddNumberDisplay(phone, phone.IsInternal());
-                (phone.IsInternal() ? internal : external).push_back(line);
-            }
+            for (int n = 0; n < c->Phones.Count(); ++n)
+                asked.push_back({c, c->Phones.At(n), c->Phones.At(n)->IsInternal()});
+        std::vector<TDisplayObject*> internal, external;
+        std::vector<TDisplayObject*> lines = TContactDetails::AddNumberDisplays(asked);
+        for (size_t i = 0; i < lines.size(); ++i)
+            (asked[i].Phone->IsInternal() ? internal : external).push_back(lines[i]);
         auto linesMade = Clock::now();
         views.BusyLampView.AddDisplayObjects(internal);
         views.InternalView.AddDisplayObjects(internal);

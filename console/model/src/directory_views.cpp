@@ -1,8 +1,6 @@
 #include "console/model/directory_views.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 #include "console/agent/qdx_agent.h"
 #include "console/model/call_lists.h"
@@ -10,6 +8,7 @@
 #include "console/model/console_log.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/search_thread.h"
+#include "platform/thread.h"
 
 namespace console {
 
@@ -20,22 +19,6 @@ bool hasList(int column) {
 }
 
 } // namespace
-
-// Runs task(0) .. task(count - 1) on up to four threads, this one included.
-template <class Task> void parallelFor(size_t count, const Task& task) {
-    const size_t threads = std::min<size_t>({4, count, std::max(1u, std::thread::hardware_concurrency())});
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < count;)
-            task(i);
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
-}
 
 // A column list filled in one go from the keys of its lines, laid side by side.
 class TColumnSearchList : public TCustomSearchList {
@@ -129,7 +112,8 @@ void TContactSortList::AddDisplayObjects(const std::vector<TDisplayObject*>& lin
         {&Keywords, keywordsOf(&TDisplayObject::Keywords)},
     };
     // Separate lists: filled side by side.
-    parallelFor(std::size(fills), [&fills](size_t i) { fills[i].first->AddAll(std::move(fills[i].second)); });
+    platform::parallelFor(std::size(fills),
+                          [&fills](size_t i) { fills[i].first->AddAll(std::move(fills[i].second)); });
     fillColumns(lines);
 }
 
@@ -147,7 +131,7 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
     };
     if (ColumnList(0)->Count() > 0) {
         // Independent lists: merged side by side.
-        parallelFor(columns.size(), [&](size_t task) {
+        platform::parallelFor(columns.size(), [&](size_t task) {
             const int column = columns[task];
             std::vector<std::string> keys = keysOf(column);
             std::vector<TCustomSearchValue> items;
@@ -189,7 +173,7 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
         std::vector<uint32_t> starts, order;
     };
     std::array<Keys, kColumnCount> keys;
-    parallelFor(sorted.size(), [&](size_t task) {
+    platform::parallelFor(sorted.size(), [&](size_t task) {
         const int column = sorted[task];
         Keys& k = keys[static_cast<size_t>(column)];
         const TDisplayObject::ColumnKeyForm form(column);
@@ -216,11 +200,11 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
     for (int column : columns)
         if (representative[static_cast<size_t>(column)] != column)
             sharing.push_back(column);
-    parallelFor(sharing.size(), [&](size_t task) {
+    platform::parallelFor(sharing.size(), [&](size_t task) {
         const int column = sharing[task];
         fill(column, keys[static_cast<size_t>(representative[static_cast<size_t>(column)])].block);
     });
-    parallelFor(sorted.size(), [&](size_t task) {
+    platform::parallelFor(sorted.size(), [&](size_t task) {
         const int column = sorted[task];
         fill(column, std::move(keys[static_cast<size_t>(column)].block));
     });

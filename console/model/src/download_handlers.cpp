@@ -9,7 +9,9 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -183,6 +185,16 @@ void placeNumbers(const std::vector<TPlacement>& numbers, TCallFilter* filter, b
     TContactSortList& busyLampView = filter ? *filter->BusyLampView : own.BusyLampView;
     TContactSortList& internalView = filter ? *filter->InternalView : own.InternalView;
     TContactSortList& externalView = filter ? *filter->ExternalView : own.ExternalView;
+    // The numbers without a line get theirs in one batch, made as their first placement asks.
+    std::vector<TContactDetails::NumberLine> missing;
+    std::unordered_set<std::string_view> asked;
+    for (const TPlacement& p : numbers)
+        if (TContactDetails* contact = p.Number->Contact; contact &&
+                                                          !contact->DisplayObjects.Find(p.Number->PhoneRef) &&
+                                                          asked.insert(p.Number->PhoneRef).second)
+            missing.push_back({contact, p.Number, p.BusyLamp && p.Number->IsInternal()});
+    std::vector<TDisplayObject*> made = TContactDetails::AddNumberDisplays(missing);
+    std::unordered_set<const TDisplayObject*> unplaced(made.begin(), made.end());
     std::vector<TDisplayObject*> busyLamps, internals, externals;
     for (const TPlacement& p : numbers) {
         TContactDetails* contact = p.Number->Contact;
@@ -190,9 +202,11 @@ void placeNumbers(const std::vector<TPlacement>& numbers, TCallFilter* filter, b
             continue;
         const bool internal = p.Number->IsInternal();
         TDisplayObject* line = contact->DisplayObjects.Find(p.Number->PhoneRef);
-        bool fresh = line == nullptr;
-        if (!line)
+        bool fresh = unplaced.erase(line) > 0;
+        if (!line) { // a reference that two numbers share: the second gets its line here
             line = contact->AddNumberDisplay(*p.Number, p.BusyLamp && internal);
+            fresh = true;
+        }
         if (p.Entry) {
             fresh = line->Groups.IndexOfObject(p.Entry) < 0;
             if (fresh)

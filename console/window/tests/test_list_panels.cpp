@@ -292,8 +292,9 @@ TEST_F(ListPanelsTest, ADirectoryEntryDroppedOnTheSpeedDialsAfterYesSendsANewPri
     answers.push(platform::ui::ModalResult::Yes);
     forwardEvents = true;
     EXPECT_TRUE(dragLine(directory, 0, *form->SpeedDialListBox, -1));
+    // The console may already be reading the new row back: the request is the first one sent.
     ASSERT_TRUE(SimulatedServer::Until([&] { return !server->sim->Received().empty(); }));
-    const cdssim::TReceivedRequest r = server->sim->Received().back();
+    const cdssim::TReceivedRequest r = server->sim->Received().front();
     ASSERT_EQ(r.Code, 190);
     ASSERT_EQ(r.Bytes.size(), 184u);
     auto field = [&r](size_t offset, size_t size) {
