@@ -102,7 +102,8 @@ struct Directory {
             (asked[i].Phone->IsInternal() ? internal : external).push_back(lines[i]);
         auto linesMade = Clock::now();
         views.BusyLampView.AddDisplayObjects(internal);
-        views.InternalView.AddDisplayObjects(internal);
+        // Every internal number is a busy lamp: the download copies the busy-lamp view's orders.
+        views.InternalView.CopyLinesOf(views.BusyLampView);
         views.ExternalView.AddDisplayObjects(external);
         auto built = Clock::now();
         loadSeconds = std::chrono::duration<double>(loaded - start).count();

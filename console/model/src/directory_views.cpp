@@ -117,6 +117,24 @@ void TContactSortList::AddDisplayObjects(const std::vector<TDisplayObject*>& lin
     fillColumns(lines);
 }
 
+void TContactSortList::CopyLinesOf(const TContactSortList& other) {
+    TDirectoryLock directory;
+    if (Count() > 0)
+        throw std::logic_error("CopyLinesOf on a view with lines");
+    CopyEntriesOf(other);
+    for (auto [to, from] : {std::pair{&NumberIndex, &other.NumberIndex},
+                            {&FirstNameKeywords, &other.FirstNameKeywords},
+                            {&LastNameKeywords, &other.LastNameKeywords},
+                            {&DepartmentKeywords, &other.DepartmentKeywords},
+                            {&Keywords, &other.Keywords}})
+        to->CopyEntriesOf(*from);
+    for (size_t column = 0; column < columns_.size(); ++column)
+        if (columns_[column] && other.columns_[column])
+            columns_[column]->CopyEntriesOf(*other.columns_[column]);
+    for (int i = 0; i < Count(); ++i)
+        static_cast<TDisplayObject*>(GetObject(i))->Views.push_back(this);
+}
+
 void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
     std::vector<int> columns;
     for (int column = 0; column < kColumnCount; ++column)
