@@ -200,6 +200,7 @@ bool TConsoleForm::FormCreate() {
             park->setVisible(settings.AllowCallParking);
         SetupFormPosition();
         StartPanels();
+        CreateContactCallMenuItems();
         FormCreating = false;
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.FormCreate", e.what());
