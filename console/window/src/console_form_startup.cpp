@@ -148,6 +148,7 @@ bool TConsoleForm::FormCreate() {
         context_.G_SpeedDialList = std::make_unique<TSpeedDialSortList>();
         makeDisplayColumns();
 
+        layOutUnshown();
         if (registry)
             GP_ReadRegistry(*registry);
         else

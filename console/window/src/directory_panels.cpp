@@ -393,11 +393,12 @@ void TConsoleForm::SetupIntExtColumns() {
     try {
         HeaderControl& header = *DirectoryPanel(0).Header;
         int width = settings().InternalExtensionsColumnWidth;
-        const bool reset = width != blfColumnWidth_ && width != -1;
         if (width == -1) {
             width = BLFColumnWidth(width, BusyLampList->viewport()->width());
             settings().InternalExtensionsColumnWidth = width;
         }
+        // Also a width just worked out from the list's: the header keeps to the list's columns.
+        const bool reset = width != blfColumnWidth_;
         if (width <= 0)
             return;
         blfColumnWidth_ = width;

@@ -413,6 +413,7 @@ private:
     void installCallActions();
     void installLayoutActions();
     void restorePanelSizes();
+    void layOutUnshown();
     void notePanelSizes();
     QWidget* buildCallPanel(QWidget* parent);
     QWidget* buildContactPanel(QWidget* parent);
