@@ -275,14 +275,13 @@ void TConsoleForm::buildContactCallOptionsTemplate() {
     ContactsCallOptionsPopupActionBarEx->setObjectName("ContactsCallOptionsPopupActionBarEx");
     QMenu* status = ContactsCallOptionsPopupActionBarEx->addMenu("Status");
     status->setObjectName("Status2");
-    const std::pair<const char*, WindowAction> statusItems[] = {
-        {"Calls3", WindowAction::StatusCallsAction},
-        {"Messages3", WindowAction::StatusMessagesAction},
-        {"StatusPresenceAction1", WindowAction::StatusPresenceAction}};
-    for (const auto& [name, action] : statusItems)
+    // Calls3, Messages3 and StatusPresenceAction1.
+    for (WindowAction action : {WindowAction::StatusCallsAction, WindowAction::StatusMessagesAction,
+                                WindowAction::StatusPresenceAction})
         if (platform::ui::Action* a = ActionOf(action))
             status->addAction(a);
     ContactsCallOptionsPopupActionBarEx->addSeparator()->setObjectName("N2");
+    // ViewAlternateNumbers2 and ViewMeetings2.
     for (WindowAction action :
          {WindowAction::ContactsViewAlternateNumbersAction, WindowAction::ContactsViewMeetingsAction})
         if (platform::ui::Action* a = ActionOf(action))

@@ -295,7 +295,8 @@ TEST_F(ListPanelsTest, ADirectoryEntryDroppedOnTheSpeedDialsAfterYesSendsANewPri
     forwardEvents = true;
     EXPECT_TRUE(dragLine(directory, 0, *form->SpeedDialListBox, -1));
     ASSERT_TRUE(SimulatedServer::Until([&] { return !server->sim->Received().empty(); }));
-    const cdssim::TReceivedRequest r = server->sim->Received().back();
+    // The first request: reading the new row back may follow at once.
+    const cdssim::TReceivedRequest r = server->sim->Received().front();
     ASSERT_EQ(r.Code, 190);
     ASSERT_EQ(r.Bytes.size(), 184u);
     auto field = [&r](size_t offset, size_t size) {
@@ -394,8 +395,9 @@ TEST_F(ListPanelsTest, OnlyAMoveBeyondTheDragDistanceDragsThePressedLine) {
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(c.list->viewport(), &move);
         EXPECT_EQ(dragged.size(), c.drags) << c.what;
-        if (!dragged.empty())
+        if (!dragged.empty()) {
             EXPECT_EQ(dragged[0], 1) << "the pressed line is dragged";
+        }
         if (!c.releasedFirst)
             QTest::mouseRelease(c.list->viewport(), Qt::LeftButton, {}, to);
         QTest::qWait(QApplication::doubleClickInterval() + 10); // the next press is no double click
