@@ -411,6 +411,17 @@ TEST_F(DirectoryPanelsTest, TypingInASearchFieldFindsTheNearestEntry) {
     ASSERT_TRUE(until([&] { return lines.Count() == 2; })) << lines.Count();
     EXPECT_EQ(DisplayObjectOfLine(lines.Line(0))->GetNumber(), "2010");
     EXPECT_EQ(DisplayObjectOfLine(lines.Line(1))->GetNumber(), "2011");
+    const auto lastNames = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < lines.Count(); ++i)
+            names.push_back(dynamic_cast<const TDisplayObject*>(DisplayObjectOfLine(lines.Line(i)))
+                                ->Text(DisplayText::LastName));
+        return names;
+    };
+    QTest::keyClicks(internal.SearchEdits[0], "H"); // Last Name
+    EXPECT_TRUE(until([&] {
+        return lastNames() == std::vector<std::string>{"Hall", "Hunt"};
+    })) << lines.Count();
 }
 
 // The sub-menu is built at start; a rebuild replaces it. Each time the current-call pop-up opens
