@@ -5,6 +5,7 @@
 #include "console/window/code_form.h"
 #include "console/window/directory_panels.h"
 #include "console/window/hold_form.h"
+#include "console/window/speed_dial_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -664,6 +665,7 @@ bool TConsoleForm::FormExists(WindowForm form) const {
     case WindowForm::HoldForm:
     case WindowForm::CodeForm:
     case WindowForm::ChangedPhoneSettingsForm:
+    case WindowForm::SpeedDialForm:
         return OwnDialog(form) != nullptr;
     default:
         return false;
@@ -678,6 +680,7 @@ bool TConsoleForm::FormVisible(WindowForm form) const {
     case WindowForm::HoldForm:
     case WindowForm::CodeForm:
     case WindowForm::ChangedPhoneSettingsForm:
+    case WindowForm::SpeedDialForm:
         return OwnDialog(form) != nullptr && OwnDialog(form)->isVisible();
     default:
         return false;
@@ -693,6 +696,7 @@ ModalResult TConsoleForm::ShowFormModal(WindowForm form) {
     case WindowForm::HoldForm:
     case WindowForm::CodeForm:
     case WindowForm::ChangedPhoneSettingsForm:
+    case WindowForm::SpeedDialForm:
         return OwnDialog(form) != nullptr ? static_cast<ModalResult>(OwnDialog(form)->exec())
                                           : ModalResult::mrNone;
     default:
@@ -712,6 +716,7 @@ void TConsoleForm::CloseForm(WindowForm form, ModalResult result) {
     case WindowForm::HoldForm:
     case WindowForm::CodeForm:
     case WindowForm::ChangedPhoneSettingsForm:
+    case WindowForm::SpeedDialForm:
         CloseOwnDialog(form, result);
         break;
     default:

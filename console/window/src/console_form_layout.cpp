@@ -225,6 +225,24 @@ void TConsoleForm::SetupFormPosition() {
     }
 }
 
+// Qt lays a window out only when it is first shown, but the settings read at start take the
+// panels' sizes as their defaults (the directory columns share the contact panel's width): the
+// layouts and splitters of the window as built are run now, each parent before its children.
+void TConsoleForm::layOutUnshown() {
+    if (isVisible())
+        return;
+    const std::function<void(QWidget&)> layOut = [&layOut](QWidget& widget) {
+        if (QLayout* layout = widget.layout())
+            layout->activate();
+        QResizeEvent resize(widget.size(), widget.size());
+        QApplication::sendEvent(&widget, &resize);
+        for (QObject* child : widget.children())
+            if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow() && !w->isHidden())
+                layOut(*w);
+    };
+    layOut(*this);
+}
+
 // The panels get their stored sizes once the window is shown (its splitters have their real
 // sizes then); before that the splitters would share out the stored sizes again.
 void TConsoleForm::restorePanelSizes() {

@@ -148,6 +148,7 @@ bool TConsoleForm::FormCreate() {
         context_.G_SpeedDialList = std::make_unique<TSpeedDialSortList>();
         makeDisplayColumns();
 
+        layOutUnshown();
         if (registry)
             GP_ReadRegistry(*registry);
         else
@@ -200,6 +201,7 @@ bool TConsoleForm::FormCreate() {
             park->setVisible(settings.AllowCallParking);
         SetupFormPosition();
         StartPanels();
+        CreateContactCallMenuItems();
         FormCreating = false;
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.FormCreate", e.what());

@@ -378,5 +378,123 @@ TEST_F(DirectoryPanelsTest, TheDirectoryPopupFitsTheListItOpensOver) {
     form->BLFPopupActionBarEx->close();
 }
 
+TEST_F(DirectoryPanelsTest, TypingInASearchFieldFindsTheNearestEntry) {
+    TDisplayObject* smith = person("C10", "Sam", "Smith", "2011", 1);
+    views().InternalView.AddDisplayObject(smith);
+    fillAll();
+    form->InternalExtensionsLabelClick();
+    TDirectoryPanel& internal = panel(1);
+    for (TFilterAlignEdit* edit : internal.SearchEdits)
+        edit->setEnabled(true);
+    const TLineList& lines = context->InternalDirectoryListBox;
+    const auto selected = [&]() -> const TCustomDisplayObject* {
+        const int at = form->InternalDirectoryListBox->itemIndex();
+        return at >= 0 && at < lines.Count() ? DisplayObjectOfLine(lines.Line(at)) : nullptr;
+    };
+    QTest::keyClicks(internal.SearchEdits[0], "Smi"); // Last Name
+    EXPECT_EQ(selected(), smith);
+
+    // A field of another column sorts the list by that column first.
+    QTest::keyClicks(internal.SearchEdits[1], "Id"); // First Name
+    EXPECT_EQ(views().ShownIn(WindowList::InternalDirectoryListBox).SortColumn, 0);
+    ASSERT_EQ(lines.Count(), 11);
+    EXPECT_EQ(
+        dynamic_cast<const TDisplayObject*>(DisplayObjectOfLine(lines.Line(0)))->Text(DisplayText::FirstName),
+        "Ann");
+    ASSERT_NE(selected(), nullptr);
+    EXPECT_EQ(dynamic_cast<const TDisplayObject*>(selected())->Text(DisplayText::FirstName), "Ida");
+
+    // With the filter search on, the search thread leaves only the lines that match.
+    internal.FilterSearchAction->setCheckable(true);
+    internal.FilterSearchAction->setChecked(true);
+    QTest::keyClicks(internal.SearchEdits[2], "201"); // Number
+    ASSERT_TRUE(until([&] { return lines.Count() == 2; })) << lines.Count();
+    EXPECT_EQ(DisplayObjectOfLine(lines.Line(0))->GetNumber(), "2010");
+    EXPECT_EQ(DisplayObjectOfLine(lines.Line(1))->GetNumber(), "2011");
+    const auto lastNames = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < lines.Count(); ++i)
+            names.push_back(dynamic_cast<const TDisplayObject*>(DisplayObjectOfLine(lines.Line(i)))
+                                ->Text(DisplayText::LastName));
+        return names;
+    };
+    QTest::keyClicks(internal.SearchEdits[0], "H"); // Last Name
+    EXPECT_TRUE(until([&] {
+        return lastNames() == std::vector<std::string>{"Hall", "Hunt"};
+    })) << lines.Count();
+}
+
+// The sub-menu is built at start; a rebuild replaces it. Each time the current-call pop-up opens
+// it names the caller and hands the caller's entry to its actions.
+TEST_F(DirectoryPanelsTest, TheRetrievedCallOptionsNameTheCallerAndCarryTheirEntry) {
+    fillAll();
+    ASSERT_NE(context->G_OperatorOBJ, nullptr);
+    context->G_OperatorOBJ->SetInternalDeviceDigits(4);
+    form->CreateContactCallMenuItems();
+    QMenu* popup = form->CurrentCallList->findChild<QMenu*>("CurrentCallListPopupMenu");
+    ASSERT_NE(popup, nullptr);
+    QMenu* options = form->RetrievedCallOptionsMenu();
+    ASSERT_NE(options, nullptr);
+    int copies = 0;
+    for (QAction* item : popup->actions())
+        copies += item->menu() != nullptr && item->menu()->objectName() == "RetrievedCallOptions";
+    EXPECT_EQ(copies, 1) << "the rebuild freed the first sub-menu";
+    EXPECT_EQ(popup->actions().back(), options->menuAction()) << "appended to the pop-up";
+    const QList<QAction*> items = options->actions();
+    ASSERT_EQ(items.size(), 4);
+    ASSERT_NE(items[0]->menu(), nullptr);
+    EXPECT_EQ(items[0]->menu()->title(), "Status");
+    const QList<QAction*> status = items[0]->menu()->actions();
+    ASSERT_EQ(status.size(), 3);
+    EXPECT_EQ(status[0], form->ActionOf(WindowAction::StatusCallsAction));
+    EXPECT_EQ(status[2], form->ActionOf(WindowAction::StatusPresenceAction));
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2], form->ActionOf(WindowAction::ContactsViewAlternateNumbersAction));
+    EXPECT_EQ(items[3], form->ActionOf(WindowAction::ContactsViewMeetingsAction));
+
+    auto call = std::make_unique<TCallObject>();
+    call->IPCallID = 78;
+    call->CLI = "01234";
+    call->CallForExt = "2002"; // Bob Baker
+    call->CallStatus = kCallStatusConnected;
+    auto line = std::make_unique<TCallDisplayObject>();
+    line->IPCallID = 78;
+    line->Link(call.get());
+    GP_CLAddNewCall(WindowList::CurrentCallList, std::move(line));
+    form->CurrentCallList->setItemIndex(0);
+    emit popup->aboutToShow();
+    EXPECT_EQ(platform::ui::fromQt(options->title()), "Retrieved Call Options - Baker Bob (2002)");
+    EXPECT_TRUE(options->menuAction()->isVisible());
+    TContactDetails* baker = contacts().FindContactByNumber("2002");
+    ASSERT_NE(baker, nullptr);
+    const auto* carried = std::any_cast<TObject*>(&form->ActionOf(WindowAction::StatusCallsAction)->tag());
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(*carried, baker->FindNumberDisplay("2002"));
+    // The e-mail action takes the caller's entry out of its tag.
+    std::vector<std::string> opened;
+    form->OpenUrl = [&opened](const std::string& link) {
+        opened.push_back(link);
+        return true;
+    };
+    form->ContactsSendEMailActionExecute();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].substr(0, opened[0].find('?')), "mailto:Bob.Baker@example.com");
+    EXPECT_FALSE(form->ActionOf(WindowAction::ContactsSendEMailAction)->tag().has_value());
+
+    // A number no contact owns: the number alone, no entry; the only, connected call may be
+    // consulted and transferred.
+    call->CallForExt = "5550";
+    emit popup->aboutToShow();
+    EXPECT_EQ(platform::ui::fromQt(options->title()), "Retrieved Call Options - 5550");
+    EXPECT_FALSE(form->ActionOf(WindowAction::StatusCallsAction)->tag().has_value());
+    EXPECT_TRUE(form->ActionEnabled(WindowAction::CallControlConsultAction));
+    EXPECT_TRUE(form->ActionEnabled(WindowAction::BlindTransferAction));
+
+    form->CurrentCallList->setItemIndex(-1);
+    emit popup->aboutToShow();
+    EXPECT_FALSE(options->menuAction()->isVisible()) << "no call selected";
+    context->CurrentCallList.Clear();
+}
+
 } // namespace
 } // namespace console::testing

@@ -99,7 +99,7 @@ public:
     void SendEMailBitBtnClick();
     void DeleteButtonClick();
     void PropertiesPageControlChange(int page);
-    // The mail link the e-mail button opens (percent-encoded).
+    // The mail link the e-mail button opens (percent-encoded); empty without one plain address.
     std::string MailLink() const;
 
     // Keywords and the alternate lists (contact_keywords_page.cpp).

@@ -71,6 +71,8 @@ class TConsoleFormCalls;
 class THoldForm;
 class TCodeForm;
 class TChangedPhoneSettingsForm;
+class TSpeedDial;
+class TSpeedDialForm;
 class TUnavailableForm;
 class TSpeedDialPanel;
 class TParkPanel;
@@ -355,6 +357,10 @@ public:
     // The code-entry dialog for a call (made anew); shown with ShowFormModal(CodeForm).
     TCodeForm& MakeCodeForm(const std::string& codeName, int32_t callID);
     TChangedPhoneSettingsForm* ChangedPhoneSettingsForm() const { return changedPhoneSettingsForm_.get(); }
+    // The speed-dial dialog for a speed dial (none: a new one), made for the one showing and
+    // reachable as WindowForm::SpeedDialForm until it closes.
+    void ShowSpeedDialForm(TSpeedDial* speedDial);
+    TSpeedDialForm* SpeedDialForm() const { return speedDialForm_.get(); }
 
     // ---- Contact actions (contact_actions.cpp) ----
     void ContactsSendEMailActionExecute();
@@ -376,8 +382,22 @@ public:
     // Opens a link with the desktop's handler (tests replace it).
     std::function<bool(const std::string& link)> OpenUrl;
 
-    // The search of a search field (filter search or type-ahead) in a list; set by the keys.
+    // The search of a search field (filter search or type-ahead) in a list; the window's own
+    // directory search unless replaced.
     std::function<void(bool filterSearch, WindowList list, WindowEdit edit)> PerformSearch;
+    void DirectorySearch(bool filterSearch, WindowList list, WindowEdit edit);
+
+    // The "Retrieved Call Options" sub-menu of the current-call pop-up: copied from its template
+    // at start (a rebuild frees the one before) and readied for the selected call each time the
+    // pop-up opens.
+    QMenu* ContactsCallOptionsPopupActionBarEx = nullptr;
+    void CreateContactCallMenuItems();
+    void SetupContactCallState();
+    QMenu* RetrievedCallOptionsMenu() const { return retrievedCallOptions_; }
+    // A mouse button on one of the window's lists: the line under the mouse selected for a
+    // pop-up, the call-control buttons refreshed, and the drag-start rectangle of a left press.
+    void GeneralListMouseDown(WindowList list, Qt::MouseButton button, const QPoint& at);
+    void GeneralListMouseUp(WindowList list);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -393,6 +413,7 @@ private:
     void installCallActions();
     void installLayoutActions();
     void restorePanelSizes();
+    void layOutUnshown();
     void notePanelSizes();
     QWidget* buildCallPanel(QWidget* parent);
     QWidget* buildContactPanel(QWidget* parent);
@@ -406,6 +427,7 @@ private:
     bool DirectoryReady() const;
     void ConnectContactActions();
     void buildDirectoryPopup();
+    void buildContactCallOptionsTemplate();
     QDialog* OwnDialog(WindowForm form) const;
     void CloseOwnDialog(WindowForm form, ModalResult result);
     void FreeOwnDialog(WindowForm form);
@@ -465,6 +487,8 @@ private:
     std::unique_ptr<THoldForm> holdForm_;
     std::unique_ptr<TCodeForm> codeForm_;
     std::unique_ptr<TChangedPhoneSettingsForm> changedPhoneSettingsForm_;
+    std::unique_ptr<TSpeedDialForm> speedDialForm_;
+    QMenu* retrievedCallOptions_ = nullptr; // a child of the window
     // The directory panels.
     std::array<std::unique_ptr<TDirectoryPanel>, 3> directoryPanels_;
     TConsolePictures pictures_;
