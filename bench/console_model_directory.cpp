@@ -14,6 +14,7 @@
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
 #include "console/model/monitored_devices.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -149,4 +150,12 @@ BENCHMARK(BM_SearchByLastName)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    platform::growHeapsInLargeSteps(); // as the console does
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

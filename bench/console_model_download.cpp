@@ -25,6 +25,7 @@
 #include "console_bench_setting.h"
 #include "fakes/download_model.h"
 #include "platform/loop.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -140,4 +141,12 @@ BENCHMARK(BM_Download50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    platform::growHeapsInLargeSteps(); // as the console does
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

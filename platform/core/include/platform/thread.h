@@ -63,6 +63,11 @@ template <class Task> void parallelFor(size_t count, const Task& task) {
         t.join();
 }
 
+// Lets each thread's heap grow in large steps. Threads filling fresh memory side by side (a
+// directory's worth of lines in parallelFor) otherwise queue on the address-space lock at every
+// small step one of them takes. Program-wide: main calls it once.
+void growHeapsInLargeSteps();
+
 // A thread that runs execute() until it returns. The owner calls terminate() to ask it to
 // stop, waitFor() to join it; the destructor of the derived class must do both (see stop()).
 class WorkerThread {
