@@ -14,7 +14,6 @@
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
 #include "console/model/monitored_devices.h"
-#include "platform/thread.h"
 
 namespace {
 
@@ -149,13 +148,3 @@ void BM_SearchByLastName(benchmark::State& state) {
 BENCHMARK(BM_SearchByLastName)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    platform::growHeapsInLargeSteps(); // as the console does
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -25,7 +25,6 @@
 #include "console_bench_setting.h"
 #include "fakes/download_model.h"
 #include "platform/loop.h"
-#include "platform/thread.h"
 
 namespace {
 
@@ -140,13 +139,3 @@ void BM_Download50000(benchmark::State& state) {
 BENCHMARK(BM_Download50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    platform::growHeapsInLargeSteps(); // as the console does
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
