@@ -1,7 +1,9 @@
 // The contact actions of the main window that work on the selected directory entry without a
-// dialog of their own: the e-mail link, deleting a contact or a number, and the busy-lamp flag.
+// dialog of their own: the e-mail link, deleting a contact or a number, and the busy-lamp flag;
+// the wiring of all contact actions and the directory pop-up.
 #include <QApplication>
 #include <QMenu>
+#include <QToolBar>
 
 #include <exception>
 
@@ -53,12 +55,18 @@ const TCallObject* selectedCall(const TLineList& currentCalls) {
 } // namespace
 
 TCustomDisplayObject* TConsoleForm::ContactActionEntry(WindowAction action) {
-    if (platform::ui::Action* a = ActionOf(action))
-        if (auto* carried = std::any_cast<TCustomDisplayObject*>(&a->tag()); carried && *carried) {
-            TCustomDisplayObject* entry = *carried;
+    if (platform::ui::Action* a = ActionOf(action)) {
+        // The call-control actions carry their entry as a plain object; either form is taken.
+        TCustomDisplayObject* entry = nullptr;
+        if (auto* carried = std::any_cast<TCustomDisplayObject*>(&a->tag()))
+            entry = *carried;
+        else if (auto* object = std::any_cast<TObject*>(&a->tag()))
+            entry = dynamic_cast<TCustomDisplayObject*>(*object);
+        if (entry) {
             a->setTag(std::any());
             return entry;
         }
+    }
     return isActiveWindow() ? GP_SelectedDisplayObject() : nullptr;
 }
 
@@ -74,6 +82,24 @@ void TConsoleForm::ConnectContactActions() {
          [this] { ContactsAddRemoveBLFActionExecute(WindowAction::ContactsRemoveFromBLFAction); });
     wire(WindowAction::ContactsAddNumberToBLFAction,
          [this] { ContactsAddRemoveBLFActionExecute(WindowAction::ContactsAddNumberToBLFAction); });
+    wire(WindowAction::ContactsPropertiesAction, [this] { ContactsPropertiesActionExecute(); });
+    wire(WindowAction::ContactsAddContactAction, [this] { ContactsAddContactActionExecute(); });
+    wire(WindowAction::ContactsViewAlternateNumbersAction,
+         [this] { ContactsViewAlternateNumbersActionExecute(); });
+    wire(WindowAction::ContactsViewMeetingsAction, [this] { ContactsViewMeetingsActionExecute(); });
+    for (WindowAction status : {WindowAction::StatusCallsAction, WindowAction::StatusMessagesAction,
+                                WindowAction::StatusPresenceAction})
+        wire(status, [this, status] { StatusActionExecute(status); });
+    if (platform::ui::Action* details = ActionOf(WindowAction::ContactsPropertiesAction)) {
+        details->setHint("Contact Properties");
+        details->setImageIndex(2);
+        if (auto* tools = findChild<QToolBar*>("CallControlToolBar"))
+            tools->addAction(details);
+    }
+    if (platform::ui::Action* mail = ActionOf(WindowAction::ContactsSendEMailAction)) {
+        mail->setImageIndex(16);
+        mail->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    }
     if (!OpenUrl)
         OpenUrl = [](const std::string& link) { return OpenMailLink(link); };
     buildDirectoryPopup();

@@ -6,6 +6,7 @@
 
 #include "call_requests.h"
 #include "console/agent/qdx_agent.h"
+#include "console/dialogs/form_reference.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/invoke_ids.h"
@@ -18,6 +19,7 @@
 #include "console/window/line_list_view.h"
 #include "console/window/list_header.h"
 #include "console/window/list_panels.h"
+#include "console/window/open_dialogs.h"
 #include "console/window/speed_dial_form.h"
 #include "platform/ui_actions.h"
 #include "platform/ui_header.h"
@@ -93,6 +95,7 @@ TSpeedDialPanel::TSpeedDialPanel(TConsoleForm& form, QWidget* parent) : QObject(
     // The speed-dial dialog, made for the one showing and freed when it closes.
     ShowSpeedDialForm = [&form](TSpeedDial* dial) {
         auto dialog = std::make_unique<TSpeedDialForm>(&form);
+        TFormReference open(form.OpenDialogs().SpeedDialForm, *dialog);
         dialog->SetEnvironment(dial);
         dialog->exec();
     };

@@ -77,6 +77,7 @@ class TParkPanel;
 class TQueuePanel;
 class TCallDrag;
 class TConsoleFormPaging;
+class TOpenDialogs;
 namespace agent {
 class TQDXAgent;
 }
@@ -355,12 +356,20 @@ public:
     // The code-entry dialog for a call (made anew); shown with ShowFormModal(CodeForm).
     TCodeForm& MakeCodeForm(const std::string& codeName, int32_t callID);
     TChangedPhoneSettingsForm* ChangedPhoneSettingsForm() const { return changedPhoneSettingsForm_.get(); }
+    // The console's dialogs as the model reaches them (the context's dialog services).
+    TOpenDialogs& OpenDialogs() const { return *openDialogs_; }
 
     // ---- Contact actions (contact_actions.cpp) ----
     void ContactsSendEMailActionExecute();
     void ContactsDeleteContactActionExecute();
     void ContactsDeleteNumberActionExecute();
     void ContactsAddRemoveBLFActionExecute(WindowAction sender);
+    // The contact actions that open a dialog (contact_dialog_actions.cpp).
+    void ContactsPropertiesActionExecute();
+    void ContactsAddContactActionExecute();
+    void ContactsViewAlternateNumbersActionExecute();
+    void StatusActionExecute(WindowAction sender);
+    void ContactsViewMeetingsActionExecute();
     // The entry an action works on: the one its tag carries (taken out), else the selected one
     // while the window is active.
     TCustomDisplayObject* ContactActionEntry(WindowAction action);
@@ -465,6 +474,7 @@ private:
     std::unique_ptr<THoldForm> holdForm_;
     std::unique_ptr<TCodeForm> codeForm_;
     std::unique_ptr<TChangedPhoneSettingsForm> changedPhoneSettingsForm_;
+    std::unique_ptr<TOpenDialogs> openDialogs_;
     // The directory panels.
     std::array<std::unique_ptr<TDirectoryPanel>, 3> directoryPanels_;
     TConsolePictures pictures_;
