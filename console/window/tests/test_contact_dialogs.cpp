@@ -13,6 +13,7 @@
 #include "console/dialogs/alternate_numbers_form.h"
 #include "console/dialogs/meetings_form.h"
 #include "console/dialogs/paging_form.h"
+#include "console/dialogs/presence_warning_form.h"
 #include "console/dialogs/settings_form.h"
 #include "console/dialogs/status_form.h"
 #include "console/dialogs/update_contact_form.h"
@@ -21,6 +22,7 @@
 #include "console/model/call_lists.h"
 #include "console/model/call_matching_list.h"
 #include "console/model/call_objects.h"
+#include "console/model/call_prompts.h"
 #include "console/model/connection_management.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/presence_calendar.h"
@@ -329,6 +331,28 @@ TEST_F(ContactDialogsTest, ACallFiltersSalutationIsShownAndFreed) {
         [&](TSalutationForm& d) { shown = platform::ui::fromQt(d.SalutationMemo->toPlainText()); }));
     EXPECT_EQ(shown, details.Salutation);
     EXPECT_EQ(dialogs().SalutationForm(), nullptr);
+}
+
+TEST_F(ContactDialogsTest, ThePresenceWarningComesWhenTheModelAsksAndGoesForTheNextOne) {
+    settings().PresenceStatusPrompt = true;
+    TContactDetails* contact = entryOf(WindowList::InternalDirectoryListBox, 3)->Contact;
+    TDSKContactStatus state(contact);
+    contact->ContactStatus = &state;
+    ASSERT_TRUE(GP_DisplayPresenceWarning(nullptr, contact));
+    TObject* shown = nullptr;
+    bool again = true;
+    ASSERT_TRUE(whileOpen<TPresenceSetWarningForm>(
+        [this] { return dialogs().PresenceSetWarningForm(); },
+        [&] { until([&] { return !again; }); }, // the warning is shown from the main loop
+        [&](TPresenceSetWarningForm&) {
+            shown = dialogs().DialogDisplayObject(ConsoleDialog::PresenceSetWarningForm);
+            again = GP_DisplayPresenceWarning(nullptr, contact);
+        }));
+    EXPECT_EQ(shown, contact->GetInternalDisplayObject());
+    EXPECT_FALSE(again) << "the open warning is closed instead";
+    ASSERT_NE(dialogs().PresenceSetWarningForm(), nullptr) << "kept for the next one";
+    EXPECT_EQ(dialogs().PresenceSetWarningForm()->result(), static_cast<int>(ModalResult::mrOk));
+    contact->ContactStatus = nullptr;
 }
 
 TEST_F(ContactDialogsTest, ThePreferencesActionRunsTheSettingsDialog) {
