@@ -3,7 +3,6 @@
 // the wiring of all contact actions and the directory pop-up.
 #include <QApplication>
 #include <QMenu>
-#include <QToolBar>
 
 #include <exception>
 
@@ -93,8 +92,6 @@ void TConsoleForm::ConnectContactActions() {
     if (platform::ui::Action* details = ActionOf(WindowAction::ContactsPropertiesAction)) {
         details->setHint("Contact Properties");
         details->setImageIndex(2);
-        if (auto* tools = findChild<QToolBar*>("CallControlToolBar"))
-            tools->addAction(details);
     }
     if (platform::ui::Action* mail = ActionOf(WindowAction::ContactsSendEMailAction)) {
         mail->setImageIndex(16);

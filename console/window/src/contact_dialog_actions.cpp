@@ -26,9 +26,6 @@ namespace console {
 
 namespace {
 
-constexpr WindowList kDirectoryLists[] = {WindowList::BusyLampList, WindowList::InternalDirectoryListBox,
-                                          WindowList::ExternalNumbersList};
-
 // The line selected in a list, or none.
 TObject* selectedLine(const TLineList& lines) {
     const int index = lines.View().ItemIndex();
@@ -58,13 +55,13 @@ int directoryKind(WindowList list) {
     return list == WindowList::ExternalNumbersList ? 2 : 1;
 }
 
-// The directory list the action works on: the one it was fired from, else the focused one;
+// The list the action works on: the directory list it was fired from or that has the focus;
 // the current-call list otherwise.
 WindowList listInUse(const TConsoleForm& form, WindowAction action) {
     const platform::ui::Action* a = form.ActionOf(action);
     const QString component = a ? a->property("component").toString() : QString();
     const QWidget* focused = form.focusWidget();
-    for (WindowList list : kDirectoryLists)
+    for (WindowList list : kDirectoryListBoxes)
         if (component == QLatin1String(WindowListName(list)) || (focused && focused == form.ListView(list)))
             return list;
     return WindowList::CurrentCallList;
@@ -101,8 +98,10 @@ void TConsoleForm::ContactsPropertiesActionExecute() {
         TFormReference open(openDialogs_->UpdateContactForm, dialog);
         dialog.SetEnvironment(contact, kind, number, list == WindowList::BusyLampList);
         const auto result = static_cast<ModalResult>(dialog.exec());
-        // A contact made in the dialog becomes the line's contact.
-        if (result == ModalResult::mrOk && !dialog.CreatedContactRef.empty()) {
+        // A contact made in the dialog becomes the line's contact, when the line is still there
+        // and selected (the lists may have been cleared while the dialog was open).
+        if (result == ModalResult::mrOk && !dialog.CreatedContactRef.empty() &&
+            selectedLine(context_.List(list)) == line) {
             if (callLine)
                 callLine->ContactRef = dialog.CreatedContactRef;
             else

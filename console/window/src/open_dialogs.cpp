@@ -187,7 +187,7 @@ void TOpenDialogs::OperatorSettingsSetServerTabEnabledState() {
 // The model shows the two dialogs it fills itself: the presence warning (kept afterwards) and
 // the salutation (freed afterwards).
 ModalResult TOpenDialogs::ShowDialogModal(ConsoleDialog dialog) {
-    if (dialog == ConsoleDialog::PresenceSetWarningForm && presenceWarning_)
+    if (dialog == ConsoleDialog::PresenceSetWarningForm && presenceWarning_ && !presenceWarning_->isVisible())
         return static_cast<ModalResult>(presenceWarning_->exec());
     if (dialog == ConsoleDialog::SalutationForm && salutation_) {
         const auto result = static_cast<ModalResult>(salutation_->exec());
