@@ -1,8 +1,9 @@
 // The contact actions that open dialogs, on the real window with a small directory: each opens
 // its dialog for the right contact, placed and filled as the action asks; and the model's
-// events reach the open dialogs through the window's dialog services (closing, removing lines,
-// showing the salutation).
+// events reach the open dialogs through the window's dialog services (closing them, removing
+// lines, showing the salutation and the presence warning).
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -24,13 +25,17 @@
 #include "console/model/call_objects.h"
 #include "console/model/call_prompts.h"
 #include "console/model/connection_management.h"
+#include "console/model/invoke_ids.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/presence_calendar.h"
+#include "console/model/request_answers.h"
 #include "console/model/window_state.h"
 #include "console/window/console_form_paging.h"
 #include "console/window/line_list_view.h"
+#include "console/window/list_panels.h"
 #include "console/window/open_dialogs.h"
 #include "console/window/salutation_form.h"
+#include "console/window/speed_dial_form.h"
 #include "directory_panels_fixture.h"
 #include "fakes/sample_call_events.h"
 #include "platform/ui_actions.h"
@@ -53,11 +58,14 @@ protected:
     }
 
     // Runs `run` (which shows a dialog modally); while the dialog that `open` finds is visible,
-    // `look` sees it and then it is closed with Cancel. True when it was seen.
+    // `look` sees it and then it is closed with Cancel. True when it was seen. A modal dialog
+    // that is not the one looked for is closed after a while, so that a miss fails, not hangs.
     template <class Form>
     bool whileOpen(const std::function<Form*()>& open, const std::function<void()>& run,
                    const std::function<void(Form&)>& look) {
         bool seen = false;
+        QElapsedTimer waited;
+        waited.start();
         QTimer driver;
         QObject::connect(&driver, &QTimer::timeout, [&] {
             Form* dialog = open();
@@ -66,6 +74,9 @@ protected:
                 look(*dialog);
                 if ((dialog = open()) && dialog->isVisible())
                     static_cast<QDialog*>(dialog)->done(static_cast<int>(ModalResult::mrCancel));
+            } else if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                       other && !seen && waited.elapsed() > 3000) {
+                other->reject();
             }
         });
         driver.start(5);
@@ -317,6 +328,20 @@ TEST_F(ContactDialogsTest, TheModelsEventsReachTheOpenDialogs) {
             statusResult = d.isVisible() ? ModalResult::mrNone : static_cast<ModalResult>(d.result());
         }));
     EXPECT_EQ(statusResult, ModalResult::mrCancel);
+
+    // The server's confirmation of a speed-dial amendment closes the speed-dial dialog with OK.
+    ASSERT_NE(context->G_InvokeIDs, nullptr);
+    context->G_InvokeIDs->AmendSpeedDial = 41;
+    ModalResult speedDialResult = ModalResult::mrNone;
+    ASSERT_TRUE(whileOpen<TSpeedDialForm>(
+        at(dialogs().SpeedDialForm), [this] { form->SpeedDialPanel()->ShowSpeedDialForm(nullptr); },
+        [&](TSpeedDialForm& d) {
+            TRequestAnswer answer;
+            answer.InvokeID = 41;
+            EVT_ProcessConfirmation(answer);
+            speedDialResult = d.isVisible() ? ModalResult::mrNone : static_cast<ModalResult>(d.result());
+        }));
+    EXPECT_EQ(speedDialResult, ModalResult::mrOk);
 }
 
 TEST_F(ContactDialogsTest, ACallFiltersSalutationIsShownAndFreed) {
