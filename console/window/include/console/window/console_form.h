@@ -204,7 +204,7 @@ public:
     void StartPanels();
     // An edit of a panel joins the window's edits.
     void AddEdit(WindowEdit edit, TFilterAlignEdit* control) { edits_[edit] = control; }
-    // The operator settings dialog (the dialogs' unit sets it).
+    // Runs the operator settings dialog (the window's dialog services set it).
     std::function<void()> OptionsPreferences;
 
     // The call-control actions and the call messages' handlers.
