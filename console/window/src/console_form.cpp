@@ -36,6 +36,7 @@
 #include "console/window/line_list_view.h"
 #include "console/window/list_panels.h"
 #include "console/window/login_form.h"
+#include "console/window/open_dialogs.h"
 #include "console/window/string_constants.h"
 #include "console/window/unavailable_form.h"
 #include "console/window/web_style_label.h"
@@ -116,18 +117,18 @@ constexpr ActionDef kActions[] = {
     {"RetractLastPageMsgAction", "Retract Last Page"},
     {"ReclaimMsgAction", "Reclaim Message"},
     {"EmergencyAction", "Emergency"},
-    {"ContactsPropertiesAction", "Contact Details"},
-    {"ContactsAddContactAction", "Add Contact"},
-    {"ContactsDeleteContactAction", "Delete Contact"},
-    {"ContactsDeleteNumberAction", "Delete Number"},
-    {"ContactsAddNumberToBLFAction", "Add To Busy Lamp"},
-    {"ContactsRemoveFromBLFAction", "Remove From Busy Lamp"},
-    {"ContactsViewAlternateNumbersAction", "Alternate Numbers"},
-    {"ContactsSendEMailAction", "Send E-mail"},
-    {"ContactsViewMeetingsAction", "Meetings"},
-    {"StatusCallsAction", "Calls"},
-    {"StatusMessagesAction", "Messages"},
-    {"StatusPresenceAction", "Presence"},
+    {"ContactsPropertiesAction", "Contact Details..."},
+    {"ContactsAddContactAction", "Add Contact..."},
+    {"ContactsDeleteContactAction", "Delete Contact..."},
+    {"ContactsDeleteNumberAction", "Delete Number..."},
+    {"ContactsAddNumberToBLFAction", "Add Number To BLF..."},
+    {"ContactsRemoveFromBLFAction", "Remove Number From BLF..."},
+    {"ContactsViewAlternateNumbersAction", "View Alternate Numbers..."},
+    {"ContactsSendEMailAction", "Send Email..."},
+    {"ContactsViewMeetingsAction", "View Meetings..."},
+    {"StatusCallsAction", "Calls..."},
+    {"StatusMessagesAction", "Messages..."},
+    {"StatusPresenceAction", "Presence..."},
     {"AddSpeedAction", "Add Speed Dial"},
     {"EditSpeedDialAction", "Edit Speed Dial"},
     {"DeleteSpeedDialAction", "Delete Speed Dial"},
@@ -379,6 +380,8 @@ void TConsoleForm::installServices() {
     context_.Services.mainLoop = &mainLoop_;
     context_.Services.window = this;
     context_.Services.messageBoxes = this;
+    openDialogs_ = std::make_unique<TOpenDialogs>(*this);
+    context_.Services.dialogs = openDialogs_.get();
 }
 
 void TConsoleForm::removeServices() {
@@ -386,6 +389,8 @@ void TConsoleForm::removeServices() {
         context_.Services.window = nullptr;
     if (context_.Services.messageBoxes == this)
         context_.Services.messageBoxes = nullptr;
+    if (context_.Services.dialogs == openDialogs_.get())
+        context_.Services.dialogs = nullptr;
 }
 
 Action* TConsoleForm::FindAction(const std::string& name) const {

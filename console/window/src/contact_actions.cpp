@@ -1,7 +1,7 @@
 // The contact actions of the main window that work on the selected directory entry without a
 // dialog of their own: the e-mail link, deleting a contact or a number, and the busy-lamp flag;
-// the directory pop-up, the "Retrieved Call Options" sub-menu of the current-call pop-up, and
-// the mouse buttons on the window's lists.
+// the directory pop-up, the wiring of all contact actions, the "Retrieved Call Options" sub-menu
+// of the current-call pop-up, and the mouse buttons on the window's lists.
 #include <QApplication>
 #include <QMenu>
 
@@ -83,6 +83,22 @@ void TConsoleForm::ConnectContactActions() {
          [this] { ContactsAddRemoveBLFActionExecute(WindowAction::ContactsRemoveFromBLFAction); });
     wire(WindowAction::ContactsAddNumberToBLFAction,
          [this] { ContactsAddRemoveBLFActionExecute(WindowAction::ContactsAddNumberToBLFAction); });
+    wire(WindowAction::ContactsPropertiesAction, [this] { ContactsPropertiesActionExecute(); });
+    wire(WindowAction::ContactsAddContactAction, [this] { ContactsAddContactActionExecute(); });
+    wire(WindowAction::ContactsViewAlternateNumbersAction,
+         [this] { ContactsViewAlternateNumbersActionExecute(); });
+    wire(WindowAction::ContactsViewMeetingsAction, [this] { ContactsViewMeetingsActionExecute(); });
+    for (WindowAction status : {WindowAction::StatusCallsAction, WindowAction::StatusMessagesAction,
+                                WindowAction::StatusPresenceAction})
+        wire(status, [this, status] { StatusActionExecute(status); });
+    if (platform::ui::Action* details = ActionOf(WindowAction::ContactsPropertiesAction)) {
+        details->setHint("Contact Properties");
+        details->setImageIndex(2);
+    }
+    if (platform::ui::Action* mail = ActionOf(WindowAction::ContactsSendEMailAction)) {
+        mail->setImageIndex(16);
+        mail->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    }
     if (!OpenUrl)
         OpenUrl = [](const std::string& link) { return OpenMailLink(link); };
     buildDirectoryPopup();

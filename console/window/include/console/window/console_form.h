@@ -79,6 +79,7 @@ class TParkPanel;
 class TQueuePanel;
 class TCallDrag;
 class TConsoleFormPaging;
+class TOpenDialogs;
 namespace agent {
 class TQDXAgent;
 }
@@ -205,7 +206,7 @@ public:
     void StartPanels();
     // An edit of a panel joins the window's edits.
     void AddEdit(WindowEdit edit, TFilterAlignEdit* control) { edits_[edit] = control; }
-    // The operator settings dialog (the dialogs' unit sets it).
+    // Runs the operator settings dialog (the window's dialog services set it).
     std::function<void()> OptionsPreferences;
 
     // The call-control actions and the call messages' handlers.
@@ -361,12 +362,20 @@ public:
     // reachable as WindowForm::SpeedDialForm until it closes.
     void ShowSpeedDialForm(TSpeedDial* speedDial);
     TSpeedDialForm* SpeedDialForm() const { return speedDialForm_.get(); }
+    // The console's dialogs as the model reaches them (the context's dialog services).
+    TOpenDialogs& OpenDialogs() const { return *openDialogs_; }
 
     // ---- Contact actions (contact_actions.cpp) ----
     void ContactsSendEMailActionExecute();
     void ContactsDeleteContactActionExecute();
     void ContactsDeleteNumberActionExecute();
     void ContactsAddRemoveBLFActionExecute(WindowAction sender);
+    // The contact actions that open a dialog (contact_dialog_actions.cpp).
+    void ContactsPropertiesActionExecute();
+    void ContactsAddContactActionExecute();
+    void ContactsViewAlternateNumbersActionExecute();
+    void StatusActionExecute(WindowAction sender);
+    void ContactsViewMeetingsActionExecute();
     // The entry an action works on: the one its tag carries (taken out), else the selected one
     // while the window is active.
     TCustomDisplayObject* ContactActionEntry(WindowAction action);
@@ -489,6 +498,7 @@ private:
     std::unique_ptr<TChangedPhoneSettingsForm> changedPhoneSettingsForm_;
     std::unique_ptr<TSpeedDialForm> speedDialForm_;
     QMenu* retrievedCallOptions_ = nullptr; // a child of the window
+    std::unique_ptr<TOpenDialogs> openDialogs_;
     // The directory panels.
     std::array<std::unique_ptr<TDirectoryPanel>, 3> directoryPanels_;
     TConsolePictures pictures_;
