@@ -1,6 +1,7 @@
 #include "console/model/directory_views.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "console/agent/qdx_agent.h"
 #include "console/model/call_lists.h"
@@ -84,36 +85,45 @@ void TContactSortList::AddDisplayObject(TDisplayObject* line) {
 
 void TContactSortList::AddDisplayObjects(const std::vector<TDisplayObject*>& lines) {
     TDirectoryLock directory;
-    std::vector<TCustomSearchValue> own, numbers;
-    own.reserve(lines.size());
-    numbers.reserve(lines.size());
-    for (TDisplayObject* line : lines) {
-        own.push_back({line->PhoneRef, line});
-        numbers.push_back({line->GetNumber(), line});
-        line->Views.push_back(this);
-    }
-    // The keyword copies the lines hold go into the keyword lists they stand for.
-    auto keywordsOf = [&lines](std::unique_ptr<TKeywordList> TDisplayObject::*which) {
+    // The lists' items are gathered from the lines: each list's own walk over them.
+    auto gather = [&lines](auto itemsOfLine) {
         std::vector<TCustomSearchValue> items;
-        for (TDisplayObject* line : lines) {
-            const TKeywordList* copies = (line->*which).get();
+        items.reserve(lines.size());
+        for (TDisplayObject* line : lines)
+            itemsOfLine(*line, items);
+        return items;
+    };
+    // The keyword copies the lines hold go into the keyword lists they stand for.
+    auto keywordsOf = [&gather](std::unique_ptr<TKeywordList> TDisplayObject::*which) {
+        return gather([which](TDisplayObject& line, std::vector<TCustomSearchValue>& items) {
+            const TKeywordList* copies = (line.*which).get();
             for (int i = 0; copies && i < copies->Count(); ++i)
                 if (!copies->At(i)->Text().empty())
                     items.push_back({copies->At(i)->Text(), copies->At(i)});
-        }
-        return items;
+        });
     };
-    std::pair<TCustomSearchList*, std::vector<TCustomSearchValue>> fills[] = {
-        {this, std::move(own)},
-        {&NumberIndex, std::move(numbers)},
-        {&FirstNameKeywords, keywordsOf(&TDisplayObject::FirstNameKeywords)},
-        {&LastNameKeywords, keywordsOf(&TDisplayObject::LastNameKeywords)},
-        {&DepartmentKeywords, keywordsOf(&TDisplayObject::DepartmentKeywords)},
-        {&Keywords, keywordsOf(&TDisplayObject::Keywords)},
+    const std::function<void()> fills[] = {
+        [&] {
+            AddAll(gather([](TDisplayObject& line, auto& items) {
+                items.push_back({line.PhoneRef, &line});
+            }));
+        },
+        [&] {
+            NumberIndex.AddAll(gather([](TDisplayObject& line, auto& items) {
+                items.push_back({line.GetNumber(), &line});
+            }));
+        },
+        [&] { FirstNameKeywords.AddAll(keywordsOf(&TDisplayObject::FirstNameKeywords)); },
+        [&] { LastNameKeywords.AddAll(keywordsOf(&TDisplayObject::LastNameKeywords)); },
+        [&] { DepartmentKeywords.AddAll(keywordsOf(&TDisplayObject::DepartmentKeywords)); },
+        [&] { Keywords.AddAll(keywordsOf(&TDisplayObject::Keywords)); },
+        [&] {
+            for (TDisplayObject* line : lines)
+                line->Views.push_back(this);
+        },
     };
-    // Separate lists: filled side by side.
-    platform::parallelFor(std::size(fills),
-                          [&fills](size_t i) { fills[i].first->AddAll(std::move(fills[i].second)); });
+    // Separate lists (and the lines' own view lists): gathered and filled side by side.
+    platform::parallelFor(std::size(fills), [&fills](size_t i) { fills[i](); });
     fillColumns(lines);
 }
 
@@ -121,16 +131,19 @@ void TContactSortList::CopyLinesOf(const TContactSortList& other) {
     TDirectoryLock directory;
     if (Count() > 0)
         throw std::logic_error("CopyLinesOf on a view with lines");
-    CopyEntriesOf(other);
-    for (auto [to, from] : {std::pair{&NumberIndex, &other.NumberIndex},
-                            {&FirstNameKeywords, &other.FirstNameKeywords},
-                            {&LastNameKeywords, &other.LastNameKeywords},
-                            {&DepartmentKeywords, &other.DepartmentKeywords},
-                            {&Keywords, &other.Keywords}})
-        to->CopyEntriesOf(*from);
+    std::vector<std::pair<TCustomSearchList*, const TCustomSearchList*>> copies = {
+        {this, &other},
+        {&NumberIndex, &other.NumberIndex},
+        {&FirstNameKeywords, &other.FirstNameKeywords},
+        {&LastNameKeywords, &other.LastNameKeywords},
+        {&DepartmentKeywords, &other.DepartmentKeywords},
+        {&Keywords, &other.Keywords}};
     for (size_t column = 0; column < columns_.size(); ++column)
         if (columns_[column] && other.columns_[column])
-            columns_[column]->CopyEntriesOf(*other.columns_[column]);
+            copies.emplace_back(columns_[column].get(), other.columns_[column].get());
+    // Separate lists: copied side by side; then the lines learn their view.
+    platform::parallelFor(copies.size(),
+                          [&copies](size_t i) { copies[i].first->CopyEntriesOf(*copies[i].second); });
     for (int i = 0; i < Count(); ++i)
         static_cast<TDisplayObject*>(GetObject(i))->Views.push_back(this);
 }
