@@ -441,16 +441,23 @@ void TCallListBox::doubleClick() {
     }
 }
 
-void TCallListBox::setSelectedColour(bool focused) {
-    if (header_ == nullptr)
-        return;
+void SetSelectedCaptionColour(QWidget& caption, bool focused) {
+    // The caption's own colour is remembered at its first change: some captions are light on dark.
+    constexpr const char* kOwnColour = "ownCaptionColour";
+    if (!caption.property(kOwnColour).isValid())
+        caption.setProperty(kOwnColour, caption.palette().color(QPalette::WindowText));
     const TRegistryObject& s = consoleSettings();
-    QPalette palette = header_->palette();
+    QPalette palette = caption.palette();
     const QColor c = s.SelectedSectionColourChange && focused ? colour(s.SelectedSectionFontColour)
-                                                              : view_.palette().color(QPalette::WindowText);
+                                                              : caption.property(kOwnColour).value<QColor>();
     palette.setColor(QPalette::ButtonText, c);
     palette.setColor(QPalette::WindowText, c);
-    header_->setPalette(palette);
+    caption.setPalette(palette);
+}
+
+void TCallListBox::setSelectedColour(bool focused) {
+    if (header_)
+        SetSelectedCaptionColour(*header_, focused);
 }
 
 bool TCallListBox::eventFilter(QObject* watched, QEvent* event) {

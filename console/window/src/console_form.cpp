@@ -151,7 +151,11 @@ QWidget* captionedList(QWidget* parent, const char* panelName, const char* label
     layout->setSpacing(1);
     auto* label = new QLabel(toQt(caption), panel);
     label->setObjectName(labelName);
-    label->setStyleSheet("QLabel { background: palette(dark); color: palette(bright-text); padding: 2px; }");
+    // The text colour through the palette, so that the selected-section colour can change it.
+    label->setStyleSheet("QLabel { background: palette(dark); padding: 2px; }");
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::BrightText));
+    label->setPalette(palette);
     layout->addWidget(label);
     list->setParent(panel);
     layout->addWidget(list, 1);
@@ -182,6 +186,12 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     unavailableForm_ = std::make_unique<TUnavailableForm>(context_, this);
     keyFilter_ = std::make_unique<platform::ui::KeyFilter>(
         [this](const platform::ui::KeyStroke& key) { return ApplicationEvents1Message(key); });
+    // A list, search field or the park list gaining or losing the focus recolours its caption.
+    focusChanged_ =
+        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            SetSelectedColour(old);
+            SetSelectedColour(now);
+        });
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
                      [this](Qt::ApplicationState state) {
                          if (state == Qt::ApplicationActive)
@@ -357,6 +367,8 @@ bool TConsoleForm::PopulateParkDeviceList() {
 }
 
 TConsoleForm::~TConsoleForm() {
+    // Focus moves while the widgets go, after this window's own part is gone.
+    QObject::disconnect(focusChanged_);
     // The panels and the drags go while the lists they serve still stand.
     delete callDrag_;
     callDrag_ = nullptr;

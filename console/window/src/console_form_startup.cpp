@@ -512,6 +512,8 @@ void TConsoleForm::OptionsPreferencesActionExecute() {
         const bool alternate = settings.LastConnectedServer == settings.ServerName2;
         SetActionChecked(WindowAction::ConnectionPrimaryServerAction, !alternate);
         SetActionChecked(WindowAction::ConnectionAlternateServerAction, alternate);
+        // The selected-section colours may have changed.
+        SetSelectedColour(QApplication::focusWidget());
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.OptionsPreferencesActionExecute", e.what());
     }

@@ -27,6 +27,7 @@
 #include "console/window/web_style_label.h"
 #include "directory_panels_fixture.h"
 #include "platform/ui_actions.h"
+#include "platform/ui_dialogs.h"
 #include "platform/ui_header.h"
 #include "platform/ui_text.h"
 
@@ -416,6 +417,39 @@ TEST_F(DirectoryPanelsTest, TheRetrievedCallOptionsNameTheCallerAndCarryTheirEnt
     emit popup->aboutToShow();
     EXPECT_FALSE(options->menuAction()->isVisible()) << "no call selected";
     context->CurrentCallList.Clear();
+}
+
+// With "Selected Section Colour Change" on, the caption of the list or search field that has the
+// focus takes "Selected Section Font Colour", and gets its own colour back when the focus leaves.
+TEST_F(DirectoryPanelsTest, TheFocusedControlsCaptionTakesTheSelectedSectionColour) {
+    fillAll();
+    settings().SelectedSectionColourChange = true;
+    settings().SelectedSectionFontColour = 0x0000FF;
+    const QColor selected = platform::ui::toQColor(0x0000FF);
+    form->InternalExtensionsLabelClick();
+    TDirectoryPanel& internal = panel(1);
+    internal.SearchEdits[0]->setEnabled(true);
+    QWidget* elsewhere = form->findChild<QWidget*>("InternalDialingBox");
+    auto text = [](const QWidget* w) { return w->palette().color(QPalette::WindowText); };
+    const std::pair<QWidget*, QWidget*> cases[] = {
+        {internal.List, internal.Header},
+        {internal.SearchEdits[0], internal.SearchLabels[0]},
+        {form->ParkedDevicesList, form->findChild<QWidget*>("LastParkedLabel")},
+        {form->HoldQueueList, form->findChild<QWidget*>("HeldCallsHeaderControl")},
+    };
+    for (const auto& [control, caption] : cases) {
+        SCOPED_TRACE(platform::ui::fromQt(control->objectName()));
+        ASSERT_NE(caption, nullptr);
+        const QColor own = text(caption);
+        ASSERT_NE(own, selected);
+        ASSERT_NO_FATAL_FAILURE(activate(control));
+        EXPECT_EQ(text(caption), selected);
+        ASSERT_NO_FATAL_FAILURE(activate(elsewhere));
+        EXPECT_EQ(text(caption), own);
+    }
+    settings().SelectedSectionColourChange = false;
+    ASSERT_NO_FATAL_FAILURE(activate(internal.List));
+    EXPECT_NE(text(internal.Header), selected) << "the setting off";
 }
 
 } // namespace

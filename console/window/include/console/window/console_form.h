@@ -423,6 +423,9 @@ private:
     void installLayoutActions();
     void restorePanelSizes();
     void layOutUnshown();
+    // The caption that shows which of the lists, search fields and the park list has the focus.
+    void SetSelectedColour(QWidget* control);
+    QWidget* selectedColourCaption(const QWidget* control) const;
     void notePanelSizes();
     QWidget* buildCallPanel(QWidget* parent);
     QWidget* buildContactPanel(QWidget* parent);
@@ -498,6 +501,7 @@ private:
     std::unique_ptr<TChangedPhoneSettingsForm> changedPhoneSettingsForm_;
     std::unique_ptr<TSpeedDialForm> speedDialForm_;
     QMenu* retrievedCallOptions_ = nullptr; // a child of the window
+    QMetaObject::Connection focusChanged_;
     std::unique_ptr<TOpenDialogs> openDialogs_;
     // The directory panels.
     std::array<std::unique_ptr<TDirectoryPanel>, 3> directoryPanels_;
