@@ -177,9 +177,9 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     installCallActions();
     buildControls();
     installLayoutActions();
-    callDrag_ = new TCallDrag(*this);
+    callDrag_ = std::make_unique<TCallDrag>(*this);
     installServices();
-    calls_ = new TConsoleFormCalls(*this);
+    calls_ = std::make_unique<TConsoleFormCalls>(*this);
     paging_ = new TConsoleFormPaging(*this);
     loginForm_ = std::make_unique<TLoginForm>(
         context_, [this] { return tsapi_.get(); }, this);
@@ -270,7 +270,7 @@ void TConsoleForm::buildControls() {
     auto* central = new platform::ui::Splitter("TopBaseSplitter", Qt::Horizontal, this);
     // The queues at the far left, then the call lists, then the directory over the park devices
     // and the speed dials.
-    queuePanel_ = new TQueuePanel(*this, central);
+    queuePanel_ = std::make_unique<TQueuePanel>(*this, central);
     QueuesListBox = queuePanel_->List();
     lists_[WindowList::QueuesListBox] = QueuesListBox;
     central->addWidget(queuePanel_->Panel());
@@ -332,13 +332,13 @@ QWidget* TConsoleForm::buildContactPanel(QWidget* parent) {
 
 QWidget* TConsoleForm::buildBottomPanel(QWidget* parent) {
     auto* split = static_cast<platform::ui::Splitter*>(parent);
-    parkPanel_ = new TParkPanel(*this, split);
+    parkPanel_ = std::make_unique<TParkPanel>(*this, split);
     ParkedDevicesList = parkPanel_->List();
     lists_[WindowList::ParkedDevicesList] = ParkedDevicesList;
     edits_[WindowEdit::txtLastparkLocation] = findChild<TFilterAlignEdit*>("txtLastparkLocation");
     edits_[WindowEdit::LastCallParkedForEdit] = findChild<TFilterAlignEdit*>("LastCallParkedForEdit");
     split->addWidget(parkPanel_->Panel());
-    speedDialPanel_ = new TSpeedDialPanel(*this, split);
+    speedDialPanel_ = std::make_unique<TSpeedDialPanel>(*this, split);
     SpeedDialListBox = speedDialPanel_->List();
     lists_[WindowList::SpeedDialListBox] = SpeedDialListBox;
     split->addWidget(speedDialPanel_->Panel());
@@ -370,21 +370,16 @@ TConsoleForm::~TConsoleForm() {
     // Focus moves while the widgets go, after this window's own part is gone.
     QObject::disconnect(focusChanged_);
     // The panels and the drags go while the lists they serve still stand.
-    delete callDrag_;
-    callDrag_ = nullptr;
-    delete speedDialPanel_;
-    speedDialPanel_ = nullptr;
-    delete parkPanel_;
-    parkPanel_ = nullptr;
-    delete queuePanel_;
-    queuePanel_ = nullptr;
+    callDrag_.reset();
+    speedDialPanel_.reset();
+    parkPanel_.reset();
+    queuePanel_.reset();
     *alive_ = false;
     formTimers_->Destroying = true;
     keyFilter_.reset();
     FormDestroy();
     // Before the window is only a widget: it leaves the console's services on its way.
-    delete calls_;
-    calls_ = nullptr;
+    calls_.reset();
     removeServices();
 }
 

@@ -256,9 +256,11 @@ TEST_F(ListPanelsTest, SpeedDialsSortOncePerColumnAndShowTheirKind) {
     EXPECT_EQ(panel.Header()->sortMarker(), 1);
 
     int resets = 0;
-    QObject::connect(form->SpeedDialListBox->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    const QMetaObject::Connection counting =
+        QObject::connect(form->SpeedDialListBox->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     panel.SpeedDialHeaderControlSectionClick(2);
     panel.SpeedDialHeaderControlSectionClick(2);
+    QObject::disconnect(counting); // the window's end resets the model too
     EXPECT_EQ(resets, 1) << "the second click on Name neither refills nor flickers";
     EXPECT_EQ(context->G_SpeedDialList->SortColumn, kSpeedDialSortName);
     EXPECT_EQ(panel.Header()->sortMarker(), 2);

@@ -196,10 +196,10 @@ public:
 
     // The speed-dial, park-device and queue panels and the drags between the lists (children of
     // the window), and the drag of the window's lists.
-    TSpeedDialPanel* SpeedDialPanel() const { return speedDialPanel_; }
-    TParkPanel* ParkPanel() const { return parkPanel_; }
-    TQueuePanel* QueuePanel() const { return queuePanel_; }
-    TCallDrag* CallDrag() const { return callDrag_; }
+    TSpeedDialPanel* SpeedDialPanel() const { return speedDialPanel_.get(); }
+    TParkPanel* ParkPanel() const { return parkPanel_.get(); }
+    TQueuePanel* QueuePanel() const { return queuePanel_.get(); }
+    TCallDrag* CallDrag() const { return callDrag_.get(); }
     TListDrag& ListDrag() { return listDrag_; }
     // The panels' state at start: the speed-dial header and view, the queue views from the
     // settings (checked, not run) and the queues panel's state.
@@ -481,11 +481,12 @@ private:
     std::string changedPhoneSettingsText_;
     std::string strippedNumber_;
     // The window as the call routines see it (a child of the window).
-    TConsoleFormCalls* calls_ = nullptr;
-    TSpeedDialPanel* speedDialPanel_ = nullptr; // children of the window
-    TParkPanel* parkPanel_ = nullptr;
-    TQueuePanel* queuePanel_ = nullptr;
-    TCallDrag* callDrag_ = nullptr;
+    // Children of the window, freed in the window's own order (its destructor).
+    std::unique_ptr<TConsoleFormCalls> calls_;
+    std::unique_ptr<TSpeedDialPanel> speedDialPanel_;
+    std::unique_ptr<TParkPanel> parkPanel_;
+    std::unique_ptr<TQueuePanel> queuePanel_;
+    std::unique_ptr<TCallDrag> callDrag_;
     TListDrag listDrag_;
     bool initFailed_ = false;
     bool numLockNoted_ = false;
