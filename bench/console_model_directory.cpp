@@ -92,16 +92,18 @@ struct Directory {
         auto loaded = Clock::now();
 
         TDirectoryViews& views = *context.G_DirectoryViews;
-        std::vector<TDisplayObject*> internal, external;
+        std::vector<TContactDetails::NumberLine> asked;
         for (TContactDetails* c : all)
-            for (int n = 0; n < c->Phones.Count(); ++n) {
-                TPhoneDetails& phone = *c->Phones.At(n);
-                TDisplayObject* line = c->AddNumberDisplay(phone, phone.IsInternal());
-                (phone.IsInternal() ? internal : external).push_back(line);
-            }
+            for (int n = 0; n < c->Phones.Count(); ++n)
+                asked.push_back({c, c->Phones.At(n), c->Phones.At(n)->IsInternal()});
+        std::vector<TDisplayObject*> internal, external;
+        std::vector<TDisplayObject*> lines = TContactDetails::AddNumberDisplays(asked);
+        for (size_t i = 0; i < lines.size(); ++i)
+            (asked[i].Phone->IsInternal() ? internal : external).push_back(lines[i]);
         auto linesMade = Clock::now();
         views.BusyLampView.AddDisplayObjects(internal);
-        views.InternalView.AddDisplayObjects(internal);
+        // Every internal number is a busy lamp: the download copies the busy-lamp view's orders.
+        views.InternalView.CopyLinesOf(views.BusyLampView);
         views.ExternalView.AddDisplayObjects(external);
         auto built = Clock::now();
         loadSeconds = std::chrono::duration<double>(loaded - start).count();
@@ -146,5 +148,3 @@ void BM_SearchByLastName(benchmark::State& state) {
 BENCHMARK(BM_SearchByLastName)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

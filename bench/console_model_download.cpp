@@ -139,5 +139,3 @@ void BM_Download50000(benchmark::State& state) {
 BENCHMARK(BM_Download50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
-
-BENCHMARK_MAIN();

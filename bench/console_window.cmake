@@ -5,5 +5,7 @@ if(SUITE_GUI AND TARGET console_window_form AND EXISTS ${CMAKE_SOURCE_DIR}/tools
               LIBS console_window_form cdssim_lib Qt6::Test)
   if(TARGET bench_console_window_keys)
     target_include_directories(bench_console_window_keys PRIVATE ${CMAKE_SOURCE_DIR}/console/window/tests)
+    target_compile_definitions(bench_console_window_keys
+                               PRIVATE CDSSIM_FIXTURES="${CMAKE_SOURCE_DIR}/tools/cdssim/fixtures")
   endif()
 endif()

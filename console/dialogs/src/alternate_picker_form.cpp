@@ -311,6 +311,16 @@ TDisplayObject* TAlternatePickerForm::SelectedEntry() const {
     return row >= 0 && row < static_cast<int>(Entries.size()) ? Entries[static_cast<size_t>(row)] : nullptr;
 }
 
+void TAlternatePickerForm::RemoveDisplayObjectLine(const TObject* entry) {
+    for (size_t row = 0; row < Entries.size(); ++row)
+        if (Entries[row] == entry) {
+            Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(row));
+            delete AlternateDirectoryListBox->takeTopLevelItem(static_cast<int>(row));
+            setAddState();
+            return;
+        }
+}
+
 void TAlternatePickerForm::setAddState() {
     const bool selected = SelectedEntry() != nullptr;
     AddButton->setEnabled(selected);

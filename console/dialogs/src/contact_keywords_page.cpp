@@ -10,6 +10,7 @@
 
 #include "console/dialogs/alternate_picker_form.h"
 #include "console/dialogs/alternates_form.h"
+#include "console/dialogs/form_reference.h"
 #include "console/dialogs/update_contact_form.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
@@ -308,6 +309,7 @@ void TUpdateContactForm::AlternateAddReplaceButtonClick(QWidget* sender) {
         const bool add = sender == AssistantAddButton || sender == AlternateAddButton;
         QTreeWidget* view = assistant ? AssistantListView : AlternatesListView;
         TAlternatePickerForm picker(this);
+        TFormReference open(AlternatePickerForm, picker);
         picker.SetEnvironment(assistant ? AssistantColumn : AlternatesColumn,
                               assistant ? AlternateKind::Assistant : AlternateKind::Alternate, Contact,
                               rowsOf(view), AssistantRows, AlternateRowsList, add);

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -13,14 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTime>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <algorithm>
 #include <stdexcept>
@@ -34,6 +30,7 @@
 #include "console/model/search_list.h"
 #include "console/model/settings.h"
 #include "console/window/filter_align_edit.h"
+#include "console/window/mail_link.h"
 #include "console/window/message_text_globals.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -958,25 +955,20 @@ void TUpdateContactForm::UseNumberButtonClick() {
 }
 
 std::string TUpdateContactForm::MailLink() const {
-    auto encode = [](const std::string& text, const char* keep) {
-        return QUrl::toPercentEncoding(toQt(text), keep).toStdString();
-    };
     const Field* email = const_cast<TUpdateContactForm*>(this)->FieldOf("EMAIL");
-    std::string link = "mailto:" + encode(std::string(platform::trim(fromQt(email->Edit->text()))), "@");
-    if (std::optional<std::string> cli = host_.SelectedCallCLI()) {
-        const QLocale locale = QLocale::system();
-        const std::string subject = strCALL_FROM_TEXT + " " + *cli + " @ " +
-                                    fromQt(locale.toString(QTime::currentTime(), QLocale::LongFormat)) + " " +
-                                    strON_TEXT + " " +
-                                    fromQt(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
-        link += "?subject=" + encode(subject, "");
-    }
-    return link;
+    const std::optional<std::string> cli = host_.SelectedCallCLI();
+    return MailtoLink(fromQt(email->Edit->text()),
+                      cli ? CallMailSubject(*cli, MailTimeFormat::Long) : std::string());
 }
 
 void TUpdateContactForm::SendEMailBitBtnClick() {
     try {
         const std::string link = MailLink();
+        if (link.empty()) {
+            // No address, or one that would carry more than one plain address.
+            GP_LogFields({std::string(kLabel) + "SendEMailBitBtnClick", "No plain address"});
+            return;
+        }
         if (!host_.OpenUrl(link))
             GP_LogFields({std::string(kLabel) + "SendEMailBitBtnClick", "Not opened:" + link});
     } catch (const std::exception& e) {

@@ -205,6 +205,21 @@ TEST_F(AlternatePickerTest, ReplaceAsksAndRewritesTheSelectedRowInPlace) {
 }
 
 // The search fields share the panel; a count of none or less leaves them as they are.
+TEST_F(AlternatePickerTest, AnEntryTakenOutOfTheDirectoryLeavesTheList) {
+    auto form = open();
+    ASSERT_EQ(form->Entries.size(), 3u);
+    TDisplayObject* bob = form->Entries[1];
+    form->AlternateDirectoryListBox->setCurrentItem(form->AlternateDirectoryListBox->topLevelItem(1));
+    ASSERT_EQ(form->SelectedEntry(), bob);
+    form->RemoveDisplayObjectLine(bob);
+    ASSERT_EQ(form->AlternateDirectoryListBox->topLevelItemCount(), 2);
+    EXPECT_EQ(fromQt(form->AlternateDirectoryListBox->topLevelItem(1)->text(0)), "Cid")
+        << "its row goes with it";
+    EXPECT_NE(form->SelectedEntry(), bob);
+    form->RemoveDisplayObjectLine(bob); // not listed any more
+    EXPECT_EQ(form->Entries.size(), 2u);
+}
+
 TEST_F(AlternatePickerTest, SearchFieldsFollowTheirCount) {
     auto form = open();
     form->show();

@@ -256,17 +256,21 @@ TEST_F(UpdateContactFormTest, AFailedItemSendKeepsTheDialogOpen) {
 TEST_F(UpdateContactFormTest, TheMailLinkIsPercentEncoded) {
     TContactDetails* ann = sampleContact();
     auto form = makeForm(ann, 1);
-    type(form->FieldOf("EMAIL")->Edit, " a@b.org?cc=x@y&body=hi ");
-    EXPECT_EQ(form->MailLink(), "mailto:a@b.org%3Fcc%3Dx@y%26body%3Dhi");
+    type(form->FieldOf("EMAIL")->Edit, " o'neil+desk@b.org ");
+    EXPECT_EQ(form->MailLink(), "mailto:o%27neil%2Bdesk@b.org");
     host.cli = "01632 960123";
     const std::string withCall = form->MailLink();
-    EXPECT_EQ(withCall.rfind(
-                  "mailto:a@b.org%3Fcc%3Dx@y%26body%3Dhi?subject=Call%20from%2001632%20960123%20%40%20", 0),
+    EXPECT_EQ(withCall.rfind("mailto:o%27neil%2Bdesk@b.org?subject=Call%20from%2001632%20960123%20%40%20", 0),
               0u)
         << withCall;
     EXPECT_EQ(withCall.find(' '), std::string::npos);
     form->SendEMailBitBtnClick();
     EXPECT_EQ(host.opened, (std::vector<std::string>{withCall}));
+    // An address that would add recipients or header fields opens nothing.
+    type(form->FieldOf("EMAIL")->Edit, "a@b.org?cc=x@y&body=hi");
+    EXPECT_EQ(form->MailLink(), "");
+    form->SendEMailBitBtnClick();
+    EXPECT_EQ(host.opened.size(), 1u);
 }
 
 // The arrow keys on the tabs leave the focus there; a click on a tab moves it into the page.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <mutex>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "console/model/monitored_devices.h"
 #include "console/model/presence_calendar.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 
 namespace console {
 
@@ -95,7 +97,7 @@ constexpr FieldText kLineFields[] = {
     {ContactField::EMAIL, DisplayText::Email},
 };
 
-void copyFieldsToLine(TContactDetails& contact, TDisplayObject& line) {
+void copyFieldsToLine(TContactDetails& contact, TDisplayObject& line, const std::string& regionName) {
     auto copy = [&line](DisplayText text, const std::string& value) {
         if (line.Text(text) != value)
             line.SetText(text, value);
@@ -106,7 +108,7 @@ void copyFieldsToLine(TContactDetails& contact, TDisplayObject& line) {
         copy(static_cast<DisplayText>(static_cast<int>(DisplayText::AddressLine1) + a),
              contact.Address.Value(static_cast<AddressField>(a)));
     // The region column follows REGION_REF as well.
-    copy(DisplayText::RegionName, contact.GetRegionName());
+    copy(DisplayText::RegionName, regionName);
 }
 
 // The key of a line's copy of a contact keyword.
@@ -459,7 +461,8 @@ void TContactDetails::DeleteNumberDisplay(std::string_view phoneRef) {
     }
 }
 
-TDisplayObject* TContactDetails::AddNumberDisplay(const TPhoneDetails& phone, bool monitored) {
+TDisplayObject* TContactDetails::makeNumberLine(const TPhoneDetails& phone, bool monitored,
+                                                const std::string& regionName) {
     auto made = std::make_unique<TDisplayObject>(monitored);
     TDisplayObject* line = made.get();
     line->Contact = this;
@@ -467,16 +470,45 @@ TDisplayObject* TContactDetails::AddNumberDisplay(const TPhoneDetails& phone, bo
     line->PhoneRef = phone.PhoneRef;
     line->NumberType = phone.Type;
     line->SetNumber(phone.NumberText);
-    copyFieldsToLine(*this, *line);
+    copyFieldsToLine(*this, *line, regionName);
     DisplayObjects.Add(phone.PhoneRef, std::move(made));
     SyncKeywords(SyncMode::Copy, FirstNameKeywords, line, &line->FirstNameKeywords);
     SyncKeywords(SyncMode::Copy, LastNameKeywords, line, &line->LastNameKeywords);
     SyncKeywords(SyncMode::Copy, DepartmentKeywords, line, &line->DepartmentKeywords);
     SyncKeywords(SyncMode::Copy, NumberKeywords, line, &line->Keywords);
     SyncKeywords(SyncMode::Copy, Keywords, line, &line->Keywords);
+    return line;
+}
+
+TDisplayObject* TContactDetails::AddNumberDisplay(const TPhoneDetails& phone, bool monitored) {
+    TDisplayObject* line = makeNumberLine(phone, monitored, GetRegionName());
     if (monitored && phone.IsInternal())
         linkDevice(*line, phone.NumberText);
     return line;
+}
+
+std::vector<TDisplayObject*> TContactDetails::AddNumberDisplays(const std::vector<NumberLine>& numbers) {
+    // Region names come through the window's texts: read here, on the caller's thread.
+    std::vector<std::string> regions;
+    regions.reserve(numbers.size());
+    for (const NumberLine& n : numbers)
+        regions.push_back(n.Contact->GetRegionName());
+    // A fresh line is in no view, so nothing but its maker reads it; the lines of one contact
+    // go into that contact's list, so each contact is served by one part alone.
+    std::vector<TDisplayObject*> lines(numbers.size());
+    constexpr size_t kParts = 4; // two bits of the mixed address below
+    platform::parallelFor(kParts, [&](size_t part) {
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            const NumberLine& n = numbers[i];
+            const uint64_t mixed = reinterpret_cast<uintptr_t>(n.Contact) * 0x9E3779B97F4A7C15u;
+            if (mixed >> 62 == part)
+                lines[i] = n.Contact->makeNumberLine(*n.Phone, n.Monitored, regions[i]);
+        }
+    });
+    for (size_t i = 0; i < numbers.size(); ++i)
+        if (numbers[i].Monitored && numbers[i].Phone->IsInternal())
+            linkDevice(*lines[i], numbers[i].Phone->NumberText);
+    return lines;
 }
 
 void TContactDetails::SetLineMonitored(TDisplayObject& line, bool monitored) {
@@ -669,10 +701,11 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
         target->Value = value;
         target->Sequence = sequence;
     }
+    const std::string regionName = contact->DisplayObjects.Count() ? contact->GetRegionName() : std::string();
     for (int i = 0; i < contact->DisplayObjects.Count(); ++i) {
         TDisplayObject* line = contact->DisplayObjects.At(i);
         UpdatingLine updating(line);
-        copyFieldsToLine(*contact, *line);
+        copyFieldsToLine(*contact, *line, regionName);
         SyncKeywords(SyncMode::Copy, contact->FirstNameKeywords, line, &line->FirstNameKeywords);
         SyncKeywords(SyncMode::Copy, contact->LastNameKeywords, line, &line->LastNameKeywords);
         SyncKeywords(SyncMode::Copy, contact->DepartmentKeywords, line, &line->DepartmentKeywords);

@@ -1,8 +1,7 @@
 #include "console/model/directory_views.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
+#include <functional>
 
 #include "console/agent/qdx_agent.h"
 #include "console/model/call_lists.h"
@@ -10,6 +9,7 @@
 #include "console/model/console_log.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/search_thread.h"
+#include "platform/thread.h"
 
 namespace console {
 
@@ -20,22 +20,6 @@ bool hasList(int column) {
 }
 
 } // namespace
-
-// Runs task(0) .. task(count - 1) on up to four threads, this one included.
-template <class Task> void parallelFor(size_t count, const Task& task) {
-    const size_t threads = std::min<size_t>({4, count, std::max(1u, std::thread::hardware_concurrency())});
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < count;)
-            task(i);
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
-}
 
 // A column list filled in one go from the keys of its lines, laid side by side.
 class TColumnSearchList : public TCustomSearchList {
@@ -101,36 +85,67 @@ void TContactSortList::AddDisplayObject(TDisplayObject* line) {
 
 void TContactSortList::AddDisplayObjects(const std::vector<TDisplayObject*>& lines) {
     TDirectoryLock directory;
-    std::vector<TCustomSearchValue> own, numbers;
-    own.reserve(lines.size());
-    numbers.reserve(lines.size());
-    for (TDisplayObject* line : lines) {
-        own.push_back({line->PhoneRef, line});
-        numbers.push_back({line->GetNumber(), line});
-        line->Views.push_back(this);
-    }
-    // The keyword copies the lines hold go into the keyword lists they stand for.
-    auto keywordsOf = [&lines](std::unique_ptr<TKeywordList> TDisplayObject::*which) {
+    // The lists' items are gathered from the lines: each list's own walk over them.
+    auto gather = [&lines](auto itemsOfLine) {
         std::vector<TCustomSearchValue> items;
-        for (TDisplayObject* line : lines) {
-            const TKeywordList* copies = (line->*which).get();
+        items.reserve(lines.size());
+        for (TDisplayObject* line : lines)
+            itemsOfLine(*line, items);
+        return items;
+    };
+    // The keyword copies the lines hold go into the keyword lists they stand for.
+    auto keywordsOf = [&gather](std::unique_ptr<TKeywordList> TDisplayObject::*which) {
+        return gather([which](TDisplayObject& line, std::vector<TCustomSearchValue>& items) {
+            const TKeywordList* copies = (line.*which).get();
             for (int i = 0; copies && i < copies->Count(); ++i)
                 if (!copies->At(i)->Text().empty())
                     items.push_back({copies->At(i)->Text(), copies->At(i)});
-        }
-        return items;
+        });
     };
-    std::pair<TCustomSearchList*, std::vector<TCustomSearchValue>> fills[] = {
-        {this, std::move(own)},
-        {&NumberIndex, std::move(numbers)},
-        {&FirstNameKeywords, keywordsOf(&TDisplayObject::FirstNameKeywords)},
-        {&LastNameKeywords, keywordsOf(&TDisplayObject::LastNameKeywords)},
-        {&DepartmentKeywords, keywordsOf(&TDisplayObject::DepartmentKeywords)},
-        {&Keywords, keywordsOf(&TDisplayObject::Keywords)},
+    const std::function<void()> fills[] = {
+        [&] {
+            AddAll(gather([](TDisplayObject& line, auto& items) {
+                items.push_back({line.PhoneRef, &line});
+            }));
+        },
+        [&] {
+            NumberIndex.AddAll(gather([](TDisplayObject& line, auto& items) {
+                items.push_back({line.GetNumber(), &line});
+            }));
+        },
+        [&] { FirstNameKeywords.AddAll(keywordsOf(&TDisplayObject::FirstNameKeywords)); },
+        [&] { LastNameKeywords.AddAll(keywordsOf(&TDisplayObject::LastNameKeywords)); },
+        [&] { DepartmentKeywords.AddAll(keywordsOf(&TDisplayObject::DepartmentKeywords)); },
+        [&] { Keywords.AddAll(keywordsOf(&TDisplayObject::Keywords)); },
+        [&] {
+            for (TDisplayObject* line : lines)
+                line->Views.push_back(this);
+        },
     };
-    // Separate lists: filled side by side.
-    parallelFor(std::size(fills), [&fills](size_t i) { fills[i].first->AddAll(std::move(fills[i].second)); });
+    // Separate lists (and the lines' own view lists): gathered and filled side by side.
+    platform::parallelFor(std::size(fills), [&fills](size_t i) { fills[i](); });
     fillColumns(lines);
+}
+
+void TContactSortList::CopyLinesOf(const TContactSortList& other) {
+    TDirectoryLock directory;
+    if (Count() > 0)
+        throw std::logic_error("CopyLinesOf on a view with lines");
+    std::vector<std::pair<TCustomSearchList*, const TCustomSearchList*>> copies = {
+        {this, &other},
+        {&NumberIndex, &other.NumberIndex},
+        {&FirstNameKeywords, &other.FirstNameKeywords},
+        {&LastNameKeywords, &other.LastNameKeywords},
+        {&DepartmentKeywords, &other.DepartmentKeywords},
+        {&Keywords, &other.Keywords}};
+    for (size_t column = 0; column < columns_.size(); ++column)
+        if (columns_[column] && other.columns_[column])
+            copies.emplace_back(columns_[column].get(), other.columns_[column].get());
+    // Separate lists: copied side by side; then the lines learn their view.
+    platform::parallelFor(copies.size(),
+                          [&copies](size_t i) { copies[i].first->CopyEntriesOf(*copies[i].second); });
+    for (int i = 0; i < Count(); ++i)
+        static_cast<TDisplayObject*>(GetObject(i))->Views.push_back(this);
 }
 
 void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
@@ -147,7 +162,7 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
     };
     if (ColumnList(0)->Count() > 0) {
         // Independent lists: merged side by side.
-        parallelFor(columns.size(), [&](size_t task) {
+        platform::parallelFor(columns.size(), [&](size_t task) {
             const int column = columns[task];
             std::vector<std::string> keys = keysOf(column);
             std::vector<TCustomSearchValue> items;
@@ -189,7 +204,7 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
         std::vector<uint32_t> starts, order;
     };
     std::array<Keys, kColumnCount> keys;
-    parallelFor(sorted.size(), [&](size_t task) {
+    platform::parallelFor(sorted.size(), [&](size_t task) {
         const int column = sorted[task];
         Keys& k = keys[static_cast<size_t>(column)];
         const TDisplayObject::ColumnKeyForm form(column);
@@ -216,11 +231,11 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
     for (int column : columns)
         if (representative[static_cast<size_t>(column)] != column)
             sharing.push_back(column);
-    parallelFor(sharing.size(), [&](size_t task) {
+    platform::parallelFor(sharing.size(), [&](size_t task) {
         const int column = sharing[task];
         fill(column, keys[static_cast<size_t>(representative[static_cast<size_t>(column)])].block);
     });
-    parallelFor(sorted.size(), [&](size_t task) {
+    platform::parallelFor(sorted.size(), [&](size_t task) {
         const int column = sorted[task];
         fill(column, std::move(keys[static_cast<size_t>(column)].block));
     });

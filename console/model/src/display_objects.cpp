@@ -95,6 +95,11 @@ void TDisplayObject::SetText(DisplayText which, const std::string& text) {
     std::string& stored = texts_[static_cast<size_t>(which)];
     if (stored == text)
         return;
+    // A line in no view is its maker's alone (lines are made side by side at the download).
+    if (Views.empty()) {
+        stored = text;
+        return;
+    }
     // The text is a key the search thread reads.
     TDirectoryLock directory;
     int column = columnOf(which);

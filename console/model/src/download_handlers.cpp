@@ -9,7 +9,9 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -129,14 +131,24 @@ template <class R, class Apply> void walkPage(TRuntimeEventItem& event, const ch
 
 // Enters the lines in the view, in one fill. When the view is the one its list box shows (and no
 // filtered search is on), a few new lines go into the list box at the place of the view's sort
-// column; many refill it.
-void addToView(TContactSortList& view, std::vector<TDisplayObject*> lines, bool refill = true) {
+// column; many refill it. An empty view given just the lines of `sameAs` copies that view's
+// orders instead of sorting again.
+void addToView(TContactSortList& view, std::vector<TDisplayObject*> lines, bool refill = true,
+               const TContactSortList* sameAs = nullptr) {
     std::erase_if(lines, [&view](TDisplayObject* line) { return view.IndexOf(line->PhoneRef) >= 0; });
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     if (lines.empty())
         return;
-    view.AddDisplayObjects(lines);
+    const bool twin =
+        sameAs && view.Count() == 0 && static_cast<size_t>(sameAs->Count()) == lines.size() &&
+        std::all_of(lines.begin(), lines.end(), [sameAs](const TDisplayObject* line) {
+            return std::find(line->Views.begin(), line->Views.end(), sameAs) != line->Views.end();
+        });
+    if (twin)
+        view.CopyLinesOf(*sameAs);
+    else
+        view.AddDisplayObjects(lines);
     TConsoleContext& c = ctx();
     TDirectoryViews::Shown& shown = c.G_DirectoryViews->ShownIn(view.ListBox);
     if (shown.View != &view || view.FilterActive)
@@ -183,6 +195,16 @@ void placeNumbers(const std::vector<TPlacement>& numbers, TCallFilter* filter, b
     TContactSortList& busyLampView = filter ? *filter->BusyLampView : own.BusyLampView;
     TContactSortList& internalView = filter ? *filter->InternalView : own.InternalView;
     TContactSortList& externalView = filter ? *filter->ExternalView : own.ExternalView;
+    // The numbers without a line get theirs in one batch, made as their first placement asks.
+    std::vector<TContactDetails::NumberLine> missing;
+    std::unordered_set<std::string_view> asked;
+    for (const TPlacement& p : numbers)
+        if (TContactDetails* contact = p.Number->Contact; contact &&
+                                                          !contact->DisplayObjects.Find(p.Number->PhoneRef) &&
+                                                          asked.insert(p.Number->PhoneRef).second)
+            missing.push_back({contact, p.Number, p.BusyLamp && p.Number->IsInternal()});
+    std::vector<TDisplayObject*> made = TContactDetails::AddNumberDisplays(missing);
+    std::unordered_set<const TDisplayObject*> unplaced(made.begin(), made.end());
     std::vector<TDisplayObject*> busyLamps, internals, externals;
     for (const TPlacement& p : numbers) {
         TContactDetails* contact = p.Number->Contact;
@@ -190,9 +212,11 @@ void placeNumbers(const std::vector<TPlacement>& numbers, TCallFilter* filter, b
             continue;
         const bool internal = p.Number->IsInternal();
         TDisplayObject* line = contact->DisplayObjects.Find(p.Number->PhoneRef);
-        bool fresh = line == nullptr;
-        if (!line)
+        bool fresh = unplaced.erase(line) > 0;
+        if (!line) { // a reference that two numbers share: the second gets its line here
             line = contact->AddNumberDisplay(*p.Number, p.BusyLamp && internal);
+            fresh = true;
+        }
         if (p.Entry) {
             fresh = line->Groups.IndexOfObject(p.Entry) < 0;
             if (fresh)
@@ -220,7 +244,8 @@ void placeNumbers(const std::vector<TPlacement>& numbers, TCallFilter* filter, b
         if (p.Number->Contact)
             contacts.push_back(p.Number->Contact);
     addToView(busyLampView, std::move(busyLamps), refill);
-    addToView(internalView, std::move(internals), refill);
+    // Where every internal number is a busy lamp, as on most sites, the two views sort alike.
+    addToView(internalView, std::move(internals), refill, &busyLampView);
     addToView(externalView, std::move(externals), refill);
     // An open alternate-numbers window of one of these contacts shows the new lines.
     if (DialogShown(consoleServices().dialogs, ConsoleDialog::AlternateNumbersForm)) {

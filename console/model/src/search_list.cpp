@@ -478,6 +478,16 @@ void TCustomSearchList::FillFromBlock(std::string block, const std::vector<uint3
         entries_.push_back({objects[i], starts[i], starts[i + 1] - starts[i]});
 }
 
+void TCustomSearchList::CopyEntriesOf(const TCustomSearchList& other) {
+    if (!entries_.empty())
+        throw std::logic_error("CopyEntriesOf on a list with entries");
+    compare_ = other.compare_;
+    keys_ = other.keys_;
+    releasedKeyBytes_ = other.releasedKeyBytes_;
+    for (size_t i = 0; i < other.entries_.size(); ++i)
+        entries_.push_back(other.entries_[i]);
+}
+
 void TCustomSearchList::InsertEntry(int position, std::string storedKey, TObject* obj) {
     if (position > Count())
         indexError(position, Count());

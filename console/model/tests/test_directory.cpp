@@ -55,6 +55,48 @@ TEST_F(DirectoryViewTest, ChangedLastNameMovesTheLineOnlyWhereTheListIsSortedByI
     }
 }
 
+// The entries of every list of a view: key and line, in order.
+std::vector<std::pair<std::string, TObject*>> entriesOf(TContactSortList& view) {
+    std::vector<std::pair<std::string, TObject*>> all;
+    std::vector<TCustomSearchList*> lists = {&view,
+                                             &view.NumberIndex,
+                                             &view.FirstNameKeywords,
+                                             &view.LastNameKeywords,
+                                             &view.DepartmentKeywords,
+                                             &view.Keywords};
+    for (int column = 0; column < kColumnCount; ++column)
+        lists.push_back(view.ColumnList(column));
+    for (TCustomSearchList* list : lists)
+        for (int i = 0; list && i < list->Count(); ++i)
+            all.emplace_back(list->Key(i), list->GetObject(i));
+    return all;
+}
+
+// A view filled by copying the orders of another over the same lines holds what a view sorted
+// on its own holds, and from then on changes with its lines and on its own.
+TEST_F(DirectoryViewTest, AViewCopiedFromAnotherSortsAlikeAndChangesOnItsOwn) {
+    TContactDetails* cole = addContact("C1", "Cid", "Cole");
+    TDisplayObject* c = addNumber(cole, "N1", "203", 1, dirViews().BusyLampView);
+    TDisplayObject* a = addNumber(addContact("C2", "Ann", "Adams"), "N2", "201", 1, dirViews().BusyLampView);
+    TDisplayObject* b = addNumber(addContact("C3", "Bob", "Baker"), "N3", "202", 1, dirViews().BusyLampView);
+    TContactSortList& copied = dirViews().InternalView;
+    copied.CopyLinesOf(dirViews().BusyLampView);
+    TContactSortList sorted(WindowList::ExternalNumbersList, "Word Search");
+    sorted.AddDisplayObjects({c, a, b});
+    EXPECT_EQ(entriesOf(copied), entriesOf(sorted));
+    EXPECT_EQ(entriesOf(copied), entriesOf(dirViews().BusyLampView));
+
+    contacts().ApplyContactItem(cole, propertyRef("LAST_NAME"), 1, "Abel", "C1-L");
+    EXPECT_EQ(copied.ColumnList(1)->GetObject(0), c) << "re-keyed in the copy too";
+    EXPECT_EQ(entriesOf(copied), entriesOf(sorted));
+
+    copied.RemoveDisplayObject(a);
+    EXPECT_EQ(copied.IndexOf("N2"), -1);
+    EXPECT_GE(dirViews().BusyLampView.IndexOf("N2"), 0);
+    EXPECT_GE(dirViews().BusyLampView.LastNameKeywords.IndexOf("Adams"), 0);
+    EXPECT_THROW(copied.CopyLinesOf(sorted), std::logic_error) << "only into an empty view";
+}
+
 TEST_F(DirectoryViewTest, EmptiedFirstNameLeavesTheItemAndEveryViewsKeywordList) {
     TContactDetails* contact = addContact("C1", "Ann", "Adams");
     TDisplayObject* line = addNumber(contact, "N1", "201", 1, dirViews().InternalView);

@@ -165,16 +165,15 @@ bool TCallDrag::eventFilter(QObject* watched, QEvent* event) {
         TListDrag& drag = form_.ListDrag();
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            if (source && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-                // The drag starts once the mouse leaves the system's drag distance.
-                const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-                const int d = QApplication::startDragDistance();
-                drag.startRect = QRect(at - QPoint(d, d), at + QPoint(d, d));
+            // The queues list has no mouse-down handling of its own.
+            if (list != WindowList::QueuesListBox) {
+                auto* e = static_cast<QMouseEvent*>(event);
+                form_.GeneralListMouseDown(list, e->button(), e->position().toPoint());
             }
             break;
         case QEvent::MouseButtonRelease:
             if (source)
-                drag.startRect = QRect();
+                form_.GeneralListMouseUp(list);
             break;
         case QEvent::MouseMove:
             // The park list starts its drags itself, before its hint.

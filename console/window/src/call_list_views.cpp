@@ -21,6 +21,7 @@
 #include "console/model/text_output.h"
 #include "console/window/call_list_routines.h"
 #include "console/window/call_window.h"
+#include "console/window/directory_drawing.h"
 #include "console/window/keys.h"
 #include "console/window/line_list_view.h"
 #include "platform/ui_actions.h"
@@ -41,33 +42,11 @@ constexpr int32_t kACDQueue = 11;
 constexpr int kPictureSize = 11;
 
 // Our text drawing through a painter.
-class PainterCanvas final : public TTextCanvas {
-public:
-    explicit PainterCanvas(QPainter& painter) : painter_(painter) {}
-    int TextWidth(std::string_view text) const override {
-        return painter_.fontMetrics().horizontalAdvance(toQt(std::string(text)));
-    }
-    void TextRect(const TLineRect& clip, int x, int y, std::string_view text) override {
-        painter_.save();
-        painter_.setClipRect(QRect(clip.left, clip.top, clip.width, clip.height));
-        painter_.drawText(QPoint(x, y + painter_.fontMetrics().ascent()), toQt(std::string(text)));
-        painter_.restore();
-    }
-
-private:
-    QPainter& painter_;
-};
-
-TLineRect lineRect(const QRect& r) {
-    return {r.left(), r.top(), r.width(), r.height()};
-}
-
 // Text clipped to the rectangle, cut with "..." when it does not fit.
 void output(QPainter& painter, const std::string& text, const QRect& rect) {
     if (text.empty() || rect.width() <= 0)
         return;
-    PainterCanvas canvas(painter);
-    GP_OutputText(canvas, text, lineRect(rect));
+    GP_OutputText(painter, text, rect);
 }
 
 QColor colour(int32_t windowsColour) {
@@ -441,16 +420,23 @@ void TCallListBox::doubleClick() {
     }
 }
 
-void TCallListBox::setSelectedColour(bool focused) {
-    if (header_ == nullptr)
-        return;
+void SetSelectedCaptionColour(QWidget& caption, bool focused) {
+    // The caption's own colour is remembered at its first change: some captions are light on dark.
+    constexpr const char* kOwnColour = "ownCaptionColour";
+    if (!caption.property(kOwnColour).isValid())
+        caption.setProperty(kOwnColour, caption.palette().color(QPalette::WindowText));
     const TRegistryObject& s = consoleSettings();
-    QPalette palette = header_->palette();
+    QPalette palette = caption.palette();
     const QColor c = s.SelectedSectionColourChange && focused ? colour(s.SelectedSectionFontColour)
-                                                              : view_.palette().color(QPalette::WindowText);
+                                                              : caption.property(kOwnColour).value<QColor>();
     palette.setColor(QPalette::ButtonText, c);
     palette.setColor(QPalette::WindowText, c);
-    header_->setPalette(palette);
+    caption.setPalette(palette);
+}
+
+void TCallListBox::setSelectedColour(bool focused) {
+    if (header_)
+        SetSelectedCaptionColour(*header_, focused);
 }
 
 bool TCallListBox::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,7 @@
 #include "console/window/code_form.h"
 #include "console/window/directory_panels.h"
 #include "console/window/hold_form.h"
+#include "console/window/speed_dial_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +36,7 @@
 #include "console/window/line_list_view.h"
 #include "console/window/list_panels.h"
 #include "console/window/login_form.h"
+#include "console/window/open_dialogs.h"
 #include "console/window/string_constants.h"
 #include "console/window/unavailable_form.h"
 #include "console/window/web_style_label.h"
@@ -115,18 +117,18 @@ constexpr ActionDef kActions[] = {
     {"RetractLastPageMsgAction", "Retract Last Page"},
     {"ReclaimMsgAction", "Reclaim Message"},
     {"EmergencyAction", "Emergency"},
-    {"ContactsPropertiesAction", "Contact Details"},
-    {"ContactsAddContactAction", "Add Contact"},
-    {"ContactsDeleteContactAction", "Delete Contact"},
-    {"ContactsDeleteNumberAction", "Delete Number"},
-    {"ContactsAddNumberToBLFAction", "Add To Busy Lamp"},
-    {"ContactsRemoveFromBLFAction", "Remove From Busy Lamp"},
-    {"ContactsViewAlternateNumbersAction", "Alternate Numbers"},
-    {"ContactsSendEMailAction", "Send E-mail"},
-    {"ContactsViewMeetingsAction", "Meetings"},
-    {"StatusCallsAction", "Calls"},
-    {"StatusMessagesAction", "Messages"},
-    {"StatusPresenceAction", "Presence"},
+    {"ContactsPropertiesAction", "Contact Details..."},
+    {"ContactsAddContactAction", "Add Contact..."},
+    {"ContactsDeleteContactAction", "Delete Contact..."},
+    {"ContactsDeleteNumberAction", "Delete Number..."},
+    {"ContactsAddNumberToBLFAction", "Add Number To BLF..."},
+    {"ContactsRemoveFromBLFAction", "Remove Number From BLF..."},
+    {"ContactsViewAlternateNumbersAction", "View Alternate Numbers..."},
+    {"ContactsSendEMailAction", "Send Email..."},
+    {"ContactsViewMeetingsAction", "View Meetings..."},
+    {"StatusCallsAction", "Calls..."},
+    {"StatusMessagesAction", "Messages..."},
+    {"StatusPresenceAction", "Presence..."},
     {"AddSpeedAction", "Add Speed Dial"},
     {"EditSpeedDialAction", "Edit Speed Dial"},
     {"DeleteSpeedDialAction", "Delete Speed Dial"},
@@ -149,7 +151,11 @@ QWidget* captionedList(QWidget* parent, const char* panelName, const char* label
     layout->setSpacing(1);
     auto* label = new QLabel(toQt(caption), panel);
     label->setObjectName(labelName);
-    label->setStyleSheet("QLabel { background: palette(dark); color: palette(bright-text); padding: 2px; }");
+    // The text colour through the palette, so that the selected-section colour can change it.
+    label->setStyleSheet("QLabel { background: palette(dark); padding: 2px; }");
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::BrightText));
+    label->setPalette(palette);
     layout->addWidget(label);
     list->setParent(panel);
     layout->addWidget(list, 1);
@@ -171,15 +177,21 @@ TConsoleForm::TConsoleForm(TConsoleContext& context, platform::EventLoop& mainLo
     installCallActions();
     buildControls();
     installLayoutActions();
-    callDrag_ = new TCallDrag(*this);
+    callDrag_ = std::make_unique<TCallDrag>(*this);
     installServices();
-    calls_ = new TConsoleFormCalls(*this);
+    calls_ = std::make_unique<TConsoleFormCalls>(*this);
     paging_ = new TConsoleFormPaging(*this);
     loginForm_ = std::make_unique<TLoginForm>(
         context_, [this] { return tsapi_.get(); }, this);
     unavailableForm_ = std::make_unique<TUnavailableForm>(context_, this);
     keyFilter_ = std::make_unique<platform::ui::KeyFilter>(
         [this](const platform::ui::KeyStroke& key) { return ApplicationEvents1Message(key); });
+    // A list, search field or the park list gaining or losing the focus recolours its caption.
+    focusChanged_ =
+        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            SetSelectedColour(old);
+            SetSelectedColour(now);
+        });
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
                      [this](Qt::ApplicationState state) {
                          if (state == Qt::ApplicationActive)
@@ -258,7 +270,7 @@ void TConsoleForm::buildControls() {
     auto* central = new platform::ui::Splitter("TopBaseSplitter", Qt::Horizontal, this);
     // The queues at the far left, then the call lists, then the directory over the park devices
     // and the speed dials.
-    queuePanel_ = new TQueuePanel(*this, central);
+    queuePanel_ = std::make_unique<TQueuePanel>(*this, central);
     QueuesListBox = queuePanel_->List();
     lists_[WindowList::QueuesListBox] = QueuesListBox;
     central->addWidget(queuePanel_->Panel());
@@ -320,13 +332,13 @@ QWidget* TConsoleForm::buildContactPanel(QWidget* parent) {
 
 QWidget* TConsoleForm::buildBottomPanel(QWidget* parent) {
     auto* split = static_cast<platform::ui::Splitter*>(parent);
-    parkPanel_ = new TParkPanel(*this, split);
+    parkPanel_ = std::make_unique<TParkPanel>(*this, split);
     ParkedDevicesList = parkPanel_->List();
     lists_[WindowList::ParkedDevicesList] = ParkedDevicesList;
     edits_[WindowEdit::txtLastparkLocation] = findChild<TFilterAlignEdit*>("txtLastparkLocation");
     edits_[WindowEdit::LastCallParkedForEdit] = findChild<TFilterAlignEdit*>("LastCallParkedForEdit");
     split->addWidget(parkPanel_->Panel());
-    speedDialPanel_ = new TSpeedDialPanel(*this, split);
+    speedDialPanel_ = std::make_unique<TSpeedDialPanel>(*this, split);
     SpeedDialListBox = speedDialPanel_->List();
     lists_[WindowList::SpeedDialListBox] = SpeedDialListBox;
     split->addWidget(speedDialPanel_->Panel());
@@ -355,22 +367,19 @@ bool TConsoleForm::PopulateParkDeviceList() {
 }
 
 TConsoleForm::~TConsoleForm() {
+    // Focus moves while the widgets go, after this window's own part is gone.
+    QObject::disconnect(focusChanged_);
     // The panels and the drags go while the lists they serve still stand.
-    delete callDrag_;
-    callDrag_ = nullptr;
-    delete speedDialPanel_;
-    speedDialPanel_ = nullptr;
-    delete parkPanel_;
-    parkPanel_ = nullptr;
-    delete queuePanel_;
-    queuePanel_ = nullptr;
+    callDrag_.reset();
+    speedDialPanel_.reset();
+    parkPanel_.reset();
+    queuePanel_.reset();
     *alive_ = false;
     formTimers_->Destroying = true;
     keyFilter_.reset();
     FormDestroy();
     // Before the window is only a widget: it leaves the console's services on its way.
-    delete calls_;
-    calls_ = nullptr;
+    calls_.reset();
     removeServices();
 }
 
@@ -378,6 +387,8 @@ void TConsoleForm::installServices() {
     context_.Services.mainLoop = &mainLoop_;
     context_.Services.window = this;
     context_.Services.messageBoxes = this;
+    openDialogs_ = std::make_unique<TOpenDialogs>(*this);
+    context_.Services.dialogs = openDialogs_.get();
 }
 
 void TConsoleForm::removeServices() {
@@ -385,6 +396,8 @@ void TConsoleForm::removeServices() {
         context_.Services.window = nullptr;
     if (context_.Services.messageBoxes == this)
         context_.Services.messageBoxes = nullptr;
+    if (context_.Services.dialogs == openDialogs_.get())
+        context_.Services.dialogs = nullptr;
 }
 
 Action* TConsoleForm::FindAction(const std::string& name) const {
@@ -664,6 +677,7 @@ bool TConsoleForm::FormExists(WindowForm form) const {
     case WindowForm::HoldForm:
     case WindowForm::CodeForm:
     case WindowForm::ChangedPhoneSettingsForm:
+    case WindowForm::SpeedDialForm:
         return OwnDialog(form) != nullptr;
     default:
         return false;
@@ -678,6 +692,7 @@ bool TConsoleForm::FormVisible(WindowForm form) const {
     case WindowForm::HoldForm:
     case WindowForm::CodeForm:
     case WindowForm::ChangedPhoneSettingsForm:
+    case WindowForm::SpeedDialForm:
         return OwnDialog(form) != nullptr && OwnDialog(form)->isVisible();
     default:
         return false;
@@ -693,6 +708,7 @@ ModalResult TConsoleForm::ShowFormModal(WindowForm form) {
     case WindowForm::HoldForm:
     case WindowForm::CodeForm:
     case WindowForm::ChangedPhoneSettingsForm:
+    case WindowForm::SpeedDialForm:
         return OwnDialog(form) != nullptr ? static_cast<ModalResult>(OwnDialog(form)->exec())
                                           : ModalResult::mrNone;
     default:
@@ -712,6 +728,7 @@ void TConsoleForm::CloseForm(WindowForm form, ModalResult result) {
     case WindowForm::HoldForm:
     case WindowForm::CodeForm:
     case WindowForm::ChangedPhoneSettingsForm:
+    case WindowForm::SpeedDialForm:
         CloseOwnDialog(form, result);
         break;
     default:

@@ -1,9 +1,11 @@
 // The main window's own dialogs as the console's event processing reaches them: the hold
-// dialog (kept), the code entry of a call and the changed-phone-settings dialog.
+// dialog (kept), the code entry of a call, the changed-phone-settings dialog and the speed-dial
+// dialog.
 #include "console/window/changed_phone_settings_form.h"
 #include "console/window/code_form.h"
 #include "console/window/console_form.h"
 #include "console/window/hold_form.h"
+#include "console/window/speed_dial_form.h"
 
 namespace console {
 
@@ -30,6 +32,15 @@ void TConsoleForm::SetChangedPhoneSettingsText(const std::string& text) {
     changedPhoneSettingsForm_->SetEnvironment(text);
 }
 
+void TConsoleForm::ShowSpeedDialForm(TSpeedDial* speedDial) {
+    if (speedDialForm_)
+        return; // only one at a time
+    speedDialForm_ = std::make_unique<TSpeedDialForm>(this);
+    speedDialForm_->SetEnvironment(speedDial);
+    speedDialForm_->exec();
+    speedDialForm_.reset();
+}
+
 QDialog* TConsoleForm::OwnDialog(WindowForm form) const {
     switch (form) {
     case WindowForm::HoldForm:
@@ -38,6 +49,8 @@ QDialog* TConsoleForm::OwnDialog(WindowForm form) const {
         return codeForm_.get();
     case WindowForm::ChangedPhoneSettingsForm:
         return changedPhoneSettingsForm_.get();
+    case WindowForm::SpeedDialForm:
+        return speedDialForm_.get();
     default:
         return nullptr;
     }
@@ -50,7 +63,7 @@ void TConsoleForm::CloseOwnDialog(WindowForm form, ModalResult result) {
         dialog->done(static_cast<int>(result));
 }
 
-// The hold dialog stays for the next hold.
+// The hold dialog stays for the next hold; the speed-dial dialog goes when its showing ends.
 void TConsoleForm::FreeOwnDialog(WindowForm form) {
     if (form == WindowForm::CodeForm)
         codeForm_.reset();

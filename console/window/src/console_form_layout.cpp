@@ -19,7 +19,10 @@
 #include "console/model/console_log.h"
 #include "console/model/settings.h"
 #include "console/model/time_thread.h"
+#include "console/window/call_list_views.h"
 #include "console/window/console_form.h"
+#include "console/window/directory_panels.h"
+#include "console/window/filter_align_edit.h"
 #include "console/window/line_list_view.h"
 #include "console/window/message_text_globals.h"
 #include "platform/paths.h"
@@ -223,6 +226,24 @@ void TConsoleForm::SetupFormPosition() {
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.SetupFormPosition", e.what());
     }
+}
+
+// Qt lays a window out only when it is first shown, but the settings read at start take the
+// panels' sizes as their defaults (the directory columns share the contact panel's width): the
+// layouts and splitters of the window as built are run now, each parent before its children.
+void TConsoleForm::layOutUnshown() {
+    if (isVisible())
+        return;
+    const std::function<void(QWidget&)> layOut = [&layOut](QWidget& widget) {
+        if (QLayout* layout = widget.layout())
+            layout->activate();
+        QResizeEvent resize(widget.size(), widget.size());
+        QApplication::sendEvent(&widget, &resize);
+        for (QObject* child : widget.children())
+            if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow() && !w->isHidden())
+                layOut(*w);
+    };
+    layOut(*this);
 }
 
 // The panels get their stored sizes once the window is shown (its splitters have their real
@@ -463,6 +484,35 @@ void TConsoleForm::ApplicationEvents1Help() {
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.ApplicationEvents1Help", e.what());
     }
+}
+
+QWidget* TConsoleForm::selectedColourCaption(const QWidget* control) const {
+    if (control == nullptr)
+        return nullptr;
+    for (const auto& panel : directoryPanels_) {
+        if (!panel)
+            continue;
+        if (control == panel->List)
+            return panel->Header;
+        for (size_t i = 0; i < panel->SearchEdits.size(); ++i)
+            if (control == panel->SearchEdits[i])
+                return panel->SearchLabels[i];
+    }
+    // The other lists by name: each caption sits in the list's own panel.
+    static constexpr std::pair<const char*, const char*> kCaptions[] = {
+        {"CallList", "CallListHeaderControl"},       {"CurrentCallList", "ActiveCallsHeaderControl"},
+        {"HoldQueueList", "HeldCallsHeaderControl"}, {"SpeedDialListBox", "SpeedDialHeaderControl"},
+        {"QueuesListBox", "QueueListHeaderControl"}, {"ParkedDevicesList", "LastParkedLabel"},
+    };
+    for (const auto& [list, caption] : kCaptions)
+        if (control->objectName() == QLatin1String(list))
+            return findChild<QWidget*>(QLatin1String(caption));
+    return nullptr;
+}
+
+void TConsoleForm::SetSelectedColour(QWidget* control) {
+    if (QWidget* caption = selectedColourCaption(control))
+        SetSelectedCaptionColour(*caption, control->hasFocus());
 }
 
 } // namespace console

@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "console/dialogs/form_reference.h"
 #include "console/dialogs/page_group_form.h"
 #include "console/dialogs/page_reply_form.h"
 #include "console/dialogs/paging_form.h"
@@ -10,17 +11,6 @@
 #include "platform/ui_actions.h"
 
 namespace console {
-
-namespace {
-// The form variable points at the dialog while it is shown, and at nothing afterwards.
-template <class Form> struct Showing {
-    Showing(Form*& variable, Form& form) : variable_(variable) { variable_ = &form; }
-    ~Showing() { variable_ = nullptr; }
-    Showing(const Showing&) = delete;
-    Showing& operator=(const Showing&) = delete;
-    Form*& variable_;
-};
-} // namespace
 
 TConsoleFormPaging::TConsoleFormPaging(TConsoleForm& form) : QObject(&form), Actions(*this), form_(form) {
     using platform::ui::Action;
@@ -50,7 +40,7 @@ TConsoleFormPaging::~TConsoleFormPaging() = default;
 
 TPageGroup* TConsoleFormPaging::ChoosePageGroup(const TCustomSearchList* groups) {
     TSelectPageGroupForm choice(*this, &form_);
-    Showing showing(selectPageGroupForm_, choice);
+    TFormReference showing(selectPageGroupForm_, choice);
     choice.SetEnvironment(groups);
     if (choice.exec() == QDialog::Rejected)
         return nullptr;
@@ -59,14 +49,14 @@ TPageGroup* TConsoleFormPaging::ChoosePageGroup(const TCustomSearchList* groups)
 
 ModalResult TConsoleFormPaging::RunPagingForm(TCallDisplayObject* line, TObject* target, bool groupPage) {
     TPagingForm paging(*this, &form_);
-    Showing showing(pagingForm_, paging);
+    TFormReference showing(pagingForm_, paging);
     paging.SetEnvironment(line, target, groupPage);
     return static_cast<ModalResult>(paging.exec());
 }
 
 void TConsoleFormPaging::RunReplyForm(TCallObject* call) {
     TXMLMsgReplyForm reply(*this, &form_);
-    Showing showing(replyForm_, reply);
+    TFormReference showing(replyForm_, reply);
     reply.SetEnvironment(call);
     reply.exec();
 }

@@ -148,6 +148,7 @@ bool TConsoleForm::FormCreate() {
         context_.G_SpeedDialList = std::make_unique<TSpeedDialSortList>();
         makeDisplayColumns();
 
+        layOutUnshown();
         if (registry)
             GP_ReadRegistry(*registry);
         else
@@ -200,6 +201,7 @@ bool TConsoleForm::FormCreate() {
             park->setVisible(settings.AllowCallParking);
         SetupFormPosition();
         StartPanels();
+        CreateContactCallMenuItems();
         FormCreating = false;
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.FormCreate", e.what());
@@ -510,6 +512,8 @@ void TConsoleForm::OptionsPreferencesActionExecute() {
         const bool alternate = settings.LastConnectedServer == settings.ServerName2;
         SetActionChecked(WindowAction::ConnectionPrimaryServerAction, !alternate);
         SetActionChecked(WindowAction::ConnectionAlternateServerAction, alternate);
+        // The selected-section colours may have changed.
+        SetSelectedColour(QApplication::focusWidget());
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.OptionsPreferencesActionExecute", e.what());
     }

@@ -1,5 +1,7 @@
 // The contact actions of the main window that work on the selected directory entry without a
-// dialog of their own: the e-mail link, deleting a contact or a number, and the busy-lamp flag.
+// dialog of their own: the e-mail link, deleting a contact or a number, and the busy-lamp flag;
+// the directory pop-up, the wiring of all contact actions, the "Retrieved Call Options" sub-menu
+// of the current-call pop-up, and the mouse buttons on the window's lists.
 #include <QApplication>
 #include <QMenu>
 
@@ -24,6 +26,7 @@
 #include "console/window/message_text_globals.h"
 #include "platform/text.h"
 #include "platform/ui_actions.h"
+#include "platform/ui_text.h"
 
 namespace console {
 
@@ -53,12 +56,18 @@ const TCallObject* selectedCall(const TLineList& currentCalls) {
 } // namespace
 
 TCustomDisplayObject* TConsoleForm::ContactActionEntry(WindowAction action) {
-    if (platform::ui::Action* a = ActionOf(action))
-        if (auto* carried = std::any_cast<TCustomDisplayObject*>(&a->tag()); carried && *carried) {
-            TCustomDisplayObject* entry = *carried;
+    if (platform::ui::Action* a = ActionOf(action)) {
+        // The menus and drags hand an entry over as any object; tests hand the entry itself.
+        TCustomDisplayObject* entry = nullptr;
+        if (auto* object = std::any_cast<TObject*>(&a->tag()))
+            entry = dynamic_cast<TCustomDisplayObject*>(*object);
+        else if (auto* carried = std::any_cast<TCustomDisplayObject*>(&a->tag()))
+            entry = *carried;
+        if (entry != nullptr) {
             a->setTag(std::any());
             return entry;
         }
+    }
     return isActiveWindow() ? GP_SelectedDisplayObject() : nullptr;
 }
 
@@ -74,6 +83,22 @@ void TConsoleForm::ConnectContactActions() {
          [this] { ContactsAddRemoveBLFActionExecute(WindowAction::ContactsRemoveFromBLFAction); });
     wire(WindowAction::ContactsAddNumberToBLFAction,
          [this] { ContactsAddRemoveBLFActionExecute(WindowAction::ContactsAddNumberToBLFAction); });
+    wire(WindowAction::ContactsPropertiesAction, [this] { ContactsPropertiesActionExecute(); });
+    wire(WindowAction::ContactsAddContactAction, [this] { ContactsAddContactActionExecute(); });
+    wire(WindowAction::ContactsViewAlternateNumbersAction,
+         [this] { ContactsViewAlternateNumbersActionExecute(); });
+    wire(WindowAction::ContactsViewMeetingsAction, [this] { ContactsViewMeetingsActionExecute(); });
+    for (WindowAction status : {WindowAction::StatusCallsAction, WindowAction::StatusMessagesAction,
+                                WindowAction::StatusPresenceAction})
+        wire(status, [this, status] { StatusActionExecute(status); });
+    if (platform::ui::Action* details = ActionOf(WindowAction::ContactsPropertiesAction)) {
+        details->setHint("Contact Properties");
+        details->setImageIndex(2);
+    }
+    if (platform::ui::Action* mail = ActionOf(WindowAction::ContactsSendEMailAction)) {
+        mail->setImageIndex(16);
+        mail->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    }
     if (!OpenUrl)
         OpenUrl = [](const std::string& link) { return OpenMailLink(link); };
     buildDirectoryPopup();
@@ -165,6 +190,7 @@ void TConsoleForm::buildDirectoryPopup() {
                     menuItem->setVisible(false);
             }
     });
+    buildContactCallOptionsTemplate();
     for (TLineListView* view : {BusyLampList, InternalDirectoryListBox, ExternalNumbersList}) {
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         const WindowList which = view == BusyLampList               ? WindowList::BusyLampList
@@ -218,6 +244,162 @@ void TConsoleForm::BLFPopupActionBarExPopup(WindowList list) {
     } catch (const std::exception& e) {
         logException("BLFPopupActionBarExPopup", e);
     }
+}
+
+// ---- The "Retrieved Call Options" sub-menu ----
+
+namespace {
+
+// The actions that the sub-menu's set-up hands the caller's entry; the first eight of them it
+// also disables until the entry's rules enable them again.
+constexpr WindowAction kCallOptionActions[] = {
+    WindowAction::CallControlTransferToVoicemailAction,
+    WindowAction::ContactsViewAlternateNumbersAction,
+    WindowAction::ContactsViewMeetingsAction,
+    WindowAction::CallControlConsultAction,
+    WindowAction::StatusMessagesAction,
+    WindowAction::StatusPresenceAction,
+    WindowAction::BlindTransferAction,
+    WindowAction::StatusCallsAction,
+    WindowAction::ContactsSendEMailAction,
+    WindowAction::PersonalCallParkAction,
+};
+constexpr size_t kDisabledCallOptions = 8;
+
+// Copies the items of a menu into another, depth first: separators stay separators, an item
+// runs the same action, a sub-menu gets copies of its own items.
+void copyMenuItems(const QMenu& from, QMenu& to) {
+    const QList<QAction*> items = from.actions();
+    for (QAction* item : items) {
+        if (item->isSeparator()) {
+            to.addSeparator()->setObjectName(item->objectName());
+        } else if (const QMenu* sub = item->menu()) {
+            QMenu* copy = to.addMenu(sub->title());
+            copy->setObjectName(sub->objectName());
+            copyMenuItems(*sub, *copy);
+        } else {
+            to.addAction(item);
+        }
+    }
+}
+
+} // namespace
+
+// The template is never shown itself: the sub-menu is made of copies of its items.
+void TConsoleForm::buildContactCallOptionsTemplate() {
+    ContactsCallOptionsPopupActionBarEx = new QMenu(this);
+    ContactsCallOptionsPopupActionBarEx->setObjectName("ContactsCallOptionsPopupActionBarEx");
+    QMenu* status = ContactsCallOptionsPopupActionBarEx->addMenu("Status");
+    status->setObjectName("Status2");
+    // Calls3, Messages3 and StatusPresenceAction1.
+    for (WindowAction action : {WindowAction::StatusCallsAction, WindowAction::StatusMessagesAction,
+                                WindowAction::StatusPresenceAction})
+        if (platform::ui::Action* a = ActionOf(action))
+            status->addAction(a);
+    ContactsCallOptionsPopupActionBarEx->addSeparator()->setObjectName("N2");
+    // ViewAlternateNumbers2 and ViewMeetings2.
+    for (WindowAction action :
+         {WindowAction::ContactsViewAlternateNumbersAction, WindowAction::ContactsViewMeetingsAction})
+        if (platform::ui::Action* a = ActionOf(action))
+            ContactsCallOptionsPopupActionBarEx->addAction(a);
+}
+
+void TConsoleForm::CreateContactCallMenuItems() {
+    try {
+        // The current-call pop-up, made by the list's box.
+        auto* popup = CurrentCallList
+                          ? dynamic_cast<platform::ui::PopupMenu*>(CurrentCallList->findChild<QMenu*>(
+                                "CurrentCallListPopupMenu", Qt::FindDirectChildrenOnly))
+                          : nullptr;
+        if (popup == nullptr || ContactsCallOptionsPopupActionBarEx == nullptr)
+            return;
+        const bool first = retrievedCallOptions_ == nullptr;
+        // Freeing the sub-menu takes its item out of the pop-up.
+        delete retrievedCallOptions_;
+        retrievedCallOptions_ = new QMenu(platform::ui::toQt(strRETRIEVED_CALL_OPTIONS_TEXT), this);
+        retrievedCallOptions_->setObjectName("RetrievedCallOptions");
+        copyMenuItems(*ContactsCallOptionsPopupActionBarEx, *retrievedCallOptions_);
+        popup->addMenu(retrievedCallOptions_);
+        if (first) {
+            std::function<void(platform::ui::PopupMenu&)> before = popup->onPopup;
+            popup->onPopup = [this, before](platform::ui::PopupMenu& menu) {
+                if (before)
+                    before(menu);
+                SetupContactCallState();
+            };
+        }
+    } catch (const std::exception& e) {
+        logException("CreateContactCallMenuItems", e);
+    }
+}
+
+void TConsoleForm::SetupContactCallState() {
+    try {
+        if (retrievedCallOptions_ == nullptr)
+            return;
+        retrievedCallOptions_->menuAction()->setVisible(false);
+        for (size_t i = 0; i < std::size(kCallOptionActions); ++i) {
+            if (i < kDisabledCallOptions)
+                SetActionEnabled(kCallOptionActions[i], false);
+            ClearActionTag(kCallOptionActions[i]);
+        }
+        const TCallObject* call = selectedCall(context_.CurrentCallList);
+        if (call == nullptr)
+            return;
+        const std::string number = call->CallForExt.empty() ? call->XFerToDisplayNo : call->CallForExt;
+        if (number.empty())
+            return;
+        std::string text = number;
+        TDisplayObject* entry = nullptr;
+        if (TContactDetails* contact =
+                context_.G_ContactList ? context_.G_ContactList->FindContactByNumber(number) : nullptr) {
+            text = contact->GetFullName() + " (" + number + ")";
+            entry = contact->FindNumberDisplay(number);
+        }
+        if (entry != nullptr) {
+            GP_SetupToolButtonState(entry);
+            GP_SetDirectoryMenuStatus(entry);
+        } else if (context_.CurrentCallList.Count() == 1 && call->CallStatus == kCallStatusConnected &&
+                   call->CallInstance != kCallInstancePaging) {
+            SetActionEnabled(WindowAction::CallControlConsultAction, true);
+            SetActionEnabled(WindowAction::BlindTransferAction, true);
+        }
+        retrievedCallOptions_->setTitle(platform::ui::toQt(strRETRIEVED_CALL_OPTIONS_TEXT + " - " + text));
+        retrievedCallOptions_->menuAction()->setVisible(true);
+        for (WindowAction action : kCallOptionActions)
+            if (platform::ui::Action* a = ActionOf(action))
+                a->setTag(entry != nullptr ? std::any(static_cast<TObject*>(entry)) : std::any());
+    } catch (const std::exception& e) {
+        logException("SetupContactCallState", e);
+    }
+}
+
+// ---- The mouse buttons on the lists ----
+
+void TConsoleForm::GeneralListMouseDown(WindowList list, Qt::MouseButton button, const QPoint& at) {
+    try {
+        TLineListView* view = ListView(list);
+        if (view == nullptr)
+            return;
+        // The line under the mouse is selected before any pop-up opens and before the buttons
+        // are refreshed (a left press would select it only after this handler).
+        if (const QModelIndex index = view->indexAt(at);
+            index.isValid() &&
+            (button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton))
+            view->setItemIndex(index.row());
+        GP_SetupToolButtonState(GP_SelectedDisplayObject());
+        if (button == Qt::LeftButton && list != WindowList::SpeedDialListBox) {
+            const int d = QApplication::startDragDistance();
+            listDrag_.startRect = QRect(at - QPoint(d, d), QSize(2 * d, 2 * d));
+        }
+    } catch (const std::exception& e) {
+        logException("GeneralListMouseDown", e);
+    }
+}
+
+void TConsoleForm::GeneralListMouseUp(WindowList list) {
+    (void)list;
+    listDrag_.startRect = QRect();
 }
 
 std::string TConsoleForm::ContactMailLink(TCustomDisplayObject* entry) const {

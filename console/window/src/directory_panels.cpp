@@ -336,6 +336,10 @@ QWidget* TConsoleForm::buildDirectoryPanels(QWidget* parent) {
             WMSNAPSHOTDEVICE(message);
         };
     ConnectContactActions();
+    if (!PerformSearch)
+        PerformSearch = [this](bool filterSearch, WindowList list, WindowEdit edit) {
+            DirectorySearch(filterSearch, list, edit);
+        };
     DirectoryLabelClick(0);
     return base;
 }
@@ -389,11 +393,12 @@ void TConsoleForm::SetupIntExtColumns() {
     try {
         HeaderControl& header = *DirectoryPanel(0).Header;
         int width = settings().InternalExtensionsColumnWidth;
-        const bool reset = width != blfColumnWidth_ && width != -1;
         if (width == -1) {
             width = BLFColumnWidth(width, BusyLampList->viewport()->width());
             settings().InternalExtensionsColumnWidth = width;
         }
+        // Also a width just worked out from the list's: the header keeps to the list's columns.
+        const bool reset = width != blfColumnWidth_;
         if (width <= 0)
             return;
         blfColumnWidth_ = width;
@@ -604,6 +609,32 @@ void TConsoleForm::SearchEditChange(WindowEdit edit) {
     } catch (const std::exception& e) {
         clearingSearchEdits_ = false;
         logException("SearchEditChange", e);
+    }
+}
+
+void TConsoleForm::DirectorySearch(bool filterSearch, WindowList list, WindowEdit edit) {
+    try {
+        int panel = -1;
+        for (int d = 0; d < 3; ++d)
+            if (kDirectoryListBoxes[d] == list)
+                panel = d;
+        if (panel < 0 || !context_.G_DirectoryViews)
+            return;
+        const int field = static_cast<int>(edit) - static_cast<int>(kFirstEdits[panel]);
+        const TDisplayColumn* column = field >= 0 && field < 6
+                                           ? DirectoryPanel(panel).SearchColumns[static_cast<size_t>(field)]
+                                           : nullptr;
+        int kind = column != nullptr ? column->ColumnNumber : 6;
+        TDirectoryViews::Shown& shown = context_.G_DirectoryViews->ShownIn(list);
+        // The keyword field searches by the list's own sort column.
+        const bool sortColumnSearch = kind == 7;
+        if (sortColumnSearch)
+            kind = shown.SortColumn;
+        GP_FindDisplayItem(
+            *shown.View, sortColumnSearch, filterSearch, EditText(edit), kind, shown.SortColumn, list,
+            [this, panel](TCustomSearchList* sorted) { PopulateDirectoryList(panel, sorted); });
+    } catch (const std::exception& e) {
+        logException("PerformSearch", e);
     }
 }
 

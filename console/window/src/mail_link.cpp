@@ -44,11 +44,12 @@ std::string MailtoLink(std::string_view address, std::string_view subject) {
     return link;
 }
 
-std::string CallMailSubject(const std::string& cli) {
+std::string CallMailSubject(const std::string& cli, MailTimeFormat time) {
     const QLocale locale = QLocale::system();
-    return strCALL_FROM_TEXT + " " + cli + " @ " +
-           fromQt(locale.toString(QTime::currentTime(), QLocale::ShortFormat)) + " " + strON_TEXT + " " +
-           fromQt(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    const QLocale::FormatType timeFormat =
+        time == MailTimeFormat::Long ? QLocale::LongFormat : QLocale::ShortFormat;
+    return strCALL_FROM_TEXT + " " + cli + " @ " + fromQt(locale.toString(QTime::currentTime(), timeFormat)) +
+           " " + strON_TEXT + " " + fromQt(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
 }
 
 bool OpenMailLink(const std::string& link) {

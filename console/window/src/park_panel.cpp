@@ -115,7 +115,9 @@ TParkPanel::TParkPanel(TConsoleForm& form, QWidget* parent) : QObject(&form), fo
     }
     form.FindAction("CallParkViewAllAction")->setChecked(true);
     strip->addWidget(tools);
-    strip->addWidget(new QLabel(form.ConsoleText("Last call parked at: ").c_str(), buttons));
+    auto* lastParked = new QLabel(form.ConsoleText("Last call parked at: ").c_str(), buttons);
+    lastParked->setObjectName("LastParkedLabel");
+    strip->addWidget(lastParked);
     auto* last = new TFilterAlignEdit("txtLastparkLocation", buttons);
     last->setEnabled(false);
     strip->addWidget(last);

@@ -90,12 +90,8 @@ TSpeedDialPanel::TSpeedDialPanel(TConsoleForm& form, QWidget* parent) : QObject(
         painter.restore();
     };
     header_->onSectionClick = [this](int section) { SpeedDialHeaderControlSectionClick(section); };
-    // The speed-dial dialog, made for the one showing and freed when it closes.
-    ShowSpeedDialForm = [&form](TSpeedDial* dial) {
-        auto dialog = std::make_unique<TSpeedDialForm>(&form);
-        dialog->SetEnvironment(dial);
-        dialog->exec();
-    };
+    // The window's speed-dial dialog, made for the one showing and freed when it closes.
+    ShowSpeedDialForm = [&form](TSpeedDial* dial) { form.ShowSpeedDialForm(dial); };
 
     auto hook = [&form](const char* name, const char* caption, std::function<void()> run) {
         platform::ui::Action* a = form.FindAction(name);

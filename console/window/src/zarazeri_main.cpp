@@ -9,10 +9,12 @@
 #include "console/model/console_context.h"
 #include "console/window/console_form.h"
 #include "platform/registry.h"
+#include "platform/thread.h"
 #include "platform/ui_app.h"
 #include "platform/ui_loop.h"
 
 int main(int argc, char** argv) {
+    platform::growHeapsInLargeSteps();
     QApplication app(argc, argv);
     platform::ui::SingleInstance instance("zarazeri");
     if (!instance.claim())

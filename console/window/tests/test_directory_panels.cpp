@@ -25,16 +25,14 @@
 #include "console/window/message_text_globals.h"
 #include "console/window/string_constants.h"
 #include "console/window/web_style_label.h"
-#include "console_form_fixture.h"
+#include "directory_panels_fixture.h"
 #include "platform/ui_actions.h"
+#include "platform/ui_dialogs.h"
 #include "platform/ui_header.h"
 #include "platform/ui_text.h"
 
 namespace console::testing {
 namespace {
-
-const std::vector<std::string> kTenNames = {"Adams", "Baker", "Brown", "Cole", "Davis",
-                                            "Evans", "Ford",  "Grant", "Hall", "Hunt"};
 
 std::vector<std::string> headers(int columns, int top, int rows, const std::vector<std::string>& keys) {
     std::vector<std::string> texts;
@@ -115,81 +113,6 @@ TEST(MailLink, EncodedAndOnlyForOnePlainAddress) {
 }
 
 // The main window with a small directory in its three panels.
-class DirectoryPanelsTest : public ConsoleFormTest {
-protected:
-    void SetUp() override {
-        ConsoleFormTest::SetUp();
-        setting("Zarazeri\\Preferences", "Internal Extensions Column Width", "-1");
-        setting("Zarazeri\\Preferences", "No Of Internal Search Fields", "3");
-        setting("Zarazeri\\Preferences", "Internal Sort 1", "Last Name");
-        setting("Zarazeri\\Preferences", "Internal Sort 2", "First Name");
-        setting("Zarazeri\\Preferences", "Internal Sort 3", "Number");
-        setting("Zarazeri\\Preferences", "Busy Lamp Default Sort", "Last Name");
-        ASSERT_TRUE(make(environment()));
-        int ref = 0;
-        for (const char* name : {"FIRST_NAME", "LAST_NAME", "DEPARTMENT", "EMAIL"}) {
-            auto property = std::make_unique<TContactProperty>();
-            property->PropertyRef = "P" + std::to_string(++ref);
-            property->Name = name;
-            std::string key = property->PropertyRef;
-            context->G_ContactPropertiesList->Add(key, std::move(property));
-        }
-        const char* firstNames[] = {"Ann", "Bob", "Cal", "Dee", "Eli", "Fay", "Gus", "Hal", "Ida", "Joe"};
-        for (size_t i = 0; i < kTenNames.size(); ++i) {
-            TDisplayObject* line =
-                person("C" + std::to_string(i), firstNames[i], kTenNames[i], std::to_string(2001 + i), 1);
-            line->Monitored = i % 3 != 2;
-            line->Origin = i % 3 == 0 ? 1 : 2;
-            line->CallType = i == 1 ? 1 : 0;
-            views().BusyLampView.AddDisplayObject(line);
-            views().InternalView.AddDisplayObject(line);
-        }
-        views().ExternalView.AddDisplayObject(person("X1", "Mia", "Northwind", "01632960001", 2));
-        views().ExternalView.AddDisplayObject(person("X2", "Leo", "Contoso", "01632960002", 2));
-        form->resize(1000, 640);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        // The columns fitted to the lists, as the settings dialog does.
-        // Stored widths, as the settings hold them once the operator has sized the columns.
-        for (TDisplayColumnList* columns : {&settings().InternalColumns, &settings().ExternalColumns})
-            for (int i = 0; i < columns->Count(); ++i)
-                columns->Items(i)->Widths = {100, 100, 100};
-        form->SetupInternalDirectory(false);
-        form->SetupExternalDirectory(false);
-    }
-
-    TDirectoryViews& views() { return *context->G_DirectoryViews; }
-    TRegistryObject& settings() { return *context->G_Operator_Registry; }
-    TContactList& contacts() { return *context->G_ContactList; }
-
-    TDisplayObject* person(const std::string& ref, const std::string& first, const std::string& last,
-                           const std::string& number, int32_t type) {
-        auto made = std::make_unique<TContactDetails>(&contacts());
-        made->ContactRef = ref;
-        TContactDetails* contact = made.get();
-        contacts().AddContact(std::move(made));
-        contacts().ApplyContactItem(contact, "P1", 1, first, ref + "-F");
-        contacts().ApplyContactItem(contact, "P2", 1, last, ref + "-L");
-        contacts().ApplyContactItem(contact, "P3", 1, type == 1 ? "Front Office" : "Supplier", ref + "-D");
-        contacts().ApplyContactItem(contact, "P4", 1, first + "." + last + "@example.com", ref + "-E");
-        auto phone = std::make_unique<TPhoneDetails>();
-        phone->PhoneRef = ref + "-N";
-        phone->Type = type;
-        phone->NumberText = number;
-        phone->SetNumber(number);
-        TPhoneDetails* raw = phone.get();
-        contacts().AddContactNumber(contact, std::move(phone), 1);
-        return contact->AddNumberDisplay(*raw, type == 1);
-    }
-
-    void fillAll() {
-        form->PopulateBusyLampList(GP_ReturnSearchList(1, views().BusyLampView));
-        form->PopulateInternalDirectoryList(GP_ReturnSearchList(1, views().InternalView));
-        form->PopulateExternalDirectoryList(GP_ReturnSearchList(1, views().ExternalView));
-    }
-    TDirectoryPanel& panel(int d) { return form->DirectoryPanel(d); }
-};
-
 TEST_F(DirectoryPanelsTest, BusyLampColumnsAndTheirLetters) {
     TDirectoryPanel& blf = panel(0);
     // A list 400 pixels wide and four lines high.
@@ -376,6 +299,157 @@ TEST_F(DirectoryPanelsTest, TheDirectoryPopupFitsTheListItOpensOver) {
     EXPECT_EQ(form->BusyLampList->itemIndex(), 2);
     EXPECT_TRUE(form->BLFPopupActionBarEx->isVisible());
     form->BLFPopupActionBarEx->close();
+}
+
+TEST_F(DirectoryPanelsTest, TypingInASearchFieldFindsTheNearestEntry) {
+    TDisplayObject* smith = person("C10", "Sam", "Smith", "2011", 1);
+    views().InternalView.AddDisplayObject(smith);
+    fillAll();
+    form->InternalExtensionsLabelClick();
+    TDirectoryPanel& internal = panel(1);
+    for (TFilterAlignEdit* edit : internal.SearchEdits)
+        edit->setEnabled(true);
+    const TLineList& lines = context->InternalDirectoryListBox;
+    const auto selected = [&]() -> const TCustomDisplayObject* {
+        const int at = form->InternalDirectoryListBox->itemIndex();
+        return at >= 0 && at < lines.Count() ? DisplayObjectOfLine(lines.Line(at)) : nullptr;
+    };
+    QTest::keyClicks(internal.SearchEdits[0], "Smi"); // Last Name
+    EXPECT_EQ(selected(), smith);
+
+    // A field of another column sorts the list by that column first.
+    QTest::keyClicks(internal.SearchEdits[1], "Id"); // First Name
+    EXPECT_EQ(views().ShownIn(WindowList::InternalDirectoryListBox).SortColumn, 0);
+    ASSERT_EQ(lines.Count(), 11);
+    EXPECT_EQ(
+        dynamic_cast<const TDisplayObject*>(DisplayObjectOfLine(lines.Line(0)))->Text(DisplayText::FirstName),
+        "Ann");
+    ASSERT_NE(selected(), nullptr);
+    EXPECT_EQ(dynamic_cast<const TDisplayObject*>(selected())->Text(DisplayText::FirstName), "Ida");
+
+    // With the filter search on, the search thread leaves only the lines that match.
+    internal.FilterSearchAction->setCheckable(true);
+    internal.FilterSearchAction->setChecked(true);
+    QTest::keyClicks(internal.SearchEdits[2], "201"); // Number
+    ASSERT_TRUE(until([&] { return lines.Count() == 2; })) << lines.Count();
+    EXPECT_EQ(DisplayObjectOfLine(lines.Line(0))->GetNumber(), "2010");
+    EXPECT_EQ(DisplayObjectOfLine(lines.Line(1))->GetNumber(), "2011");
+    const auto lastNames = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < lines.Count(); ++i)
+            names.push_back(dynamic_cast<const TDisplayObject*>(DisplayObjectOfLine(lines.Line(i)))
+                                ->Text(DisplayText::LastName));
+        return names;
+    };
+    QTest::keyClicks(internal.SearchEdits[0], "H"); // Last Name
+    EXPECT_TRUE(until([&] {
+        return lastNames() == std::vector<std::string>{"Hall", "Hunt"};
+    })) << lines.Count();
+}
+
+// The sub-menu is built at start; a rebuild replaces it. Each time the current-call pop-up opens
+// it names the caller and hands the caller's entry to its actions.
+TEST_F(DirectoryPanelsTest, TheRetrievedCallOptionsNameTheCallerAndCarryTheirEntry) {
+    fillAll();
+    ASSERT_NE(context->G_OperatorOBJ, nullptr);
+    context->G_OperatorOBJ->SetInternalDeviceDigits(4);
+    form->CreateContactCallMenuItems();
+    QMenu* popup = form->CurrentCallList->findChild<QMenu*>("CurrentCallListPopupMenu");
+    ASSERT_NE(popup, nullptr);
+    QMenu* options = form->RetrievedCallOptionsMenu();
+    ASSERT_NE(options, nullptr);
+    int copies = 0;
+    for (QAction* item : popup->actions())
+        copies += item->menu() != nullptr && item->menu()->objectName() == "RetrievedCallOptions";
+    EXPECT_EQ(copies, 1) << "the rebuild freed the first sub-menu";
+    EXPECT_EQ(popup->actions().back(), options->menuAction()) << "appended to the pop-up";
+    const QList<QAction*> items = options->actions();
+    ASSERT_EQ(items.size(), 4);
+    ASSERT_NE(items[0]->menu(), nullptr);
+    EXPECT_EQ(items[0]->menu()->title(), "Status");
+    const QList<QAction*> status = items[0]->menu()->actions();
+    ASSERT_EQ(status.size(), 3);
+    EXPECT_EQ(status[0], form->ActionOf(WindowAction::StatusCallsAction));
+    EXPECT_EQ(status[2], form->ActionOf(WindowAction::StatusPresenceAction));
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2], form->ActionOf(WindowAction::ContactsViewAlternateNumbersAction));
+    EXPECT_EQ(items[3], form->ActionOf(WindowAction::ContactsViewMeetingsAction));
+
+    auto call = std::make_unique<TCallObject>();
+    call->IPCallID = 78;
+    call->CLI = "01234";
+    call->CallForExt = "2002"; // Bob Baker
+    call->CallStatus = kCallStatusConnected;
+    auto line = std::make_unique<TCallDisplayObject>();
+    line->IPCallID = 78;
+    line->Link(call.get());
+    GP_CLAddNewCall(WindowList::CurrentCallList, std::move(line));
+    form->CurrentCallList->setItemIndex(0);
+    emit popup->aboutToShow();
+    EXPECT_EQ(platform::ui::fromQt(options->title()), "Retrieved Call Options - Baker Bob (2002)");
+    EXPECT_TRUE(options->menuAction()->isVisible());
+    TContactDetails* baker = contacts().FindContactByNumber("2002");
+    ASSERT_NE(baker, nullptr);
+    const auto* carried = std::any_cast<TObject*>(&form->ActionOf(WindowAction::StatusCallsAction)->tag());
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(*carried, baker->FindNumberDisplay("2002"));
+    // The e-mail action takes the caller's entry out of its tag.
+    std::vector<std::string> opened;
+    form->OpenUrl = [&opened](const std::string& link) {
+        opened.push_back(link);
+        return true;
+    };
+    form->ContactsSendEMailActionExecute();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].substr(0, opened[0].find('?')), "mailto:Bob.Baker@example.com");
+    EXPECT_FALSE(form->ActionOf(WindowAction::ContactsSendEMailAction)->tag().has_value());
+
+    // A number no contact owns: the number alone, no entry; the only, connected call may be
+    // consulted and transferred.
+    call->CallForExt = "5550";
+    emit popup->aboutToShow();
+    EXPECT_EQ(platform::ui::fromQt(options->title()), "Retrieved Call Options - 5550");
+    EXPECT_FALSE(form->ActionOf(WindowAction::StatusCallsAction)->tag().has_value());
+    EXPECT_TRUE(form->ActionEnabled(WindowAction::CallControlConsultAction));
+    EXPECT_TRUE(form->ActionEnabled(WindowAction::BlindTransferAction));
+
+    form->CurrentCallList->setItemIndex(-1);
+    emit popup->aboutToShow();
+    EXPECT_FALSE(options->menuAction()->isVisible()) << "no call selected";
+    context->CurrentCallList.Clear();
+}
+
+// With "Selected Section Colour Change" on, the caption of the list or search field that has the
+// focus takes "Selected Section Font Colour", and gets its own colour back when the focus leaves.
+TEST_F(DirectoryPanelsTest, TheFocusedControlsCaptionTakesTheSelectedSectionColour) {
+    fillAll();
+    settings().SelectedSectionColourChange = true;
+    settings().SelectedSectionFontColour = 0x0000FF;
+    const QColor selected = platform::ui::toQColor(0x0000FF);
+    form->InternalExtensionsLabelClick();
+    TDirectoryPanel& internal = panel(1);
+    internal.SearchEdits[0]->setEnabled(true);
+    QWidget* elsewhere = form->findChild<QWidget*>("InternalDialingBox");
+    auto text = [](const QWidget* w) { return w->palette().color(QPalette::WindowText); };
+    const std::pair<QWidget*, QWidget*> cases[] = {
+        {internal.List, internal.Header},
+        {internal.SearchEdits[0], internal.SearchLabels[0]},
+        {form->ParkedDevicesList, form->findChild<QWidget*>("LastParkedLabel")},
+        {form->HoldQueueList, form->findChild<QWidget*>("HeldCallsHeaderControl")},
+    };
+    for (const auto& [control, caption] : cases) {
+        SCOPED_TRACE(platform::ui::fromQt(control->objectName()));
+        ASSERT_NE(caption, nullptr);
+        const QColor own = text(caption);
+        ASSERT_NE(own, selected);
+        ASSERT_NO_FATAL_FAILURE(activate(control));
+        EXPECT_EQ(text(caption), selected);
+        ASSERT_NO_FATAL_FAILURE(activate(elsewhere));
+        EXPECT_EQ(text(caption), own);
+    }
+    settings().SelectedSectionColourChange = false;
+    ASSERT_NO_FATAL_FAILURE(activate(internal.List));
+    EXPECT_NE(text(internal.Header), selected) << "the setting off";
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "console/model/configuration_download.h"
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
+#include "console/window/directory_panels.h"
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
 #include "console_form_fixture.h"
@@ -23,6 +24,7 @@
 #include "platform/loop.h"
 #include "platform/thread.h"
 #include "platform/ui_actions.h"
+#include "platform/ui_header.h"
 #include "platform/ui_text.h"
 
 namespace console::testing {
@@ -102,6 +104,33 @@ TEST_F(FormLayoutTest, WindowAndSplitterSizesAreRestoredAfterARestart) {
     EXPECT_TRUE(context->G_Operator_Registry->StartMaximized);
     restart();
     EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+}
+
+// Without stored columns each internal column gets its share of the contact panel as the window
+// is built (not of a panel that has no size yet); stored widths stay as stored over a restart.
+TEST_F(FormLayoutTest, TheDirectoryColumnsTakeShareOfTheContactPanelOrTheirStoredWidths) {
+    const std::string external = "Zarazeri\\Preferences\\External Display";
+    setting(external, "Display Column1", "Last Name");
+    setting(external, "Column Size1", "150");
+    setting(external, "Display Column2", "Number");
+    setting(external, "Column Size2", "90");
+    ASSERT_TRUE(make(environment()));
+    const int share = (form->PanelWidth(WindowPanel::ContactBasePanel) - 20) / 5;
+    EXPECT_GT(share, 60);
+    const auto widths = [this](int panel) {
+        std::vector<int> found;
+        const platform::ui::HeaderControl& header = *form->DirectoryPanel(panel).Header;
+        for (int s = 1; s < header.sectionCount(); ++s)
+            found.push_back(header.sectionWidth(s));
+        return found;
+    };
+    EXPECT_EQ(widths(1), std::vector<int>(5, share));
+    EXPECT_EQ(widths(2), (std::vector<int>{150, 90}));
+    restart();
+    EXPECT_EQ(widths(2), (std::vector<int>{150, 90}));
+    ASSERT_TRUE(registry->openKey(std::string(kRoot) + "Zarazeri\\Preferences\\Internal Display", false));
+    EXPECT_EQ(registry->readString("Column Size1").value_or(""), std::to_string(share)) << "stored as shown";
+    registry->closeKey();
 }
 
 TEST_F(FormLayoutTest, HelpWithoutAHelpFolderSaysItIsNotAvailable) {

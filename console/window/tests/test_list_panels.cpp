@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QTimer>
 
 #include "cdssim/simulator.h"
 #include "console/model/call_objects.h"
@@ -20,6 +21,7 @@
 #include "console/window/call_drag.h"
 #include "console/window/line_list_view.h"
 #include "console/window/list_panels.h"
+#include "console/window/speed_dial_form.h"
 #include "console/window/web_style_label.h"
 #include "console_form_fixture.h"
 #include "platform/text.h"
@@ -254,9 +256,11 @@ TEST_F(ListPanelsTest, SpeedDialsSortOncePerColumnAndShowTheirKind) {
     EXPECT_EQ(panel.Header()->sortMarker(), 1);
 
     int resets = 0;
-    QObject::connect(form->SpeedDialListBox->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    const QMetaObject::Connection counting =
+        QObject::connect(form->SpeedDialListBox->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     panel.SpeedDialHeaderControlSectionClick(2);
     panel.SpeedDialHeaderControlSectionClick(2);
+    QObject::disconnect(counting); // the window's end resets the model too
     EXPECT_EQ(resets, 1) << "the second click on Name neither refills nor flickers";
     EXPECT_EQ(context->G_SpeedDialList->SortColumn, kSpeedDialSortName);
     EXPECT_EQ(panel.Header()->sortMarker(), 2);
@@ -292,8 +296,9 @@ TEST_F(ListPanelsTest, ADirectoryEntryDroppedOnTheSpeedDialsAfterYesSendsANewPri
     answers.push(platform::ui::ModalResult::Yes);
     forwardEvents = true;
     EXPECT_TRUE(dragLine(directory, 0, *form->SpeedDialListBox, -1));
+    // The console may already be reading the new row back: the request is the first one sent.
     ASSERT_TRUE(SimulatedServer::Until([&] { return !server->sim->Received().empty(); }));
-    const cdssim::TReceivedRequest r = server->sim->Received().back();
+    const cdssim::TReceivedRequest r = server->sim->Received().front();
     ASSERT_EQ(r.Code, 190);
     ASSERT_EQ(r.Bytes.size(), 184u);
     auto field = [&r](size_t offset, size_t size) {
@@ -350,6 +355,90 @@ TEST_F(ListPanelsTest, ADuplicateSpeedDialIsRefusedWithItsTextAndSendsNothing) {
     ASSERT_EQ(answers.asked().size(), 1u);
     EXPECT_EQ(answers.asked()[0].text, "This speed dial name is already being used.");
     EXPECT_TRUE(server->sim->Received().empty());
+}
+
+// A left press arms the drag: a move within the system's drag distance is still a click, one
+// beyond it drags the pressed line. A release disarms it, and the speed dials never arm it.
+TEST_F(ListPanelsTest, OnlyAMoveBeyondTheDragDistanceDragsThePressedLine) {
+    entry("Ann", "Adams", "2001", "Head Office");
+    entry("Bob", "Baker", "2002", "Head Office");
+    speedDial("S1", "", "2001", "Reception", "Head Office");
+    speedDial("S2", "", "2100", "Bookings", "Avon Hotel");
+    form->SpeedDialPanel()->PopulateSpeedDialList(context->G_SpeedDialList->ByNumber);
+    std::vector<int> dragged; // the selected line of the list each drag starts from
+    platform::ui::setDragRunner([&](const platform::ui::DragRequest& request) {
+        if (auto* list = dynamic_cast<TLineListView*>(request.source))
+            dragged.push_back(list->itemIndex());
+        return false;
+    });
+    const int d = QApplication::startDragDistance();
+    struct Case {
+        TLineListView* list;
+        int step;
+        bool releasedFirst;
+        size_t drags;
+        const char* what;
+    } cases[] = {
+        {form->InternalDirectoryListBox, d / 2, false, 0, "within the drag distance"},
+        {form->InternalDirectoryListBox, d + 4, false, 1, "beyond the drag distance"},
+        {form->InternalDirectoryListBox, d + 4, true, 0, "after the button was released"},
+        {form->SpeedDialListBox, d + 4, false, 0, "from the speed dials"},
+    };
+    for (const Case& c : cases) {
+        dragged.clear();
+        c.list->setItemIndex(0);
+        const QPoint start = c.list->itemRect(1).center();
+        QTest::mousePress(c.list->viewport(), Qt::LeftButton, {}, start);
+        EXPECT_EQ(c.list->itemIndex(), 1) << c.what << ": the press selects the line";
+        if (c.releasedFirst)
+            QTest::mouseRelease(c.list->viewport(), Qt::LeftButton, {}, start);
+        const QPoint to = start + QPoint(c.step, 0);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), c.list->viewport()->mapToGlobal(QPointF(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c.list->viewport(), &move);
+        EXPECT_EQ(dragged.size(), c.drags) << c.what;
+        if (!dragged.empty()) {
+            EXPECT_EQ(dragged[0], 1) << "the pressed line is dragged";
+        }
+        if (!c.releasedFirst)
+            QTest::mouseRelease(c.list->viewport(), Qt::LeftButton, {}, to);
+        QTest::qWait(QApplication::doubleClickInterval() + 10); // the next press is no double click
+    }
+    // A right press selects the line under the mouse before the pop-up opens.
+    form->SpeedDialListBox->setItemIndex(0);
+    QTest::mousePress(form->SpeedDialListBox->viewport(), Qt::RightButton, {},
+                      form->SpeedDialListBox->itemRect(1).center());
+    EXPECT_EQ(form->SpeedDialListBox->itemIndex(), 1);
+}
+
+// Add and edit open the window's own speed-dial dialog, reachable while it is open and gone once
+// it closes, for a new speed dial or the selected one.
+TEST_F(ListPanelsTest, TheSpeedDialActionsOpenTheWindowsSpeedDialDialog) {
+    speedDial("S1", "", "2001", "Reception", "Head Office");
+    TSpeedDial* bookings = speedDial("S2", "", "2100", "Bookings", "Avon Hotel");
+    form->SpeedDialPanel()->PopulateSpeedDialList(context->G_SpeedDialList->ByNumber);
+    form->SpeedDialListBox->setItemIndex(1);
+    const struct {
+        const char* action;
+        TSpeedDial* shows;
+    } cases[] = {{"AddSpeedAction", nullptr}, {"EditSpeedDialAction", bookings}};
+    for (const auto& c : cases) {
+        bool open = false;
+        TSpeedDial* shown = reinterpret_cast<TSpeedDial*>(1);
+        QTimer::singleShot(0, form.get(), [&] {
+            open =
+                form->FormExists(WindowForm::SpeedDialForm) && form->FormVisible(WindowForm::SpeedDialForm);
+            if (TSpeedDialForm* dialog = form->SpeedDialForm())
+                shown = dialog->SpeedDial();
+            form->CloseForm(WindowForm::SpeedDialForm, ModalResult::mrCancel);
+        });
+        platform::ui::Action* action = form->FindAction(c.action);
+        action->setEnabled(true);
+        action->trigger();
+        EXPECT_TRUE(open) << c.action;
+        EXPECT_EQ(shown, c.shows) << c.action;
+        EXPECT_FALSE(form->FormExists(WindowForm::SpeedDialForm)) << c.action << ": freed when it closes";
+    }
 }
 
 TEST_F(ListPanelsTest, TheDragOverRulesOfTheDirectoryQueueAndParkLists) {

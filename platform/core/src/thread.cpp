@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -136,6 +137,11 @@ void LoopThread::stop() {
     loop_->quit();
     thread_.join();
     loop_.reset();
+}
+
+void growHeapsInLargeSteps() {
+    // Kept beyond each growth; untouched pages of it cost no memory.
+    mallopt(M_TOP_PAD, 64 << 20);
 }
 
 } // namespace platform

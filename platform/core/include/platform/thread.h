@@ -2,6 +2,7 @@
 // that stand where the original code used critical sections.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/loop.h"
 #include "platform/thread_safety.h"
@@ -43,6 +45,28 @@ public:
 private:
     CriticalSection& cs_;
 };
+
+// Runs task(0) .. task(count - 1) on up to four threads, the caller's included, and returns when
+// all have run. For work split into parts that share nothing they write.
+template <class Task> void parallelFor(size_t count, const Task& task) {
+    const size_t threads = std::min<size_t>({4, count, std::max(1u, std::thread::hardware_concurrency())});
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < count;)
+            task(i);
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+// Lets each thread's heap grow in large steps. Threads filling fresh memory side by side (a
+// directory's worth of lines in parallelFor) otherwise queue on the address-space lock at every
+// small step one of them takes. Program-wide: main calls it once.
+void growHeapsInLargeSteps();
 
 // A thread that runs execute() until it returns. The owner calls terminate() to ask it to
 // stop, waitFor() to join it; the destructor of the derived class must do both (see stop()).

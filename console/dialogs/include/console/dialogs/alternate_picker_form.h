@@ -22,6 +22,7 @@ namespace console {
 class TCustomSearchList;
 class TDisplayColumn;
 class TDisplayObject;
+class TObject;
 class TFilterAlignEdit;
 } // namespace console
 
@@ -45,6 +46,8 @@ public:
     void AlternateToggleContactsActionExecute();
     void AddButtonClick();
     TDisplayObject* SelectedEntry() const;
+    // An entry taken out of the directory leaves the list.
+    void RemoveDisplayObjectLine(const TObject* entry);
 
     QWidget* AltSearchBasePanel = nullptr;
     QWidget* ALTFilterActionToolBar = nullptr;

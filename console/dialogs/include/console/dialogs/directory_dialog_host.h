@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "console/window/console_pictures.h"
+
 class QAction;
 
 namespace console {
@@ -19,7 +21,8 @@ class TDirectoryDialogHost {
 public:
     virtual ~TDirectoryDialogHost() = default;
 
-    // The bitmap of one of the shared pictures (16 by 16); a null pixmap for none.
+    // The bitmap of one of the shared pictures (16 by 16), as the main window draws it; a null
+    // pixmap for none.
     virtual QPixmap Picture(const TSharedPicture* picture) const;
     // Opens the console's help at a context number.
     virtual void ShowHelp(int context) = 0;
@@ -31,10 +34,9 @@ public:
     // The next execution of each of those actions (and of the personal park action) works on
     // `target`; nullptr clears them.
     virtual void SetCallControlTarget(TCustomDisplayObject* target) = 0;
-};
 
-// A drawn stand-in for a shared picture: a 16 by 16 glyph whose colour and mark follow the
-// picture's list and index, so that different pictures look different.
-QPixmap DrawnPicture(const TSharedPicture* picture);
+private:
+    TConsolePictures pictures_;
+};
 
 } // namespace console

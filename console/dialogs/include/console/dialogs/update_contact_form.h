@@ -40,6 +40,8 @@ class TPhoneDetails;
 
 namespace console::dialogs {
 
+class TAlternatePickerForm;
+
 class TUpdateContactForm : public QDialog {
 public:
     explicit TUpdateContactForm(ContactDialogHost& host, QWidget* parent = nullptr);
@@ -53,6 +55,8 @@ public:
     // Read by the opener after the dialog closed.
     std::string CreatedContactRef;
     std::string SelectedNumber;
+    // The alternate picker while it is open (none otherwise).
+    TAlternatePickerForm* AlternatePickerForm = nullptr;
 
     // The server-event hooks (through the console's dialog services).
     std::string NewContactRef;
@@ -99,7 +103,7 @@ public:
     void SendEMailBitBtnClick();
     void DeleteButtonClick();
     void PropertiesPageControlChange(int page);
-    // The mail link the e-mail button opens (percent-encoded).
+    // The mail link the e-mail button opens (percent-encoded); empty without one plain address.
     std::string MailLink() const;
 
     // Keywords and the alternate lists (contact_keywords_page.cpp).

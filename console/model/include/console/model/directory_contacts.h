@@ -233,10 +233,23 @@ public:
     // Makes the line of a number (texts and keyword copies from the contact, linked to its
     // device when monitored and internal); the views take it in afterwards.
     TDisplayObject* AddNumberDisplay(const TPhoneDetails& phone, bool monitored);
+    // The line of one number in a batch (AddNumberDisplays).
+    struct NumberLine {
+        TContactDetails* Contact;
+        const TPhoneDetails* Phone;
+        bool Monitored;
+    };
+    // AddNumberDisplay for many numbers at once, a directory's worth at the download: the lines
+    // in the order asked. A number may be asked for once only.
+    static std::vector<TDisplayObject*> AddNumberDisplays(const std::vector<NumberLine>& numbers);
     // A line of this contact starts or stops showing its device as a busy lamp: joins the device
     // of its number (made when there is none) and refreshes it, or leaves it (a device nothing
     // else holds is freed).
     void SetLineMonitored(TDisplayObject& line, bool monitored);
+
+private:
+    // AddNumberDisplay but for the device, which lives in a list all contacts share.
+    TDisplayObject* makeNumberLine(const TPhoneDetails& phone, bool monitored, const std::string& regionName);
 };
 
 class TContactList : public TOwningSearchList<TContactDetails> {

@@ -65,6 +65,9 @@ public:
     void AddDisplayObject(TDisplayObject* line);
     // The loaders' bulk form: one sort per list.
     void AddDisplayObjects(const std::vector<TDisplayObject*>& lines);
+    // Fills this empty view with the lines of another view of the same columns, in its orders:
+    // views over the same lines sort alike, so the sorts are not made again.
+    void CopyLinesOf(const TContactSortList& other);
     // Takes the line out of every list of the view (its keyword copies included).
     void RemoveDisplayObject(TDisplayObject* line);
     // Empties every list (the lines stay) and clears FilterActive.

@@ -101,6 +101,9 @@ public:
     // The key without a copy, valid until the list next changes.
     std::string_view KeyView(int index) const { return Entry(index).Key; }
 
+    // Fills an empty list with the entries of another list of the same kind, in its order: the
+    // keys are copied, the objects shared.
+    void CopyEntriesOf(const TCustomSearchList& other);
     // Removes the entry; the carried object is untouched.
     void Delete(int index);
     // Removes every entry, from the last to the first; the carried objects are untouched.

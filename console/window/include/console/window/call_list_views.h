@@ -26,6 +26,11 @@ class TLineListView;
 class TCallObject;
 class TSharedPicture;
 
+// The caption of a control that gains (`focused`) or loses the focus: "Selected Section Font
+// Colour" while "Selected Section Colour Change" is on and the control has it, else the
+// caption's own text colour.
+void SetSelectedCaptionColour(QWidget& caption, bool focused);
+
 class TCallListBox : public QObject {
 public:
     // `view` shows CallList, CurrentCallList or HoldQueueList; `header` (may be null) lays out

@@ -71,12 +71,15 @@ class TConsoleFormCalls;
 class THoldForm;
 class TCodeForm;
 class TChangedPhoneSettingsForm;
+class TSpeedDial;
+class TSpeedDialForm;
 class TUnavailableForm;
 class TSpeedDialPanel;
 class TParkPanel;
 class TQueuePanel;
 class TCallDrag;
 class TConsoleFormPaging;
+class TOpenDialogs;
 namespace agent {
 class TQDXAgent;
 }
@@ -193,17 +196,17 @@ public:
 
     // The speed-dial, park-device and queue panels and the drags between the lists (children of
     // the window), and the drag of the window's lists.
-    TSpeedDialPanel* SpeedDialPanel() const { return speedDialPanel_; }
-    TParkPanel* ParkPanel() const { return parkPanel_; }
-    TQueuePanel* QueuePanel() const { return queuePanel_; }
-    TCallDrag* CallDrag() const { return callDrag_; }
+    TSpeedDialPanel* SpeedDialPanel() const { return speedDialPanel_.get(); }
+    TParkPanel* ParkPanel() const { return parkPanel_.get(); }
+    TQueuePanel* QueuePanel() const { return queuePanel_.get(); }
+    TCallDrag* CallDrag() const { return callDrag_.get(); }
     TListDrag& ListDrag() { return listDrag_; }
     // The panels' state at start: the speed-dial header and view, the queue views from the
     // settings (checked, not run) and the queues panel's state.
     void StartPanels();
     // An edit of a panel joins the window's edits.
     void AddEdit(WindowEdit edit, TFilterAlignEdit* control) { edits_[edit] = control; }
-    // The operator settings dialog (the dialogs' unit sets it).
+    // Runs the operator settings dialog (the window's dialog services set it).
     std::function<void()> OptionsPreferences;
 
     // The call-control actions and the call messages' handlers.
@@ -355,12 +358,24 @@ public:
     // The code-entry dialog for a call (made anew); shown with ShowFormModal(CodeForm).
     TCodeForm& MakeCodeForm(const std::string& codeName, int32_t callID);
     TChangedPhoneSettingsForm* ChangedPhoneSettingsForm() const { return changedPhoneSettingsForm_.get(); }
+    // The speed-dial dialog for a speed dial (none: a new one), made for the one showing and
+    // reachable as WindowForm::SpeedDialForm until it closes.
+    void ShowSpeedDialForm(TSpeedDial* speedDial);
+    TSpeedDialForm* SpeedDialForm() const { return speedDialForm_.get(); }
+    // The console's dialogs as the model reaches them (the context's dialog services).
+    TOpenDialogs& OpenDialogs() const { return *openDialogs_; }
 
     // ---- Contact actions (contact_actions.cpp) ----
     void ContactsSendEMailActionExecute();
     void ContactsDeleteContactActionExecute();
     void ContactsDeleteNumberActionExecute();
     void ContactsAddRemoveBLFActionExecute(WindowAction sender);
+    // The contact actions that open a dialog (contact_dialog_actions.cpp).
+    void ContactsPropertiesActionExecute();
+    void ContactsAddContactActionExecute();
+    void ContactsViewAlternateNumbersActionExecute();
+    void StatusActionExecute(WindowAction sender);
+    void ContactsViewMeetingsActionExecute();
     // The entry an action works on: the one its tag carries (taken out), else the selected one
     // while the window is active.
     TCustomDisplayObject* ContactActionEntry(WindowAction action);
@@ -376,8 +391,22 @@ public:
     // Opens a link with the desktop's handler (tests replace it).
     std::function<bool(const std::string& link)> OpenUrl;
 
-    // The search of a search field (filter search or type-ahead) in a list; set by the keys.
+    // The search of a search field (filter search or type-ahead) in a list; the window's own
+    // directory search unless replaced.
     std::function<void(bool filterSearch, WindowList list, WindowEdit edit)> PerformSearch;
+    void DirectorySearch(bool filterSearch, WindowList list, WindowEdit edit);
+
+    // The "Retrieved Call Options" sub-menu of the current-call pop-up: copied from its template
+    // at start (a rebuild frees the one before) and readied for the selected call each time the
+    // pop-up opens.
+    QMenu* ContactsCallOptionsPopupActionBarEx = nullptr;
+    void CreateContactCallMenuItems();
+    void SetupContactCallState();
+    QMenu* RetrievedCallOptionsMenu() const { return retrievedCallOptions_; }
+    // A mouse button on one of the window's lists: the line under the mouse selected for a
+    // pop-up, the call-control buttons refreshed, and the drag-start rectangle of a left press.
+    void GeneralListMouseDown(WindowList list, Qt::MouseButton button, const QPoint& at);
+    void GeneralListMouseUp(WindowList list);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -393,6 +422,10 @@ private:
     void installCallActions();
     void installLayoutActions();
     void restorePanelSizes();
+    void layOutUnshown();
+    // The caption that shows which of the lists, search fields and the park list has the focus.
+    void SetSelectedColour(QWidget* control);
+    QWidget* selectedColourCaption(const QWidget* control) const;
     void notePanelSizes();
     QWidget* buildCallPanel(QWidget* parent);
     QWidget* buildContactPanel(QWidget* parent);
@@ -406,6 +439,7 @@ private:
     bool DirectoryReady() const;
     void ConnectContactActions();
     void buildDirectoryPopup();
+    void buildContactCallOptionsTemplate();
     QDialog* OwnDialog(WindowForm form) const;
     void CloseOwnDialog(WindowForm form, ModalResult result);
     void FreeOwnDialog(WindowForm form);
@@ -447,11 +481,12 @@ private:
     std::string changedPhoneSettingsText_;
     std::string strippedNumber_;
     // The window as the call routines see it (a child of the window).
-    TConsoleFormCalls* calls_ = nullptr;
-    TSpeedDialPanel* speedDialPanel_ = nullptr; // children of the window
-    TParkPanel* parkPanel_ = nullptr;
-    TQueuePanel* queuePanel_ = nullptr;
-    TCallDrag* callDrag_ = nullptr;
+    // Children of the window, freed in the window's own order (its destructor).
+    std::unique_ptr<TConsoleFormCalls> calls_;
+    std::unique_ptr<TSpeedDialPanel> speedDialPanel_;
+    std::unique_ptr<TParkPanel> parkPanel_;
+    std::unique_ptr<TQueuePanel> queuePanel_;
+    std::unique_ptr<TCallDrag> callDrag_;
     TListDrag listDrag_;
     bool initFailed_ = false;
     bool numLockNoted_ = false;
@@ -465,6 +500,10 @@ private:
     std::unique_ptr<THoldForm> holdForm_;
     std::unique_ptr<TCodeForm> codeForm_;
     std::unique_ptr<TChangedPhoneSettingsForm> changedPhoneSettingsForm_;
+    std::unique_ptr<TSpeedDialForm> speedDialForm_;
+    QMenu* retrievedCallOptions_ = nullptr; // a child of the window
+    QMetaObject::Connection focusChanged_;
+    std::unique_ptr<TOpenDialogs> openDialogs_;
     // The directory panels.
     std::array<std::unique_ptr<TDirectoryPanel>, 3> directoryPanels_;
     TConsolePictures pictures_;

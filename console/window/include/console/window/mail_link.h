@@ -1,5 +1,6 @@
 // The "mailto:" link the console opens for an e-mail to a contact, with the caller in its
-// subject, and opening it with the desktop's mail program (never through a shell). GUI thread.
+// subject, and opening it with the desktop's mail program (never through a shell); the main
+// window and the contact dialog build theirs here. GUI thread.
 #pragma once
 
 #include <string>
@@ -16,8 +17,9 @@ bool IsPlainMailAddress(std::string_view address);
 std::string MailtoLink(std::string_view address, std::string_view subject = {});
 
 // "Call from <cli> @ <time> on <date>" in the console's language, with the system's short
-// time and date formats.
-std::string CallMailSubject(const std::string& cli);
+// date format and its short (the main window's) or long (the contact dialog's) time format.
+enum class MailTimeFormat { Short, Long };
+std::string CallMailSubject(const std::string& cli, MailTimeFormat time = MailTimeFormat::Short);
 
 // Hands the link to the desktop's mail program; false when it could not.
 bool OpenMailLink(const std::string& link);
