@@ -317,10 +317,10 @@ void TConfigurationDownload::takeRecord(int32_t kind, const void* object) {
         break;
     }
     case k::QDXCTE_CONTACTPROPERTY: {
-        auto* r = add(t.page, *static_cast<const TContactProperty*>(object));
+        auto* r = add(t.page, *static_cast<const serverlink::TContactProperty*>(object));
         if (r)
             r->PropertyName = platform::upperCase(r->PropertyName);
-        counted(static_cast<const TContactProperty*>(object)->PropertyReference);
+        counted(static_cast<const serverlink::TContactProperty*>(object)->PropertyReference);
         break;
     }
     case k::QDXCTE_CONTACTITEM: {
