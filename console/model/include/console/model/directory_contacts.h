@@ -240,7 +240,8 @@ public:
         bool Monitored;
     };
     // AddNumberDisplay for many numbers at once, a directory's worth at the download: the lines
-    // in the order asked. A number may be asked for once only.
+    // in the order asked, made side by side (docs/directory_model.md, "Views"). A number may be
+    // asked for once only.
     static std::vector<TDisplayObject*> AddNumberDisplays(const std::vector<NumberLine>& numbers);
     // A line of this contact starts or stops showing its device as a busy lamp: joins the device
     // of its number (made when there is none) and refreshes it, or leaves it (a device nothing
