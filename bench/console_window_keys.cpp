@@ -39,7 +39,6 @@ namespace {
 using namespace console;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kRoot = "\\Software\\Vel Systems\\Call Plexa\\";
 constexpr int kQueued = 1000;
 
 bool until(const std::function<bool()>& done, int ms = 10'000) {
@@ -65,13 +64,9 @@ struct Setting {
                                                    &simThread.loop());
         if (!sim->Start(0))
             throw std::runtime_error("no simulator");
-        write("Defaults", "Last Connected Server", "127.0.0.1");
-        write("Zarazeri\\Preferences", "User Name", "OPERATOR1");
-        write("Zarazeri\\Preferences", "User Ext", "2001");
+        if (!console::testing::WriteSampleSiteSettings(*registry, sim->Port()))
+            throw std::runtime_error("no settings");
         write("Zarazeri\\Defaults", "Server Based Call Control", "Yes");
-        registry->openKey(std::string(kRoot) + "Defaults", true);
-        registry->writeDword("Server Port No.", sim->Port());
-        registry->closeKey();
         context = std::make_unique<TConsoleContext>();
         ConsoleFormEnvironment env;
         env.registry = registry.get();
@@ -104,7 +99,7 @@ struct Setting {
         std::filesystem::remove_all(root, ec);
     }
     void write(const std::string& key, const std::string& name, const std::string& value) {
-        registry->openKey(kRoot + key, true);
+        registry->openKey(kRegistryRoot + key, true);
         registry->writeString(name, value);
         registry->closeKey();
     }

@@ -42,7 +42,7 @@ inline void saveScreenshot(QWidget& widget, const std::string& name) {
 
 class ConsoleFormTest : public ::testing::Test {
 protected:
-    static constexpr const char* kRoot = "\\Software\\Vel Systems\\Call Plexa\\";
+    static constexpr const char* kRoot = kRegistryRoot;
 
     void SetUp() override {
         std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/console_form_XXXXXX"

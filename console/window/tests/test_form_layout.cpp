@@ -148,10 +148,7 @@ TEST_F(FormLayoutTest, AQueuedCallIsAnsweredWithEnterAndConnectedOnTheOwnDevice)
     platform::LoopThread simThread{"cdssim-calls"};
     cdssim::TSimulator sim(cdssim::loadSite(CDSSIM_FIXTURES "/sample_site.json"), &simThread.loop());
     ASSERT_TRUE(sim.Start(0));
-    setting("Defaults", "Last Connected Server", "127.0.0.1");
-    settingNumber("Defaults", "Server Port No.", sim.Port());
-    setting("Zarazeri\\Preferences", "User Name", "OPERATOR1");
-    setting("Zarazeri\\Preferences", "User Ext", "2001");
+    ASSERT_TRUE(WriteSampleSiteSettings(*registry, sim.Port()));
     setting("Zarazeri\\Defaults", "Auto Connect Calls on my Device", "Yes");
     ASSERT_TRUE(make(environment()));
     form->resize(1000, 640);

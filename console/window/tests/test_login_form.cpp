@@ -21,6 +21,7 @@
 #include "console/window/login_form.h"
 #include "console/window/unavailable_form.h"
 #include "console_form_fixture.h"
+#include "login_road.h"
 #include "platform/ui_app.h"
 #include "platform/ui_text.h"
 
@@ -159,10 +160,7 @@ TEST_F(LoginFormTest, TheOperatorLogsInThroughTheDialogAndSeesTwoQueuedCalls) {
     platform::LoopThread simThread{"cdssim-road"};
     cdssim::TSimulator sim(cdssim::loadSite(CDSSIM_FIXTURES "/sample_site.json"), &simThread.loop());
     ASSERT_TRUE(sim.Start(0));
-    setting("Defaults", "Last Connected Server", "127.0.0.1");
-    settingNumber("Defaults", "Server Port No.", sim.Port());
-    setting("Zarazeri\\Preferences", "User Name", "OPERATOR1");
-    setting("Zarazeri\\Preferences", "User Ext", "2001");
+    ASSERT_TRUE(WriteSampleSiteSettings(*registry, sim.Port()));
     ASSERT_TRUE(make(environment()));
     form->resize(1000, 640);
     form->show();
