@@ -488,11 +488,14 @@ TDisplayObject* TContactDetails::AddNumberDisplay(const TPhoneDetails& phone, bo
 }
 
 std::vector<TDisplayObject*> TContactDetails::AddNumberDisplays(const std::vector<NumberLine>& numbers) {
-    // Region names come through the window's texts: read here, on the caller's thread.
+    // Region names come through the window's texts: read here, on the caller's thread, once for
+    // a contact whose numbers come together.
     std::vector<std::string> regions;
     regions.reserve(numbers.size());
-    for (const NumberLine& n : numbers)
-        regions.push_back(n.Contact->GetRegionName());
+    for (size_t i = 0; i < numbers.size(); ++i)
+        regions.push_back(i > 0 && numbers[i - 1].Contact == numbers[i].Contact
+                              ? regions.back()
+                              : numbers[i].Contact->GetRegionName());
     // A fresh line is in no view, so nothing but its maker reads it; the lines of one contact
     // go into that contact's list, so each contact is served by one part alone.
     std::vector<TDisplayObject*> lines(numbers.size());
