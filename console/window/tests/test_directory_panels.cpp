@@ -137,6 +137,10 @@ TEST_F(DirectoryPanelsTest, BusyLampColumnsAndTheirLetters) {
     form->RefreshColumnHeaders();
     QApplication::processEvents();
     EXPECT_EQ(blf.Header->section(0).text.substr(0, 4), "A - ");
+    // The picture: a window wide enough for the three columns, the panel no taller than its rows.
+    form->resize(1500, form->height());
+    blf.Panel->setMaximumHeight(blf.Panel->sizeHint().height());
+    QApplication::processEvents();
     saveScreenshot(*blf.Panel, "busy_lamp_panel.png");
 }
 
