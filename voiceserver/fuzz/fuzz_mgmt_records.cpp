@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "platform/registry.h"
-#include "voiceserver/mgmt_protocol.h"
-#include "voiceserver/settings.h"
+#include "voiceserver/data/settings.h"
+#include "voiceserver/protocol/mgmt_protocol.h"
 
 using namespace voiceserver;
 

@@ -20,9 +20,9 @@
 #include "platform/tapi_control.h"
 #include "platform/thread.h"
 #include "voicehub_fixture.h"
-#include "voiceserver/general_procedures.h"
-#include "voiceserver/main_service.h"
-#include "voiceserver/mgmt_protocol.h"
+#include "voiceserver/common/general_procedures.h"
+#include "voiceserver/protocol/mgmt_protocol.h"
+#include "voiceserver/service/main_service.h"
 
 using namespace voiceserver;
 using mgmt::TSCErrorCode;
