@@ -67,6 +67,14 @@ std::string TRecordFields::Text() {
     return std::string(reinterpret_cast<const char*>(r_.data()) + at, static_cast<size_t>(n));
 }
 
+int32_t TRecordFields::Count(size_t entrySize) {
+    const int32_t count = c_.i32();
+    if (count < 0 || static_cast<size_t>(count) > c_.left() / entrySize)
+        throw TRecordError("management record: " + std::to_string(count) + " entries in " +
+                           std::to_string(c_.left()) + " bytes");
+    return count;
+}
+
 THeader ReadHeader(std::string_view record) {
     const serverlink::TRecordReader r(record);
     return {r.i32(0), r.u16(4), r.u16(6), r.i32(8)};
@@ -193,10 +201,27 @@ template <class IO, class Set> void writeLayout(IO& io, Set& s) {
 
 constexpr auto kRegistry = static_cast<uint16_t>(TServiceEventKind::SRV_EVENT_REGISTRY);
 
+// The smallest entries: texts take their count, flags a byte.
+constexpr size_t kPortEntry = 4 + 4 + 1 + 1;
+constexpr size_t kPortStatsEntry = 3 * 4 + 4;
+constexpr size_t kClientEntry = 3 * 4;
+constexpr size_t kTextEntry = 4;
+
 void portFields(TRecordBuilder& b, const std::vector<TPortInfo>& ports) {
     b.I32(static_cast<int32_t>(ports.size()));
     for (const TPortInfo& p : ports)
         b.Text(p.PortNo).Text(p.PortID).Byte(p.InService).Byte(p.Monitored);
+}
+
+std::vector<TPortInfo> readPortFields(TRecordFields& f) {
+    std::vector<TPortInfo> ports(static_cast<size_t>(f.Count(kPortEntry)));
+    for (TPortInfo& p : ports) {
+        p.PortNo = f.Text();
+        p.PortID = f.Text();
+        p.InService = f.Byte();
+        p.Monitored = f.Byte();
+    }
+    return ports;
 }
 
 } // namespace
@@ -235,6 +260,11 @@ std::string Failure(int32_t invokeId, TSCErrorCode reason) {
     return TRecordBuilder(SRV_EVENT_FAILURE, 1, invokeId).U16(static_cast<uint16_t>(reason)).U16(0).Finish();
 }
 
+TSCErrorCode ReadFailure(std::string_view record) {
+    TRecordFields f(record);
+    return static_cast<TSCErrorCode>(f.I32());
+}
+
 std::string ServerStatus(uint8_t status, int32_t reason, platform::TDateTime restartTime) {
     return TRecordBuilder(SRV_EVENT_SERVERSTATUS, status, 0)
         .U16(static_cast<uint16_t>(reason & 0xFFFF))
@@ -243,10 +273,24 @@ std::string ServerStatus(uint8_t status, int32_t reason, platform::TDateTime res
         .Finish();
 }
 
+TServerStatus ReadServerStatus(std::string_view record) {
+    TRecordFields f(record);
+    TServerStatus st;
+    st.Status = ReadHeader(record).SubType;
+    st.Reason = f.I32();
+    st.RestartTime = f.Double();
+    return st;
+}
+
 std::string PortInformation(int32_t invokeId, const std::vector<TPortInfo>& ports) {
     TRecordBuilder b(static_cast<uint16_t>(TServiceEventKind::SRV_EVENT_VOICE_PORT_INFO), 0, invokeId);
     portFields(b, ports);
     return b.Finish();
+}
+
+std::vector<TPortInfo> ReadPortInformation(std::string_view record) {
+    TRecordFields f(record);
+    return readPortFields(f);
 }
 
 std::string StatisticsRecord(TServiceEventKind type, int32_t invokeId, const TServiceStatistics& st) {
@@ -260,6 +304,29 @@ std::string StatisticsRecord(TServiceEventKind type, int32_t invokeId, const TSe
     return b.Finish();
 }
 
+TServiceStatistics ReadStatistics(std::string_view record) {
+    TRecordFields f(record);
+    TServiceStatistics st;
+    st.ActivePorts = f.I32();
+    st.ReadyPorts = f.I32();
+    st.PortStats.resize(static_cast<size_t>(f.Count(kPortStatsEntry)));
+    for (TVPStatsItem& i : st.PortStats) {
+        i.PortNo = f.Text();
+        i.AllocatedTo = f.Text();
+        i.StateText = f.Text();
+        i.StateCode = f.I32();
+    }
+    st.RegisteredClients = f.I32();
+    st.ConnectedClients = f.I32();
+    st.VoiceConns.resize(static_cast<size_t>(f.Count(kClientEntry)));
+    for (TVoiceConn& c : st.VoiceConns) {
+        c.Key = f.Text();
+        c.Name = f.Text();
+        c.State = f.Text();
+    }
+    return st;
+}
+
 std::string PortConfiguration(int32_t invokeId, const std::string& portAllocation,
                               const std::vector<TPortInfo>& ports, const std::vector<std::string>& devices) {
     TRecordBuilder b(static_cast<uint16_t>(TServiceEventKind::SRV_EVENT_VOICE_PORT_CFG), kPortConfigRead,
@@ -270,6 +337,17 @@ std::string PortConfiguration(int32_t invokeId, const std::string& portAllocatio
     for (const std::string& d : devices)
         b.Text(d);
     return b.Finish();
+}
+
+TPortConfiguration ReadPortConfiguration(std::string_view record) {
+    TRecordFields f(record);
+    TPortConfiguration cfg;
+    cfg.PortAllocation = f.Text();
+    cfg.Ports = readPortFields(f);
+    cfg.Devices.resize(static_cast<size_t>(f.Count(kTextEntry)));
+    for (std::string& d : cfg.Devices)
+        d = f.Text();
+    return cfg;
 }
 
 std::string PortConfigurationWrite(int32_t invokeId, const TPortConfigWrite& w) {
@@ -285,11 +363,7 @@ TPortConfigWrite ReadPortConfigurationWrite(std::string_view record) {
     TRecordFields f(record);
     TPortConfigWrite w;
     w.PortAllocation = f.Text();
-    const int32_t count = f.I32();
-    // Each entry takes at least its two counts.
-    if (count < 0 || static_cast<size_t>(count) > f.Left() / 8)
-        throw TRecordError("management record: " + std::to_string(count) + " port entries in " +
-                           std::to_string(f.Left()) + " bytes");
+    const int32_t count = f.Count(2 * kTextEntry);
     for (int32_t i = 0; i < count; ++i) {
         std::string no = f.Text();
         std::string id = f.Text();
@@ -311,6 +385,10 @@ std::string VersionInfo(int32_t invokeId, const std::string& version) {
         .Finish();
 }
 
+std::string ReadRecordText(std::string_view record) {
+    return TRecordFields(record).Text();
+}
+
 std::string DynamicPortStatus(const TVPStatsItem& item) {
     return TRecordBuilder(static_cast<uint16_t>(TServiceEventKind::SRV_EVENT_DYNAMIC_PORT_STATUS), 0, 0)
         .Text(item.PortNo)
@@ -318,6 +396,16 @@ std::string DynamicPortStatus(const TVPStatsItem& item) {
         .Text(item.StateText)
         .Text(item.AllocatedTo)
         .Finish();
+}
+
+TVPStatsItem ReadDynamicPortStatus(std::string_view record) {
+    TRecordFields f(record);
+    TVPStatsItem item;
+    item.PortNo = f.Text();
+    item.PortID = f.Text();
+    item.StateText = f.Text();
+    item.AllocatedTo = f.Text();
+    return item;
 }
 
 } // namespace voiceserver::mgmt

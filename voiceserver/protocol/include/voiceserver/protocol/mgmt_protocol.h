@@ -1,6 +1,7 @@
 // The management protocol between the voice server and its managers: the record header, the
-// record types and failure reasons, the layouts of the records both sides build, and the walk
-// that cuts a received payload into records.
+// record types and failure reasons, the layouts of the records both sides build, a reader for
+// every record the server sends and for the managers' writes, and the walk that cuts a received
+// payload into records.
 //
 // A frame on the wire is a 32-bit little-endian byte count and that many bytes of payload; a
 // payload holds one or more records back to back. A record starts with a 12-byte header
@@ -130,6 +131,9 @@ public:
     double Double();
     std::string Text();
     size_t Left() const { return c_.left(); }
+    // A count of entries that take at least `entrySize` bytes each; throws when it is negative or
+    // more than the bytes left can hold.
+    int32_t Count(size_t entrySize);
 
 private:
     serverlink::TRecordReader r_;
@@ -171,10 +175,19 @@ std::string SettingsWrite(const TApplicationSettings& s, int32_t invokeId);
 // Decodes every field of the write into `s`, "Voice Server Name" and "Service Port No." too.
 void ReadSettingsWrite(std::string_view record, TApplicationSettings& s);
 
+// The header alone says what a confirmation confirms (its invoke ID).
 std::string Confirmation(int32_t invokeId);
 std::string Failure(int32_t invokeId, TSCErrorCode reason);
+TSCErrorCode ReadFailure(std::string_view record);
 // `restartTime` 0 when nothing is scheduled.
 std::string ServerStatus(uint8_t status, int32_t reason, platform::TDateTime restartTime);
+
+struct TServerStatus {
+    uint16_t Status = 0; // the sub-type
+    int32_t Reason = 0;
+    platform::TDateTime RestartTime = 0;
+};
+TServerStatus ReadServerStatus(std::string_view record);
 
 // A voice port as the port information and configuration show it.
 struct TPortInfo {
@@ -182,10 +195,21 @@ struct TPortInfo {
     bool InService = false, Monitored = false;
 };
 std::string PortInformation(int32_t invokeId, const std::vector<TPortInfo>& ports);
+std::vector<TPortInfo> ReadPortInformation(std::string_view record);
 // `type` is SRV_EVENT_STATISTICS for an answer, SRV_EVENT_PORTS_CHANGE_STATISTICS for the broadcast.
 std::string StatisticsRecord(TServiceEventKind type, int32_t invokeId, const TServiceStatistics& st);
+// Either type; the client entries' state and name are the ones the record carries.
+TServiceStatistics ReadStatistics(std::string_view record);
 std::string PortConfiguration(int32_t invokeId, const std::string& portAllocation,
                               const std::vector<TPortInfo>& ports, const std::vector<std::string>& devices);
+
+// The answer to a configuration read: the configured ports, then the devices that may be added.
+struct TPortConfiguration {
+    std::string PortAllocation;
+    std::vector<TPortInfo> Ports;
+    std::vector<std::string> Devices;
+};
+TPortConfiguration ReadPortConfiguration(std::string_view record);
 
 struct TPortConfigWrite {
     std::string PortAllocation;
@@ -196,7 +220,12 @@ TPortConfigWrite ReadPortConfigurationWrite(std::string_view record);
 
 std::string ActivePort(int32_t notificationCounter, const std::string& device);
 std::string VersionInfo(int32_t invokeId, const std::string& version);
+// The one text of an active-port, version or info-text record (the server sends an info text on
+// as a manager sent it).
+std::string ReadRecordText(std::string_view record);
 std::string DynamicPortStatus(const TVPStatsItem& item);
+// Port number, port ID, state text and attached client; the state code is not carried.
+TVPStatsItem ReadDynamicPortStatus(std::string_view record);
 
 } // namespace mgmt
 } // namespace voiceserver
