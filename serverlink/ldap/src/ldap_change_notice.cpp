@@ -1,17 +1,12 @@
 #include "serverlink/ldap_change_notice.h"
 
+#include "ldap_internal.h"
+
 #include <cstddef>
 
 namespace serverlink {
 
 namespace {
-
-constexpr int kDecodingError = 84;
-
-constexpr uint8_t kSequence = 0x30;
-constexpr uint8_t kInteger = 0x02;
-constexpr uint8_t kOctetString = 0x04;
-constexpr uint8_t kEnumerated = 0x0a;
 
 // Reads BER elements one after another from bytes the caller keeps. Every length is checked
 // against the bytes left before anything is taken; a read that does not fit fails and reads
@@ -21,12 +16,14 @@ public:
     explicit TBerCursor(std::string_view bytes) : rest_(bytes) {}
 
     bool atEnd() const { return rest_.empty(); }
-    // The tag of the next element; 0 at the end (no element of these values has tag 0).
-    uint8_t nextTag() const { return rest_.empty() ? 0 : static_cast<uint8_t>(rest_.front()); }
+    // The tag of the next element (single-byte tags only); LBER_DEFAULT at the end.
+    ber_tag_t nextTag() const {
+        return rest_.empty() ? LBER_DEFAULT : ber_tag_t{static_cast<uint8_t>(rest_.front())};
+    }
 
     // The next element, if it has `tag` and a definite length within the bytes left.
-    bool take(uint8_t tag, std::string_view& contents) {
-        if (rest_.size() < 2 || static_cast<uint8_t>(rest_[0]) != tag)
+    bool take(ber_tag_t tag, std::string_view& contents) {
+        if (rest_.size() < 2 || nextTag() != tag)
             return false;
         const auto first = static_cast<uint8_t>(rest_[1]);
         size_t at = 2;
@@ -66,26 +63,28 @@ bool readInteger(std::string_view contents, int64_t& value) {
 } // namespace
 
 int DecodeEntryChangeNotice(std::string_view value, TEntryChangeNotice& notice) {
+    const int kDecodingError = ldapimpl::classicCode(LDAP_DECODING_ERROR);
     TBerCursor outer(value);
     std::string_view body, field;
-    if (!outer.take(kSequence, body) || !outer.atEnd())
+    if (!outer.take(LBER_SEQUENCE, body) || !outer.atEnd())
         return kDecodingError;
     TBerCursor in(body);
     TEntryChangeNotice decoded;
     int64_t type = 0;
-    if (!in.take(kEnumerated, field) || !readInteger(field, type))
+    if (!in.take(LBER_ENUMERATED, field) || !readInteger(field, type))
         return kDecodingError;
-    if (type != 1 && type != 2 && type != 4 && type != 8)
+    if (type != LDAP_CONTROL_PERSIST_ENTRY_CHANGE_ADD && type != LDAP_CONTROL_PERSIST_ENTRY_CHANGE_DELETE &&
+        type != LDAP_CONTROL_PERSIST_ENTRY_CHANGE_MODIFY && type != LDAP_CONTROL_PERSIST_ENTRY_CHANGE_RENAME)
         return kDecodingError;
     decoded.ChangeType = static_cast<int>(type);
-    if (in.nextTag() == kOctetString) {
-        if (!in.take(kOctetString, field))
+    if (in.nextTag() == LBER_OCTETSTRING) {
+        if (!in.take(LBER_OCTETSTRING, field))
             return kDecodingError;
         decoded.PreviousDN.emplace(field);
     }
-    if (in.nextTag() == kInteger) {
+    if (in.nextTag() == LBER_INTEGER) {
         int64_t number = 0;
-        if (!in.take(kInteger, field) || !readInteger(field, number))
+        if (!in.take(LBER_INTEGER, field) || !readInteger(field, number))
             return kDecodingError;
         decoded.ChangeNumber = number;
     }
