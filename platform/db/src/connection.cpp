@@ -100,6 +100,7 @@ void Connection::Impl::disconnect() {
         if (inTransaction) {
             SQLEndTran(SQL_HANDLE_DBC, dbc.get(), SQL_ROLLBACK);
             inTransaction = false;
+            savepoints.clear();
         }
         SQLDisconnect(dbc.get());
         connected = false;
@@ -146,6 +147,7 @@ void Connection::startTransaction() {
     if (!detail::succeeded(rc))
         impl_->raise("starting a transaction", rc);
     impl_->inTransaction = true;
+    impl_->savepoints.clear();
 }
 
 namespace {
@@ -158,6 +160,7 @@ void endTransaction(Connection::Impl& impl, SQLSMALLINT how) {
         auto records = detail::collectDiagnostics(SQL_HANDLE_DBC, impl.dbc.get());
         if (how == SQL_ROLLBACK) { // nothing more to do about it: the transaction is over
             impl.inTransaction = false;
+            impl.savepoints.clear();
             SQLSetConnectAttr(impl.dbc.get(), SQL_ATTR_AUTOCOMMIT,
                               reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
         }
@@ -166,6 +169,7 @@ void endTransaction(Connection::Impl& impl, SQLSMALLINT how) {
         throw DbError(std::move(records));
     }
     impl.inTransaction = false;
+    impl.savepoints.clear();
     const SQLRETURN on = SQLSetConnectAttr(impl.dbc.get(), SQL_ATTR_AUTOCOMMIT,
                                            reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
     if (!detail::succeeded(on))
@@ -223,6 +227,77 @@ void Transaction::commit() {
 void Transaction::rollback() {
     active_ = false;
     connection_->rollback();
+}
+
+namespace {
+std::string savepointName(size_t position) {
+    return "svp" + std::to_string(position);
+}
+
+// Savepoint commands go to the driver unprepared: the PostgreSQL driver keeps a savepoint of its
+// own for the statement running, to undo that statement alone when it fails, and it sees a
+// savepoint command for what it is only then. Prepared, the command would be taken for any
+// statement, and the driver's next release of its own savepoint, made before ours, would end ours.
+void runSavepointCommand(Connection& c, const std::string& sql) {
+    Connection::Impl& impl = c.impl();
+    impl.requireOpen();
+    detail::Handle stmt(SQL_HANDLE_STMT, impl.dbc.get());
+    std::string text = sql;
+    const SQLRETURN rc = SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()),
+                                       static_cast<SQLINTEGER>(text.size()));
+    if (rc != SQL_NO_DATA && !detail::succeeded(rc))
+        detail::raise(SQL_HANDLE_STMT, stmt.get(), "running a savepoint command", rc);
+}
+} // namespace
+
+Savepoint::Savepoint(Connection& c) : connection_(&c) {
+    if (!c.isOpen())
+        throw DbError("08003", "the connection is not open");
+    Connection::Impl& impl = c.impl();
+    if (!impl.inTransaction)
+        throw DbError("25000", "no transaction is in progress");
+    runSavepointCommand(c, "SAVEPOINT " + savepointName(impl.savepoints.size() + 1));
+    id_ = ++impl.lastSavepoint;
+    impl.savepoints.push_back(id_);
+}
+
+Savepoint::~Savepoint() {
+    if (position() == 0)
+        return; // released, rolled back, or gone with its transaction
+    try {
+        rollback();
+    } catch (const DbError&) {
+    }
+}
+
+size_t Savepoint::position() const {
+    if (!connection_->isOpen())
+        return 0;
+    const auto& open = connection_->impl().savepoints;
+    const auto it = std::find(open.begin(), open.end(), id_);
+    return it == open.end() ? 0 : static_cast<size_t>(it - open.begin()) + 1;
+}
+
+void Savepoint::release() {
+    const size_t at = position();
+    if (at == 0)
+        throw DbError("3B001", "the savepoint is over");
+    auto& open = connection_->impl().savepoints;
+    if (at != open.size())
+        throw DbError("3B001", "a savepoint inside this one is still open");
+    runSavepointCommand(*connection_, "RELEASE SAVEPOINT " + savepointName(at));
+    open.pop_back();
+}
+
+void Savepoint::rollback() {
+    const size_t at = position();
+    if (at == 0)
+        throw DbError("3B001", "the savepoint is over");
+    // Whatever the server says, this savepoint and those inside it are over: a failure here is the
+    // transaction's to handle.
+    connection_->impl().savepoints.resize(at - 1);
+    runSavepointCommand(*connection_, "ROLLBACK TO SAVEPOINT " + savepointName(at));
+    runSavepointCommand(*connection_, "RELEASE SAVEPOINT " + savepointName(at));
 }
 
 } // namespace platform::db

@@ -13,6 +13,10 @@ struct Connection::Impl {
     detail::Handle dbc;
     bool connected = false;
     bool inTransaction = false;
+    // The savepoints open in the transaction, outermost first, by a number no other savepoint of
+    // this connection has; one that is not here is over.
+    std::vector<uint64_t> savepoints;
+    uint64_t lastSavepoint = 0;
     Dbms dbms = Dbms::Other;
     std::string dbmsName;
     std::string quote = "\"";

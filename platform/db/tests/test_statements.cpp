@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 
 namespace platform::db::testing {
 namespace {
@@ -261,6 +262,129 @@ TEST_P(Statements, TransactionsCommitAndRollBack) {
     db_.execute("INSERT INTO items (id) VALUES (?)", {4});
     EXPECT_EQ(count(), 2);
     EXPECT_THROW(db_.commit(), DbError);
+}
+
+// A writer that fails inside a savepoint takes back its own rows only: the transaction's rows before
+// it stay, and the transaction goes on to commit.
+TEST_P(Statements, AWriterFailingInASavepointUndoesOnlyItsOwnRows) {
+    struct Writer {
+        const char* name;
+        std::function<void(Connection&, std::initializer_list<int>)> write;
+    } writers[] = {
+        {"statements",
+         [](Connection& c, std::initializer_list<int> ids) {
+             Statement insert(c, "INSERT INTO items (id) VALUES (?)");
+             for (int id : ids) {
+                 insert.bind(1, id);
+                 insert.execute();
+             }
+         }},
+        {"batch insert",
+         [](Connection& c, std::initializer_list<int> ids) {
+             BatchInsert insert(c, "INSERT INTO items (id, name)", 2, 2);
+             for (int id : ids)
+                 insert.add({id, "w"});
+             insert.finish();
+         }},
+    };
+    for (const auto& w : writers) {
+        db_.execute("DELETE FROM items");
+        {
+            Transaction t(db_);
+            w.write(db_, {1, 2});
+            try {
+                Savepoint sp(db_);
+                w.write(db_, {3, 4, 5, 1}); // the duplicate fails it after rows of its own
+                sp.release();
+                ADD_FAILURE() << w.name << ": duplicate key accepted";
+            } catch (const DbError&) {
+            }
+            {
+                Savepoint outer(db_);
+                w.write(db_, {6, 7});
+                try {
+                    Savepoint inner(db_);
+                    w.write(db_, {8, 6}); // fails inside the inner one: the outer one's rows stay
+                    inner.release();
+                    ADD_FAILURE() << w.name << ": duplicate key accepted";
+                } catch (const DbError&) {
+                }
+                w.write(db_, {9});
+                outer.release();
+            }
+            w.write(db_, {10});
+            t.commit();
+        }
+        EXPECT_THAT(rows("SELECT id FROM items ORDER BY id"), ElementsAre("1", "2", "6", "7", "9", "10"))
+            << w.name;
+    }
+}
+
+TEST_P(Statements, SavepointsNestAndEndWithTheirTransaction) {
+    db_.execute("DELETE FROM items");
+    auto insert = [&](int id) { db_.execute("INSERT INTO items (id) VALUES (?)", {id}); };
+    EXPECT_THROW(Savepoint{db_}, DbError); // outside a transaction
+    {
+        Transaction t(db_);
+        {
+            Savepoint outer(db_);
+            insert(10);
+            {
+                Savepoint inner(db_);
+                insert(11);
+            } // neither released nor rolled back: undone
+            {
+                Savepoint inner(db_);
+                insert(12);
+                try {
+                    outer.release();
+                    ADD_FAILURE() << "an outer savepoint ended before its inner one";
+                } catch (const DbError& e) {
+                    EXPECT_EQ(e.sqlstate(), "3B001");
+                }
+                inner.release();
+            }
+            outer.release();
+            EXPECT_THROW(outer.rollback(), DbError); // over already
+        }
+        {
+            Savepoint outer(db_);
+            insert(20);
+            {
+                Savepoint inner(db_);
+                insert(21);
+                inner.release();
+            }
+            outer.rollback(); // takes the released inner work with it
+        }
+        {
+            Savepoint outer(db_);
+            insert(25);
+            auto inner = std::make_unique<Savepoint>(db_);
+            insert(26);
+            outer.rollback(); // ends the inner one too
+            EXPECT_THROW(inner->release(), DbError);
+        }
+        insert(30);
+        t.commit();
+    }
+    EXPECT_THAT(rows("SELECT id FROM items ORDER BY id"), ElementsAre("10", "12", "30"));
+
+    // A savepoint that outlives its transaction is gone with it; it does not touch the next one.
+    auto first = std::make_unique<Transaction>(db_);
+    auto stale = std::make_unique<Savepoint>(db_);
+    insert(40);
+    first->commit();
+    EXPECT_THROW(stale->release(), DbError);
+    {
+        Transaction next(db_);
+        Savepoint fresh(db_);
+        insert(41);
+        stale.reset();
+        fresh.release();
+        next.commit();
+    }
+    EXPECT_THAT(rows("SELECT id FROM items WHERE id >= 40 ORDER BY id"), ElementsAre("40", "41"));
 }
 
 TEST_P(Statements, ErrorsCarryStateAndNativeCode) {

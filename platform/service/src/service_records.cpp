@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/ini.h"
 #include "platform/paths.h"
@@ -73,15 +75,47 @@ std::string unitPlain(const std::string& text) {
     return out;
 }
 
-// systemd refuses an executable whose path holds a quote, a backslash or a control character,
-// however it is written.
-bool unitCanRun(const std::string& executable) {
+// What keeps systemd from running `executable` from a unit, however it is written; empty when
+// nothing does. It refuses a relative path and one holding a quote, a backslash or a control
+// character.
+std::string unitPathFault(const std::string& executable) {
     if (executable.empty() || executable.front() != '/')
-        return false;
-    for (unsigned char c : executable)
-        if (c == '"' || c == '\\' || c < 0x20 || c == 0x7f)
-            return false;
-    return true;
+        return "not an absolute path";
+    for (unsigned char c : executable) {
+        if (c == '\'' || c == '"')
+            return std::string("the path holds a quote (") + static_cast<char>(c) +
+                   "), which systemd does not run";
+        if (c == '\\')
+            return "the path holds a backslash, which systemd does not run";
+        if (c < 0x20 || c == 0x7f)
+            return "the path holds a control character, which systemd does not run";
+    }
+    return {};
+}
+
+// What keeps User= from naming `user` as it stands; empty when nothing does. A user number other
+// than the two that mean none, or a name of at most 32 letters, digits, '_', '.' and '-' that
+// starts with a letter or '_' and may end in '$' (the names useradd makes). Nothing in either needs
+// quoting or specifier escapes.
+std::string unitUserFault(const std::string& user) {
+    const std::string bad = "\"" + oneLine(user) + "\" is not a user name or number that systemd takes";
+    if (user.empty() || user.size() > 32)
+        return bad;
+    if (user.find_first_not_of("0123456789") == std::string::npos) {
+        const unsigned long long uid = user.size() <= 10 ? std::strtoull(user.c_str(), nullptr, 10) : ~0ull;
+        return uid < 0xffffffffull && uid != 0xffff ? std::string() : bad;
+    }
+    const auto word = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '.' || c == '-';
+    };
+    const unsigned char first = static_cast<unsigned char>(user.front());
+    if (!(first == '_' || (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')))
+        return bad;
+    for (size_t i = 0; i < user.size(); ++i)
+        if (!word(static_cast<unsigned char>(user[i])) && !(user[i] == '$' && i + 1 == user.size()))
+            return bad;
+    return {};
 }
 
 bool writeWhole(const fs::path& file, const std::string& data, std::string* detail) {
@@ -157,6 +191,8 @@ const char* serviceErrorText(ServiceError e) {
         return "The name is not a valid service name.";
     case ServiceError::BadPath:
         return "The filename, directory name, or volume label syntax is incorrect.";
+    case ServiceError::BadUser:
+        return "The account name is invalid or does not exist.";
     }
     return "Unknown error.";
 }
@@ -191,6 +227,20 @@ fs::path serviceUnitFolder() {
     return fs::path(envValue("HOME")) / ".config" / "systemd" / "user";
 }
 
+std::string serviceUser() {
+    if (std::string env = envValue("CALLPLEXA_SERVICE_USER"); !env.empty())
+        return env;
+    const uid_t uid = ::geteuid();
+    const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(hint > 0 ? static_cast<size_t>(hint) : 16384);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name &&
+        *found->pw_name)
+        return found->pw_name;
+    return std::to_string(uid);
+}
+
 fs::path serviceRecordFile(const std::string& serviceName) {
     return servicesFolder() / (serviceUnitName(serviceName) + ".ini");
 }
@@ -200,7 +250,8 @@ fs::path serviceStatusFile(const std::string& serviceName) {
 }
 
 std::string serviceUnitText(const ServiceInfo& info, const std::string& executable) {
-    if (!unitCanRun(executable))
+    const std::string user = serviceUser();
+    if (!unitPathFault(executable).empty() || !unitUserFault(user).empty())
         return {};
     std::string t;
     t += "# Installed by " + oneLine(executable) + " with -install; removed with -uninstall.\n";
@@ -209,6 +260,7 @@ std::string serviceUnitText(const ServiceInfo& info, const std::string& executab
     t += "After=network.target\n\n";
     t += "[Service]\n";
     t += "Type=simple\n";
+    t += "User=" + user + "\n";
     t += "ExecStart=:" + unitQuote(executable) + "\n";
     t += "Environment=" + unitQuote("CALLPLEXA_ROOT=" + dataRoot().string()) + "\n";
     if (std::string lib = envValue("CALLPLEXA_LIBDIR"); !lib.empty())
@@ -230,12 +282,17 @@ ServiceError installService(const ServiceInfo& info, const std::string& executab
         const fs::path record = serviceRecordFile(info.name);
         if (fs::exists(record))
             return ServiceError::AlreadyInstalled;
-        const std::string text = serviceUnitText(info, executable);
-        if (text.empty()) {
+        if (std::string fault = unitPathFault(executable); !fault.empty()) {
             if (detail)
-                *detail = oneLine(executable);
+                *detail = oneLine(executable) + ": " + fault;
             return ServiceError::BadPath;
         }
+        if (std::string fault = unitUserFault(serviceUser()); !fault.empty()) {
+            if (detail)
+                *detail = fault + "; CALLPLEXA_SERVICE_USER names the user it runs as";
+            return ServiceError::BadUser;
+        }
+        const std::string text = serviceUnitText(info, executable);
         const fs::path folder = unitFolder.empty() ? serviceUnitFolder() : unitFolder;
         std::error_code ec;
         fs::create_directories(folder, ec);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -41,9 +42,9 @@ struct RunResult {
     std::string out, err;
 };
 
-// Runs the test daemon with `args` to its end (bounded), capturing what it prints.
-RunResult runDaemon(std::vector<std::string> args) {
-    args.insert(args.begin(), SERVICE_TEST_DAEMON);
+// Runs the test daemon (or a copy at `program`) with `args` to its end, capturing what it prints.
+RunResult runDaemon(std::vector<std::string> args, const std::string& program = SERVICE_TEST_DAEMON) {
+    args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -181,6 +182,7 @@ TEST(ServiceUnits, SystemdReadsEveryValueAsWritten) {
     const fs::path dir = ::mkdtemp(tmpl);
     const fs::path root = dir / "data $HOME 100%";
     ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
+    ::setenv("CALLPLEXA_SERVICE_USER", "plexa-svc", 1);
     ::setenv("CALLPLEXA_LIBDIR", (dir / "lib\\\"x").c_str(), 1);
     // An executable whose path holds what systemd expands: '%' specifiers and '$' variables.
     const fs::path exe = dir / "bin 100%i $USER";
@@ -207,6 +209,7 @@ TEST(ServiceUnits, SystemdReadsEveryValueAsWritten) {
                             "After=network.target\n\n"
                             "[Service]\n"
                             "Type=simple\n"
+                            "User=plexa-svc\n"
                             "ExecStart=:\"" +
                             dir.string() +
                             "/bin 100%%i $USER\"\n"
@@ -227,17 +230,87 @@ TEST(ServiceUnits, SystemdReadsEveryValueAsWritten) {
         EXPECT_SYSTEMD_ACCEPTS(unit);
     }
 
-    // Paths systemd refuses to run, however they are quoted, are refused before anything is written.
-    for (const char* bad : {"/opt/x \"y\"/bin", "/opt/back\\slash", "/opt/new\nline", "relative/bin", ""}) {
-        EXPECT_EQ(serviceUnitText({"Vel LDAP Server", ""}, bad), "") << bad;
+    // Paths systemd refuses to run, however they are quoted, are refused before anything is written,
+    // and the refusal says what is wrong with the path.
+    struct Bad {
+        const char* path;
+        const char* fault;
+    } bad[] = {
+        {"/opt/o'brien/bin", "the path holds a quote (')"},
+        {"/opt/x \"y\"/bin", "the path holds a quote (\")"},
+        {"/opt/back\\slash", "the path holds a backslash"},
+        {"/opt/new\nline", "the path holds a control character"},
+        {"relative/bin", "not an absolute path"},
+        {"", "not an absolute path"},
+    };
+    for (const auto& b : bad) {
+        EXPECT_EQ(serviceUnitText({"Vel LDAP Server", ""}, b.path), "") << b.path;
         std::string detail;
-        EXPECT_EQ(installService({"Vel LDAP Server", ""}, bad, dir / "units", &detail),
+        EXPECT_EQ(installService({"Vel LDAP Server", ""}, b.path, dir / "units", &detail),
                   ServiceError::BadPath);
+        EXPECT_NE(detail.find(b.fault), std::string::npos) << detail;
         EXPECT_FALSE(fs::exists(dir / "units" / "vel-ldap-server.service"));
         EXPECT_FALSE(readServiceRecord("Vel LDAP Server"));
     }
     ::unsetenv("CALLPLEXA_ROOT");
     ::unsetenv("CALLPLEXA_LIBDIR");
+    ::unsetenv("CALLPLEXA_SERVICE_USER");
+    fs::remove_all(dir);
+}
+
+// User= takes a user name or number as it stands; anything else would make systemd refuse the unit
+// (or, written unchecked, add lines to it), so install refuses it first.
+TEST(ServiceUnits, TheUnitNamesAUserThatSystemdTakes) {
+    char tmpl[] = "/tmp/service_user_XXXXXX";
+    const fs::path dir = ::mkdtemp(tmpl);
+    ::setenv("CALLPLEXA_ROOT", (dir / "root").c_str(), 1);
+    const fs::path exe = dir / "bin";
+    { std::ofstream(exe) << "#!/bin/sh\n"; }
+    fs::permissions(exe, fs::perms::owner_all);
+    const fs::path unit = dir / "units" / "vel-ldap-server.service";
+
+    struct Good {
+        const char* user;
+        bool strict; // systemd takes the others with a warning
+    } good[] = {{"plexa-svc", true},
+                {"_svc1", true},
+                {"0", true},
+                {"4294967294", true},
+                {"john.doe", false},
+                {"machine$", false},
+                {"abcdefghijabcdefghijabcdefghijab", false}};
+    for (const auto& g : good) {
+        ::setenv("CALLPLEXA_SERVICE_USER", g.user, 1);
+        ASSERT_EQ(installService({"Vel LDAP Server", ""}, exe.string(), dir / "units"), ServiceError::None)
+            << g.user;
+        EXPECT_NE(slurp(unit).find(std::string("\nUser=") + g.user + "\nExecStart="), std::string::npos)
+            << g.user;
+        if (auto complaints = systemdComplaints(unit)) {
+            if (g.strict)
+                EXPECT_EQ(*complaints, "") << g.user;
+            else
+                EXPECT_EQ(*complaints, std::string("Accepting user/group name '") + g.user +
+                                           "', which does not match strict user/group name rules.\n");
+        }
+        EXPECT_EQ(uninstallService("Vel LDAP Server"), ServiceError::None);
+    }
+
+    for (const char* user :
+         {"a:b", "bad user", "x\nExecStartPre=/bin/false", "-x", "9lives", "%i", "o'b", "a$b",
+          "abcdefghijabcdefghijabcdefghijabc", "65535", "4294967295", "99999999999"}) {
+        ::setenv("CALLPLEXA_SERVICE_USER", user, 1);
+        EXPECT_EQ(serviceUnitText({"Vel LDAP Server", ""}, exe.string()), "") << user;
+        std::string detail;
+        EXPECT_EQ(installService({"Vel LDAP Server", ""}, exe.string(), dir / "units", &detail),
+                  ServiceError::BadUser)
+            << user;
+        EXPECT_NE(detail.find("is not a user name or number that systemd takes"), std::string::npos)
+            << detail;
+        EXPECT_FALSE(fs::exists(unit)) << user;
+        EXPECT_FALSE(readServiceRecord("Vel LDAP Server")) << user;
+    }
+    ::unsetenv("CALLPLEXA_SERVICE_USER");
+    ::unsetenv("CALLPLEXA_ROOT");
     fs::remove_all(dir);
 }
 
@@ -248,6 +321,11 @@ TEST_F(ServiceTest, InstallAndUninstallSwitches) {
     const fs::path unit = dir / "units" / "vel-test-service.service";
     ASSERT_TRUE(fs::exists(unit));
     EXPECT_NE(slurp(unit).find(std::string("ExecStart=:\"") + SERVICE_TEST_DAEMON + "\""), std::string::npos);
+    // Unless told otherwise, the service runs as the user who installed it.
+    const struct passwd* installer = ::getpwuid(::geteuid());
+    ASSERT_TRUE(installer);
+    EXPECT_NE(slurp(unit).find(std::string("\nUser=") + installer->pw_name + "\n"), std::string::npos)
+        << slurp(unit);
     EXPECT_SYSTEMD_ACCEPTS(unit);
     auto record = readServiceRecord("VEL TEST SERVICE"); // names ignore case
     ASSERT_TRUE(record);
@@ -277,6 +355,22 @@ TEST_F(ServiceTest, InstallAndUninstallSwitches) {
     r = runDaemon({"-install", "-silent"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ServiceTest, AnExecutableWhosePathHoldsAQuoteIsNotInstalled) {
+    const fs::path copy = dir / "o'brien" / "daemon";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(SERVICE_TEST_DAEMON, copy);
+    RunResult r = runDaemon({"-install"}, copy.string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("\"Vel Plexa Test Service\" failed to install: The filename, directory name, or "
+                         "volume label syntax is incorrect. (" +
+                         copy.string() + ": the path holds a quote ('), which systemd does not run)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir / "units"));
+    EXPECT_FALSE(readServiceRecord(kName));
 }
 
 TEST_F(ServiceTest, StartQueryStopARealDaemon) {

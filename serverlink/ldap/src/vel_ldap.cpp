@@ -1,4 +1,5 @@
 #include "serverlink/vel_ldap.h"
+#include "serverlink/ldap_change_notice.h"
 #include "serverlink/ldap_filter.h"
 
 #include "ldap_internal.h"
@@ -777,12 +778,15 @@ int TVelLDAP::WaitForNotification(LDAP* ld, int msgid, LDAPMessage** message, in
                 if (ldap_get_entry_controls(ld, res, &controls) == LDAP_SUCCESS && controls) {
                     if (LDAPControl* c =
                             ldap_control_find(LDAP_CONTROL_PERSIST_ENTRY_CHANGE_NOTICE, controls, nullptr)) {
-                        if (BerElement* ber = ber_init(&c->ldctl_value)) {
-                            ber_int_t change = 0;
-                            if (ber_scanf(ber, "{e", &change) != LBER_ERROR)
-                                *noticeType = change;
-                            ber_free(ber, 1);
-                        }
+                        // A notice that cannot be read is left out: the change type then comes
+                        // from the entry's time stamps, as for a server that sends none.
+                        TEntryChangeNotice notice;
+                        if (DecodeEntryChangeNotice(
+                                std::string_view(c->ldctl_value.bv_val, c->ldctl_value.bv_len), notice) == 0)
+                            *noticeType = notice.ChangeType;
+                        else
+                            PostLDAPErrorEvent("TVelLDAP.WaitForNotification",
+                                               "malformed entry-change notice control");
                     }
                     ldap_controls_free(controls);
                 }

@@ -1,5 +1,7 @@
 #include "ldap_responder.h"
 
+#include <optional>
+
 #include <lber.h>
 #include <ldap.h>
 
@@ -50,7 +52,13 @@ std::string resultMessage(int msgid, ber_tag_t op, int code) {
     return flatten(ber);
 }
 
-std::string entryMessage(int msgid, const Entry& e, int noticeType) {
+std::string noticeValue(int noticeType) {
+    BerElement* v = ber_alloc_t(LBER_USE_DER);
+    ber_printf(v, "{e}", ber_int_t(noticeType));
+    return flatten(v);
+}
+
+std::string entryMessage(int msgid, const Entry& e, const std::optional<std::string>& notice) {
     BerElement* ber = ber_alloc_t(LBER_USE_DER);
     ber_printf(ber, "{it{s{", ber_int_t(msgid), ber_tag_t(LDAP_RES_SEARCH_ENTRY), e.dn.c_str());
     for (const auto& [name, values] : e.attrs) {
@@ -60,10 +68,8 @@ std::string entryMessage(int msgid, const Entry& e, int noticeType) {
         ber_printf(ber, "]}");
     }
     ber_printf(ber, "}}");
-    if (noticeType != 0) {
-        BerElement* v = ber_alloc_t(LBER_USE_DER);
-        ber_printf(v, "{e}", ber_int_t(noticeType));
-        std::string value = flatten(v);
+    if (notice) {
+        std::string value = *notice;
         struct berval bv = {value.size(), value.data()};
         ber_printf(ber, "t{{sO}}", ber_tag_t(LDAP_TAG_CONTROLS), LDAP_CONTROL_PERSIST_ENTRY_CHANGE_NOTICE,
                    &bv);
@@ -231,7 +237,7 @@ void LdapResponder::handle(Conn* c, const std::string& element) {
             if (strcasecmp(s.filterAttr.c_str(), "entrydn") == 0) {
                 auto it = entries_.find(s.filterValue);
                 if (it != entries_.end())
-                    replies.push_back(entryMessage(msgid, it->second, 0));
+                    replies.push_back(entryMessage(msgid, it->second, std::nullopt));
                 replies.push_back(resultMessage(msgid, LDAP_RES_SEARCH_RESULT, LDAP_SUCCESS));
             } else {
                 bool known = false;
@@ -239,7 +245,7 @@ void LdapResponder::handle(Conn* c, const std::string& element) {
                     known = known || isBelow(dn, s.base);
                 auto it = entries_.find(s.base);
                 if (it != entries_.end())
-                    replies.push_back(entryMessage(msgid, it->second, 0));
+                    replies.push_back(entryMessage(msgid, it->second, std::nullopt));
                 replies.push_back(
                     resultMessage(msgid, LDAP_RES_SEARCH_RESULT, known ? LDAP_SUCCESS : LDAP_NO_SUCH_OBJECT));
             }
@@ -269,6 +275,10 @@ void LdapResponder::setSilent(bool silent) {
 }
 
 void LdapResponder::sendChange(const Entry& e, int noticeType) {
+    sendChange(e, noticeType != 0 ? std::optional<std::string>(noticeValue(noticeType)) : std::nullopt);
+}
+
+void LdapResponder::sendChange(const Entry& e, const std::optional<std::string>& notice) {
     thread_->loop().invoke([&] {
         Conn* c;
         int id;
@@ -278,7 +288,7 @@ void LdapResponder::sendChange(const Entry& e, int noticeType) {
             id = notifyMsgId_;
         }
         if (c)
-            send(c, entryMessage(id, e, noticeType));
+            send(c, entryMessage(id, e, notice));
     });
 }
 

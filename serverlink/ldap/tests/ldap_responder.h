@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,8 @@ public:
     // Sends a change entry on the last notification search; `noticeType` 0 sends no
     // entry-change notice control.
     void sendChange(const Entry& e, int noticeType);
+    // The same with the notice control's value as given (none: no control).
+    void sendChange(const Entry& e, const std::optional<std::string>& notice);
     // Ends the last notification search with a result code.
     void endNotification(int resultCode);
     // Closes every connection.

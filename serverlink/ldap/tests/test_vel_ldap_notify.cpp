@@ -192,6 +192,41 @@ TEST_F(NotifyTest, IPKindUsesPersistentSearchAndReadsTheFullEntry) {
     EXPECT_EQ(rereads, std::size(cases));
 }
 
+// A notice control that cannot be read is reported and left out: the change type then comes from
+// the entry's time stamps, as when the server sends none, and notification goes on.
+TEST_F(NotifyTest, IPKindTakesAnUnreadableNoticeForNoneAndReportsIt) {
+    connect(VELLDAP_IP);
+    ASSERT_EQ(client_->EnableNotification(kBase, 1, "", true), 0);
+    ASSERT_TRUE(responder_.waitNotificationSearches(1, kWait));
+    const std::string dn = "cn=Jones," + kBase;
+    responder_.putEntry({dn, {{"cn", {"Jones"}}}});
+    struct Case {
+        std::string notice;
+        const char* modified;
+        int kind;
+    } cases[] = {
+        {std::string("\x30\x03\x0a\x01\x03", 5), "20260102000000Z", LDAPEVT_MODIFIED}, // no such change type
+        {std::string("\x30\x84\xff\xff\xff\xff\x0a", 7), "20260101000000Z",
+         LDAPEVT_ADDED},                                                              // length past the bytes
+        {std::string("\x30\x03\x0a\x01\x02", 5), "20260102000000Z", LDAPEVT_DELETED}, // readable again
+    };
+    size_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        if (c.kind == LDAPEVT_DELETED)
+            responder_.removeEntry(dn);
+        responder_.sendChange(
+            Entry{dn, {{"createTimestamp", {"20260101000000Z"}}, {"modifyTimestamp", {c.modified}}}},
+            c.notice);
+        ASSERT_TRUE(sink_.waitEvents(++n, kWait));
+        EXPECT_EQ(sink_.events().back().kind, c.kind);
+    }
+    const auto errors = sink_.errors();
+    ASSERT_EQ(errors.size(), 2u);
+    for (const auto& e : errors)
+        EXPECT_NE(e.find("malformed entry-change notice control"), std::string::npos) << e;
+}
+
 TEST_F(NotifyTest, IPKindRegistrationFailureCanBeRetried) {
     connect(VELLDAP_IP);
     const std::string missing = "ou=gone,dc=corp,dc=test";

@@ -156,6 +156,32 @@ private:
     bool active_ = true;
 };
 
+// A savepoint in the connection's transaction: the work done after it can be undone alone, the
+// transaction's earlier work staying. Rolled back to on destruction unless released, so a writer
+// that throws takes back only its own rows, and the transaction goes on. Savepoints nest. A
+// savepoint ends with its transaction; using it after that, or releasing it while one made inside
+// it is open, throws SQLSTATE 3B001. Their names are this layer's own text. Errors of the rollback
+// on destruction are swallowed.
+class Savepoint {
+public:
+    // SQLSTATE 25000 outside a transaction.
+    explicit Savepoint(Connection& c);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    // Keeps the work since the savepoint as part of the transaction.
+    void release();
+    // Undoes the work since the savepoint, that of savepoints made inside it too (they end).
+    void rollback();
+
+private:
+    // 1 for the outermost savepoint open, 0 when this one is over.
+    size_t position() const;
+
+    Connection* connection_;
+    uint64_t id_ = 0;
+};
+
 // The current row of a statement. Names are matched ignoring ASCII letter case (a server may
 // fold unquoted names to lower case).
 class Row {

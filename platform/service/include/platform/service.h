@@ -56,6 +56,7 @@ enum class ServiceError {
     Io,               // a record, unit or status file could not be read or written
     BadName,          // a service name that gives no unit name
     BadPath,          // an executable path that a unit file cannot express (quote, backslash, control)
+    BadUser,          // a user name that a unit file cannot name
 };
 const char* serviceErrorText(ServiceError e);
 
@@ -83,15 +84,21 @@ struct ServiceStatus {
 std::string serviceUnitName(const std::string& serviceName);
 // $CALLPLEXA_UNITDIR; else /etc/systemd/system for root, ~/.config/systemd/user for others.
 std::filesystem::path serviceUnitFolder();
+// The user a service runs as: $CALLPLEXA_SERVICE_USER; else the user who installs it (the name
+// of the effective user, its number when it has no name).
+std::string serviceUser();
 std::filesystem::path serviceRecordFile(const std::string& serviceName);
 std::filesystem::path serviceStatusFile(const std::string& serviceName);
 
-// The unit file's text for `info` running `executable`, with the data root (and library folder,
-// when set) of this process passed on in its environment; systemd reads every value back as
-// given. Empty when `executable` is not an absolute path that systemd can run (see BadPath).
+// The unit file's text for `info` running `executable` as serviceUser(), with the data root (and
+// library folder, when set) of this process passed on in its environment; systemd reads every
+// value back as given. Empty when `executable` is not an absolute path that systemd can run (see
+// BadPath) or the user is not a name or number that systemd takes (BadUser).
 std::string serviceUnitText(const ServiceInfo& info, const std::string& executable);
 // Records the service and writes its unit file into `unitFolder` (serviceUnitFolder() when
-// empty). AlreadyInstalled when a record exists. `detail` receives the system's error text.
+// empty). AlreadyInstalled when a record exists; BadPath or BadUser, with nothing written, for an
+// executable or user that the unit could not name. `detail` receives the system's error text, or
+// what is wrong with the path or the user.
 ServiceError installService(const ServiceInfo& info, const std::string& executable,
                             const std::filesystem::path& unitFolder = {}, std::string* detail = nullptr);
 // Removes the unit file and the record (and a status file of a stopped service).
