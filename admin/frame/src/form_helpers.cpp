@@ -70,7 +70,8 @@ QColor ButtonFaceColour() {
 }
 
 QColor ControlColour(const QWidget& control) {
-    return control.palette().color(QPalette::Base);
+    // The colour set for it, whatever its enabled state shows.
+    return control.palette().color(QPalette::Active, QPalette::Base);
 }
 
 void SetGroupBoxEnableState(QGroupBox& box, bool enabled) {

@@ -21,7 +21,7 @@ class TRegistryData;
 // The colour of enabled edits and lists (the window colour) and of disabled ones (the button face).
 QColor WindowColour();
 QColor ButtonFaceColour();
-// The background a control shows: its palette's base colour.
+// The background colour set for a control (its palette's base colour).
 QColor ControlColour(const QWidget& control);
 
 // Every control of the box gets `enabled`, and the controls of a group box inside it too; edits,
