@@ -1,13 +1,8 @@
 #include "admin/gen_proc.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -16,6 +11,7 @@
 #include "admin/caption_lists.h"
 #include "platform/clock.h"
 #include "platform/db.h"
+#include "platform/log_file.h"
 #include "platform/log_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -72,12 +68,7 @@ void LogException(std::string_view place, std::string_view message) {
     std::string line = message.empty() ? "Unknown Exception Raised By -> " : "Exception Raised By -> ";
     line += platform::logEscape(place) + " : " + platform::logEscape(message) + " " + exceptionTime() + "\n";
     const std::filesystem::path file = ExceptionLogFile();
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw std::runtime_error(file.string() + ": " + std::strerror(errno));
-    const ssize_t written = ::write(fd, line.data(), line.size());
-    const int closed = ::close(fd);
-    if (written != static_cast<ssize_t>(line.size()) || closed != 0)
+    if (!platform::appendOwnerOnly(file, line))
         throw std::runtime_error(file.string() + ": the exception log could not be written");
 }
 
