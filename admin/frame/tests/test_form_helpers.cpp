@@ -20,6 +20,7 @@
 #include "admin/ui_messages.h"
 #include "db_test_support.h"
 #include "platform/registry.h"
+#include "platform/ui_app.h"
 #include "platform/ui_list_box.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_views.h"
@@ -189,6 +190,14 @@ TEST(AdminConfirm, AnswersTheButtonPressedAndYesWhenNoBoxCanShow) {
     EXPECT_EQ(ConfirmYesNo("Abandon changes?"), ModalAnswer::Yes);
     context.Messages = nullptr;
     EXPECT_EQ(ConfirmYesNo("Abandon changes?"), ModalAnswer::Yes);
+}
+
+TEST(AdminStart, ASecondStartOfTheProgramFindsTheFirst) {
+    platform::db::testing::TempDir folder("admin-start");
+    std::unique_ptr<platform::ui::SingleInstance> first = CheckSingleInstance(folder.path());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->socketPath().filename(), "qdxconfig.instance");
+    EXPECT_EQ(CheckSingleInstance(folder.path()), nullptr);
 }
 
 } // namespace
