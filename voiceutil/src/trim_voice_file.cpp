@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/log_file.h"
 #include "platform/riff.h"
 
 namespace voiceutil {
@@ -23,19 +24,6 @@ void put32(std::string& out, uint64_t v) {
 uint64_t bytesFor(uint32_t avgBytesPerSec, uint16_t blockAlign, int32_t ms) {
     const uint64_t block = blockAlign ? blockAlign : 1;
     return platform::roundHalfEven(uint64_t(avgBytesPerSec) * uint64_t(ms), 1000 * block) * block;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Writes `image` to a new file beside `target` and renames it over `target`. An existing target
@@ -56,7 +44,7 @@ bool replaceFile(const std::string& target, const std::string& image) {
     bool ok = true;
     if (exists)
         ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && writeAll(fd, image) && ::fsync(fd) == 0;
+    ok = ok && platform::writeWhole(fd, image) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
     if (!ok)

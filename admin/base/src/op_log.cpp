@@ -1,0 +1,41 @@
+#include "admin/op_log.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "admin/admin_context.h"
+#include "admin/gen_proc.h"
+#include "platform/log_file.h"
+
+namespace admin {
+
+TOpLogFile::TOpLogFile(const std::filesystem::path& folder, const std::string& fileName)
+    : file_(folder / fileName) {
+    assertMainThread();
+    fd_ = platform::openAppendOwnerOnly(file_);
+    if (fd_ < 0)
+        LogException("TOpLogFile.Create", file_.string() + ": " + std::strerror(errno));
+}
+
+TOpLogFile::~TOpLogFile() {
+    if (fd_ >= 0 && ::close(fd_) != 0) {
+        try {
+            LogException("TOpLogFile.Destroy", std::strerror(errno));
+        } catch (...) { // a destructor raises nothing; the exception log itself failed
+        }
+    }
+}
+
+void TOpLogFile::WriteEntry(const std::string& text) {
+    assertMainThread();
+    if (fd_ < 0)
+        return;
+    // One write of the whole line, so a line is never split by another writer's.
+    const std::string line = text + "\n";
+    if (!platform::writeWhole(fd_, line))
+        (void)platform::writeWhole(fd_, line);
+}
+
+} // namespace admin

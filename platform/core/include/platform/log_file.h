@@ -1,0 +1,19 @@
+// Appending to the programs' log files: owner-only files (they may hold names and numbers of the
+// site), each line written with one write so that writers of the same file do not interleave.
+// Thread safe.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+// Opens `file` for appending, creating it owner-only (0600); the descriptor, or -1 (errno set).
+int openAppendOwnerOnly(const std::filesystem::path& file);
+// Writes all of `bytes`, going on after a partial or interrupted write; false on failure.
+bool writeWhole(int fd, std::string_view bytes);
+// Appends `bytes` to `file` (openAppendOwnerOnly); false when it could not be opened, written
+// or closed.
+bool appendOwnerOnly(const std::filesystem::path& file, std::string_view bytes);
+
+} // namespace platform
