@@ -26,6 +26,7 @@
 #include "console/model/settings.h"
 #include "console/texts/string_constants.h"
 #include "directory_fixture.h"
+#include "platform/ui_screenshot.h"
 #include "platform/ui_text.h"
 
 namespace console::dialogs::testing {
@@ -78,16 +79,9 @@ protected:
     static void type(QLineEdit* edit, const std::string& text) { edit->setText(platform::ui::toQt(text)); }
     static std::string text(const QLineEdit* edit) { return platform::ui::fromQt(edit->text()); }
 
-    // Saves the widget's picture under the build tree; checks that it drew something.
+    // Saves the widget's picture with the GUI tests' screenshots; checks that it drew all of it.
     static void screenshot(QWidget* widget, const std::string& name) {
-        const char* build = std::getenv("SUITE_BUILD_DIR");
-        const std::filesystem::path dir =
-            (build && *build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) /
-            "console" / "dialogs";
-        std::filesystem::create_directories(dir);
-        const QPixmap shot = widget->grab();
-        EXPECT_EQ(shot.size(), widget->size());
-        EXPECT_TRUE(shot.save(QString::fromStdString((dir / (name + ".png")).string()))) << name;
+        EXPECT_EQ(platform::ui::saveScreenshot(*widget, name).size(), widget->size()) << name;
     }
 
     TStringConstantsForm texts;

@@ -1,6 +1,6 @@
 // The setting of a dialog test: the model's directory fixture with the message texts, the
 // "Alternate Numbers Display" columns and order of the settings, a fake main window host, and
-// screenshots under the build tree.
+// the GUI tests' screenshots.
 #pragma once
 
 #include <QApplication>
@@ -21,9 +21,12 @@
 #include "console/texts/string_constants.h"
 #include "directory_fixture.h"
 #include "platform/loop.h"
+#include "platform/ui_screenshot.h"
 #include "platform/ui_text.h"
 
 namespace console::testing {
+
+using platform::ui::saveScreenshot;
 
 class FakeDialogHost : public TDirectoryDialogHost {
 public:
@@ -92,19 +95,6 @@ protected:
             auto& c = order.emplace_back(std::make_unique<TDisplayColumn>(0, true, true, "", name, name));
             settings().AlternateNumbersOrder.AddColumn(c.get());
         }
-    }
-
-    // Saves the widget's picture as <build>/console/dialogs/<name>.png.
-    static void SaveScreenshot(QWidget& widget, const std::string& name) {
-        const char* build = std::getenv("SUITE_BUILD_DIR");
-        const std::filesystem::path dir =
-            (build && *build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) /
-            "console" / "dialogs";
-        std::filesystem::create_directories(dir);
-        QApplication::processEvents();
-        const QPixmap shot = widget.grab();
-        ASSERT_FALSE(shot.isNull());
-        ASSERT_TRUE(shot.save(QString::fromStdString((dir / (name + ".png")).string())));
     }
 
     platform::PollLoop loop;

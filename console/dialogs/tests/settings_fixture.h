@@ -35,6 +35,7 @@
 #include "platform/ui_controls.h"
 #include "platform/ui_dialogs.h"
 #include "platform/ui_message_box.h"
+#include "platform/ui_screenshot.h"
 #include "platform/ui_text.h"
 #include "platform/ui_views.h"
 #include "test_support.h"
@@ -193,16 +194,10 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    // A picture of the dialog under the build tree.
+    // A picture of the dialog with the GUI tests' screenshots; it must have drawn something.
     void screenshot(const std::string& name) {
-        const char* build = std::getenv("SUITE_BUILD_DIR");
-        const std::filesystem::path dir =
-            (build && *build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) /
-            "console" / "dialogs";
-        std::filesystem::create_directories(dir);
-        const QString file = QString::fromStdString((dir / (name + ".png")).string());
-        ASSERT_TRUE(form->grab().save(file));
-        EXPECT_GT(QFileInfo(file).size(), 3000) << name;
+        platform::ui::saveScreenshot(*form, name);
+        EXPECT_GT(std::filesystem::file_size(platform::ui::screenshotFile(name)), 3000u) << name;
     }
 
     TStringConstantsForm texts_;

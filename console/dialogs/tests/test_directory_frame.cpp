@@ -157,7 +157,7 @@ TEST_F(DirectoryFrameTest, PictureColumnCannotBeResizedOrClickedAndColumnsKeepTw
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(2) + 10, 5));
     EXPECT_EQ(clicked, 1);
     EXPECT_EQ(frame.SortColumn(), 2);
-    SaveScreenshot(frame, "directory_frame");
+    saveScreenshot(frame, "directory_frame");
 }
 
 TEST_F(DirectoryFrameTest, AlternateNumbersWindowDialsTheChosenNumber) {
@@ -219,7 +219,7 @@ TEST_F(DirectoryFrameTest, AlternateNumbersWindowFitsOnTheScreen) {
     EXPECT_EQ(form.LineText(1), "07700333");
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    SaveScreenshot(form, "alternate_numbers_form");
+    saveScreenshot(form, "alternate_numbers_form");
 }
 
 } // namespace

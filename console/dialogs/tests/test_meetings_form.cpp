@@ -90,7 +90,7 @@ TEST_F(MeetingsFormTest, OpensOnTodayWithTheFirstMeetingNotEndedSelected) {
     EXPECT_EQ(form.StatusEdit->text().toStdString(), "Busy");
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    SaveScreenshot(form, "meetings_form");
+    saveScreenshot(form, "meetings_form");
 }
 
 TEST_F(MeetingsFormTest, SelectionFollowsTheCurrentTime) {

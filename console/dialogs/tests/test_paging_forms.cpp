@@ -140,7 +140,7 @@ TEST_F(PagingFormTest, FillsTreeFromMessagesAndTakesTheReplysChoices) {
     EXPECT_TRUE(form.PageButton->isEnabled());
     EXPECT_TRUE(form.PageButton->isDefault());
     form.show();
-    SaveScreenshot(form, "paging_form");
+    saveScreenshot(form, "paging_form");
 }
 
 TEST_F(PagingFormTest, ComposesTheMessageOfTheSelectedItem) {
@@ -345,7 +345,7 @@ TEST_F(PagingFormTest, GroupChoiceListsSortedAndNeedsASelection) {
     EXPECT_TRUE(form.PageButton->isEnabled());
     EXPECT_EQ(form.property("HelpContext").toInt(), 278);
     form.show();
-    SaveScreenshot(form, "page_group_form");
+    saveScreenshot(form, "page_group_form");
 
     form.PageListView->clearSelection();
     form.PageButtonClick();
@@ -428,7 +428,7 @@ TEST_F(PageReplyTest, MemoNamesTheSenderTheReasonAndTheAnsweringParty) {
     EXPECT_EQ(form.Contact(), bea);
     EXPECT_EQ(form.property("HelpContext").toInt(), 263);
     form.show();
-    SaveScreenshot(form, "page_reply_form");
+    saveScreenshot(form, "page_reply_form");
 
     struct Case {
         const char* callFor;

@@ -167,9 +167,9 @@ TEST_F(StatusFormTest, ShowsTheCallsAndMessagesOfTheDevice) {
     EXPECT_TRUE(form.AnswerAction->isEnabled());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    SaveScreenshot(form, "status_form_calls");
+    saveScreenshot(form, "status_form_calls");
     form.ButtonsListView->setItemIndex(1);
-    SaveScreenshot(form, "status_form_messages");
+    saveScreenshot(form, "status_form_messages");
     // Picking up sends the pick-up of call 7 at the device and closes with OK.
     form.AnswerAction->trigger();
     EXPECT_EQ(form.result(), static_cast<int>(ModalResult::mrOk));
@@ -280,7 +280,7 @@ TEST_F(StatusFormTest, PresencePanelShowsTheStateAndFollowsItsChanges) {
     form.UpdateContactStatus("CS1", state);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    SaveScreenshot(form, "status_form_presence");
+    saveScreenshot(form, "status_form_presence");
 }
 
 TEST_F(StatusFormTest, EditButtonForAmendmentsOrTheOperatorsOwnEntry) {
@@ -359,7 +359,7 @@ TEST_F(StatusFormTest, ApplySendsTheAmendmentOrTheDeletion) {
     EXPECT_DOUBLE_EQ(amend.ExpiryToSend(), 16.5 / 24);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    SaveScreenshot(form, "status_form_presence_edit");
+    saveScreenshot(form, "status_form_presence_edit");
     form.PresenceApplyButton->click();
     EXPECT_FALSE(form.PresenceApplyButton->isEnabled());
     EXPECT_TRUE(form.PresenceCancelButton->isDefault());
@@ -420,7 +420,7 @@ TEST_F(StatusFormTest, PresenceWarningPointsTheActionsAtTheChosenAlternate) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.UpdatePhoneStatus(bobLine->GetDeviceImage(), "Talking");
     EXPECT_EQ(form.PhoneStatusLabel->text().toStdString(), "Talking");
-    SaveScreenshot(form, "presence_warning_form");
+    saveScreenshot(form, "presence_warning_form");
     QWidget* list = form.AlternateNumbersFrame->DirectoryListView;
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);

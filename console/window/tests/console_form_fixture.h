@@ -23,22 +23,11 @@
 #include "platform/registry.h"
 #include "platform/ui_loop.h"
 #include "platform/ui_message_box.h"
+#include "platform/ui_screenshot.h"
 
 namespace console::testing {
 
-inline std::filesystem::path screenshotFolder() {
-    const char* build = std::getenv("SUITE_BUILD_DIR");
-    const std::filesystem::path dir =
-        (build && *build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) /
-        "console" / "window";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-inline void saveScreenshot(QWidget& widget, const std::string& name) {
-    const QString file = QString::fromStdString((screenshotFolder() / name).string());
-    ASSERT_TRUE(widget.grab().save(file)) << name;
-}
+using platform::ui::saveScreenshot;
 
 class ConsoleFormTest : public ::testing::Test {
 protected:

@@ -25,6 +25,7 @@
 #include "platform/ui_actions.h"
 #include "platform/ui_header.h"
 #include "platform/ui_keys.h"
+#include "platform/ui_screenshot.h"
 #include "platform/ui_text.h"
 
 namespace console::testing {
@@ -139,14 +140,6 @@ protected:
         GP_CLAddNewCall(list, std::move(line));
         return ref;
     }
-    static std::filesystem::path pictureFolder() {
-        const char* build = std::getenv("SUITE_BUILD_DIR");
-        std::filesystem::path dir =
-            (build && *build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) /
-            "console" / "window";
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
     static int pixelsOf(const QImage& image, QColor colour) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -245,9 +238,8 @@ TEST_F(CallListViewsTest, TheListsShowTheirCallsInRowsOfTheirSettings) {
     const QImage current = host->list(WindowList::CurrentCallList)->grab().toImage();
     EXPECT_GT(pixelsOf(current, QColor(0, 128, 0)), 50) << "a connected call neither queued nor inbound";
 
-    const std::filesystem::path file = pictureFolder() / "call_lists.png";
-    ASSERT_TRUE(host->grab().save(QString::fromStdString(file.string())));
-    EXPECT_GT(std::filesystem::file_size(file), 5000u);
+    platform::ui::saveScreenshot(*host, "call_lists");
+    EXPECT_GT(std::filesystem::file_size(platform::ui::screenshotFile("call_lists")), 5000u);
 }
 
 TEST_F(CallListViewsTest, RightClickSelectsTheLineAndDoubleClickActsAsEnter) {
@@ -313,9 +305,9 @@ TEST_F(CallListViewsTest, TheDiallingBoxCollectsKeysAndCtrlDigitsGoToTheCall) {
     QTest::keyClicks(host->dialingBox, "2001");
     EXPECT_EQ(host->dialingBox->text(), "2001");
     EXPECT_EQ(host->ActiveControl(), FormControl::InternalDialingBox);
-    const std::filesystem::path file = pictureFolder() / "dialling_box.png";
-    ASSERT_TRUE(host->grab(QRect(0, 0, host->QWidget::width(), host->dialingBox->geometry().bottom() + 6))
-                    .save(QString::fromStdString(file.string())));
+    platform::ui::saveScreenshot(
+        *host, "dialling_box",
+        QRect(0, 0, host->QWidget::width(), host->dialingBox->geometry().bottom() + 6));
 
     // During a connected outbound call Ctrl with a digit is a tone into the call.
     TCallObject& out = makeCall(51);

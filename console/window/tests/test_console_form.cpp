@@ -53,7 +53,7 @@ TEST_F(ConsoleFormTest, StartsLoggedOutWithItsNamedControlsShowingTheContextsLis
     EXPECT_FALSE(context->G_OperatorOBJ->Connected()) << "no connection before the login";
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    saveScreenshot(*form, "console_form.png");
+    saveScreenshot(*form, "console_form");
 }
 
 // The three failures of Initialize_App end the program after their box.

@@ -65,7 +65,7 @@ TEST_F(ConsoleFormTest, TheWindowShowsItsCallsInTheOwnerDrawnListsAndItsKeysRunI
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     // The held list gets the focus from its function key.
     calls->FocusControl(FormControl::HoldQueueList);
-    saveScreenshot(*form, "console_form_calls.png");
+    saveScreenshot(*form, "console_form_calls");
     GP_CLClearList(WindowList::CallList);
     GP_CLClearList(WindowList::CurrentCallList);
     context->HoldQueueList.Clear();

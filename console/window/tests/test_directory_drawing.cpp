@@ -17,21 +17,13 @@
 #include "console/window/line_list_view.h"
 #include "console/window/list_header.h"
 #include "directory_fixture.h"
+#include "platform/ui_screenshot.h"
 
 namespace console::testing {
 namespace {
 
 using platform::ui::HeaderControl;
 using platform::ui::TrackState;
-
-std::filesystem::path shotFile(const char* name) {
-    const char* build = std::getenv("SUITE_BUILD_DIR");
-    const std::filesystem::path dir =
-        (build && *build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) /
-        "console" / "window";
-    std::filesystem::create_directories(dir);
-    return dir / name;
-}
 
 struct Person {
     const char *first, *last, *number, *department;
@@ -159,10 +151,8 @@ TEST_F(DirectoryDrawingTest,
     list->SetItemIndex(2);
     list->clearFocus();
     QApplication::processEvents();
-    const QPixmap shot = panel->grab();
-    const std::filesystem::path file = shotFile("internal_directory.png");
-    ASSERT_TRUE(shot.save(QString::fromStdString(file.string())));
-    EXPECT_GT(QFileInfo(QString::fromStdString(file.string())).size(), 4000);
+    const QPixmap shot = platform::ui::saveScreenshot(*panel, "internal_directory");
+    EXPECT_GT(std::filesystem::file_size(platform::ui::screenshotFile("internal_directory")), 4000u);
 
     // Right of the pictures, inside the first data column, below the text's middle.
     const QImage image = shot.toImage();
@@ -185,8 +175,7 @@ TEST_F(DirectoryDrawingTest, ALongTextEndsInAnEllipsisWithinItsColumn) {
     header->setSectionWidth(1, 60);
     header->setSectionWidth(4, 40);
     QApplication::processEvents();
-    const QPixmap shot = panel->grab();
-    ASSERT_TRUE(shot.save(QString::fromStdString(shotFile("internal_directory_narrow.png").string())));
+    const QPixmap shot = platform::ui::saveScreenshot(*panel, "internal_directory_narrow");
     // The cut name ends in the ellipsis at its column's right edge; a short one leaves it blank.
     const QImage image = shot.toImage();
     const QColor base = list->palette().color(QPalette::Base);

@@ -141,7 +141,7 @@ TEST_F(DirectoryPanelsTest, BusyLampColumnsAndTheirLetters) {
     form->resize(1500, form->height());
     blf.Panel->setMaximumHeight(blf.Panel->sizeHint().height());
     QApplication::processEvents();
-    saveScreenshot(*blf.Panel, "busy_lamp_panel.png");
+    saveScreenshot(*blf.Panel, "busy_lamp_panel");
 }
 
 TEST_F(DirectoryPanelsTest, SwitchingPanelsAndTheSearchFields) {
@@ -180,11 +180,11 @@ TEST_F(DirectoryPanelsTest, SwitchingPanelsAndTheSearchFields) {
     EXPECT_EQ(searched, (std::vector<WindowEdit>(3, WindowEdit::InternalSearch3)))
         << "emptying the other fields starts no search of theirs";
     internal.List->setItemIndex(2);
-    saveScreenshot(*internal.Panel, "internal_directory_panel.png");
+    saveScreenshot(*internal.Panel, "internal_directory_panel");
 
     form->ExternalExtensionsLabelClick();
     EXPECT_EQ(settings().LastActiveContactWindow, strEXTERNAL_DIRECTORY);
-    saveScreenshot(*panel(2).Panel, "external_directory_panel.png");
+    saveScreenshot(*panel(2).Panel, "external_directory_panel");
 }
 
 TEST_F(DirectoryPanelsTest, AHeaderClickSortsByItsColumnAndMarksIt) {

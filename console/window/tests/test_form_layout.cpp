@@ -52,7 +52,7 @@ TEST_F(FormLayoutTest, TheCallControlToolBarFollowsItsSettingAndItsViewAction) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     EXPECT_TRUE(toolBar()->isHidden());
     EXPECT_FALSE(form->FindAction("ViewCallControlToolbarAction")->isChecked());
-    saveScreenshot(*form, "console_form_toolbar_hidden.png");
+    saveScreenshot(*form, "console_form_toolbar_hidden");
 
     form->FindAction("ViewCallControlToolbarAction")->trigger(); // the View menu's item
     EXPECT_TRUE(toolBar()->isVisible());
@@ -69,7 +69,7 @@ TEST_F(FormLayoutTest, TheCallControlToolBarFollowsItsSettingAndItsViewAction) {
                                                "CallControlRecordAction", "CallControlParkAction",
                                                "CallControlPageAction"}));
     QTest::qWait(20);
-    saveScreenshot(*form, "console_form_toolbar_shown.png");
+    saveScreenshot(*form, "console_form_toolbar_shown");
     restart();
     EXPECT_FALSE(toolBar()->isHidden()) << "stored as shown";
 }
@@ -201,7 +201,7 @@ TEST_F(FormLayoutTest, AQueuedCallIsAnsweredWithEnterAndConnectedOnTheOwnDevice)
     EXPECT_EQ(state, 0);
     QTest::qWait(50);
     EXPECT_TRUE(received(223).empty());
-    saveScreenshot(*form, "console_form_offered_call.png");
+    saveScreenshot(*form, "console_form_offered_call");
     GP_CLClearList(WindowList::CallList);
     GP_CLClearList(WindowList::CurrentCallList);
 }

@@ -69,7 +69,7 @@ TEST_F(HoldFormTest, OpenedWithAKnownNumberSelectsItsEntryAndOkReturnsIt) {
     EXPECT_EQ(hold->SelectedEntry()->GetNumber(), "2004");
     EXPECT_EQ(fromQt(hold->HeldNotes->toPlainText()), "Caller will ring back");
     EXPECT_EQ(hold->HeldNotes->textCursor().position(), hold->HeldNotes->toPlainText().size());
-    saveDialogShot(*hold, "hold_form.png");
+    saveScreenshot(*hold, "hold_form");
     hold->OkBtn->click();
     EXPECT_EQ(hold->HoldResult, THoldForm::kConfirmed);
     EXPECT_EQ(hold->HeldForNumber, "2004");
@@ -105,7 +105,7 @@ TEST_F(HoldFormTest, TypeAheadByLastNameAndATypedNameThatMatchesNoRow) {
     QTest::keyClicks(hold->IntFindEditBox, "Hu");
     ASSERT_NE(hold->SelectedEntry(), nullptr);
     EXPECT_EQ(hold->SelectedEntry()->GetNumber(), "2007");
-    saveDialogShot(*hold, "hold_form_type_ahead.png");
+    saveScreenshot(*hold, "hold_form_type_ahead");
     QTest::keyClick(hold->IntFindEditBox, Qt::Key_Return);
     EXPECT_EQ(hold->HoldResult, THoldForm::kConfirmed);
     EXPECT_EQ(hold->HeldForNumber, "2007");

@@ -215,7 +215,7 @@ TEST_F(ListPanelsTest, ChoosingAQueueShowsItsCallsAndTheHeaderCountsThem) {
     form->FindAction("ViewQueueStatsAction")->trigger();
     queues().Queue(0)->Counters = {2, 5, 3};
     list.viewport()->repaint();
-    saveScreenshot(*queuePanel().Panel(), "queue_panel.png");
+    saveScreenshot(*queuePanel().Panel(), "queue_panel");
 }
 
 TEST_F(ListPanelsTest, StatisticsRowsAndTheQueueViewsShapeThePanel) {
@@ -277,7 +277,7 @@ TEST_F(ListPanelsTest, SpeedDialsSortOncePerColumnAndShowTheirKind) {
     EXPECT_EQ(server->sim->Received().back().Code, 191);
     EXPECT_EQ(answers.asked().back().text, "Are you sure you want to remove this speed dial?");
     form->SpeedDialListBox->viewport()->repaint();
-    saveScreenshot(*panel.Panel(), "speed_dial_panel.png");
+    saveScreenshot(*panel.Panel(), "speed_dial_panel");
 }
 
 TEST_F(ListPanelsTest, ADirectoryEntryDroppedOnTheSpeedDialsAfterYesSendsANewPrivateSpeedDial) {
@@ -564,7 +564,7 @@ TEST_F(ListPanelsTest, TheParkViewsFilterTheDevicesAndTheLinesShowTheirState) {
     form->findChild<QSplitter*>("ContactBaseSplitter")->setSizes({150, 200, 100});
     QApplication::processEvents();
     form->ParkedDevicesList->viewport()->repaint();
-    saveScreenshot(*form->ParkPanel()->Panel(), "park_panel.png");
+    saveScreenshot(*form->ParkPanel()->Panel(), "park_panel");
     parks[1]->ParkedCall = nullptr;
 }
 
@@ -574,7 +574,7 @@ TEST_F(ListPanelsTest, ThePanelsSitInTheMainWindow) {
     form->SpeedDialPanel()->PopulateSpeedDialList(context->G_SpeedDialList->ByNumber);
     clickRow(*form->QueuesListBox, 1);
     form->repaint();
-    saveScreenshot(*form, "console_form_panels.png");
+    saveScreenshot(*form, "console_form_panels");
     EXPECT_EQ(form->ControlCaption(WindowControl::QueueListHeaderControl), "[F8]");
 }
 

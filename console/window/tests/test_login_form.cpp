@@ -62,7 +62,7 @@ TEST_F(LoginFormTest, OpeningFillsTheFieldsFromTheSettings) {
         EXPECT_EQ(login().PhoneTypeComboBox->count(), 2);
         QTest::keyClicks(login().LoginPassword, "operator1");
         EXPECT_EQ(login().LoginPassword->text(), "OPERATOR1") << "upper case as typed";
-        saveScreenshot(login(), "login_form.png");
+        saveScreenshot(login(), "login_form");
     });
 
     form.reset(); // writes the settings back
@@ -140,7 +140,7 @@ TEST_F(LoginFormTest, GoAvailableWhenTheRequestCannotBeSentRestoresTheDialogAndT
     TUnavailableForm& unavailable = *form->UnavailableForm();
     unavailable.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&unavailable));
-    saveScreenshot(unavailable, "unavailable_form.png");
+    saveScreenshot(unavailable, "unavailable_form");
     EXPECT_TRUE(unavailable.GoAvailableButton->isEnabled());
     answers.push(ModalResult::Ok);
     unavailable.GoAvailableButton->click();
@@ -188,7 +188,7 @@ TEST_F(LoginFormTest, TheOperatorLogsInThroughTheDialogAndSeesTwoQueuedCalls) {
     ASSERT_TRUE(until([&] { return context->CallList.Count() == 2; }));
     EXPECT_EQ(form->CallList->model()->rowCount(), 2);
     QTest::qWait(50);
-    saveScreenshot(*form, "console_form_queued_calls.png");
+    saveScreenshot(*form, "console_form_queued_calls");
     GP_CLClearList(WindowList::CallList);
 }
 

@@ -63,7 +63,7 @@ TEST_F(WindowDialogTest, AboutBoxSwitchesLoggingWithCtrlAltTAndF) {
     EXPECT_EQ(mainCaption, strAPP_NAME);
     about.FormKeyUp(Qt::Key_T, ctrlAlt);
     EXPECT_EQ(mainCaption, strAPP_NAME + " (Logging)");
-    saveDialogShot(about, "about_form.png");
+    saveScreenshot(about, "about_form");
 }
 
 TEST_F(WindowDialogTest, CodeEntryReturnsTheCodeWithHashAndCancelAsksToClearTheCall) {
@@ -74,7 +74,7 @@ TEST_F(WindowDialogTest, CodeEntryReturnsTheCodeWithHashAndCancelAsksToClearTheC
     EXPECT_EQ(fromQt(code.CodeTypeLabel->text()), strENTER_YOUR + " Forced Authorisation Code.");
     QTest::keyClicks(code.CodeFilterAlignEdit, "12a3-4");
     EXPECT_EQ(code.GetCode(), "1234#") << "only digits, # and * are taken";
-    saveDialogShot(code, "code_form.png");
+    saveScreenshot(code, "code_form");
 
     boxes.Answer(ModalResult::mrNo);
     code.CancelButton->click();
@@ -105,7 +105,7 @@ TEST_F(WindowDialogTest, ChangedPhoneSettingsStaysOpenOnAltF4AndWhileCallsAreHel
     changed.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&changed));
     EXPECT_EQ(fromQt(changed.ReasonLabel->text()), "Your phone has had call forwarding set.");
-    saveDialogShot(changed, "changed_phone_settings_form.png");
+    saveScreenshot(changed, "changed_phone_settings_form");
     QTest::keyClick(&changed, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(changed.isVisible());
     EXPECT_TRUE(changed.AllowClose) << "set again after the refused close";
@@ -130,7 +130,7 @@ TEST_F(WindowDialogTest, SalutationShowsItsText) {
     salutation.show();
     EXPECT_TRUE(salutation.SalutationMemo->isReadOnly());
     EXPECT_TRUE(salutation.SalutationMemo->toPlainText().startsWith("Good morning"));
-    saveDialogShot(salutation, "salutation_form.png");
+    saveScreenshot(salutation, "salutation_form");
     salutation.CloseButton->click();
     EXPECT_EQ(salutation.result(), static_cast<int>(ModalResult::mrOk));
 }
@@ -166,7 +166,7 @@ TEST_F(SpeedDialTest, UnchangedClosesAtOnceAndChangesAskAndCheck) {
     EXPECT_FALSE(dialog.PersonalCheckBox->isChecked()) << "a public speed dial";
     EXPECT_EQ(fromQt(dialog.NameEdit->text()), "Reception");
     EXPECT_FALSE(dialog.SpeedDialChanged);
-    saveDialogShot(dialog, "speed_dial_form.png");
+    saveScreenshot(dialog, "speed_dial_form");
     dialog.OkButton->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(boxes.shown.empty()) << "nothing changed, nothing asked or sent";
@@ -275,7 +275,7 @@ TEST_F(EmergencyTest, ListsOnlyConsoleQueuesWithAnEmergencyOverflow) {
     dialog.AvailableQueuesListBox->setItemIndex(1);
     EXPECT_TRUE(dialog.AddSelectedButton->isEnabled());
     EXPECT_TRUE(dialog.AddSelectedButton->isDefault());
-    saveDialogShot(dialog, "emergency_form.png");
+    saveScreenshot(dialog, "emergency_form");
 
     boxes.Answer(ModalResult::mrNo);
     dialog.AddAllButton->click();

@@ -1,16 +1,25 @@
 #include "platform/ui_dialogs.h"
 
+#include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
 
 namespace platform::ui {
 
 namespace {
 ColourAnswerer gColour;
 OpenFileAnswerer gOpenFile;
+SaveFileAnswerer gSaveFile;
+FontAnswerer gFont;
+
+void addDefaultExt(std::optional<std::string>& chosen, const std::string& defaultExt) {
+    if (chosen && !defaultExt.empty() && QFileInfo(toQt(*chosen)).suffix().isEmpty())
+        *chosen += (defaultExt.front() == '.' ? "" : ".") + defaultExt;
+}
 } // namespace
 
 QColor toQColor(uint32_t c) {
@@ -27,6 +36,12 @@ void setColourAnswerer(ColourAnswerer answerer) {
 }
 void setOpenFileAnswerer(OpenFileAnswerer answerer) {
     gOpenFile = std::move(answerer);
+}
+void setSaveFileAnswerer(SaveFileAnswerer answerer) {
+    gSaveFile = std::move(answerer);
+}
+void setFontAnswerer(FontAnswerer answerer) {
+    gFont = std::move(answerer);
 }
 
 std::optional<uint32_t> chooseColour(ColourRequest& request) {
@@ -78,26 +93,71 @@ std::string qtFilter(const std::string& filter) {
     return out;
 }
 
+namespace {
+// The real file dialog; nothing when it is cancelled.
+std::optional<std::string> runFileDialog(const OpenFileRequest& request, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(request.parent, toQt(request.title), toQt(request.initialDir),
+                       toQt(qtFilter(request.filter)));
+    const bool save = mode == QFileDialog::AcceptSave;
+    dialog.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
+    // The question about a file that exists is ours, so that it is a message box like the others.
+    dialog.setOptions(save ? QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite
+                           : QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(mode);
+    if (!request.fileName.empty())
+        dialog.selectFile(toQt(request.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return fromQt(dialog.selectedFiles().first());
+}
+} // namespace
+
 std::optional<std::string> chooseOpenFile(const OpenFileRequest& request) {
-    std::optional<std::string> chosen;
-    if (gOpenFile) {
-        chosen = gOpenFile(request);
-    } else {
-        QFileDialog dialog(request.parent, toQt(request.title), toQt(request.initialDir),
-                           toQt(qtFilter(request.filter)));
-        dialog.setObjectName(QStringLiteral("OpenDialog"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        if (!request.fileName.empty())
-            dialog.selectFile(toQt(request.fileName));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        chosen = fromQt(dialog.selectedFiles().first());
-    }
-    if (chosen && !request.defaultExt.empty() && QFileInfo(toQt(*chosen)).suffix().isEmpty())
-        *chosen += (request.defaultExt.front() == '.' ? "" : ".") + request.defaultExt;
+    std::optional<std::string> chosen =
+        gOpenFile ? gOpenFile(request) : runFileDialog(request, QFileDialog::AcceptOpen);
+    addDefaultExt(chosen, request.defaultExt);
     return chosen;
+}
+
+std::optional<std::string> chooseSaveFile(const SaveFileRequest& request) {
+    SaveFileRequest current = request;
+    for (;;) {
+        std::optional<std::string> chosen =
+            gSaveFile ? gSaveFile(current) : runFileDialog(current, QFileDialog::AcceptSave);
+        addDefaultExt(chosen, current.defaultExt);
+        if (!chosen || !current.overwritePrompt || !QFileInfo::exists(toQt(*chosen)))
+            return chosen;
+        std::string question = dialogCaptions().replaceFile;
+        if (const size_t at = question.find("%1"); at != std::string::npos)
+            question.replace(at, 2, *chosen);
+        const MessageRequest ask{MessageKind::Warning, MessageButtons::YesNo, current.title, question,
+                                 ModalResult::No,      current.parent};
+        if (showMessage(ask) == ModalResult::Yes)
+            return chosen;
+        current.fileName = *chosen;
+    }
+}
+
+std::optional<FontChoice> chooseFont(const FontRequest& request) {
+    if (gFont)
+        return gFont(request);
+    QFont initial(toQt(request.initial.family),
+                  request.initial.pointSize > 0 ? request.initial.pointSize : -1);
+    initial.setBold(request.initial.bold);
+    initial.setItalic(request.initial.italic);
+    initial.setUnderline(request.initial.underline);
+    initial.setStrikeOut(request.initial.strikeOut);
+    QFontDialog dialog(initial, request.parent);
+    dialog.setObjectName(QStringLiteral("FontDialog"));
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    if (!request.title.empty())
+        dialog.setWindowTitle(toQt(request.title));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QFont font = dialog.selectedFont();
+    return FontChoice{fromQt(font.family()), font.pointSize(), font.bold(),
+                      font.italic(),         font.underline(), font.strikeOut()};
 }
 
 } // namespace platform::ui

@@ -156,7 +156,9 @@ void QtLoop::serve() {
     {
         MutexLock lock(mutex_);
         more = !posted_.empty();
-        if (quitting_ && running_) {
+        // Before its exec() (work served by run() itself) the loop would forget an exit: run()
+        // then finds quitting_ still set and returns at once.
+        if (quitting_ && running_ && running_->isRunning()) {
             quitting_ = false;
             running_->exit(quitCode_);
         }

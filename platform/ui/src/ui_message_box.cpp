@@ -150,10 +150,14 @@ ModalResult askOkCancel(const std::string& text, ModalResult defaultButton, cons
 
 ScriptedAnswers::ScriptedAnswers() {
     setMessageAnswerer([this](const MessageRequest& r) { return answer(r); });
+    setSaveFileAnswerer([this](const SaveFileRequest& r) { return choose(saveFiles_, saveFilesAsked_, r); });
+    setFontAnswerer([this](const FontRequest& r) { return choose(fonts_, fontsAsked_, r); });
 }
 
 ScriptedAnswers::~ScriptedAnswers() {
     setMessageAnswerer(nullptr);
+    setSaveFileAnswerer(nullptr);
+    setFontAnswerer(nullptr);
 }
 
 void ScriptedAnswers::push(ModalResult answer, std::function<void(const MessageRequest&)> action) {
@@ -162,7 +166,11 @@ void ScriptedAnswers::push(ModalResult answer, std::function<void(const MessageR
 
 void ScriptedAnswers::clear() {
     answers_.clear();
+    saveFiles_.clear();
+    fonts_.clear();
     asked_.clear();
+    saveFilesAsked_.clear();
+    fontsAsked_.clear();
     unexpected_ = 0;
 }
 
@@ -177,6 +185,19 @@ ModalResult ScriptedAnswers::answer(const MessageRequest& request) {
     if (a.action)
         a.action(request);
     return a.result;
+}
+
+template <class Result, class Request>
+Result ScriptedAnswers::choose(std::deque<Result>& queued, std::vector<Request>& asked,
+                               const Request& request) {
+    asked.push_back(request);
+    if (queued.empty()) {
+        ++unexpected_;
+        return std::nullopt;
+    }
+    Result result = std::move(queued.front());
+    queued.pop_front();
+    return result;
 }
 
 void setHourglass(bool on) {

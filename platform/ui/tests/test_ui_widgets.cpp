@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -21,6 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 using namespace platform::ui;
@@ -559,4 +565,135 @@ TEST(Dialogs, ColoursFiltersAndScriptedChoices) {
     EXPECT_EQ(chooseColour(c), 0x000080FFu);
     EXPECT_EQ(c.customColours.size(), 16u);
     setColourAnswerer(nullptr);
+}
+
+namespace {
+// A folder of its own for a test's files, removed at the end.
+struct TempFolder {
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ui_dialogs_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            path = pattern;
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Accepts the first `Dialog` that opens, after `fill` has set it up.
+template <class Dialog, class Fill> void acceptNextDialog(Fill fill) {
+    QTimer::singleShot(0, [fill] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<Dialog*>(w); dialog && dialog->isVisible()) {
+                fill(*dialog);
+                static_cast<QDialog*>(dialog)->accept(); // public there
+                return;
+            }
+    });
+}
+
+// What a program does with its save choice: writes the file that was chosen.
+std::optional<std::string> saveLog(const SaveFileRequest& request, const std::string& text) {
+    std::optional<std::string> chosen = chooseSaveFile(request);
+    if (chosen)
+        std::ofstream(*chosen) << text;
+    return chosen;
+}
+} // namespace
+
+TEST(Dialogs, SaveChoiceAsksBeforeReplacingAFileAndTheScriptAnswersIt) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string old = (folder.path / "Alarm.log").string(), fresh = (folder.path / "New.log").string();
+    std::ofstream(old) << "old";
+    SaveFileRequest request;
+    request.title = "Save Alarm Log File";
+    request.filter = "Alarm Log Files|*.log";
+    request.defaultExt = "log";
+    request.fileName = old;
+
+    ScriptedAnswers answers;
+    // No to replacing: the choice comes back with the name as chosen, and the old file stays.
+    answers.pushSaveFile((folder.path / "Alarm").string());
+    answers.push(ModalResult::No);
+    answers.pushSaveFile(fresh);
+    EXPECT_EQ(saveLog(request, "new"), fresh);
+    EXPECT_EQ(fileText(old), "old");
+    EXPECT_EQ(fileText(fresh), "new");
+    ASSERT_EQ(answers.saveFilesAsked().size(), 2u);
+    EXPECT_EQ(answers.saveFilesAsked()[0].title, "Save Alarm Log File");
+    EXPECT_EQ(answers.saveFilesAsked()[1].fileName, old);
+    ASSERT_EQ(answers.asked().size(), 1u);
+    const MessageRequest& question = answers.asked()[0];
+    EXPECT_EQ(question.text, old + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(question.caption, "Save Alarm Log File");
+    EXPECT_EQ(question.kind, MessageKind::Warning);
+    EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(question.defaultButton, ModalResult::No);
+
+    // Yes replaces it; a new file, a cancelled choice and a choice without the prompt ask nothing.
+    answers.clear();
+    answers.pushSaveFile(old);
+    answers.push(ModalResult::Yes);
+    EXPECT_EQ(saveLog(request, "replaced"), old);
+    EXPECT_EQ(fileText(old), "replaced");
+    answers.pushSaveFile(std::nullopt);
+    EXPECT_EQ(saveLog(request, "none"), std::nullopt);
+    request.overwritePrompt = false;
+    answers.pushSaveFile(old);
+    EXPECT_EQ(saveLog(request, "again"), old);
+    EXPECT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(answers.unexpected(), 0);
+    EXPECT_EQ(answers.pending(), 0u);
+    // A choice the script did not expect is cancelled.
+    EXPECT_EQ(chooseSaveFile(request), std::nullopt);
+    EXPECT_EQ(answers.unexpected(), 1);
+}
+
+TEST(Dialogs, FontChoiceIsAnsweredByTheScript) {
+    ScriptedAnswers answers;
+    const FontChoice bold{"Arial", 12, true};
+    answers.pushFont(bold);
+    answers.pushFont(std::nullopt);
+    FontRequest request;
+    request.initial = {"Courier New", 10};
+    EXPECT_EQ(chooseFont(request), bold);
+    EXPECT_EQ(chooseFont(request), std::nullopt);
+    ASSERT_EQ(answers.fontsAsked().size(), 2u);
+    EXPECT_EQ(answers.fontsAsked()[0].initial, request.initial);
+    EXPECT_EQ(answers.unexpected(), 0);
+}
+
+TEST(Dialogs, RealSaveAndFontDialogsLeaveTheReplaceQuestionToTheMessageBoxes) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string old = (folder.path / "Alarm.log").string();
+    std::ofstream(old) << "old";
+    ScriptedAnswers answers;
+    setSaveFileAnswerer(nullptr);
+    setFontAnswerer(nullptr);
+    answers.push(ModalResult::Yes);
+    acceptNextDialog<QFileDialog>(
+        [](QFileDialog& dialog) { EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave); });
+    SaveFileRequest save;
+    save.initialDir = folder.path.string();
+    save.fileName = old;
+    EXPECT_EQ(chooseSaveFile(save), old);
+    EXPECT_EQ(answers.asked().size(), 1u);
+
+    acceptNextDialog<QFontDialog>([](QFontDialog& dialog) {
+        QFont font = dialog.currentFont();
+        font.setItalic(true);
+        dialog.setCurrentFont(font);
+    });
+    FontRequest font;
+    font.initial = {QApplication::font().family().toStdString(), 11};
+    const std::optional<FontChoice> chosen = chooseFont(font);
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(chosen->italic);
+    EXPECT_EQ(chosen->family, font.initial.family);
 }

@@ -1,7 +1,8 @@
-// Colours and the standard colour and file-open dialogs.
+// Colours and the standard colour, file-open, file-save and font dialogs.
 //
 // Colours of the settings are Windows colour values $00BBGGRR (-1 stands for none). The dialogs
-// go through answerers that tests replace, as the message boxes do. GUI thread only.
+// go through answerers that tests replace, as the message boxes do (ScriptedAnswers answers the
+// save and font choices). GUI thread only.
 #pragma once
 
 #include <QColor>
@@ -39,12 +40,38 @@ struct OpenFileRequest {
 // `defaultExt`.
 std::optional<std::string> chooseOpenFile(const OpenFileRequest& request);
 
+struct SaveFileRequest : OpenFileRequest {
+    bool overwritePrompt = true; // a file that exists is chosen only when the user says Yes
+};
+// The chosen file (8-bit path), or nothing when cancelled. A name without an extension gets
+// `defaultExt`. With `overwritePrompt`, choosing a file that exists asks (a Yes/No message box,
+// default No) whether to replace it: No offers the choice again, with the name as chosen.
+std::optional<std::string> chooseSaveFile(const SaveFileRequest& request);
+
+struct FontChoice {
+    std::string family;
+    int pointSize = 8;
+    bool bold = false, italic = false, underline = false, strikeOut = false;
+    bool operator==(const FontChoice&) const = default;
+};
+struct FontRequest {
+    std::string title;
+    FontChoice initial;
+    QWidget* parent = nullptr;
+};
+// The chosen font, or nothing when cancelled.
+std::optional<FontChoice> chooseFont(const FontRequest& request);
+
 // The filter in Qt's form: "Wave files (*.wav);;All files (*.*)".
 std::string qtFilter(const std::string& filter);
 
 using ColourAnswerer = std::function<std::optional<uint32_t>(ColourRequest&)>;
 using OpenFileAnswerer = std::function<std::optional<std::string>(const OpenFileRequest&)>;
+using SaveFileAnswerer = std::function<std::optional<std::string>(const SaveFileRequest&)>;
+using FontAnswerer = std::function<std::optional<FontChoice>(const FontRequest&)>;
 void setColourAnswerer(ColourAnswerer answerer);     // nullptr: the real dialog
 void setOpenFileAnswerer(OpenFileAnswerer answerer); // nullptr: the real dialog
+void setSaveFileAnswerer(SaveFileAnswerer answerer); // nullptr: the real dialog
+void setFontAnswerer(FontAnswerer answerer);         // nullptr: the real dialog
 
 } // namespace platform::ui

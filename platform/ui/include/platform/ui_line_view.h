@@ -4,13 +4,12 @@
 //
 // The list (`Lines`) provides:
 //   int Count() const;  a pointer Line(int) const;
-//   void AddObserver(Observer*);  void RemoveObserver(Observer*);
 //   void BeginPaint();  void EndPaint();  (lines removed meanwhile are freed at the end)
-// and tells its `Observer` (whose functions the adapter overrides) of every change, before and
-// after, as Qt's models count rows.
+// and tells its `Observer` of every change as ui_observed_rows.h says.
 #pragma once
 
 #include "platform/ui_list_box.h"
+#include "platform/ui_observed_rows.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -34,61 +33,37 @@ public:
     // Around a paint: a line removed while it is painted stays until the paint ends.
     virtual void beginPaint() = 0;
     virtual void endPaint() = 0;
-};
 
-template <class Lines, class Observer>
-class LineListModel final : public LineListModelBase, private Observer {
-public:
-    explicit LineListModel(Lines& lines, QObject* parent = nullptr)
-        : LineListModelBase(parent), lines_(&lines) {
-        lines.AddObserver(this);
-    }
-    ~LineListModel() override {
-        if (lines_ != nullptr)
-            lines_->RemoveObserver(this);
-    }
-
-    // False once the list is gone.
-    bool attached() const { return lines_ != nullptr; }
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() || lines_ == nullptr ? 0 : lines_->Count();
-    }
-    const void* lineAt(int row) const override {
-        return lines_ != nullptr && row >= 0 && row < lines_->Count() ? lines_->Line(row) : nullptr;
-    }
-    void beginPaint() override {
-        if (lines_ != nullptr)
-            lines_->BeginPaint();
-    }
-    void endPaint() override {
-        if (lines_ != nullptr)
-            lines_->EndPaint();
-    }
-
-private:
-    void BeginInsertLines(int first, int last) override { beginInsertRows(QModelIndex(), first, last); }
-    void EndInsertLines() override { endInsertRows(); }
-    void BeginRemoveLines(int first, int last) override { beginRemoveRows(QModelIndex(), first, last); }
-    void EndRemoveLines() override { endRemoveRows(); }
-    // Qt counts the destination before the move: a line moving down goes before row to + 1.
-    void BeginMoveLine(int from, int to) override {
-        beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
-    }
-    void EndMoveLine() override { endMoveRows(); }
-    void LineChanged(int row) override {
+protected:
+    void rowChanged(int row) {
         const QModelIndex changed = index(row);
         emit dataChanged(changed, changed);
     }
-    void BeginResetLines() override { beginResetModel(); }
-    void EndResetLines() override { endResetModel(); }
-    void ListDestroyed() override {
-        beginResetModel();
-        lines_ = nullptr;
-        endResetModel();
+};
+
+template <class Lines, class Observer>
+class LineListModel final : public ObservedRows<LineListModelBase, Lines, Observer> {
+public:
+    explicit LineListModel(Lines& lines, QObject* parent = nullptr)
+        : ObservedRows<LineListModelBase, Lines, Observer>(lines, parent) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() || lines() == nullptr ? 0 : lines()->Count();
+    }
+    const void* lineAt(int row) const override {
+        return lines() != nullptr && row >= 0 && row < lines()->Count() ? lines()->Line(row) : nullptr;
+    }
+    void beginPaint() override {
+        if (lines() != nullptr)
+            lines()->BeginPaint();
+    }
+    void endPaint() override {
+        if (lines() != nullptr)
+            lines()->EndPaint();
     }
 
-    Lines* lines_;
+private:
+    Lines* lines() const { return this->rows(); }
 };
 
 // A single-column list view of a LineListModel, rows of one height, painted by onDrawLine.

@@ -5,8 +5,11 @@
 // the default titles come from the active language (setDialogCaptions). GUI thread only.
 #pragma once
 
+#include "platform/ui_dialogs.h"
+
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,8 @@ struct DialogCaptions {
     std::string ok = "OK", cancel = "Cancel", yes = "Yes", no = "No", abort = "Abort", retry = "Retry",
                 ignore = "Ignore", all = "All", noToAll = "No To All", yesToAll = "Yes To All", help = "Help";
     std::string information = "Information", warning = "Warning", error = "Error", confirm = "Confirm";
+    // The save choice's question before it replaces a file; %1 stands for the file.
+    std::string replaceFile = "%1 already exists.\nDo you want to replace it?";
 };
 
 void setDialogCaptions(const DialogCaptions& captions);
@@ -66,7 +71,9 @@ using MessageAnswerer = std::function<ModalResult(const MessageRequest&)>;
 void setMessageAnswerer(MessageAnswerer answerer);
 
 // A test's answerer: hands out queued answers in order, records every request, and answers a
-// box with no queued answer by its default button (recording it as unexpected).
+// box with no queued answer by its default button (recording it as unexpected). It answers the
+// save-file and font choices likewise, each from its own queue; one with no queued answer is
+// cancelled (and unexpected).
 class ScriptedAnswers {
 public:
     ScriptedAnswers();  // installs itself
@@ -78,9 +85,16 @@ public:
     // Runs `action` while the box is "open" (e.g. to inspect widgets), then answers.
     void push(ModalResult answer, std::function<void(const MessageRequest&)> action);
 
+    // The file chosen in the next save choice; nothing cancels it.
+    void pushSaveFile(std::optional<std::string> file) { saveFiles_.push_back(std::move(file)); }
+    // The font chosen in the next font choice; nothing cancels it.
+    void pushFont(std::optional<FontChoice> font) { fonts_.push_back(std::move(font)); }
+
     const std::vector<MessageRequest>& asked() const { return asked_; }
+    const std::vector<SaveFileRequest>& saveFilesAsked() const { return saveFilesAsked_; }
+    const std::vector<FontRequest>& fontsAsked() const { return fontsAsked_; }
     int unexpected() const { return unexpected_; }
-    size_t pending() const { return answers_.size(); }
+    size_t pending() const { return answers_.size() + saveFiles_.size() + fonts_.size(); }
     void clear();
 
 private:
@@ -91,8 +105,14 @@ private:
             : result(r), action(std::move(a)) {}
     };
     ModalResult answer(const MessageRequest& request);
+    template <class Result, class Request>
+    Result choose(std::deque<Result>& queued, std::vector<Request>& asked, const Request& request);
     std::deque<Answer> answers_;
+    std::deque<std::optional<std::string>> saveFiles_;
+    std::deque<std::optional<FontChoice>> fonts_;
     std::vector<MessageRequest> asked_;
+    std::vector<SaveFileRequest> saveFilesAsked_;
+    std::vector<FontRequest> fontsAsked_;
     int unexpected_ = 0;
 };
 
