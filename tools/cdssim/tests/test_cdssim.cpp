@@ -95,7 +95,7 @@ TEST(CdssimFixture, SampleSiteLoadsAndBadFixturesAreRefused) {
     TSite s = loadSite(std::string(CDSSIM_FIXTURES) + "/sample_site.json");
     EXPECT_NE(s.findUser("WALLBOARD"), nullptr);
     ASSERT_EQ(s.Tables.count(tabletype::Queues), 1u);
-    EXPECT_EQ(s.Tables[tabletype::Queues].Rows.size(), 3u);
+    EXPECT_EQ(s.Tables[tabletype::Queues].Rows.size(), 5u);
     EXPECT_EQ(s.Tables[tabletype::Contacts].Rows.front().first, "C00000001");
     for (const char* bad : {"[]", "{\"queues\": 3}", "{\"queues\": [{\"name\": 5}]}", "{",
                             "{\"contacts\": [{\"type\": \"x\"}]}"})

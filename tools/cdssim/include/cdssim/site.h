@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cdssim/switchboard.h"
 #include "serverlink/records/qdx_requests.h"
 
 namespace cdssim {
@@ -73,6 +74,9 @@ struct TSite {
     std::string ConsoleFiles = "\\\\cdssim\\console";
     std::vector<TSiteUser> Users;
     std::map<int32_t, TSiteTable> Tables;
+    // The calls' side: the queues, the watched devices (busy lamps and park devices) and the
+    // users who log in as operators ("operator": true).
+    TSwitchboardSite Switchboard;
 
     const TSiteUser* findUser(const std::string& name) const;
     // Sorts every table by reference (byte order).
