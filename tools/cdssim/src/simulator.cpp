@@ -477,11 +477,13 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
             return;
         if (rule && rule->Answer == TAnswerRule::Kind::Create)
             return answerCreated(r, *rule, out);
-        answerByRule(code, id, out);
-        // A request about one of the site's calls: what the server does next follows.
+        // A request about one of the site's calls: answered, and what the server does next.
         if (!ruled)
-            if (auto next = board_->Answer(node.Id(), r))
-                out += *next;
+            if (auto answer = board_->Answer(node.Id(), r)) {
+                out += *answer;
+                return;
+            }
+        answerByRule(code, id, out);
         return;
     }
 }

@@ -26,6 +26,8 @@ constexpr int32_t kCompleteTransfer = 1, kCompleteCampon = 2;
 // States of a device's call entry (code 92).
 constexpr int32_t kEntryEnded = 1, kEntryRinging = 3, kEntryTalking = 5, kEntryHeld = 10;
 constexpr int32_t kStateAdd = 1;
+// The location a move to a queue answers with; the blind transfer there moves the call.
+constexpr const char* kMoveNumber = "8000";
 // The cause a colleague's call carries while it still rings there.
 constexpr int32_t kRinging = -1;
 constexpr int32_t kQueueLoggedIn = 1;
@@ -153,7 +155,7 @@ std::string TSwitchboard::callRecord(const Call& c, int32_t status, int32_t data
 }
 
 // The device's call entries between the broadcast pair that frames a snapshot.
-std::string TSwitchboard::lampRecords(const std::string& device) const {
+std::string TSwitchboard::lampRecords(const std::string& device, int32_t ended) const {
     std::vector<TQDXDeviceCallSnapshot> entries;
     for (const auto& [id, c] : calls_) {
         if (c.Device != device)
@@ -161,31 +163,33 @@ std::string TSwitchboard::lampRecords(const std::string& device) const {
         TQDXDeviceCallSnapshot s;
         s.DeviceName = device;
         s.CallIdentifier = id;
-        s.CallState = c.What == State::Alerting   ? kEntryRinging
-                      : c.What == State::Parked ? kEntryHeld
+        s.CallState = c.What == State::Alerting                        ? kEntryRinging
+                      : c.What == State::Parked                        ? kEntryHeld
                       : c.What == State::Device && c.Cause == kRinging ? kEntryRinging
-                                                                  : kEntryTalking;
+                                                                       : kEntryTalking;
         s.CallType = 2;
         s.Origin = 2;
         s.Caller = c.Cli;
         s.Callee = device;
         entries.push_back(std::move(s));
     }
-    if (entries.empty()) {
-        TQDXDeviceCallSnapshot ended;
-        ended.DeviceName = device;
-        ended.CallState = kEntryEnded;
-        entries.push_back(ended);
+    if (ended != 0 || entries.empty()) {
+        TQDXDeviceCallSnapshot gone;
+        gone.DeviceName = device;
+        gone.CallIdentifier = ended;
+        gone.CallState = kEntryEnded;
+        entries.push_back(gone);
     }
     return encodeDeviceCallSnapshot(TQDXHeader{qdxcode::DeviceCallSnapshot, kSubCodePushed, 0}, device,
                                     entries, {});
 }
 
-void TSwitchboard::lampsChanged(std::vector<TPush>& pushes, std::initializer_list<std::string> devices) const {
+void TSwitchboard::lampsChanged(std::vector<TPush>& pushes, std::initializer_list<std::string> devices,
+                                int32_t ended) const {
     std::string records;
     for (const std::string& d : devices)
         if (isDevice(d))
-            records += lampRecords(d);
+            records += lampRecords(d, ended);
     if (!records.empty())
         pushes.push_back({0, pushed(kSnapshotStart) + records + pushed(kSnapshotEnd)});
 }
@@ -258,13 +262,15 @@ void TSwitchboard::finish(std::vector<TPush>& pushes, Call& c, std::string& toRe
             pushes.push_back({to, record});
     }
     const std::string device = c.Device;
-    calls_.erase(c.Id);
-    lampsChanged(pushes, {device});
+    const int32_t id = c.Id;
+    calls_.erase(id);
+    lampsChanged(pushes, {device}, id);
 }
 
 // Holding mutex_. The call now rings at a colleague's device, who answers after a ring (or is on
 // the line already: `answered`).
-void TSwitchboard::toColleague(std::vector<TPush>& pushes, Call& c, const std::string& device, bool answered) {
+void TSwitchboard::toColleague(std::vector<TPush>& pushes, Call& c, const std::string& device,
+                               bool answered) {
     Call moved = c;
     calls_.erase(c.Id);
     moved.What = State::Device;
@@ -278,7 +284,8 @@ void TSwitchboard::toColleague(std::vector<TPush>& pushes, Call& c, const std::s
     if (answered)
         return;
     later(site_.RingMs, [this, id](std::vector<TPush>& p) {
-        if (Call* ringing = find(id); ringing && ringing->What == State::Device && ringing->Cause == kRinging) {
+        if (Call* ringing = find(id);
+            ringing && ringing->What == State::Device && ringing->Cause == kRinging) {
             ringing->Cause = 0;
             lampsChanged(p, {ringing->Device});
         }
@@ -297,6 +304,8 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
             return std::nullopt;
         const std::string ext = console->second.Extension;
         const std::string clientRef = console->second.ClientRef;
+        const TQDXHeader answer{qdxcode::Confirmation, kSubCodeAnswer, r.Header.InvokeID};
+        out += encodeConfirmation(answer);
         auto ring = [&](Call& c) {
             c.What = State::Alerting;
             c.Device = ext;
@@ -327,7 +336,7 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
             const std::string parked = c->What == State::Parked ? c->Device : std::string();
             ring(*c);
             if (!parked.empty())
-                lampsChanged(pushes, {parked});
+                lampsChanged(pushes, {parked}, c->Id);
             break;
         }
         case 99: { // pick up a call from a device (a parked one, say)
@@ -340,7 +349,7 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
             if (c->What != State::Device)
                 out += callRecord(*c, kFinish, kQueuedFinish);
             ring(*c);
-            lampsChanged(pushes, {was});
+            lampsChanged(pushes, {was}, c->Id);
             break;
         }
         case 120: { // deallocate
@@ -352,24 +361,20 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
         }
         case 121:   // move to a queue (hold: the operators' service queue)
         case 126: { // park: in the service queue, on a park device
+            // Answered with the location to hand the call to; the console's blind transfer
+            // there moves it.
             Call* c = find(i32At(b, 20));
             const std::string to = text(b, 8, 10);
             if (!c || !queue(to))
                 return std::nullopt;
-            if (c->What == State::Alerting || c->What == State::Connected || c->What == State::Held)
-                out += callRecord(*c, kFinish);
-            c->Queue = to;
-            c->ClientRef = clientRef;
-            c->Session = session;
-            if (code == 126) {
-                c->What = State::Parked;
-                c->Device = text(b, 28, 41);
-                lampsChanged(pushes, {c->Device});
-            } else {
-                c->What = isServiceQueue(to) ? State::Held : State::Queued;
-                c->Device.clear();
-            }
-            out += callRecord(*c, kQueued);
+            c->MoveTo = to;
+            c->ParkAt = code == 126 ? text(b, 28, 41) : std::string();
+            TQDXRequestDataReply reply;
+            reply.Result = 1;
+            reply.HasText = true;
+            reply.Text = code == 126 ? c->ParkAt : kMoveNumber;
+            out = encodeRequestDataReply(
+                TQDXHeader{qdxcode::RequestDataReply, kSubCodeAnswer, r.Header.InvokeID}, reply);
             break;
         }
         case 123: { // complete a call of the service queue
@@ -474,6 +479,24 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
             case kOpBlindTransfer:
             case kOpConferenceTransfer:
                 out += callRecord(*a, kFinish);
+                if (!a->MoveTo.empty() && (number == kMoveNumber || number == a->ParkAt)) {
+                    // Off the operator's device into the queue it was moved to.
+                    a->Queue = a->MoveTo;
+                    a->ClientRef = clientRef;
+                    a->Session = session;
+                    a->MoveTo.clear();
+                    if (!a->ParkAt.empty()) {
+                        a->What = State::Parked;
+                        a->Device = a->ParkAt;
+                        a->ParkAt.clear();
+                        lampsChanged(pushes, {a->Device});
+                    } else {
+                        a->What = isServiceQueue(a->Queue) ? State::Held : State::Queued;
+                        a->Device.clear();
+                    }
+                    out += callRecord(*a, kQueued);
+                    break;
+                }
                 if (isDevice(number))
                     toColleague(pushes, *a, number, false);
                 else
@@ -592,8 +615,8 @@ size_t TSwitchboard::CallCount() const {
 
 size_t TSwitchboard::WaitingCount() const {
     std::lock_guard<std::mutex> l(mutex_);
-    return static_cast<size_t>(
-        std::count_if(calls_.begin(), calls_.end(), [](const auto& c) { return c.second.What == State::Queued; }));
+    return static_cast<size_t>(std::count_if(calls_.begin(), calls_.end(),
+                                             [](const auto& c) { return c.second.What == State::Queued; }));
 }
 
 std::vector<int32_t> TSwitchboard::CallsOlderThan(uint64_t ms) const {

@@ -59,7 +59,7 @@ public:
     std::string LoginRecords(uint64_t session, const std::string& clientRef, const std::string& extension);
     void SessionGone(uint64_t session);
 
-    // The events after the confirmation of request `r` from `session`, or nullopt when the
+    // The answer to request `r` from `session` and the events after it, or nullopt when the
     // request is not about one of the switchboard's calls (the plain answer then stands).
     std::optional<std::string> Answer(uint64_t session, const serverlink::TRequestView& r);
 
@@ -92,6 +92,7 @@ private:
         int32_t Cause = 0;
         uint64_t Arrived = 0;
         std::vector<TSimPacket> Packets;
+        std::string MoveTo, ParkAt; // a move or park confirmed, waiting for its blind transfer
     };
     struct Console {
         std::string ClientRef, Extension;
@@ -100,8 +101,10 @@ private:
     // Holding mutex_.
     TSimCallEvent event(const Call& c, int32_t status) const;
     std::string callRecord(const Call& c, int32_t status, int32_t data = 0, int32_t cause = 0) const;
-    std::string lampRecords(const std::string& device) const;
-    void lampsChanged(std::vector<TPush>& pushes, std::initializer_list<std::string> devices) const;
+    // A device's call entries; `ended`: the call that left it, reported as ended.
+    std::string lampRecords(const std::string& device, int32_t ended = 0) const;
+    void lampsChanged(std::vector<TPush>& pushes, std::initializer_list<std::string> devices,
+                      int32_t ended = 0) const;
     Call* find(int32_t id);
     Call* findAtDevice(const std::string& device);
     bool isDevice(const std::string& device) const;
