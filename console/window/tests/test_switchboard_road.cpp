@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QToolButton>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -98,6 +99,13 @@ protected:
         auto* line = dynamic_cast<TBaseCallDisplayObject*>(l.Line(row));
         return line ? line->Call : nullptr;
     }
+    QToolButton* toolButton(const QString& caption) {
+        for (QToolButton* b : form->findChildren<QToolButton*>())
+            if (b->text() == caption && b->isVisible())
+                return b;
+        ADD_FAILURE() << "no button " << caption.toStdString();
+        return nullptr;
+    }
     int currentSeconds() {
         auto* line = context->CurrentCallList.Count() > 0
                          ? dynamic_cast<TCallDisplayObject*>(context->CurrentCallList.Line(0))
@@ -110,7 +118,7 @@ protected:
     uint32_t port = 0;
 };
 
-TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsRetrievesClearsFindsAContactAndSeesALamp) {
+TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsAContactAndSeesALamp) {
     ASSERT_NO_FATAL_FAILURE(startServer());
     ASSERT_TRUE(WriteSampleSiteSettings(*registry, port));
     setting("Zarazeri\\Defaults", "Allow Call Parking", "Yes");
@@ -157,12 +165,56 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsRetrievesClearsFindsAContactAn
     })) << allLog();
     picture("5_retrieved");
 
+    // The colleague's extension and Enter consult; Complete Transfer hands the caller over and
+    // the call leaves.
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    QTest::mouseClick(dialing, Qt::LeftButton);
+    QTest::keyClicks(dialing, "2101");
+    QTest::keyClick(dialing, Qt::Key_Return);
+    ASSERT_TRUE(until([&] {
+        TCallObject* c = currentCall(1);
+        return c && c->CallStatus == kCallStatusConnected;
+    })) << allLog();
+    picture("6_consulting");
+    clickRow(form->CurrentCallList, 1);
+    ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlTransferAction));
+    QTest::mouseClick(toolButton("Complete Transfer"), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 0; })) << allLog();
+    EXPECT_NE(command("calls").find(" device 2101 01134960123"), std::string::npos) << "with the colleague";
+    picture("7_transferred");
+
+    // A second caller, answered, then parked with Home on the park device chosen below the
+    // directory; Enter on that device picks the call up again.
+    EXPECT_EQ(command("call Sales 02079460555").substr(0, 5), "CALL ");
+    ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+    clickRow(form->CallList, 0);
+    QTest::keyClick(form->CallList, Qt::Key_Return);
+    ASSERT_TRUE(until([&] {
+        TCallObject* c = currentCall();
+        return c && c->CallStatus == kCallStatusConnected;
+    })) << allLog();
+    clickRow(form->ParkedDevicesList, 0);
+    clickRow(form->CurrentCallList, 0);
+    QTest::keyClick(form->CurrentCallList, Qt::Key_Home);
+    ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 0; })) << allLog();
+    EXPECT_NE(command("calls").find(" parked 7001 02079460555"), std::string::npos);
+    picture("8_parked");
+    clickRow(form->ParkedDevicesList, 1);
+    clickRow(form->ParkedDevicesList, 0);
+    QTest::keyClick(form->ParkedDevicesList, Qt::Key_Return);
+    ASSERT_TRUE(until([&] {
+        TCallObject* c = currentCall();
+        return c && c->CallStatus == kCallStatusConnected;
+    })) << allLog();
+    picture("9_picked_up");
+
     // Enter on the talking call clears it.
     clickRow(form->CurrentCallList, 0);
     QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
     ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 0; })) << allLog();
-    EXPECT_EQ(command("calls"), "OK\n") << "the server's call ended too";
-    picture("6_cleared");
+    EXPECT_EQ(command("calls").find("02079460555"), std::string::npos) << "the server's call ended too";
+    picture("10_cleared");
 
     // F3 and a last name typed: the internal directory finds the colleague.
     QTest::keyClick(form.get(), Qt::Key_F3);
@@ -179,7 +231,9 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsRetrievesClearsFindsAContactAn
         return false;
     };
     EXPECT_TRUE(until([&] { return listed(WindowList::InternalDirectoryListBox, "Brennan"); })) << allLog();
-    picture("7_found");
+    picture("11_found");
+    QTest::keyClick(lastName, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(lastName, Qt::Key_Delete);
 
     // F2: the busy lamps of the operator's groups; a colleague's device rings and its lamp shows it.
     QTest::keyClick(form.get(), Qt::Key_F2);
@@ -190,7 +244,7 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsRetrievesClearsFindsAContactAn
     EXPECT_EQ(command("ring 2102 01134960777").substr(0, 5), "CALL ");
     EXPECT_TRUE(until([&] { return device->DisplayObjects.front()->GetStateText() == "Ringing"; }))
         << allLog();
-    picture("8_lamp_ringing");
+    picture("12_lamp_ringing");
     EXPECT_EQ(command("end 2102"), "OK\n");
     EXPECT_TRUE(until([&] { return device->DisplayObjects.front()->GetStateText() == "On hook"; }));
 }

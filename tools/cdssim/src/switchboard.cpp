@@ -134,6 +134,8 @@ TSimCallEvent TSwitchboard::event(const Call& c, int32_t status) const {
     e.Category = c.Outbound ? kOperatorCall : kDistributed;
     e.Inbound = !c.Outbound;
     e.CLI = c.Cli;
+    if (c.Outbound)
+        e.DDI = c.Cli; // what the operator dialled
     e.SourceQueue = c.LastQueue;
     e.LastSystemQueue = c.LastQueue;
     e.DestinationQueue = c.Queue.empty() ? c.LastQueue : c.Queue;
@@ -368,7 +370,7 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
             if (!c || !queue(to))
                 return std::nullopt;
             c->MoveTo = to;
-            c->ParkAt = code == 126 ? text(b, 28, 41) : std::string();
+            c->ParkAt = code == 126 ? text(b, 69, 41) : std::string(); // after the operator's device
             TQDXRequestDataReply reply;
             reply.Result = 1;
             reply.HasText = true;
