@@ -99,6 +99,11 @@ protected:
         auto* line = dynamic_cast<TBaseCallDisplayObject*>(l.Line(row));
         return line ? line->Call : nullptr;
     }
+    // A function key as the operator presses it: to the focused control.
+    void functionKey(Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : form.get(), key);
+    }
     QToolButton* toolButton(const QString& caption) {
         for (QToolButton* b : form->findChildren<QToolButton*>())
             if (b->text() == caption && b->isVisible())
@@ -217,7 +222,8 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     picture("10_cleared");
 
     // F3 and a last name typed: the internal directory finds the colleague.
-    QTest::keyClick(form.get(), Qt::Key_F3);
+    functionKey(Qt::Key_F3);
+    ASSERT_TRUE(until([&] { return form->InternalDirectoryListBox->isVisible(); }));
     QLineEdit* lastName = form->Edit(WindowEdit::InternalSearch1);
     ASSERT_NE(lastName, nullptr);
     QTest::mouseClick(lastName, Qt::LeftButton);
@@ -232,11 +238,19 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     };
     EXPECT_TRUE(until([&] { return listed(WindowList::InternalDirectoryListBox, "Brennan"); })) << allLog();
     picture("11_found");
+    // Alt+F opens the File menu from the search field too.
+    QTest::keyClick(lastName, Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(until([] { return QApplication::activePopupWidget() != nullptr; }, 2'000));
+    if (QWidget* menu = QApplication::activePopupWidget())
+        QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(until([] { return QApplication::activePopupWidget() == nullptr; }));
+    QTest::mouseClick(lastName, Qt::LeftButton);
     QTest::keyClick(lastName, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(lastName, Qt::Key_Delete);
 
     // F2: the busy lamps of the operator's groups; a colleague's device rings and its lamp shows it.
-    QTest::keyClick(form.get(), Qt::Key_F2);
+    functionKey(Qt::Key_F2);
+    ASSERT_TRUE(until([&] { return form->BusyLampList->isVisible(); }));
     TInternalDevice* device = context->G_InternalDeviceList->Find("2102");
     ASSERT_NE(device, nullptr);
     ASSERT_FALSE(device->DisplayObjects.empty());

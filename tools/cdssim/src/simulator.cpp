@@ -33,7 +33,7 @@ std::string header(uint16_t code, uint16_t sub, int32_t invokeID) {
 
 // The extension field carries the refusal text of a refused login.
 std::string loginReply(uint16_t code, int32_t invokeID, int32_t result, const std::string& reference,
-                       const std::string& fullName, const std::string& extension) {
+                       const std::string& fullName, const std::string& extension, bool supervisor = false) {
     TRecordWriter w(392);
     TQDXHeader{code, kSubCodePushed, invokeID}.write(w);
     TQDXLoginReply r;
@@ -43,6 +43,8 @@ std::string loginReply(uint16_t code, int32_t invokeID, int32_t result, const st
     r.Extension = extension;
     if (result == kLoginResultSuccess)
         r.FeatureBits = 1u; // call distribution
+    if (result == kLoginResultSuccess && supervisor)
+        r.FeatureBits |= 1u << static_cast<unsigned>(TQDXFeature::SupervisorInd);
     writeFixed(w, r);
     return w.take();
 }
@@ -430,7 +432,8 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
             const bool console = code == q::ConsoleLogin && board_->IsOperator(name);
             setLogin(true, name, console);
             // A console is told the extension it logged in at.
-            out += loginReply(qdxcode::Login, id, kLoginResultSuccess, u->Reference, u->FullName, extension);
+            out += loginReply(qdxcode::Login, id, kLoginResultSuccess, u->Reference, u->FullName, extension,
+                              u->Supervisor);
             // An operator is then told its queues, the lamps and the calls waiting.
             if (console)
                 out += board_->LoginRecords(node.Id(), u->Reference, extension);

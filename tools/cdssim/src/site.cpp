@@ -124,7 +124,8 @@ TSite parseSite(const std::string& text) {
                 s.ConsoleFiles = v;
         }
         for (const auto& u : list(j, "users")) {
-            s.Users.push_back({str(u, "name"), str(u, "password"), str(u, "reference"), str(u, "fullName")});
+            s.Users.push_back({str(u, "name"), str(u, "password"), str(u, "reference"), str(u, "fullName"),
+                               flag(u, "supervisor")});
             if (flag(u, "operator"))
                 s.Switchboard.Operators.push_back(str(u, "name"));
         }

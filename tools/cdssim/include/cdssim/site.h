@@ -16,6 +16,7 @@ namespace cdssim {
 
 struct TSiteUser {
     std::string Name, Password, Reference, FullName;
+    bool Supervisor = false; // told so at login: may change the console's settings
 };
 
 // One table, served by the configuration request of its table type.
