@@ -104,6 +104,13 @@ protected:
         QWidget* focused = QApplication::focusWidget();
         QTest::keyClick(focused ? focused : form.get(), key);
     }
+    // The current call of the row is connected (bounded wait).
+    bool untilTalking(int row) {
+        return until([&] {
+            TCallObject* c = currentCall(row);
+            return c && c->CallStatus == kCallStatusConnected;
+        });
+    }
     QToolButton* toolButton(const QString& caption) {
         for (QToolButton* b : form->findChildren<QToolButton*>())
             if (b->text() == caption && b->isVisible())
@@ -147,10 +154,7 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     // Enter answers it: talking, and its time counts.
     clickRow(form->CallList, 0);
     QTest::keyClick(form->CallList, Qt::Key_Return);
-    ASSERT_TRUE(until([&] {
-        TCallObject* c = currentCall();
-        return c && c->CallStatus == kCallStatusConnected;
-    })) << allLog();
+    ASSERT_TRUE(untilTalking(0)) << allLog();
     EXPECT_EQ(context->CallList.Count(), 0);
     ASSERT_TRUE(until([&] { return currentSeconds() >= 5; }, 8'000)) << "the talking time counts";
     picture("3_talking");
@@ -177,10 +181,7 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     QTest::mouseClick(dialing, Qt::LeftButton);
     QTest::keyClicks(dialing, "2101");
     QTest::keyClick(dialing, Qt::Key_Return);
-    ASSERT_TRUE(until([&] {
-        TCallObject* c = currentCall(1);
-        return c && c->CallStatus == kCallStatusConnected;
-    })) << allLog();
+    ASSERT_TRUE(untilTalking(1)) << allLog();
     picture("6_consulting");
     clickRow(form->CurrentCallList, 1);
     ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlTransferAction));
@@ -195,10 +196,7 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
     clickRow(form->CallList, 0);
     QTest::keyClick(form->CallList, Qt::Key_Return);
-    ASSERT_TRUE(until([&] {
-        TCallObject* c = currentCall();
-        return c && c->CallStatus == kCallStatusConnected;
-    })) << allLog();
+    ASSERT_TRUE(untilTalking(0)) << allLog();
     clickRow(form->ParkedDevicesList, 0);
     clickRow(form->CurrentCallList, 0);
     QTest::keyClick(form->CurrentCallList, Qt::Key_Home);
@@ -208,10 +206,7 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     clickRow(form->ParkedDevicesList, 1);
     clickRow(form->ParkedDevicesList, 0);
     QTest::keyClick(form->ParkedDevicesList, Qt::Key_Return);
-    ASSERT_TRUE(until([&] {
-        TCallObject* c = currentCall();
-        return c && c->CallStatus == kCallStatusConnected;
-    })) << allLog();
+    ASSERT_TRUE(untilTalking(0)) << allLog();
     picture("9_picked_up");
 
     // Enter on the talking call clears it.

@@ -13,7 +13,7 @@ using namespace serverlink;
 namespace {
 
 // Call status values of code 17.
-constexpr int32_t kAlerting = 1, kConnected = 2, kHeld = 3, kFinish = 6, kQueued = 8;
+constexpr int32_t kAlerting = 1, kConnected = 2, kHeld = 3, kFinish = 6, kQueued = 8, kFailed = 12;
 constexpr int32_t kQueuedFinish = 0x7FFFFFFF;
 constexpr int32_t kCauseBusy = 3, kCauseConference = 17;
 constexpr int32_t kDistributed = 1, kOperatorCall = 2;
@@ -397,7 +397,8 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
             Call* second = find(i32At(b, 64));
             const int32_t length = i32At(b, 72);
             const std::string number = length < 0 ? std::string() : text(b, 76, 41);
-            if (op == kOpMake) {
+            // A call the operator makes: ringing out at the operator's extension.
+            auto dial = [&](int32_t partner) -> Call& {
                 Call c;
                 c.Id = nextId_++;
                 c.Outbound = true;
@@ -405,9 +406,14 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
                 c.What = State::Alerting;
                 c.Device = ext;
                 c.Session = session;
+                c.Partner = partner;
                 c.Arrived = now();
-                calls_[c.Id] = c;
-                out += callRecord(c, kAlerting);
+                Call& made = calls_[c.Id] = std::move(c);
+                out += callRecord(made, kAlerting);
+                return made;
+            };
+            if (op == kOpMake) {
+                dial(0);
                 break;
             }
             if (!a)
@@ -431,18 +437,8 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
                 // The call waits on hold; the consultation rings the colleague, who answers.
                 a->What = State::Held;
                 out += callRecord(*a, kHeld);
-                Call c;
-                c.Id = nextId_++;
-                c.Outbound = true;
-                c.Cli = number;
-                c.What = State::Alerting;
-                c.Device = ext;
-                c.Session = session;
-                c.Partner = a->Id;
-                c.Arrived = now();
+                Call& c = dial(a->Id);
                 a->Partner = c.Id;
-                calls_[c.Id] = c;
-                out += callRecord(c, kAlerting);
                 const bool busy = findAtDevice(number) != nullptr;
                 const int32_t id = c.Id;
                 later(site_.RingMs, [this, id, busy](std::vector<TPush>& p) {
@@ -451,7 +447,7 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
                         return;
                     if (busy) {
                         consult->Cause = kCauseBusy;
-                        p.push_back({consult->Session, callRecord(*consult, 12, 0, kCauseBusy)});
+                        p.push_back({consult->Session, callRecord(*consult, kFailed, 0, kCauseBusy)});
                         return;
                     }
                     consult->What = State::Connected;
