@@ -37,7 +37,19 @@ namespace cdssim {
 
 struct TControlCommand {
     enum class Verb : uint8_t {
-        Sessions, Push, KeepAlive, Drop, Rule, RulesClear, Dump, Clear, QueueCall, Ring, Busy, End, Calls
+        Sessions,
+        Push,
+        KeepAlive,
+        Drop,
+        Rule,
+        RulesClear,
+        Dump,
+        Clear,
+        QueueCall,
+        Ring,
+        Busy,
+        End,
+        Calls
     };
     Verb What = Verb::Sessions;
     uint64_t Session = 0; // 0: every session
