@@ -108,8 +108,8 @@ struct Setting {
                 *form, "operator1", [](const std::function<bool()>& done) { return until(done); }))
             throw std::runtime_error("not logged in");
         until([&] { return form->StatusPanelText(2) == kContactsDownloaded; });
-        // The operator's queue, as the server's agent-queue record would announce it.
-        context->G_QueuesList->AddQueue("Q00000001", "Reception", 6, "Logged In");
+        // The operator's queues, announced by the server at login.
+        until([&] { return context->G_QueuesList->FindQueue("Q00000001") != nullptr; });
     }
     size_t answers() const {
         size_t n = 0;

@@ -60,6 +60,9 @@ int GP_CLAddNewCall(WindowList list, std::unique_ptr<TCallDisplayObject> line) {
     if (list == WindowList::CurrentCallList) {
         if (l.Count() == 0)
             callModelLinks().ResetSearch();
+        // The operator sees how long the call has been at the position, as for a held call.
+        if (TConsoleContext& context = consoleContext(); context.G_TimeThread && line->IPCallID > 0)
+            context.G_TimeThread->AddTimeObject(line->IPCallID, 0, "", 0);
         return l.Add(std::move(line));
     }
     const int32_t ipCallID = line->IPCallID;
@@ -84,6 +87,9 @@ bool GP_CLDeleteCall(WindowList list, int32_t ipCallID) {
     }
     l.Delete(index); // clears its call's pointer to it
     logRemoval("GP_CLDeleteCall", list, ipCallID, true);
+    if (TConsoleContext& context = consoleContext();
+        list == WindowList::CurrentCallList && context.G_TimeThread)
+        context.G_TimeThread->CancelTimeObject(ipCallID);
     if (list == WindowList::CurrentCallList && l.Count() == 0)
         callModelLinks().ResetSearch();
     return true;

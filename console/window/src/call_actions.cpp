@@ -457,7 +457,9 @@ void TCallActions::CallControlRetrieveActionExecute(const ActionArgs& args) {
             const int index = parks.View().ItemIndex();
             if (index < 0 || index >= parks.Count())
                 return;
-            auto* park = dynamic_cast<TParkDevice*>(parks.Line(index));
+            // The list's lines refer to their park devices.
+            auto* line = dynamic_cast<TParkDeviceLine*>(parks.Line(index));
+            TParkDevice* park = line ? line->Device : nullptr;
             if (park == nullptr || park->Device == nullptr || park->ParkedCall == nullptr ||
                 park->Kind == kParkDeviceFree)
                 return;

@@ -151,8 +151,17 @@ void TFormTimers::TimerChangeEvent(int32_t callID, int32_t minutes, const std::s
     try {
         TLineList& held = context().List(WindowList::HoldQueueList);
         const int index = HLIndexOfCallID(WindowList::HoldQueueList, callID);
-        if (index < 0)
+        if (index < 0) {
+            // A call at the position: its line shows the time since it came there.
+            TLineList& current = context().List(WindowList::CurrentCallList);
+            const int at = CLIndexOfCallID(WindowList::CurrentCallList, callID);
+            if (auto* line = at < 0 ? nullptr : AsLine<TCallDisplayObject>(current.Line(at))) {
+                line->QueuedMinutes = minutes;
+                line->QueuedSeconds = seconds;
+                current.View().InvalidateLine(at);
+            }
             return;
+        }
         if (auto* line = AsLine<THeldCallDisplayObject>(held.Line(index))) {
             line->HeldMinutes = minutes;
             line->HeldSeconds = seconds;

@@ -156,8 +156,8 @@ TEST_F(FormLayoutTest, AQueuedCallIsAnsweredWithEnterAndConnectedOnTheOwnDevice)
     ASSERT_TRUE(LogInThroughTheDialog(
         *form, "operator1", [](const std::function<bool()>& done) { return ConsoleFormTest::until(done); }));
     ASSERT_TRUE(until([&] { return form->StatusPanelText(2) == kContactsDownloaded; }));
-    // The operator's queue, as the server's agent-queue record would announce it.
-    context->G_QueuesList->AddQueue("Q00000001", "Reception", 6, "Logged In");
+    // The operator's queues, announced by the server at login.
+    ASSERT_TRUE(until([&] { return context->G_QueuesList->FindQueue("Q00000001") != nullptr; }));
 
     auto received = [&](uint16_t code) {
         std::vector<cdssim::TReceivedRequest> out;

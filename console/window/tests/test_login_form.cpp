@@ -176,9 +176,8 @@ TEST_F(LoginFormTest, TheOperatorLogsInThroughTheDialogAndSeesTwoQueuedCalls) {
     EXPECT_EQ(form->StatusPanelText(0), "OPERATOR1 is logged in at 2001");
     EXPECT_TRUE(form->ActionEnabled(WindowAction::FileLogoutAction));
 
-    // The operator's queue, as the server's agent-queue record would announce it (the simulated
-    // server does not push those).
-    context->G_QueuesList->AddQueue("Q00000001", "Reception", 6, "Logged In");
+    // The operator's queues, announced by the server at login.
+    ASSERT_TRUE(until([&] { return context->G_QueuesList->FindQueue("Q00000001") != nullptr; }));
     for (int32_t id : {4711, 4712}) {
         cdssim::TSimCallEvent queued =
             cdssim::queuedCallScenario(id, "Q00000001", id == 4711 ? "01234567" : "07700900123", "2001")[0]

@@ -111,6 +111,25 @@ std::optional<TControlCommand> parseControlLine(std::string_view line, std::stri
         } else {
             return fail("unknown rule \"" + c.Rule.substr(0, 32) + "\"");
         }
+    } else if (verb == "calls" && w.size() == 1) {
+        c.What = V::Calls;
+    } else if (verb == "call") {
+        if (w.size() != 3)
+            return fail("usage: call <queue> <caller number>");
+        c.What = V::QueueCall;
+        c.Rule = std::string(w[1]);
+        c.Bytes = std::string(w[2]);
+    } else if (verb == "ring" || verb == "busy") {
+        if (w.size() != 2 && w.size() != 3)
+            return fail("usage: " + std::string(verb) + " <device> [<caller number>]");
+        c.What = verb == "ring" ? V::Ring : V::Busy;
+        c.Rule = std::string(w[1]);
+        c.Bytes = w.size() == 3 ? std::string(w[2]) : std::string();
+    } else if (verb == "end") {
+        if (w.size() != 2)
+            return fail("usage: end <call|device>");
+        c.What = V::End;
+        c.Rule = std::string(w[1]);
     } else {
         return fail("unknown command \"" + std::string(verb.substr(0, 32)) + "\"");
     }

@@ -1,11 +1,13 @@
 // cdssim: the simulated call-distribution server as a program.
-//   cdssim --fixture FILE [--port N] [--control-port M] [--address A]
+//   cdssim --fixture FILE [--port N] [--control-port M] [--address A] [--demo SEED]
 // Listens for clients on N (default 1859) and, when given, for control commands on M; both on
-// 127.0.0.1 unless --address says otherwise. Runs until SIGINT or SIGTERM.
+// 127.0.0.1 unless --address says otherwise. With --demo, callers arrive on the site's queues
+// at random (from SEED) and hang up after a while. Runs until SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -32,7 +34,8 @@ bool port(const char* text, uint16_t& out) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: cdssim --fixture FILE [--port N] [--control-port M] [--address A]\n");
+    std::fprintf(stderr,
+                 "usage: cdssim --fixture FILE [--port N] [--control-port M] [--address A] [--demo SEED]\n");
     return 2;
 }
 
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
     std::string fixture, address = "127.0.0.1";
     uint16_t listenPort = 1859, controlPort = 0;
     bool control = false;
+    std::optional<uint32_t> demoSeed;
     for (int i = 1; i < argc; i += 2) { // options come in pairs: name and value
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -56,6 +60,12 @@ int main(int argc, char** argv) {
             control = true;
         } else if (a == "--address" && v) {
             address = v;
+        } else if (a == "--demo" && v) {
+            char* end = nullptr;
+            const unsigned long seed = std::strtoul(v, &end, 10);
+            if (!end || *end || seed > UINT32_MAX)
+                return usage();
+            demoSeed = static_cast<uint32_t>(seed);
         } else {
             return usage();
         }
@@ -82,6 +92,12 @@ int main(int argc, char** argv) {
     std::printf("cdssim: listening on %s:%u", address.c_str(), sim.Port());
     if (control)
         std::printf(", control on %s:%u", address.c_str(), sim.ControlPort());
+    if (demoSeed) {
+        cdssim::TDemoOptions demo;
+        demo.Seed = *demoSeed;
+        sim.StartDemo(demo);
+        std::printf(", demo callers (seed %u)", *demoSeed);
+    }
     std::printf("\n");
     std::fflush(stdout);
 

@@ -19,6 +19,7 @@ using namespace serverlink;
 struct TSimulator::Session {
     TConnectionNode* Node = nullptr;
     bool LoggedIn = false;
+    bool Console = false; // logged in as an operator console: told of the site's calls
     std::string UserName;
 };
 
@@ -32,7 +33,7 @@ std::string header(uint16_t code, uint16_t sub, int32_t invokeID) {
 
 // The extension field carries the refusal text of a refused login.
 std::string loginReply(uint16_t code, int32_t invokeID, int32_t result, const std::string& reference,
-                       const std::string& fullName, const std::string& extension) {
+                       const std::string& fullName, const std::string& extension, bool supervisor = false) {
     TRecordWriter w(392);
     TQDXHeader{code, kSubCodePushed, invokeID}.write(w);
     TQDXLoginReply r;
@@ -42,6 +43,8 @@ std::string loginReply(uint16_t code, int32_t invokeID, int32_t result, const st
     r.Extension = extension;
     if (result == kLoginResultSuccess)
         r.FeatureBits = 1u; // call distribution
+    if (result == kLoginResultSuccess && supervisor)
+        r.FeatureBits |= 1u << static_cast<unsigned>(TQDXFeature::SupervisorInd);
     writeFixed(w, r);
     return w.take();
 }
@@ -57,6 +60,9 @@ void addRecord(std::vector<std::string>& messages, std::string record) {
 
 TSimulator::TSimulator(TSite site, platform::EventLoop* loop)
     : loop_(loop ? loop : platform::EventLoop::current()), site_(std::move(site)) {
+    board_ = std::make_unique<TSwitchboard>(
+        site_.Switchboard, [this](uint64_t ms, std::function<void()> step) { schedule(ms, std::move(step)); },
+        [this](std::vector<TPush> pushes) { deliver(std::move(pushes)); });
     loop_->invoke([this] {
         server_ = std::make_unique<TGenericIPServer>(loop_);
         answering_ = server_.get();
@@ -68,20 +74,32 @@ TSimulator::TSimulator(TSite site, platform::EventLoop* loop)
     server_->SetOnReceive(
         [this](TGenericIPServer&, TConnectionNode& node, const char* d, size_t n) { onReceive(node, d, n); });
     server_->SetOnClientInfo([this](TGenericIPServer&, TConnectionNode& node, TConnectionNotify info) {
-        std::lock_guard<std::mutex> l(mutex_);
-        if (info == TConnectionNotify::ciConnected) {
-            auto s = std::make_unique<Session>();
-            s->Node = &node;
-            sessions_[node.Id()] = std::move(s);
-        } else {
-            sessions_.erase(node.Id());
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            if (info == TConnectionNotify::ciConnected) {
+                auto s = std::make_unique<Session>();
+                s->Node = &node;
+                sessions_[node.Id()] = std::move(s);
+            } else {
+                sessions_.erase(node.Id());
+            }
+            changed_.notify_all();
         }
-        changed_.notify_all();
+        // The switchboard's lock comes before ours (its steps schedule under it).
+        if (info != TConnectionNotify::ciConnected)
+            board_->SessionGone(node.Id());
     });
 }
 
 TSimulator::~TSimulator() {
     loop_->invoke([this] {
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            stopping_ = true;
+            for (auto id : timers_)
+                loop_->cancelTimer(id);
+            timers_.clear();
+        }
         controlPeers_.clear();
         control_.reset();
         {
@@ -121,6 +139,13 @@ bool TSimulator::StartControl(uint16_t port, const std::string& address) {
 
 void TSimulator::Stop() {
     loop_->invoke([this] {
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            stopping_ = true;
+            for (auto id : timers_)
+                loop_->cancelTimer(id);
+            timers_.clear();
+        }
         controlPeers_.clear();
         control_.reset();
         server_->Disconnect();
@@ -352,10 +377,11 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
         if (auto it = rules_.find(code); it != rules_.end())
             rule = it->second;
     }
-    auto setLogin = [&](bool in, const std::string& user) {
+    auto setLogin = [&](bool in, const std::string& user, bool console = false) {
         std::lock_guard<std::mutex> l(mutex_);
         if (auto it = sessions_.find(node.Id()); it != sessions_.end()) {
             it->second->LoggedIn = in;
+            it->second->Console = in && console;
             it->second->UserName = in ? user : std::string();
         }
     };
@@ -403,9 +429,14 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
             return refuseOrRule(qdxcode::Login);
         const TSiteUser* u = site_.findUser(name);
         if (u && password == u->Password) {
-            setLogin(true, name);
+            const bool console = code == q::ConsoleLogin && board_->IsOperator(name);
+            setLogin(true, name, console);
             // A console is told the extension it logged in at.
-            out += loginReply(qdxcode::Login, id, kLoginResultSuccess, u->Reference, u->FullName, extension);
+            out += loginReply(qdxcode::Login, id, kLoginResultSuccess, u->Reference, u->FullName, extension,
+                              u->Supervisor);
+            // An operator is then told its queues, the lamps and the calls waiting.
+            if (console)
+                out += board_->LoginRecords(node.Id(), u->Reference, extension);
         } else if (code == q::ClientLogin) {
             out += loginReply(qdxcode::Login, id, kLoginRefused, "", "", kRefusalText);
         } else {
@@ -420,6 +451,7 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
         if (ruled)
             return refuseOrRule(qdxcode::Logout);
         setLogin(false, "");
+        board_->SessionGone(node.Id());
         out += loginReply(qdxcode::Logout, id, kLoginResultSuccess, "", "", "");
         return;
     case q::ServerInformation: {
@@ -448,6 +480,12 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
             return;
         if (rule && rule->Answer == TAnswerRule::Kind::Create)
             return answerCreated(r, *rule, out);
+        // A request about one of the site's calls: answered, and what the server does next.
+        if (!ruled)
+            if (auto answer = board_->Answer(node.Id(), r)) {
+                out += *answer;
+                return;
+            }
         answerByRule(code, id, out);
         return;
     }
@@ -529,6 +567,73 @@ void TSimulator::servePage(TConnectionNode& node, const TRequestView& r, std::st
     out = std::move(messages.back());
 }
 
+// --- the site's calls --------------------------------------------------------------------------
+
+void TSimulator::deliver(std::vector<TPush> pushes) {
+    std::lock_guard<std::mutex> l(mutex_);
+    for (const TPush& p : pushes)
+        for (auto& [id, s] : sessions_)
+            if (s->Console && (p.Session == 0 || p.Session == id))
+                server_->Send(s->Node, p.Records.data(), p.Records.size());
+}
+
+void TSimulator::schedule(uint64_t delayMs, std::function<void()> step) {
+    std::lock_guard<std::mutex> l(mutex_);
+    if (stopping_)
+        return;
+    // The id is known only once the timer is made; the step looks it up when it runs.
+    auto id = std::make_shared<platform::EventLoop::TimerId>(0);
+    *id = loop_->postDelayed(delayMs, [this, id, step = std::move(step)] {
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            if (!timers_.erase(*id))
+                return; // cancelled
+        }
+        step();
+    });
+    timers_.insert(*id);
+}
+
+void TSimulator::StartDemo(const TDemoOptions& options) {
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        demo_ = options;
+        random_.seed(options.Seed);
+    }
+    schedule(options.FirstArrivalMs, [this] { demoArrival(); });
+}
+
+// A caller on a random queue (while few wait), who hangs up after a random while; then the
+// next arrival.
+void TSimulator::demoArrival() {
+    std::vector<std::string> queues;
+    for (const TSiteQueue& q : board_->Site().Queues)
+        if (q.Type != 7)
+            queues.push_back(q.Reference);
+    uint64_t next = 0, life = 0;
+    std::string queue, cli;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        auto between = [&](uint64_t low, uint64_t high) {
+            return std::uniform_int_distribution<uint64_t>(low, high)(random_);
+        };
+        next = between(demo_.MinIntervalMs, demo_.MaxIntervalMs);
+        life = between(demo_.MinCallMs, demo_.MaxCallMs);
+        if (!queues.empty())
+            queue = queues[between(0, queues.size() - 1)];
+        cli = "07700" + std::to_string(between(900000, 900999));
+    }
+    size_t most = 0;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        most = demo_.MaxWaiting;
+    }
+    if (!queue.empty() && board_->WaitingCount() < most)
+        if (const int32_t id = board_->QueueCall(queue, cli))
+            schedule(life, [this, id] { board_->EndCall(std::to_string(id)); });
+    schedule(next, [this] { demoArrival(); });
+}
+
 // --- control --------------------------------------------------------------------------------
 
 std::string TSimulator::Execute(const std::string& line) {
@@ -591,6 +696,28 @@ std::string TSimulator::Execute(const std::string& line) {
         break;
     case V::Clear:
         ClearReceived();
+        break;
+    case V::QueueCall: {
+        const int32_t id = board_->QueueCall(c->Rule, c->Bytes);
+        if (!id)
+            return "ERR no queue " + c->Rule.substr(0, 32) + " that callers wait in\n";
+        reply += "CALL " + std::to_string(id) + "\n";
+        break;
+    }
+    case V::Ring:
+    case V::Busy: {
+        const int32_t id = board_->RingDevice(c->Rule, c->Bytes, c->What == V::Busy);
+        if (!id)
+            return "ERR no device " + c->Rule.substr(0, 32) + " with a lamp\n";
+        reply += "CALL " + std::to_string(id) + "\n";
+        break;
+    }
+    case V::End:
+        if (!board_->EndCall(c->Rule))
+            return "ERR no call " + c->Rule.substr(0, 32) + "\n";
+        break;
+    case V::Calls:
+        reply += board_->Describe();
         break;
     }
     return reply + "OK\n";

@@ -123,8 +123,12 @@ TSite parseSite(const std::string& text) {
             if (auto v = str(*it, "consoleFiles"); !v.empty())
                 s.ConsoleFiles = v;
         }
-        for (const auto& u : list(j, "users"))
-            s.Users.push_back({str(u, "name"), str(u, "password"), str(u, "reference"), str(u, "fullName")});
+        for (const auto& u : list(j, "users")) {
+            s.Users.push_back({str(u, "name"), str(u, "password"), str(u, "reference"), str(u, "fullName"),
+                               flag(u, "supervisor")});
+            if (flag(u, "operator"))
+                s.Switchboard.Operators.push_back(str(u, "name"));
+        }
 
         namespace qc = qdxcode;
         for (const auto& a : list(j, "agents")) {
@@ -143,6 +147,7 @@ TSite parseSite(const std::string& text) {
             d.QueueName = str(q, "name");
             d.FirstQueueValue = num(q, "type", 1);
             d.QueueLocation = str(q, "location");
+            s.Switchboard.Queues.push_back({d.QueueReference, d.QueueName, d.FirstQueueValue});
             table(s, tabletype::Queues, qc::QueueDetails, false)
                 .Rows.emplace_back(d.QueueReference, fixedRow(qc::QueueDetails, d));
         }
@@ -203,6 +208,21 @@ TSite parseSite(const std::string& text) {
             table(s, tabletype::DirectoryGroups, qc::DirectoryGroupDetails, false)
                 .Rows.emplace_back(d.GroupReference, fixedRow(qc::DirectoryGroupDetails, d));
         }
+        // The devices of busy-lamp entries and the park devices have lamps the server keeps.
+        std::map<std::string, std::string> numbers;
+        for (const auto& n : list(j, "numbers"))
+            numbers[str(n, "reference")] = str(n, "number");
+        auto watch = [&](const std::string& device) {
+            auto& devices = s.Switchboard.Devices;
+            if (!device.empty() && std::find(devices.begin(), devices.end(), device) == devices.end())
+                devices.push_back(device);
+        };
+        for (const auto& g : list(j, "directoryGroupNumbers"))
+            if (str(g, "busyLamp") == "Y")
+                watch(numbers[str(g, "number")]);
+        for (const auto& h : list(j, "huntDevices"))
+            if (num(h, "kind") == 6)
+                watch(str(h, "device"));
         for (const auto& g : list(j, "directoryGroupNumbers")) {
             TQDXDirectoryGroupNumber d;
             d.GroupNumberReference = str(g, "reference");

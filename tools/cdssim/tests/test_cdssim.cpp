@@ -11,7 +11,10 @@
 #include "platform/net.h"
 #include "platform/thread.h"
 #include "serverlink/records/qdx_record_encode.h"
+#include "serverlink/records/qdx_record_set.h"
 #include "serverlink/records/qdx_requests.h"
+#include "serverlink/records/record_walk.h"
+#include "serverlink/records/record_writer.h"
 
 namespace cdssim {
 namespace {
@@ -50,6 +53,15 @@ TEST(CdssimControl, ParsesEveryCommandAndRejectsBadOnes) {
         {"rule 55 silent 1", false},
         {"frobnicate", false},
         {"sessions now", false},
+        {"call Reception 01134960123", true},
+        {"call Reception", false},
+        {"ring 2101", true},
+        {"busy 2101 0113", true},
+        {"ring", false},
+        {"end 5001", true},
+        {"end", false},
+        {"calls", true},
+        {"calls now", false},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -95,7 +107,7 @@ TEST(CdssimFixture, SampleSiteLoadsAndBadFixturesAreRefused) {
     TSite s = loadSite(std::string(CDSSIM_FIXTURES) + "/sample_site.json");
     EXPECT_NE(s.findUser("WALLBOARD"), nullptr);
     ASSERT_EQ(s.Tables.count(tabletype::Queues), 1u);
-    EXPECT_EQ(s.Tables[tabletype::Queues].Rows.size(), 3u);
+    EXPECT_EQ(s.Tables[tabletype::Queues].Rows.size(), 5u);
     EXPECT_EQ(s.Tables[tabletype::Contacts].Rows.front().first, "C00000001");
     for (const char* bad : {"[]", "{\"queues\": 3}", "{\"queues\": [{\"name\": 5}]}", "{",
                             "{\"contacts\": [{\"type\": \"x\"}]}"})
@@ -304,6 +316,163 @@ TEST(CdssimControl, HostileControlClientsDoNotStallOtherClients) {
     sender.join();
     EXPECT_LT(sent.load(), 100u << 20) << "a line over the limit is refused while it arrives";
     EXPECT_TRUE(keepAliveAnswered(client, 10, 2000));
+}
+
+} // namespace
+} // namespace cdssim
+
+namespace cdssim {
+namespace {
+
+using namespace serverlink;
+
+// What a console reads from the switchboard's records, through the console's own decoder.
+struct Seen {
+    Seen(uint16_t code, int32_t status = 0, int32_t data = 0, int32_t call = 0, int32_t entry = 0,
+         std::string queue = {}, std::string port = {}, std::string text = {})
+        : Code(code), Status(status), Data(data), Call(call), Entry(entry), Queue(std::move(queue)),
+          Port(std::move(port)), Text(std::move(text)) {}
+    uint16_t Code;
+    int32_t Status, Data, Call, Entry;
+    std::string Queue, Port, Text;
+    bool operator==(const Seen&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Seen& s) {
+    return o << s.Code << "/" << s.Status << "/" << s.Data << "/" << s.Call << "/" << s.Entry << "/"
+             << s.Queue << "/" << s.Port << "/" << s.Text;
+}
+
+std::vector<Seen> decoded(const std::string& message) {
+    TQDXRecordSet set(TCallDataFormat::Agent22);
+    std::vector<Seen> out;
+    const TWalkResult walk = walkRecords(message, [&](const TRecordView& v) {
+        set.decode(v, [&](const TDecodedRecord& d) {
+            Seen s{v.Header.Code};
+            switch (v.Header.Code) {
+            case qdxcode::QueueEvent:
+                s.Queue = set.QueueEvent.QueueReference;
+                s.Status = set.QueueEvent.ItemType;
+                break;
+            case qdxcode::ClientCallInformation:
+                s.Status = set.ClientCallInformation.CallStatus;
+                s.Data = set.ClientCallInformation.CallData;
+                s.Call = set.AgentCallData.CallIdentifier;
+                s.Queue = set.AgentCallData.DestinationUnique;
+                s.Port = set.AgentCallData.Port;
+                break;
+            case qdxcode::DeviceCallSnapshot:
+                s.Port = set.DeviceCallSnapshot.DeviceName;
+                s.Call = set.DeviceCallSnapshot.CallIdentifier;
+                s.Entry = set.DeviceCallSnapshot.CallState;
+                (void)d;
+                break;
+            case qdxcode::DeviceSnapshot:
+                s.Port = set.DeviceSnapshot.Device;
+                s.Entry = set.DeviceSnapshot.StateWord;
+                break;
+            case qdxcode::RequestDataReply:
+                s.Status = set.RequestDataReply.Result;
+                s.Text = set.RequestDataReply.Text;
+                break;
+            default:
+                break;
+            }
+            out.push_back(s);
+        });
+    });
+    EXPECT_EQ(walk.End, TWalkEnd::Complete) << toHex(message);
+    return out;
+}
+
+std::string callRequest(uint16_t code, int32_t invokeID, const std::string& queue, int32_t call,
+                        const std::string& device = {}, const std::string& second = {}) {
+    TRecordWriter w(132);
+    TQDXHeader{code, kSubCodeRequest, invokeID}.write(w);
+    w.text(8, 10, 9, queue);
+    w.i32(20, call);
+    w.text(28, 41, 40, device);
+    w.text(69, 41, 40, second);
+    return w.take();
+}
+
+std::string callControl(int32_t invokeID, int32_t op, int32_t primary, const std::string& number) {
+    TRecordWriter w(120);
+    TQDXHeader{223, kSubCodeRequest, invokeID}.write(w);
+    w.text(8, 41, 40, "2001");
+    w.i32(52, op);
+    w.i32(60, primary);
+    w.i32(72, static_cast<int32_t>(number.size()));
+    w.text(76, 41, 40, number);
+    return w.take();
+}
+
+// The calls' road as the console's decoder reads it: the queues and lamps at login, a queued
+// call accepted, held (move, then the transfer to the location the move answered), retrieved,
+// parked and picked up, a colleague's lamp ringing and ending; requests about calls the
+// switchboard did not place get no answer of its own.
+TEST(CdssimSwitchboard, RequestsAboutItsCallsAreAnsweredWithWhatAServerSendsNext) {
+    TSwitchboardSite site;
+    site.Queues = {{"Q1", "Reception", 6}, {"Q9", "Operators", 7}};
+    site.Devices = {"2101", "7001"};
+    site.Operators = {"OP"};
+    std::vector<TPush> pushes;
+    std::vector<std::function<void()>> later;
+    TSwitchboard board(
+        site, [&](uint64_t, std::function<void()> step) { later.push_back(std::move(step)); },
+        [&](std::vector<TPush> p) { pushes.insert(pushes.end(), p.begin(), p.end()); });
+    using S = Seen;
+    const auto login = decoded(board.LoginRecords(7, "U1", "2001"));
+    ASSERT_EQ(login.size(), 4u);
+    EXPECT_EQ(login[0], (S{7, 6, 0, 0, 0, "Q1"}));
+    EXPECT_EQ(login[1], (S{7, 7, 0, 0, 0, "Q9"}));
+    EXPECT_EQ(login[2], (S{93, 0, 0, 0, 3, "", "2101"})) << "in service and watched";
+
+    const int32_t id = board.QueueCall("Reception", "0113");
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(board.QueueCall("Operators", "0113"), 0) << "nobody waits in the service queue by calling";
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_EQ(decoded(pushes[0].Records), (std::vector<S>{{17, 8, 0, id, 0, "Q1"}}));
+    pushes.clear();
+
+    auto answer = [&](const std::string& request) {
+        auto out = board.Answer(
+            7, TRequestView{TQDXHeader::read(TRecordReader(request).sub(0, 8)), TRecordReader(request)});
+        return out ? decoded(*out) : std::vector<S>{S{0}};
+    };
+    constexpr int32_t kFinished = 0x7FFFFFFF;
+    EXPECT_EQ(answer(callRequest(98, 1, "Q1", id)),
+              (std::vector<S>{{1}, {17, 6, kFinished, id, 0, "Q1"}, {17, 1, 0, id, 0, "Q1", "2001"}}));
+    EXPECT_EQ(answer(callControl(2, 0, id, "")), (std::vector<S>{{1}, {17, 2, 0, id, 0, "Q1", "2001"}}));
+    EXPECT_EQ(answer(callRequest(121, 3, "Q9", id)), (std::vector<S>{{122, 1, 0, 0, 0, "", "", "8000"}}));
+    EXPECT_EQ(answer(callControl(4, 9, id, "8000")),
+              (std::vector<S>{{1}, {17, 6, 0, id, 0, "Q1", "2001"}, {17, 8, 0, id, 0, "Q9"}}));
+    EXPECT_EQ(answer(callRequest(98, 5, "Q9", id)),
+              (std::vector<S>{{1}, {17, 6, kFinished, id, 0, "Q9"}, {17, 1, 0, id, 0, "Q1", "2001"}}));
+    EXPECT_EQ(answer(callControl(6, 0, id, "")).back(), (S{17, 2, 0, id, 0, "Q1", "2001"}));
+    EXPECT_EQ(answer(callRequest(126, 7, "Q9", id, "2001", "7001")),
+              (std::vector<S>{{122, 1, 0, 0, 0, "", "", "7001"}}));
+    EXPECT_EQ(answer(callControl(8, 9, id, "7001")),
+              (std::vector<S>{{1}, {17, 6, 0, id, 0, "Q1", "2001"}, {17, 8, 0, id, 0, "Q9", "7001"}}));
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_EQ(decoded(pushes[0].Records), (std::vector<S>{{80}, {92, 0, 0, id, 10, "", "7001"}, {81}}))
+        << "the park device's lamp shows the parked call";
+    pushes.clear();
+    EXPECT_EQ(
+        answer(callRequest(99, 9, "", id, "7001")),
+        (std::vector<S>{{1}, {17, 6, kFinished, id, 0, "Q9", "7001"}, {17, 1, 0, id, 0, "Q1", "2001"}}));
+    EXPECT_EQ(decoded(pushes.at(0).Records), (std::vector<S>{{80}, {92, 0, 0, id, 1, "", "7001"}, {81}}));
+    pushes.clear();
+
+    // A request about a call it did not place: the simulator's ordinary answer stands.
+    EXPECT_EQ(answer(callRequest(98, 10, "Q1", 4711)), (std::vector<S>{S{0}}));
+
+    const int32_t ring = board.RingDevice("2101", "0114", false);
+    EXPECT_EQ(board.RingDevice("9999", "0114", false), 0);
+    EXPECT_EQ(decoded(pushes.at(0).Records), (std::vector<S>{{80}, {92, 0, 0, ring, 3, "", "2101"}, {81}}));
+    EXPECT_TRUE(board.EndCall("2101"));
+    EXPECT_EQ(decoded(pushes.at(1).Records), (std::vector<S>{{80}, {92, 0, 0, ring, 1, "", "2101"}, {81}}));
+    EXPECT_FALSE(board.EndCall("2101"));
+    EXPECT_TRUE(later.empty());
 }
 
 } // namespace

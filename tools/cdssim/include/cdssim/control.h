@@ -17,6 +17,13 @@
 //                                     (the password fields of logins shown as '*' bytes), after
 //                                     "DROPPED <n>" when the oldest n no longer fitted the record
 //   clear                             forget the received requests and the dropped count
+//   call <queue> <caller number>      a caller waits in the queue (its reference or name):
+//                                     "CALL <id>"
+//   ring <device> [<caller number>]   a colleague's device rings (its lamp): "CALL <id>"
+//   busy <device> [<caller number>]   ... is busy on a call: "CALL <id>"
+//   end <call|device>                 the caller hangs up (the device's calls end)
+//   calls                             the calls: "<id> <queued|ringing|talking|held|parked|device>
+//                                     <queue or device> <caller number>"
 //
 // Thread safe (no state).
 #pragma once
@@ -29,12 +36,26 @@
 namespace cdssim {
 
 struct TControlCommand {
-    enum class Verb : uint8_t { Sessions, Push, KeepAlive, Drop, Rule, RulesClear, Dump, Clear };
+    enum class Verb : uint8_t {
+        Sessions,
+        Push,
+        KeepAlive,
+        Drop,
+        Rule,
+        RulesClear,
+        Dump,
+        Clear,
+        QueueCall,
+        Ring,
+        Busy,
+        End,
+        Calls
+    };
     Verb What = Verb::Sessions;
     uint64_t Session = 0; // 0: every session
     uint16_t Code = 0;
-    std::string Rule;  // confirm, online, fail, refuse, silent
-    std::string Bytes; // push: decoded; rule online: the reference
+    std::string Rule;  // confirm, online, fail, refuse, silent; call: the queue; ring, busy, end: the device
+    std::string Bytes; // push: decoded; rule online: the reference; call, ring, busy: the caller number
     int32_t Number = 0;
 };
 

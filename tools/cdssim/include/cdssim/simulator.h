@@ -16,11 +16,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cdssim/control.h"
 #include "cdssim/site.h"
+#include "cdssim/switchboard.h"
 #include "platform/loop.h"
 #include "platform/net.h"
 #include "serverlink/records/qdx_requests.h"
@@ -59,6 +62,16 @@ inline constexpr const char* kRefusalText = "Invalid user name or password";
 inline constexpr int32_t kLoginRefused = 3;
 // The failure reason of a refused console login.
 inline constexpr int32_t kFailureLogin = 1;
+
+// Demo mode: callers arrive on the site's queues at random intervals, no more than MaxWaiting at
+// a time, and hang up after a random while wherever their call has got to.
+struct TDemoOptions {
+    uint32_t Seed = 1;
+    uint64_t FirstArrivalMs = 2'000;
+    uint64_t MinIntervalMs = 4'000, MaxIntervalMs = 15'000;
+    uint64_t MinCallMs = 30'000, MaxCallMs = 120'000;
+    size_t MaxWaiting = 4;
+};
 
 class TSimulator {
 public:
@@ -111,6 +124,11 @@ public:
     // or starts with "ERR").
     std::string Execute(const std::string& line);
 
+    // The site's calls (what the control commands call, ring, busy and end act on).
+    TSwitchboard& Switchboard() { return *board_; }
+    // Starts demo mode (loop thread or not: it is invoked onto the loop).
+    void StartDemo(const TDemoOptions& options);
+
     // Messages the configuration download is cut into, at most this many bytes each.
     static constexpr size_t kMessageBytes = 64 * 1024;
 
@@ -128,10 +146,14 @@ private:
     void readControl(size_t index);
     void serveControl(size_t index);
     void closeControl(size_t index);
+    void deliver(std::vector<TPush> pushes);
+    void schedule(uint64_t delayMs, std::function<void()> step);
+    void demoArrival();
 
     platform::EventLoop* loop_;
     TSite site_;
     std::unique_ptr<serverlink::TGenericIPServer> server_;
+    std::unique_ptr<TSwitchboard> board_;
     // The same server, for the answers its read thread sends: the owner is emptied before the
     // server's destructor stops that thread, and a request still being answered then must not
     // find it empty.
@@ -149,6 +171,10 @@ private:
     int32_t keepAliveCounter_ = 0;
     int32_t pushInvokeID_ = 0x10000000;
     int32_t createdCounter_ = 0;
+    std::set<platform::EventLoop::TimerId> timers_; // the switchboard's and the demo's steps
+    bool stopping_ = false;
+    TDemoOptions demo_;
+    std::mt19937 random_;
 
     // Control connections (loop thread). A reply is written as far as the socket takes it; the
     // rest waits in Out for the socket to be writable, and the next command runs after it.

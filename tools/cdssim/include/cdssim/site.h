@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "cdssim/switchboard.h"
 #include "serverlink/records/qdx_requests.h"
 
 namespace cdssim {
 
 struct TSiteUser {
     std::string Name, Password, Reference, FullName;
+    bool Supervisor = false; // told so at login: may change the console's settings
 };
 
 // One table, served by the configuration request of its table type.
@@ -73,6 +75,9 @@ struct TSite {
     std::string ConsoleFiles = "\\\\cdssim\\console";
     std::vector<TSiteUser> Users;
     std::map<int32_t, TSiteTable> Tables;
+    // The calls' side: the queues, the watched devices (busy lamps and park devices) and the
+    // users who log in as operators ("operator": true).
+    TSwitchboardSite Switchboard;
 
     const TSiteUser* findUser(const std::string& name) const;
     // Sorts every table by reference (byte order).

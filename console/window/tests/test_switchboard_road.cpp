@@ -1,0 +1,262 @@
+// The operator's day against the simulated server run as its own program, as in the main job:
+// the window is driven with keys and clicks only, the calls come from the server's control
+// language, and a picture of the window is saved at each step.
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "console/model/call_lists.h"
+#include "console/model/call_objects.h"
+#include "console/model/display_objects.h"
+#include "console/model/monitored_devices.h"
+#include "console/model/queue_list.h"
+#include "console/window/line_list_view.h"
+#include "console_form_fixture.h"
+#include "login_road.h"
+
+namespace console::testing {
+namespace {
+
+class SwitchboardRoadTest : public ConsoleFormTest {
+protected:
+    void TearDown() override {
+        if (control >= 0)
+            ::close(control);
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(10'000))
+                server.kill();
+            server.waitForFinished(5'000);
+        }
+        ConsoleFormTest::TearDown();
+    }
+
+    // Starts cdssim on ports it picks and connects to its control port.
+    void startServer() {
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(CDSSIM_PROGRAM, {"--fixture", CDSSIM_FIXTURES "/sample_site.json", "--port", "0",
+                                      "--control-port", "0"});
+        ASSERT_TRUE(server.waitForStarted(10'000));
+        ASSERT_TRUE(server.waitForReadyRead(10'000));
+        const QString line = QString::fromUtf8(server.readLine());
+        const auto m = QRegularExpression(R"(:(\d+), control on [^:]+:(\d+))").match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        port = m.captured(1).toUInt();
+        control = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(control, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(m.captured(2).toUInt()));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(control, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        timeval wait{10, 0};
+        ::setsockopt(control, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    }
+    // One control command; its reply up to the "OK" (or "ERR") line.
+    std::string command(const std::string& line) {
+        const std::string sent = line + "\n";
+        EXPECT_EQ(::send(control, sent.data(), sent.size(), 0), static_cast<ssize_t>(sent.size()));
+        std::string reply;
+        char buffer[4096];
+        for (;;) {
+            if (reply.size() >= 2 && reply.back() == '\n') {
+                const size_t end = reply.rfind('\n', reply.size() - 2);
+                const std::string last = reply.substr(end == std::string::npos ? 0 : end + 1);
+                if (last == "OK\n" || last.rfind("ERR", 0) == 0)
+                    return reply;
+            }
+            const ssize_t n = ::recv(control, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                ADD_FAILURE() << "no reply to " << line;
+                return reply;
+            }
+            reply.append(buffer, static_cast<size_t>(n));
+        }
+    }
+
+    // The picture of the window at one step, after the lists have drawn.
+    void picture(const std::string& name) {
+        QTest::qWait(100);
+        saveScreenshot(*form, "switchboard_" + name + ".png");
+    }
+    // A click on the list's row: it gets the focus and selects the row.
+    void clickRow(TLineListView* list, int row) {
+        const QRect r = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(until([&] { return list->hasFocus(); }));
+    }
+    TCallObject* currentCall(int row = 0) {
+        TLineList& l = context->CurrentCallList;
+        if (row >= l.Count())
+            return nullptr;
+        auto* line = dynamic_cast<TBaseCallDisplayObject*>(l.Line(row));
+        return line ? line->Call : nullptr;
+    }
+    // A function key as the operator presses it: to the focused control.
+    void functionKey(Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : form.get(), key);
+    }
+    // The current call of the row is connected (bounded wait).
+    bool untilTalking(int row) {
+        return until([&] {
+            TCallObject* c = currentCall(row);
+            return c && c->CallStatus == kCallStatusConnected;
+        });
+    }
+    QToolButton* toolButton(const QString& caption) {
+        for (QToolButton* b : form->findChildren<QToolButton*>())
+            if (b->text() == caption && b->isVisible())
+                return b;
+        ADD_FAILURE() << "no button " << caption.toStdString();
+        return nullptr;
+    }
+    int currentSeconds() {
+        auto* line = context->CurrentCallList.Count() > 0
+                         ? dynamic_cast<TCallDisplayObject*>(context->CurrentCallList.Line(0))
+                         : nullptr;
+        return line ? line->QueuedMinutes * 60 + line->QueuedSeconds : -1;
+    }
+
+    QProcess server;
+    int control = -1;
+    uint32_t port = 0;
+};
+
+TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsAContactAndSeesALamp) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_TRUE(WriteSampleSiteSettings(*registry, port));
+    setting("Zarazeri\\Defaults", "Allow Call Parking", "Yes");
+    ASSERT_TRUE(make(environment()));
+    form->resize(1280, 860);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+
+    // Logged in: the server announces the operator's queues.
+    ASSERT_TRUE(LogInThroughTheDialog(
+        *form, "operator1", [](const std::function<bool()>& done) { return ConsoleFormTest::until(done); }));
+    ASSERT_TRUE(until([&] { return form->StatusPanelText(2) == kContactsDownloaded; }, 30'000));
+    ASSERT_TRUE(until([&] { return context->G_QueuesList->FindQueue("Q00000001") != nullptr; }));
+    picture("1_logged_in");
+
+    // A caller waits in Reception.
+    EXPECT_EQ(command("call Reception 01134960123").substr(0, 5), "CALL ");
+    ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+    picture("2_queued");
+
+    // Enter answers it: talking, and its time counts.
+    clickRow(form->CallList, 0);
+    QTest::keyClick(form->CallList, Qt::Key_Return);
+    ASSERT_TRUE(untilTalking(0)) << allLog();
+    EXPECT_EQ(context->CallList.Count(), 0);
+    ASSERT_TRUE(until([&] { return currentSeconds() >= 5; }, 8'000)) << "the talking time counts";
+    picture("3_talking");
+
+    // Page Down holds it (it waits in the service queue); Enter on the held call retrieves it.
+    clickRow(form->CurrentCallList, 0);
+    QTest::keyClick(form->CurrentCallList, Qt::Key_PageDown);
+    ASSERT_TRUE(until([&] {
+        return context->HoldQueueList.Count() == 1 && context->CurrentCallList.Count() == 0;
+    })) << allLog();
+    picture("4_held");
+    clickRow(form->HoldQueueList, 0);
+    QTest::keyClick(form->HoldQueueList, Qt::Key_Return);
+    ASSERT_TRUE(until([&] {
+        TCallObject* c = currentCall();
+        return c && c->CallStatus == kCallStatusConnected && context->HoldQueueList.Count() == 0;
+    })) << allLog();
+    picture("5_retrieved");
+
+    // The colleague's extension and Enter consult; Complete Transfer hands the caller over and
+    // the call leaves.
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    QTest::mouseClick(dialing, Qt::LeftButton);
+    QTest::keyClicks(dialing, "2101");
+    QTest::keyClick(dialing, Qt::Key_Return);
+    ASSERT_TRUE(untilTalking(1)) << allLog();
+    picture("6_consulting");
+    clickRow(form->CurrentCallList, 1);
+    ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlTransferAction));
+    QTest::mouseClick(toolButton("Complete Transfer"), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 0; })) << allLog();
+    EXPECT_NE(command("calls").find(" device 2101 01134960123"), std::string::npos) << "with the colleague";
+    picture("7_transferred");
+
+    // A second caller, answered, then parked with Home on the park device chosen below the
+    // directory; Enter on that device picks the call up again.
+    EXPECT_EQ(command("call Sales 02079460555").substr(0, 5), "CALL ");
+    ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+    clickRow(form->CallList, 0);
+    QTest::keyClick(form->CallList, Qt::Key_Return);
+    ASSERT_TRUE(untilTalking(0)) << allLog();
+    clickRow(form->ParkedDevicesList, 0);
+    clickRow(form->CurrentCallList, 0);
+    QTest::keyClick(form->CurrentCallList, Qt::Key_Home);
+    ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 0; })) << allLog();
+    EXPECT_NE(command("calls").find(" parked 7001 02079460555"), std::string::npos);
+    picture("8_parked");
+    clickRow(form->ParkedDevicesList, 1);
+    clickRow(form->ParkedDevicesList, 0);
+    QTest::keyClick(form->ParkedDevicesList, Qt::Key_Return);
+    ASSERT_TRUE(untilTalking(0)) << allLog();
+    picture("9_picked_up");
+
+    // Enter on the talking call clears it.
+    clickRow(form->CurrentCallList, 0);
+    QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 0; })) << allLog();
+    EXPECT_EQ(command("calls").find("02079460555"), std::string::npos) << "the server's call ended too";
+    picture("10_cleared");
+
+    // F3 and a last name typed: the internal directory finds the colleague.
+    functionKey(Qt::Key_F3);
+    ASSERT_TRUE(until([&] { return form->InternalDirectoryListBox->isVisible(); }));
+    QLineEdit* lastName = form->Edit(WindowEdit::InternalSearch1);
+    ASSERT_NE(lastName, nullptr);
+    QTest::mouseClick(lastName, Qt::LeftButton);
+    QTest::keyClicks(lastName, "Brennan");
+    auto listed = [&](WindowList list, const std::string& last) {
+        TLineList& lines = context->List(list);
+        for (int i = 0; i < lines.Count(); ++i)
+            if (auto* line = static_cast<TDirectoryLine*>(lines.Line(i));
+                line->Object && line->Object->Text(DisplayText::LastName) == last)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(until([&] { return listed(WindowList::InternalDirectoryListBox, "Brennan"); })) << allLog();
+    picture("11_found");
+    // Alt+F opens the File menu from the search field too.
+    QTest::keyClick(lastName, Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(until([] { return QApplication::activePopupWidget() != nullptr; }, 2'000));
+    if (QWidget* menu = QApplication::activePopupWidget())
+        QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(until([] { return QApplication::activePopupWidget() == nullptr; }));
+    QTest::mouseClick(lastName, Qt::LeftButton);
+    QTest::keyClick(lastName, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(lastName, Qt::Key_Delete);
+
+    // F2: the busy lamps of the operator's groups; a colleague's device rings and its lamp shows it.
+    functionKey(Qt::Key_F2);
+    ASSERT_TRUE(until([&] { return form->BusyLampList->isVisible(); }));
+    TInternalDevice* device = context->G_InternalDeviceList->Find("2102");
+    ASSERT_NE(device, nullptr);
+    ASSERT_FALSE(device->DisplayObjects.empty());
+    EXPECT_EQ(device->DisplayObjects.front()->GetStateText(), "On hook");
+    EXPECT_EQ(command("ring 2102 01134960777").substr(0, 5), "CALL ");
+    EXPECT_TRUE(until([&] { return device->DisplayObjects.front()->GetStateText() == "Ringing"; }))
+        << allLog();
+    picture("12_lamp_ringing");
+    EXPECT_EQ(command("end 2102"), "OK\n");
+    EXPECT_TRUE(until([&] { return device->DisplayObjects.front()->GetStateText() == "On hook"; }));
+}
+
+} // namespace
+} // namespace console::testing
