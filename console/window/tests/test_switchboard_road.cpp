@@ -84,7 +84,7 @@ protected:
     // The picture of the window at one step, after the lists have drawn.
     void picture(const std::string& name) {
         QTest::qWait(100);
-        saveScreenshot(*form, "switchboard_" + name + ".png");
+        saveScreenshot(*form, "switchboard_" + name);
     }
     // A click on the list's row: it gets the focus and selects the row.
     void clickRow(TLineListView* list, int row) {
