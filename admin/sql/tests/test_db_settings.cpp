@@ -184,7 +184,10 @@ TEST_P(AdminDbSettings, ARestoreUsesTheStoredLoginAndElseTheSetting) {
                                          ",Main," + location + "," + c.login + "," +
                                          serverlink::ScrambleText("") + "\r\n[END]\r\n");
         registry_->deleteKey(std::string(kRegistryBase) + "\\Configuration Database");
+        const uint64_t start = platform::tickCount();
         LoadDatabaseFromConfigFile("Config", *registry_);
+        // Two pauses of 2000 ms around the removal of the data source, on the program's clock.
+        EXPECT_GE(platform::tickCount() - start, 4000u);
         EXPECT_EQ(registryValue("Configuration Database", "Login"), c.stored);
         EXPECT_EQ(registryValue("Configuration Database", "Database"), location + name);
         EXPECT_EQ(registryValue("Configuration Database", "ODBC Data Source Name"), kConfigDsn);
@@ -205,6 +208,36 @@ TEST_P(AdminDbSettings, ARestoreUsesTheStoredLoginAndElseTheSetting) {
         LoadDatabaseFromConfigFile("Config", *registry_);
         EXPECT_EQ(registryValue("Configuration Database", "Login"), "<none>");
     }
+}
+
+TEST_F(AdminFolderTest, AFileDatabaseIsCompactedAfterAYes) {
+    static platform::db::testing::OdbcSandbox sandbox;
+    struct Answered : RecordedMessages {
+        ModalAnswer answer = ModalAnswer::No;
+        std::vector<std::string> asked;
+        ModalAnswer ConfirmYesNo(const std::string& text) override {
+            asked.push_back(text);
+            return answer;
+        }
+    } messages;
+    context_.Messages = &messages;
+    const std::string folder = context_.ProgramFolder.string() + "/";
+    platform::db::createDatabaseFile(folder + "Cfg.db");
+    EXPECT_TRUE(CompactAccessDatabase(kAccessDriver, folder, "Cfg"));
+    EXPECT_EQ(messages.asked, std::vector<std::string>{"Compacting database " + folder +
+                                                       "Cfg may take some time. Do you want to continue?"});
+    EXPECT_TRUE(messages.shown.empty());
+    messages.answer = ModalAnswer::Yes;
+    EXPECT_TRUE(CompactAccessDatabase(kAccessDriver, folder, "Cfg"));
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"Database compacted successfully."});
+    EXPECT_EQ(platform::db::DataSources::entry(kRepairDsn, "Database"), folder + "Cfg.db");
+    // A file that is not a database cannot be compacted.
+    writeFile("Broken.db", "not a database at all, but long enough to be read as one");
+    messages.shown.clear();
+    EXPECT_TRUE(CompactAccessDatabase(kAccessDriver, folder, "Broken"));
+    EXPECT_EQ(messages.shown,
+              std::vector<std::string>{
+                  "Unable to compact database, it may be open by another user. Try again later."});
 }
 
 INSTANTIATE_TEST_SUITE_P(AdminEngines, AdminDbSettings, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
