@@ -1,0 +1,371 @@
+#include "admin/db_settings.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "admin/admin_context.h"
+#include "admin/gen_proc.h"
+#include "admin/registry_data.h"
+#include "admin/sql_layer.h"
+#include "admin/status_texts.h"
+#include "platform/db.h"
+#include "platform/db_install.h"
+#include "platform/loop.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "serverlink/scramble.h"
+
+namespace admin {
+
+namespace db = platform::db;
+
+namespace {
+
+bool isSqlServer(std::string_view driver) {
+    return driver == kSqlServerDriver;
+}
+
+const char* dsnOf(std::string_view kind) {
+    return kind == "Config" ? kConfigDsn : kLogDsn;
+}
+
+// The driver the main window's settings name for a kind (1 or "Config": configuration).
+std::string driverOf(bool config) {
+    const TAdminContext* context = currentAdminContext();
+    if (context == nullptr || !context->RegistryData)
+        return {};
+    return config ? context->RegistryData->ConfigDriver : context->RegistryData->LogDriver;
+}
+
+std::vector<std::string> readConfigDb() {
+    const std::filesystem::path file = adminContext().ProgramFolder / kConfigDbFileName;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(file.string() + ": cannot be read");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ScriptLines(text);
+}
+
+void pause2000() {
+    platform::EventLoop::waitServing([] { return false; }, std::chrono::milliseconds(2000));
+}
+
+void inform(const std::string& text) {
+    if (AdminMessages* messages = adminMessages())
+        messages->Information(text);
+}
+
+// The attributes of a kind's data source: SQL Server by database and server, a file database by
+// its path. One entry each; platform::db writes and braces their values.
+std::vector<std::string> dsnAttributes(const std::string& dsn, const std::string& driver,
+                                       const std::string& databaseName, const std::string& location,
+                                       const std::string& filePath, bool trusted) {
+    if (isSqlServer(driver)) {
+        std::vector<std::string> a = {"DSN=" + dsn, "DATABASE=" + databaseName, "SERVER=" + location};
+        if (trusted)
+            a.emplace_back("Trusted_Connection=YES");
+        return a;
+    }
+    return {"DSN=" + dsn, "DBQ=" + filePath};
+}
+
+// The login of a check: the one given, or the driver's default when none is given.
+DefaultLogin loginOrDefault(std::string_view driver, const std::string& login, const std::string& password) {
+    if (!platform::trim(login).empty())
+        return {login, password};
+    return DefaultDatabaseLogin(driver);
+}
+
+} // namespace
+
+DefaultLogin DefaultDatabaseLogin(std::string_view driver) {
+    DefaultLogin out{isSqlServer(driver) ? "sa" : "Admin", ""};
+    TAdminContext* context = currentAdminContext();
+    if (context == nullptr || context->Registry == nullptr)
+        return out;
+    try {
+        platform::Registry& registry = *context->Registry;
+        const std::string before = registry.currentPath();
+        if (registry.openKey(std::string(kRegistryBase) + "\\Configuration\\Defaults", false)) {
+            if (auto login = registry.readString(isSqlServer(driver) ? "Default SQL Server Login"
+                                                                     : "Default File Database Login"))
+                out.login = *login;
+            if (auto password = registry.readString("Default Database Password"))
+                out.password = serverlink::UnscrambleText(*password);
+        }
+        registry.openKey(before, false);
+    } catch (const std::exception&) {
+        // An unreadable value keeps its default.
+    }
+    return out;
+}
+
+std::optional<ConfigDbEntry> ReadConfigDbSection(const std::vector<std::string>& lines,
+                                                 std::string_view header) {
+    const std::string wanted = platform::upperCase(header);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (platform::upperCase(lines[i]) != wanted)
+            continue;
+        if (i + 1 >= lines.size() || lines[i + 1] == "[END]")
+            return std::nullopt;
+        const std::string& line = lines[i + 1];
+        std::string* fields[4];
+        ConfigDbEntry entry;
+        fields[0] = &entry.name;
+        fields[1] = &entry.description;
+        fields[2] = &entry.location;
+        fields[3] = &entry.login;
+        size_t start = 0;
+        for (std::string* field : fields) {
+            const size_t comma = line.find(',', start);
+            if (comma == std::string::npos) {
+                *field = line.substr(std::min(start, line.size()));
+                start = line.size() + 1;
+                continue;
+            }
+            *field = line.substr(start, comma - start);
+            start = comma + 1;
+        }
+        if (start <= line.size())
+            entry.password = serverlink::UnscrambleText(line.substr(start));
+        return entry;
+    }
+    return std::nullopt;
+}
+
+void LoadDatabaseFromConfigFile(const std::string& kind, platform::Registry& registry) {
+    assertMainThread();
+    try {
+        std::error_code ec;
+        if (!std::filesystem::exists(adminContext().ProgramFolder / kConfigDbFileName, ec))
+            return;
+        const bool config = kind == "Config";
+        const std::string driver = driverOf(config);
+        const ConfigDbEntry entry =
+            ReadConfigDbSection(readConfigDb(), config ? "[ACTIVE DATABASE]" : "[LOG DATABASE]")
+                .value_or(ConfigDbEntry{});
+        // The entry's own credentials; the driver's default only when it stores none.
+        const DefaultLogin login = loginOrDefault(driver, entry.login, entry.password);
+        if (CreateDSNAndTest(kind, login.login, login.password, entry.location, entry.name, driver, ""))
+            WriteDatabaseRegistry(registry, kind, entry.name, entry.location, login.login, login.password);
+    } catch (const std::exception&) {
+    }
+}
+
+void ReadActiveDatabaseDescription(const std::string& /*fileName*/, std::string& Description) {
+    assertMainThread();
+    const std::optional<ConfigDbEntry> entry = ReadConfigDbSection(readConfigDb(), "[ACTIVE DATABASE]");
+    Description = entry ? entry->description : std::string();
+}
+
+bool CreateDSNAndTest(const std::string& kind, const std::string& login, const std::string& password,
+                      const std::string& location, const std::string& databaseName, const std::string& driver,
+                      const std::string& /*dataSourceName*/) {
+    assertMainThread();
+    const std::string dsn = dsnOf(kind);
+    const std::vector<std::string> attributes = dsnAttributes(
+        dsn, driver, databaseName, location, location + databaseName, platform::trim(login).empty());
+    pause2000();
+    try {
+        db::DataSources::configure(db::InstallerRequest::RemoveDsn, driver, {"DSN=" + dsn});
+    } catch (const db::DbError&) {
+    }
+    pause2000();
+    try {
+        db::DataSources::configure(db::InstallerRequest::AddDsn, driver, attributes);
+    } catch (const db::DbError&) {
+        if (!isSqlServer(driver)) {
+            inform("Unable to open " + location + databaseName + ".");
+            return false;
+        }
+    }
+    try {
+        db::Connection link = db::Connection::openDsn(dsn, login, password);
+        return link.isOpen();
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+bool ConfigureDSN(const std::string& database, int kind, const std::string& driver,
+                  const std::string& location, bool trusted) {
+    assertMainThread();
+    const std::string dsn = kind == 1 ? kConfigDsn : kLogDsn;
+    try {
+        db::DataSources::configure(db::InstallerRequest::AddDsn, driver,
+                                   dsnAttributes(dsn, driver, database, location, database, trusted));
+        return true;
+    } catch (const db::DbError&) {
+        inform("Unable to open " + database + ".");
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void WriteDatabaseRegistry(platform::Registry& registry, const std::string& kind,
+                           const std::string& databaseName, const std::string& location,
+                           const std::string& login, const std::string& password) {
+    assertMainThread();
+    try {
+        const bool config = kind == "Config";
+        if (!registry.openKey(std::string(kRegistryBase) +
+                                  (config ? "\\Configuration Database" : "\\Logging Database"),
+                              true))
+            return;
+        registry.writeString("Database", location + databaseName);
+        registry.writeString("ODBC Data Source Name", dsnOf(kind));
+        registry.writeString("Login", login);
+        registry.writeString("Password", serverlink::ScrambleText(password));
+        registry.writeString("Driver", driverOf(config));
+        registry.writeString("Server", "(local)");
+        registry.writeString("Status", "Open");
+        if (databaseName.empty()) {
+            registry.writeString("ODBC Data Source Name", "");
+            registry.writeString("Driver", "");
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+namespace {
+
+void setConnection(TSQLDatabase& target, const std::string& driver, const std::string& database,
+                   const std::string& login, const std::string& password, const std::string& server,
+                   const std::string& dsn, const char* failure) {
+    try {
+        target.DriverName = driver;
+        target.DatabaseName = database;
+        target.UserName = login;
+        target.Password = password;
+        target.ServerName = server;
+        target.DSN = dsn;
+    } catch (const std::exception&) {
+        inform(failure);
+    }
+}
+
+} // namespace
+
+void SetConfigConnection(TSQLEnvironment& environment, const TRegistryData& r) {
+    setConnection(environment.ConfigDB(), r.ConfigDriver, r.ConfigDatabase, r.ConfigLogin, r.ConfigPassword,
+                  r.ConfigServer, r.ConfigDSN, "Incorrect ACD database connection details.");
+}
+
+void SetLogConnection(TSQLEnvironment& environment, const TRegistryData& r) {
+    setConnection(environment.LogDB(), r.LogDriver, r.LogDatabase, r.LogLogin, r.LogPassword, r.LogServer,
+                  r.LogDSN, "Incorrect Log database connection details.");
+}
+
+bool CheckDatabaseVersion(const std::string& /*databaseName*/, int kind, const std::string& supportedVersion,
+                          int32_t supportedMajor, int32_t supportedMinor, std::string& Version,
+                          int32_t& Major, int32_t& Minor, const std::string& login,
+                          const std::string& password) {
+    assertMainThread();
+    const bool config = kind == 1;
+    const DefaultLogin credentials = loginOrDefault(driverOf(config), login, password);
+    std::string message;
+    try {
+        db::Connection link =
+            db::Connection::openDsn(config ? kConfigDsn : kLogDsn, credentials.login, credentials.password);
+        try {
+            db::Statement site(link, "SELECT * FROM Site_Details");
+            site.execute();
+            Version.clear();
+            Major = Minor = 0;
+            if (site.next()) {
+                const db::Row& row = site.row();
+                try {
+                    Version = row["Version"].asText();
+                } catch (const db::DbError&) {
+                }
+                try {
+                    Major = static_cast<int32_t>(row["Major"].asInteger());
+                    Minor = static_cast<int32_t>(row["Minor"].asInteger());
+                } catch (const db::DbError&) {
+                }
+            }
+        } catch (const db::DbError&) {
+            message = "Table of Site details (Site_Details) is missing or corrupt";
+        }
+    } catch (const db::DbError&) {
+        return false; // not reachable: no message
+    }
+    const std::string subject = config ? "The Configuration database" : "The Log database";
+    if (message.empty() && Version != supportedVersion)
+        message = platform::trim(Version).empty()
+                      ? subject + " is a different version of the database"
+                      : subject + " is a different version (" + Version + ") of the database";
+    // (Major, Minor) as a pair of integers: minor 12 is after minor 2.
+    if (message.empty() && std::pair(Major, Minor) < std::pair(supportedMajor, supportedMinor))
+        message = subject + (config ? " is a different version (" : " is a previous version (") +
+                  std::to_string(Major) + "." + std::to_string(Minor) + ") of the database";
+    if (!message.empty()) {
+        inform(message);
+        return false;
+    }
+    return true;
+}
+
+bool SiteVersionDiffers(const std::string& version, int32_t major, int32_t minor,
+                        const std::string& programVersion, int32_t programMajor, int32_t programMinor) {
+    return platform::trim(version) != platform::trim(programVersion) || major != programMajor ||
+           minor != programMinor;
+}
+
+bool WriteSiteDetails(const std::string& /*databaseName*/, int kind, const std::string& companyName,
+                      const std::string& userName, const std::string& productName, const std::string& version,
+                      int32_t major, int32_t minor, const std::string& login, const std::string& password) {
+    assertMainThread();
+    const bool config = kind == 1;
+    const DefaultLogin credentials = loginOrDefault(driverOf(config), login, password);
+    try {
+        db::Connection link =
+            db::Connection::openDsn(config ? kConfigDsn : kLogDsn, credentials.login, credentials.password);
+        db::Transaction transaction(link);
+        link.execute("DELETE FROM Site_Details");
+        link.execute(
+            "INSERT INTO Site_Details (Company_Name, Product_Name, User_Name, Version, Major, Minor) "
+            "VALUES (:Company_Name, :Product_Name, :User_Name, :Version, :Major, :Minor)",
+            {companyName, productName, userName, version, major, minor});
+        transaction.commit();
+        return true;
+    } catch (const std::exception& e) {
+        LogException("WriteSiteDetails", e.what());
+        inform(ReturnWriteErrorText(-120));
+        return false;
+    }
+}
+
+bool CompactAccessDatabase(const std::string& driver, const std::string& folder, const std::string& name) {
+    assertMainThread();
+    try {
+        if (ConfirmYesNo("Compacting database " + folder + name +
+                         " may take some time. Do you want to continue?") != ModalAnswer::Yes)
+            return true;
+        const std::string file = name + ".mdb";
+        try {
+            db::DataSources::configure(db::InstallerRequest::AddDsn, driver,
+                                       {std::string("DSN=") + kRepairDsn, "DBQ=" + folder + file});
+        } catch (const db::DbError&) {
+            return true; // nothing is shown when the add fails
+        }
+        try {
+            db::DataSources::configure(db::InstallerRequest::ConfigDsn, driver,
+                                       {std::string("DSN=") + kRepairDsn,
+                                        "COMPACT_DB=" + folder + file + " " + folder + file + " GENERAL",
+                                        "EXCLUSIVE"});
+            inform("Database compacted successfully.");
+        } catch (const db::DbError&) {
+            inform("Unable to compact database, it may be open by another user. Try again later.");
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace admin

@@ -1,0 +1,116 @@
+// A fresh program folder with the schema scripts, a settings file, and the configuration and
+// logging databases built from the scripts on SQLite files or on the shared PostgreSQL server.
+//
+// The driver manager keeps what it read of a data source for about 20 seconds, whatever the
+// installer wrote since, so a case that points a data source at another engine than an earlier
+// case of the same process did may connect to the old one. ctest runs every case in a process of
+// its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "../../base/tests/admin_fixture.h"
+#include "admin/db_settings.h"
+#include "admin/gen_proc.h"
+#include "admin/op_log.h"
+#include "admin/registry_data.h"
+#include "db_test_support.h"
+#include "platform/clock.h"
+#include "platform/db.h"
+#include "platform/db_install.h"
+#include "platform/registry.h"
+
+namespace admin::testing {
+
+enum class Engine { SQLite, PostgreSQL };
+
+inline std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+class AdminDbTest : public AdminFolderTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override {
+        static platform::db::testing::OdbcSandbox sandbox;
+        for (const char* script : {"CREATE.QDX", "STATIC.QDX", "LOG.QDX", "STATIC2.QDX"})
+            std::filesystem::copy_file(std::filesystem::path(ADMIN_SCHEMA_DIR) / script, file(script));
+        registry_ = std::make_unique<platform::Registry>(file("registry.txt"));
+        context_.Registry = registry_.get();
+        context_.RegistryData = std::make_unique<TRegistryData>(*registry_);
+        context_.OpLog = std::make_unique<TOpLogFile>(context_.ProgramFolder, kOpLogFileName);
+        context_.RegistryData->ConfigDriver = driver();
+        context_.RegistryData->LogDriver = driver();
+    }
+
+    bool postgres() const { return GetParam() == Engine::PostgreSQL; }
+    std::string driver() const { return postgres() ? kSqlServerDriver : kAccessDriver; }
+    // The login of the databases: the test role on PostgreSQL, none on SQLite files.
+    std::string login() const { return postgres() ? "tester" : ""; }
+    // The server of the PostgreSQL databases ("host:port").
+    static std::string server() {
+        return "127.0.0.1:" + std::to_string(platform::db::testing::sharedPostgres().port());
+    }
+
+    // A new empty database: its name (a file path on SQLite) and location.
+    struct Made {
+        std::string database, location;
+    };
+    Made makeDatabase(const std::string& stem) {
+        static std::atomic<int> count{0};
+        const std::string name = stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(++count);
+        if (!postgres()) {
+            const std::string path = file(name + ".db").string();
+            platform::db::createDatabaseFile(path);
+            return {path, ""};
+        }
+        platform::db::testing::sharedPostgres().createDatabase(name);
+        return {name, server()};
+    }
+
+    // The kind's (1 configuration, 0 logging) data source on a new database built by its scripts.
+    void buildDatabase(int kind) {
+        const Made made = makeDatabase(kind == 1 ? "cfg" : "log");
+        ASSERT_TRUE(ConfigureDSN(made.database, kind, driver(), made.location, false));
+        const std::string dsn = kind == 1 ? kConfigDsn : kLogDsn;
+        for (const char* script : kind == 1 ? std::initializer_list<const char*>{"CREATE.QDX", "STATIC.QDX"}
+                                            : std::initializer_list<const char*>{"LOG.QDX", "STATIC2.QDX"})
+            ASSERT_TRUE(RunSQLScriptFile(script, dsn, login(), "")) << script;
+    }
+
+    platform::db::Connection connect(int kind) const {
+        return platform::db::Connection::openDsn(kind == 1 ? kConfigDsn : kLogDsn, login());
+    }
+
+    std::unique_ptr<platform::Registry> registry_;
+};
+
+// Moves a manual clock on while a test waits on it (the data sources' pauses).
+class RunningClock {
+public:
+    RunningClock()
+        : scoped_(clock_), mover_([this] {
+              while (!stop_) {
+                  clock_.advance(500);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~RunningClock() {
+        stop_ = true;
+        mover_.join();
+    }
+
+private:
+    platform::ManualClock clock_;
+    platform::ScopedClock scoped_;
+    std::atomic<bool> stop_{false};
+    std::thread mover_;
+};
+
+} // namespace admin::testing
