@@ -17,6 +17,7 @@
 #include "console/model/console_log.h"
 #include "console/model/dialog_services.h"
 #include "console/model/directory_contacts.h"
+#include "console/model/directory_views.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/message_boxes.h"
 #include "console/model/operator_object.h"
@@ -253,6 +254,16 @@ bool queueShown(const TCallObject& call) {
     return !shown.empty() && (shown == call.DeliveryQueueRef || shown == text(kAllQueuesText));
 }
 
+// The internal directory's line of a plain number, or none.
+const TDisplayObject* internalLineOf(const std::string& number) {
+    const TDirectoryViews* views = context().G_DirectoryViews.get();
+    if (!views)
+        return nullptr;
+    const TCustomSearchList& index = views->InternalView.NumberIndex;
+    const int at = index.IndexOf(number);
+    return at < 0 ? nullptr : index.ObjectAs<TDisplayObject>(at);
+}
+
 } // namespace
 
 // ---- the event -------------------------------------------------------------------------------
@@ -325,6 +336,11 @@ std::unique_ptr<TCallObject> TServiceQueueCalls::Take(const TCallObject* call) {
     std::unique_ptr<TCallObject> taken = std::move(*it);
     calls_.erase(it);
     return taken;
+}
+
+void TServiceQueueCalls::Clear() {
+    while (!calls_.empty())
+        calls_.pop_back();
 }
 
 // ---- data packets, page replies, park devices --------------------------------------------------
@@ -902,8 +918,10 @@ void TCallEvents::UpdateCallObject(TCallObject& call, bool serverSide, int32_t c
             if (TQueueObject* queue = queues()->FindQueue(call.DeliveryQueueRef))
                 call.QueueType = queue->QueueType;
         if (!call.XFerToDisplayNo.empty() && call.CallForName.empty())
-            if (auto contact = FindCallerContact(call.XFerToDisplayNo))
+            if (auto contact = FindCallerContact(call.XFerToDisplayNo)) {
                 call.CallForName = contact->FullName;
+                call.CallForEMail = contact->EMail;
+            }
     } catch (const std::exception& ex) {
         EXCEPTION("GP_UpdateCallObject", ex.what());
     }
@@ -1029,8 +1047,8 @@ void TCallEvents::processPackets(TEvent& e) {
                 if (call.XFerToDialledNo.empty())
                     call.XFerToDialledNo = data;
                 if (!call.XFerToDisplayNo.empty() && (call.CallForName.empty() || call.PageForGroup.empty()))
-                    if (auto contact = FindCallerContact(call.XFerToDisplayNo))
-                        call.CallForName = contact->FullName;
+                    if (const TDisplayObject* line = internalLineOf(call.XFerToDisplayNo))
+                        call.CallForName = line->GetName();
             }
         } else if (label == "Console_CallReason") {
             if (take()) {

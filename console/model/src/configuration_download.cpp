@@ -372,7 +372,7 @@ void TConfigurationDownload::takeRecord(int32_t kind, const void* object) {
     case k::QDXCTE_EXCHMEETINGS: {
         const auto& r = *static_cast<const TEXCHMeetingDetails*>(object);
         add(t.page, r);
-        counted(r.Text1);
+        counted(r.MeetingReference);
         break;
     }
     case k::QDXCTE_EXCHPROFILE_MEETINGS: {
@@ -396,9 +396,9 @@ void TConfigurationDownload::takeRecord(int32_t kind, const void* object) {
     }
     case k::QDXCTE_CONTACTSTATUS: {
         const auto& r = *static_cast<const TContactStatus*>(object);
-        if (platform::equalsIgnoreCase(r.Text4, "USER"))
+        if (platform::equalsIgnoreCase(r.StatusType, "USER"))
             add(t.page, r);
-        counted(r.Text1);
+        counted(r.ContactStatusReference);
         break;
     }
     default:

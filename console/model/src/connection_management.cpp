@@ -726,6 +726,10 @@ void GP_ClearDownAllListObjects() {
         }
         if (c.G_ServiceQueueList)
             c.G_ServiceQueueList->Clear();
+        if (c.CallEvents) {
+            c.CallEvents->ServiceQueueCalls.Clear();
+            c.CallEvents->CamponCall = nullptr; // its call is gone with the lists above
+        }
         c.G_ColleagueList->Clear();
         while (c.G_NotReadyReasonsList->Count() > 0)
             c.G_NotReadyReasonsList->Delete(c.G_NotReadyReasonsList->Count() - 1);

@@ -217,8 +217,8 @@ bool TInfoDetails::HasNotesKeyword() const {
     if (platform::trim(joined).empty())
         return false;
     auto boundary = [&joined](size_t at) { return joined[at] == ' ' || joined[at] == '\r'; };
-    for (const std::string& keyword : context->G_NotesKeywordList) {
-        std::string wanted = platform::upperCase(keyword);
+    for (const TImportantNoteKeyword& keyword : context->G_NotesKeywordList) {
+        std::string wanted = platform::upperCase(keyword.Keyword);
         if (wanted.empty())
             continue;
         // Only the first occurrence counts.

@@ -14,6 +14,7 @@
 #include "console/model/presence_calendar.h"
 #include "console/model/server_events.h"
 #include "console/model/speed_dials.h"
+#include "console/model/window_services.h"
 #include "console/names/code_names.h"
 #include "console/names/server_event_names.h"
 #include "serverlink/records/qdx_config_records.h"
@@ -191,8 +192,14 @@ void rowDeleted(const std::string& r, const std::string& r2, int32_t kind) {
                 d->StatusUpdateContactStatus(r, nullptr);
         }
         break;
+    case k::QDXCTE_NOTES_KEYWORD: {
+        std::vector<TImportantNoteKeyword>& keywords = c.G_NotesKeywordList;
+        std::erase_if(keywords, [&](const TImportantNoteKeyword& k) { return k.Reference == r; });
+        if (ConsoleWindow* w = consoleServices().window)
+            w->Refresh();
+        break;
+    }
     default:
-        // Notes keywords are kept by their texts, so a deleted one stays until the next login.
         break;
     }
 }
