@@ -15,7 +15,7 @@
 #include "console/model/directory_contacts.h"
 #include "console/model/display_columns.h"
 #include "console/model/settings.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/ui_text.h"
 
 namespace console {

@@ -9,14 +9,14 @@
 
 #include <charconv>
 
+#include "console/controls/filter_align_edit.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/directory_views.h"
 #include "console/model/display_columns.h"
 #include "console/model/message_boxes.h"
 #include "console/model/settings.h"
-#include "console/window/filter_align_edit.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/text.h"
 #include "platform/ui_text.h"
 

@@ -16,7 +16,7 @@
 #include "console/model/console_log.h"
 #include "console/model/display_columns.h"
 #include "console/model/message_boxes.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "dialog_controls.h"
 #include "platform/text.h"
 #include "platform/ui_text.h"

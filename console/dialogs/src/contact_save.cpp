@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "console/agent/qdx_agent.h"
+#include "console/controls/filter_align_edit.h"
 #include "console/dialogs/update_contact_form.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
@@ -21,8 +22,7 @@
 #include "console/model/paging.h"
 #include "console/model/settings.h"
 #include "console/names/code_names.h"
-#include "console/window/filter_align_edit.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/text.h"
 #include "platform/ui_text.h"
 

@@ -19,7 +19,7 @@
 #include "console/model/directory_contacts.h"
 #include "console/model/presence_calendar.h"
 #include "console/model/search_list.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/clock.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_text.h"

@@ -14,7 +14,7 @@
 #include "console/model/console_log.h"
 #include "console/model/message_boxes.h"
 #include "console/model/paging.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/ui_text.h"
 
 namespace console {

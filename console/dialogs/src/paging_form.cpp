@@ -29,7 +29,7 @@
 #include "console/model/paging.h"
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "page_requests.h"
 #include "platform/ui_text.h"
 

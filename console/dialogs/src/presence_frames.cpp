@@ -14,6 +14,7 @@
 #include <exception>
 
 #include "console/agent/qdx_agent.h"
+#include "console/controls/filter_align_edit.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/directory_contacts.h"
@@ -24,8 +25,7 @@
 #include "console/model/presence_calendar.h"
 #include "console/model/settings.h"
 #include "console/names/code_names.h"
-#include "console/window/filter_align_edit.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/text.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"

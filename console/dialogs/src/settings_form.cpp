@@ -22,10 +22,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "console/controls/filter_align_edit.h"
+#include "console/controls/numeric_only_edit.h"
 #include "console/dialogs/settings_pages.h"
 #include "console/model/display_columns.h"
-#include "console/window/filter_align_edit.h"
-#include "console/window/numeric_only_edit.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_text.h"
 #include "platform/ui_views.h"

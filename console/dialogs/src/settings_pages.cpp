@@ -26,11 +26,11 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "console/controls/filter_align_edit.h"
+#include "console/controls/numeric_only_edit.h"
 #include "console/dialogs/settings_form.h"
 #include "console/model/queue_list.h"
-#include "console/window/filter_align_edit.h"
-#include "console/window/message_text_globals.h"
-#include "console/window/numeric_only_edit.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui_app.h"

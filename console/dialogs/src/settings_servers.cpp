@@ -14,7 +14,7 @@
 #include "console/dialogs/settings_form.h"
 #include "console/model/invoke_ids.h"
 #include "console/names/code_names.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/text.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_message_box.h"

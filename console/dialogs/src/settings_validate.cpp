@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+#include "console/controls/filter_align_edit.h"
+#include "console/controls/numeric_only_edit.h"
 #include "console/dialogs/settings_form.h"
 #include "console/dialogs/settings_pages.h"
 #include "console/model/app_timer.h"
@@ -18,9 +20,7 @@
 #include "console/model/call_objects.h"
 #include "console/model/park_devices.h"
 #include "console/model/queue_list.h"
-#include "console/window/filter_align_edit.h"
-#include "console/window/message_text_globals.h"
-#include "console/window/numeric_only_edit.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui_controls.h"

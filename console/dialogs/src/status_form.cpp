@@ -27,7 +27,7 @@
 #include "console/model/presence_calendar.h"
 #include "console/model/settings.h"
 #include "console/model/shared_pictures.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/ui_text.h"
 
 namespace console {

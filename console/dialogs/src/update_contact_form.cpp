@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "console/controls/filter_align_edit.h"
+#include "console/controls/mail_link.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/contact_items.h"
@@ -29,9 +31,7 @@
 #include "console/model/paging.h"
 #include "console/model/search_list.h"
 #include "console/model/settings.h"
-#include "console/window/filter_align_edit.h"
-#include "console/window/mail_link.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/ui_controls.h"

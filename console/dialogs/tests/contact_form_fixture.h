@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controls/filter_align_edit.h"
 #include "console/dialogs/contact_dialog_host.h"
 #include "console/dialogs/update_contact_form.h"
 #include "console/model/contact_items.h"
@@ -23,8 +24,7 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/paging.h"
 #include "console/model/settings.h"
-#include "console/window/filter_align_edit.h"
-#include "console/window/string_constants.h"
+#include "console/texts/string_constants.h"
 #include "directory_fixture.h"
 #include "platform/ui_text.h"
 

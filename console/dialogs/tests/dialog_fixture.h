@@ -18,7 +18,7 @@
 #include "console/dialogs/directory_dialog_host.h"
 #include "console/model/display_columns.h"
 #include "console/model/settings.h"
-#include "console/window/string_constants.h"
+#include "console/texts/string_constants.h"
 #include "directory_fixture.h"
 #include "platform/loop.h"
 #include "platform/ui_text.h"

@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "console/controls/filter_align_edit.h"
+#include "console/controls/numeric_only_edit.h"
 #include "console/dialogs/settings_form.h"
 #include "console/dialogs/settings_pages.h"
 #include "console/model/queue_list.h"
-#include "console/window/filter_align_edit.h"
-#include "console/window/numeric_only_edit.h"
-#include "console/window/string_constants.h"
+#include "console/texts/string_constants.h"
 #include "platform/paths.h"
 #include "platform/ui_app.h"
 #include "platform/ui_controls.h"

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "console/agent/agent_requests.h"
+#include "console/controls/filter_align_edit.h"
 #include "console/dialogs/directory_frame.h"
 #include "console/dialogs/presence_frames.h"
 #include "console/dialogs/presence_warning_form.h"
@@ -22,8 +23,7 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/presence_calendar.h"
-#include "console/window/filter_align_edit.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "dialog_fixture.h"
 #include "platform/clock.h"
 #include "simulated_server.h"

@@ -13,7 +13,7 @@
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/settings.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/ui_text.h"
 
 namespace console {

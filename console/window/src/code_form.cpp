@@ -7,11 +7,11 @@
 
 #include <exception>
 
+#include "console/controls/filter_align_edit.h"
 #include "console/model/console_log.h"
 #include "console/model/message_boxes.h"
 #include "console/model/window_services.h"
-#include "console/window/filter_align_edit.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/text.h"
 #include "platform/ui_text.h"
 

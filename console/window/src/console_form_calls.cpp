@@ -5,12 +5,12 @@
 
 #include <QLabel>
 
+#include "console/controls/web_style_label.h"
 #include "console/model/console_context.h"
 #include "console/model/display_objects.h"
 #include "console/model/window_state.h"
 #include "console/window/call_list_routines.h"
 #include "console/window/console_form.h"
-#include "console/window/web_style_label.h"
 #include "platform/ui_actions.h"
 
 namespace console {

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "console/agent/qdx_agent.h"
+#include "console/controls/filter_align_edit.h"
 #include "console/ctbinding/tsapi.h"
 #include "console/model/call_events.h"
 #include "console/model/call_objects.h"
@@ -23,13 +24,12 @@
 #include "console/model/settings.h"
 #include "console/model/window_state.h"
 #include "console/names/code_names.h"
+#include "console/texts/string_constants.h"
 #include "console/window/call_window_controls.h"
 #include "console/window/dial_key.h"
-#include "console/window/filter_align_edit.h"
 #include "console/window/keys.h"
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
-#include "console/window/string_constants.h"
 #include "ctdriver/ctdriver_api.h"
 #include "platform/ui_actions.h"
 #include "platform/ui_keys.h"

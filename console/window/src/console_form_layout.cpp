@@ -15,16 +15,16 @@
 #include <QSplitter>
 #include <QToolBar>
 
+#include "console/controls/filter_align_edit.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/settings.h"
 #include "console/model/time_thread.h"
+#include "console/texts/message_text_globals.h"
 #include "console/window/call_list_views.h"
 #include "console/window/console_form.h"
 #include "console/window/directory_panels.h"
-#include "console/window/filter_align_edit.h"
 #include "console/window/line_list_view.h"
-#include "console/window/message_text_globals.h"
 #include "platform/paths.h"
 #include "platform/ui_actions.h"
 #include "platform/ui_app.h"

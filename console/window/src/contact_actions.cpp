@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "console/agent/qdx_agent.h"
+#include "console/controls/mail_link.h"
 #include "console/model/call_objects.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
@@ -19,11 +20,10 @@
 #include "console/model/settings.h"
 #include "console/model/window_state.h"
 #include "console/names/code_names.h"
+#include "console/texts/message_text_globals.h"
 #include "console/window/console_form.h"
 #include "console/window/directory_panels.h"
 #include "console/window/line_list_view.h"
-#include "console/window/mail_link.h"
-#include "console/window/message_text_globals.h"
 #include "platform/text.h"
 #include "platform/ui_actions.h"
 #include "platform/ui_text.h"

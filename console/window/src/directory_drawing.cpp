@@ -11,7 +11,7 @@
 #include "console/model/settings.h"
 #include "console/model/text_output.h"
 #include "console/model/window_state.h"
-#include "console/window/console_pictures.h"
+#include "console/pictures/console_pictures.h"
 #include "platform/text.h"
 #include "platform/ui_text.h"
 

@@ -19,6 +19,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "console/controls/filter_align_edit.h"
+#include "console/controls/list_boxes.h"
+#include "console/controls/web_style_label.h"
 #include "console/ctbinding/tsapi.h"
 #include "console/model/configuration_download.h"
 #include "console/model/console_context.h"
@@ -30,15 +33,12 @@
 #include "console/model/text_output.h"
 #include "console/model/window_state.h"
 #include "console/names/code_names.h"
+#include "console/pictures/console_pictures.h"
+#include "console/texts/message_text_globals.h"
 #include "console/window/console_form.h"
-#include "console/window/console_pictures.h"
 #include "console/window/directory_drawing.h"
-#include "console/window/filter_align_edit.h"
 #include "console/window/line_list_view.h"
-#include "console/window/list_boxes.h"
 #include "console/window/list_header.h"
-#include "console/window/message_text_globals.h"
-#include "console/window/web_style_label.h"
 #include "platform/text.h"
 #include "platform/ui_actions.h"
 #include "platform/ui_dialogs.h"

@@ -20,7 +20,7 @@
 #include "console/model/queue_list.h"
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/loop.h"
 #include "platform/paths.h"
 #include "platform/text.h"

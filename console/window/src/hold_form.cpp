@@ -14,16 +14,16 @@
 #include <algorithm>
 #include <exception>
 
+#include "console/controls/filter_align_edit.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/directory_views.h"
 #include "console/model/display_columns.h"
 #include "console/model/display_objects.h"
 #include "console/model/settings.h"
+#include "console/texts/message_text_globals.h"
 #include "console/window/directory_drawing.h"
-#include "console/window/filter_align_edit.h"
 #include "console/window/list_header.h"
-#include "console/window/message_text_globals.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui_app.h"

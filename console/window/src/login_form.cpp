@@ -22,7 +22,7 @@
 #include "console/model/message_boxes.h"
 #include "console/model/settings.h"
 #include "console/names/code_names.h"
-#include "console/window/string_constants.h"
+#include "console/texts/string_constants.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui_app.h"

@@ -9,6 +9,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "console/controls/filter_align_edit.h"
 #include "console/model/call_objects.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
@@ -17,10 +18,9 @@
 #include "console/model/park_devices.h"
 #include "console/model/settings.h"
 #include "console/model/window_state.h"
+#include "console/pictures/console_pictures.h"
 #include "console/window/console_form.h"
-#include "console/window/console_pictures.h"
 #include "console/window/directory_drawing.h"
-#include "console/window/filter_align_edit.h"
 #include "console/window/keys.h"
 #include "console/window/line_list_view.h"
 #include "console/window/list_panels.h"

@@ -14,7 +14,7 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/message_boxes.h"
 #include "console/names/code_names.h"
-#include "console/window/string_constants.h"
+#include "console/texts/string_constants.h"
 #include "platform/ui_message_box.h"
 
 namespace console {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/model/settings.h"
-#include "console/window/string_constants.h"
+#include "console/texts/string_constants.h"
 #include "directory_fixture.h"
 
 namespace console::testing {

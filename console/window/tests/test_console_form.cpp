@@ -7,19 +7,19 @@
 
 #include <stdexcept>
 
+#include "console/controls/filter_align_edit.h"
 #include "console/ctbinding/tsapi.h"
 #include "console/model/call_lists.h"
 #include "console/model/call_objects.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/runtime_events.h"
 #include "console/model/settings.h"
+#include "console/texts/message_text_globals.h"
+#include "console/texts/string_constants.h"
 #include "console/window/about_form.h"
-#include "console/window/filter_align_edit.h"
 #include "console/window/hold_form.h"
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
-#include "console/window/message_text_globals.h"
-#include "console/window/string_constants.h"
 #include "console_form_fixture.h"
 #include "ctdriver/ctdriver_api.h"
 #include "platform/tapi_control.h"

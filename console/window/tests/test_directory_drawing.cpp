@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/model/contact_items.h"
-#include "console/window/console_pictures.h"
+#include "console/pictures/console_pictures.h"
 #include "console/window/line_list_view.h"
 #include "console/window/list_header.h"
 #include "directory_fixture.h"

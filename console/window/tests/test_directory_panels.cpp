@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "console/controls/filter_align_edit.h"
+#include "console/controls/mail_link.h"
+#include "console/controls/web_style_label.h"
 #include "console/model/call_lists.h"
 #include "console/model/call_objects.h"
 #include "console/model/contact_items.h"
@@ -18,13 +21,10 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/settings.h"
 #include "console/model/window_state.h"
+#include "console/texts/message_text_globals.h"
+#include "console/texts/string_constants.h"
 #include "console/window/directory_panels.h"
-#include "console/window/filter_align_edit.h"
 #include "console/window/line_list_view.h"
-#include "console/window/mail_link.h"
-#include "console/window/message_text_globals.h"
-#include "console/window/string_constants.h"
-#include "console/window/web_style_label.h"
 #include "directory_panels_fixture.h"
 #include "platform/ui_actions.h"
 #include "platform/ui_dialogs.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "console/controls/filter_align_edit.h"
 #include "console/model/display_columns.h"
 #include "console/model/settings.h"
-#include "console/window/filter_align_edit.h"
 #include "console/window/hold_form.h"
 #include "dialog_test_support.h"
 #include "platform/ui_header.h"

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "cdssim/simulator.h"
+#include "console/controls/web_style_label.h"
 #include "console/model/call_objects.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/display_objects.h"
@@ -22,7 +23,6 @@
 #include "console/window/line_list_view.h"
 #include "console/window/list_panels.h"
 #include "console/window/speed_dial_form.h"
-#include "console/window/web_style_label.h"
 #include "console_form_fixture.h"
 #include "platform/text.h"
 #include "platform/ui_actions.h"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/controls/filter_align_edit.h"
 #include "console/model/call_display.h"
 #include "console/model/connection_management.h"
 #include "console/model/invoke_ids.h"
@@ -15,12 +16,11 @@
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
+#include "console/texts/message_text_globals.h"
 #include "console/window/about_form.h"
 #include "console/window/changed_phone_settings_form.h"
 #include "console/window/code_form.h"
 #include "console/window/emergency_form.h"
-#include "console/window/filter_align_edit.h"
-#include "console/window/message_text_globals.h"
 #include "console/window/salutation_form.h"
 #include "console/window/speed_dial_form.h"
 #include "dialog_test_support.h"

@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "console/controls/list_boxes.h"
 #include "console/dialogs/directory_dialog_host.h"
 #include "console/model/window_services.h"
-#include "console/window/list_boxes.h"
 #include "platform/ui_header.h"
 
 class QFrame;

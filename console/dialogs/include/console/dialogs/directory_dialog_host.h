@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "console/window/console_pictures.h"
+#include "console/pictures/console_pictures.h"
 
 class QAction;
 

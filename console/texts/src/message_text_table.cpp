@@ -3,7 +3,7 @@
 // English, French, German, Spanish, Italian, Danish, Finnish, Dutch, Norwegian, Swedish
 // (nullptr: not translated, English shows).
 #include "message_text_table.h"
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 
 namespace console {
 

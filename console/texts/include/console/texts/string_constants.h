@@ -6,7 +6,7 @@
 // may read the global texts once start-up has chosen the language.
 #pragma once
 
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 // The compiled-in message-text table (generated rows in message_text_table.cpp).
 #pragma once
 
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 
 #include <string>
 

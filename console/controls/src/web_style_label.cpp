@@ -1,4 +1,4 @@
-#include "console/window/web_style_label.h"
+#include "console/controls/web_style_label.h"
 
 #include "platform/ui_text.h"
 

@@ -1,4 +1,4 @@
-#include "console/window/mail_link.h"
+#include "console/controls/mail_link.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "console/window/message_text_globals.h"
+#include "console/texts/message_text_globals.h"
 #include "platform/text.h"
 #include "platform/ui_text.h"
 

@@ -1,4 +1,4 @@
-#include "console/window/string_constants.h"
+#include "console/texts/string_constants.h"
 
 #include <gtest/gtest.h>
 

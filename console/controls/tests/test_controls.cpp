@@ -1,8 +1,8 @@
-#include "console/window/filter_align_edit.h"
-#include "console/window/language_captions.h"
-#include "console/window/list_boxes.h"
-#include "console/window/numeric_only_edit.h"
-#include "console/window/web_style_label.h"
+#include "console/controls/filter_align_edit.h"
+#include "console/controls/language_captions.h"
+#include "console/controls/list_boxes.h"
+#include "console/controls/numeric_only_edit.h"
+#include "console/controls/web_style_label.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
 

@@ -1,4 +1,4 @@
-#include "console/window/language_captions.h"
+#include "console/controls/language_captions.h"
 
 namespace console {
 

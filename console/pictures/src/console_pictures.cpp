@@ -1,4 +1,4 @@
-#include "console/window/console_pictures.h"
+#include "console/pictures/console_pictures.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 // Hands the active language's button captions and titles to the message boxes. GUI thread only.
 #pragma once
 
-#include "console/window/string_constants.h"
+#include "console/texts/string_constants.h"
 #include "platform/ui_message_box.h"
 
 namespace console {

@@ -1,4 +1,4 @@
-#include "console/window/list_boxes.h"
+#include "console/controls/list_boxes.h"
 
 #include <QKeyEvent>
 #include <QPainter>
