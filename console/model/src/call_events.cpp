@@ -65,18 +65,14 @@ const TRegistryObject& settings() {
     return consoleSettings();
 }
 
-ConsoleWindow* window() {
-    return consoleServices().window;
-}
-
 std::string text(const char* english) {
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     return w ? w->ConsoleText(english) : std::string(english);
 }
 
 void post(WindowMessage message, int64_t wParam, int64_t lParam, std::unique_ptr<TObject> owned = nullptr,
           TObject* object = nullptr) {
-    if (ConsoleWindow* w = window())
+    if (ConsoleWindow* w = consoleWindow())
         w->PostMessage({message, wParam, lParam, std::move(owned), object});
 }
 
@@ -100,13 +96,6 @@ int32_t request(const std::function<int32_t(agent::TQDXAgent&)>& send) {
     return agent ? send(*agent) : agent::kNotConnected;
 }
 
-TInvokeIDs& invokeIDs() {
-    std::unique_ptr<TInvokeIDs>& ids = context().G_InvokeIDs;
-    if (!ids)
-        ids = std::make_unique<TInvokeIDs>();
-    return *ids;
-}
-
 std::string ids(const TCallObject& call) {
     return std::to_string(call.CTCallID);
 }
@@ -114,7 +103,7 @@ std::string ids(const TCallObject& call) {
 void deleteDataPacket(const char* routine, int32_t callID, const std::string& label) {
     GP_LogFields(
         {routine, "QDXDeleteDataPacket(" + std::to_string(callID) + ",PACKET_TYPE_SYSTEM," + label + ")"});
-    int32_t& slot = invokeIDs().DeleteDataPacket;
+    int32_t& slot = consoleInvokeIDs().DeleteDataPacket;
     const int32_t rc =
         request([&](agent::TQDXAgent& a) { return a.QDXDeleteDataPacket(slot, callID, 0, label); });
     GP_LogFields({routine, "QDXDeleteDataPacket - " + returnName(rc), "Invoke: " + std::to_string(slot)});
@@ -123,7 +112,7 @@ void deleteDataPacket(const char* routine, int32_t callID, const std::string& la
 void queuedDeleteDataPacket(const char* routine, std::initializer_list<std::string_view> head,
                             const std::string& queueRef, int32_t callID, const std::string& label) {
     GP_LogFields(head);
-    int32_t& slot = invokeIDs().DeleteDataPacket;
+    int32_t& slot = consoleInvokeIDs().DeleteDataPacket;
     const int32_t rc = request([&](agent::TQDXAgent& a) {
         return a.QDXQueuedCallDeleteDataPacket(slot, queueRef, callID, 0, label);
     });
@@ -247,7 +236,7 @@ TQueueObject* queueOf(const TCallObject* call) {
 
 // The queued-calls list shows the call's queue: the queue list box selects it or "All Queues".
 bool queueShown(const TCallObject& call) {
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     if (w == nullptr)
         return false;
     const std::string shown = w->ShownQueue();
@@ -350,7 +339,7 @@ bool GP_AddDataToCall(int32_t callID, int32_t packetType, const std::string& lab
     try {
         GP_LogFields({"GP_AddDataToCall", "QDXAttachDataPacket(" + std::to_string(callID) + "," +
                                               std::to_string(packetType) + "," + label + "," + data + ")"});
-        int32_t& slot = invokeIDs().AttachDataPacket;
+        int32_t& slot = consoleInvokeIDs().AttachDataPacket;
         const int32_t rc = request([&](agent::TQDXAgent& a) {
             return a.QDXAttachDataPacket(slot, callID, packetType, label, data);
         });
@@ -371,7 +360,7 @@ bool GP_AddQueueDataToCall(int32_t callID, int32_t packetType, const std::string
         GP_LogFields({"GP_AddQueueDataToCall", "QDXQueuedCallAttachDataPacket(" + queueRef + "," +
                                                    std::to_string(callID) + "," + std::to_string(packetType) +
                                                    "," + label + "," + data + ")"});
-        int32_t& slot = invokeIDs().AttachDataPacket;
+        int32_t& slot = consoleInvokeIDs().AttachDataPacket;
         const int32_t rc = request([&](agent::TQDXAgent& a) {
             return a.QDXQueuedCallAttachDataPacket(slot, queueRef, callID, packetType, label, data);
         });
@@ -424,7 +413,7 @@ bool GP_SendXMLMessage(const TXMLMsgPage* msg, const std::string& queueRef, cons
                                  msg->MsgLine3 + "," + msg->MsgLine4 + "," + receiverExtn + "," +
                                  receiverGroup + "," + yesNo(msg->Urgent) + ",-1,-1," + msg->ClientData +
                                  ")"});
-        int32_t& slot = invokeIDs().SendPageMessage;
+        int32_t& slot = consoleInvokeIDs().SendPageMessage;
         const int32_t rc = request([&](agent::TQDXAgent& a) {
             return a.SendXMLMessage(slot, msg->ItemRef, queueRef, callID, msg->MsgLine1, msg->MsgLine2,
                                     msg->MsgLine3, msg->MsgLine4, receiverExtn, receiverGroup,
@@ -441,7 +430,7 @@ bool GP_SendXMLMessage(const TXMLMsgPage* msg, const std::string& queueRef, cons
 void GP_RetractPageMessage(const std::string& msgTransNo) {
     constexpr const char* kName = "GP_RetractPageMessage";
     try {
-        int32_t& slot = invokeIDs().RecallPageMessage;
+        int32_t& slot = consoleInvokeIDs().RecallPageMessage;
         if (slot != 0) {
             GP_LogFields({kName, "Already retracting a message", "TransNo:" + std::to_string(slot),
                           "MsgTransNo:" + msgTransNo});
@@ -476,7 +465,7 @@ bool GP_ParkForPage(const TXMLMsgPage* msg, const std::string& pageForExt, const
         call.MovingCall = true;
         const int32_t id = call.IPCallID;
         deleteDataPacket(kName, id, "Console_ServiceQCallCompleted");
-        TInvokeIDs& slots = invokeIDs();
+        TInvokeIDs& slots = consoleInvokeIDs();
         slots.MoveCallReason = autoPark ? "AutoPark" : "Page";
         const std::string failure =
             text(autoPark ? "Unable to send call to destination." : "Unable to park the call");
@@ -539,7 +528,7 @@ bool GP_ParkForPage(const TXMLMsgPage* msg, const std::string& pageForExt, const
 void GP_GroupPickUpCall(const std::string& device, int32_t callID) {
     constexpr const char* kName = "GP_GroupPickUpCall";
     try {
-        int32_t& slot = invokeIDs().GroupPickupCall;
+        int32_t& slot = consoleInvokeIDs().GroupPickupCall;
         if (slot != 0) {
             GP_LogFields({kName, "Already answering a call", "TransNo:" + std::to_string(slot),
                           "Device:" + device, "CallID:" + std::to_string(callID)});
@@ -567,7 +556,7 @@ void GP_SetupCallParkType() {
             personal ? WindowAction::PersonalCallParkAction : WindowAction::CallControlParkAction;
         const std::string what = personal ? "One Key Personal Call Park" : "Default Call Park";
         GP_LogFields({kName, what});
-        if (ConsoleWindow* w = window(); w && w->RebindParkAction(from, to))
+        if (ConsoleWindow* w = consoleWindow(); w && w->RebindParkAction(from, to))
             GP_LogFields({kName, what + " - SUCCESS"});
         if (ConsoleDialogs* dialogs = consoleServices().dialogs;
             dialogs && dialogs->DialogExists(ConsoleDialog::PresenceSetWarningForm)) {
@@ -1133,7 +1122,7 @@ bool TCallEvents::processStatus(TEvent& e) {
         if (!call.Ringingout && ev.CallCategory == 4)
             call.Ringingout = true;
     };
-    if (ConsoleWindow* w = window();
+    if (ConsoleWindow* w = consoleWindow();
         w && w->FormVisible(WindowForm::CodeForm) && w->CodeFormCallID() == call.IPCallID)
         w->CloseForm(WindowForm::CodeForm, ModalResult::mrAbort);
     switch (static_cast<S>(ev.CallStatus)) {
@@ -1266,7 +1255,7 @@ bool TCallEvents::processStatus(TEvent& e) {
             call.LinkWith(*HeldConsultationCall);
             call.EnquiryCall = true;
         }
-        if (ConsoleWindow* w = window()) {
+        if (ConsoleWindow* w = consoleWindow()) {
             w->SetImageVisible(WindowImage::OpPhoneOOSImage, false);
             w->SetImageVisible(WindowImage::OpPhoneOn, true);
         }
@@ -1353,7 +1342,7 @@ void TCallEvents::failed(TCallObject& call, int32_t cause, int32_t failedCallID,
     } else {
         why = text("Failed");
     }
-    if (ConsoleWindow* w = window())
+    if (ConsoleWindow* w = consoleWindow())
         w->SetEditText(WindowEdit::InternalDialingBox, why);
 }
 
@@ -1386,8 +1375,8 @@ void TCallEvents::callEnded(TEvent& e) {
     const TServerCallEvent& ev = e.ev;
     TCallObject* call = e.call;
     const TRegistryObject& s = settings();
-    ConsoleWindow* w = window();
-    TInvokeIDs& slots = invokeIDs();
+    ConsoleWindow* w = consoleWindow();
+    TInvokeIDs& slots = consoleInvokeIDs();
     if (slots.MoveCallObject == call)
         slots.MoveCallObject = nullptr;
     if (LastBusyConsultationCall == call)

@@ -34,13 +34,6 @@ TConsoleContext& ctx() {
     return consoleContext();
 }
 
-TInvokeIDs& invokeIDs() {
-    std::unique_ptr<TInvokeIDs>& ids = ctx().G_InvokeIDs;
-    if (!ids)
-        ids = std::make_unique<TInvokeIDs>();
-    return *ids;
-}
-
 ConsoleDialogs* shownDialog(ConsoleDialog dialog) {
     ConsoleDialogs* dialogs = consoleServices().dialogs;
     return DialogShown(dialogs, dialog) ? dialogs : nullptr;
@@ -63,12 +56,12 @@ void reReadInto(const char* routine, int32_t type, const char* typeName, const s
                 TInvokeIDList Slots::*list) {
     int32_t id = 0;
     if (reRead(routine, type, typeName, ref, id) == agent::kSent)
-        TInvokeIDs::AddPending(invokeIDs().*list, id);
+        TInvokeIDs::AddPending(consoleInvokeIDs().*list, id);
 }
 
 void reReadSlot(const char* routine, int32_t type, const char* typeName, const std::string& ref,
                 int32_t Slots::*slot) {
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     if (reRead(routine, type, typeName, ref, ids.*slot) != agent::kSent)
         ids.*slot = 0;
 }
