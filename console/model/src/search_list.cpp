@@ -434,12 +434,16 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
     // Each new key's place among the old ones is found by a galloping search from the place of
     // the one before, so a few keys added to a long list cost a few compares each, not a walk.
     const size_t old = entries_.size();
+    // The old entries side by side: the search and the merge read them in place.
+    std::vector<Slot> before;
+    before.reserve(old);
+    entries_.forEach([&before](const Slot& s) { before.push_back(s); });
     std::vector<Slot> merged;
     merged.reserve(old + added.size());
     size_t i = 0;
     for (const Slot& slot : added) {
         const std::string_view key = std::string_view(keys_).substr(slot.Offset, slot.Length);
-        const auto after = [&](size_t at) { return CompareKeys(key, keyAt(at)) >= 0; };
+        const auto after = [&](size_t at) { return CompareKeys(key, this->keyOf(before[at])) >= 0; };
         size_t lo = i, step = 1;
         while (lo + step <= old && after(lo + step - 1)) {
             lo += step;
@@ -453,12 +457,12 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
             else
                 hi = mid;
         }
-        for (; i < lo; ++i)
-            merged.push_back(entries_[i]);
+        merged.insert(merged.end(), before.begin() + static_cast<std::ptrdiff_t>(i),
+                      before.begin() + static_cast<std::ptrdiff_t>(lo));
+        i = lo;
         merged.push_back(slot);
     }
-    for (; i < old; ++i)
-        merged.push_back(entries_[i]);
+    merged.insert(merged.end(), before.begin() + static_cast<std::ptrdiff_t>(i), before.end());
     entries_.clear();
     for (const Slot& slot : merged)
         entries_.push_back(slot);
