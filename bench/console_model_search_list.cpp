@@ -1,8 +1,9 @@
 // The directory's keyed list with 100,000 contacts: filling it one by one, finding keys and the
-// nearest key of a typed prefix, with both compare functions. And the loaders' bulk fill of
-// 10,000, 100,000 and 1,000,000 contacts beside its limits from the same run: a stable sort of
-// the same keys with the same compare (the fill within 2 times it), and growth as n log n (the
-// 1,000,000 fill within n log n times the 10,000 one).
+// nearest key of a typed prefix, with both compare functions. And fills of 10,000, 100,000 and
+// 1,000,000 contacts, by the loaders' bulk fill and by one Add an entry, beside their limits from
+// the same run: a stable sort of the same keys with the same compare (the bulk fill within 2
+// times it, the fill by Add within 3), and growth as n log n (the 1,000,000 fill within n log n
+// times the 10,000 one).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -137,9 +138,9 @@ template <class F> double timedMs(F f) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Bulk fills of 10,000, 100,000 and 1,000,000 contacts (median of 3 each) beside a stable sort
-// of the same keys with the same compare.
-void BM_FillBulk(benchmark::State& state) {
+// Fills of 10,000, 100,000 and 1,000,000 contacts (median of 3 each) beside a stable sort of
+// the same keys with the same compare; `fill` fills the empty list with the items.
+template <class Fill> void fillAgainstSort(benchmark::State& state, double limit, Fill fill) {
     const char* type = typeOf(state);
     const std::vector<std::string> all = makeKeys(1'000'000);
     const TCompareFunction compare = [&] {
@@ -151,7 +152,7 @@ void BM_FillBulk(benchmark::State& state) {
     for (auto _ : state) {
         double first = 0, firstSort = 0;
         for (const size_t n : {size_t{10'000}, size_t{100'000}, size_t{1'000'000}}) {
-            std::vector<double> fill, sort;
+            std::vector<double> fills, sort;
             for (int run = 0; run < 3; ++run) {
                 std::vector<console::TCustomSearchValue> items;
                 items.reserve(n);
@@ -159,7 +160,7 @@ void BM_FillBulk(benchmark::State& state) {
                     items.push_back({all[i], &contacts[i]});
                 TCustomSearchList list;
                 list.SetSearchType(type);
-                fill.push_back(timedMs([&] { list.AddAll(std::move(items)); }));
+                fills.push_back(timedMs([&] { fill(list, std::move(items)); }));
                 std::vector<std::string> keys(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
                 sort.push_back(timedMs([&] {
                     std::stable_sort(
@@ -167,7 +168,7 @@ void BM_FillBulk(benchmark::State& state) {
                         [&](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
                 }));
             }
-            const double f = medianMs(fill), s = medianMs(sort);
+            const double f = medianMs(fills), s = medianMs(sort);
             const std::string at = std::to_string(n / 1000) + "k";
             state.counters["fill_ms_" + at] = f;
             state.counters["sort_ms_" + at] = s;
@@ -181,11 +182,27 @@ void BM_FillBulk(benchmark::State& state) {
             }
         }
     }
-    state.counters["limit_fill_over_sort"] = 2;
+    state.counters["limit_fill_over_sort"] = limit;
     state.counters["limit_growth_1000k_over_10k"] = (1e6 * std::log2(1e6)) / (1e4 * std::log2(1e4));
     state.SetLabel(type);
 }
+
+// The loaders' bulk fill.
+void BM_FillBulk(benchmark::State& state) {
+    fillAgainstSort(state, 2, [](TCustomSearchList& list, std::vector<console::TCustomSearchValue> items) {
+        list.AddAll(std::move(items));
+    });
+}
 BENCHMARK(BM_FillBulk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One Add an entry, in the keys' own (random) order.
+void BM_FillByAdd(benchmark::State& state) {
+    fillAgainstSort(state, 3, [](TCustomSearchList& list, std::vector<console::TCustomSearchValue> items) {
+        for (const console::TCustomSearchValue& item : items)
+            list.Add(item.Key, item.Obj);
+    });
+}
+BENCHMARK(BM_FillByAdd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 BENCHMARK_MAIN();

@@ -244,6 +244,8 @@ int32_t TVelTAPIEnvironment::CTAPIGetWaveID(int32_t callId, const char* device, 
         CallTarget t;
         if (int32_t e = FindHostCall(callId, device, ACTE_INVALIDDEVICE, nullptr, false, -1, t))
             return e;
+        if (!out)
+            return ACTE_INVALIDPARAM;
         id = allocateSized<VARSTRING>(kWaveIdFirstGuess);
         if (!id)
             return ACTE_NORESOURCE;
@@ -270,8 +272,7 @@ int32_t TVelTAPIEnvironment::CTAPIGetWaveID(int32_t callId, const char* device, 
         }
         uint32_t value;
         std::memcpy(&value, reinterpret_cast<const uint8_t*>(id.get()) + id->dwStringOffset, sizeof value);
-        if (out)
-            *out = static_cast<int32_t>(value);
+        *out = static_cast<int32_t>(value);
         trace::hex("CTAPIGetWaveID - Wave Device Identifier", value);
         return 0;
     });

@@ -177,6 +177,7 @@ TEST_F(DriverOnSwitch, OutParametersAndTheNumberMustBeGiven) {
         {"device services", env.CTAPIGetDeviceServices("1000", nullptr)},
         {"call information", env.CTAPIGetCallInformation(id, nullptr)},
         {"call services", env.CTAPIGetCallServices(id, nullptr)},
+        {"wave identifier", env.CTAPIGetWaveID(id, "1000", "wave/in", nullptr)},
         {"make call", env.CTAPIMakeCall("1000", nullptr)},
     };
     for (const auto& c : cases)

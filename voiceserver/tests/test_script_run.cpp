@@ -154,6 +154,19 @@ TEST_F(ScriptRunTest, DigitsDuringTheGreetingAndUnknownBoxes) {
     EXPECT_EQ(host.last("119")->code, 3);
 }
 
+// A time-out or a lookup that reaches a box without one names the box's type.
+TEST_F(ScriptRunTest, ABoxWithoutTimeOutOrLookupIsNamedByItsType) {
+    start({"[SCRIPT DETAILS]", "Starting Box=Bye", "[PLAY MESSAGE BOX=Bye]", "Greeting Message=MSG_bye",
+           "Follow On Action=TERMINATE", "Follow On Param=", "[END]"});
+    ASSERT_NE(port.CurrentBox, nullptr);
+    engine->RuntimeEvent(RK::rtetTimeOut, &port);
+    engine->DoLookup(port);
+    EXPECT_TRUE(host.logged("Timeout Runtime Event. Timeout not available for a TMessageBox type box box."));
+    EXPECT_TRUE(
+        host.logged("Unable to perform lookup. Lookup not available for a TMessageBox type box box."));
+    EXPECT_STREQ(BoxTypeName(nullptr), "UNKNOWN BOX TYPE");
+}
+
 TEST_F(ScriptRunTest, AStopEndsTheScriptWithOutcomeFive) {
     // Waiting for digits: nothing is playing, so the script ends at once.
     start(kMenu);

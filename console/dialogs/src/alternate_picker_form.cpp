@@ -31,9 +31,6 @@ constexpr const char* kNumericChars = "[0..9,(,), ,-,+,.,#,*]";
 constexpr int kKeywordSortIndex = 7;
 constexpr int kNoSortIndex = 6;
 
-ConsoleMessageBoxes* boxes() {
-    return consoleContext().Services.messageBoxes;
-}
 TContactSortList* internalView() {
     TConsoleContext& c = consoleContext();
     return c.G_DirectoryViews ? &c.G_DirectoryViews->InternalView : nullptr;
@@ -333,7 +330,7 @@ void TAlternatePickerForm::AddButtonClick() {
         if (!entry || !target_)
             return;
         TContactDetails* chosen = entry->Contact;
-        ConsoleMessageBoxes* b = boxes();
+        ConsoleMessageBoxes* b = consoleServices().messageBoxes;
         auto refuse = [b](const std::string& text) {
             if (b)
                 b->ShowInformation(text, mbOK);

@@ -22,14 +22,6 @@ namespace console::dialogs {
 using platform::ui::fromQt;
 using platform::ui::toQt;
 
-namespace {
-
-ConsoleMessageBoxes* boxes() {
-    return consoleContext().Services.messageBoxes;
-}
-
-} // namespace
-
 TAlternatesForm::TAlternatesForm(QWidget* parent) : QDialog(parent) {
     setObjectName("AlternatesForm");
     QFont f = font();
@@ -136,7 +128,7 @@ bool TAlternatesForm::checksPass(int skip) {
     }
     if (message.empty())
         return true;
-    if (ConsoleMessageBoxes* b = boxes())
+    if (ConsoleMessageBoxes* b = consoleServices().messageBoxes)
         b->ShowInformation(message, mbOK);
     AlternateEdit->setFocus();
     return false;
@@ -157,7 +149,7 @@ void TAlternatesForm::ReplaceButtonClick() {
         const int selected = selectedLine();
         if (selected < 0 || !checksPass(selected))
             return;
-        ConsoleMessageBoxes* b = boxes();
+        ConsoleMessageBoxes* b = consoleServices().messageBoxes;
         if (!b || b->ShowQuestion(strCONFIRM_TEXT, strREPLACE_ALTERNATE + " " + displayName_ + "?",
                                   mbYes | mbNo, mbNo) != ModalResult::mrYes) {
             AlternateEdit->setFocus();
@@ -197,7 +189,7 @@ void TAlternatesForm::DeleteButtonClick() {
         const int selected = selectedLine();
         if (selected < 0)
             return;
-        ConsoleMessageBoxes* b = boxes();
+        ConsoleMessageBoxes* b = consoleServices().messageBoxes;
         if (!b || b->ShowQuestion(strCONFIRM_TEXT, strDELETE_ALTERNATE + " " + displayName_ + "?",
                                   mbYes | mbNo, mbNo) != ModalResult::mrYes) {
             AlternateEdit->setFocus();

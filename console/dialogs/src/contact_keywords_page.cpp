@@ -30,15 +30,12 @@ namespace {
 
 constexpr int kKeyUp = Qt::Key_Up, kKeyDown = Qt::Key_Down, kKeyDelete = Qt::Key_Delete;
 
-ConsoleMessageBoxes* boxes() {
-    return consoleContext().Services.messageBoxes;
-}
 void inform(const std::string& text) {
-    if (ConsoleMessageBoxes* b = boxes())
+    if (ConsoleMessageBoxes* b = consoleServices().messageBoxes)
         b->ShowInformation(text, mbOK);
 }
 bool confirmed(const std::string& caption, const std::string& text, TMsgDlgButtons buttons) {
-    ConsoleMessageBoxes* b = boxes();
+    ConsoleMessageBoxes* b = consoleServices().messageBoxes;
     return b && b->ShowQuestion(caption, text, buttons, mbNo) == ModalResult::mrYes;
 }
 TContactProperty* propertyNamed(std::string_view name) {

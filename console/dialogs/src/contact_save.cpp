@@ -48,10 +48,6 @@ constexpr int32_t kNotSent = 1;
 agent::TQDXAgent* agentOf() {
     return consoleContext().G_OperatorOBJ;
 }
-TInvokeIDs& invokeIDs() {
-    return *consoleContext().G_InvokeIDs;
-}
-
 std::string trimmed(const QString& text) {
     return std::string(platform::trim(fromQt(text)));
 }
@@ -248,7 +244,7 @@ void TUpdateContactForm::CreateNewContact() {
     try {
         // One header per new contact: a second OK while the server has not answered, or after
         // it gave the reference, sends nothing.
-        if (invokeIDs().AddContact != 0 || !NewContactRef.empty())
+        if (consoleInvokeIDs().AddContact != 0 || !NewContactRef.empty())
             return;
         if (!ValidateChanges())
             return;
@@ -262,7 +258,7 @@ void TUpdateContactForm::CreateNewContact() {
             informFailure();
             return;
         }
-        invokeIDs().AddContact = id;
+        consoleInvokeIDs().AddContact = id;
         DetailsChanged = false;
     } catch (const std::exception& e) {
         EXCEPTION("TUpdateContactForm.CreateNewContact", e.what());
@@ -345,7 +341,7 @@ bool TUpdateContactForm::SendNumberToServer(const std::string& contactRef, TPhon
             GP_LogFields({kNumber, "Phone type read only:" + std::to_string(type)});
             return true;
         }
-        TInvokeIDs& ids = invokeIDs();
+        TInvokeIDs& ids = consoleInvokeIDs();
         int32_t id = 0;
         if (phone) {
             if (!text.empty() && text != phone->NumberText) {
@@ -493,7 +489,7 @@ bool TUpdateContactForm::SendContactItemToServer(const std::string& contactRef, 
                            return a.AmendContactItem(out, itemRef, contactRef, propertyRef, value, sequence);
                        });
             if (id >= 0)
-                TInvokeIDs::AddPending(invokeIDs().ContactItemInvokes(), id);
+                TInvokeIDs::AddPending(consoleInvokeIDs().ContactItemInvokes(), id);
             rc = id < 0 ? kNotSent : 0;
         }
         if (rc != 0) {
@@ -537,7 +533,7 @@ bool TUpdateContactForm::UpdateContactInfo(const std::string& contactRef) {
             return false;
         }
         if (id > 0)
-            invokeIDs().ContactInfoUpdate = id;
+            consoleInvokeIDs().ContactInfoUpdate = id;
         InfoChanged = false;
         return true;
     } catch (const std::exception& e) {

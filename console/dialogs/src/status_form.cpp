@@ -429,7 +429,7 @@ int TStatusForm::InsertPosition(const std::string& sortKey) const {
     while (low <= high) {
         middle = (low + high) / 2;
         const TMessageDeviceSnapShot* line = MessageLine(middle);
-        order = sortKey.compare(line ? line->GetSortKey() : std::string());
+        order = TMessageDeviceSnapShot::CompareSortKeys(sortKey, line ? line->GetSortKey() : std::string());
         if (order > 0)
             low = middle + 1;
         else if (order < 0)

@@ -216,6 +216,16 @@ TEST_F(StatusFormTest, MessagesGoInBySortKeyEqualKeysFirst) {
     form.UpdateMessage(message("M3", 5, true, "five again"));
     form.UpdateMessage(message("M4", 9, false, "nine"));
     EXPECT_EQ(messageLines(form), (std::vector<std::string>{"three", "five again", "five", "nine"}));
+    // Sort numbers past one byte keep their order: 300 goes after 255, not after 44.
+    form.UpdateMessage(message("M5", 300, true, "three hundred"));
+    form.UpdateMessage(message("M6", 255, true, "two five five"));
+    form.UpdateMessage(message("M7", 44, true, "forty-four"));
+    EXPECT_EQ(messageLines(form), (std::vector<std::string>{"three", "five again", "five", "nine",
+                                                            "forty-four", "two five five", "three hundred"}));
+    for (const char* ref : {"M5", "M6", "M7"}) {
+        device.MessageSnapshots[ref]->MessageState = 1;
+        form.UpdateMessage(device.MessageSnapshots[ref].get());
+    }
     // Reclaim: a message in no queue can be reclaimed; reclaiming closes with OK.
     form.MessagesListBox->setItemIndex(3);
     EXPECT_TRUE(form.ReclaimMsgAction->isEnabled());

@@ -17,6 +17,7 @@
 #include "console/model/console_log.h"
 #include "console/model/dialog_services.h"
 #include "console/model/directory_contacts.h"
+#include "console/model/directory_views.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/message_boxes.h"
 #include "console/model/operator_object.h"
@@ -64,18 +65,14 @@ const TRegistryObject& settings() {
     return consoleSettings();
 }
 
-ConsoleWindow* window() {
-    return consoleServices().window;
-}
-
 std::string text(const char* english) {
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     return w ? w->ConsoleText(english) : std::string(english);
 }
 
 void post(WindowMessage message, int64_t wParam, int64_t lParam, std::unique_ptr<TObject> owned = nullptr,
           TObject* object = nullptr) {
-    if (ConsoleWindow* w = window())
+    if (ConsoleWindow* w = consoleWindow())
         w->PostMessage({message, wParam, lParam, std::move(owned), object});
 }
 
@@ -99,13 +96,6 @@ int32_t request(const std::function<int32_t(agent::TQDXAgent&)>& send) {
     return agent ? send(*agent) : agent::kNotConnected;
 }
 
-TInvokeIDs& invokeIDs() {
-    std::unique_ptr<TInvokeIDs>& ids = context().G_InvokeIDs;
-    if (!ids)
-        ids = std::make_unique<TInvokeIDs>();
-    return *ids;
-}
-
 std::string ids(const TCallObject& call) {
     return std::to_string(call.CTCallID);
 }
@@ -113,7 +103,7 @@ std::string ids(const TCallObject& call) {
 void deleteDataPacket(const char* routine, int32_t callID, const std::string& label) {
     GP_LogFields(
         {routine, "QDXDeleteDataPacket(" + std::to_string(callID) + ",PACKET_TYPE_SYSTEM," + label + ")"});
-    int32_t& slot = invokeIDs().DeleteDataPacket;
+    int32_t& slot = consoleInvokeIDs().DeleteDataPacket;
     const int32_t rc =
         request([&](agent::TQDXAgent& a) { return a.QDXDeleteDataPacket(slot, callID, 0, label); });
     GP_LogFields({routine, "QDXDeleteDataPacket - " + returnName(rc), "Invoke: " + std::to_string(slot)});
@@ -122,7 +112,7 @@ void deleteDataPacket(const char* routine, int32_t callID, const std::string& la
 void queuedDeleteDataPacket(const char* routine, std::initializer_list<std::string_view> head,
                             const std::string& queueRef, int32_t callID, const std::string& label) {
     GP_LogFields(head);
-    int32_t& slot = invokeIDs().DeleteDataPacket;
+    int32_t& slot = consoleInvokeIDs().DeleteDataPacket;
     const int32_t rc = request([&](agent::TQDXAgent& a) {
         return a.QDXQueuedCallDeleteDataPacket(slot, queueRef, callID, 0, label);
     });
@@ -246,11 +236,21 @@ TQueueObject* queueOf(const TCallObject* call) {
 
 // The queued-calls list shows the call's queue: the queue list box selects it or "All Queues".
 bool queueShown(const TCallObject& call) {
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     if (w == nullptr)
         return false;
     const std::string shown = w->ShownQueue();
     return !shown.empty() && (shown == call.DeliveryQueueRef || shown == text(kAllQueuesText));
+}
+
+// The internal directory's line of a plain number, or none.
+const TDisplayObject* internalLineOf(const std::string& number) {
+    const TDirectoryViews* views = context().G_DirectoryViews.get();
+    if (!views)
+        return nullptr;
+    const TCustomSearchList& index = views->InternalView.NumberIndex;
+    const int at = index.IndexOf(number);
+    return at < 0 ? nullptr : index.ObjectAs<TDisplayObject>(at);
 }
 
 } // namespace
@@ -327,6 +327,11 @@ std::unique_ptr<TCallObject> TServiceQueueCalls::Take(const TCallObject* call) {
     return taken;
 }
 
+void TServiceQueueCalls::Clear() {
+    while (!calls_.empty())
+        calls_.pop_back();
+}
+
 // ---- data packets, page replies, park devices --------------------------------------------------
 
 bool GP_AddDataToCall(int32_t callID, int32_t packetType, const std::string& label, const std::string& data,
@@ -334,7 +339,7 @@ bool GP_AddDataToCall(int32_t callID, int32_t packetType, const std::string& lab
     try {
         GP_LogFields({"GP_AddDataToCall", "QDXAttachDataPacket(" + std::to_string(callID) + "," +
                                               std::to_string(packetType) + "," + label + "," + data + ")"});
-        int32_t& slot = invokeIDs().AttachDataPacket;
+        int32_t& slot = consoleInvokeIDs().AttachDataPacket;
         const int32_t rc = request([&](agent::TQDXAgent& a) {
             return a.QDXAttachDataPacket(slot, callID, packetType, label, data);
         });
@@ -355,7 +360,7 @@ bool GP_AddQueueDataToCall(int32_t callID, int32_t packetType, const std::string
         GP_LogFields({"GP_AddQueueDataToCall", "QDXQueuedCallAttachDataPacket(" + queueRef + "," +
                                                    std::to_string(callID) + "," + std::to_string(packetType) +
                                                    "," + label + "," + data + ")"});
-        int32_t& slot = invokeIDs().AttachDataPacket;
+        int32_t& slot = consoleInvokeIDs().AttachDataPacket;
         const int32_t rc = request([&](agent::TQDXAgent& a) {
             return a.QDXQueuedCallAttachDataPacket(slot, queueRef, callID, packetType, label, data);
         });
@@ -408,7 +413,7 @@ bool GP_SendXMLMessage(const TXMLMsgPage* msg, const std::string& queueRef, cons
                                  msg->MsgLine3 + "," + msg->MsgLine4 + "," + receiverExtn + "," +
                                  receiverGroup + "," + yesNo(msg->Urgent) + ",-1,-1," + msg->ClientData +
                                  ")"});
-        int32_t& slot = invokeIDs().SendPageMessage;
+        int32_t& slot = consoleInvokeIDs().SendPageMessage;
         const int32_t rc = request([&](agent::TQDXAgent& a) {
             return a.SendXMLMessage(slot, msg->ItemRef, queueRef, callID, msg->MsgLine1, msg->MsgLine2,
                                     msg->MsgLine3, msg->MsgLine4, receiverExtn, receiverGroup,
@@ -425,7 +430,7 @@ bool GP_SendXMLMessage(const TXMLMsgPage* msg, const std::string& queueRef, cons
 void GP_RetractPageMessage(const std::string& msgTransNo) {
     constexpr const char* kName = "GP_RetractPageMessage";
     try {
-        int32_t& slot = invokeIDs().RecallPageMessage;
+        int32_t& slot = consoleInvokeIDs().RecallPageMessage;
         if (slot != 0) {
             GP_LogFields({kName, "Already retracting a message", "TransNo:" + std::to_string(slot),
                           "MsgTransNo:" + msgTransNo});
@@ -460,7 +465,7 @@ bool GP_ParkForPage(const TXMLMsgPage* msg, const std::string& pageForExt, const
         call.MovingCall = true;
         const int32_t id = call.IPCallID;
         deleteDataPacket(kName, id, "Console_ServiceQCallCompleted");
-        TInvokeIDs& slots = invokeIDs();
+        TInvokeIDs& slots = consoleInvokeIDs();
         slots.MoveCallReason = autoPark ? "AutoPark" : "Page";
         const std::string failure =
             text(autoPark ? "Unable to send call to destination." : "Unable to park the call");
@@ -523,7 +528,7 @@ bool GP_ParkForPage(const TXMLMsgPage* msg, const std::string& pageForExt, const
 void GP_GroupPickUpCall(const std::string& device, int32_t callID) {
     constexpr const char* kName = "GP_GroupPickUpCall";
     try {
-        int32_t& slot = invokeIDs().GroupPickupCall;
+        int32_t& slot = consoleInvokeIDs().GroupPickupCall;
         if (slot != 0) {
             GP_LogFields({kName, "Already answering a call", "TransNo:" + std::to_string(slot),
                           "Device:" + device, "CallID:" + std::to_string(callID)});
@@ -551,7 +556,7 @@ void GP_SetupCallParkType() {
             personal ? WindowAction::PersonalCallParkAction : WindowAction::CallControlParkAction;
         const std::string what = personal ? "One Key Personal Call Park" : "Default Call Park";
         GP_LogFields({kName, what});
-        if (ConsoleWindow* w = window(); w && w->RebindParkAction(from, to))
+        if (ConsoleWindow* w = consoleWindow(); w && w->RebindParkAction(from, to))
             GP_LogFields({kName, what + " - SUCCESS"});
         if (ConsoleDialogs* dialogs = consoleServices().dialogs;
             dialogs && dialogs->DialogExists(ConsoleDialog::PresenceSetWarningForm)) {
@@ -902,8 +907,10 @@ void TCallEvents::UpdateCallObject(TCallObject& call, bool serverSide, int32_t c
             if (TQueueObject* queue = queues()->FindQueue(call.DeliveryQueueRef))
                 call.QueueType = queue->QueueType;
         if (!call.XFerToDisplayNo.empty() && call.CallForName.empty())
-            if (auto contact = FindCallerContact(call.XFerToDisplayNo))
+            if (auto contact = FindCallerContact(call.XFerToDisplayNo)) {
                 call.CallForName = contact->FullName;
+                call.CallForEMail = contact->EMail;
+            }
     } catch (const std::exception& ex) {
         EXCEPTION("GP_UpdateCallObject", ex.what());
     }
@@ -1029,8 +1036,8 @@ void TCallEvents::processPackets(TEvent& e) {
                 if (call.XFerToDialledNo.empty())
                     call.XFerToDialledNo = data;
                 if (!call.XFerToDisplayNo.empty() && (call.CallForName.empty() || call.PageForGroup.empty()))
-                    if (auto contact = FindCallerContact(call.XFerToDisplayNo))
-                        call.CallForName = contact->FullName;
+                    if (const TDisplayObject* line = internalLineOf(call.XFerToDisplayNo))
+                        call.CallForName = line->GetName();
             }
         } else if (label == "Console_CallReason") {
             if (take()) {
@@ -1115,7 +1122,7 @@ bool TCallEvents::processStatus(TEvent& e) {
         if (!call.Ringingout && ev.CallCategory == 4)
             call.Ringingout = true;
     };
-    if (ConsoleWindow* w = window();
+    if (ConsoleWindow* w = consoleWindow();
         w && w->FormVisible(WindowForm::CodeForm) && w->CodeFormCallID() == call.IPCallID)
         w->CloseForm(WindowForm::CodeForm, ModalResult::mrAbort);
     switch (static_cast<S>(ev.CallStatus)) {
@@ -1248,7 +1255,7 @@ bool TCallEvents::processStatus(TEvent& e) {
             call.LinkWith(*HeldConsultationCall);
             call.EnquiryCall = true;
         }
-        if (ConsoleWindow* w = window()) {
+        if (ConsoleWindow* w = consoleWindow()) {
             w->SetImageVisible(WindowImage::OpPhoneOOSImage, false);
             w->SetImageVisible(WindowImage::OpPhoneOn, true);
         }
@@ -1335,7 +1342,7 @@ void TCallEvents::failed(TCallObject& call, int32_t cause, int32_t failedCallID,
     } else {
         why = text("Failed");
     }
-    if (ConsoleWindow* w = window())
+    if (ConsoleWindow* w = consoleWindow())
         w->SetEditText(WindowEdit::InternalDialingBox, why);
 }
 
@@ -1368,8 +1375,8 @@ void TCallEvents::callEnded(TEvent& e) {
     const TServerCallEvent& ev = e.ev;
     TCallObject* call = e.call;
     const TRegistryObject& s = settings();
-    ConsoleWindow* w = window();
-    TInvokeIDs& slots = invokeIDs();
+    ConsoleWindow* w = consoleWindow();
+    TInvokeIDs& slots = consoleInvokeIDs();
     if (slots.MoveCallObject == call)
         slots.MoveCallObject = nullptr;
     if (LastBusyConsultationCall == call)

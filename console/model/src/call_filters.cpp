@@ -67,11 +67,6 @@ WindowEdit searchEdit(const Directory& d, int n) {
     return static_cast<WindowEdit>(static_cast<int>(d.firstSearchEdit) + n);
 }
 
-ConsoleWindow* window() {
-    TConsoleContext* context = currentConsoleContext();
-    return context ? context->Services.window : nullptr;
-}
-
 } // namespace
 
 // Filtered views ----------------------------------------------------------------------------
@@ -219,12 +214,12 @@ void GP_ShowFullDirectoryViews() {
 }
 
 void GP_ClearEdit(WindowEdit edit) {
-    if (ConsoleWindow* w = window(); w && !w->EditText(edit).empty())
+    if (ConsoleWindow* w = consoleWindow(); w && !w->EditText(edit).empty())
         w->ClearEdit(edit);
 }
 
 void GP_ResetSearch() {
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     TDirectoryViews* views = directoryViews();
     if (!w || !views)
         return;

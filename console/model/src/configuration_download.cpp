@@ -112,10 +112,6 @@ std::string returnCode(int32_t rc) {
     return text;
 }
 
-ConsoleWindow* window() {
-    return consoleServices().window;
-}
-
 } // namespace
 
 struct TConfigurationDownload::Table {
@@ -372,7 +368,7 @@ void TConfigurationDownload::takeRecord(int32_t kind, const void* object) {
     case k::QDXCTE_EXCHMEETINGS: {
         const auto& r = *static_cast<const TEXCHMeetingDetails*>(object);
         add(t.page, r);
-        counted(r.Text1);
+        counted(r.MeetingReference);
         break;
     }
     case k::QDXCTE_EXCHPROFILE_MEETINGS: {
@@ -396,9 +392,9 @@ void TConfigurationDownload::takeRecord(int32_t kind, const void* object) {
     }
     case k::QDXCTE_CONTACTSTATUS: {
         const auto& r = *static_cast<const TContactStatus*>(object);
-        if (platform::equalsIgnoreCase(r.Text4, "USER"))
+        if (platform::equalsIgnoreCase(r.StatusType, "USER"))
             add(t.page, r);
-        counted(r.Text1);
+        counted(r.ContactStatusReference);
         break;
     }
     default:
@@ -475,12 +471,12 @@ void TConfigurationDownload::EVT_Process_ConfigurationEnd() {
 }
 
 bool TConfigurationDownload::panelShows(const char* text) const {
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     return w && w->StatusPanelText(2) == text;
 }
 
 void TConfigurationDownload::stepProgress() {
-    if (ConsoleWindow* w = window())
+    if (ConsoleWindow* w = consoleWindow())
         w->ProgressStepBy(w->Progress().step);
 }
 
@@ -557,7 +553,7 @@ void TConfigurationDownload::followUp(T which) {
     case T::DirGroupNumbers:
         if (InternalNumbersLoaded) {
             InternalNumbersLoaded = false;
-            if (ConsoleWindow* w = window()) {
+            if (ConsoleWindow* w = consoleWindow()) {
                 ProgressBarState p = w->Progress();
                 p.position = p.maximum;
                 w->SetProgress(p);
@@ -611,7 +607,7 @@ void TConfigurationDownload::StartDownload() {
     ContactPropertiesLoaded = false;
     ExtSourceMappingLoaded = false;
     ExternalContactsCreated = false;
-    if (ConsoleWindow* w = window()) {
+    if (ConsoleWindow* w = consoleWindow()) {
         w->SetStatusPanelText(2, kDownloadingData);
         w->SetStatusPanelBevelLowered(3, false);
         ProgressBarState p;
@@ -664,7 +660,7 @@ void TConfigurationDownload::EVT_DownloadPresenceDetails() {
     if (!a || !a->LoggedIn() || !presenceAvailable(context_) || slot(T::PresenceStatus) != 0)
         return;
     if (panelShows(kDownloadingData))
-        if (ConsoleWindow* w = window()) {
+        if (ConsoleWindow* w = consoleWindow()) {
             ProgressBarState p = w->Progress();
             p.maximum += 4;
             w->SetProgress(p);
@@ -679,7 +675,7 @@ void TConfigurationDownload::EVT_DownloadExchangeDetails() {
         !a->LoggedIn())
         return;
     if (panelShows(kDownloadingData))
-        if (ConsoleWindow* w = window()) {
+        if (ConsoleWindow* w = consoleWindow()) {
             ProgressBarState p = w->Progress();
             p.maximum += 6;
             w->SetProgress(p);
@@ -703,7 +699,7 @@ void TConfigurationDownload::EVT_DownloadContactStatusDetails() {
 void TConfigurationDownload::ProcessExtStatusPanel() {
     assertMainThread();
     ExternalContactsCreated = true;
-    if (ConsoleWindow* w = window()) {
+    if (ConsoleWindow* w = consoleWindow()) {
         w->SetStatusPanelText(2, kCreatingExternalContacts);
         ProgressBarState p = w->Progress();
         p.minimum = 0;
@@ -716,7 +712,7 @@ void TConfigurationDownload::ProcessExtStatusPanel() {
 
 void TConfigurationDownload::ProcessDownloadCompleteStatusPanel() {
     assertMainThread();
-    if (ConsoleWindow* w = window()) {
+    if (ConsoleWindow* w = consoleWindow()) {
         w->SetStatusPanelText(2, kContactsDownloaded);
         w->SetStatusPanelBevelLowered(3, true);
         ProgressBarState p = w->Progress();
@@ -729,7 +725,7 @@ void TConfigurationDownload::ProcessDownloadCompleteStatusPanel() {
 
 void TConfigurationDownload::ProcessStatusPanelRemoveStatus() {
     assertMainThread();
-    if (ConsoleWindow* w = window())
+    if (ConsoleWindow* w = consoleWindow())
         w->SetStatusPanelText(2, "");
 }
 

@@ -64,17 +64,6 @@ TRegistryObject& settings() {
     return *s;
 }
 
-ConsoleWindow* window() {
-    return consoleServices().window;
-}
-
-TInvokeIDs& invokeIDs() {
-    std::unique_ptr<TInvokeIDs>& ids = ctx().G_InvokeIDs;
-    if (!ids)
-        ids = std::make_unique<TInvokeIDs>();
-    return *ids;
-}
-
 std::string text(std::string_view english) {
     return GP_ConsoleText(english);
 }
@@ -86,17 +75,17 @@ std::string returnCode(int32_t rc) {
 }
 
 bool formShown(WindowForm form) {
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     return w && w->FormExists(form) && w->FormVisible(form);
 }
 
 void setAction(WindowAction action, bool enabled) {
-    if (ConsoleWindow* w = window())
+    if (ConsoleWindow* w = consoleWindow())
         w->SetActionEnabled(action, enabled);
 }
 
 void postToWindow(WindowMessage message) {
-    if (ConsoleWindow* w = window())
+    if (ConsoleWindow* w = consoleWindow())
         w->PostMessage({message, 0, 0, nullptr, nullptr});
 }
 
@@ -145,7 +134,7 @@ void callControlOff() {
         setAction(a, false);
     if (TAppTimer* timer = ctx().G_AppTimer.get())
         timer->SetRecordingTimerActive(false);
-    if (ConsoleWindow* w = window())
+    if (ConsoleWindow* w = consoleWindow())
         w->RefreshRecordingState();
 }
 
@@ -168,7 +157,7 @@ bool startUpgrade(const std::string& location) {
     GP_LogFields({kRoutine, "CreateProcess - SUCCESS"});
     c.G_CloseForUpgrade = true;
     if (formShown(WindowForm::LoginForm))
-        window()->CloseForm(WindowForm::LoginForm, ModalResult::mrCancel);
+        consoleWindow()->CloseForm(WindowForm::LoginForm, ModalResult::mrCancel);
     // The program runs from its start (there is no suspended start to resume).
     GP_LogFields({kRoutine, "ResumeThread - SUCCESS"});
     process.detach();
@@ -226,7 +215,7 @@ void GP_CheckForAppUpdates() {
     try {
         assertMainThread();
         agent::TQDXAgent* a = agentOf();
-        TInvokeIDs& ids = invokeIDs();
+        TInvokeIDs& ids = consoleInvokeIDs();
         const std::string module = kConsoleModuleName, version = kConsoleVersion;
         GP_LogFields({kRoutine, "RequestModuleVersionInformation(" + module + "," + version + ")"});
         const int32_t rc =
@@ -248,8 +237,8 @@ void GP_LoginToServer() {
     try {
         assertMainThread();
         agent::TQDXAgent* a = agentOf();
-        ConsoleWindow* w = window();
-        TInvokeIDs& ids = invokeIDs();
+        ConsoleWindow* w = consoleWindow();
+        TInvokeIDs& ids = consoleInvokeIDs();
         if (!a || !formShown(WindowForm::LoginForm) || ids.Login != 0)
             return;
         const LoginFormDetails form = w->LoginDetails();
@@ -288,7 +277,7 @@ void GP_ActivateServer(bool isPrimary, const std::string& serverName) {
         TRegistryObject& s = settings();
         (isPrimary ? s.ServerName : s.ServerName2) = serverName;
         s.LastConnectedServer = serverName;
-        if (ConsoleWindow* w = window())
+        if (ConsoleWindow* w = consoleWindow())
             w->LoginFormClearExtensions();
     } catch (const std::exception& e) {
         EXCEPTION(kRoutine, e.what());
@@ -297,7 +286,7 @@ void GP_ActivateServer(bool isPrimary, const std::string& serverName) {
 
 void GP_SwapServers(WindowAction newAction, WindowAction oldAction, const std::string& serverName) {
     constexpr const char* kRoutine = "GP_SwapServers";
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     bool loggedOut = false;
     try {
         assertMainThread();
@@ -309,7 +298,7 @@ void GP_SwapServers(WindowAction newAction, WindowAction oldAction, const std::s
         }
         agent::TQDXAgent* a = agentOf();
         if (a && a->LoggedIn()) {
-            TInvokeIDs& ids = invokeIDs();
+            TInvokeIDs& ids = consoleInvokeIDs();
             GP_LogFields({kRoutine, "QDXAgentLogout"});
             const int32_t rc = a->QDXAgentLogout(ids.Logout);
             GP_LogFields(
@@ -350,11 +339,11 @@ void EVT_Process_Connection() {
         const int32_t reason = a->P().ReasonCode;
         GP_LogFields({kRoutine, "ReasonCode:" + GetReasonCode(reason)});
         refreshServerPage();
-        ConsoleWindow* w = window();
+        ConsoleWindow* w = consoleWindow();
         switch (reason) {
         case agent::QDXCS_CONNECTED: {
             GP_CheckForAppUpdates();
-            TInvokeIDs& ids = invokeIDs();
+            TInvokeIDs& ids = consoleInvokeIDs();
             GP_LogFields({kRoutine, "GetServerInformation"});
             const int32_t rc = a->GetServerInformation(ids.ServerInformation);
             GP_LogFields({kRoutine, "GetServerInformation - " + returnCode(rc),
@@ -402,7 +391,7 @@ void EVT_ClientVersion() {
         agent::TQDXAgent* a = agentOf();
         if (!a)
             return;
-        invokeIDs().ModuleVersion = 0;
+        consoleInvokeIDs().ModuleVersion = 0;
         const std::string location = a->P().EventLocation, version = a->P().EventExtension;
         GP_LogFields({kRoutine, "Version:" + version, "Location:" + location});
         if (version == kConsoleVersion) {
@@ -457,7 +446,7 @@ void loggedIn(agent::TQDXAgent& a) {
     constexpr const char* kRoutine = "EVT_Process_Login";
     TConsoleContext& c = ctx();
     TRegistryObject& s = settings();
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     const agent::TQDXAgentProperties& p = a.P();
     s.UserName = p.LoginName;
     s.UserExt = p.Extension;
@@ -470,7 +459,7 @@ void loggedIn(agent::TQDXAgent& a) {
     if (thread && !s.ServerName2.empty() && sameServer(p.ServerName, s.ServerName2))
         thread->AddOfflineEvent(nullptr, TRuntimeEventType::retCheckPrimaryConnection,
                                 s.PrimaryConnectionDelayMilliseconds);
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     if (ids.ServerInformation == 0) {
         GP_LogFields({kRoutine, "GetServerInformation"});
         const int32_t rc = a.GetServerInformation(ids.ServerInformation);
@@ -532,7 +521,7 @@ void loggedIn(agent::TQDXAgent& a) {
 void loggedOut(agent::TQDXAgent& a) {
     constexpr const char* kRoutine = "EVT_Process_Login";
     TConsoleContext& c = ctx();
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     if (c.G_ConfigurationDownload) {
         TConfigurationDownload& d = *c.G_ConfigurationDownload;
         d.ContactHeadersRequested = d.InternalNumbersRequested = d.ContactHeadersLoaded = false;
@@ -556,7 +545,7 @@ void loggedOut(agent::TQDXAgent& a) {
                                  consoleSettings().LastConnectedServer + text("."),
                              mbOK, kMsgBoxInformation);
     }
-    invokeIDs().Logout = 0;
+    consoleInvokeIDs().Logout = 0;
 }
 
 } // namespace
@@ -572,13 +561,13 @@ void EVT_Process_Login() {
         GP_LogFields({kRoutine, "InternalDeviceDigits:" + std::to_string(p.InternalDeviceDigits),
                       "Instigator:" + GetEventInstigator(p.EventInstigator),
                       "LoggedIn:" + GP_GetStrFromBool(p.LoggedIn)});
-        TInvokeIDs& ids = invokeIDs();
+        TInvokeIDs& ids = consoleInvokeIDs();
         // A login reply that is no success is a refusal: told as the server's refusals are.
         if (!p.LoggedIn && ids.Login != 0 && p.InvokeIdentifier == ids.Login) {
             EVT_ProcessFailure({p.InvokeIdentifier, p.EventInstigator, {}, {}});
             return;
         }
-        if (ConsoleWindow* w = window()) {
+        if (ConsoleWindow* w = consoleWindow()) {
             const bool emergency = p.LoggedIn && p.SupervisorInd;
             w->SetActionVisible(WindowAction::EmergencyAction, emergency);
             w->SetActionEnabled(WindowAction::EmergencyAction, emergency);
@@ -610,7 +599,7 @@ void GP_ProcessLostConnection() {
         for (ConsoleDialog d : {ConsoleDialog::StatusForm, ConsoleDialog::PagingForm})
             if (dialogs && dialogs->DialogExists(d))
                 dialogs->CloseDialog(d, ModalResult::mrCancel);
-        if (ConsoleWindow* w = window())
+        if (ConsoleWindow* w = consoleWindow())
             w->LoginFormEnableControls();
         GP_ClearDownAllListObjects();
         GP_MouseOn();
@@ -678,7 +667,7 @@ void GP_ClearDownAllListObjects() {
     try {
         assertMainThread();
         GP_LogFields({kRoutine});
-        ConsoleWindow* w = window();
+        ConsoleWindow* w = consoleWindow();
         GP_ClosePendingErrorBox();
         setAction(WindowAction::FileLoginAction, true);
         setAction(WindowAction::FileLogoutAction, false);
@@ -726,6 +715,10 @@ void GP_ClearDownAllListObjects() {
         }
         if (c.G_ServiceQueueList)
             c.G_ServiceQueueList->Clear();
+        if (c.CallEvents) {
+            c.CallEvents->ServiceQueueCalls.Clear();
+            c.CallEvents->CamponCall = nullptr; // its call is gone with the lists above
+        }
         c.G_ColleagueList->Clear();
         while (c.G_NotReadyReasonsList->Count() > 0)
             c.G_NotReadyReasonsList->Delete(c.G_NotReadyReasonsList->Count() - 1);

@@ -54,13 +54,6 @@ std::string returnName(int32_t code) {
     return text;
 }
 
-TInvokeIDs& invokeIDs() {
-    std::unique_ptr<TInvokeIDs>& ids = consoleContext().G_InvokeIDs;
-    if (!ids)
-        ids = std::make_unique<TInvokeIDs>();
-    return *ids;
-}
-
 ModalResult askDeleteContact(const std::string& text) {
     const TConsoleContext* context = currentConsoleContext();
     ConsoleMessageBoxes* boxes = context ? context->Services.messageBoxes : nullptr;
@@ -217,8 +210,8 @@ bool TInfoDetails::HasNotesKeyword() const {
     if (platform::trim(joined).empty())
         return false;
     auto boundary = [&joined](size_t at) { return joined[at] == ' ' || joined[at] == '\r'; };
-    for (const std::string& keyword : context->G_NotesKeywordList) {
-        std::string wanted = platform::upperCase(keyword);
+    for (const TImportantNoteKeyword& keyword : context->G_NotesKeywordList) {
+        std::string wanted = platform::upperCase(keyword.Keyword);
         if (wanted.empty())
             continue;
         // Only the first occurrence counts.
@@ -574,7 +567,7 @@ int32_t GP_DeleteContactItemFromServer(const TContactItemDetails* item) {
     GP_LogFields({"GP_DeleteContactItemFromServer", "DeleteContactItem - " + returnName(rc),
                   "Invoke: " + std::to_string(invokeID)});
     if (rc == 0)
-        TInvokeIDs::AddPending(invokeIDs().ContactItemInvokes(), invokeID);
+        TInvokeIDs::AddPending(consoleInvokeIDs().ContactItemInvokes(), invokeID);
     return rc;
 }
 
@@ -608,7 +601,7 @@ int32_t GP_DeleteContactFromServer(TContactDetails* contact) {
         }
     }
     GP_LogFields({"GP_DeleteContactFromServer", "QDXDeleteContactDetails(" + contact->ContactRef + ")"});
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     agent::TQDXAgent* agent = consoleContext().G_OperatorOBJ;
     const int32_t rc =
         agent ? agent->QDXDeleteContactDetails(ids.DeleteContact, contact->ContactRef) : agent::kNotConnected;

@@ -125,7 +125,7 @@ void unlinkDevice(TDisplayObject& line) {
     line.Details = nullptr;
     TInternalDeviceList* list = devices();
     if (device->Unused() && list) {
-        int index = list->IndexOfObject(device);
+        int index = list->IndexOfEntry(device->DeviceNumber, device);
         if (index >= 0)
             list->Delete(index);
         return;
@@ -848,9 +848,12 @@ std::optional<CallerContact> FindCallerContact(const std::string& number) {
         context && context->G_ContactList ? context->G_ContactList->FindContactByNumber(number) : nullptr;
     if (!contact)
         return std::nullopt;
-    return CallerContact{contact->ContactRef, contact->GetFullName(),
-                         contact->Value(ContactField::FIRST_NAME), contact->Value(ContactField::LAST_NAME),
-                         contact->Value(ContactField::COMPANY_NAME)};
+    return CallerContact{contact->ContactRef,
+                         contact->GetFullName(),
+                         contact->Value(ContactField::FIRST_NAME),
+                         contact->Value(ContactField::LAST_NAME),
+                         contact->Value(ContactField::COMPANY_NAME),
+                         contact->Value(ContactField::EMAIL)};
 }
 
 } // namespace console

@@ -278,15 +278,7 @@ void TContactSortList::ClearLists() {
 }
 
 bool RemoveEntryOf(TCustomSearchList& list, std::string_view key, const TObject* obj) {
-    // Equal keys lie together from the first one on; a key gone stale is found by the walk.
-    for (int i = list.IndexOf(key);
-         i >= 0 && i < list.Count() && list.CompareFunction()(list.KeyView(i), key) == 0; ++i) {
-        if (list.GetObject(i) == obj) {
-            list.Delete(i);
-            return true;
-        }
-    }
-    int i = list.IndexOfObject(obj);
+    const int i = list.IndexOfEntry(key, obj);
     if (i < 0)
         return false;
     list.Delete(i);

@@ -887,9 +887,14 @@ void ProcessQueueOverflows(TRuntimeEventItem& event) {
 
 void ProcessImportantNotes(TRuntimeEventItem& event) {
     walkPage<TQDXNotesKeyword>(event, "ProcessImportantNotes", [](auto& r) {
-        std::vector<std::string>& keywords = ctx().G_NotesKeywordList;
-        if (std::find(keywords.begin(), keywords.end(), r->Keyword) == keywords.end())
-            keywords.push_back(r->Keyword);
+        std::vector<TImportantNoteKeyword>& keywords = ctx().G_NotesKeywordList;
+        auto known = std::find_if(keywords.begin(), keywords.end(), [&](const TImportantNoteKeyword& k) {
+            return k.Reference == r->KeywordReference;
+        });
+        if (known == keywords.end())
+            known = keywords.insert(keywords.end(), {r->KeywordReference, {}, {}});
+        known->Keyword = r->Keyword;
+        known->Description = r->Description;
     });
     if (ConsoleWindow* w = consoleServices().window)
         w->Refresh();
@@ -1029,31 +1034,36 @@ bool dialogShown(ConsoleDialog dialog) {
     return DialogShown(ctx().Services.dialogs, dialog);
 }
 
-// Record: contact status reference, contact reference, presence status reference, ..., the
-// unavailable flag ("Y"), ..., the redirect number.
+// An 8-byte date and time, sent as two words, low first.
+platform::TDateTime dateTimeOf(int32_t low, int32_t high) {
+    const uint64_t bits =
+        (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) | static_cast<uint32_t>(low);
+    return std::bit_cast<platform::TDateTime>(bits);
+}
+
 void ProcessContactStatus(TRuntimeEventItem& event) {
     std::string contactRef, statusRef;
     TContactDetails* contact = nullptr;
     TDSKPresenceStatus* presence = nullptr;
     bool presenceLooked = false;
     walkPage<TContactStatus>(event, "ProcessContactStatus", [&](auto& r) {
-        TContactDetails* target = contactOf(r->Text2, contactRef, contact);
+        TContactDetails* target = contactOf(r->ContactReference, contactRef, contact);
         if (!target)
             return;
-        if (!presenceLooked || r->Text3 != statusRef) {
+        if (!presenceLooked || r->PresenceStatusReference != statusRef) {
             presenceLooked = true;
-            statusRef = r->Text3;
+            statusRef = r->PresenceStatusReference;
             presence = lists().PresenceStatuses.Find(statusRef);
         }
         TDSKContactStatus* state = target->ContactStatus;
-        if (state && state->ContactStatusRef != r->Text1)
+        if (state && state->ContactStatusRef != r->ContactStatusReference)
             return;
         if (!state) {
             TOwningSearchList<TDSKContactStatus>& states = lists().ContactStatuses;
-            state = states.Find(r->Text1);
+            state = states.Find(r->ContactStatusReference);
             if (!state) {
                 auto fresh = std::make_unique<TDSKContactStatus>(target);
-                fresh->ContactStatusRef = r->Text1;
+                fresh->ContactStatusRef = r->ContactStatusReference;
                 state = fresh.get();
                 states.Add(state->ContactStatusRef, std::move(fresh));
             }
@@ -1067,8 +1077,11 @@ void ProcessContactStatus(TRuntimeEventItem& event) {
         }
         state->Contact = target;
         state->Status = presence;
-        state->Unavailable = platform::upperCase(r->Text6) == "Y";
-        state->SetRedirectNumber(r->Text7);
+        state->CreationTime = dateTimeOf(r->CreatedLow, r->CreatedHigh);
+        state->Notes = r->Notes;
+        state->DoNotDisturb = platform::upperCase(r->DoNotDisturb) == "Y";
+        state->Expiry = dateTimeOf(r->ExpiryLow, r->ExpiryHigh);
+        state->SetRedirectNumber(r->AlternateNumber);
         if (presence && presence->ContactStatuses.IndexOfObject(state) < 0)
             presence->ContactStatuses.Add(state->ContactStatusRef, state);
         if (!target->ContactStatus)
@@ -1141,29 +1154,24 @@ void ProcessExchangeProfiles(TRuntimeEventItem& event) {
     });
 }
 
-// A meeting's 8-byte date and time, sent as two words, low first.
-platform::TDateTime dateTimeOf(int32_t low, int32_t high) {
-    const uint64_t bits =
-        (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) | static_cast<uint32_t>(low);
-    return std::bit_cast<platform::TDateTime>(bits);
-}
-
-// Record: meeting reference, two texts, the busy status, start, end, the all-day flag, ...
 void ProcessExchangeMeetings(TRuntimeEventItem& event) {
     walkPage<TEXCHMeetingDetails>(event, "ProcessExchangeMeetings", [](auto& r) {
         TOwningSearchList<TMeeting>& meetings = lists().Meetings;
-        TMeeting* meeting = meetings.Find(r->Text1);
+        TMeeting* meeting = meetings.Find(r->MeetingReference);
         const bool existed = meeting != nullptr;
         if (!meeting) {
             auto fresh = std::make_unique<TMeeting>();
             meeting = fresh.get();
-            meetings.Add(r->Text1, std::move(fresh));
+            meetings.Add(r->MeetingReference, std::move(fresh));
         }
-        meeting->BusyStatus = r->Value;
-        meeting->Start = dateTimeOf(r->Value1Low, r->Value1High);
-        meeting->End = dateTimeOf(r->Value2Low, r->Value2High);
-        meeting->AllDay = r->Flag1;
-        meeting->Subject = r->Text2;
+        meeting->Subject = r->Subject;
+        meeting->Location = r->Location;
+        meeting->BusyStatus = r->BusyStatus;
+        meeting->Start = dateTimeOf(r->StartLow, r->StartHigh);
+        meeting->End = dateTimeOf(r->EndLow, r->EndHigh);
+        meeting->AllDay = r->AllDay;
+        meeting->Recurring = r->Recurring;
+        meeting->RecurrencePattern = r->RecurrencePattern;
         if (existed && dialogShown(ConsoleDialog::MeetingsForm))
             ctx().Services.dialogs->MeetingsUpdateMeeting(meeting);
     });

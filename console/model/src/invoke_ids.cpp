@@ -42,4 +42,11 @@ void TInvokeIDs::AnswerRequestsTimedOut(TQueuesList* queues) {
     }
 }
 
+TInvokeIDs& consoleInvokeIDs() {
+    std::unique_ptr<TInvokeIDs>& ids = consoleContext().G_InvokeIDs;
+    if (!ids)
+        ids = std::make_unique<TInvokeIDs>();
+    return *ids;
+}
+
 } // namespace console

@@ -125,9 +125,15 @@ bool TMessageDeviceSnapShot::CanReclaim() const {
 }
 
 std::string TMessageDeviceSnapShot::GetSortKey() const {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(MessagePriority) & 0xFFu);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(MessagePriority));
     return std::string(hex) + (MessageFlag ? "00" : "01");
+}
+
+int TMessageDeviceSnapShot::CompareSortKeys(std::string_view left, std::string_view right) {
+    if (left.size() != right.size())
+        return left.size() < right.size() ? -1 : 1;
+    return left.compare(right);
 }
 
 TInternalDevice::~TInternalDevice() {

@@ -88,7 +88,7 @@ std::string TDSKContactStatus::GetPresenceName() const {
 
 const TSharedPicture* TDSKContactStatus::GetStatusImage() const {
     const bool redirected = !redirectNumber_.empty();
-    if (Unavailable)
+    if (DoNotDisturb)
         return redirected ? UnavailableRedirectImage : UnavailableImage;
     return redirected ? AvailableRedirectImage : AvailableImage;
 }

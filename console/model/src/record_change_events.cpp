@@ -14,6 +14,7 @@
 #include "console/model/presence_calendar.h"
 #include "console/model/server_events.h"
 #include "console/model/speed_dials.h"
+#include "console/model/window_services.h"
 #include "console/names/code_names.h"
 #include "console/names/server_event_names.h"
 #include "serverlink/records/qdx_config_records.h"
@@ -31,13 +32,6 @@ constexpr int32_t kStateAdd = 1, kStateAmend = 2, kStateDelete = 3;
 
 TConsoleContext& ctx() {
     return consoleContext();
-}
-
-TInvokeIDs& invokeIDs() {
-    std::unique_ptr<TInvokeIDs>& ids = ctx().G_InvokeIDs;
-    if (!ids)
-        ids = std::make_unique<TInvokeIDs>();
-    return *ids;
 }
 
 ConsoleDialogs* shownDialog(ConsoleDialog dialog) {
@@ -62,12 +56,12 @@ void reReadInto(const char* routine, int32_t type, const char* typeName, const s
                 TInvokeIDList Slots::*list) {
     int32_t id = 0;
     if (reRead(routine, type, typeName, ref, id) == agent::kSent)
-        TInvokeIDs::AddPending(invokeIDs().*list, id);
+        TInvokeIDs::AddPending(consoleInvokeIDs().*list, id);
 }
 
 void reReadSlot(const char* routine, int32_t type, const char* typeName, const std::string& ref,
                 int32_t Slots::*slot) {
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     if (reRead(routine, type, typeName, ref, ids.*slot) != agent::kSent)
         ids.*slot = 0;
 }
@@ -191,8 +185,14 @@ void rowDeleted(const std::string& r, const std::string& r2, int32_t kind) {
                 d->StatusUpdateContactStatus(r, nullptr);
         }
         break;
+    case k::QDXCTE_NOTES_KEYWORD: {
+        std::vector<TImportantNoteKeyword>& keywords = c.G_NotesKeywordList;
+        std::erase_if(keywords, [&](const TImportantNoteKeyword& k) { return k.Reference == r; });
+        if (ConsoleWindow* w = consoleServices().window)
+            w->Refresh();
+        break;
+    }
     default:
-        // Notes keywords are kept by their texts, so a deleted one stays until the next login.
         break;
     }
 }

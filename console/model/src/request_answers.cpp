@@ -41,13 +41,6 @@ TConsoleContext& context() {
     return consoleContext();
 }
 
-TInvokeIDs& invokeIDs() {
-    std::unique_ptr<TInvokeIDs>& ids = context().G_InvokeIDs;
-    if (!ids)
-        ids = std::make_unique<TInvokeIDs>();
-    return *ids;
-}
-
 TCallEvents& callEvents() {
     std::unique_ptr<TCallEvents>& events = context().CallEvents;
     if (!events)
@@ -59,10 +52,6 @@ const TRegistryObject& settings() {
     return consoleSettings();
 }
 
-ConsoleWindow* window() {
-    return consoleServices().window;
-}
-
 ConsoleDialogs* dialogs() {
     return consoleServices().dialogs;
 }
@@ -72,27 +61,27 @@ bool dialogShown(ConsoleDialog d) {
 }
 
 bool formShown(WindowForm f) {
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     return w && w->FormExists(f) && w->FormVisible(f);
 }
 
 std::string text(std::string_view english) {
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     return w ? w->ConsoleText(english) : std::string(english);
 }
 
 void post(WindowMessage message, std::unique_ptr<TObject> owned = nullptr) {
-    if (ConsoleWindow* w = window())
+    if (ConsoleWindow* w = consoleWindow())
         w->PostMessage({message, 0, 0, std::move(owned), nullptr});
 }
 
 void setAction(WindowAction action, bool enabled) {
-    if (ConsoleWindow* w = window())
+    if (ConsoleWindow* w = consoleWindow())
         w->SetActionEnabled(action, enabled);
 }
 
 void setEdit(WindowEdit edit, const std::string& value) {
-    if (ConsoleWindow* w = window())
+    if (ConsoleWindow* w = consoleWindow())
         w->SetEditText(edit, value);
 }
 
@@ -134,7 +123,7 @@ int currentLines() {
 
 // A confirmed park or move goes on as a blind transfer of the call to the chosen location.
 void parkOrMoveConfirmed(const TRequestAnswer& a, int32_t& matched, bool park) {
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     const std::string location = digitsOf(a.EventName);
     if (park)
         setEdit(WindowEdit::txtLastparkLocation, location);
@@ -174,7 +163,7 @@ void parkOrMoveConfirmed(const TRequestAnswer& a, int32_t& matched, bool park) {
 }
 
 void serviceQueueCallCompleted() {
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     TCallEvents& events = callEvents();
     if (TCallObject* call = events.ServiceQueueCalls.Find(ids.CompleteServiceQCallID)) {
         if (call->ServiceQCompletionFlag)
@@ -221,7 +210,7 @@ void recordingConfirmed() {
 using Slot = int32_t TInvokeIDSlots::*;
 
 bool take(Slot slot, int32_t id) {
-    int32_t& value = invokeIDs().*slot;
+    int32_t& value = consoleInvokeIDs().*slot;
     if (id == 0 || value != id)
         return false;
     value = 0;
@@ -233,7 +222,7 @@ bool takeAny(std::initializer_list<Slot> slots, int32_t id) {
 }
 
 void pendingConfirmed(const TRequestAnswer& a) {
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     struct NumberList {
         TInvokeIDList TInvokeIDSlots::*list;
         const char* label;
@@ -260,7 +249,7 @@ void pendingConfirmed(const TRequestAnswer& a) {
 
 void confirm(const TRequestAnswer& a) {
     using S = TInvokeIDSlots;
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     const int32_t id = a.InvokeID;
     GP_LogFields({kConfirmation, "InvokeID:" + std::to_string(id)});
 
@@ -332,7 +321,7 @@ enum class CallCheck { Retrieve, Answer, Clear };
 
 // After the rule passed: the box only while the call is still in the state the request needed.
 void callCheck(Outcome& out, CallCheck kind) {
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     TCallMatchingList* live = context().G_CallMatchingList.get();
     TCallObject* call = live ? live->FindCallID(ids.CallControlCallID, true) : nullptr;
     ids.CallControlCallID = -1;
@@ -353,7 +342,7 @@ void callCheck(Outcome& out, CallCheck kind) {
 }
 
 void answerNextRefused(int32_t reason) {
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     stopAnswerTimeout();
     TCallObject* call = nullptr;
     if (TQueuesList* queues = context().G_QueuesList.get())
@@ -375,7 +364,7 @@ void answerNextRefused(int32_t reason) {
 }
 
 void moveOrParkRefused(Outcome& out, std::string& reasonText, int32_t reason, bool park) {
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     if (TCallObject* call = ids.MoveCallObject) {
         call->ServiceQCall = false;
         call->MovingCall = false;
@@ -406,7 +395,7 @@ void moveOrParkRefused(Outcome& out, std::string& reasonText, int32_t reason, bo
 }
 
 void blindTransferRefused(Outcome& out, int32_t reason) {
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     TCallEvents& events = callEvents();
     const std::string& why = ids.BlindTransferReason;
     if (why == "Held")
@@ -434,7 +423,7 @@ void blindTransferRefused(Outcome& out, int32_t reason) {
 }
 
 void loginRefused(Outcome& out, int32_t reason) {
-    if (ConsoleWindow* w = window())
+    if (ConsoleWindow* w = consoleWindow())
         w->LoginFormEnableControls();
     GP_MouseOn();
     const std::string message = text("Failed to login to server ") + settings().LastConnectedServer;
@@ -463,7 +452,7 @@ struct MessageRow {
 bool takeRow(const MessageRow& row, int32_t id) {
     if (const Slot* s = std::get_if<Slot>(&row.slot))
         return take(*s, id);
-    return TInvokeIDs::TakePending(invokeIDs().*std::get<1>(row.slot), id);
+    return TInvokeIDs::TakePending(consoleInvokeIDs().*std::get<1>(row.slot), id);
 }
 
 void applyRow(Outcome& out, const MessageRow& row) {
@@ -563,7 +552,7 @@ template <size_t N> bool fromRows(Outcome& out, const MessageRow (&rows)[N], int
 
 // Fills `out` for the first slot that matches; false when none does.
 bool refuse(Outcome& out, std::string& reasonText, const TRequestAnswer& a) {
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     const int32_t id = a.InvokeID;
     const int32_t reason = a.ReasonCode;
 
@@ -581,7 +570,7 @@ bool refuse(Outcome& out, std::string& reasonText, const TRequestAnswer& a) {
         GP_MouseOn();
         out.message = text("Unable to make operator unavailable.");
         if (formShown(WindowForm::UnavailableForm))
-            window()->CloseForm(WindowForm::UnavailableForm, ModalResult::mrCancel);
+            consoleWindow()->CloseForm(WindowForm::UnavailableForm, ModalResult::mrCancel);
     } else if (fromRows(out, kConfigurationRows, id)) {
     } else if (takeAny({&S::DeallocateCall}, id)) {
     } else if (take(&S::CompleteServiceQCall, id)) {

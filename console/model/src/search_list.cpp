@@ -355,12 +355,11 @@ void TCustomSearchList::keyReleased(const Slot& slot) {
         return;
     std::string packed;
     packed.reserve(keys_.size() - releasedKeyBytes_);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        Slot& s = entries_[i];
+    entries_.forEach([&](Slot& s) {
         const uint32_t offset = static_cast<uint32_t>(packed.size());
         packed.append(keys_, s.Offset, s.Length);
         s.Offset = offset;
-    }
+    });
     keys_ = std::move(packed);
     releasedKeyBytes_ = 0;
 }
@@ -435,12 +434,16 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
     // Each new key's place among the old ones is found by a galloping search from the place of
     // the one before, so a few keys added to a long list cost a few compares each, not a walk.
     const size_t old = entries_.size();
+    // The old entries side by side: the search and the merge read them in place.
+    std::vector<Slot> before;
+    before.reserve(old);
+    entries_.forEach([&before](const Slot& s) { before.push_back(s); });
     std::vector<Slot> merged;
     merged.reserve(old + added.size());
     size_t i = 0;
     for (const Slot& slot : added) {
         const std::string_view key = std::string_view(keys_).substr(slot.Offset, slot.Length);
-        const auto after = [&](size_t at) { return CompareKeys(key, keyAt(at)) >= 0; };
+        const auto after = [&](size_t at) { return CompareKeys(key, this->keyOf(before[at])) >= 0; };
         size_t lo = i, step = 1;
         while (lo + step <= old && after(lo + step - 1)) {
             lo += step;
@@ -454,12 +457,12 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
             else
                 hi = mid;
         }
-        for (; i < lo; ++i)
-            merged.push_back(entries_[i]);
+        merged.insert(merged.end(), before.begin() + static_cast<std::ptrdiff_t>(i),
+                      before.begin() + static_cast<std::ptrdiff_t>(lo));
+        i = lo;
         merged.push_back(slot);
     }
-    for (; i < old; ++i)
-        merged.push_back(entries_[i]);
+    merged.insert(merged.end(), before.begin() + static_cast<std::ptrdiff_t>(i), before.end());
     entries_.clear();
     for (const Slot& slot : merged)
         entries_.push_back(slot);
@@ -484,8 +487,7 @@ void TCustomSearchList::CopyEntriesOf(const TCustomSearchList& other) {
     compare_ = other.compare_;
     keys_ = other.keys_;
     releasedKeyBytes_ = other.releasedKeyBytes_;
-    for (size_t i = 0; i < other.entries_.size(); ++i)
-        entries_.push_back(other.entries_[i]);
+    other.entries_.forEach([this](const Slot& s) { entries_.push_back(s); });
 }
 
 void TCustomSearchList::InsertEntry(int position, std::string storedKey, TObject* obj) {
@@ -500,44 +502,20 @@ int TCustomSearchList::FindInsertPosition(std::string_view key) const {
 }
 
 int TCustomSearchList::insertPosition(std::string_view k) const {
-    const int count = Count();
-    if (count == 0)
-        return -1;
-    int lo = 0, hi = count - 1, mid = 0, c = 0, p = -1;
-    while (lo <= hi) {
-        mid = (lo + hi) / 2;
-        c = CompareKeys(k, keyAt(static_cast<size_t>(mid)));
-        if (c > 0) {
-            lo = mid + 1;
-        } else if (c < 0) {
-            hi = mid - 1;
-        } else {
-            p = mid + 1;
-            lo = mid + 1;
-        }
-    }
-    if (c == 0)
-        return p <= count - 1 ? p : -1;
-    if (c < 0)
-        return mid;
-    return mid < count - 1 ? mid + 1 : -1;
+    // After the last entry whose key is not greater; -1 for the end.
+    const size_t at = entries_.partitionPoint([&](const Slot& s) { return CompareKeys(k, keyOf(s)) >= 0; });
+    return at == entries_.size() ? -1 : static_cast<int>(at);
+}
+
+int TCustomSearchList::lowerBound(std::string_view k) const {
+    return static_cast<int>(
+        entries_.partitionPoint([&](const Slot& s) { return CompareKeys(k, keyOf(s)) > 0; }));
 }
 
 int TCustomSearchList::IndexOf(std::string_view key) const {
     const std::string k = MakeKey(key);
-    int lo = 0, hi = Count() - 1, result = -1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const int c = CompareKeys(k, keyAt(static_cast<size_t>(mid)));
-        if (c > 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (c == 0)
-                result = mid;
-        }
-    }
-    return result;
+    const int at = lowerBound(k);
+    return at < Count() && CompareKeys(k, keyAt(static_cast<size_t>(at))) == 0 ? at : -1;
 }
 
 namespace {
@@ -565,8 +543,9 @@ template <class Compare> int nearest(int count, Compare compareAt) {
 } // namespace
 
 int TCustomSearchList::FindNearest(std::string_view key) const {
-    const std::string k = MakeKey(key);
-    return nearest(Count(), [&](int i) { return CompareKeys(k, keyAt(static_cast<size_t>(i))); });
+    if (Count() == 0)
+        return -1;
+    return std::min(lowerBound(MakeKey(key)), Count() - 1);
 }
 
 int TCustomSearchList::FindNearestIgnoringChars(std::string_view key, std::string_view chars) const {
@@ -576,10 +555,21 @@ int TCustomSearchList::FindNearestIgnoringChars(std::string_view key, std::strin
 }
 
 int TCustomSearchList::IndexOfObject(const TObject* obj) const {
-    for (size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].Obj == obj)
-            return static_cast<int>(i);
-    return -1;
+    int at = 0, found = -1;
+    entries_.forEach([&](const Slot& s) {
+        if (found < 0 && s.Obj == obj)
+            found = at;
+        ++at;
+    });
+    return found;
+}
+
+int TCustomSearchList::IndexOfEntry(std::string_view key, const TObject* obj) const {
+    // Equal keys lie together from the first one on; a key gone stale is found by the walk.
+    for (int i = IndexOf(key); i >= 0 && i < Count() && compare_(KeyView(i), key) == 0; ++i)
+        if (GetObject(i) == obj)
+            return i;
+    return IndexOfObject(obj);
 }
 
 TObject* TCustomSearchList::GetObject(int index) const {

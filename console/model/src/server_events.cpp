@@ -53,16 +53,12 @@ const agent::TQDXAgentProperties* event() {
     return a ? &a->P() : nullptr;
 }
 
-ConsoleWindow* window() {
-    return consoleServices().window;
-}
-
 std::string text(std::string_view english) {
     return GP_ConsoleText(english);
 }
 
 bool formShown(WindowForm form) {
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     return w && w->FormExists(form) && w->FormVisible(form);
 }
 
@@ -74,13 +70,6 @@ template <void (*Name)(int32_t, std::string&)> std::string named(int32_t code) {
 
 bool addOrAmend(int32_t state) {
     return state == kStateAdd || state == kStateAmend;
-}
-
-TInvokeIDs& invokeIDs() {
-    std::unique_ptr<TInvokeIDs>& ids = ctx().G_InvokeIDs;
-    if (!ids)
-        ids = std::make_unique<TInvokeIDs>();
-    return *ids;
 }
 
 TQueuesList& queues() {
@@ -132,16 +121,16 @@ void EVT_Process_Agent_Status() {
         if (p->EventStatusCode == kStatusNotReady) {
             GP_MouseOn();
             GP_UpdateStatusBar(text("Not Ready."), 1);
-            invokeIDs().AgentNotReady = 0;
+            consoleInvokeIDs().AgentNotReady = 0;
             TShowFormThread::Show(WindowForm::UnavailableForm);
             if (autoAnswer && links.AutoAnswerTimerRunning())
                 links.StopAutoAnswerTimer();
         } else if (p->EventStatusCode == kStatusReady) {
             GP_MouseOn();
             GP_UpdateStatusBar(text("Ready."), 1);
-            invokeIDs().AgentReady = 0;
+            consoleInvokeIDs().AgentReady = 0;
             if (formShown(WindowForm::UnavailableForm)) {
-                window()->CloseForm(WindowForm::UnavailableForm, ModalResult::mrOk);
+                consoleWindow()->CloseForm(WindowForm::UnavailableForm, ModalResult::mrOk);
                 GP_MouseOn();
             }
             TConsoleContext& c = ctx();
@@ -275,7 +264,7 @@ void EVT_ProcessWallboard() {
     guarded("EVT_ProcessWallboard", [] {
         assertMainThread();
         const agent::TQDXAgentProperties* p = event();
-        ConsoleWindow* w = window();
+        ConsoleWindow* w = consoleWindow();
         if (!p || !p->EventObject || !w || !w->ActionChecked(WindowAction::ViewQueueStatsAction))
             return;
         queues().UpdateQueueCounts(*static_cast<const agent::TQDXWallboardQueue*>(p->EventObject));
@@ -410,7 +399,7 @@ void redrawDevice(const TInternalDevice& device) {
 
 // The operator's own extension: the out-of-service box and picture, the changed-settings form.
 void ownExtension(const serverlink::TQDXDeviceSnapshot& r) {
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     if (!w)
         return;
     const bool inService = r.Flags[kInService] && r.Flags[kMonitored];
@@ -580,7 +569,7 @@ void ProcessEnvProperties(const serverlink::TEnvironmentProperty& property) {
             s->AllowPresenceStatusAmendments = value;
         else if (name == "Allow Contact Amendments")
             s->AllowContactAmendments = value;
-        if (ConsoleWindow* w = window()) {
+        if (ConsoleWindow* w = consoleWindow()) {
             w->SetActionVisible(WindowAction::ContactsAddContactAction, s->AllowInternalContactAdditions);
             w->SetActionVisible(WindowAction::ContactsDeleteContactAction, s->AllowContactDeletions);
             for (WindowAction a :

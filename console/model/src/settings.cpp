@@ -64,12 +64,8 @@ int32_t toIntDef(const std::string& text) {
     return static_cast<int32_t>(v);
 }
 
-ConsoleWindow* window() {
-    return consoleServices().window;
-}
-
 std::string consoleText(std::string_view english) {
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     return w ? w->ConsoleText(english) : std::string(english);
 }
 
@@ -453,8 +449,8 @@ void TRegistryObject::SetupFunctionKeys() {
         if (index < 0)
             continue;
         KeyActions.AddAction(Keys.Items(index).KeyName, nullptr, a.control, a.type, consoleText(a.caption));
-        if (a.code == 116 && window())
-            window()->SetActionShortCut(WindowAction::DisplayCamponCallsAction, "Ctrl+F5");
+        if (a.code == 116 && consoleWindow())
+            consoleWindow()->SetActionShortCut(WindowAction::DisplayCamponCallsAction, "Ctrl+F5");
     }
 }
 
@@ -604,7 +600,7 @@ private:
     }
 
     int32_t numberDefault(const Setting& st) const {
-        ConsoleWindow* w = window();
+        ConsoleWindow* w = consoleWindow();
         if (st.dynamic == Dynamic::None || w == nullptr)
             return st.numberDefault;
         switch (st.dynamic) {
@@ -973,7 +969,7 @@ private:
         TDisplayColumnList& list = s_.*k.list;
         if (list.Count() != 0 || !consoleContext().G_DisplayNamesList)
             return;
-        const int panel = window() ? window()->PanelWidth(WindowPanel::ContactBasePanel) : 0;
+        const int panel = consoleWindow() ? consoleWindow()->PanelWidth(WindowPanel::ContactBasePanel) : 0;
         for (const char* name : k.defaults) {
             TDisplayColumn* column = consoleContext().G_DisplayNamesList->FindByName(name);
             if (column == nullptr)

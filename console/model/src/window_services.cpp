@@ -8,6 +8,11 @@ ConsoleServices& consoleServices() {
     return consoleContext().Services;
 }
 
+ConsoleWindow* consoleWindow() {
+    TConsoleContext* context = currentConsoleContext();
+    return context ? context->Services.window : nullptr;
+}
+
 std::string GP_ConsoleText(std::string_view english) {
     const TConsoleContext* context = currentConsoleContext();
     const ConsoleWindow* window = context ? context->Services.window : nullptr;

@@ -9,6 +9,10 @@
 
 #include "call_model_fixture.h"
 #include "console/model/app_timer.h"
+#include "console/model/call_display.h"
+#include "console/model/connection_management.h"
+#include "console/model/directory_contacts.h"
+#include "console/model/directory_views.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/paging.h"
@@ -227,6 +231,69 @@ TEST_F(CallEventsTest, PacketsAreTakenInByLabel) {
         R"x("GP_ClearDownCallData","QDXDeleteDataPacket(700,PACKET_TYPE_SYSTEM,Console_CallForName)")x"));
 }
 
+// A transfer target is named from the directory: the display number by the contact that has it
+// (name and e-mail), a page reply's extension only by the internal directory's lines.
+TEST_F(CallEventsTest, ATransferTargetIsNamedFromTheDirectory) {
+    context.G_ContactPropertiesList = std::make_unique<TContactPropertiesList>();
+    for (const char* name : {"FIRST_NAME", "LAST_NAME", "EMAIL"}) {
+        auto property = std::make_unique<TContactProperty>();
+        property->PropertyRef = property->Name = name;
+        context.G_ContactPropertiesList->Add(name, std::move(property));
+    }
+    context.G_ContactList = std::make_unique<TContactList>();
+    context.G_DirectoryViews = std::make_unique<TDirectoryViews>("Word Search");
+    TContactList& contacts = *context.G_ContactList;
+    auto addContact = [&](const char* ref, const char* first, const char* email, const char* number,
+                          int32_t type) {
+        auto made = std::make_unique<TContactDetails>(&contacts);
+        made->ContactRef = ref;
+        TContactDetails* contact = made.get();
+        contacts.AddContact(std::move(made));
+        contacts.ApplyContactItem(contact, "FIRST_NAME", 1, first, std::string(ref) + "F");
+        contacts.ApplyContactItem(contact, "LAST_NAME", 1, "Lee", std::string(ref) + "L");
+        contacts.ApplyContactItem(contact, "EMAIL", 1, email, std::string(ref) + "E");
+        auto phone = std::make_unique<TPhoneDetails>();
+        phone->PhoneRef = std::string(ref) + "N";
+        phone->Type = type;
+        phone->NumberText = number;
+        phone->SetNumber(number);
+        const TPhoneDetails& added = *phone;
+        contacts.AddContactNumber(contact, std::move(phone), 1);
+        TContactSortList& view =
+            type == 1 ? context.G_DirectoryViews->InternalView : context.G_DirectoryViews->ExternalView;
+        view.AddDisplayObject(contact->AddNumberDisplay(added, false));
+    };
+    addContact("C1", "Ann", "ann@example.org", "2001", 1);
+    addContact("C2", "Bob", "bob@example.org", "4001", 4);
+    auto send = [&](int32_t id, std::vector<TCallPacket> packets) {
+        TServerCallEvent e = event(kAlerting, id, 3);
+        e.Packets = std::move(packets);
+        events.ProcessIPCallEvent(e);
+    };
+    for (int32_t id : {730, 731, 732}) {
+        auto* call = new TCallObject;
+        call->IPCallID = id;
+        context.G_CallMatchingList->Add(call);
+    }
+    TCallObject* display = context.G_CallMatchingList->FindCallID(730, true);
+    TCallObject* replyInternal = context.G_CallMatchingList->FindCallID(731, true);
+    TCallObject* replyExternal = context.G_CallMatchingList->FindCallID(732, true);
+    send(730, {{0, "Console_TransferToDisplayExt", "4001"}});
+    send(730, {});
+    EXPECT_EQ(display->CallForName, "Lee Bob"); // the full name
+    EXPECT_EQ(display->CallForEMail, "bob@example.org");
+
+    send(731, {{0, "XML_ReplyExtn", "2001"}});
+    EXPECT_EQ(replyInternal->CallForName, "Ann Lee");
+    EXPECT_EQ(replyInternal->XFerToDisplayNo, "2001");
+    send(732, {{0, "XML_ReplyExtn", "4001"}});
+    EXPECT_EQ(replyExternal->CallForName, "") << "an external number is not an internal directory line";
+
+    context.G_CallMatchingList->Clear();
+    context.G_DirectoryViews.reset();
+    context.G_ContactList.reset();
+}
+
 // The group a call is paged for names the call by the group's name from the console's page
 // groups; an unknown group leaves the name alone.
 TEST_F(CallEventsTest, APageGroupPacketNamesTheCallAfterItsGroup) {
@@ -424,6 +491,25 @@ TEST_F(CallEventsTest, AQueuedCallFreedFromItsQueueLeavesNothingPointingAtIt) {
     EXPECT_EQ(context.G_QueuesList->Queue(context.G_QueuesList->IndexOfQueueName("Q01"))->Calls.Count(), 0);
     EXPECT_EQ(events.HeldConsultationCall, nullptr);
     EXPECT_EQ(partner->LinkedCall, nullptr);
+}
+
+// The clear-down frees the calls held through the service queue, after the lines that show them.
+TEST_F(CallEventsTest, TheClearDownFreesTheCallsHeldThroughTheServiceQueue) {
+    context.CallEvents = std::make_unique<TCallEvents>();
+    TServiceQueueCalls& held = context.CallEvents->ServiceQueueCalls;
+    for (int32_t id : {810, 811}) {
+        auto call = std::make_unique<TCallObject>();
+        call->IPCallID = id;
+        call->ServiceQCall = true;
+        call->CallStatus = kHeld;
+        held.Add(std::move(call));
+    }
+    GP_UpdateCallDisplay(held.Find(811), kDisplayAdd, WindowList::HoldQueueList);
+    ASSERT_EQ(lines(WindowList::HoldQueueList).Count(), 1);
+    GP_ClearDownAllListObjects();
+    EXPECT_EQ(held.Count(), 0);
+    EXPECT_EQ(lines(WindowList::HoldQueueList).Count(), 0);
+    context.CallEvents.reset();
 }
 
 TEST_F(CallEventsTest, TheLastCallGoneStopsTheBeep) {

@@ -247,7 +247,9 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
     EXPECT_EQ(context.G_ContactList->InfoIndex.Count(), 1);
     ASSERT_EQ(context.G_QueueIndex->Find("Q01")->Overflows.Count(), 1);
     EXPECT_EQ(context.G_QueueIndex->Find("Q01")->Overflows.At(0)->Destination, "2000");
-    EXPECT_EQ(context.G_NotesKeywordList, std::vector<std::string>{"VIP"});
+    ASSERT_EQ(context.G_NotesKeywordList.size(), 1u);
+    EXPECT_EQ(context.G_NotesKeywordList[0].Reference, "K01");
+    EXPECT_EQ(context.G_NotesKeywordList[0].Keyword, "VIP");
     // The contact knows its source; the groups of a call filter fill its views, and a filter the
     // download did not bring is made for its allocation.
     EXPECT_EQ(context.G_ContactList->FindContact("C01")->Source, context.G_ExternalSourceList->Find("S1"));
@@ -354,11 +356,13 @@ TEST_F(DownloadTest, ContactStatusesAndCalendarProfilesWithMeetingsReachTheConta
         "presenceStatuses": [{"reference": "P1", "type": "USER", "sequence": 1, "displayName": "Away"}],
         "contactStatuses": [{"reference": "CS1", "contact": "C01", "status": "P1", "type": "USER"},
                             {"reference": "CS2", "contact": "C01", "status": "P1", "type": "USER",
-                             "unavailable": true, "redirect": "2002"},
+                             "created": 46000.25, "notes": "Back at two", "unavailable": true,
+                             "expiry": 46001.75, "redirect": "2002"},
                             {"reference": "CS9", "contact": "C99", "status": "P1", "type": "USER"}],
         "calendarProfiles": [{"reference": "X1", "name": "Ann", "email": "ANN@example.org", "free": true}],
-        "calendarMeetings": [{"reference": "M1", "subject": "Review", "busyStatus": 2, "start": 46000.5,
-                              "end": 46000.5625}],
+        "calendarMeetings": [{"reference": "M1", "subject": "Review", "location": "Room 4", "busyStatus": 2,
+                              "start": 46000.5, "end": 46000.5625, "recurring": true,
+                              "recurrence": "Every Monday"}],
         "calendarProfileMeetings": [{"meeting": "M1", "profile": "X1", "response": "R", "current": true},
                                     {"meeting": "M9", "profile": "X1"}]
     })");
@@ -374,7 +378,10 @@ TEST_F(DownloadTest, ContactStatusesAndCalendarProfilesWithMeetingsReachTheConta
     TDSKContactStatus* state = ann->ContactStatus;
     EXPECT_EQ(state->ContactStatusRef, "CS2");
     EXPECT_EQ(state->GetPresenceName(), "Away");
-    EXPECT_TRUE(state->Unavailable);
+    EXPECT_TRUE(state->DoNotDisturb);
+    EXPECT_EQ(state->CreationTime, 46000.25);
+    EXPECT_EQ(state->Notes, "Back at two");
+    EXPECT_EQ(state->Expiry, 46001.75);
     EXPECT_EQ(state->RedirectNumber(), "2002");
     EXPECT_EQ(context.G_DownloadLists->ContactStatuses.Count(), 1);
     EXPECT_EQ(context.G_DownloadLists->PresenceStatuses.Find("P1")->ContactStatuses.Count(), 1);
@@ -390,6 +397,10 @@ TEST_F(DownloadTest, ContactStatusesAndCalendarProfilesWithMeetingsReachTheConta
     ASSERT_NE(meeting, nullptr);
     EXPECT_EQ(meeting->GetBusyStatusText(), "Busy");
     EXPECT_EQ(meeting->GetTimeText(), "12:00 - 13:30");
+    EXPECT_EQ(meeting->Subject, "Review");
+    EXPECT_EQ(meeting->Location, "Room 4");
+    EXPECT_TRUE(meeting->Recurring);
+    EXPECT_EQ(meeting->RecurrencePattern, "Every Monday");
     EXPECT_EQ(profile->Meetings.ObjectAs<TProfileMeeting>(0)->GetResponseText(), "Required");
     EXPECT_EQ(meeting->ProfileMeetings.Count(), 1);
     context.G_DownloadLists.reset();

@@ -2,6 +2,7 @@
 // model's event sink as the window hands them on: connect, version check, login, download and
 // ready; a refused login; a lost connection and its questions; the upgrade offer; and what the
 // server pushes afterwards (row changes re-read, device snapshots).
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -494,6 +495,28 @@ TEST_F(ConnectionRoadTest, ChangeNoticesReadTheirRowAgainOrTakeItAway) {
     ASSERT_NO_FATAL_FAILURE(push(recordChange(contact, k::QDXCTE_CONTACTDETAILS, 3, "C00000003")));
     ASSERT_TRUE(until([&] { return context.G_ContactList->Count() == 2; }));
     EXPECT_EQ(lines(WindowList::BusyLampList).Count(), shown - 1);
+}
+
+// A notes keyword deleted on the server is found by its reference and leaves at once.
+TEST_F(ConnectionRoadTest, ADeletedNotesKeywordLeavesTheKeywordList) {
+    cdssim::TSite s = cdssim::parseSite(R"({
+            "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
+            "notesKeywords": [{"reference": "K01", "keyword": "VIP"}, {"reference": "K02", "keyword": "VIP"},
+                              {"reference": "K03", "keyword": "Do not call"}]
+        })");
+    ASSERT_NO_FATAL_FAILURE(start(std::move(s)));
+    ASSERT_TRUE(logIn());
+    auto references = [&] {
+        std::vector<std::string> out;
+        for (const TImportantNoteKeyword& k : context.G_NotesKeywordList)
+            out.push_back(k.Reference + ":" + k.Keyword);
+        std::sort(out.begin(), out.end()); // a page is taken in from its last row
+        return out;
+    };
+    EXPECT_EQ(references(), (std::vector<std::string>{"K01:VIP", "K02:VIP", "K03:Do not call"}));
+    ASSERT_NO_FATAL_FAILURE(push(rowChange(k::QDXCTE_NOTES_KEYWORD, 3, "K01")));
+    ASSERT_TRUE(until([&] { return context.G_NotesKeywordList.size() == 2; }));
+    EXPECT_EQ(references(), (std::vector<std::string>{"K02:VIP", "K03:Do not call"}));
 }
 
 TEST_F(ConnectionRoadTest, TheDownloadedEnvironmentSwitchesTheContactActions) {

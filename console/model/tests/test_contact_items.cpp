@@ -193,7 +193,7 @@ TEST_F(ContactItemsTest, ReadOnlyFieldsFollowTheSourceAndItsMappings) {
 }
 
 TEST_F(ContactItemsTest, NotesKeywordCountsAsAWholeWordAtItsFirstOccurrence) {
-    context.G_NotesKeywordList = {"vip", "do not call"};
+    context.G_NotesKeywordList = {{"K1", "vip", {}}, {"K2", "do not call", {}}};
     struct Case {
         const char* first;
         const char* second;
@@ -217,7 +217,7 @@ TEST_F(ContactItemsTest, NotesKeywordCountsAsAWholeWordAtItsFirstOccurrence) {
 }
 
 TEST_F(ContactItemsTest, InformationItemsDecideTheNotesPictureAndRepaintOnAKeywordChange) {
-    context.G_NotesKeywordList = {"VIP"};
+    context.G_NotesKeywordList = {{"K1", "VIP", {}}};
     TContactDetails* contact = addContact("C1", "Ann", "Adams");
     TDisplayObject* line = addNumber(contact, "N1", "201", 1, dirViews().InternalView);
     dirViews().Populate(WindowList::InternalDirectoryListBox);

@@ -153,6 +153,31 @@ public:
     void RemovePresenceObjects() override { ++presenceRemovals; }
 };
 
+// A message's sort key is its sort number in at least two upper-case hex digits and the marker;
+// keys order by the number, however many digits it takes.
+TEST(MessageSortKey, WritesTheWholeSortNumberAndOrdersByIt) {
+    struct Case {
+        int32_t number;
+        bool marker;
+        const char* key;
+    };
+    const Case cases[] = {{5, true, "0500"},     {5, false, "0501"},   {255, true, "FF00"},
+                          {256, false, "10001"}, {300, true, "12C00"}, {0x1ABCD, true, "1ABCD00"}};
+    std::vector<std::string> keys;
+    for (const Case& c : cases) {
+        TMessageDeviceSnapShot message;
+        message.MessagePriority = c.number;
+        message.MessageFlag = c.marker;
+        EXPECT_EQ(message.GetSortKey(), c.key) << c.number;
+        keys.push_back(message.GetSortKey());
+    }
+    // The cases are in order: every earlier key is smaller than every later one.
+    for (size_t i = 0; i < keys.size(); ++i)
+        for (size_t j = 0; j < keys.size(); ++j)
+            EXPECT_EQ(TMessageDeviceSnapShot::CompareSortKeys(keys[i], keys[j]) < 0, i < j)
+                << keys[i] << " " << keys[j];
+}
+
 TEST_F(DeviceTest, TheWindowsShowingTheDeviceFollowItsSnapshots) {
     CountingLinks links;
     SetCallModelLinks(&links);

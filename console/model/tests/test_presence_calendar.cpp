@@ -82,7 +82,7 @@ TEST_F(PresenceTest, PictureFollowsAvailabilityAndRedirection) {
         {true, "0123", DirectoryPicture::PresenceUnavailableRedirect},
     };
     for (const Case& c : cases) {
-        status.Unavailable = c.unavailable;
+        status.DoNotDisturb = c.unavailable;
         status.SetRedirectNumber(c.number);
         EXPECT_EQ(status.GetStatusImage(), DirectoryImage(c.picture)) << c.unavailable << c.number;
     }

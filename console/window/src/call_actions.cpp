@@ -34,8 +34,6 @@ using namespace calls;
 
 namespace {
 
-constexpr int kEnter = 13;
-
 std::string label(const char* method) {
     return std::string("TConsoleForm.") + method;
 }
@@ -58,17 +56,13 @@ TCallObject* transferObj() {
     return e ? e->HeldConsultationCall : nullptr;
 }
 
-ConsoleWindow* window() {
-    return context().Services.window;
-}
-
 std::string dialingBox() {
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     return w ? w->EditText(WindowEdit::InternalDialingBox) : std::string();
 }
 
 void clearDialingBox() {
-    if (ConsoleWindow* w = window())
+    if (ConsoleWindow* w = consoleWindow())
         w->ClearEdit(WindowEdit::InternalDialingBox);
 }
 
@@ -82,7 +76,7 @@ bool dialingBoxShows(std::initializer_list<const char*> captions) {
 
 void post(WindowMessage message, int64_t wParam, int64_t lParam, std::unique_ptr<TObject> owned = nullptr,
           TObject* object = nullptr) {
-    if (ConsoleWindow* w = window()) {
+    if (ConsoleWindow* w = consoleWindow()) {
         PostedMessage m;
         m.message = message;
         m.wParam = wParam;
@@ -131,7 +125,7 @@ void deallocateOnFailure(const char* routine, const TCallObject& call) {
     if (!settings().ClearRetrieveCallFailures || call.IPCallID == -1)
         return;
     const int32_t id = call.IPCallID;
-    int32_t& slot = invokeIDs().DeallocateCall;
+    int32_t& slot = consoleInvokeIDs().DeallocateCall;
     const std::string where = label(routine);
     GP_LogFields({where, "QDXDeviceDeallocateCall(" + device() + "," + std::to_string(id) + ")"});
     const int32_t rc =
@@ -251,7 +245,7 @@ void TCallActions::CallControlAnswerActionExecute() {
         TCallObject* call = SelectedCall(WindowList::CurrentCallList);
         if (call == nullptr)
             return;
-        TInvokeIDs& slots = invokeIDs();
+        TInvokeIDs& slots = consoleInvokeIDs();
         const int32_t id = call->IPCallID, ct = call->CTCallID;
         if (call->CallStatus == kCallStatusAlerting) {
             if (serverRoad()) {
@@ -285,7 +279,7 @@ void TCallActions::CallControlAnswerActionExecute() {
 void TCallActions::clearCall(const char* routine, TCallObject& call) {
     if (TCallObject* held = transferObj())
         held->AutoRetrieve = true;
-    TInvokeIDs& slots = invokeIDs();
+    TInvokeIDs& slots = consoleInvokeIDs();
     const int32_t id = call.IPCallID, ct = call.CTCallID;
     int32_t rc = 0;
     if (serverRoad()) {
@@ -317,7 +311,7 @@ void TCallActions::CallControlClearActionExecute() {
             call->OperatorActioned = true;
             const std::string queue = ServiceQueueRef();
             const int32_t id = call->IPCallID;
-            int32_t& slot = invokeIDs().DeleteQueuedDataCall;
+            int32_t& slot = consoleInvokeIDs().DeleteQueuedDataCall;
             serverRequest(kName, queue + "," + std::to_string(id), "DeleteQueuedDataCall", slot,
                           [&](agent::TQDXAgent& a) { return a.DeleteQueuedDataCall(slot, queue, id); });
             return;
@@ -440,8 +434,8 @@ void TCallActions::CallControlRetrieveActionExecute(const ActionArgs& args) {
             list = args.component;
         else if (focusedOn(FormControl::ParkedDevicesList) ||
                  context().List(WindowList::HoldQueueList).Count() == 0 ||
-                 (window() && (window()->EditFocused(WindowEdit::txtLastparkLocation) ||
-                               window()->EditFocused(WindowEdit::LastCallParkedForEdit))))
+                 (consoleWindow() && (consoleWindow()->EditFocused(WindowEdit::txtLastparkLocation) ||
+                                      consoleWindow()->EditFocused(WindowEdit::LastCallParkedForEdit))))
             list = WindowList::ParkedDevicesList;
         if (list == WindowList::HoldQueueList) {
             TLineList& held = context().List(list);
@@ -491,7 +485,7 @@ void TCallActions::RetrieveLastXFerCallActionExecute() {
         }
         call->AutoRetrieve = true;
         const int32_t id = call->IPCallID;
-        TInvokeIDs& slots = invokeIDs();
+        TInvokeIDs& slots = consoleInvokeIDs();
         slots.CompleteServiceQCallID = id;
         // The retrieve has its own slot, so its answer is told apart from a completion's.
         serverRequest(kName, queue + "," + std::to_string(id) + ",QDXCC_TYPE_HOLD,", "QDXCallCompletion",
@@ -511,7 +505,7 @@ void TCallActions::CallControlToggleActionExecute() {
             GP_LogFields({label(kName), "Toggle not available, exiting"});
             return;
         }
-        ConsoleWindow* w = window();
+        ConsoleWindow* w = consoleWindow();
         if (w && w->ActionVisible(WindowAction::CallControlToggleAction) &&
             !w->ActionEnabled(WindowAction::CallControlToggleAction)) {
             GP_LogFields({label(kName), "Toggle not enabled"});
@@ -536,7 +530,7 @@ void TCallActions::CallControlToggleActionExecute() {
         }
         heldCall->Toggled = true;
         active->Toggled = true;
-        TInvokeIDs& slots = invokeIDs();
+        TInvokeIDs& slots = consoleInvokeIDs();
         if (serverRoad()) {
             const int32_t h = heldCall->IPCallID, a2 = active->IPCallID;
             serverRequest(
@@ -556,7 +550,7 @@ namespace {
 
 void directTransfer(const char* routine, TCallObject& held, TCallObject& consultation) {
     held.OperatorActioned = true;
-    TInvokeIDs& slots = invokeIDs();
+    TInvokeIDs& slots = consoleInvokeIDs();
     if (serverRoad()) {
         const int32_t h = held.IPCallID, c = consultation.IPCallID;
         serverRequest(
@@ -637,7 +631,7 @@ void TCallActions::CallControlConferenceActionExecute() {
     constexpr const char* kName = "CallControlConferenceActionExecute";
     try {
         TCallObject* held = transferObj();
-        ConsoleWindow* w = window();
+        ConsoleWindow* w = consoleWindow();
         const std::string failure =
             text("The selected call has an unknown error, ") + text("your request cannot be completed");
         if (held == nullptr || held->LinkedCall == nullptr) {
@@ -646,7 +640,7 @@ void TCallActions::CallControlConferenceActionExecute() {
                 boxes->ShowInformation(failure, mbOK);
         } else {
             TCallObject& linked = *held->LinkedCall;
-            TInvokeIDs& slots = invokeIDs();
+            TInvokeIDs& slots = consoleInvokeIDs();
             int32_t rc = 0;
             if (serverRoad()) {
                 const int32_t h = held->IPCallID, l = linked.IPCallID;
@@ -696,7 +690,7 @@ void TCallActions::CallControlStartConferenceActionExecute(const ActionArgs& arg
         if (!GP_IsInternalNumber(number))
             number = settings().GetExternalAccessNo() + number + settings().ExternalSuffix;
         call->AutoRetrieve = true;
-        TInvokeIDs& slots = invokeIDs();
+        TInvokeIDs& slots = consoleInvokeIDs();
         int32_t rc = 0;
         if (serverRoad()) {
             const int32_t id = call->IPCallID;
@@ -715,7 +709,7 @@ void TCallActions::CallControlStartConferenceActionExecute(const ActionArgs& arg
             inform("There has been a problem starting this conference.");
         } else {
             call->ConferenceXFer = true;
-            if (ConsoleWindow* w = window())
+            if (ConsoleWindow* w = consoleWindow())
                 w->SetActionEnabled(WindowAction::CallControlStartConferenceAction, false);
         }
         clearDialingBox();
@@ -781,7 +775,7 @@ void TCallActions::CallControlReEstablishActionExecute() {
             if (call->CallInstance == kCallInstancePaging) {
                 resendPage(*call);
                 const int32_t id = call->IPCallID;
-                int32_t& slot = invokeIDs().DeleteQueuedDataCall;
+                int32_t& slot = consoleInvokeIDs().DeleteQueuedDataCall;
                 serverRequest(kName, queue + "," + std::to_string(id), "DeleteQueuedDataCall", slot,
                               [&](agent::TQDXAgent& a) { return a.DeleteQueuedDataCall(slot, queue, id); });
                 return;
@@ -860,7 +854,7 @@ void TCallActions::CallControlReEstablishActionExecute() {
             CC_ParkCall(call->CallForExt, call->CallForName, call, nullptr, true,
                         !call->ParkForHdrRef.empty());
         } else if (!call->XFerToDialledNo.empty()) {
-            if (ConsoleWindow* w = window())
+            if (ConsoleWindow* w = consoleWindow())
                 w->SetEditText(WindowEdit::InternalDialingBox, call->XFerToDialledNo);
             dialTwice(dialingBox(), false, true);
         }
@@ -873,7 +867,7 @@ void TCallActions::CallControlParkActionExecute(const ActionArgs& args) {
     try {
         if (!settings().AllowCallParking)
             return;
-        ConsoleWindow* w = window();
+        ConsoleWindow* w = consoleWindow();
         PerformPark(args, w != nullptr && w->ControlKeyDown());
     } catch (const std::exception& e) {
         EXCEPTION(label("CallControlParkActionExecute"), e.what());
@@ -882,7 +876,7 @@ void TCallActions::CallControlParkActionExecute(const ActionArgs& args) {
 
 void TCallActions::PersonalCallParkActionExecute(const ActionArgs& args) {
     try {
-        ConsoleWindow* w = window();
+        ConsoleWindow* w = consoleWindow();
         PerformPark(args, !(w != nullptr && w->ControlKeyDown()));
     } catch (const std::exception& e) {
         EXCEPTION(label("PersonalCallParkActionExecute"), e.what());
@@ -894,7 +888,7 @@ void TCallActions::PerformPark(const ActionArgs& args, bool personal) {
     try {
         if (!settings().AllowCallParking)
             return;
-        ConsoleWindow* w = window();
+        ConsoleWindow* w = consoleWindow();
         if (personal && (w == nullptr || !w->ActionEnabled(WindowAction::PersonalCallParkAction))) {
             GP_LogFields({label(kName), "Personal Park not enabled"});
             return;
@@ -917,7 +911,7 @@ void TCallActions::CallControlRecordActionExecute() {
             return;
         const int32_t id = call->IPCallID;
         const std::string extension = settings().UserExt;
-        int32_t& slot = invokeIDs().RecordCall;
+        int32_t& slot = consoleInvokeIDs().RecordCall;
         GP_LogFields({label(kName), "RecordCall(" + std::to_string(id) + ",0)"});
         const int32_t rc = request([&](agent::TQDXAgent& a) { return a.RecordCall(slot, extension, id, 0); });
         GP_LogFields({label(kName), "RecordCall - " + returnName(rc), "Invoke: " + std::to_string(slot)});
@@ -1085,7 +1079,7 @@ void TCallActions::DisplayCamponCallsActionExecute(bool ticked) {
 void TCallActions::EditPaste1Execute(bool hasText, const std::string& clipboardText) {
     try {
         if (hasText)
-            if (ConsoleWindow* w = window())
+            if (ConsoleWindow* w = consoleWindow())
                 w->SetEditText(WindowEdit::InternalDialingBox, clipboardText);
     } catch (const std::exception& e) {
         EXCEPTION(label("EditPaste1Execute"), e.what());

@@ -32,7 +32,7 @@ void armAnswerTimeout() {
 
 // One answer at a time: either answer request still pending refuses a new one.
 bool answerPending(const char* routine) {
-    const TInvokeIDs& ids = invokeIDs();
+    const TInvokeIDs& ids = consoleInvokeIDs();
     if (ids.AnswerNextQCall == 0 && ids.AnswerQCall == 0)
         return false;
     GP_LogFields({routine, "Already answering call"});
@@ -83,7 +83,7 @@ void CC_AnswerCall(TCallObject* call) {
         const std::string queueRef = call->DeliveryQueueRef;
         const int32_t id = call->IPCID();
         GP_LogFields({kName, "QDXAcceptQueueCall(" + queueRef + "," + std::to_string(id) + ")"});
-        int32_t& slot = invokeIDs().AnswerQCall;
+        int32_t& slot = consoleInvokeIDs().AnswerQCall;
         const int32_t rc =
             request([&](agent::TQDXAgent& a) { return a.QDXAcceptQueueCall(slot, queueRef, id); });
         GP_LogFields({kName, "QDXAcceptQueueCall - " + returnName(rc), "Invoke: " + std::to_string(slot)});
@@ -155,7 +155,7 @@ void CC_AnswerNextCall(bool autoAnswer) {
             GP_LogFields({kName, "Wrong call being answered", "CallNo:" + std::to_string(chosenIndex)});
         const int32_t id = chosen->IPCID();
         GP_LogFields({kName, "QDXAcceptQueueCall(" + queueRef + "," + std::to_string(id) + ")"});
-        TInvokeIDs& ids = invokeIDs();
+        TInvokeIDs& ids = consoleInvokeIDs();
         ids.AnswerNextQCallID = id;
         ids.AnswerNextQCall = 0;
         const int32_t rc = request(
@@ -209,7 +209,7 @@ void CC_HoldCall(const std::string& forExt, const std::string& forName, TCallObj
             focusDialingBox();
             return;
         }
-        TInvokeIDs& ids = invokeIDs();
+        TInvokeIDs& ids = consoleInvokeIDs();
         ids.MoveCallObj() = call;
         call->ServiceQCall = true;
         call->MovingCall = true;
@@ -257,7 +257,7 @@ void CC_ParkCall(const std::string& forExt, const std::string& forName, TCallObj
             return;
         }
         const int32_t id = call->IPCID();
-        TInvokeIDs& ids = invokeIDs();
+        TInvokeIDs& ids = consoleInvokeIDs();
         GP_LogFields({kName, "QDXDeleteDataPacket(" + std::to_string(id) +
                                  ",PACKET_TYPE_SYSTEM,SERVICE_QUEUE_CALL_COMPLETED)"});
         const int32_t deleted = request([&](agent::TQDXAgent& a) {
@@ -323,7 +323,7 @@ void CC_ParkCall(const std::string& forExt, const std::string& forName, TCallObj
 void CC_RetrieveServiceQueueCall(int32_t callID, TCallObject* call, const std::string& revertStatus) {
     constexpr const char* kName = "CC_RetrieveServiceQueueCall";
     try {
-        TInvokeIDs& ids = invokeIDs();
+        TInvokeIDs& ids = consoleInvokeIDs();
         if (ids.RetrieveSQCall() != 0) {
             GP_LogFields({kName, "Already retrieving a call."});
             return;

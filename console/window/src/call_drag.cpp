@@ -299,7 +299,7 @@ void TCallDrag::IntExtDirListDragDrop(WindowList target, WindowList source) {
             if (logging())
                 GP_LogFields(
                     {kName, "QDXRouteCall(" + queue + "," + std::to_string(id) + ",2," + number + ")"});
-            int32_t& slot = calls::invokeIDs().RouteCall;
+            int32_t& slot = consoleInvokeIDs().RouteCall;
             const int32_t result = calls::request(
                 [&](agent::TQDXAgent& agent) { return agent.QDXRouteCall(slot, queue, id, 2, number); });
             if (logging())
@@ -374,7 +374,7 @@ void TCallDrag::SpeedDialListBoxDragDrop(WindowList source) {
         if (logging())
             GP_LogFields(
                 {kName, "QDXAmendSpeedDials(," + owner + "," + number + "," + name + "," + company + ")"});
-        int32_t& slot = calls::invokeIDs().AmendSpeedDialsInvoke();
+        int32_t& slot = consoleInvokeIDs().AmendSpeedDialsInvoke();
         const int32_t result = calls::request([&](agent::TQDXAgent& agent) {
             return agent.QDXAmendSpeedDials(slot, "", owner, number, name, company);
         });

@@ -16,13 +16,6 @@ TConsoleContext& context() {
     return consoleContext();
 }
 
-TInvokeIDs& invokeIDs() {
-    TConsoleContext& c = context();
-    if (!c.G_InvokeIDs)
-        c.G_InvokeIDs = std::make_unique<TInvokeIDs>();
-    return *c.G_InvokeIDs;
-}
-
 const TRegistryObject& settings() {
     return consoleSettings();
 }
@@ -68,7 +61,7 @@ bool attachPacket(const char* routine, int32_t callID, const std::string& label,
     if (answered)
         return true;
     // Not sent, or no answer in time: nothing waits for it any more.
-    int32_t& slot = invokeIDs().AttachDataPacket;
+    int32_t& slot = consoleInvokeIDs().AttachDataPacket;
     GP_LogFields({routine, "Data packet not confirmed", "Label:" + label, "Invoke: " + std::to_string(slot)});
     slot = 0;
     return false;

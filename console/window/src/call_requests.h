@@ -14,14 +14,12 @@ namespace agent {
 class TQDXAgent;
 }
 class TConsoleContext;
-class TInvokeIDs;
 class TRegistryObject;
 class TTSAPI;
 
 namespace calls {
 
 TConsoleContext& context();
-TInvokeIDs& invokeIDs();
 const TRegistryObject& settings();
 // The CT driver binding (none with server-based call control or before it is made).
 TTSAPI* driver();

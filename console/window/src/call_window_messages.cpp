@@ -26,7 +26,6 @@ using namespace calls;
 
 namespace {
 
-constexpr int kEnter = 13;
 constexpr int32_t kToneFAC = 39;
 constexpr int32_t kReasonDataCall = 1; // QDXCRC_DATACALL
 
@@ -53,7 +52,7 @@ TCustomDisplayObject* entryOf(PostedMessage& m) {
 
 void assignCallState(const char* routine, int32_t callID, int32_t state, int32_t reason,
                      const std::string& logged) {
-    int32_t& slot = invokeIDs().AssignCallState;
+    int32_t& slot = consoleInvokeIDs().AssignCallState;
     GP_LogFields({routine, logged});
     const int32_t rc =
         request([&](agent::TQDXAgent& a) { return a.QDXAssignAgentCallState(slot, callID, state, reason); });
@@ -81,7 +80,7 @@ void TCallActions::WMANSWERCALL(PostedMessage& message) {
                                     ",QDXNCS_ACCEPTCALL,0)");
                 return;
             }
-        TInvokeIDs& slots = invokeIDs();
+        TInvokeIDs& slots = consoleInvokeIDs();
         if (settings().ServerBasedCallControl) {
             slots.CallControlCallID = id;
             GP_LogFields({kName, "G_OperatorOBJ.AnswerCall(" + device() + "," + std::to_string(id) + ")"});
@@ -114,7 +113,7 @@ void TCallActions::WMRETRIEVECALL(PostedMessage& message) {
     try {
         const auto ct = static_cast<int32_t>(message.wParam), id = static_cast<int32_t>(message.lParam);
         if (settings().ServerBasedCallControl) {
-            int32_t& slot = invokeIDs().RetrieveCall;
+            int32_t& slot = consoleInvokeIDs().RetrieveCall;
             GP_LogFields({kName, "G_OperatorOBJ.RetrieveCall(" + device() + "," + std::to_string(id) + ")"});
             const int32_t rc =
                 request([&](agent::TQDXAgent& a) { return a.RetrieveCall(slot, device(), id); });
@@ -144,7 +143,7 @@ void TCallActions::WMCOMPLETECALL(PostedMessage& message) {
                 : ReturnNumericOnlyString(info->DestinationNumber);
         GP_LogFields({kName, "QDXCallCompletion(" + info->QueueRef + "," + std::to_string(info->CallID) +
                                  "," + destination + "," + CompletionTypeName(info->CompletionType) + ")"});
-        TInvokeIDs& slots = invokeIDs();
+        TInvokeIDs& slots = consoleInvokeIDs();
         slots.CompleteServiceQCallID = info->CallID;
         const int32_t rc = request([&](agent::TQDXAgent& a) {
             return a.QDXCallCompletion(slots.CompleteServiceQCall, info->QueueRef, info->CallID,
@@ -192,7 +191,7 @@ void TCallActions::WMUSERRECALL(PostedMessage& message) {
             return;
         GP_LogFields({kName, "Add queue data to call"});
         attachPacket(kName.c_str(), id, "Revert Status", campon ? "Campon" : text("Call Reclaim"), queue);
-        int32_t& slot = invokeIDs().RetrieveLastXferCall;
+        int32_t& slot = consoleInvokeIDs().RetrieveLastXferCall;
         GP_LogFields({kName, "QDXAcceptQueueCall(" + queue + "," + std::to_string(id) + ")"});
         const int32_t rc =
             request([&](agent::TQDXAgent& a) { return a.QDXAcceptQueueCall(slot, queue, id); });
@@ -211,7 +210,7 @@ void TCallActions::WMCALLTONECHANGE(PostedMessage& message) {
         std::string code;
         if (!dialogs_.ShowCodeForm(text(fac ? "Forced Authorisation Code" : "Client Matter Code"), id, code))
             return;
-        TInvokeIDs& slots = invokeIDs();
+        TInvokeIDs& slots = consoleInvokeIDs();
         const char* name = fac ? "DialFAC" : "DialCMC";
         int32_t& slot = fac ? slots.DialFAC : slots.DialCMC;
         GP_LogFields({kName, std::string("G_OperatorOBJ.") + name + "(" + device() + "," +

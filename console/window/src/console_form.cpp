@@ -231,6 +231,7 @@ void TConsoleForm::buildActions() {
     FindAction("OptionsPreferencesAction")->onExecute = [this](Action&) {
         OptionsPreferencesActionExecute();
     };
+    FindAction("HelpAboutAction")->onExecute = [this](Action&) { HelpAboutActionExecute(); };
 
     QMenuBar* bar = menuBar();
     bar->setObjectName("ActionMainMenuBar");

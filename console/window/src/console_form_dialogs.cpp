@@ -1,6 +1,7 @@
 // The main window's own dialogs as the console's event processing reaches them: the hold
 // dialog (kept), the code entry of a call, the changed-phone-settings dialog and the speed-dial
 // dialog.
+#include "console/window/about_form.h"
 #include "console/window/changed_phone_settings_form.h"
 #include "console/window/code_form.h"
 #include "console/window/console_form.h"
@@ -39,6 +40,41 @@ void TConsoleForm::ShowSpeedDialForm(TSpeedDial* speedDial) {
     speedDialForm_->SetEnvironment(speedDial);
     speedDialForm_->exec();
     speedDialForm_.reset();
+}
+
+void TConsoleForm::HelpAboutActionExecute() {
+    try {
+        if (aboutForm_)
+            return;
+        aboutForm_ = std::make_unique<TAboutForm>(this);
+        aboutForm_->SetMainCaption = [this](const std::string& caption) {
+            setWindowTitle(platform::ui::toQt(caption));
+            QApplication::setApplicationDisplayName(platform::ui::toQt(caption));
+        };
+        aboutForm_->SetLogHandlers = [this](bool logging, bool fullLogging) {
+            if (agent_) {
+                agent_->SetOnErrorEvent(
+                    logging ? agent::TQDXAgent::TDebugEvent(
+                                  [this](const void*, const std::string& t) { LogCommsError(t); })
+                            : nullptr);
+                agent_->SetOnDebugEvent(
+                    logging && fullLogging
+                        ? agent::TQDXAgent::TDebugEvent(
+                              [this](const void*, const std::string& t) { LogCommsDebug(t); })
+                        : nullptr);
+            }
+            if (tsapi_ && !context_.G_Operator_Registry->ServerBasedCallControl)
+                tsapi_->SetDebugCBProc(
+                    logging ? TTSAPI::DebugHandler(
+                                  [this](int32_t level, const std::string& t) { OnCTIDebugEvent(level, t); })
+                            : nullptr);
+        };
+        aboutForm_->FormCreate();
+        aboutForm_->exec();
+        aboutForm_.reset();
+    } catch (const std::exception& e) {
+        EXCEPTION("TConsoleForm.HelpAboutActionExecute", e.what());
+    }
 }
 
 QDialog* TConsoleForm::OwnDialog(WindowForm form) const {

@@ -34,7 +34,6 @@ using namespace calls;
 namespace {
 
 constexpr const char* kName = "ProcessDialKey";
-constexpr int kEnter = 13;
 
 TCallEvents& callEvents() {
     TConsoleContext& c = context();
@@ -167,7 +166,7 @@ void classify(TDestination& d, const std::string& lookup, TCallObject* call) {
 // Waits for the server's answers to a move and the blind transfer that follows it, at most
 // "Server Requests Time Out MS"; without an answer the transfer is given up.
 void waitForMove(TCallObject& call, const std::string& reason) {
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     const int32_t bound = settings().ServerRequestsTimeOutMS;
     const bool answered =
         platform::EventLoop::waitServing([&ids] { return ids.MoveCall == 0 && ids.BlindTransfer == 0; },
@@ -187,7 +186,7 @@ void waitForMove(TCallObject& call, const std::string& reason) {
 }
 
 void serverBlindTransfer(const std::string& label, int32_t callID, const std::string& number) {
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     GP_LogFields({kName, "G_OperatorOBJ.BlindTransfer(" + operatorDevice() + "," + std::to_string(callID) +
                              "," + number + ")"});
     const int32_t rc = request([&](agent::TQDXAgent& a) {
@@ -206,7 +205,7 @@ void driverBlindTransfer(int32_t ctCallID, const std::string& number) {
 
 void consultationTransfer(const TCallObject& call, const std::string& number) {
     if (settings().ServerBasedCallControl) {
-        TInvokeIDs& ids = invokeIDs();
+        TInvokeIDs& ids = consoleInvokeIDs();
         GP_LogFields({kName, "G_OperatorOBJ.ConsultationTransfer(" + operatorDevice() + "," +
                                  std::to_string(call.IPCallID) + "," + number + ")"});
         const int32_t rc = request([&](agent::TQDXAgent& a) {
@@ -289,7 +288,7 @@ void transfer(TCallObject& call, TDestination& d, const std::string& lookup, con
         !serviceQueue.empty() && d.queue == nullptr && d.parkDevice == nullptr &&
         (!d.monitored || campon || (!d.busy && s.SendBLFCallsToServiceQueue) ||
          (d.busy && s.SendBLFCallsToServiceQueue && s.BLFDevicesHaveCallWaiting));
-    TInvokeIDs& ids = invokeIDs();
+    TInvokeIDs& ids = consoleInvokeIDs();
     if (throughServiceQueue) {
         ids.MoveCallReason = reason;
         ids.MoveCallObj() = &call;
@@ -344,7 +343,7 @@ void makeCall(const TDestination& d, const std::string& fullNumber) {
         }
     }
     if (settings().ServerBasedCallControl) {
-        TInvokeIDs& ids = invokeIDs();
+        TInvokeIDs& ids = consoleInvokeIDs();
         GP_LogFields({kName, "G_OperatorOBJ.MakeCall(" + operatorDevice() + "," + fullNumber + ")"});
         const int32_t rc = request(
             [&](agent::TQDXAgent& a) { return a.MakeCall(ids.MakeCall, operatorDevice(), fullNumber); });
@@ -417,7 +416,7 @@ void dialKey(TCallWindow* window, TObject* displayObject, int key, TShiftState s
         if (call->CallCategory == 4 && (shift & ssCtrl) != 0 && isDialDigit(key)) {
             const std::string digit(1, char(key));
             if (s.ServerBasedCallControl) {
-                TInvokeIDs& ids = invokeIDs();
+                TInvokeIDs& ids = consoleInvokeIDs();
                 GP_LogFields({kName, "G_OperatorOBJ.GenerateDigit(" + operatorDevice() + "," +
                                          std::to_string(call->IPCallID) + "," + digit + ",DM_DTMF)"});
                 const int32_t rc = request([&](agent::TQDXAgent& a) {
@@ -545,7 +544,7 @@ void KP_ProcessDialingBoxCharKey(int key) {
                 const std::string& ext = settings().UserExt;
                 const int32_t failed = device->FailedCallID;
                 if (settings().ServerBasedCallControl) {
-                    TInvokeIDs& ids = invokeIDs();
+                    TInvokeIDs& ids = consoleInvokeIDs();
                     GP_LogFields({"KP_ProcessDialingBoxKey",
                                   "G_OperatorOBJ.ClearCall(" + ext + "," + std::to_string(failed) + ")"});
                     ids.CallControlCallID = failed;

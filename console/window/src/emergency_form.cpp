@@ -240,7 +240,7 @@ void TEmergencyForm::AddItems(TQueuesListBox* from, TQueuesListBox* to, bool all
 bool TEmergencyForm::SendQueueStatusToServer(const std::string& queueRef, bool intoEmergency) {
     static constexpr const char* kName = "TEmergencyForm.SendQueueStatusToServer";
     try {
-        int32_t& slot = calls::invokeIDs().QueueEmergencyStatus;
+        int32_t& slot = consoleInvokeIDs().QueueEmergencyStatus;
         GP_LogFields(
             {kName, "QDXSetQueueEmergencyStatus(" + queueRef + "," + calls::yesNo(intoEmergency) + ")"});
         const int32_t rc = calls::request(

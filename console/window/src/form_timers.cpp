@@ -28,10 +28,6 @@ bool exists(const std::string& file) {
     return !file.empty() && std::filesystem::is_regular_file(file, ec);
 }
 
-ConsoleWindow* window() {
-    return context().Services.window;
-}
-
 } // namespace
 
 std::string ConsoleSoundFile(ConsoleSound sound) {
@@ -63,13 +59,13 @@ void TConsoleSounds::Stop() {
 }
 
 bool TFormTimers::quietWhileUnavailable() const {
-    ConsoleWindow* w = window();
+    ConsoleWindow* w = consoleWindow();
     return settings().NoTonesWhenUnavailable && w != nullptr && w->FormVisible(WindowForm::UnavailableForm);
 }
 
 void TFormTimers::ExecDialTimer() {
     try {
-        ConsoleWindow* w = window();
+        ConsoleWindow* w = consoleWindow();
         TCallWindow* calls = callWindow();
         if (w == nullptr)
             return;
@@ -138,7 +134,7 @@ void TFormTimers::ExecRevertedPlayTimer() {
 
 void TFormTimers::ToggleFlashImage() {
     try {
-        if (ConsoleWindow* w = window())
+        if (ConsoleWindow* w = consoleWindow())
             w->SetActionImageIndex(WindowAction::CallControlRecordAction, FlashImageToggle ? 15 : 12);
         FlashImageToggle = !FlashImageToggle;
     } catch (const std::exception& e) {
@@ -179,7 +175,7 @@ void TFormTimers::QCallTimerChangeEvent(int32_t callID, int32_t minutes, const s
         if (!c.G_QueuesList)
             return;
         TQueuesList& queues = *c.G_QueuesList;
-        ConsoleWindow* w = window();
+        ConsoleWindow* w = consoleWindow();
         const bool allQueues = w == nullptr || w->ShownQueue() == text(kAllQueuesText);
         platform::Locker lock(queues.CallLock());
         TQueueObject* shown = allQueues ? &queues.AllQueues() : queues.FindQueue(queueRef);

@@ -19,8 +19,8 @@ using namespace calls;
 
 namespace {
 
-constexpr int kBackspace = 8, kEnter = 13, kSpace = 32, kPause = 19, kPageUp = 33, kPageDown = 34, kEnd = 35,
-              kHome = 36, kLeft = 37, kUp = 38, kDown = 40, kInsert = 45, kDelete = 46, kP = 80, kAdd = 107,
+constexpr int kBackspace = 8, kSpace = 32, kPause = 19, kPageUp = 33, kPageDown = 34, kEnd = 35, kHome = 36,
+              kLeft = 37, kUp = 38, kDown = 40, kInsert = 45, kDelete = 46, kP = 80, kAdd = 107,
               kSubtract = 109;
 
 // Function-key action types.
@@ -146,7 +146,7 @@ void boundKey(TCallWindow& w, int type, TShiftState shift, TObject* entry) {
             GP_LogFields({"ProcessGlobalKey", "No privileges to go unavailable."});
             break;
         }
-        TInvokeIDs& ids = invokeIDs();
+        TInvokeIDs& ids = consoleInvokeIDs();
         GP_LogFields({"ProcessGlobalKey", "QDXAgentNotReady(NORSNCODE)"});
         const int32_t rc = agent->QDXAgentNotReady(ids.NotReady(), "NORSNCODE");
         GP_LogFields({"ProcessGlobalKey", "QDXAgentNotReady - " + returnName(rc),

@@ -166,7 +166,7 @@ void TSpeedDialForm::OkButtonClick() {
         std::string owner;
         if (personal && c.G_OperatorOBJ)
             owner = c.G_OperatorOBJ->P().ClientReference;
-        int32_t& invoke = calls::invokeIDs().AmendSpeedDialsInvoke();
+        int32_t& invoke = consoleInvokeIDs().AmendSpeedDialsInvoke();
         GP_LogFields({kName, "QDXAmendSpeedDials(" + reference + "," + owner + "," + number + "," + name +
                                  "," + company + ")"});
         const int32_t rc = calls::request([&](agent::TQDXAgent& a) {

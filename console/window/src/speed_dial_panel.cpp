@@ -293,7 +293,7 @@ void TSpeedDialPanel::DeleteSpeedDialActionExecute() {
         const bool logging = form_.Context().G_Operator_Registry->LoggingOn;
         if (logging)
             GP_LogFields({kName, "QDXDeleteSpeedDials(" + reference + ")"});
-        int32_t& slot = calls::invokeIDs().DeleteSpeedDial;
+        int32_t& slot = consoleInvokeIDs().DeleteSpeedDial;
         const int32_t result = calls::request(
             [&](agent::TQDXAgent& agent) { return agent.QDXDeleteSpeedDials(slot, reference); });
         if (logging)

@@ -14,7 +14,9 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/runtime_events.h"
 #include "console/model/settings.h"
+#include "console/texts/message_text_globals.h"
 #include "console/texts/string_constants.h"
+#include "console/window/about_form.h"
 #include "console/window/hold_form.h"
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
@@ -23,6 +25,7 @@
 #include "platform/tapi_control.h"
 #include "platform/ui_actions.h"
 #include "platform/ui_controls.h"
+#include "platform/ui_text.h"
 #include "serverlink/scramble.h"
 
 namespace console::testing {
@@ -245,6 +248,25 @@ TEST_F(ConsoleFormTest, TheCommsLogsNeverCarryTheLoginPassword) {
     EXPECT_EQ(log.find("SECRET7"), std::string::npos) << log;
     EXPECT_EQ(log.find(serverlink::ScrambleText("SECRET7")), std::string::npos);
     EXPECT_TRUE(logged(R"("TConsoleForm.LogCommsError",CEE: ****)")) << log;
+}
+
+// Help > About opens the about box; its logging switch names the mode in the main caption.
+TEST_F(ConsoleFormTest, HelpAboutOpensTheAboutBoxWhoseSwitchReachesTheMainWindow) {
+    setting("Zarazeri\\Logging", "Logging On", "No");
+    ASSERT_TRUE(make(environment()));
+    bool shown = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        TAboutForm* about = form->AboutForm();
+        ASSERT_NE(about, nullptr);
+        shown = about->isVisible() && about->isModal();
+        about->FormKeyUp(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+        about->accept();
+    });
+    EXPECT_TRUE(form->FindAction("HelpAboutAction")->execute());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(form->AboutForm(), nullptr);
+    EXPECT_TRUE(context->G_Operator_Registry->LoggingOn);
+    EXPECT_EQ(platform::ui::fromQt(form->windowTitle()), strAPP_NAME + strLOGGING_MODE);
 }
 
 // The fail-back probe found the primary server again: the question is asked later, on the

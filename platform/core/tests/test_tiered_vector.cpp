@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -17,7 +18,7 @@ template <class V> std::vector<int> contents(const V& v) {
 }
 
 // Random inserts and removals anywhere, each checked against a std::vector doing the same; the
-// small chunks make every chunk boundary, the ring wrap-round and chunks coming and going occur.
+// small chunks make every chunk boundary, splits, merges and chunks coming and going occur.
 template <unsigned Bits> void playAgainstVector(unsigned seed) {
     TieredVector<int, Bits> tiered;
     std::vector<int> plain;
@@ -35,8 +36,12 @@ template <unsigned Bits> void playAgainstVector(unsigned seed) {
             plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(at));
         }
         ASSERT_EQ(tiered.size(), plain.size()) << step;
-        if (step % 50 == 0 || plain.size() < 20)
+        if (step % 50 == 0 || plain.size() < 20) {
             ASSERT_EQ(contents(tiered), plain) << "step " << step;
+            std::vector<int> walked;
+            tiered.forEach([&](int v) { walked.push_back(v); });
+            ASSERT_EQ(walked, plain) << "step " << step;
+        }
     }
     while (!plain.empty()) {
         ASSERT_EQ(tiered.back(), plain.back());
@@ -61,7 +66,7 @@ TEST(TieredVector, EndsAndBoundsAndClear) {
     TieredVector<int, 2> v; // chunks of four
     for (int i = 0; i < 8; ++i)
         v.push_back(i);
-    v.insert(0, -1);  // every chunk passes one value on; a third chunk starts
+    v.insert(0, -1);  // a full chunk splits
     v.insert(9, 100); // at the end
     v.insert(4, 50);  // a chunk's first slot
     EXPECT_EQ(contents(v), (std::vector<int>{-1, 0, 1, 2, 50, 3, 4, 5, 6, 7, 100}));
@@ -75,4 +80,30 @@ TEST(TieredVector, EndsAndBoundsAndClear) {
     EXPECT_TRUE(v.empty());
     v.push_back(5);
     EXPECT_EQ(contents(v), (std::vector<int>{5}));
+}
+
+// The partition point of a sorted sequence is where a flat binary search ends, at every chunk
+// boundary and both ends; the sequence is filled in shuffled order, so its chunks split.
+TEST(TieredVector, PartitionPointMatchesTheFlatSearch) {
+    std::mt19937 random(3);
+    for (size_t n : {0u, 1u, 3u, 4u, 5u, 17u, 64u, 257u}) {
+        std::vector<int> values;
+        for (size_t i = 0; i < n; ++i)
+            values.push_back(static_cast<int>(i / 2)); // pairs of equal values
+        std::shuffle(values.begin(), values.end(), random);
+        TieredVector<int, 2> v;
+        std::vector<int> plain;
+        for (int value : values) {
+            const auto at = std::upper_bound(plain.begin(), plain.end(), value);
+            v.insert(static_cast<size_t>(at - plain.begin()), value);
+            plain.insert(at, value);
+        }
+        ASSERT_EQ(contents(v), plain);
+        for (int probe = -1; probe <= static_cast<int>(n / 2) + 1; ++probe) {
+            const auto below = [&](int x) { return x < probe; };
+            const auto flat =
+                static_cast<size_t>(std::partition_point(plain.begin(), plain.end(), below) - plain.begin());
+            EXPECT_EQ(v.partitionPoint(below), flat) << n << " " << probe;
+        }
+    }
 }

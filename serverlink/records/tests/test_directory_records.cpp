@@ -165,11 +165,12 @@ TEST(DirectoryRecords, CountedAndBodyRows) {
              .len32(12, 16),
          [](const TQDXRecordSet& s) {
              const auto& c = s.ContactStatus;
-             EXPECT_EQ(c.Text3, "C");
-             EXPECT_EQ(c.Value2, 2);
-             EXPECT_EQ(c.Text6, "F");
-             EXPECT_EQ(c.Value4, 4);
-             EXPECT_EQ(c.Text7, "G");
+             EXPECT_EQ(c.PresenceStatusReference, "C");
+             EXPECT_EQ(c.CreatedHigh, 2);
+             EXPECT_EQ(c.Notes, "E");
+             EXPECT_EQ(c.DoNotDisturb, "F");
+             EXPECT_EQ(c.ExpiryHigh, 4);
+             EXPECT_EQ(c.AlternateNumber, "G");
          },
          bodyWriter(&TQDXRecordSet::ContactStatus)},
         {"calendar profile",
@@ -204,18 +205,22 @@ TEST(DirectoryRecords, CountedAndBodyRows) {
              .a8(1)
              .a8(0)
              .a32(9)
-             .c32("notes")
+             .c32("weekly")
              .len32(12, 0),
          [](const TQDXRecordSet& s) {
              const auto& m = s.EXCHMeetingDetails;
-             EXPECT_EQ(m.Value, 3);
-             EXPECT_EQ(m.Value1Low, 6);
-             EXPECT_EQ(m.Value1High, 5);
-             EXPECT_EQ(m.Value2Low, 1);
-             EXPECT_EQ(m.Value2High, -1);
-             EXPECT_TRUE(m.Flag1);
+             EXPECT_EQ(m.MeetingReference, "M1");
+             EXPECT_EQ(m.Subject, "Board");
+             EXPECT_EQ(m.Location, "Room 1");
+             EXPECT_EQ(m.BusyStatus, 3);
+             EXPECT_EQ(m.StartLow, 6);
+             EXPECT_EQ(m.StartHigh, 5);
+             EXPECT_EQ(m.EndLow, 1);
+             EXPECT_EQ(m.EndHigh, -1);
+             EXPECT_TRUE(m.AllDay);
+             EXPECT_FALSE(m.Recurring);
              EXPECT_EQ(m.Value3, 9);
-             EXPECT_EQ(m.Text4, "notes");
+             EXPECT_EQ(m.RecurrencePattern, "weekly");
          },
          entryWriter(&TQDXRecordSet::EXCHMeetingDetails)},
         {"calendar profile meetings",
@@ -287,9 +292,9 @@ TEST(DirectoryRecords, EmptyTextsThatBecomeN) {
     for (const std::string* t :
          {&p.DoNotDisturb, &p.FreeText, &p.ExpiryDate, &p.ExpiryTime, &p.DefaultContactNumber})
         EXPECT_EQ(*t, "N");
-    EXPECT_EQ(set.ContactStatus.Text5, "");
-    EXPECT_EQ(set.ContactStatus.Text6, "N");
-    EXPECT_EQ(set.ContactStatus.Text7, "");
+    EXPECT_EQ(set.ContactStatus.Notes, "");
+    EXPECT_EQ(set.ContactStatus.DoNotDisturb, "N");
+    EXPECT_EQ(set.ContactStatus.AlternateNumber, "");
 }
 
 TEST(DirectoryRecords, EmptyCountedRecordsAnnounceNothing) {

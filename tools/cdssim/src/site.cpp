@@ -362,14 +362,18 @@ TSite parseSite(const std::string& text) {
         }
         for (const auto& c : list(j, "contactStatuses")) {
             TContactStatus d;
-            d.Text1 = str(c, "reference");
-            d.Text2 = str(c, "contact");
-            d.Text3 = str(c, "status");
-            d.Text4 = str(c, "type");
-            d.Text6 = flag(c, "unavailable") ? "Y" : "N";
-            d.Text7 = str(c, "redirect");
+            d.ContactStatusReference = str(c, "reference");
+            d.ContactReference = str(c, "contact");
+            d.PresenceStatusReference = str(c, "status");
+            d.StatusType = str(c, "type");
+            dateTime(c, "created", d.CreatedLow, d.CreatedHigh);
+            d.Notes = str(c, "notes");
+            d.DoNotDisturb = flag(c, "unavailable") ? "Y" : "N";
+            dateTime(c, "expiry", d.ExpiryLow, d.ExpiryHigh);
+            d.AlternateNumber = str(c, "redirect");
             table(s, tabletype::ContactStatuses, qc::ContactStatus, false)
-                .Rows.emplace_back(d.Text1, encodeBody(TQDXHeader{qc::ContactStatus, kSubCodePushed, 0}, d));
+                .Rows.emplace_back(d.ContactStatusReference,
+                                   encodeBody(TQDXHeader{qc::ContactStatus, kSubCodePushed, 0}, d));
         }
         for (const auto& p : list(j, "calendarProfiles")) {
             TEXCHProfileDetails d;
@@ -382,14 +386,17 @@ TSite parseSite(const std::string& text) {
         }
         for (const auto& m : list(j, "calendarMeetings")) {
             TEXCHMeetingDetails d;
-            d.Text1 = str(m, "reference");
-            d.Text2 = str(m, "subject");
-            d.Value = num(m, "busyStatus");
-            dateTime(m, "start", d.Value1Low, d.Value1High);
-            dateTime(m, "end", d.Value2Low, d.Value2High);
-            d.Flag1 = flag(m, "allDay");
+            d.MeetingReference = str(m, "reference");
+            d.Subject = str(m, "subject");
+            d.Location = str(m, "location");
+            d.BusyStatus = num(m, "busyStatus");
+            dateTime(m, "start", d.StartLow, d.StartHigh);
+            dateTime(m, "end", d.EndLow, d.EndHigh);
+            d.AllDay = flag(m, "allDay");
+            d.Recurring = flag(m, "recurring");
+            d.RecurrencePattern = str(m, "recurrence");
             table(s, tabletype::CalendarMeetings, qc::CalendarMeeting, true)
-                .Rows.emplace_back(d.Text1, entryRow(d));
+                .Rows.emplace_back(d.MeetingReference, entryRow(d));
         }
         for (const auto& m : list(j, "calendarProfileMeetings")) {
             TEXCHProfileMeetingDetails d;

@@ -266,8 +266,7 @@ void TScriptEngine::DoLookup(TVPort& port) {
         }
         if (!box) {
             host_.Log("VOICE", std::string("Unable to perform lookup. Lookup not available for a ") +
-                                   (port.CurrentBox ? port.CurrentBox->ClassName() : "UNKNOWN BOX TYPE") +
-                                   " type box box.");
+                                   BoxTypeName(port.CurrentBox) + " type box box.");
             return;
         }
         if (box->BasedOn.empty()) {

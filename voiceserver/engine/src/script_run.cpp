@@ -553,8 +553,7 @@ void TScriptEngine::TimeOutRuntimeEvent(TVPort& port) {
             ProcessScriptAction(port, g->TimeOut.Outcome);
         } else {
             host_.Log("VOICE", std::string("Timeout Runtime Event. Timeout not available for a ") +
-                                   (port.CurrentBox ? port.CurrentBox->ClassName() : "UNKNOWN BOX TYPE") +
-                                   " type box box.");
+                                   BoxTypeName(port.CurrentBox) + " type box box.");
         }
     } catch (const std::exception& e) {
         host_.LogException("TProcessThread.TimeOutRuntimeEvent", e.what());

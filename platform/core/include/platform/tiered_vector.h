@@ -1,16 +1,20 @@
 // A sequence of small trivially copyable values (pointers, numbers) reached by position like a
-// std::vector, for long ordered lists that take inserts and removals anywhere: the values lie in
-// ring buffers of 2^ChunkBits slots, every one full but the last, so that an insert or removal
-// moves the values of one chunk and one value per later chunk instead of every later value.
-// Reaching a position stays a shift and a few loads. A short sequence has one ring that grows
-// from a few slots, so that many small lists stay small. Not thread safe.
+// std::vector, for long ordered lists that take inserts and removals anywhere. The values lie in
+// chunks of at most 2^ChunkBits slots; a full chunk splits in two and a chunk that runs low is
+// merged with a neighbour, so an insert or removal moves the values of one chunk and adds one to
+// the start position of each later chunk (one pass over a small array of numbers), not every
+// later value. Reaching a position is a binary search over the chunk starts; `partitionPoint`
+// searches the chunks first and then one chunk, with no more probes than a flat binary search.
+// A short sequence has one chunk that grows from a few slots, so that many small lists stay
+// small. Not thread safe.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace platform {
@@ -26,13 +30,23 @@ public:
     bool empty() const { return size_ == 0; }
 
     // No bounds check: 0 <= index < size().
-    T& operator[](size_t index) { return chunks_[index >> ChunkBits].at(index & kMask); }
-    const T& operator[](size_t index) const { return chunks_[index >> ChunkBits].at(index & kMask); }
-    T& back() { return (*this)[size_ - 1]; }
+    T& operator[](size_t index) {
+        const size_t c = chunkOf(index);
+        return chunks_[c].values[index - starts_[c]];
+    }
+    const T& operator[](size_t index) const {
+        const size_t c = chunkOf(index);
+        return chunks_[c].values[index - starts_[c]];
+    }
+    T& back() {
+        Chunk& last = chunks_.back();
+        return last.values[last.count - 1];
+    }
 
     void push_back(T value) {
-        if (!chunks_.empty() && chunks_.back().count <= chunks_.back().mask) {
-            chunks_.back().pushBack(value); // room in the last ring
+        if (!chunks_.empty() && chunks_.back().count < chunks_.back().capacity) {
+            Chunk& last = chunks_.back(); // room in the last chunk
+            last.values[last.count++] = value;
             ++size_;
         } else {
             insert(size_, value);
@@ -45,18 +59,27 @@ public:
         if (index > size_)
             throw std::out_of_range("TieredVector::insert");
         if (chunks_.empty())
-            addChunk(kFirstCapacity);
-        else if (Chunk& last = chunks_.back(); last.count == last.mask + 1) {
-            if (chunks_.size() == 1 && last.count < kChunkSize)
-                last.grow();
-            else
-                addChunk(kChunkSize);
+            addChunk(0, kFirstCapacity, 0);
+        size_t c = index == size_ ? chunks_.size() - 1 : chunkOf(index);
+        if (chunks_[c].count == chunks_[c].capacity) {
+            if (chunks_[c].capacity < kChunkSize) {
+                chunks_[c].grow(std::min(2 * chunks_[c].capacity, kChunkSize));
+            } else if (c + 1 == chunks_.size() && index == size_) {
+                addChunk(c + 1, kChunkSize, size_); // a fill in order packs its chunks full
+                c = c + 1;
+            } else {
+                split(c);
+                if (index >= starts_[c + 1])
+                    ++c;
+            }
         }
-        const size_t first = index >> ChunkBits;
-        // Each later chunk hands its predecessor's last value on to its own front.
-        for (size_t c = chunks_.size() - 1; c > first; --c)
-            chunks_[c].pushFront(chunks_[c - 1].popBack());
-        chunks_[first].insertAt(index & kMask, value);
+        Chunk& chunk = chunks_[c];
+        const size_t k = index - starts_[c];
+        std::memmove(&chunk.values[k + 1], &chunk.values[k], (chunk.count - k) * sizeof(T));
+        chunk.values[k] = value;
+        ++chunk.count;
+        for (size_t later = c + 1; later < starts_.size(); ++later)
+            ++starts_[later];
         ++size_;
     }
 
@@ -64,98 +87,122 @@ public:
     void erase(size_t index) {
         if (index >= size_)
             throw std::out_of_range("TieredVector::erase");
-        const size_t first = index >> ChunkBits;
-        chunks_[first].eraseAt(index & kMask);
-        for (size_t c = first + 1; c < chunks_.size(); ++c)
-            chunks_[c - 1].pushBack(chunks_[c].popFront());
+        const size_t c = chunkOf(index);
+        Chunk& chunk = chunks_[c];
+        const size_t k = index - starts_[c];
+        std::memmove(&chunk.values[k], &chunk.values[k + 1], (chunk.count - k - 1) * sizeof(T));
+        --chunk.count;
+        for (size_t later = c + 1; later < starts_.size(); ++later)
+            --starts_[later];
         --size_;
-        if (chunks_.back().count == 0) {
-            if (chunks_.back().mask == kMask)
-                spare_ = std::move(chunks_.back().ring);
-            chunks_.pop_back();
+        if (chunk.count == 0) {
+            removeChunk(c);
+        } else if (chunk.count < kChunkSize / 4) {
+            // A chunk that runs low joins a neighbour when both fit in half a chunk, so that the
+            // chunks stay at least a quarter full on average.
+            if (c + 1 < chunks_.size() && chunk.count + chunks_[c + 1].count <= kChunkSize / 2)
+                merge(c);
+            else if (c > 0 && chunks_[c - 1].count + chunk.count <= kChunkSize / 2)
+                merge(c - 1);
         }
     }
 
     void clear() {
         chunks_.clear();
+        starts_.clear();
         size_ = 0;
     }
 
+    // The first position whose value `pred` is false of, for a `pred` true of a prefix of the
+    // values and false of the rest (size() when it is true of all).
+    template <class Pred> size_t partitionPoint(Pred pred) const {
+        // The first chunk whose first value is false of pred; the point lies in the chunk before.
+        size_t lo = 0, hi = chunks_.size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (pred(chunks_[mid].values[0]))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == 0)
+            return 0;
+        const Chunk& chunk = chunks_[lo - 1];
+        const T* first = chunk.values.get();
+        const T* at = std::partition_point(first + 1, first + chunk.count, pred);
+        return starts_[lo - 1] + static_cast<size_t>(at - first);
+    }
+
+    // Calls f on every value in order.
+    template <class F> void forEach(F f) {
+        for (Chunk& chunk : chunks_)
+            for (size_t k = 0; k < chunk.count; ++k)
+                f(chunk.values[k]);
+    }
+    template <class F> void forEach(F f) const {
+        for (const Chunk& chunk : chunks_)
+            for (size_t k = 0; k < chunk.count; ++k)
+                f(chunk.values[k]);
+    }
+
 private:
-    static constexpr size_t kMask = kChunkSize - 1;
     static constexpr size_t kFirstCapacity = kChunkSize < 4 ? kChunkSize : 4;
 
     struct Chunk {
-        std::unique_ptr<T[]> ring;
-        size_t mask = 0; // the ring's size less one: kMask, or less for a lone first ring
-        size_t head = 0;
+        std::unique_ptr<T[]> values;
+        size_t capacity = 0;
         size_t count = 0;
 
-        T& at(size_t k) { return ring[(head + k) & mask]; }
-        const T& at(size_t k) const { return ring[(head + k) & mask]; }
-        // Twice the ring, the values from the first slot on.
-        void grow() {
-            auto bigger = std::make_unique<T[]>(2 * (mask + 1));
-            for (size_t k = 0; k < count; ++k)
-                bigger[k] = at(k);
-            ring = std::move(bigger);
-            mask = 2 * mask + 1;
-            head = 0;
-        }
-        void pushFront(T value) {
-            head = (head - 1) & mask;
-            ring[head] = value;
-            ++count;
-        }
-        void pushBack(T value) {
-            at(count) = value;
-            ++count;
-        }
-        T popFront() {
-            T value = ring[head];
-            head = (head + 1) & mask;
-            --count;
-            return value;
-        }
-        T popBack() {
-            --count;
-            return at(count);
-        }
-        // The shorter side moves by one.
-        void insertAt(size_t k, T value) {
-            if (k < count / 2) {
-                head = (head - 1) & mask;
-                for (size_t j = 0; j < k; ++j)
-                    at(j) = at(j + 1);
-            } else {
-                for (size_t j = count; j > k; --j)
-                    at(j) = at(j - 1);
-            }
-            at(k) = value;
-            ++count;
-        }
-        void eraseAt(size_t k) {
-            if (k < count / 2) {
-                for (size_t j = k; j > 0; --j)
-                    at(j) = at(j - 1);
-                head = (head + 1) & mask;
-            } else {
-                for (size_t j = k; j + 1 < count; ++j)
-                    at(j) = at(j + 1);
-            }
-            --count;
+        void grow(size_t to) {
+            auto bigger = std::make_unique_for_overwrite<T[]>(to);
+            std::memcpy(bigger.get(), values.get(), count * sizeof(T));
+            values = std::move(bigger);
+            capacity = to;
         }
     };
 
-    void addChunk(size_t capacity) {
+    // The chunk that holds position index (< size()).
+    size_t chunkOf(size_t index) const {
+        if (starts_.size() == 1)
+            return 0;
+        return static_cast<size_t>(std::upper_bound(starts_.begin() + 1, starts_.end(), index) -
+                                   starts_.begin()) -
+               1;
+    }
+    void addChunk(size_t at, size_t capacity, size_t start) {
         Chunk chunk;
-        chunk.ring = capacity == kChunkSize && spare_ ? std::move(spare_) : std::make_unique<T[]>(capacity);
-        chunk.mask = capacity - 1;
-        chunks_.push_back(std::move(chunk));
+        chunk.values = std::make_unique_for_overwrite<T[]>(capacity);
+        chunk.capacity = capacity;
+        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(at), std::move(chunk));
+        starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(at), start);
+    }
+    void removeChunk(size_t c) {
+        chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
+        starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(c));
+    }
+    // The upper half of a full chunk moves to a new chunk after it.
+    void split(size_t c) {
+        const size_t half = chunks_[c].count / 2;
+        addChunk(c + 1, kChunkSize, starts_[c] + half);
+        Chunk& low = chunks_[c];
+        Chunk& high = chunks_[c + 1];
+        high.count = low.count - half;
+        std::memcpy(high.values.get(), low.values.get() + half, high.count * sizeof(T));
+        low.count = half;
+    }
+    // Chunk c + 1 joins chunk c.
+    void merge(size_t c) {
+        Chunk& low = chunks_[c];
+        const Chunk& high = chunks_[c + 1];
+        if (low.capacity < low.count + high.count)
+            low.grow(kChunkSize);
+        std::memcpy(low.values.get() + low.count, high.values.get(), high.count * sizeof(T));
+        low.count += high.count;
+        removeChunk(c + 1);
     }
 
     std::vector<Chunk> chunks_;
-    std::unique_ptr<T[]> spare_; // the last chunk freed, kept for the next one
+    std::vector<size_t> starts_; // the position of each chunk's first value
     size_t size_ = 0;
 };
 

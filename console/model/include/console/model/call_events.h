@@ -109,6 +109,8 @@ public:
     TCallObject* Find(int32_t ipCallID) const;
     // Hands the call back; none when it is not here.
     std::unique_ptr<TCallObject> Take(const TCallObject* call);
+    // Frees every call, from the last (the clear-down).
+    void Clear();
     int Count() const { return static_cast<int>(calls_.size()); }
     TCallObject* Items(int index) const { return calls_.at(static_cast<size_t>(index)).get(); }
 

@@ -70,6 +70,11 @@ public:
     platform::CriticalSection CallEventLock; // one server or CT call event at a time (lock 5)
 };
 
+// A notes keyword of the server, found by its reference when it changes or goes.
+struct TImportantNoteKeyword {
+    std::string Reference, Keyword, Description;
+};
+
 class TConsoleContext {
 public:
     TConsoleContext();
@@ -148,9 +153,9 @@ public:
     std::unique_ptr<TDownloadLists> G_DownloadLists;
     std::unique_ptr<TConfigurationDownload> G_ConfigurationDownload;
     std::unique_ptr<TRuntimeEventsThread> G_RuntimeEventsThread;
-    // The directory's external sources, and the notes keywords (their texts).
+    // The directory's external sources, and the notes keywords in the order they came.
     std::unique_ptr<TOwningSearchList<TExternalSource>> G_ExternalSourceList;
-    std::vector<std::string> G_NotesKeywordList;
+    std::vector<TImportantNoteKeyword> G_NotesKeywordList;
     // The server's call filters by filter item reference, each with its three views.
     std::unique_ptr<TOwningSearchList<TCallFilter>> G_CallFilterList;
     // The operator's speed dials (their list box lines point at them).

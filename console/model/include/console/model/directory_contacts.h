@@ -310,6 +310,7 @@ struct CallerContact {
     std::string FirstName;
     std::string LastName;
     std::string Company;
+    std::string EMail;
 };
 // The contact of a number in the console's directory; none without one.
 std::optional<CallerContact> FindCallerContact(const std::string& number);

@@ -162,4 +162,7 @@ public:
     TInvokeIDList& ContactItemInvokes() { return ContactItemUpdates; }
 };
 
+// The current context's pending request IDs, made on first use. Main thread only.
+TInvokeIDs& consoleInvokeIDs();
+
 } // namespace console

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/model/object.h"
@@ -40,7 +41,12 @@ public:
     std::string MessageText1, MessageText2;
 
     bool CanReclaim() const;
+    // The sort number in upper-case hex, at least two digits, then "00" with the marker, "01"
+    // without.
     std::string GetSortKey() const;
+    // Orders two such keys by their sort numbers: a key of fewer digits is the smaller number
+    // ("12C00", 300, after "FF00", 255); <0, 0 or >0.
+    static int CompareSortKeys(std::string_view left, std::string_view right);
 };
 
 // The snapshots gathered during one snapshot transfer (owned; freed, from the last, with the

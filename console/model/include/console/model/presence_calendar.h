@@ -50,9 +50,9 @@ public:
     std::string ContactStatusRef;
     TContactDetails* Contact; // cleared when the contact goes first
     TDSKPresenceStatus* Status = nullptr;
-    bool Unavailable = false; // the record's availability flag
     platform::TDateTime CreationTime = 0;
     std::string Notes;
+    // The record's availability flag: the contact is not to be disturbed.
     bool DoNotDisturb = false;
     // A date part of 0: no expiry date; a time part of 0: no expiry time.
     platform::TDateTime Expiry = 0;

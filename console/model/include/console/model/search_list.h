@@ -90,6 +90,8 @@ public:
     int FindNearestIgnoringChars(std::string_view key, std::string_view chars) const;
     // Linear search for the first entry carrying `obj`; -1 if none.
     int IndexOfObject(const TObject* obj) const;
+    // The entry carrying `obj` whose key is (or was) `key`: found by the key, else by a walk.
+    int IndexOfEntry(std::string_view key, const TObject* obj) const;
 
     TObject* GetObject(int index) const;
     template <class T> T* ObjectAs(int index) const { return dynamic_cast<T*>(GetObject(index)); }
@@ -140,17 +142,18 @@ private:
 
     int checked(int index) const;
     int insertPosition(std::string_view storedKey) const;
-    std::string_view keyAt(size_t index) const {
-        const Slot& slot = entries_[index];
-        return {keys_.data() + slot.Offset, slot.Length};
-    }
+    // The first entry whose key is not smaller than the stored key; Count() when none.
+    int lowerBound(std::string_view storedKey) const;
+    std::string_view keyOf(const Slot& slot) const { return {keys_.data() + slot.Offset, slot.Length}; }
+    std::string_view keyAt(size_t index) const { return keyOf(entries_[index]); }
     Slot storeKey(std::string_view key, TObject* obj);
     void keyReleased(const Slot& slot);
 
     TCompareFunction compare_ = &AnsiCompareText;
-    // The entries in key order, in chunks so that an insert or removal moves little; the keys'
-    // bytes side by side in one block (entries removed leave their bytes until it is packed).
-    platform::TieredVector<Slot> entries_;
+    // The entries in key order, in chunks of up to 1,024 so that an insert or removal moves
+    // little also in a list of a million; the keys' bytes side by side in one block (entries
+    // removed leave their bytes until it is packed).
+    platform::TieredVector<Slot, 10> entries_;
     std::string keys_;
     size_t releasedKeyBytes_ = 0;
 };

@@ -373,6 +373,8 @@ struct ConsoleServices {
 };
 // The services of the program's console context.
 ConsoleServices& consoleServices();
+// The current context's window; none without a context or a window.
+ConsoleWindow* consoleWindow();
 // The console text table's translation of an English text; the text itself without a window.
 std::string GP_ConsoleText(std::string_view english);
 

@@ -73,6 +73,7 @@ class TCodeForm;
 class TChangedPhoneSettingsForm;
 class TSpeedDial;
 class TSpeedDialForm;
+class TAboutForm;
 class TUnavailableForm;
 class TSpeedDialPanel;
 class TParkPanel;
@@ -133,6 +134,10 @@ public:
     void FileLogoutActionExecute();
     void SelectServerActionExecute(WindowAction pressed);
     void OptionsPreferencesActionExecute();
+    // Help > About: the about box, modal; its logging switch reaches this window's caption and
+    // the agent's and CT driver's log handlers.
+    void HelpAboutActionExecute();
+    TAboutForm* AboutForm() const { return aboutForm_.get(); }
     void OnRuntimeThreadTerminate();
 
     // Event routing.
@@ -501,6 +506,7 @@ private:
     std::unique_ptr<TCodeForm> codeForm_;
     std::unique_ptr<TChangedPhoneSettingsForm> changedPhoneSettingsForm_;
     std::unique_ptr<TSpeedDialForm> speedDialForm_;
+    std::unique_ptr<TAboutForm> aboutForm_;
     QMenu* retrievedCallOptions_ = nullptr; // a child of the window
     QMetaObject::Connection focusChanged_;
     std::unique_ptr<TOpenDialogs> openDialogs_;

@@ -14,7 +14,10 @@ namespace console {
 
 class TCallObject;
 
-// `key`: the character typed (13 Enter, 0 none); `inNo`: the number to dial (empty for one
+// The key code of Enter, the dial key.
+inline constexpr int kEnter = 13;
+
+// `key`: the character typed (kEnter, 0 none); `inNo`: the number to dial (empty for one
 // typed character). `displayObject` is only handed on to the tool-button refresh.
 void ProcessDialKey(TObject* displayObject, int key, TShiftState shift, const std::string& inNo,
                     bool consultation = false, bool campon = false, bool reEstablish = false);

@@ -238,25 +238,26 @@ struct TPresenceStatus {
     }
 };
 
-// Code 320. Only the sixth text becomes "N" when it arrives empty.
+// Code 320. Only the do-not-disturb flag becomes "N" when it arrives empty. The two 8-byte
+// date and time values are kept as two i32 each, low word first.
 struct TContactStatus {
-    std::string Text1, Text2, Text3;
-    int32_t Value1 = 0, Value2 = 0;
-    std::string Text4, Text5, Text6;
-    int32_t Value3 = 0, Value4 = 0;
-    std::string Text7;
+    std::string ContactStatusReference, ContactReference, PresenceStatusReference;
+    int32_t CreatedLow = 0, CreatedHigh = 0;
+    std::string StatusType, Notes, DoNotDisturb;
+    int32_t ExpiryLow = 0, ExpiryHigh = 0;
+    std::string AlternateNumber;
     template <class IO> void layout(IO& io) {
-        io.counted(1, Text1);
-        io.counted(1, Text2);
-        io.counted(1, Text3);
-        io.i32(Value1);
-        io.i32(Value2);
-        io.counted(1, Text4);
-        io.counted(1, Text5);
-        io.counted(1, Text6, kNoLimit, "N");
-        io.i32(Value3);
-        io.i32(Value4);
-        io.counted(1, Text7);
+        io.counted(1, ContactStatusReference);
+        io.counted(1, ContactReference);
+        io.counted(1, PresenceStatusReference);
+        io.i32(CreatedLow);
+        io.i32(CreatedHigh);
+        io.counted(1, StatusType);
+        io.counted(1, Notes);
+        io.counted(1, DoNotDisturb, kNoLimit, "N");
+        io.i32(ExpiryLow);
+        io.i32(ExpiryHigh);
+        io.counted(1, AlternateNumber);
     }
 };
 
@@ -279,25 +280,25 @@ struct TEXCHProfileDetails {
 
 // Code 200. The two 8-byte values are kept as two i32 each, low word first.
 struct TEXCHMeetingDetails {
-    std::string Text1, Text2, Text3;
-    int32_t Value = 0;
-    int32_t Value1Low = 0, Value1High = 0, Value2Low = 0, Value2High = 0;
-    bool Flag1 = false, Flag2 = false;
-    int32_t Value3 = 0;
-    std::string Text4;
+    std::string MeetingReference, Subject, Location;
+    int32_t BusyStatus = 0;
+    int32_t StartLow = 0, StartHigh = 0, EndLow = 0, EndHigh = 0;
+    bool AllDay = false, Recurring = false;
+    int32_t Value3 = 0; // not used by the console
+    std::string RecurrencePattern;
     template <class IO> void layout(IO& io) {
-        io.counted(4, Text1);
-        io.counted(4, Text2);
-        io.counted(4, Text3);
-        io.u16(Value);
-        io.i32(Value1Low);
-        io.i32(Value1High);
-        io.i32(Value2Low);
-        io.i32(Value2High);
-        io.u8(Flag1);
-        io.u8(Flag2);
+        io.counted(4, MeetingReference);
+        io.counted(4, Subject);
+        io.counted(4, Location);
+        io.u16(BusyStatus);
+        io.i32(StartLow);
+        io.i32(StartHigh);
+        io.i32(EndLow);
+        io.i32(EndHigh);
+        io.u8(AllDay);
+        io.u8(Recurring);
         io.i32(Value3);
-        io.counted(4, Text4);
+        io.counted(4, RecurrencePattern);
     }
 };
 

@@ -151,6 +151,11 @@ public:
     TStaticLookupList StaticValues;
 };
 
+// The box's class as the engine's log texts name it; "UNKNOWN BOX TYPE" without a box.
+inline const char* BoxTypeName(const TScriptBox* box) {
+    return box ? box->ClassName() : "UNKNOWN BOX TYPE";
+}
+
 // One completed entry of a get-digits box on a port.
 class TDigitsValue : public TObject {
 public:
