@@ -196,7 +196,7 @@ void TGenericIPCommsServer::AcceptConnection() {
     }
 }
 
-void TGenericIPCommsServer::ClientRead(const TConnectionPtr& node) {
+void TGenericIPCommsServer::ClientRead(TConnectionPtr node) {
     loop_.assertLoopThread();
     try {
         if (!node->socket_)
@@ -230,7 +230,7 @@ void TGenericIPCommsServer::ClientRead(const TConnectionPtr& node) {
     }
 }
 
-void TGenericIPCommsServer::ConnectionError(const TConnectionPtr& node, const platform::NetError& error) {
+void TGenericIPCommsServer::ConnectionError(TConnectionPtr node, const platform::NetError& error) {
     loop_.assertLoopThread();
     try {
         if (OnError)
@@ -242,7 +242,7 @@ void TGenericIPCommsServer::ConnectionError(const TConnectionPtr& node, const pl
     }
 }
 
-void TGenericIPCommsServer::ClientDisconnect(const TConnectionPtr& node) {
+void TGenericIPCommsServer::ClientDisconnect(TConnectionPtr node) {
     loop_.assertLoopThread();
     try {
         if (!node->connected_.exchange(false))
@@ -292,7 +292,7 @@ bool TGenericIPCommsServer::Send(const TConnectionPtr& node, std::string_view by
     }
 }
 
-void TGenericIPCommsServer::Flush(const TConnectionPtr& node) {
+void TGenericIPCommsServer::Flush(TConnectionPtr node) {
     loop_.assertLoopThread();
     platform::NetError failed;
     {

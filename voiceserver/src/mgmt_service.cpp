@@ -107,9 +107,15 @@ int TClientConnList::Count() const {
 }
 
 void TClientConnList::ForEach(const std::function<void(const vsgips::TConnectionPtr&)>& f) const {
-    platform::Locker guard(lock_);
-    for (const TClientConn& c : items_)
-        f(c.Node);
+    // Over a copy, outside the lock: a send that fails removes its manager from the list.
+    std::vector<vsgips::TConnectionPtr> nodes;
+    {
+        platform::Locker guard(lock_);
+        for (const TClientConn& c : items_)
+            nodes.push_back(c.Node);
+    }
+    for (const vsgips::TConnectionPtr& node : nodes)
+        f(node);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -665,3 +665,27 @@ TEST_F(MgmtTest, ASettingsWriteThatSwitchesLayersOffDetachesTheirTracesFromTheRu
 }
 
 } // namespace
+
+namespace {
+size_t OpenDescriptors() {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                             std::filesystem::directory_iterator()));
+}
+} // namespace
+
+TEST_F(MgmtTest, ShortManagerConnectionsLeaveNoDescriptorOpen) {
+    Start();
+    { auto warm = Manager(); }
+    ASSERT_TRUE(AdvanceUntilClients(0));
+    const size_t before = OpenDescriptors();
+    for (int i = 0; i < 5000; ++i) {
+        platform::TcpSocket s;
+        ASSERT_FALSE(s.connectBlocking("127.0.0.1", main->CommsServer->LocalPort(), 2000));
+        const std::string frame = TestManager::Frame(TestManager::Request(K::SRV_EVENT_VERINFO, 0, i));
+        ASSERT_FALSE(s.writeAll(frame.data(), frame.size(), 2000));
+    }
+    for (int i = 0; i < 3000 && (main->Clients.Count() != 0 || OpenDescriptors() > before); ++i)
+        Step();
+    EXPECT_EQ(main->Clients.Count(), 0);
+    EXPECT_LE(OpenDescriptors(), before);
+}

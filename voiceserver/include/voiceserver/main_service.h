@@ -66,7 +66,8 @@ public:
     void Remove(const vsgips::TConnectionNode* node);
     void Clear();
     int Count() const;
-    // `f` for each manager's connection, under the lock.
+    // `f` for each manager's connection listed at the call, outside the lock (so `f` may change the
+    // list).
     void ForEach(const std::function<void(const vsgips::TConnectionPtr&)>& f) const;
 
 private:

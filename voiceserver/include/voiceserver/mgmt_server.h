@@ -126,12 +126,14 @@ private:
     friend class TConnectionNode;
     void Shutdown();
     void AcceptConnection();
-    void ClientRead(const TConnectionPtr& node);
-    void ConnectionError(const TConnectionPtr& node, const platform::NetError& error);
+    // These hold the node by value: a handler they call may drop the owner's pointer that a
+    // reference would alias (a broadcast's list entry), and the node must outlive the call.
+    void ClientRead(TConnectionPtr node);
+    void ConnectionError(TConnectionPtr node, const platform::NetError& error);
     // Reports the end once (the first of a close, an error or a framing fault) and frees the node.
-    void ClientDisconnect(const TConnectionPtr& node);
+    void ClientDisconnect(TConnectionPtr node);
     void RemoveNode(const TConnectionPtr& node);
-    void Flush(const TConnectionPtr& node);
+    void Flush(TConnectionPtr node);
     void RuntimeError(int32_t code, const std::string& info, const std::string& description);
     static std::string Peer(const TConnectionNode& node);
 
