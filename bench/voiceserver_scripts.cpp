@@ -16,10 +16,10 @@
 #include "db_test_support.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
-#include "voiceserver/runtime_events.h"
-#include "voiceserver/script_run.h"
-#include "voiceserver/settings.h"
-#include "voiceserver/voice_database.h"
+#include "voiceserver/data/settings.h"
+#include "voiceserver/data/voice_database.h"
+#include "voiceserver/engine/runtime_events.h"
+#include "voiceserver/engine/script_run.h"
 
 namespace {
 

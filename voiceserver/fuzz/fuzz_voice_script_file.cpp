@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "platform/registry.h"
-#include "voiceserver/script.h"
-#include "voiceserver/settings.h"
+#include "voiceserver/data/script.h"
+#include "voiceserver/data/settings.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <system_error>
 
 #include "platform/registry.h"
-#include "voiceserver/script.h"
-#include "voiceserver/settings.h"
-#include "voiceserver/voice_objects.h"
-#include "voiceserver/vp_protocol.h"
-#include "voiceserver/vp_requests.h"
+#include "voiceserver/data/script.h"
+#include "voiceserver/data/settings.h"
+#include "voiceserver/data/voice_objects.h"
+#include "voiceserver/engine/vp_requests.h"
+#include "voiceserver/protocol/vp_protocol.h"
 
 using namespace voiceserver;
 namespace fs = std::filesystem;

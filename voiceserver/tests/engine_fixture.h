@@ -22,7 +22,7 @@
 #include "platform/tapi_control.h"
 #include "platform/thread.h"
 #include "voicehub_fixture.h"
-#include "voiceserver/voice_service.h"
+#include "voiceserver/service/voice_service.h"
 
 namespace voicehub_testing {
 

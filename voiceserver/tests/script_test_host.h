@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "voiceserver/script_run.h"
-#include "voiceserver/voice_database.h"
+#include "voiceserver/data/voice_database.h"
+#include "voiceserver/engine/script_run.h"
 
 namespace voicehub_testing {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "voiceserver/runtime_events.h"
-#include "voiceserver/service_events.h"
+#include "voiceserver/engine/runtime_events.h"
+#include "voiceserver/service/service_events.h"
 
 using namespace voiceserver;
 

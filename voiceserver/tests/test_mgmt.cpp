@@ -20,9 +20,9 @@
 #include "platform/tapi_control.h"
 #include "platform/thread.h"
 #include "voicehub_fixture.h"
-#include "voiceserver/general_procedures.h"
-#include "voiceserver/main_service.h"
-#include "voiceserver/mgmt_protocol.h"
+#include "voiceserver/common/general_procedures.h"
+#include "voiceserver/protocol/mgmt_protocol.h"
+#include "voiceserver/service/main_service.h"
 
 using namespace voiceserver;
 using mgmt::TSCErrorCode;
@@ -32,7 +32,7 @@ namespace {
 
 constexpr int32_t kInvoke = 0x70000001;
 
-// A manager: frames out, frames in (each kept whole, size prefix and all).
+// A manager: frames out, frame payloads in, cut by the protocol's own assembler.
 class TestManager {
 public:
     explicit TestManager(std::function<void()> step) : step_(std::move(step)) {}
@@ -53,21 +53,15 @@ public:
         return mgmt::TRecordBuilder(static_cast<uint16_t>(type), subType, invoke).Finish();
     }
 
-    // The next frame from the server, waiting while the clock moves; nullopt when none came.
+    // The next frame's payload from the server, waiting while the clock moves; nullopt when none
+    // came.
     std::optional<std::string> Next(int maxSteps = 600) {
         for (int i = 0; i < maxSteps && frames_.empty() && !closed_; ++i) {
             if (socket_.waitReadable(2)) {
                 std::string bytes;
                 closed_ = socket_.readAvailable(bytes).closed;
-                in_.append(bytes);
-                while (in_.size() >= 4) {
-                    const auto* p = reinterpret_cast<const unsigned char*>(in_.data());
-                    const size_t n = p[0] | p[1] << 8 | p[2] << 16 | static_cast<size_t>(p[3]) << 24;
-                    if (in_.size() < 4 + n)
-                        break;
-                    frames_.push_back(in_.substr(0, 4 + n));
-                    in_.erase(0, 4 + n);
-                }
+                EXPECT_TRUE(
+                    in_.Feed(bytes, [&](std::string_view payload) { frames_.emplace_back(payload); }));
             } else {
                 step_();
             }
@@ -81,8 +75,8 @@ public:
     // The next record (the frame's payload) of `type`, skipping broadcasts of other types.
     std::string NextOf(uint16_t type) {
         while (auto f = Next())
-            if (mgmt::ReadHeader(f->substr(4)).Type == type)
-                return f->substr(4);
+            if (mgmt::ReadHeader(*f).Type == type)
+                return *f;
         return {};
     }
     bool Closed() {
@@ -93,7 +87,7 @@ public:
 private:
     std::function<void()> step_;
     platform::TcpSocket socket_;
-    std::string in_;
+    mgmt::TFrameAssembler in_;
     std::deque<std::string> frames_;
     bool closed_ = false;
 };
@@ -165,7 +159,7 @@ protected:
         const auto status = m->Next();
         EXPECT_TRUE(status);
         if (status)
-            EXPECT_EQ(mgmt::ReadHeader(status->substr(4)).Type, mgmt::SRV_EVENT_SERVERSTATUS);
+            EXPECT_EQ(mgmt::ReadHeader(*status).Type, mgmt::SRV_EVENT_SERVERSTATUS);
         return m;
     }
     bool AdvanceUntilClients(int n) {
@@ -186,22 +180,22 @@ protected:
     // The reply after a confirmation that must come first.
     static void ExpectConfirmation(TestManager& m, int32_t invoke = kInvoke) {
         auto f = m.Next();
-        while (f && IsBroadcast(mgmt::ReadHeader(f->substr(4)).Type))
+        while (f && IsBroadcast(mgmt::ReadHeader(*f).Type))
             f = m.Next();
         ASSERT_TRUE(f);
-        ASSERT_EQ(f->size(), 20u) << "a 16-byte confirmation behind its size";
-        const mgmt::THeader h = mgmt::ReadHeader(f->substr(4));
+        ASSERT_EQ(f->size(), 16u) << "a 16-byte confirmation";
+        const mgmt::THeader h = mgmt::ReadHeader(*f);
         EXPECT_EQ(h.Length, 16);
         EXPECT_EQ(h.Type, mgmt::SRV_EVENT_CONFIRMATION);
         EXPECT_EQ(h.SubType, 1);
         EXPECT_EQ(h.InvokeID, invoke);
-        EXPECT_EQ(f->substr(16), std::string(4, '\0'));
+        EXPECT_EQ(f->substr(12), std::string(4, '\0'));
     }
     static void ExpectFailure(TestManager& m, TSCErrorCode reason) {
         const std::string r = m.NextOf(mgmt::SRV_EVENT_FAILURE);
         ASSERT_EQ(r.size(), 16u);
         EXPECT_EQ(mgmt::ReadHeader(r).InvokeID, kInvoke);
-        EXPECT_EQ(serverlink::TRecordReader(r).u16(12), static_cast<uint16_t>(reason));
+        EXPECT_EQ(mgmt::ReadFailure(r), reason);
     }
     std::vector<std::string> LogTexts() const {
         std::ifstream in(dir.file("ServiceLog.txt"));
@@ -228,13 +222,13 @@ TEST_F(MgmtTest, StatusConfirmationAndTheSettingsReplyInTheirLayouts) {
     // A new manager hears the server status: 24 bytes, stopped, nothing scheduled.
     const auto status = m.Next();
     ASSERT_TRUE(status);
-    ASSERT_EQ(status->size(), 28u);
-    const mgmt::THeader sh = mgmt::ReadHeader(status->substr(4));
+    ASSERT_EQ(status->size(), 24u);
+    const mgmt::THeader sh = mgmt::ReadHeader(*status);
     EXPECT_EQ(sh.Length, 24);
     EXPECT_EQ(sh.Type, mgmt::SRV_EVENT_SERVERSTATUS);
     EXPECT_EQ(sh.SubType, 4);
     EXPECT_EQ(sh.InvokeID, 0);
-    EXPECT_EQ(status->substr(16), std::string(12, '\0'));
+    EXPECT_EQ(status->substr(12), std::string(12, '\0'));
     // The manager's host became "Voice Server Name".
     EXPECT_EQ(ReadText("Defaults", "Voice Server Name"), vsgips::ResolveHostName("127.0.0.1"));
 
@@ -342,7 +336,7 @@ TEST_F(MgmtTest, FramesAreReassembledAndAFrameMayHoldSeveralRecords) {
     const std::string version = m->NextOf(static_cast<uint16_t>(K::SRV_EVENT_VERINFO));
     ASSERT_FALSE(version.empty());
     EXPECT_EQ(mgmt::ReadHeader(version).InvokeID, 7);
-    EXPECT_EQ(mgmt::TRecordFields(version).Text(), GetFileVersionText());
+    EXPECT_EQ(mgmt::ReadRecordText(version), GetFileVersionText());
 
     // Two records in one frame: two answers.
     m->Send(TestManager::Request(K::SRV_EVENT_STATISTICS, 0, 8) +
@@ -350,7 +344,7 @@ TEST_F(MgmtTest, FramesAreReassembledAndAFrameMayHoldSeveralRecords) {
     std::vector<int32_t> invokes;
     for (int i = 0; i < 3; ++i)
         if (auto f = m->Next())
-            invokes.push_back(mgmt::ReadHeader(f->substr(4)).InvokeID);
+            invokes.push_back(mgmt::ReadHeader(*f).InvokeID);
     std::sort(invokes.begin(), invokes.end());
     EXPECT_EQ(invokes, (std::vector<int32_t>{8, 8, 9}));
 }
@@ -455,13 +449,12 @@ TEST_F(MgmtTest, APortConfigurationWriteIsStoredAtOnceAndAnsweredWithThePortInfo
     ExpectConfirmation(*m);
     const std::string info = m->NextOf(static_cast<uint16_t>(K::SRV_EVENT_VOICE_PORT_INFO));
     ASSERT_FALSE(info.empty());
-    mgmt::TRecordFields f(info);
-    ASSERT_EQ(f.I32(), 2);
-    for (const char* no : {"3001", "3002"}) {
-        EXPECT_EQ(f.Text(), no);
-        f.Text();
-        EXPECT_FALSE(f.Byte());
-        EXPECT_FALSE(f.Byte());
+    const std::vector<mgmt::TPortInfo> ports = mgmt::ReadPortInformation(info);
+    ASSERT_EQ(ports.size(), 2u);
+    for (size_t i = 0; i < ports.size(); ++i) {
+        EXPECT_EQ(ports[i].PortNo, i == 0 ? "3001" : "3002");
+        EXPECT_FALSE(ports[i].InService);
+        EXPECT_FALSE(ports[i].Monitored);
     }
     EXPECT_EQ(ReadText("Defaults", "Port Allocation"), "Rotate");
 
@@ -484,15 +477,15 @@ TEST_F(MgmtTest, APortConfigurationWriteIsStoredAtOnceAndAnsweredWithThePortInfo
     m->Send(TestManager::Request(K::SRV_EVENT_STATISTICS, 0));
     ExpectConfirmation(*m);
     const std::string statistics = m->NextOf(static_cast<uint16_t>(K::SRV_EVENT_STATISTICS));
-    mgmt::TRecordFields s(statistics);
-    EXPECT_EQ(s.I32(), 0);
-    EXPECT_EQ(s.I32(), 0);
-    ASSERT_EQ(s.I32(), 2);
-    for (const char* no : {"3001", "3002"}) {
-        EXPECT_EQ(s.Text(), no);
-        EXPECT_EQ(s.Text(), "None");
-        EXPECT_EQ(s.Text(), "Not Monitored");
-        EXPECT_EQ(s.I32(), 2);
+    const TServiceStatistics s = mgmt::ReadStatistics(statistics);
+    EXPECT_EQ(s.ActivePorts, 0);
+    EXPECT_EQ(s.ReadyPorts, 0);
+    ASSERT_EQ(s.PortStats.size(), 2u);
+    for (size_t i = 0; i < s.PortStats.size(); ++i) {
+        EXPECT_EQ(s.PortStats[i].PortNo, i == 0 ? "3001" : "3002");
+        EXPECT_EQ(s.PortStats[i].AllocatedTo, "None");
+        EXPECT_EQ(s.PortStats[i].StateText, "Not Monitored");
+        EXPECT_EQ(s.PortStats[i].StateCode, 2);
     }
 }
 
@@ -519,24 +512,25 @@ TEST_F(MgmtTest, BroadcastsReachEveryManagerAndTheDebugFlagLastsUntilTheNextRead
         const std::string r = m->NextOf(static_cast<uint16_t>(K::SRV_EVENT_DYNAMIC_PORT_STATUS));
         ASSERT_FALSE(r.empty());
         EXPECT_EQ(mgmt::ReadHeader(r).InvokeID, 0);
-        mgmt::TRecordFields f(r);
-        for (const char* want : {"3100", "DYN", "Playing Script", "12"})
-            EXPECT_EQ(f.Text(), want);
-        EXPECT_EQ(f.Left(), 0u);
+        const TVPStatsItem item = mgmt::ReadDynamicPortStatus(r);
+        EXPECT_EQ(item.PortNo, "3100");
+        EXPECT_EQ(item.PortID, "DYN");
+        EXPECT_EQ(item.StateText, "Playing Script");
+        EXPECT_EQ(item.AllocatedTo, "12");
     }
 
     main->PortStatusChangeEvent("2001", "None", true, true, false);
     for (TestManager* m : {a.get(), b.get()}) {
         const std::string r = m->NextOf(static_cast<uint16_t>(K::SRV_EVENT_PORTS_CHANGE_STATISTICS));
         ASSERT_FALSE(r.empty());
-        mgmt::TRecordFields f(r);
-        EXPECT_EQ(f.I32(), 0); // active
-        EXPECT_EQ(f.I32(), 1); // ready
-        ASSERT_EQ(f.I32(), 2);
-        EXPECT_EQ(f.Text(), "2001");
-        EXPECT_EQ(f.Text(), "None");
-        EXPECT_EQ(f.Text(), "Ready");
-        EXPECT_EQ(f.I32(), 0);
+        const TServiceStatistics st = mgmt::ReadStatistics(r);
+        EXPECT_EQ(st.ActivePorts, 0);
+        EXPECT_EQ(st.ReadyPorts, 1);
+        ASSERT_EQ(st.PortStats.size(), 2u);
+        EXPECT_EQ(st.PortStats[0].PortNo, "2001");
+        EXPECT_EQ(st.PortStats[0].AllocatedTo, "None");
+        EXPECT_EQ(st.PortStats[0].StateText, "Ready");
+        EXPECT_EQ(st.PortStats[0].StateCode, 0);
     }
 
     // The debug flag is the low byte of the sub-type, in memory only.
@@ -579,18 +573,12 @@ TEST_F(MgmtTest, PortConfigurationOverTheDriverOffersTheDevicesThatAreNoVoicePor
     ExpectConfirmation(*a);
     const std::string cfg = a->NextOf(static_cast<uint16_t>(K::SRV_EVENT_VOICE_PORT_CFG));
     ASSERT_FALSE(cfg.empty());
-    mgmt::TRecordFields f(cfg);
-    EXPECT_EQ(f.Text(), "Terminal");
-    ASSERT_EQ(f.I32(), 2);
-    for (const char* no : {"2001", "2002"}) {
-        EXPECT_EQ(f.Text(), no);
-        f.Text();
-        f.Byte();
-        f.Byte();
-    }
-    ASSERT_EQ(f.I32(), 1);
-    EXPECT_EQ(f.Text(), "3001");
-    EXPECT_EQ(f.Left(), 0u);
+    const mgmt::TPortConfiguration c = mgmt::ReadPortConfiguration(cfg);
+    EXPECT_EQ(c.PortAllocation, "Terminal");
+    ASSERT_EQ(c.Ports.size(), 2u);
+    EXPECT_EQ(c.Ports[0].PortNo, "2001");
+    EXPECT_EQ(c.Ports[1].PortNo, "2002");
+    EXPECT_EQ(c.Devices, (std::vector<std::string>{"3001"}));
 
     // The layer stays until the last manager that initialised it shuts it down.
     a->Send(TestManager::Request(K::SRV_EVENT_VOICE_PORT_CFG, mgmt::kPortConfigShutdown));

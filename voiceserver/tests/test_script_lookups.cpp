@@ -10,8 +10,8 @@
 #include "platform/registry.h"
 #include "script_test_host.h"
 #include "voicehub_fixture.h"
-#include "voiceserver/settings.h"
-#include "voiceserver/voice_database.h"
+#include "voiceserver/data/settings.h"
+#include "voiceserver/data/voice_database.h"
 
 using namespace voiceserver;
 using voicehub_testing::ScriptTestHost;

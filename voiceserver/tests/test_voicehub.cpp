@@ -14,7 +14,7 @@
 #include "platform/registry.h"
 #include "platform/service.h"
 #include "voicehub_fixture.h"
-#include "voiceserver/voice_service.h"
+#include "voiceserver/service/voice_service.h"
 
 using namespace voiceserver;
 

@@ -25,8 +25,8 @@
 #include "serverlink/records/record_reader.h"
 #include "serverlink/records/record_writer.h"
 #include "serverlink/tcp_client.h"
-#include "voiceserver/script_run.h"
-#include "voiceserver/voice_database.h"
+#include "voiceserver/data/voice_database.h"
+#include "voiceserver/engine/script_run.h"
 #include "vp_session_fixture.h"
 
 using namespace voiceserver;

@@ -15,8 +15,8 @@
 #include "platform/riff.h"
 #include "platform/tapi_control.h"
 #include "platform/wave.h"
-#include "voiceserver/general_procedures.h"
-#include "voiceserver/vp_requests.h"
+#include "voiceserver/common/general_procedures.h"
+#include "voiceserver/engine/vp_requests.h"
 #include "vp_session_fixture.h"
 
 using namespace voiceserver;

@@ -17,7 +17,7 @@
 #include "serverlink/records/record_reader.h"
 #include "serverlink/records/record_writer.h"
 #include "serverlink/tcp_client.h"
-#include "voiceserver/voice_database.h"
+#include "voiceserver/data/voice_database.h"
 
 namespace voicehub_testing {
 

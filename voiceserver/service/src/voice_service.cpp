@@ -1,0 +1,114 @@
+#include "voiceserver/service/voice_service.h"
+
+#include <iostream>
+
+#include "platform/paths.h"
+#include "voiceserver/common/general_procedures.h"
+
+namespace voiceserver {
+
+namespace {
+// How long the stop sequence waits for the service-event thread to stop the engine and end.
+constexpr std::chrono::milliseconds kServiceStopTimeout{60'000};
+} // namespace
+
+bool ServiceStart(VoiceHubContext& ctx) {
+    TServiceLog& log = ctx.ServiceLog;
+    try {
+        log.WriteServiceLog("Calling ServiceStart()");
+        ctx.MainServiceObject = std::make_unique<TMainServiceObject>(log, ctx.CommsLoop);
+        TMainServiceObject& main = *ctx.MainServiceObject;
+        main.InitialiseServiceObject();
+        const TApplicationSettings& settings = main.VoiceServer->Settings();
+        const TDBInfo* db = main.VoiceServer->Database();
+        if (settings.AutoStart && db && db->VoicePorts.Count() > 0) {
+            log.WriteServiceLog("Server AutoStarting");
+            auto start = std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_START_SERVER);
+            start->DueTime = AddMilliseconds(settings.AutoStartDelay, start->DueTime);
+            main.RestartTime = start->DueTime;
+            main.Events.Add(std::move(start));
+        }
+        main.Active = true;
+        log.WriteServiceLog("service is running");
+    } catch (const std::exception& e) {
+        LogException(e, "ServiceStart", "");
+    }
+    if (!ctx.MainServiceObject)
+        log.WriteServiceLog("service failed to start. Service stopped");
+    log.WriteServiceLog("Returned from ServiceStart()");
+    return ctx.MainServiceObject != nullptr;
+}
+
+void ServiceStop(VoiceHubContext& ctx) {
+    TServiceLog& log = ctx.ServiceLog;
+    try {
+        log.WriteServiceLog("Calling ServiceStop()");
+        if (ctx.MainServiceObject) {
+            log.WriteServiceLog("service is stopping");
+            TMainServiceObject& main = *ctx.MainServiceObject;
+            // The stop goes through the queue: it stops the engine, then ends the service-event thread.
+            main.Events.Add(std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_STOP_SERVER,
+                                                                kStopForServiceStop));
+            platform::EventLoop::waitServing([&main] { return !main.ServiceThread->LoopRunning(); },
+                                             kServiceStopTimeout);
+            log.WriteServiceLog("ServiceStop(Service Thread Stopped)");
+            if (!main.Active)
+                ctx.MainServiceObject.reset();
+            log.WriteServiceLog("ServiceStop(Service Control Free)");
+        } else {
+            log.WriteServiceLog(" service stopped. Service reported shutdown failure");
+        }
+        log.WriteServiceLog("Returned from ServiceStop()");
+    } catch (const std::exception& e) {
+        LogException(e, "ServiceStop", "");
+    }
+}
+
+void TVoiceService::ServiceCreate() {
+    try {
+        ctx_.ServiceLog.OpenServiceLog(platform::programFolder() / kServiceLogFile);
+    } catch (const std::exception&) {
+        // Without a service log nothing is logged; nothing else changes.
+    }
+}
+
+void TVoiceService::ServiceDestroy() {
+    ctx_.ServiceLog.CloseServiceLog();
+}
+
+bool TVoiceService::ServiceStart() {
+    running_ = voiceserver::ServiceStart(ctx_);
+    return running_;
+}
+
+void TVoiceService::ServiceExecute(platform::ServiceContext& sc) {
+    while (!sc.terminated())
+        sc.processRequests(100);
+}
+
+bool TVoiceService::ServiceStop() {
+    ServiceShutdown(); // the same sequence, at most once
+    return true;
+}
+
+void TVoiceService::ServiceShutdown() {
+    if (running_) {
+        voiceserver::ServiceStop(ctx_);
+        running_ = false;
+    }
+}
+
+int VoiceHubMain(int argc, const char* const* argv) {
+    VoiceHubContext ctx;
+    TVoiceService service(ctx);
+    platform::ServiceOptions options;
+    options.log = [&ctx](const std::string& text) {
+        if (ctx.ServiceLog.ServiceLogOpen())
+            ctx.ServiceLog.WriteServiceLog(text);
+        else
+            std::cerr << platform::logTimeStamp() << "->" << text << std::endl;
+    };
+    return platform::runService(argc, argv, {kServiceName, kServiceDisplayName}, service, options);
+}
+
+} // namespace voiceserver

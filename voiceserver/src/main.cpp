@@ -1,5 +1,0 @@
-#include "voiceserver/voice_service.h"
-
-int main(int argc, char** argv) {
-    return voiceserver::VoiceHubMain(argc, argv);
-}
