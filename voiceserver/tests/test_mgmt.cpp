@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include <sys/socket.h>
+
 #include "platform/clock.h"
 #include "platform/net.h"
 #include "platform/registry.h"
@@ -666,11 +668,16 @@ TEST_F(MgmtTest, ShortManagerConnectionsLeaveNoDescriptorOpen) {
     { auto warm = Manager(); }
     ASSERT_TRUE(AdvanceUntilClients(0));
     const size_t before = OpenDescriptors();
+    // Each sends a request and drops the connection at once (a reset, so that no closed
+    // connection waits out its time on either side and the port can be used again): the status
+    // broadcast that the next arrival causes finds the earlier ones gone.
     for (int i = 0; i < 5000; ++i) {
         platform::TcpSocket s;
         ASSERT_FALSE(s.connectBlocking("127.0.0.1", main->CommsServer->LocalPort(), 2000));
         const std::string frame = TestManager::Frame(TestManager::Request(K::SRV_EVENT_VERINFO, 0, i));
         ASSERT_FALSE(s.writeAll(frame.data(), frame.size(), 2000));
+        const linger reset{1, 0};
+        ::setsockopt(s.fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
     for (int i = 0; i < 3000 && (main->Clients.Count() != 0 || OpenDescriptors() > before); ++i)
         Step();

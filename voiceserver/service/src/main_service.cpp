@@ -1,5 +1,7 @@
 #include "voiceserver/service/main_service.h"
 
+#include "voiceserver/common/due_items.h"
+
 #include <algorithm>
 
 #include "voiceserver/common/general_procedures.h"
@@ -19,33 +21,46 @@ TVSServiceThread::TVSServiceThread(TMainServiceObject& owner)
 void TVSServiceThread::execute() {
     platform::PollLoop loop;
     loop_ = &loop;
+    waker_->set(&loop);
+    owner_.Events.SetWake([waker = waker_] { waker->wake(); });
     owner_.log_.WriteServiceLog("Calling Service Thread Execute()");
     loopRunning_ = true;
     try {
         while (!terminated()) {
-            if (!sleepFor(kPassMs))
-                break;
-            loop.processPendingOnce(platform::tickCount());
-            platform::Locker guard(Lock);
-            if (owner_.Events.Empty())
-                continue;
-            std::unique_ptr<TServiceEventItem> event = owner_.Events.TakeDue(platform::nowDateTime());
-            if (!event)
-                continue;
-            try {
-                owner_.ProcessEvent(*event);
-            } catch (const std::exception& e) {
-                owner_.ExceptionInEvent(*event, e, 1000);
+            // Every event due by now, in queue order, each under the lock on its own. The events
+            // they queue for now wait for the next wake-up, so a handler cannot keep this going.
+            const platform::TDateTime now = platform::nowDateTime();
+            for (int left = owner_.Events.Count(); left > 0 && !terminated(); --left) {
+                platform::Locker guard(Lock);
+                std::unique_ptr<TServiceEventItem> event = owner_.Events.TakeDue(now);
+                if (!event)
+                    break;
+                try {
+                    owner_.ProcessEvent(*event);
+                } catch (const std::exception& e) {
+                    owner_.ExceptionInEvent(*event, e, 1000);
+                }
             }
+            if (terminated())
+                break;
+            // Until the next event falls due or something arrives: a new event, the stop, the
+            // port-configuration layer's work (see docs/design.md, loops that work off a queue).
+            loop.processPendingOnce(DueDeadlineTick(owner_.Events.NextDueTime(), kIdleWaitMs));
         }
     } catch (const std::exception& e) {
         LogException(e, "7250", "");
     }
+    owner_.Events.SetWake(nullptr);
+    waker_->set(nullptr);
     owner_.ClosePortConfigVoice(); // made on this thread, so freed here
     owner_.Active = false;
     owner_.log_.WriteServiceLog("Returned from Service Thread Execute()");
     loop_ = nullptr;
     loopRunning_ = false;
+}
+
+void TVSServiceThread::onTerminate() {
+    waker_->wake();
 }
 
 // ---------------------------------------------------------------------------------------------

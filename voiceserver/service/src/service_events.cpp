@@ -10,22 +10,38 @@ TServiceEventItem::TServiceEventItem(TServiceEventKind kind, int32_t subType, in
 void TServiceEventList::Add(std::unique_ptr<TServiceEventItem> item) {
     if (!item)
         return;
-    platform::Locker guard(lock_);
-    const platform::TDateTime t = item->DueTime;
-    int lo = 0, hi = static_cast<int>(items_.size()) - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const platform::TDateTime d = items_[static_cast<size_t>(mid)]->DueTime;
-        if (d == t) {
-            lo = mid;
-            break;
+    std::function<void()> wake;
+    {
+        platform::Locker guard(lock_);
+        const platform::TDateTime t = item->DueTime;
+        int lo = 0, hi = static_cast<int>(items_.size()) - 1;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            const platform::TDateTime d = items_[static_cast<size_t>(mid)]->DueTime;
+            if (d == t) {
+                lo = mid;
+                break;
+            }
+            if (d < t)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
         }
-        if (d < t)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
+        items_.insert(items_.begin() + lo, std::move(item));
+        wake = wake_;
     }
-    items_.insert(items_.begin() + lo, std::move(item));
+    if (wake)
+        wake();
+}
+
+std::optional<platform::TDateTime> TServiceEventList::NextDueTime() const {
+    platform::Locker guard(lock_);
+    return FirstDueTime(items_);
+}
+
+void TServiceEventList::SetWake(std::function<void()> wake) {
+    platform::Locker guard(lock_);
+    wake_ = std::move(wake);
 }
 
 std::unique_ptr<TServiceEventItem> TServiceEventList::TakeDue(platform::TDateTime now) {

@@ -1,5 +1,5 @@
 // TMainServiceObject: the voice server's management side. Owns the voice server object, the
-// service-event queue and the thread that works it off (one due event every 100 ms), the
+// service-event queue and the thread that works it off (every due event as it falls due), the
 // statistics shown to managers, and the port-configuration voice layer.
 //
 // Threads: made and destroyed on the service's thread. The service-event thread runs every event
@@ -31,7 +31,8 @@ class TMainServiceObject;
 
 class TVSServiceThread : public platform::WorkerThread {
 public:
-    static constexpr uint64_t kPassMs = 100;
+    // With nothing queued the thread still wakes this often (the loop wakes it for anything new).
+    static constexpr uint64_t kIdleWaitMs = 60'000;
 
     explicit TVSServiceThread(TMainServiceObject& owner);
     ~TVSServiceThread() override { stop(); }
@@ -44,9 +45,11 @@ public:
 
 protected:
     void execute() override;
+    void onTerminate() override;
 
 private:
     TMainServiceObject& owner_;
+    std::shared_ptr<platform::LoopWaker> waker_ = std::make_shared<platform::LoopWaker>();
     std::atomic<bool> loopRunning_{true};
     std::atomic<platform::EventLoop*> loop_{nullptr};
 };

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,11 @@ public:
     void Clear();
     bool Empty() const;
     int Count() const;
+    // When the first item falls due; nullopt when none is queued.
+    std::optional<platform::TDateTime> NextDueTime() const;
+    // Called after every Add (on the adding thread, outside the lock): the thread that works the
+    // list off waits on its loop and is woken here. Empty: nobody is woken.
+    void SetWake(std::function<void()> wake);
     // For tests and traces: the kinds in queue order.
     std::vector<TServiceEventKind> Kinds() const;
     std::vector<int32_t> SubTypes() const;
@@ -59,6 +66,7 @@ public:
 private:
     mutable platform::CriticalSection lock_;
     std::vector<std::unique_ptr<TServiceEventItem>> items_;
+    std::function<void()> wake_;
 };
 
 } // namespace voiceserver
