@@ -657,9 +657,13 @@ TEST_F(MgmtTest, ASettingsWriteThatSwitchesLayersOffDetachesTheirTracesFromTheRu
 } // namespace
 
 namespace {
-size_t OpenDescriptors() {
-    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                             std::filesystem::directory_iterator()));
+// The process's open sockets (the trace may open its next file meanwhile: files do not count).
+size_t OpenSockets() {
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec))
+        n += std::filesystem::read_symlink(e.path(), ec).string().starts_with("socket:");
+    return n;
 }
 } // namespace
 
@@ -667,7 +671,7 @@ TEST_F(MgmtTest, ShortManagerConnectionsLeaveNoDescriptorOpen) {
     Start();
     { auto warm = Manager(); }
     ASSERT_TRUE(AdvanceUntilClients(0));
-    const size_t before = OpenDescriptors();
+    const size_t before = OpenSockets();
     // Each sends a request and drops the connection at once (a reset, so that no closed
     // connection waits out its time on either side and the port can be used again): the status
     // broadcast that the next arrival causes finds the earlier ones gone.
@@ -679,8 +683,35 @@ TEST_F(MgmtTest, ShortManagerConnectionsLeaveNoDescriptorOpen) {
         const linger reset{1, 0};
         ::setsockopt(s.fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
-    for (int i = 0; i < 3000 && (main->Clients.Count() != 0 || OpenDescriptors() > before); ++i)
+    for (int i = 0; i < 3000 && (main->Clients.Count() != 0 || OpenSockets() > before); ++i)
         Step();
     EXPECT_EQ(main->Clients.Count(), 0);
-    EXPECT_LE(OpenDescriptors(), before);
+    EXPECT_LE(OpenSockets(), before);
+}
+
+TEST_F(MgmtTest, AManagerThatFloodsAndNeverReadsIsDroppedAndHoldsNoOtherBack) {
+    Start();
+    auto other = Manager();
+    platform::TcpSocket flood;
+    ASSERT_FALSE(flood.connectBlocking("127.0.0.1", main->CommsServer->LocalPort(), 2000));
+    std::string records;
+    for (int i = 0; i < 1000; ++i)
+        records += TestManager::Request(K::SRV_EVENT_VERINFO, 0, i);
+    const std::string frame = TestManager::Frame(records);
+    // 200,000 requests; the writes may fail once the server has dropped the connection.
+    for (int sent = 0; sent < 200 && !flood.writeAll(frame.data(), frame.size(), 2000); ++sent) {
+    }
+
+    // Answered before a second of the server's time has passed.
+    const uint64_t asked = manual.tickMs();
+    other->Send(TestManager::Request(K::SRV_EVENT_VERINFO, 0, 7));
+    const std::string version = other->NextOf(static_cast<uint16_t>(K::SRV_EVENT_VERINFO));
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(mgmt::ReadHeader(version).InvokeID, 7);
+    EXPECT_LT(manual.tickMs() - asked, 1000u);
+    ASSERT_TRUE(AdvanceUntilClients(1));
+    const std::vector<std::string> texts = LogTexts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.starts_with("CommsReceiveEvent: more than 256 records queued, connection closed");
+    }));
 }

@@ -137,12 +137,18 @@ void TMainServiceObject::CommsReceiveEvent(const vsgips::TConnectionPtr& node, s
         log_.WriteServiceLog("CommsReceiveEvent: " + Peer(*node) +
                              ",ByteCount=" + std::to_string(payload.size()));
         progress = 1001;
+        bool overShare = false;
         const mgmt::TWalkResult walk =
             mgmt::WalkRecords(payload, [&](const mgmt::THeader& h, std::string_view record) {
                 progress = 1002;
+                if (overShare || !node->TakeQueuedRecord()) {
+                    overShare = true;
+                    return;
+                }
                 auto item =
                     std::make_unique<TServiceEventItem>(static_cast<K>(h.Type), h.SubType, h.InvokeID);
                 item->Source = node;
+                item->HoldsQueuedRecord = true;
                 item->Record.assign(record);
                 if (item->Kind == K::SRV_EVENT_STOP_SERVER)
                     item->SubType = kStopFromManager; // only the service's own stop ends the thread
@@ -152,7 +158,12 @@ void TMainServiceObject::CommsReceiveEvent(const vsgips::TConnectionPtr& node, s
                 }
                 Events.Add(std::move(item));
             });
-        if (walk.Fault) {
+        if (overShare) {
+            // One manager may not fill the queue that every manager's answers wait in.
+            log_.WriteServiceLog("CommsReceiveEvent: more than " + std::to_string(vsgips::kMaxQueuedRecords) +
+                                 " records queued, connection closed " + Peer(*node));
+            node->Close();
+        } else if (walk.Fault) {
             // A length that cannot be true: the stream cannot be trusted any more.
             log_.WriteServiceLog("CommsReceiveEvent: bad record length after " +
                                  std::to_string(walk.Records) + " records, connection closed " + Peer(*node));

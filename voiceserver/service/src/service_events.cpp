@@ -1,11 +1,17 @@
 #include "voiceserver/service/service_events.h"
 
 #include "voiceserver/common/due_items.h"
+#include "voiceserver/servers/mgmt_server.h"
 
 namespace voiceserver {
 
 TServiceEventItem::TServiceEventItem(TServiceEventKind kind, int32_t subType, int32_t invokeId)
     : DueTime(platform::nowDateTime()), Kind(kind), SubType(subType), InvokeID(invokeId) {}
+
+TServiceEventItem::~TServiceEventItem() {
+    if (HoldsQueuedRecord && Source)
+        Source->ReturnQueuedRecord();
+}
 
 void TServiceEventList::Add(std::unique_ptr<TServiceEventItem> item) {
     if (!item)

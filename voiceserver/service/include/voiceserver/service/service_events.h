@@ -30,6 +30,10 @@ class TServiceEventItem {
 public:
     // Due now.
     explicit TServiceEventItem(TServiceEventKind kind, int32_t subType = 0, int32_t invokeId = 0);
+    // Gives the source's queue place back (HoldsQueuedRecord).
+    ~TServiceEventItem();
+    TServiceEventItem(const TServiceEventItem&) = delete;
+    TServiceEventItem& operator=(const TServiceEventItem&) = delete;
 
     platform::TDateTime DueTime;
     TServiceEventKind Kind;
@@ -39,6 +43,7 @@ public:
     // Where a manager's record came from (the management server's connection); null for events
     // the server queued itself.
     std::shared_ptr<vsgips::TConnectionNode> Source;
+    bool HoldsQueuedRecord = false;      // one of the source's queue places (TakeQueuedRecord)
     std::unique_ptr<TVPStatsItem> Stats; // the dynamic-port-status event's
 };
 
