@@ -198,7 +198,7 @@ std::string PortInformation(int32_t invokeId, const std::vector<TPortInfo>& port
 std::vector<TPortInfo> ReadPortInformation(std::string_view record);
 // `type` is SRV_EVENT_STATISTICS for an answer, SRV_EVENT_PORTS_CHANGE_STATISTICS for the broadcast.
 std::string StatisticsRecord(TServiceEventKind type, int32_t invokeId, const TServiceStatistics& st);
-// Either type; the client entries' state and name are the ones the record carries.
+// Either type.
 TServiceStatistics ReadStatistics(std::string_view record);
 std::string PortConfiguration(int32_t invokeId, const std::string& portAllocation,
                               const std::vector<TPortInfo>& ports, const std::vector<std::string>& devices);
