@@ -715,3 +715,17 @@ TEST_F(MgmtTest, AManagerThatFloodsAndNeverReadsIsDroppedAndHoldsNoOtherBack) {
         return t.starts_with("CommsReceiveEvent: more than 256 records queued, connection closed");
     }));
 }
+
+TEST_F(MgmtTest, AThousandVoiceClientsArrivingHoldNoManagerBack) {
+    Start();
+    auto m = Manager();
+    for (int i = 0; i < 1000; ++i)
+        main->ClientStatusChangeEvent(std::to_string(i), "Client " + std::to_string(i), "Connected");
+    const uint64_t asked = manual.tickMs();
+    m->Send(TestManager::Request(K::SRV_EVENT_VERINFO, 0, 7));
+    const std::string version = m->NextOf(static_cast<uint16_t>(K::SRV_EVENT_VERINFO));
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(mgmt::ReadHeader(version).InvokeID, 7);
+    EXPECT_LT(manual.tickMs() - asked, 1000u);
+    EXPECT_EQ(main->Clients.Count(), 1); // the broadcasts did not fill its reply queue
+}

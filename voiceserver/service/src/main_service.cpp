@@ -256,9 +256,16 @@ void TMainServiceObject::ClientStatusChangeEvent(const std::string& key, const s
             registeredClients_ = std::max(registeredClients_, 0);
             connectedClients_ = std::max(connectedClients_, 0);
         }
-        Events.Add(std::make_unique<TServiceEventItem>(K::SRV_EVENT_PORTS_CHANGE_STATISTICS));
+        QueueStatisticsBroadcast();
     } catch (const std::exception&) {
     }
+}
+
+void TMainServiceObject::QueueStatisticsBroadcast() {
+    // The broadcast sends the statistics as they are when it runs, so one queued is enough: a
+    // thousand voice-processing clients arriving would otherwise queue a thousand broadcasts of a
+    // thousand lines each, ahead of every manager's request.
+    Events.AddUnlessQueued(std::make_unique<TServiceEventItem>(K::SRV_EVENT_PORTS_CHANGE_STATISTICS));
 }
 
 void TMainServiceObject::VSConnectionEvent(int32_t type) {
@@ -328,7 +335,7 @@ void TMainServiceObject::PortStatusChangeEvent(const std::string& portNo, const 
         log_.WriteServiceLog(line);
         if (line.ends_with("Exit"))
             return;
-        Events.Add(std::make_unique<TServiceEventItem>(K::SRV_EVENT_PORTS_CHANGE_STATISTICS));
+        QueueStatisticsBroadcast();
     } catch (const std::exception&) {
         log_.WriteServiceLog("Port:" + portNo + "6");
     }

@@ -40,6 +40,17 @@ void TServiceEventList::Add(std::unique_ptr<TServiceEventItem> item) {
         wake();
 }
 
+void TServiceEventList::AddUnlessQueued(std::unique_ptr<TServiceEventItem> item) {
+    if (!item)
+        return;
+    // Under the lock for the check and the add: the recursive lock lets Add take it again.
+    platform::Locker guard(lock_);
+    for (const auto& queued : items_)
+        if (queued->Kind == item->Kind)
+            return;
+    Add(std::move(item));
+}
+
 std::optional<platform::TDateTime> TServiceEventList::NextDueTime() const {
     platform::Locker guard(lock_);
     return FirstDueTime(items_);

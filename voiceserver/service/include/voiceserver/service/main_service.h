@@ -146,6 +146,7 @@ public:
 private:
     friend class TVSServiceThread;
     void BroadcastServerStatus();
+    void QueueStatisticsBroadcast();
     // The kinds that managers' records and the server's notifications bring.
     void ProcessManagementEvent(TServiceEventItem& event);
     void Broadcast(const std::string& record);

@@ -52,6 +52,8 @@ public:
     // Binary search by due time: the item goes just before the first item of the same due time
     // that the search probes, else before the first item due later, else at the end.
     void Add(std::unique_ptr<TServiceEventItem> item);
+    // Add, unless an item of the same kind is queued already (then `item` is dropped).
+    void AddUnlessQueued(std::unique_ptr<TServiceEventItem> item);
     // The first item when it is due by `now` (the caller then owns it), else null.
     std::unique_ptr<TServiceEventItem> TakeDue(platform::TDateTime now);
     // Frees every queued item of the kind.
