@@ -729,3 +729,27 @@ TEST_F(MgmtTest, AThousandVoiceClientsArrivingHoldNoManagerBack) {
     EXPECT_LT(manual.tickMs() - asked, 1000u);
     EXPECT_EQ(main->Clients.Count(), 1); // the broadcasts did not fill its reply queue
 }
+
+// The engine's report of its own end may land after a manager's stop was handled (it comes from
+// the engine's thread): the report queues no restart, and the server stays stopped.
+TEST_F(MgmtTest, AManagersStopHoldsAgainstTheEnginesLaterReportOfItsEnd) {
+    Write("Defaults", "Auto Restart", "Yes");
+    Write("Defaults", "Auto Restart Delay", 2000u);
+    Start();
+    auto m = Manager();
+    main->SystemStatusEvent(TEngineStatus::vhbssStopped, 0); // the engine ended by itself
+    EXPECT_EQ(main->Events.Kinds(), (std::vector<K>{K::SRV_EVENT_START_SERVER}));
+    m->Send(TestManager::Request(K::SRV_EVENT_STOP_SERVER, 0));
+    for (int i = 0; i < 500 && !main->Events.Empty(); ++i)
+        Step();
+    ASSERT_TRUE(main->Events.Empty());
+    main->SystemStatusEvent(TEngineStatus::vhbssStopped, 0); // its report, after the stop
+    EXPECT_TRUE(main->Events.Empty());
+    for (int i = 0; i < 400; ++i)
+        Step();
+    EXPECT_EQ(main->Status(), TEngineStatus::vhbssStopped);
+    const std::vector<std::string> texts = LogTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                         "TVSServiceThread.Execute - et: etStartServer. Server Starting"),
+              0);
+}

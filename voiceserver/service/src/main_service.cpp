@@ -170,9 +170,16 @@ void TMainServiceObject::ProcessEvent(TServiceEventItem& event) {
     case K::SRV_EVENT_STOP_SERVER:
         RestartTime = 0;
         log_.WriteServiceLog("TVSServiceThread.Execute - et: etStopServer.");
+        {
+            // Stopped it stays, whenever the engine's own report of its end comes: that report
+            // queues a restart only while no stop was asked for (SystemStatusEvent).
+            std::lock_guard guard(restartMutex_);
+            StopRequested = true;
+            Events.DeleteKind(K::SRV_EVENT_START_SERVER);
+            Events.DeleteKind(K::SRV_EVENT_RESTART_CT);
+        }
         if (status_ != TEngineStatus::vhbssStopped) {
             log_.WriteServiceLog("TVSServiceThread.Execute - FActiveStatus <> vhbssStopped.");
-            StopRequested = true;
             VoiceServer->StopEngine();
         }
         if (event.SubType == kStopForServiceStop) {
@@ -210,7 +217,11 @@ void TMainServiceObject::SystemStatusEvent(TEngineStatus status, int32_t reason)
         ReasonCode = reason;
         BroadcastServerStatus();
         if ((status != TEngineStatus::vhbssStopped && status != TEngineStatus::vhbssRestart) ||
-            ServiceThread->terminated() || StopRequested)
+            ServiceThread->terminated())
+            return;
+        // The check and the queueing are one step against a manager's stop (ProcessEvent).
+        std::lock_guard guard(restartMutex_);
+        if (StopRequested)
             return;
         const int32_t delay = VoiceServer->Settings().AutoRestartDelay;
         const platform::TDateTime due = AddMilliseconds(delay, platform::nowDateTime());

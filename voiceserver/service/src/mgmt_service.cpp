@@ -318,7 +318,9 @@ void TMainServiceObject::ProcessRegistryEvent(TServiceEventItem& event) {
         if (event.SubType == mgmt::kRegistryRead) {
             SendConfirmation(event);
             progress = 1001;
-            live.ReadSettings();
+            // Read aside and taken over on the engine's thread, which reads the live values.
+            const std::unique_ptr<TApplicationSettings> fresh = live.ReadCopy();
+            OnPortsThread([&] { live.AssignValues(*fresh); });
             progress = 1002;
             Reply(event, mgmt::SettingsReply(live, event.InvokeID));
         } else if (event.SubType == mgmt::kRegistryWrite) {

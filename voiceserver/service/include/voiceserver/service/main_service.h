@@ -179,6 +179,8 @@ private:
     std::unique_ptr<voice::TVelCTVoice> PortConfigVoice;
     std::vector<std::string> allDevices_, freeDevices_;
 
+    // A manager's stop against the engine's report that queues a restart; taken for nothing else.
+    std::mutex restartMutex_;
     mutable std::mutex statsMutex_;
     std::vector<TVoiceConn> voiceConns_;
     int32_t registeredClients_ = 0, connectedClients_ = 0;
