@@ -435,8 +435,10 @@ void TProcessThread::InformACDServer(std::unique_ptr<TRuntimeTimerEventItem> ite
               TraceFields({"COMMS", "InformACDServer",
                            "VPEnumerateServer(" + std::to_string(addressType) + "," +
                                platform::logEscape(host) + "," + port + ")"}));
-        if (!server_ || server_->VPEnumerateServer(addressType, host,
-                                                   static_cast<uint16_t>(settings_.QDXServerPortNo)) != 0)
+        // A stop during the announce ends its waits at once (terminate wakes the loop).
+        if (!server_ ||
+            server_->VPEnumerateServer(addressType, host, static_cast<uint16_t>(settings_.QDXServerPortNo),
+                                       [this] { return terminated(); }) != 0)
             LogLayerError("COMMS", "Unable to connect to ACD Server. Machine \"" + platform::logEscape(host) +
                                        "\", Port: \"" + port + "\"");
     } catch (const std::exception& e) {
