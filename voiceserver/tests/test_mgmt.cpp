@@ -714,6 +714,18 @@ TEST_F(MgmtTest, AManagerThatFloodsAndNeverReadsIsDroppedAndHoldsNoOtherBack) {
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
         return t.starts_with("CommsReceiveEvent: more than 256 records queued, connection closed");
     }));
+
+    // The service's own stop, with a second flood's records queued, ends the thread at once.
+    platform::TcpSocket again;
+    ASSERT_FALSE(again.connectBlocking("127.0.0.1", main->CommsServer->LocalPort(), 2000));
+    for (int sent = 0; sent < 10 && !again.writeAll(frame.data(), frame.size(), 2000); ++sent) {
+    }
+    const auto stopAsked = std::chrono::steady_clock::now();
+    main->Events.Add(std::make_unique<TServiceEventItem>(K::SRV_EVENT_STOP_SERVER, kStopForServiceStop));
+    for (int i = 0; i < 200 && main->ServiceThread->LoopRunning(); ++i)
+        Step();
+    EXPECT_FALSE(main->ServiceThread->LoopRunning());
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAsked, std::chrono::seconds(2));
 }
 
 TEST_F(MgmtTest, AThousandVoiceClientsArrivingHoldNoManagerBack) {

@@ -384,6 +384,8 @@ void TProcessThread::ProcessVHBConnectionEvent(TVPConnectionStatus status) {
               TraceFields({"COMMS", "VHB Connection Event",
                            std::string("ET: ") + ConnectionStatusName(static_cast<int32_t>(status))}));
         if (status == TVPConnectionStatus::VP_CONNECTED) {
+            if (owner_.OnVoiceListening && server_)
+                owner_.OnVoiceListening(server_->ListenPort());
             auto item = std::make_unique<TRuntimeTimerEventItem>(TRuntimeEventKind::rtetEnumerateServer);
             item->DueTime = item->CreationTime + kAnnounceDelay;
             AddEvent(std::move(item), "ProcessVHBConnectionEvent");
