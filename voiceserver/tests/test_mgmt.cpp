@@ -193,6 +193,15 @@ protected:
         EXPECT_EQ(h.InvokeID, invoke);
         EXPECT_EQ(f->substr(12), std::string(4, '\0'));
     }
+    // A version request answered before a second of the server's time has passed.
+    void ExpectVersionAnsweredWithinASecond(TestManager& m) {
+        const uint64_t asked = manual.tickMs();
+        m.Send(TestManager::Request(K::SRV_EVENT_VERINFO, 0, 7));
+        const std::string version = m.NextOf(static_cast<uint16_t>(K::SRV_EVENT_VERINFO));
+        ASSERT_FALSE(version.empty());
+        EXPECT_EQ(mgmt::ReadHeader(version).InvokeID, 7);
+        EXPECT_LT(manual.tickMs() - asked, 1000u);
+    }
     static void ExpectFailure(TestManager& m, TSCErrorCode reason) {
         const std::string r = m.NextOf(mgmt::SRV_EVENT_FAILURE);
         ASSERT_EQ(r.size(), 16u);
@@ -702,13 +711,7 @@ TEST_F(MgmtTest, AManagerThatFloodsAndNeverReadsIsDroppedAndHoldsNoOtherBack) {
     for (int sent = 0; sent < 200 && !flood.writeAll(frame.data(), frame.size(), 2000); ++sent) {
     }
 
-    // Answered before a second of the server's time has passed.
-    const uint64_t asked = manual.tickMs();
-    other->Send(TestManager::Request(K::SRV_EVENT_VERINFO, 0, 7));
-    const std::string version = other->NextOf(static_cast<uint16_t>(K::SRV_EVENT_VERINFO));
-    ASSERT_FALSE(version.empty());
-    EXPECT_EQ(mgmt::ReadHeader(version).InvokeID, 7);
-    EXPECT_LT(manual.tickMs() - asked, 1000u);
+    ExpectVersionAnsweredWithinASecond(*other);
     ASSERT_TRUE(AdvanceUntilClients(1));
     const std::vector<std::string> texts = LogTexts();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
@@ -733,12 +736,7 @@ TEST_F(MgmtTest, AThousandVoiceClientsArrivingHoldNoManagerBack) {
     auto m = Manager();
     for (int i = 0; i < 1000; ++i)
         main->ClientStatusChangeEvent(std::to_string(i), "Client " + std::to_string(i), "Connected");
-    const uint64_t asked = manual.tickMs();
-    m->Send(TestManager::Request(K::SRV_EVENT_VERINFO, 0, 7));
-    const std::string version = m->NextOf(static_cast<uint16_t>(K::SRV_EVENT_VERINFO));
-    ASSERT_FALSE(version.empty());
-    EXPECT_EQ(mgmt::ReadHeader(version).InvokeID, 7);
-    EXPECT_LT(manual.tickMs() - asked, 1000u);
+    ExpectVersionAnsweredWithinASecond(*m);
     EXPECT_EQ(main->Clients.Count(), 1); // the broadcasts did not fill its reply queue
 }
 
