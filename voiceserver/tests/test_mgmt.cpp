@@ -750,8 +750,10 @@ TEST_F(MgmtTest, AManagersStopHoldsAgainstTheEnginesLaterReportOfItsEnd) {
     main->SystemStatusEvent(TEngineStatus::vhbssStopped, 0); // the engine ended by itself
     EXPECT_EQ(main->Events.Kinds(), (std::vector<K>{K::SRV_EVENT_START_SERVER}));
     m->Send(TestManager::Request(K::SRV_EVENT_STOP_SERVER, 0));
-    for (int i = 0; i < 500 && !main->Events.Empty(); ++i)
+    // Handled, not only arrived: the queue is empty for a moment between the two.
+    for (int i = 0; i < 500 && !(main->StopRequested && main->Events.Empty()); ++i)
         Step();
+    ASSERT_TRUE(main->StopRequested);
     ASSERT_TRUE(main->Events.Empty());
     main->SystemStatusEvent(TEngineStatus::vhbssStopped, 0); // its report, after the stop
     EXPECT_TRUE(main->Events.Empty());
