@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: installs what is missing, checks the layout of the code, then one
 # clang build with AddressSanitizer and UndefinedBehaviorSanitizer, the thread checks and the
-# thread-safety analysis, warnings as errors, in which every test runs and the fuzz targets are built; then
-# bounded runs of the fuzz targets, which stop at the first sanitizer report.
+# thread-safety analysis, warnings as errors, in which every test runs and the fuzz targets are built; a
+# ThreadSanitizer build of the threaded units' tests; then bounded runs of the fuzz targets, which stop
+# at the first sanitizer report.
 # Environment: JOBS (parallel jobs), FUZZ_SECONDS (total fuzzing time, default 120),
 # SKIP_FUZZ=1 to leave the fuzz runs out while working.
 set -euo pipefail
@@ -29,6 +30,19 @@ cmake --build build/ci -j "$jobs"
 
 stage "tests"
 ctest --test-dir build/ci -j "$jobs" --output-on-failure --no-tests=error
+
+stage "ThreadSanitizer build and tests (voice server, server link, console model)"
+# The units with threads of their own, built once more with ThreadSanitizer (a build folder of its
+# own: it cannot share the address sanitizer's objects); only their test programs are built.
+tsan_targets=(voiceserver_tests voiceserver_common_tests voiceserver_data_tests voiceserver_servers_tests
+  voiceserver_voice_tests voiceserver_wave_tests voiceserver_mgmt_protocol_tests serverlink_tests
+  serverlink_records_tests serverlink_session_tests console_model_tests console_call_model_tests
+  console_directory_tests)
+CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_TSAN=ON \
+  -DSUITE_FUZZ=OFF -DSUITE_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
+cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"
+# The other programs' tests are not built here: CTest lists them as not built, and they are left out.
+ctest --test-dir build/tsan -j "$jobs" --output-on-failure --no-tests=error -E '_NOT_BUILT$'
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   stage "fuzz runs"

@@ -1,8 +1,9 @@
-// 120 ports running a menu script at once on the engine's pacing: one due runtime event per 10 ms
-// pass, on a manual clock. Each caller hears a 5 s greeting, presses a wrong key (the invalid-digit
-// message, 2 s, and the menu again), then "1" (a queue outcome); the next caller arrives 2 s
-// later. Reports the engine's CPU per port-minute and the lag between an event's due time and its
-// run (simulated time), so one sees whether 120 ports keep up with 100 events a second.
+// Ports running a menu script at once (120, then 5,000) as the engine works its runtime list:
+// every due event at each wake-up, here a 10 ms step of a manual clock. Each caller hears a 5 s
+// greeting, presses a wrong key (the invalid-digit message, 2 s, and the menu again), then "1" (a
+// queue outcome); the next caller arrives 2 s later. Reports the engine's CPU per port-minute and
+// the lag between an event's due time and its run (simulated time), so one sees whether the ports
+// keep up.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,7 +26,6 @@ namespace {
 
 using namespace voiceserver;
 
-constexpr int kPorts = 120;
 constexpr uint64_t kPassMs = 10;
 constexpr uint64_t kRunMs = 10 * 60 * 1000;
 
@@ -91,6 +91,7 @@ private:
 };
 
 void ScriptPorts(benchmark::State& state) {
+    const int kPorts = static_cast<int>(state.range(0));
     platform::db::testing::OdbcSandbox sandbox;
     platform::db::testing::TempDir dir("scriptbench");
     platform::ManualClock manual;
@@ -117,7 +118,7 @@ void ScriptPorts(benchmark::State& state) {
         int step = 0;        // 0 call starts, 1 wrong key, 2 right key
         int playsSeen = 0;
     };
-    std::vector<Caller> callers(kPorts);
+    std::vector<Caller> callers(static_cast<size_t>(kPorts));
     for (int i = 0; i < kPorts; ++i) {
         auto port = std::make_unique<TVPort>("prompts/");
         port->PortNo = std::to_string(1000 + i);
@@ -127,7 +128,9 @@ void ScriptPorts(benchmark::State& state) {
         call->CallID = "1";
         port->ActiveCall = call.get();
         port->Calls.Add("1", std::move(call));
-        callers[static_cast<size_t>(i)].nextAt = static_cast<uint64_t>(i) * 50; // arrivals spread over 6 s
+        // Arrivals spread over the first 6 s.
+        callers[static_cast<size_t>(i)].nextAt =
+            static_cast<uint64_t>(i) * 6000 / static_cast<uint64_t>(kPorts);
         ports.push_back(std::move(port));
     }
 
@@ -167,9 +170,13 @@ void ScriptPorts(benchmark::State& state) {
             });
             for (const BenchHost::Pending& p : due)
                 engine.CTVoiceEvent(*p.port, p.event);
-            // One due runtime event per pass.
-            if (auto item = host.events.GetNextDueEvent(platform::nowDateTime())) {
-                const double lagMs = (platform::nowDateTime() - item->DueTime) * 86400000.0;
+            // Every runtime event due by now, as the engine takes them.
+            const platform::TDateTime wake = platform::nowDateTime();
+            for (int left = host.events.Count(); left > 0; --left) {
+                auto item = host.events.GetNextDueEvent(wake);
+                if (!item)
+                    break;
+                const double lagMs = (wake - item->DueTime) * 86400000.0;
                 lagSum += lagMs;
                 lagMax = std::max(lagMax, lagMs);
                 ++dispatched;
@@ -181,7 +188,8 @@ void ScriptPorts(benchmark::State& state) {
     long scripts = 0;
     for (const auto& [port, n] : host.scriptsDone)
         scripts += n;
-    const double portMinutes = static_cast<double>(state.iterations()) * kPorts * (kRunMs / 60000.0);
+    const double portMinutes =
+        static_cast<double>(state.iterations()) * kPorts * (static_cast<double>(kRunMs) / 60000.0);
     state.counters["cpu_us_per_port_minute"] = cpuSeconds * 1e6 / portMinutes;
     state.counters["lag_ms_mean"] = dispatched ? lagSum / static_cast<double>(dispatched) : 0;
     state.counters["lag_ms_max"] = lagMax;
@@ -192,7 +200,7 @@ void ScriptPorts(benchmark::State& state) {
     for (auto& p : ports)
         p->SetClient(nullptr);
 }
-BENCHMARK(ScriptPorts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ScriptPorts)->Arg(120)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 BENCHMARK_MAIN();

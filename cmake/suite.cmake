@@ -11,6 +11,12 @@ endif()
 # error; third-party headers come in as SYSTEM includes (imported targets), so only our own code is
 # held to it. gcc warns about more (a lambda's parameter named like a local outside it): there the
 # warnings show, and SUITE_WERROR=ON makes them errors too.
+# The ThreadSanitizer build (test.sh builds and runs the tests of the threaded units in it, in a
+# build folder of its own): it cannot be combined with the address sanitizer.
+option(SUITE_TSAN "Build with ThreadSanitizer (clang; not with SUITE_SANITIZE or SUITE_FUZZ)" OFF)
+if(SUITE_TSAN AND (SUITE_SANITIZE OR SUITE_FUZZ))
+  message(FATAL_ERROR "SUITE_TSAN cannot be combined with SUITE_SANITIZE or SUITE_FUZZ")
+endif()
 if((SUITE_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang") OR SUITE_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -19,7 +25,12 @@ endif()
 # are read and the inline code they use is generated once per batch instead of once per source. On
 # in the checked build; the gcc build keeps one unit per source, which shows a source that leaves
 # out an include it needs.
-option(SUITE_UNITY "Compile the sources of each target in batches" ${SUITE_SANITIZE})
+if(SUITE_SANITIZE OR SUITE_TSAN)
+  set(suite_unity_default ON)
+else()
+  set(suite_unity_default OFF)
+endif()
+option(SUITE_UNITY "Compile the sources of each target in batches" ${suite_unity_default})
 if(SUITE_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
@@ -39,7 +50,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND SUITE_LLD)
 endif()
 
 # Thread checks (EventLoop::assertLoopThread) are compiled into the Debug and sanitizer builds.
-if(SUITE_SANITIZE OR SUITE_FUZZ OR CMAKE_BUILD_TYPE STREQUAL "Debug")
+if(SUITE_SANITIZE OR SUITE_FUZZ OR SUITE_TSAN OR CMAKE_BUILD_TYPE STREQUAL "Debug")
   add_compile_definitions(SUITE_THREAD_CHECKS=1)
 endif()
 
@@ -52,6 +63,11 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1" CACHE STRING "" FORCE)
 if(SUITE_SANITIZE OR SUITE_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(SUITE_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 if(SUITE_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -67,6 +83,7 @@ set(SUITE_TEST_ENV
     "TZ=UTC"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
     "SUITE_BUILD_DIR=${CMAKE_BINARY_DIR}"
     "CALLPLEXA_LIBDIR=${SUITE_LIBRARY_DIR}"
     "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -90,6 +91,9 @@ protected:
         return sent;
     }
 
+    // A test's manual clock, when it installs one: it outlives the loop thread, which reads it.
+    std::optional<platform::ManualClock> manualClock;
+    std::optional<platform::ScopedClock> installedClock;
     platform::LoopThread thread{"server-test"};
     std::unique_ptr<TGenericIPServer> server;
     std::thread::id loopThread;
@@ -454,8 +458,8 @@ TEST_F(TcpServerTest, SendsThatOverrunTheTotalBudgetDropTheLaggard) {
 }
 
 TEST_F(TcpServerTest, DropsAPartialFrameThatStopsGrowing) {
-    platform::ManualClock clock;
-    platform::ScopedClock installed(clock);
+    platform::ManualClock& clock = manualClock.emplace();
+    installedClock.emplace(clock);
     server->SetPartialFrameTimeout(5000);
     onMessage = [&](TConnectionNode& c, const std::string& m) { echo(*server, c, m); };
     listen();

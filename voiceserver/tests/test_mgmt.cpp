@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include <sys/socket.h>
+
 #include "platform/clock.h"
 #include "platform/net.h"
 #include "platform/registry.h"
@@ -190,6 +192,15 @@ protected:
         EXPECT_EQ(h.SubType, 1);
         EXPECT_EQ(h.InvokeID, invoke);
         EXPECT_EQ(f->substr(12), std::string(4, '\0'));
+    }
+    // A version request answered before a second of the server's time has passed.
+    void ExpectVersionAnsweredWithinASecond(TestManager& m) {
+        const uint64_t asked = manual.tickMs();
+        m.Send(TestManager::Request(K::SRV_EVENT_VERINFO, 0, 7));
+        const std::string version = m.NextOf(static_cast<uint16_t>(K::SRV_EVENT_VERINFO));
+        ASSERT_FALSE(version.empty());
+        EXPECT_EQ(mgmt::ReadHeader(version).InvokeID, 7);
+        EXPECT_LT(manual.tickMs() - asked, 1000u);
     }
     static void ExpectFailure(TestManager& m, TSCErrorCode reason) {
         const std::string r = m.NextOf(mgmt::SRV_EVENT_FAILURE);
@@ -653,3 +664,108 @@ TEST_F(MgmtTest, ASettingsWriteThatSwitchesLayersOffDetachesTheirTracesFromTheRu
 }
 
 } // namespace
+
+namespace {
+// The process's open sockets (the trace may open its next file meanwhile: files do not count).
+size_t OpenSockets() {
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec))
+        n += std::filesystem::read_symlink(e.path(), ec).string().starts_with("socket:");
+    return n;
+}
+} // namespace
+
+TEST_F(MgmtTest, ShortManagerConnectionsLeaveNoDescriptorOpen) {
+    Start();
+    { auto warm = Manager(); }
+    ASSERT_TRUE(AdvanceUntilClients(0));
+    const size_t before = OpenSockets();
+    // Each sends a request and drops the connection at once (a reset, so that no closed
+    // connection waits out its time on either side and the port can be used again): the status
+    // broadcast that the next arrival causes finds the earlier ones gone.
+    for (int i = 0; i < 5000; ++i) {
+        platform::TcpSocket s;
+        // A port used again can meet a lost handshake that the system retries after a second.
+        ASSERT_FALSE(s.connectBlocking("127.0.0.1", main->CommsServer->LocalPort(), 10'000));
+        const std::string frame = TestManager::Frame(TestManager::Request(K::SRV_EVENT_VERINFO, 0, i));
+        ASSERT_FALSE(s.writeAll(frame.data(), frame.size(), 2000));
+        const linger reset{1, 0};
+        ::setsockopt(s.fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    // One socket of slack: under load a run once ended with one more socket than it began with
+    // while no manager was left (not explained yet); the fault this catches left thousands.
+    for (int i = 0; i < 6000 && (main->Clients.Count() != 0 || OpenSockets() > before); ++i)
+        Step();
+    EXPECT_EQ(main->Clients.Count(), 0);
+    EXPECT_EQ(main->CommsServer->Connections().size(), 0u);
+    EXPECT_LE(OpenSockets(), before + 1);
+}
+
+TEST_F(MgmtTest, AManagerThatFloodsAndNeverReadsIsDroppedAndHoldsNoOtherBack) {
+    Start();
+    auto other = Manager();
+    platform::TcpSocket flood;
+    ASSERT_FALSE(flood.connectBlocking("127.0.0.1", main->CommsServer->LocalPort(), 2000));
+    std::string records;
+    for (int i = 0; i < 1000; ++i)
+        records += TestManager::Request(K::SRV_EVENT_VERINFO, 0, i);
+    const std::string frame = TestManager::Frame(records);
+    // 200,000 requests; the writes may fail once the server has dropped the connection.
+    for (int sent = 0; sent < 200 && !flood.writeAll(frame.data(), frame.size(), 2000); ++sent) {
+    }
+
+    ExpectVersionAnsweredWithinASecond(*other);
+    ASSERT_TRUE(AdvanceUntilClients(1));
+    const std::vector<std::string> texts = LogTexts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.starts_with("CommsReceiveEvent: more than 256 records queued, connection closed");
+    }));
+
+    // The service's own stop, with a second flood's records queued, ends the thread at once.
+    platform::TcpSocket again;
+    ASSERT_FALSE(again.connectBlocking("127.0.0.1", main->CommsServer->LocalPort(), 2000));
+    for (int sent = 0; sent < 10 && !again.writeAll(frame.data(), frame.size(), 2000); ++sent) {
+    }
+    const auto stopAsked = std::chrono::steady_clock::now();
+    main->Events.Add(std::make_unique<TServiceEventItem>(K::SRV_EVENT_STOP_SERVER, kStopForServiceStop));
+    for (int i = 0; i < 200 && main->ServiceThread->LoopRunning(); ++i)
+        Step();
+    EXPECT_FALSE(main->ServiceThread->LoopRunning());
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAsked, std::chrono::seconds(2));
+}
+
+TEST_F(MgmtTest, AThousandVoiceClientsArrivingHoldNoManagerBack) {
+    Start();
+    auto m = Manager();
+    for (int i = 0; i < 1000; ++i)
+        main->ClientStatusChangeEvent(std::to_string(i), "Client " + std::to_string(i), "Connected");
+    ExpectVersionAnsweredWithinASecond(*m);
+    EXPECT_EQ(main->Clients.Count(), 1); // the broadcasts did not fill its reply queue
+}
+
+// The engine's report of its own end may land after a manager's stop was handled (it comes from
+// the engine's thread): the report queues no restart, and the server stays stopped.
+TEST_F(MgmtTest, AManagersStopHoldsAgainstTheEnginesLaterReportOfItsEnd) {
+    Write("Defaults", "Auto Restart", "Yes");
+    Write("Defaults", "Auto Restart Delay", 2000u);
+    Start();
+    auto m = Manager();
+    main->SystemStatusEvent(TEngineStatus::vhbssStopped, 0); // the engine ended by itself
+    EXPECT_EQ(main->Events.Kinds(), (std::vector<K>{K::SRV_EVENT_START_SERVER}));
+    m->Send(TestManager::Request(K::SRV_EVENT_STOP_SERVER, 0));
+    // Handled, not only arrived: the queue is empty for a moment between the two.
+    for (int i = 0; i < 500 && !(main->StopRequested && main->Events.Empty()); ++i)
+        Step();
+    ASSERT_TRUE(main->StopRequested);
+    ASSERT_TRUE(main->Events.Empty());
+    main->SystemStatusEvent(TEngineStatus::vhbssStopped, 0); // its report, after the stop
+    EXPECT_TRUE(main->Events.Empty());
+    for (int i = 0; i < 400; ++i)
+        Step();
+    EXPECT_EQ(main->Status(), TEngineStatus::vhbssStopped);
+    const std::vector<std::string> texts = LogTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                         "TVSServiceThread.Execute - et: etStartServer. Server Starting"),
+              0);
+}

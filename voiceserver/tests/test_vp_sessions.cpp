@@ -138,11 +138,18 @@ TEST_F(VPSessionTest, RingingCallsOnStaticPortsAreAnsweredAfterTheDelay) {
     // V1 is allocated: its call is answered after the delay and stays. (The waits themselves move
     // the clock, so the delay is measured from the clock's ticks.)
     const uint64_t before = manual.tickMs();
-    ASSERT_GE(tapisim_incoming_call("0123", "2001", 0), 0);
+    const int call = tapisim_incoming_call("0123", "2001", 0);
+    ASSERT_GE(call, 0);
     ASSERT_TRUE(advanceUntil([&] { return ActiveCallEvent("2001") == kRinging; }, 500));
     ASSERT_LT(manual.tickMs(), before + 1000);
+    // The caller's number changes while the answer waits: the call is answered all the same.
+    ASSERT_EQ(
+        tapisim_call_info(static_cast<uint32_t>(call), LINECALLINFOSTATE_CALLERID, "0124", nullptr, nullptr),
+        0);
     ASSERT_TRUE(advanceUntil([&] { return ActiveCallEvent("2001") == kConnected; }, 3000));
     EXPECT_GE(manual.tickMs(), before + 1000);
+    EXPECT_EQ(engineValue([&] { return ActiveCall("2001") ? ActiveCall("2001")->CLI : std::string(); }),
+              "0124");
     advanceUntil([] { return false; }, 1500);
     EXPECT_EQ(ActiveCallEvent("2001"), kConnected);
 

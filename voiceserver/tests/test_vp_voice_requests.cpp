@@ -506,6 +506,14 @@ TEST_F(VPVoiceRequestTest, ScriptsAreStoredListedAndDeletedInTheScriptsFolderOnl
     r = Ask(*c, RefOnly(27, 14, "SCR000009"), 1);
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{102}));
     EXPECT_EQ(r[0].Value, 27);
+
+    // A link in the folder in the script's place: the store fails and writes nothing through it.
+    { std::ofstream(dir.file("outside.txt")) << "kept"; }
+    fs::create_symlink(dir.file("outside.txt"), folder("scripts") + "000009.scp");
+    r = Ask(*c, StoreScript(15, "SCR000009", {"X"}), 1);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{102}));
+    std::ifstream outside(dir.file("outside.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "kept");
 }
 
 } // namespace

@@ -67,6 +67,13 @@ bool TTimerEventList::TakeCancelled(int32_t owner) {
     return cancelledOwners_.erase(owner) > 0;
 }
 
+std::optional<uint64_t> TTimerEventList::FirstDueTick() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (timers_.empty())
+        return std::nullopt;
+    return timers_.front()->DueTick;
+}
+
 int TTimerEventList::Count() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return static_cast<int>(timers_.size());
@@ -92,7 +99,7 @@ void TTimeThread::SetOnTimeTextEvent(TTimeEvent handler) {
 
 void TTimeThread::AddTimeObject(int32_t owner, int32_t initialSeconds, const std::string& text,
                                 uint8_t kind) {
-    timers_.AddTimer(std::make_unique<TTimeObject>(kIntervalSeconds, initialSeconds, owner, kind, text));
+    AddTimeObjectAndWake(std::make_unique<TTimeObject>(kIntervalSeconds, initialSeconds, owner, kind, text));
 }
 
 void TTimeThread::CancelTimeObject(int32_t owner) {
@@ -104,11 +111,18 @@ void TTimeThread::ClearTimeObjects() {
 }
 
 void TTimeThread::ProcessTimers() {
+    // Each fired timer goes back one interval on, so the count bounds the pass.
+    for (int left = timers_.Count(); left > 0; --left)
+        if (!FireDueTimer())
+            return;
+}
+
+bool TTimeThread::FireDueTimer() {
     std::unique_ptr<TTimeObject> timer = timers_.PopDue();
     if (!timer)
-        return;
+        return false;
     if (timers_.TakeCancelled(timer->Owner))
-        return;
+        return true;
     TTimeEvent handler;
     {
         std::lock_guard<std::mutex> lock(handlerMutex_);
@@ -132,6 +146,24 @@ void TTimeThread::ProcessTimers() {
         });
     }
     timers_.AddTimer(std::move(timer));
+    return true;
+}
+
+void TTimeThread::AddTimeObjectAndWake(std::unique_ptr<TTimeObject> timer) {
+    timers_.AddTimer(std::move(timer));
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        woken_ = true;
+    }
+    wake_.notify_all();
+}
+
+void TTimeThread::onTerminate() {
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        woken_ = true;
+    }
+    wake_.notify_all();
 }
 
 void TTimeThread::execute() {
@@ -141,8 +173,18 @@ void TTimeThread::execute() {
         } catch (const std::exception& e) {
             EXCEPTION("TTimeThread.Execute", e.what());
         }
-        if (!sleepFor(kPassMs))
-            break;
+        // Until the first timer falls due, a timer is added or the thread is stopped.
+        const std::optional<uint64_t> due = timers_.FirstDueTick();
+        platform::Clock& c = platform::clock();
+        const uint64_t deadline = due ? *due : c.tickMs() + kIdleWaitMs;
+        std::unique_lock<std::mutex> lock(wakeMutex_);
+        while (!woken_ && !terminated() && c.tickMs() < deadline) {
+            uint64_t step = deadline - c.tickMs();
+            if (c.isManual() && step > 2)
+                step = 2; // the manual clock moves without telling us
+            wake_.wait_for(lock, std::chrono::milliseconds(step));
+        }
+        woken_ = false;
     }
 }
 

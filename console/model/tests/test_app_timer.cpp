@@ -227,9 +227,14 @@ TEST_F(AppTimerTest, TheAnswerTimeOutLetsTheQueuedCallBeAnsweredAgain) {
 TEST_F(AppTimerTest, TheRunningThreadPostsWithoutATestDrivingIt) {
     TAppTimer running(routines, &loop);
     running.SetRingTimerActive(true);
-    clock.advance(5000);
-    EXPECT_TRUE(
-        platform::EventLoop::waitServing([&] { return !routines.fired.empty(); }, std::chrono::seconds(10)));
+    // The clock moves on while the test waits: the thread sleeps by it, and a pass that began
+    // after one single step would wait for ever.
+    for (int i = 0; i < 100 && routines.fired.empty(); ++i) {
+        clock.advance(100);
+        platform::EventLoop::waitServing([&] { return !routines.fired.empty(); },
+                                         std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(routines.fired.empty());
     EXPECT_EQ(routines.fired.front(), "ring");
 }
 

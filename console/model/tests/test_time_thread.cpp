@@ -90,8 +90,7 @@ TEST_F(TimeThreadTest, ACancelledTimerIsDroppedWhenItComesDue) {
     timer->AddTimeObject(2, 0, "", 0);
     timer->CancelTimeObject(1);
     timer->CancelTimeObject(1);
-    pass(5000); // timer 1 comes due and is dropped
-    pass(0);    // timer 2
+    pass(5000); // both come due: timer 1 is dropped, timer 2 fires in the same pass
     EXPECT_EQ(fired, (std::vector<Firing>{{0, 2, 0, 5, ""}}));
     EXPECT_EQ(timer->Timers().Count(), 1);
     EXPECT_FALSE(timer->Timers().TakeCancelled(1)); // counted once, forgotten when used

@@ -60,7 +60,7 @@ EventLoop::~EventLoop() {
 }
 
 void EventLoop::bindToCurrentThread() {
-    owner_ = std::this_thread::get_id();
+    owner_.store(std::this_thread::get_id(), std::memory_order_release);
     if (tlsCurrent != this) {
         previousCurrent_ = tlsCurrent;
         tlsCurrent = this;
@@ -74,7 +74,8 @@ EventLoop* EventLoop::current() {
 
 void EventLoop::failLoopThread(const char* function, const char* file, int line) const {
     std::ostringstream threads;
-    threads << "thread " << std::this_thread::get_id() << ", but the loop belongs to thread " << owner_;
+    threads << "thread " << std::this_thread::get_id() << ", but the loop belongs to thread "
+            << owner_.load();
     std::fprintf(stderr, "%s:%d: %s is loop thread only; called on %s\n", file, line, function,
                  threads.str().c_str());
     std::fflush(stderr);

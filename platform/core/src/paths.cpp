@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +128,67 @@ std::optional<fs::path> confinePath(const fs::path& base, const std::string& rel
     if (!isWithin(candidate, canonicalBase))
         return std::nullopt;
     return candidate;
+}
+
+int openRegularFile(const fs::path& file, int flags, unsigned mode) {
+    const int fd =
+        ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool readRegularFile(const fs::path& file, size_t maxBytes, std::string& out) {
+    out.clear();
+    const int fd = openRegularFile(file, O_RDONLY);
+    if (fd < 0)
+        return false;
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || out.size() + static_cast<size_t>(n) > maxBytes) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
+bool writeRegularFile(const fs::path& file, std::string_view text) {
+    const int fd = openRegularFile(file, O_WRONLY | O_CREAT, 0644);
+    if (fd < 0)
+        return false;
+    // Truncated only once it is known to be a regular file of our own.
+    bool ok = ::ftruncate(fd, 0) == 0;
+    while (ok && !text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            text.remove_prefix(static_cast<size_t>(n));
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 std::optional<fs::path> findFileNoCase(const fs::path& folder, const std::string& name) {

@@ -53,6 +53,7 @@ void WorkerThread::terminate() {
         terminate_ = true;
     }
     wake_.notify_all();
+    onTerminate();
 }
 
 bool WorkerThread::waitFor(std::chrono::milliseconds timeout) {

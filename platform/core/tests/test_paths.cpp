@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,4 +124,30 @@ TEST_F(PathsTest, FileLookupIgnoresCaseAndPrefersTheExactSpelling) {
     EXPECT_EQ(fileNoCase(dir_, "other.SCP"), dir_ / "other.SCP");
     // Two spellings on disk already: the choice is stable (the smallest name).
     EXPECT_EQ(fileNoCase(dir_, "SCRIPT.SCP"), dir_ / "Script.SCP");
+}
+
+TEST_F(PathsTest, OnlyRegularFilesAreReadOrWrittenAndNoLinkIsFollowed) {
+    const fs::path target = dir_ / "target";
+    std::ofstream(target) << "kept";
+    fs::create_symlink(target, dir_ / "link");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "folder");
+    std::string text;
+    for (const char* name : {"link", "fifo", "folder"}) {
+        // Neither returns while a FIFO waits for its peer: the test would hang here.
+        EXPECT_FALSE(readRegularFile(dir_ / name, 100, text)) << name;
+        EXPECT_TRUE(text.empty()) << name;
+        EXPECT_FALSE(writeRegularFile(dir_ / name, "written")) << name;
+        EXPECT_EQ(openRegularFile(dir_ / name, O_RDONLY), -1) << name;
+    }
+    ASSERT_TRUE(readRegularFile(target, 100, text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link"));
+
+    ASSERT_TRUE(writeRegularFile(dir_ / "new", "longer text"));
+    ASSERT_TRUE(writeRegularFile(dir_ / "new", "short"));
+    ASSERT_TRUE(readRegularFile(dir_ / "new", 5, text));
+    EXPECT_EQ(text, "short");
+    EXPECT_FALSE(readRegularFile(dir_ / "new", 4, text)); // over the cap
+    EXPECT_TRUE(text.empty());
 }

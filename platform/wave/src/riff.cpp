@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -202,17 +203,17 @@ RiffResult parseWave(std::string_view bytes, WaveFile& out) {
 }
 
 RiffResult readWaveFile(const std::filesystem::path& file, WaveFile& out, bool withData, uint64_t maxBytes) {
-    // Special files are refused before the open (a device may act on it) and the open does not
-    // wait (a FIFO without a writer would hold it for ever); the fstat catches a swap in between.
+    // Special files are refused before the open (a device may act on it); the open neither waits
+    // (a FIFO without a writer would hold it for ever) nor follows a link in the last part.
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return fail(RiffError::Open, "not a readable file: " + file.string());
-    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platform::openRegularFile(file, O_RDONLY);
     if (fd < 0)
         return fail(RiffError::Open, "cannot open " + file.string() + ": " + std::strerror(errno));
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
-        return fail(RiffError::Open, "not a readable file: " + file.string());
+        return fail(RiffError::Open, "cannot open " + file.string() + ": " + std::strerror(errno));
     }
     if (static_cast<uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
@@ -258,7 +259,9 @@ RiffResult writeWaveFile(const std::filesystem::path& file, const WaveFormat& fo
         ::unlink(tmp.c_str());
         return fail(RiffError::Write, m);
     };
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A stale or planted name in the way is removed, never written through.
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return sysFail("cannot create");
     size_t done = 0;

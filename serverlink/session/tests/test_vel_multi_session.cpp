@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -169,7 +171,7 @@ protected:
     std::unique_ptr<TSimulator> sim;
     std::unique_ptr<TTestSession> session;
     TEventLog log;
-    int32_t throwOn = 0;
+    std::atomic<int32_t> throwOn{0}; // set by the test, read on the session's thread
     std::mutex traceMutex;
     std::vector<std::string> traces;
 };

@@ -123,7 +123,8 @@ bool WriteWhole(int fd, std::string_view text) {
 }
 
 bool AppendOwnerOnly(const std::filesystem::path& file, std::string_view line) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Never appended through a link or to a FIFO that would hold the writer.
+    const int fd = platform::openRegularFile(file, O_WRONLY | O_APPEND | O_CREAT, 0600);
     if (fd < 0)
         return false;
     const bool ok = WriteWhole(fd, std::string(line) + "\n");

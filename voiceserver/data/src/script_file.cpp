@@ -37,7 +37,10 @@ std::string ScriptFilePath(std::string_view folder, std::string_view number) {
     if (!PlainFileName(number))
         return {};
     const std::filesystem::path dir = platform::normalisePath(std::string(folder));
-    return platform::fileNoCase(dir, std::string(number) + ".scp").string();
+    const std::filesystem::path file = platform::fileNoCase(dir, std::string(number) + ".scp");
+    // A link that leads out of the folder names no script of it.
+    const auto confined = platform::confinePath(dir, file.filename().string());
+    return confined ? confined->string() : std::string();
 }
 
 namespace {
@@ -479,11 +482,8 @@ bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines) {
     lines.clear();
     if (path.empty())
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string text;
+    if (!platform::readRegularFile(path, kMaxScriptFileSize, text))
         return false;
     lines = splitLines(text);
     return true;
@@ -492,11 +492,10 @@ bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines) {
 bool WriteScriptFile(const std::string& path, const std::vector<std::string>& lines) {
     if (path.empty())
         return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string text;
     for (const std::string& line : lines)
-        out << line << '\n';
-    out.flush();
-    return static_cast<bool>(out);
+        text.append(line).push_back('\n');
+    return platform::writeRegularFile(path, text);
 }
 
 bool TScript::LoadScriptFile() {

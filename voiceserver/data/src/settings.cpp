@@ -195,6 +195,19 @@ void TApplicationSettings::ReadSettings() {
     }
 }
 
+std::unique_ptr<TApplicationSettings> TApplicationSettings::ReadCopy() const {
+    auto copy = std::make_unique<TApplicationSettings>(*reg_);
+    copy->AssignValues(*this); // a value behind a missing switch keeps its earlier value
+    copy->ReadSettings();
+    return copy;
+}
+
+void TApplicationSettings::AssignValues(const TApplicationSettings& from) {
+    for (const Entry& e : entries())
+        std::visit([&](auto member) { this->*member = from.*member; }, e.member);
+    unreadable_ = from.unreadable_;
+}
+
 void TApplicationSettings::WriteSettings() {
     WriteValues(nullptr);
 }

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "db_test_support.h"
 #include "platform/registry.h"
+#include "platform/riff.h"
 #include "voiceserver/data/script.h"
 #include "voiceserver/data/settings.h"
+#include "voiceserver/data/voice_objects.h"
 
 using namespace voiceserver;
 
@@ -244,6 +248,49 @@ TEST_F(ScriptFileTest, FilesAreFoundWhateverTheCaseOfTheirName) {
     auto s = load({"[PLAY MESSAGE BOX=M]", "[END]"}, &ok, "000007.SCP");
     EXPECT_TRUE(ok);
     EXPECT_NE(s->Box("M"), nullptr);
+}
+
+// Scripts and phrases come from files a peer names: a link in any voice folder that leads out of
+// it is neither read nor written through, and a FIFO is refused without waiting for a writer.
+TEST_F(ScriptFileTest, NoFileIsReachedThroughALinkOrTakenFromAFifo) {
+    namespace fs = std::filesystem;
+    const std::string outside = dir.file("outside.wav");
+    const std::string image = platform::encodeWave(platform::WaveFormat::pcm(1, 8000, 8), "kept");
+    { std::ofstream(outside, std::ios::binary) << image; }
+    for (const char* sub : {"scripts", "user", "system"})
+        fs::create_directory(dir.file(sub));
+    settings.ScriptsLocation = dir.file("scripts") + "/";
+    settings.UserPhrasesLocation = dir.file("user") + "/";
+    settings.SystemPhrasesLocation = dir.file("system") + "/";
+
+    fs::create_symlink(outside, dir.file("scripts/000007.scp"));
+    EXPECT_EQ(ScriptFilePath(settings.ScriptsLocation, "000007"), "");
+    std::vector<std::string> lines;
+    EXPECT_FALSE(ReadScriptFile(dir.file("scripts/000007.scp"), lines));
+    EXPECT_FALSE(WriteScriptFile(dir.file("scripts/000007.scp"), {"[END]"}));
+    auto script = std::make_unique<TScript>(&sources);
+    script->SetScriptUniqueRef("SCR000007");
+    EXPECT_FALSE(script->LoadScriptFile());
+
+    for (const TPhraseKind kind : {TPhraseKind::User, TPhraseKind::System}) {
+        const std::string folder = kind == TPhraseKind::User ? "user" : "system";
+        fs::create_symlink(outside, dir.file(folder + "/000001.wav"));
+        TPhrase phrase;
+        phrase.Kind = kind;
+        phrase.Path = "000001.wav";
+        EXPECT_FALSE(PhraseFile(phrase, settings)) << folder;
+        platform::WaveFile wave;
+        EXPECT_FALSE(platform::readWaveFile(dir.file(folder + "/000001.wav"), wave, true, 1 << 20).ok())
+            << folder;
+    }
+    std::ifstream in(outside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), image);
+
+    // Loading a script that is a FIFO would block the engine here for ever.
+    ASSERT_EQ(::mkfifo(dir.file("scripts/000008.scp").c_str(), 0600), 0);
+    script->SetScriptUniqueRef("SCR000008");
+    EXPECT_FALSE(script->LoadScriptFile());
+    EXPECT_FALSE(WriteScriptFile(ScriptFilePath(settings.ScriptsLocation, "000008"), {"[END]"}));
 }
 
 TEST_F(ScriptFileTest, ReadingAgainReusesBoxesOfTheSameName) {

@@ -4,6 +4,7 @@
 
 #include "platform/log_text.h"
 #include "serverlink/trace_log.h"
+#include "voiceserver/common/due_items.h"
 #include "voiceserver/common/general_procedures.h"
 #include "voiceserver/engine/engine_scripts.h"
 #include "voiceserver/engine/port_call_events.h"
@@ -19,7 +20,8 @@ using voice::CTVError;
 namespace {
 // 1.5 s after the voice-processing server listens, the call-distribution server is told of us.
 constexpr platform::TDateTime kAnnounceDelay = 1.5 / 86400.0;
-constexpr uint64_t kPassMs = 10;
+// With nothing queued the engine still wakes this often (its loop wakes it for anything new).
+constexpr uint64_t kIdleWaitMs = 60'000;
 
 std::string Now() {
     return platform::logTimeStamp();
@@ -192,6 +194,13 @@ void TProcessThread::AddEvent(std::unique_ptr<TRuntimeTimerEventItem> item, cons
         TraceFields({"COMMS", routine, std::string("AddedRuntimeEvent(") + RuntimeEventName(item->Kind) + ")",
                      "Run at: " + At(item->DueTime)}));
     events_.AddEvent(std::move(item));
+    // Added from another thread: the engine may be waiting on its loop for a later item.
+    if (platform::EventLoop* loop = loopPtr_.load(); !loop || !loop->isLoopThread())
+        waker_->wake();
+}
+
+void TProcessThread::onTerminate() {
+    waker_->wake();
 }
 
 void TProcessThread::execute() {
@@ -200,23 +209,30 @@ void TProcessThread::execute() {
     UpdateServiceStatus(TEngineStatus::vhbssInitializing);
     Initialize();
     UpdateServiceStatus(TEngineStatus::vhbssRunning);
+    waker_->set(loop_.get());
     while (!terminated()) {
         try {
-            if (!sleepFor(kPassMs))
-                break;
-            {
+            // Every runtime event due by now, in due order, each dispatched under the engine lock
+            // on its own. What they add for now waits for the next wake-up, so none runs for ever.
+            const platform::TDateTime now = platform::nowDateTime();
+            for (int left = events_.Count(); left > 0 && !terminated(); --left) {
                 platform::Locker guard(engineLock_);
-                const platform::TDateTime now = platform::nowDateTime();
-                if (!events_.Empty())
-                    if (auto item = events_.GetNextDueEvent(now))
-                        Dispatch(std::move(item));
+                auto item = events_.GetNextDueEvent(now);
+                if (!item)
+                    break;
+                Dispatch(std::move(item));
             }
-            loop_->processPendingOnce(platform::tickCount());
+            if (terminated())
+                break;
+            // Until the next event falls due or something arrives on the loop: a request, a
+            // device event, an event added from another thread, the stop (docs/design.md).
+            loop_->processPendingOnce(DueDeadlineTick(events_.NextDueTime(), kIdleWaitMs));
         } catch (const std::exception& e) {
             LogException("TProcessThread.Execute - While Loop", e.what());
         }
     }
     Shutdown();
+    waker_->set(nullptr);
     loopPtr_ = nullptr;
     loop_.reset();
     owner_.EngineTerminated();
@@ -368,6 +384,8 @@ void TProcessThread::ProcessVHBConnectionEvent(TVPConnectionStatus status) {
               TraceFields({"COMMS", "VHB Connection Event",
                            std::string("ET: ") + ConnectionStatusName(static_cast<int32_t>(status))}));
         if (status == TVPConnectionStatus::VP_CONNECTED) {
+            if (owner_.OnVoiceListening && server_)
+                owner_.OnVoiceListening(server_->ListenPort());
             auto item = std::make_unique<TRuntimeTimerEventItem>(TRuntimeEventKind::rtetEnumerateServer);
             item->DueTime = item->CreationTime + kAnnounceDelay;
             AddEvent(std::move(item), "ProcessVHBConnectionEvent");
@@ -419,8 +437,10 @@ void TProcessThread::InformACDServer(std::unique_ptr<TRuntimeTimerEventItem> ite
               TraceFields({"COMMS", "InformACDServer",
                            "VPEnumerateServer(" + std::to_string(addressType) + "," +
                                platform::logEscape(host) + "," + port + ")"}));
-        if (!server_ || server_->VPEnumerateServer(addressType, host,
-                                                   static_cast<uint16_t>(settings_.QDXServerPortNo)) != 0)
+        // A stop during the announce ends its waits at once (terminate wakes the loop).
+        if (!server_ ||
+            server_->VPEnumerateServer(addressType, host, static_cast<uint16_t>(settings_.QDXServerPortNo),
+                                       [this] { return terminated(); }) != 0)
             LogLayerError("COMMS", "Unable to connect to ACD Server. Machine \"" + platform::logEscape(host) +
                                        "\", Port: \"" + port + "\"");
     } catch (const std::exception& e) {

@@ -237,6 +237,14 @@ void TPortCallEvents::CTDeviceEvent(const std::string& device, CTVDeviceEvent ki
             call = made.get();
             port.Calls.Add(key, std::move(made));
         }
+        // New caller or called number for a call whose state change is still waiting (a ringing
+        // call's answer in the answer delay): the numbers are taken and the pending event stays,
+        // or the call would never be answered.
+        if (kind == CTVDeviceEvent::CTVDEVICEEVENT_DATA && call->PendingEvent) {
+            call->CLI = cli;
+            call->DDI = ddi;
+            return;
+        }
         call->Status = status;
         call->LastEvent = static_cast<uint32_t>(kind);
         call->Port = &port;

@@ -89,6 +89,11 @@ std::unique_ptr<TRuntimeTimerEventItem> TRuntimeTimerEventList::GetNextDueEvent(
     return TakeFirstDue(items_, now);
 }
 
+std::optional<platform::TDateTime> TRuntimeTimerEventList::NextDueTime() const {
+    platform::Locker guard(lock_);
+    return FirstDueTime(items_);
+}
+
 bool TRuntimeTimerEventList::RemoveEvent(const TRuntimeTimerEventItem* item) {
     platform::Locker guard(lock_);
     auto it = std::find_if(items_.begin(), items_.end(), [item](const auto& p) { return p.get() == item; });

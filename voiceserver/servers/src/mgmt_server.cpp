@@ -39,6 +39,13 @@ void TConnectionNode::Close() {
     });
 }
 
+bool TConnectionNode::TakeQueuedRecord() {
+    if (queuedRecords_.fetch_add(1) < kMaxQueuedRecords)
+        return true;
+    queuedRecords_.fetch_sub(1);
+    return false;
+}
+
 void TConnectionList::Remove(const TConnectionNode* node) {
     nodes_.remove_if([node](const TConnectionPtr& n) { return n.get() == node; });
 }
@@ -157,6 +164,17 @@ void TGenericIPCommsServer::AcceptConnection() {
                 socket.reset();
                 continue;
             }
+            size_t count = 0;
+            {
+                platform::Locker guard(listLock_);
+                count = connections_.Nodes().size();
+            }
+            if (count >= kMaxConnections) {
+                RuntimeError(7002, "CA=" + address + ",CP=" + std::to_string(port),
+                             "refused: " + std::to_string(count) + " connections are the limit");
+                socket.reset();
+                continue;
+            }
             progress = 1001;
             node.reset(new TConnectionNode());
             node->server_ = this;
@@ -196,7 +214,7 @@ void TGenericIPCommsServer::AcceptConnection() {
     }
 }
 
-void TGenericIPCommsServer::ClientRead(const TConnectionPtr& node) {
+void TGenericIPCommsServer::ClientRead(TConnectionPtr node) {
     loop_.assertLoopThread();
     try {
         if (!node->socket_)
@@ -230,7 +248,7 @@ void TGenericIPCommsServer::ClientRead(const TConnectionPtr& node) {
     }
 }
 
-void TGenericIPCommsServer::ConnectionError(const TConnectionPtr& node, const platform::NetError& error) {
+void TGenericIPCommsServer::ConnectionError(TConnectionPtr node, const platform::NetError& error) {
     loop_.assertLoopThread();
     try {
         if (OnError)
@@ -242,7 +260,7 @@ void TGenericIPCommsServer::ConnectionError(const TConnectionPtr& node, const pl
     }
 }
 
-void TGenericIPCommsServer::ClientDisconnect(const TConnectionPtr& node) {
+void TGenericIPCommsServer::ClientDisconnect(TConnectionPtr node) {
     loop_.assertLoopThread();
     try {
         if (!node->connected_.exchange(false))
@@ -269,9 +287,20 @@ bool TGenericIPCommsServer::Send(const TConnectionPtr& node, std::string_view by
     try {
         if (!node || !node->connected_)
             return false;
+        bool over = false;
         {
             platform::Locker guard(sendLock_);
-            node->out_ += frameOf(bytes);
+            over = node->out_.size() + bytes.size() + 4 > kMaxQueuedReplyBytes;
+            if (!over)
+                node->out_ += frameOf(bytes);
+        }
+        if (over) {
+            // A manager that does not read its replies: it is ended, not served without bound.
+            RuntimeError(7008, Peer(*node),
+                         "more than " + std::to_string(kMaxQueuedReplyBytes) +
+                             " bytes of replies wait unread, connection closed");
+            node->Close();
+            return false;
         }
         if (loop_.isLoopThread()) {
             Flush(node);
@@ -292,7 +321,7 @@ bool TGenericIPCommsServer::Send(const TConnectionPtr& node, std::string_view by
     }
 }
 
-void TGenericIPCommsServer::Flush(const TConnectionPtr& node) {
+void TGenericIPCommsServer::Flush(TConnectionPtr node) {
     loop_.assertLoopThread();
     platform::NetError failed;
     {

@@ -196,8 +196,10 @@ void TVPServer::VPShutDown() {
     clientCount_ = 0;
 }
 
-int32_t TVPServer::VPEnumerateServer(int32_t addressType, const std::string& host, uint16_t port) {
+int32_t TVPServer::VPEnumerateServer(int32_t addressType, const std::string& host, uint16_t port,
+                                     const std::function<bool()>& abandon) {
     assert(loop_.isLoopThread());
+    const auto abandoned = [&abandon] { return abandon && abandon(); };
     try {
         // Non-blocking, no size prefix in either direction.
         serverlink::TGenericIPClient client(&loop_);
@@ -209,7 +211,9 @@ int32_t TVPServer::VPEnumerateServer(int32_t addressType, const std::string& hos
             [&connected](serverlink::TGenericIPClient&, serverlink::TErrorEvent) { connected = false; });
         if (client.Connect(addressType, host, port) != 0)
             return -1;
-        if (!platform::EventLoop::waitServing([&] { return connected; }, kAnnounceStepTimeout))
+        if (!platform::EventLoop::waitServing([&] { return connected || abandoned(); },
+                                              kAnnounceStepTimeout) ||
+            abandoned())
             return -1;
         char record[kAnnounceSize] = {};
         putInt32(record, kAnnounceCode);
@@ -221,12 +225,13 @@ int32_t TVPServer::VPEnumerateServer(int32_t addressType, const std::string& hos
                 result = 0;
                 break;
             }
-            if (platform::tickCount() - first > static_cast<uint64_t>(kAnnounceStepTimeout.count()))
+            if (platform::tickCount() - first > static_cast<uint64_t>(kAnnounceStepTimeout.count()) ||
+                abandoned())
                 break;
-            platform::EventLoop::waitServing([] { return false; }, kAnnounceRetryPause);
+            platform::EventLoop::waitServing(abandoned, kAnnounceRetryPause);
         }
         client.Disconnect();
-        platform::EventLoop::waitServing([&] { return !connected; }, kAnnounceStepTimeout);
+        platform::EventLoop::waitServing([&] { return !connected || abandoned(); }, kAnnounceStepTimeout);
         return result;
     } catch (const std::exception&) {
         return -1;

@@ -1,5 +1,7 @@
 #include "voiceserver/service/main_service.h"
 
+#include "voiceserver/common/due_items.h"
+
 #include <algorithm>
 
 #include "voiceserver/common/general_procedures.h"
@@ -19,33 +21,46 @@ TVSServiceThread::TVSServiceThread(TMainServiceObject& owner)
 void TVSServiceThread::execute() {
     platform::PollLoop loop;
     loop_ = &loop;
+    waker_->set(&loop);
+    owner_.Events.SetWake([waker = waker_] { waker->wake(); });
     owner_.log_.WriteServiceLog("Calling Service Thread Execute()");
     loopRunning_ = true;
     try {
         while (!terminated()) {
-            if (!sleepFor(kPassMs))
-                break;
-            loop.processPendingOnce(platform::tickCount());
-            platform::Locker guard(Lock);
-            if (owner_.Events.Empty())
-                continue;
-            std::unique_ptr<TServiceEventItem> event = owner_.Events.TakeDue(platform::nowDateTime());
-            if (!event)
-                continue;
-            try {
-                owner_.ProcessEvent(*event);
-            } catch (const std::exception& e) {
-                owner_.ExceptionInEvent(*event, e, 1000);
+            // Every event due by now, in queue order, each under the lock on its own. The events
+            // they queue for now wait for the next wake-up, so a handler cannot keep this going.
+            const platform::TDateTime now = platform::nowDateTime();
+            for (int left = owner_.Events.Count(); left > 0 && !terminated(); --left) {
+                platform::Locker guard(Lock);
+                std::unique_ptr<TServiceEventItem> event = owner_.Events.TakeDue(now);
+                if (!event)
+                    break;
+                try {
+                    owner_.ProcessEvent(*event);
+                } catch (const std::exception& e) {
+                    owner_.ExceptionInEvent(*event, e, 1000);
+                }
             }
+            if (terminated())
+                break;
+            // Until the next event falls due or something arrives: a new event, the stop, the
+            // port-configuration layer's work (see docs/design.md, loops that work off a queue).
+            loop.processPendingOnce(DueDeadlineTick(owner_.Events.NextDueTime(), kIdleWaitMs));
         }
     } catch (const std::exception& e) {
         LogException(e, "7250", "");
     }
+    owner_.Events.SetWake(nullptr);
+    waker_->set(nullptr);
     owner_.ClosePortConfigVoice(); // made on this thread, so freed here
     owner_.Active = false;
     owner_.log_.WriteServiceLog("Returned from Service Thread Execute()");
     loop_ = nullptr;
     loopRunning_ = false;
+}
+
+void TVSServiceThread::onTerminate() {
+    waker_->wake();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -155,9 +170,16 @@ void TMainServiceObject::ProcessEvent(TServiceEventItem& event) {
     case K::SRV_EVENT_STOP_SERVER:
         RestartTime = 0;
         log_.WriteServiceLog("TVSServiceThread.Execute - et: etStopServer.");
+        {
+            // Stopped it stays, whenever the engine's own report of its end comes: that report
+            // queues a restart only while no stop was asked for (SystemStatusEvent).
+            std::lock_guard guard(restartMutex_);
+            StopRequested = true;
+            Events.DeleteKind(K::SRV_EVENT_START_SERVER);
+            Events.DeleteKind(K::SRV_EVENT_RESTART_CT);
+        }
         if (status_ != TEngineStatus::vhbssStopped) {
             log_.WriteServiceLog("TVSServiceThread.Execute - FActiveStatus <> vhbssStopped.");
-            StopRequested = true;
             VoiceServer->StopEngine();
         }
         if (event.SubType == kStopForServiceStop) {
@@ -195,7 +217,11 @@ void TMainServiceObject::SystemStatusEvent(TEngineStatus status, int32_t reason)
         ReasonCode = reason;
         BroadcastServerStatus();
         if ((status != TEngineStatus::vhbssStopped && status != TEngineStatus::vhbssRestart) ||
-            ServiceThread->terminated() || StopRequested)
+            ServiceThread->terminated())
+            return;
+        // The check and the queueing are one step against a manager's stop (ProcessEvent).
+        std::lock_guard guard(restartMutex_);
+        if (StopRequested)
             return;
         const int32_t delay = VoiceServer->Settings().AutoRestartDelay;
         const platform::TDateTime due = AddMilliseconds(delay, platform::nowDateTime());
@@ -241,9 +267,16 @@ void TMainServiceObject::ClientStatusChangeEvent(const std::string& key, const s
             registeredClients_ = std::max(registeredClients_, 0);
             connectedClients_ = std::max(connectedClients_, 0);
         }
-        Events.Add(std::make_unique<TServiceEventItem>(K::SRV_EVENT_PORTS_CHANGE_STATISTICS));
+        QueueStatisticsBroadcast();
     } catch (const std::exception&) {
     }
+}
+
+void TMainServiceObject::QueueStatisticsBroadcast() {
+    // The broadcast sends the statistics as they are when it runs, so one queued is enough: a
+    // thousand voice-processing clients arriving would otherwise queue a thousand broadcasts of a
+    // thousand lines each, ahead of every manager's request.
+    Events.AddUnlessQueued(std::make_unique<TServiceEventItem>(K::SRV_EVENT_PORTS_CHANGE_STATISTICS));
 }
 
 void TMainServiceObject::VSConnectionEvent(int32_t type) {
@@ -313,7 +346,7 @@ void TMainServiceObject::PortStatusChangeEvent(const std::string& portNo, const 
         log_.WriteServiceLog(line);
         if (line.ends_with("Exit"))
             return;
-        Events.Add(std::make_unique<TServiceEventItem>(K::SRV_EVENT_PORTS_CHANGE_STATISTICS));
+        QueueStatisticsBroadcast();
     } catch (const std::exception&) {
         log_.WriteServiceLog("Port:" + portNo + "6");
     }

@@ -107,9 +107,15 @@ int TClientConnList::Count() const {
 }
 
 void TClientConnList::ForEach(const std::function<void(const vsgips::TConnectionPtr&)>& f) const {
-    platform::Locker guard(lock_);
-    for (const TClientConn& c : items_)
-        f(c.Node);
+    // Over a copy, outside the lock: a send that fails removes its manager from the list.
+    std::vector<vsgips::TConnectionPtr> nodes;
+    {
+        platform::Locker guard(lock_);
+        for (const TClientConn& c : items_)
+            nodes.push_back(c.Node);
+    }
+    for (const vsgips::TConnectionPtr& node : nodes)
+        f(node);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,12 +137,18 @@ void TMainServiceObject::CommsReceiveEvent(const vsgips::TConnectionPtr& node, s
         log_.WriteServiceLog("CommsReceiveEvent: " + Peer(*node) +
                              ",ByteCount=" + std::to_string(payload.size()));
         progress = 1001;
+        bool overShare = false;
         const mgmt::TWalkResult walk =
             mgmt::WalkRecords(payload, [&](const mgmt::THeader& h, std::string_view record) {
                 progress = 1002;
+                if (overShare || !node->TakeQueuedRecord()) {
+                    overShare = true;
+                    return;
+                }
                 auto item =
                     std::make_unique<TServiceEventItem>(static_cast<K>(h.Type), h.SubType, h.InvokeID);
                 item->Source = node;
+                item->HoldsQueuedRecord = true;
                 item->Record.assign(record);
                 if (item->Kind == K::SRV_EVENT_STOP_SERVER)
                     item->SubType = kStopFromManager; // only the service's own stop ends the thread
@@ -146,7 +158,12 @@ void TMainServiceObject::CommsReceiveEvent(const vsgips::TConnectionPtr& node, s
                 }
                 Events.Add(std::move(item));
             });
-        if (walk.Fault) {
+        if (overShare) {
+            // One manager may not fill the queue that every manager's answers wait in.
+            log_.WriteServiceLog("CommsReceiveEvent: more than " + std::to_string(vsgips::kMaxQueuedRecords) +
+                                 " records queued, connection closed " + Peer(*node));
+            node->Close();
+        } else if (walk.Fault) {
             // A length that cannot be true: the stream cannot be trusted any more.
             log_.WriteServiceLog("CommsReceiveEvent: bad record length after " +
                                  std::to_string(walk.Records) + " records, connection closed " + Peer(*node));
@@ -301,7 +318,9 @@ void TMainServiceObject::ProcessRegistryEvent(TServiceEventItem& event) {
         if (event.SubType == mgmt::kRegistryRead) {
             SendConfirmation(event);
             progress = 1001;
-            live.ReadSettings();
+            // Read aside and taken over on the engine's thread, which reads the live values.
+            const std::unique_ptr<TApplicationSettings> fresh = live.ReadCopy();
+            OnPortsThread([&] { live.AssignValues(*fresh); });
             progress = 1002;
             Reply(event, mgmt::SettingsReply(live, event.InvokeID));
         } else if (event.SubType == mgmt::kRegistryWrite) {

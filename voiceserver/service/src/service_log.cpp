@@ -2,6 +2,8 @@
 
 #include "voiceserver/common/general_procedures.h"
 
+#include "platform/paths.h"
+
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,7 +14,8 @@ void TServiceLog::OpenServiceLog(const std::filesystem::path& file) {
     std::lock_guard lock(mutex_);
     if (open_)
         return;
-    fd_ = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Never appended through a link or to a FIFO that would hold the writer.
+    fd_ = platform::openRegularFile(file, O_WRONLY | O_APPEND | O_CREAT, 0600);
     open_ = fd_ >= 0;
 }
 

@@ -1,5 +1,6 @@
 #include "voiceserver/service/voice_service.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "platform/paths.h"
@@ -18,8 +19,20 @@ bool ServiceStart(VoiceHubContext& ctx) {
         log.WriteServiceLog("Calling ServiceStart()");
         ctx.MainServiceObject = std::make_unique<TMainServiceObject>(log, ctx.CommsLoop);
         TMainServiceObject& main = *ctx.MainServiceObject;
+        // Set before a manager can start the engine (the management port opens next).
+        main.VoiceServer->OnVoiceListening = [](uint16_t port) {
+            std::cout << "voicehub: voice-processing port " << port << std::endl;
+        };
         main.InitialiseServiceObject();
         const TApplicationSettings& settings = main.VoiceServer->Settings();
+        // Where to reach it and where it writes, for whoever started it (the system picks a
+        // port set to 0); the voice-processing port follows once the engine listens.
+        const std::filesystem::path root = platform::programFolder();
+        if (main.CommsServer)
+            std::cout << "voicehub: management port " << main.CommsServer->LocalPort() << "\n";
+        std::cout << "voicehub: data root " << root.string() << "\nvoicehub: service log "
+                  << (root / kServiceLogFile).string() << ", trace " << settings.LogFileName
+                  << ", run errors " << RunErrorLogFile({}).string() << std::endl;
         const TDBInfo* db = main.VoiceServer->Database();
         if (settings.AutoStart && db && db->VoicePorts.Count() > 0) {
             log.WriteServiceLog("Server AutoStarting");

@@ -5,6 +5,7 @@
 // runs it ("loop thread"); other threads only post to it or invoke onto it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -62,7 +63,7 @@ public:
     virtual bool processPendingOnce(uint64_t deadlineTick) = 0;
 
     // Thread safe.
-    bool isLoopThread() const { return std::this_thread::get_id() == owner_; }
+    bool isLoopThread() const { return std::this_thread::get_id() == owner_.load(std::memory_order_acquire); }
     // The check at the entry of every "Loop thread only" function: called on another thread it
     // prints who called and aborts. Compiled in for the Debug and sanitizer builds
     // (SUITE_THREAD_CHECKS); a no-op in release builds.
@@ -100,12 +101,34 @@ private:
     void runPendingInvokes();
 
     struct InvokeCall;
-    std::thread::id owner_;
+    // Atomic: any thread asks isLoopThread while run() binds the loop again on its own thread.
+    std::atomic<std::thread::id> owner_;
     Mutex invokeMutex_;
     std::condition_variable invokeSignal_; // notified when an invoke is queued onto this loop
     std::deque<std::shared_ptr<InvokeCall>> invokes_ GUARDED_BY(invokeMutex_);
     EventLoop* previousCurrent_ = nullptr;
     bool bound_ = false;
+};
+
+// Lets any thread wake a loop that may go away: the loop's thread sets the loop while it lives
+// and clears it before the loop goes; wake() then does nothing. Thread safe. Hold it by
+// shared_ptr where a waker may still be called after its owner is gone.
+class LoopWaker {
+public:
+    void set(EventLoop* loop) {
+        MutexLock lock(mutex_);
+        loop_ = loop;
+    }
+    // The loop's pending wait returns (an empty task is posted to it).
+    void wake() {
+        MutexLock lock(mutex_);
+        if (loop_)
+            loop_->post([] {});
+    }
+
+private:
+    Mutex mutex_;
+    EventLoop* loop_ GUARDED_BY(mutex_) = nullptr;
 };
 
 // An EventLoop on poll(2). Created on (and bound to) the thread that constructs it; another

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -33,6 +34,19 @@ std::filesystem::path normalisePath(const std::string& settingsPath,
 // path exists), or nullopt when that lies outside `base`. For paths a peer sends.
 std::optional<std::filesystem::path> confinePath(const std::filesystem::path& base,
                                                  const std::string& relative);
+
+// Opens `file` with `flags` (O_RDONLY, O_WRONLY or O_RDWR, with O_CREAT and `mode` to create it)
+// without following a link in its last part and without waiting (a FIFO with no peer would hold
+// the caller for ever), and keeps it only when it is a regular file; the descriptor comes back
+// blocking and close-on-exec. -1 with errno set otherwise (ELOOP for a link, EINVAL for a
+// special file). For files named by a peer or a script, after confinePath.
+int openRegularFile(const std::filesystem::path& file, int flags, unsigned mode = 0600);
+// The whole of the regular file `file` (opened as openRegularFile does) into `out`; false when it
+// cannot be opened or read or has more than `maxBytes` bytes (`out` is then empty).
+bool readRegularFile(const std::filesystem::path& file, size_t maxBytes, std::string& out);
+// `text` as the whole of the regular file `file`, created with mode 0644 when missing; false on
+// any failure, a link or a special file in its place included (nothing is written through it).
+bool writeRegularFile(const std::filesystem::path& file, std::string_view text);
 
 // The entry of `folder` whose name equals `name` ignoring case (ASCII and Windows-1252
 // letters), preferring an exact match; nullopt when there is none.

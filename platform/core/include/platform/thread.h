@@ -97,6 +97,9 @@ protected:
     virtual void execute() = 0;
     // Worker only. Sleeps `ms` by the clock (ManualClock aware). Returns false when terminated.
     bool sleepFor(uint64_t ms);
+    // Called by terminate() (on the terminating thread): a worker that waits on something other
+    // than sleepFor (its loop) wakes it here.
+    virtual void onTerminate() {}
 
 private:
     std::string name_;

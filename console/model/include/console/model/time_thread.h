@@ -4,13 +4,16 @@
 // TTimeThread keeps one timer per held call (kind 0) and per waiting call (kind 1). Every 5
 // seconds a timer comes due; the thread computes the elapsed minutes and seconds and posts the
 // handler call to the main thread's loop, in order, without waiting for it: the thread only
-// computes, the main thread owns the lines it refreshes. Times are 64-bit monotonic ticks.
+// computes, the main thread owns the lines it refreshes. Times are 64-bit monotonic ticks. It
+// fires every timer due when it wakes and sleeps until the next falls due or one is added.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -64,6 +67,8 @@ public:
     // True (and forgotten) when the owner was cancelled.
     bool TakeCancelled(int32_t owner);
     int Count() const;
+    // When the first timer falls due (they are due in list order); nullopt without timers.
+    std::optional<uint64_t> FirstDueTick() const;
 
 private:
     mutable std::mutex mutex_;
@@ -78,7 +83,8 @@ public:
         std::function<void(int32_t owner, int32_t minutes, int32_t seconds, const std::string& text)>;
 
     static constexpr int32_t kIntervalSeconds = 5;
-    static constexpr uint64_t kPassMs = 100;
+    // Without timers the thread still wakes this often (an added timer wakes it at once).
+    static constexpr uint64_t kIdleWaitMs = 60'000;
 
     // Starts the thread. Its handler calls are posted to `mainLoop` (the console's main loop
     // when null, read at each firing).
@@ -95,18 +101,26 @@ public:
     void CancelTimeObject(int32_t owner);
     void ClearTimeObjects();
 
-    // One pass: takes the first timer when due; drops it when its owner was cancelled;
+    // One pass: takes every timer due, in order; drops one whose owner was cancelled;
     // otherwise, with both handlers assigned, posts its firing to the main thread; re-arms it.
-    // The thread runs it every 100 ms; tests may run it directly.
+    // The thread runs it at each wake-up; tests may run it directly.
     void ProcessTimers();
 
     TTimerEventList& Timers() { return timers_; }
 
 protected:
     void execute() override;
+    void onTerminate() override;
 
 private:
+    // The first timer when due, fired (or dropped when cancelled) and re-armed; false when none.
+    bool FireDueTimer();
+    void AddTimeObjectAndWake(std::unique_ptr<TTimeObject> timer);
+
     platform::EventLoop* mainLoop_;
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    bool woken_ = false; // under wakeMutex_
     std::mutex handlerMutex_;
     TTimeEvent onTimeEvent_, onTimeTextEvent_;
     TTimerEventList timers_;

@@ -46,8 +46,9 @@ std::string VersionWithComments(std::string_view version, std::string_view comme
 // "<class> - <message>"; the class alone for an access violation.
 std::string ExceptionDescription(const std::exception& e);
 
-// The run-error log: "Log/voicehubRun.Log" in `folder` (the program folder when empty). The
-// folder is not created here. Lines are appended, the file created owner-only.
+// The run-error log: "Log/voicehubRun.Log" in `folder` (the program folder when empty).
+// WriteRunErrorLog creates the "Log" folder when it is missing; lines are appended, the file
+// created owner-only and never written through a link.
 std::filesystem::path RunErrorLogFile(const std::filesystem::path& folder = {});
 void WriteRunErrorLog(std::string_view code, std::string_view subCode, std::string_view description,
                       std::string_view information, const std::filesystem::path& folder = {});

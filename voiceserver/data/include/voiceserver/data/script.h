@@ -198,14 +198,20 @@ using TScriptsList = TOwningSearchList<TScript>;
 
 // The file's path: the "Scripts Location" folder, the number and ".scp". Stored, listed, deleted
 // and loaded files all use this one spelling. Empty for a number that is no plain file name
-// (PlainFileName), so that no reference reaches a file outside the folder.
+// (PlainFileName) and for a file that resolves outside the folder (a link out of it), so that no
+// reference reaches a file outside the folder.
 std::string ScriptFilePath(std::string_view folder, std::string_view number);
 // True for a reference with a number (from its fourth character on) that can only name a file of
 // the scripts folder: no separator, drive or ".." (PlainFileName). Requests refuse any other.
 bool UsableScriptRef(std::string_view ref);
-// The lines of a script file (line ends CR, LF or CR LF); false when it cannot be read.
+// The largest script file read: a stored script comes in one voice-processing frame, far smaller.
+inline constexpr size_t kMaxScriptFileSize = 4 * 1024 * 1024;
+
+// The lines of a script file (line ends CR, LF or CR LF); false when it cannot be read, is no
+// regular file (a link or a FIFO: refused without waiting) or is over kMaxScriptFileSize.
 bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines);
-// Writes the lines, each ended by LF, over the file; false when that fails.
+// Writes the lines, each ended by LF, over the file; false when that fails or the file is a link
+// or no regular file (nothing is written through it).
 bool WriteScriptFile(const std::string& path, const std::vector<std::string>& lines);
 
 } // namespace voiceserver

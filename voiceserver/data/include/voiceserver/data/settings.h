@@ -41,6 +41,13 @@ public:
     TApplicationSettings& operator=(const TApplicationSettings&) = delete;
 
     void ReadSettings();
+    // What ReadSettings would leave, read into a copy on the same registry, so that the live
+    // object is not rewritten (every value set to its default first) while others read it. The
+    // owner then takes it over with AssignValues where the readers run. The copy must not outlive
+    // this object's registry.
+    std::unique_ptr<TApplicationSettings> ReadCopy() const;
+    // Every value of `from` (and what it could not read).
+    void AssignValues(const TApplicationSettings& from);
     // The Logging group, the database values, the Defaults group. "Port Setup Type" is never
     // written.
     void WriteSettings();

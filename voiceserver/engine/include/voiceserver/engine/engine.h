@@ -1,7 +1,7 @@
 // TProcessThread: the voice server's engine. One thread that owns the voice layer (and through it
 // the CT driver's login), the voice-processing server and the voice objects of the database; it
-// works off one due runtime event every 10 ms under the engine lock and then serves its loop,
-// where the driver's callbacks and the TCP server's notifications arrive.
+// works off every due runtime event as it falls due, each under the engine lock, and in between
+// waits on its loop, where the driver's callbacks and the TCP server's notifications arrive.
 //
 // Threads: constructed and destroyed on the service-event thread; everything else of it runs on
 // the engine thread, except Events() (thread safe), Status() and the trace attachment.
@@ -96,6 +96,7 @@ public:
 
 protected:
     void execute() override;
+    void onTerminate() override;
 
 private:
     // The port call events and the session and port requests work on the engine's objects.
@@ -133,6 +134,7 @@ private:
     TRuntimeTimerEventList events_;
     std::unique_ptr<platform::PollLoop> loop_;
     std::atomic<platform::EventLoop*> loopPtr_{nullptr};
+    std::shared_ptr<platform::LoopWaker> waker_ = std::make_shared<platform::LoopWaker>();
     std::unique_ptr<voice::TVelCTVoice> voice_;
     std::unique_ptr<TVPServer> server_;
     std::unique_ptr<TPortCallEvents> callEvents_;

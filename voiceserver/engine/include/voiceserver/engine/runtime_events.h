@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ public:
     int RemoveEventsFor(const std::vector<const void*>& data);
     bool Empty() const;
     int Count() const;
+    // When the first item falls due; nullopt when none is queued.
+    std::optional<platform::TDateTime> NextDueTime() const;
     // Where an item due at `t` goes: after every item due at the same time; -1 means at the end.
     int FindInsertPosition(platform::TDateTime t) const;
 

@@ -68,6 +68,9 @@ public:
     TProcessThread::PortStatusHandler OnPortStatusChange;
     VSConnectionHandler OnVSConnection;
     TProcessThread::DeviceHandler OnPortConfigDevice;
+    // The engine's voice-processing listener is up on this port (the one the system picked when
+    // "Port No" is 0). Engine thread.
+    std::function<void(uint16_t port)> OnVoiceListening;
 
 private:
     std::atomic<bool> engineRunning_{false};

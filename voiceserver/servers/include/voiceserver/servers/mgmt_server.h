@@ -5,6 +5,9 @@
 // to the owner through handlers.
 //
 // A frame above mgmt::kMaxFrameSize ends its connection (the stream cannot be framed any more).
+// The server takes at most kMaxConnections managers at a time (one more is closed at once), and
+// a connection whose queued replies would pass kMaxQueuedReplyBytes (a manager that does not
+// read) is ended; both are reported through OnRuntimeError.
 //
 // Threads: the server lives on one loop (the service's thread); its sockets and every handler
 // belong to that loop's thread. Open and the destructor may be called on any thread (they run
@@ -43,6 +46,14 @@ enum class TErrorEvent : int32_t {
     eeAccept = 5
 };
 
+// Far more managers than a site runs; the cap keeps a peer from taking every descriptor.
+inline constexpr size_t kMaxConnections = 64;
+// Replies a connection may have waiting for its manager to read: many full settings replies.
+inline constexpr size_t kMaxQueuedReplyBytes = 1024 * 1024;
+// Records one manager may have waiting in the service-event queue; a manager over its share is
+// dropped (TMainServiceObject), so one flood cannot hold back the others' answers.
+inline constexpr int32_t kMaxQueuedRecords = 256;
+
 inline constexpr int32_t kInfoConnected = 0; // OnClientInfo / OnServerInfo: listening
 inline constexpr int32_t kInfoDisconnected = 1;
 
@@ -55,6 +66,11 @@ public:
     void Close();
 
     bool Connected() const { return connected_.load(); }
+    // Thread safe. The manager's records in the service-event queue: a place is taken for each
+    // record queued (false, and none taken, when its kMaxQueuedRecords are in use) and given
+    // back when the event is done with.
+    bool TakeQueuedRecord();
+    void ReturnQueuedRecord() { queuedRecords_.fetch_sub(1); }
     const std::string& HostName() const { return hostName_; }
     const std::string& Address() const { return address_; }
     uint16_t Port() const { return port_; }
@@ -69,6 +85,7 @@ private:
     std::string out_;                                     // under the server's send lock
     std::atomic<bool> connected_{false};
     std::atomic<bool> closing_{false};
+    std::atomic<int32_t> queuedRecords_{0};
     std::string hostName_, address_;
     uint16_t port_ = 0;
 };
@@ -126,12 +143,14 @@ private:
     friend class TConnectionNode;
     void Shutdown();
     void AcceptConnection();
-    void ClientRead(const TConnectionPtr& node);
-    void ConnectionError(const TConnectionPtr& node, const platform::NetError& error);
+    // These hold the node by value: a handler they call may drop the owner's pointer that a
+    // reference would alias (a broadcast's list entry), and the node must outlive the call.
+    void ClientRead(TConnectionPtr node);
+    void ConnectionError(TConnectionPtr node, const platform::NetError& error);
     // Reports the end once (the first of a close, an error or a framing fault) and frees the node.
-    void ClientDisconnect(const TConnectionPtr& node);
+    void ClientDisconnect(TConnectionPtr node);
     void RemoveNode(const TConnectionPtr& node);
-    void Flush(const TConnectionPtr& node);
+    void Flush(TConnectionPtr node);
     void RuntimeError(int32_t code, const std::string& info, const std::string& description);
     static std::string Peer(const TConnectionNode& node);
 

@@ -73,8 +73,10 @@ public:
     const TVPRequest& CurrentRequest() const;
     // Connects to the call-distribution server (address type 2: a dotted address, else a host
     // name), sends the announce once, disconnects. Waits up to 10 s for each of the three steps,
-    // serving the engine's loop. 0 when the record was sent, -1 otherwise.
-    int32_t VPEnumerateServer(int32_t addressType, const std::string& host, uint16_t port);
+    // serving the engine's loop, and gives up as soon as `abandon` (when given) turns true (the
+    // engine is stopping). 0 when the record was sent, -1 otherwise.
+    int32_t VPEnumerateServer(int32_t addressType, const std::string& host, uint16_t port,
+                              const std::function<bool()>& abandon = {});
 
     // Writers: one record each to the client's connection; 0 when the TCP server took it, -1
     // when the client has no open connection or the send was refused.

@@ -1,5 +1,5 @@
 // TMainServiceObject: the voice server's management side. Owns the voice server object, the
-// service-event queue and the thread that works it off (one due event every 100 ms), the
+// service-event queue and the thread that works it off (every due event as it falls due), the
 // statistics shown to managers, and the port-configuration voice layer.
 //
 // Threads: made and destroyed on the service's thread. The service-event thread runs every event
@@ -31,7 +31,8 @@ class TMainServiceObject;
 
 class TVSServiceThread : public platform::WorkerThread {
 public:
-    static constexpr uint64_t kPassMs = 100;
+    // With nothing queued the thread still wakes this often (the loop wakes it for anything new).
+    static constexpr uint64_t kIdleWaitMs = 60'000;
 
     explicit TVSServiceThread(TMainServiceObject& owner);
     ~TVSServiceThread() override { stop(); }
@@ -44,9 +45,11 @@ public:
 
 protected:
     void execute() override;
+    void onTerminate() override;
 
 private:
     TMainServiceObject& owner_;
+    std::shared_ptr<platform::LoopWaker> waker_ = std::make_shared<platform::LoopWaker>();
     std::atomic<bool> loopRunning_{true};
     std::atomic<platform::EventLoop*> loop_{nullptr};
 };
@@ -66,7 +69,8 @@ public:
     void Remove(const vsgips::TConnectionNode* node);
     void Clear();
     int Count() const;
-    // `f` for each manager's connection, under the lock.
+    // `f` for each manager's connection listed at the call, outside the lock (so `f` may change the
+    // list).
     void ForEach(const std::function<void(const vsgips::TConnectionPtr&)>& f) const;
 
 private:
@@ -142,6 +146,7 @@ public:
 private:
     friend class TVSServiceThread;
     void BroadcastServerStatus();
+    void QueueStatisticsBroadcast();
     // The kinds that managers' records and the server's notifications bring.
     void ProcessManagementEvent(TServiceEventItem& event);
     void Broadcast(const std::string& record);
@@ -174,6 +179,8 @@ private:
     std::unique_ptr<voice::TVelCTVoice> PortConfigVoice;
     std::vector<std::string> allDevices_, freeDevices_;
 
+    // A manager's stop against the engine's report that queues a restart; taken for nothing else.
+    std::mutex restartMutex_;
     mutable std::mutex statsMutex_;
     std::vector<TVoiceConn> voiceConns_;
     int32_t registeredClients_ = 0, connectedClients_ = 0;

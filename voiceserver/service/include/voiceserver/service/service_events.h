@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,10 @@ class TServiceEventItem {
 public:
     // Due now.
     explicit TServiceEventItem(TServiceEventKind kind, int32_t subType = 0, int32_t invokeId = 0);
+    // Gives the source's queue place back (HoldsQueuedRecord).
+    ~TServiceEventItem();
+    TServiceEventItem(const TServiceEventItem&) = delete;
+    TServiceEventItem& operator=(const TServiceEventItem&) = delete;
 
     platform::TDateTime DueTime;
     TServiceEventKind Kind;
@@ -37,6 +43,7 @@ public:
     // Where a manager's record came from (the management server's connection); null for events
     // the server queued itself.
     std::shared_ptr<vsgips::TConnectionNode> Source;
+    bool HoldsQueuedRecord = false;      // one of the source's queue places (TakeQueuedRecord)
     std::unique_ptr<TVPStatsItem> Stats; // the dynamic-port-status event's
 };
 
@@ -45,6 +52,8 @@ public:
     // Binary search by due time: the item goes just before the first item of the same due time
     // that the search probes, else before the first item due later, else at the end.
     void Add(std::unique_ptr<TServiceEventItem> item);
+    // Add, unless an item of the same kind is queued already (then `item` is dropped).
+    void AddUnlessQueued(std::unique_ptr<TServiceEventItem> item);
     // The first item when it is due by `now` (the caller then owns it), else null.
     std::unique_ptr<TServiceEventItem> TakeDue(platform::TDateTime now);
     // Frees every queued item of the kind.
@@ -52,6 +61,11 @@ public:
     void Clear();
     bool Empty() const;
     int Count() const;
+    // When the first item falls due; nullopt when none is queued.
+    std::optional<platform::TDateTime> NextDueTime() const;
+    // Called after every Add (on the adding thread, outside the lock): the thread that works the
+    // list off waits on its loop and is woken here. Empty: nobody is woken.
+    void SetWake(std::function<void()> wake);
     // For tests and traces: the kinds in queue order.
     std::vector<TServiceEventKind> Kinds() const;
     std::vector<int32_t> SubTypes() const;
@@ -59,6 +73,7 @@ public:
 private:
     mutable platform::CriticalSection lock_;
     std::vector<std::unique_ptr<TServiceEventItem>> items_;
+    std::function<void()> wake_;
 };
 
 } // namespace voiceserver
