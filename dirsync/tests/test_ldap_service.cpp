@@ -1,0 +1,1 @@
+#include "dirsync/ldap_service.h"
