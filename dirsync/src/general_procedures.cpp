@@ -101,63 +101,53 @@ std::string ServiceRegPath(std::string_view key, std::string_view subKey) {
     return path;
 }
 
+namespace {
+// Runs `use` on the key opened (created when `create`); false when the key cannot be opened or
+// `use` fails or raises. The registry is back at its root afterwards.
+template <class Use> bool onKey(platform::Registry& reg, const std::string& key, bool create, Use use) {
+    bool done = false;
+    try {
+        done = reg.openKey(key, create) && use();
+    } catch (const std::exception&) {
+        done = false;
+    }
+    reg.closeKey();
+    return done;
+}
+} // namespace
+
 bool ReadRegString(platform::Registry& reg, const std::string& key, const std::string& name,
                    std::string& text) {
-    try {
-        if (!reg.openKey(key, false))
-            return false;
+    return onKey(reg, key, false, [&] {
         text = reg.readString(name).value_or("");
-        reg.closeKey();
         return true;
-    } catch (const std::exception&) {
-        reg.closeKey();
-        return false;
-    }
+    });
 }
 
 bool ReadRegInteger(platform::Registry& reg, const std::string& key, const std::string& name,
                     int32_t& value) {
-    try {
-        if (!reg.openKey(key, false))
-            return false;
+    return onKey(reg, key, false, [&] {
         const auto v = reg.readDword(name);
-        reg.closeKey();
-        if (!v)
-            return false;
-        value = static_cast<int32_t>(*v);
-        return true;
-    } catch (const std::exception&) {
-        reg.closeKey();
-        return false;
-    }
+        if (v)
+            value = static_cast<int32_t>(*v);
+        return v.has_value();
+    });
 }
 
 bool WriteRegString(platform::Registry& reg, const std::string& key, const std::string& name,
                     const std::string& text) {
-    try {
-        if (!reg.openKey(key, false))
-            return false;
+    return onKey(reg, key, false, [&] {
         reg.writeString(name, text);
-        reg.closeKey();
         return true;
-    } catch (const std::exception&) {
-        reg.closeKey();
-        return false;
-    }
+    });
 }
 
 bool WriteRegInteger(platform::Registry& reg, const std::string& key, const std::string& name,
                      int32_t value) {
-    try {
-        if (!reg.openKey(key, true))
-            return false;
+    return onKey(reg, key, true, [&] {
         reg.writeDword(name, static_cast<uint32_t>(value));
-        reg.closeKey();
         return true;
-    } catch (const std::exception&) {
-        reg.closeKey();
-        return false;
-    }
+    });
 }
 
 int PropertyValueType(std::string_view name) {

@@ -244,54 +244,45 @@ void TVELSynchManager::startVelLDAPServer() {
     }
 }
 
+template <class Component, class Stop>
+void TVELSynchManager::shutDownStep(std::unique_ptr<Component>& component, const char* subCode,
+                                    std::vector<std::string> fields, Stop stop) {
+    // The success line names the routine and its action; a failure also names the service
+    // ("DataBaseServices") when the routine's lines do.
+    const std::string routine = fields[0], action = fields[1];
+    try {
+        if (component)
+            stop(*component);
+        component.reset();
+        managerLog(TraceFields({routine, action, "Success"}));
+    } catch (const std::exception& e) {
+        std::string line;
+        fields.push_back("Exception");
+        fields.push_back(e.what());
+        for (const std::string& f : fields)
+            line += (line.empty() ? "" : ",") + TraceFields({f});
+        managerLog(line);
+        managerError(subCode, ExceptionText(e));
+    }
+}
+
 void TVELSynchManager::ShutDownManager() {
     try {
         managerLog(TraceFields({"ShutDownManager", "Started", "issShutdown"}));
         state_ = TSystemState::issShutdown;
 
         step_ = 10;
-        try {
-            if (externalServer_)
-                externalServer_->ShutDownExternalServer();
-            externalServer_.reset();
-            managerLog(TraceFields({"ExternalServer", "Shutdown", "Success"}));
-        } catch (const std::exception& e) {
-            managerLog(TraceFields({"ExternalServer", "Shutdown", "Exception", e.what()}));
-            managerError("110", ExceptionText(e));
-        }
-
+        shutDownStep(externalServer_, "110", {"ExternalServer", "Shutdown"},
+                     [](TExternalServer& c) { c.ShutDownExternalServer(); });
         step_ = 20;
-        try {
-            if (msiServer_)
-                msiServer_->ShutDownMSIServer();
-            msiServer_.reset();
-            managerLog(TraceFields({"VelMSIServer", "Shutdown", "Success"}));
-        } catch (const std::exception& e) {
-            managerLog(TraceFields({"VelMSIServer", "Shutdown", "Exception", e.what()}));
-            managerError("120", ExceptionText(e));
-        }
-
+        shutDownStep(msiServer_, "120", {"VelMSIServer", "Shutdown"},
+                     [](TVelMSIServer& c) { c.ShutDownMSIServer(); });
         step_ = 30;
-        try {
-            if (databases_)
-                databases_->ShutDownDatabases();
-            databases_.reset();
-            managerLog(TraceFields({"QDXDataBase", "Shutdown", "Success"}));
-        } catch (const std::exception& e) {
-            managerLog(TraceFields({"QDXDataBase", "Shutdown", "DataBaseServices", "Exception", e.what()}));
-            managerError("60", ExceptionText(e));
-        }
-
+        shutDownStep(databases_, "60", {"QDXDataBase", "Shutdown", "DataBaseServices"},
+                     [](TQDXDatabases& c) { c.ShutDownDatabases(); });
         step_ = 40;
-        try {
-            if (managementServer_)
-                managementServer_->StopServer();
-            managementServer_.reset();
-            managerLog(TraceFields({"VelLDAPServer", "ShutDownVelLDAPServer", "Success"}));
-        } catch (const std::exception& e) {
-            managerLog(TraceFields({"VelLDAPServer", "ShutDownVelLDAPServer", "Exception", e.what()}));
-            managerError("190", ExceptionText(e));
-        }
+        shutDownStep(managementServer_, "190", {"VelLDAPServer", "ShutDownVelLDAPServer"},
+                     [](TVelLDAPServer& c) { c.StopServer(); });
 
         step_ = 50;
         state_ = TSystemState::issStopped;

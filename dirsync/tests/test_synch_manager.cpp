@@ -16,17 +16,6 @@ using dirsync::TSystemState;
 constexpr uint32_t kLevel5 = 5;
 constexpr uint32_t kRequestInd = 1u << 16;
 
-bool tcpConnects(uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
 class SynchManager : public FreshRoot {
 protected:
     std::unique_ptr<dirsync::TVELSynchManager> start() {
@@ -62,7 +51,7 @@ TEST_F(SynchManager, FreshRootCreatesTheFiveKeysAndRunsOfflineWithoutDatabases) 
     EXPECT_FALSE(m->MSIServer()->Get_IsRegisteredClient());
     ASSERT_NE(m->ManagementServer(), nullptr);
     EXPECT_TRUE(m->ManagementServer()->Listening());
-    EXPECT_TRUE(tcpConnects(m->ManagementServer()->Port()));
+    EXPECT_TRUE(connectsTo(m->ManagementServer()->Port()));
     // Nothing named a trace file: none is written.
     EXPECT_FALSE(m->Trace().Running());
     EXPECT_FALSE(fs::exists(root / "Trace"));

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dirsync/components.h"
 #include "dirsync/settings.h"
@@ -91,7 +92,10 @@ private:
     void startVelMSIServer();
     void startExternalServer();
     void startVelLDAPServer();
-    void routeResult(const char* routine, bool logIt, const TSynchRecordRequest& request, int32_t result);
+    // Shuts the component down and frees it, with its success or exception line.
+    template <class Component, class Stop>
+    void shutDownStep(std::unique_ptr<Component>& component, const char* subCode,
+                      std::vector<std::string> fields, Stop stop);
 
     platform::Registry& registry_;
     platform::EventLoop& commsLoop_;
