@@ -4,11 +4,13 @@
 
 #include "dirsync/general_procedures.h"
 #include "platform/clock.h"
+#include "platform/log_text.h"
 
 namespace dirsync {
 
 void TLDAPService::LogServiceError(const char* subCode, const std::exception& e) {
-    WriteRunLog("5000", subCode, ExceptionText(e), std::to_string(step_.load()), ctx_.Folder);
+    WriteRunLog("5000", subCode, platform::logEscape(ExceptionText(e)), std::to_string(step_.load()),
+                ctx_.Folder);
 }
 
 void TLDAPService::onCreate(platform::ServiceContext& sc) {

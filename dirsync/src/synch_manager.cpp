@@ -73,8 +73,11 @@ void TVELSynchManager::managerLog(const std::string& text) {
         LogEvent(TLogSender::Manager, text);
 }
 
+// Exception texts can carry what a directory sent (names, DNs): they go into the quoted field
+// escaped.
 void TVELSynchManager::managerError(const std::string& subCode, const std::string& description) {
-    ErrorEvent(TLogSender::Manager, "4000", subCode, description, std::to_string(step_.load()));
+    ErrorEvent(TLogSender::Manager, "4000", subCode, platform::logEscape(description),
+               std::to_string(step_.load()));
 }
 
 void TVELSynchManager::ReadRegistry() {
@@ -217,7 +220,8 @@ void TVELSynchManager::startVelMSIServer() {
         msiServer_->InitMSIServer();
         managerLog(TraceFields({"VelMSIServer", "StartVelMSIServer", "Success"}));
     } catch (const std::exception& e) {
-        managerLog(TraceFields({"VelMSIServer", "StartVelMSIServer", "Exception", e.what()}));
+        managerLog(
+            TraceFields({"VelMSIServer", "StartVelMSIServer", "Exception", platform::logEscape(e.what())}));
         managerError("130", ExceptionText(e));
     }
 }
@@ -228,7 +232,8 @@ void TVELSynchManager::startExternalServer() {
         externalServer_->InitExternalServer();
         managerLog(TraceFields({"ExternalServer", "StartExternalServer", "Success"}));
     } catch (const std::exception& e) {
-        managerLog(TraceFields({"ExternalServer", "StartExternalServer", "Exception", e.what()}));
+        managerLog(TraceFields(
+            {"ExternalServer", "StartExternalServer", "Exception", platform::logEscape(e.what())}));
         managerError("100", ExceptionText(e));
     }
 }
@@ -239,7 +244,8 @@ void TVELSynchManager::startVelLDAPServer() {
         managementServer_->StartServer(settings_.ManagementPort);
         managerLog(TraceFields({"VelLDAPServer", "StartVelLDAPServer", "Success"}));
     } catch (const std::exception& e) {
-        managerLog(TraceFields({"VelLDAPServer", "StartVelLDAPServer", "Exception", e.what()}));
+        managerLog(
+            TraceFields({"VelLDAPServer", "StartVelLDAPServer", "Exception", platform::logEscape(e.what())}));
         managerError("190", ExceptionText(e));
     }
 }
@@ -258,7 +264,7 @@ void TVELSynchManager::shutDownStep(std::unique_ptr<Component>& component, const
     } catch (const std::exception& e) {
         std::string line;
         fields.push_back("Exception");
-        fields.push_back(e.what());
+        fields.push_back(platform::logEscape(e.what()));
         for (const std::string& f : fields)
             line += (line.empty() ? "" : ",") + TraceFields({f});
         managerLog(line);
