@@ -249,8 +249,14 @@ fs::path serviceStatusFile(const std::string& serviceName) {
     return servicesFolder() / (serviceUnitName(serviceName) + ".status");
 }
 
+namespace {
+std::string unitUser(const ServiceInfo& info) {
+    return info.user.empty() ? serviceUser() : info.user;
+}
+} // namespace
+
 std::string serviceUnitText(const ServiceInfo& info, const std::string& executable) {
-    const std::string user = serviceUser();
+    const std::string user = unitUser(info);
     if (!unitPathFault(executable).empty() || !unitUserFault(user).empty())
         return {};
     std::string t;
@@ -287,7 +293,7 @@ ServiceError installService(const ServiceInfo& info, const std::string& executab
                 *detail = oneLine(executable) + ": " + fault;
             return ServiceError::BadPath;
         }
-        if (std::string fault = unitUserFault(serviceUser()); !fault.empty()) {
+        if (std::string fault = unitUserFault(unitUser(info)); !fault.empty()) {
             if (detail)
                 *detail = fault + "; CALLPLEXA_SERVICE_USER names the user it runs as";
             return ServiceError::BadUser;

@@ -314,6 +314,33 @@ TEST(ServiceUnits, TheUnitNamesAUserThatSystemdTakes) {
     fs::remove_all(dir);
 }
 
+// A service that names its own user runs as that one, checked as the installing user is.
+TEST(ServiceUnits, AServicesOwnUserComesFirst) {
+    char tmpl[] = "/tmp/service_own_user_XXXXXX";
+    const fs::path dir = ::mkdtemp(tmpl);
+    ::setenv("CALLPLEXA_ROOT", (dir / "root").c_str(), 1);
+    ::setenv("CALLPLEXA_SERVICE_USER", "plexa-svc", 1);
+    const fs::path exe = dir / "bin";
+    { std::ofstream(exe) << "#!/bin/sh\n"; }
+    fs::permissions(exe, fs::perms::owner_all);
+    const fs::path unit = dir / "units" / "vel-ldap-server.service";
+
+    ASSERT_EQ(installService({"Vel LDAP Server", "", "ldap-svc"}, exe.string(), dir / "units"),
+              ServiceError::None);
+    EXPECT_NE(slurp(unit).find("\nUser=ldap-svc\n"), std::string::npos) << slurp(unit);
+    if (auto complaints = systemdComplaints(unit))
+        EXPECT_EQ(*complaints, "");
+    EXPECT_EQ(uninstallService("Vel LDAP Server"), ServiceError::None);
+
+    EXPECT_EQ(serviceUnitText({"Vel LDAP Server", "", "bad user"}, exe.string()), "");
+    EXPECT_EQ(installService({"Vel LDAP Server", "", "bad user"}, exe.string(), dir / "units"),
+              ServiceError::BadUser);
+    EXPECT_FALSE(fs::exists(unit));
+    ::unsetenv("CALLPLEXA_SERVICE_USER");
+    ::unsetenv("CALLPLEXA_ROOT");
+    fs::remove_all(dir);
+}
+
 TEST_F(ServiceTest, InstallAndUninstallSwitches) {
     RunResult r = runDaemon({"-install"});
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -63,6 +63,7 @@ const char* serviceErrorText(ServiceError e);
 struct ServiceInfo {
     std::string name;        // the service name (also what ServiceControl looks up)
     std::string displayName; // shown to users; the name when empty
+    std::string user = {};   // the unit's User=; serviceUser() when empty
 };
 
 // The installed service as recorded on the machine.
@@ -90,7 +91,8 @@ std::string serviceUser();
 std::filesystem::path serviceRecordFile(const std::string& serviceName);
 std::filesystem::path serviceStatusFile(const std::string& serviceName);
 
-// The unit file's text for `info` running `executable` as serviceUser(), with the data root (and
+// The unit file's text for `info` running `executable` as its user (serviceUser() when it names
+// none), with the data root (and
 // library folder, when set) of this process passed on in its environment; systemd reads every
 // value back as given. Empty when `executable` is not an absolute path that systemd can run (see
 // BadPath) or the user is not a name or number that systemd takes (BadUser).

@@ -1,0 +1,92 @@
+#include "dirsync/ldap_service.h"
+
+#include <iostream>
+
+#include "dirsync/general_procedures.h"
+#include "platform/clock.h"
+#include "platform/log_text.h"
+
+namespace dirsync {
+
+void TLDAPService::LogServiceError(const char* subCode, const std::exception& e) {
+    WriteRunLog("5000", subCode, platform::logEscape(ExceptionText(e)), std::to_string(step_.load()),
+                ctx_.Folder);
+}
+
+void TLDAPService::onCreate(platform::ServiceContext& sc) {
+    try {
+        if (!ctx_.Registry)
+            ctx_.Registry = std::make_unique<platform::Registry>();
+        ctx_.SynchManager = std::make_unique<TVELSynchManager>(*ctx_.Registry, sc.loop(), ctx_.Folder);
+    } catch (const std::exception& e) {
+        LogServiceError("120", e);
+    }
+}
+
+bool TLDAPService::onStart(platform::ServiceContext&) {
+    started_ = false;
+    try {
+        if (!ctx_.SynchManager)
+            throw std::runtime_error("the synchronisation manager was not created");
+        TVELSynchManager& m = *ctx_.SynchManager;
+        step_ = 2000;
+        m.ReadRegistry();
+        step_ = 2100;
+        m.StartTraceLogging();
+        step_ = 2200;
+        m.InitializeManager();
+        step_ = 2300;
+        started_ = true;
+        step_ = 2400;
+    } catch (const std::exception& e) {
+        started_ = false;
+        LogServiceError("140", e);
+    }
+    return started_;
+}
+
+void TLDAPService::onExecute(platform::ServiceContext& sc) {
+    try {
+        step_ = 2000;
+        // A stop that arrived during the start is handled here, by the first pass.
+        while (!sc.terminated())
+            sc.processRequests(5);
+        step_ = 2200;
+        ctx_.SynchManager->ShutDownManager();
+        sc.processRequests(0);
+        step_ = 2400;
+        ctx_.SynchManager->StopTraceLogging();
+        sc.processRequests(0);
+        step_ = 2600;
+    } catch (const std::exception& e) {
+        LogServiceError("170", e);
+    }
+}
+
+bool TLDAPService::onStop(platform::ServiceContext&) {
+    try {
+        step_ = 2000;
+        step_ = 2100;
+    } catch (const std::exception& e) {
+        LogServiceError("150", e);
+    }
+    return true;
+}
+
+void TLDAPService::onDestroy(platform::ServiceContext&) {
+    try {
+        ctx_.SynchManager.reset();
+    } catch (const std::exception& e) {
+        LogServiceError("130", e);
+    }
+}
+
+int VelLDAPMain(int argc, const char* const* argv) {
+    VelLDAPContext ctx;
+    TLDAPService service(ctx);
+    platform::ServiceOptions options;
+    options.log = [](const std::string& text) { std::cerr << LogTimeStamp() << "->" << text << std::endl; };
+    return platform::runService(argc, argv, {kServiceName, kServiceName}, service, options);
+}
+
+} // namespace dirsync

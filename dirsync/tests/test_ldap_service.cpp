@@ -1,0 +1,146 @@
+#include "dirsync/ldap_service.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/service.h"
+#include "sync_fixture.h"
+
+namespace {
+
+using namespace dirsync_test;
+
+// A port nobody listens on now.
+uint16_t freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+template <class Pred> bool waitFor(Pred done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+struct ProgramRun {
+    int rc;
+    std::string out, err;
+};
+
+// The program with `args`, its output caught.
+ProgramRun runProgram(const fs::path& root, const std::string& args) {
+    const std::string out = (root / "out.txt").string(), err = (root / "err.txt").string();
+    const std::string cmd =
+        std::string("'") + VELLDAPSERVER + "' " + args + " >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readWhole(out), readWhole(err)};
+}
+
+std::optional<std::string> systemdVerify(const fs::path& unit) {
+    if (::access("/usr/bin/systemd-analyze", X_OK) != 0)
+        return std::nullopt;
+    const std::string log = unit.string() + ".verify";
+    const int rc = std::system(
+        ("/usr/bin/systemd-analyze verify --man=no '" + unit.string() + "' >'" + log + "' 2>&1").c_str());
+    std::string text = readWhole(log);
+    fs::remove(log);
+    if (rc != 0 && text.empty())
+        text = "exit " + std::to_string(rc);
+    return text;
+}
+
+mode_t modeOf(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 0777;
+}
+
+using LdapService = FreshRoot;
+
+TEST_F(LdapService, InstallsWithItsUserAndUninstallsAnySwitchSpelling) {
+    const fs::path units = root / "units";
+    ::setenv("CALLPLEXA_UNITDIR", units.c_str(), 1);
+    const fs::path unit = units / "vel-ldap-server.service";
+    for (const char* install : {"-install -silent", "/INSTALL /SILENT"}) {
+        ProgramRun r = runProgram(root, install);
+        EXPECT_EQ(r.rc, 0) << install << r.err;
+        EXPECT_EQ(r.out, "") << install;
+        ASSERT_TRUE(fs::exists(unit)) << install;
+        const std::string text = readWhole(unit);
+        EXPECT_NE(text.find("\nUser=" + platform::serviceUser() + "\n"), std::string::npos) << text;
+        if (auto complaints = systemdVerify(unit))
+            EXPECT_EQ(*complaints, "") << text;
+        // A second install fails, and says so even when silent.
+        r = runProgram(root, install);
+        EXPECT_NE(r.rc, 0);
+        EXPECT_NE(r.out + r.err, "");
+        r = runProgram(root, "-uninstall");
+        EXPECT_EQ(r.rc, 0) << r.err;
+        EXPECT_NE(r.out, ""); // not silent: the success is told
+        EXPECT_FALSE(fs::exists(unit));
+    }
+    ::unsetenv("CALLPLEXA_UNITDIR");
+}
+
+TEST_F(LdapService, RunsOnAFreshRootAndStopsOnSigterm) {
+    const uint16_t port = freePort();
+    setDword("Defaults", "Server Port No.", port);
+    setDword("Runtime Logging", "Management Level", 1);
+    setString("Runtime Logging", "Logging File Name", (root / "Trace" / "sync.log").string());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(VELLDAPSERVER, VELLDAPSERVER, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const bool listening = waitFor([&] { return connectsTo(port); }, std::chrono::seconds(10));
+    EXPECT_TRUE(listening);
+    ::kill(pid, SIGTERM);
+    int status = -1;
+    const bool ended =
+        waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(6));
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    std::string trace;
+    for (const auto& e : fs::directory_iterator(root / "Trace"))
+        if (e.path().filename() != "sync.log")
+            trace += readWhole(e.path());
+    EXPECT_NE(trace.find("|MN|\"InitializeManager\",\"Initialize\",\"Finished\""), std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("|MN|\"ShutDownManager\",\"Finished\",\"issStopped\""), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"Configuration Database Connect\",\"Failure\""), std::string::npos);
+    registry->openKey(dirsync::ServiceRegPath("CT Connection", "Primary"), false);
+    EXPECT_EQ(registry->currentPath(), dirsync::ServiceRegPath("CT Connection", "Primary"));
+    registry->closeKey();
+    // What it writes is its owner's alone.
+    EXPECT_EQ(modeOf(root / "registry.txt"), 0600u);
+    EXPECT_EQ(modeOf(root / "Trace") & 077, 0u);
+    for (const auto& e : fs::directory_iterator(root / "Trace"))
+        EXPECT_EQ(modeOf(e.path()), 0600u) << e.path();
+}
+
+} // namespace
