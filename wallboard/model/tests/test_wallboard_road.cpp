@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "cdssim/simulator.h"
+#include "platform/thread.h"
+#include "serverlink/records/qdx_requests.h"
+#include "wallboard/context.h"
+#include "wallboard_test_dir.h"
+
+namespace wallboard {
+namespace {
+
+using testing::TTestFolder;
+
+class WallboardRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cdssim::TSite site = cdssim::parseSite(R"({
+            "users": [{"name": "WALLBOARD", "password": "s3cret", "reference": "U9", "fullName": "Wall Board"}],
+            "agents": [{"reference": "A1", "loginName": "ALICE", "fullName": "Alice"},
+                       {"reference": "A2", "loginName": "BOB", "fullName": "Bob"}],
+            "queues": [{"reference": "Q01", "name": "Sales", "type": 1},
+                       {"reference": "Q02", "name": "Front Desk", "type": 6},
+                       {"reference": "Q03", "name": "Voice Mail", "type": 3},
+                       {"reference": "Q04", "name": "Web Chat", "type": 8},
+                       {"reference": "Q05", "name": "Callback", "type": 5}]
+        })");
+        sim = std::make_unique<cdssim::TSimulator>(std::move(site), &simThread.loop());
+        ASSERT_TRUE(sim->Start(0));
+        on([&] {
+            context = std::make_unique<TWallboardContext>(
+                TWallboardPaths{dir / "registry.txt", dir / "state/wb_excp.txt"});
+            context->Session().SetOnQDXClientEvent([this](serverlink::TQDXVelMultiSession&, int32_t event) {
+                context->ApplySessionEvent(event);
+                if (event == 4)
+                    ++logons;
+            });
+        });
+    }
+    void TearDown() override {
+        on([&] { context.reset(); });
+        sim.reset();
+    }
+    void on(const std::function<void()>& f) { ASSERT_TRUE(clientThread.loop().invoke(f)); }
+    bool waitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 1000; ++i) {
+            bool ok = false;
+            on([&] { ok = done(); });
+            if (ok)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    void connectAndEnable() {
+        int32_t rc = -1;
+        on([&] { rc = context->Session().Connect(2, "127.0.0.1", sim->Port()); });
+        ASSERT_EQ(rc, 0);
+        ASSERT_TRUE(waitFor([&] { return context->Session().Connected(); }));
+        int32_t id = 0;
+        on([&] { rc = context->Session().EnableDisableReq(id, 1); });
+        ASSERT_EQ(rc, 0);
+        ASSERT_TRUE(waitFor([&] { return context->Session().LoggedIn(); }));
+    }
+
+    TTestFolder dir;
+    platform::LoopThread simThread{"cdssim-wallboard"};
+    platform::LoopThread clientThread{"wallboard-main"};
+    std::unique_ptr<cdssim::TSimulator> sim;
+    std::unique_ptr<TWallboardContext> context;
+    int logons = 0;
+};
+
+TEST_F(WallboardRoadTest, LoginDownloadAndLogout) {
+    connectAndEnable();
+    TQDXInvokeIDs* ids = nullptr;
+    on([&] { ids = &context->InvokeIDs(); });
+    int32_t rc = -1, scratch = 0;
+    on([&] {
+        TWallboardSession& s = context->Session();
+        context->LoginReference = "U9";
+        EXPECT_EQ(s.Req600(scratch, 32), 0);
+        rc = s.ClientLoginReq(ids->LoginInvokeID, "", "WALLBOARD", "s3cret", "", 0, 0, 2);
+    });
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(waitFor([&] { return logons >= 2; }));
+    on([&] {
+        TWallboardSession& s = context->Session();
+        context->LastLoginName = "WALLBOARD";
+        EXPECT_EQ(s.ServerInformationReq(ids->ServerInformationInvokeID), 0);
+        EXPECT_EQ(
+            s.ConfigurationReq(ids->AgentInformationInvokeID, serverlink::qdxctr::QDXCTR_AGENT, "", 9999), 0);
+    });
+    ASSERT_TRUE(
+        waitFor([&] { return ids->AgentInformationInvokeID == 0 && ids->ServerInformationInvokeID == 0; }));
+    on([&] {
+        EXPECT_EQ(context->Session().ConfigurationReq(ids->ConfigurationInvokeID,
+                                                      serverlink::qdxctr::QDXCTR_QUEUE, "", 9999),
+                  0);
+    });
+    ASSERT_TRUE(waitFor([&] { return ids->ConfigurationInvokeID == 0; }));
+
+    on([&] {
+        // Every queue in the full settings under its kind; the main settings only what the
+        // user's options allow (the application queue always).
+        TQInfoList& full = context->FullSettings().QueueList;
+        EXPECT_EQ(full.Count(), 5);
+        EXPECT_NE(full.ACDQueues.FindRecord("Q01"), nullptr);
+        EXPECT_NE(full.ConsoleQueues.FindRecord("Q02"), nullptr);
+        EXPECT_NE(full.VoiceQueues.FindRecord("Q03"), nullptr);
+        EXPECT_NE(full.DataQueues.FindRecord("Q04"), nullptr);
+        EXPECT_NE(full.AppQueues.FindRecord("Q05"), nullptr);
+        EXPECT_EQ(full.GetDefaultInfoFromRef("Q02")->QueueName, "Front Desk");
+        TAgentInfoList& users = context->MainSettings().UserList;
+        EXPECT_NE(users.ACDAgents.FindRecord("A1"), nullptr);
+        EXPECT_NE(users.ACDAgents.FindRecord("A2"), nullptr);
+        EXPECT_EQ(context->SumUps().Count(), 5);
+        EXPECT_EQ(context->SumUps().Named("All Web Queues"), &context->SumUps().AllWebQueues());
+    });
+
+    int before = 0;
+    on([&] {
+        before = logons;
+        int32_t logoutID = 0;
+        EXPECT_EQ(context->Session().ClientLogoutReq(logoutID, "", context->LastLoginName), 0);
+        EXPECT_NE(logoutID, 0);
+    });
+    ASSERT_TRUE(waitFor([&] { return logons > before; }));
+}
+
+TEST_F(WallboardRoadTest, RequestsKeepTheirLayoutsAndPreconditions) {
+    on([&] {
+        TWallboardSession& s = context->Session();
+        int32_t slot = 77;
+        // Before any connection: nothing is sent and the caller's slot stays.
+        EXPECT_EQ(s.ConfigurationReq(slot, 1, "", 9999), 1);
+        EXPECT_EQ(s.ServerInformationReq(slot), 1);
+        EXPECT_EQ(s.ClientLoginReq(slot, "", "U", "P", "", 0, 0, 2), 1);
+        EXPECT_EQ(slot, 77);
+    });
+    int32_t rc = -1;
+    on([&] { rc = context->Session().Connect(2, "127.0.0.1", sim->Port()); });
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(waitFor([&] { return context->Session().Connected(); }));
+    on([&] {
+        int32_t slot = 77;
+        // Connected, not logged in: the configuration request still refuses.
+        EXPECT_EQ(context->Session().ConfigurationReq(slot, 1, "", 9999), 1);
+        EXPECT_EQ(slot, 77);
+        EXPECT_EQ(context->Session().Req600(slot, 32), 1);
+        EXPECT_EQ(slot, 77);
+        // The first request of the session carries the first invoke ID.
+        EXPECT_EQ(context->Session().ServerInformationReq(slot), 0);
+        EXPECT_EQ(slot, 0x70000001);
+    });
+}
+
+// The bytes each request builds: what the session hands to SendRequest.
+class TCapturingSession : public TWallboardSession {
+public:
+    using TWallboardSession::TWallboardSession;
+    std::string last;
+};
+
+TEST(WallboardRequestBytes, TextsAreCutToTheirRoom) {
+    using serverlink::TClientLoginReq;
+    // The login's layout as the session sends it.
+    TClientLoginReq r;
+    r.Reference = "REF4567890AB";
+    r.UserName = std::string(45, 'N');
+    r.Password.assign(std::string(25, 'p'));
+    r.Type = 1;
+    const std::string bytes = serverlink::encodeRequest(serverlink::qdxrequest::ClientLogin, 0x70000001, r);
+    ASSERT_EQ(bytes.size(), 128u);
+    EXPECT_EQ(bytes.substr(10, 10), std::string("REF456789") + '\0');
+    EXPECT_EQ(bytes.substr(86, 41), std::string(40, 'N') + '\0');
+    EXPECT_EQ(bytes[40], '\0'); // 20 password characters and the NUL
+    EXPECT_NE(bytes[39], '\0');
+    serverlink::TClientLogoutReq out;
+    out.Reference = "0123456789";
+    const std::string logout = serverlink::encodeRequest(serverlink::qdxrequest::ClientLogout, 1, out);
+    ASSERT_EQ(logout.size(), 64u);
+    EXPECT_EQ(logout.substr(10, 10), std::string("012345678") + '\0');
+    EXPECT_EQ(static_cast<uint8_t>(logout[8]), 10); // client kind of a logout
+}
+
+} // namespace
+} // namespace wallboard
