@@ -159,33 +159,37 @@ TEST_F(WallboardRoadTest, RequestsKeepTheirLayoutsAndPreconditions) {
     });
 }
 
-// The bytes each request builds: what the session hands to SendRequest.
-class TCapturingSession : public TWallboardSession {
-public:
-    using TWallboardSession::TWallboardSession;
-    std::string last;
-};
-
-TEST(WallboardRequestBytes, TextsAreCutToTheirRoom) {
-    using serverlink::TClientLoginReq;
-    // The login's layout as the session sends it.
-    TClientLoginReq r;
-    r.Reference = "REF4567890AB";
-    r.UserName = std::string(45, 'N');
-    r.Password.assign(std::string(25, 'p'));
-    r.Type = 1;
-    const std::string bytes = serverlink::encodeRequest(serverlink::qdxrequest::ClientLogin, 0x70000001, r);
-    ASSERT_EQ(bytes.size(), 128u);
-    EXPECT_EQ(bytes.substr(10, 10), std::string("REF456789") + '\0');
-    EXPECT_EQ(bytes.substr(86, 41), std::string(40, 'N') + '\0');
-    EXPECT_EQ(bytes[40], '\0'); // 20 password characters and the NUL
-    EXPECT_NE(bytes[39], '\0');
-    serverlink::TClientLogoutReq out;
-    out.Reference = "0123456789";
-    const std::string logout = serverlink::encodeRequest(serverlink::qdxrequest::ClientLogout, 1, out);
+TEST_F(WallboardRoadTest, TextsAreCutToTheirRoomOnTheWire) {
+    connectAndEnable();
+    sim->ClearReceived();
+    on([&] {
+        TWallboardSession& s = context->Session();
+        int32_t id = 0;
+        EXPECT_EQ(
+            s.ClientLoginReq(id, "REF4567890AB", std::string(45, 'N'), std::string(25, 'p'), "", 0, 7, 2), 0);
+        EXPECT_EQ(s.ClientLogoutReq(id, "0123456789", "WALLBOARD"), 0);
+        EXPECT_EQ(s.ConfigurationReq(id, 2, "", 9999), 0);
+        EXPECT_EQ(s.Req600(id, 32), 0);
+    });
+    ASSERT_TRUE(sim->WaitReceived(4, 10'000));
+    const auto got = sim->Received();
+    ASSERT_EQ(got.size(), 4u);
+    const std::string login(got[0].Bytes), logout(got[1].Bytes), config(got[2].Bytes), r600(got[3].Bytes);
+    ASSERT_EQ(login.size(), 128u);
+    EXPECT_EQ(login.substr(10, 10), std::string("REF456789") + '\0');
+    EXPECT_EQ(login.substr(86, 41), std::string(40, 'N') + '\0');
+    EXPECT_EQ(login[40], '\0'); // 20 password characters and the NUL
+    EXPECT_NE(login[39], '\0');
+    EXPECT_EQ(login.substr(8, 2), std::string("\x02\x00", 2));  // client kind
+    EXPECT_EQ(login.substr(84, 2), std::string("\x01\x00", 2)); // type 7 goes as 1
     ASSERT_EQ(logout.size(), 64u);
     EXPECT_EQ(logout.substr(10, 10), std::string("012345678") + '\0');
-    EXPECT_EQ(static_cast<uint8_t>(logout[8]), 10); // client kind of a logout
+    EXPECT_EQ(logout.substr(8, 2), std::string("\x0a\x00", 2));
+    ASSERT_EQ(config.size(), 28u);
+    EXPECT_EQ(config.substr(24, 4), std::string("\x0f\x27\x00\x00", 4)); // 9999
+    ASSERT_EQ(r600.size(), 12u);
+    EXPECT_EQ(r600.substr(0, 2), std::string("\x58\x02", 2));
+    EXPECT_EQ(r600.substr(8, 4), std::string("\x20\x00\x00\x00", 4));
 }
 
 } // namespace
