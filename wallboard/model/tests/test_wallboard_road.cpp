@@ -18,8 +18,8 @@ using testing::TTestFolder;
 
 class WallboardRoadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        cdssim::TSite site = cdssim::parseSite(R"({
+    virtual cdssim::TSite makeSite() {
+        return cdssim::parseSite(R"({
             "users": [{"name": "WALLBOARD", "password": "s3cret", "reference": "U9", "fullName": "Wall Board"}],
             "agents": [{"reference": "A1", "loginName": "ALICE", "fullName": "Alice"},
                        {"reference": "A2", "loginName": "BOB", "fullName": "Bob"}],
@@ -29,7 +29,9 @@ protected:
                        {"reference": "Q04", "name": "Web Chat", "type": 8},
                        {"reference": "Q05", "name": "Callback", "type": 5}]
         })");
-        sim = std::make_unique<cdssim::TSimulator>(std::move(site), &simThread.loop());
+    }
+    void SetUp() override {
+        sim = std::make_unique<cdssim::TSimulator>(makeSite(), &simThread.loop());
         ASSERT_TRUE(sim->Start(0));
         on([&] {
             context = std::make_unique<TWallboardContext>(
@@ -67,6 +69,39 @@ protected:
         ASSERT_TRUE(waitFor([&] { return context->Session().LoggedIn(); }));
     }
 
+    TQDXInvokeIDs* ids = nullptr;
+    // Connect, enable, log in as `user` and download users and queues, as the login dialog does.
+    void loginAndDownload(const std::string& user, const std::string& password,
+                          const std::string& reference) {
+        connectAndEnable();
+        on([&] { ids = &context->InvokeIDs(); });
+        int32_t rc = -1, scratch = 0;
+        on([&] {
+            TWallboardSession& s = context->Session();
+            context->LoginReference = reference;
+            EXPECT_EQ(s.Req600(scratch, 32), 0);
+            rc = s.ClientLoginReq(ids->LoginInvokeID, "", user, password, "", 0, 0, 2);
+        });
+        ASSERT_EQ(rc, 0);
+        ASSERT_TRUE(waitFor([&] { return logons >= 2; }));
+        on([&] {
+            TWallboardSession& s = context->Session();
+            context->LastLoginName = user;
+            EXPECT_EQ(s.ServerInformationReq(ids->ServerInformationInvokeID), 0);
+            EXPECT_EQ(
+                s.ConfigurationReq(ids->AgentInformationInvokeID, serverlink::qdxctr::QDXCTR_AGENT, "", 9999),
+                0);
+        });
+        ASSERT_TRUE(waitFor(
+            [&] { return ids->AgentInformationInvokeID == 0 && ids->ServerInformationInvokeID == 0; }));
+        on([&] {
+            EXPECT_EQ(context->Session().ConfigurationReq(ids->ConfigurationInvokeID,
+                                                          serverlink::qdxctr::QDXCTR_QUEUE, "", 9999),
+                      0);
+        });
+        ASSERT_TRUE(waitFor([&] { return ids->ConfigurationInvokeID == 0; }));
+    }
+
     TTestFolder dir;
     platform::LoopThread simThread{"cdssim-wallboard"};
     platform::LoopThread clientThread{"wallboard-main"};
@@ -76,34 +111,7 @@ protected:
 };
 
 TEST_F(WallboardRoadTest, LoginDownloadAndLogout) {
-    connectAndEnable();
-    TQDXInvokeIDs* ids = nullptr;
-    on([&] { ids = &context->InvokeIDs(); });
-    int32_t rc = -1, scratch = 0;
-    on([&] {
-        TWallboardSession& s = context->Session();
-        context->LoginReference = "U9";
-        EXPECT_EQ(s.Req600(scratch, 32), 0);
-        rc = s.ClientLoginReq(ids->LoginInvokeID, "", "WALLBOARD", "s3cret", "", 0, 0, 2);
-    });
-    ASSERT_EQ(rc, 0);
-    ASSERT_TRUE(waitFor([&] { return logons >= 2; }));
-    on([&] {
-        TWallboardSession& s = context->Session();
-        context->LastLoginName = "WALLBOARD";
-        EXPECT_EQ(s.ServerInformationReq(ids->ServerInformationInvokeID), 0);
-        EXPECT_EQ(
-            s.ConfigurationReq(ids->AgentInformationInvokeID, serverlink::qdxctr::QDXCTR_AGENT, "", 9999), 0);
-    });
-    ASSERT_TRUE(
-        waitFor([&] { return ids->AgentInformationInvokeID == 0 && ids->ServerInformationInvokeID == 0; }));
-    on([&] {
-        EXPECT_EQ(context->Session().ConfigurationReq(ids->ConfigurationInvokeID,
-                                                      serverlink::qdxctr::QDXCTR_QUEUE, "", 9999),
-                  0);
-    });
-    ASSERT_TRUE(waitFor([&] { return ids->ConfigurationInvokeID == 0; }));
-
+    loginAndDownload("WALLBOARD", "s3cret", "U9");
     on([&] {
         // Every queue in the full settings under its kind; the main settings only what the
         // user's options allow (the application queue always).
@@ -190,6 +198,49 @@ TEST_F(WallboardRoadTest, TextsAreCutToTheirRoomOnTheWire) {
     ASSERT_EQ(r600.size(), 12u);
     EXPECT_EQ(r600.substr(0, 2), std::string("\x58\x02", 2));
     EXPECT_EQ(r600.substr(8, 4), std::string("\x20\x00\x00\x00", 4));
+}
+
+// The sample site: the wallboard's own user brings its options with the user download, and the
+// reception queue its alarm blocks.
+class WallboardSampleSiteTest : public WallboardRoadTest {
+protected:
+    cdssim::TSite makeSite() override {
+        return cdssim::loadSite(std::string(CDSSIM_FIXTURES) + "/sample_site.json");
+    }
+};
+
+TEST_F(WallboardSampleSiteTest, OptionsAndAlarmBlocksArrive) {
+    loginAndDownload("WALLBOARD", "wallboard", "U00000001");
+    on([&] {
+        const serverlink::TQDXAgentOptions& own = context->UserOptions();
+        EXPECT_TRUE(own.QDX_Ind && own.Wallboard_Ind && own.Console_Ind && own.Voice_Ind && own.Web_Ind);
+        for (TApplicationSettings* s : {&context->MainSettings(), &context->FullSettings()}) {
+            TAgentInfoList& users = s->UserList;
+            TDefaultAgent* wallboard = users.WallboardAgents.FindRecord("U00000001");
+            ASSERT_NE(wallboard, nullptr);
+            EXPECT_EQ(users.FindAgent("U00000001"), wallboard);
+            EXPECT_EQ(users.ACDAgents.FindRecord("U00000001"), nullptr);
+            EXPECT_TRUE(wallboard->AgentOptions.Wallboard_Ind);
+            EXPECT_EQ(wallboard->FullName, "Wallboard");
+            EXPECT_NE(users.ACDAgents.FindRecord("A00000001"), nullptr);
+        }
+        // Console queues may be seen: they are in the main settings too; the service queue in neither.
+        TQInfoList& queues = context->MainSettings().QueueList;
+        EXPECT_EQ(queues.ConsoleQueues.Count(), 4);
+        EXPECT_EQ(queues.GetDefaultInfoFromRef("Q00000009"), nullptr);
+        TDefaultQueueInfo* reception = queues.GetDefaultInfoFromRef("Q00000001");
+        ASSERT_NE(reception, nullptr);
+        EXPECT_EQ(reception->CallsWaitingAlarm.Threshold, 5);
+        EXPECT_TRUE(reception->CallsWaitingAlarm.FlashOnWarning);
+        EXPECT_TRUE(reception->CallsWaitingAlarm.RaiseWarning);
+        EXPECT_EQ(reception->CallsWaitingAlarm.BackgroundColour, 255);
+        EXPECT_EQ(reception->AverageWaitTimeAlarm.Threshold, 30);
+        EXPECT_FALSE(reception->AverageWaitTimeAlarm.FlashOnWarning);
+        EXPECT_EQ(reception->LongestRingingAlarm.Threshold, 20);
+        EXPECT_EQ(reception->AbandonedCallsAlarm.Threshold, 3);
+        EXPECT_EQ(context->SumUps().Count(), 5);
+        EXPECT_EQ(queues.GetDefaultInfoFromRef("Entire System"), &context->SumUps().EntireSystem());
+    });
 }
 
 } // namespace
