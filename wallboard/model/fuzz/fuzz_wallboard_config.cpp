@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/loop.h"
 #include "wallboard/context.h"
@@ -17,9 +18,13 @@ using namespace wallboard;
 
 namespace {
 
+// The settings store and the logs go to one folder of the user's, the same for every run, so
+// that runs do not leave folders behind.
 std::filesystem::path scratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-wallboard-XXXXXX").string();
-    std::filesystem::path dir = ::mkdtemp(pattern.data());
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("callplexa-fuzz-wallboard-" + std::to_string(::getuid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     ::setenv("CALLPLEXA_ROOT", dir.c_str(), 1);
     return dir;
 }
@@ -37,7 +42,7 @@ int subCount(const TAgentInfoList& u) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static platform::PollLoop loop;
-    static const std::filesystem::path dir = scratchFolder();
+    static const std::filesystem::path dir = scratchFolder(); // before the context: it reads the store
     static TWallboardContext* context = [] {
         auto* c = new TWallboardContext(TWallboardPaths{dir / "registry.txt", dir / "wb_excp.txt"});
         c->LoginReference = "U1";
