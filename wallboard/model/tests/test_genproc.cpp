@@ -98,7 +98,7 @@ TEST(WallboardExceptionLog, DefaultFileIsInTheUsersStateFolder) {
         ::unsetenv("XDG_STATE_HOME");
 }
 
-class TraceChordTest : public ::testing::Test {
+class WallboardTraceChordTest : public ::testing::Test {
 protected:
     TTestFolder dir;
     platform::PollLoop loop;
@@ -110,7 +110,7 @@ protected:
     }
 };
 
-TEST_F(TraceChordTest, ChordSwitchesTracingOnAndOff) {
+TEST_F(WallboardTraceChordTest, ChordSwitchesTracingOnAndOff) {
     TWallboardContext& c = *context;
     EXPECT_EQ(c.Caption(), "VEL Plexa Wallboard");
     EXPECT_FALSE(c.TraceChord('d', true, true, true));   // Shift held: nothing

@@ -32,7 +32,7 @@ serverlink::TQDXCallDeliveryDetails delivery(const std::string& ref, int32_t ave
     return r;
 }
 
-class QueueListsTest : public ::testing::Test {
+class WallboardListsTest : public ::testing::Test {
 protected:
     platform::PollLoop loop;
     TListServices services{&loop, nullptr, nullptr, nullptr};
@@ -43,7 +43,7 @@ protected:
     void SetUp() override { queues.SetSumUps(&rows, &userOptions); }
 };
 
-TEST_F(QueueListsTest, AQueueSentAgainIsUpdatedInPlace) {
+TEST_F(WallboardListsTest, AQueueSentAgainIsUpdatedInPlace) {
     queues.AddACDQueue(queue("Q1", "Sales", 1));
     TDefaultQueueInfo* first = queues.GetDefaultInfoFromRef("q1");
     ASSERT_NE(first, nullptr);
@@ -67,7 +67,7 @@ TEST_F(QueueListsTest, AQueueSentAgainIsUpdatedInPlace) {
     EXPECT_EQ(first->CallsWaitingAlarm.BackgroundColour, 0); // sent as 0 by these details
 }
 
-TEST_F(QueueListsTest, EachKindGoesToItsSubList) {
+TEST_F(WallboardListsTest, EachKindGoesToItsSubList) {
     struct TCase {
         int32_t type;
         TOwningKeyedList<TDefaultQueueInfo>* list;
@@ -87,7 +87,7 @@ TEST_F(QueueListsTest, EachKindGoesToItsSubList) {
     EXPECT_EQ(queues.Count() + queues.ACDQueues.Count() + queues.AppQueues.Count(), 0);
 }
 
-TEST_F(QueueListsTest, SumUpRowsFollowTheUsersOptions) {
+TEST_F(WallboardListsTest, SumUpRowsFollowTheUsersOptions) {
     EXPECT_EQ(queues.GetDefaultInfoFromRef("All ACD Queues"), nullptr);
     userOptions.QDX_Ind = true;
     EXPECT_EQ(queues.GetDefaultInfoFromRef("All ACD Queues"), &rows.AllACDQueues());
@@ -103,7 +103,7 @@ TEST_F(QueueListsTest, SumUpRowsFollowTheUsersOptions) {
     EXPECT_EQ(rows.EntireSystem().CallsWaitingAlarm.BackgroundColour, kClRed);
 }
 
-TEST_F(QueueListsTest, SumUpsAddMeansAndMaximaAndStartAfreshAfterAClear) {
+TEST_F(WallboardListsTest, SumUpsAddMeansAndMaximaAndStartAfreshAfterAClear) {
     TConsolidatedCallDeliveryDetails& row = rows.AllACDQueues();
     auto a = delivery("Q1", 30);
     a.Waiting_Calls = 2, a.Longest_Alerting = 9, a.Longest_Waiting_Call = 40, a.Calls_Breached_SLA = 1;
@@ -130,7 +130,7 @@ TEST_F(QueueListsTest, SumUpsAddMeansAndMaximaAndStartAfreshAfterAClear) {
     EXPECT_EQ(row.MaxLongestAlerting, 0);
 }
 
-TEST_F(QueueListsTest, AMovedUserStaysListedAndIsFreedOnce) {
+TEST_F(WallboardListsTest, AMovedUserStaysListedAndIsFreedOnce) {
     users.AddAgent(agent("U1", "ALICE"));
     users.AddConsoleAgent(agent("U2", "BOB"));
     users.AddAgent(agent("U3", "CAROL"));

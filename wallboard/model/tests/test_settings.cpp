@@ -15,7 +15,7 @@ namespace {
 using testing::readFile;
 using testing::TTestFolder;
 
-class SettingsTest : public ::testing::Test {
+class WallboardSettingsTest : public ::testing::Test {
 protected:
     TTestFolder dir;
     platform::PollLoop loop;
@@ -36,7 +36,7 @@ protected:
     static std::string wb(const std::string& sub) { return std::string(kWallboardKey) + "\\" + sub; }
 };
 
-TEST_F(SettingsTest, AnEmptyStoreGivesTheDefaultsAndGetsNoValue) {
+TEST_F(WallboardSettingsTest, AnEmptyStoreGivesTheDefaultsAndGetsNoValue) {
     TApplicationSettings s(registry, services);
     EXPECT_EQ(s.ServerPort, 1859);
     EXPECT_EQ(s.ServerName, "");
@@ -69,7 +69,7 @@ TEST_F(SettingsTest, AnEmptyStoreGivesTheDefaultsAndGetsNoValue) {
     EXPECT_TRUE(registry.valueNames().empty());
 }
 
-TEST_F(SettingsTest, BooleansAndCustomColoursAreReadByTheirRules) {
+TEST_F(WallboardSettingsTest, BooleansAndCustomColoursAreReadByTheirRules) {
     put(wb("Application Settings"), "Maximized", "yes");
     put(wb("Alarms"), "Display Messages", "True");
     put(wb("Logging"), "Logging On", " on ");
@@ -83,7 +83,7 @@ TEST_F(SettingsTest, BooleansAndCustomColoursAreReadByTheirRules) {
     EXPECT_EQ(s.CustomColours, (std::vector<std::string>{"FF0000", "00FF00"}));
 }
 
-TEST_F(SettingsTest, AnUnreadableValueFallsBackWhileTheOthersAreRead) {
+TEST_F(WallboardSettingsTest, AnUnreadableValueFallsBackWhileTheOthersAreRead) {
     put(std::string(kDefaultsKey), "Server Port No.", "not a number"); // a text where a DWORD belongs
     put(std::string(kDefaultsKey), "Server Name", "cds1");
     put(wb("Alarms"), "Auto Clear Time", 45u);
@@ -103,7 +103,7 @@ TEST_F(SettingsTest, AnUnreadableValueFallsBackWhileTheOthersAreRead) {
     EXPECT_EQ(registry.readString("Server Port No."), "not a number");
 }
 
-TEST_F(SettingsTest, WritingThenReadingGivesBackEveryField) {
+TEST_F(WallboardSettingsTest, WritingThenReadingGivesBackEveryField) {
     {
         TApplicationSettings s(registry, services);
         s.Left = 10, s.Top = 20, s.Width = 800, s.Height = 600, s.Maximized = false;
@@ -147,7 +147,7 @@ TEST_F(SettingsTest, WritingThenReadingGivesBackEveryField) {
     EXPECT_EQ(registry.readString("Logging On"), "YES");
 }
 
-TEST_F(SettingsTest, ColourDefaultsShareAndFallBack) {
+TEST_F(WallboardSettingsTest, ColourDefaultsShareAndFallBack) {
     TApplicationSettings s(registry, services);
     s.DefaultColours.UpdateColours("Free Users", {"Arial", 1, 2});
     EXPECT_EQ(s.DefaultColours.GetColourObject("Free Operators").FontName, "Arial");

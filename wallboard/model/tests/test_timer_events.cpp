@@ -12,7 +12,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-class TimerEventsTest : public ::testing::Test {
+class WallboardTimerEventsTest : public ::testing::Test {
 protected:
     // An event due `after` from the fixed start; its Owner carries a tag to recognise it.
     std::unique_ptr<TRuntimeTimerEventItem> due(milliseconds after, intptr_t tag = 0) {
@@ -25,7 +25,7 @@ protected:
     TRuntimeTimerEventList list;
 };
 
-TEST_F(TimerEventsTest, EventsComeOutInDueOrder) {
+TEST_F(WallboardTimerEventsTest, EventsComeOutInDueOrder) {
     list.AddEvent(due(seconds(10), 10));
     list.AddEvent(due(seconds(5), 5));
     list.AddEvent(due(seconds(7), 7));
@@ -38,7 +38,7 @@ TEST_F(TimerEventsTest, EventsComeOutInDueOrder) {
     EXPECT_EQ(list.PopDueEvent(start + seconds(60)), nullptr); // empty
 }
 
-TEST_F(TimerEventsTest, OnlyADueEventIsTakenOut) {
+TEST_F(WallboardTimerEventsTest, OnlyADueEventIsTakenOut) {
     list.AddEvent(due(seconds(5), 1));
     EXPECT_EQ(list.PopDueEvent(start + seconds(5) - milliseconds(1)), nullptr);
     EXPECT_EQ(list.Count(), 1);
@@ -47,7 +47,7 @@ TEST_F(TimerEventsTest, OnlyADueEventIsTakenOut) {
     EXPECT_EQ(list.Count(), 0);
 }
 
-TEST_F(TimerEventsTest, SameDueTimeBothRun) {
+TEST_F(WallboardTimerEventsTest, SameDueTimeBothRun) {
     list.AddEvent(due(seconds(3), 1));
     list.AddEvent(due(seconds(3), 2));
     list.AddEvent(due(seconds(1), 3));
@@ -61,7 +61,7 @@ TEST_F(TimerEventsTest, SameDueTimeBothRun) {
     EXPECT_EQ(order[0], 3);
 }
 
-TEST_F(TimerEventsTest, RemoveOnlyWhatTheListHolds) {
+TEST_F(WallboardTimerEventsTest, RemoveOnlyWhatTheListHolds) {
     auto first = due(seconds(1));
     TRuntimeTimerEventItem* raw = first.get();
     list.AddEvent(std::move(first));
@@ -77,7 +77,7 @@ TEST_F(TimerEventsTest, RemoveOnlyWhatTheListHolds) {
     EXPECT_EQ(list.Count(), 1);
 }
 
-TEST_F(TimerEventsTest, AClosingWindowDropsItsPanelsEvents) {
+TEST_F(WallboardTimerEventsTest, AClosingWindowDropsItsPanelsEvents) {
     auto flash = due(seconds(1));
     auto clear = due(seconds(2));
     TTimedPanelEvents panel{clear.get(), flash.get()}, idle;
