@@ -138,6 +138,13 @@ TEST_F(WallboardRoadTest, LoginDownloadAndLogout) {
         EXPECT_NE(logoutID, 0);
     });
     ASSERT_TRUE(waitFor([&] { return logons > before; }));
+    // The logout reply ends the session's logged-in state: nothing more is asked.
+    on([&] {
+        EXPECT_FALSE(context->Session().LoggedIn());
+        int32_t slot = 5;
+        EXPECT_EQ(context->Session().ConfigurationReq(slot, 1, "", 9999), 1);
+        EXPECT_EQ(slot, 5);
+    });
 }
 
 TEST_F(WallboardRoadTest, RequestsKeepTheirLayoutsAndPreconditions) {
