@@ -69,6 +69,51 @@ const json& list(const json& j, const char* key) {
     return *it;
 }
 
+// A user's option flags, named as the record's fields ("QDX_Ind", "Wallboard_Ind", ...).
+void agentOptions(const json& j, TQDXAgentOptions& o) {
+    using O = TQDXAgentOptions;
+    static constexpr std::pair<const char*, bool O::*> kFlags[] = {
+        {"QDX_Ind", &O::QDX_Ind},
+        {"Wallboard_Ind", &O::Wallboard_Ind},
+        {"Supervisor_Ind", &O::Supervisor_Ind},
+        {"Hotdesking_Ind", &O::Hotdesking_Ind},
+        {"Hotdesking_Active_Ind", &O::Hotdesking_Active_Ind},
+        {"Break_Mode_Ind", &O::Break_Mode_Ind},
+        {"Queue_Logout_Ind", &O::Queue_Logout_Ind},
+        {"Wallboard_Disable_Ind", &O::Wallboard_Disable_Ind},
+        {"FWD_Amend_Ind", &O::FWD_Amend_Ind},
+        {"Clear_Held_Calls_Ind", &O::Clear_Held_Calls_Ind},
+        {"Web_Ind", &O::Web_Ind},
+        {"Console_Ind", &O::Console_Ind},
+        {"Bespoke_App_Ind", &O::Bespoke_App_Ind},
+        {"Disable_Call_Control_Ind", &O::Disable_Call_Control_Ind},
+        {"Campaign_Ind", &O::Campaign_Ind},
+        {"Mail_Ind", &O::Mail_Ind},
+        {"Voice_Ind", &O::Voice_Ind},
+        {"Script_Ind", &O::Script_Ind}};
+    if (!j.is_object())
+        throw TFixtureError("\"options\" must be an object");
+    for (const auto& [name, field] : kFlags)
+        o.*field = flag(j, name);
+}
+
+// A queue's alarm blocks, in the record's order (calls waiting, average wait, longest wait,
+// calls in progress, users logged in, free users, average talk, longest talk, answered,
+// abandoned, longest ringing).
+void queueAlarms(const json& j, TQDXQueueDetails& d) {
+    const json& blocks = list(j, "alarms");
+    if (blocks.size() > d.Thresholds.size())
+        throw TFixtureError("a queue has at most 11 \"alarms\"");
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        TQDXQueueThreshold& t = d.Thresholds[i];
+        t.Threshold = num(blocks[i], "threshold");
+        t.FontColour = num(blocks[i], "fontColour");
+        t.BackColour = num(blocks[i], "backColour");
+        t.Flashing = flag(blocks[i], "flashing");
+        t.Warning = flag(blocks[i], "warning");
+    }
+}
+
 // Fixed rows are whole records with the pushed sub-code; the invoke ID is set when served.
 template <class T> std::string fixedRow(uint16_t code, const T& obj) {
     return encodeFixed(TQDXHeader{code, kSubCodePushed, 0}, obj);
@@ -138,8 +183,16 @@ TSite parseSite(const std::string& text) {
             d.FullName = str(a, "fullName");
             d.DDI = str(a, "ddi");
             d.AgentLocation = str(a, "location");
-            table(s, tabletype::Agents, qc::AgentDetails, false)
-                .Rows.emplace_back(d.AgentReference, fixedRow(qc::AgentDetails, d));
+            TSiteTable& agents = table(s, tabletype::Agents, qc::AgentDetails, false);
+            agents.Rows.emplace_back(d.AgentReference, fixedRow(qc::AgentDetails, d));
+            // The user's option record rides with its row.
+            if (auto it = a.find("options"); it != a.end() && !it->is_null()) {
+                TQDXAgentOptions o;
+                o.AgentReference = d.AgentReference;
+                agentOptions(*it, o);
+                agents.Rows.emplace_back(d.AgentReference + kRider + "options",
+                                         fixedRow(qc::AgentOptions, o));
+            }
         }
         for (const auto& q : list(j, "queues")) {
             TQDXQueueDetails d;
@@ -147,6 +200,7 @@ TSite parseSite(const std::string& text) {
             d.QueueName = str(q, "name");
             d.FirstQueueValue = num(q, "type", 1);
             d.QueueLocation = str(q, "location");
+            queueAlarms(q, d);
             s.Switchboard.Queues.push_back({d.QueueReference, d.QueueName, d.FirstQueueValue});
             table(s, tabletype::Queues, qc::QueueDetails, false)
                 .Rows.emplace_back(d.QueueReference, fixedRow(qc::QueueDetails, d));

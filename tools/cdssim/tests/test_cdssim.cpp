@@ -109,8 +109,19 @@ TEST(CdssimFixture, SampleSiteLoadsAndBadFixturesAreRefused) {
     ASSERT_EQ(s.Tables.count(tabletype::Queues), 1u);
     EXPECT_EQ(s.Tables[tabletype::Queues].Rows.size(), 5u);
     EXPECT_EQ(s.Tables[tabletype::Contacts].Rows.front().first, "C00000001");
+    // The wallboard user's options ride with its row in the user download.
+    const auto& agents = s.Tables[tabletype::Agents].Rows;
+    const auto wallboard =
+        std::find_if(agents.begin(), agents.end(), [](const auto& r) { return r.first == "U00000001"; });
+    ASSERT_NE(wallboard, agents.end());
+    ASSERT_NE(wallboard + 1, agents.end());
+    EXPECT_EQ(wallboard[1].first, std::string("U00000001") + kRider + "options");
+    EXPECT_EQ(static_cast<uint8_t>(wallboard[1].second[0]), qdxcode::AgentOptions);
     for (const char* bad : {"[]", "{\"queues\": 3}", "{\"queues\": [{\"name\": 5}]}", "{",
-                            "{\"contacts\": [{\"type\": \"x\"}]}"})
+                            "{\"contacts\": [{\"type\": \"x\"}]}", "{\"agents\": [{\"options\": 3}]}",
+                            "{\"agents\": [{\"options\": {\"QDX_Ind\": 1}}]}",
+                            "{\"queues\": [{\"alarms\": [{\"threshold\": \"x\"}]}]}",
+                            "{\"queues\": [{\"alarms\": [{},{},{},{},{},{},{},{},{},{},{},{}]}]}"})
         EXPECT_THROW(parseSite(bad), TFixtureError) << bad;
 }
 
