@@ -9,6 +9,7 @@
 #include "admin/gen_proc.h"
 #include "admin/op_log.h"
 #include "platform/log_text.h"
+#include "platform/text.h"
 
 namespace admin {
 
@@ -272,8 +273,8 @@ std::vector<Column<AD>> makeAgentColumns() {
         {"Login_Type", [](AD& a, const Value& v) { a.LoadedLoginType = a.LoginType = TextColumn(v, 5); },
          [](const AD& a) { return Value(a.LoginType); }},
         {"Login_Name",
-         [](AD& a, const Value& v) { a.LoginName = TextColumn(Value(UpperAscii(v.asText())), 40); },
-         [](const AD& a) { return Value(UpperAscii(a.LoginName)); }},
+         [](AD& a, const Value& v) { a.LoginName = TextColumn(Value(platform::upperCase(v.asText())), 40); },
+         [](const AD& a) { return Value(platform::upperCase(a.LoginName)); }},
         text("Password", &AD::Password, 20),
         text("Full_Name", &AD::FullName, 50),
         text("DDI", &AD::DDI, 40),

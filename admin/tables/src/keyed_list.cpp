@@ -1,17 +1,11 @@
 #include "admin/keyed_list.h"
 
+#include "platform/text.h"
+
 namespace admin {
 
-std::string UpperAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 std::string TCustomSearchList::MakeKey(std::string_view key) const {
-    return UpperAscii(key);
+    return platform::upperCase(key);
 }
 
 int TCustomSearchList::CompareKeys(std::string_view a, std::string_view b) const {
@@ -44,10 +38,10 @@ int TCustomSearchList::AddKeyedPair(std::string_view key, std::string_view secon
     InsertEntry(position, MakeKey(key), obj);
     if (position < 0) {
         position = Count() - 1;
-        secondKeys_.push_back(UpperAscii(secondKey));
+        secondKeys_.push_back(platform::upperCase(secondKey));
     } else {
         secondKeys_.insert(secondKeys_.begin() + std::min<size_t>(position, secondKeys_.size()),
-                           UpperAscii(secondKey));
+                           platform::upperCase(secondKey));
     }
     return position;
 }
@@ -59,7 +53,7 @@ int TCustomSearchList::Find(std::string_view key) const {
 }
 
 int TCustomSearchList::FindBySecondKey(std::string_view secondKey) const {
-    const std::string k = UpperAscii(secondKey);
+    const std::string k = platform::upperCase(secondKey);
     for (size_t i = 0; i < secondKeys_.size(); ++i)
         if (secondKeys_[i] == k)
             return static_cast<int>(i);

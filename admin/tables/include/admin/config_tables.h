@@ -42,7 +42,8 @@ void WriteSiteDetails(TSQLConnection& connection, GraphTables graph, bool& Faile
 // Queue_Details. The writer updates the queues the context lists in ChangedQueues (a reference no
 // queue carries any more is passed over); unless ChangedQueuesOnly, it inserts the queues without
 // a row and deletes the rows without a queue. Every queue it writes gets InService "Y" and
-// IdleTime 0. All in one transaction.
+// IdleTime 0. All in one transaction. The lists of the data-layer services of the other programs
+// call the same two ChangedQueueRefs and QueueSetUnchanged.
 void ReadQueueDetails(TSQLConnection& connection, GraphTables graph, bool& Failed);
 void WriteQueueDetailsII(TSQLConnection& connection, GraphTables graph, bool& Failed);
 

@@ -17,9 +17,6 @@ namespace admin {
 
 using console::TObject;
 
-// The text with the letters a to z upper-cased, every other byte unchanged.
-std::string UpperAscii(std::string_view text);
-
 class TCustomSearchList : public console::TCustomSearchList {
 public:
     // The index before which `key` belongs (before an equal key), -1 after the last entry.
