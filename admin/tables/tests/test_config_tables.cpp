@@ -101,7 +101,7 @@ TEST_P(AdminTables, ASiteLoadsAndSavesBackUnchanged) {
     ASSERT_EQ(graph.Agents.Count(), 2);
     EXPECT_EQ(graph.Agents.Items(0)->Skills.Count(), 2);
     EXPECT_EQ(graph.Skills.FindByRef("SKL000001")->AgentSkills.size(), 2u);
-    EXPECT_EQ(graph.Queues.Items(1)->Alarms[10].Threshold != 0, true);
+    EXPECT_NE(graph.Queues.Items(1)->Alarms[10].Threshold, 0);
     // Every queue rewritten, and the passes of the insert and delete with nothing to do.
     context_.ChangedQueues = {"QUE000002", "QUE000001"};
     save(graph);
