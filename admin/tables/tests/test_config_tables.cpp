@@ -276,6 +276,46 @@ TEST_P(AdminTables, AFailedUserSaveLeavesNoSuccessLine) {
     EXPECT_NE(log.find("WriteAgentDetails() : Exception"), std::string::npos) << log;
 }
 
+TEST_P(AdminTables, LinkRowsFindTheirSkillTrimmedAndDropWhatIsMissing) {
+    exec("INSERT INTO Skill_Details (Skill_Unique_Ref) VALUES ('SKL000001')");
+    exec("INSERT INTO Queue_Details (Queue_Unique_Ref) VALUES ('QUE000001')");
+    exec("INSERT INTO Agent_Details (Agent_Unique_Ref) VALUES ('AGT000001')");
+    struct Link {
+        const char *owner, *skill;
+        bool kept;
+    };
+    const Link links[] = {
+        {"QUE000001", "SKL000001  ", true}, // the finders trim both sides
+        {"QUE000001", "skl000001", false},  // letter case counts
+        {"QUE000009", "SKL000001", false},  // a queue that is gone
+    };
+    for (const Link& l : links) {
+        exec("INSERT INTO Queue_Skills (Queue_Unique_Ref, Skill_Unique_Ref, Skill_Level) VALUES (?, ?, 1)",
+             {l.owner, l.skill});
+        exec("INSERT INTO Agent_Skills (Agent_Unique_Ref, Skill_Unique_Ref, Skill_Level) VALUES (?, ?, 2)",
+             {std::string(l.owner).replace(0, 3, "AGT"), l.skill});
+    }
+    // Two rows linking the same agent to the same skill are two links.
+    exec("INSERT INTO Agent_Skills (Agent_Unique_Ref, Skill_Unique_Ref, Skill_Level) VALUES ('AGT000001', "
+         "'SKL000001', 3)");
+    TQDXStaticDetails graph;
+    for (Routine r :
+         {&ReadSkillDetails, &ReadQueueDetails, &ReadAgentDetails, &ReadQueueSkills, &ReadAgentSkills})
+        run(r, graph);
+    EXPECT_EQ(graph.Skills.Items(0)->QueueSkills.size(), 1u);
+    EXPECT_EQ(graph.Skills.Items(0)->AgentSkills.size(), 2u);
+    run(&WriteQueueSkills, graph);
+    run(&WriteAgentSkills, graph);
+    EXPECT_EQ(rows("Queue_Skills"), (std::vector<std::string>{"QUE000001|SKL000001|1|"}));
+    EXPECT_EQ(rows("Agent_Skills"),
+              (std::vector<std::string>{"AGT000001|SKL000001|2|", "AGT000001|SKL000001|3|"}));
+
+    // A copied user's links still name the user they were copied from.
+    const std::unique_ptr<TQDXAgentDetails> copy = CopyAgentDetails(*graph.Agents.Items(0));
+    ASSERT_EQ(copy->Skills.Count(), 2);
+    EXPECT_EQ(copy->Skills.Items(1)->Agent, graph.Agents.Items(0));
+}
+
 // ---- Numbers ----
 
 TEST_P(AdminTables, NumberTagsAreCutAndAnEmptyListEmptiesTheTable) {
