@@ -2,6 +2,7 @@
 // About box and the program's start.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -149,6 +150,27 @@ TEST_F(AdminMainForm, OpensLockedAndTheLogonUnlocksWithTheExactNameOnly) {
     EXPECT_EQ(form.Item("&Logon...")->text().toStdString(), "&Logon");
 }
 
+TEST_F(AdminMainForm, AFreshRootGetsItsLogsOnlyAndOpensLocked) {
+    const platform::db::testing::TempDir fresh("freshroot");
+    platform::Registry store(std::filesystem::path(fresh.path()) / "registry.txt");
+    context_.ProgramFolder = fresh.path();
+    TQdxConfigurationForm form(context_, store);
+    form.RestoreFromConfigFile = [](const std::string&) {};
+    form.FormCreate();
+    ASSERT_EQ(answers_.asked().size(), 1u); // the missing-entries box
+    EXPECT_NE(answers_.asked()[0].text.find("Configuration\\Defaults]"), std::string::npos);
+    EXPECT_TRUE(form.Item("&Logon...")->isVisible());
+    EXPECT_FALSE(form.Menu("&Database")->menuAction()->isEnabled());
+    for (const auto& entry : std::filesystem::directory_iterator(fresh.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "AdminLogs.txt" || name == "AAOutput.Txt") << name;
+        EXPECT_EQ(entry.status().permissions() &
+                      (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+                  std::filesystem::perms::none)
+            << name;
+    }
+}
+
 TEST_F(AdminMainForm, TheLogonSwitchDecidesTheLock) {
     struct Case {
         const char* displayLogin; // nullptr: absent
@@ -248,10 +270,14 @@ TEST_F(AdminMainForm, ServerSettingsKeepDigitsOnlyAndWriteThePort) {
     EXPECT_EQ(view->ServerPortNoEdit->text().toStdString(), "1859");
     platform::ui::saveScreenshot(form, "server_settings");
 
-    // A letter put between the digits goes at once.
+    // A letter typed or pasted between the digits goes at once.
     view->ServerPortNoEdit->setCursorPosition(2);
     view->ServerPortNoEdit->insert("x");
     EXPECT_EQ(view->ServerPortNoEdit->text().toStdString(), "1859");
+    QApplication::clipboard()->setText("7a");
+    view->ServerPortNoEdit->setCursorPosition(2);
+    view->ServerPortNoEdit->paste();
+    EXPECT_EQ(view->ServerPortNoEdit->text().toStdString(), "18759");
     view->ServerPortNoEdit->QLineEdit::setText("");
     answers_.push(ModalResult::Ok);
     view->OkButton->click();
