@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "admin/admin_context.h"
-#include "admin/gen_proc.h"
 #include "admin/main_form.h"
 #include "admin/ui_messages.h"
+#include "platform/db.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/ui_app.h"
@@ -20,18 +20,24 @@
 
 namespace {
 
-// What escapes a handler of the loop is said and the program goes on.
+// What escapes a handler of the loop is said (a database error as such, any other with its own
+// text after the general one) and the program goes on; nothing is logged.
 class AdminApplication final : public QApplication {
 public:
     using QApplication::QApplication;
+    static void say(const std::string& text) {
+        platform::ui::MessageRequest request;
+        request.text = text;
+        platform::ui::showMessage(request);
+    }
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
+        } catch (const platform::db::DbError&) {
+            say("Incorrect ACD database connection details.");
         } catch (const std::exception& e) {
-            admin::LogException("TGlobalExHandler.HandleException", e.what());
-            platform::ui::MessageRequest request;
-            request.text = "An unknown error has occurred in this application.";
-            platform::ui::showMessage(request);
+            say("An unknown error has occurred in this application.");
+            say(e.what());
         }
         return false;
     }
