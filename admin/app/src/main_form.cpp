@@ -151,6 +151,15 @@ void TQdxConfigurationForm::buildMenus() {
     });
     connect(items_["&Host PBX Configuration Report"], &QAction::triggered, this,
             [this] { HostReportClick(); });
+    for (const auto& [caption, module] : {std::pair{"Vel Plexa Configuration Report", "TReportDataModule"},
+                                          std::pair{"Vel Plexa Warnings Report", "TWarningReportDataMod"}}) {
+        const std::string name = module;
+        connect(items_[caption], &QAction::triggered, this, [this, name] {
+            freeChildForms();
+            ResetFormReferences();
+            runReport(name);
+        });
+    }
     connect(items_["&About"], &QAction::triggered, this, [this] { AboutClick(); });
     connect(items_["&Contents"], &QAction::triggered, this,
             [] { Inform("Help is not currently available."); });

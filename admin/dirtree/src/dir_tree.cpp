@@ -58,6 +58,14 @@ void forEachDirectory(const std::string& path, const DirListOptions& options, Ta
     }
 }
 
+// The child of `node` whose path is `path`, or none.
+QStandardItem* childWithPath(const QStandardItem& node, const std::string& path) {
+    for (int i = 0; i < node.rowCount(); ++i)
+        if (TDirTree::NodePath(*node.child(i)) == path)
+            return node.child(i);
+    return nullptr;
+}
+
 void inform(const std::string& text) {
     if (AdminMessages* messages = adminMessages())
         messages->Information(text);
@@ -167,11 +175,7 @@ void TDirTree::SetDirectory(const std::string& value) {
     while (node && done < path.size()) {
         readChildren(*node);
         const size_t next = path.find('/', done);
-        const std::string level = path.substr(0, next + 1);
-        QStandardItem* found = nullptr;
-        for (int i = 0; i < node->rowCount() && !found; ++i)
-            if (NodePath(*node->child(i)) == level)
-                found = node->child(i);
+        QStandardItem* found = childWithPath(*node, path.substr(0, next + 1));
         if (!found)
             return; // a level is missing: the selection stays
         node = found;
@@ -198,12 +202,7 @@ QStandardItem* TDirTree::FindNodeByPath(const std::string& value) const {
     size_t done = 1;
     while (node && done < path.size()) {
         const size_t next = path.find('/', done);
-        const std::string level = path.substr(0, next + 1);
-        QStandardItem* found = nullptr;
-        for (int i = 0; i < node->rowCount() && !found; ++i)
-            if (NodePath(*node->child(i)) == level)
-                found = node->child(i);
-        node = found;
+        node = childWithPath(*node, path.substr(0, next + 1));
         done = next + 1;
     }
     return node;
