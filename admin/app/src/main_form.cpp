@@ -1,0 +1,328 @@
+#include "admin/main_form.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLocale>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "admin/admin_context.h"
+#include "admin/admin_messages.h"
+#include "admin/db_settings.h"
+#include "admin/logon_forms.h"
+#include "admin/op_log.h"
+#include "admin/registry_data.h"
+#include "admin/small_forms.h"
+#include "admin/sql_layer.h"
+
+namespace admin {
+
+namespace {
+
+struct MenuItem {
+    const char* menu;
+    const char* caption;
+    int help; // 0: none
+};
+
+// The menu bar in its order; an empty caption is a separator.
+constexpr MenuItem kMenus[] = {
+    {"&File", "&Logon...", 0},
+    {"&File", "&Change Password...", 0},
+    {"&File", "&Printer...", 0},
+    {"&File", "", 0},
+    {"&File", "E&xit", 0},
+    {"&Database", "&Config DB...", 8},
+    {"&Database", "&Log DB...", 9},
+    {"&Configuration", "&Server Settings...", 0},
+    {"&Configuration", "CT &Gateway...", 0},
+    {"&Configuration", "&LDAP Synchronization...", 0},
+    {"&Configuration", "&Messaging...", 0},
+    {"&Configuration", "&Users...", 0},
+    {"&Configuration", "&Reason Codes...", 0},
+    {"&Configuration", "C&all Completion...", 0},
+    {"&Configuration", "&Presence Management...", 0},
+    {"&Configuration", "", 0},
+    {"&Configuration", "&Call Plexa ACD...", 0},
+    {"&Configuration", "&Voice Plexa...", 0},
+    {"&Configuration", "&Developer Plexa...", 0},
+    {"&Configuration", "C&onsole Plexa...", 0},
+    {"&Configuration", "&Web Plexa...", 0},
+    {"&Reports", "&Host PBX Configuration Report", 67},
+    {"&Reports", "Vel Plexa Configuration Report", 68},
+    {"&Reports", "Vel Plexa Warnings Report", 69},
+    {"&Help", "&Contents", 0},
+    {"&Help", "&Keyword Search", 0},
+    {"&Help", "", 0},
+    {"&Help", "&About", 0},
+};
+
+// The items that open views, with their kinds.
+const std::map<std::string, ViewKind>& viewItems() {
+    static const std::map<std::string, ViewKind> items{
+        {"&Config DB...", ViewKind::ConfigDBOptions},
+        {"&Log DB...", ViewKind::LogDBOptions},
+        {"&Server Settings...", ViewKind::ServerSettings},
+        {"CT &Gateway...", ViewKind::Gateway},
+        {"&LDAP Synchronization...", ViewKind::LDAP},
+        {"&Messaging...", ViewKind::Messaging},
+        {"&Users...", ViewKind::Users},
+        {"&Reason Codes...", ViewKind::ReasonCodes},
+        {"C&all Completion...", ViewKind::CallCompletion},
+        {"&Presence Management...", ViewKind::Presence},
+        {"&Call Plexa ACD...", ViewKind::ACD},
+        {"&Voice Plexa...", ViewKind::Voice},
+        {"&Developer Plexa...", ViewKind::ApplicationQueue},
+        {"C&onsole Plexa...", ViewKind::Console},
+        {"&Web Plexa...", ViewKind::Web},
+    };
+    return items;
+}
+
+} // namespace
+
+void Inform(const std::string& text) {
+    if (AdminMessages* messages = adminMessages())
+        messages->Information(text);
+}
+
+std::string HostReportModule(const std::string& hostType) {
+    static const std::map<std::string, std::string> modules{
+        {"Mediapath", "TMediaPathHostDataMod"},    {"Samsung", "TMediaPathHostDataMod"},
+        {"Nitsuko", "TMediaPathHostDataMod"},      {"Halden", "THostDataMod"},
+        {"Alchemy", "TNetworkAlchemyHostDataMod"}, {"Alcatel", "TAlcatelHostDataMod"},
+        {"VS2000", "TAlcatelHostDataMod"},         {"Cisco", "TCiscoHostDataMod"},
+    };
+    const auto found = modules.find(hostType);
+    return found == modules.end() ? std::string() : found->second;
+}
+
+TQdxConfigurationForm::TQdxConfigurationForm(TAdminContext& context, platform::Registry& registry)
+    : context_(context), registry_(registry), panel_(new QWidget(this)) {
+    setObjectName("TQdxConfigurationForm");
+    setWindowTitle(kAdminCaption);
+    panel_->setObjectName("Panel1");
+    panel_->setLayout(new QVBoxLayout);
+    panel_->layout()->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(panel_);
+    panel_->setFixedSize(774, 519);
+    buildMenus();
+    RestoreFromConfigFile = [this](const std::string& kind) { LoadDatabaseFromConfigFile(kind, registry_); };
+    ViewFactories[ViewKind::ServerSettings] = [this](TQdxConfigurationForm& main) {
+        return std::make_unique<TRouterSettingsForm>(main, registry_);
+    };
+}
+
+TQdxConfigurationForm::~TQdxConfigurationForm() {
+    freeChildForms();
+    if (context_.OpLog)
+        context_.OpLog->WriteEntry("Admin Application Closed at \t\t: " + LogDateTime());
+}
+
+void TQdxConfigurationForm::buildMenus() {
+    for (const MenuItem& item : kMenus) {
+        QMenu*& menu = menus_[item.menu];
+        if (!menu)
+            menu = menuBar()->addMenu(QString::fromUtf8(item.menu));
+        if (!*item.caption) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromUtf8(item.caption));
+        if (item.help)
+            action->setData(item.help);
+        items_[item.caption] = action;
+        const std::string caption = item.caption;
+        const auto view = viewItems().find(caption);
+        if (view != viewItems().end()) {
+            const ViewKind kind = view->second;
+            connect(action, &QAction::triggered, this, [this, kind] { OpenView(kind); });
+        }
+    }
+    items_["&Server Settings..."]->setVisible(false);
+    connect(items_["&Logon..."], &QAction::triggered, this, [this] { LogonClick(); });
+    connect(items_["&Change Password..."], &QAction::triggered, this, [this] { ChangePasswordClick(); });
+    connect(items_["E&xit"], &QAction::triggered, this, [this] {
+        freeChildForms();
+        close();
+    });
+    connect(items_["&Host PBX Configuration Report"], &QAction::triggered, this,
+            [this] { HostReportClick(); });
+    for (const auto& [caption, module] : {std::pair{"Vel Plexa Configuration Report", "TReportDataModule"},
+                                          std::pair{"Vel Plexa Warnings Report", "TWarningReportDataMod"}}) {
+        const std::string name = module;
+        connect(items_[caption], &QAction::triggered, this, [this, name] {
+            freeChildForms();
+            ResetFormReferences();
+            runReport(name);
+        });
+    }
+    connect(items_["&About"], &QAction::triggered, this, [this] { AboutClick(); });
+    connect(items_["&Contents"], &QAction::triggered, this,
+            [] { Inform("Help is not currently available."); });
+    connect(items_["&Keyword Search"], &QAction::triggered, this,
+            [] { Inform("Help is not currently available."); });
+    connect(items_["&Printer..."], &QAction::triggered, this,
+            [] { Inform("There is no printer installed on this machine."); });
+}
+
+QAction* TQdxConfigurationForm::Item(const std::string& caption) const {
+    const auto found = items_.find(caption);
+    return found == items_.end() ? nullptr : found->second;
+}
+
+QMenu* TQdxConfigurationForm::Menu(const std::string& caption) const {
+    const auto found = menus_.find(caption);
+    return found == menus_.end() ? nullptr : found->second;
+}
+
+void TQdxConfigurationForm::FormCreate() {
+    assertMainThread();
+    HourglassCursor hourglass;
+    try {
+        context_.OpLog = std::make_unique<TOpLogFile>(context_.ProgramFolder, "AdminLogs.txt");
+        context_.OpLog->WriteEntry("Admin Application Started at \t\t: " + LogDateTime());
+        view_.reset();
+        setWindowTitle(kAdminCaption);
+        context_.RegistryData = std::make_unique<TRegistryData>(registry_);
+        const TRegistryData& data = *context_.RegistryData;
+        // Only the selection that is missing is restored, so a chosen logging database keeps
+        // its login and password.
+        if (data.ConfigDatabase.empty())
+            RestoreFromConfigFile("Config");
+        if (data.LogDatabase.empty())
+            RestoreFromConfigFile("Log");
+        // An absent switch asks for the logon: the menu lock fails closed.
+        const bool display = data.DisplayLogin || data.DisplayLoginAbsent;
+        SetLogonMenuState(display);
+        items_["&Logon..."]->setVisible(display);
+        items_["&Change Password..."]->setVisible(display);
+    } catch (const std::exception&) {
+    }
+}
+
+void TQdxConfigurationForm::SetLogonMenuState(bool locked) {
+    for (const auto& [caption, menu] : menus_)
+        menu->menuAction()->setEnabled(!locked || caption == "&File" || caption == "&Help");
+    items_["&Change Password..."]->setEnabled(!locked);
+    if (!locked)
+        items_["&Logon..."]->setEnabled(true);
+}
+
+void TQdxConfigurationForm::ResetFormReferences() {
+    if (view_) {
+        view_->Panel().hide();
+        closed_ = std::move(view_);
+    }
+    for (const auto& [caption, menu] : menus_)
+        menu->menuAction()->setEnabled(!menu->menuAction()->isEnabled());
+    setWindowTitle(kAdminCaption);
+}
+
+void TQdxConfigurationForm::freeChildForms() {
+    view_.reset();
+    closed_.reset();
+}
+
+void TQdxConfigurationForm::OpenView(ViewKind kind) {
+    assertMainThread();
+    try {
+        freeChildForms();
+        ResetFormReferences();
+        const auto factory = ViewFactories.find(kind);
+        if (factory == ViewFactories.end()) {
+            ResetFormReferences();
+            return;
+        }
+        std::unique_ptr<TAdminView> view = factory->second(*this);
+        TAdminView* opened = view.get();
+        view_ = std::move(view);
+        if (!opened->FormInitialise()) {
+            if (kind == ViewKind::ServerSettings)
+                ResetFormReferences();
+            return;
+        }
+        QWidget& panel = opened->Panel();
+        panel.setParent(panel_);
+        panel_->layout()->addWidget(&panel);
+        const bool dbOptions = kind == ViewKind::ConfigDBOptions || kind == ViewKind::LogDBOptions;
+        setWindowTitle(QString::fromStdString((dbOptions ? "CT " : "") + opened->Caption()));
+        panel.show();
+    } catch (const std::exception&) {
+    }
+}
+
+void TQdxConfigurationForm::LogonClick() {
+    assertMainThread();
+    QAction* item = items_["&Logon..."];
+    if (loggedOn_) {
+        loggedOn_ = false;
+        item->setText("&Logon");
+        SetLogonMenuState(true);
+        return;
+    }
+    TLogon logon(this);
+    logon.SetUserDetails(*context_.RegistryData);
+    item->setEnabled(false);
+    if (logon.exec() == QDialog::Accepted) {
+        loggedOn_ = true;
+        item->setText("&Logout");
+        SetLogonMenuState(false);
+        context_.OpLog->WriteEntry("User Logged In :  Date/Time(" + LogDateTime() + ")");
+    } else {
+        item->setEnabled(true);
+    }
+}
+
+void TQdxConfigurationForm::ChangePasswordClick() {
+    assertMainThread();
+    if (!loggedOn_)
+        return;
+    TChangePWord change(*context_.RegistryData, registry_, this);
+    if (change.exec() == QDialog::Accepted) {
+        SetLogonMenuState(false);
+        context_.OpLog->WriteEntry("Password Changed :  Date/Time(" + LogDateTime() + ")");
+    }
+    items_["&Change Password..."]->setEnabled(true);
+}
+
+void TQdxConfigurationForm::HostReportClick() {
+    assertMainThread();
+    freeChildForms();
+    ResetFormReferences();
+    runReport(HostReportModule(context_.RegistryData ? context_.RegistryData->Version : std::string()));
+}
+
+void TQdxConfigurationForm::runReport(const std::string& module) {
+    // No report module is built into this program yet: a module shows nothing, as an unknown
+    // host type does, and the menu bar is enabled again.
+    (void)module;
+    ResetFormReferences();
+}
+
+void TQdxConfigurationForm::AboutClick() {
+    assertMainThread();
+    freeChildForms();
+    ResetFormReferences();
+    {
+        TAppAboutForm about(this);
+        about.FormInitialise(*context_.RegistryData);
+        about.exec();
+    }
+    ResetFormReferences();
+}
+
+void TQdxConfigurationForm::closeEvent(QCloseEvent* event) {
+    // An open view is left first; the window closes on the next close.
+    if (view_) {
+        event->ignore();
+        view_->Leave();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace admin

@@ -1,0 +1,76 @@
+// The administration program: one running program per data root, the main window, the loop.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <memory>
+
+#include "admin/admin_context.h"
+#include "admin/main_form.h"
+#include "admin/ui_messages.h"
+#include "platform/db.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/ui_app.h"
+#include "platform/ui_loop.h"
+#include "platform/ui_message_box.h"
+
+namespace {
+
+// What escapes a handler of the loop is said (a database error as such, any other with its own
+// text after the general one) and the program goes on; nothing is logged.
+class AdminApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    static void say(const std::string& text) {
+        platform::ui::MessageRequest request;
+        request.text = text;
+        platform::ui::showMessage(request);
+    }
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const platform::db::DbError&) {
+            say("Incorrect ACD database connection details.");
+        } catch (const std::exception& e) {
+            say("An unknown error has occurred in this application.");
+            say(e.what());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    AdminApplication app(argc, argv);
+    std::unique_ptr<platform::ui::SingleInstance> instance = admin::CheckSingleInstance();
+    if (!instance)
+        return 0; // the running program has been brought to the front
+    QApplication::setApplicationName(admin::kAdminCaption);
+
+    platform::ui::QtLoop loop;
+    platform::Registry registry;
+    admin::UiAdminMessages messages;
+    admin::TAdminContext context;
+    context.Registry = &registry;
+    context.Messages = &messages;
+    context.MainLoop = &loop;
+    context.ProgramFolder = platform::dataRoot();
+    auto form = std::make_unique<admin::TQdxConfigurationForm>(context, registry);
+    instance->onRaise = [&form] { platform::ui::SingleInstance::raiseWindow(form.get()); };
+    form->FormCreate();
+    form->show();
+    // For the start test: the window's caption and whether it opened locked.
+    if (const char* stateFile = std::getenv("QDXCONFIG_STATE_FILE"))
+        std::ofstream(stateFile) << form->windowTitle().toStdString()
+                                 << (form->Menu("&Database")->menuAction()->isEnabled() ? " idle" : " locked")
+                                 << "\n";
+    QObject::connect(&app, &QApplication::lastWindowClosed, [&loop] { loop.quit(0); });
+    const int code = loop.run();
+    form.reset();
+    return code;
+}

@@ -1,0 +1,178 @@
+#include "admin/small_forms.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <charconv>
+#include <exception>
+
+#include "admin/admin_context.h"
+#include "admin/admin_messages.h"
+#include "admin/gen_proc.h"
+#include "admin/registry_data.h"
+#include "console/controls/numeric_only_edit.h"
+#include "platform/registry.h"
+
+namespace admin {
+
+namespace {
+
+QHBoxLayout* buttonRow(QPushButton*& ok, QPushButton*& cancel) {
+    auto* row = new QHBoxLayout;
+    ok = new QPushButton("&OK");
+    ok->setDefault(true);
+    cancel = new QPushButton("&Cancel");
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+} // namespace
+
+std::string AdminVersionText() {
+    return "1.0.0";
+}
+
+TRouterSettingsForm::TRouterSettingsForm(TQdxConfigurationForm& main, platform::Registry& registry)
+    : RouterConfigPanel(new QWidget), main_(main), registry_(registry) {
+    RouterConfigPanel->setObjectName("RouterConfigPanel");
+    auto* layout = new QVBoxLayout(RouterConfigPanel);
+    auto* box = new QGroupBox(" Router Settings ");
+    auto* form = new QFormLayout(box);
+    ServerPortNoEdit = new console::TNumericOnlyEdit("ServerPortNoEdit");
+    ServerPortNoEdit->setAllowSpace(false);
+    ServerPortNoEdit->setAllowDot(false);
+    form->addRow("Server Port Number: ", ServerPortNoEdit);
+    layout->addWidget(new QLabel("Server Settings"));
+    layout->addWidget(box);
+    layout->addStretch();
+    layout->addLayout(buttonRow(OkButton, CancelButton));
+    // Every change keeps the digits only, whatever came in (typed, pasted or set).
+    QObject::connect(
+        ServerPortNoEdit, &QLineEdit::textChanged, RouterConfigPanel, [this](const QString& text) {
+            const std::string digits = DigitsOnly(text.toStdString());
+            if (digits != text.toStdString()) {
+                const int cursor = ServerPortNoEdit->cursorPosition();
+                ServerPortNoEdit->QLineEdit::setText(QString::fromStdString(digits));
+                ServerPortNoEdit->setCursorPosition(std::min<int>(cursor, static_cast<int>(digits.size())));
+            }
+        });
+    QObject::connect(OkButton, &QPushButton::clicked, RouterConfigPanel, [this] { OkClick(); });
+    QObject::connect(CancelButton, &QPushButton::clicked, RouterConfigPanel, [this] { CancelClick(); });
+}
+
+TRouterSettingsForm::~TRouterSettingsForm() {
+    delete RouterConfigPanel;
+}
+
+bool TRouterSettingsForm::FormInitialise() {
+    try {
+        data_ = std::make_unique<TRegistryData>(registry_);
+    } catch (const std::exception&) {
+        return false;
+    }
+    ServerPortNoEdit->QLineEdit::setText(QString::number(data_->ServerPortNo));
+    return true;
+}
+
+bool TRouterSettingsForm::ValidateEntries() {
+    const std::string text = ServerPortNoEdit->text().trimmed().toStdString();
+    if (text.empty()) {
+        Inform("Server number cannot be blank.\n\rPlease enter a valid number");
+        return false;
+    }
+    if (ContainsInvalidPhoneChars(text)) {
+        Inform("Server number must be numeric.\n\rPlease enter a valid number");
+        return false;
+    }
+    return true;
+}
+
+void TRouterSettingsForm::OkClick() {
+    assertMainThread();
+    if (!ValidateEntries())
+        return;
+    const std::string text = ServerPortNoEdit->text().trimmed().toStdString();
+    int32_t port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    data_->ServerPortNo = error == std::errc() && end == text.data() + text.size() ? port : 1859;
+    data_->WriteServerPort();
+    leave();
+}
+
+void TRouterSettingsForm::CancelClick() {
+    leave();
+}
+
+void TRouterSettingsForm::leave() {
+    RouterConfigPanel->hide();
+    main_.ResetFormReferences();
+}
+
+TServerSelectionForm::TServerSelectionForm(platform::Registry& registry, QWidget* parent)
+    : QDialog(parent), registry_(registry) {
+    setObjectName("TServerSelectionForm");
+    setWindowTitle("Server Selection");
+    auto* layout = new QVBoxLayout(this);
+    auto* box = new QGroupBox("Available SQL Servers");
+    auto* boxLayout = new QVBoxLayout(box);
+    ServerList = new QListWidget;
+    ServerList->setSelectionMode(QAbstractItemView::SingleSelection);
+    boxLayout->addWidget(ServerList);
+    layout->addWidget(box);
+    layout->addLayout(buttonRow(OkButton, CancelButton));
+    connect(OkButton, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    FillServerList();
+}
+
+void TServerSelectionForm::FillServerList() {
+    SelectedServer.clear();
+    try {
+        if (!registry_.openKey(std::string(kRegistryBase) + "\\Configuration\\Defaults", false))
+            return;
+        const std::string hosts = registry_.readString("SQL Servers").value_or("");
+        registry_.closeKey();
+        for (const QString& host : QString::fromStdString(hosts).split(';', Qt::SkipEmptyParts))
+            if (!host.trimmed().isEmpty())
+                ServerList->addItem(host.trimmed());
+    } catch (const std::exception&) {
+        registry_.closeKey();
+    }
+}
+
+void TServerSelectionForm::OkClick() {
+    const QListWidgetItem* item = ServerList->currentItem();
+    SelectedServer = item && item->isSelected() ? item->text().toStdString() : std::string();
+    accept();
+}
+
+TAppAboutForm::TAppAboutForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("TAppAboutForm");
+    auto* layout = new QVBoxLayout(this);
+    for (const char* text :
+         {"Vel Plexa Administration", "", "Vel Systems", "All rights reserved.",
+          "This program is protected by copyright law.", "Unauthorised copying or distribution of",
+          "this program, or any part of it, may result in", "civil and criminal penalties."}) {
+        auto* label = new QLabel(text);
+        layout->addWidget(label);
+    }
+    QPushButton* cancel = nullptr;
+    layout->addLayout(buttonRow(OkButton, cancel));
+    delete cancel; // the OK button is the cancel button too
+    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TAppAboutForm::FormInitialise(const TRegistryData&) {
+    setWindowTitle("About Vel Plexa Administration");
+    if (auto* version = qobject_cast<QLabel*>(layout()->itemAt(1)->widget()))
+        version->setText(QString::fromStdString("Version: " + AdminVersionText()));
+}
+
+} // namespace admin

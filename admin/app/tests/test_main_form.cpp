@@ -1,0 +1,352 @@
+// The main window's menu rules, the logon and password change, the server settings view, the
+// About box and the program's start.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "admin/admin_context.h"
+#include "admin/logon_forms.h"
+#include "admin/main_form.h"
+#include "admin/registry_data.h"
+#include "admin/small_forms.h"
+#include "admin/ui_messages.h"
+#include "console/controls/numeric_only_edit.h"
+#include "db_test_support.h"
+#include "platform/registry.h"
+#include "platform/ui_message_box.h"
+#include "platform/ui_screenshot.h"
+#include "serverlink/scramble.h"
+
+namespace admin {
+namespace {
+
+using platform::ui::ModalResult;
+
+// Runs `act` on the modal dialog once it is open.
+void whenModal(std::function<void(QDialog&)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
+}
+
+class AdminMainForm : public ::testing::Test {
+protected:
+    AdminMainForm() {
+        context_.ProgramFolder = folder_.path();
+        context_.Registry = &registry_;
+        context_.Messages = &messages_;
+        setDefaults("YES");
+    }
+    void setDefaults(const char* displayLogin) {
+        registry_.openKey(std::string(kRegistryBase) + "\\Configuration\\Defaults", true);
+        registry_.writeString("Login_Name", "Admin");
+        registry_.writeString("password", serverlink::ScrambleText("Secret"));
+        if (displayLogin)
+            registry_.writeString("DisplayLogin", displayLogin);
+        else
+            registry_.deleteValue("DisplayLogin");
+        registry_.closeKey();
+    }
+    void setValue(const std::string& key, const std::string& name, const std::string& value) {
+        registry_.openKey(std::string(kRegistryBase) + "\\" + key, true);
+        registry_.writeString(name, value);
+        registry_.closeKey();
+    }
+    TQdxConfigurationForm& open() {
+        form_ = std::make_unique<TQdxConfigurationForm>(context_, registry_);
+        form_->RestoreFromConfigFile = [this](const std::string& kind) { restored_.push_back(kind); };
+        form_->FormCreate();
+        form_->show();
+        answers_.clear(); // the box of the keys this small store lacks
+        return *form_;
+    }
+    bool enabled(const char* menu) const { return form_->Menu(menu)->menuAction()->isEnabled(); }
+    bool locked() const {
+        return enabled("&File") && enabled("&Help") && !enabled("&Database") && !enabled("&Configuration") &&
+               !enabled("&Reports");
+    }
+    bool allEnabled() const {
+        for (const char* menu : {"&File", "&Database", "&Configuration", "&Reports", "&Help"})
+            if (!enabled(menu))
+                return false;
+        return true;
+    }
+    std::string log() const {
+        std::ifstream in(std::filesystem::path(folder_.path()) / "AdminLogs.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Logs on through the dialog with the entries; the dialog's picture is saved as `shot`.
+    void logon(const std::string& name, const std::string& password, bool expectAccepted,
+               const char* shot = nullptr) {
+        whenModal([&](QDialog& d) {
+            auto& logonForm = static_cast<TLogon&>(d);
+            logonForm.LogonName->setText(QString::fromStdString(name));
+            logonForm.LogonPassword->setText(QString::fromStdString(password));
+            if (shot)
+                platform::ui::saveScreenshot(d, shot);
+            logonForm.LoginButton->click();
+            if (!expectAccepted && d.isVisible())
+                logonForm.CancelButton->click();
+        });
+        form_->LogonClick();
+    }
+
+    platform::db::testing::TempDir folder_{"adminapp"};
+    platform::Registry registry_{std::filesystem::path(folder_.path()) / "registry.txt"};
+    UiAdminMessages messages_;
+    platform::ui::ScriptedAnswers answers_;
+    TAdminContext context_;
+    std::unique_ptr<TQdxConfigurationForm> form_;
+    std::vector<std::string> restored_;
+};
+
+TEST_F(AdminMainForm, OpensLockedAndTheLogonUnlocksWithTheExactNameOnly) {
+    TQdxConfigurationForm& form = open();
+    EXPECT_EQ(form.windowTitle().toStdString(), kAdminCaption);
+    EXPECT_TRUE(locked());
+    EXPECT_FALSE(form.Item("&Change Password...")->isEnabled());
+    EXPECT_NE(log().find("Admin Application Started at \t\t: "), std::string::npos);
+    platform::ui::saveScreenshot(form, "main_window_locked");
+
+    // The name in another letter case is refused; the dialog stays open until cancelled.
+    answers_.push(ModalResult::Ok);
+    logon("admin", "Secret", false, "logon");
+    ASSERT_EQ(answers_.asked().size(), 1u);
+    EXPECT_EQ(answers_.asked()[0].text, "Specified details for user are incorrect.\n\rThe correct details "
+                                        "must be entered to login successfully.");
+    // Cancelled: still locked, the item enabled again.
+    EXPECT_TRUE(locked());
+    EXPECT_TRUE(form.Item("&Logon...")->isEnabled());
+    EXPECT_FALSE(form.LoggedOn());
+
+    logon("  Admin ", " Secret ", true);
+    EXPECT_TRUE(form.LoggedOn());
+    EXPECT_TRUE(allEnabled());
+    EXPECT_EQ(form.Item("&Logon...")->text().toStdString(), "&Logout");
+    EXPECT_NE(log().find("User Logged In :  Date/Time("), std::string::npos);
+
+    // Logging out locks again.
+    form.LogonClick();
+    EXPECT_TRUE(locked());
+    EXPECT_EQ(form.Item("&Logon...")->text().toStdString(), "&Logon");
+}
+
+TEST_F(AdminMainForm, AFreshRootGetsItsLogsOnlyAndOpensLocked) {
+    const platform::db::testing::TempDir fresh("freshroot");
+    platform::Registry store(std::filesystem::path(fresh.path()) / "registry.txt");
+    context_.ProgramFolder = fresh.path();
+    TQdxConfigurationForm form(context_, store);
+    form.RestoreFromConfigFile = [](const std::string&) {};
+    form.FormCreate();
+    ASSERT_EQ(answers_.asked().size(), 1u); // the missing-entries box
+    EXPECT_NE(answers_.asked()[0].text.find("Configuration\\Defaults]"), std::string::npos);
+    EXPECT_TRUE(form.Item("&Logon...")->isVisible());
+    EXPECT_FALSE(form.Menu("&Database")->menuAction()->isEnabled());
+    for (const auto& entry : std::filesystem::directory_iterator(fresh.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "AdminLogs.txt" || name == "AAOutput.Txt") << name;
+        EXPECT_EQ(entry.status().permissions() &
+                      (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+                  std::filesystem::perms::none)
+            << name;
+    }
+}
+
+TEST_F(AdminMainForm, TheLogonSwitchDecidesTheLock) {
+    struct Case {
+        const char* displayLogin; // nullptr: absent
+        bool asks;
+    };
+    for (const Case& c : {Case{"NO", false}, Case{"YES", true}, Case{nullptr, true}}) {
+        SCOPED_TRACE(c.displayLogin ? c.displayLogin : "absent");
+        setDefaults(c.displayLogin);
+        TQdxConfigurationForm& form = open();
+        EXPECT_EQ(form.Item("&Logon...")->isVisible(), c.asks);
+        EXPECT_EQ(form.Item("&Change Password...")->isVisible(), c.asks);
+        EXPECT_EQ(c.asks ? locked() : allEnabled(), true);
+    }
+}
+
+TEST_F(AdminMainForm, APasswordChangeWritesThePasswordOrKeepsTheOldOne) {
+    TQdxConfigurationForm& form = open();
+    logon("Admin", "Secret", true);
+    // The old password in any letter case; a failing store keeps the old password.
+    const std::filesystem::path file = registry_.file();
+    std::filesystem::rename(file, std::filesystem::path(folder_.path()) / "saved.txt");
+    std::filesystem::create_directory(file); // the store cannot be replaced now
+    answers_.push(ModalResult::Ok);
+    whenModal([&](QDialog& d) {
+        auto& change = static_cast<TChangePWord&>(d);
+        change.TxtOldPassword->setText("SECRET");
+        change.TxtNewPassword->setText("Fresh");
+        change.TxtConfirmNewPassword->setText("fresh");
+        platform::ui::saveScreenshot(d, "change_password");
+        change.OkButton->click();
+        EXPECT_TRUE(d.isVisible());
+        change.CancelButton->click();
+    });
+    form.ChangePasswordClick();
+    ASSERT_EQ(answers_.asked().size(), 1u);
+    EXPECT_EQ(answers_.asked()[0].text,
+              "Your password could not be changed: the settings could not be written.");
+    EXPECT_EQ(log().find("Password Changed"), std::string::npos);
+    form.LogonClick(); // log off
+    logon("Admin", "Secret", true);
+    EXPECT_TRUE(form.LoggedOn());
+
+    // With the store back the change is written and the new password logs on.
+    std::filesystem::remove(file);
+    std::filesystem::rename(std::filesystem::path(folder_.path()) / "saved.txt", file);
+    answers_.clear();
+    answers_.push(ModalResult::Ok);
+    whenModal([&](QDialog& d) {
+        auto& change = static_cast<TChangePWord&>(d);
+        change.TxtOldPassword->setText("secret");
+        change.TxtNewPassword->setText("Fresh");
+        change.TxtConfirmNewPassword->setText("fresh");
+        change.OkButton->click();
+    });
+    form.ChangePasswordClick();
+    ASSERT_EQ(answers_.asked().size(), 1u);
+    EXPECT_EQ(answers_.asked()[0].text, "Your password has been changed successfully.");
+    EXPECT_NE(log().find("Password Changed :  Date/Time("), std::string::npos);
+    platform::Registry fresh(file);
+    EXPECT_EQ(TRegistryData(fresh).Password, serverlink::ScrambleText("Fresh"));
+    form.LogonClick();
+    logon("Admin", "Fresh", true);
+    EXPECT_TRUE(form.LoggedOn());
+}
+
+TEST_F(AdminMainForm, OnlyTheMissingSelectionIsRestoredAtStart) {
+    setValue("Logging Database", "Database", "logs.db");
+    setValue("Logging Database", "Login", "keeper");
+    open();
+    EXPECT_EQ(restored_, std::vector<std::string>{"Config"});
+    platform::Registry fresh(registry_.file());
+    EXPECT_EQ(TRegistryData(fresh).LogLogin, "keeper");
+}
+
+TEST_F(AdminMainForm, AnUnknownHostTypeShowsNoReportAndLeavesTheMenusEnabled) {
+    setDefaults("NO");
+    setValue("Configuration\\Version", "Version", "Unknown");
+    TQdxConfigurationForm& form = open();
+    form.HostReportClick();
+    EXPECT_TRUE(allEnabled());
+    EXPECT_EQ(HostReportModule("Cisco"), "TCiscoHostDataMod");
+    EXPECT_EQ(HostReportModule("cisco"), "");
+}
+
+TEST_F(AdminMainForm, ServerSettingsKeepDigitsOnlyAndWriteThePort) {
+    setDefaults("NO");
+    registry_.openKey(std::string(kRegistryBase) + "\\Defaults", true);
+    registry_.writeDword("Server Port No.", 1859);
+    registry_.closeKey();
+    TQdxConfigurationForm& form = open();
+    form.Item("&Server Settings...")->setVisible(true);
+    form.Item("&Server Settings...")->trigger();
+    answers_.clear(); // the view's own snapshot lists the missing keys too
+    auto* view = dynamic_cast<TRouterSettingsForm*>(form.CurrentView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(enabled("&File"));
+    EXPECT_EQ(view->ServerPortNoEdit->text().toStdString(), "1859");
+    platform::ui::saveScreenshot(form, "server_settings");
+
+    // A letter typed or pasted between the digits goes at once.
+    view->ServerPortNoEdit->setCursorPosition(2);
+    view->ServerPortNoEdit->insert("x");
+    EXPECT_EQ(view->ServerPortNoEdit->text().toStdString(), "1859");
+    QApplication::clipboard()->setText("7a");
+    view->ServerPortNoEdit->setCursorPosition(2);
+    view->ServerPortNoEdit->paste();
+    EXPECT_EQ(view->ServerPortNoEdit->text().toStdString(), "18759");
+    view->ServerPortNoEdit->QLineEdit::setText("");
+    answers_.push(ModalResult::Ok);
+    view->OkButton->click();
+    ASSERT_EQ(answers_.asked().size(), 1u);
+    EXPECT_EQ(answers_.asked()[0].text, "Server number cannot be blank.\n\rPlease enter a valid number");
+
+    view->ServerPortNoEdit->QLineEdit::setText("2001");
+    view->OkButton->click();
+    EXPECT_EQ(form.CurrentView(), nullptr);
+    EXPECT_TRUE(allEnabled());
+    platform::Registry fresh(registry_.file());
+    EXPECT_EQ(TRegistryData(fresh).ServerPortNo, 2001);
+}
+
+TEST_F(AdminMainForm, TheAboutBoxAndTheServerSelection) {
+    setDefaults("NO");
+    TQdxConfigurationForm& form = open();
+    whenModal([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "About Vel Plexa Administration");
+        platform::ui::saveScreenshot(d, "about");
+        static_cast<TAppAboutForm&>(d).OkButton->click();
+    });
+    form.AboutClick();
+    EXPECT_TRUE(allEnabled());
+
+    setValue("Configuration\\Defaults", "SQL Servers", "alpha; beta;;");
+    TServerSelectionForm selection(registry_);
+    ASSERT_EQ(selection.ServerList->count(), 2);
+    EXPECT_EQ(selection.ServerList->item(1)->text().toStdString(), "beta");
+    platform::ui::saveScreenshot(selection, "server_selection");
+    selection.OkClick();
+    EXPECT_EQ(selection.SelectedServer, "");
+    selection.ServerList->setCurrentRow(1);
+    selection.OkClick();
+    EXPECT_EQ(selection.SelectedServer, "beta");
+}
+
+// The program on a root the installation script made.
+TEST(AdminProgram, StartsLockedOnAFreshRootAndASecondStartEnds) {
+    platform::db::testing::TempDir root("qdxroot");
+    ASSERT_EQ(std::system(("bash " ADMIN_KEYS_SCRIPT " " + root.path() + " >/dev/null").c_str()), 0);
+    const std::string env = "CALLPLEXA_ROOT=" + root.path() + " QT_QPA_PLATFORM=offscreen ";
+    const std::filesystem::path state = std::filesystem::path(root.path()) / "state.txt",
+                                pid = std::filesystem::path(root.path()) / "pid.txt";
+    std::thread first([&] {
+        std::system(("sh -c 'echo $$ >" + pid.string() + "; exec env " + env +
+                     "QDXCONFIG_STATE_FILE=" + state.string() + " timeout 30 " QDXCONFIG_PROGRAM "'")
+                        .c_str());
+    });
+    for (int i = 0; i < 400 && !std::filesystem::exists(state); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string line;
+    std::getline(std::ifstream(state) >> std::ws, line);
+    EXPECT_EQ(line, "Vel Plexa Administration locked");
+    // A second start asks the first to come forward and ends with 0 before showing anything.
+    EXPECT_EQ(std::system(
+                  ("env " + env + "QDXCONFIG_STATE_FILE=" + state.string() + "2 " QDXCONFIG_PROGRAM).c_str()),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(state.string() + "2"));
+    std::string firstPid;
+    std::getline(std::ifstream(pid) >> std::ws, firstPid);
+    std::system(("kill " + firstPid).c_str());
+    first.join();
+    // A fresh root gets the two logs and no key of the program's own.
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(root.path()) / "AdminLogs.txt"));
+    EXPECT_EQ(std::filesystem::status(std::filesystem::path(root.path()) / "AdminLogs.txt").permissions() &
+                  std::filesystem::perms::group_all,
+              std::filesystem::perms::none);
+}
+
+} // namespace
+} // namespace admin
