@@ -76,22 +76,17 @@ Connection Connection::open(std::string connectionString) {
 
 Connection Connection::openDsn(std::string_view dsn, std::string_view user, std::string_view password) {
     // The driver manager keeps what it read of a data source for a while, so a data source removed
-    // just before would still connect (to nothing); the installer's own reading is current.
-    if (!detail::dataSourceExists(dsn))
+    // or re-pointed just before would still connect to the old database; the installer's own
+    // reading is current, and the driver gets the entries from it.
+    auto settings = detail::dataSourceConnectionString(dsn);
+    if (!settings)
         throw DbError("IM002", "data source not found: " + std::string(dsn));
-    auto impl = prepare();
-    std::string d(dsn), u(user), p(password);
-    const SQLRETURN rc = SQLConnect(
-        impl->dbc.get(), reinterpret_cast<SQLCHAR*>(d.data()), static_cast<SQLSMALLINT>(d.size()),
-        u.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(u.data()), static_cast<SQLSMALLINT>(u.size()),
-        p.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(p.data()), static_cast<SQLSMALLINT>(p.size()));
-    wipe(p);
-    if (!detail::succeeded(rc))
-        impl->raise("connecting", rc);
-    finish(*impl);
-    Connection c;
-    c.impl_ = std::move(impl);
-    return c;
+    std::string s = std::move(*settings);
+    if (!user.empty())
+        s += ";UID=" + detail::connectionValue(user);
+    if (!password.empty())
+        s += ";PWD=" + detail::connectionValue(password);
+    return open(std::move(s));
 }
 
 void Connection::Impl::disconnect() {

@@ -7,6 +7,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,10 @@ std::string fromWide(const SQLWCHAR* units, size_t count);
 
 using platform::equalsIgnoreCase;
 
-// Whether a user or system data source of that name is written (installer files, read now).
-bool dataSourceExists(std::string_view dsn);
+// The connection string of a user or system data source: its driver and every entry as the
+// installer files hold them now (the driver manager's own reading of them lags behind changes
+// for a while); nullopt when no data source of that name is written.
+std::optional<std::string> dataSourceConnectionString(std::string_view dsn);
 
 // Braces a value for a connection string; refuses a value that cannot be braced.
 std::string connectionValue(std::string_view v);
