@@ -226,27 +226,10 @@ bool runMaintenance(const std::vector<Entry>& attributes) {
 } // namespace
 
 namespace detail {
-std::optional<std::string> dataSourceConnectionString(std::string_view dsn) {
+std::optional<std::string> dataSourceDriver(std::string_view dsn) {
     std::lock_guard lock(installerMutex());
     SQLSetConfigMode(ODBC_BOTH_DSN);
-    const std::string section(dsn);
-    const auto driver = readEntry(section, "Driver", "ODBC.INI");
-    if (!driver)
-        return std::nullopt;
-    std::string out = "DRIVER=" + connectionValue(*driver);
-    // A null entry name lists the section's entry names, NUL-separated.
-    std::vector<char> keys(16384);
-    const int n = SQLGetPrivateProfileString(section.c_str(), nullptr, "", keys.data(),
-                                             static_cast<int>(keys.size()), "ODBC.INI");
-    const char* end = keys.data() + std::clamp(n, 0, static_cast<int>(keys.size()) - 1);
-    for (const char* k = keys.data(); k < end && *k; k += std::strlen(k) + 1) {
-        // The description is for people, not for the driver.
-        if (equalsIgnoreCase(k, "Driver") || equalsIgnoreCase(k, "Description"))
-            continue;
-        if (const auto value = readEntry(section, k, "ODBC.INI"))
-            out += ";" + connectionValue(k) + "=" + connectionValue(*value);
-    }
-    return out;
+    return readEntry(std::string(dsn), "Driver", "ODBC.INI");
 }
 } // namespace detail
 

@@ -56,10 +56,10 @@ std::string fromWide(const SQLWCHAR* units, size_t count);
 
 using platform::equalsIgnoreCase;
 
-// The connection string of a user or system data source: its driver and every entry as the
-// installer files hold them now (the driver manager's own reading of them lags behind changes
-// for a while); nullopt when no data source of that name is written.
-std::optional<std::string> dataSourceConnectionString(std::string_view dsn);
+// The driver of a user or system data source as the installer files name it now (installer
+// reads, which every write through the installer makes current); nullopt when no data source of
+// that name is written.
+std::optional<std::string> dataSourceDriver(std::string_view dsn);
 
 // Braces a value for a connection string; refuses a value that cannot be braced.
 std::string connectionValue(std::string_view v);

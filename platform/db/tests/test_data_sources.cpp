@@ -241,15 +241,15 @@ TEST_F(DbDataSources, RepointedDataSourceConnectsToTheNewDatabaseAtOnce) {
     const auto made = pg.psql(
         {"-d", "movedb", "-c", "CREATE TABLE here (place VARCHAR(10)); INSERT INTO here VALUES ('pg')"});
     ASSERT_EQ(made.exitCode, 0) << made.output;
-    for (const std::string name : {"red", "blue"}) {
+    const std::string red = dir_.file("red"), blue = dir_.file("blue");
+    for (const auto& [place, file] : {std::pair{"red", red}, std::pair{"blue", blue}}) {
         DataSources::configure(InstallerRequest::AddDsn, kAccess,
-                               {"CREATE_DB=" + dir_.file(name), "DSN=" + name, "DBQ=" + dir_.file(name)});
-        Connection c = Connection::openDsn(name);
+                               {"CREATE_DB=\"" + file + "\"", std::string("DSN=") + place, "DBQ=" + file});
+        Connection c = Connection::openDsn(place);
         c.execute("CREATE TABLE here (place VARCHAR(10))");
-        c.execute("INSERT INTO here (place) VALUES (?)", {name});
+        c.execute("INSERT INTO here (place) VALUES (?)", {std::string(place)});
     }
 
-    const std::string server = "SERVER=127.0.0.1," + std::to_string(pg.port());
     struct Step {
         InstallerRequest request;
         std::string driver;
@@ -258,18 +258,14 @@ TEST_F(DbDataSources, RepointedDataSourceConnectsToTheNewDatabaseAtOnce) {
         std::string place;
     };
     const std::vector<Step> steps = {
-        {InstallerRequest::AddDsn, kAccess, {"DSN=Moving", "DBQ=" + dir_.file("red")}, Dbms::SQLite, "red"},
-        {InstallerRequest::ConfigDsn,
-         kAccess,
-         {"DSN=Moving", "DBQ=" + dir_.file("blue")},
-         Dbms::SQLite,
-         "blue"},
+        {InstallerRequest::AddDsn, kAccess, {"DSN=Moving", "DBQ=" + red}, Dbms::SQLite, "red"},
+        {InstallerRequest::ConfigDsn, kAccess, {"DSN=Moving", "DBQ=" + blue}, Dbms::SQLite, "blue"},
         {InstallerRequest::AddDsn,
          "SQL Server",
-         {"DSN=Moving", "DATABASE=movedb", server, "UID=tester"},
+         {"DSN=Moving", "DATABASE=movedb", "SERVER=127.0.0.1," + std::to_string(pg.port()), "UID=tester"},
          Dbms::PostgreSQL,
          "pg"},
-        {InstallerRequest::AddDsn, kAccess, {"DSN=Moving", "DBQ=" + dir_.file("red")}, Dbms::SQLite, "red"},
+        {InstallerRequest::AddDsn, kAccess, {"DSN=Moving", "DBQ=" + red}, Dbms::SQLite, "red"},
     };
     Connection previous;
     for (const Step& s : steps) {
