@@ -1,10 +1,5 @@
 // A fresh program folder with the schema scripts, a settings file, and the configuration and
 // logging databases built from the scripts on SQLite files or on the shared PostgreSQL server.
-//
-// The driver manager keeps what it read of a data source for about 20 seconds, whatever the
-// installer wrote since, so a case that points a data source at another engine than an earlier
-// case of the same process did may connect to the old one. ctest runs every case in a process of
-// its own.
 #pragma once
 
 #include <gtest/gtest.h>

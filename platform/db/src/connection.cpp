@@ -75,23 +75,23 @@ Connection Connection::open(std::string connectionString) {
 }
 
 Connection Connection::openDsn(std::string_view dsn, std::string_view user, std::string_view password) {
-    // The driver manager keeps what it read of a data source for a while, so a data source removed
-    // just before would still connect (to nothing); the installer's own reading is current.
-    if (!detail::dataSourceExists(dsn))
+    // The driver manager keeps its own reading of a data source for about 20 seconds, whatever the
+    // installer wrote since, so a data source removed or pointed at another driver just before would
+    // still connect through the old one. It is given the driver as the installer reads it now, ahead
+    // of the name (the first of DRIVER and DSN decides the driver); the driver reads the other
+    // entries itself, through the installer, whose reads every installer write makes current.
+    const auto driver = detail::dataSourceDriver(dsn);
+    if (!driver)
         throw DbError("IM002", "data source not found: " + std::string(dsn));
-    auto impl = prepare();
-    std::string d(dsn), u(user), p(password);
-    const SQLRETURN rc = SQLConnect(
-        impl->dbc.get(), reinterpret_cast<SQLCHAR*>(d.data()), static_cast<SQLSMALLINT>(d.size()),
-        u.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(u.data()), static_cast<SQLSMALLINT>(u.size()),
-        p.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(p.data()), static_cast<SQLSMALLINT>(p.size()));
-    wipe(p);
-    if (!detail::succeeded(rc))
-        impl->raise("connecting", rc);
-    finish(*impl);
-    Connection c;
-    c.impl_ = std::move(impl);
-    return c;
+    // Data source names hold none of these (the installer refuses them), so the name needs no braces.
+    if (dsn.find_first_of(std::string_view(";{}=\0", 5)) != std::string_view::npos)
+        throw DbError("IM002", "not a valid data source name: " + std::string(dsn));
+    std::string s = "DRIVER=" + detail::connectionValue(*driver) + ";DSN=" + std::string(dsn);
+    if (!user.empty())
+        s += ";UID=" + detail::connectionValue(user);
+    if (!password.empty())
+        s += ";PWD=" + detail::connectionValue(password);
+    return open(std::move(s));
 }
 
 void Connection::Impl::disconnect() {

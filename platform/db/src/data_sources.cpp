@@ -226,10 +226,10 @@ bool runMaintenance(const std::vector<Entry>& attributes) {
 } // namespace
 
 namespace detail {
-bool dataSourceExists(std::string_view dsn) {
+std::optional<std::string> dataSourceDriver(std::string_view dsn) {
     std::lock_guard lock(installerMutex());
     SQLSetConfigMode(ODBC_BOTH_DSN);
-    return readEntry(std::string(dsn), "Driver", "ODBC.INI").has_value();
+    return readEntry(std::string(dsn), "Driver", "ODBC.INI");
 }
 } // namespace detail
 

@@ -7,6 +7,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,10 @@ std::string fromWide(const SQLWCHAR* units, size_t count);
 
 using platform::equalsIgnoreCase;
 
-// Whether a user or system data source of that name is written (installer files, read now).
-bool dataSourceExists(std::string_view dsn);
+// The driver of a user or system data source as the installer files name it now (installer
+// reads, which every write through the installer makes current); nullopt when no data source of
+// that name is written.
+std::optional<std::string> dataSourceDriver(std::string_view dsn);
 
 // Braces a value for a connection string; refuses a value that cannot be braced.
 std::string connectionValue(std::string_view v);

@@ -233,6 +233,58 @@ TEST_F(DbDataSources, SqlServerRequestsMapToPostgreSQL) {
     DataSources::configure(InstallerRequest::RemoveDsn, "SQL Server", {"DSN=Vel Temp DB"});
 }
 
+// What the driver manager read of a data source earlier in the process must not outlive a change
+// through the installer: each connection reaches the database the entries name now.
+TEST_F(DbDataSources, RepointedDataSourceConnectsToTheNewDatabaseAtOnce) {
+    PostgresServer& pg = sharedPostgres();
+    pg.createDatabase("movedb");
+    const auto made = pg.psql(
+        {"-d", "movedb", "-c", "CREATE TABLE here (place VARCHAR(10)); INSERT INTO here VALUES ('pg')"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const std::string red = dir_.file("red"), blue = dir_.file("blue");
+    for (const auto& [place, file] : {std::pair{"red", red}, std::pair{"blue", blue}}) {
+        DataSources::configure(InstallerRequest::AddDsn, kAccess,
+                               {"CREATE_DB=\"" + file + "\"", std::string("DSN=") + place, "DBQ=" + file});
+        Connection c = Connection::openDsn(place);
+        c.execute("CREATE TABLE here (place VARCHAR(10))");
+        c.execute("INSERT INTO here (place) VALUES (?)", {std::string(place)});
+    }
+
+    struct Step {
+        InstallerRequest request;
+        std::string driver;
+        std::vector<std::string> attributes;
+        Dbms dbms;
+        std::string place;
+    };
+    const std::vector<Step> steps = {
+        {InstallerRequest::AddDsn, kAccess, {"DSN=Moving", "DBQ=" + red}, Dbms::SQLite, "red"},
+        {InstallerRequest::ConfigDsn, kAccess, {"DSN=Moving", "DBQ=" + blue}, Dbms::SQLite, "blue"},
+        {InstallerRequest::AddDsn,
+         "SQL Server",
+         {"DSN=Moving", "DATABASE=movedb", "SERVER=127.0.0.1," + std::to_string(pg.port()), "UID=tester"},
+         Dbms::PostgreSQL,
+         "pg"},
+        {InstallerRequest::AddDsn, kAccess, {"DSN=Moving", "DBQ=" + red}, Dbms::SQLite, "red"},
+    };
+    Connection previous;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.place);
+        DataSources::configure(s.request, s.driver, s.attributes);
+        Connection c = Connection::openDsn("Moving");
+        EXPECT_EQ(c.dbms(), s.dbms);
+        Statement st(c, "SELECT place FROM here");
+        st.execute();
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st["place"].asText(), s.place);
+        st.closeCursor();
+        previous = std::move(c); // the earlier connection stays open while the next one is made
+    }
+    previous.close();
+    DataSources::configure(InstallerRequest::RemoveDsn, kAccess, {"DSN=Moving"});
+    EXPECT_THROW(Connection::openDsn("Moving"), DbError);
+}
+
 TEST_F(DbDataSources, DriversAreRegisteredOnFirstUse) {
     // No drivers at all, until the first request needs one.
     const std::string inst = sandbox().dir() + "/odbcinst.ini";
