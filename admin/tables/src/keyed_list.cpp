@@ -1,17 +1,8 @@
 #include "admin/keyed_list.h"
 
-#include "platform/text.h"
+#include <algorithm>
 
 namespace admin {
-
-std::string TCustomSearchList::MakeKey(std::string_view key) const {
-    return platform::upperCase(key);
-}
-
-int TCustomSearchList::CompareKeys(std::string_view a, std::string_view b) const {
-    const int c = a.compare(b); // std::char_traits<char>::compare compares as unsigned char
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
 
 int TCustomSearchList::FindInsertPosition(std::string_view key) const {
     const std::string k = MakeKey(key);
@@ -38,22 +29,16 @@ int TCustomSearchList::AddKeyedPair(std::string_view key, std::string_view secon
     InsertEntry(position, MakeKey(key), obj);
     if (position < 0) {
         position = Count() - 1;
-        secondKeys_.push_back(platform::upperCase(secondKey));
+        secondKeys_.push_back(console::UpperKey(secondKey));
     } else {
         secondKeys_.insert(secondKeys_.begin() + std::min<size_t>(position, secondKeys_.size()),
-                           platform::upperCase(secondKey));
+                           console::UpperKey(secondKey));
     }
     return position;
 }
 
-int TCustomSearchList::Find(std::string_view key) const {
-    if (Count() == 0)
-        return -1;
-    return IndexOf(key);
-}
-
 int TCustomSearchList::FindBySecondKey(std::string_view secondKey) const {
-    const std::string k = platform::upperCase(secondKey);
+    const std::string k = console::UpperKey(secondKey);
     for (size_t i = 0; i < secondKeys_.size(); ++i)
         if (secondKeys_[i] == k)
             return static_cast<int>(i);

@@ -1,27 +1,14 @@
-// The wallboard's keyed list: the suite's keyed-list base with keys stored upper-cased (the
-// letters a to z only, every other byte unchanged) and compared by unsigned byte value, a prefix
-// sorting first. So "Q10" sorts before "Q9". Equal keys keep the order they were added in.
-// The list never owns its objects: Delete and Clear leave them to their owner.
-// No lock of its own; main thread only.
+// The wallboard's keyed list: the programs' upper-cased keyed list as it stands (keys with a to z
+// upper-cased, compared by unsigned byte value, equal keys in the order they were added). The
+// list never owns its objects: Delete and Clear leave them to their owner. Main thread only.
 #pragma once
 
-#include <string>
-#include <string_view>
-
-#include "console/model/search_list.h"
+#include "console/model/upper_case_search_list.h"
 
 namespace wallboard {
 
 using console::TObject;
 
-class TCustomSearchList : public console::TCustomSearchList {
-public:
-    // The index of an entry whose key equals `key` with a to z upper-cased; -1 if none.
-    int Find(std::string_view key) const { return IndexOf(key); }
-
-protected:
-    std::string MakeKey(std::string_view key) const override;
-    int CompareKeys(std::string_view a, std::string_view b) const override;
-};
+class TCustomSearchList : public console::TUpperCaseSearchList {};
 
 } // namespace wallboard

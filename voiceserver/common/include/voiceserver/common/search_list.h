@@ -1,9 +1,5 @@
-// The voice server's keyed list: the suite's keyed-list base with keys stored upper-cased (the
-// letters a to z only) and compared by byte value, so searches ignore the case of those letters
-// and every other byte, accented letters included, keeps its own order.
-//
-// Bad indexes do nothing here instead of raising: Delete of an index out of range leaves the list
-// as it was, and the searches answer -1.
+// The voice server's keyed list: the programs' upper-cased keyed list as it stands (keys with a
+// to z upper-cased, compared by byte value; a bad index does nothing).
 //
 // TOwningSearchList is the same list owning its objects: they are added as std::unique_ptr,
 // freed by Free, Clear and the destructor, and handed back by Take.
@@ -17,26 +13,14 @@
 #include <type_traits>
 
 #include "console/model/object.h"
-#include "console/model/search_list.h"
+#include "console/model/upper_case_search_list.h"
 
 namespace voiceserver {
 
 using console::TObject;
+using console::UpperKey;
 
-// The key as stored: a to z upper-cased, every other byte unchanged.
-std::string UpperKey(std::string_view key);
-
-class TCustomSearchList : public console::TCustomSearchList {
-public:
-    // The index of an entry whose key equals `key` ignoring the case of a to z; -1 if none.
-    int Find(std::string_view key) const { return IndexOf(key); }
-    // Removes the entry (the object is untouched); an index out of range does nothing.
-    void Delete(int index);
-
-protected:
-    std::string MakeKey(std::string_view key) const override;
-    int CompareKeys(std::string_view a, std::string_view b) const override;
-};
+class TCustomSearchList : public console::TUpperCaseSearchList {};
 
 template <class T> class TOwningSearchList : public TCustomSearchList {
     static_assert(std::is_base_of_v<TObject, T>);
