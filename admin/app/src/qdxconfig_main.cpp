@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMenu>
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "admin/main_form.h"
 #include "admin/ui_messages.h"
 #include "platform/db.h"
+#include "platform/loop.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/ui_app.h"
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
     auto form = std::make_unique<admin::TQdxConfigurationForm>(context, registry);
     instance->onRaise = [&form] { platform::ui::SingleInstance::raiseWindow(form.get()); };
     form->FormCreate();
+    // The start pauses before the window shows, on the program's clock; nothing fills the pause.
+    platform::EventLoop::waitServing([] { return false; }, std::chrono::milliseconds(2000));
     form->show();
     // For the start test: the window's caption and whether it opened locked.
     if (const char* stateFile = std::getenv("QDXCONFIG_STATE_FILE"))

@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <charconv>
 #include <exception>
+#include <string>
 
 #include "admin/admin_context.h"
 #include "admin/admin_messages.h"
@@ -35,8 +37,8 @@ QHBoxLayout* buttonRow(QPushButton*& ok, QPushButton*& cancel) {
 
 } // namespace
 
-std::string AdminVersionText() {
-    return "1.0.0";
+std::string AdminVersionText(const TRegistryFields& data) {
+    return std::to_string(data.Major) + "." + std::to_string(data.Minor) + "." + std::to_string(data.Build);
 }
 
 TRouterSettingsForm::TRouterSettingsForm(TQdxConfigurationForm& main, platform::Registry& registry)
@@ -156,23 +158,37 @@ void TServerSelectionForm::OkClick() {
 TAppAboutForm::TAppAboutForm(QWidget* parent) : QDialog(parent) {
     setObjectName("TAppAboutForm");
     auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* picture = new QLabel(this);
+    picture->setObjectName("ProgramIcon");
+    picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+    picture->setAlignment(Qt::AlignTop);
+    top->addWidget(picture);
+    auto* texts = new QVBoxLayout;
+    ApplicationLabel = new QLabel(this);
+    ApplicationLabel->setObjectName("ApplicationLabel");
+    VersionLabel = new QLabel(this);
+    VersionLabel->setObjectName("VersionLabel");
+    texts->addWidget(ApplicationLabel);
+    texts->addWidget(VersionLabel);
     for (const char* text :
-         {"Vel Plexa Administration", "", "Vel Systems", "All rights reserved.",
-          "This program is protected by copyright law.", "Unauthorised copying or distribution of",
-          "this program, or any part of it, may result in", "civil and criminal penalties."}) {
-        auto* label = new QLabel(text);
-        layout->addWidget(label);
-    }
+         {"Vel Systems", "All rights reserved.", "This program is protected by copyright law.",
+          "Unauthorised copying or distribution of", "this program, or any part of it, may result in",
+          "civil and criminal penalties."})
+        texts->addWidget(new QLabel(text, this));
+    top->addLayout(texts, 1);
+    layout->addLayout(top);
     QPushButton* cancel = nullptr;
     layout->addLayout(buttonRow(OkButton, cancel));
     delete cancel; // the OK button is the cancel button too
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TAppAboutForm::FormInitialise(const TRegistryData&) {
+void TAppAboutForm::FormInitialise(const TRegistryData& data) {
     setWindowTitle("About Vel Plexa Administration");
-    if (auto* version = qobject_cast<QLabel*>(layout()->itemAt(1)->widget()))
-        version->setText(QString::fromStdString("Version: " + AdminVersionText()));
+    ApplicationLabel->setText("Vel Plexa Administration");
+    VersionLabel->setText(QString::fromStdString("Version: " + AdminVersionText(data)));
+    setProperty("helpContext", 3);
 }
 
 } // namespace admin

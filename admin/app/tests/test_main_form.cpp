@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "admin/admin_context.h"
@@ -294,11 +296,19 @@ TEST_F(AdminMainForm, ServerSettingsKeepDigitsOnlyAndWriteThePort) {
 
 TEST_F(AdminMainForm, TheAboutBoxAndTheServerSelection) {
     setDefaults("NO");
+    registry_.openKey(std::string(kRegistryBase) + "\\Configuration\\Version", true);
+    for (const auto& [name, value] : {std::pair{"Major", 3}, {"Minor", 2}, {"Build", 17}})
+        registry_.writeDword(name, value);
+    registry_.closeKey();
     TQdxConfigurationForm& form = open();
     whenModal([](QDialog& d) {
+        auto& about = static_cast<TAppAboutForm&>(d);
         EXPECT_EQ(d.windowTitle().toStdString(), "About Vel Plexa Administration");
+        EXPECT_EQ(about.ApplicationLabel->text().toStdString(), "Vel Plexa Administration");
+        EXPECT_EQ(about.VersionLabel->text().toStdString(), "Version: 3.2.17");
+        EXPECT_EQ(d.property("helpContext").toInt(), 3);
         platform::ui::saveScreenshot(d, "about");
-        static_cast<TAppAboutForm&>(d).OkButton->click();
+        about.OkButton->click();
     });
     form.AboutClick();
     EXPECT_TRUE(allEnabled());

@@ -10,6 +10,7 @@
 
 #include "admin/main_form.h"
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -23,6 +24,7 @@ class Registry;
 
 namespace admin {
 
+struct TRegistryFields;
 class TRegistryData;
 
 // Edits the call-distribution server's TCP port ("Defaults", "Server Port No.").
@@ -73,10 +75,12 @@ class TAppAboutForm : public QDialog {
 public:
     explicit TAppAboutForm(QWidget* parent = nullptr);
     void FormInitialise(const TRegistryData& data);
+    QLabel* ApplicationLabel;
+    QLabel* VersionLabel;
     QPushButton* OkButton;
 };
 
-// The program's version text.
-std::string AdminVersionText();
+// The program's version text: its version numbers as the installation recorded them.
+std::string AdminVersionText(const TRegistryFields& data);
 
 } // namespace admin
