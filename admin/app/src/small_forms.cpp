@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <charconv>
@@ -19,6 +18,7 @@
 #include "admin/registry_data.h"
 #include "console/controls/numeric_only_edit.h"
 #include "platform/registry.h"
+#include "platform/ui_dialogs.h"
 
 namespace admin {
 
@@ -159,11 +159,7 @@ TAppAboutForm::TAppAboutForm(QWidget* parent) : QDialog(parent) {
     setObjectName("TAppAboutForm");
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    auto* picture = new QLabel(this);
-    picture->setObjectName("ProgramIcon");
-    picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
-    picture->setAlignment(Qt::AlignTop);
-    top->addWidget(picture);
+    top->addWidget(platform::ui::programIconLabel(this));
     auto* texts = new QVBoxLayout;
     ApplicationLabel = new QLabel(this);
     ApplicationLabel->setObjectName("ApplicationLabel");

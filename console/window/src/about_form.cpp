@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -14,6 +13,7 @@
 #include "console/model/console_log.h"
 #include "console/model/settings.h"
 #include "console/texts/message_text_globals.h"
+#include "platform/ui_dialogs.h"
 #include "platform/ui_text.h"
 
 namespace console {
@@ -26,11 +26,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    auto* picture = new QLabel(this);
-    picture->setObjectName("ProgramIcon");
-    picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
-    picture->setAlignment(Qt::AlignTop);
-    top->addWidget(picture);
+    top->addWidget(platform::ui::programIconLabel(this));
     auto* texts = new QVBoxLayout;
     ApplicationLabel = new QLabel(this);
     ApplicationLabel->setObjectName("ApplicationLabel");

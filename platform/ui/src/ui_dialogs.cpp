@@ -7,8 +7,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLabel>
+#include <QStyle>
 
 namespace platform::ui {
+
+QLabel* programIconLabel(QWidget* parent) {
+    auto* picture = new QLabel(parent);
+    picture->setObjectName("ProgramIcon");
+    picture->setPixmap(parent->style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+    picture->setAlignment(Qt::AlignTop);
+    return picture;
+}
 
 namespace {
 ColourAnswerer gColour;

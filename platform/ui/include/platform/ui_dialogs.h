@@ -1,4 +1,4 @@
-// Colours and the standard colour, file-open, file-save and font dialogs.
+// Colours and the standard colour, file-open, file-save and font dialogs; the About boxes' picture.
 //
 // Colours of the settings are Windows colour values $00BBGGRR (-1 stands for none). The dialogs
 // go through answerers that tests replace, as the message boxes do (ScriptedAnswers answers the
@@ -13,9 +13,13 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QWidget;
 
 namespace platform::ui {
+
+// The program's picture in an About box: 48 pixels, at the top of its row.
+QLabel* programIconLabel(QWidget* parent);
 
 QColor toQColor(uint32_t windowsColour);
 uint32_t fromQColor(const QColor& colour);
