@@ -224,6 +224,12 @@ void StopWithPorts(benchmark::State& state) {
         }
         ::close(fd);
         std::this_thread::sleep_for(std::chrono::seconds(3)); // the ports monitored, the announce tried
+        // The ports the engine reports ready in the service log, so one sees the stop was of them all.
+        std::ifstream log(server.dir_.file("root/ServiceLog.txt"));
+        int ready = 0;
+        for (std::string line; std::getline(log, line);)
+            ready += line.find("State: PS_READY") != std::string::npos;
+        state.counters["ports_ready"] = ready;
         const auto t0 = Clock::now();
         server.process.kill(SIGTERM);
         const auto status = server.process.wait(120'000);
