@@ -1,0 +1,246 @@
+// The running `voicehub` process on a data root of its own, over the simulated line API: a client
+// sends a ping over loopback and waits for its answer, against a loopback echo of the
+// same bytes in the same run (median and 99th percentile). Then the stop: SIGTERM to a server with
+// 1,000 voice ports running, the time until the process has ended and its exit status.
+#include <benchmark/benchmark.h>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../voiceserver/tests/voicehub_fixture.h"
+#include "platform/net.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "serverlink/records/record_writer.h"
+#include "voiceserver/service/voice_service.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+uint16_t freePort() {
+    platform::TcpListener l;
+    l.listen("127.0.0.1", 0);
+    return l.port();
+}
+
+int connectTo(uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+bool readAll(int fd, char* out, size_t n) {
+    while (n > 0) {
+        const ssize_t got = ::read(fd, out, n);
+        if (got <= 0)
+            return false;
+        out += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// One frame: a 4-byte little-endian length, then the record.
+bool readFrame(int fd, std::string& record) {
+    unsigned char prefix[4];
+    if (!readAll(fd, reinterpret_cast<char*>(prefix), 4))
+        return false;
+    const uint32_t n = prefix[0] | prefix[1] << 8 | prefix[2] << 16 | static_cast<uint32_t>(prefix[3]) << 24;
+    record.resize(n);
+    return readAll(fd, record.data(), n);
+}
+
+int32_t codeOf(const std::string& record) {
+    int32_t code = 0;
+    if (record.size() >= 4)
+        std::memcpy(&code, record.data(), 4);
+    return code;
+}
+
+// A voicehub run with `ports` voice ports on lines of the simulated switch.
+class Server {
+public:
+    explicit Server(int ports) : dir_("vhbench") {
+        const std::string root = dir_.file("root");
+        std::filesystem::create_directories(root);
+        voicehub_testing::createVoiceDatabase(root + "/VHB.db");
+        {
+            auto db = platform::db::Connection::open(platform::db::sqliteConnectionString(root + "/VHB.db"));
+            db.execute("Begin");
+            std::ofstream config(dir_.file("switch.txt"));
+            for (int i = 0; i < ports; ++i) {
+                const std::string device = std::to_string(20000 + i);
+                db.execute("Insert into Voice_Ports values (?, ?)", {device, "V" + std::to_string(i + 1)});
+                config << "line add name=V" << i + 1 << " addresses=" << device << "\n";
+            }
+            db.execute("Commit");
+        }
+        port = freePort();
+        {
+            platform::Registry reg(root + "/registry.txt");
+            reg.openKey(std::string(voiceserver::kSettingsKey) + "\\Database", true);
+            reg.writeString("Database Location", root + "/");
+            reg.openKey(std::string(voiceserver::kSettingsKey) + "\\Defaults", true);
+            reg.writeString("Auto Start", "Yes");
+            reg.writeDword("Auto Start Delay", 0);
+            reg.writeDword("Port No", port);
+            reg.writeDword("Service Port No.", 0);
+        }
+        const auto& sandbox = voicehub_testing::odbcSandbox();
+        const platform::Process::Environment env = {{"CALLPLEXA_ROOT", root},
+                                                    {"CALLPLEXA_LIBDIR", VOICE_BENCH_LIBDIR},
+                                                    {"CALLPLEXA_TAPISIM_CONFIG", dir_.file("switch.txt")},
+                                                    {"ODBCSYSINI", sandbox.dir()},
+                                                    {"ODBCINI", sandbox.userIni()}};
+        if (!process.start(VOICEHUB_PROGRAM, {}, env))
+            std::fprintf(stderr, "voicehub: %s\n", process.error().c_str());
+    }
+    // A client connection once the engine listens, or -1.
+    int connect(std::chrono::seconds within) {
+        const auto deadline = Clock::now() + within;
+        while (Clock::now() < deadline && process.running()) {
+            const int fd = connectTo(port);
+            if (fd >= 0)
+                return fd;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    platform::db::testing::TempDir dir_;
+    uint16_t port = 0;
+    platform::Process process;
+};
+
+// A ping for the server's own address and port, which the server answers itself.
+std::string pingFrame(uint16_t port) {
+    const std::vector<std::string> own = platform::resolveHost(platform::localHostName());
+    serverlink::TRecordWriter w(48);
+    w.i32(4, 30);
+    w.text(12, 33, 32, own.empty() ? "127.0.0.1" : own.front());
+    w.u16(46, port);
+    std::string record = w.take();
+    const uint32_t n = static_cast<uint32_t>(record.size());
+    std::string frame(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        frame[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    return frame + record;
+}
+
+void report(benchmark::State& state, const char* name, std::vector<double>& us) {
+    std::sort(us.begin(), us.end());
+    if (us.empty())
+        return;
+    state.counters[std::string(name) + "_median_us"] = us[us.size() / 2];
+    state.counters[std::string(name) + "_p99_us"] = us[us.size() * 99 / 100];
+}
+
+void RoundTrip(benchmark::State& state) {
+    const int requests = static_cast<int>(state.range(0));
+    Server server(2);
+    const int fd = server.connect(std::chrono::seconds(30));
+    if (fd < 0) {
+        state.SkipWithError("the voice-processing port did not open");
+        return;
+    }
+    const std::string frame = pingFrame(server.port);
+
+    // A plain echo of the same bytes over loopback, served by a thread of this process.
+    platform::TcpListener echoListener;
+    echoListener.listen("127.0.0.1", 0);
+    const uint16_t echoPort = echoListener.port();
+    std::thread echo([&] {
+        const int c = ::accept(echoListener.fd(), nullptr, nullptr);
+        const int one = 1;
+        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::string buffer(frame.size(), '\0');
+        while (readAll(c, buffer.data(), buffer.size()))
+            if (::write(c, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size()))
+                break;
+        ::close(c);
+    });
+    const int efd = connectTo(echoPort);
+
+    std::vector<double> server_us, echo_us;
+    bool ok = true;
+    for (auto _ : state) {
+        for (int i = 0; i < requests && ok; ++i) {
+            auto t0 = Clock::now();
+            ok = ::write(fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+            std::string record;
+            ok = ok && readFrame(fd, record) && codeOf(record) == 0;
+            server_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+
+            t0 = Clock::now();
+            std::string back(frame.size(), '\0');
+            ok = ok && ::write(efd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size()) &&
+                 readAll(efd, back.data(), back.size());
+            echo_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        }
+    }
+    ::close(efd);
+    echo.join();
+    ::close(fd);
+    if (!ok)
+        state.SkipWithError("a request went unanswered");
+    report(state, "server", server_us);
+    report(state, "echo", echo_us);
+    if (!echo_us.empty())
+        state.counters["median_ratio"] = server_us[server_us.size() / 2] / echo_us[echo_us.size() / 2];
+    server.process.kill(SIGTERM);
+    server.process.wait(30'000);
+}
+
+void StopWithPorts(benchmark::State& state) {
+    const int ports = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Server server(ports);
+        const int fd = server.connect(std::chrono::seconds(120));
+        if (fd < 0) {
+            state.SkipWithError("the voice-processing port did not open");
+            return;
+        }
+        ::close(fd);
+        std::this_thread::sleep_for(std::chrono::seconds(3)); // the ports monitored, the announce tried
+        // The ports the engine reports ready in the service log, so one sees the stop was of them all.
+        std::ifstream log(server.dir_.file("root/ServiceLog.txt"));
+        int ready = 0;
+        for (std::string line; std::getline(log, line);)
+            ready += line.find("State: PS_READY") != std::string::npos;
+        state.counters["ports_ready"] = ready;
+        const auto t0 = Clock::now();
+        server.process.kill(SIGTERM);
+        const auto status = server.process.wait(120'000);
+        state.counters["stop_s"] = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.counters["exit_code"] = status && status->exited ? status->exitCode : -1;
+    }
+}
+
+} // namespace
+
+BENCHMARK(RoundTrip)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(StopWithPorts)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();
