@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "dirsync/general_procedures.h"
 #include "platform/service.h"
 #include "sync_fixture.h"
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dirsync/general_procedures.h"
 #include "sync_fixture.h"
 
 namespace {

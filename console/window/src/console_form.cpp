@@ -1,6 +1,7 @@
 // The main window's controls, actions and window services. Start-up and shutdown are in
 // console_form_startup.cpp, the routing of events, messages and keys in console_form_events.cpp.
 #include "console/window/console_form.h"
+#include "console/window/about_form.h"
 #include "console/window/changed_phone_settings_form.h"
 #include "console/window/code_form.h"
 #include "console/window/directory_panels.h"

@@ -8,6 +8,15 @@
 #include "console/window/hold_form.h"
 #include "console/window/speed_dial_form.h"
 
+#include <QApplication>
+
+#include "console/agent/qdx_agent.h"
+#include "console/ctbinding/tsapi.h"
+#include "console/model/console_context.h"
+#include "console/model/console_log.h"
+#include "console/model/settings.h"
+#include "platform/ui_text.h"
+
 namespace console {
 
 THoldForm& TConsoleForm::HoldForm() {

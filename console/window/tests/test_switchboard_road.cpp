@@ -12,8 +12,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "console/controls/filter_align_edit.h"
 #include "console/model/call_lists.h"
 #include "console/model/call_objects.h"
+#include "console/model/configuration_download.h"
 #include "console/model/display_objects.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/queue_list.h"
