@@ -110,7 +110,6 @@ TQdxConfigurationForm::TQdxConfigurationForm(TAdminContext& context, platform::R
     setCentralWidget(panel_);
     panel_->setFixedSize(774, 519);
     buildMenus();
-    RestoreFromConfigFile = [this](const std::string& kind) { LoadDatabaseFromConfigFile(kind, registry_); };
     ViewFactories[ViewKind::ServerSettings] = [this](TQdxConfigurationForm& main) {
         return std::make_unique<TRouterSettingsForm>(main, registry_);
     };
@@ -192,9 +191,9 @@ void TQdxConfigurationForm::FormCreate() {
         // Only the selection that is missing is restored, so a chosen logging database keeps
         // its login and password.
         if (data.ConfigDatabase.empty())
-            RestoreFromConfigFile("Config");
+            LoadDatabaseFromConfigFile("Config", registry_);
         if (data.LogDatabase.empty())
-            RestoreFromConfigFile("Log");
+            LoadDatabaseFromConfigFile("Log", registry_);
         // An absent switch asks for the logon: the menu lock fails closed.
         const bool display = data.DisplayLogin || data.DisplayLoginAbsent;
         SetLogonMenuState(display);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "admin/admin_context.h"
+#include "admin/db_settings.h"
 #include "admin/logon_forms.h"
 #include "admin/main_form.h"
 #include "admin/registry_data.h"
@@ -31,9 +32,11 @@
 #include "admin/ui_messages.h"
 #include "console/controls/numeric_only_edit.h"
 #include "db_test_support.h"
+#include "platform/db_install.h"
 #include "platform/registry.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
+#include "running_clock.h"
 #include "serverlink/scramble.h"
 
 namespace admin {
@@ -75,7 +78,6 @@ protected:
     }
     TQdxConfigurationForm& open() {
         form_ = std::make_unique<TQdxConfigurationForm>(context_, registry_);
-        form_->RestoreFromConfigFile = [this](const std::string& kind) { restored_.push_back(kind); };
         form_->FormCreate();
         form_->show();
         answers_.clear(); // the box of the keys this small store lacks
@@ -118,7 +120,6 @@ protected:
     platform::ui::ScriptedAnswers answers_;
     TAdminContext context_;
     std::unique_ptr<TQdxConfigurationForm> form_;
-    std::vector<std::string> restored_;
 };
 
 TEST_F(AdminMainForm, OpensLockedAndTheLogonUnlocksWithTheExactNameOnly) {
@@ -157,7 +158,6 @@ TEST_F(AdminMainForm, AFreshRootGetsItsLogsOnlyAndOpensLocked) {
     platform::Registry store(std::filesystem::path(fresh.path()) / "registry.txt");
     context_.ProgramFolder = fresh.path();
     TQdxConfigurationForm form(context_, store);
-    form.RestoreFromConfigFile = [](const std::string&) {};
     form.FormCreate();
     ASSERT_EQ(answers_.asked().size(), 1u); // the missing-entries box
     EXPECT_NE(answers_.asked()[0].text.find("Configuration\\Defaults]"), std::string::npos);
@@ -239,12 +239,27 @@ TEST_F(AdminMainForm, APasswordChangeWritesThePasswordOrKeepsTheOldOne) {
 }
 
 TEST_F(AdminMainForm, OnlyTheMissingSelectionIsRestoredAtStart) {
+    static platform::db::testing::OdbcSandbox sandbox;
+    testing::RunningClock clock;
+    // Config.db names both databases; the settings name the logging one only.
+    const std::string location = folder_.path() + "/";
+    for (const char* file : {"cfg.db", "other.db"})
+        platform::db::createDatabaseFile(location + file);
+    std::ofstream(std::filesystem::path(location) / kConfigDbFileName, std::ios::binary)
+        << "[ACTIVE DATABASE]\r\ncfg.db,Main," << location << ",," << serverlink::ScrambleText("")
+        << "\r\n[END]\r\n\r\n[LOG DATABASE]\r\nother.db,Other," << location << ",Admin,\r\n[END]\r\n";
+    for (const char* key : {"Configuration Database", "Logging Database"})
+        setValue(key, "Driver", kAccessDriver);
     setValue("Logging Database", "Database", "logs.db");
     setValue("Logging Database", "Login", "keeper");
     open();
-    EXPECT_EQ(restored_, std::vector<std::string>{"Config"});
     platform::Registry fresh(registry_.file());
-    EXPECT_EQ(TRegistryData(fresh).LogLogin, "keeper");
+    const TRegistryData data(fresh);
+    EXPECT_EQ(data.ConfigDatabase, location + "cfg.db");
+    EXPECT_EQ(data.ConfigLogin, "Admin"); // the entry has none: the file driver's default
+    EXPECT_EQ(data.ConfigStatus, "Open");
+    EXPECT_EQ(data.LogDatabase, "logs.db");
+    EXPECT_EQ(data.LogLogin, "keeper");
 }
 
 TEST_F(AdminMainForm, AnUnknownHostTypeShowsNoReportAndLeavesTheMenusEnabled) {

@@ -58,8 +58,6 @@ class TQdxConfigurationForm : public QMainWindow {
 public:
     // The views' makers; a kind without one opens nothing.
     using ViewFactory = std::function<std::unique_ptr<TAdminView>(TQdxConfigurationForm&)>;
-    // Runs a restore from Config.db of "Config" or "Log".
-    using Restore = std::function<void(const std::string& kind)>;
 
     TQdxConfigurationForm(TAdminContext& context, platform::Registry& registry);
     ~TQdxConfigurationForm() override;
@@ -67,7 +65,6 @@ public:
     // The start: the log's start line, the registry snapshot, the restore of a missing database
     // selection from Config.db, the logon state. Errors are swallowed; the window still opens.
     void FormCreate();
-    Restore RestoreFromConfigFile;
     std::map<ViewKind, ViewFactory> ViewFactories;
 
     void SetLogonMenuState(bool locked);
