@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@
 #include "db_test_support.h"
 #include "platform/db_install.h"
 #include "platform/registry.h"
+#include "platform/ui_dialogs.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
 #include "running_clock.h"
@@ -338,6 +340,83 @@ TEST_F(AdminMainForm, TheAboutBoxAndTheServerSelection) {
     selection.ServerList->setCurrentRow(1);
     selection.OkClick();
     EXPECT_EQ(selection.SelectedServer, "beta");
+}
+
+TEST_F(AdminMainForm, TheHelpOpensThePageOfItsContextAndThePrinterSetUpSaysWhenThereIsNone) {
+    setDefaults("NO");
+    const std::filesystem::path folder = folder_.path(), opened = folder / "opened.txt",
+                                viewer = folder / "viewer.sh", pages = folder / "HELP" / "CONFIG2";
+    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+    std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+    setenv("CALLPLEXA_HELP_VIEWER", viewer.c_str(), 1);
+    // The page the viewer was last given, by its file name.
+    auto shown = [&] {
+        for (int i = 0; i < 200 && !std::filesystem::exists(opened); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::string line;
+        std::getline(std::ifstream(opened), line);
+        std::filesystem::remove(opened);
+        return std::filesystem::path(line).filename().string();
+    };
+    TQdxConfigurationForm& form = open();
+
+    // Without the pages each help item says so.
+    answers_.push(ModalResult::Ok);
+    answers_.push(ModalResult::Ok);
+    form.Item("&Contents")->trigger();
+    form.Item("&Keyword Search")->trigger();
+    ASSERT_EQ(answers_.asked().size(), 2u);
+    EXPECT_EQ(answers_.asked()[1].text, "Help is not currently available.");
+
+    std::filesystem::create_directories(pages);
+    for (const char* page : {"index.html", "1.html", "5.html", "6.html", "8.html", "9.html", "67.html"})
+        std::ofstream(pages / page) << "<html></html>";
+    form.Item("&Contents")->trigger();
+    EXPECT_EQ(shown(), "index.html");
+    // A report's context lasts while it runs; the window's own comes back with the menus.
+    form.Item("Vel Plexa Warnings Report")->trigger();
+    EXPECT_EQ(form.property("helpContext").toInt(), 1);
+    form.findChild<QAction*>("HelpContextAction")->trigger();
+    EXPECT_EQ(shown(), "1.html");
+    // F1 in an open menu: the highlighted item's context, else the menu's.
+    struct Case {
+        const char* menu;
+        const char* item; // nullptr: none highlighted
+        const char* page;
+    };
+    for (const Case& c : {Case{"&Database", "&Log DB...", "9.html"}, Case{"&File", "E&xit", "5.html"},
+                          Case{"&Reports", nullptr, "67.html"}}) {
+        SCOPED_TRACE(c.menu);
+        QMenu* menu = form.Menu(c.menu);
+        menu->popup(form.mapToGlobal(QPoint(0, 0)));
+        menu->setActiveAction(c.item ? form.Item(c.item) : nullptr);
+        QTest::keyClick(menu, Qt::Key_F1);
+        menu->close();
+        EXPECT_EQ(shown(), c.page);
+    }
+    // The dialogs' Help buttons open their own contexts.
+    whenModal([](QDialog& d) {
+        d.findChild<QPushButton*>("HelpButton")->click();
+        d.reject();
+    });
+    form.LogonClick();
+    EXPECT_EQ(shown(), "5.html");
+    TChangePWord change(*context_.RegistryData, registry_, &form);
+    change.findChild<QPushButton*>("HelpButton")->click();
+    EXPECT_EQ(shown(), "6.html");
+    unsetenv("CALLPLEXA_HELP_VIEWER");
+
+    // The printer set-up: a system without a printer is said; a chosen one is not.
+    answers_.clear();
+    answers_.pushPrinterSetup(platform::ui::PrinterSetup::NoPrinter);
+    answers_.pushPrinterSetup(platform::ui::PrinterSetup::Chosen);
+    answers_.push(ModalResult::Ok);
+    form.Item("&Printer...")->trigger();
+    form.Item("&Printer...")->trigger();
+    EXPECT_EQ(answers_.printerSetupsAsked().size(), 2u);
+    ASSERT_EQ(answers_.asked().size(), 1u);
+    EXPECT_EQ(answers_.asked()[0].text, "There is no printer installed on this machine.");
+    EXPECT_EQ(answers_.unexpected(), 0);
 }
 
 // The program on a root the installation script made.

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui_app.h"
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -84,9 +86,12 @@ public:
     void ChangePasswordClick();
     void HostReportClick();
     void AboutClick();
+    // The printer set-up; a system without a printer is said.
+    void PrinterClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -106,6 +111,14 @@ private:
 
 // The caption of the main window and the program's title.
 inline constexpr const char* kAdminCaption = "Vel Plexa Administration";
+// The main window's help context, which a report's context replaces while it runs.
+inline constexpr int kMainHelpContext = 1;
+
+// The help pages of the program: the folder HELP/CONFIG2 in the program folder, one page per
+// context number (see platform::ui::HelpFolder).
+platform::ui::HelpFolder AdminHelpFile();
+// Opens the page of a help context; says "Help is not currently available." when it cannot.
+void ShowHelp(int context);
 
 // The host PBX report module of a host type ("Cisco" and so on), empty for none.
 std::string HostReportModule(const std::string& hostType);
