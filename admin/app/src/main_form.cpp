@@ -264,6 +264,13 @@ void TQdxConfigurationForm::FormCreate() {
     }
 }
 
+void TQdxConfigurationForm::CreateStartForms() {
+    assertMainThread();
+    if (context_.RegistryData)
+        ChangePasswordForm = new TChangePWord(*context_.RegistryData, registry_, this);
+    LogonForm = new TLogon(this);
+}
+
 void TQdxConfigurationForm::SetLogonMenuState(bool locked) {
     for (const auto& [caption, menu] : menus_)
         menu->menuAction()->setEnabled(!locked || caption == "&File" || caption == "&Help");
@@ -325,10 +332,11 @@ void TQdxConfigurationForm::LogonClick() {
         SetLogonMenuState(true);
         return;
     }
-    TLogon logon(this);
-    logon.SetUserDetails(*context_.RegistryData);
+    delete LogonForm;
+    LogonForm = new TLogon(this);
+    LogonForm->SetUserDetails(*context_.RegistryData);
     item->setEnabled(false);
-    if (logon.exec() == QDialog::Accepted) {
+    if (LogonForm->exec() == QDialog::Accepted) {
         loggedOn_ = true;
         item->setText("&Logout");
         SetLogonMenuState(false);
@@ -342,8 +350,9 @@ void TQdxConfigurationForm::ChangePasswordClick() {
     assertMainThread();
     if (!loggedOn_)
         return;
-    TChangePWord change(*context_.RegistryData, registry_, this);
-    if (change.exec() == QDialog::Accepted) {
+    delete ChangePasswordForm;
+    ChangePasswordForm = new TChangePWord(*context_.RegistryData, registry_, this);
+    if (ChangePasswordForm->exec() == QDialog::Accepted) {
         SetLogonMenuState(false);
         context_.OpLog->WriteEntry("Password Changed :  Date/Time(" + LogDateTime() + ")");
     }

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     auto form = std::make_unique<admin::TQdxConfigurationForm>(context, registry);
     instance->onRaise = [&form] { platform::ui::SingleInstance::raiseWindow(form.get()); };
     form->FormCreate();
+    form->CreateStartForms();
     // The start pauses before the window shows, on the program's clock; nothing fills the pause.
     platform::EventLoop::waitServing([] { return false; }, std::chrono::milliseconds(2000));
     form->show();

@@ -81,6 +81,7 @@ protected:
     TQdxConfigurationForm& open() {
         form_ = std::make_unique<TQdxConfigurationForm>(context_, registry_);
         form_->FormCreate();
+        form_->CreateStartForms();
         form_->show();
         answers_.clear(); // the box of the keys this small store lacks
         return *form_;
@@ -105,6 +106,7 @@ protected:
                const char* shot = nullptr) {
         whenModal([&](QDialog& d) {
             auto& logonForm = static_cast<TLogon&>(d);
+            EXPECT_EQ(&logonForm, form_->LogonForm); // the reference keeps the dialog shown
             logonForm.LogonName->setText(QString::fromStdString(name));
             logonForm.LogonPassword->setText(QString::fromStdString(password));
             if (shot)
@@ -131,6 +133,11 @@ TEST_F(AdminMainForm, OpensLockedAndTheLogonUnlocksWithTheExactNameOnly) {
     EXPECT_FALSE(form.Item("&Change Password...")->isEnabled());
     EXPECT_NE(log().find("Admin Application Started at \t\t: "), std::string::npos);
     platform::ui::saveScreenshot(form, "main_window_locked");
+    // The start's dialogs exist, hidden, owned by the window.
+    ASSERT_NE(form.LogonForm, nullptr);
+    ASSERT_NE(form.ChangePasswordForm, nullptr);
+    EXPECT_EQ(form.LogonForm->parent(), &form);
+    EXPECT_FALSE(form.LogonForm->isVisible());
 
     // The name in another letter case is refused; the dialog stays open until cancelled.
     answers_.push(ModalResult::Ok);

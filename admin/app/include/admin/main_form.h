@@ -23,6 +23,8 @@ class Registry;
 namespace admin {
 
 class TAdminContext;
+class TChangePWord;
+class TLogon;
 
 // What the main window asks of a view: the panel holding all its controls, its caption and its
 // initialisation (false: it refused, showed its own message, hid its panel and called
@@ -67,6 +69,9 @@ public:
     // The start: the log's start line, the registry snapshot, the restore of a missing database
     // selection from Config.db, the logon state. Errors are swallowed; the window still opens.
     void FormCreate();
+    // The program-wide forms the start makes after the window, in their order; the window owns
+    // them. The editors' forms join them as the editors come.
+    void CreateStartForms();
     std::map<ViewKind, ViewFactory> ViewFactories;
 
     void SetLogonMenuState(bool locked);
@@ -80,6 +85,10 @@ public:
     QMenu* Menu(const std::string& caption) const;
     QWidget& HostPanel() const { return *panel_; }
     bool LoggedOn() const { return loggedOn_; }
+    // The last logon and password dialogs made (at start, then at each showing); the window owns
+    // them.
+    TLogon* LogonForm = nullptr;
+    TChangePWord* ChangePasswordForm = nullptr;
 
     // The menu actions.
     void LogonClick();
