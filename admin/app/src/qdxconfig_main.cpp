@@ -63,14 +63,19 @@ int main(int argc, char** argv) {
     context.MainLoop = &loop;
     context.ProgramFolder = platform::dataRoot();
     auto form = std::make_unique<admin::TQdxConfigurationForm>(context, registry);
-    instance->onRaise = [&form] { platform::ui::SingleInstance::raiseWindow(form.get()); };
+    // For the start test: the window's caption, whether it opened locked, and each raise.
+    const char* stateFile = std::getenv("QDXCONFIG_STATE_FILE");
+    instance->onRaise = [&form, stateFile] {
+        platform::ui::SingleInstance::raiseWindow(form.get());
+        if (stateFile)
+            std::ofstream(stateFile, std::ios::app) << "raised\n";
+    };
     form->FormCreate();
     form->CreateStartForms();
     // The start pauses before the window shows, on the program's clock; nothing fills the pause.
     platform::EventLoop::waitServing([] { return false; }, std::chrono::milliseconds(2000));
     form->show();
-    // For the start test: the window's caption and whether it opened locked.
-    if (const char* stateFile = std::getenv("QDXCONFIG_STATE_FILE"))
+    if (stateFile)
         std::ofstream(stateFile) << form->windowTitle().toStdString()
                                  << (form->Menu("&Database")->menuAction()->isEnabled() ? " idle" : " locked")
                                  << "\n";

@@ -427,7 +427,7 @@ TEST_F(AdminMainForm, TheHelpOpensThePageOfItsContextAndThePrinterSetUpSaysWhenT
 }
 
 // The program on a root the installation script made.
-TEST(AdminProgram, StartsLockedOnAFreshRootAndASecondStartEnds) {
+TEST(AdminProgram, StartsLockedOnAFreshRootAndASecondStartRaisesTheFirst) {
     platform::db::testing::TempDir root("qdxroot");
     ASSERT_EQ(std::system(("bash " ADMIN_KEYS_SCRIPT " " + root.path() + " >/dev/null").c_str()), 0);
     const std::string env = "CALLPLEXA_ROOT=" + root.path() + " QT_QPA_PLATFORM=offscreen ";
@@ -448,6 +448,15 @@ TEST(AdminProgram, StartsLockedOnAFreshRootAndASecondStartEnds) {
                   ("env " + env + "QDXCONFIG_STATE_FILE=" + state.string() + "2 " QDXCONFIG_PROGRAM).c_str()),
               0);
     EXPECT_FALSE(std::filesystem::exists(state.string() + "2"));
+    // The first was brought forward.
+    std::string raised;
+    for (int i = 0; i < 200 && raised != "raised"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(state);
+        std::getline(in >> std::ws, raised);
+        std::getline(in >> std::ws, raised);
+    }
+    EXPECT_EQ(raised, "raised");
     std::string firstPid;
     std::getline(std::ifstream(pid) >> std::ws, firstPid);
     std::system(("kill " + firstPid).c_str());
