@@ -45,15 +45,8 @@ public:
     }
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
-    AdminApplication app(argc, argv);
-    std::unique_ptr<platform::ui::SingleInstance> instance = admin::CheckSingleInstance();
-    if (!instance)
-        return 0; // the running program has been brought to the front
-    QApplication::setApplicationName(admin::kAdminCaption);
-
+// The window and its loop, until the window closes.
+int run(AdminApplication& app, platform::ui::SingleInstance* instance) {
     platform::ui::QtLoop loop;
     platform::Registry registry;
     admin::UiAdminMessages messages;
@@ -83,4 +76,22 @@ int main(int argc, char** argv) {
     const int code = loop.run();
     form.reset();
     return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    AdminApplication app(argc, argv);
+    std::unique_ptr<platform::ui::SingleInstance> instance = admin::CheckSingleInstance();
+    if (!instance)
+        return 0; // the running program has been brought to the front
+    QApplication::setApplicationName(admin::kAdminCaption);
+    try {
+        return run(app, instance.get());
+    } catch (const platform::db::DbError&) {
+        // A database error that escaped the start ends the program.
+        AdminApplication::say(
+            "BDE configuration may be missing or incorrect and may need to be re-installed.");
+        return 1;
+    }
 }
