@@ -281,7 +281,7 @@ TEST_F(AdminMainForm, AnUnknownHostTypeShowsNoReportAndLeavesTheMenusEnabled) {
     EXPECT_EQ(HostReportModule("cisco"), "");
 }
 
-TEST_F(AdminMainForm, ServerSettingsKeepDigitsOnlyAndWriteThePort) {
+TEST_F(AdminMainForm, TheServerSettingsViewKeepsDigitsWritesThePortAndIsLeftByTheClose) {
     setDefaults("NO");
     registry_.openKey(std::string(kRegistryBase) + "\\Defaults", true);
     registry_.writeDword("Server Port No.", 1859);
@@ -316,6 +316,17 @@ TEST_F(AdminMainForm, ServerSettingsKeepDigitsOnlyAndWriteThePort) {
     EXPECT_TRUE(allEnabled());
     platform::Registry fresh(registry_.file());
     EXPECT_EQ(TRegistryData(fresh).ServerPortNo, 2001);
+
+    // Closing the window while the view is open leaves the view only; the next close ends it.
+    form.Item("&Server Settings...")->trigger();
+    answers_.clear();
+    ASSERT_NE(form.CurrentView(), nullptr);
+    form.close();
+    EXPECT_EQ(form.CurrentView(), nullptr);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(allEnabled());
+    form.close();
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(AdminMainForm, TheAboutBoxAndTheServerSelection) {
