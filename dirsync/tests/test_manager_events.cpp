@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -80,11 +81,13 @@ public:
         list.AddOrReplace("SRC1", std::move(stats));
     }
     void PSynchResponse(std::unique_ptr<TSynchRecordResponse> response) override {
+        std::lock_guard<std::mutex> hold(mutex);
         responses.push_back(std::move(response));
     }
     void ShutDownExternalServer() override {}
 
     TestSource source;
+    std::mutex mutex; // results come from two threads
     std::vector<std::unique_ptr<TSynchRecordResponse>> responses;
 };
 
@@ -228,6 +231,29 @@ TEST_F(ManagerEvents, ResultsAreCountedAndHandedBackToTheirSource) {
     m->ShutDownManager();
     fakes.db->events_.OnSynchResult(src, record(srmNew), platform::wallNow(), 9, 0);
     EXPECT_EQ(fakes.ext->responses.size(), std::size(cases));
+}
+
+// Online results arrive on the CT manager's thread and offline ones on the database layer's, and
+// both count new contacts of the same source.
+TEST_F(ManagerEvents, CountsFromTwoThreadsAtOnceAreAllKept) {
+    auto m = start(0);
+    TExternalSource* src = &fakes.ext->source;
+    constexpr int kEach = 3000;
+    std::thread online([&] {
+        for (int i = 0; i < kEach; ++i)
+            fakes.msi->events_.OnSynchResult(src, platform::wallNow(), i, -1, record(srmNew));
+    });
+    std::thread offline([&] {
+        for (int i = 0; i < kEach; ++i)
+            fakes.db->events_.OnSynchResult(src, record(srmNew), platform::wallNow(), i, 0);
+    });
+    online.join();
+    offline.join();
+    EXPECT_EQ(src->Stats->Value(Stats::ContactsAdded), 2 * kEach);
+    EXPECT_EQ(src->Stats->Value(Stats::OnlineSuccesses), kEach);
+    EXPECT_EQ(src->Stats->Value(Stats::OfflineSuccesses), kEach);
+    EXPECT_EQ(fakes.ext->responses.size(), size_t{2 * kEach});
+    m->ShutDownManager();
 }
 
 TEST_F(ManagerEvents, ResultLinesNeedTheirSwitch) {

@@ -36,8 +36,9 @@ TEST_F(SynchManager, FreshRootCreatesTheFiveKeysAndRunsOfflineWithoutDatabases) 
          {"Defaults", "Runtime Logging", "Communications", "CT Connection", "CT Connection\\Primary"}) {
         registry->openKey(dirsync::ServiceRegPath(key, ""), false);
         EXPECT_EQ(registry->currentPath(), dirsync::ServiceRegPath(key, "")) << key;
-        if (std::string(key) != "Defaults")
+        if (std::string(key) != "Defaults") {
             EXPECT_TRUE(registry->valueNames().empty()) << key;
+        }
         registry->closeKey();
     }
     EXPECT_EQ(m->SystemState(), TSystemState::issRunning); // both databases missing

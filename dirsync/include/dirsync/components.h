@@ -5,7 +5,7 @@
 //
 // The stand-ins that TSynchComponents makes by default do what a start on a fresh data root
 // needs and no more: the databases never connect, the CT connection has no server, the external
-// server has no sources and the management server only listens.
+// server has no sources and the management server only listens. See docs/dirsync.md.
 #pragma once
 
 #include <cstdint>
