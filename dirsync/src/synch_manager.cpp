@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 
 #include "dirsync/general_procedures.h"
 #include "platform/log_text.h"
@@ -43,14 +44,17 @@ std::string stringOr(platform::Registry& reg, const char* name, const std::strin
     }
 }
 
-// The source's identification as log fields, each escaped (names come from the directory).
-std::string sourceFields(const TExternalSource* source) {
-    if (!source)
-        return TraceFields({"ExtSource:nil"});
+// Fields given as they stand (names and references from a directory or a peer), each escaped
+// into its quotes and joined by commas.
+std::string escapedFields(const std::vector<std::string>& fields) {
     std::string text;
-    for (const std::string& f : source->ReturnSourceLog())
+    for (const std::string& f : fields)
         text += (text.empty() ? "" : ",") + TraceFields({platform::logEscape(f)});
     return text;
+}
+
+std::string sourceFields(const TExternalSource* source) {
+    return source ? escapedFields(source->ReturnSourceLog()) : TraceFields({"ExtSource:nil"});
 }
 
 // The manager whose ApplicationException an exception nobody caught reaches.
@@ -495,16 +499,13 @@ void TVELSynchManager::MSIClientResEvt(uint32_t clientId, int32_t requestNo, int
         // answer; one that closed before is not found and gets nothing.
         platform::Locker hold(realtime_.Connections.Lock());
         TLDAPClientConn* conn = realtime_.Connections.Find(clientId);
-        std::string connFields;
-        if (conn) {
-            for (const std::string& f : conn->LogFields())
-                connFields += "," + TraceFields({platform::logEscape(f)});
-            information = connFields.empty() ? std::string() : connFields.substr(1);
-        }
+        const std::string connFields = conn ? escapedFields(conn->LogFields()) : std::string();
+        if (conn)
+            information = connFields;
         LogEvent(TLogSender::Manager,
                  TraceFields({"MSIClientResEvt", "TN:" + std::to_string(requestNo)}) +
                      (result == -1 ? "CRR:Success" : "CRR:Failed(" + std::to_string(result) + ")") +
-                     connFields);
+                     (connFields.empty() ? "" : "," + connFields));
         if (!conn || !conn->Registered())
             return;
         if (std::shared_ptr<TVelLDAPServer> server = managementServer_.Get()) {
