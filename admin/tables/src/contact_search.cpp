@@ -59,7 +59,8 @@ std::unique_ptr<TSearchParameters> TSearchParameters::FromFilterBoxes(std::strin
 
 // ---- The rule ----
 
-TContactSearchRule::TContactSearchRule(const TSearchParameters& p, const TQDXContactPropertiesList& properties,
+TContactSearchRule::TContactSearchRule(const TSearchParameters& p,
+                                       const TQDXContactPropertiesList& properties,
                                        const std::vector<std::string>& keywordSearchFields) {
     const int32_t wanted = p.CriteriaCount;
     if (wanted == 0) {
@@ -304,13 +305,15 @@ bool fieldMatches(const TContactDetails& c, std::string_view name, std::string_v
             return user->Options->QDXInd == ReturnYESNOAsBool(value);
         return true; // the web directory indicator takes no part
     }
-    return platform::equalsIgnoreCase(c.Items.GetItemValue(c.ContactRef, name, graph.ContactProperties), value);
+    return platform::equalsIgnoreCase(c.Items.GetItemValue(c.ContactRef, name, graph.ContactProperties),
+                                      value);
 }
 
 } // namespace
 
-int TContactList::FindMatchingContact(const std::vector<std::string>& names, const std::vector<std::string>& values,
-                                      std::string_view leaveOut, const TQDXStaticDetails& graph) const {
+int TContactList::FindMatchingContact(const std::vector<std::string>& names,
+                                      const std::vector<std::string>& values, std::string_view leaveOut,
+                                      const TQDXStaticDetails& graph) const {
     if (names.empty())
         return -1;
     try {
@@ -320,8 +323,8 @@ int TContactList::FindMatchingContact(const std::vector<std::string>& names, con
                 continue;
             bool all = true;
             for (size_t f = 0; f < names.size() && all; ++f)
-                all = fieldMatches(c, names[f], f < values.size() ? std::string_view(values[f]) : std::string_view(),
-                                   graph);
+                all = fieldMatches(
+                    c, names[f], f < values.size() ? std::string_view(values[f]) : std::string_view(), graph);
             if (all)
                 return i;
         }

@@ -159,25 +159,27 @@ void ReadContactDetails(TSQLConnection& connection, TQDXStaticDetails& graph, bo
                 return false;
             platform::db::Connection& link = connection.Link();
             pace.setMaximum(link, "select count(*) from Contact_Header");
-            const Paced headers = pacedRows(link, pace, "select * from Contact_Header", {}, [&](const Row& row) {
-                auto contact = std::make_unique<TContactDetails>();
-                contact->ContactRef = text(row, "Contact_Unique_Ref");
-                contact->BlfIndicator = "N";
-                contact->ContactType = text(row, "Contact_Type");
-                contact->UserRef = text(row, "User_Unique_Ref");
-                contact->Category = trimmed(row, "Contact_Category", 5);
-                contact->SourceRef = trimmed(row, "Source_Unique_Ref", 255);
-                contact->SourceId = trimmed(row, "Source_Unique_ID");
-                contact->RuleRef = trimmed(row, "Rule_Unique_Ref", 9);
-                if (contact->ContactType == "INTNL")
-                    graph.InternalContacts.AddContact(std::move(contact));
-                else if (contact->ContactType == "EXTNL")
-                    graph.ExternalContacts.AddContact(std::move(contact));
-            });
+            const Paced headers =
+                pacedRows(link, pace, "select * from Contact_Header", {}, [&](const Row& row) {
+                    auto contact = std::make_unique<TContactDetails>();
+                    contact->ContactRef = text(row, "Contact_Unique_Ref");
+                    contact->BlfIndicator = "N";
+                    contact->ContactType = text(row, "Contact_Type");
+                    contact->UserRef = text(row, "User_Unique_Ref");
+                    contact->Category = trimmed(row, "Contact_Category", 5);
+                    contact->SourceRef = trimmed(row, "Source_Unique_Ref", 255);
+                    contact->SourceId = trimmed(row, "Source_Unique_ID");
+                    contact->RuleRef = trimmed(row, "Rule_Unique_Ref", 9);
+                    if (contact->ContactType == "INTNL")
+                        graph.InternalContacts.AddContact(std::move(contact));
+                    else if (contact->ContactType == "EXTNL")
+                        graph.ExternalContacts.AddContact(std::move(contact));
+                });
             if (headers == Paced::Aborted)
                 return false;
             return pacedRows(link, pace, "select * from Contact_Info", {}, [&](const Row& row) {
-                       TContactDetails* contact = graph.InternalContacts.ByKey(text(row, "Contact_Unique_Ref"));
+                       TContactDetails* contact =
+                           graph.InternalContacts.ByKey(text(row, "Contact_Unique_Ref"));
                        if (contact == nullptr)
                            return;
                        contact->Information = text(row, "Information");
@@ -232,7 +234,9 @@ void WriteContactDetails(TSQLConnection& connection, TQDXStaticDetails& graph, b
                      "h.Contact_Type <> 'INTNL'))");
         {
             platform::db::BatchInsert insert(
-                link, "INSERT INTO Contact_Info (Info_Unique_Ref,Contact_Unique_Ref,Information,Absent_Message)", 4);
+                link,
+                "INSERT INTO Contact_Info (Info_Unique_Ref,Contact_Unique_Ref,Information,Absent_Message)",
+                4);
             for (int i = 0; i < graph.InternalContacts.Count(); ++i)
                 if (const TContactDetails& c = *graph.InternalContacts.Item(i); !TrimText(c.InfoRef).empty())
                     insert.add({c.InfoRef, c.ContactRef, c.Information, c.AbsentMessage});
@@ -297,14 +301,16 @@ void WriteContactNumbers(TSQLConnection& connection, TQDXStaticDetails& graph, b
     write.routine = "WriteContactNumbers";
     write.progress = "Writing Out Contact Numbers";
     write.deleteSql = "DELETE FROM Contact_Numbers WHERE " + notOfOtherType("Contact_Numbers");
-    write.insertInto = "INSERT INTO Contact_Numbers (Number_Unique_Ref,Contact_Unique_Ref,Device_Number,Device_Type)";
+    write.insertInto =
+        "INSERT INTO Contact_Numbers (Number_Unique_Ref,Contact_Unique_Ref,Device_Number,Device_Type)";
     write.columns = 4;
     for (const TContactList* list : {&graph.InternalContacts, &graph.ExternalContacts})
         for (int i = 0; i < list->Count(); ++i) {
             const TContactDetails& c = *list->Item(i);
             for (const auto& phone : c.Phones)
                 if (list == &graph.InternalContacts || !TrimText(phone->DeviceNumber).empty())
-                    write.rows.push_back({phone->NumberRef, c.ContactRef, phone->DeviceNumber, phone->DeviceType});
+                    write.rows.push_back(
+                        {phone->NumberRef, c.ContactRef, phone->DeviceNumber, phone->DeviceType});
         }
     RunTableWriter(connection, write, Failed);
 }
@@ -335,14 +341,16 @@ void WriteContactProperties(TSQLConnection& connection, TQDXStaticDetails& graph
                        "Keyword_Search_Ind,Permanent_Ind)";
     write.columns = 5;
     for (const auto& p : graph.ContactProperties)
-        write.rows.push_back({p->PropertyRef, p->PropertyName, p->PropertySize, p->KeywordSearchInd, p->PermanentInd});
+        write.rows.push_back(
+            {p->PropertyRef, p->PropertyName, p->PropertySize, p->KeywordSearchInd, p->PermanentInd});
     RunTableWriter(connection, write, Failed);
 }
 
 namespace {
 
 constexpr const char* kItemSelect =
-    "SELECT i.Contact_Item_Ref, i.Contact_Unique_Ref, i.Contact_Property_Ref, i.Property_Data, i.Property_Seq "
+    "SELECT i.Contact_Item_Ref, i.Contact_Unique_Ref, i.Contact_Property_Ref, i.Property_Data, "
+    "i.Property_Seq "
     "FROM Contact_Items i INNER JOIN Contact_Properties p ON p.Contact_Property_Ref = i.Contact_Property_Ref";
 // The keyword property is one name whatever the letter case it was stored in.
 constexpr const char* kKeywordName = "UPPER(p.Property_Name) = 'KEYWORD'";
@@ -364,8 +372,8 @@ std::string* copyField(TContactDetails& c, std::string_view name) {
         std::string TContactDetails::*field;
     };
     static constexpr Copy copies[] = {
-        {"FIRST_NAME", &TContactDetails::FirstName},     {"LAST_NAME", &TContactDetails::LastName},
-        {"INITIALS", &TContactDetails::Initials},        {"COMPANY_NAME", &TContactDetails::CompanyName},
+        {"FIRST_NAME", &TContactDetails::FirstName},    {"LAST_NAME", &TContactDetails::LastName},
+        {"INITIALS", &TContactDetails::Initials},       {"COMPANY_NAME", &TContactDetails::CompanyName},
         {"USER_FIELD_1", &TContactDetails::UserField1}, {"USER_FIELD_2", &TContactDetails::UserField2},
         {"USER_FIELD_3", &TContactDetails::UserField3}, {"EMAIL", &TContactDetails::Email},
         {"DEPARTMENT", &TContactDetails::Department},
@@ -392,7 +400,8 @@ void ReadContactItems(TSQLConnection& connection, TQDXStaticDetails& graph, bool
 
             const std::string others =
                 " WHERE NOT (" + std::string(kKeywordName) +
-                ") AND p.Property_Name <> 'ALTERNATE_DEPARTMENT' AND p.Property_Name <> 'ALTERNATE_FIRST_NAME' AND "
+                ") AND p.Property_Name <> 'ALTERNATE_DEPARTMENT' AND p.Property_Name <> "
+                "'ALTERNATE_FIRST_NAME' AND "
                 "p.Property_Name <> 'ALTERNATE_LAST_NAME' AND p.Property_Name <> 'ALTERNATE_CONTACT_REF'";
             pace.setMaximum(link, "SELECT count(*) FROM Contact_Items i INNER JOIN Contact_Properties p ON "
                                   "p.Contact_Property_Ref = i.Contact_Property_Ref" +
@@ -432,15 +441,14 @@ void ReadContactItems(TSQLConnection& connection, TQDXStaticDetails& graph, bool
             for (const auto& [where, member] : multi) {
                 const List list = member;
                 const bool internalOnly = list == &TContactDetails::AlternateContactRefs;
-                const Paced done = pacedRows(link, pace,
-                                             kItemSelect + (" WHERE " + where) +
-                                                 " ORDER BY i.Contact_Unique_Ref, i.Property_Seq",
-                                             {}, [&](const Row& row) {
-                                                 std::unique_ptr<TQDXContactItems> item = itemOf(row);
-                                                 if (TContactDetails* c =
-                                                         findContact(graph, item->ContactRef, internalOnly))
-                                                     ((*c).*list).Add(std::move(item));
-                                             });
+                const Paced done = pacedRows(
+                    link, pace,
+                    kItemSelect + (" WHERE " + where) + " ORDER BY i.Contact_Unique_Ref, i.Property_Seq", {},
+                    [&](const Row& row) {
+                        std::unique_ptr<TQDXContactItems> item = itemOf(row);
+                        if (TContactDetails* c = findContact(graph, item->ContactRef, internalOnly))
+                            ((*c).*list).Add(std::move(item));
+                    });
                 if (done == Paced::Aborted)
                     return false;
             }
@@ -455,18 +463,20 @@ void WriteContactItems(TSQLConnection& connection, TQDXStaticDetails& graph, boo
     write.progress = "Writing Contact Items";
     // The items the loader takes in: of a property with a name, not of a contact of another type,
     // and not an alternate contact of an external contact.
-    write.deleteSql =
-        "DELETE FROM Contact_Items WHERE EXISTS (SELECT 1 FROM Contact_Properties p WHERE p.Contact_Property_Ref = "
-        "Contact_Items.Contact_Property_Ref AND p.Property_Name IS NOT NULL) AND " +
-        notOfOtherType("Contact_Items") +
-        " AND NOT EXISTS (SELECT 1 FROM Contact_Properties p, Contact_Header h WHERE p.Contact_Property_Ref = "
-        "Contact_Items.Contact_Property_Ref AND p.Property_Name = 'ALTERNATE_CONTACT_REF' AND "
-        "h.Contact_Unique_Ref = Contact_Items.Contact_Unique_Ref AND h.Contact_Type = 'EXTNL')";
+    write.deleteSql = "DELETE FROM Contact_Items WHERE EXISTS (SELECT 1 FROM Contact_Properties p WHERE "
+                      "p.Contact_Property_Ref = "
+                      "Contact_Items.Contact_Property_Ref AND p.Property_Name IS NOT NULL) AND " +
+                      notOfOtherType("Contact_Items") +
+                      " AND NOT EXISTS (SELECT 1 FROM Contact_Properties p, Contact_Header h WHERE "
+                      "p.Contact_Property_Ref = "
+                      "Contact_Items.Contact_Property_Ref AND p.Property_Name = 'ALTERNATE_CONTACT_REF' AND "
+                      "h.Contact_Unique_Ref = Contact_Items.Contact_Unique_Ref AND h.Contact_Type = 'EXTNL')";
     write.insertInto = "INSERT INTO Contact_Items (Contact_Item_Ref,Contact_Unique_Ref,Contact_Property_Ref,"
                        "Property_Data,Property_Seq)";
     write.columns = 5;
     const auto add = [&](const TQDXContactItems& item, std::string data) {
-        write.rows.push_back({item.ItemRef, item.ContactRef, item.PropertyRef, std::move(data), item.PropertySeq});
+        write.rows.push_back(
+            {item.ItemRef, item.ContactRef, item.PropertyRef, std::move(data), item.PropertySeq});
     };
     const auto addAll = [&](const TQDXContactItemsList& list, bool skipEmpty) {
         for (const auto& item : list)
@@ -519,9 +529,10 @@ void ReadEnvironmentProperties(TSQLConnection& connection, TQDXStaticDetails& gr
             p->PropertyValue = IntegerColumn(row["Property_Value"]);
             p->PropertyDescription = trimmed(row, "Property_Description", 40);
             p->PropertyType = trimmed(row, "Property_Type", 5);
-            TEnvironmentPropertyList& list = p->PropertyUnique == kMessageServer    ? graph.MessageServerProperties
-                                             : p->PropertyUnique == kPresenceServer ? graph.PresenceServerProperties
-                                                                                    : graph.GeneralProperties;
+            TEnvironmentPropertyList& list =
+                p->PropertyUnique == kMessageServer    ? graph.MessageServerProperties
+                : p->PropertyUnique == kPresenceServer ? graph.PresenceServerProperties
+                                                       : graph.GeneralProperties;
             list.Add(std::move(p));
         },
         Failed);
@@ -541,8 +552,8 @@ void WriteEnvironmentProperties(TSQLConnection& connection, TQDXStaticDetails& g
         for (int i = 0; i < list->Count(); ++i) {
             const TEnvironmentProperty& p = *list->Item(i);
             write.rows.push_back({trimmedText(p.PropertyName), trimmedText(p.PropertyUnique),
-                                  trimmedText(p.PropertyData), p.PropertyValue, trimmedText(p.PropertyDescription),
-                                  trimmedText(p.PropertyType)});
+                                  trimmedText(p.PropertyData), p.PropertyValue,
+                                  trimmedText(p.PropertyDescription), trimmedText(p.PropertyType)});
         }
     RunTableWriter(connection, write, Failed);
 }
@@ -584,10 +595,12 @@ void WriteAgentContactOptions(TSQLConnection& connection, TQDXStaticDetails& gra
     write.routine = "WriteAgentContactOptions";
     write.progress = "Writing Zarazeri Contact Options ";
     // The Topic URL shares the type, not the slice.
-    write.deleteSql = "DELETE FROM Environment_Properties WHERE Property_Type = 'CNSLA' AND (Property_Unique IS "
-                      "NULL OR Property_Unique <> ?)";
+    write.deleteSql =
+        "DELETE FROM Environment_Properties WHERE Property_Type = 'CNSLA' AND (Property_Unique IS "
+        "NULL OR Property_Unique <> ?)";
     write.deleteParams = {kTopic};
-    write.insertInto = "INSERT INTO Environment_Properties (Property_Name,Property_Unique,Property_Data,Property_Type)";
+    write.insertInto =
+        "INSERT INTO Environment_Properties (Property_Name,Property_Unique,Property_Data,Property_Type)";
     write.columns = 4;
     for (const auto& user : graph.Agents)
         if (TrimText(user->LoginType) == "CNSLA")
@@ -657,7 +670,8 @@ void ReadHuntGroupDetails(TSQLConnection& connection, ResourceGroupGraph graph, 
                     device->DeviceType = text(row, "Device_Type", 5);
                     device->ResourceGroupRef = text(row, "Resource_Group_Unique", 9);
                     device->AccessGroupRef = text(row, "Access_Group_Unique", 9);
-                    if (TQDXDeviceList* list = TResourceGroupList::DeviceListOfKind(group, device->DeviceType))
+                    if (TQDXDeviceList* list =
+                            TResourceGroupList::DeviceListOfKind(group, device->DeviceType))
                         list->Add(std::move(device));
                 }
             }
@@ -673,17 +687,19 @@ void WriteHuntGroupDetails(TSQLConnection& connection, ResourceGroupGraph graph,
     std::string kinds;
     for (std::string_view kind : kDeviceKinds)
         kinds += std::string(kinds.empty() ? "'" : ",'") + std::string(kind) + "'";
-    write.deleteSql = "DELETE FROM Main_Device_Group_List WHERE Device_Type IN (" + kinds +
-                      ") AND (Resource_Group_Unique IN (SELECT Resource_Group_Unique FROM Resource_Groups WHERE "
-                      "Resource_Group_Unique IS NOT NULL) OR ((Resource_Group_Unique IS NULL OR "
-                      "Resource_Group_Unique = '') AND EXISTS (SELECT 1 FROM Resource_Groups)))";
+    write.deleteSql =
+        "DELETE FROM Main_Device_Group_List WHERE Device_Type IN (" + kinds +
+        ") AND (Resource_Group_Unique IN (SELECT Resource_Group_Unique FROM Resource_Groups WHERE "
+        "Resource_Group_Unique IS NOT NULL) OR ((Resource_Group_Unique IS NULL OR "
+        "Resource_Group_Unique = '') AND EXISTS (SELECT 1 FROM Resource_Groups)))";
     write.insertInto = "INSERT INTO Main_Device_Group_List (Device_Unique_Ref,Device_Name,Device_Type,"
                        "Resource_Group_Unique,Access_Group_Unique)";
     write.columns = 5;
     for (int i = 0; i < graph.ResourceGroups.Count(); ++i) {
         const TMainDevices& d = graph.ResourceGroups.Item(i)->Devices;
-        for (const TQDXDeviceList* list : {&d.GatewayDevices, &d.TrunkDevices, &d.OtherDevices, &d.ServiceDevices,
-                                           &d.ParkDevices, &d.VoiceMailDevices, &d.PreQueueDevices})
+        for (const TQDXDeviceList* list :
+             {&d.GatewayDevices, &d.TrunkDevices, &d.OtherDevices, &d.ServiceDevices, &d.ParkDevices,
+              &d.VoiceMailDevices, &d.PreQueueDevices})
             for (const auto& device : *list)
                 write.rows.push_back({device->DeviceRef, device->DeviceName, device->DeviceType,
                                       device->ResourceGroupRef, device->AccessGroupRef});

@@ -31,15 +31,17 @@ TResourceGroup* TResourceGroupList::AddGroup(std::unique_ptr<TResourceGroup> gro
 
 TQDXDeviceList* TResourceGroupList::DeviceListOfKind(TResourceGroup& group, std::string_view kind) {
     TMainDevices& d = group.Devices;
-    TQDXDeviceList* const lists[] = {&d.GatewayDevices, &d.TrunkDevices,   &d.OtherDevices,    &d.PreQueueDevices,
-                                     &d.ServiceDevices, &d.ParkDevices,    &d.VoiceMailDevices};
+    TQDXDeviceList* const lists[] = {&d.GatewayDevices,  &d.TrunkDevices,   &d.OtherDevices,
+                                     &d.PreQueueDevices, &d.ServiceDevices, &d.ParkDevices,
+                                     &d.VoiceMailDevices};
     for (size_t i = 0; i < std::size(kDeviceKinds); ++i)
         if (kDeviceKinds[i] == kind)
             return lists[i];
     return nullptr;
 }
 
-const TQDXDeviceList* TResourceGroupList::DeviceListOfKind(const TResourceGroup& group, std::string_view kind) {
+const TQDXDeviceList* TResourceGroupList::DeviceListOfKind(const TResourceGroup& group,
+                                                           std::string_view kind) {
     return DeviceListOfKind(const_cast<TResourceGroup&>(group), kind);
 }
 

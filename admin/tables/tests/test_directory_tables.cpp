@@ -20,7 +20,7 @@ namespace {
 using platform::db::Value;
 
 const std::vector<std::string> kDirectoryTables{
-    "Contact_Header", "Contact_Info",    "Contact_Numbers",       "Contact_Properties",
+    "Contact_Header", "Contact_Info",           "Contact_Numbers", "Contact_Properties",
     "Contact_Items",  "Environment_Properties", "Resource_Groups", "Main_Device_Group_List"};
 
 class AdminDirectoryTables : public AdminDbTest {
@@ -45,8 +45,8 @@ protected:
     // The rows of a query (or a table) as a sorted set of texts.
     std::vector<std::string> rows(const std::string& tableOrQuery) {
         platform::db::Connection c = connect(1);
-        platform::db::Statement s(c, tableOrQuery.find(' ') == std::string::npos ? "SELECT * FROM " + tableOrQuery
-                                                                                   : tableOrQuery);
+        platform::db::Statement s(
+            c, tableOrQuery.find(' ') == std::string::npos ? "SELECT * FROM " + tableOrQuery : tableOrQuery);
         s.execute();
         std::vector<std::string> out;
         while (s.next()) {
@@ -65,8 +65,9 @@ protected:
         return all;
     }
 
-    template <class Graph> void run(void (*routine)(TSQLConnection&, Graph, bool&), TQDXStaticDetails& g,
-                                    bool expectFailed = false) {
+    template <class Graph>
+    void run(void (*routine)(TSQLConnection&, Graph, bool&), TQDXStaticDetails& g,
+             bool expectFailed = false) {
         bool failed = !expectFailed;
         routine(*connection_, g, failed);
         EXPECT_EQ(failed, expectFailed);
@@ -74,8 +75,8 @@ protected:
     void load(TQDXStaticDetails& g) {
         for (auto r : {&ReadDefaultDetails, &ReadAgentDetails, &ReadAgentOptions})
             run(r, g);
-        for (auto r : {&ReadAgentContactOptions, &ReadContactDetails, &ReadContactNumbers, &ReadContactProperties,
-                       &ReadContactItems, &ReadEnvironmentProperties})
+        for (auto r : {&ReadAgentContactOptions, &ReadContactDetails, &ReadContactNumbers,
+                       &ReadContactProperties, &ReadContactItems, &ReadEnvironmentProperties})
             run(r, g);
         for (auto r : {&ReadResourceGroups, &ReadHuntGroupDetails})
             run(r, g);
@@ -83,8 +84,8 @@ protected:
     void save(TQDXStaticDetails& g) {
         // In the order of the gateway and user saves: devices before groups, headers first.
         run(&WriteHuntGroupDetails, g);
-        for (auto r : {&WriteContactDetails, &WriteContactNumbers, &WriteContactItems, &WriteContactProperties,
-                       &WriteAgentContactOptions, &WriteEnvironmentProperties})
+        for (auto r : {&WriteContactDetails, &WriteContactNumbers, &WriteContactItems,
+                       &WriteContactProperties, &WriteAgentContactOptions, &WriteEnvironmentProperties})
             run(r, g);
         run(&WriteResourceGroups, g);
     }
@@ -142,11 +143,13 @@ TEST_P(AdminDirectoryTables, ADirectorySiteLoadsAndSavesBackUnchanged) {
 TEST_P(AdminDirectoryTables, ASynchronisedHeaderStaysWhileItsNumbersAndInformationAreRewritten) {
     loadSite();
     // A header made here whose source identifier is NULL: rewritten, and the save goes through.
-    exec("INSERT INTO Contact_Header (Contact_Unique_Ref, Contact_Type, Source_Unique_ID) VALUES ('CON000005', "
+    exec("INSERT INTO Contact_Header (Contact_Unique_Ref, Contact_Type, Source_Unique_ID) VALUES "
+         "('CON000005', "
          "'INTNL', NULL)");
     const auto headerOf = [this](const std::string& ref) {
-        return rows("SELECT Contact_Category, Source_Unique_ID FROM Contact_Header WHERE Contact_Unique_Ref = '" +
-                    ref + "'");
+        return rows(
+            "SELECT Contact_Category, Source_Unique_ID FROM Contact_Header WHERE Contact_Unique_Ref = '" +
+            ref + "'");
     };
     const auto syncedHeader = headerOf("CON000002");
     TQDXStaticDetails graph;
@@ -200,7 +203,8 @@ TEST_P(AdminDirectoryTables, WhatTheLoadersLeaveOutSurvivesASaveAndDeletedContac
 
 TEST_P(AdminDirectoryTables, TheTopicUrlIsLoadedAndStaysOneRow) {
     loadSite();
-    const std::string topic = "SELECT Property_Data FROM Environment_Properties WHERE Property_Unique = 'TOPIC'";
+    const std::string topic =
+        "SELECT Property_Data FROM Environment_Properties WHERE Property_Unique = 'TOPIC'";
     for (int save = 0; save < 2; ++save) {
         TQDXStaticDetails graph;
         run(&ReadEnvironmentProperties, graph);
@@ -221,7 +225,8 @@ TEST_P(AdminDirectoryTables, TheTopicUrlIsLoadedAndStaysOneRow) {
 
 TEST_P(AdminDirectoryTables, EnvironmentValuesAreCutAndUnknownServerNamesKept) {
     exec("INSERT INTO Environment_Properties (Property_Name, Property_Unique, Property_Data, Property_Value, "
-         "Property_Description, Property_Type) VALUES ('SOMETHING_NEW', 'XMLMSGSRV', ' x ', 7, 'New', 'XMLMS')");
+         "Property_Description, Property_Type) VALUES ('SOMETHING_NEW', 'XMLMSGSRV', ' x ', 7, 'New', "
+         "'XMLMS')");
     const auto before = rows("Environment_Properties");
     TQDXStaticDetails graph;
     run(&ReadEnvironmentProperties, graph);
@@ -263,7 +268,8 @@ TEST_P(AdminDirectoryTables, EmptyNumbersAndItemsAreWrittenAsTheirContactsKindSa
         auto keyword = std::make_unique<TQDXContactItems>();
         keyword->ItemRef = c->ContactRef + "K";
         c->Keywords.Add(std::move(keyword));
-        (c->ContactType == "INTNL" ? graph.InternalContacts : graph.ExternalContacts).AddContact(std::move(c));
+        (c->ContactType == "INTNL" ? graph.InternalContacts : graph.ExternalContacts)
+            .AddContact(std::move(c));
     }
     run(&WriteContactNumbers, graph);
     run(&WriteContactItems, graph);
@@ -275,11 +281,14 @@ TEST_P(AdminDirectoryTables, EmptyNumbersAndItemsAreWrittenAsTheirContactsKindSa
 
 TEST_P(AdminDirectoryTables, KeywordItemsReachTheKeywordListWhateverTheNamesCase) {
     loadSite();
-    exec("INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name) VALUES ('PRP000010', 'KEYWORD')");
-    exec("INSERT INTO Contact_Items (Contact_Item_Ref, Contact_Unique_Ref, Contact_Property_Ref, Property_Data, "
+    exec("INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name) VALUES ('PRP000010', "
+         "'KEYWORD')");
+    exec("INSERT INTO Contact_Items (Contact_Item_Ref, Contact_Unique_Ref, Contact_Property_Ref, "
+         "Property_Data, "
          "Property_Seq) VALUES ('ITM000020', 'CON000001', 'PRP000010', 'Upper', 3)");
     // An item whose property is gone, and one of a contact that is not there: not loaded, kept.
-    exec("INSERT INTO Contact_Items (Contact_Item_Ref, Contact_Unique_Ref, Contact_Property_Ref, Property_Data, "
+    exec("INSERT INTO Contact_Items (Contact_Item_Ref, Contact_Unique_Ref, Contact_Property_Ref, "
+         "Property_Data, "
          "Property_Seq) VALUES ('ITM000021', 'CON000001', 'PRP000099', 'Lost', 0)");
     TQDXStaticDetails graph;
     load(graph);
@@ -312,7 +321,8 @@ public:
 TEST_P(AdminDirectoryTables, TheContactLoadersServeTheLoopAndStopWhenCancelled) {
     {
         platform::db::Connection c = connect(1);
-        platform::db::BatchInsert insert(c, "INSERT INTO Contact_Header (Contact_Unique_Ref, Contact_Type)", 2);
+        platform::db::BatchInsert insert(c, "INSERT INTO Contact_Header (Contact_Unique_Ref, Contact_Type)",
+                                         2);
         for (int i = 0; i < 500; ++i)
             insert.add({"CON" + std::to_string(100000 + i), "INTNL"});
         insert.finish();
@@ -346,7 +356,7 @@ TEST_P(AdminDirectoryTables, TheContactLoadersServeTheLoopAndStopWhenCancelled) 
 
 class FakeEditor : public TContactSearchEditor {
 public:
-    explicit FakeEditor(const TQDXStaticDetails& graph) : graph(graph) {}
+    explicit FakeEditor(const TQDXStaticDetails& details) : graph(details) {}
     const TQDXStaticDetails& SearchedDetails() const override { return graph; }
     const std::vector<std::string>& KeywordSearchFields() const override { return fields; }
     int FoundCount() const override { return found; }
@@ -385,18 +395,18 @@ TEST_P(AdminDirectoryTables, TheSearchFindsTheInternalContactsThatMeetEveryCrite
         {"", "sales", "", "", {"CON000001", "CON000002"}},
         {"bob", "sales", "", "", {"CON000002"}},
         {"anna", "support", "", "", {}},
-        {"", "", "", "VIP", {"CON000001"}},         // a keyword item
-        {"", "", "", "suppo", {}},                  // only part of a keyword item
-        {"", "", "", "example", {"CON000001"}},     // a keyword search field
-        {"", "", "", "0123", {"CON000002"}},        // a number kind among the fields
+        {"", "", "", "VIP", {"CON000001"}},     // a keyword item
+        {"", "", "", "suppo", {}},              // only part of a keyword item
+        {"", "", "", "example", {"CON000001"}}, // a keyword search field
+        {"", "", "", "0123", {"CON000002"}},    // a number kind among the fields
     };
     for (const Case& c : cases) {
         editor.copyEnabled = false;
         search.Resume(TSearchParameters::FromFilterBoxes(c.firstName, c.department, c.extension, c.keyword));
         while (search.Running())
             loop.processPendingOnce(platform::tickCount() + 100);
-        EXPECT_EQ(editor.grid, c.found) << c.firstName << "/" << c.department << "/" << c.extension << "/"
-                                        << c.keyword;
+        EXPECT_EQ(editor.grid, c.found)
+            << c.firstName << "/" << c.department << "/" << c.extension << "/" << c.keyword;
         EXPECT_EQ(editor.found, static_cast<int>(c.found.size()));
         EXPECT_EQ(editor.copyEnabled, !c.found.empty());
     }

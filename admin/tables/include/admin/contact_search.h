@@ -40,7 +40,8 @@ struct TSearchParameters {
     // empty, the count of the flags on.
     static std::unique_ptr<TSearchParameters> FromFilterBoxes(std::string_view firstName,
                                                               std::string_view department,
-                                                              std::string_view extension, std::string_view keyword);
+                                                              std::string_view extension,
+                                                              std::string_view keyword);
 };
 
 // What the search reads of the directory editor and calls on it.

@@ -62,12 +62,16 @@ inline constexpr const char* kContactOptionNames[] = {
 
 // The members of a graph the group tables fill; built from any of the five graphs.
 struct ResourceGroupGraph {
-    ResourceGroupGraph(TQDXStaticDetails& g) : DefaultDetails(g.DefaultDetails), ResourceGroups(g.ResourceGroups) {}
+    ResourceGroupGraph(TQDXStaticDetails& g)
+        : DefaultDetails(g.DefaultDetails), ResourceGroups(g.ResourceGroups) {}
     ResourceGroupGraph(TWebStaticDetails& g)
         : DefaultDetails(g.DefaultDetails), ResourceGroups(g.ResourceGroups), Web(true) {}
-    ResourceGroupGraph(TSQRStaticDetails& g) : DefaultDetails(g.DefaultDetails), ResourceGroups(g.ResourceGroups) {}
-    ResourceGroupGraph(TAQStaticDetails& g) : DefaultDetails(g.DefaultDetails), ResourceGroups(g.ResourceGroups) {}
-    ResourceGroupGraph(TCnslStaticDetails& g) : DefaultDetails(g.DefaultDetails), ResourceGroups(g.ResourceGroups) {}
+    ResourceGroupGraph(TSQRStaticDetails& g)
+        : DefaultDetails(g.DefaultDetails), ResourceGroups(g.ResourceGroups) {}
+    ResourceGroupGraph(TAQStaticDetails& g)
+        : DefaultDetails(g.DefaultDetails), ResourceGroups(g.ResourceGroups) {}
+    ResourceGroupGraph(TCnslStaticDetails& g)
+        : DefaultDetails(g.DefaultDetails), ResourceGroups(g.ResourceGroups) {}
 
     TQDXDefaultDetails& DefaultDetails;
     TResourceGroupList& ResourceGroups;

@@ -13,8 +13,8 @@ namespace admin {
 inline constexpr std::string_view kDeviceKinds[] = {"GWY", "TRK", "UNK", "PREQ", "SRVCE", "PARK", "VMAIL"};
 
 struct TQDXDeviceDetails {
-    std::string DeviceName; // text[40], the number on the PBX
-    std::string DeviceType; // text[5]
+    std::string DeviceName;                                  // text[40], the number on the PBX
+    std::string DeviceType;                                  // text[5]
     std::string DeviceRef, ResourceGroupRef, AccessGroupRef; // text[9]
 };
 
