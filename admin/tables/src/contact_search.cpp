@@ -199,6 +199,7 @@ void TThreadedSearch::postSlice() {
 }
 
 bool TThreadedSearch::runUntil(uint64_t deadline) {
+    const uint64_t generation = generation_;
     try {
         const TContactList& contacts = editor_.SearchedDetails().InternalContacts;
         while (next_ < contacts.Count()) {
@@ -207,6 +208,9 @@ bool TThreadedSearch::runUntil(uint64_t deadline) {
                 editor_.SetFoundCount(editor_.FoundCount() + 1);
                 editor_.AddFoundContact(contact);
                 editor_.EnableSearchButtons(editor_.DirectoryRowCount() > 0);
+                // The editor may have ended this search, or started another, from its calls.
+                if (generation != generation_)
+                    return true;
             }
             if ((next_ & 255) == 0 && platform::tickCount() >= deadline)
                 return false;
