@@ -203,7 +203,7 @@ bool TThreadedSearch::runUntil(uint64_t deadline) {
     try {
         const TContactList& contacts = editor_.SearchedDetails().InternalContacts;
         while (next_ < contacts.Count()) {
-            TContactDetails& contact = *contacts.Item(next_++);
+            TContactDetails& contact = *contacts.Items(next_++);
             if (rule_->Matches(contact)) {
                 editor_.SetFoundCount(editor_.FoundCount() + 1);
                 editor_.AddFoundContact(contact);
@@ -322,7 +322,7 @@ int TContactList::FindMatchingContact(const std::vector<std::string>& names,
         return -1;
     try {
         for (int i = 0; i < Count(); ++i) {
-            const TContactDetails& c = *Item(i);
+            const TContactDetails& c = *Items(i);
             if (c.ContactRef == leaveOut)
                 continue;
             bool all = true;
