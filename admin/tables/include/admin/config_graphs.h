@@ -194,12 +194,12 @@ public:
     // The first user whose trimmed field equals the trimmed argument exactly; nullptr when none.
     TQDXAgentDetails* FindByRef(std::string_view ref) const;
     TQDXAgentDetails* FindByLoginName(std::string_view loginName) const;
+    // The first user whose Windows login, trimmed, equals the trimmed login without letter case.
+    TQDXAgentDetails* FindByWindowsLogin(std::string_view login) const;
     TQDXAgentDetails* FindByFullName(std::string_view name) const;
     TQDXAgentDetails* FindByLocation(std::string_view location) const;
     // The user named "SCHEDULER" of login type "GMOD".
     TQDXAgentDetails* FindScheduler() const;
-    // The first user whose Windows login, trimmed, equals the trimmed login without letter case.
-    TQDXAgentDetails* FindByWindowsLogin(std::string_view login) const;
 };
 
 // ---- DDI and CLI numbers ----
