@@ -334,8 +334,8 @@ void writeRows(platform::db::Connection& link, const TableWrite& write) {
     insert.finish();
 }
 
-// Runs `work` (which answers when its rows are in for good) and writes the writer's line.
-void runWriter(TSQLConnection& connection, const TableWrite& write, bool& Failed,
+// Runs `work` and writes the writer's line: "<routine>() : <done>Date/Time(...)" on success.
+void runWriter(TSQLConnection& connection, const TableWrite& write, const char* done, bool& Failed,
                const std::function<void(platform::db::Connection&)>& work) {
     assertMainThread();
     Failed = true;
@@ -344,7 +344,7 @@ void runWriter(TSQLConnection& connection, const TableWrite& write, bool& Failed
     try {
         work(connection.Link());
         Failed = false;
-        writeOpLog(write.routine + "() : Date/Time(" + LogDateTime() + ")");
+        writeOpLog(write.routine + "() : " + done + "Date/Time(" + LogDateTime() + ")");
         return;
     } catch (const DbError& e) {
         connection.Environment().HandleError(e);
@@ -358,7 +358,7 @@ void runWriter(TSQLConnection& connection, const TableWrite& write, bool& Failed
 } // namespace
 
 void RunTableWriter(TSQLConnection& connection, const TableWrite& write, bool& Failed) {
-    runWriter(connection, write, Failed, [&](platform::db::Connection& link) {
+    runWriter(connection, write, "", Failed, [&](platform::db::Connection& link) {
         platform::db::Transaction transaction(link);
         writeRows(link, write);
         transaction.commit();
@@ -368,11 +368,13 @@ void RunTableWriter(TSQLConnection& connection, const TableWrite& write, bool& F
 void RunTableWriter(TSQLConnection& connection, platform::db::Transaction& transaction,
                     const TableWrite& write, bool& Failed) {
     (void)transaction; // the caller's to end; the savepoint refuses a link that has none
-    runWriter(connection, write, Failed, [&](platform::db::Connection& link) {
-        platform::db::Savepoint savepoint(link);
-        writeRows(link, write);
-        savepoint.release();
-    });
+    // Not saved yet: the line says so, and the owner of the transaction logs how the save ends.
+    runWriter(connection, write, "Written in the save's transaction. ", Failed,
+              [&](platform::db::Connection& link) {
+                  platform::db::Savepoint savepoint(link);
+                  writeRows(link, write);
+                  savepoint.release();
+              });
 }
 
 } // namespace admin

@@ -273,8 +273,13 @@ TEST_P(AdminRuleTables, AFilterSaveThatFailsOrIsRolledBackLeavesBothTables) {
         }
     }
     EXPECT_EQ(ruleRows(), before);
+    // No line calls a table saved that the rollback took back.
     const std::string log = readFile(kOpLogFileName);
     EXPECT_NE(log.find("WriteAgentFilterDetails() : Exception"), std::string::npos) << log;
+    EXPECT_NE(log.find("WriteFilterDetails() : Written in the save's transaction. Date/Time("),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("WriteFilterDetails() : Date/Time("), std::string::npos) << log;
 }
 
 // ---- Business hours, overflows ----
@@ -464,10 +469,11 @@ TEST(AdminRuleLists, TemplateAndBreakFindersTakeTheDateAndTheLastDefault) {
     // The "DAY" item first in list order, on the same date.
     for (const char* type : {"DAY", "DATE"}) {
         auto item = std::make_unique<TBreakHoursTemplateItem>();
-        item->ItemRef = std::string(type) == "DAY" ? "BTI000001" : "BTI000002";
+        const std::string ref = std::string(type) == "DAY" ? "BTI000001" : "BTI000002";
+        item->ItemRef = ref;
         item->BreakType = type;
         item->BreakDate = platform::encodeDateTime({2026, 12, 25, 17, 30, 0, 0});
-        items.Add(item->ItemRef, std::move(item));
+        items.Add(ref, std::move(item));
     }
     ASSERT_NE(items.FindTemplateByDate(christmas), nullptr);
     EXPECT_EQ(items.FindTemplateByDate(christmas)->BreakType, "DATE");

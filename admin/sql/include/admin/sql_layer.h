@@ -175,7 +175,8 @@ void RunTableWriter(TSQLConnection& connection, const TableWrite& write, bool& F
 // the table that goes with it change together or not at all: as above, but inside `transaction`,
 // which must be the one open on the connection's link, and under a savepoint of it, so that a
 // failure takes back this writer's rows alone and leaves the transaction usable. Nothing is
-// committed here; the success line says the rows are in the transaction.
+// committed here, so the success line is "<routine>() : Written in the save's transaction.
+// Date/Time(...)": the owner of the transaction logs whether the save was committed.
 void RunTableWriter(TSQLConnection& connection, platform::db::Transaction& transaction,
                     const TableWrite& write, bool& Failed);
 
