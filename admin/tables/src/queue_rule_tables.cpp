@@ -57,11 +57,8 @@ void loadByOwner(TSQLConnection& connection, const std::string& progress, std::s
             const Value& key = row[keyColumn];
             if (key.isNull())
                 return;
-            std::vector<Owner*> takers;
             for (auto [it, end] = byKey.equal_range(key.asText()); it != end; ++it)
-                takers.push_back(it->second);
-            for (Owner* owner : takers)
-                onRow(*owner, row);
+                onRow(*it->second, row);
         },
         Failed);
 }

@@ -493,13 +493,15 @@ TEST(AdminRuleLists, TemplateAndBreakFindersTakeTheDateAndTheLastDefault) {
 
 TEST(AdminRuleLists, QueueAndUserFindersLookIntoTheirFiltersAndForwardings) {
     TQDXQueueList queues;
-    for (const char* type : {"ACDQ", "SRVQ "}) {
+    for (const char* type : {"ACDQ", "SRVQ ", "CALLQ"}) {
         auto queue = std::make_unique<TQDXQueueDetails>();
         queue->QueueType = type;
         auto filter = std::make_unique<TQDXQueueFilter>();
         filter->FilterType = "QUEM";
         auto item = std::make_unique<TQDXQueueFilterItem>(filter.get());
+        item->ItemRef = std::string("item-") + type;
         item->FilterData = std::string("dev-") + type;
+        item->RouteTag = std::string("tag-") + type;
         item->ResourceGroupRef = "RGP000001";
         filter->Items.Add(std::move(item));
         queue->Filters->Add(std::move(filter));
@@ -513,6 +515,11 @@ TEST(AdminRuleLists, QueueAndUserFindersLookIntoTheirFiltersAndForwardings) {
     EXPECT_NE(queues.FindDataFilterItem("", "dev-SRVQ"), nullptr);
     EXPECT_EQ(queues.FindFilterItemByResourceGroup(" RGP000001"),
               queues.Items(0)->Filters->Items(0)->Items.Items(0));
+    EXPECT_EQ(queues.FindFilterByItemRef("item-CALLQ"), queues.Items(2)->Filters->Items(0));
+    // Route tags count in the call queues only.
+    EXPECT_EQ(queues.FindCallFilterItemByRouteTag("QUEM", "tag-SRVQ"), nullptr);
+    EXPECT_EQ(queues.FindCallFilterItemByRouteTag(" QUEM", "tag-CALLQ"),
+              queues.Items(2)->Filters->Items(0)->Items.Items(0));
 
     TQDXAgentList users;
     for (const char* ref : {"AGT000001", "AGT000002"}) {
