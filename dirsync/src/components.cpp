@@ -22,59 +22,61 @@ const char* SenderTag(TLogSender s) {
     return "";
 }
 
-TQDXDatabases::TQDXDatabases(const TDatabaseDetails& details, ResultHandler onResult)
-    : details_(details), onResult_(std::move(onResult)) {}
-
-void TQDXDatabases::ConnectDynamicDatabase(int32_t& code) {
-    dynamicConnected_ = false;
-    code = kNotConnected;
+const char* ExtSourceStateName(TExtSourceState s) {
+    return s == essSynchState ? "essSynchState" : "essNormal";
 }
 
-void TQDXDatabases::ConnectStaticDatabase(int32_t& code) {
-    staticConnected_ = false;
-    code = kNotConnected;
+std::shared_ptr<TQDXDatabases> TSynchComponents::CreateQDXDatabases(const TConfigurationDetails&) {
+    return std::make_shared<TUnconnectedDatabases>();
 }
 
-void TQDXDatabases::FetchConfiguration(int32_t& code) {
-    code = staticConnected_ ? 0 : kNotConnected;
+std::shared_ptr<TVelMSIServer> TSynchComponents::CreateVelMSIServer(const TConfigurationDetails& settings) {
+    return std::make_shared<TUnconnectedMSIServer>(settings);
 }
 
-void TQDXDatabases::PSynchDBReq(const TSynchRecordRequest& request) {
-    if (onResult_)
-        onResult_(request, staticConnected_ && dynamicConnected_ ? -1 : kNotConnected);
+std::shared_ptr<TExternalServer> TSynchComponents::CreateExternalServer(const TConfigurationDetails&) {
+    return std::make_shared<TNoSourcesExternalServer>();
 }
 
-void TQDXDatabases::ShutDownDatabases() {
-    staticConnected_ = false;
-    dynamicConnected_ = false;
+std::shared_ptr<TVelLDAPServer> TSynchComponents::CreateVelLDAPServer(platform::EventLoop& loop,
+                                                                      const TConfigurationDetails&) {
+    return std::make_shared<TListeningServer>(loop);
 }
 
-void TVelMSIServer::InitMSIServer() {
-    initialised_ = true;
+void TUnconnectedDatabases::PSynchDBReq(TSynchRecordRequest request) {
+    if (events_.OnSynchResult)
+        events_.OnSynchResult(request.Source, std::move(request.SynchRecord), platform::wallNow(),
+                              request.TransactionNo, kNotConnected);
 }
 
-void TVelMSIServer::ShutDownMSIServer() {
-    initialised_ = false;
-    registered_ = false;
+void TUnconnectedMSIServer::ProcSynchRecordReq(TSynchRecordRequest request) {
+    // Never registered, so the manager sends nothing online; a request that comes anyway fails.
+    if (events_.OnSynchResult)
+        events_.OnSynchResult(request.Source, platform::wallNow(), request.TransactionNo, 2,
+                              std::move(request.SynchRecord));
 }
 
-TVelLDAPServer::TVelLDAPServer(platform::EventLoop& loop) : loop_(loop) {}
+void TUnconnectedMSIServer::ProcSystemReq(const TSystemRequest& request) {
+    if (events_.OnClientResult)
+        events_.OnClientResult(request.ClientId, request.RequestNo, request.ConnectionNo == 1 ? -1 : 2);
+}
 
-TVelLDAPServer::~TVelLDAPServer() {
+TListeningServer::TListeningServer(platform::EventLoop& loop) : loop_(loop) {}
+
+TListeningServer::~TListeningServer() {
     StopServer();
 }
 
-bool TVelLDAPServer::StartServer(uint16_t port) {
+void TListeningServer::StartServer(uint16_t port) {
     loop_.assertLoopThread();
     server_ = std::make_unique<serverlink::TGenericIPServer>(&loop_);
     server_->SetReadMessageFormatType(serverlink::TMessageFormatType::mftDWORD);
     server_->SetWriteMessageFormatType(serverlink::TMessageFormatType::mftDWORD);
     if (!server_->Connect(port))
         throw std::runtime_error("the management port " + std::to_string(port) + " cannot be listened on");
-    return true;
 }
 
-void TVelLDAPServer::StopServer() {
+void TListeningServer::StopServer() {
     if (!server_)
         return;
     loop_.assertLoopThread();
@@ -82,11 +84,11 @@ void TVelLDAPServer::StopServer() {
     server_.reset();
 }
 
-bool TVelLDAPServer::Listening() const {
+bool TListeningServer::Listening() const {
     return server_ && server_->Listening();
 }
 
-uint16_t TVelLDAPServer::Port() const {
+uint16_t TListeningServer::Port() const {
     return server_ ? server_->ServerPort() : 0;
 }
 

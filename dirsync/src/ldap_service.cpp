@@ -17,7 +17,8 @@ void TLDAPService::onCreate(platform::ServiceContext& sc) {
     try {
         if (!ctx_.Registry)
             ctx_.Registry = std::make_unique<platform::Registry>();
-        ctx_.SynchManager = std::make_unique<TVELSynchManager>(*ctx_.Registry, sc.loop(), ctx_.Folder);
+        ctx_.SynchManager =
+            std::make_unique<TVELSynchManager>(*ctx_.Registry, sc.loop(), ctx_.Folder, ctx_.Components.get());
     } catch (const std::exception& e) {
         LogServiceError("120", e);
     }

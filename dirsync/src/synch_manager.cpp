@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+
 #include "dirsync/general_procedures.h"
 #include "platform/log_text.h"
 #include "platform/text.h"
@@ -40,8 +44,43 @@ std::string stringOr(platform::Registry& reg, const char* name, const std::strin
     }
 }
 
-std::string sourceText(const TSynchRecordRequest& r) {
-    return r.HasSource ? "ExtSource:" + platform::logEscape(r.SourceName) : "ExtSource:nil";
+// Fields given as they stand (names and references from a directory or a peer), each escaped
+// into its quotes and joined by commas.
+std::string escapedFields(const std::vector<std::string>& fields) {
+    std::string text;
+    for (const std::string& f : fields)
+        text += (text.empty() ? "" : ",") + TraceFields({platform::logEscape(f)});
+    return text;
+}
+
+std::string sourceFields(const TExternalSource* source) {
+    return source ? escapedFields(source->ReturnSourceLog()) : TraceFields({"ExtSource:nil"});
+}
+
+// The manager whose ApplicationException an exception nobody caught reaches.
+std::atomic<TVELSynchManager*> g_exceptionHandler{nullptr};
+std::terminate_handler g_previousTerminate = nullptr;
+
+[[noreturn]] void onTerminate() {
+    if (TVELSynchManager* m = g_exceptionHandler.load())
+        if (std::exception_ptr e = std::current_exception()) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& ex) {
+                m->ApplicationException(ex);
+            } catch (...) {
+                m->ApplicationException(std::runtime_error("unknown exception"));
+            }
+        }
+    if (g_previousTerminate)
+        g_previousTerminate();
+    std::abort();
+}
+
+void installExceptionHandler(TVELSynchManager* m) {
+    static std::once_flag once;
+    std::call_once(once, [] { g_previousTerminate = std::set_terminate(onTerminate); });
+    g_exceptionHandler = m;
 }
 
 } // namespace
@@ -63,10 +102,14 @@ const char* SystemStateName(TSystemState s) {
 }
 
 TVELSynchManager::TVELSynchManager(platform::Registry& registry, platform::EventLoop& commsLoop,
-                                   std::filesystem::path folder)
-    : registry_(registry), commsLoop_(commsLoop), folder_(std::move(folder)) {}
+                                   std::filesystem::path folder, TSynchComponents* components)
+    : registry_(registry), commsLoop_(commsLoop), folder_(std::move(folder)),
+      components_(components ? *components : defaultComponents_) {}
 
-TVELSynchManager::~TVELSynchManager() = default;
+TVELSynchManager::~TVELSynchManager() {
+    TVELSynchManager* self = this;
+    g_exceptionHandler.compare_exchange_strong(self, nullptr);
+}
 
 void TVELSynchManager::managerLog(const std::string& text) {
     if (settings_.Management.Writes(0))
@@ -169,21 +212,29 @@ void TVELSynchManager::StopTraceLogging() {
     }
 }
 
+template <class Events> Events TVELSynchManager::componentEvents(TLogSender sender) {
+    Events e;
+    e.OnLog = [this, sender](const std::string& text) { LogEvent(sender, text); };
+    e.OnError = [this, sender](const std::string& code, const std::string& sub,
+                               const std::string& description, const std::string& information) {
+        ErrorEvent(sender, code, sub, description, information);
+    };
+    return e;
+}
+
 void TVELSynchManager::InitializeManager() {
     try {
         step_ = 10;
         settings_.DecodeLogLevels();
         step_ = 20;
         managerLog(TraceFields({"InitializeManager", "Initialize", "Started"}));
+        installExceptionHandler(this);
         state_ = TSystemState::issInitializing;
 
         step_ = 30;
-        databases_ = std::make_unique<TQDXDatabases>(
-            settings_.Databases,
-            [this](const TSynchRecordRequest& r, int32_t result) { DBSynchResEvent(r, result); });
-        managerLog(TraceFields({"QDXDatabase", "Initialise", "Success"}));
+        createQDXDatabases();
         int32_t code = 0;
-        databases_->ConnectDynamicDatabase(code);
+        databases_.Get()->ConnectDynamicDatabase(code);
         managerLog(TraceFields({"InitializeManager", "ConnectDynamicDatabase", "Dynamic Database Connect",
                                 code == 0 ? "Success" : "Failure"}));
 
@@ -191,12 +242,12 @@ void TVELSynchManager::InitializeManager() {
         startVelMSIServer();
 
         step_ = 50;
-        databases_->ConnectStaticDatabase(code);
+        databases_.Get()->ConnectStaticDatabase(code);
         managerLog(TraceFields({"InitializeManager", "ConnectStaticDatabase",
                                 "Configuration Database Connect", code == 0 ? "Success" : "Failure"}));
 
         step_ = 60;
-        databases_->FetchConfiguration(code);
+        databases_.Get()->FetchConfiguration(code);
         managerLog(TraceFields(
             {"InitializeManager", "Initialise", "Configuration Fetch", code == 0 ? "Success" : "Failure"}));
 
@@ -214,10 +265,38 @@ void TVELSynchManager::InitializeManager() {
     }
 }
 
+void TVELSynchManager::createQDXDatabases() {
+    std::shared_ptr<TQDXDatabases> db = components_.CreateQDXDatabases(settings_);
+    auto events = componentEvents<TQDXDatabases::Events>(TLogSender::Database);
+    events.OnTableError = [this](int32_t kind, const std::string& table, int32_t error) {
+        DatabaseTableErrorEvent(kind, table, error);
+    };
+    events.OnStatus = [this](int32_t kind, int32_t status) { DatabaseStatusEvent(kind, status); };
+    events.OnSynchResult = [this](TExternalSource* source, std::unique_ptr<TSynchRecord> record,
+                                  platform::WallTime time, int32_t transactionNo, int32_t result) {
+        DBSynchResEvent(source, std::move(record), time, transactionNo, result);
+    };
+    db->SetEvents(std::move(events));
+    db->SetConnections(settings_.Databases);
+    databases_.Set(std::move(db));
+    managerLog(TraceFields({"QDXDatabase", "Initialise", "Success"}));
+}
+
 void TVELSynchManager::startVelMSIServer() {
     try {
-        msiServer_ = std::make_unique<TVelMSIServer>(settings_.CTConnection);
-        msiServer_->InitMSIServer();
+        std::shared_ptr<TVelMSIServer> msi = components_.CreateVelMSIServer(settings_);
+        auto events = componentEvents<TVelMSIServer::Events>(TLogSender::MSIServer);
+        events.OnLinkStatus = [this](int32_t status) { CTLinkStatChngEvt(status); };
+        events.OnSynchResult = [this](TExternalSource* source, platform::WallTime time, int32_t transactionNo,
+                                      int32_t result, std::unique_ptr<TSynchRecord> record) {
+            MSISynchResEvent(source, time, transactionNo, result, std::move(record));
+        };
+        events.OnClientResult = [this](uint32_t clientId, int32_t requestNo, int32_t result) {
+            MSIClientResEvt(clientId, requestNo, result);
+        };
+        msi->SetEvents(std::move(events));
+        msiServer_.Set(msi);
+        msi->InitMSIServer();
         managerLog(TraceFields({"VelMSIServer", "StartVelMSIServer", "Success"}));
     } catch (const std::exception& e) {
         managerLog(
@@ -228,8 +307,19 @@ void TVELSynchManager::startVelMSIServer() {
 
 void TVELSynchManager::startExternalServer() {
     try {
-        externalServer_ = std::make_unique<TExternalServer>();
-        externalServer_->InitExternalServer();
+        std::shared_ptr<TExternalServer> ext = components_.CreateExternalServer(settings_);
+        auto events = componentEvents<TExternalServer::Events>(TLogSender::ExternalServer);
+        events.OnSynchRecord = [this](TSynchRecordRequest request) {
+            ExtSynchRecordEvent(std::move(request));
+        };
+        events.OnSynchState = [this](TExternalSource* source) { ExtSynchStateEvent(source); };
+        events.OnWarning = [this](const std::string& level, const std::string& text) {
+            ExtWarningEvent(level, text);
+        };
+        ext->SetEvents(std::move(events));
+        externalServer_.Set(ext);
+        ext->InitExternalServer(databases_.Get().get());
+        ext->InitRealtimeStats(realtime_.Sources);
         managerLog(TraceFields({"ExternalServer", "StartExternalServer", "Success"}));
     } catch (const std::exception& e) {
         managerLog(TraceFields(
@@ -240,8 +330,10 @@ void TVELSynchManager::startExternalServer() {
 
 void TVELSynchManager::startVelLDAPServer() {
     try {
-        managementServer_ = std::make_unique<TVelLDAPServer>(commsLoop_);
-        managementServer_->StartServer(settings_.ManagementPort);
+        std::shared_ptr<TVelLDAPServer> server = components_.CreateVelLDAPServer(commsLoop_, settings_);
+        server->SetEvents(componentEvents<TComponentEvents>(TLogSender::ManagementServer));
+        managementServer_.Set(server);
+        server->StartServer(settings_.ManagementPort);
         managerLog(TraceFields({"VelLDAPServer", "StartVelLDAPServer", "Success"}));
     } catch (const std::exception& e) {
         managerLog(
@@ -251,17 +343,19 @@ void TVELSynchManager::startVelLDAPServer() {
 }
 
 template <class Component, class Stop>
-void TVELSynchManager::shutDownStep(std::unique_ptr<Component>& component, const char* subCode,
+void TVELSynchManager::shutDownStep(TComponentSlot<Component>& slot, const char* subCode,
                                     std::vector<std::string> fields, Stop stop) {
     // The success line names the routine and its action; a failure also names the service
     // ("DataBaseServices") when the routine's lines do.
     const std::string routine = fields[0], action = fields[1];
     try {
-        if (component)
+        if (std::shared_ptr<Component> component = slot.Get())
             stop(*component);
-        component.reset();
+        // Freed here unless a handler on another thread still holds it; then when it returns.
+        slot.Take().reset();
         managerLog(TraceFields({routine, action, "Success"}));
     } catch (const std::exception& e) {
+        slot.Take().reset();
         std::string line;
         fields.push_back("Exception");
         fields.push_back(platform::logEscape(e.what()));
@@ -298,31 +392,171 @@ void TVELSynchManager::ShutDownManager() {
     }
 }
 
-void TVELSynchManager::ExtSynchRecordEvent(const TSynchRecordRequest& request) {
+void TVELSynchManager::ExtSynchRecordEvent(TSynchRecordRequest request) {
     try {
         if (settings_.Management.Writes(4, RequestInd))
-            LogEvent(TLogSender::Manager,
-                     TraceFields({"ExtSynchRecordEvent", "TransNo:" + std::to_string(request.TransactionNo),
-                                  sourceText(request)}));
-        if (msiServer_ && msiServer_->Get_IsRegisteredClient())
-            return; // online requests come with the CT-connection manager
-        if (databases_)
-            databases_->PSynchDBReq(request);
+            LogEvent(TLogSender::Manager, TraceFields({"ExtSynchRecordEvent",
+                                                       "TransNo:" + std::to_string(request.TransactionNo)}) +
+                                              "," + sourceFields(request.Source));
+        std::shared_ptr<TVelMSIServer> msi = msiServer_.Get();
+        if (msi && msi->Get_IsRegisteredClient()) {
+            msi->ProcSynchRecordReq(std::move(request));
+            return;
+        }
+        if (std::shared_ptr<TQDXDatabases> db = databases_.Get())
+            db->PSynchDBReq(std::move(request));
     } catch (const std::exception& e) {
         managerError("140", ExceptionText(e));
     }
 }
 
-void TVELSynchManager::DBSynchResEvent(const TSynchRecordRequest& request, int32_t result) {
+void TVELSynchManager::MSISynchResEvent(TExternalSource* source, platform::WallTime time,
+                                        int32_t transactionNo, int32_t result,
+                                        std::unique_ptr<TSynchRecord> record) {
+    synchResult("MSISynchResEvent", "150", MSIResponseInd, true, source, std::move(record), time,
+                transactionNo, result);
+}
+
+void TVELSynchManager::DBSynchResEvent(TExternalSource* source, std::unique_ptr<TSynchRecord> record,
+                                       platform::WallTime time, int32_t transactionNo, int32_t result) {
+    synchResult("DBSynchResEvent", "160", DBResponseInd, false, source, std::move(record), time,
+                transactionNo, result);
+}
+
+void TVELSynchManager::synchResult(const char* routine, const char* subCode, int responseSwitch, bool online,
+                                   TExternalSource* source, std::unique_ptr<TSynchRecord> record,
+                                   platform::WallTime time, int32_t transactionNo, int32_t result) {
     try {
-        if (settings_.Management.Writes(0, DBResponseInd))
-            LogEvent(
-                TLogSender::Manager,
-                TraceFields({"DBSynchResEvent", "TransNo:" + std::to_string(request.TransactionNo),
-                             "CRR:" + std::to_string(result), "DT:" + LogTimeStamp(), sourceText(request)}));
+        if (settings_.Management.Writes(0, responseSwitch))
+            LogEvent(TLogSender::Manager,
+                     TraceFields({routine, "TransNo:" + std::to_string(transactionNo),
+                                  "CRR:" + std::to_string(result), "DT:" + LogTimeStamp(time)}) +
+                         "," + sourceFields(source));
+        if (!source)
+            return; // the record is freed here
+        if (TRealtimeSourceStats* stats = source->Stats) {
+            using C = TRealtimeSourceStats;
+            const bool success = online ? result == -1 : result == 0;
+            if (success) {
+                stats->Increment(online ? C::OnlineSuccesses : C::OfflineSuccesses);
+                if (record && record->FromNotification)
+                    stats->Increment(C::NotificationSuccesses);
+                if (record && record->Mode == srmNew)
+                    stats->Increment(C::ContactsAdded);
+                else if (record && record->Mode == srmUpdate)
+                    stats->Increment(C::ContactsUpdated);
+                else if (record && record->Mode == srmDelete)
+                    stats->Increment(C::ContactsDeleted);
+            } else if (!online) {
+                stats->Increment(C::OfflineFailures);
+            } else if (result == 5) {
+                stats->Increment(C::OnlineTimeouts);
+            }
+        }
+        auto response = std::make_unique<TSynchRecordResponse>();
+        response->Source = source;
+        response->SynchRecord = std::move(record);
+        response->Reason = result;
+        response->Online = online;
+        response->TransactionNo = transactionNo;
+        response->Time = time;
+        // After the shut-down of the external server nobody takes the response: it is freed.
+        if (std::shared_ptr<TExternalServer> ext = externalServer_.Get())
+            ext->PSynchResponse(std::move(response));
     } catch (const std::exception& e) {
-        managerError("160", ExceptionText(e));
+        managerError(subCode, ExceptionText(e));
     }
+}
+
+void TVELSynchManager::CTLinkStatChngEvt(int32_t status) {
+    try {
+        if (settings_.Management.Writes(0, MSIResponseInd))
+            LogEvent(TLogSender::Manager,
+                     TraceFields({"CTLinkStatChngEvt", "CTLink:" + std::to_string(status)}));
+        std::shared_ptr<TQDXDatabases> db = databases_.Get();
+        if (!db)
+            return;
+        int32_t code = 0;
+        if (status == TVelMSIServer::kRegistered) {
+            db->OfflineDisconnectDatabase(TQDXDatabases::qdxdtDynamic, code);
+            managerLog(
+                TraceFields({"CTLinkStatChngEvt", "DisconnectDynamicDatabase",
+                             "Offline Dynamic Database Disconnect", code == 0 ? "Success" : "Failure"}));
+        } else if (status == TVelMSIServer::kNotRegistered) {
+            db->ConnectDynamicDatabase(code);
+            managerLog(TraceFields({"CTLinkStatChngEvt", "ConnectDynamicDatabase", "Dynamic Database Connect",
+                                    code == 0 ? "Success" : "Failure"}));
+        }
+    } catch (const std::exception& e) {
+        managerError("170", ExceptionText(e));
+    }
+}
+
+void TVELSynchManager::MSIClientResEvt(uint32_t clientId, int32_t requestNo, int32_t result) {
+    std::string information = std::to_string(step_.load());
+    try {
+        // The connection stays in the list while its lock is held, so it cannot close under the
+        // answer; one that closed before is not found and gets nothing.
+        platform::Locker hold(realtime_.Connections.Lock());
+        TLDAPClientConn* conn = realtime_.Connections.Find(clientId);
+        const std::string connFields = conn ? escapedFields(conn->LogFields()) : std::string();
+        if (conn)
+            information = connFields;
+        LogEvent(TLogSender::Manager,
+                 TraceFields({"MSIClientResEvt", "TN:" + std::to_string(requestNo)}) +
+                     (result == -1 ? "CRR:Success" : "CRR:Failed(" + std::to_string(result) + ")") +
+                     (connFields.empty() ? "" : "," + connFields));
+        if (!conn || !conn->Registered())
+            return;
+        if (std::shared_ptr<TVelLDAPServer> server = managementServer_.Get()) {
+            if (result == -1)
+                server->SendConfirmation(clientId, requestNo);
+            else
+                server->SendFailure(clientId, requestNo, result);
+        }
+    } catch (const std::exception& e) {
+        ErrorEvent(TLogSender::Manager, "4000", "340", platform::logEscape(ExceptionText(e)), information);
+    }
+}
+
+void TVELSynchManager::ExtSynchStateEvent(TExternalSource* source) {
+    try {
+        const TExtSourceState state = source ? source->SourceState() : essNormal;
+        if (settings_.Management.Writes(0, ProcessInd))
+            LogEvent(TLogSender::Manager,
+                     TraceFields({"ExtSynchStateEvent", std::string("State:") + ExtSourceStateName(state)}) +
+                         "," + sourceFields(source));
+        if (source && state == essSynchState && source->Stats)
+            source->Stats->Increment(TRealtimeSourceStats::SynchRuns);
+    } catch (const std::exception& e) {
+        managerError("250", ExceptionText(e));
+    }
+}
+
+void TVELSynchManager::ExtWarningEvent(const std::string& level, const std::string& text) {
+    WriteWarningLog(level, text, folder_);
+}
+
+void TVELSynchManager::DatabaseStatusEvent(int32_t kind, int32_t status) {
+    if (settings_.VelSource.Writes(1, DBActivityInd))
+        LogEvent(TLogSender::Database,
+                 TraceFields({"DatabaseStatusEvent", "DatabaseType", std::to_string(kind), "DBStatus",
+                              std::to_string(status)}));
+}
+
+void TVELSynchManager::DatabaseTableErrorEvent(int32_t kind, const std::string& table, int32_t error) {
+    if (kind != TQDXDatabases::qdxdtStatic && kind != TQDXDatabases::qdxdtDynamic)
+        return;
+    if (settings_.VelSource.Writes(1, DBErrorsInd))
+        LogEvent(TLogSender::Database,
+                 "DE->" +
+                     TraceFields({"DatabaseTableErrorEvent", "Exception",
+                                  kind == TQDXDatabases::qdxdtStatic ? "qdxdtStatic" : "qdxdtDynamic",
+                                  "Table:" + platform::logEscape(table), "Error:" + std::to_string(error)}));
+}
+
+void TVELSynchManager::ApplicationException(const std::exception& e) {
+    ErrorEvent(TLogSender::Manager, "4000", "20", platform::logEscape(e.what()), "");
 }
 
 void TVELSynchManager::LogEvent(TLogSender sender, const std::string& text) {
@@ -362,7 +596,50 @@ bool TVELSynchManager::reapplyTraceSettings() {
     }
 }
 
-TPropertyAnswer TVELSynchManager::ApplyPropertyChange(const std::string& key, const std::string& subKey,
+TPropertyAnswer TVELSynchManager::applyCTConnectionProperty(uint32_t clientId, int32_t requestNo,
+                                                            const std::string& valueName,
+                                                            const std::string& valueText) {
+    try {
+        TCTConnectionInfo& ct = settings_.CTConnection;
+        const struct {
+            const char* name;
+            int32_t* field;
+        } numbers[] = {{"Automatic Server Start Delay", &ct.FirstConnectDelay},
+                       {"Connection Interval", &ct.ConnectionInterval},
+                       {"Connection Retries", &ct.ConnectionRetries},
+                       {"Keep Alive Interval", &ct.KeepAliveInterval},
+                       {"Keep Alive Retries", &ct.KeepAliveRetries}};
+        bool known = false;
+        for (const auto& n : numbers)
+            if (valueName == n.name) {
+                *n.field = static_cast<int32_t>(std::stoll(std::string(platform::trim(valueText))));
+                known = true;
+            }
+        if (valueName == "Server Port No.") {
+            ct.ServerPort = static_cast<uint16_t>(std::stoll(std::string(platform::trim(valueText))));
+            known = true;
+        } else if (valueName == "Server Name") {
+            ct.ServerName = valueText;
+            known = true;
+        }
+        if (!known)
+            return {TPropertyAnswer::Failure, 4};
+        std::shared_ptr<TVelMSIServer> msi = msiServer_.Get();
+        if (!msi)
+            return {TPropertyAnswer::Failure, 2}; // no CT connection to apply it to
+        TSystemRequest request;
+        request.ClientId = clientId;
+        request.RequestNo = requestNo;
+        msi->ProcSystemReq(request);
+        return {TPropertyAnswer::Later, 0};
+    } catch (const std::exception& e) {
+        managerError("320", ExceptionText(e));
+        return {TPropertyAnswer::Failure, 1};
+    }
+}
+
+TPropertyAnswer TVELSynchManager::ApplyPropertyChange(uint32_t clientId, int32_t requestNo,
+                                                      const std::string& key, const std::string& subKey,
                                                       const std::string& valueName,
                                                       const std::string& valueText) {
     commsLoop_.assertLoopThread();
@@ -382,38 +659,46 @@ TPropertyAnswer TVELSynchManager::ApplyPropertyChange(const std::string& key, co
             return {};
         }
         if (key == "Runtime Logging") {
-            uint32_t* levels[] = {&s.ManagementLogValue, &s.MSIServerLogValue, &s.NetworkLogValue,
-                                  &s.VelSourceLogValue, &s.ExtSourceLogValue};
-            const char* names[] = {"Management Level", "MSI Server Level", "Network Level",
-                                   "Vel Source Level", "External Source Level"};
-            bool known = false;
-            for (int i = 0; i < 5; ++i)
-                if (valueName == names[i]) {
-                    *levels[i] = static_cast<uint32_t>(integer());
+            try {
+                uint32_t* levels[] = {&s.ManagementLogValue, &s.MSIServerLogValue, &s.NetworkLogValue,
+                                      &s.VelSourceLogValue, &s.ExtSourceLogValue};
+                const char* names[] = {"Management Level", "MSI Server Level", "Network Level",
+                                       "Vel Source Level", "External Source Level"};
+                bool known = false;
+                for (int i = 0; i < 5; ++i)
+                    if (valueName == names[i]) {
+                        *levels[i] = static_cast<uint32_t>(integer());
+                        known = true;
+                    }
+                if (valueName == "Logging File Name") {
+                    s.TraceFileName = valueText;
+                    known = true;
+                } else if (valueName == "No. of Logging Files") {
+                    s.TraceFiles = static_cast<uint16_t>(integer());
+                    known = true;
+                } else if (valueName == "Lines Per File") {
+                    s.LinesPerFile = static_cast<int32_t>(integer());
                     known = true;
                 }
-            if (valueName == "Logging File Name") {
-                s.TraceFileName = valueText;
-                known = true;
-            } else if (valueName == "No. of Logging Files") {
-                s.TraceFiles = static_cast<uint16_t>(integer());
-                known = true;
-            } else if (valueName == "Lines Per File") {
-                s.LinesPerFile = static_cast<int32_t>(integer());
-                known = true;
+                if (!known)
+                    return unknown;
+                s.DecodeLogLevels();
+            } catch (const std::exception& e) {
+                managerError("330", ExceptionText(e));
+                return {TPropertyAnswer::Failure, 1};
             }
-            if (!known)
-                return unknown;
-            s.DecodeLogLevels();
             if (!reapplyTraceSettings())
                 return {TPropertyAnswer::Failure, 1};
             return {};
         }
-        if (key == "CT Connection" && subKey.empty() && valueName == "Response Timeout Delay") {
+        if (key == "CT Connection" && subKey.empty()) {
+            if (valueName != "Response Timeout Delay")
+                return unknown;
             s.ResponseTimeout = static_cast<int32_t>(integer());
             return {};
         }
-        // "CT Connection\Primary" values wait for the CT-connection manager, which answers them.
+        if (key == "CT Connection" && subKey == "Primary")
+            return applyCTConnectionProperty(clientId, requestNo, valueName, valueText);
         return unknown;
     } catch (const std::exception& e) {
         managerError("290", ExceptionText(e));

@@ -13,7 +13,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "dirsync/synch_record.h"
 #include "platform/loop.h"
 #include "platform/registry.h"
 
@@ -37,6 +39,15 @@ inline bool connectsTo(uint16_t port) {
     ::close(fd);
     return ok;
 }
+
+// A source as the manager sees it: its log fields and its state.
+class TestSource : public dirsync::TExternalSource {
+public:
+    std::vector<std::string> fields{"SUR:SRC1"};
+    dirsync::TExtSourceState state = dirsync::essNormal;
+    std::vector<std::string> ReturnSourceLog() const override { return fields; }
+    dirsync::TExtSourceState SourceState() const override { return state; }
+};
 
 class FreshRoot : public ::testing::Test {
 protected:

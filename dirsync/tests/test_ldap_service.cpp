@@ -88,8 +88,9 @@ TEST_F(LdapService, InstallsWithItsUserAndUninstallsAnySwitchSpelling) {
         ASSERT_TRUE(fs::exists(unit)) << install;
         const std::string text = readWhole(unit);
         EXPECT_NE(text.find("\nUser=" + platform::serviceUser() + "\n"), std::string::npos) << text;
-        if (auto complaints = systemdVerify(unit))
+        if (auto complaints = systemdVerify(unit)) {
             EXPECT_EQ(*complaints, "") << text;
+        }
         // A second install fails, and says so even when silent.
         r = runProgram(root, install);
         EXPECT_NE(r.rc, 0);

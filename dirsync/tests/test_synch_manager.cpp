@@ -36,8 +36,9 @@ TEST_F(SynchManager, FreshRootCreatesTheFiveKeysAndRunsOfflineWithoutDatabases) 
          {"Defaults", "Runtime Logging", "Communications", "CT Connection", "CT Connection\\Primary"}) {
         registry->openKey(dirsync::ServiceRegPath(key, ""), false);
         EXPECT_EQ(registry->currentPath(), dirsync::ServiceRegPath(key, "")) << key;
-        if (std::string(key) != "Defaults")
+        if (std::string(key) != "Defaults") {
             EXPECT_TRUE(registry->valueNames().empty()) << key;
+        }
         registry->closeKey();
     }
     EXPECT_EQ(m->SystemState(), TSystemState::issRunning); // both databases missing
@@ -47,8 +48,9 @@ TEST_F(SynchManager, FreshRootCreatesTheFiveKeysAndRunsOfflineWithoutDatabases) 
     EXPECT_EQ(ct.FirstConnectDelay, 60000);
     EXPECT_EQ(m->Settings().LinesPerFile, 10000);
     EXPECT_EQ(m->Settings().ResponseTimeout, 15000);
-    ASSERT_NE(m->MSIServer(), nullptr);
-    EXPECT_FALSE(m->MSIServer()->WillConnect());
+    auto* msi = dynamic_cast<dirsync::TUnconnectedMSIServer*>(m->MSIServer().get());
+    ASSERT_NE(msi, nullptr);
+    EXPECT_FALSE(msi->WillConnect());
     EXPECT_FALSE(m->MSIServer()->Get_IsRegisteredClient());
     ASSERT_NE(m->ManagementServer(), nullptr);
     EXPECT_TRUE(m->ManagementServer()->Listening());
@@ -92,7 +94,7 @@ TEST_F(SynchManager, RecordRequestLinesNeedTheirSwitchAndLevel) {
         auto m = start();
         dirsync::TSynchRecordRequest r;
         r.TransactionNo = 7;
-        m->ExtSynchRecordEvent(r);
+        m->ExtSynchRecordEvent(std::move(r));
         m->ShutDownManager();
         m->StopTraceLogging();
         const std::string trace = readWhole(traceFile(*m));
@@ -110,17 +112,20 @@ TEST_F(SynchManager, LdapNamesStayInsideTheirFieldAndLine) {
     setString("Runtime Logging", "Logging File Name", (root / "sync.log").string());
     setDword("Runtime Logging", "Management Level", kLevel5 | kRequestInd);
     auto m = start();
+    TestSource source;
+    source.fields = {"SUR:Corp \"HQ\"\nfake|MN|line", "SS:ssConnected"};
     dirsync::TSynchRecordRequest r;
     r.TransactionNo = 9;
-    r.HasSource = true;
-    r.SourceName = "Corp \"HQ\"\nfake|MN|line";
-    m->ExtSynchRecordEvent(r);
+    r.Source = &source;
+    m->ExtSynchRecordEvent(std::move(r));
     m->StopTraceLogging();
     const std::string trace = readWhole(traceFile(*m));
     const size_t at = trace.find("\"ExtSynchRecordEvent\"");
     ASSERT_NE(at, std::string::npos) << trace;
     const std::string line = trace.substr(at, trace.find('\n', at) - at);
-    EXPECT_EQ(line, "\"ExtSynchRecordEvent\",\"TransNo:9\",\"ExtSource:Corp \"\"HQ\"\"\\x0Afake|MN|line\"");
+    EXPECT_EQ(
+        line,
+        "\"ExtSynchRecordEvent\",\"TransNo:9\",\"SUR:Corp \"\"HQ\"\"\\x0Afake|MN|line\",\"SS:ssConnected\"");
     m->ShutDownManager();
 }
 
@@ -133,13 +138,13 @@ TEST_F(SynchManager, RuntimeChangesOfTheTraceAndThePort) {
     ASSERT_TRUE(m->Trace().Running());
 
     // Only the lines per file: the same file goes on.
-    auto a = m->ApplyPropertyChange("Runtime Logging", "", "Lines Per File", "50");
+    auto a = m->ApplyPropertyChange(1, 1, "Runtime Logging", "", "Lines Per File", "50");
     EXPECT_EQ(a.kind, dirsync::TPropertyAnswer::Confirmation);
     EXPECT_EQ(traceFile(*m), first);
     EXPECT_EQ(m->Trace().LinesPerFile(), 50u);
 
     // A new file name: the old file closes and a new one starts with its header.
-    a = m->ApplyPropertyChange("Runtime Logging", "", "Logging File Name", (root / "two.log").string());
+    a = m->ApplyPropertyChange(1, 1, "Runtime Logging", "", "Logging File Name", (root / "two.log").string());
     EXPECT_EQ(a.kind, dirsync::TPropertyAnswer::Confirmation);
     ASSERT_NE(traceFile(*m), first);
     m->LogEvent(dirsync::TLogSender::ExternalServer, "after");
@@ -149,7 +154,7 @@ TEST_F(SynchManager, RuntimeChangesOfTheTraceAndThePort) {
 
     // The management port: confirmed, the listener stays where it is.
     const uint16_t listening = m->ManagementServer()->Port();
-    a = m->ApplyPropertyChange("Defaults", "", "Server Port No.", "1999");
+    a = m->ApplyPropertyChange(1, 1, "Defaults", "", "Server Port No.", "1999");
     EXPECT_EQ(a.kind, dirsync::TPropertyAnswer::Confirmation);
     EXPECT_EQ(m->Settings().ManagementPort, 1999);
     EXPECT_EQ(m->ManagementServer()->Port(), listening);
@@ -160,7 +165,7 @@ TEST_F(SynchManager, RuntimeChangesOfTheTraceAndThePort) {
     } refused[] = {
         {"Defaults", "Lines Per File"}, {"runtime logging", "Lines Per File"}, {"Other", "Server Name"}};
     for (const auto& c : refused) {
-        a = m->ApplyPropertyChange(c.key, "", c.name, "1");
+        a = m->ApplyPropertyChange(1, 1, c.key, "", c.name, "1");
         EXPECT_EQ(a.kind, dirsync::TPropertyAnswer::Failure) << c.key << " " << c.name;
         EXPECT_EQ(a.reason, 4);
     }

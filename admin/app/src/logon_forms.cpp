@@ -42,8 +42,9 @@ QLineEdit* addEdit(QFormLayout& form, const char* label, const char* name, bool 
 
 // The group, its form and the button row of both dialogs.
 QFormLayout* buildDialog(QDialog& dialog, const char* caption, const char* group, QPushButton*& ok,
-                         const char* okText, QPushButton*& cancel) {
+                         const char* okText, QPushButton*& cancel, int helpContext) {
     dialog.setWindowTitle(caption);
+    dialog.setProperty("helpContext", helpContext);
     auto* layout = new QVBoxLayout(&dialog);
     auto* box = new QGroupBox(group);
     auto* form = new QFormLayout(box);
@@ -55,7 +56,10 @@ QFormLayout* buildDialog(QDialog& dialog, const char* caption, const char* group
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    buttons->addWidget(new QPushButton("&Help"));
+    auto* help = new QPushButton("&Help");
+    help->setObjectName("HelpButton");
+    QObject::connect(help, &QPushButton::clicked, &dialog, [helpContext] { ShowHelp(helpContext); });
+    buttons->addWidget(help);
     layout->addLayout(buttons);
     return form;
 }
@@ -64,7 +68,7 @@ QFormLayout* buildDialog(QDialog& dialog, const char* caption, const char* group
 
 TLogon::TLogon(QWidget* parent) : QDialog(parent) {
     setObjectName("TLogon");
-    QFormLayout* form = buildDialog(*this, "Logon", " User Details ", LoginButton, "&Login", CancelButton);
+    QFormLayout* form = buildDialog(*this, "Logon", " User Details ", LoginButton, "&Login", CancelButton, 5);
     LogonName = addEdit(*form, "Login Name:", "LogonName", false);
     LogonPassword = addEdit(*form, "Password:", "LogonPassword", true);
     connect(LoginButton, &QPushButton::clicked, this, [this] { LoginClick(); });
@@ -126,7 +130,7 @@ TChangePWord::TChangePWord(TRegistryData& data, platform::Registry& registry, QW
     : QDialog(parent), data_(data), registry_(registry) {
     setObjectName("TChangePWord");
     QFormLayout* form =
-        buildDialog(*this, "Change Password", " Change Password ", OkButton, "&OK", CancelButton);
+        buildDialog(*this, "Change Password", " Change Password ", OkButton, "&OK", CancelButton, 6);
     TxtUserName = addEdit(*form, "User Name:", "TxtUserName", false);
     TxtOldPassword = addEdit(*form, "Old Password:", "TxtOldPassword", true);
     TxtNewPassword = addEdit(*form, "New Password:", "TxtNewPassword", true);

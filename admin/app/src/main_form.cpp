@@ -1,13 +1,17 @@
 #include "admin/main_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <filesystem>
+#include <utility>
 
 #include "admin/admin_context.h"
 #include "admin/admin_messages.h"
@@ -17,6 +21,7 @@
 #include "admin/registry_data.h"
 #include "admin/small_forms.h"
 #include "admin/sql_layer.h"
+#include "platform/ui_dialogs.h"
 
 namespace admin {
 
@@ -27,6 +32,10 @@ struct MenuItem {
     const char* caption;
     int help; // 0: none
 };
+
+// The top-level menus' help contexts.
+constexpr std::pair<const char*, int> kMenuHelp[] = {
+    {"&File", 5}, {"&Database", 8}, {"&Configuration", 8}, {"&Reports", 67}, {"&Help", 4}};
 
 // The menu bar in its order; an empty caption is a separator.
 constexpr MenuItem kMenus[] = {
@@ -84,6 +93,17 @@ const std::map<std::string, ViewKind>& viewItems() {
 
 } // namespace
 
+platform::ui::HelpFolder AdminHelpFile() {
+    const TAdminContext* context = currentAdminContext();
+    return platform::ui::HelpFolder((context ? context->ProgramFolder : std::filesystem::path()) / "HELP" /
+                                    "CONFIG2");
+}
+
+void ShowHelp(int context) {
+    if (!AdminHelpFile().showContext(context))
+        Inform("Help is not currently available.");
+}
+
 void Inform(const std::string& text) {
     if (AdminMessages* messages = adminMessages())
         messages->Information(text);
@@ -110,7 +130,6 @@ TQdxConfigurationForm::TQdxConfigurationForm(TAdminContext& context, platform::R
     setCentralWidget(panel_);
     panel_->setFixedSize(774, 519);
     buildMenus();
-    RestoreFromConfigFile = [this](const std::string& kind) { LoadDatabaseFromConfigFile(kind, registry_); };
     ViewFactories[ViewKind::ServerSettings] = [this](TQdxConfigurationForm& main) {
         return std::make_unique<TRouterSettingsForm>(main, registry_);
     };
@@ -133,7 +152,7 @@ void TQdxConfigurationForm::buildMenus() {
         }
         QAction* action = menu->addAction(QString::fromUtf8(item.caption));
         if (item.help)
-            action->setData(item.help);
+            action->setProperty("helpContext", item.help);
         items_[item.caption] = action;
         const std::string caption = item.caption;
         const auto view = viewItems().find(caption);
@@ -154,19 +173,59 @@ void TQdxConfigurationForm::buildMenus() {
     for (const auto& [caption, module] : {std::pair{"Vel Plexa Configuration Report", "TReportDataModule"},
                                           std::pair{"Vel Plexa Warnings Report", "TWarningReportDataMod"}}) {
         const std::string name = module;
-        connect(items_[caption], &QAction::triggered, this, [this, name] {
+        QAction* item = items_[caption];
+        connect(item, &QAction::triggered, this, [this, name, item] {
             freeChildForms();
             ResetFormReferences();
+            setProperty("helpContext", item->property("helpContext"));
             runReport(name);
         });
     }
     connect(items_["&About"], &QAction::triggered, this, [this] { AboutClick(); });
-    connect(items_["&Contents"], &QAction::triggered, this,
-            [] { Inform("Help is not currently available."); });
-    connect(items_["&Keyword Search"], &QAction::triggered, this,
-            [] { Inform("Help is not currently available."); });
-    connect(items_["&Printer..."], &QAction::triggered, this,
-            [] { Inform("There is no printer installed on this machine."); });
+    connect(items_["&Contents"], &QAction::triggered, this, [] {
+        if (!AdminHelpFile().showContents())
+            Inform("Help is not currently available.");
+    });
+    connect(items_["&Keyword Search"], &QAction::triggered, this, [] {
+        if (!AdminHelpFile().showKeywordSearch())
+            Inform("Help is not currently available.");
+    });
+    connect(items_["&Printer..."], &QAction::triggered, this, [this] { PrinterClick(); });
+
+    // F1 opens the help of what has the focus, or of the highlighted menu item while a menu is
+    // open (a menu takes the keys then).
+    auto* f1 = new QAction(this);
+    f1->setObjectName("HelpContextAction");
+    f1->setShortcut(QKeySequence(Qt::Key_F1));
+    f1->setShortcutContext(Qt::WindowShortcut);
+    addAction(f1);
+    connect(f1, &QAction::triggered, this, [this] {
+        const QWidget* focused = QApplication::focusWidget();
+        ShowHelp(platform::ui::helpContextOf(focused ? static_cast<const QObject*>(focused) : this,
+                                             kMainHelpContext));
+    });
+    for (const auto& [caption, context] : kMenuHelp) {
+        menus_[caption]->setProperty("helpContext", context);
+        menus_[caption]->installEventFilter(this);
+    }
+}
+
+bool TQdxConfigurationForm::eventFilter(QObject* watched, QEvent* event) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        const QObject* item = menu->activeAction();
+        ShowHelp(platform::ui::helpContextOf(
+            item && item->property("helpContext").isValid() ? item : static_cast<const QObject*>(menu),
+            kMainHelpContext));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TQdxConfigurationForm::PrinterClick() {
+    assertMainThread();
+    if (platform::ui::choosePrinterSetup({this}) == platform::ui::PrinterSetup::NoPrinter)
+        Inform("There is no printer installed on this machine.");
 }
 
 QAction* TQdxConfigurationForm::Item(const std::string& caption) const {
@@ -182,6 +241,7 @@ QMenu* TQdxConfigurationForm::Menu(const std::string& caption) const {
 void TQdxConfigurationForm::FormCreate() {
     assertMainThread();
     HourglassCursor hourglass;
+    setProperty("helpContext", kMainHelpContext);
     try {
         context_.OpLog = std::make_unique<TOpLogFile>(context_.ProgramFolder, "AdminLogs.txt");
         context_.OpLog->WriteEntry("Admin Application Started at \t\t: " + LogDateTime());
@@ -192,9 +252,9 @@ void TQdxConfigurationForm::FormCreate() {
         // Only the selection that is missing is restored, so a chosen logging database keeps
         // its login and password.
         if (data.ConfigDatabase.empty())
-            RestoreFromConfigFile("Config");
+            LoadDatabaseFromConfigFile("Config", registry_);
         if (data.LogDatabase.empty())
-            RestoreFromConfigFile("Log");
+            LoadDatabaseFromConfigFile("Log", registry_);
         // An absent switch asks for the logon: the menu lock fails closed.
         const bool display = data.DisplayLogin || data.DisplayLoginAbsent;
         SetLogonMenuState(display);
@@ -202,6 +262,13 @@ void TQdxConfigurationForm::FormCreate() {
         items_["&Change Password..."]->setVisible(display);
     } catch (const std::exception&) {
     }
+}
+
+void TQdxConfigurationForm::CreateStartForms() {
+    assertMainThread();
+    if (context_.RegistryData)
+        ChangePasswordForm = new TChangePWord(*context_.RegistryData, registry_, this);
+    LogonForm = new TLogon(this);
 }
 
 void TQdxConfigurationForm::SetLogonMenuState(bool locked) {
@@ -220,6 +287,7 @@ void TQdxConfigurationForm::ResetFormReferences() {
     for (const auto& [caption, menu] : menus_)
         menu->menuAction()->setEnabled(!menu->menuAction()->isEnabled());
     setWindowTitle(kAdminCaption);
+    setProperty("helpContext", kMainHelpContext);
 }
 
 void TQdxConfigurationForm::freeChildForms() {
@@ -264,10 +332,11 @@ void TQdxConfigurationForm::LogonClick() {
         SetLogonMenuState(true);
         return;
     }
-    TLogon logon(this);
-    logon.SetUserDetails(*context_.RegistryData);
+    delete LogonForm;
+    LogonForm = new TLogon(this);
+    LogonForm->SetUserDetails(*context_.RegistryData);
     item->setEnabled(false);
-    if (logon.exec() == QDialog::Accepted) {
+    if (LogonForm->exec() == QDialog::Accepted) {
         loggedOn_ = true;
         item->setText("&Logout");
         SetLogonMenuState(false);
@@ -281,8 +350,9 @@ void TQdxConfigurationForm::ChangePasswordClick() {
     assertMainThread();
     if (!loggedOn_)
         return;
-    TChangePWord change(*context_.RegistryData, registry_, this);
-    if (change.exec() == QDialog::Accepted) {
+    delete ChangePasswordForm;
+    ChangePasswordForm = new TChangePWord(*context_.RegistryData, registry_, this);
+    if (ChangePasswordForm->exec() == QDialog::Accepted) {
         SetLogonMenuState(false);
         context_.OpLog->WriteEntry("Password Changed :  Date/Time(" + LogDateTime() + ")");
     }

@@ -45,15 +45,8 @@ public:
     }
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
-    AdminApplication app(argc, argv);
-    std::unique_ptr<platform::ui::SingleInstance> instance = admin::CheckSingleInstance();
-    if (!instance)
-        return 0; // the running program has been brought to the front
-    QApplication::setApplicationName(admin::kAdminCaption);
-
+// The window and its loop, until the window closes.
+int run(AdminApplication& app, platform::ui::SingleInstance* instance) {
     platform::ui::QtLoop loop;
     platform::Registry registry;
     admin::UiAdminMessages messages;
@@ -63,13 +56,19 @@ int main(int argc, char** argv) {
     context.MainLoop = &loop;
     context.ProgramFolder = platform::dataRoot();
     auto form = std::make_unique<admin::TQdxConfigurationForm>(context, registry);
-    instance->onRaise = [&form] { platform::ui::SingleInstance::raiseWindow(form.get()); };
+    // For the start test: the window's caption, whether it opened locked, and each raise.
+    const char* stateFile = std::getenv("QDXCONFIG_STATE_FILE");
+    instance->onRaise = [&form, stateFile] {
+        platform::ui::SingleInstance::raiseWindow(form.get());
+        if (stateFile)
+            std::ofstream(stateFile, std::ios::app) << "raised\n";
+    };
     form->FormCreate();
+    form->CreateStartForms();
     // The start pauses before the window shows, on the program's clock; nothing fills the pause.
     platform::EventLoop::waitServing([] { return false; }, std::chrono::milliseconds(2000));
     form->show();
-    // For the start test: the window's caption and whether it opened locked.
-    if (const char* stateFile = std::getenv("QDXCONFIG_STATE_FILE"))
+    if (stateFile)
         std::ofstream(stateFile) << form->windowTitle().toStdString()
                                  << (form->Menu("&Database")->menuAction()->isEnabled() ? " idle" : " locked")
                                  << "\n";
@@ -77,4 +76,22 @@ int main(int argc, char** argv) {
     const int code = loop.run();
     form.reset();
     return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    AdminApplication app(argc, argv);
+    std::unique_ptr<platform::ui::SingleInstance> instance = admin::CheckSingleInstance();
+    if (!instance)
+        return 0; // the running program has been brought to the front
+    QApplication::setApplicationName(admin::kAdminCaption);
+    try {
+        return run(app, instance.get());
+    } catch (const platform::db::DbError&) {
+        // A database error that escaped the start ends the program.
+        AdminApplication::say(
+            "BDE configuration may be missing or incorrect and may need to be re-installed.");
+        return 1;
+    }
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "admin/admin_context.h"
+#include "admin/db_settings.h"
 #include "admin/logon_forms.h"
 #include "admin/main_form.h"
 #include "admin/registry_data.h"
@@ -31,9 +33,12 @@
 #include "admin/ui_messages.h"
 #include "console/controls/numeric_only_edit.h"
 #include "db_test_support.h"
+#include "platform/db_install.h"
 #include "platform/registry.h"
+#include "platform/ui_dialogs.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
+#include "running_clock.h"
 #include "serverlink/scramble.h"
 
 namespace admin {
@@ -75,8 +80,8 @@ protected:
     }
     TQdxConfigurationForm& open() {
         form_ = std::make_unique<TQdxConfigurationForm>(context_, registry_);
-        form_->RestoreFromConfigFile = [this](const std::string& kind) { restored_.push_back(kind); };
         form_->FormCreate();
+        form_->CreateStartForms();
         form_->show();
         answers_.clear(); // the box of the keys this small store lacks
         return *form_;
@@ -101,6 +106,7 @@ protected:
                const char* shot = nullptr) {
         whenModal([&](QDialog& d) {
             auto& logonForm = static_cast<TLogon&>(d);
+            EXPECT_EQ(&logonForm, form_->LogonForm); // the reference keeps the dialog shown
             logonForm.LogonName->setText(QString::fromStdString(name));
             logonForm.LogonPassword->setText(QString::fromStdString(password));
             if (shot)
@@ -118,7 +124,6 @@ protected:
     platform::ui::ScriptedAnswers answers_;
     TAdminContext context_;
     std::unique_ptr<TQdxConfigurationForm> form_;
-    std::vector<std::string> restored_;
 };
 
 TEST_F(AdminMainForm, OpensLockedAndTheLogonUnlocksWithTheExactNameOnly) {
@@ -128,6 +133,11 @@ TEST_F(AdminMainForm, OpensLockedAndTheLogonUnlocksWithTheExactNameOnly) {
     EXPECT_FALSE(form.Item("&Change Password...")->isEnabled());
     EXPECT_NE(log().find("Admin Application Started at \t\t: "), std::string::npos);
     platform::ui::saveScreenshot(form, "main_window_locked");
+    // The start's dialogs exist, hidden, owned by the window.
+    ASSERT_NE(form.LogonForm, nullptr);
+    ASSERT_NE(form.ChangePasswordForm, nullptr);
+    EXPECT_EQ(form.LogonForm->parent(), &form);
+    EXPECT_FALSE(form.LogonForm->isVisible());
 
     // The name in another letter case is refused; the dialog stays open until cancelled.
     answers_.push(ModalResult::Ok);
@@ -157,7 +167,6 @@ TEST_F(AdminMainForm, AFreshRootGetsItsLogsOnlyAndOpensLocked) {
     platform::Registry store(std::filesystem::path(fresh.path()) / "registry.txt");
     context_.ProgramFolder = fresh.path();
     TQdxConfigurationForm form(context_, store);
-    form.RestoreFromConfigFile = [](const std::string&) {};
     form.FormCreate();
     ASSERT_EQ(answers_.asked().size(), 1u); // the missing-entries box
     EXPECT_NE(answers_.asked()[0].text.find("Configuration\\Defaults]"), std::string::npos);
@@ -239,12 +248,27 @@ TEST_F(AdminMainForm, APasswordChangeWritesThePasswordOrKeepsTheOldOne) {
 }
 
 TEST_F(AdminMainForm, OnlyTheMissingSelectionIsRestoredAtStart) {
+    static platform::db::testing::OdbcSandbox sandbox;
+    testing::RunningClock clock;
+    // Config.db names both databases; the settings name the logging one only.
+    const std::string location = folder_.path() + "/";
+    for (const char* file : {"cfg.db", "other.db"})
+        platform::db::createDatabaseFile(location + file);
+    std::ofstream(std::filesystem::path(location) / kConfigDbFileName, std::ios::binary)
+        << "[ACTIVE DATABASE]\r\ncfg.db,Main," << location << ",," << serverlink::ScrambleText("")
+        << "\r\n[END]\r\n\r\n[LOG DATABASE]\r\nother.db,Other," << location << ",Admin,\r\n[END]\r\n";
+    for (const char* key : {"Configuration Database", "Logging Database"})
+        setValue(key, "Driver", kAccessDriver);
     setValue("Logging Database", "Database", "logs.db");
     setValue("Logging Database", "Login", "keeper");
     open();
-    EXPECT_EQ(restored_, std::vector<std::string>{"Config"});
     platform::Registry fresh(registry_.file());
-    EXPECT_EQ(TRegistryData(fresh).LogLogin, "keeper");
+    const TRegistryData data(fresh);
+    EXPECT_EQ(data.ConfigDatabase, location + "cfg.db");
+    EXPECT_EQ(data.ConfigLogin, "Admin"); // the entry has none: the file driver's default
+    EXPECT_EQ(data.ConfigStatus, "Open");
+    EXPECT_EQ(data.LogDatabase, "logs.db");
+    EXPECT_EQ(data.LogLogin, "keeper");
 }
 
 TEST_F(AdminMainForm, AnUnknownHostTypeShowsNoReportAndLeavesTheMenusEnabled) {
@@ -257,7 +281,7 @@ TEST_F(AdminMainForm, AnUnknownHostTypeShowsNoReportAndLeavesTheMenusEnabled) {
     EXPECT_EQ(HostReportModule("cisco"), "");
 }
 
-TEST_F(AdminMainForm, ServerSettingsKeepDigitsOnlyAndWriteThePort) {
+TEST_F(AdminMainForm, TheServerSettingsViewKeepsDigitsWritesThePortAndIsLeftByTheClose) {
     setDefaults("NO");
     registry_.openKey(std::string(kRegistryBase) + "\\Defaults", true);
     registry_.writeDword("Server Port No.", 1859);
@@ -292,6 +316,17 @@ TEST_F(AdminMainForm, ServerSettingsKeepDigitsOnlyAndWriteThePort) {
     EXPECT_TRUE(allEnabled());
     platform::Registry fresh(registry_.file());
     EXPECT_EQ(TRegistryData(fresh).ServerPortNo, 2001);
+
+    // Closing the window while the view is open leaves the view only; the next close ends it.
+    form.Item("&Server Settings...")->trigger();
+    answers_.clear();
+    ASSERT_NE(form.CurrentView(), nullptr);
+    form.close();
+    EXPECT_EQ(form.CurrentView(), nullptr);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(allEnabled());
+    form.close();
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(AdminMainForm, TheAboutBoxAndTheServerSelection) {
@@ -325,8 +360,85 @@ TEST_F(AdminMainForm, TheAboutBoxAndTheServerSelection) {
     EXPECT_EQ(selection.SelectedServer, "beta");
 }
 
+TEST_F(AdminMainForm, TheHelpOpensThePageOfItsContextAndThePrinterSetUpSaysWhenThereIsNone) {
+    setDefaults("NO");
+    const std::filesystem::path folder = folder_.path(), opened = folder / "opened.txt",
+                                viewer = folder / "viewer.sh", pages = folder / "HELP" / "CONFIG2";
+    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+    std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+    setenv("CALLPLEXA_HELP_VIEWER", viewer.c_str(), 1);
+    // The page the viewer was last given, by its file name.
+    auto shown = [&] {
+        for (int i = 0; i < 200 && !std::filesystem::exists(opened); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::string line;
+        std::getline(std::ifstream(opened), line);
+        std::filesystem::remove(opened);
+        return std::filesystem::path(line).filename().string();
+    };
+    TQdxConfigurationForm& form = open();
+
+    // Without the pages each help item says so.
+    answers_.push(ModalResult::Ok);
+    answers_.push(ModalResult::Ok);
+    form.Item("&Contents")->trigger();
+    form.Item("&Keyword Search")->trigger();
+    ASSERT_EQ(answers_.asked().size(), 2u);
+    EXPECT_EQ(answers_.asked()[1].text, "Help is not currently available.");
+
+    std::filesystem::create_directories(pages);
+    for (const char* page : {"index.html", "1.html", "5.html", "6.html", "8.html", "9.html", "67.html"})
+        std::ofstream(pages / page) << "<html></html>";
+    form.Item("&Contents")->trigger();
+    EXPECT_EQ(shown(), "index.html");
+    // A report's context lasts while it runs; the window's own comes back with the menus.
+    form.Item("Vel Plexa Warnings Report")->trigger();
+    EXPECT_EQ(form.property("helpContext").toInt(), 1);
+    form.findChild<QAction*>("HelpContextAction")->trigger();
+    EXPECT_EQ(shown(), "1.html");
+    // F1 in an open menu: the highlighted item's context, else the menu's.
+    struct Case {
+        const char* menu;
+        const char* item; // nullptr: none highlighted
+        const char* page;
+    };
+    for (const Case& c : {Case{"&Database", "&Log DB...", "9.html"}, Case{"&File", "E&xit", "5.html"},
+                          Case{"&Reports", nullptr, "67.html"}}) {
+        SCOPED_TRACE(c.menu);
+        QMenu* menu = form.Menu(c.menu);
+        menu->popup(form.mapToGlobal(QPoint(0, 0)));
+        menu->setActiveAction(c.item ? form.Item(c.item) : nullptr);
+        QTest::keyClick(menu, Qt::Key_F1);
+        menu->close();
+        EXPECT_EQ(shown(), c.page);
+    }
+    // The dialogs' Help buttons open their own contexts.
+    whenModal([](QDialog& d) {
+        d.findChild<QPushButton*>("HelpButton")->click();
+        d.reject();
+    });
+    form.LogonClick();
+    EXPECT_EQ(shown(), "5.html");
+    TChangePWord change(*context_.RegistryData, registry_, &form);
+    change.findChild<QPushButton*>("HelpButton")->click();
+    EXPECT_EQ(shown(), "6.html");
+    unsetenv("CALLPLEXA_HELP_VIEWER");
+
+    // The printer set-up: a system without a printer is said; a chosen one is not.
+    answers_.clear();
+    answers_.pushPrinterSetup(platform::ui::PrinterSetup::NoPrinter);
+    answers_.pushPrinterSetup(platform::ui::PrinterSetup::Chosen);
+    answers_.push(ModalResult::Ok);
+    form.Item("&Printer...")->trigger();
+    form.Item("&Printer...")->trigger();
+    EXPECT_EQ(answers_.printerSetupsAsked().size(), 2u);
+    ASSERT_EQ(answers_.asked().size(), 1u);
+    EXPECT_EQ(answers_.asked()[0].text, "There is no printer installed on this machine.");
+    EXPECT_EQ(answers_.unexpected(), 0);
+}
+
 // The program on a root the installation script made.
-TEST(AdminProgram, StartsLockedOnAFreshRootAndASecondStartEnds) {
+TEST(AdminProgram, StartsLockedOnAFreshRootAndASecondStartRaisesTheFirst) {
     platform::db::testing::TempDir root("qdxroot");
     ASSERT_EQ(std::system(("bash " ADMIN_KEYS_SCRIPT " " + root.path() + " >/dev/null").c_str()), 0);
     const std::string env = "CALLPLEXA_ROOT=" + root.path() + " QT_QPA_PLATFORM=offscreen ";
@@ -347,6 +459,15 @@ TEST(AdminProgram, StartsLockedOnAFreshRootAndASecondStartEnds) {
                   ("env " + env + "QDXCONFIG_STATE_FILE=" + state.string() + "2 " QDXCONFIG_PROGRAM).c_str()),
               0);
     EXPECT_FALSE(std::filesystem::exists(state.string() + "2"));
+    // The first was brought forward.
+    std::string raised;
+    for (int i = 0; i < 200 && raised != "raised"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(state);
+        std::getline(in >> std::ws, raised);
+        std::getline(in >> std::ws, raised);
+    }
+    EXPECT_EQ(raised, "raised");
     std::string firstPid;
     std::getline(std::ifstream(pid) >> std::ws, firstPid);
     std::system(("kill " + firstPid).c_str());

@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -27,35 +29,99 @@ constexpr int kReadRole = Qt::UserRole + 2;
 // The text of the child that only gives a folder its expand button.
 constexpr const char* kPlaceholder = "**";
 
-bool accepted(const std::string& path, const std::string& name, const DirListOptions& options) {
-    if (name == "." || name == "..")
-        return false;
-    const bool all = options.types & static_cast<int>(DirType::All);
-    if (!all && name[0] == '.' && !(options.types & static_cast<int>(DirType::Hidden)))
-        return false;
+bool acceptDir(const std::string& path, const DirListOptions& options, const AddDirEvent* onAddDir) {
     if (!options.goBelowRecycleBin) {
         // The recycle folder is listed; nothing below it.
-        const QString lower = QString::fromStdString(path).toLower();
-        if (lower.contains("/recycled/"))
+        const std::string lower = QString::fromStdString(path).toLower().toStdString();
+        const size_t at = lower.find("/recycled/");
+        if (at != std::string::npos && at + std::string("/recycled/").size() != lower.size())
             return false;
     }
-    return true;
+    bool add = true;
+    if (onAddDir && *onAddDir)
+        (*onAddDir)(path, add);
+    return add;
 }
 
-// Calls `take` with each accepted sub-folder's name until it answers false.
-template <class Take>
-void forEachDirectory(const std::string& path, const DirListOptions& options, Take take) {
-    std::error_code error;
-    std::filesystem::directory_iterator it(path, std::filesystem::directory_options::skip_permission_denied,
-                                           error);
-    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+bool attrAccepted(int attr, int types) {
+    if (types & static_cast<int>(DirType::All))
+        return true;
+    const bool hidden = attr & kDirAttrHidden;
+    if (hidden && !(types & static_cast<int>(DirType::Hidden)))
+        return false;
+    return (types & static_cast<int>(DirType::Normal)) || hidden;
+}
+
+// The file system's search of a folder, in the form of the search handler.
+class FileSearch {
+public:
+    explicit FileSearch(const std::string& path)
+        : it_(path, std::filesystem::directory_options::skip_permission_denied, error_) {}
+    int next(TDirRec& rec, bool first) {
+        if (!first && !error_)
+            it_.increment(error_);
+        if (error_ || it_ == std::filesystem::directory_iterator())
+            return 1;
+        rec.Name = it_->path().filename().string();
         std::error_code typeError;
-        if (!it->is_directory(typeError) || typeError)
+        const bool directory = it_->is_directory(typeError) && !typeError;
+        rec.Attr = (directory ? kDirAttrDirectory : 0) | (rec.Name[0] == '.' ? kDirAttrHidden : 0);
+        return 0;
+    }
+
+private:
+    std::error_code error_;
+    std::filesystem::directory_iterator it_;
+};
+
+// Calls `take` with each accepted sub-folder's name of `path` until it answers false; the search
+// handler, when set, stands in for the file system.
+template <class Take>
+void forEachDirectory(const std::string& path, const DirListOptions& options, const AddDirEvent* onAddDir,
+                      const FindDirEvent* onFindDir, Take take) {
+    const bool handled = onFindDir && *onFindDir;
+    std::optional<FileSearch> files;
+    if (!handled)
+        files.emplace(path);
+    TDirRec rec;
+    int result = 0;
+    auto find = [&](bool first) {
+        rec = TDirRec{};
+        if (handled)
+            (*onFindDir)(path, rec, result, first);
+        else
+            result = files->next(rec, first);
+    };
+    for (find(true); result == 0; find(false)) {
+        if (!(rec.Attr & kDirAttrDirectory) || rec.Name.empty() || rec.Name == "." || rec.Name == "..")
             continue;
-        const std::string name = it->path().filename().string();
-        if (accepted(path, name, options) && !take(name))
+        if (acceptDir(path + rec.Name + "/", options, onAddDir) && attrAccepted(rec.Attr, options.types) &&
+            !take(rec.Name))
             return;
     }
+}
+
+std::vector<std::string> sortedDirectories(const std::string& path, const DirListOptions& options,
+                                           const AddDirEvent* onAddDir, const FindDirEvent* onFindDir) {
+    std::vector<std::string> names;
+    forEachDirectory(path, options, onAddDir, onFindDir, [&](const std::string& name) {
+        names.push_back(name);
+        return true;
+    });
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+bool anyDirectory(const std::string& path, const DirListOptions& options, const AddDirEvent* onAddDir,
+                  const FindDirEvent* onFindDir) {
+    bool found = false;
+    forEachDirectory(path, options, onAddDir, onFindDir, [&](const std::string&) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 // The child of `node` whose path is `path`, or none.
@@ -82,24 +148,11 @@ std::string RemoveSlash(const std::string& path) {
 }
 
 std::vector<std::string> ListDirectories(const std::string& path, const DirListOptions& options) {
-    std::vector<std::string> names;
-    forEachDirectory(path, options, [&](const std::string& name) {
-        names.push_back(name);
-        return true;
-    });
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
-    });
-    return names;
+    return sortedDirectories(path, options, nullptr, nullptr);
 }
 
 bool HasDirectory(const std::string& path, const DirListOptions& options) {
-    bool found = false;
-    forEachDirectory(path, options, [&](const std::string&) {
-        found = true;
-        return false;
-    });
-    return found;
+    return anyDirectory(path, options, nullptr, nullptr);
 }
 
 TDirTree::TDirTree(QWidget* parent, DirListOptions options)
@@ -108,6 +161,9 @@ TDirTree::TDirTree(QWidget* parent, DirListOptions options)
     setModel(model_);
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    lastDirs_["/"] = error ? std::string("/") : AddSlash(current.string());
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (QStandardItem* node = model_->itemFromIndex(index)) {
             readChildren(*node);
@@ -115,7 +171,9 @@ TDirTree::TDirTree(QWidget* parent, DirListOptions options)
                 probeChildren(*node->child(i));
         }
     });
-    Reload();
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { change(current); });
+    readDrives();
 }
 
 bool TDirTree::IsNodeRead(const QStandardItem& node) {
@@ -130,7 +188,18 @@ QStandardItem* TDirTree::addNode(QStandardItem* parent, const std::string& path,
     auto* node = new QStandardItem(QString::fromStdString(name));
     node->setData(QString::fromStdString(AddSlash(path)), kPathRole);
     node->setData(false, kReadRole);
+    // A folder shows open while selected; the root shows its drive.
+    QIcon icon;
+    if (parent == model_->invisibleRootItem()) {
+        icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    } else {
+        icon.addPixmap(style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16), QIcon::Normal);
+        icon.addPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16), QIcon::Selected);
+    }
+    node->setIcon(icon);
     parent->appendRow(node);
+    if (OnGetIcon)
+        OnGetIcon(*node);
     return node;
 }
 
@@ -141,24 +210,80 @@ void TDirTree::readChildren(QStandardItem& node) {
     node.removeRows(0, node.rowCount());
     node.setData(true, kReadRole);
     const std::string path = NodePath(node);
-    for (const std::string& name : ListDirectories(path, options_))
+    for (const std::string& name : sortedDirectories(path, options_, &OnAddDir, &OnFindDir))
         addNode(&node, path + name, name);
 }
 
 void TDirTree::probeChildren(QStandardItem& node) {
     if (IsNodeRead(node) || node.rowCount() > 0)
         return;
-    if (HasDirectory(NodePath(node), options_))
+    if (anyDirectory(NodePath(node), options_, &OnAddDir, &OnFindDir))
         node.appendRow(new QStandardItem(kPlaceholder));
 }
 
-void TDirTree::Reload() {
-    const std::string remembered = model_->rowCount() ? GetDirectory() : std::string("?");
+void TDirTree::readDrives() {
+    HourglassCursor hourglass;
+    read_ = false;
     model_->clear();
-    QStandardItem* root = addNode(model_->invisibleRootItem(), "/", "/");
-    probeChildren(*root);
-    if (remembered != "?")
-        SetDirectory(remembered);
+    if (acceptDir("/", options_, &OnAddDir))
+        probeChildren(*addNode(model_->invisibleRootItem(), "/", "/"));
+    read_ = true;
+}
+
+void TDirTree::change(const QModelIndex& current) {
+    if (!read_)
+        return;
+    const QStandardItem* node = model_->itemFromIndex(current);
+    if (!node || NodePath(*node).empty())
+        return;
+    const QStandardItem* root = node;
+    while (root->parent())
+        root = root->parent();
+    lastDirs_[NodePath(*root)] = NodePath(*node);
+}
+
+void TDirTree::Reload() {
+    const std::string remembered = GetDirectory();
+    readDrives();
+    SetDirectory(remembered);
+    if (model_->rowCount() == 0 || currentIndex().isValid())
+        return;
+    // Gone: its root.
+    if (!remembered.empty() && remembered[0] == '/')
+        SetDirectory("/");
+    if (currentIndex().isValid())
+        return;
+    try {
+        // The first root whose level is read (or that has none), and the folder last selected
+        // under it; the root itself when that is gone.
+        int row = 0;
+        for (;;) {
+            const QStandardItem* first = model_->item(row)->child(0);
+            if (!first || IsNodeRead(*first) || row + 1 >= model_->rowCount())
+                break;
+            ++row;
+        }
+        QStandardItem* root = model_->item(row);
+        const std::string last = lastDirs_[NodePath(*root)];
+        SetDirectory(last);
+        if (GetDirectory() != last)
+            setCurrentIndex(root->index());
+    } catch (const std::exception&) {
+    }
+}
+
+void TDirTree::SetDirType(int types) {
+    if (types == options_.types)
+        return;
+    options_.types = types;
+    Reload();
+}
+
+void TDirTree::SetGoBelowRecycleBin(bool below) {
+    if (below == options_.goBelowRecycleBin)
+        return;
+    options_.goBelowRecycleBin = below;
+    Reload();
 }
 
 void TDirTree::SetDirectory(const std::string& value) {

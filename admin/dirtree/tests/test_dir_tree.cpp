@@ -42,7 +42,10 @@ TEST_F(AdminDirTree, ListsSortedAndReadsALevelOnlyWhenWalkedThrough) {
     EXPECT_EQ(ListDirectories(root(), {}), (std::vector<std::string>{"alpha", "Beta", "recycled"}));
     EXPECT_EQ(ListDirectories(root(), {static_cast<int>(DirType::All), true}),
               (std::vector<std::string>{".hidden", "alpha", "Beta", "recycled"}));
+    EXPECT_EQ(ListDirectories(root(), {static_cast<int>(DirType::Hidden), true}),
+              std::vector<std::string>{".hidden"});
     EXPECT_TRUE(ListDirectories(root() + "recycled/", {static_cast<int>(DirType::Normal), false}).empty());
+    EXPECT_EQ(ListDirectories(root(), {static_cast<int>(DirType::Normal), false}).size(), 3u);
     EXPECT_TRUE(ListDirectories(root() + "missing/", {}).empty());
 
     TDirTree tree;
@@ -65,6 +68,74 @@ TEST_F(AdminDirTree, ListsSortedAndReadsALevelOnlyWhenWalkedThrough) {
     tree.SetDirectory("/no/such/folder");
     EXPECT_EQ(tree.GetDirectory(), "/");
     EXPECT_THROW(tree.SetDirectory(""), std::invalid_argument);
+}
+
+TEST_F(AdminDirTree, AReloadReturnsToTheFolderOrItsRootOrTheLastOneSelected) {
+    TDirTree tree(nullptr, {static_cast<int>(DirType::All), true});
+    tree.SetDirectory(root() + "Beta/inner");
+    tree.Reload();
+    EXPECT_EQ(tree.GetDirectory(), root() + "Beta/inner/");
+
+    // A folder the new setting hides: its root.
+    tree.SetDirectory(root() + ".hidden");
+    ASSERT_EQ(tree.GetDirectory(), root() + ".hidden/");
+    tree.SetDirType(static_cast<int>(DirType::Normal));
+    EXPECT_EQ(tree.GetDirectory(), "/");
+    EXPECT_EQ(tree.FindNodeByPath(root() + ".hidden"), nullptr);
+
+    // Nothing selected: the folder last selected, or the root when it is gone.
+    tree.SetDirectory(root() + "alpha");
+    tree.setCurrentIndex({});
+    tree.Reload();
+    EXPECT_EQ(tree.GetDirectory(), root() + "alpha/");
+    tree.SetDirectory(root() + "Beta/inner/deep");
+    tree.setCurrentIndex({});
+    std::filesystem::remove(root_ / "Beta/inner/deep");
+    tree.Reload();
+    EXPECT_EQ(tree.GetDirectory(), "/");
+}
+
+TEST_F(AdminDirTree, TheHandlersSearchRefuseAndDecorate) {
+    // A search of our own: three folders and a file under the root, nothing deeper.
+    const std::vector<TDirRec> entries{{kDirAttrDirectory, "zeta"},
+                                       {0, "notes.txt"},
+                                       {kDirAttrDirectory | kDirAttrHidden, ".cache"},
+                                       {kDirAttrDirectory, "Alpha"},
+                                       {kDirAttrDirectory, "skip"}};
+    std::vector<std::string> searched;
+    size_t at = 0;
+    TDirTree tree;
+    tree.OnFindDir = [&](const std::string& path, TDirRec& rec, int& result, bool first) {
+        if (first) {
+            searched.push_back(path);
+            at = 0;
+        }
+        result = path == "/" && at < entries.size() ? 0 : 18;
+        if (result == 0)
+            rec = entries[at++];
+    };
+    tree.OnAddDir = [](const std::string& path, bool& add) { add = path != "/skip/"; };
+    int decorated = 0;
+    tree.OnGetIcon = [&](QStandardItem& node) {
+        EXPECT_FALSE(node.icon().isNull());
+        ++decorated;
+    };
+    tree.Reload();
+    tree.SetDirectory("/");
+    tree.expand(tree.Model().item(0)->index());
+    QStandardItem* top = tree.Model().item(0);
+    ASSERT_EQ(top->rowCount(), 2);
+    EXPECT_EQ(TDirTree::NodePath(*top->child(0)), "/Alpha/");
+    EXPECT_EQ(TDirTree::NodePath(*top->child(1)), "/zeta/");
+    EXPECT_EQ(top->child(0)->rowCount(), 0); // probed through the handler: nothing below
+    EXPECT_EQ(decorated, 3);
+    EXPECT_EQ(searched, (std::vector<std::string>{"/", "/", "/Alpha/", "/zeta/"}));
+
+    // Refusing the root leaves the tree empty.
+    tree.OnAddDir = [](const std::string&, bool& add) { add = false; };
+    tree.Reload();
+    EXPECT_EQ(tree.Model().rowCount(), 0);
+    EXPECT_EQ(tree.GetDirectory(), "?");
 }
 
 TEST_F(AdminDirTree, TheDialogCreatesOnlyNewFoldersAndReturnsTheChoice) {

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 #include "../../base/tests/admin_fixture.h"
@@ -18,10 +17,10 @@
 #include "admin/op_log.h"
 #include "admin/registry_data.h"
 #include "db_test_support.h"
-#include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/db_install.h"
 #include "platform/registry.h"
+#include "running_clock.h"
 
 namespace admin::testing {
 
@@ -87,28 +86,6 @@ protected:
     }
 
     std::unique_ptr<platform::Registry> registry_;
-};
-
-// Moves a manual clock on while a test waits on it (the data sources' pauses).
-class RunningClock {
-public:
-    RunningClock()
-        : scoped_(clock_), mover_([this] {
-              while (!stop_) {
-                  clock_.advance(500);
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-              }
-          }) {}
-    ~RunningClock() {
-        stop_ = true;
-        mover_.join();
-    }
-
-private:
-    platform::ManualClock clock_;
-    platform::ScopedClock scoped_;
-    std::atomic<bool> stop_{false};
-    std::thread mover_;
 };
 
 } // namespace admin::testing

@@ -111,15 +111,6 @@ constexpr Caption kCaptions[] = {
     {"RetrieveLastXFerCallAction", "RetrieveLastXFerCall", ""},
 };
 
-int helpContextOf(const QObject* object) {
-    for (const QObject* o = object; o != nullptr; o = o->parent()) {
-        const QVariant context = o->property("helpContext");
-        if (context.isValid())
-            return context.toInt();
-    }
-    return kWindowHelpContext;
-}
-
 platform::ui::HelpFolder helpFolder() {
     return platform::ui::HelpFolder(platform::programFolder() / "HELP");
 }
@@ -480,7 +471,8 @@ void TConsoleForm::HelpKeywordSearchActionExecute() {
 void TConsoleForm::ApplicationEvents1Help() {
     try {
         const QWidget* focused = QApplication::focusWidget();
-        helpFolder().showContext(helpContextOf(focused ? static_cast<const QObject*>(focused) : this));
+        helpFolder().showContext(platform::ui::helpContextOf(
+            focused ? static_cast<const QObject*>(focused) : this, kWindowHelpContext));
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.ApplicationEvents1Help", e.what());
     }

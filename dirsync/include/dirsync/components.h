@@ -1,6 +1,11 @@
-// The four working components of the sync service as far as its start-up and shut-down need
-// them: the database layer, the CT-connection manager, the external server and the management
-// server. Each is created, started, shut down and freed by the synchronisation manager.
+// The four working components of the sync service as the synchronisation manager drives them:
+// the database layer, the CT-connection manager, the external server and the management
+// server. The manager creates each through a TSynchComponents, sets its events, starts it, and
+// shuts it down and frees it; the components raise their events on their own threads.
+//
+// The stand-ins that TSynchComponents makes by default do what a start on a fresh data root
+// needs and no more: the databases never connect, the CT connection has no server, the external
+// server has no sources and the management server only listens. See docs/dirsync.md.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "dirsync/realtime.h"
 #include "dirsync/settings.h"
+#include "dirsync/synch_record.h"
 #include "platform/loop.h"
 
 namespace serverlink {
@@ -21,82 +28,195 @@ namespace dirsync {
 enum class TLogSender { Manager, Database, ExternalServer, MSIServer, ManagementServer };
 const char* SenderTag(TLogSender s);
 
-// What the manager reads of a synch record request of a source.
-struct TSynchRecordRequest {
-    int32_t TransactionNo = 0;
-    bool HasSource = false;
-    std::string SourceName; // the source's LDAP name, as the directory gives it
+// The events every component raises: a log text, and an error report of four texts.
+struct TComponentEvents {
+    std::function<void(const std::string& text)> OnLog;
+    std::function<void(const std::string& errorCode, const std::string& subCode,
+                       const std::string& description, const std::string& information)>
+        OnError;
 };
 
 // The database layer: the static configuration database and the dynamic logging database.
-// Nothing is connected yet in this build: every connect answers a failure code and an offline
-// request answers 2 (databases not connected).
 class TQDXDatabases {
 public:
-    static constexpr int32_t kNotConnected = 2;
+    enum TDatabaseKind : int32_t { qdxdtStatic = 1, qdxdtDynamic = 2 };
     // Bounds the shut-down's wait for the connections to close.
     static constexpr uint64_t kShutDownWaitMs = 3000;
-    using ResultHandler = std::function<void(const TSynchRecordRequest&, int32_t result)>;
 
-    TQDXDatabases(const TDatabaseDetails& details, ResultHandler onResult);
-    void ConnectDynamicDatabase(int32_t& code);
-    void ConnectStaticDatabase(int32_t& code);
-    void FetchConfiguration(int32_t& code);
-    void PSynchDBReq(const TSynchRecordRequest& request);
-    void ShutDownDatabases();
-    bool StaticConnected() const { return staticConnected_; }
-    bool DynamicConnected() const { return dynamicConnected_; }
+    struct Events : TComponentEvents {
+        std::function<void(int32_t kind, const std::string& table, int32_t error)> OnTableError;
+        std::function<void(int32_t kind, int32_t status)> OnStatus;
+        // An offline result: 0 applied.
+        std::function<void(TExternalSource* source, std::unique_ptr<TSynchRecord> record,
+                           platform::WallTime time, int32_t transactionNo, int32_t result)>
+            OnSynchResult;
+    };
 
-private:
-    TDatabaseDetails details_;
-    ResultHandler onResult_;
-    bool staticConnected_ = false;
-    bool dynamicConnected_ = false;
+    virtual ~TQDXDatabases() = default;
+    void SetEvents(Events events) { events_ = std::move(events); }
+    // The two connection descriptions: configuration to static, logging to dynamic.
+    virtual void SetConnections(const TDatabaseDetails& details) = 0;
+    // Each gives 0 in `code` on success.
+    virtual void ConnectDynamicDatabase(int32_t& code) = 0;
+    virtual void ConnectStaticDatabase(int32_t& code) = 0;
+    virtual void FetchConfiguration(int32_t& code) = 0;
+    virtual void OfflineDisconnectDatabase(int32_t kind, int32_t& code) = 0;
+    // Takes the request over; the result comes back through OnSynchResult.
+    virtual void PSynchDBReq(TSynchRecordRequest request) = 0;
+    virtual void ShutDownDatabases() = 0;
+    virtual bool StaticConnected() const = 0;
+    virtual bool DynamicConnected() const = 0;
+
+protected:
+    Events events_;
 };
 
-// The one CT connection to the call-distribution server. Without a server name it never
-// connects, so no client is ever registered and every change goes offline.
+// The one CT connection to the call-distribution server.
 class TVelMSIServer {
 public:
     // Bounds the shut-down's wait for the connection to drop.
     static constexpr uint64_t kShutDownWaitMs = 2000;
+    // Registered status of the CT connection.
+    static constexpr int32_t kRegistered = 1, kNotRegistered = 2;
 
-    explicit TVelMSIServer(const TCTConnectionInfo& info) : info_(info) {}
-    void InitMSIServer();
-    bool Get_IsRegisteredClient() const { return registered_; }
-    // True when a connect is due (a server name is set).
-    bool WillConnect() const { return initialised_ && !info_.ServerName.empty(); }
-    const TCTConnectionInfo& Connection() const { return info_; }
-    void ShutDownMSIServer();
+    struct Events : TComponentEvents {
+        std::function<void(int32_t status)> OnLinkStatus;
+        // An online result: -1 applied, 5 timed out.
+        std::function<void(TExternalSource* source, platform::WallTime time, int32_t transactionNo,
+                           int32_t result, std::unique_ptr<TSynchRecord> record)>
+            OnSynchResult;
+        // A system request carried out: -1 applied, 1 not applied, 2 no such connection.
+        std::function<void(uint32_t clientId, int32_t requestNo, int32_t result)> OnClientResult;
+    };
 
-private:
-    TCTConnectionInfo info_;
-    bool initialised_ = false;
-    bool registered_ = false;
+    virtual ~TVelMSIServer() = default;
+    void SetEvents(Events events) { events_ = std::move(events); }
+    virtual void InitMSIServer() = 0;
+    // Thread safe.
+    virtual bool Get_IsRegisteredClient() const = 0;
+    virtual void ProcSynchRecordReq(TSynchRecordRequest request) = 0;
+    virtual void ProcSystemReq(const TSystemRequest& request) = 0;
+    virtual void ShutDownMSIServer() = 0;
+
+protected:
+    Events events_;
 };
 
-// The synchronisation sources; with no configuration fetched it has none.
+// The synchronisation sources.
 class TExternalServer {
 public:
-    void InitExternalServer() { running_ = true; }
-    void ShutDownExternalServer() { running_ = false; }
+    struct Events : TComponentEvents {
+        std::function<void(TSynchRecordRequest request)> OnSynchRecord;
+        std::function<void(TExternalSource* source)> OnSynchState;
+        std::function<void(const std::string& level, const std::string& text)> OnWarning;
+    };
+
+    virtual ~TExternalServer() = default;
+    void SetEvents(Events events) { events_ = std::move(events); }
+    // The sources apply their records offline through `databases` (may be null).
+    virtual void InitExternalServer(TQDXDatabases* databases) = 0;
+    // One statistics object per source into `sources`, linked both ways.
+    virtual void InitRealtimeStats(TRealtimeSourceList& sources) = 0;
+    // Takes the response over.
+    virtual void PSynchResponse(std::unique_ptr<TSynchRecordResponse> response) = 0;
+    virtual void ShutDownExternalServer() = 0;
+
+protected:
+    Events events_;
+};
+
+// The management server for the sync manager program.
+class TVelLDAPServer {
+public:
+    virtual ~TVelLDAPServer() = default;
+    void SetEvents(TComponentEvents events) { events_ = std::move(events); }
+    // Throws when the port cannot be listened on (0: the system picks one).
+    virtual void StartServer(uint16_t port) = 0;
+    virtual void StopServer() = 0;
+    virtual bool Listening() const = 0;
+    virtual uint16_t Port() const = 0;
+    // The answers to a request of connection `clientId`.
+    virtual void SendConfirmation(uint32_t clientId, int32_t requestNo) = 0;
+    virtual void SendFailure(uint32_t clientId, int32_t requestNo, int32_t reason) = 0;
+
+protected:
+    TComponentEvents events_;
+};
+
+// Makes the components; by default the stand-ins below. The settings object outlives them.
+class TSynchComponents {
+public:
+    virtual ~TSynchComponents() = default;
+    virtual std::shared_ptr<TQDXDatabases> CreateQDXDatabases(const TConfigurationDetails& settings);
+    virtual std::shared_ptr<TVelMSIServer> CreateVelMSIServer(const TConfigurationDetails& settings);
+    virtual std::shared_ptr<TExternalServer> CreateExternalServer(const TConfigurationDetails& settings);
+    // Loop thread only: the server lives on `loop`.
+    virtual std::shared_ptr<TVelLDAPServer> CreateVelLDAPServer(platform::EventLoop& loop,
+                                                                const TConfigurationDetails& settings);
+};
+
+// Databases that never connect: every connect and fetch gives kNotConnected, an offline
+// request comes back with result kNotConnected.
+class TUnconnectedDatabases : public TQDXDatabases {
+public:
+    static constexpr int32_t kNotConnected = 2;
+    void SetConnections(const TDatabaseDetails& details) override { details_ = details; }
+    void ConnectDynamicDatabase(int32_t& code) override { code = kNotConnected; }
+    void ConnectStaticDatabase(int32_t& code) override { code = kNotConnected; }
+    void FetchConfiguration(int32_t& code) override { code = kNotConnected; }
+    void OfflineDisconnectDatabase(int32_t, int32_t& code) override { code = 0; }
+    void PSynchDBReq(TSynchRecordRequest request) override;
+    void ShutDownDatabases() override {}
+    bool StaticConnected() const override { return false; }
+    bool DynamicConnected() const override { return false; }
+
+private:
+    TDatabaseDetails details_;
+};
+
+// A CT connection that never connects without a server name; none ever registers.
+class TUnconnectedMSIServer : public TVelMSIServer {
+public:
+    explicit TUnconnectedMSIServer(const TConfigurationDetails& settings) : settings_(settings) {}
+    void InitMSIServer() override { initialised_ = true; }
+    bool Get_IsRegisteredClient() const override { return false; }
+    // True when a connect is due (a server name is set).
+    bool WillConnect() const { return initialised_ && !settings_.CTConnection.ServerName.empty(); }
+    void ProcSynchRecordReq(TSynchRecordRequest request) override;
+    // The settings are read where they stand; there is no connection to reset, so the change
+    // counts as applied at once.
+    void ProcSystemReq(const TSystemRequest& request) override;
+    void ShutDownMSIServer() override { initialised_ = false; }
+
+private:
+    const TConfigurationDetails& settings_;
+    bool initialised_ = false;
+};
+
+// An external server without sources.
+class TNoSourcesExternalServer : public TExternalServer {
+public:
+    void InitExternalServer(TQDXDatabases*) override { running_ = true; }
+    void InitRealtimeStats(TRealtimeSourceList&) override {}
+    void PSynchResponse(std::unique_ptr<TSynchRecordResponse>) override {}
+    void ShutDownExternalServer() override { running_ = false; }
     bool Running() const { return running_; }
 
 private:
     bool running_ = false;
 };
 
-// The management server's listener for the sync manager program. Loop thread only (the loop it
-// was created on).
-class TVelLDAPServer {
+// The management server's listener; it answers nothing yet. Loop thread only.
+class TListeningServer : public TVelLDAPServer {
 public:
-    explicit TVelLDAPServer(platform::EventLoop& loop);
-    ~TVelLDAPServer();
-    // True when listening on `port` (0: the system picks one).
-    bool StartServer(uint16_t port);
-    void StopServer();
-    bool Listening() const;
-    uint16_t Port() const;
+    explicit TListeningServer(platform::EventLoop& loop);
+    ~TListeningServer() override;
+    void StartServer(uint16_t port) override;
+    void StopServer() override;
+    bool Listening() const override;
+    uint16_t Port() const override;
+    void SendConfirmation(uint32_t, int32_t) override {}
+    void SendFailure(uint32_t, int32_t, int32_t) override {}
 
 private:
     platform::EventLoop& loop_;

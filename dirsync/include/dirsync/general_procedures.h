@@ -79,6 +79,15 @@ public:
         platform::Locker hold(lock_);
         return count();
     }
+    // Frees the object of the equal key and removes the pair; false when there is none.
+    bool Delete(const std::string& key) {
+        platform::Locker hold(lock_);
+        const int pos = findPosition(key);
+        if (pos < 0 || items_[static_cast<size_t>(pos)].first != key)
+            return false;
+        items_.erase(items_.begin() + pos);
+        return true;
+    }
     // Frees every object, then empties the list.
     void ClearList() {
         platform::Locker hold(lock_);

@@ -20,6 +20,8 @@ struct VelLDAPContext {
     std::unique_ptr<platform::Registry> Registry;
     // Where "Log/" lies; the program folder when empty.
     std::filesystem::path Folder;
+    // Makes the manager's components; the stand-ins when not set.
+    std::unique_ptr<TSynchComponents> Components;
     std::unique_ptr<TVELSynchManager> SynchManager;
 };
 

@@ -1,22 +1,27 @@
 // The settings of the directory sync service and its five decoded log levels.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 namespace dirsync {
 
-// One log value: the low 16 bits are the level number, bits 16 and up named switches.
+// One log value: the low 16 bits are the level number, bits 16 and up named switches. Decoded on
+// the comms loop when the program changes the value, read by the handlers on the components'
+// threads: thread safe.
 struct TLogLevel {
-    uint32_t Level = 0;
-    uint32_t Switches = 0; // bit 0 is the value's bit 16
+    std::atomic<uint32_t> Level{0};
+    std::atomic<uint32_t> Switches{0}; // bit 0 is the value's bit 16
     void Decode(uint32_t value) {
         Level = value & 0xFFFFu;
         Switches = (value >> 16) & 0x7Fu;
     }
-    bool Switch(int bit) const { return (Switches >> (bit - 16)) & 1u; }
+    bool Switch(int bit) const { return (Switches.load() >> (bit - 16)) & 1u; }
     // A line of the category with this threshold and (bit 0: none) switch is written.
-    bool Writes(uint32_t above, int bit = 0) const { return Level > above && (bit == 0 || Switch(bit)); }
+    bool Writes(uint32_t above, int bit = 0) const {
+        return Level.load() > above && (bit == 0 || Switch(bit));
+    }
 };
 
 // Switch bits of the "Management Level" value.

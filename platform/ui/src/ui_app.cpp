@@ -8,6 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMimeData>
+#include <QVariant>
 #include <QWidget>
 
 #include <cstdlib>
@@ -119,6 +120,15 @@ bool HelpFolder::open(const std::filesystem::path& page) {
     viewer.detach();
     error_.clear();
     return true;
+}
+
+int helpContextOf(const QObject* object, int fallback) {
+    for (const QObject* o = object; o != nullptr; o = o->parent()) {
+        const QVariant context = o->property("helpContext");
+        if (context.isValid())
+            return context.toInt();
+    }
+    return fallback;
 }
 
 bool HelpFolder::showContext(int context) {

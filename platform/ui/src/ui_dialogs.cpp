@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QStyle>
 
 namespace platform::ui {
@@ -25,6 +28,7 @@ ColourAnswerer gColour;
 OpenFileAnswerer gOpenFile;
 SaveFileAnswerer gSaveFile;
 FontAnswerer gFont;
+PrinterSetupAnswerer gPrinterSetup;
 
 void addDefaultExt(std::optional<std::string>& chosen, const std::string& defaultExt) {
     if (chosen && !defaultExt.empty() && QFileInfo(toQt(*chosen)).suffix().isEmpty())
@@ -52,6 +56,9 @@ void setSaveFileAnswerer(SaveFileAnswerer answerer) {
 }
 void setFontAnswerer(FontAnswerer answerer) {
     gFont = std::move(answerer);
+}
+void setPrinterSetupAnswerer(PrinterSetupAnswerer answerer) {
+    gPrinterSetup = std::move(answerer);
 }
 
 std::optional<uint32_t> chooseColour(ColourRequest& request) {
@@ -168,6 +175,21 @@ std::optional<FontChoice> chooseFont(const FontRequest& request) {
     const QFont font = dialog.selectedFont();
     return FontChoice{fromQt(font.family()), font.pointSize(), font.bold(),
                       font.italic(),         font.underline(), font.strikeOut()};
+}
+
+QPrinter& programPrinter() {
+    static QPrinter printer;
+    return printer;
+}
+
+PrinterSetup choosePrinterSetup(const PrinterSetupRequest& request) {
+    if (gPrinterSetup)
+        return gPrinterSetup(request);
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        return PrinterSetup::NoPrinter;
+    QPrintDialog dialog(&programPrinter(), request.parent);
+    dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
+    return dialog.exec() == QDialog::Accepted ? PrinterSetup::Chosen : PrinterSetup::Cancelled;
 }
 
 } // namespace platform::ui

@@ -152,12 +152,16 @@ ScriptedAnswers::ScriptedAnswers() {
     setMessageAnswerer([this](const MessageRequest& r) { return answer(r); });
     setSaveFileAnswerer([this](const SaveFileRequest& r) { return choose(saveFiles_, saveFilesAsked_, r); });
     setFontAnswerer([this](const FontRequest& r) { return choose(fonts_, fontsAsked_, r); });
+    setPrinterSetupAnswerer([this](const PrinterSetupRequest& r) {
+        return choose(printerSetups_, printerSetupsAsked_, r).value_or(PrinterSetup::Cancelled);
+    });
 }
 
 ScriptedAnswers::~ScriptedAnswers() {
     setMessageAnswerer(nullptr);
     setSaveFileAnswerer(nullptr);
     setFontAnswerer(nullptr);
+    setPrinterSetupAnswerer(nullptr);
 }
 
 void ScriptedAnswers::push(ModalResult answer, std::function<void(const MessageRequest&)> action) {
@@ -168,9 +172,11 @@ void ScriptedAnswers::clear() {
     answers_.clear();
     saveFiles_.clear();
     fonts_.clear();
+    printerSetups_.clear();
     asked_.clear();
     saveFilesAsked_.clear();
     fontsAsked_.clear();
+    printerSetupsAsked_.clear();
     unexpected_ = 0;
 }
 

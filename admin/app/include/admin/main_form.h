@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui_app.h"
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -21,6 +23,8 @@ class Registry;
 namespace admin {
 
 class TAdminContext;
+class TChangePWord;
+class TLogon;
 
 // What the main window asks of a view: the panel holding all its controls, its caption and its
 // initialisation (false: it refused, showed its own message, hid its panel and called
@@ -58,8 +62,6 @@ class TQdxConfigurationForm : public QMainWindow {
 public:
     // The views' makers; a kind without one opens nothing.
     using ViewFactory = std::function<std::unique_ptr<TAdminView>(TQdxConfigurationForm&)>;
-    // Runs a restore from Config.db of "Config" or "Log".
-    using Restore = std::function<void(const std::string& kind)>;
 
     TQdxConfigurationForm(TAdminContext& context, platform::Registry& registry);
     ~TQdxConfigurationForm() override;
@@ -67,7 +69,9 @@ public:
     // The start: the log's start line, the registry snapshot, the restore of a missing database
     // selection from Config.db, the logon state. Errors are swallowed; the window still opens.
     void FormCreate();
-    Restore RestoreFromConfigFile;
+    // The program-wide forms the start makes after the window, in their order; the window owns
+    // them. The editors' forms join them as the editors come.
+    void CreateStartForms();
     std::map<ViewKind, ViewFactory> ViewFactories;
 
     void SetLogonMenuState(bool locked);
@@ -81,15 +85,22 @@ public:
     QMenu* Menu(const std::string& caption) const;
     QWidget& HostPanel() const { return *panel_; }
     bool LoggedOn() const { return loggedOn_; }
+    // The last logon and password dialogs made (at start, then at each showing); the window owns
+    // them.
+    TLogon* LogonForm = nullptr;
+    TChangePWord* ChangePasswordForm = nullptr;
 
     // The menu actions.
     void LogonClick();
     void ChangePasswordClick();
     void HostReportClick();
     void AboutClick();
+    // The printer set-up; a system without a printer is said.
+    void PrinterClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -109,6 +120,14 @@ private:
 
 // The caption of the main window and the program's title.
 inline constexpr const char* kAdminCaption = "Vel Plexa Administration";
+// The main window's help context, which a report's context replaces while it runs.
+inline constexpr int kMainHelpContext = 1;
+
+// The help pages of the program: the folder HELP/CONFIG2 in the program folder, one page per
+// context number (see platform::ui::HelpFolder).
+platform::ui::HelpFolder AdminHelpFile();
+// Opens the page of a help context; says "Help is not currently available." when it cannot.
+void ShowHelp(int context);
 
 // The host PBX report module of a host type ("Cisco" and so on), empty for none.
 std::string HostReportModule(const std::string& hostType);

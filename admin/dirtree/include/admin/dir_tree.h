@@ -7,6 +7,8 @@
 #include <QTreeView>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,8 @@ class QStandardItemModel;
 
 namespace admin {
 
-// Which folders are listed: hidden ones (a leading ".") only with Hidden or All.
+// Which folders are listed: hidden ones (a leading ".") with Hidden, others with Normal, all
+// with All.
 enum class DirType { Normal = 1, Hidden = 2, All = 4 };
 
 struct DirListOptions {
@@ -25,6 +28,19 @@ struct DirListOptions {
     // Whether folders below a "recycled" folder are listed (the folder itself always is).
     bool goBelowRecycleBin = true;
 };
+
+// An entry of a folder search.
+enum DirAttr { kDirAttrHidden = 0x02, kDirAttrDirectory = 0x10 };
+struct TDirRec {
+    int Attr = 0;
+    std::string Name;
+};
+
+// May refuse a folder (its path with "/"): set `doAdd` false.
+using AddDirEvent = std::function<void(const std::string& path, bool& doAdd)>;
+// Replaces the file system search of a folder (its path with "/"): `first` asks for the first
+// entry, then the next; `result` 0 with `rec` filled while there are entries.
+using FindDirEvent = std::function<void(const std::string& path, TDirRec& rec, int& result, bool first)>;
 
 // The sub-folders of `path` the options accept, sorted without regard to letter case; unreadable
 // folders give none.
@@ -49,20 +65,35 @@ public:
     QStandardItem* FindNodeByPath(const std::string& path) const;
     void AddDirectory(const std::string& parentPath, const std::string& name);
     void DeleteDirectory(const std::string& path);
+    // Reads the tree again and selects the folder selected before; when it is gone, its root;
+    // else the last folder selected under the first root whose level is read.
     void Reload();
+    // Setting another value reads the tree again.
+    void SetDirType(int types);
+    void SetGoBelowRecycleBin(bool below);
     // Whether the node's level has been listed.
     static bool IsNodeRead(const QStandardItem& node);
     static std::string NodePath(const QStandardItem& node);
 
     QStandardItemModel& Model() const { return *model_; }
 
+    AddDirEvent OnAddDir;
+    FindDirEvent OnFindDir;
+    // After a node's pictures are set.
+    std::function<void(QStandardItem& node)> OnGetIcon;
+
 private:
+    void readDrives();
     QStandardItem* addNode(QStandardItem* parent, const std::string& path, const std::string& name);
     void readChildren(QStandardItem& node);
     void probeChildren(QStandardItem& node);
+    void change(const QModelIndex& current);
 
     QStandardItemModel* model_;
     DirListOptions options_;
+    // The last folder selected under each root, the current folder's at first.
+    std::map<std::string, std::string> lastDirs_;
+    bool read_ = false;
 };
 
 class TDirectorySelectionForm : public QDialog {

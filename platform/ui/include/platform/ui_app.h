@@ -12,6 +12,7 @@
 #include <string>
 
 class QLocalServer;
+class QObject;
 class QWidget;
 
 namespace platform::ui {
@@ -63,6 +64,10 @@ private:
     std::string viewer_;
     std::string error_;
 };
+
+// The help context of an object: its own "helpContext" property or that of its nearest parent
+// with one; `fallback` when none has one.
+int helpContextOf(const QObject* object, int fallback);
 
 // Dragging inside the program: a picture with a hot spot under the mouse, and a payload that
 // drop targets read while the drag lasts.

@@ -1,8 +1,9 @@
-// Colours and the standard colour, file-open, file-save and font dialogs; the About boxes' picture.
+// Colours and the standard colour, file-open, file-save, font and printer set-up dialogs; the
+// About boxes' picture.
 //
 // Colours of the settings are Windows colour values $00BBGGRR (-1 stands for none). The dialogs
 // go through answerers that tests replace, as the message boxes do (ScriptedAnswers answers the
-// save and font choices). GUI thread only.
+// save, font and printer set-up choices). GUI thread only.
 #pragma once
 
 #include <QColor>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QLabel;
+class QPrinter;
 class QWidget;
 
 namespace platform::ui {
@@ -66,6 +68,16 @@ struct FontRequest {
 // The chosen font, or nothing when cancelled.
 std::optional<FontChoice> chooseFont(const FontRequest& request);
 
+// The printer set-up: the user picks the program's printer and its settings. A system without a
+// printer shows no dialog and answers NoPrinter.
+enum class PrinterSetup { Chosen, Cancelled, NoPrinter };
+struct PrinterSetupRequest {
+    QWidget* parent = nullptr;
+};
+PrinterSetup choosePrinterSetup(const PrinterSetupRequest& request);
+// The printer the program prints on: the system's default until a set-up chose another.
+QPrinter& programPrinter();
+
 // The filter in Qt's form: "Wave files (*.wav);;All files (*.*)".
 std::string qtFilter(const std::string& filter);
 
@@ -73,9 +85,11 @@ using ColourAnswerer = std::function<std::optional<uint32_t>(ColourRequest&)>;
 using OpenFileAnswerer = std::function<std::optional<std::string>(const OpenFileRequest&)>;
 using SaveFileAnswerer = std::function<std::optional<std::string>(const SaveFileRequest&)>;
 using FontAnswerer = std::function<std::optional<FontChoice>(const FontRequest&)>;
-void setColourAnswerer(ColourAnswerer answerer);     // nullptr: the real dialog
-void setOpenFileAnswerer(OpenFileAnswerer answerer); // nullptr: the real dialog
-void setSaveFileAnswerer(SaveFileAnswerer answerer); // nullptr: the real dialog
-void setFontAnswerer(FontAnswerer answerer);         // nullptr: the real dialog
+using PrinterSetupAnswerer = std::function<PrinterSetup(const PrinterSetupRequest&)>;
+void setColourAnswerer(ColourAnswerer answerer);             // nullptr: the real dialog
+void setOpenFileAnswerer(OpenFileAnswerer answerer);         // nullptr: the real dialog
+void setSaveFileAnswerer(SaveFileAnswerer answerer);         // nullptr: the real dialog
+void setFontAnswerer(FontAnswerer answerer);                 // nullptr: the real dialog
+void setPrinterSetupAnswerer(PrinterSetupAnswerer answerer); // nullptr: the real dialog
 
 } // namespace platform::ui

@@ -72,8 +72,8 @@ void setMessageAnswerer(MessageAnswerer answerer);
 
 // A test's answerer: hands out queued answers in order, records every request, and answers a
 // box with no queued answer by its default button (recording it as unexpected). It answers the
-// save-file and font choices likewise, each from its own queue; one with no queued answer is
-// cancelled (and unexpected).
+// save-file, font and printer set-up choices likewise, each from its own queue; one with no
+// queued answer is cancelled (and unexpected).
 class ScriptedAnswers {
 public:
     ScriptedAnswers();  // installs itself
@@ -89,12 +89,17 @@ public:
     void pushSaveFile(std::optional<std::string> file) { saveFiles_.push_back(std::move(file)); }
     // The font chosen in the next font choice; nothing cancels it.
     void pushFont(std::optional<FontChoice> font) { fonts_.push_back(std::move(font)); }
+    // The outcome of the next printer set-up.
+    void pushPrinterSetup(PrinterSetup outcome) { printerSetups_.push_back(outcome); }
 
     const std::vector<MessageRequest>& asked() const { return asked_; }
     const std::vector<SaveFileRequest>& saveFilesAsked() const { return saveFilesAsked_; }
     const std::vector<FontRequest>& fontsAsked() const { return fontsAsked_; }
+    const std::vector<PrinterSetupRequest>& printerSetupsAsked() const { return printerSetupsAsked_; }
     int unexpected() const { return unexpected_; }
-    size_t pending() const { return answers_.size() + saveFiles_.size() + fonts_.size(); }
+    size_t pending() const {
+        return answers_.size() + saveFiles_.size() + fonts_.size() + printerSetups_.size();
+    }
     void clear();
 
 private:
@@ -110,9 +115,11 @@ private:
     std::deque<Answer> answers_;
     std::deque<std::optional<std::string>> saveFiles_;
     std::deque<std::optional<FontChoice>> fonts_;
+    std::deque<std::optional<PrinterSetup>> printerSetups_;
     std::vector<MessageRequest> asked_;
     std::vector<SaveFileRequest> saveFilesAsked_;
     std::vector<FontRequest> fontsAsked_;
+    std::vector<PrinterSetupRequest> printerSetupsAsked_;
     int unexpected_ = 0;
 };
 
