@@ -275,6 +275,10 @@ public:
     TQDXQueueFilterItem* FindFilterItemByResourceGroup(std::string_view groupRef) const;
 };
 
+// Frees and removes, from the last to the first, the devices that no queue has as its location
+// and that no "QUEM" filter item of a call or service queue has as its data.
+void RemoveUnusedQueueLocations(TQDXDeviceList& devices, const TQDXQueueList& queues);
+
 // ---- Agents and users ----
 
 struct TQDXAgentOptions {
