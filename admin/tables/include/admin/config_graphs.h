@@ -246,6 +246,10 @@ public:
     TQDXQueueDetails* FindByRef(std::string_view ref) const;
     TQDXQueueDetails* FindByName(std::string_view name) const;
     TQDXQueueDetails* FindByLocation(std::string_view location) const;
+    // The same test as FindByLocation.
+    TQDXQueueDetails* FindQueueAtLocation(std::string_view location) const {
+        return FindByLocation(location);
+    }
     TQDXQueueDetails* FindByLinkRef(std::string_view ref) const;
     // The queue of exactly that type (untrimmed) whose first skill link's trimmed SkillRef equals
     // the trimmed skill ref; a queue without links never matches.
