@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -73,8 +74,10 @@ protected:
         const Made made = makeDatabase(kind == 1 ? "cfg" : "log");
         ASSERT_TRUE(ConfigureDSN(made.database, kind, driver(), made.location, false));
         const std::string dsn = kind == 1 ? kConfigDsn : kLogDsn;
-        for (const char* script : kind == 1 ? std::initializer_list<const char*>{"CREATE.QDX", "STATIC.QDX"}
-                                            : std::initializer_list<const char*>{"LOG.QDX", "STATIC2.QDX"})
+        // Arrays, not initializer lists: the list a conditional picks would end with the expression.
+        static constexpr std::array<const char*, 2> config{"CREATE.QDX", "STATIC.QDX"},
+            logging{"LOG.QDX", "STATIC2.QDX"};
+        for (const char* script : kind == 1 ? config : logging)
             ASSERT_TRUE(RunSQLScriptFile(script, dsn, login(), "")) << script;
     }
 
