@@ -155,6 +155,14 @@ TQDXQueueFilterItem* TQDXQueueList::CheckDuplicateCallFilterItem(std::string_vie
     });
 }
 
+void RemoveUnusedQueueLocations(TQDXDeviceList& devices, const TQDXQueueList& queues) {
+    for (int i = devices.Count() - 1; i >= 0; --i) {
+        const std::string& name = devices.Items(i)->DeviceName;
+        if (queues.FindByLocation(name) == nullptr && queues.FindDataFilterItem("QUEM", name) == nullptr)
+            devices.Delete(i);
+    }
+}
+
 TQDXQueueFilter* TQDXQueueList::FindFilterByItemRef(std::string_view itemRef) const {
     const TQDXQueueFilterItem* item = firstFilterItem(
         *this, [](const TQDXQueueDetails&) { return true; },

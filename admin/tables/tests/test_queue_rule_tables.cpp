@@ -516,6 +516,18 @@ TEST(AdminRuleLists, QueueAndUserFindersLookIntoTheirFiltersAndForwardings) {
     EXPECT_EQ(queues.FindFilterItemByResourceGroup(" RGP000001"),
               queues.Items(0)->Filters->Items(0)->Items.Items(0));
     EXPECT_EQ(queues.FindFilterByItemRef("item-CALLQ"), queues.Items(2)->Filters->Items(0));
+    // A device stays while a queue is at it or a service or call queue's "QUEM" item names it.
+    queues.Items(0)->QueueLocation = "dev-located";
+    TQDXDeviceList devices;
+    for (const char* name : {"dev-ACDQ", "dev-SRVQ", "dev-located", "dev-none"}) {
+        auto device = std::make_unique<TQDXDeviceDetails>();
+        device->DeviceName = name;
+        devices.Add(std::move(device));
+    }
+    RemoveUnusedQueueLocations(devices, queues);
+    ASSERT_EQ(devices.Count(), 2);
+    EXPECT_EQ(devices.Items(0)->DeviceName, "dev-SRVQ");
+    EXPECT_EQ(devices.Items(1)->DeviceName, "dev-located");
     // Route tags count in the call queues only.
     EXPECT_EQ(queues.FindCallFilterItemByRouteTag("QUEM", "tag-SRVQ"), nullptr);
     EXPECT_EQ(queues.FindCallFilterItemByRouteTag(" QUEM", "tag-CALLQ"),

@@ -248,6 +248,10 @@ public:
     TQDXQueueDetails* FindByRef(std::string_view ref) const;
     TQDXQueueDetails* FindByName(std::string_view name) const;
     TQDXQueueDetails* FindByLocation(std::string_view location) const;
+    // The same test as FindByLocation.
+    TQDXQueueDetails* FindQueueAtLocation(std::string_view location) const {
+        return FindByLocation(location);
+    }
     TQDXQueueDetails* FindByLinkRef(std::string_view ref) const;
     // The queue of exactly that type (untrimmed) whose first skill link's trimmed SkillRef equals
     // the trimmed skill ref; a queue without links never matches.
@@ -276,6 +280,10 @@ public:
     // The first item of any filter of any queue with that ResourceGroupRef.
     TQDXQueueFilterItem* FindFilterItemByResourceGroup(std::string_view groupRef) const;
 };
+
+// Frees and removes, from the last to the first, the devices that no queue has as its location
+// and that no "QUEM" filter item of a call or service queue has as its data.
+void RemoveUnusedQueueLocations(TQDXDeviceList& devices, const TQDXQueueList& queues);
 
 // ---- Agents and users ----
 
