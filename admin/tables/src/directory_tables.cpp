@@ -27,13 +27,13 @@ namespace {
 constexpr size_t kUnbounded = std::numeric_limits<size_t>::max();
 
 // A text column into a text[N] field (TextColumn), or whole into an unbounded one.
-std::string rowText(const Row& row, std::string_view column, size_t width = kUnbounded) {
+std::string text(const Row& row, std::string_view column, size_t width = kUnbounded) {
     return width == kUnbounded ? row[column].asText() : TextColumn(row[column], width);
 }
 std::string trimmed(const Row& row, std::string_view column, size_t width = kUnbounded) {
     return std::string(TrimText(row[column].asText()).substr(0, width));
 }
-std::string trimmedCopy(std::string_view value) {
+std::string trimmedText(std::string_view value) {
     return std::string(TrimText(value));
 }
 
@@ -72,10 +72,10 @@ void ReadContactDetails(TSQLConnection& connection, TQDXStaticDetails& graph, bo
             const Paced headers =
                 pacedRows(link, pace, "select * from Contact_Header", {}, [&](const Row& row) {
                     auto contact = std::make_unique<TContactDetails>();
-                    contact->ContactRef = rowText(row, "Contact_Unique_Ref");
+                    contact->ContactRef = text(row, "Contact_Unique_Ref");
                     contact->BlfIndicator = "N";
-                    contact->ContactType = rowText(row, "Contact_Type");
-                    contact->UserRef = rowText(row, "User_Unique_Ref");
+                    contact->ContactType = text(row, "Contact_Type");
+                    contact->UserRef = text(row, "User_Unique_Ref");
                     contact->Category = trimmed(row, "Contact_Category", 5);
                     contact->SourceRef = trimmed(row, "Source_Unique_Ref", 255);
                     contact->SourceId = trimmed(row, "Source_Unique_ID");
@@ -89,12 +89,12 @@ void ReadContactDetails(TSQLConnection& connection, TQDXStaticDetails& graph, bo
                 return false;
             return pacedRows(link, pace, "select * from Contact_Info", {}, [&](const Row& row) {
                        TContactDetails* contact =
-                           graph.InternalContacts.ByKey(rowText(row, "Contact_Unique_Ref"));
+                           graph.InternalContacts.ByKey(text(row, "Contact_Unique_Ref"));
                        if (contact == nullptr)
                            return;
-                       contact->Information = rowText(row, "Information");
-                       contact->InfoRef = rowText(row, "Info_Unique_Ref");
-                       contact->AbsentMessage = rowText(row, "Absent_Message");
+                       contact->Information = text(row, "Information");
+                       contact->InfoRef = text(row, "Info_Unique_Ref");
+                       contact->AbsentMessage = text(row, "Absent_Message");
                    }) == Paced::Done;
         },
         Failed);
@@ -121,8 +121,8 @@ void WriteContactDetails(TSQLConnection& connection, TQDXStaticDetails& graph, b
                                              7);
             for (int i = 0; i < graph.InternalContacts.Count(); ++i)
                 if (const TContactDetails& c = *graph.InternalContacts.Items(i); made(c))
-                    insert.add({c.ContactRef, c.ContactType, c.UserRef, trimmedCopy(c.Category),
-                                trimmedCopy(c.SourceRef), trimmedCopy(c.SourceId), trimmedCopy(c.RuleRef)});
+                    insert.add({c.ContactRef, c.ContactType, c.UserRef, trimmedText(c.Category),
+                                trimmedText(c.SourceRef), trimmedText(c.SourceId), trimmedText(c.RuleRef)});
             insert.finish();
         }
         {
@@ -133,8 +133,8 @@ void WriteContactDetails(TSQLConnection& connection, TQDXStaticDetails& graph, b
                                              6);
             for (int i = 0; i < graph.ExternalContacts.Count(); ++i)
                 if (const TContactDetails& c = *graph.ExternalContacts.Items(i); made(c))
-                    insert.add({c.ContactRef, c.ContactType, c.UserRef, trimmedCopy(c.Category),
-                                trimmedCopy(c.SourceRef), trimmedCopy(c.SourceId)});
+                    insert.add({c.ContactRef, c.ContactType, c.UserRef, trimmedText(c.Category),
+                                trimmedText(c.SourceRef), trimmedText(c.SourceId)});
             insert.finish();
         }
         // The information rows of the internal contacts (those of deleted ones included); those
@@ -178,14 +178,14 @@ void ReadContactNumbers(TSQLConnection& connection, TQDXStaticDetails& graph, bo
             if (LoaderPace::aborted())
                 return false;
             return pacedRows(link, pace, "select * from Contact_Numbers", {}, [&](const Row& row) {
-                       const std::string ref = rowText(row, "Contact_Unique_Ref");
+                       const std::string ref = text(row, "Contact_Unique_Ref");
                        TContactDetails* contact = findContact(graph, ref);
                        if (contact == nullptr)
                            return;
                        auto phone = std::make_unique<TPhoneDetails>();
-                       phone->NumberRef = rowText(row, "Number_Unique_Ref");
-                       phone->DeviceType = rowText(row, "Device_Type");
-                       phone->DeviceNumber = rowText(row, "Device_Number");
+                       phone->NumberRef = text(row, "Number_Unique_Ref");
+                       phone->DeviceType = text(row, "Device_Type");
+                       phone->DeviceNumber = text(row, "Device_Number");
                        phone->ContactRef = ref;
                        const std::string& kind = phone->DeviceType;
                        if (kind == "FAX")
@@ -232,11 +232,11 @@ void ReadContactProperties(TSQLConnection& connection, TQDXStaticDetails& graph,
         connection, "Loading ContactProperties Details ", "Select * from Contact_Properties", {},
         [&](const Row& row) {
             auto property = std::make_unique<TQDXContactProperties>();
-            property->PropertyRef = rowText(row, "Contact_Property_Ref", 9);
-            property->PropertyName = rowText(row, "Property_Name");
+            property->PropertyRef = text(row, "Contact_Property_Ref", 9);
+            property->PropertyName = text(row, "Property_Name");
             property->PropertySize = IntegerColumn(row["Property_Size"]);
-            property->KeywordSearchInd = rowText(row, "Keyword_Search_Ind", 1);
-            property->PermanentInd = rowText(row, "Permanent_Ind", 1);
+            property->KeywordSearchInd = text(row, "Keyword_Search_Ind", 1);
+            property->PermanentInd = text(row, "Permanent_Ind", 1);
             graph.ContactProperties.Add(std::move(property));
         },
         Failed);
@@ -398,7 +398,7 @@ void WriteContactItems(TSQLConnection& connection, TQDXStaticDetails& graph, boo
         const TContactDetails& c = *internal.Items(i);
         for (const auto& item : c.Items)
             if (!item->PropertyData.empty())
-                add(*item, trimmedCopy(item->PropertyData));
+                add(*item, trimmedText(item->PropertyData));
         for (const TQDXContactItemsList* list :
              {&c.Keywords, &c.AlternateFirstNames, &c.AlternateLastNames, &c.AlternateDepartments})
             addAll(*list, false);
@@ -461,9 +461,9 @@ void WriteEnvironmentProperties(TSQLConnection& connection, TQDXStaticDetails& g
          {&graph.GeneralProperties, &graph.MessageServerProperties, &graph.PresenceServerProperties})
         for (int i = 0; i < list->Count(); ++i) {
             const TEnvironmentProperty& p = *list->Items(i);
-            write.rows.push_back({trimmedCopy(p.PropertyName), trimmedCopy(p.PropertyUnique),
-                                  trimmedCopy(p.PropertyData), p.PropertyValue,
-                                  trimmedCopy(p.PropertyDescription), trimmedCopy(p.PropertyType)});
+            write.rows.push_back({trimmedText(p.PropertyName), trimmedText(p.PropertyUnique),
+                                  trimmedText(p.PropertyData), p.PropertyValue,
+                                  trimmedText(p.PropertyDescription), trimmedText(p.PropertyType)});
         }
     RunTableWriter(connection, write, Failed);
 }
@@ -528,9 +528,9 @@ void ReadResourceGroups(TSQLConnection& connection, ResourceGroupGraph graph, bo
         connection, "Loading Resource Group Details ", "select * from Resource_Groups", {},
         [&](const Row& row) {
             auto group = std::make_unique<TResourceGroup>();
-            group->ResourceGroupRef = rowText(row, "Resource_Group_Unique");
-            group->Description = rowText(row, "Resource_Group_Description");
-            group->AccessGroupRef = rowText(row, "Access_Group_Unique");
+            group->ResourceGroupRef = text(row, "Resource_Group_Unique");
+            group->Description = text(row, "Resource_Group_Description");
+            group->AccessGroupRef = text(row, "Access_Group_Unique");
             TResourceGroup* added = groups.AddGroup(std::move(group));
             if (groups.DefaultGroup == nullptr ||
                 added->ResourceGroupRef == graph.DefaultDetails.Resource_Group_Unique)
@@ -575,11 +575,11 @@ void ReadHuntGroupDetails(TSQLConnection& connection, ResourceGroupGraph graph, 
                 while (query.next()) {
                     const Row& row = query.row();
                     auto device = std::make_unique<TQDXDeviceDetails>();
-                    device->DeviceRef = rowText(row, "Device_Unique_Ref", 9);
-                    device->DeviceName = rowText(row, "Device_Name", 40);
-                    device->DeviceType = rowText(row, "Device_Type", 5);
-                    device->ResourceGroupRef = rowText(row, "Resource_Group_Unique", 9);
-                    device->AccessGroupRef = rowText(row, "Access_Group_Unique", 9);
+                    device->DeviceRef = text(row, "Device_Unique_Ref", 9);
+                    device->DeviceName = text(row, "Device_Name", 40);
+                    device->DeviceType = text(row, "Device_Type", 5);
+                    device->ResourceGroupRef = text(row, "Resource_Group_Unique", 9);
+                    device->AccessGroupRef = text(row, "Access_Group_Unique", 9);
                     if (TQDXDeviceList* list =
                             TResourceGroupList::DeviceListOfKind(group, device->DeviceType))
                         list->Add(std::move(device));
