@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "admin/directory_tables.h"
+#include "admin/ldap_source_tables.h"
 #include "admin/load_progress.h"
 #include "admin/status_tables.h"
 #include "admin/structure_tables.h"
@@ -17,12 +18,36 @@
 namespace admin::testing {
 namespace {
 
-const std::vector<std::string> kStructureTables{
-    "Directory_Groups",  "Directory_Group_Numbers", "Directory_Group_Allocations",
-    "Page_Group",        "Directory_Regions",       "Directory_Branches",
-    "Directory_Branch_Queues", "Directory_Depts",   "Environment_Properties",
-    "Chat_Phrases",      "Notes_Keyword",           "Message_Groups",
-    "Message_Group_Items", "Presence_Status",       "Contact_Status"};
+const std::vector<std::string> kStructureTables{"Directory_Groups",
+                                                "Directory_Group_Numbers",
+                                                "Directory_Group_Allocations",
+                                                "Page_Group",
+                                                "Directory_Regions",
+                                                "Directory_Branches",
+                                                "Directory_Branch_Queues",
+                                                "Directory_Depts",
+                                                "Environment_Properties",
+                                                "Chat_Phrases",
+                                                "Notes_Keyword",
+                                                "Message_Groups",
+                                                "Message_Group_Items",
+                                                "Presence_Status",
+                                                "Contact_Status",
+                                                "Ext_Source_Header",
+                                                "Ext_Source_Properties",
+                                                "Ext_Source_Mapping",
+                                                "Ext_Source_Rule_Header",
+                                                "Ext_Source_Rule_Items",
+                                                "Ext_Source_Rule_Group"};
+
+using LDAPRoutine = void (*)(TSQLConnection&, TQDXStaticDetails&, bool&);
+// In the order of the master's load and save.
+constexpr LDAPRoutine kLDAPLoaders[] = {&ReadLDAPSourceHeader,     &ReadLDAPSourceMapping,
+                                        &ReadLDAPSourceProperties, &ReadLDAPRuleHeader,
+                                        &ReadLDAPRuleGroups,       &ReadLDAPRuleItems};
+constexpr LDAPRoutine kLDAPWriters[] = {&WriteLDAPSourceHeader,     &WriteLDAPSourceMapping,
+                                        &WriteLDAPSourceProperties, &WriteLDAPRuleHeader,
+                                        &WriteLDAPRuleGroups,       &WriteLDAPRuleItems};
 
 class AdminStructureTables : public AdminTablesTest {
 protected:
@@ -80,9 +105,12 @@ protected:
         call(&ReadDirectoryGroups, g);
         call(&ReadDirectoryGroupNumbers, g);
         call(&ReadDirectoryGroupAllocations, g);
-        for (auto r : {&ReadDirectoryRegions, &ReadDirectoryBranches, &ReadDirectoryDepartments,
-                       &ReadDirectoryIconSets, &ReadDirectoryJobTitles, &ReadNotesKeywordDetails, &ReadMessageGroups,
-                       &ReadMessageGroupItems, &ReadPresenceStatuses, &ReadContactStatuses})
+        for (auto r :
+             {&ReadDirectoryRegions, &ReadDirectoryBranches, &ReadDirectoryDepartments,
+              &ReadDirectoryIconSets, &ReadDirectoryJobTitles, &ReadNotesKeywordDetails, &ReadMessageGroups,
+              &ReadMessageGroupItems, &ReadPresenceStatuses, &ReadContactStatuses})
+            call(r, g);
+        for (LDAPRoutine r : kLDAPLoaders)
             call(r, g);
     }
     void save(TQDXStaticDetails& g) {
@@ -92,6 +120,8 @@ protected:
         for (auto r : {&WriteDirectoryRegions, &WriteDirectoryBranches, &WriteDirectoryDepartments,
                        &WriteDirectoryIconsets, &WriteDirectoryJobTitles, &WriteNotesKeywordDetails,
                        &WriteMessageGroups, &WriteMessageGroupItems, &WritePresenceStatuses})
+            call(r, g);
+        for (LDAPRoutine r : kLDAPWriters)
             call(r, g);
     }
 };
@@ -142,7 +172,8 @@ TEST_P(AdminStructureTables, ASiteOfGroupsStructureAndStatusesLoadsAndSavesBackU
     EXPECT_EQ(d.Branches.FindBranchByQueueRef("QUE000002"), d.Branches.ByKey("BRN000001"));
     EXPECT_EQ(d.Departments.ByKey("DPT000001")->Url, "http://sales.example.org/");
     EXPECT_EQ(d.Departments.ByKey("DPT000002")->Url, "");
-    EXPECT_EQ(d.Departments.FindDepartmentByNameAndBranchRef("sales", "brn000001"), d.Departments.ByKey("DPT000001"));
+    EXPECT_EQ(d.Departments.FindDepartmentByNameAndBranchRef("sales", "brn000001"),
+              d.Departments.ByKey("DPT000001"));
 
     // The default icon set sorts last and is still the one marked; both normal sets have icons.
     const TDirectoryIconSetsList& sets = d.IconSets;
@@ -163,6 +194,12 @@ TEST_P(AdminStructureTables, ASiteOfGroupsStructureAndStatusesLoadsAndSavesBackU
     EXPECT_EQ(graph.MessageGroups.FindBySequence(1, "REQ"), graph.MessageGroups.ByKey("MSG000001"));
     EXPECT_EQ(graph.PresenceStatuses.FindBySequence(2)->DisplayName, "Holiday");
     EXPECT_EQ(graph.ContactStatuses.Count(), 1);
+    ASSERT_EQ(graph.LDAPSources.Count(), 2);
+    const TLDAPScheduler& office = *graph.LDAPSources.ByKey("SRC000001");
+    EXPECT_EQ(office.Properties.GetProperty("SRC000001", "host_name"), "ldap.example.org");
+    EXPECT_EQ(office.Rules.ByKey("RUL000001")->RuleItems.Count(), 2);
+    EXPECT_EQ(office.Rules.ByKey("RUL000001")->RuleGroups.IndexOfRuleGroup(" DGP000001"), 0);
+    EXPECT_EQ(graph.LDAPSources.ByKey("SRC000002")->Mappings.ByKey("MAP000002")->DefaultValue, "Unknown");
 
     save(graph);
     call(&WritePagerGroupDetails, console);
@@ -191,8 +228,9 @@ TEST_P(AdminStructureTables, WhatTheGroupAndStructureLoadersPassOverSurvivesASav
               (std::vector<std::string>{"GNO000001|", "GNO000002|", "GNO000004|", "GNO000005|"}));
     EXPECT_EQ(selected("SELECT Allocation_Unique_Ref FROM Directory_Group_Allocations"),
               (std::vector<std::string>{"ALC000002|", "ALC000004|", "ALC000005|"}));
-    EXPECT_EQ(selected("SELECT Dir_Branch_Ref, Queue_Unique_Ref FROM Directory_Branch_Queues"),
-              (std::vector<std::string>{"BRN000001|QUE000001|", "BRN000002|QUE000099|", "BRN000009|QUE000001|"}));
+    EXPECT_EQ(
+        selected("SELECT Dir_Branch_Ref, Queue_Unique_Ref FROM Directory_Branch_Queues"),
+        (std::vector<std::string>{"BRN000001|QUE000001|", "BRN000002|QUE000099|", "BRN000009|QUE000001|"}));
     EXPECT_EQ(selected("SELECT Property_Unique FROM Environment_Properties WHERE Property_Type = 'DURL'"),
               (std::vector<std::string>{"<null>|", "URL000009|"}));
 
@@ -234,7 +272,9 @@ TEST_P(AdminStructureTables, RegionsRefreshInPlaceAndTextsAreCutToTheirFields) {
               "ABCDEFGHIJKLMNO");
     // With no phrases the table empties and no progress is told.
     std::vector<std::string> messages;
-    environment_.OnMessage = [&](const std::string& text, const std::string&, int32_t) { messages.push_back(text); };
+    environment_.OnMessage = [&](const std::string& text, const std::string&, int32_t) {
+        messages.push_back(text);
+    };
     TWebStaticDetails none;
     call(&WriteChatPhrases, none);
     EXPECT_TRUE(messages.empty());
@@ -244,9 +284,10 @@ TEST_P(AdminStructureTables, RegionsRefreshInPlaceAndTextsAreCutToTheirFields) {
 TEST_P(AdminStructureTables, NormalIconSetsSortingBeforeTheDefaultAllSurviveASave) {
     loadStructure();
     // Without the default set's rows the first entry is a normal set, and it is still written.
-    exec("DELETE FROM Environment_Properties WHERE Property_Type IN ('DISET','DIAVL','DIUAL','DIFWD','DRGIN')");
+    exec("DELETE FROM Environment_Properties WHERE Property_Type IN "
+         "('DISET','DIAVL','DIUAL','DIFWD','DRGIN')");
     const auto before = selected("SELECT * FROM Environment_Properties WHERE Property_Type IN "
-                             "('ISET','IAVL','IUAL','IFWD','RGIN')");
+                                 "('ISET','IAVL','IUAL','IFWD','RGIN')");
     ASSERT_EQ(before.size(), 10u);
     TQDXStaticDetails graph;
     call(&ReadDirectoryIconSets, graph);
@@ -254,7 +295,7 @@ TEST_P(AdminStructureTables, NormalIconSetsSortingBeforeTheDefaultAllSurviveASav
     EXPECT_EQ(graph.DirectoryDetails.IconSets.Items(0)->ForwardedIcon.FileName, "fwd.ico");
     call(&WriteDirectoryIconsets, graph);
     EXPECT_EQ(selected("SELECT * FROM Environment_Properties WHERE Property_Type IN "
-                   "('ISET','IAVL','IUAL','IFWD','RGIN')"),
+                       "('ISET','IAVL','IUAL','IFWD','RGIN')"),
               before);
 }
 
@@ -269,7 +310,8 @@ TEST_P(AdminStructureTables, KeywordsAreWrittenInReferenceOrder) {
     call(&WriteNotesKeywordDetails, graph);
     EXPECT_EQ(ordered("SELECT Notes_Unique_Ref FROM Notes_Keyword"),
               (std::vector<std::string>{"NOT000000", "NOT000001", "NOT000002"}));
-    EXPECT_EQ(column("SELECT Notes_Keyword FROM Notes_Keyword WHERE Notes_Unique_Ref = 'NOT000000'"), "First");
+    EXPECT_EQ(column("SELECT Notes_Keyword FROM Notes_Keyword WHERE Notes_Unique_Ref = 'NOT000000'"),
+              "First");
 }
 
 TEST_P(AdminStructureTables, MessageGroupsAndPresenceStatusesKeepTheirOrder) {
@@ -279,8 +321,8 @@ TEST_P(AdminStructureTables, MessageGroupsAndPresenceStatusesKeepTheirOrder) {
     exec("INSERT INTO Message_Group_Items (Message_Group_Unique, Message_Item_Unique, Display_Seq, "
          "Default_Content) VALUES ('MSG000009', 'MIT000009', 1, 'lost')");
     exec("DELETE FROM Presence_Status");
-    for (const auto& [ref, seq] : std::vector<std::pair<std::string, int>>{{"PST000020", 20}, {"PST000005", 5},
-                                                                          {"PST000010", 10}})
+    for (const auto& [ref, seq] :
+         std::vector<std::pair<std::string, int>>{{"PST000020", 20}, {"PST000005", 5}, {"PST000010", 10}})
         exec("INSERT INTO Presence_Status (Presence_Status_Ref, Display_Seq, Display_Name) VALUES (?, ?, ?)",
              {ref, seq, "Name " + ref + "  "});
     TQDXStaticDetails graph;
@@ -320,6 +362,68 @@ TEST_P(AdminStructureTables, MessageGroupsAndPresenceStatusesKeepTheirOrder) {
     EXPECT_TRUE(rows("Message_Groups").empty());
     EXPECT_TRUE(rows("Message_Group_Items").empty());
     EXPECT_TRUE(rows("Presence_Status").empty());
+}
+
+TEST_P(AdminStructureTables, LDAPSourcesTakeOnlyWhatHasASourceAndWriteTrimmed) {
+    loadStructure();
+    exec("INSERT INTO Ext_Source_Properties (Source_Unique_Ref, Property_Name, Property_Data) VALUES "
+         "('SRC000009', 'HOST_NAME', 'gone.example.org')");
+    exec("UPDATE Ext_Source_Mapping SET Source_Mapping_Description = '  Notes  ' WHERE "
+         "Source_Mapping_Unique_Ref "
+         "= 'MAP000001'");
+    {
+        platform::db::Connection c = connect(1);
+        platform::db::BatchInsert insert(c,
+                                         "INSERT INTO Ext_Source_Rule_Items (Source_Unique_Ref, "
+                                         "Source_Rule_Unique_Ref, Rule_Seq, Property_Name)",
+                                         4);
+        for (int seq = 3; seq <= 12; ++seq)
+            insert.add({"SRC000001", "RUL000001", seq, "ou"});
+        insert.finish();
+    }
+    TQDXStaticDetails graph;
+    for (LDAPRoutine r : kLDAPLoaders)
+        call(r, graph);
+    TLDAPScheduler& office = *graph.LDAPSources.ByKey("SRC000001");
+    EXPECT_EQ(office.Properties.Count(), 2);
+    EXPECT_EQ(graph.LDAPSources.ByKey("SRC000002")->Properties.Count(), 1);
+    EXPECT_EQ(office.Mappings.ByKey("MAP000001")->MappingDescription, "  Notes  ");
+    EXPECT_EQ(office.Mappings.IndexOfDestinationProperty("NOTES"), 0);
+    EXPECT_EQ(office.Mappings.IndexOfDestinationProperty("notes"), -1);
+    EXPECT_EQ(office.Properties.SetProperty("SRC000001", "BASE_DN", "o=example"), -1);
+    EXPECT_EQ(office.Properties.GetProperty("SRC000001", "BASE_DN"), "");
+    // The items sort as the text of their numbers.
+    const TLDAPRuleItemsList& items = office.Rules.ByKey("RUL000001")->RuleItems;
+    ASSERT_EQ(items.Count(), 12);
+    EXPECT_EQ(items.Items(1)->RuleSeq, 10);
+    EXPECT_EQ(items.Items(4)->RuleSeq, 2);
+
+    for (LDAPRoutine r : kLDAPWriters)
+        call(r, graph);
+    EXPECT_EQ(
+        column("SELECT Source_Mapping_Description FROM Ext_Source_Mapping WHERE Source_Mapping_Unique_Ref = "
+               "'MAP000001'"),
+        "Notes");
+    EXPECT_EQ(column("SELECT count(*) FROM Ext_Source_Properties"), "3");
+    EXPECT_EQ(
+        ordered("SELECT Rule_Seq FROM Ext_Source_Rule_Items WHERE Source_Rule_Unique_Ref = 'RUL000001'"),
+        (std::vector<std::string>{"1", "10", "11", "12", "2", "3", "4", "5", "6", "7", "8", "9"}));
+
+    // A new source starts with the stored defaults the sync service reads.
+    auto added = std::make_unique<TLDAPScheduler>();
+    added->SourceRef = "SRC000003";
+    AddDefaultProperties(*added);
+    EXPECT_EQ(added->Properties.Count(), 23);
+    EXPECT_EQ(added->Properties.GetProperty("SRC000003", "HOST_PORT"), "389");
+    EXPECT_EQ(added->DataAccess, "R");
+
+    // Saving with no sources empties all six tables.
+    TQDXStaticDetails none;
+    for (LDAPRoutine r : kLDAPWriters)
+        call(r, none);
+    for (const char* table : {"Ext_Source_Header", "Ext_Source_Properties", "Ext_Source_Mapping",
+                              "Ext_Source_Rule_Header", "Ext_Source_Rule_Items", "Ext_Source_Rule_Group"})
+        EXPECT_TRUE(rows(table).empty()) << table;
 }
 
 // ---- Serving the loop while loading ----
@@ -371,8 +475,10 @@ TEST_P(AdminStructureTables, TheGroupNumberLoaderServesTheLoopAndStopsWhenCancel
     EXPECT_LT(numbers.Count(), 501);
 }
 
-INSTANTIATE_TEST_SUITE_P(AdminEngines, AdminStructureTables, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         [](const auto& info) { return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL"; });
+INSTANTIATE_TEST_SUITE_P(AdminEngines, AdminStructureTables,
+                         ::testing::Values(Engine::SQLite, Engine::PostgreSQL), [](const auto& info) {
+                             return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
+                         });
 
 } // namespace
 } // namespace admin::testing
