@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -73,8 +74,11 @@ protected:
         const Made made = makeDatabase(kind == 1 ? "cfg" : "log");
         ASSERT_TRUE(ConfigureDSN(made.database, kind, driver(), made.location, false));
         const std::string dsn = kind == 1 ? kConfigDsn : kLogDsn;
-        for (const char* script : kind == 1 ? std::initializer_list<const char*>{"CREATE.QDX", "STATIC.QDX"}
-                                            : std::initializer_list<const char*>{"LOG.QDX", "STATIC2.QDX"})
+        // An array, not a chosen initializer_list, whose items would not outlive the choice.
+        const std::array<const char*, 2> scripts =
+            kind == 1 ? std::array<const char*, 2>{"CREATE.QDX", "STATIC.QDX"}
+                      : std::array<const char*, 2>{"LOG.QDX", "STATIC2.QDX"};
+        for (const char* script : scripts)
             ASSERT_TRUE(RunSQLScriptFile(script, dsn, login(), "")) << script;
     }
 

@@ -37,6 +37,24 @@ bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
+bool containsUpperCased(std::string_view text, std::string_view upperNeedle) {
+    if (upperNeedle.empty())
+        return true;
+    if (text.size() < upperNeedle.size())
+        return false;
+    const char first = upperNeedle.front();
+    for (size_t i = 0, last = text.size() - upperNeedle.size(); i <= last; ++i) {
+        if (asciiUpper(text[i]) != first)
+            continue;
+        size_t k = 1;
+        while (k < upperNeedle.size() && asciiUpper(text[i + k]) == upperNeedle[k])
+            ++k;
+        if (k == upperNeedle.size())
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 template <typename IsSpace> std::string_view trimWith(std::string_view text, IsSpace isSpace) {

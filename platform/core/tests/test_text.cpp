@@ -22,6 +22,11 @@ TEST(Text, CaseIgnoresOnlyAsciiLetters) {
     EXPECT_EQ(lowerCase("Az9_\xc9Z"), "az9_\xc9z");
     EXPECT_TRUE(startsWithIgnoreCase("Column 3", "COLUMN"));
     EXPECT_FALSE(startsWithIgnoreCase("Col", "COLUMN"));
+    EXPECT_TRUE(containsUpperCased("the Sales team", "SALES"));
+    EXPECT_TRUE(containsUpperCased("aab", "AB")); // a partial match before the one that holds
+    EXPECT_TRUE(containsUpperCased("", ""));
+    EXPECT_FALSE(containsUpperCased("Sale", "SALES"));
+    EXPECT_FALSE(containsUpperCased("\xe9t\xe9", "\xc9T")); // bytes above ASCII keep their case
 }
 
 TEST(Text, TrimSetsAndHexDigits) {

@@ -21,6 +21,7 @@ class Registry;
 namespace admin {
 
 class AdminMessages;
+class TLoadProgress;
 class TRegistryData;
 class TOpLogFile;
 
@@ -41,6 +42,8 @@ public:
     AdminMessages* Messages = nullptr;
     // The main thread's loop (not owned); the thread checks pass while there is none.
     platform::EventLoop* MainLoop = nullptr;
+    // The load-progress form while one is shown (not owned), or none.
+    TLoadProgress* LoadProgress = nullptr;
 
     // The main window's registry snapshot, read at start.
     std::unique_ptr<TRegistryData> RegistryData;

@@ -15,36 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "admin/contact_records.h"
+#include "admin/environment_records.h"
 #include "admin/keyed_list.h"
+#include "admin/owning_lists.h"
+#include "admin/resource_groups.h"
 
 namespace admin {
-
-// A plain list in the order of appending that owns its entries and frees them from the front.
-template <class T> class TOwningList {
-public:
-    TOwningList() = default;
-    ~TOwningList() { Clear(); }
-    TOwningList(const TOwningList&) = delete;
-    TOwningList& operator=(const TOwningList&) = delete;
-
-    T* Add(std::unique_ptr<T> item) {
-        items_.push_back(std::move(item));
-        return items_.back().get();
-    }
-    int Count() const { return static_cast<int>(items_.size()); }
-    T* Items(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
-    // Removes entry `index` and frees it.
-    void Delete(int index) { items_.erase(items_.begin() + index); }
-    void Clear() {
-        while (!items_.empty())
-            items_.erase(items_.begin());
-    }
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
-
-private:
-    std::vector<std::unique_ptr<T>> items_;
-};
 
 // Text with leading and trailing blanks and control characters removed.
 std::string_view TrimText(std::string_view text);
@@ -221,6 +198,8 @@ public:
     TQDXAgentDetails* FindByLocation(std::string_view location) const;
     // The user named "SCHEDULER" of login type "GMOD".
     TQDXAgentDetails* FindScheduler() const;
+    // The first user whose Windows login, trimmed, equals the trimmed login without letter case.
+    TQDXAgentDetails* FindByWindowsLogin(std::string_view login) const;
 };
 
 // ---- DDI and CLI numbers ----
@@ -236,19 +215,14 @@ class TQDXCLINumbersList : public TOwningList<TQDXCLINumberItem> {};
 
 // ---- Lists whose tables come later ----
 
-class TMainDevices {};
 class TDirectoryGroupList {};
-class TContactList : public TCustomSearchList {};
 class TQDXReasonCodeList : public TCustomSearchList {};
 class TCompletionCodeGroupList : public TCustomSearchList {};
-class TQDXContactPropertiesList {};
 class TDirectoryDetails {};
 class TBreakHoursTemplatesList : public TCustomSearchList {};
 class TLDAPSchedulerList : public TCustomSearchList {};
-class TResourceGroupList : public TCustomSearchList {};
 class TNotesKeywordList : public TCustomSearchList {};
 class TSkillTemplateList : public TCustomSearchList {};
-class TEnvironmentPropertyList : public TCustomSearchList {};
 class TMessageGroupsList : public TCustomSearchList {};
 class TPresenceStatusList {};
 class TContactStatusList {};
@@ -290,6 +264,8 @@ public:
     TPresenceStatusList PresenceStatuses;
     TContactStatusList ContactStatuses;
     TEnvironmentPropertyList PresenceServerProperties;
+    // The internal numbers of the contacts, rebuilt by each number load.
+    TInternalNumberIndex InternalNumberIndex;
 };
 
 // The web (chat and e-mail) editor's graph.

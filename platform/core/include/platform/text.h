@@ -14,6 +14,9 @@ std::string lowerCase(std::string_view text);
 std::string upperCase(std::string_view text);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 bool startsWithIgnoreCase(std::string_view text, std::string_view prefix);
+// `upperNeedle` (already in upper case) stands somewhere in `text` upper-cased; an empty needle
+// stands in every text.
+bool containsUpperCased(std::string_view text, std::string_view upperNeedle);
 
 // Without leading and trailing spaces and control characters (every byte up to ' ').
 std::string_view trim(std::string_view text);
