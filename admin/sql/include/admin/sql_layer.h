@@ -166,7 +166,7 @@ struct TableWrite {
     std::function<void(platform::db::Connection&)> deleteRows = nullptr;
     // Tables written after this one in the same transaction (their routine and progress unused),
     // for a writer of tables that change together.
-    std::vector<TableWrite> more;
+    std::vector<TableWrite> more = {};
 };
 
 // A writer: Failed true and the progress message; in one transaction the DELETE and the rows by
