@@ -476,9 +476,7 @@ TEST_P(AdminStructureTables, TheGroupNumberLoaderServesTheLoopAndStopsWhenCancel
 }
 
 INSTANTIATE_TEST_SUITE_P(AdminEngines, AdminStructureTables,
-                         ::testing::Values(Engine::SQLite, Engine::PostgreSQL), [](const auto& info) {
-                             return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
-                         });
+                         ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 } // namespace
 } // namespace admin::testing
