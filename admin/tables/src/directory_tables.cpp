@@ -187,6 +187,8 @@ void ReadContactNumbers(TSQLConnection& connection, TQDXStaticDetails& graph, bo
                        phone->DeviceType = text(row, "Device_Type");
                        phone->DeviceNumber = text(row, "Device_Number");
                        phone->ContactRef = ref;
+                       if (!row["DataSourceType"].isNull())
+                           phone->DataSourceType = row["DataSourceType"].asText();
                        const std::string& kind = phone->DeviceType;
                        if (kind == "FAX")
                            contact->FaxNumber = phone->DeviceNumber;
@@ -211,16 +213,18 @@ void WriteContactNumbers(TSQLConnection& connection, TQDXStaticDetails& graph, b
     write.routine = "WriteContactNumbers";
     write.progress = "Writing Out Contact Numbers";
     write.deleteSql = "DELETE FROM Contact_Numbers WHERE " + notOfOtherType("Contact_Numbers");
-    write.insertInto =
-        "INSERT INTO Contact_Numbers (Number_Unique_Ref,Contact_Unique_Ref,Device_Number,Device_Type)";
-    write.columns = 4;
+    write.insertInto = "INSERT INTO Contact_Numbers "
+                       "(Number_Unique_Ref,Contact_Unique_Ref,Device_Number,Device_Type,DataSourceType)";
+    write.columns = 5;
     for (const TContactList* list : {&graph.InternalContacts, &graph.ExternalContacts})
         for (int i = 0; i < list->Count(); ++i) {
             const TContactDetails& c = *list->Items(i);
             for (const auto& phone : c.Phones)
                 if (list == &graph.InternalContacts || !TrimText(phone->DeviceNumber).empty())
                     write.rows.push_back(
-                        {phone->NumberRef, c.ContactRef, phone->DeviceNumber, phone->DeviceType});
+                        {phone->NumberRef, c.ContactRef, phone->DeviceNumber, phone->DeviceType,
+                         phone->DataSourceType ? platform::db::Value(*phone->DataSourceType)
+                                               : platform::db::Value::null(platform::db::ValueKind::Text)});
         }
     RunTableWriter(connection, write, Failed);
 }

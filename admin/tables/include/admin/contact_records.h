@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ bool IsInternalNumberKind(std::string_view kind);
 class TPhoneDetails : public TObject {
 public:
     std::string NumberRef, DeviceType, DeviceNumber, ContactRef;
+    // Which directory the sync service took the number from; this program does not use it, but
+    // writes it back as it was read (none stays NULL), so a save does not cut it off.
+    std::optional<std::string> DataSourceType;
 };
 
 class TPhoneList : public TOwningList<TPhoneDetails> {
