@@ -66,7 +66,8 @@ void Width(const std::string& s, size_t n) {
     Check(s.size() <= n);
 }
 void Trimmed(const std::string& s) {
-    Check(s.empty() || (static_cast<unsigned char>(s.front()) > ' ' && static_cast<unsigned char>(s.back()) > ' '));
+    Check(s.empty() ||
+          (static_cast<unsigned char>(s.front()) > ' ' && static_cast<unsigned char>(s.back()) > ' '));
 }
 void Upper(const std::string& s) {
     Check(std::none_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; }));

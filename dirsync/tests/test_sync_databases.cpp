@@ -229,7 +229,8 @@ TEST_P(SyncDatabases, AListWhoseFirstStatementFailsIsRolledBackWhole) {
     const std::set<std::string> before[] = {directoryRows(1), directoryRows(0)};
     std::unique_ptr<TSynchRecord> record = ChangeOfAnn();
     // A text holding a NUL byte is refused by the driver layer.
-    static_cast<dir::TContactHeaderUpdates&>(*record->PendingActions[0]).Contact_Category = std::string("A\0B", 3);
+    static_cast<dir::TContactHeaderUpdates&>(*record->PendingActions[0]).Contact_Category =
+        std::string("A\0B", 3);
     record->PendingActions.erase(record->PendingActions.begin() + 2); // no add: nothing allocated
     submit(std::move(record));
     Result r = waitResult();
@@ -309,8 +310,9 @@ TEST_P(SyncDatabases, OfThreeRecordsOfOneWakeUpAFailingMiddleOneLeavesTheOthersW
     }
     // Written together first, then record by record once that failed.
     const std::vector<std::string> lines = logs();
-    const auto rolledBack = std::find_if(lines.begin(), lines.end(),
-                                         [](const std::string& l) { return l.find("GOU.RolledBack") != std::string::npos; });
+    const auto rolledBack = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("GOU.RolledBack") != std::string::npos;
+    });
     ASSERT_NE(rolledBack, lines.end());
     EXPECT_NE(std::find_if(rolledBack, lines.end(),
                            [](const std::string& l) { return l.find("GOU.Committed") != std::string::npos; }),
@@ -340,8 +342,7 @@ TEST_P(SyncDatabases, TheServersStatementLogHoldsNoDirectoryValue) {
     if (!postgres())
         GTEST_SKIP() << "a statement log is the server's";
     for (const std::string& name : databaseNames_)
-        connect(1).execute("ALTER DATABASE " + name +
-                           " SET log_statement = 'all'");
+        connect(1).execute("ALTER DATABASE " + name + " SET log_statement = 'all'");
     connect(1).execute("ALTER DATABASE " + databaseNames_[1] + " SET log_parameter_max_length = 0");
     connect(1).execute("ALTER DATABASE " + databaseNames_[0] + " SET log_parameter_max_length = 0");
     TSyncDatabases& l = layer();
