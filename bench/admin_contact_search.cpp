@@ -132,7 +132,7 @@ size_t plainLoop(const TSearchParameters& p) {
     const std::string lastRef = g.ContactProperties.FindByName("LAST_NAME")->PropertyRef;
     std::vector<const TContactDetails*> found;
     for (int i = 0; i < g.InternalContacts.Count(); ++i) {
-        const TContactDetails& c = *g.InternalContacts.Item(i);
+        const TContactDetails& c = *g.InternalContacts.Items(i);
         const std::string* v = value(c, firstRef);
         if (!((v && platform::containsUpperCased(*v, first)) || anyContains(c.AlternateFirstNames, first)))
             continue;

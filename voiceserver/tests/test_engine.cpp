@@ -93,15 +93,32 @@ TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {
 
     // The port configuration uses the engine's layer: its devices, and its events.
     TMainServiceObject& main = *ctx.MainServiceObject;
+    tapisim_clear_log();
     bool initiated = false;
     whileStepping([&] { initiated = main.InitiateCTVoice(); });
     ASSERT_TRUE(initiated);
     EXPECT_EQ(main.AllDevices(), (std::vector<std::string>{"2001", "2002"}));
     EXPECT_TRUE(main.FreeDevices().empty());
+    // The call is the engine's: the static port has no client, so the engine answers it and
+    // clears it at once (no answer delay). Its connection lasts only until then, so the test
+    // waits for the end and reads the switch's requests; no second layer logged in.
     ASSERT_GE(tapisim_incoming_call("0123", "2001", 0), 0);
     EXPECT_TRUE(advanceUntil([&] { return main.NotificationCounter == 1; }, 2000));
-    EXPECT_TRUE(onEngine(
-        [](TProcessThread& e) { return e.Voice()->Devices().Find("2001")->Connections.Count() == 1; }));
+    EXPECT_TRUE(advanceUntil(
+        [&] {
+            return onEngine([](TProcessThread& e) {
+                return e.Voice()->Devices().Find("2001")->Connections.Count() == 0;
+            });
+        },
+        2000));
+    std::string requests(tapisim_log(nullptr, 0) + 1, '\0');
+    tapisim_log(requests.data(), requests.size());
+    requests = requests.c_str();
+    const size_t answered = requests.find("lineAnswer ");
+    EXPECT_NE(answered, std::string::npos) << requests;
+    EXPECT_NE(requests.find("lineDrop ", answered), std::string::npos) << requests;
+    EXPECT_EQ(requests.find("lineInitializeEx"), std::string::npos) << requests;
+    EXPECT_EQ(main.NotificationCounter, 1);
     EXPECT_TRUE(main.ShutdownCTVoice());
 
     // A manager's stop: the engine closes its client's connection itself before the listener.

@@ -368,13 +368,16 @@ TEST_F(AdminMainForm, TheHelpOpensThePageOfItsContextAndThePrinterSetUpSaysWhenT
     std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
     setenv("CALLPLEXA_HELP_VIEWER", viewer.c_str(), 1);
     // The page the viewer was last given, by its file name.
+    // The viewer is a process of its own: its file can exist before its line is written.
     auto shown = [&] {
-        for (int i = 0; i < 200 && !std::filesystem::exists(opened); ++i)
+        std::string text;
+        for (int i = 0; i < 500 && (text.empty() || text.back() != '\n'); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::string line;
-        std::getline(std::ifstream(opened), line);
+            std::ifstream in(opened);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
         std::filesystem::remove(opened);
-        return std::filesystem::path(line).filename().string();
+        return std::filesystem::path(text.substr(0, text.find('\n'))).filename().string();
     };
     TQdxConfigurationForm& form = open();
 

@@ -220,6 +220,10 @@ std::string CopyNumberText(std::string_view text) {
     return std::string(text);
 }
 
+std::string LeadingDigits(std::string_view text) {
+    return std::string(text);
+}
+
 std::string ClampToUpDown(std::string_view text, int64_t min, int64_t max) {
     std::string t(platform::trim(text));
     if (t.empty())

@@ -316,25 +316,35 @@ std::string LogDateTime() {
     return text;
 }
 
-void RunTableWriter(TSQLConnection& connection, const TableWrite& write, bool& Failed) {
+namespace {
+
+// The DELETE and the rows of a writer, on a link inside a transaction or savepoint.
+void writeRows(platform::db::Connection& link, const TableWrite& write) {
+    if (write.deleteRows) {
+        write.deleteRows(link);
+    } else if (!write.deleteSql.empty()) {
+        platform::db::Statement remove(link, write.deleteSql);
+        for (size_t i = 0; i < write.deleteParams.size(); ++i)
+            remove.bind(i + 1, write.deleteParams[i]);
+        remove.execute();
+    }
+    platform::db::BatchInsert insert(link, write.insertInto, write.columns);
+    for (const std::vector<Value>& row : write.rows)
+        insert.add(row);
+    insert.finish();
+}
+
+// Runs `work` and writes the writer's line: "<routine>() : <done>Date/Time(...)" on success.
+void runWriter(TSQLConnection& connection, const TableWrite& write, const char* done, bool& Failed,
+               const std::function<void(platform::db::Connection&)>& work) {
     assertMainThread();
     Failed = true;
     connection.Environment().SendMessage(write.progress, kProgressTag);
     std::string failure;
     try {
-        platform::db::Connection& link = connection.Link();
-        platform::db::Transaction transaction(link);
-        platform::db::Statement remove(link, write.deleteSql);
-        for (size_t i = 0; i < write.deleteParams.size(); ++i)
-            remove.bind(i + 1, write.deleteParams[i]);
-        remove.execute();
-        platform::db::BatchInsert insert(link, write.insertInto, write.columns);
-        for (const std::vector<Value>& row : write.rows)
-            insert.add(row);
-        insert.finish();
-        transaction.commit();
+        work(connection.Link());
         Failed = false;
-        writeOpLog(write.routine + "() : Date/Time(" + LogDateTime() + ")");
+        writeOpLog(write.routine + "() : " + done + "Date/Time(" + LogDateTime() + ")");
         return;
     } catch (const DbError& e) {
         connection.Environment().HandleError(e);
@@ -343,6 +353,28 @@ void RunTableWriter(TSQLConnection& connection, const TableWrite& write, bool& F
         failure = platform::logEscape(e.what());
     }
     writeOpLog(write.routine + "() : Exception : " + failure + ". Date/Time(" + LogDateTime() + ")");
+}
+
+} // namespace
+
+void RunTableWriter(TSQLConnection& connection, const TableWrite& write, bool& Failed) {
+    runWriter(connection, write, "", Failed, [&](platform::db::Connection& link) {
+        platform::db::Transaction transaction(link);
+        writeRows(link, write);
+        transaction.commit();
+    });
+}
+
+void RunTableWriter(TSQLConnection& connection, platform::db::Transaction& transaction,
+                    const TableWrite& write, bool& Failed) {
+    (void)transaction; // the caller's to end; the savepoint refuses a link that has none
+    // Not saved yet: the line says so, and the owner of the transaction logs how the save ends.
+    runWriter(connection, write, "Written in the save's transaction. ", Failed,
+              [&](platform::db::Connection& link) {
+                  platform::db::Savepoint savepoint(link);
+                  writeRows(link, write);
+                  savepoint.release();
+              });
 }
 
 } // namespace admin

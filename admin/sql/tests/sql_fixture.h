@@ -74,11 +74,10 @@ protected:
         const Made made = makeDatabase(kind == 1 ? "cfg" : "log");
         ASSERT_TRUE(ConfigureDSN(made.database, kind, driver(), made.location, false));
         const std::string dsn = kind == 1 ? kConfigDsn : kLogDsn;
-        // An array, not a chosen initializer_list, whose items would not outlive the choice.
-        const std::array<const char*, 2> scripts =
-            kind == 1 ? std::array<const char*, 2>{"CREATE.QDX", "STATIC.QDX"}
-                      : std::array<const char*, 2>{"LOG.QDX", "STATIC2.QDX"};
-        for (const char* script : scripts)
+        // Arrays, not initializer lists: the list a conditional picks would end with the expression.
+        static constexpr std::array<const char*, 2> config{"CREATE.QDX", "STATIC.QDX"},
+            logging{"LOG.QDX", "STATIC2.QDX"};
+        for (const char* script : kind == 1 ? config : logging)
             ASSERT_TRUE(RunSQLScriptFile(script, dsn, login(), "")) << script;
     }
 

@@ -128,12 +128,12 @@ int TContactDetails::ReturnIndexByPropertySequence(const TQDXContactItemsList& l
 
 TContactDetails* TContactList::AddContact(std::unique_ptr<TContactDetails> contact) {
     const std::string key = contact->ContactRef;
-    return AddOwned(key, std::move(contact));
+    return TOwningKeyedList::Add(key, std::move(contact));
 }
 
 int TContactList::FindIndexOfContactByAgent(std::string_view agentRef) const {
     for (int i = 0; i < Count(); ++i)
-        if (Item(i)->UserRef == agentRef)
+        if (Items(i)->UserRef == agentRef)
             return i;
     return -1;
 }

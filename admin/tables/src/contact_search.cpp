@@ -199,14 +199,18 @@ void TThreadedSearch::postSlice() {
 }
 
 bool TThreadedSearch::runUntil(uint64_t deadline) {
+    const uint64_t generation = generation_;
     try {
         const TContactList& contacts = editor_.SearchedDetails().InternalContacts;
         while (next_ < contacts.Count()) {
-            TContactDetails& contact = *contacts.Item(next_++);
+            TContactDetails& contact = *contacts.Items(next_++);
             if (rule_->Matches(contact)) {
                 editor_.SetFoundCount(editor_.FoundCount() + 1);
                 editor_.AddFoundContact(contact);
                 editor_.EnableSearchButtons(editor_.DirectoryRowCount() > 0);
+                // The editor may have ended this search, or started another, from its calls.
+                if (generation != generation_)
+                    return true;
             }
             if ((next_ & 255) == 0 && platform::tickCount() >= deadline)
                 return false;
@@ -318,7 +322,7 @@ int TContactList::FindMatchingContact(const std::vector<std::string>& names,
         return -1;
     try {
         for (int i = 0; i < Count(); ++i) {
-            const TContactDetails& c = *Item(i);
+            const TContactDetails& c = *Items(i);
             if (c.ContactRef == leaveOut)
                 continue;
             bool all = true;

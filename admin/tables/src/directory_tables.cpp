@@ -210,7 +210,7 @@ void WriteContactDetails(TSQLConnection& connection, TQDXStaticDetails& graph, b
                                              "Source_Unique_ID,Rule_Unique_Ref)",
                                              7);
             for (int i = 0; i < graph.InternalContacts.Count(); ++i)
-                if (const TContactDetails& c = *graph.InternalContacts.Item(i); made(c))
+                if (const TContactDetails& c = *graph.InternalContacts.Items(i); made(c))
                     insert.add({c.ContactRef, c.ContactType, c.UserRef, trimmedText(c.Category),
                                 trimmedText(c.SourceRef), trimmedText(c.SourceId), trimmedText(c.RuleRef)});
             insert.finish();
@@ -222,7 +222,7 @@ void WriteContactDetails(TSQLConnection& connection, TQDXStaticDetails& graph, b
                                              "Source_Unique_ID)",
                                              6);
             for (int i = 0; i < graph.ExternalContacts.Count(); ++i)
-                if (const TContactDetails& c = *graph.ExternalContacts.Item(i); made(c))
+                if (const TContactDetails& c = *graph.ExternalContacts.Items(i); made(c))
                     insert.add({c.ContactRef, c.ContactType, c.UserRef, trimmedText(c.Category),
                                 trimmedText(c.SourceRef), trimmedText(c.SourceId)});
             insert.finish();
@@ -238,7 +238,7 @@ void WriteContactDetails(TSQLConnection& connection, TQDXStaticDetails& graph, b
                 "INSERT INTO Contact_Info (Info_Unique_Ref,Contact_Unique_Ref,Information,Absent_Message)",
                 4);
             for (int i = 0; i < graph.InternalContacts.Count(); ++i)
-                if (const TContactDetails& c = *graph.InternalContacts.Item(i); !TrimText(c.InfoRef).empty())
+                if (const TContactDetails& c = *graph.InternalContacts.Items(i); !TrimText(c.InfoRef).empty())
                     insert.add({c.InfoRef, c.ContactRef, c.Information, c.AbsentMessage});
             insert.finish();
         }
@@ -306,7 +306,7 @@ void WriteContactNumbers(TSQLConnection& connection, TQDXStaticDetails& graph, b
     write.columns = 4;
     for (const TContactList* list : {&graph.InternalContacts, &graph.ExternalContacts})
         for (int i = 0; i < list->Count(); ++i) {
-            const TContactDetails& c = *list->Item(i);
+            const TContactDetails& c = *list->Items(i);
             for (const auto& phone : c.Phones)
                 if (list == &graph.InternalContacts || !TrimText(phone->DeviceNumber).empty())
                     write.rows.push_back(
@@ -485,7 +485,7 @@ void WriteContactItems(TSQLConnection& connection, TQDXStaticDetails& graph, boo
     };
     const TContactList& internal = graph.InternalContacts;
     for (int i = 0; i < internal.Count(); ++i) {
-        const TContactDetails& c = *internal.Item(i);
+        const TContactDetails& c = *internal.Items(i);
         for (const auto& item : c.Items)
             if (!item->PropertyData.empty())
                 add(*item, trimmedText(item->PropertyData));
@@ -495,13 +495,13 @@ void WriteContactItems(TSQLConnection& connection, TQDXStaticDetails& graph, boo
     }
     const TContactList& external = graph.ExternalContacts;
     for (int i = 0; i < external.Count(); ++i) {
-        const TContactDetails& c = *external.Item(i);
+        const TContactDetails& c = *external.Items(i);
         for (const TQDXContactItemsList* list :
              {&c.Items, &c.Keywords, &c.AlternateDepartments, &c.AlternateFirstNames, &c.AlternateLastNames})
             addAll(*list, true);
     }
     for (int i = 0; i < internal.Count(); ++i)
-        addAll(internal.Item(i)->AlternateContactRefs, true);
+        addAll(internal.Items(i)->AlternateContactRefs, true);
     RunTableWriter(connection, write, Failed);
 }
 
@@ -550,7 +550,7 @@ void WriteEnvironmentProperties(TSQLConnection& connection, TQDXStaticDetails& g
     for (const TEnvironmentPropertyList* list :
          {&graph.GeneralProperties, &graph.MessageServerProperties, &graph.PresenceServerProperties})
         for (int i = 0; i < list->Count(); ++i) {
-            const TEnvironmentProperty& p = *list->Item(i);
+            const TEnvironmentProperty& p = *list->Items(i);
             write.rows.push_back({trimmedText(p.PropertyName), trimmedText(p.PropertyUnique),
                                   trimmedText(p.PropertyData), p.PropertyValue,
                                   trimmedText(p.PropertyDescription), trimmedText(p.PropertyType)});
@@ -641,7 +641,7 @@ void WriteResourceGroups(TSQLConnection& connection, ResourceGroupGraph graph, b
                        "Access_Group_Unique)";
     write.columns = 3;
     for (int i = 0; i < graph.ResourceGroups.Count(); ++i) {
-        const TResourceGroup& g = *graph.ResourceGroups.Item(i);
+        const TResourceGroup& g = *graph.ResourceGroups.Items(i);
         write.rows.push_back({g.ResourceGroupRef, g.Description, g.AccessGroupRef});
     }
     RunTableWriter(connection, write, Failed);
@@ -653,7 +653,7 @@ void ReadHuntGroupDetails(TSQLConnection& connection, ResourceGroupGraph graph, 
         [&] {
             TResourceGroupList& groups = graph.ResourceGroups;
             for (int i = 0; i < groups.Count(); ++i) {
-                TResourceGroup& group = *groups.Item(i);
+                TResourceGroup& group = *groups.Items(i);
                 // The devices without a group belong to the default group, whether or not the
                 // default details name one that exists.
                 std::string select = "select * from Main_Device_Group_List where Resource_Group_Unique = ?";
@@ -696,7 +696,7 @@ void WriteHuntGroupDetails(TSQLConnection& connection, ResourceGroupGraph graph,
                        "Resource_Group_Unique,Access_Group_Unique)";
     write.columns = 5;
     for (int i = 0; i < graph.ResourceGroups.Count(); ++i) {
-        const TMainDevices& d = graph.ResourceGroups.Item(i)->Devices;
+        const TMainDevices& d = graph.ResourceGroups.Items(i)->Devices;
         for (const TQDXDeviceList* list :
              {&d.GatewayDevices, &d.TrunkDevices, &d.OtherDevices, &d.ServiceDevices, &d.ParkDevices,
               &d.VoiceMailDevices, &d.PreQueueDevices})

@@ -11,7 +11,7 @@ std::string TEnvironmentPropertyList::KeyOf(std::string_view nameAndUnique) {
 
 TEnvironmentProperty* TEnvironmentPropertyList::Add(std::unique_ptr<TEnvironmentProperty> property) {
     const std::string key = KeyOf(property->PropertyName + property->PropertyUnique);
-    return AddOwned(key, std::move(property));
+    return TOwningKeyedList::Add(key, std::move(property));
 }
 
 std::string TEnvironmentPropertyList::GetValue(std::string_view nameAndUnique) const {

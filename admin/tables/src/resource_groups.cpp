@@ -26,7 +26,7 @@ int TResourceGroup::DeviceCount() const {
 
 TResourceGroup* TResourceGroupList::AddGroup(std::unique_ptr<TResourceGroup> group) {
     const std::string key = group->ResourceGroupRef;
-    return AddOwned(key, std::move(group));
+    return TOwningKeyedList::Add(key, std::move(group));
 }
 
 TQDXDeviceList* TResourceGroupList::DeviceListOfKind(TResourceGroup& group, std::string_view kind) {
@@ -48,7 +48,7 @@ const TQDXDeviceList* TResourceGroupList::DeviceListOfKind(const TResourceGroup&
 TResourceGroup* TResourceGroupList::FindDeviceInOtherGroup(const TResourceGroup* skip, std::string_view kind,
                                                            std::string_view number) const {
     for (int i = 0; i < Count(); ++i) {
-        TResourceGroup* group = Item(i);
+        TResourceGroup* group = Items(i);
         const TQDXDeviceList* list = DeviceListOfKind(*group, kind);
         if (list == nullptr)
             return nullptr;
@@ -70,7 +70,7 @@ bool TResourceGroupList::ChangeDeviceNumber(std::string_view kind, std::string_v
                                             std::string_view newNumber) {
     bool found = false;
     for (int i = 0; i < Count(); ++i) {
-        TQDXDeviceList* list = DeviceListOfKind(*Item(i), kind);
+        TQDXDeviceList* list = DeviceListOfKind(*Items(i), kind);
         if (list == nullptr)
             return false;
         const int at = list->IndexOfName(number);

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../sql/tests/sql_fixture.h"
-#include "admin/config_tables.h"
+#include "tables_fixture.h"
 
 namespace admin::testing {
 namespace {
@@ -19,75 +18,14 @@ const std::vector<std::string> kTables{"Default_Details", "Site_Details", "Queue
                                        "Queue_Skills",    "Agent_Skills", "Agent_Details", "Agent_Options",
                                        "DDI_Numbers",     "CLI_Numbers"};
 
-class AdminTables : public AdminDbTest {
+class AdminTables : public AdminTablesTest {
 protected:
-    void SetUp() override {
-        AdminDbTest::SetUp();
-        buildDatabase(1);
-        environment_.ConfigDB().DSN = kConfigDsn;
-        environment_.ConfigDB().UserName = login();
-        connection_ = &environment_.ConfigDB().AddConnection();
-        ASSERT_TRUE(connection_->Open());
-    }
-
-    void loadSite() {
-        std::filesystem::copy_file(std::filesystem::path(SITE_SCRIPT), file("SITE.QDX"));
-        ASSERT_TRUE(RunSQLScriptFile("SITE.QDX", kConfigDsn, login(), ""));
-    }
-
-    void exec(const std::string& sql, std::initializer_list<Value> params = {}) {
-        connect(1).execute(sql, params);
-    }
-
-    // The rows of a table as a sorted set of texts.
-    std::vector<std::string> rows(const std::string& table) {
-        platform::db::Connection c = connect(1);
-        platform::db::Statement s(c, "SELECT * FROM " + table);
-        s.execute();
-        std::vector<std::string> out;
-        while (s.next()) {
-            std::string line;
-            for (size_t i = 0; i < s.row().size(); ++i)
-                line += (s.row().at(i).isNull() ? "<null>" : s.row().at(i).asText()) + "|";
-            out.push_back(line);
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
     std::map<std::string, std::vector<std::string>> allRows() {
         std::map<std::string, std::vector<std::string>> all;
         for (const std::string& t : kTables)
             all[t] = rows(t);
         return all;
     }
-    std::string column(const std::string& sql) {
-        platform::db::Connection c = connect(1);
-        platform::db::Statement s(c, sql);
-        s.execute();
-        return s.next() ? s.row().at(0).asText() : "<none>";
-    }
-
-    using Routine = void (*)(TSQLConnection&, GraphTables, bool&);
-    void run(Routine routine, GraphTables graph) {
-        bool failed = true;
-        routine(*connection_, graph, failed);
-        EXPECT_FALSE(failed);
-    }
-    void load(TQDXStaticDetails& g) {
-        for (Routine r :
-             {&ReadDefaultDetails, &ReadSiteDetails, &ReadQueueDetails, &ReadSkillDetails, &ReadQueueSkills,
-              &ReadAgentDetails, &ReadAgentOptions, &ReadAgentSkills, &ReadDDINumbers, &ReadCLINumbers})
-            run(r, g);
-    }
-    void save(TQDXStaticDetails& g) {
-        for (Routine r : {&WriteDefaultDetails, &WriteSiteDetails, &WriteQueueDetailsII, &WriteSkillDetails,
-                          &WriteQueueSkills, &WriteAgentDetails, &WriteAgentOptions, &WriteAgentSkills,
-                          &WriteDDINumbers, &WriteCLINumbers})
-            run(r, g);
-    }
-
-    TSQLEnvironment environment_;
-    TSQLConnection* connection_ = nullptr;
 };
 
 TEST_P(AdminTables, ASiteLoadsAndSavesBackUnchanged) {
@@ -96,7 +34,7 @@ TEST_P(AdminTables, ASiteLoadsAndSavesBackUnchanged) {
     for (const std::string& t : kTables)
         EXPECT_FALSE(before.at(t).empty()) << t;
     TQDXStaticDetails graph;
-    load(graph);
+    loadBase(graph);
     ASSERT_EQ(graph.Queues.Count(), 2);
     ASSERT_EQ(graph.Agents.Count(), 2);
     EXPECT_EQ(graph.Agents.Items(0)->Skills.Count(), 2);
@@ -104,7 +42,7 @@ TEST_P(AdminTables, ASiteLoadsAndSavesBackUnchanged) {
     EXPECT_NE(graph.Queues.Items(1)->Alarms[10].Threshold, 0);
     // Every queue rewritten, and the passes of the insert and delete with nothing to do.
     context_.ChangedQueues = {"QUE000002", "QUE000001"};
-    save(graph);
+    saveBase(graph);
     EXPECT_EQ(allRows(), before);
 }
 

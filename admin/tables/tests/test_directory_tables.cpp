@@ -494,6 +494,55 @@ TEST(AdminDirectoryRecords, DevicesAreFoundChangedAndRemovedAcrossGroups) {
     EXPECT_EQ(first->DeviceCount() + groups.ByKey("RGP2")->DeviceCount(), 0);
 }
 
+TEST(AdminDirectoryRecords, TheSearchLeavesTheLoopBetweenItsSlices) {
+    platform::ManualClock clock;
+    platform::ScopedClock scoped(clock);
+    TQDXStaticDetails graph;
+    for (int i = 0; i < 1000; ++i) {
+        auto c = std::make_unique<TContactDetails>();
+        c->ContactRef = "CON" + std::to_string(100000 + i);
+        graph.InternalContacts.AddContact(std::move(c));
+    }
+    // Every contact found costs the editor 10 ms, so a slice ends at its first look at the time.
+    struct SlowEditor : FakeEditor {
+        using FakeEditor::FakeEditor;
+        platform::ManualClock* clock = nullptr;
+        void AddFoundContact(TContactDetails& contact) override {
+            FakeEditor::AddFoundContact(contact);
+            clock->advance(10);
+        }
+    } editor(graph);
+    editor.clock = &clock;
+    platform::PollLoop loop;
+    TThreadedSearch search(loop, editor);
+    search.Resume(TSearchParameters::FromFilterBoxes("", "", "", ""));
+    EXPECT_TRUE(editor.grid.empty());
+    size_t foundBeforeOther = 0;
+    loop.post([&] { foundBeforeOther = editor.grid.size(); });
+    while (search.Running())
+        loop.processPendingOnce(platform::tickCount());
+    EXPECT_EQ(foundBeforeOther, 256u);
+    ASSERT_EQ(editor.grid.size(), 1000u);
+    EXPECT_EQ(editor.grid.back(), "CON100999");
+
+    // Ended from the editor's own call: nothing more is found, nothing runs on.
+    struct StoppingEditor : FakeEditor {
+        using FakeEditor::FakeEditor;
+        TThreadedSearch* search = nullptr;
+        void AddFoundContact(TContactDetails& contact) override {
+            FakeEditor::AddFoundContact(contact);
+            if (grid.size() == 3)
+                search->Terminate();
+        }
+    } stopping(graph);
+    TThreadedSearch stopped(loop, stopping);
+    stopping.search = &stopped;
+    stopped.Resume(TSearchParameters::FromFilterBoxes("", "", "", ""));
+    stopped.Search();
+    EXPECT_FALSE(stopped.Running());
+    EXPECT_EQ(stopping.grid.size(), 3u);
+}
+
 TEST(AdminDirectoryRecords, CommaTextsSplitAsTheImportWritesThem) {
     const std::pair<const char*, std::vector<std::string>> cases[] = {
         {"Sales,Support", {"Sales", "Support"}},

@@ -83,6 +83,9 @@ std::string DigitsOnly(std::string_view text);
 std::string StripLeadingZeros(std::string_view text);
 // The text unchanged.
 std::string CopyNumberText(std::string_view text);
+// The number the DDI and CLI lists are looked up by: the text unchanged (the stored stripped
+// numbers are the numbers themselves).
+std::string LeadingDigits(std::string_view text);
 // The trimmed text with an empty one counting as "0"; a number above `max` gives `max`, below
 // `min` gives `min` (decimal text); a text that is not a number comes back trimmed.
 std::string ClampToUpDown(std::string_view text, int64_t min, int64_t max);

@@ -153,13 +153,16 @@ struct TableWrite {
     // The writer's routine, for its operation log lines ("WriteSkillDetails").
     std::string routine;
     std::string progress;
-    // The DELETE of the rows it owns, with its parameters.
+    // The DELETE of the rows it owns, with its parameters; none when empty.
     std::string deleteSql;
     std::vector<platform::db::Value> deleteParams;
     // "INSERT INTO <table> (<column>, ...)" of fixed text, and the rows, each one value a column.
     std::string insertInto;
     size_t columns = 0;
     std::vector<std::vector<platform::db::Value>> rows;
+    // For a writer whose rows must be read before it knows which it owns: runs in place of
+    // deleteSql.
+    std::function<void(platform::db::Connection&)> deleteRows = nullptr;
 };
 
 // A writer: Failed true and the progress message; in one transaction the DELETE and the rows by
@@ -168,6 +171,14 @@ struct TableWrite {
 // database error goes to HandleError, and the failure line is written ("<routine>() : Exception :
 // EDBEngineError. Date/Time(...)", or with the message of another error).
 void RunTableWriter(TSQLConnection& connection, const TableWrite& write, bool& Failed);
+// A writer of a save whose writers share one transaction (the SQL master's), so that a table and
+// the table that goes with it change together or not at all: as above, but inside `transaction`,
+// which must be the one open on the connection's link, and under a savepoint of it, so that a
+// failure takes back this writer's rows alone and leaves the transaction usable. Nothing is
+// committed here, so the success line is "<routine>() : Written in the save's transaction.
+// Date/Time(...)": the owner of the transaction logs whether the save was committed.
+void RunTableWriter(TSQLConnection& connection, platform::db::Transaction& transaction,
+                    const TableWrite& write, bool& Failed);
 
 // The date and time of the operation log lines: "dd/mm/yyyy hh:mm:ss", local time.
 std::string LogDateTime();

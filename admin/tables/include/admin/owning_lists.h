@@ -1,11 +1,8 @@
-// The two owning lists of the configuration records: a plain list in the order of appending, and
-// the admin keyed list (admin/keyed_list.h) owning the objects it carries. Both free their entries
-// when they are freed. Main thread only.
+// The plain owning list of the configuration records, in the order of appending; the keyed one is
+// TOwningKeyedList (admin/keyed_list.h). Main thread only.
 #pragma once
 
 #include <memory>
-#include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "admin/keyed_list.h"
@@ -37,45 +34,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<T>> items_;
-};
-
-// The admin keyed list owning its objects: they come in as std::unique_ptr and are freed by Free,
-// Clear and the destructor.
-template <class T> class TOwningKeyedList : public TCustomSearchList {
-    static_assert(std::is_base_of_v<TObject, T>);
-
-public:
-    TOwningKeyedList() = default;
-    ~TOwningKeyedList() override { Clear(); }
-
-    // As AddKeyed; answers the object.
-    T* AddOwned(std::string_view key, std::unique_ptr<T> obj) {
-        T* raw = obj.release();
-        AddKeyed(key, raw);
-        return raw;
-    }
-    T* Item(int index) const { return static_cast<T*>(GetObject(index)); }
-    // The object of the entry whose key equals `key` (a to z in any case); nullptr when none.
-    T* ByKey(std::string_view key) const {
-        const int i = Find(key);
-        return i < 0 ? nullptr : Item(i);
-    }
-    // Removes the entry and frees its object; out of range does nothing.
-    void Free(int index) {
-        if (index < 0 || index >= Count())
-            return;
-        std::unique_ptr<T> obj(Item(index));
-        DeleteItem(index);
-    }
-    // Frees every object, from the last entry to the first.
-    void Clear() {
-        while (Count() > 0)
-            Free(Count() - 1);
-    }
-
-private:
-    using TCustomSearchList::AddKeyed;
-    using TCustomSearchList::AddKeyedPair;
 };
 
 } // namespace admin
