@@ -310,12 +310,12 @@ TEST_P(SyncDatabases, OfThreeRecordsOfOneWakeUpAFailingMiddleOneLeavesTheOthersW
     }
     // Written together first, then record by record once that failed.
     const std::vector<std::string> lines = logs();
-    const auto rolledBack = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find("GOU.RolledBack") != std::string::npos;
+    const auto rolledBack = std::find_if(lines.begin(), lines.end(), [](const std::string& t) {
+        return t.find("GOU.RolledBack") != std::string::npos;
     });
     ASSERT_NE(rolledBack, lines.end());
     EXPECT_NE(std::find_if(rolledBack, lines.end(),
-                           [](const std::string& l) { return l.find("GOU.Committed") != std::string::npos; }),
+                           [](const std::string& t) { return t.find("GOU.Committed") != std::string::npos; }),
               lines.end());
 }
 
