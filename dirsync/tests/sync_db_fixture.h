@@ -118,8 +118,9 @@ protected:
         return r;
     }
 
-    // Every row of the directory tables of a database (1 configuration, 0 logging), sorted.
-    std::set<std::string> directoryRows(int kind) {
+    // Every row of the directory tables of a database (1 configuration, 0 logging), sorted, a
+    // row that is there twice twice.
+    std::multiset<std::string> directoryRows(int kind) {
         static const std::pair<const char*, const char*> kTables[] = {
             {"Contact_Header", "Contact_Unique_Ref, Contact_Type, User_Unique_Ref, Contact_Category, "
                                "Source_Unique_Ref, Source_Unique_ID, Rule_Unique_Ref"},
@@ -131,7 +132,7 @@ protected:
             {"Directory_Group_Numbers",
              "Directory_Group_Number_Ref, Directory_Group_Unique_Ref, Number_Unique_Ref, BLF"}};
         db::Connection c = connect(kind);
-        std::set<std::string> out;
+        std::multiset<std::string> out;
         for (const auto& [table, columns] : kTables) {
             db::Statement st(c, std::string("SELECT ") + columns + " FROM " + table);
             st.execute();
