@@ -2,6 +2,10 @@
 // configuration it loads, the contacts it reads and the records it writes offline.
 #include "sync_db_fixture.h"
 
+#include "admin/ldap_source_tables.h"
+#include "admin/ldap_sources.h"
+#include "admin/sql_layer.h"
+
 #include <gmock/gmock.h>
 
 #include <fstream>
@@ -74,8 +78,8 @@ std::unique_ptr<TSynchRecord> NewContact(const std::string& uniqueId, const std:
     return r;
 }
 
-std::set<std::string> Minus(const std::set<std::string>& a, const std::set<std::string>& b) {
-    std::set<std::string> out;
+std::multiset<std::string> Minus(const std::multiset<std::string>& a, const std::multiset<std::string>& b) {
+    std::multiset<std::string> out;
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(out, out.end()));
     return out;
 }
@@ -200,15 +204,15 @@ TEST_P(SyncDatabases, ContactReadersFindTheSitesContacts) {
 
 TEST_P(SyncDatabases, AnOfflineUpdateOfOneContactChangesExactlyItsRowsInBothDatabases) {
     TSyncDatabases& l = layer();
-    const std::set<std::string> before[] = {directoryRows(1), directoryRows(0)};
+    const std::multiset<std::string> before[] = {directoryRows(1), directoryRows(0)};
     submit(ChangeOfAnn());
     Result r = waitResult();
     ASSERT_EQ(r.result, TSyncDatabases::kApplied);
     EXPECT_TRUE(r.record->PendingActions.empty());
     EXPECT_EQ(r.record->CommitActions.size(), 4u);
     for (int kind : {1, 0}) {
-        const std::set<std::string> after = directoryRows(kind);
-        const std::set<std::string>& was = before[kind == 1 ? 0 : 1];
+        const std::multiset<std::string> after = directoryRows(kind);
+        const std::multiset<std::string>& was = before[kind == 1 ? 0 : 1];
         EXPECT_THAT(Minus(was, after),
                     ElementsAre("Contact_Header|CON000101|INTNL||STAFF|EXT000001| cn=Ann O'Neil |EXR000001",
                                 "Contact_Info|CIN000101|CON000101|Back soon| Floor 2 ",
@@ -226,10 +230,11 @@ TEST_P(SyncDatabases, AnOfflineUpdateOfOneContactChangesExactlyItsRowsInBothData
 
 TEST_P(SyncDatabases, AListWhoseFirstStatementFailsIsRolledBackWhole) {
     layer();
-    const std::set<std::string> before[] = {directoryRows(1), directoryRows(0)};
+    const std::multiset<std::string> before[] = {directoryRows(1), directoryRows(0)};
     std::unique_ptr<TSynchRecord> record = ChangeOfAnn();
     // A text holding a NUL byte is refused by the driver layer.
-    static_cast<dir::TContactHeaderUpdates&>(*record->PendingActions[0]).Contact_Category = std::string("A\0B", 3);
+    static_cast<dir::TContactHeaderUpdates&>(*record->PendingActions[0]).Contact_Category =
+        std::string("A\0B", 3);
     record->PendingActions.erase(record->PendingActions.begin() + 2); // no add: nothing allocated
     submit(std::move(record));
     Result r = waitResult();
@@ -256,7 +261,7 @@ TEST_P(SyncDatabases, ARetryAfterTheLoggingDatabaseFailedWritesOnlyThatOne) {
     ASSERT_EQ(retry.result, TSyncDatabases::kApplied);
     EXPECT_EQ(retry.record->AppliedTo, 0);
     // One copy of each row in each database, with the references of the first attempt.
-    const std::set<std::string> config = directoryRows(1);
+    const std::multiset<std::string> config = directoryRows(1);
     EXPECT_EQ(config, directoryRows(0));
     EXPECT_EQ(config.count("Contact_Header|CON000001|INTNL|\t|\t|EXT000001|cn=Cy|\t"), 1u);
     EXPECT_EQ(config.count("Contact_Items|CIT000001|CON000001|CPR000001|cn=Cy|0"), 1u);
@@ -293,7 +298,7 @@ TEST_P(SyncDatabases, OfThreeRecordsOfOneWakeUpAFailingMiddleOneLeavesTheOthersW
     }
     EXPECT_THAT(results, ElementsAre(std::pair(1, 0), std::pair(2, 0), std::pair(3, -1), std::pair(4, 0)));
     for (int kind : {1, 0}) {
-        const std::set<std::string> rows = directoryRows(kind);
+        const std::multiset<std::string> rows = directoryRows(kind);
         auto has = [&](const std::string& id) {
             return std::any_of(rows.begin(), rows.end(), [&](const std::string& r) {
                 return r.rfind("Contact_Header|", 0) == 0 && r.find("|" + id + "|") != std::string::npos;
@@ -309,11 +314,12 @@ TEST_P(SyncDatabases, OfThreeRecordsOfOneWakeUpAFailingMiddleOneLeavesTheOthersW
     }
     // Written together first, then record by record once that failed.
     const std::vector<std::string> lines = logs();
-    const auto rolledBack = std::find_if(lines.begin(), lines.end(),
-                                         [](const std::string& l) { return l.find("GOU.RolledBack") != std::string::npos; });
+    const auto rolledBack = std::find_if(lines.begin(), lines.end(), [](const std::string& t) {
+        return t.find("GOU.RolledBack") != std::string::npos;
+    });
     ASSERT_NE(rolledBack, lines.end());
     EXPECT_NE(std::find_if(rolledBack, lines.end(),
-                           [](const std::string& l) { return l.find("GOU.Committed") != std::string::npos; }),
+                           [](const std::string& t) { return t.find("GOU.Committed") != std::string::npos; }),
               lines.end());
 }
 
@@ -340,8 +346,7 @@ TEST_P(SyncDatabases, TheServersStatementLogHoldsNoDirectoryValue) {
     if (!postgres())
         GTEST_SKIP() << "a statement log is the server's";
     for (const std::string& name : databaseNames_)
-        connect(1).execute("ALTER DATABASE " + name +
-                           " SET log_statement = 'all'");
+        connect(1).execute("ALTER DATABASE " + name + " SET log_statement = 'all'");
     connect(1).execute("ALTER DATABASE " + databaseNames_[1] + " SET log_parameter_max_length = 0");
     connect(1).execute("ALTER DATABASE " + databaseNames_[0] + " SET log_parameter_max_length = 0");
     TSyncDatabases& l = layer();
@@ -353,6 +358,85 @@ TEST_P(SyncDatabases, TheServersStatementLogHoldsNoDirectoryValue) {
     const std::string log((std::istreambuf_iterator<char>(in)), {});
     EXPECT_THAT(log, HasSubstr("INSERT INTO CONTACT_HEADER"));
     EXPECT_EQ(log.find("Zq7"), std::string::npos);
+}
+
+// The sources as the administration program writes them are the sources the service loads.
+TEST_P(SyncDatabases, SourcesWrittenByTheAdministrationProgramLoad) {
+    admin::TQDXStaticDetails graph;
+    auto source = std::make_unique<admin::TLDAPScheduler>();
+    source->SourceRef = "EXS000007";
+    source->SourceDescription = "Partners";
+    admin::AddDefaultProperties(*source);
+    source->Properties.SetProperty("EXS000007", "HOST_NAME", "dir.partner.example");
+    auto mapping = std::make_unique<admin::TLDAPSourceMapping>();
+    mapping->SourceRef = "EXS000007";
+    mapping->MappingRef = "EXM000007";
+    mapping->SourceProperty = "telephoneNumber";
+    mapping->DestinationTable = "Contact_Numbers";
+    mapping->DestinationProperty = "BUSN1";
+    source->Mappings.Add(mapping->MappingRef, std::move(mapping));
+    auto rule = std::make_unique<admin::TLDAPRuleHeader>();
+    rule->SourceRef = "EXS000007";
+    rule->RuleRef = "EXR000007";
+    rule->RuleName = "Everyone";
+    for (int32_t seq : {1, 2, 10}) {
+        auto item = std::make_unique<admin::TLDAPRuleItems>();
+        item->SourceRef = "EXS000007";
+        item->RuleRef = "EXR000007";
+        item->RuleSeq = seq;
+        item->PropertyName = "ou";
+        item->PropertyValue = "Team " + std::to_string(seq);
+        item->RuleOperator = "=";
+        const std::string key = admin::TLDAPRuleItemsList::KeyOf(item->SourceRef, item->RuleRef, seq);
+        rule->RuleItems.Add(key, std::move(item));
+    }
+    auto group = std::make_unique<admin::TLDAPRuleGroups>();
+    group->SourceRef = "EXS000007";
+    group->RuleRef = "EXR000007";
+    group->DirectoryGroupRef = "DGR000002";
+    const std::string groupKey = admin::TLDAPRuleGroupsList::KeyOf("EXS000007", "EXR000007", "DGR000002");
+    rule->RuleGroups.Add(groupKey, std::move(group));
+    source->Rules.Add("EXR000007", std::move(rule));
+    graph.LDAPSources.Add("EXS000007", std::move(source));
+    {
+        admin::TSQLEnvironment environment;
+        environment.ConfigDB().DSN = admin::kConfigDsn;
+        environment.ConfigDB().UserName = login();
+        admin::TSQLConnection& c = environment.ConfigDB().AddConnection();
+        ASSERT_TRUE(c.Open());
+        for (auto write : {&admin::WriteLDAPSourceHeader, &admin::WriteLDAPSourceMapping,
+                           &admin::WriteLDAPSourceProperties, &admin::WriteLDAPRuleHeader,
+                           &admin::WriteLDAPRuleGroups, &admin::WriteLDAPRuleItems}) {
+            bool failed = false;
+            write(c, graph, failed);
+            ASSERT_FALSE(failed);
+        }
+    }
+
+    TSyncDatabases& l = layer();
+    int32_t code = -99;
+    l.FetchConfiguration(code);
+    ASSERT_EQ(code, 0);
+    EXPECT_TRUE(tableErrors_.empty());
+    const dir::TStaticConfigDetails& c = l.Configuration();
+    ASSERT_EQ(c.Sources.Count(), 1);
+    const dir::TExtSourceHeader* h = c.Sources.FindObject("EXS000007");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->Source_Description, "Partners");
+    EXPECT_EQ(h->Source_Data_Access, "R");
+    EXPECT_EQ(h->Properties.Count(), 23);
+    ASSERT_NE(h->Properties.FindObject("EXS000007HOST_NAME"), nullptr);
+    EXPECT_EQ(h->Properties.FindObject("EXS000007HOST_NAME")->Property_Data, "dir.partner.example");
+    EXPECT_EQ(h->Properties.FindObject("EXS000007UNIQUE_PROPERTY")->Property_Data, "[NATIVE]");
+    ASSERT_NE(h->Mappings.FindByDestinationProperty("busn1"), nullptr);
+    EXPECT_EQ(h->Mappings.FindByDestinationProperty("busn1")->Source_Property, "TELEPHONENUMBER");
+    const dir::TExtSourceRuleHeader* r = h->Rules.FindObject("EXR000007");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Contact_Type, "I");
+    ASSERT_EQ(r->RuleItems.Count(), 3);
+    EXPECT_EQ(r->RuleItems.GetObjectAt(2)->Rule_Seq, 2); // keyed by the decimal text: 1, 10, 2
+    ASSERT_EQ(r->RuleGroups.Count(), 1);
+    EXPECT_EQ(r->RuleGroups.GetObjectAt(0)->Directory_Group_Unique_Ref, "DGR000002");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SyncDatabases, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
