@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/log_file.h"
+#include "platform/loop.h"
 #include "platform/log_text.h"
 #include "platform/text.h"
 
@@ -202,6 +203,10 @@ void TDebugLog::StopDebugLogging() {
         return;
     loggingOpen_ = false;
     trace_.StopLogging();
+}
+
+void WaitMilliseconds(uint64_t ms) {
+    platform::EventLoop::waitServing([] { return false; }, std::chrono::milliseconds(ms));
 }
 
 } // namespace wallboard
