@@ -13,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -204,9 +205,10 @@ TFlashForm::TFlashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWind
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
-    auto* picture = new QLabel(this);
-    picture->setPixmap(QGuiApplication::windowIcon().pixmap(160, 160));
-    picture->setGeometry(170, 60, 160, 160);
+    // The program's picture, as the About box shows it, large in the middle.
+    QLabel* picture = platform::ui::programIconLabel(this);
+    picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(160, 160));
+    picture->setGeometry(170, 50, 160, 160);
     picture->setAlignment(Qt::AlignCenter);
     auto label = [this](const char* text, int pixels, int top) {
         auto* l = new QLabel(text, this);
