@@ -51,7 +51,7 @@ void TQStatPanel::Show(const TQStatItem& item) {
             f.setFamily(platform::ui::toQt(item.FontName));
         p->setFont(f);
     }
-    TitlePanel->SetCaption(platform::ui::toQt(item.Title));
+    TitlePanel->SetCaption(platform::ui::toQt(std::string(item.Title)));
     ValuePanel->SetCaption(platform::ui::toQt(item.ItemValue));
     setVisible(item.ItemVisible);
 }

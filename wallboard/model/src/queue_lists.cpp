@@ -71,7 +71,7 @@ TConsolidatedCallDeliveryDetails::TConsolidatedCallDeliveryDetails(std::string n
 void TConsolidatedCallDeliveryDetails::AddToSumups(const serverlink::TQDXCallDeliveryDetails& r) {
     services_.assertLoopThread();
     try {
-        if (services_.LoggingOn && *services_.LoggingOn)
+        if (services_.tracing())
             services_.trace("\"TConsolidatedCallDeliveryDetails.AddToSumups\"" + DeliveryTraceFields(r));
         MaxLongestAlerting = std::max(MaxLongestAlerting, r.Longest_Alerting);
         MaxLongestWaiting = std::max(MaxLongestWaiting, r.Longest_Waiting_Call);

@@ -1,6 +1,7 @@
 // The statistics update: pushed call-delivery and call-handling records into the panels of the
 // open windows, and the sum-up rows into the sum-up windows.
 #include <exception>
+#include <vector>
 #include <string>
 
 #include "platform/log_text.h"
@@ -99,15 +100,21 @@ void TApplicationSettings::UpdateQStats(const serverlink::TQDXCallDeliveryDetail
         return;
     services_.assertLoopThread();
     try {
-        services_.trace("\"TApplicationSettings.UpdateQStats\"" + DeliveryTraceFields(r));
+        if (services_.tracing())
+            services_.trace("\"TApplicationSettings.UpdateQStats\"" + DeliveryTraceFields(r));
+        if (r.Unique_Ref.empty())
+            return;
+        const auto& windows = Template->WindowsOf(TWindowProperties::TKind::Queue, r.Unique_Ref);
+        if (windows.empty())
+            return;
         const TQueueTexts texts = textsOf(r);
-        for (int i = 0; i < Template->Windows.Count(); ++i) {
-            TWindowProperties& w = Template->Window(i);
-            if (w.Kind() != TWindowProperties::TKind::Queue)
-                continue;
-            const TDefaultQueueInfo* q = static_cast<TQueueProperties&>(w).QueueInfo;
-            if (q && !q->QueueRef.empty() && q->QueueRef == r.Unique_Ref)
-                setQueuePanels(w, texts);
+        // An alarm step only queues events (windows go by their destroy events, on the alarm
+        // engine's pass), so the list stays as it is during the walk.
+        windows.front()->PrefetchPanels();
+        for (size_t i = 0; i < windows.size(); ++i) {
+            if (i + 1 < windows.size())
+                windows[i + 1]->PrefetchPanels(); // fetched while this one is set
+            setQueuePanels(*windows[i], texts);
         }
     } catch (const std::exception& e) {
         services_.logException("TApplicationSettings.UpdateQStats", e.what());
@@ -120,15 +127,15 @@ void TApplicationSettings::UpdateQSumupsStats(const TSumUpRows& rows) {
     services_.assertLoopThread();
     try {
         services_.trace("\"TApplicationSettings.UpdateQSumupsStats\"");
-        for (int i = 0; i < Template->Windows.Count(); ++i) {
-            TWindowProperties& w = Template->Window(i);
-            if (w.Kind() != TWindowProperties::TKind::Queue)
+        for (int i = 0; i < rows.Count(); ++i) {
+            const auto& row = *static_cast<const TConsolidatedCallDeliveryDetails*>(rows.Line(i));
+            const std::vector<TWindowProperties*> taken =
+                Template->WindowsOf(TWindowProperties::TKind::Queue, row.QueueRef);
+            if (taken.empty())
                 continue;
-            const TDefaultQueueInfo* q = static_cast<TQueueProperties&>(w).QueueInfo;
-            if (!q || q->QueueRef.empty())
-                continue;
-            if (const TConsolidatedCallDeliveryDetails* row = rows.Named(q->QueueRef))
-                setQueuePanels(w, textsOf(*row));
+            const TQueueTexts texts = textsOf(row);
+            for (TWindowProperties* w : taken)
+                setQueuePanels(*w, texts);
         }
     } catch (const std::exception& e) {
         services_.logException("TApplicationSettings.UpdateQSumupsStats", e.what());
@@ -140,7 +147,8 @@ void TApplicationSettings::UpdateAgentStats(const serverlink::TQDXCallHandlingDe
         return;
     services_.assertLoopThread();
     try {
-        services_.trace("\"TApplicationSettings.UpdateAgentStats\"" + handlingTrace(r));
+        if (services_.tracing())
+            services_.trace("\"TApplicationSettings.UpdateAgentStats\"" + handlingTrace(r));
         const auto& v = r.Values;
         const int32_t total = static_cast<int32_t>(
             static_cast<uint32_t>(v[QDX_Queue_Inbound_Time]) + static_cast<uint32_t>(v[Non_QDX_Inbound_Time]) +
@@ -163,16 +171,11 @@ void TApplicationSettings::UpdateAgentStats(const serverlink::TQDXCallHandlingDe
                                                  TimeOnWindowText(v[No_Activity_Time]),
                                                  TimeOnWindowText(v[Offer_Call_Time]),
                                                  TimeOnWindowText(v[Agent_Not_Ready_Time])};
-        for (int i = 0; i < Template->Windows.Count(); ++i) {
-            TWindowProperties& w = Template->Window(i);
-            if (w.Kind() != TWindowProperties::TKind::Agent)
-                continue;
-            const TDefaultAgent* a = static_cast<TAgentProperties&>(w).AgentInfo;
-            if (!a || a->AgentReference != r.Reference)
-                continue;
-            for (int slot = 0; slot < kAgentPanels && slot < w.Panels(); ++slot)
-                w.SetPanelValue(slot, texts[slot]);
-        }
+        const std::vector<TWindowProperties*> taken =
+            Template->WindowsOf(TWindowProperties::TKind::Agent, r.Reference);
+        for (TWindowProperties* w : taken)
+            for (int slot = 0; slot < kAgentPanels && slot < w->Panels(); ++slot)
+                w->SetPanelValue(slot, texts[slot]);
     } catch (const std::exception& e) {
         services_.logException("TApplicationSettings.UpdateAgentStats", e.what());
     }

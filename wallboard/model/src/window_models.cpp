@@ -1,5 +1,6 @@
 #include "wallboard/window_models.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <stdexcept>
@@ -14,9 +15,9 @@ namespace wallboard {
 
 // --- statistic items -------------------------------------------------------------------------
 
-TQStatItem::TQStatItem(std::string statItem, std::string title, const TItemColours& look,
+TQStatItem::TQStatItem(std::string_view statItem, std::string_view shortTitle, const TItemColours& look,
                        const TListServices& services)
-    : StatItem(std::move(statItem)), Title(std::move(title)), ItemValue("0"), PanelColour(look.Background),
+    : ItemValue("0"), StatItem(statItem), Title(statItem), ShortTitle(shortTitle), PanelColour(look.Background),
       FontName(look.FontName), FontColour(look.FontColour), NormalFontName(look.FontName),
       NormalFontColour(look.FontColour), NormalBackgroundColour(look.Background), services_(services) {}
 
@@ -58,22 +59,30 @@ int64_t TQStatItem::ValueOf(const std::string& text) {
     return number(minutes, &zero) * 60 + number(seconds, &zero);
 }
 
-void TQStatItem::SetItemValue(const std::string& text) {
+bool TQStatItem::SetItemValue(const std::string& text) {
+    const bool same = text == ItemValue;
     try {
-        services_.trace("\"TQStatPanel.SetItemValue\" Caption:" + platform::logEscape(text));
-        if (Acknowledged && text != ItemValue)
+        if (same && !ItemVisible)
+            return false; // nothing to change: a hidden panel raises nothing
+
+        if (services_.tracing())
+            services_.trace("\"TQStatPanel.SetItemValue\" Caption:" + platform::logEscape(text));
+        if (Acknowledged && !same)
             Acknowledged = false;
-        ItemValue = text;
+        if (!same)
+            ItemValue = text;
         if (ValidateAlarm())
             AlarmChanged = true;
     } catch (const std::exception& e) {
         services_.logException("TQStatPanel.SetItemValue", e.what());
     }
+    return !same;
 }
 
 bool TQStatItem::ValidateAlarm() {
     try {
-        services_.trace("\"TQStatPanel.ValidateAlarm\"");
+        if (services_.tracing())
+            services_.trace("\"TQStatPanel.ValidateAlarm\"");
         if (!ItemVisible)
             return false;
         const int64_t v = ValueOf(ItemValue);
@@ -154,15 +163,15 @@ const std::array<TStatTitle, kAgentPanels>& AgentStatTitles() {
 TWindowProperties::TWindowProperties(TKind kind, TWarningFlashThread& engine, const TListServices& services)
     : engine_(engine), services_(services), kind_(kind) {}
 
-void TWindowProperties::addPanel(std::string statItem, std::string shortTitle, const std::string& value,
+void TWindowProperties::addPanel(std::string_view statItem, std::string_view shortTitle, const std::string& value,
                                  const TAlarmSettings& alarm, const std::string& name,
                                  const TApplicationSettings& settings) {
-    auto item = std::make_unique<TQStatItem>(statItem, statItem, settings.DefaultColours.GetColourObject(statItem),
+    auto item = std::make_unique<TQStatItem>(statItem, shortTitle, settings.DefaultColours.GetColourObject(statItem),
                                              services_);
-    item->ShortTitle = std::move(shortTitle);
     item->ItemValue = value; // hidden: no alarm is evaluated yet
-    item->AlarmText = statItem + " threshold exceeded for " + name + ".";
+    item->AlarmText = std::string(statItem) + " threshold exceeded for " + name + ".";
     item->PanelAlarmSettings = alarm;
+    slots_.push_back(item.get());
     StatList.Add(std::move(item));
 }
 
@@ -184,9 +193,9 @@ void TWindowProperties::SetTitles(bool abbreviate) {
 }
 
 void TWindowProperties::SetPanelValue(int slot, const std::string& text) {
-    TQStatItem& p = Panel(slot);
-    p.SetItemValue(text);
-    StatList.Changed(slot);
+    TQStatItem& p = *slots_[static_cast<size_t>(slot)];
+    if (p.SetItemValue(text))
+        StatList.Changed(slot);
     if (p.AlarmChanged)
         ProcessAlarmChange(p);
 }
@@ -195,7 +204,7 @@ void TWindowProperties::ProcessAlarmChange(TQStatItem& panel) {
     services_.assertLoopThread();
     const char* name = routine("TQueueProperties.ProcessAlarmChange", "TAgentProperties.ProcessAlarmChange");
     try {
-        if (kind_ == TKind::Queue)
+        if (kind_ == TKind::Queue && services_.tracing())
             services_.trace(std::string("\"") + name + "\" AlarmRaised:" + ReturnBoolAsYesNo(panel.AlarmRaised));
         panel.AlarmChanged = false;
         if (!panel.AlarmRaised)
@@ -334,8 +343,8 @@ TQueueProperties::TQueueProperties(TDefaultQueueInfo& q, TWarningFlashThread& en
         &q.AverageWaitTimeAlarm, &q.AverageTalkTimeAlarm, &q.LongestTalkTimeAlarm, &q.AnsweredCallsAlarm,
         &q.AnsweredCallsAlarm,   &q.AnsweredCallsAlarm,   &q.AnsweredCallsAlarm,   &q.AnsweredCallsAlarm};
     for (int i = 0; i < kQueuePanels; ++i)
-        addPanel(std::string(titles[static_cast<size_t>(i)].Full), std::string(titles[static_cast<size_t>(i)].Short),
-                 values[i], *alarms[i], q.QueueName, settings);
+        addPanel(titles[static_cast<size_t>(i)].Full, titles[static_cast<size_t>(i)].Short, values[i], *alarms[i],
+                 q.QueueName, settings);
     finishPanels();
     FormCaption = QueueCaption(q);
 }
@@ -345,7 +354,7 @@ TAgentProperties::TAgentProperties(TDefaultAgent& agent, TWarningFlashThread& en
     : TWindowProperties(TKind::Agent, engine, services), AgentInfo(&agent) {
     const auto& titles = AgentStatTitles();
     for (int i = 0; i < kAgentPanels; ++i)
-        addPanel(std::string(titles[static_cast<size_t>(i)].Full), std::string(titles[static_cast<size_t>(i)].Short),
+        addPanel(titles[static_cast<size_t>(i)].Full, titles[static_cast<size_t>(i)].Short,
                  i == 2 || i == 3 || i == 4 || i == 7 || i == 9 || i >= 11 ? TimeOnWindowText(0) : "0",
                  agent.AgentAlarms[static_cast<size_t>(i)], agent.LoginName, settings);
     finishPanels();
@@ -354,10 +363,24 @@ TAgentProperties::TAgentProperties(TDefaultAgent& agent, TWarningFlashThread& en
 
 // --- the template's windows ------------------------------------------------------------------
 
+std::string TTemplateSettings::referenceOf(const TWindowProperties& m) {
+    if (m.Kind() == TWindowProperties::TKind::Queue) {
+        const TDefaultQueueInfo* q = static_cast<const TQueueProperties&>(m).QueueInfo;
+        return q ? q->QueueRef : std::string();
+    }
+    const TDefaultAgent* a = static_cast<const TAgentProperties&>(m).AgentInfo;
+    return a ? a->AgentReference : std::string();
+}
+
+TTemplateSettings::TByReference& TTemplateSettings::indexOf(const TWindowProperties& m) {
+    return m.Kind() == TWindowProperties::TKind::Queue ? queues_ : agents_;
+}
+
 TWindowProperties& TTemplateSettings::AddNewChild(std::unique_ptr<TWindowProperties> model) {
     services_.assertLoopThread();
     TWindowProperties& m = *model;
     Windows.Add(std::move(model));
+    indexOf(m)[referenceOf(m)].push_back(&m);
     return m;
 }
 
@@ -366,8 +389,24 @@ bool TTemplateSettings::RemoveChildFromList(const TWindowProperties* model) {
     const int at = Windows.IndexOf(model);
     if (at < 0)
         return false;
+    TByReference& index = indexOf(*model);
+    auto found = index.find(referenceOf(*model));
+    if (found != index.end()) {
+        auto& list = found->second;
+        list.erase(std::remove(list.begin(), list.end(), model), list.end());
+        if (list.empty())
+            index.erase(found);
+    }
     Windows.Delete(at);
     return true;
+}
+
+const std::vector<TWindowProperties*>& TTemplateSettings::WindowsOf(TWindowProperties::TKind kind,
+                                                                     const std::string& reference) const {
+    static const std::vector<TWindowProperties*> none;
+    const TByReference& index = kind == TWindowProperties::TKind::Queue ? queues_ : agents_;
+    auto it = index.find(reference);
+    return it == index.end() ? none : it->second;
 }
 
 } // namespace wallboard

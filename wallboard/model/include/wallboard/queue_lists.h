@@ -37,6 +37,8 @@ struct TListServices {
     void assertLoopThread(const char* function = __builtin_FUNCTION()) const;
     void logException(std::string_view routine, std::string_view message) const;
     void trace(const std::string& text) const;
+    // Whether trace lines are written (so a caller builds one only then).
+    bool tracing() const { return Debug && LoggingOn && *LoggingOn; }
 };
 
 // Colours are 0x00BBGGRR.

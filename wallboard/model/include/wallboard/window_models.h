@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "console/model/owning_line_list.h"
@@ -28,32 +29,35 @@ struct TItemColours;
 // One statistic panel's state. The window that owns the panel's control shows it.
 class TQStatItem : public console::TObject, public TTimedPanelEvents {
 public:
-    TQStatItem(std::string statItem, std::string title, const TItemColours& look, const TListServices& services);
+    // `statItem` and `shortTitle` are texts of the static title tables (they are not copied).
+    TQStatItem(std::string_view statItem, std::string_view shortTitle, const TItemColours& look,
+               const TListServices& services);
 
-    std::string StatItem; // the full title: selects the defaults and the alarm side
-    std::string Title;    // what the title strip shows (full or short)
-    std::string ShortTitle;
+    // What every value touches first, together.
     std::string ItemValue;
+    bool ItemVisible = false;
+    bool Acknowledged = false;
+    bool AlarmRaised = false;
+    bool AlarmChanged = false;
+    bool WarningPending = true;
+    bool VisibilityChanged = false;
+    bool FlashPhase = false;
+    // This panel's alarm text stands on the alarm bar: it put it there and takes it off once.
+    bool OnAlarmBar = false;
+    TAlarmSettings PanelAlarmSettings;
+    std::string_view StatItem; // the full title: selects the defaults and the alarm side
+    std::string_view Title;    // what the title strip shows (full or short)
+    std::string_view ShortTitle;
     std::string AlarmText;
     int32_t PanelColour = 0;
     std::string FontName;
     int32_t FontColour = 0;
     std::string NormalFontName;
     int32_t NormalFontColour = 0, NormalBackgroundColour = 0;
-    TAlarmSettings PanelAlarmSettings;
-    bool WarningPending = true;
-    bool VisibilityChanged = false;
-    bool ItemVisible = false;
-    bool Acknowledged = false;
-    bool AlarmRaised = false;
-    bool FlashPhase = false;
-    bool AlarmChanged = false;
-    // This panel's alarm text stands on the alarm bar: it put it there and takes it off once.
-    bool OnAlarmBar = false;
 
     // A changed text clears Acknowledged; AlarmChanged is set when the alarm state must be
-    // processed (never cleared here).
-    void SetItemValue(const std::string& text);
+    // processed (never cleared here). True when the text changed.
+    bool SetItemValue(const std::string& text);
     // Whether the new value changes the alarm state (a hidden panel never does).
     bool ValidateAlarm();
     void SetVisibility(bool visible);
@@ -91,10 +95,16 @@ public:
     std::vector<bool> ShownItems;
     std::vector<std::string> AlarmTexts;
 
-    TQStatItem& Panel(int slot) const { return *static_cast<TQStatItem*>(StatList.Line(slot)); }
-    int Panels() const { return StatList.Count(); }
-    // Sets a panel's value and processes the alarm change it causes.
+    TQStatItem& Panel(int slot) const { return *slots_[static_cast<size_t>(slot)]; }
+    int Panels() const { return static_cast<int>(slots_.size()); }
+    // Sets a panel's value, tells the list when the text changed, and processes the alarm
+    // change it causes.
     void SetPanelValue(int slot, const std::string& text);
+    // Asks the memory for every panel item at once, before a record sets them one by one.
+    void PrefetchPanels() const {
+        for (const TQStatItem* p : slots_)
+            __builtin_prefetch(p);
+    }
     // Queues the flash event (and the auto-clear event) of a raised alarm.
     void ProcessAlarmChange(TQStatItem& panel);
     // Takes the panels' pending events off the list and queues the destroy event, once.
@@ -105,13 +115,14 @@ public:
 
 protected:
     TWindowProperties(TKind kind, TWarningFlashThread& engine, const TListServices& services);
-    void addPanel(std::string statItem, std::string shortTitle, const std::string& value,
+    void addPanel(std::string_view statItem, std::string_view shortTitle, const std::string& value,
                   const TAlarmSettings& alarm, const std::string& name, const TApplicationSettings& settings);
     void finishPanels();
     TWarningFlashThread& engine_;
     const TListServices& services_;
 
 private:
+    std::vector<TQStatItem*> slots_; // the panel list's items by slot (the list owns them)
     const char* routine(const char* queue, const char* agent) const {
         return kind_ == TKind::Queue ? queue : agent;
     }
@@ -166,9 +177,16 @@ public:
     // Frees the model; false when it is not listed.
     bool RemoveChildFromList(const TWindowProperties* model);
     TWindowProperties& Window(int i) const { return *static_cast<TWindowProperties*>(Windows.Line(i)); }
+    // The windows of one queue (or sum-up row) or one user, by its exact reference, in the order
+    // of the list: what a statistics record updates.
+    const std::vector<TWindowProperties*>& WindowsOf(TWindowProperties::TKind kind, const std::string& reference) const;
 
 private:
+    using TByReference = std::unordered_map<std::string, std::vector<TWindowProperties*>>;
+    TByReference& indexOf(const TWindowProperties& model);
+    static std::string referenceOf(const TWindowProperties& model);
     const TListServices& services_;
+    TByReference queues_, agents_; // the windows by the exact reference of their record
 };
 
 } // namespace wallboard
