@@ -33,7 +33,8 @@ std::string broadcast(int round) {
         d.Object_Type = 1;
         d.Unique_Ref = "Q" + std::to_string(100000 + i);
         const int k = round + i;
-        d.Waiting_Calls = k % 7, d.Active_Calls = k % 5, d.Agents_Logged_In = 3 + k % 4, d.Agents_Available = k % 3;
+        d.Waiting_Calls = k % 7, d.Active_Calls = k % 5, d.Agents_Logged_In = 3 + k % 4,
+        d.Agents_Available = k % 3;
         d.Answered_Calls = 10 + k % 50, d.Abandoned_Calls = k % 4, d.Longest_Alerting = 5 * (k % 9);
         d.Longest_Waiting_Call = 15 * (k % 11), d.Average_Wait = 10 + k % 6, d.Average_Connect = 60 + k % 8;
         d.Longest_Connect = 200 + k % 10, d.Calls_Breached_SLA = k % 3, d.Abs_GoS1 = 70 + k % 30;
@@ -49,10 +50,12 @@ struct TBoard {
     std::unique_ptr<TWallboardContext> context;
     std::string messages[2] = {broadcast(0), broadcast(1)};
     TBoard() {
-        dir = std::filesystem::temp_directory_path() / ("callplexa-bench-wallboard-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() /
+              ("callplexa-bench-wallboard-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         ::setenv("CALLPLEXA_ROOT", dir.c_str(), 1);
-        context = std::make_unique<TWallboardContext>(TWallboardPaths{dir / "registry.txt", dir / "wb_excp.txt"});
+        context =
+            std::make_unique<TWallboardContext>(TWallboardPaths{dir / "registry.txt", dir / "wb_excp.txt"});
         TApplicationSettings& s = context->MainSettings();
         context->UserOptions().QDX_Ind = true;
         for (int i = 0; i < kQueues; ++i) {

@@ -140,7 +140,8 @@ std::optional<TControlCommand> parseControlLine(std::string_view line, std::stri
             return fail("usage: message <session|*> <text>");
         c.What = V::Message;
         c.Bytes = std::string(line.substr(static_cast<size_t>(w[2].data() - line.data())));
-        while (!c.Bytes.empty() && (c.Bytes.back() == '\r' || c.Bytes.back() == ' ' || c.Bytes.back() == '\t'))
+        while (!c.Bytes.empty() &&
+               (c.Bytes.back() == '\r' || c.Bytes.back() == ' ' || c.Bytes.back() == '\t'))
             c.Bytes.pop_back();
     } else {
         return fail("unknown command \"" + std::string(verb.substr(0, 32)) + "\"");

@@ -203,7 +203,8 @@ bool TSimulator::Push(uint64_t session, const std::string& records) {
 bool TSimulator::PushStatistics(uint32_t round) {
     using serverlink::TQDXHeader;
     namespace qc = serverlink::qdxcode;
-    std::string message = serverlink::encodeHeaderOnly(TQDXHeader{qc::CallStateNotification80, serverlink::kSubCodePushed, 0});
+    std::string message =
+        serverlink::encodeHeaderOnly(TQDXHeader{qc::CallStateNotification80, serverlink::kSubCodePushed, 0});
     int i = 0;
     for (const TSiteQueue& q : board_->Site().Queues) {
         const int32_t k = static_cast<int32_t>(round) + i++;
@@ -226,7 +227,8 @@ bool TSimulator::PushStatistics(uint32_t round) {
         d.Rtv_GoS1 = 75 + k % 25;
         d.Abs_GoS2 = 80 + k % 20;
         d.Rtv_GoS2 = 85 + k % 15;
-        message += serverlink::encodeFixed(TQDXHeader{qc::CallDeliveryDetails, serverlink::kSubCodePushed, 0}, d);
+        message +=
+            serverlink::encodeFixed(TQDXHeader{qc::CallDeliveryDetails, serverlink::kSubCodePushed, 0}, d);
     }
     const auto agents = site_.Tables.find(tabletype::Agents);
     if (agents != site_.Tables.end())
@@ -238,9 +240,11 @@ bool TSimulator::PushStatistics(uint32_t round) {
             h.Reference = reference;
             for (size_t v = 0; v < h.Values.size(); ++v)
                 h.Values[v] = (k + static_cast<int32_t>(v)) % 9 * (v % 2 ? 1 : 30);
-            message += serverlink::encodeFixed(TQDXHeader{qc::CallHandlingDetails, serverlink::kSubCodePushed, 0}, h);
+            message += serverlink::encodeFixed(
+                TQDXHeader{qc::CallHandlingDetails, serverlink::kSubCodePushed, 0}, h);
         }
-    message += serverlink::encodeHeaderOnly(TQDXHeader{qc::CallStateNotification81, serverlink::kSubCodePushed, 0});
+    message +=
+        serverlink::encodeHeaderOnly(TQDXHeader{qc::CallStateNotification81, serverlink::kSubCodePushed, 0});
     return Push(0, message);
 }
 
@@ -276,7 +280,10 @@ bool TSimulator::PushUserMessage(uint64_t session, const std::string& text) {
     serverlink::TQDXUserMessage m;
     m.MessageReference = "M1";
     m.Text = text;
-    return Push(session, serverlink::encodeUserMessage(serverlink::TQDXHeader{serverlink::qdxcode::UserTextMessage, serverlink::kSubCodePushed, 0}, m));
+    return Push(
+        session,
+        serverlink::encodeUserMessage(
+            serverlink::TQDXHeader{serverlink::qdxcode::UserTextMessage, serverlink::kSubCodePushed, 0}, m));
 }
 
 int32_t TSimulator::PushKeepAlive(uint64_t session) {

@@ -555,7 +555,8 @@ TEST(CdssimControl, StatisticsBroadcastsAndUserMessagesArePushed) {
     ASSERT_GE(codes.size(), 3u);
     EXPECT_EQ(codes.front(), serverlink::qdxcode::CallStateNotification80);
     EXPECT_EQ(codes.back(), serverlink::qdxcode::CallStateNotification81);
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), serverlink::qdxcode::CallDeliveryDetails), 5); // the queues
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), serverlink::qdxcode::CallDeliveryDetails),
+              5); // the queues
     EXPECT_GT(std::count(codes.begin(), codes.end(), serverlink::qdxcode::CallHandlingDetails), 0);
     EXPECT_NE(waiting[0], waiting[1]); // each round has its own values
 

@@ -76,7 +76,9 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
     resize(360, 240);
 }
 
-TDataWindow::~TDataWindow() { CloseModel(); }
+TDataWindow::~TDataWindow() {
+    CloseModel();
+}
 
 void TDataWindow::CloseModel() {
     if (!model_)

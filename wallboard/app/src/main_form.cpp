@@ -211,12 +211,13 @@ void TLoginForm::LoginButtonClick() {
         }
         if (ids.LoginInvokeID != 0)
             return;
-        s.SetOnQDXClientEvent(
-            [this](serverlink::TQDXVelMultiSession& sender, int32_t event) { QDXClientEvent(sender, event); });
+        s.SetOnQDXClientEvent([this](serverlink::TQDXVelMultiSession& sender, int32_t event) {
+            QDXClientEvent(sender, event);
+        });
         ReplyReceived = false;
         const std::string name = platform::ui::fromQt(NameEdit->text());
-        if (s.ClientLoginReq(ids.LoginInvokeID, "", name, platform::ui::fromQt(PassWordEdit->text()), "", 0, 0, 2) ==
-            0) {
+        if (s.ClientLoginReq(ids.LoginInvokeID, "", name, platform::ui::fromQt(PassWordEdit->text()), "", 0,
+                             0, 2) == 0) {
             if (!waitFor([&] { return ReplyReceived || !s.Connected(); }, kRequestTimeoutMs))
                 ids.LoginInvokeID = 0; // no answer: the next click asks again
         }
@@ -266,11 +267,12 @@ void TLoginForm::QDXClientEvent(serverlink::TQDXVelMultiSession& sender, int32_t
         case 1:
             ReplyReceived = true;
             if (sender.ReasonCode() == 2)
-                platform::ui::showInformation("Unable to connect to specified server\n\rdue to lost connection.", {},
-                                              this);
+                platform::ui::showInformation(
+                    "Unable to connect to specified server\n\rdue to lost connection.", {}, this);
             else if (sender.ReasonCode() == 1)
                 platform::ui::showInformation(
-                    "Unable to connect to specified server.\n\rCheck details are correct and try again", {}, this);
+                    "Unable to connect to specified server.\n\rCheck details are correct and try again", {},
+                    this);
             main_.AppQDXClientEvent(sender, event);
             break;
         case 3: {
@@ -289,7 +291,8 @@ void TLoginForm::QDXClientEvent(serverlink::TQDXVelMultiSession& sender, int32_t
         case 4:
             ReplyReceived = true;
             if (sender.EventObject()) {
-                main_.LoginDetails = *static_cast<const serverlink::TQDXSessionInformation*>(sender.EventObject());
+                main_.LoginDetails =
+                    *static_cast<const serverlink::TQDXSessionInformation*>(sender.EventObject());
                 context_.LoginReference = main_.LoginDetails->AgentReference;
             }
             if (!sender.LoggedIn())
@@ -368,7 +371,8 @@ bool TWallBoardForm::InitializeEntireApplication() {
         AttachMainHandler();
         DisconnectDone = false;
         if (!platform::trim(settings.ServerName).empty())
-            ConnectUser(std::string(platform::trim(settings.ServerName)), static_cast<uint16_t>(settings.ServerPort));
+            ConnectUser(std::string(platform::trim(settings.ServerName)),
+                        static_cast<uint16_t>(settings.ServerPort));
         TLoginForm login(*this, this);
         LoginForm = &login;
         login.SetEnvironment();
@@ -396,8 +400,8 @@ void TWallBoardForm::ConnectUser(const std::string& server, uint16_t port) {
         } else if (rc == 1) {
             platform::ui::showWarning("It was not possible to connect with the server", {}, this);
         } else if (rc == 2) {
-            platform::ui::showWarning("Server was not found. Please check connection server name and port number.",
-                                      {}, this);
+            platform::ui::showWarning(
+                "Server was not found. Please check connection server name and port number.", {}, this);
         }
     } catch (const std::exception& e) {
         context_.Exceptions().LogException("TMDIForm.ConnectUser", e.what());
@@ -443,9 +447,13 @@ void TWallBoardForm::AppQDXClientEvent(serverlink::TQDXVelMultiSession& sender, 
             if (reason == 1) {
                 platform::ui::showInformation("Vel Server : Connection failed.", {}, this);
             } else if (reason == 2) {
-                const platform::ui::ModalResult answer = platform::ui::showMessage(
-                    {platform::ui::MessageKind::Information, platform::ui::MessageButtons::Ok, {},
-                     "Vel Server : Lost connection.", platform::ui::ModalResult::None, this});
+                const platform::ui::ModalResult answer =
+                    platform::ui::showMessage({platform::ui::MessageKind::Information,
+                                               platform::ui::MessageButtons::Ok,
+                                               {},
+                                               "Vel Server : Lost connection.",
+                                               platform::ui::ModalResult::None,
+                                               this});
                 RollBackApplication();
                 if (answer == platform::ui::ModalResult::Ok) {
                     LayoutDone = false;
@@ -519,11 +527,12 @@ void TWallBoardForm::AdjustTemplateSettings() {
         SetCaption();
         TQInfoList& queues = context_.MainSettings().QueueList;
         const serverlink::TQDXAgentOptions& o = context_.UserOptions();
-        const std::pair<TOwningKeyedList<TDefaultQueueInfo>*, bool> lists[] = {{&queues.ACDQueues, o.QDX_Ind},
-                                                                               {&queues.ConsoleQueues, o.Console_Ind},
-                                                                               {&queues.VoiceQueues, o.Voice_Ind},
-                                                                               {&queues.AppQueues, true},
-                                                                               {&queues.DataQueues, o.Web_Ind}};
+        const std::pair<TOwningKeyedList<TDefaultQueueInfo>*, bool> lists[] = {
+            {&queues.ACDQueues, o.QDX_Ind},
+            {&queues.ConsoleQueues, o.Console_Ind},
+            {&queues.VoiceQueues, o.Voice_Ind},
+            {&queues.AppQueues, true},
+            {&queues.DataQueues, o.Web_Ind}};
         if (context_.MainSettings().CurrentTemplate.empty())
             for (const auto& [list, permitted] : lists)
                 if (permitted)
@@ -537,7 +546,9 @@ void TWallBoardForm::AdjustTemplateSettings() {
     }
 }
 
-void TWallBoardForm::Tile1Click() { MdiArea->tileSubWindows(); }
+void TWallBoardForm::Tile1Click() {
+    MdiArea->tileSubWindows();
+}
 
 void TWallBoardForm::RollBackApplication() {
     try {
@@ -596,9 +607,10 @@ void TWallBoardForm::ExitEntireApplication(bool save) {
 }
 
 void TWallBoardForm::closeEvent(QCloseEvent* event) {
-    const platform::ui::ModalResult answer = platform::ui::askYesNo(
-        "If you exit this application, you will not recieve any\rmore information\r\rAre you sure you wish to exit.",
-        platform::ui::ModalResult::No, {}, this);
+    const platform::ui::ModalResult answer =
+        platform::ui::askYesNo("If you exit this application, you will not recieve any\rmore "
+                               "information\r\rAre you sure you wish to exit.",
+                               platform::ui::ModalResult::No, {}, this);
     CloseRequested = answer == platform::ui::ModalResult::Yes;
     if (!CloseRequested) {
         event->ignore();

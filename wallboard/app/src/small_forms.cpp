@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -140,7 +141,8 @@ void TLogForm::Print1Click() {
 
 // --- About box -------------------------------------------------------------------------------
 
-TAppAboutForm::TAppAboutForm(TWallboardContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+TAppAboutForm::TAppAboutForm(TWallboardContext& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
     setObjectName("TAppAboutForm");
     setWindowTitle("Vel Plexa Wallboard");
     setFixedSize(490, 203);
@@ -181,8 +183,8 @@ bool TAppAboutForm::TraceKey(int key, Qt::KeyboardModifiers modifiers) {
     if (key < Qt::Key_A || key > Qt::Key_Z)
         return false;
     const char letter = static_cast<char>('A' + (key - Qt::Key_A));
-    if (!context_.TraceChord(letter, modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::AltModifier),
-                             modifiers.testFlag(Qt::ShiftModifier)))
+    if (!context_.TraceChord(letter, modifiers.testFlag(Qt::ControlModifier),
+                             modifiers.testFlag(Qt::AltModifier), modifiers.testFlag(Qt::ShiftModifier)))
         return false;
     setWindowTitle(context_.MainSettings().LoggingOn ? "About VEL Plexa Wallboard - Debug Mode"
                                                      : "Vel Plexa Wallboard");
@@ -198,7 +200,8 @@ void TAppAboutForm::keyReleaseEvent(QKeyEvent* event) {
 
 // --- splash ----------------------------------------------------------------------------------
 
-TFlashForm::TFlashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TFlashForm::TFlashForm()
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("TFlashForm");
     setFixedSize(499, 330);
     setAutoFillBackground(true);
@@ -207,7 +210,11 @@ TFlashForm::TFlashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWind
     setPalette(p);
     // The program's picture, as the About box shows it, large in the middle.
     QLabel* picture = platform::ui::programIconLabel(this);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(160, 160));
+    const QIcon icon = style()->standardIcon(QStyle::SP_ComputerIcon);
+    QSize largest(16, 16);
+    for (const QSize& size : icon.availableSizes())
+        largest = size.width() > largest.width() ? size : largest;
+    picture->setPixmap(icon.pixmap(largest).scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     picture->setGeometry(170, 50, 160, 160);
     picture->setAlignment(Qt::AlignCenter);
     auto label = [this](const char* text, int pixels, int top) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../../model/tests/wallboard_test_dir.h"
 #include "cdssim/simulator.h"
 #include "platform/registry.h"
 #include "platform/thread.h"
@@ -30,7 +31,6 @@
 #include "wallboard/app/board_windows.h"
 #include "wallboard/app/main_form.h"
 #include "wallboard/context.h"
-#include "../../model/tests/wallboard_test_dir.h"
 
 namespace wallboard {
 namespace {
@@ -152,7 +152,8 @@ TEST_F(QueueboardTest, MainRoadFromLoginToLiveNumbersAndExit) {
         << testing::readFile(dir / "state/wb_excp.txt");
     ASSERT_TRUE(waitFor([&] {
         for (size_t i = 0; i < board.size(); ++i)
-            if (board[i]->Model().Panel(0).ItemValue + "/" + board[i]->Model().Panel(6).ItemValue != before[i])
+            if (board[i]->Model().Panel(0).ItemValue + "/" + board[i]->Model().Panel(6).ItemValue !=
+                before[i])
                 return true;
         return false;
     }));

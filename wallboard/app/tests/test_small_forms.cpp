@@ -8,11 +8,11 @@
 #include <fstream>
 #include <memory>
 
+#include "../../model/tests/wallboard_test_dir.h"
 #include "platform/ui_loop.h"
 #include "platform/ui_screenshot.h"
 #include "wallboard/app/small_forms.h"
 #include "wallboard/context.h"
-#include "../../model/tests/wallboard_test_dir.h"
 
 namespace wallboard {
 namespace {
@@ -82,6 +82,9 @@ TEST_F(WallboardSmallFormsTest, TheSplashIsBlackWithItsLabels) {
     EXPECT_EQ(splash.ProductLabel->text(), "Vel Plexa");
     EXPECT_EQ(splash.ProgramLabel->pos(), QPoint(14, 280));
     EXPECT_EQ(splash.VersionLabel->text(), "Version 4.1");
+    auto* icon = splash.findChild<QLabel*>("ProgramIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->pixmap().width(), 160);
     const QImage picture = platform::ui::saveScreenshot(splash, "splash").toImage();
     EXPECT_EQ(picture.pixelColor(480, 10), QColor(Qt::black));
 }

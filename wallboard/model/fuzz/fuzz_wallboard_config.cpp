@@ -80,12 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     for (int i = 0; i < main.QueueList.Count() && i < 3; ++i)
         if (auto* q = main.QueueList.ObjectAs<TDefaultQueueInfo>(i); q && !opened(q))
-            windows.AddNewChild(std::make_unique<TQueueProperties>(*q, context->Alarms(), main, context->Services()))
+            windows
+                .AddNewChild(
+                    std::make_unique<TQueueProperties>(*q, context->Alarms(), main, context->Services()))
                 .Panel(0)
                 .SetVisibility(true);
     for (int i = 0; i < main.UserList.Count() && i < 2; ++i)
         if (auto* a = main.UserList.ObjectAs<TDefaultAgent>(i); a && !opened(a))
-            windows.AddNewChild(std::make_unique<TAgentProperties>(*a, context->Alarms(), main, context->Services()))
+            windows
+                .AddNewChild(
+                    std::make_unique<TAgentProperties>(*a, context->Alarms(), main, context->Services()))
                 .Panel(0)
                 .SetVisibility(true);
     context->Alarms().RunDueEvents(platform::wallNow());

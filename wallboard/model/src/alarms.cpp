@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <stdexcept>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 
 #include "platform/loop.h"
 #include "wallboard/genproc.h"
@@ -21,8 +21,8 @@ namespace {
 std::string DateTimeText(platform::WallTime t) {
     const platform::DateTimeParts p = platform::localParts(t);
     char text[40];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute,
-                  p.second);
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour,
+                  p.minute, p.second);
     return text;
 }
 } // namespace
@@ -96,11 +96,11 @@ void TWarningFlashThread::execute() {
         if (stopping_)
             break;
         if (passPending_ || !due.Any)
-            wake_.wait_for(hold.native(), std::chrono::seconds(1), [this]() NO_THREAD_SAFETY_ANALYSIS {
-                return woken_ || stopping_;
-            });
+            wake_.wait_for(hold.native(), std::chrono::seconds(1),
+                           [this]() NO_THREAD_SAFETY_ANALYSIS { return woken_ || stopping_; });
         else
-            wake_.wait_for(hold.native(), std::max(std::chrono::nanoseconds(0), due.At - now) + std::chrono::milliseconds(1),
+            wake_.wait_for(hold.native(),
+                           std::max(std::chrono::nanoseconds(0), due.At - now) + std::chrono::milliseconds(1),
                            [this]() NO_THREAD_SAFETY_ANALYSIS { return woken_ || stopping_; });
     }
 }
@@ -133,7 +133,8 @@ int TWarningFlashThread::RunDueEvents(platform::WallTime now) {
                 break;
             }
             case TRuntimeEventType::rtAutoClear:
-                if (event->Owner && windows_.Windows.IndexOf(static_cast<TWindowProperties*>(event->Owner)) >= 0) {
+                if (event->Owner &&
+                    windows_.Windows.IndexOf(static_cast<TWindowProperties*>(event->Owner)) >= 0) {
                     auto* model = static_cast<TWindowProperties*>(event->Owner);
                     auto* panel = static_cast<TQStatItem*>(event->Target);
                     AcknowledgeAlarm(*model, *panel);
@@ -156,7 +157,8 @@ void TWarningFlashThread::changed(TWindowProperties& model, const TQStatItem& pa
         model.StatList.Changed(at);
 }
 
-void TWarningFlashThread::FlashPanel(TRuntimeTimerEventItem& event, TQStatItem& panel, TWindowProperties& model,
+void TWarningFlashThread::FlashPanel(TRuntimeTimerEventItem& event, TQStatItem& panel,
+                                     TWindowProperties& model,
                                      std::unique_ptr<TRuntimeTimerEventItem>& owned) {
     try {
         if (!panel.AlarmRaised) {
@@ -278,7 +280,11 @@ void TWarningFlashThread::RemoveAlarmMessage(const std::string& text) {
         if (text.empty())
             return;
         auto& list = settings_.AlarmMessages;
-        auto it = std::find(list.begin(), list.end(), text);
+        // The texts of many alarms share their start ("Calls Waiting threshold exceeded for ")
+        // and differ in the name at their end: compared from the end, most differ at once.
+        auto it = std::find_if(list.begin(), list.end(), [&text](const std::string& entry) {
+            return entry.size() == text.size() && std::equal(entry.rbegin(), entry.rend(), text.rbegin());
+        });
         if (it == list.end())
             return;
         list.erase(it);

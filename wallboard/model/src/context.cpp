@@ -100,7 +100,8 @@ void TWallboardContext::ApplySessionEvent(int32_t event) {
                 }
             main_->UpdateQStats(r);
         } else if (s.EventType() == 4 && s.EventObject()) {
-            main_->UpdateAgentStats(*static_cast<const serverlink::TQDXCallHandlingDetails*>(s.EventObject()));
+            main_->UpdateAgentStats(
+                *static_cast<const serverlink::TQDXCallHandlingDetails*>(s.EventObject()));
         } else if (s.EventType() == 105) {
             sumUps_->ClearAll();
         } else if (s.EventType() == 101) {

@@ -14,8 +14,8 @@
 
 #include "platform/clock.h"
 #include "platform/log_file.h"
-#include "platform/loop.h"
 #include "platform/log_text.h"
+#include "platform/loop.h"
 #include "platform/text.h"
 
 namespace wallboard {

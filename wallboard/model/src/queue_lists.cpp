@@ -28,38 +28,30 @@ void TListServices::trace(const std::string& text) const {
 
 std::string DeliveryTraceFields(const serverlink::TQDXCallDeliveryDetails& r) {
     auto field = [](const char* name, int32_t v) {
-                return std::string(", ") + name + ":" + std::to_string(v);
-            };
-            std::string line = ", Object_Type:" +
-                               std::to_string(r.Object_Type) + ", Unique_Ref:\"" +
-                               platform::logEscape(r.Unique_Ref) + "\"";
-            line += field("Default_Ind", r.Default_Ind) + field("Service_Ind", r.Service_Ind) +
-                    field("Out_Of_Service_Redirection_Type", r.Out_Of_Service_Redirection_Type) +
-                    ", Out_Of_Service_Redirection_Dest:\"" +
-                    platform::logEscape(r.Out_Of_Service_Redirection_Dest) + "\"" +
-                    field("Active_Calls", r.Active_Calls) + field("Waiting_Calls", r.Waiting_Calls) +
-                    field("Agents_Available", r.Agents_Available) +
-                    field("Agents_Logged_In", r.Agents_Logged_In) +
-                    field("Answered_Calls", r.Answered_Calls) + field("Abandoned_Calls", r.Abandoned_Calls) +
-                    field("Redirected_Calls_A", r.Redirected_Calls_A) +
-                    field("Redirected_Calls_B", r.Redirected_Calls_B) +
-                    field("Redirected_Calls_C", r.Redirected_Calls_C) +
-                    field("Redirected_Calls_D", r.Redirected_Calls_D) +
-                    field("Redirected_Calls_In", r.Redirected_Calls_In) +
-                    field("Longest_Waiting_Call", r.Longest_Waiting_Call) +
-                    field("Average_Wait", r.Average_Wait) +
-                    field("Average_Answer_Connect", r.Average_Answer_Connect) +
-                    field("Average_Wrapup", r.Average_Wrapup) +
-                    field("Average_Completion", r.Average_Completion) +
-                    field("Average_Connect", r.Average_Connect) +
-                    field("Longest_Connect", r.Longest_Connect) +
-                    field("Longest_Alerting", r.Longest_Alerting) +
-                    field("Out_Waiting_Calls", r.Out_Waiting_Calls) +
-                    field("Out_Abandoned_Calls", r.Out_Abandoned_Calls) +
-                    field("Redirected_Calls_E", r.Redirected_Calls_E);
+        return std::string(", ") + name + ":" + std::to_string(v);
+    };
+    std::string line = ", Object_Type:" + std::to_string(r.Object_Type) + ", Unique_Ref:\"" +
+                       platform::logEscape(r.Unique_Ref) + "\"";
+    line += field("Default_Ind", r.Default_Ind) + field("Service_Ind", r.Service_Ind) +
+            field("Out_Of_Service_Redirection_Type", r.Out_Of_Service_Redirection_Type) +
+            ", Out_Of_Service_Redirection_Dest:\"" + platform::logEscape(r.Out_Of_Service_Redirection_Dest) +
+            "\"" + field("Active_Calls", r.Active_Calls) + field("Waiting_Calls", r.Waiting_Calls) +
+            field("Agents_Available", r.Agents_Available) + field("Agents_Logged_In", r.Agents_Logged_In) +
+            field("Answered_Calls", r.Answered_Calls) + field("Abandoned_Calls", r.Abandoned_Calls) +
+            field("Redirected_Calls_A", r.Redirected_Calls_A) +
+            field("Redirected_Calls_B", r.Redirected_Calls_B) +
+            field("Redirected_Calls_C", r.Redirected_Calls_C) +
+            field("Redirected_Calls_D", r.Redirected_Calls_D) +
+            field("Redirected_Calls_In", r.Redirected_Calls_In) +
+            field("Longest_Waiting_Call", r.Longest_Waiting_Call) + field("Average_Wait", r.Average_Wait) +
+            field("Average_Answer_Connect", r.Average_Answer_Connect) +
+            field("Average_Wrapup", r.Average_Wrapup) + field("Average_Completion", r.Average_Completion) +
+            field("Average_Connect", r.Average_Connect) + field("Longest_Connect", r.Longest_Connect) +
+            field("Longest_Alerting", r.Longest_Alerting) + field("Out_Waiting_Calls", r.Out_Waiting_Calls) +
+            field("Out_Abandoned_Calls", r.Out_Abandoned_Calls) +
+            field("Redirected_Calls_E", r.Redirected_Calls_E);
     return line;
 }
-
 
 TConsolidatedCallDeliveryDetails::TConsolidatedCallDeliveryDetails(std::string name,
                                                                    const TListServices& services)

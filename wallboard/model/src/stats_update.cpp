@@ -1,8 +1,8 @@
 // The statistics update: pushed call-delivery and call-handling records into the panels of the
 // open windows, and the sum-up rows into the sum-up windows.
 #include <exception>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/log_text.h"
 #include "wallboard/genproc.h"
@@ -39,7 +39,9 @@ enum THandlingValue : size_t {
     Current_QDX_Status_Time
 };
 
-std::string count(int32_t n) { return std::to_string(n); }
+std::string count(int32_t n) {
+    return std::to_string(n);
+}
 
 // The sixteen texts of a queue window in slot order.
 struct TQueueTexts {
@@ -49,9 +51,10 @@ struct TQueueTexts {
 TQueueTexts textsOf(const serverlink::TQDXCallDeliveryDetails& r) {
     return {{count(r.Waiting_Calls), TimeOnWindowText(r.Longest_Alerting), count(r.Active_Calls),
              count(r.Agents_Logged_In), count(r.Agents_Available), count(r.Answered_Calls),
-             count(r.Abandoned_Calls), TimeOnWindowText(r.Longest_Waiting_Call), TimeOnWindowText(r.Average_Wait),
-             TimeOnWindowText(r.Average_Connect), TimeOnWindowText(r.Longest_Connect), count(r.Calls_Breached_SLA),
-             count(r.Abs_GoS1), count(r.Rtv_GoS1), count(r.Abs_GoS2), count(r.Rtv_GoS2)}};
+             count(r.Abandoned_Calls), TimeOnWindowText(r.Longest_Waiting_Call),
+             TimeOnWindowText(r.Average_Wait), TimeOnWindowText(r.Average_Connect),
+             TimeOnWindowText(r.Longest_Connect), count(r.Calls_Breached_SLA), count(r.Abs_GoS1),
+             count(r.Rtv_GoS1), count(r.Abs_GoS2), count(r.Rtv_GoS2)}};
 }
 
 TQueueTexts textsOf(const TConsolidatedCallDeliveryDetails& row) {
@@ -59,10 +62,10 @@ TQueueTexts textsOf(const TConsolidatedCallDeliveryDetails& row) {
     const serverlink::TQDXCallDeliveryDetails& d = row.CallDeliveryDetails;
     return {{count(v.Waiting_Calls), TimeOnWindowText(v.Longest_Alerting_Time), count(v.Active_Calls),
              count(v.Agents_Logged_In), count(v.Agents_Available), count(v.Answered_Calls),
-             count(v.Abandoned_Calls), TimeOnWindowText(v.Longest_Wait_Call), TimeOnWindowText(v.Average_Wait),
-             TimeOnWindowText(v.Average_Connect), TimeOnWindowText(v.Longest_Connect_Call),
-             count(d.Calls_Breached_SLA), count(d.Abs_GoS1), count(d.Rtv_GoS1), count(d.Abs_GoS2),
-             count(d.Rtv_GoS2)}};
+             count(v.Abandoned_Calls), TimeOnWindowText(v.Longest_Wait_Call),
+             TimeOnWindowText(v.Average_Wait), TimeOnWindowText(v.Average_Connect),
+             TimeOnWindowText(v.Longest_Connect_Call), count(d.Calls_Breached_SLA), count(d.Abs_GoS1),
+             count(d.Rtv_GoS1), count(d.Abs_GoS2), count(d.Rtv_GoS2)}};
 }
 
 // Slots 0 to 5, 11 to 15, then 6 to 10, each followed by its alarm step.
@@ -75,14 +78,17 @@ void setQueuePanels(TWindowProperties& model, const TQueueTexts& t) {
 
 std::string handlingTrace(const serverlink::TQDXCallHandlingDetails& r) {
     static constexpr const char* names[] = {
-        "QDX_Queue_Inbound_Time", "QDX_Queue_Inbound_Calls", "Non_QDX_Inbound_Time",    "Non_QDX_Inbound_Calls",
-        "Non_QDX_Outbound_Time",  "Non_QDX_Outbound_Calls",  "QDX_Agent_Inbound_Time",  "QDX_Agent_Inbound_Calls",
-        "Transferred_In_Calls",   "Transferred_Out_Calls",   "Offer_Call_Time",         "Agent_Not_Ready_Time",
-        "No_Activity_Time",       "Work_Not_Ready_Time",     "Work_Ready_Time",         "Longest_Connect_Time",
-        "Total_Connect_Time",     "Average_Connect_Time",    "Current_Alerting_Time",   "Current_Device_Status",
-        "Current_QDX_Status",     "Current_QDX_Status_Time"};
+        "QDX_Queue_Inbound_Time", "QDX_Queue_Inbound_Calls", "Non_QDX_Inbound_Time",
+        "Non_QDX_Inbound_Calls",  "Non_QDX_Outbound_Time",   "Non_QDX_Outbound_Calls",
+        "QDX_Agent_Inbound_Time", "QDX_Agent_Inbound_Calls", "Transferred_In_Calls",
+        "Transferred_Out_Calls",  "Offer_Call_Time",         "Agent_Not_Ready_Time",
+        "No_Activity_Time",       "Work_Not_Ready_Time",     "Work_Ready_Time",
+        "Longest_Connect_Time",   "Total_Connect_Time",      "Average_Connect_Time",
+        "Current_Alerting_Time",  "Current_Device_Status",   "Current_QDX_Status",
+        "Current_QDX_Status_Time"};
     std::string line = ", Object_Type:" + std::to_string(r.Value1) + ", Unique_Ref:\"" +
-                       platform::logEscape(r.Reference) + "\", In_Session:" + ReturnBoolAsYesNo(r.Flag1 != 0) +
+                       platform::logEscape(r.Reference) +
+                       "\", In_Session:" + ReturnBoolAsYesNo(r.Flag1 != 0) +
                        ", Session_Time:" + std::to_string(r.Value2) + ", Extension:\"" +
                        platform::logEscape(r.Text) + "\", Network_Active:" + ReturnBoolAsYesNo(r.Flag2 != 0) +
                        ", Remote_Active:" + ReturnBoolAsYesNo(r.Flag3 != 0);
@@ -150,9 +156,10 @@ void TApplicationSettings::UpdateAgentStats(const serverlink::TQDXCallHandlingDe
         if (services_.tracing())
             services_.trace("\"TApplicationSettings.UpdateAgentStats\"" + handlingTrace(r));
         const auto& v = r.Values;
-        const int32_t total = static_cast<int32_t>(
-            static_cast<uint32_t>(v[QDX_Queue_Inbound_Time]) + static_cast<uint32_t>(v[Non_QDX_Inbound_Time]) +
-            static_cast<uint32_t>(v[QDX_Agent_Inbound_Time]) + static_cast<uint32_t>(v[Non_QDX_Outbound_Time]));
+        const int32_t total = static_cast<int32_t>(static_cast<uint32_t>(v[QDX_Queue_Inbound_Time]) +
+                                                   static_cast<uint32_t>(v[Non_QDX_Inbound_Time]) +
+                                                   static_cast<uint32_t>(v[QDX_Agent_Inbound_Time]) +
+                                                   static_cast<uint32_t>(v[Non_QDX_Outbound_Time]));
         const std::string texts[kAgentPanels] = {count(v[Non_QDX_Outbound_Calls]),
                                                  count(v[Transferred_Out_Calls]),
                                                  TimeOnWindowText(v[Current_Alerting_Time]),

@@ -17,9 +17,10 @@ namespace wallboard {
 
 TQStatItem::TQStatItem(std::string_view statItem, std::string_view shortTitle, const TItemColours& look,
                        const TListServices& services)
-    : ItemValue("0"), StatItem(statItem), Title(statItem), ShortTitle(shortTitle), PanelColour(look.Background),
-      FontName(look.FontName), FontColour(look.FontColour), NormalFontName(look.FontName),
-      NormalFontColour(look.FontColour), NormalBackgroundColour(look.Background), services_(services) {}
+    : ItemValue("0"), StatItem(statItem), Title(statItem), ShortTitle(shortTitle),
+      PanelColour(look.Background), FontName(look.FontName), FontColour(look.FontColour),
+      NormalFontName(look.FontName), NormalFontColour(look.FontColour),
+      NormalBackgroundColour(look.Background), services_(services) {}
 
 bool TQStatItem::AlarmsBelow() const {
     return StatItem == "Number of Users" || StatItem == "Free Users" || StatItem == "Number of Operators" ||
@@ -111,22 +112,23 @@ void TQStatItem::SetVisibility(bool visible) {
 // --- titles ----------------------------------------------------------------------------------
 
 const std::array<TStatTitle, kQueuePanels>& QueueStatTitles(bool operators) {
-    static const std::array<TStatTitle, kQueuePanels> users = {{{"Calls Waiting", "CW"},
-                                                                {"Longest Ringing Time", "LR"},
-                                                                {"Calls In Progress", "AC"},
-                                                                {"Number of Users", "NA"},
-                                                                {"Free Users", "FA"},
-                                                                {"Answered Calls", "AN"},
-                                                                {"Abandoned Calls", "AB"},
-                                                                {"Longest Wait Time", "LW"},
-                                                                {"Average Wait Time", "AW"},
-                                                                {"Average Talk Time", "AT"},
-                                                                {"Longest Talk Time", "LT"},
-                                                                {"Calls Breached SLA", "CB"},
-                                                                {"% Abs Calls Answered at GoS 1", "Abs GoS1"},
-                                                                {"% Rtv Calls Answered at GoS 1", "Rtv GoS1"},
-                                                                {"% Abs Calls Answered at GoS 2", "Abs GoS2"},
-                                                                {"% Rtv Calls Answered at GoS 2", "Rtv GoS2"}}};
+    static const std::array<TStatTitle, kQueuePanels> users = {
+        {{"Calls Waiting", "CW"},
+         {"Longest Ringing Time", "LR"},
+         {"Calls In Progress", "AC"},
+         {"Number of Users", "NA"},
+         {"Free Users", "FA"},
+         {"Answered Calls", "AN"},
+         {"Abandoned Calls", "AB"},
+         {"Longest Wait Time", "LW"},
+         {"Average Wait Time", "AW"},
+         {"Average Talk Time", "AT"},
+         {"Longest Talk Time", "LT"},
+         {"Calls Breached SLA", "CB"},
+         {"% Abs Calls Answered at GoS 1", "Abs GoS1"},
+         {"% Rtv Calls Answered at GoS 1", "Rtv GoS1"},
+         {"% Abs Calls Answered at GoS 2", "Abs GoS2"},
+         {"% Rtv Calls Answered at GoS 2", "Rtv GoS2"}}};
     static const std::array<TStatTitle, kQueuePanels> ops = [] {
         auto t = users;
         t[3] = {"Number of Operators", "NO"};
@@ -163,11 +165,11 @@ const std::array<TStatTitle, kAgentPanels>& AgentStatTitles() {
 TWindowProperties::TWindowProperties(TKind kind, TWarningFlashThread& engine, const TListServices& services)
     : engine_(engine), services_(services), kind_(kind) {}
 
-void TWindowProperties::addPanel(std::string_view statItem, std::string_view shortTitle, const std::string& value,
-                                 const TAlarmSettings& alarm, const std::string& name,
-                                 const TApplicationSettings& settings) {
-    auto item = std::make_unique<TQStatItem>(statItem, shortTitle, settings.DefaultColours.GetColourObject(statItem),
-                                             services_);
+void TWindowProperties::addPanel(std::string_view statItem, std::string_view shortTitle,
+                                 const std::string& value, const TAlarmSettings& alarm,
+                                 const std::string& name, const TApplicationSettings& settings) {
+    auto item = std::make_unique<TQStatItem>(statItem, shortTitle,
+                                             settings.DefaultColours.GetColourObject(statItem), services_);
     item->ItemValue = value; // hidden: no alarm is evaluated yet
     item->AlarmText = std::string(statItem) + " threshold exceeded for " + name + ".";
     item->PanelAlarmSettings = alarm;
@@ -205,7 +207,8 @@ void TWindowProperties::ProcessAlarmChange(TQStatItem& panel) {
     const char* name = routine("TQueueProperties.ProcessAlarmChange", "TAgentProperties.ProcessAlarmChange");
     try {
         if (kind_ == TKind::Queue && services_.tracing())
-            services_.trace(std::string("\"") + name + "\" AlarmRaised:" + ReturnBoolAsYesNo(panel.AlarmRaised));
+            services_.trace(std::string("\"") + name +
+                            "\" AlarmRaised:" + ReturnBoolAsYesNo(panel.AlarmRaised));
         panel.AlarmChanged = false;
         if (!panel.AlarmRaised)
             return; // the flash event, if any, ends the alarm on its next run
@@ -304,7 +307,8 @@ std::string TQueueProperties::QueueCaption(const TDefaultQueueInfo& q) {
         kind = "Web Queue";
         break;
     case 0:
-        kind = dynamic_cast<const TConsolidatedCallDeliveryDetails*>(&q) ? "All Queues" : "Unknown Queue Type";
+        kind =
+            dynamic_cast<const TConsolidatedCallDeliveryDetails*>(&q) ? "All Queues" : "Unknown Queue Type";
         break;
     default:
         break;
@@ -343,8 +347,8 @@ TQueueProperties::TQueueProperties(TDefaultQueueInfo& q, TWarningFlashThread& en
         &q.AverageWaitTimeAlarm, &q.AverageTalkTimeAlarm, &q.LongestTalkTimeAlarm, &q.AnsweredCallsAlarm,
         &q.AnsweredCallsAlarm,   &q.AnsweredCallsAlarm,   &q.AnsweredCallsAlarm,   &q.AnsweredCallsAlarm};
     for (int i = 0; i < kQueuePanels; ++i)
-        addPanel(titles[static_cast<size_t>(i)].Full, titles[static_cast<size_t>(i)].Short, values[i], *alarms[i],
-                 q.QueueName, settings);
+        addPanel(titles[static_cast<size_t>(i)].Full, titles[static_cast<size_t>(i)].Short, values[i],
+                 *alarms[i], q.QueueName, settings);
     finishPanels();
     FormCaption = QueueCaption(q);
 }
@@ -402,7 +406,7 @@ bool TTemplateSettings::RemoveChildFromList(const TWindowProperties* model) {
 }
 
 const std::vector<TWindowProperties*>& TTemplateSettings::WindowsOf(TWindowProperties::TKind kind,
-                                                                     const std::string& reference) const {
+                                                                    const std::string& reference) const {
     static const std::vector<TWindowProperties*> none;
     const TByReference& index = kind == TWindowProperties::TKind::Queue ? queues_ : agents_;
     auto it = index.find(reference);

@@ -80,10 +80,11 @@ TEST_F(WallboardWindowsTest, ThresholdsDecideTheAlarmSide) {
         bool changed;
     };
     // Calls Waiting above 5, Free Users below 2, Longest Wait Time above 90 s.
-    const Step steps[] = {{0, 5, "5", false, true},     {0, 5, "6", true, true},      {0, 5, "7", true, false},
-                          {0, 5, "5", false, true},     {4, 2, "1", true, true},      {4, 2, "2", false, true},
-                          {7, 90, "1:30", false, true}, {7, 90, "1:31", true, true},  {7, 90, "10:05", true, false},
-                          {7, 90, "0:59", false, true}, {0, 5, "x", false, false}};
+    const Step steps[] = {
+        {0, 5, "5", false, true},     {0, 5, "6", true, true},     {0, 5, "7", true, false},
+        {0, 5, "5", false, true},     {4, 2, "1", true, true},     {4, 2, "2", false, true},
+        {7, 90, "1:30", false, true}, {7, 90, "1:31", true, true}, {7, 90, "10:05", true, false},
+        {7, 90, "0:59", false, true}, {0, 5, "x", false, false}};
     for (const Step& s : steps) {
         TQStatItem& p = w.Panel(s.slot);
         p.PanelAlarmSettings.Threshold = s.threshold;
@@ -352,12 +353,34 @@ TEST_F(WallboardWindowsTest, AUserMessageGoesOnTheAlarmBar) {
     serverlink::TQDXUserMessage m;
     m.MessageReference = "M1";
     m.Text = "Team meeting at four";
-    const std::string message =
-        serverlink::encodeUserMessage(serverlink::TQDXHeader{serverlink::qdxcode::UserTextMessage, serverlink::kSubCodePushed, 0}, m);
+    const std::string message = serverlink::encodeUserMessage(
+        serverlink::TQDXHeader{serverlink::qdxcode::UserTextMessage, serverlink::kSubCodePushed, 0}, m);
     context->Session().ReceiveMessage(message.data(), message.size());
     EXPECT_EQ(got, "Team meeting at four");
     ASSERT_EQ(settings.UserMessages.size(), 1u);
-    EXPECT_EQ(BuildAlarmBarText(settings.UserMessages, settings.AlarmMessages), "[ Team meeting at four ]     ");
+    EXPECT_EQ(BuildAlarmBarText(settings.UserMessages, settings.AlarmMessages),
+              "[ Team meeting at four ]     ");
+}
+
+} // namespace
+} // namespace wallboard
+
+namespace wallboard {
+namespace {
+
+// The flash thread keeps the time only: the passes run on the loop of the windows.
+TEST_F(WallboardWindowsTest, TheFlashThreadPostsItsPassesToTheLoop) {
+    auto& q = addQueue("Q1", "Sales", 1);
+    TQueueProperties& w = open(q);
+    alarmOn(w.Panel(0), 5);
+    const int32_t normal = w.Panel(0).PanelColour;
+    w.SetPanelValue(0, "9");
+    ASSERT_TRUE(platform::EventLoop::waitServing([&] { return settings.AlarmMessages.size() == 1; }, 3000ms));
+    EXPECT_EQ(w.Panel(0).PanelColour, kClRed);
+    EXPECT_TRUE(platform::EventLoop::waitServing([&] { return w.Panel(0).PanelColour == normal; }, 3000ms));
+    EXPECT_TRUE(platform::EventLoop::waitServing([&] { return w.Panel(0).PanelColour == kClRed; }, 3000ms));
+    EXPECT_GE(context->Alarms().PassesPosted(), 3u);
+    EXPECT_EQ(beeps, 1);
 }
 
 } // namespace

@@ -36,8 +36,9 @@ std::string BuildAlarmBarText(const std::vector<std::string>& userMessages,
 class TWarningFlashThread {
 public:
     // Runs the passes on `main` (the loop of the windows); starts the thread when `start`.
-    TWarningFlashThread(platform::EventLoop& main, TRuntimeTimerEventList& timers, TApplicationSettings& settings,
-                        TTemplateSettings& windows, const TListServices& services, bool start = true);
+    TWarningFlashThread(platform::EventLoop& main, TRuntimeTimerEventList& timers,
+                        TApplicationSettings& settings, TTemplateSettings& windows,
+                        const TListServices& services, bool start = true);
     // Stops the thread; events still queued stay in the timer list.
     ~TWarningFlashThread();
     TWarningFlashThread(const TWarningFlashThread&) = delete;

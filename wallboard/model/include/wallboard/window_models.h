@@ -138,8 +138,8 @@ class TQueueProperties : public TWindowProperties {
 public:
     // The panels of `queue` (a queue or a sum-up row), with their values, alarm texts and the
     // alarm settings of the queue.
-    TQueueProperties(TDefaultQueueInfo& queue, TWarningFlashThread& engine, const TApplicationSettings& settings,
-                     const TListServices& services);
+    TQueueProperties(TDefaultQueueInfo& queue, TWarningFlashThread& engine,
+                     const TApplicationSettings& settings, const TListServices& services);
     TDefaultQueueInfo* QueueInfo;
     // The operator titles for console queues and the console sum-up row.
     bool Operators() const { return operators_; }
@@ -179,7 +179,8 @@ public:
     TWindowProperties& Window(int i) const { return *static_cast<TWindowProperties*>(Windows.Line(i)); }
     // The windows of one queue (or sum-up row) or one user, by its exact reference, in the order
     // of the list: what a statistics record updates.
-    const std::vector<TWindowProperties*>& WindowsOf(TWindowProperties::TKind kind, const std::string& reference) const;
+    const std::vector<TWindowProperties*>& WindowsOf(TWindowProperties::TKind kind,
+                                                     const std::string& reference) const;
 
 private:
     using TByReference = std::unordered_map<std::string, std::vector<TWindowProperties*>>;
