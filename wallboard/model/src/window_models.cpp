@@ -15,6 +15,73 @@ namespace wallboard {
 
 // --- statistic items -------------------------------------------------------------------------
 
+namespace {
+// Fixed-size blocks carved from chunks of 256, reused through a free list; one pool per thread.
+class TItemPool {
+public:
+    void* take(size_t size) {
+        if (size != sizeof(TQStatItem))
+            return ::operator new(size);
+        if (!free_) {
+            chunks_.push_back(std::make_unique<TBlock[]>(kChunk));
+            TBlock* chunk = chunks_.back().get();
+            for (size_t i = kChunk; i-- > 0;) {
+                chunk[i].Next = free_;
+                free_ = &chunk[i];
+            }
+        }
+        TBlock* b = free_;
+        free_ = b->Next;
+        return b;
+    }
+    void give(void* p, size_t size) {
+        if (size != sizeof(TQStatItem)) {
+            ::operator delete(p);
+            return;
+        }
+        auto* b = static_cast<TBlock*>(p);
+        b->Next = free_;
+        free_ = b;
+    }
+
+private:
+    static constexpr size_t kChunk = 256;
+    union TBlock {
+        TBlock* Next;
+        alignas(TQStatItem) unsigned char Bytes[sizeof(TQStatItem)];
+    };
+    std::vector<std::unique_ptr<TBlock[]>> chunks_; // kept for the thread's life
+    TBlock* free_ = nullptr;
+};
+
+TItemPool& itemPool() {
+    static thread_local TItemPool pool;
+    return pool;
+}
+} // namespace
+
+// The sanitizer builds take each item from the heap, so that a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define WALLBOARD_ITEM_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WALLBOARD_ITEM_POOL 0
+#endif
+#endif
+#ifndef WALLBOARD_ITEM_POOL
+#define WALLBOARD_ITEM_POOL 1
+#endif
+
+void* TQStatItem::operator new(size_t size) {
+    return WALLBOARD_ITEM_POOL ? itemPool().take(size) : ::operator new(size);
+}
+void TQStatItem::operator delete(void* block, size_t size) {
+    if (WALLBOARD_ITEM_POOL)
+        itemPool().give(block, size);
+    else
+        ::operator delete(block);
+}
+
 TQStatItem::TQStatItem(std::string_view statItem, std::string_view shortTitle, const TItemColours& look,
                        const TListServices& services)
     : ItemValue("0"), StatItem(statItem), Title(statItem), ShortTitle(shortTitle),

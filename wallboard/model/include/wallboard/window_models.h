@@ -66,6 +66,11 @@ public:
         FontName = name;
         FontColour = colour;
     }
+    // Items come from a pool of their own, so that the panels of a window lie side by side
+    // (a broadcast touches every panel of every window). Loop thread only, as the items.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+
     // "Number of Users", "Free Users" and their operator forms alarm below the threshold.
     bool AlarmsBelow() const;
     // The value text as a number: "m:ss" as seconds; throws for a text that is no number.
