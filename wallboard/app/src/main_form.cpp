@@ -273,7 +273,8 @@ void TLoginForm::QDXClientEvent(serverlink::TQDXVelMultiSession& sender, int32_t
                 platform::ui::showInformation(
                     "Unable to connect to specified server.\n\rCheck details are correct and try again", {},
                     this);
-            main_.AppQDXClientEvent(sender, event);
+            main_.ConnectionChanged = true;
+            main_.DisconnectDone = true;
             break;
         case 3: {
             std::string prefix;

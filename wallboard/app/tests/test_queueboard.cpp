@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,6 +126,16 @@ TEST_F(QueueboardTest, MainRoadFromLoginToLiveNumbersAndExit) {
     ASSERT_TRUE(ok);
     const std::vector<uint16_t> expected = {604, 600, 27, 20, 60, 60};
     EXPECT_EQ(codes(), expected);
+    // Users (kind 1), then queues (kind 2), 9999 records from the first.
+    const auto downloads = of(60);
+    ASSERT_EQ(downloads.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        int32_t kind = 0, count = 0;
+        std::memcpy(&kind, downloads[i].Bytes.data() + 8, 4);
+        std::memcpy(&count, downloads[i].Bytes.data() + 24, 4);
+        EXPECT_EQ(kind, static_cast<int32_t>(i + 1));
+        EXPECT_EQ(count, 9999);
+    }
     ASSERT_EQ(of(27).size(), 1u);
     EXPECT_NE(of(27)[0].Bytes.find("WALLBOARD"), std::string::npos);
     EXPECT_EQ(of(27)[0].Bytes.find("wallboard"), std::string::npos);

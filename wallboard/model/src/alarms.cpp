@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/loop.h"
+#include "platform/paths.h"
 #include "wallboard/genproc.h"
 #include "wallboard/settings.h"
 
@@ -243,7 +244,7 @@ void TWarningFlashThread::LogAlarmMessage(const std::string& text) {
     try {
         if (!settings_.LogMessages || settings_.LogFile.empty())
             return;
-        const std::filesystem::path file(settings_.LogFile);
+        const std::filesystem::path file = platform::normalisePath(settings_.LogFile);
         std::error_code ec;
         const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
         if (!std::filesystem::is_directory(folder, ec))

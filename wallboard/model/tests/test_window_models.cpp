@@ -198,15 +198,24 @@ TEST_F(WallboardWindowsTest, AnEmptyBroadcastShowsZeroesInEverySumUpWindow) {
     for (int i = 0; i < rows.Count(); ++i)
         windows.push_back(&open(*static_cast<TConsolidatedCallDeliveryDetails*>(rows.Line(i))));
     serverlink::TQDXCallDeliveryDetails r;
-    r.Waiting_Calls = 4, r.Longest_Alerting = 70, r.Abs_GoS2 = 9, r.Answered_Calls = 2;
+    r.Waiting_Calls = 4, r.Active_Calls = 3, r.Agents_Logged_In = 5, r.Agents_Available = 2,
+    r.Answered_Calls = 2;
+    r.Abandoned_Calls = 1, r.Longest_Alerting = 70, r.Longest_Waiting_Call = 125, r.Average_Wait = 30;
+    r.Average_Connect = 65, r.Longest_Connect = 605, r.Calls_Breached_SLA = 1;
+    r.Abs_GoS1 = 81, r.Rtv_GoS1 = 82, r.Abs_GoS2 = 83, r.Rtv_GoS2 = 84;
     rows.EntireSystem().AddToSumups(r);
     rows.AllWebQueues().AddToSumups(r);
     settings.UpdateQSumupsStats(rows);
-    EXPECT_EQ(windows[4]->Panel(0).ItemValue, "4");
-    EXPECT_EQ(windows[4]->Panel(1).ItemValue, "1:10");
-    EXPECT_EQ(windows[4]->Panel(14).ItemValue, "9"); // the web row shows its own figures
-    rows.ClearAll();                                 // start marker
-    settings.UpdateQSumupsStats(rows);               // finish marker
+    // The web row shows all sixteen of its own values; the ACD row stays at nothing.
+    const char* web[kQueuePanels] = {"4",    "1:10", "3",     "5", "2",  "2",  "1",  "2:05",
+                                     "0:30", "1:05", "10:05", "1", "81", "82", "83", "84"};
+    for (int slot = 0; slot < kQueuePanels; ++slot) {
+        EXPECT_EQ(windows[4]->Panel(slot).ItemValue, web[slot]) << slot;
+        EXPECT_EQ(windows[0]->Panel(slot).ItemValue, web[slot]) << slot;
+    }
+    EXPECT_EQ(windows[1]->Panel(0).ItemValue, "0");
+    rows.ClearAll();                   // start marker
+    settings.UpdateQSumupsStats(rows); // finish marker
     for (TQueueProperties* w : windows)
         for (int slot = 0; slot < kQueuePanels; ++slot) {
             const std::string& v = w->Panel(slot).ItemValue;
