@@ -277,7 +277,7 @@ void TWindowProperties::ProcessAlarmChange(TQStatItem& panel) {
             services_.trace(std::string("\"") + name +
                             "\" AlarmRaised:" + ReturnBoolAsYesNo(panel.AlarmRaised));
         panel.AlarmChanged = false;
-        if (!panel.AlarmRaised)
+        if (!panel.AlarmRaised || Closing || DestroyEvent)
             return; // the flash event, if any, ends the alarm on its next run
         TRuntimeTimerEventList& timers = engine_.Timers();
         timers.Lock();
@@ -451,7 +451,8 @@ TWindowProperties& TTemplateSettings::AddNewChild(std::unique_ptr<TWindowPropert
     services_.assertLoopThread();
     TWindowProperties& m = *model;
     Windows.Add(std::move(model));
-    indexOf(m)[referenceOf(m)].push_back(&m);
+    m.listedUnder_ = referenceOf(m);
+    indexOf(m)[m.listedUnder_].push_back(&m);
     return m;
 }
 
@@ -461,7 +462,7 @@ bool TTemplateSettings::RemoveChildFromList(const TWindowProperties* model) {
     if (at < 0)
         return false;
     TByReference& index = indexOf(*model);
-    auto found = index.find(referenceOf(*model));
+    auto found = index.find(model->listedUnder_);
     if (found != index.end()) {
         auto& list = found->second;
         list.erase(std::remove(list.begin(), list.end(), model), list.end());

@@ -394,3 +394,29 @@ TEST_F(WallboardWindowsTest, TheFlashThreadPostsItsPassesToTheLoop) {
 
 } // namespace
 } // namespace wallboard
+
+namespace wallboard {
+namespace {
+
+// A window closed while a broadcast comes in, and its queue freed by a roll-back before its
+// destroy event runs: nothing is queued for it and nothing reads the freed record.
+TEST_F(WallboardWindowsTest, AClosedWindowTakesNoNewAlarmAndOutlivesItsRecord) {
+    auto& q = addQueue("Q1", "Sales", 1);
+    TQueueProperties& w = open(q);
+    alarmOn(w.Panel(0), 5);
+    w.Closing = true;
+    w.CreateDestroyEvent();
+    serverlink::TQDXCallDeliveryDetails r;
+    r.Unique_Ref = "Q1";
+    r.Waiting_Calls = 9;
+    settings.UpdateQStats(r);
+    EXPECT_EQ(w.Panel(0).FlashEvent, nullptr);
+    EXPECT_EQ(context->TimerList().Count(), 1); // the destroy event alone
+    settings.QueueList.ClearAll();
+    EXPECT_EQ(run(0ms), 1);
+    EXPECT_EQ(context->Template().Windows.Count(), 0);
+    EXPECT_TRUE(settings.AlarmMessages.empty());
+}
+
+} // namespace
+} // namespace wallboard

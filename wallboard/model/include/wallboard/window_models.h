@@ -110,7 +110,8 @@ public:
         for (const TQStatItem* p : slots_)
             __builtin_prefetch(p);
     }
-    // Queues the flash event (and the auto-clear event) of a raised alarm.
+    // Queues the flash event (and the auto-clear event) of a raised alarm; a closing window
+    // queues nothing more.
     void ProcessAlarmChange(TQStatItem& panel);
     // Takes the panels' pending events off the list and queues the destroy event, once.
     void CreateDestroyEvent();
@@ -127,7 +128,11 @@ protected:
     const TListServices& services_;
 
 private:
+    friend class TTemplateSettings;
     std::vector<TQStatItem*> slots_; // the panel list's items by slot (the list owns them)
+    // The reference the template's index lists it under: its record may be gone before the
+    // destroy event removes the model (a roll-back clears the lists first).
+    std::string listedUnder_;
     const char* routine(const char* queue, const char* agent) const {
         return kind_ == TKind::Queue ? queue : agent;
     }
