@@ -1,6 +1,7 @@
 #include "wallboard/app/board_windows.h"
 
 #include <QCloseEvent>
+#include <QMenu>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 #include <cmath>
 
 #include "platform/ui_text.h"
+#include "wallboard/alarms.h"
 
 namespace wallboard {
 
@@ -64,10 +66,21 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
     p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
     setPalette(p);
     setAutoFillBackground(true);
+    PanelMenu = new QMenu(this);
+    PanelMenu->setObjectName("PanelMenu");
+    AcknowledgeAction = PanelMenu->addAction("&Acknowledge Alarm");
+    connect(AcknowledgeAction, &QAction::triggered, this, [this] {
+        if (model_ && menuSlot_ >= 0 && menuSlot_ < model_->Panels())
+            model_->Engine().AcknowledgeAlarm(*model_, model_->Panel(menuSlot_));
+    });
     for (int i = 0; i < model.Panels(); ++i) {
         auto* panel = new TQStatPanel(this);
         panel->setObjectName(QString("Panel%1").arg(i));
         panel->Moveable = true;
+        panel->OnMouseDown = [this, i](TGradPan&, Qt::MouseButton button, QPoint global) {
+            if (button == Qt::RightButton)
+                ShowPanelMenu(i, global);
+        };
         panels_.push_back(panel);
     }
     model.WindowHandle = this;
@@ -89,6 +102,14 @@ void TDataWindow::CloseModel() {
     m->WindowHandle = nullptr;
     m->Closing = true;
     m->CreateDestroyEvent();
+}
+
+void TDataWindow::ShowPanelMenu(int slot, QPoint global) {
+    if (!model_ || slot < 0 || slot >= model_->Panels())
+        return;
+    menuSlot_ = slot;
+    AcknowledgeAction->setEnabled(model_->Panel(slot).AlarmRaised);
+    PanelMenu->popup(global);
 }
 
 void TDataWindow::closeEvent(QCloseEvent* event) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -175,6 +176,20 @@ TEST_F(QueueboardTest, MainRoadFromLoginToLiveNumbersAndExit) {
     EXPECT_NE(form->AlarmBar->text().indexOf("threshold exceeded for"), -1);
     QTest::qWait(200);
     platform::ui::saveScreenshot(*form, "board_live");
+
+    // A right click on the alarm's panel offers Acknowledge Alarm; on a quiet panel it is off.
+    TDataWindow& alarmed = *board[0];
+    QTest::mouseClick(&alarmed.PanelAt(3), Qt::RightButton, {}, QPoint(10, 30));
+    EXPECT_TRUE(alarmed.PanelMenu->isVisible());
+    EXPECT_FALSE(alarmed.AcknowledgeAction->isEnabled());
+    alarmed.PanelMenu->hide();
+    alarmed.ShowPanelMenu(0, alarmed.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(alarmed.AcknowledgeAction->isEnabled());
+    alarmed.AcknowledgeAction->trigger();
+    alarmed.PanelMenu->hide();
+    EXPECT_TRUE(first.Panel(0).Acknowledged);
+    EXPECT_FALSE(first.Panel(0).AlarmRaised);
+    EXPECT_TRUE(waitFor([&] { return context->MainSettings().AlarmMessages.empty(); }, 3000));
 
     sim->ClearReceived();
     form->ExitEntireApplication(true);

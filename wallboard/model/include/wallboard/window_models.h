@@ -118,6 +118,8 @@ public:
     int GetVisiblePanels() const;
     // Shows the full titles, or the short ones.
     void SetTitles(bool abbreviate);
+    // The alarm engine its panels' events run in.
+    TWarningFlashThread& Engine() const { return engine_; }
 
 protected:
     TWindowProperties(TKind kind, TWarningFlashThread& engine, const TListServices& services);

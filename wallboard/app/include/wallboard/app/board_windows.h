@@ -35,6 +35,11 @@ public:
     void ShowQueueStats();
     // Sets Closing and queues the model's destroy event; the window no longer watches it.
     void CloseModel();
+    // The panel menu at `global` for the panel in `slot`: "&Acknowledge Alarm" is enabled
+    // while that panel's alarm is raised.
+    void ShowPanelMenu(int slot, QPoint global);
+    class QMenu* PanelMenu;
+    class QAction* AcknowledgeAction;
 
 protected:
     void resizeEvent(class QResizeEvent* event) override;
@@ -55,6 +60,7 @@ private:
 
     TWindowProperties* model_;
     std::vector<TQStatPanel*> panels_;
+    int menuSlot_ = -1;
 };
 
 } // namespace wallboard
