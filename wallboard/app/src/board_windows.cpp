@@ -6,6 +6,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui_text.h"
@@ -18,7 +19,9 @@ TQStatPanel::TQStatPanel(QWidget* parent) : TGradPan(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter_ = splitter;
     splitter->setHandleWidth(3);
+    splitter->setChildrenCollapsible(false); // a small placement shrinks the strip, never hides it
     TitlePanel = new TGradPan(splitter);
     TitlePanel->setObjectName("TitlePanel");
     TitlePanel->SetBevelOuter(TBevelCut::bvNone);
@@ -39,7 +42,23 @@ TQStatPanel::TQStatPanel(QWidget* parent) : TGradPan(parent) {
     splitter->setStretchFactor(1, 1);
     TitlePanel->setMinimumHeight(3);
     layout->addWidget(splitter);
-    setMinimumSize(60, 45);
+    MinimumTrackSize = QSize(60, 45);
+    resize(100, 60);
+}
+
+void TQStatPanel::PlaceAt(const QRect& where, bool smallTitle) {
+    SmallTitle = smallTitle;
+    setGeometry(where);
+    // The windows arrange their panels at every resize, so a strip shrunk by a small placement
+    // gets its 20 pixels back at the next placement of 45 or more.
+    const bool shrink = SmallTitle && height() < 45;
+    if (shrink || shrunk_) {
+        layout()->activate();
+        const int title = shrink ? height() / 2 - 2 : 20;
+        splitter_->setSizes({title, std::max(0, splitter_->height() - title - splitter_->handleWidth())});
+        shrunk_ = shrink;
+    }
+    SmallTitle = false;
 }
 
 void TQStatPanel::Show(const TQStatItem& item) {
@@ -77,7 +96,10 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
         auto* panel = new TQStatPanel(this);
         panel->setObjectName(QString("Panel%1").arg(i));
         panel->Moveable = true;
-        panel->OnMouseDown = [this, i](TGradPan&, Qt::MouseButton button, QPoint global) {
+        panel->OnMouseDown = [this, i](TGradPan& p, Qt::MouseButton button, QPoint global) {
+            if (model_)
+                model_->MovePanelFirst(i);
+            p.raise();
             if (button == Qt::RightButton)
                 ShowPanelMenu(i, global);
         };
@@ -85,8 +107,8 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
     }
     model.WindowHandle = this;
     model.StatList.AddObserver(this);
+    resize(360, 240); // before the first arrangement, which would shrink the title strips
     ShowQueueStats();
-    resize(360, 240);
 }
 
 TDataWindow::~TDataWindow() {
@@ -137,8 +159,11 @@ void TDataWindow::ShowQueueStats() {
 }
 
 void TDataWindow::LineChanged(int index) {
-    if (model_ && index >= 0 && index < static_cast<int>(panels_.size()))
-        panels_[static_cast<size_t>(index)]->Show(model_->Panel(index));
+    if (!model_)
+        return;
+    const int slot = model_->SlotOf(index);
+    if (slot >= 0 && slot < static_cast<int>(panels_.size()))
+        panels_[static_cast<size_t>(slot)]->Show(model_->Panel(slot));
 }
 
 void TDataWindow::resizeEvent(QResizeEvent* event) {
@@ -148,10 +173,15 @@ void TDataWindow::resizeEvent(QResizeEvent* event) {
 
 // Rows of about equal panels filling the window.
 void TDataWindow::tile() {
+    // In the panel list's order: a panel clicked last in a queue window comes first.
     std::vector<TQStatPanel*> shown;
-    for (TQStatPanel* p : panels_)
-        if (!p->isHidden())
-            shown.push_back(p);
+    if (!model_)
+        return;
+    for (int line = 0; line < model_->StatList.Count(); ++line) {
+        const int slot = model_->SlotOf(line);
+        if (slot >= 0 && !panels_[static_cast<size_t>(slot)]->isHidden())
+            shown.push_back(panels_[static_cast<size_t>(slot)]);
+    }
     const int n = static_cast<int>(shown.size());
     if (n == 0)
         return;
@@ -163,7 +193,7 @@ void TDataWindow::tile() {
         const int inRow = std::min(columns, n - i);
         const int w = width() / inRow;
         for (int c = 0; c < inRow; ++c, ++i)
-            shown[static_cast<size_t>(i)]->setGeometry(c * w, r * h, w, h);
+            shown[static_cast<size_t>(i)]->PlaceAt(QRect(c * w, r * h, w, h), true);
     }
 }
 

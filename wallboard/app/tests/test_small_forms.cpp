@@ -1,7 +1,10 @@
 // The About box's trace chord, the alarm log viewer and the splash window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -11,6 +14,7 @@
 #include "../../model/tests/wallboard_test_dir.h"
 #include "platform/ui_loop.h"
 #include "platform/ui_screenshot.h"
+#include "wallboard/app/board_windows.h"
 #include "wallboard/app/small_forms.h"
 #include "wallboard/context.h"
 
@@ -96,6 +100,56 @@ TEST_F(WallboardSmallFormsTest, WaitMillisecondsServesTheLoop) {
     WaitMilliseconds(120);
     EXPECT_TRUE(ran);
     EXPECT_GE(platform::tickCount() - began, 120u);
+}
+
+// A queue window placed small gives its panels small title strips; a click moves the panel to
+// the first place of the panel list and a right click shows the panel menu; a user's drag stops
+// at 60 x 45.
+TEST_F(WallboardSmallFormsTest, PanelsOfASmallWindowKeepTheirTitlesAndMenus) {
+    TApplicationSettings& settings = context->MainSettings();
+    serverlink::TQDXQueueDetails d;
+    d.QueueReference = "Q1";
+    d.QueueName = "Sales";
+    d.FirstQueueValue = 1;
+    settings.QueueList.AddQueue(d);
+    auto& model = static_cast<TQueueProperties&>(context->Template().AddNewChild(
+        std::make_unique<TQueueProperties>(*settings.QueueList.GetDefaultInfoFromRef("Q1"), context->Alarms(),
+                                           settings, context->Services())));
+    auto* window = new TDataWindow(model);
+    window->resize(200, 80); // three panels in two rows of 40 pixels
+    window->show();
+    TQStatPanel& waiting = window->PanelAt(0);
+    TQStatPanel& abandoned = window->PanelAt(6);
+    EXPECT_EQ(waiting.height(), 40);
+    EXPECT_EQ(waiting.TitlePanel->height(), 18);
+    EXPECT_FALSE(waiting.SmallTitle);
+    window->resize(200, 200);
+    EXPECT_EQ(waiting.TitlePanel->height(), 20);
+    window->resize(200, 80);
+    EXPECT_EQ(waiting.TitlePanel->height(), 18);
+    QTest::qWait(50);
+    platform::ui::saveScreenshot(*window, "small_panels");
+
+    const QPoint corner(abandoned.width() - 1, abandoned.height() - 1);
+    auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, local, abandoned.mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&abandoned, &e);
+    };
+    send(QEvent::MouseButtonPress, corner, Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(model.StatList.Line(0), &model.Panel(6));
+    EXPECT_TRUE(window->PanelMenu->isVisible());
+    EXPECT_FALSE(window->AcknowledgeAction->isEnabled());
+    window->PanelMenu->hide();
+    send(QEvent::MouseButtonRelease, corner, Qt::RightButton, Qt::NoButton);
+
+    const QPoint at = abandoned.pos();
+    send(QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, corner - QPoint(300, 300), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, corner - QPoint(300, 300), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(abandoned.pos(), at);
+    EXPECT_EQ(abandoned.size(), QSize(60, 45));
+    window->close();
+    context->Alarms().RunDueEvents(platform::wallNow());
 }
 
 } // namespace

@@ -257,16 +257,38 @@ void TWindowProperties::SetTitles(bool abbreviate) {
     for (int i = 0; i < Panels(); ++i) {
         TQStatItem& p = Panel(i);
         p.Title = abbreviate ? p.ShortTitle : p.StatItem;
-        StatList.Changed(i);
+        StatList.Changed(LineOf(i));
     }
 }
 
 void TWindowProperties::SetPanelValue(int slot, const std::string& text) {
     TQStatItem& p = *slots_[static_cast<size_t>(slot)];
     if (p.SetItemValue(text))
-        StatList.Changed(slot);
+        StatList.Changed(LineOf(slot));
     if (p.AlarmChanged)
         ProcessAlarmChange(p);
+}
+
+void TWindowProperties::MovePanelFirst(int slot) {
+    if (kind_ != TKind::Queue || slot < 0 || slot >= Panels())
+        return;
+    const int at = StatList.IndexOf(slots_[static_cast<size_t>(slot)]);
+    if (at > 0) {
+        StatList.Move(at, 0);
+        moved_ = true;
+    }
+}
+
+int TWindowProperties::SlotOf(int line) const {
+    if (!moved_)
+        return line >= 0 && line < Panels() ? line : -1;
+    if (line < 0 || line >= StatList.Count())
+        return -1;
+    const console::TObject* item = StatList.Line(line);
+    for (int i = 0; i < Panels(); ++i)
+        if (slots_[static_cast<size_t>(i)] == item)
+            return i;
+    return -1;
 }
 
 void TWindowProperties::ProcessAlarmChange(TQStatItem& panel) {

@@ -420,3 +420,29 @@ TEST_F(WallboardWindowsTest, AClosedWindowTakesNoNewAlarmAndOutlivesItsRecord) {
 
 } // namespace
 } // namespace wallboard
+
+namespace wallboard {
+namespace {
+
+// A click on a queue window's panel moves its item to the first place of the panel list;
+// values still reach their slots and the list tells its observers the right line.
+TEST_F(WallboardWindowsTest, AClickedPanelMovesToTheFirstPlace) {
+    auto& q = addQueue("Q1", "Sales", 1);
+    TQueueProperties& w = open(q, {0, 3});
+    TQStatItem* third = &w.Panel(3);
+    w.MovePanelFirst(3);
+    EXPECT_EQ(w.StatList.Line(0), third);
+    EXPECT_EQ(w.LineOf(3), 0);
+    EXPECT_EQ(w.LineOf(0), 1);
+    EXPECT_EQ(w.SlotOf(0), 3);
+    EXPECT_EQ(w.SlotOf(1), 0);
+    EXPECT_EQ(w.SlotOf(w.StatList.Count()), -1);
+    EXPECT_EQ(&w.Panel(3), third);
+    w.SetPanelValue(3, "4");
+    EXPECT_EQ(w.Panel(3).ItemValue, "4");
+    w.MovePanelFirst(3); // already first: nothing moves
+    EXPECT_EQ(w.StatList.Line(0), third);
+}
+
+} // namespace
+} // namespace wallboard

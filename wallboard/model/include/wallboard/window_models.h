@@ -90,7 +90,9 @@ public:
     TRuntimeTimerEventItem* DestroyEvent = nullptr;
     void* WindowHandle = nullptr;
     bool LoadedFromTemplate = false;
-    console::TOwningLineList StatList; // of TQStatItem, in slot order
+    // Of TQStatItem: in slot order until a click on a queue window's panel moves it to the
+    // first place (Panel(slot) stays by slot).
+    console::TOwningLineList StatList;
     int32_t FormLeft = 0, FormTop = 0, FormWidth = 0, FormHeight = 0;
     std::string FormCaption;
     int32_t IconLeft = 0, IconTop = 0, IconWidth = 0, IconHeight = 0;
@@ -118,6 +120,13 @@ public:
     int GetVisiblePanels() const;
     // Shows the full titles, or the short ones.
     void SetTitles(bool abbreviate);
+    // A mouse-down on a queue window's panel: its item moves to the first place of StatList.
+    // A user window's list keeps its order.
+    void MovePanelFirst(int slot);
+    // The StatList index of the panel in `slot`.
+    int LineOf(int slot) const { return moved_ ? StatList.IndexOf(slots_[static_cast<size_t>(slot)]) : slot; }
+    // The slot of the panel at StatList index `line`; -1 for none.
+    int SlotOf(int line) const;
     // The alarm engine its panels' events run in.
     TWarningFlashThread& Engine() const { return engine_; }
 
@@ -132,6 +141,7 @@ protected:
 private:
     friend class TTemplateSettings;
     std::vector<TQStatItem*> slots_; // the panel list's items by slot (the list owns them)
+    bool moved_ = false;             // StatList is no longer in slot order
     // The reference the template's index lists it under: its record may be gone before the
     // destroy event removes the model (a roll-back clears the lists first).
     std::string listedUnder_;

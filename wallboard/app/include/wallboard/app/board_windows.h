@@ -20,8 +20,17 @@ public:
     explicit TQStatPanel(QWidget* parent);
     // Shows the item's title, value and looks.
     void Show(const TQStatItem& item);
+    // An arrangement command's placement: with `smallTitle`, a height below 45 also shrinks the
+    // title strip to height / 2 - 2 (and a later placement of 45 or more gives the strip its
+    // 20 pixels back). A drag by the user stops at 60 x 45.
+    void PlaceAt(const QRect& where, bool smallTitle);
     TGradPan* TitlePanel;
     TGradPan* ValuePanel;
+    bool SmallTitle = false;
+
+private:
+    class QSplitter* splitter_;
+    bool shrunk_ = false;
 };
 
 class TDataWindow : public QWidget, private console::TLineObserver {
