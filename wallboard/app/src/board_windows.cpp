@@ -96,10 +96,10 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
         auto* panel = new TQStatPanel(this);
         panel->setObjectName(QString("Panel%1").arg(i));
         panel->Moveable = true;
-        panel->OnMouseDown = [this, i](TGradPan& p, Qt::MouseButton button, QPoint global) {
+        panel->OnMouseDown = [this, i](TGradPan& clicked, Qt::MouseButton button, QPoint global) {
             if (model_)
                 model_->MovePanelFirst(i);
-            p.raise();
+            clicked.raise();
             if (button == Qt::RightButton)
                 ShowPanelMenu(i, global);
         };

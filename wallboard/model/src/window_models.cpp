@@ -95,6 +95,13 @@ bool TQStatItem::AlarmsBelow() const {
 }
 
 namespace {
+// The routine's name between double quotes, for a trace line.
+std::string quoted(const char* name) {
+    std::string text(1, '"');
+    text.append(name).push_back('"');
+    return text;
+}
+
 // The text as a whole decimal number, else `fallback` (or an error when there is none).
 int64_t number(std::string_view text, const int64_t* fallback) {
     size_t i = 0;
@@ -296,8 +303,8 @@ void TWindowProperties::ProcessAlarmChange(TQStatItem& panel) {
     const char* name = routine("TQueueProperties.ProcessAlarmChange", "TAgentProperties.ProcessAlarmChange");
     try {
         if (kind_ == TKind::Queue && services_.tracing())
-            services_.trace(std::string("\"") + name +
-                            "\" AlarmRaised:" + ReturnBoolAsYesNo(panel.AlarmRaised));
+            services_.trace(
+                quoted(name).append(" AlarmRaised:").append(ReturnBoolAsYesNo(panel.AlarmRaised)));
         panel.AlarmChanged = false;
         if (!panel.AlarmRaised || Closing || DestroyEvent)
             return; // the flash event, if any, ends the alarm on its next run
@@ -341,7 +348,7 @@ void TWindowProperties::CreateDestroyEvent() {
     const char* name = routine("TQueueProperties.CreateDestroyEvent", "TAgentProperties.CreateDestroyEvent");
     try {
         if (kind_ == TKind::Queue)
-            services_.trace(std::string("\"") + name + "\"");
+            services_.trace(quoted(name));
         TRuntimeTimerEventList& timers = engine_.Timers();
         timers.Lock();
         if (DestroyEvent) {
