@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 #include "platform/log_text.h"
@@ -16,12 +17,15 @@ namespace wallboard {
 // --- statistic items -------------------------------------------------------------------------
 
 namespace {
+// The items are aligned to cache lines: what a value touches lies on the first two.
+constexpr std::align_val_t kItemAlign{alignof(TQStatItem)};
+
 // Fixed-size blocks carved from chunks of 256, reused through a free list; one pool per thread.
 class TItemPool {
 public:
     void* take(size_t size) {
         if (size != sizeof(TQStatItem))
-            return ::operator new(size);
+            return ::operator new(size, kItemAlign);
         if (!free_) {
             chunks_.push_back(std::make_unique<TBlock[]>(kChunk));
             TBlock* chunk = chunks_.back().get();
@@ -36,7 +40,7 @@ public:
     }
     void give(void* p, size_t size) {
         if (size != sizeof(TQStatItem)) {
-            ::operator delete(p);
+            ::operator delete(p, kItemAlign);
             return;
         }
         auto* b = static_cast<TBlock*>(p);
@@ -50,13 +54,16 @@ private:
         TBlock* Next;
         alignas(TQStatItem) unsigned char Bytes[sizeof(TQStatItem)];
     };
-    std::vector<std::unique_ptr<TBlock[]>> chunks_; // kept for the thread's life
+    std::vector<std::unique_ptr<TBlock[]>> chunks_; // kept for the program's life
     TBlock* free_ = nullptr;
 };
 
+// Never freed: items may be freed after the thread's thread-local objects are gone (a context
+// of static storage duration is destroyed after them, on the main thread). A thread that ends
+// leaves its chunks behind; the loop threads that make items live as long as their program.
 TItemPool& itemPool() {
-    static thread_local TItemPool pool;
-    return pool;
+    static thread_local TItemPool* pool = new TItemPool;
+    return *pool;
 }
 } // namespace
 
@@ -73,26 +80,23 @@ TItemPool& itemPool() {
 #endif
 
 void* TQStatItem::operator new(size_t size) {
-    return WALLBOARD_ITEM_POOL ? itemPool().take(size) : ::operator new(size);
+    return WALLBOARD_ITEM_POOL ? itemPool().take(size) : ::operator new(size, kItemAlign);
 }
 void TQStatItem::operator delete(void* block, size_t size) {
     if (WALLBOARD_ITEM_POOL)
         itemPool().give(block, size);
     else
-        ::operator delete(block);
+        ::operator delete(block, kItemAlign);
 }
 
 TQStatItem::TQStatItem(std::string_view statItem, std::string_view shortTitle, const TItemColours& look,
                        const TListServices& services)
-    : ItemValue("0"), StatItem(statItem), Title(statItem), ShortTitle(shortTitle),
-      PanelColour(look.Background), FontName(look.FontName), FontColour(look.FontColour),
-      NormalFontName(look.FontName), NormalFontColour(look.FontColour),
-      NormalBackgroundColour(look.Background), services_(services) {}
-
-bool TQStatItem::AlarmsBelow() const {
-    return StatItem == "Number of Users" || StatItem == "Free Users" || StatItem == "Number of Operators" ||
-           StatItem == "Free Operators";
-}
+    : ItemValue("0"), services_(services),
+      alarmsBelow_(statItem == "Number of Users" || statItem == "Free Users" ||
+                   statItem == "Number of Operators" || statItem == "Free Operators"),
+      StatItem(statItem), Title(statItem), ShortTitle(shortTitle), PanelColour(look.Background),
+      FontName(look.FontName), FontColour(look.FontColour), NormalFontName(look.FontName),
+      NormalFontColour(look.FontColour), NormalBackgroundColour(look.Background) {}
 
 namespace {
 // The routine's name between double quotes, for a trace line.

@@ -27,7 +27,7 @@ class TWarningFlashThread;
 struct TItemColours;
 
 // One statistic panel's state. The window that owns the panel's control shows it.
-class TQStatItem : public console::TObject, public TTimedPanelEvents {
+class alignas(64) TQStatItem : public console::TObject, public TTimedPanelEvents {
 public:
     // `statItem` and `shortTitle` are texts of the static title tables (they are not copied).
     TQStatItem(std::string_view statItem, std::string_view shortTitle, const TItemColours& look,
@@ -44,6 +44,13 @@ public:
     bool FlashPhase = false;
     // This panel's alarm text stands on the alarm bar: it put it there and takes it off once.
     bool OnAlarmBar = false;
+
+private:
+    // Read by every value too: next to the flags, on the cache line of the alarm settings.
+    const TListServices& services_;
+    bool alarmsBelow_; // decided by StatItem, which never changes
+
+public:
     TAlarmSettings PanelAlarmSettings;
     std::string_view StatItem; // the full title: selects the defaults and the alarm side
     std::string_view Title;    // what the title strip shows (full or short)
@@ -72,12 +79,9 @@ public:
     static void operator delete(void* block, size_t size);
 
     // "Number of Users", "Free Users" and their operator forms alarm below the threshold.
-    bool AlarmsBelow() const;
+    bool AlarmsBelow() const { return alarmsBelow_; }
     // The value text as a number: "m:ss" as seconds; throws for a text that is no number.
     static int64_t ValueOf(const std::string& text);
-
-private:
-    const TListServices& services_;
 };
 
 // The model of a queue or user window: its placement, title, panel items and alarm texts, and
