@@ -46,7 +46,7 @@ setsid nice -n 19 cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@
 tsan_build=$!
 trap 'kill -- "-$tsan_build" 2>/dev/null || true' EXIT
 ctest --test-dir build/ci -j "$((jobs * 2))" --output-on-failure --no-tests=error
-stage "ThreadSanitizer tests (voice server, server link, console model, directory sync)"
+stage "ThreadSanitizer tests (voice server, server link, console model, directory sync, wallboard model)"
 if ! wait "$tsan_build"; then
   tail -n 80 build/tsan-build.log
   echo "the ThreadSanitizer build failed"
