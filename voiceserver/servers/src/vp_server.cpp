@@ -48,6 +48,8 @@ TVPServer::TVPServer(platform::EventLoop& loop)
     server_->SetOnClientInfo([this](serverlink::TGenericIPServer&, serverlink::TConnectionNode& node,
                                     TConnectionNotify info) { clientInfo(node, info); });
     server_->SetMaxMessageSize(kVPMaxFrameSize);
+    // The handler below only posts the records to this loop: taken there as they are read.
+    server_->SetReceiveOnLoop(true);
     server_->SetOnError([this](int, serverlink::TErrorEvent kind, serverlink::TConnectionNode*, int) {
         static const char* const kKinds[] = {"eeGeneral\",", "eeSend\"",       "eeReceive\"",
                                              "eeConnect\"",  "eeDisconnect\"", "eeAccept\""};
