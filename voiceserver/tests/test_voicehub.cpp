@@ -20,6 +20,7 @@
 #include "platform/service.h"
 #include "unanswered_listener.h"
 #include "voicehub_fixture.h"
+#include "voiceserver/protocol/mgmt_protocol.h"
 #include "voiceserver/service/voice_service.h"
 
 using namespace voiceserver;
@@ -180,8 +181,9 @@ TEST_F(VoiceHubTest, AutoStartWithPortsAndAStopThatRunsOnce) {
 }
 
 // The foreground run over the simulated line API with voice ports: it says where it listens and
-// writes, and SIGTERM ends it within 2 s with exit 0 and the stop logged, also while the
-// start-up announce waits for an ACD server that does not answer (its connect waits 10 s).
+// writes, and SIGTERM ends it within 2 s with exit 0 and the stop logged, with a manager's flood
+// queued, and also while the start-up announce waits for an ACD server that does not answer (its
+// connect waits 10 s).
 TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) {
     constexpr int kPorts = 100;
     const std::string root = dir.file("root");
@@ -275,6 +277,22 @@ TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) 
         EXPECT_EQ(said["service log"], root + "/ServiceLog.txt");
         EXPECT_TRUE(said.count("trace"));
         EXPECT_TRUE(said.count("run errors"));
+
+        // A manager that floods the management port and never reads is there at the stop.
+        platform::TcpSocket flood;
+        ASSERT_FALSE(flood.connectBlocking("127.0.0.1",
+                                           static_cast<uint16_t>(std::stoi(said["management port"])), 2000));
+        std::string records;
+        for (int i = 0; i < 1000; ++i)
+            records += mgmt::TRecordBuilder(static_cast<uint16_t>(TServiceEventKind::SRV_EVENT_VERINFO), 0, i)
+                           .Finish();
+        std::string frame(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            frame[static_cast<size_t>(i)] = static_cast<char>(records.size() >> (8 * i));
+        frame += records;
+        // 200,000 requests; the writes may fail once the server has dropped the connection.
+        for (int sent = 0; sent < 200 && !flood.writeAll(frame.data(), frame.size(), 200); ++sent) {
+        }
 
         const auto asked = std::chrono::steady_clock::now();
         ASSERT_TRUE(p.kill(SIGTERM));
