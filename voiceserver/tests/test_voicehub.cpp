@@ -260,10 +260,11 @@ TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) 
             readOutput();
         }
         ASSERT_EQ(readyPorts(), kPorts);
-        if (announceUnanswered)
+        if (announceUnanswered) {
             ASSERT_EQ(UnansweredListener::pendingConnects(acdPort), 1);
-        else
+        } else {
             std::this_thread::sleep_for(std::chrono::seconds(2)); // the announce tried and failed
+        }
 
         // Both ports as printed are open, and the folders are those it uses.
         for (const char* listening : {"management port", "voice-processing port"}) {
@@ -311,7 +312,8 @@ TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) 
                       "Calling ServiceStop()", "service is stopping", "ServiceStop(Service Thread Stopped)",
                       "ServiceStop(Service Control Free)", "Returned from ServiceStop()"}));
         EXPECT_EQ(state(), platform::ServiceState::Stopped);
-        if (announceUnanswered)
+        if (announceUnanswered) {
             EXPECT_EQ(UnansweredListener::pendingConnects(acdPort), 0);
+        }
     }
 }
