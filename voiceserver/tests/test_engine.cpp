@@ -60,9 +60,6 @@ protected:
 };
 
 TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {
-    // The call below stays offered while the test looks at it: with no delay the engine answers
-    // it at once, and the look raced the call's next steps (it failed about every other run).
-    reg->writeDword("Answer Delay Miliseconds", 600'000);
     ASSERT_TRUE(ServiceStart(ctx));
     ASSERT_TRUE(advanceUntil([&] { return running(); }, 5000)) << ::testing::PrintToString(statuses());
     const std::vector<int> s = statuses();
