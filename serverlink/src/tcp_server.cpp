@@ -484,7 +484,13 @@ void TGenericIPServer::Read(TConnectionNode* node) {
             if (node->reader_.pending() && node->reader_.buffered() != before)
                 node->partialSinceTick_ = platform::tickCount();
         }
-        if (!arrived_.empty()) {
+        if (!arrived_.empty() && receiveOnLoop_) {
+            for (TQueuedItemPtr& item : arrived_) {
+                deliver(*node, *item);
+                keepSpare(loopSpares_, std::move(item));
+            }
+            arrived_.clear();
+        } else if (!arrived_.empty()) {
             {
                 platform::Locker rl(readLock_);
                 for (TQueuedItemPtr& item : arrived_)
@@ -877,9 +883,28 @@ bool TGenericIPServer::queueMessage(TConnectionNode* connection, const void* dat
                         if (frame < kSendBufferSize)
                             item->Data.reserve(kSendBufferSize);
                         appendFrame(item->Data, connection->writeType_, connection->writeWidth_, data, size);
-                        queue.Push(std::move(item));
+                        if (connection->state_ == TConnectionOutputState::cosIdle && queue.Count() == 0 &&
+                            connection->socket_) {
+                            // Nothing is queued or being written: the socket takes it here, so an
+                            // answer does not wait for the send thread to wake. What it does not
+                            // take (or a failure, which the send thread then meets) is queued.
+                            const platform::WriteResult r =
+                                connection->socket_->write(item->Data.data(), item->Data.size());
+                            if (r.written > 0) {
+                                if (traced)
+                                    trace(std::string("GenIPS.TSend(I), Send, ") + where +
+                                          ", DSz:" + std::to_string(item->Data.size()) +
+                                          ", SSz:" + std::to_string(r.written));
+                                item->Offset = r.written;
+                                budget_.give(r.written);
+                            }
+                        }
+                        if (item->Size() == 0)
+                            keepSpare(sendSpares_, std::move(item));
+                        else
+                            queue.Push(std::move(item));
                     }
-                    if (connection->state_ == TConnectionOutputState::cosIdle) {
+                    if (queue.Count() > 0 && connection->state_ == TConnectionOutputState::cosIdle) {
                         connection->state_ = TConnectionOutputState::cosInline;
                         eventList_.Push(connection);
                         wake = true;
@@ -923,6 +948,21 @@ void TGenericIPServer::requestWriteNotify(TConnectionNode* node) {
     });
 }
 
+void TGenericIPServer::deliver(TConnectionNode& node, const TCommsServerQueuedItem& item) {
+    try {
+        if (onReceive_)
+            onReceive_(*this, node, item.Received().data(), item.Received().size());
+        if (tracing())
+            trace("GenIPS.TRead, Event, " + peer(node) + ", Sz:" + std::to_string(item.Received().size()));
+    } catch (const std::exception& e) {
+        std::string text = detail::serverException(e);
+        trace("GenIPS.TRead, Exception(8001), " + peer(node) + ", Error:" + text);
+        runtimeError(8001, peer(node), text);
+    } catch (...) {
+        runtimeError(8001, peer(node), "unknown");
+    }
+}
+
 void TGenericIPServer::readLoop(platform::FunctionThread& self) {
     while (!self.terminated()) {
         readSignal_->wait(kIdleWaitMs);
@@ -951,19 +991,7 @@ void TGenericIPServer::readLoop(platform::FunctionThread& self) {
                     node->deliveries_--;
                     continue;
                 }
-                try {
-                    if (onReceive_)
-                        onReceive_(*this, *node, item->Received().data(), item->Received().size());
-                    if (tracing())
-                        trace("GenIPS.TRead, Event, " + peer(*node) +
-                              ", Sz:" + std::to_string(item->Received().size()));
-                } catch (const std::exception& e) {
-                    std::string text = detail::serverException(e);
-                    trace("GenIPS.TRead, Exception(8001), " + peer(*node) + ", Error:" + text);
-                    runtimeError(8001, peer(*node), text);
-                } catch (...) {
-                    runtimeError(8001, peer(*node), "unknown");
-                }
+                deliver(*node, *item);
                 done = std::move(item);
                 node->deliveries_--;
             }
