@@ -82,13 +82,13 @@ const char* AddressFieldName(AddressField field) {
 
 TAddress::TAddress(TContactDetails* contact) {
     for (auto& item : Items)
-        item = std::make_unique<TContactItemDetails>(contact);
+        item.Contact = contact;
 }
 
 TAddress::~TAddress() = default;
 
 const std::string& TAddress::Value(AddressField field) const {
-    return Items[static_cast<size_t>(field)]->Value;
+    return Items[static_cast<size_t>(field)].Value;
 }
 
 // Read-only rules -------------------------------------------------------------------------
@@ -112,7 +112,7 @@ bool TContactDetails::IsReadOnly() const {
 }
 
 bool TKeywordList::IsReadOnly() const {
-    return Item->IsReadOnly();
+    return Item && Item->IsReadOnly();
 }
 
 bool TAlternateContactList::IsReadOnly() const {
@@ -124,7 +124,7 @@ bool TAlternateContactDetails::IsReadOnly() const {
 }
 
 bool TPhoneList::IsTypeReadOnly(int32_t type) const {
-    return type >= 1 && type <= 7 && TypeItems[static_cast<size_t>(type)]->IsReadOnly();
+    return type >= 1 && type <= 7 && TypeItems[static_cast<size_t>(type)].IsReadOnly();
 }
 
 void TSourceMappingList::Add(std::string_view fieldName, std::string dataAccess) {
@@ -152,7 +152,8 @@ bool TDisplayObject::HasBLFGroup() const {
 
 // Keyword lists and numbers ---------------------------------------------------------------
 
-TKeywordList::TKeywordList(TContactDetails* contact) : Item(std::make_unique<TContactItemDetails>(contact)) {}
+TKeywordList::TKeywordList(TContactDetails* contact)
+    : Item(contact ? std::make_unique<TContactItemDetails>(contact) : nullptr) {}
 
 TKeywordList::~TKeywordList() {
     Clear();
@@ -160,7 +161,7 @@ TKeywordList::~TKeywordList() {
 
 TPhoneList::TPhoneList(TContactDetails* contact) : Contact(contact) {
     for (size_t type = 1; type < TypeItems.size(); ++type)
-        TypeItems[type] = std::make_unique<TContactItemDetails>(contact);
+        TypeItems[type].Contact = contact;
 }
 
 TPhoneList::~TPhoneList() {

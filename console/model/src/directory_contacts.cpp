@@ -336,7 +336,7 @@ TContactDetails::TContactDetails(TContactList* owner)
       Address(this), Assistant(std::make_unique<TAlternateContactDetails>(this, AlternateKind::Assistant)),
       Alternates(this) {
     for (auto& item : Items)
-        item = std::make_unique<TContactItemDetails>(this);
+        item.Contact = this;
     ResolvePropertyIDs();
 }
 
@@ -375,13 +375,13 @@ TContactDetails::~TContactDetails() {
 
 void TContactDetails::ResolvePropertyIDs() {
     for (int f = 0; f < kContactFieldCount; ++f)
-        Items[static_cast<size_t>(f)]->Property =
+        Items[static_cast<size_t>(f)].Property =
             propertyNamed(ContactFieldName(static_cast<ContactField>(f)));
     for (int a = 0; a < kAddressFieldCount; ++a)
-        Address.Items[static_cast<size_t>(a)]->Property =
+        Address.Items[static_cast<size_t>(a)].Property =
             propertyNamed(AddressFieldName(static_cast<AddressField>(a)));
     for (int32_t type = 1; type <= 7; ++type)
-        Phones.TypeItems[static_cast<size_t>(type)]->Property = propertyNamed(NumberTypeName(type));
+        Phones.TypeItems[static_cast<size_t>(type)].Property = propertyNamed(NumberTypeName(type));
     DepartmentKeywords.Item->Property = propertyNamed("ALTERNATE_DEPARTMENT");
     FirstNameKeywords.Item->Property = propertyNamed("ALTERNATE_FIRST_NAME");
     LastNameKeywords.Item->Property = propertyNamed("ALTERNATE_LAST_NAME");
@@ -392,11 +392,11 @@ void TContactDetails::ResolvePropertyIDs() {
 
 TContactItemDetails* TContactDetails::GetItemByRef(std::string_view itemRef) {
     for (auto& item : Items)
-        if (item->ItemRef == itemRef)
-            return item.get();
+        if (item.ItemRef == itemRef)
+            return &item;
     for (auto& item : Address.Items)
-        if (item->ItemRef == itemRef)
-            return item.get();
+        if (item.ItemRef == itemRef)
+            return &item;
     if (Assistant->Item->ItemRef == itemRef)
         return Assistant->Item.get();
     for (TKeywordList* list :
@@ -681,10 +681,10 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
     if (!name.starts_with("ALTERNATE_") && name != "KEYWORD") {
         for (int f = 0; f < kContactFieldCount; ++f)
             if (name == ContactFieldName(static_cast<ContactField>(f)))
-                target = contact->Items[static_cast<size_t>(f)].get();
+                target = &contact->Items[static_cast<size_t>(f)];
         for (int a = 0; a < kAddressFieldCount; ++a)
             if (name == AddressFieldName(static_cast<AddressField>(a)))
-                target = contact->Address.Items[static_cast<size_t>(a)].get();
+                target = &contact->Address.Items[static_cast<size_t>(a)];
     }
     if (keywords)
         findOrMake(*keywords);

@@ -97,6 +97,63 @@ TEST_F(DirectoryViewTest, AViewCopiedFromAnotherSortsAlikeAndChangesOnItsOwn) {
     EXPECT_THROW(copied.CopyLinesOf(sorted), std::logic_error) << "only into an empty view";
 }
 
+// Columns that no line fills share one list (their keys are alike); a line given a text in one
+// of them, by a change or as it comes in, gets that column a list of its own. Through all of it
+// every column's list holds each line of the view once, under the line's key for that column,
+// and a list box sorted by a shared column moves a re-keyed line as one sorted by its own.
+TEST_F(DirectoryViewTest, EmptyColumnsShareAListUntilALineFillsOne) {
+    TContactSortList& view = dirViews().InternalView;
+    auto keysAreRight = [&view](const char* when) {
+        SCOPED_TRACE(when);
+        for (int column = 0; column < kColumnCount; ++column) {
+            const TCustomSearchList* list = view.ColumnList(column);
+            if (!list)
+                continue;
+            ASSERT_EQ(list->Count(), view.Count()) << column;
+            for (int i = 0; i < list->Count(); ++i)
+                EXPECT_EQ(list->Key(i), list->ObjectAs<TDisplayObject>(i)->GetColumnText(column)) << column;
+        }
+    };
+    const int company = static_cast<int>(DisplayText::CompanyName);
+    const int department = static_cast<int>(DisplayText::Department);
+    const int email = static_cast<int>(DisplayText::Email);
+    TContactDetails* adams = addContact("C1", "Ann", "Adams");
+    TDisplayObject* a = addNumber(adams, "N1", "201", 1, view);
+    addNumber(addContact("C2", "Bob", "Baker"), "N2", "202", 1, view);
+    EXPECT_TRUE(view.SharesColumnList(company) && view.SharesColumnList(department) &&
+                view.SharesColumnList(email));
+    EXPECT_EQ(view.ColumnList(company), view.ColumnList(email));
+    keysAreRight("filled");
+
+    TLineList& box = lines(WindowList::InternalDirectoryListBox);
+    dirViews().ShownIn(WindowList::InternalDirectoryListBox).SortColumn = company;
+    dirViews().Populate(WindowList::InternalDirectoryListBox);
+    contacts().ApplyContactItem(adams, propertyRef("COMPANY_NAME"), 1, "Zeta", "C1-C");
+    EXPECT_FALSE(view.SharesColumnList(company));
+    EXPECT_TRUE(view.SharesColumnList(department));
+    EXPECT_EQ(lastNames(box), (std::vector<std::string>{"Baker", "Adams"}));
+    keysAreRight("a company given");
+
+    dirViews().ShownIn(WindowList::InternalDirectoryListBox).SortColumn = department;
+    dirViews().Populate(WindowList::InternalDirectoryListBox);
+    contacts().ApplyContactItem(adams, propertyRef("LAST_NAME"), 1, "Zeller", "C1-L");
+    EXPECT_TRUE(view.SharesColumnList(department));
+    EXPECT_EQ(lastNames(box), (std::vector<std::string>{"Baker", "Zeller"}));
+    keysAreRight("a last name changed");
+
+    TContactDetails* cole = addContact("C3", "Cid", "Cole");
+    contacts().ApplyContactItem(cole, propertyRef("DEPARTMENT"), 1, "Sales", "C3-D");
+    addNumber(cole, "N3", "203", 1, view);
+    EXPECT_FALSE(view.SharesColumnList(department));
+    EXPECT_TRUE(view.SharesColumnList(email));
+    keysAreRight("a line with a department added");
+
+    view.RemoveDisplayObject(a);
+    keysAreRight("a line removed");
+    view.ClearLists();
+    EXPECT_FALSE(view.SharesColumnList(email));
+}
+
 TEST_F(DirectoryViewTest, EmptiedFirstNameLeavesTheItemAndEveryViewsKeywordList) {
     TContactDetails* contact = addContact("C1", "Ann", "Adams");
     TDisplayObject* line = addNumber(contact, "N1", "201", 1, dirViews().InternalView);

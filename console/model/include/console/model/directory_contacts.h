@@ -82,18 +82,6 @@ enum class ContactField {
 inline constexpr int kContactFieldCount = 17;
 const char* ContactFieldName(ContactField field);
 
-class TContactItemDetails : public TObject {
-public:
-    explicit TContactItemDetails(TContactDetails* contact) : Contact(contact) {}
-    TContactDetails* Contact;
-    TContactProperty* Property = nullptr;
-    int32_t Sequence = 1;
-    std::string ItemRef; // empty while the item has no server row
-    std::string Value;
-    // The contact dialogs show the field read-only (see IsReadOnlyField).
-    bool IsReadOnly() const;
-};
-
 // Number types; the text of each is the name of the property describing it.
 enum class NumberType { INTNL = 1, HOME, MOBLE, BUSN1, BUSN2, FAX, PAGER };
 const char* NumberTypeName(int32_t type); // empty for other values
@@ -132,8 +120,9 @@ public:
     TCustomSearchList& GetKindList(int32_t type) { return type == 1 ? InternalList : ExternalList; }
     TPhoneDetails* FirstOfKind(int32_t type) const;
     bool IsTypeReadOnly(int32_t type) const;
-    // The item of each number type 1..7 (index 0 unused); its property is the type's.
-    std::array<std::unique_ptr<TContactItemDetails>, 8> TypeItems;
+    // The item of each number type 1..7 (index 0 unused); its property is the type's. Held in
+    // the list, as the contact's other fixed items are in the contact: one allocation for all.
+    std::array<TContactItemDetails, 8> TypeItems;
 };
 
 // Numbers in ascending byte order of Number, equal numbers in insertion order, and by reference.
@@ -176,6 +165,7 @@ class TKeywordList : public TOwningSearchList<TKeyword> {
 public:
     explicit TKeywordList(TContactDetails* contact = nullptr);
     ~TKeywordList() override;
+    // The kind's item of a contact's list; a line's copies (a list of no contact) have none.
     std::unique_ptr<TContactItemDetails> Item;
     bool IsReadOnly() const;
 };
@@ -193,7 +183,7 @@ public:
     TExternalSource* Source = nullptr; // the source the contact comes from (not owned)
     std::string ContactRef;
     TPhoneList Phones;
-    std::array<std::unique_ptr<TContactItemDetails>, kContactFieldCount> Items;
+    std::array<TContactItemDetails, kContactFieldCount> Items;
     TKeywordList NumberKeywords, DepartmentKeywords, FirstNameKeywords, LastNameKeywords, Keywords;
     TAddress Address;
     // The assistant link (always there; linked to no contact while there is none) and the
@@ -208,8 +198,8 @@ public:
     TProfile* Profile = nullptr;                // linked by the EMAIL item
     TDSKContactStatus* ContactStatus = nullptr; // owned by the presence lists
 
-    TContactItemDetails& Item(ContactField field) { return *Items[static_cast<size_t>(field)]; }
-    const std::string& Value(ContactField field) const { return Items[static_cast<size_t>(field)]->Value; }
+    TContactItemDetails& Item(ContactField field) { return Items[static_cast<size_t>(field)]; }
+    const std::string& Value(ContactField field) const { return Items[static_cast<size_t>(field)].Value; }
     // Looks every item's property up by name.
     void ResolvePropertyIDs();
     // The item whose ItemRef is itemRef: the named items, the address, the assistant link, the
