@@ -48,12 +48,6 @@ const std::string& propertyName(const TContactItemDetails& item) {
     return item.Property ? item.Property->Name : none;
 }
 
-std::string returnName(int32_t code) {
-    std::string text;
-    GP_GetReturnCode(code, text);
-    return text;
-}
-
 ModalResult askDeleteContact(const std::string& text) {
     const TConsoleContext* context = currentConsoleContext();
     ConsoleMessageBoxes* boxes = context ? context->Services.messageBoxes : nullptr;
@@ -565,7 +559,7 @@ int32_t GP_DeleteContactItemFromServer(const TContactItemDetails* item) {
     int32_t invokeID = 0;
     agent::TQDXAgent* agent = consoleContext().G_OperatorOBJ;
     const int32_t rc = agent ? agent->DeleteContactItem(invokeID, item->ItemRef) : agent::kNotConnected;
-    GP_LogFields({"GP_DeleteContactItemFromServer", "DeleteContactItem - " + returnName(rc),
+    GP_LogFields({"GP_DeleteContactItemFromServer", "DeleteContactItem - " + ReturnCodeName(rc),
                   "Invoke: " + std::to_string(invokeID)});
     if (rc == 0)
         TInvokeIDs::AddPending(consoleInvokeIDs().ContactItemInvokes(), invokeID);
@@ -606,7 +600,7 @@ int32_t GP_DeleteContactFromServer(TContactDetails* contact) {
     agent::TQDXAgent* agent = consoleContext().G_OperatorOBJ;
     const int32_t rc =
         agent ? agent->QDXDeleteContactDetails(ids.DeleteContact, contact->ContactRef) : agent::kNotConnected;
-    GP_LogFields({"GP_DeleteContactFromServer", "QDXDeleteContactDetails - " + returnName(rc),
+    GP_LogFields({"GP_DeleteContactFromServer", "QDXDeleteContactDetails - " + ReturnCodeName(rc),
                   "Invoke: " + std::to_string(ids.DeleteContact)});
     if (rc != 0) {
         const TConsoleContext* context = currentConsoleContext();
