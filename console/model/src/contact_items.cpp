@@ -22,12 +22,6 @@ namespace console {
 
 namespace {
 
-TContactProperty* propertyNamed(std::string_view name) {
-    const TConsoleContext* context = currentConsoleContext();
-    return context && context->G_ContactPropertiesList ? context->G_ContactPropertiesList->FindProperty(name)
-                                                       : nullptr;
-}
-
 ConsoleDialogs* dialogs() {
     const TConsoleContext* context = currentConsoleContext();
     return context ? context->Services.dialogs : nullptr;
@@ -74,15 +68,23 @@ const char* AddressFieldName(AddressField field) {
     return names[static_cast<int>(field)];
 }
 
-TAddress::TAddress(TContactDetails* contact) {
-    for (auto& item : Items)
-        item.Contact = contact;
-}
+TAddress::TAddress(TContactDetails* contact) : contact_(contact) {}
 
 TAddress::~TAddress() = default;
 
+TContactItemDetails& TAddress::Item(AddressField field) {
+    std::unique_ptr<TContactItemDetails>& item = items_[static_cast<size_t>(field)];
+    if (!item) {
+        item = std::make_unique<TContactItemDetails>(contact_);
+        item->Property = ContactPropertyNamed(AddressFieldName(field));
+    }
+    return *item;
+}
+
 const std::string& TAddress::Value(AddressField field) const {
-    return Items[static_cast<size_t>(field)].Value;
+    static const std::string none;
+    const TContactItemDetails* item = MadeItem(field);
+    return item ? item->Value : none;
 }
 
 // Read-only rules -------------------------------------------------------------------------
@@ -118,7 +120,7 @@ bool TAlternateContactDetails::IsReadOnly() const {
 }
 
 bool TPhoneList::IsTypeReadOnly(int32_t type) const {
-    return type >= 1 && type <= 7 && TypeItems[static_cast<size_t>(type)].IsReadOnly();
+    return type >= 1 && type <= 7 && IsReadOnlyField(Contact, ContactPropertyNamed(NumberTypeName(type)));
 }
 
 void TSourceMappingList::Add(std::string_view fieldName, std::string dataAccess) {
@@ -153,10 +155,7 @@ TKeywordList::~TKeywordList() {
     Clear();
 }
 
-TPhoneList::TPhoneList(TContactDetails* contact) : Contact(contact) {
-    for (size_t type = 1; type < TypeItems.size(); ++type)
-        TypeItems[type].Contact = contact;
-}
+TPhoneList::TPhoneList(TContactDetails* contact) : Contact(contact) {}
 
 TPhoneList::~TPhoneList() {
     Clear();
@@ -221,8 +220,8 @@ bool TInfoDetails::HasNotesKeyword() const {
 }
 
 TContactInfoList::TContactInfoList(TContactDetails* contact)
-    : Contact(contact), NotesType(propertyNamed("NOTES")),
-      AbsentMessageType(propertyNamed("ABSENT_MESSAGE")) {}
+    : Contact(contact), NotesType(ContactPropertyNamed("NOTES")),
+      AbsentMessageType(ContactPropertyNamed("ABSENT_MESSAGE")) {}
 
 void TContactInfoList::Add(std::unique_ptr<TInfoDetails> info) {
     items_.push_back(std::move(info));

@@ -52,9 +52,18 @@ public:
     ~TAddress();
     TAddress(const TAddress&) = delete;
     TAddress& operator=(const TAddress&) = delete;
-    TContactItemDetails& Item(AddressField field) { return Items[static_cast<size_t>(field)]; }
+    // The item, made when first asked for (most contacts have no address) with its property.
+    TContactItemDetails& Item(AddressField field);
+    // The item's value; empty for an item not made.
     const std::string& Value(AddressField field) const;
-    std::array<TContactItemDetails, kAddressFieldCount> Items;
+    // The item when made, else nullptr.
+    TContactItemDetails* MadeItem(AddressField field) const {
+        return items_[static_cast<size_t>(field)].get();
+    }
+
+private:
+    TContactDetails* contact_;
+    std::array<std::unique_ptr<TContactItemDetails>, kAddressFieldCount> items_;
 };
 
 // One information item of a contact: the information text and the absence message.
