@@ -211,8 +211,10 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
         return;
     }
     // Into empty lists the lines go in key order. A column that no line fills sorts by its
-    // secondary text alone, so the empty columns of one secondary share one order. The columns
-    // are independent lists: they are filled side by side.
+    // secondary text alone, so the empty columns of one secondary share one order (and one list:
+    // what was shared before the view emptied is decided again). The columns are independent
+    // lists: they are filled side by side.
+    sharedWith_.fill(-1);
     std::array<int, kColumnCount> representative{};
     std::array<int, kColumnCount> emptyOfSecondary;
     emptyOfSecondary.fill(-1);

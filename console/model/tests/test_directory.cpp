@@ -119,7 +119,7 @@ TEST_F(DirectoryViewTest, EmptyColumnsShareAListUntilALineFillsOne) {
     const int email = static_cast<int>(DisplayText::Email);
     TContactDetails* adams = addContact("C1", "Ann", "Adams");
     TDisplayObject* a = addNumber(adams, "N1", "201", 1, view);
-    addNumber(addContact("C2", "Bob", "Baker"), "N2", "202", 1, view);
+    TDisplayObject* b = addNumber(addContact("C2", "Bob", "Baker"), "N2", "202", 1, view);
     EXPECT_TRUE(view.SharesColumnList(company) && view.SharesColumnList(department) &&
                 view.SharesColumnList(email));
     EXPECT_EQ(view.ColumnList(company), view.ColumnList(email));
@@ -143,13 +143,22 @@ TEST_F(DirectoryViewTest, EmptyColumnsShareAListUntilALineFillsOne) {
 
     TContactDetails* cole = addContact("C3", "Cid", "Cole");
     contacts().ApplyContactItem(cole, propertyRef("DEPARTMENT"), 1, "Sales", "C3-D");
-    addNumber(cole, "N3", "203", 1, view);
+    TDisplayObject* c = addNumber(cole, "N3", "203", 1, view);
     EXPECT_FALSE(view.SharesColumnList(department));
     EXPECT_TRUE(view.SharesColumnList(email));
     keysAreRight("a line with a department added");
 
     view.RemoveDisplayObject(a);
     keysAreRight("a line removed");
+    // A view emptied line by line and filled again shares by its new lines.
+    view.RemoveDisplayObject(b);
+    view.RemoveDisplayObject(c);
+    TContactDetails* dean = addContact("C4", "Dan", "Dean");
+    contacts().ApplyContactItem(dean, propertyRef("EMAIL"), 1, "dan@example.com", "C4-E");
+    addNumber(dean, "N4", "204", 1, view);
+    EXPECT_FALSE(view.SharesColumnList(email));
+    EXPECT_TRUE(view.SharesColumnList(department));
+    keysAreRight("refilled");
     view.ClearLists();
     EXPECT_FALSE(view.SharesColumnList(email));
 }
