@@ -90,15 +90,16 @@ void TDisplayObject::storeText(DisplayText which, const std::string& text) {
     const int count = std::popcount(set);
     std::unique_ptr<std::string[]> slots =
         count > 0 ? std::make_unique<std::string[]>(static_cast<size_t>(count)) : nullptr;
+    // The new text first: it may be one of the line's own texts, moved below.
+    if (!text.empty())
+        slots[static_cast<size_t>(std::popcount(set & (bit - 1)))] = text;
     int to = 0;
     for (int n = 0; n < kDisplayTextCount; ++n) {
         const auto t = static_cast<DisplayText>(n);
         if ((set & (1u << n)) == 0)
             continue;
         std::string& into = slots[static_cast<size_t>(to++)];
-        if (t == which)
-            into = text;
-        else
+        if (t != which)
             into = std::move(texts_[static_cast<size_t>(textSlot(t))]);
     }
     texts_ = std::move(slots);

@@ -163,6 +163,24 @@ TEST_F(DirectoryViewTest, EmptyColumnsShareAListUntilALineFillsOne) {
     EXPECT_FALSE(view.SharesColumnList(email));
 }
 
+// A line's texts come and go in any order, and a text may be given another of its own.
+TEST(DisplayObjectTexts, GainedChangedCopiedAndLostTextsReadBack) {
+    TDisplayObject line(false);
+    line.SetText(DisplayText::Title, "Dr");
+    line.SetText(DisplayText::FirstName, "Ann");
+    line.SetText(DisplayText::Email, "ann@example.com");
+    line.SetText(DisplayText::LastName, line.Text(DisplayText::FirstName));
+    line.SetText(DisplayText::FirstName, "");
+    line.SetText(DisplayText::Department, line.Text(DisplayText::Title));
+    line.SetText(DisplayText::Email, "a@example.com");
+    const std::vector<std::pair<DisplayText, std::string>> expected = {
+        {DisplayText::FirstName, ""}, {DisplayText::LastName, "Ann"},        {DisplayText::Department, "Dr"},
+        {DisplayText::Title, "Dr"},   {DisplayText::Email, "a@example.com"}, {DisplayText::Number, ""}};
+    for (const auto& [which, text] : expected)
+        EXPECT_EQ(line.Text(which), text) << static_cast<int>(which);
+    EXPECT_EQ(line.GetFieldValue("Last Name"), "Ann");
+}
+
 TEST_F(DirectoryViewTest, EmptiedFirstNameLeavesTheItemAndEveryViewsKeywordList) {
     TContactDetails* contact = addContact("C1", "Ann", "Adams");
     TDisplayObject* line = addNumber(contact, "N1", "201", 1, dirViews().InternalView);
