@@ -29,13 +29,6 @@ size_t bytesWaiting(int fd) {
     return 0;
 }
 
-platform::EventLoop* loopOrCurrent(platform::EventLoop* loop) {
-    if (loop == nullptr)
-        loop = platform::EventLoop::current();
-    if (loop == nullptr)
-        throw std::logic_error("TGenericIPServer needs an event loop on the creating thread");
-    return loop;
-}
 } // namespace
 
 // Wakes an idle worker early; an idle worker also looks again every 5 ms on its own.
@@ -166,9 +159,9 @@ size_t TConnectionNode::QueuedBytes() const {
 // ---- server ----
 
 TGenericIPServer::TGenericIPServer(platform::EventLoop* loop)
-    : loop_(loopOrCurrent(loop)), alive_(std::make_shared<TGenericIPServer*>(this)),
-      listener_(std::make_unique<platform::TcpListener>()), readSignal_(std::make_unique<Signal>()),
-      sendSignal_(std::make_unique<Signal>()) {
+    : loop_(platform::EventLoop::givenOrCurrent(loop, "TGenericIPServer")),
+      alive_(std::make_shared<TGenericIPServer*>(this)), listener_(std::make_unique<platform::TcpListener>()),
+      readSignal_(std::make_unique<Signal>()), sendSignal_(std::make_unique<Signal>()) {
     readThread_ = std::make_unique<platform::FunctionThread>(
         "GenIPS.TRead", [this](platform::FunctionThread& self) { readLoop(self); });
     sendThread_ = std::make_unique<platform::FunctionThread>(

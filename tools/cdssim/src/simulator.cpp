@@ -59,7 +59,7 @@ void addRecord(std::vector<std::string>& messages, std::string record) {
 } // namespace
 
 TSimulator::TSimulator(TSite site, platform::EventLoop* loop)
-    : loop_(loop ? loop : platform::EventLoop::current()), site_(std::move(site)) {
+    : loop_(platform::EventLoop::givenOrCurrent(loop)), site_(std::move(site)) {
     board_ = std::make_unique<TSwitchboard>(
         site_.Switchboard, [this](uint64_t ms, std::function<void()> step) { schedule(ms, std::move(step)); },
         [this](std::vector<TPush> pushes) { deliver(std::move(pushes)); });
