@@ -138,6 +138,14 @@ public:
     // (the rules in contact_search.cpp); -1 when none or when there are no names.
     int FindMatchingContact(const std::vector<std::string>& names, const std::vector<std::string>& values,
                             std::string_view leaveOut, const TQDXStaticDetails& graph) const;
+    // The first contact whose CONTACT_ICON_SET_REF (or JOB_TITLE_REF) item, upper-cased and
+    // trimmed, equals the reference so treated; -1 when none.
+    int ContactAssociatedWithIconSet(std::string_view setRef,
+                                     const TQDXContactPropertiesList& properties) const;
+    int JobTitleAssociatedWithContact(std::string_view titleRef,
+                                      const TQDXContactPropertiesList& properties) const;
+    // The first contact whose trimmed Department equals the trimmed text exactly; -1 when none.
+    int ContactAssociatedWithDept(std::string_view department) const;
 };
 
 // The numbers of the internal kinds of the contacts of the last number load, by NumberRef; not
