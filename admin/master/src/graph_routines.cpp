@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "admin/admin_context.h"
+#include "admin/directory_structure.h"
 #include "admin/gen_proc.h"
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
@@ -165,6 +166,10 @@ void RemoveAgent(TQDXStaticDetails& graph, std::string_view userRef) {
                         links.erase(std::remove(links.begin(), links.end(), link), links.end());
                     }
                 user->Skills.Delete(0);
+            }
+            if (user->LoginType == "CNSLA") {
+                DeleteGroupAllocations(graph.DirectoryGroups.ConsoleAllocations, user->AgentRef, "");
+                DeleteGroupAllocations(graph.DirectoryGroups.ConsoleAllocations, user->AgentRef, "PAGE");
             }
             graph.Agents.Delete(i);
             return;

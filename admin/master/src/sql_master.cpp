@@ -6,10 +6,13 @@
 #include "admin/admin_context.h"
 #include "admin/config_tables.h"
 #include "admin/directory_tables.h"
+#include "admin/ldap_source_tables.h"
 #include "admin/load_progress.h"
 #include "admin/op_log.h"
 #include "admin/queue_rule_tables.h"
+#include "admin/status_tables.h"
 #include "admin/status_texts.h"
+#include "admin/structure_tables.h"
 
 namespace admin {
 
@@ -275,6 +278,11 @@ void TQDXSQLMaster::LoadStaticDetails(TQDXStaticDetails& g, int32_t& Status) {
                                step(-120, &ReadSiteDetails, c, g),
                                step(-131, &ReadQueueOverflowDetails, c, g),
                                step(-133, &ReadBReasonEvents, c, g),
+                               step(-138, &ReadDirectoryRegions, c, g),
+                               step(-139, &ReadDirectoryBranches, c, g),
+                               step(-140, &ReadDirectoryDepartments, c, g),
+                               step(-141, &ReadDirectoryIconSets, c, g),
+                               step(-142, &ReadDirectoryJobTitles, c, g),
                                step(-143, &ReadBreakHoursTemplates, c, g),
                                step(-144, &ReadBHTemplatesBreakDetails, c, g),
                                step(kStatusSkillTemplates, &ReadSkillTemplates, c, g),
@@ -310,6 +318,7 @@ void TQDXSQLMaster::LoadWebStaticDetails(TWebStaticDetails& g, int32_t& Status) 
                                step(-134, &ReadOutOfHour, c, g),
                                step(-112, &ReadOutOfHourDetails, c, g),
                                step(-131, &ReadQueueOverflowDetails, c, g),
+                               step(-132, &ReadChatPhrases, c, g),
                                step(-133, &ReadBReasonEvents, c, g),
                                step(-143, &ReadBreakHoursTemplates, c, g),
                                step(-144, &ReadBHTemplatesBreakDetails, c, g),
@@ -343,14 +352,29 @@ void TQDXSQLMaster::LoadGatewayStaticDetails(TQDXStaticDetails& g, int32_t& Stat
                                step(-131, &ReadQueueOverflowDetails, c, g),
                                step(-125, &ReadContactDetails, c, g),
                                step(-126, &ReadContactNumbers, c, g),
+                               step(-128, &ReadDirectoryGroups, c, g),
+                               step(-129, &ReadDirectoryGroupNumbers, c, g),
+                               step(-130, &ReadDirectoryGroupAllocations, c, g),
                                step(kStatusContactProperties, &ReadContactProperties, c, g),
-                               step(kStatusContactItems, &ReadContactItems, c, g),
+                               withNext(step(kStatusContactItems, &ReadContactItems, c, g)),
                                step(-122, &ReadAgentOptions, c, g),
                                step(-102, &ReadSkillDetails, c, g),
                                step(-104, &ReadAgentSkills, c, g),
+                               step(-138, &ReadDirectoryRegions, c, g),
+                               step(-139, &ReadDirectoryBranches, c, g),
+                               step(-140, &ReadDirectoryDepartments, c, g),
+                               step(-141, &ReadDirectoryIconSets, c, g),
+                               step(-142, &ReadDirectoryJobTitles, c, g),
                                step(-133, &ReadBReasonEvents, c, g),
                                step(-143, &ReadBreakHoursTemplates, c, g),
                                step(-144, &ReadBHTemplatesBreakDetails, c, g),
+                               step(-145, &ReadLDAPSourceHeader, c, g),
+                               step(-146, &ReadLDAPSourceMapping, c, g),
+                               step(-147, &ReadLDAPSourceProperties, c, g),
+                               step(-149, &ReadLDAPRuleHeader, c, g),
+                               step(-148, &ReadLDAPRuleGroups, c, g),
+                               step(-150, &ReadLDAPRuleItems, c, g),
+                               step(kStatusNotesKeywords, &ReadNotesKeywordDetails, c, g),
                                step(kStatusServerProperties, &ReadEnvironmentProperties, c, g)};
               }};
     load.cancellable = true;
@@ -425,6 +449,7 @@ void TQDXSQLMaster::LoadCnslStaticDetails(TCnslStaticDetails& g, int32_t& Status
               [&g](TSQLConnection& c, TSQLConnection&) {
                   return Steps{step(-152, &ReadResourceGroups, c, g),
                                step(-105, &ReadDefaultDetails, c, g),
+                               step(-127, &ReadPagerGroupDetails, c, g),
                                step(-113, &ReadHuntGroupDetails, c, g),
                                step(-121, &ReadQFLEvents, c, g),
                                step(-100, &ReadQueueDetails, c, g),
@@ -441,6 +466,8 @@ void TQDXSQLMaster::LoadCnslStaticDetails(TCnslStaticDetails& g, int32_t& Status
                                step(-104, &ReadAgentSkills, c, g),
                                step(-134, &ReadOutOfHour, c, g),
                                step(-112, &ReadOutOfHourDetails, c, g),
+                               step(-128, &ReadDirectoryGroups, c, g),
+                               step(-130, &ReadDirectoryGroupAllocations, c, g),
                                step(-131, &ReadQueueOverflowDetails, c, g),
                                step(-133, &ReadBReasonEvents, c, g),
                                step(-143, &ReadBreakHoursTemplates, c, g),
@@ -465,9 +492,12 @@ void TQDXSQLMaster::LoadUserDetails(TQDXStaticDetails& g, int32_t& Status) {
                                step(-100, &ReadQueueDetails, c, g),
                                step(-110, &ReadFilterDetails, c, g),
                                step(-111, &ReadFilterItemDetails, c, g),
+                               step(-128, &ReadDirectoryGroups, c, g),
+                               step(-130, &ReadDirectoryGroupAllocations, c, g),
                                step(-125, &ReadContactDetails, c, g),
                                step(kStatusContactItems, &ReadContactItems, c, g),
                                step(-126, &ReadContactNumbers, c, g),
+                               step(-129, &ReadDirectoryGroupNumbers, c, g),
                                step(kStatusContactProperties, &ReadContactProperties, c, g),
                                step(-152, &ReadResourceGroups, c, g),
                                step(-113, &ReadHuntGroupDetails, c, g)};
@@ -490,6 +520,55 @@ void TQDXSQLMaster::LoadCompletionCodes(TQDXStaticDetails& g, int32_t& Status) {
                   return Steps{
                       step(-135, &ReadCompletionGroups, c, g), step(-136, &ReadCompletionCodes, c, g),
                       step(-137, &ReadCompletionCodeGroups, c, g), step(-100, &ReadQueueDetails, c, g)};
+              }};
+    Status = runLoad(load);
+    settle(unsaveable_, &g, Status);
+}
+
+void TQDXSQLMaster::LoadLDAPSources(TQDXStaticDetails& g, int32_t& Status) {
+    Load load{&g, {-145, -146, -147, -149, -150, -148}, [&g](TSQLConnection& c, TSQLConnection&) {
+                  return Steps{
+                      step(-145, &ReadLDAPSourceHeader, c, g),     step(-146, &ReadLDAPSourceMapping, c, g),
+                      step(-147, &ReadLDAPSourceProperties, c, g), step(-149, &ReadLDAPRuleHeader, c, g),
+                      step(-148, &ReadLDAPRuleGroups, c, g),       step(-150, &ReadLDAPRuleItems, c, g),
+                      step(-128, &ReadDirectoryGroups, c, g)};
+              }};
+    Status = runLoad(load);
+    settle(unsaveable_, &g, Status);
+}
+
+void TQDXSQLMaster::LoadMessaging(TQDXStaticDetails& g, int32_t& Status) {
+    Load load{&g, {-153, -154}, [&g](TSQLConnection& c, TSQLConnection&) {
+                  return Steps{step(-153, &ReadMessageGroups, c, g),
+                               step(-154, &ReadMessageGroupItems, c, g),
+                               step(kStatusServerProperties, &ReadEnvironmentProperties, c, g),
+                               step(-101, &ReadAgentDetails, c, g),
+                               step(-122, &ReadAgentOptions, c, g),
+                               step(-125, &ReadContactDetails, c, g),
+                               step(-126, &ReadContactNumbers, c, g),
+                               step(-128, &ReadDirectoryGroups, c, g),
+                               step(-129, &ReadDirectoryGroupNumbers, c, g),
+                               step(-130, &ReadDirectoryGroupAllocations, c, g),
+                               step(kStatusContactProperties, &ReadContactProperties, c, g),
+                               step(kStatusContactItems, &ReadContactItems, c, g),
+                               step(-138, &ReadDirectoryRegions, c, g)};
+              }};
+    Status = runLoad(load);
+    settle(unsaveable_, &g, Status);
+}
+
+void TQDXSQLMaster::LoadPresenceStatuses(TQDXStaticDetails& g, int32_t& Status) {
+    Load load{&g, {-155}, [&g](TSQLConnection& c, TSQLConnection&) {
+                  return Steps{step(-155, &ReadPresenceStatuses, c, g),
+                               step(kStatusServerProperties, &ReadEnvironmentProperties, c, g)};
+              }};
+    Status = runLoad(load);
+    settle(unsaveable_, &g, Status);
+}
+
+void TQDXSQLMaster::LoadContactStatuses(TQDXStaticDetails& g, int32_t& Status) {
+    Load load{&g, {-156}, [&g](TSQLConnection& c, TSQLConnection&) {
+                  return Steps{step(-156, &ReadContactStatuses, c, g)};
               }};
     Status = runLoad(load);
     settle(unsaveable_, &g, Status);
@@ -563,6 +642,7 @@ void TQDXSQLMaster::SaveWebStaticDetails(TWebStaticDetails& g, int32_t& Status) 
                                       step(-134, &WriteOutOfHour, c, t, g),
                                       step(-112, &WriteOutOfHourDetails, c, t, g),
                                       step(-131, &WriteQueueOverflowDetails, c, g),
+                                      step(-132, &WriteChatPhrases, c, g),
                                       step(kStatusSkillTemplates, &WriteSkillTemplates, c, t, g),
                                       step(-151, &WriteSkillTemplatesItems, c, t, g),
                                       step(-143, &WriteBreakHoursTemplates, c, t, g),
@@ -586,6 +666,8 @@ void TQDXSQLMaster::SaveGatewayStaticDetails(TQDXStaticDetails& g, int32_t& Stat
                                       step(-115, &WriteAgentFilterItemDetails, c, t, g),
                                       step(-125, &WriteContactDetails, c, g),
                                       step(-126, &WriteContactNumbers, c, g),
+                                      step(-128, &WriteDirectoryGroups, c, g),
+                                      step(-129, &WriteDirectoryGroupNumbers, c, g),
                                       step(-100, &WriteQueueDetailsII, c, g),
                                       step(kStatusContactItems, &WriteContactItems, c, g),
                                       step(kStatusContactProperties, &WriteContactProperties, c, g),
@@ -593,10 +675,17 @@ void TQDXSQLMaster::SaveGatewayStaticDetails(TQDXStaticDetails& g, int32_t& Stat
                                       step(-122, &WriteAgentOptions, c, g),
                                       step(-102, &WriteSkillDetails, c, g),
                                       step(-104, &WriteAgentSkills, c, g),
+                                      step(-130, &WriteDirectoryGroupAllocations, c, g),
+                                      step(-138, &WriteDirectoryRegions, c, g),
+                                      step(-139, &WriteDirectoryBranches, c, g),
+                                      step(-140, &WriteDirectoryDepartments, c, g),
+                                      step(-141, &WriteDirectoryIconsets, c, g),
+                                      step(-142, &WriteDirectoryJobTitles, c, g),
                                       step(-143, &WriteBreakHoursTemplates, c, t, g),
                                       step(-144, &WriteBHTemplatesBreakDetails, c, t, g),
                                       step(-152, &WriteResourceGroups, c, g),
-                                      step(kStatusServerProperties, &WriteEnvironmentProperties, c, g)};
+                                      step(kStatusServerProperties, &WriteEnvironmentProperties, c, g),
+                                      step(kStatusNotesKeywords, &WriteNotesKeywordDetails, c, g)};
                      });
 }
 
@@ -652,6 +741,7 @@ void TQDXSQLMaster::SaveCnslStaticDetails(TCnslStaticDetails& g, int32_t& Status
                      [&g](TSQLConnection& c, Transaction& t) {
                          return Steps{step(-105, &WriteDefaultDetails, c, g),
                                       step(-113, &WriteHuntGroupDetails, c, g),
+                                      step(-127, &WritePagerGroupDetails, c, g),
                                       step(-100, &WriteQueueDetailsII, c, g),
                                       step(-102, &WriteSkillDetails, c, g),
                                       step(-103, &WriteQueueSkills, c, g),
@@ -664,6 +754,7 @@ void TQDXSQLMaster::SaveCnslStaticDetails(TCnslStaticDetails& g, int32_t& Status
                                       step(-104, &WriteAgentSkills, c, g),
                                       step(-134, &WriteOutOfHour, c, t, g),
                                       step(-112, &WriteOutOfHourDetails, c, t, g),
+                                      step(-130, &WriteDirectoryGroupAllocations, c, g),
                                       step(-131, &WriteQueueOverflowDetails, c, g),
                                       step(-143, &WriteBreakHoursTemplates, c, t, g),
                                       step(-144, &WriteBHTemplatesBreakDetails, c, t, g),
@@ -680,10 +771,13 @@ void TQDXSQLMaster::SaveUserDetails(TQDXStaticDetails& g, int32_t& Status) {
                          step(kStatusContactOptions, &WriteAgentContactOptions, c, g),
                          step(-102, &WriteSkillDetails, c, g),
                          step(-104, &WriteAgentSkills, c, g),
+                         step(-130, &WriteDirectoryGroupAllocations, c, g),
                          step(-125, &WriteContactDetails, c, g),
                          step(kStatusContactItems, &WriteContactItems, c, g),
                          step(-126, &WriteContactNumbers, c, g),
                          step(kStatusContactProperties, &WriteContactProperties, c, g),
+                         step(-128, &WriteDirectoryGroups, c, g),
+                         step(-129, &WriteDirectoryGroupNumbers, c, g),
                          step(-113, &WriteHuntGroupDetails, c, g),
                          step(-152, &WriteResourceGroups, c, g)};
         });
@@ -699,6 +793,31 @@ void TQDXSQLMaster::SaveCompletionCodes(TQDXStaticDetails& g, int32_t& Status) {
     Status = runSave("SaveCompletionCodes", &g, {-135, -136, -137}, [&g](TSQLConnection& c, Transaction& t) {
         return Steps{step(-135, &WriteCompletionGroups, c, t, g), step(-136, &WriteCompletionCodes, c, t, g),
                      step(-137, &WriteCompletionCodeGroups, c, t, g)};
+    });
+}
+
+void TQDXSQLMaster::SaveLDAPSources(TQDXStaticDetails& g, int32_t& Status) {
+    Status = runSave(
+        "SaveLDAPSources", &g, {-145, -146, -147, -149, -150, -148}, [&g](TSQLConnection& c, Transaction&) {
+            return Steps{
+                step(-145, &WriteLDAPSourceHeader, c, g),     step(-146, &WriteLDAPSourceMapping, c, g),
+                step(-147, &WriteLDAPSourceProperties, c, g), step(-149, &WriteLDAPRuleHeader, c, g),
+                step(-148, &WriteLDAPRuleGroups, c, g),       step(-150, &WriteLDAPRuleItems, c, g)};
+        });
+}
+
+void TQDXSQLMaster::SaveMessaging(TQDXStaticDetails& g, int32_t& Status) {
+    Status = runSave("SaveMessaging", &g, {-153, -154}, [&g](TSQLConnection& c, Transaction&) {
+        return Steps{step(-153, &WriteMessageGroups, c, g), step(-154, &WriteMessageGroupItems, c, g),
+                     step(kStatusServerProperties, &WriteEnvironmentProperties, c, g),
+                     step(-128, &WriteDirectoryGroups, c, g), step(-129, &WriteDirectoryGroupNumbers, c, g)};
+    });
+}
+
+void TQDXSQLMaster::SavePresenceStatuses(TQDXStaticDetails& g, int32_t& Status) {
+    Status = runSave("SavePresenceStatuses", &g, {-157}, [&g](TSQLConnection& c, Transaction&) {
+        return Steps{step(-157, &WritePresenceStatuses, c, g),
+                     step(kStatusServerProperties, &WriteEnvironmentProperties, c, g)};
     });
 }
 

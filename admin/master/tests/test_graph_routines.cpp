@@ -2,6 +2,7 @@
 // copy of a break-hours template and the choice of resource groups.
 #include <gmock/gmock.h>
 
+#include "admin/directory_structure.h"
 #include "admin/graph_routines.h"
 #include "admin/registry_data.h"
 #include "master_fixture.h"
@@ -78,7 +79,24 @@ TEST(AdminGraphRoutines, RemoveAgentTakesItsSkillLinksOutOfTheSkills) {
     RemoveAgent(g, "");
     RemoveAgent(g, "AGT000009");
     EXPECT_EQ(g.Agents.Count(), 2);
+    // A console user's allocations to directory and page groups go with it; others' stay.
+    g.Agents.Items(0)->LoginType = "CNSLA";
+    for (const char* type : {"", "PAGE"}) {
+        auto group = std::make_unique<TDirectoryGroup>();
+        group->GroupType = type;
+        TDirectoryGroup* added = g.DirectoryGroups.Add(std::move(group));
+        for (const char* ref : {"AGT000001", "AGT000002"}) {
+            auto allocation = std::make_unique<TDirGroupAllocation>();
+            allocation->Group = added;
+            allocation->AllocationType = "CNSLA";
+            allocation->TargetRef = ref;
+            g.DirectoryGroups.ConsoleAllocations.Add(std::move(allocation));
+        }
+    }
     RemoveAgent(g, "AGT000001");
+    ASSERT_EQ(g.DirectoryGroups.ConsoleAllocations.Count(), 2);
+    for (const auto& allocation : g.DirectoryGroups.ConsoleAllocations)
+        EXPECT_EQ(allocation->TargetRef, "AGT000002");
     ASSERT_EQ(g.Agents.Count(), 1);
     EXPECT_EQ(g.Agents.Items(0)->AgentRef, "AGT000002");
     ASSERT_EQ(s->AgentSkills.size(), 1u);

@@ -78,6 +78,25 @@ TEST_P(AdminSqlMaster, EveryEditorLoadsAndSavesASiteBackUnchanged) {
              master_.LoadCompletionCodes(g, load);
              master_.SaveCompletionCodes(g, save);
          }},
+        {"LDAP sources",
+         [&](int32_t& load, int32_t& save) {
+             TQDXStaticDetails g;
+             master_.LoadLDAPSources(g, load);
+             master_.SaveLDAPSources(g, save);
+         }},
+        {"messaging",
+         [&](int32_t& load, int32_t& save) {
+             TQDXStaticDetails g;
+             master_.LoadMessaging(g, load);
+             master_.SaveMessaging(g, save);
+         }},
+        {"presence statuses",
+         [&](int32_t& load, int32_t& save) {
+             TQDXStaticDetails g;
+             master_.LoadPresenceStatuses(g, load);
+             master_.SavePresenceStatuses(g, save);
+             master_.LoadContactStatuses(g, load);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,6 +181,19 @@ TEST_P(AdminSqlMaster, ASaveWithOneFailingTableLeavesEveryTableAndAnswersThatTab
             for (const char* change : {"INSERT", "UPDATE", "DELETE"})
                 exec("DROP TRIGGER " + name + "_" + change);
     }
+    // The web editor's chat phrases, which had no code: the save is taken back and says so.
+    TWebStaticDetails web;
+    int32_t status = 1;
+    master_.LoadWebStaticDetails(web, status);
+    ASSERT_EQ(status, 0);
+    renameAway("Chat_Phrases");
+    const auto before = snapshot();
+    web.CLINumbers.Add(std::make_unique<TQDXCLINumberItem>());
+    master_.SaveWebStaticDetails(web, status);
+    EXPECT_EQ(status, -132);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_THAT(ReturnWriteErrorText(status), HasSubstr("Chat_Phrases"));
+
     EXPECT_THAT(readFile(kOpLogFileName),
                 HasSubstr("SaveStaticDetails() : Rolled back, nothing saved (status -110)"));
     EXPECT_THAT(readFile(kOpLogFileName), Not(HasSubstr("SaveStaticDetails() : Saved.")));

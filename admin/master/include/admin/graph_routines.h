@@ -40,8 +40,9 @@ TQDXAgentDetails* CreateAgentForContact(TQDXStaticDetails& graph, TQDXSQLMaster&
                                         std::string_view surname, std::string_view branchRef,
                                         std::string_view deptRef, bool agent, bool webDirectory,
                                         std::string_view extension, std::string_view windowsLogin);
-// Frees the user of `userRef` with its skill links (taken out of their skills too); an empty or
-// unknown ref does nothing.
+// Frees the user of `userRef` with its skill links (taken out of their skills too) and, for a
+// console user ("CNSLA"), its directory and page group allocations; an empty or unknown ref does
+// nothing.
 void RemoveAgent(TQDXStaticDetails& graph, std::string_view userRef);
 
 // A copy of the template under a new reference (kind 30; its items kind 31) with the first free

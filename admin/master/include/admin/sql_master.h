@@ -61,6 +61,14 @@ public:
     void SaveReasonCodes(TQDXStaticDetails& graph, int32_t& Status);
     void LoadCompletionCodes(TQDXStaticDetails& graph, int32_t& Status);
     void SaveCompletionCodes(TQDXStaticDetails& graph, int32_t& Status);
+    void LoadLDAPSources(TQDXStaticDetails& graph, int32_t& Status);
+    void SaveLDAPSources(TQDXStaticDetails& graph, int32_t& Status);
+    void LoadMessaging(TQDXStaticDetails& graph, int32_t& Status);
+    void SaveMessaging(TQDXStaticDetails& graph, int32_t& Status);
+    void LoadPresenceStatuses(TQDXStaticDetails& graph, int32_t& Status);
+    void SavePresenceStatuses(TQDXStaticDetails& graph, int32_t& Status);
+    // No save: the statuses are the server's.
+    void LoadContactStatuses(TQDXStaticDetails& graph, int32_t& Status);
 
     // A reference of `kind` from the logging database's Unique_Numbers; Reference is set only
     // when the allocator ran.
