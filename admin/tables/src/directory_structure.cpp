@@ -97,8 +97,9 @@ int TDirectoryDepartmentsList::IndexOfBranch(std::string_view branchRef) const {
     return -1;
 }
 
-TDirectoryDepartment* TDirectoryDepartmentsList::FindDepartmentByNameAndBranchRef(
-    std::string_view name, std::string_view branchRef) const {
+TDirectoryDepartment*
+TDirectoryDepartmentsList::FindDepartmentByNameAndBranchRef(std::string_view name,
+                                                            std::string_view branchRef) const {
     const std::string n = folded(name), b = folded(branchRef);
     for (int i = 0; i < Count(); ++i)
         if (folded(Items(i)->DeptName) == n && folded(Items(i)->BranchRef) == b)

@@ -56,7 +56,8 @@ void AddDefaultProperties(TLDAPScheduler& source) {
         p->SourceRef = source.SourceRef;
         p->PropertyName = d.name;
         p->PropertyData = d.value;
-        source.Properties.Add(TLDAPSourcePropertiesList::KeyOf(p->SourceRef, p->PropertyName), std::move(p));
+        const std::string key = TLDAPSourcePropertiesList::KeyOf(p->SourceRef, p->PropertyName);
+        source.Properties.Add(key, std::move(p));
     }
 }
 

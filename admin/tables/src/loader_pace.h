@@ -79,7 +79,7 @@ enum class Paced { Done, Aborted };
 
 // Runs `select` (with `params`) and `onRow` for each row at the pace above.
 inline Paced pacedRows(platform::db::Connection& link, LoaderPace& pace, const std::string& select,
-                const std::vector<Value>& params, const std::function<void(const Row&)>& onRow) {
+                       const std::vector<Value>& params, const std::function<void(const Row&)>& onRow) {
     platform::db::Statement query(link, select);
     for (size_t i = 0; i < params.size(); ++i)
         query.bind(i + 1, params[i]);
@@ -95,8 +95,8 @@ inline Paced pacedRows(platform::db::Connection& link, LoaderPace& pace, const s
 
 // A loader whose body may stop early: Failed true, the progress message, `body`; Failed false
 // when it answered true. A database error goes to HandleError.
-inline void runLoader(TSQLConnection& connection, const std::string& progress, const std::function<bool()>& body,
-               bool& Failed) {
+inline void runLoader(TSQLConnection& connection, const std::string& progress,
+                      const std::function<bool()>& body, bool& Failed) {
     assertMainThread();
     Failed = true;
     connection.Environment().SendMessage(progress, kProgressTag);

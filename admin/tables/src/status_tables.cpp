@@ -80,10 +80,11 @@ void ReadMessageGroupItems(TSQLConnection& connection, TQDXStaticDetails& graph,
 
 void WriteMessageGroups(TSQLConnection& connection, TQDXStaticDetails& graph, bool& Failed) {
     using statuses::trimmed;
-    TableWrite write = statuses::writeOf("WriteMessageGroups", "Writing Message Groups Details ", "Message_Groups",
-                                         "Message_Group_Unique,Message_Description,Message_Category,Message_Type,"
-                                         "Message_Timeout,Display_Seq,Display_Name,Display_Auto_Open",
-                                         8);
+    TableWrite write =
+        statuses::writeOf("WriteMessageGroups", "Writing Message Groups Details ", "Message_Groups",
+                          "Message_Group_Unique,Message_Description,Message_Category,Message_Type,"
+                          "Message_Timeout,Display_Seq,Display_Name,Display_Auto_Open",
+                          8);
     const TMessageGroupsList& groups = graph.MessageGroups;
     for (int i = 0; i < groups.Count(); ++i) {
         const TMessageGroups& g = *groups.Items(i);
@@ -96,18 +97,19 @@ void WriteMessageGroups(TSQLConnection& connection, TQDXStaticDetails& graph, bo
 
 void WriteMessageGroupItems(TSQLConnection& connection, TQDXStaticDetails& graph, bool& Failed) {
     using statuses::trimmed;
-    TableWrite write = statuses::writeOf("WriteMessageGroupItems", "Writing Message Group Items Details ",
-                                         "Message_Group_Items",
-                                         "Message_Group_Unique,Message_Item_Unique,Display_Seq,Message_Priority,"
-                                         "Display_Name,Default_Content,Allow_FFT",
-                                         7);
+    TableWrite write = statuses::writeOf(
+        "WriteMessageGroupItems", "Writing Message Group Items Details ", "Message_Group_Items",
+        "Message_Group_Unique,Message_Item_Unique,Display_Seq,Message_Priority,"
+        "Display_Name,Default_Content,Allow_FFT",
+        7);
     const TMessageGroupsList& groups = graph.MessageGroups;
     for (int i = 0; i < groups.Count(); ++i) {
         const TMessageGroupItemList& items = groups.Items(i)->Items;
         for (int j = 0; j < items.Count(); ++j) {
             const TMessageGroupItems& it = *items.Items(j);
-            write.rows.push_back({trimmed(it.GroupRef), trimmed(it.ItemRef), it.DisplaySeq, it.MessagePriority,
-                                  trimmed(it.DisplayName), trimmed(it.DefaultContent), trimmed(it.AllowFFT)});
+            write.rows.push_back({trimmed(it.GroupRef), trimmed(it.ItemRef), it.DisplaySeq,
+                                  it.MessagePriority, trimmed(it.DisplayName), trimmed(it.DefaultContent),
+                                  trimmed(it.AllowFFT)});
         }
     }
     RunTableWriter(connection, write, Failed);
@@ -120,8 +122,8 @@ void ReadPresenceStatuses(TSQLConnection& connection, TQDXStaticDetails& graph, 
     using statuses::trimmedCut;
     int32_t place = 0;
     RunTableLoader(
-        connection, "Loading Presence Status List Details ", "Select * from Presence_Status Order By Display_Seq",
-        {},
+        connection, "Loading Presence Status List Details ",
+        "Select * from Presence_Status Order By Display_Seq", {},
         [&](const Row& row) {
             auto s = std::make_unique<TPresenceStatus>();
             s->PresenceStatusRef = trimmedCut(row["Presence_Status_Ref"], 9);
@@ -142,15 +144,16 @@ void ReadPresenceStatuses(TSQLConnection& connection, TQDXStaticDetails& graph, 
 
 void WritePresenceStatuses(TSQLConnection& connection, TQDXStaticDetails& graph, bool& Failed) {
     using statuses::trimmed;
-    TableWrite write = statuses::writeOf("WritePresenceStatuses", "Writing Presence Status List Details ",
-                                         "Presence_Status",
-                                         "Presence_Status_Ref,Presence_Status_Type,Display_Seq,Presence_Priority,"
-                                         "Display_Name,DND,Allow_FFT,Expiry_Date,Expiry_Time,Default_Contact_No",
-                                         10);
+    TableWrite write =
+        statuses::writeOf("WritePresenceStatuses", "Writing Presence Status List Details ", "Presence_Status",
+                          "Presence_Status_Ref,Presence_Status_Type,Display_Seq,Presence_Priority,"
+                          "Display_Name,DND,Allow_FFT,Expiry_Date,Expiry_Time,Default_Contact_No",
+                          10);
     for (const auto& s : graph.PresenceStatuses)
         write.rows.push_back({trimmed(s->PresenceStatusRef), trimmed(s->PresenceStatusType), s->DisplaySeq,
-                              s->PresencePriority, trimmed(s->DisplayName), trimmed(s->DND), trimmed(s->AllowFFT),
-                              trimmed(s->ExpiryDate), trimmed(s->ExpiryTime), trimmed(s->DefaultContactNo)});
+                              s->PresencePriority, trimmed(s->DisplayName), trimmed(s->DND),
+                              trimmed(s->AllowFFT), trimmed(s->ExpiryDate), trimmed(s->ExpiryTime),
+                              trimmed(s->DefaultContactNo)});
     RunTableWriter(connection, write, Failed);
 }
 
@@ -219,8 +222,9 @@ void ReadNotesKeywordDetails(TSQLConnection& connection, TQDXStaticDetails& grap
 
 void WriteNotesKeywordDetails(TSQLConnection& connection, TQDXStaticDetails& graph, bool& Failed) {
     using statuses::trimmed;
-    TableWrite write = statuses::writeOf("WriteNotesKeywordDetails", "Writing Note Keywords Templates Details ",
-                                         "Notes_Keyword", "Notes_Unique_Ref,Notes_Keyword,Notes_Description", 3);
+    TableWrite write =
+        statuses::writeOf("WriteNotesKeywordDetails", "Writing Note Keywords Templates Details ",
+                          "Notes_Keyword", "Notes_Unique_Ref,Notes_Keyword,Notes_Description", 3);
     const TNotesKeywordList& keywords = graph.NotesKeywords;
     for (int i = 0; i < keywords.Count(); ++i) {
         const TNotesKeyword& k = *keywords.Items(i);

@@ -142,11 +142,11 @@ void ReadDirectoryGroupNumbers(TSQLConnection& connection, TQDXStaticDetails& gr
 
 void WriteDirectoryGroupNumbers(TSQLConnection& connection, TQDXStaticDetails& graph, bool& Failed) {
     TDirectoryGroupList& groups = graph.DirectoryGroups;
-    TableWrite write = structure::writeOf("WriteDirectoryGroupNumbers", "Writing Directory Group Number Details ",
-                                          {},
-                                          "INSERT INTO Directory_Group_Numbers (Directory_Group_Number_Ref,"
-                                          "Directory_Group_Unique_Ref,Number_Unique_Ref,BLF)",
-                                          4);
+    TableWrite write =
+        structure::writeOf("WriteDirectoryGroupNumbers", "Writing Directory Group Number Details ", {},
+                           "INSERT INTO Directory_Group_Numbers (Directory_Group_Number_Ref,"
+                           "Directory_Group_Unique_Ref,Number_Unique_Ref,BLF)",
+                           4);
     // An entry's contact is written only while it is a contact of the list: the pointer is
     // compared, never followed, since a deleted contact is freed.
     std::unordered_set<const TContactDetails*> live;
@@ -172,8 +172,8 @@ void WriteDirectoryGroupNumbers(TSQLConnection& connection, TQDXStaticDetails& g
 void ReadDirectoryGroupAllocations(TSQLConnection& connection, DirectoryGroupGraph graph, bool& Failed) {
     TDirectoryGroupList& groups = graph.DirectoryGroups;
     RunTableLoader(
-        connection, "Loading Directory Group Allocation Details ", "select * from Directory_Group_Allocations",
-        {},
+        connection, "Loading Directory Group Allocation Details ",
+        "select * from Directory_Group_Allocations", {},
         [&](const Row& row) {
             TDirectoryGroup* group = groups.FindByRef(row["Directory_Group_Unique_Ref"].asText());
             if (group == nullptr)
@@ -289,7 +289,8 @@ void ReadDirectoryBranches(TSQLConnection& connection, TQDXStaticDetails& graph,
                 return;
             if (branch->Queues.Find(queue->QueueRef) < 0)
                 branch->Queues.AddKeyed(queue->QueueRef, queue);
-            branches.LoadedQueueRows.emplace(row["Dir_Branch_Ref"].asText(), row["Queue_Unique_Ref"].asText());
+            branches.LoadedQueueRows.emplace(row["Dir_Branch_Ref"].asText(),
+                                             row["Queue_Unique_Ref"].asText());
         },
         Failed);
 }
@@ -300,8 +301,8 @@ void WriteDirectoryBranches(TSQLConnection& connection, TQDXStaticDetails& graph
         "WriteDirectoryBranches", "Writing Directory Branches and their Queues Details ",
         "DELETE FROM Directory_Branches",
         "INSERT INTO Directory_Branches (Dir_Branch_Ref,Dir_Region_Ref,Branch_Name,Branch_Code)", 4);
-    TableWrite queues = structure::writeOf({}, {}, {},
-                                           "INSERT INTO Directory_Branch_Queues (Dir_Branch_Ref,Queue_Unique_Ref)", 2);
+    TableWrite queues = structure::writeOf(
+        {}, {}, {}, "INSERT INTO Directory_Branch_Queues (Dir_Branch_Ref,Queue_Unique_Ref)", 2);
     std::set<std::pair<std::string, std::string>> owned = branches.LoadedQueueRows, written;
     for (int i = 0; i < branches.Count(); ++i) {
         const TDirectoryBranch& b = *branches.Items(i);
@@ -382,15 +383,16 @@ void ReadDirectoryDepartments(TSQLConnection& connection, TQDXStaticDetails& gra
 
 void WriteDirectoryDepartments(TSQLConnection& connection, TQDXStaticDetails& graph, bool& Failed) {
     TDirectoryDepartmentsList& departments = graph.DirectoryDetails.Departments;
-    TableWrite write = structure::writeOf("WriteDirectoryDepartments", "Writing Directory Departments Details ",
-                                          "DELETE FROM Directory_Depts",
-                                          "INSERT INTO Directory_Depts (Dir_Dept_Ref,Dir_Branch_Ref,Dept_Name,"
-                                          "Dept_URL_Ref,Dept_Notes,Dept_Priority)",
-                                          6);
-    TableWrite addresses = structure::writeOf({}, {}, {},
-                                              "INSERT INTO Environment_Properties (Property_Name,Property_Unique,"
-                                              "Property_Data,Property_Value,Property_Type)",
-                                              5);
+    TableWrite write = structure::writeOf(
+        "WriteDirectoryDepartments", "Writing Directory Departments Details ", "DELETE FROM Directory_Depts",
+        "INSERT INTO Directory_Depts (Dir_Dept_Ref,Dir_Branch_Ref,Dept_Name,"
+        "Dept_URL_Ref,Dept_Notes,Dept_Priority)",
+        6);
+    TableWrite addresses =
+        structure::writeOf({}, {}, {},
+                           "INSERT INTO Environment_Properties (Property_Name,Property_Unique,"
+                           "Property_Data,Property_Value,Property_Type)",
+                           5);
     std::set<std::string> owned = departments.LoadedUrlRefs, written;
     for (int i = 0; i < departments.Count(); ++i) {
         TDirectoryDepartment& d = *departments.Items(i);
@@ -408,12 +410,12 @@ void WriteDirectoryDepartments(TSQLConnection& connection, TQDXStaticDetails& gr
     // The addresses of the departments loaded or written, and the rows without a reference that
     // this writer gives each department without one; other "DURL" rows stay.
     addresses.deleteRows = [&owned](platform::db::Connection& link) {
-        link.execute("DELETE FROM Environment_Properties WHERE Property_Type = ? AND (Property_Unique IS NULL "
-                     "OR Property_Unique = '')",
-                     {structure::kDepartmentUrl});
-        platform::db::Statement remove(link,
-                                       "DELETE FROM Environment_Properties WHERE Property_Type = ? AND "
-                                       "Property_Unique = ?");
+        link.execute(
+            "DELETE FROM Environment_Properties WHERE Property_Type = ? AND (Property_Unique IS NULL "
+            "OR Property_Unique = '')",
+            {structure::kDepartmentUrl});
+        platform::db::Statement remove(link, "DELETE FROM Environment_Properties WHERE Property_Type = ? AND "
+                                             "Property_Unique = ?");
         for (const std::string& ref : owned) {
             remove.bind(1, Value(structure::kDepartmentUrl));
             remove.bind(2, Value(ref));
@@ -449,7 +451,8 @@ void readIconPass(TSQLConnection& connection, TDirectoryIconSetsList& sets, cons
     RunTableLoader(
         connection, "Loading Directory Icon Set Details ",
         "SELECT Property_Name, Property_Unique, Property_Data, Property_Description, Property_Type FROM "
-        "Environment_Properties WHERE Property_Type IN (?, ?, ?, ?, ?) ORDER BY Property_Name, Property_Unique",
+        "Environment_Properties WHERE Property_Type IN (?, ?, ?, ?, ?) ORDER BY Property_Name, "
+        "Property_Unique",
         {types.set, types.available, types.unavailable, types.forwarded, types.ringing},
         [&](const Row& row) {
             rows.push_back({row.at(0).asText(), row.at(1).asText(), row.at(2).asText(), row.at(3).asText(),
@@ -472,11 +475,12 @@ void readIconPass(TSQLConnection& connection, TDirectoryIconSetsList& sets, cons
         set->IsDefault = isDefault;
     }
     for (const auto& row : rows) {
-        TDirectoryIcon TDirectoryIconSet::*icon = row[4] == types.available     ? &TDirectoryIconSet::AvailableIcon
-                                                  : row[4] == types.unavailable ? &TDirectoryIconSet::UnavailableIcon
-                                                  : row[4] == types.forwarded   ? &TDirectoryIconSet::ForwardedIcon
-                                                  : row[4] == types.ringing     ? &TDirectoryIconSet::RingingIcon
-                                                                                : nullptr;
+        TDirectoryIcon TDirectoryIconSet::*icon =
+            row[4] == types.available     ? &TDirectoryIconSet::AvailableIcon
+            : row[4] == types.unavailable ? &TDirectoryIconSet::UnavailableIcon
+            : row[4] == types.forwarded   ? &TDirectoryIconSet::ForwardedIcon
+            : row[4] == types.ringing     ? &TDirectoryIconSet::RingingIcon
+                                          : nullptr;
         // An icon belongs to the set its Property_Name names exactly; one without that set's row
         // is not taken in.
         TDirectoryIconSet* set = icon ? sets.ByKey(row[0]) : nullptr;
@@ -521,8 +525,8 @@ void WriteDirectoryIconsets(TSQLConnection& connection, TQDXStaticDetails& graph
             {&s.ForwardedIcon, kNormalIcons.forwarded},
             {&s.RingingIcon, kNormalIcons.ringing}};
         for (const auto& [icon, type] : icons)
-            write.rows.push_back({textOrNull(s.SetRef), textOrNull(icon->IconRef), textOrNull(icon->FilePath), 0,
-                                  textOrNull(icon->FileName), type});
+            write.rows.push_back({textOrNull(s.SetRef), textOrNull(icon->IconRef), textOrNull(icon->FilePath),
+                                  0, textOrNull(icon->FileName), type});
     }
     RunTableWriter(connection, write, Failed);
 }

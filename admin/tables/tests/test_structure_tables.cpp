@@ -306,7 +306,8 @@ TEST_P(AdminStructureTables, KeywordsAreWrittenInReferenceOrder) {
     auto added = std::make_unique<TNotesKeyword>();
     added->NotesRef = "NOT000000";
     added->NotesKeyword = "  First ";
-    graph.NotesKeywords.Add(added->NotesRef, std::move(added));
+    const std::string key = added->NotesRef;
+    graph.NotesKeywords.Add(key, std::move(added));
     call(&WriteNotesKeywordDetails, graph);
     EXPECT_EQ(ordered("SELECT Notes_Unique_Ref FROM Notes_Keyword"),
               (std::vector<std::string>{"NOT000000", "NOT000001", "NOT000002"}));
@@ -476,9 +477,7 @@ TEST_P(AdminStructureTables, TheGroupNumberLoaderServesTheLoopAndStopsWhenCancel
 }
 
 INSTANTIATE_TEST_SUITE_P(AdminEngines, AdminStructureTables,
-                         ::testing::Values(Engine::SQLite, Engine::PostgreSQL), [](const auto& info) {
-                             return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
-                         });
+                         ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 } // namespace
 } // namespace admin::testing

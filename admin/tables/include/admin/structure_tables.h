@@ -20,8 +20,10 @@ namespace admin {
 
 // The members of a graph the group and allocation tables fill: the full or the console graph.
 struct DirectoryGroupGraph {
-    DirectoryGroupGraph(TQDXStaticDetails& g) : DirectoryGroups(g.DirectoryGroups), Agents(g.Agents), Queues(g.Queues) {}
-    DirectoryGroupGraph(TCnslStaticDetails& g) : DirectoryGroups(g.DirectoryGroups), Agents(g.Agents), Queues(g.Queues) {}
+    DirectoryGroupGraph(TQDXStaticDetails& g)
+        : DirectoryGroups(g.DirectoryGroups), Agents(g.Agents), Queues(g.Queues) {}
+    DirectoryGroupGraph(TCnslStaticDetails& g)
+        : DirectoryGroups(g.DirectoryGroups), Agents(g.Agents), Queues(g.Queues) {}
 
     TDirectoryGroupList& DirectoryGroups;
     TQDXAgentList& Agents;
