@@ -214,7 +214,7 @@ TEST_P(AdminSqlMaster, AFailedLoadAnswersByPrecedenceAndItsGraphCannotBeSaved) {
         {{"Skill_Details", "Queue_Details"}, false, -100},
         {{"Site_Details", "Default_Details"}, false, -105},
         {{"Contact_Properties"}, true, kStatusContactProperties},
-        {{"Reason_Codes"}, true, -121},
+        {{"Reason_Codes"}, true, kStatusQFLReasonCodes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
