@@ -229,11 +229,9 @@ int32_t TQDXSQLMaster::runSave(const char* routine, const void* graph, const std
 
 namespace {
 
-// Marks the graph by the load's outcome.
+// A graph whose load failed stays unsaveable: loading it again would add to what it holds.
 void settle(std::set<const void*>& unsaveable, const void* graph, int32_t status) {
-    if (status == 0)
-        unsaveable.erase(graph);
-    else
+    if (status != 0)
         unsaveable.insert(graph);
 }
 
@@ -620,8 +618,8 @@ void TQDXSQLMaster::LoadContactStatuses(TQDXStaticDetails& g, int32_t& Status) {
     Load load{&g, {-156}, [&g](TSQLConnection& c, TSQLConnection&) {
                   return Steps{step(-156, &ReadContactStatuses, c, g)};
               }};
+    // No save writes the statuses, so their failure leaves the graph saveable.
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 // ---- The saves ----
