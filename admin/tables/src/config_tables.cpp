@@ -366,7 +366,7 @@ void WriteQueueDetailsII(TSQLConnection& connection, GraphTables graph, bool& Fa
     std::string failure;
     try {
         platform::db::Connection& link = connection.Link();
-        platform::db::Transaction transaction(link);
+        WriterScope transaction(link);
         const auto prepareForWrite = [](QD& q) {
             q.InService = "Y";
             q.IdleTime = 0;
@@ -417,7 +417,7 @@ void WriteQueueDetailsII(TSQLConnection& connection, GraphTables graph, bool& Fa
         }
         transaction.commit();
         Failed = false;
-        writeOpLog("WriteQueueDetailsII() : Date/Time(" + LogDateTime() + ")");
+        writeOpLog(WriterDoneLine("WriteQueueDetailsII", transaction.Joined()));
         return;
     } catch (const platform::db::DbError& e) {
         connection.Environment().HandleError(e);
