@@ -61,12 +61,10 @@ platform::TDateTime dayOf(platform::TDateTime t) {
     return std::floor(t);
 }
 
-TQDXOutOfHour* entryOfBreak(const TQDXQueueDetails& queue, const TBreakHoursTemplateItem& item,
-                            bool trimDay) {
+TQDXOutOfHour* entryOfBreak(const TQDXQueueDetails& queue, const TBreakHoursTemplateItem& item) {
     if (platform::trim(item.BreakType) == "DATE")
         return FindOutOfHourByDate(queue, dayOf(item.BreakDate));
-    return queue.BreakHours->FindByDay(trimDay ? platform::trim(item.DayDesc)
-                                               : std::string_view(item.DayDesc));
+    return queue.BreakHours->FindByDay(platform::trim(item.DayDesc));
 }
 
 void removeSkillLinks(TQDXAgentDetails& agent) {
@@ -290,7 +288,7 @@ void ApplyBHTemplateBreaks(TQDXSQLMaster& master, const platform::ui::ReportView
 bool ApplyQueueBreak(TQDXSQLMaster& master, TQDXQueueDetails& queue, const TBreakHoursTemplateItem& item) {
     assertMainThread();
     try {
-        TQDXOutOfHour* entry = entryOfBreak(queue, item, true);
+        TQDXOutOfHour* entry = entryOfBreak(queue, item);
         if (!ValidateQueueBreak(queue, item))
             return false;
         // A failed allocation gives no entry or break: several would share one reference.
@@ -307,8 +305,10 @@ bool ApplyQueueBreak(TQDXSQLMaster& master, TQDXQueueDetails& queue, const TBrea
                 created->EntryType = "DATE";
                 created->DayType = 0;
             } else {
-                created->DayType = ReturnDayType(item.DayDesc);
+                // The day's number from the same trimmed name the entry keeps, so that a padded
+                // name does not make the entry a Sunday.
                 created->DayDesc = cut(platform::trim(item.DayDesc), 40);
+                created->DayType = ReturnDayType(created->DayDesc);
                 created->EntryType = "DAY";
             }
         }
@@ -341,7 +341,9 @@ bool ValidateQueueBreak(const TQDXQueueDetails& queue, const TBreakHoursTemplate
         const int from = secondsOfDay(item.FromTime), to = secondsOfDay(item.ToTime);
         if (from >= to)
             return false;
-        const TQDXOutOfHour* entry = entryOfBreak(queue, item, false);
+        // The entry ApplyQueueBreak adds to, found by the trimmed day: a padded name would find
+        // none and let an overlapping break through.
+        const TQDXOutOfHour* entry = entryOfBreak(queue, item);
         if (!entry)
             return true;
         for (const auto& existing : entry->Details) {

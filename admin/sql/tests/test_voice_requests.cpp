@@ -48,7 +48,10 @@ TEST_F(AdminVoiceRequests, AnAnswerArrivingDuringTheWaitDecidesIt) {
         int32_t value;
     };
     const std::vector<Case> cases = {
-        {false, 1, 1, 7}, {false, 0, 1, 42}, {true, 1, 1, 3}, {true, 2, 0, -1},
+        {false, 1, 1, 7},
+        {false, 0, 1, 42},
+        {true, 1, 1, 3},
+        {true, 2, 0, -1},
     };
     for (const Case& c : cases) {
         loop_.post([this, c] {
@@ -60,7 +63,8 @@ TEST_F(AdminVoiceRequests, AnAnswerArrivingDuringTheWaitDecidesIt) {
             else
                 list_.SetEventCompleted(9);
         });
-        const int answer = c.confirmation ? list_.WaitForConfirmation(9, value_) : list_.WaitForCompletion(9, value_);
+        const int answer =
+            c.confirmation ? list_.WaitForConfirmation(9, value_) : list_.WaitForCompletion(9, value_);
         EXPECT_EQ(answer, c.expected) << c.answer;
         EXPECT_EQ(value_, c.value) << c.answer;
     }
