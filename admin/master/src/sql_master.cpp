@@ -229,11 +229,9 @@ int32_t TQDXSQLMaster::runSave(const char* routine, const void* graph, const std
 
 namespace {
 
-// Marks the graph by the load's outcome.
+// A graph whose load failed stays unsaveable: loading it again would add to what it holds.
 void settle(std::set<const void*>& unsaveable, const void* graph, int32_t status) {
-    if (status == 0)
-        unsaveable.erase(graph);
-    else
+    if (status != 0)
         unsaveable.insert(graph);
 }
 
@@ -332,12 +330,38 @@ void TQDXSQLMaster::LoadWebStaticDetails(TWebStaticDetails& g, int32_t& Status) 
 
 void TQDXSQLMaster::LoadGatewayStaticDetails(TQDXStaticDetails& g, int32_t& Status) {
     Load load{&g,
-              {-121, -100, -101, -110, -111, -114, -115, -105, -113, -116, -118, -119, -125, -126,
-               -128, -129, -120, -131, -152, -130, -138, -139, -140, -141, -142, -133, -143, -144},
+              {kStatusQFLReasonCodes,
+               -100,
+               -101,
+               -110,
+               -111,
+               -114,
+               -115,
+               -105,
+               -113,
+               -116,
+               -118,
+               -119,
+               -125,
+               -126,
+               -128,
+               -129,
+               -120,
+               -131,
+               -152,
+               -130,
+               -138,
+               -139,
+               -140,
+               -141,
+               -142,
+               -133,
+               -143,
+               -144},
               [&g](TSQLConnection& c, TSQLConnection& log) {
                   return Steps{uniqueNumbers(log),
                                step(-105, &ReadDefaultDetails, c, g),
-                               step(-121, &ReadQFLEvents, c, g),
+                               step(kStatusQFLReasonCodes, &ReadQFLEvents, c, g),
                                step(-100, &ReadQueueDetails, c, g),
                                step(-110, &ReadFilterDetails, c, g),
                                step(-111, &ReadFilterItemDetails, c, g),
@@ -385,14 +409,14 @@ void TQDXSQLMaster::LoadGatewayStaticDetails(TQDXStaticDetails& g, int32_t& Stat
 
 void TQDXSQLMaster::LoadSQRStaticDetails(TSQRStaticDetails& g, int32_t& Status) {
     Load load{&g,
-              {-124, -100, -105, -113, -110, -111, -118, -119, -102, -103,
-               -121, -101, -122, -114, -115, -112, -133, -134, -131, -152},
+              {-124, -100, -105, -113, -110, -111, -118, -119, -102, -103, kStatusQFLReasonCodes,
+               -101, -122, -114, -115, -112, -133, -134, -131, -152},
               [&g](TSQLConnection& c, TSQLConnection&) {
                   return Steps{step(-105, &ReadDefaultDetails, c, g),
                                step(-152, &ReadResourceGroups, c, g),
                                step(-113, &ReadHuntGroupDetails, c, g),
                                step(-124, &ReadSQRDetails, c, g),
-                               step(-121, &ReadQFLEvents, c, g),
+                               step(kStatusQFLReasonCodes, &ReadQFLEvents, c, g),
                                step(-100, &ReadQueueDetails, c, g),
                                step(-105, &ReadDefaultDetails, c, g),
                                step(-102, &ReadSkillDetails, c, g),
@@ -416,13 +440,13 @@ void TQDXSQLMaster::LoadSQRStaticDetails(TSQRStaticDetails& g, int32_t& Status) 
 
 void TQDXSQLMaster::LoadAQStaticDetails(TAQStaticDetails& g, int32_t& Status) {
     Load load{&g,
-              {-105, -113, -100, -110, -111, -118, -119, -102, -103, -121, -101, -122, -114, -115, -104, -131,
-               -152},
+              {-105, -113, -100, -110, -111, -118, -119, -102, -103, kStatusQFLReasonCodes, -101, -122, -114,
+               -115, -104, -131, -152},
               [&g](TSQLConnection& c, TSQLConnection&) {
                   return Steps{step(-152, &ReadResourceGroups, c, g),
                                step(-105, &ReadDefaultDetails, c, g),
                                step(-113, &ReadHuntGroupDetails, c, g),
-                               step(-121, &ReadQFLEvents, c, g),
+                               step(kStatusQFLReasonCodes, &ReadQFLEvents, c, g),
                                step(-100, &ReadQueueDetails, c, g),
                                step(-102, &ReadSkillDetails, c, g),
                                step(-103, &ReadQueueSkills, c, g),
@@ -443,15 +467,39 @@ void TQDXSQLMaster::LoadAQStaticDetails(TAQStaticDetails& g, int32_t& Status) {
 
 void TQDXSQLMaster::LoadCnslStaticDetails(TCnslStaticDetails& g, int32_t& Status) {
     Load load{&g,
-              {-105, -127, -113, -100, -110, -111, -118, -119, -102, -103, -121, -101, -122,
-               -114, -115, -104, -112, -128, -130, -133, -134, -131, -143, -144, -152, kStatusSkillTemplates,
+              {-105,
+               -127,
+               -113,
+               -100,
+               -110,
+               -111,
+               -118,
+               -119,
+               -102,
+               -103,
+               kStatusQFLReasonCodes,
+               -101,
+               -122,
+               -114,
+               -115,
+               -104,
+               -112,
+               -128,
+               -130,
+               -133,
+               -134,
+               -131,
+               -143,
+               -144,
+               -152,
+               kStatusSkillTemplates,
                -151},
               [&g](TSQLConnection& c, TSQLConnection&) {
                   return Steps{step(-152, &ReadResourceGroups, c, g),
                                step(-105, &ReadDefaultDetails, c, g),
                                step(-127, &ReadPagerGroupDetails, c, g),
                                step(-113, &ReadHuntGroupDetails, c, g),
-                               step(-121, &ReadQFLEvents, c, g),
+                               step(kStatusQFLReasonCodes, &ReadQFLEvents, c, g),
                                step(-100, &ReadQueueDetails, c, g),
                                step(-102, &ReadSkillDetails, c, g),
                                step(-103, &ReadQueueSkills, c, g),
@@ -570,8 +618,8 @@ void TQDXSQLMaster::LoadContactStatuses(TQDXStaticDetails& g, int32_t& Status) {
     Load load{&g, {-156}, [&g](TSQLConnection& c, TSQLConnection&) {
                   return Steps{step(-156, &ReadContactStatuses, c, g)};
               }};
+    // No save writes the statuses, so their failure leaves the graph saveable.
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 // ---- The saves ----

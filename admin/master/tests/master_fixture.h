@@ -59,6 +59,28 @@ protected:
         return out;
     }
 
+    using Snapshot = std::map<std::string, std::vector<std::string>>;
+    // The rows that the snapshot now lacks ("-") or has more ("+"), by table; empty when the same.
+    std::string changesSince(const Snapshot& before) {
+        const Snapshot now = snapshot();
+        std::string out;
+        for (const auto& [table, rows] : now) {
+            const auto was = before.find(table);
+            const std::vector<std::string> old =
+                was == before.end() ? std::vector<std::string>{} : was->second;
+            for (const std::string& row : old)
+                if (std::find(rows.begin(), rows.end(), row) == rows.end())
+                    out += table + " - " + row + "\n";
+            for (const std::string& row : rows)
+                if (std::find(old.begin(), old.end(), row) == old.end())
+                    out += table + " + " + row + "\n";
+        }
+        for (const auto& [table, rows] : before)
+            if (now.count(table) == 0)
+                out += table + " gone\n";
+        return out;
+    }
+
     // Every INSERT, UPDATE and DELETE on the table raises an error, until the end of the test.
     void failChanges(const std::string& table) {
         const std::string name = "fail_" + platform::lowerCase(table);

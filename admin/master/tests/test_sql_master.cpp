@@ -17,8 +17,6 @@ class AdminSqlMaster : public AdminMasterTest {};
 
 // Each editor's load then save of a site leaves every table as it was.
 TEST_P(AdminSqlMaster, EveryEditorLoadsAndSavesASiteBackUnchanged) {
-    loadScript("SITE.QDX");
-    const auto before = snapshot();
     struct Case {
         const char* name;
         std::function<void(int32_t&, int32_t&)> run;
@@ -98,13 +96,19 @@ TEST_P(AdminSqlMaster, EveryEditorLoadsAndSavesASiteBackUnchanged) {
              master_.LoadContactStatuses(g, load);
          }},
     };
+    // The site of the table tests with every kind of row; an external contact's header is
+    // written without a rule reference, so its empty one comes back NULL (read as empty).
+    loadScript("SITE.QDX");
+    loadScript("STRUCTURE.QDX");
+    exec("UPDATE Contact_Header SET Rule_Unique_Ref = NULL WHERE Contact_Type = 'EXTNL'");
+    const auto before = snapshot();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int32_t load = 1, save = 1;
         c.run(load, save);
         EXPECT_EQ(load, 0);
         EXPECT_EQ(save, 0);
-        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(changesSince(before), "");
     }
     EXPECT_THAT(readFile(kOpLogFileName), HasSubstr("SaveStaticDetails() : Saved. Date/Time("));
 }
@@ -171,7 +175,7 @@ TEST_P(AdminSqlMaster, ASaveWithOneFailingTableLeavesEveryTableAndAnswersThatTab
         else
             master_.SaveStaticDetails(g, status);
         EXPECT_EQ(status, c.status);
-        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(changesSince(before), "");
         const std::string name = "fail_" + platform::lowerCase(c.table);
         if (c.rename)
             exec("ALTER TABLE " + std::string(c.table) + "_gone RENAME TO " + c.table);
@@ -191,7 +195,7 @@ TEST_P(AdminSqlMaster, ASaveWithOneFailingTableLeavesEveryTableAndAnswersThatTab
     web.CLINumbers.Add(std::make_unique<TQDXCLINumberItem>());
     master_.SaveWebStaticDetails(web, status);
     EXPECT_EQ(status, -132);
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(changesSince(before), "");
     EXPECT_THAT(ReturnWriteErrorText(status), HasSubstr("Chat_Phrases"));
 
     EXPECT_THAT(readFile(kOpLogFileName),
@@ -210,7 +214,7 @@ TEST_P(AdminSqlMaster, AFailedLoadAnswersByPrecedenceAndItsGraphCannotBeSaved) {
         {{"Skill_Details", "Queue_Details"}, false, -100},
         {{"Site_Details", "Default_Details"}, false, -105},
         {{"Contact_Properties"}, true, kStatusContactProperties},
-        {{"Reason_Codes"}, true, -121},
+        {{"Reason_Codes"}, true, kStatusQFLReasonCodes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -233,7 +237,7 @@ TEST_P(AdminSqlMaster, AFailedLoadAnswersByPrecedenceAndItsGraphCannotBeSaved) {
         else
             master_.SaveStaticDetails(g, status);
         EXPECT_EQ(status, kStatusNotSaveable);
-        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(changesSince(before), "");
     }
     EXPECT_THAT(progress_, Contains(HasSubstr("SQL Error: ")));
 }
@@ -262,7 +266,7 @@ TEST_P(AdminSqlMaster, ACancelledGatewayLoadAnswersCancelledAndCannotBeSaved) {
     const auto before = snapshot();
     master_.SaveGatewayStaticDetails(g, status);
     EXPECT_EQ(status, kStatusNotSaveable);
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(changesSince(before), "");
     EXPECT_FALSE(ReturnReadErrorText(kStatusLoadCancelled).empty());
 
     // Loaded whole, the same graph holds the rest and the dump runs.

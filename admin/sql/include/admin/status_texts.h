@@ -20,9 +20,9 @@ inline constexpr int32_t kStatusLogNotConnected = -14;
 inline constexpr int32_t kStatusLogNotConnectedForUniqueNumbers = -117;
 
 // Codes of the steps that had none, so that a failing one is reported: a failed load must not be
-// saved back, and a failing save step takes the whole save back. (-121 stays the CLT codes' in the
-// full load; the QFL codes of the full and web loads get -159, the skill templates -164 instead of
-// the LDAP rule items' -150.)
+// saved back, and a failing save step takes the whole save back. Each code names one table: the
+// QFL reason codes get -159 in every load (-121 is the CLT codes'), the skill templates -164
+// (-150 is the LDAP rule items').
 inline constexpr int32_t kStatusContactOptions = -158;
 inline constexpr int32_t kStatusQFLReasonCodes = -159;
 inline constexpr int32_t kStatusContactProperties = -160;
