@@ -17,7 +17,9 @@ struct TRegistryFields;
 
 // What these routines take of a configuration graph: its queues, its agents and its default
 // details, and which graph it is (the overflow page names some rows by it). An empty one stands
-// for an object of no graph class: nothing is found in it.
+// for an object of no graph class: nothing is found in it. The table layer's GraphTables is the
+// writers' (mutable, every list); this is the editors' read-only view. Made implicitly, so that an
+// editor passes its graph as it is.
 class TDestinationGraph {
 public:
     enum class Kind { None, QDX, Web, SQR, AQ, Cnsl };
