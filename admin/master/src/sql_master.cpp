@@ -509,6 +509,8 @@ void TQDXSQLMaster::LoadCnslStaticDetails(TCnslStaticDetails& g, int32_t& Status
                                step(-119, &ReadCLINumbers, c, g),
                                step(-101, &ReadAgentDetails, c, g),
                                step(-122, &ReadAgentOptions, c, g),
+                               {kStatusContactOptions,
+                                [&c, &g](bool& Failed) { ReadUserContactOptions(c, g.Agents, Failed); }},
                                step(-114, &ReadAgentFilterDetails, c, g),
                                step(-115, &ReadAgentFilterItemDetails, c, g),
                                step(-104, &ReadAgentSkills, c, g),
