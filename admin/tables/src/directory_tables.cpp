@@ -107,7 +107,7 @@ void WriteContactDetails(TSQLConnection& connection, TQDXStaticDetails& graph, b
     std::string failure;
     try {
         platform::db::Connection& link = connection.Link();
-        platform::db::Transaction transaction(link);
+        WriterScope transaction(link);
         // A NULL source identifier counts as empty, as it does for the record; synchronised
         // contacts and contacts of another type keep their rows.
         link.execute(std::string("DELETE FROM Contact_Header WHERE Contact_Type IN ") + kLoadedTypes +
@@ -154,7 +154,7 @@ void WriteContactDetails(TSQLConnection& connection, TQDXStaticDetails& graph, b
         }
         transaction.commit();
         Failed = false;
-        writeLogLine("WriteContactDetails() : Date/Time(" + LogDateTime() + ")");
+        writeLogLine(WriterDoneLine("WriteContactDetails", transaction.Joined()));
         return;
     } catch (const platform::db::DbError& e) {
         connection.Environment().HandleError(e);
