@@ -177,7 +177,7 @@ void TReportDataModule::printQueues(ReportWriter& out, const std::vector<std::st
             out.Group("General Details");
             out.Field("Name", Col(*q, "Queue_Name"));
         } else {
-            out.Row({{captions[kind], 0, true}, {":", 110}, {Col(*q, "Queue_Name"), 113, true}});
+            out.Row({{captions[kind], 0, true}, {":", 122}, {Col(*q, "Queue_Name"), 125, true}});
         }
         if (kind == 0 || kind == 4)
             out.Field("Skill", Col(*q, "Skill_Name"));
@@ -313,11 +313,11 @@ void TReportDataModule::Print(ReportWriter& out) {
         bool any = false;
         for (const ReportRow& row : devices_)
             if (platform::trim(Col(row, "Device_Type")) == type) {
-                out.Row({{Col(row, "Device_Name"), 40}});
+                out.Row({{Col(row, "Device_Name"), 52}});
                 any = true;
             }
         if (!any && noneSet)
-            out.Row({{"None Set", 40}});
+            out.Row({{"None Set", 52}});
         return any;
     };
     out.Title("CT Gateway", true);
@@ -340,11 +340,11 @@ void TReportDataModule::Print(ReportWriter& out) {
             if (std::any_of(queueDetails_.begin(), queueDetails_.end(),
                             [&name](const ReportRow& q) { return Col(q, "Queue_Location") == name; }))
                 continue;
-            out.Row({{name, 40}});
+            out.Row({{name, 52}});
             any = true;
         }
         if (!any)
-            out.Row({{"None Set", 40}});
+            out.Row({{"None Set", 52}});
     }
     if (!data.TSPDeviceListAvailable) {
         out.Heading("OTHER HOST PBX DEVICES");
@@ -353,7 +353,7 @@ void TReportDataModule::Print(ReportWriter& out) {
         for (const ReportRow& row : devices_)
             any = any || platform::trim(Col(row, "Device_Type")) == "UNK";
         if (any) {
-            out.Headings({{"Routing Device Name", 40}});
+            out.Headings({{"Routing Device Name", 52}});
             deviceList("UNK", false);
         } else {
             out.Text("WARNING - NO ROUTING DEVICES HAVE BEEN SET", true);
@@ -446,18 +446,18 @@ void TReportDataModule::Print(ReportWriter& out) {
         if (queues.Failed)
             out.Text(kListNotAvailable, true);
         for (const ReportRow* q : queues.Rows)
-            out.Row({{Col(*q, "Queue_Name"), 40}});
+            out.Row({{Col(*q, "Queue_Name"), 52}});
         for (const auto& [heading, type] : {std::pair<const char*, const char*>{"Directory Groups", ""},
                                             std::pair<const char*, const char*>{"Page Groups", "PAGE"}}) {
             out.Group(heading);
-            out.Headings({{"Name", 40}, {"Description", 100}});
+            out.Headings({{"Name", 52}, {"Description", 100}});
             const Narrowed groups =
                 Narrow(operatorGroups_, "Agent_Unique_Ref", ref, {{"Directory_Group_Type", type}});
             if (groups.Failed)
                 out.Text(kListNotAvailable, true);
             for (const ReportRow* g : groups.Rows)
                 out.Row(
-                    {{Col(*g, "Directory_Group_Name"), 40}, {Col(*g, "Directory_Group_Description"), 100}});
+                    {{Col(*g, "Directory_Group_Name"), 52}, {Col(*g, "Directory_Group_Description"), 100}});
         }
     }
     if (!anyOperator)
@@ -475,9 +475,9 @@ void TReportDataModule::Print(ReportWriter& out) {
         anyAgent = true;
         const std::string ref = Col(u, "Agent_Unique_Ref");
         out.Row({{"General Details", 0, true},
-                 {"Agent", 40, true},
-                 {":", 110},
-                 {Col(u, "Login_Name"), 113, true}});
+                 {"Agent", 52, true},
+                 {":", 122},
+                 {Col(u, "Login_Name"), 125, true}});
         out.Field("Full Name", Col(u, "Full_Name"));
         out.Field("ACD", YesNo(ColField(u, "QDX_Ind")), "Agent Type");
         out.Field("Web", YesNo(ColField(u, "Web_Ind")));
@@ -569,11 +569,11 @@ void TReportDataModule::Print(ReportWriter& out) {
         out.NoneSet();
     auto skillList = [this, &out](const std::string& process, bool noneSet) {
         out.Group("General Details");
-        out.Headings({{"Skill Name", 40}, {"Description", 100}});
+        out.Headings({{"Skill Name", 52}, {"Description", 100}});
         bool any = false;
         for (const ReportRow& s : skills_)
             if (platform::trim(Col(s, "Skill_Process_Type")) == process) {
-                out.Row({{Col(s, "Skill_Name"), 40}, {Col(s, "Skill_Description"), 100}});
+                out.Row({{Col(s, "Skill_Name"), 52}, {Col(s, "Skill_Description"), 100}});
                 any = true;
             }
         if (!any && noneSet)

@@ -48,17 +48,19 @@ void print(ReportWriter& out, const Section& s) {
         out.PageBreak();
 }
 
-const char* const kHuntGroupLines[] = {
-    "It should be noted that the main hunt group should contain sufficient devices to cover all incoming "
-    "calls "
-    "from available",
-    "inbound trunks plus other internal calls routed into the Vel Plexa system. Failure to set up sufficient "
-    "devices can result in",
+const std::string kHuntGroupLines[] = {
+    std::string(
+        "It should be noted that the main hunt group should contain sufficient devices to cover all ") +
+        "incoming calls from available",
+    std::string(
+        "inbound trunks plus other internal calls routed into the Vel Plexa system. Failure to set up ") +
+        "sufficient devices can result in",
     "the loss of calls."};
-const char* const kQueuingLines[] = {"The following destinations must have call queuing enabled or be the "
-                                     "first device in a hunt group so that "
-                                     "multiple calls to that",
-                                     "destination can be handled."};
+const std::string kQueuingLines[] = {
+    std::string(
+        "The following destinations must have call queuing enabled or be the first device in a hunt ") +
+        "group so that multiple calls to that",
+    "destination can be handled."};
 
 std::vector<std::string> queuing() {
     return {kQueuingLines[0], kQueuingLines[1]};

@@ -60,9 +60,9 @@ void ReportWriter::Field(const std::string& caption, const std::string& value, c
     std::vector<ReportText> texts;
     if (!group.empty())
         texts.push_back({group, 0, true});
-    texts.push_back({caption, 40});
-    texts.push_back({":", 110});
-    texts.push_back({value, 113});
+    texts.push_back({caption, 52});
+    texts.push_back({":", 122});
+    texts.push_back({value, 125});
     Row(std::move(texts));
 }
 
