@@ -229,11 +229,9 @@ int32_t TQDXSQLMaster::runSave(const char* routine, const void* graph, const std
 
 namespace {
 
-// Marks the graph by the load's outcome.
+// A graph whose load failed stays unsaveable: loading it again would add to what it holds.
 void settle(std::set<const void*>& unsaveable, const void* graph, int32_t status) {
-    if (status == 0)
-        unsaveable.erase(graph);
-    else
+    if (status != 0)
         unsaveable.insert(graph);
 }
 
@@ -511,6 +509,8 @@ void TQDXSQLMaster::LoadCnslStaticDetails(TCnslStaticDetails& g, int32_t& Status
                                step(-119, &ReadCLINumbers, c, g),
                                step(-101, &ReadAgentDetails, c, g),
                                step(-122, &ReadAgentOptions, c, g),
+                               {kStatusContactOptions,
+                                [&c, &g](bool& Failed) { ReadUserContactOptions(c, g.Agents, Failed); }},
                                step(-114, &ReadAgentFilterDetails, c, g),
                                step(-115, &ReadAgentFilterItemDetails, c, g),
                                step(-104, &ReadAgentSkills, c, g),
@@ -620,8 +620,8 @@ void TQDXSQLMaster::LoadContactStatuses(TQDXStaticDetails& g, int32_t& Status) {
     Load load{&g, {-156}, [&g](TSQLConnection& c, TSQLConnection&) {
                   return Steps{step(-156, &ReadContactStatuses, c, g)};
               }};
+    // No save writes the statuses, so their failure leaves the graph saveable.
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 // ---- The saves ----

@@ -482,6 +482,10 @@ constexpr bool TQDXAgentOptions::*kContactOptionFlags[] = {
 } // namespace
 
 void ReadAgentContactOptions(TSQLConnection& connection, TQDXStaticDetails& graph, bool& Failed) {
+    ReadUserContactOptions(connection, graph.Agents, Failed);
+}
+
+void ReadUserContactOptions(TSQLConnection& connection, TQDXAgentList& users, bool& Failed) {
     TQDXAgentDetails* user = nullptr;
     bool looked = false;
     RunTableLoader(
@@ -491,7 +495,7 @@ void ReadAgentContactOptions(TSQLConnection& connection, TQDXStaticDetails& grap
             const std::string ref = trimmed(row, "Property_Unique", 9);
             // Consecutive rows of one user take one look-up.
             if (!looked || user == nullptr || user->AgentRef != ref) {
-                user = graph.Agents.FindByRef(ref);
+                user = users.FindByRef(ref);
                 looked = true;
             }
             if (user == nullptr)

@@ -79,7 +79,7 @@ public:
     // (the master runs no worker thread that could end it), which stays; else 0.
     int32_t Disconnect(const std::string& databaseName);
 
-    // False after a load into `graph` that failed or was cancelled (until one succeeds).
+    // False after a load into `graph` that failed or was cancelled.
     bool Saveable(const void* graph) const { return unsaveable_.count(graph) == 0; }
 
     // One step of an operation: the code its failure yields, and what it runs.
