@@ -237,8 +237,13 @@ TEST_P(AdminReports, TheConfigurationReportRules) {
     // An agent default destination prints the login; 100 hours keep all their digits.
     EXPECT_TRUE(has(text, "Default Destination Queue\\s+:\\s+USER1"));
     EXPECT_TRUE(has(text, "CT Answer Delay\\s+:\\s+100:00:00"));
-    // A CLI filter with "*", a filter of another queue not under this one.
+    // A CLI filter with "*"; a day break shows its day, a dated one its date.
     EXPECT_TRUE(has(text, "0123\\*"));
+    EXPECT_TRUE(has(text, "Sunday\\s+00:00:00\\s+08:00:00\\s+Night\\s+v201"));
+    EXPECT_TRUE(has(text, "25-Dec-2026\\s+00:00:00\\s+23:59:00\\s+Holiday"));
+    // Hot-desking only for the agent that has it, ACD skills only for the ACD agent.
+    EXPECT_EQ(count(text, "Hotdesking Options"), 1);
+    EXPECT_EQ(count(text, "ACD Skills Detail"), 1);
 
     exec("DELETE FROM CLI_Numbers");
     exec("UPDATE Default_Details SET Default_Redirection_Type = NULL");
