@@ -563,17 +563,28 @@ void TQDXConfigEditor::updateLocationFilter(TQDXQueueDetails& queue, const std::
         DeleteQueueFilterByType(*queue.Filters, "QUEM");
         return;
     }
+    // A filter or item whose reference cannot be had is not made: two would share the key.
     TQDXQueueFilter* filter = FindQueueFilterByType(*queue.Filters, "QUEM");
     if (filter == nullptr) {
+        const std::string ref = newRef(kFilterRefKind);
+        if (ref == kUniqueFailed) {
+            inform(kNoReferenceMessage);
+            return;
+        }
         auto made = std::make_unique<TQDXQueueFilter>();
-        made->FilterRef = newRef(kFilterRefKind);
+        made->FilterRef = ref;
         made->OwnerRef = queue.QueueRef;
         filter = queue.Filters->Add(std::move(made));
     }
     TQDXQueueFilterItem* item = FindFilterItemByData(filter->Items, oldLocation);
     if (item == nullptr) {
+        const std::string ref = newRef(kFilterItemRefKind);
+        if (ref == kUniqueFailed) {
+            inform(kNoReferenceMessage);
+            return;
+        }
         auto made = std::make_unique<TQDXQueueFilterItem>(filter);
-        made->ItemRef = newRef(kFilterItemRefKind);
+        made->ItemRef = ref;
         if (graph_->ResourceGroups.DefaultGroup != nullptr)
             made->ResourceGroupRef = graph_->ResourceGroups.DefaultGroup->ResourceGroupRef;
         item = filter->Items.Add(std::move(made));

@@ -16,6 +16,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "admin/admin_context.h"
 #include "admin/form_helpers.h"
 #include "admin/forward_destinations.h"
@@ -113,6 +115,22 @@ public:
     }
 };
 
+// The Delete key released on a list runs the list's Delete button.
+class DeleteKeyFilter final : public QObject {
+public:
+    DeleteKeyFilter(QObject* parent, std::function<void()> onDelete)
+        : QObject(parent), onDelete_(std::move(onDelete)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+            !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            onDelete_();
+        return false;
+    }
+
+private:
+    std::function<void()> onDelete_;
+};
+
 } // namespace
 
 TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& main)
@@ -181,6 +199,8 @@ QWidget* TQDXConfigForm::buildQueuesPage() {
     QObject::connect(QueuesListView->selectionModel(), &QItemSelectionModel::currentRowChanged, ConfigPanel,
                      [this](const QModelIndex& now) { queueRowChanged(now.isValid() ? now.row() : -1); });
     grid->addWidget(QueuesListView, 0, 0);
+    QueuesListView->installEventFilter(
+        new DeleteKeyFilter(QueuesListView, [this] { QueueDeleteButton->click(); }));
 
     QueueDetailsPageControl = new platform::ui::PageControl("QueueDetailsPageControl");
     QueueDetailsPageControl->addPage(buildDetailsPage(), "QueueDetailsTabSheet", "Queue Details");

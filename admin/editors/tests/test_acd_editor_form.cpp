@@ -124,6 +124,13 @@ TEST_P(AcdEditorForm, ARenamedQueueIsStoredThroughTheMenuAndItsPages) {
     ASSERT_NE(form, nullptr);
     clickTab(*form->PageControl1, "Queues");
     EXPECT_EQ(form->QueueNameEdit->text(), "Sales");
+    // The Delete key on the list asks as the Delete button does; No keeps the queue.
+    answers_.clear();
+    answers_.push(ModalResult::No);
+    form->QueuesListView->setFocus();
+    QTest::keyClick(form->QueuesListView, Qt::Key_Delete);
+    EXPECT_EQ(asked(), std::vector<std::string>{"Are you sure you want to delete the selected Queue?"});
+    EXPECT_EQ(form->Editor().QueueRows().Count(), 1);
     retype(*form->QueueNameEdit, "Sales East");
     retype(*form->QueueLocationEdit, "2001");
     EXPECT_TRUE(form->QueueUpdateButton->isEnabled());
