@@ -536,8 +536,28 @@ void TQDXConfigEditor::updateDataObject(TQDXQueueDetails& queue) {
         queue.CompletionGroup2 = ref(f.CompletionGroups[1]);
         queue.CompletionGroup3 = ref(f.CompletionGroups[2]);
     }
-    if (registry_->QueuePreQLocations && oldLocation != queue.QueueLocation && !oldLocation.empty())
-        graph_->ResourceGroups.ChangeDeviceNumber("PREQ", oldLocation, queue.QueueLocation);
+    if (registry_->QueuePreQLocations && oldLocation != queue.QueueLocation) {
+        const bool renumbered = !oldLocation.empty() && graph_->ResourceGroups.ChangeDeviceNumber(
+                                                            "PREQ", oldLocation, queue.QueueLocation);
+        TResourceGroup* group = graph_->ResourceGroups.DefaultGroup;
+        if (!renumbered && !queue.QueueLocation.empty() && group != nullptr) {
+            const std::string ref = newRef(kDeviceRefKind);
+            if (ref == kUniqueFailed) {
+                inform(kNoReferenceMessage);
+            } else {
+                auto device = std::make_unique<TQDXDeviceDetails>();
+                device->DeviceName = queue.QueueLocation;
+                device->DeviceType = "PREQ";
+                device->DeviceRef = ref;
+                device->ResourceGroupRef = group->ResourceGroupRef;
+                group->Devices.PreQueueDevices.Add(std::move(device));
+                if (context_.OpLog)
+                    context_.OpLog->WriteEntry(
+                        "UpdateDataObject()-> Queue Details : PreQLocation.Resource_Group_Unique=" +
+                        group->ResourceGroupRef + " Date/Time(" + LogDateTime() + ")");
+            }
+        }
+    }
     updateLocationFilter(queue, oldLocation);
 }
 

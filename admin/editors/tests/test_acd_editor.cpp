@@ -240,11 +240,14 @@ TEST_P(AcdEditor, DeletesAreRefusedForTheSiteDefaultsAndLeaveTheChangedQueues) {
     editor_->QueueEdited();
     ASSERT_TRUE(editor_->UpdateQueue());
     ASSERT_TRUE(editor_->DeleteQueue());
+    EXPECT_TRUE(context_.ChangedQueues.empty()); // the deleted queue's references are gone
     ASSERT_TRUE(selectQueue("Support"));
     editor_->Fields.WrapupMs = 9000;
     editor_->QueueEdited();
     ASSERT_TRUE(editor_->UpdateQueue());
+    shown();
     ASSERT_TRUE(editor_->OK());
+    EXPECT_EQ(shown(), std::vector<std::string>{kRestartMessage});
     EXPECT_EQ(column(1, "SELECT Queue_Name FROM Queue_Details ORDER BY Queue_Name"),
               (std::vector<std::string>{"Support", "Support Call Queue"}));
     EXPECT_EQ(column(1, "SELECT Wrapup_Time FROM Queue_Details WHERE Queue_Type = 'ACDQ'"),
@@ -262,6 +265,30 @@ TEST_P(AcdEditor, AQueueWithoutAReferenceIsNotCreated) {
     EXPECT_EQ(shown(), std::vector<std::string>{kNoReferenceMessage});
     EXPECT_EQ(editor_->Graph()->Queues.Count(), 0);
     EXPECT_FALSE(editor_->Modified());
+}
+
+TEST_P(AcdEditor, WithPreQueueLocationsTheQueueLocationIsARoutingDeviceThatFollowsIt) {
+    open();
+    editor_->Registry()->QueuePreQLocations = true;
+    TResourceGroupList& groups = editor_->Graph()->ResourceGroups;
+    auto made = std::make_unique<TResourceGroup>();
+    made->ResourceGroupRef = "RGP000001";
+    groups.DefaultGroup = groups.AddGroup(std::move(made));
+    const TQDXDeviceList& devices = groups.DefaultGroup->Devices.PreQueueDevices;
+    addQueue("Sales", "2000", "Billing");
+    ASSERT_EQ(devices.Count(), 1);
+    EXPECT_EQ(devices.Items(0)->DeviceName, "2000");
+    EXPECT_EQ(devices.Items(0)->DeviceType, "PREQ");
+    EXPECT_EQ(devices.Items(0)->ResourceGroupRef, "RGP000001");
+    EXPECT_NE(devices.Items(0)->DeviceRef, kUniqueFailed);
+
+    editor_->Fields.Location = "2001";
+    editor_->QueueEdited();
+    ASSERT_TRUE(editor_->UpdateQueue());
+    ASSERT_EQ(devices.Count(), 1);
+    EXPECT_EQ(devices.Items(0)->DeviceName, "2001");
+    ASSERT_TRUE(editor_->DeleteQueue());
+    EXPECT_EQ(devices.Count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AcdEditor, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

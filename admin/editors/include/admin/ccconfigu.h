@@ -54,7 +54,7 @@ enum class PendingKind { Skill, Queue, AgentSkills, FilterItem, QueueBreak, Alar
 class TQDXConfigEditor {
 public:
     // Kinds of unique reference the page takes.
-    static constexpr int kQueueRefKind = 2, kFilterRefKind = 3, kFilterItemRefKind = 6;
+    static constexpr int kQueueRefKind = 2, kFilterRefKind = 3, kFilterItemRefKind = 6, kDeviceRefKind = 35;
 
     explicit TQDXConfigEditor(TAdminContext& context);
     ~TQDXConfigEditor();
