@@ -9,6 +9,7 @@
 #include "admin/device_edit.h"
 #include "admin/op_log.h"
 #include "admin/overflow_editing.h"
+#include "admin/queue_editor_routines.h"
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
 #include "admin/status_texts.h"
@@ -666,6 +667,11 @@ bool TQDXConfigEditor::UpdateQueue() {
         queue.QueueLink = callQueue.QueueRef;
         callQueue.QueueLink = queue.QueueRef;
         addQueueRow(queue);
+        if (const TBreakHoursTemplate* defaults = graph_->BreakHoursTemplates.ReturnDefaultTemplate())
+            if (askYes("Do you want to assign Default Break Hours template to queue?")) {
+                bool toldNoDestination = false;
+                ApplyBHTemplateBreaksToQueue(*master_, queue, defaults, false, toldNoDestination);
+            }
         queueIsNew_ = false;
         modified_ = true;
         context_.ChangedQueuesOnly = false;

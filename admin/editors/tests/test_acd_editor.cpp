@@ -5,6 +5,7 @@
 #include "acd_editor_fixture.h"
 #include "admin/ccconfigu.h"
 #include "admin/status_texts.h"
+#include "platform/clock.h"
 
 namespace admin::testing {
 namespace {
@@ -265,6 +266,30 @@ TEST_P(AcdEditor, AQueueWithoutAReferenceIsNotCreated) {
     EXPECT_EQ(shown(), std::vector<std::string>{kNoReferenceMessage});
     EXPECT_EQ(editor_->Graph()->Queues.Count(), 0);
     EXPECT_FALSE(editor_->Modified());
+}
+
+TEST_P(AcdEditor, ANewQueueTakesTheDefaultBreakHoursTemplateWhenAsked) {
+    open();
+    auto made = std::make_unique<TBreakHoursTemplate>();
+    made->TemplateRef = "BHT000002";
+    made->IsDefault = true;
+    auto item = std::make_unique<TBreakHoursTemplateItem>();
+    item->BreakType = "DAY";
+    item->DayDesc = "Monday";
+    item->FromTime = platform::encodeDateTime({1899, 12, 30, 12, 0, 0, 0});
+    item->ToTime = platform::encodeDateTime({1899, 12, 30, 13, 0, 0, 0});
+    item->Destination = "2001";
+    item->DestType = "RDEV";
+    made->Items.Add("BTI000001", std::move(item));
+    editor_->Graph()->BreakHoursTemplates.Add(made->TemplateRef, std::move(made));
+    messages_.answers = {ModalAnswer::No};
+    addQueue("Sales", "2000", "Billing");
+    EXPECT_EQ(shown(),
+              std::vector<std::string>{"Do you want to assign Default Break Hours template to queue?"});
+    EXPECT_EQ(editor_->CurrentQueue()->BreakHours->Count(), 0);
+    addQueue("Support", "2002", "Support"); // Yes
+    ASSERT_EQ(editor_->CurrentQueue()->BreakHours->Count(), 1);
+    EXPECT_EQ(editor_->CurrentQueue()->BreakHours->Items(0)->Details.Count(), 1);
 }
 
 TEST_P(AcdEditor, WithPreQueueLocationsTheQueueLocationIsARoutingDeviceThatFollowsIt) {
