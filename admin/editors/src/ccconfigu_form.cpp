@@ -213,8 +213,11 @@ QWidget* TQDXConfigForm::buildQueuesPage() {
     QueueDetailsPageControl->onChange = [this](int page) {
         if (loading_)
             return;
-        if (editor_.QueueIsNew() && page == 1)
-            ShowOverflows(nullptr);
+        if (editor_.QueueIsNew() && page == 1) {
+            loading_ = true;
+            FillDefaultOverflowListView(*Overflow.list, "ACD");
+            loading_ = false;
+        }
         Overflow.list->setSelectedRow(-1);
         updateOverflowControls();
     };
@@ -734,10 +737,12 @@ void TQDXConfigForm::FocusQueueControl(const std::string& subPage, const std::st
 
 void TQDXConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
     loading_ = true;
+    // Without a queue the page is emptied: a new queue keeps its default rules unless its rows
+    // are shown (on the sub-page) and edited.
     if (queue != nullptr)
         FillOverflowListView(*Overflow.list, *queue->Overflows, *editor_.Graph());
-    else if (editor_.QueueIsNew() || editor_.QueueRows().Count() == 0)
-        FillDefaultOverflowListView(*Overflow.list, "ACD");
+    else
+        UpdateSelectedOverflow(0, false, false, editor_.Registry(), "", *editor_.Graph(), Overflow);
     Overflow.list->setSelectedRow(-1);
     loading_ = false;
     ShowOverflowEditor(queue != nullptr, editor_.QueueIsNew(), Overflow);

@@ -15,6 +15,7 @@
 
 #include "acd_editor_fixture.h"
 #include "admin/ccconfigu_form.h"
+#include "admin/status_texts.h"
 #include "admin/ui_messages.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_message_box.h"
@@ -142,6 +143,33 @@ TEST_P(AcdEditorForm, ARenamedQueueIsStoredThroughTheMenuAndItsPages) {
     EXPECT_EQ(column(1, "SELECT Queue_Name FROM Queue_Details ORDER BY Queue_Name"),
               (std::vector<std::string>{"Sales East", "Sales East Call Queue"}));
     EXPECT_EQ(column(1, "SELECT Filter_Data FROM Queue_Filter_Items"), std::vector<std::string>{"2001"});
+}
+
+TEST_P(AcdEditorForm, AFailedSaveShowsTheTableTextAndKeepsTheEditorWithItsChanges) {
+    TQDXConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr);
+    clickTab(*form->PageControl1, "Queues");
+    newQueue(*form, "Sales", "2000");
+    failChanges("Queue_Details");
+    answers_.clear();
+    form->CloseButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{ReturnWriteErrorText(-100)});
+    EXPECT_EQ(main_->CurrentView(), form);
+    EXPECT_EQ(form->Editor().QueueRows().Count(), 1);
+    EXPECT_FALSE(main_->Menu("&Configuration")->menuAction()->isEnabled());
+}
+
+TEST_P(AcdEditorForm, ANewQueueShownOnItsOverflowPageStartsFromTheDefaultRows) {
+    TQDXConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr);
+    clickTab(*form->PageControl1, "Queues");
+    newQueue(*form, "Sales", "2000");
+    form->QueueNewButton->click();
+    EXPECT_EQ(form->Overflow.list->rowCount(), 0);
+    clickTab(*form->QueueDetailsPageControl, "Queue Overflow");
+    ASSERT_EQ(form->Overflow.list->rowCount(), 4);
+    EXPECT_EQ(form->Overflow.list->cell(0, 0), "Max Call Waiting Time");
+    EXPECT_EQ(form->Overflow.list->cell(0, 3), "00:00:00");
 }
 
 TEST_P(AcdEditorForm, AClosedDatabaseOpensNothingAndLeavesTheMenusUsable) {
