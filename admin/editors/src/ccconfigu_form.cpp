@@ -210,10 +210,10 @@ QWidget* TQDXConfigForm::buildQueuesPage() {
     QueueOverflowTabSheet = QueueDetailsPageControl->widget(1);
     // The Update button's state is kept over a change of sub-page; a new queue's overflow rows
     // start again from the defaults.
-    QueueDetailsPageControl->onChange = [this](int page) {
+    QueueDetailsPageControl->onChange = [this](int subPage) {
         if (loading_)
             return;
-        if (editor_.QueueIsNew() && page == 1) {
+        if (editor_.QueueIsNew() && subPage == 1) {
             loading_ = true;
             FillDefaultOverflowListView(*Overflow.list, "ACD");
             loading_ = false;

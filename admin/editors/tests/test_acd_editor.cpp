@@ -165,13 +165,14 @@ TEST_P(AcdEditor, TheQueueChecksRefuseWithTheirTextAndFocus) {
     TQDXStaticDetails& graph = *editor_->Graph();
     auto code = std::make_unique<TQDXReasonCodeDetails>();
     code->UniqueRef = "RSN000001";
-    TQDXReasonCodeDetails* used = graph.CompletionCodes.Add(code->UniqueRef, std::move(code));
+    TQDXReasonCodeDetails* used = graph.CompletionCodes.Add("RSN000001", std::move(code));
     for (const char* name : {"G1", "G2"}) {
         auto group = std::make_unique<TQDXCompletionCodeGroup>();
         group->GroupRef = std::string("CMP") + name;
         group->GroupName = name;
         group->Codes.AddKeyed("RSN000001", used);
-        graph.CompletionGroups.Add(group->GroupRef, std::move(group));
+        const std::string key = group->GroupRef;
+        graph.CompletionGroups.Add(key, std::move(group));
     }
     addQueue("Taken", "3000", "Support");
     const auto groups = editor_->OfferedCompletionGroups();
@@ -281,7 +282,7 @@ TEST_P(AcdEditor, ANewQueueTakesTheDefaultBreakHoursTemplateWhenAsked) {
     item->Destination = "2001";
     item->DestType = "RDEV";
     made->Items.Add("BTI000001", std::move(item));
-    editor_->Graph()->BreakHoursTemplates.Add(made->TemplateRef, std::move(made));
+    editor_->Graph()->BreakHoursTemplates.Add("BHT000002", std::move(made));
     messages_.answers = {ModalAnswer::No};
     addQueue("Sales", "2000", "Billing");
     EXPECT_EQ(shown(),
