@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "admin/admin_context.h"
+#include "admin/ccconfigu_form.h"
 #include "admin/main_form.h"
 #include "admin/ui_messages.h"
 #include "platform/db.h"
@@ -56,6 +57,7 @@ int run(AdminApplication& app, platform::ui::SingleInstance* instance) {
     context.MainLoop = &loop;
     context.ProgramFolder = platform::dataRoot();
     auto form = std::make_unique<admin::TQdxConfigurationForm>(context, registry);
+    admin::AddEditorViews(*form, context);
     // For the start test: the window's caption, whether it opened locked, and each raise.
     const char* stateFile = std::getenv("QDXCONFIG_STATE_FILE");
     instance->onRaise = [&form, stateFile] {

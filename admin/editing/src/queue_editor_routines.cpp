@@ -248,37 +248,42 @@ TQDXOutOfHour* FindOutOfHourByDate(const TQDXQueueDetails& queue, platform::TDat
 void ApplyBHTemplateBreaks(TQDXSQLMaster& master, const platform::ui::ReportView& queues,
                            const TBreakHoursTemplate* breakTemplate, bool append) {
     assertMainThread();
+    if (!breakTemplate || queues.selectedRow() < 0)
+        return;
+    bool toldNoDestination = false;
+    for (int row : queues.selectedRows())
+        if (auto* queue = static_cast<TQDXQueueDetails*>(queues.rowObject(row)))
+            ApplyBHTemplateBreaksToQueue(master, *queue, breakTemplate, append, toldNoDestination);
+}
+
+void ApplyBHTemplateBreaksToQueue(TQDXSQLMaster& master, TQDXQueueDetails& queue,
+                                  const TBreakHoursTemplate* breakTemplate, bool append,
+                                  bool& toldNoDestination) {
+    assertMainThread();
     try {
-        if (!breakTemplate || queues.selectedRow() < 0)
+        if (!breakTemplate)
             return;
-        bool toldNoDestination = false;
-        for (int row : queues.selectedRows()) {
-            auto* queue = static_cast<TQDXQueueDetails*>(queues.rowObject(row));
-            if (!queue)
+        if (!append)
+            queue.BreakHours->Clear();
+        for (int i = 0; i < breakTemplate->Items.Count(); ++i) {
+            const TBreakHoursTemplateItem* item = breakTemplate->Items.Items(i);
+            if (!item)
                 continue;
-            if (!append)
-                queue->BreakHours->Clear();
-            for (int i = 0; i < breakTemplate->Items.Count(); ++i) {
-                const TBreakHoursTemplateItem* item = breakTemplate->Items.Items(i);
-                if (!item)
-                    continue;
-                const std::string_view destination = platform::trim(item->Destination);
-                if (destination.empty()) {
-                    if (!toldNoDestination)
-                        Inform(
-                            "A break could not be applied because\n\rqueue forward destination has not been "
-                            "specified.");
-                    toldNoDestination = true;
-                    continue;
-                }
-                if (destination == platform::trim(queue->QueueRef)) {
-                    Inform("Queue: '" + queue->QueueName +
-                           "'\n\r\n\rA break could not be applied because\n\r"
-                           "queue forward destination cannot be set to same queue.");
-                    continue;
-                }
-                ApplyQueueBreak(master, *queue, *item);
+            const std::string_view destination = platform::trim(item->Destination);
+            if (destination.empty()) {
+                if (!toldNoDestination)
+                    Inform("A break could not be applied because\n\rqueue forward destination has not been "
+                           "specified.");
+                toldNoDestination = true;
+                continue;
             }
+            if (destination == platform::trim(queue.QueueRef)) {
+                Inform("Queue: '" + queue.QueueName +
+                       "'\n\r\n\rA break could not be applied because\n\r"
+                       "queue forward destination cannot be set to same queue.");
+                continue;
+            }
+            ApplyQueueBreak(master, queue, *item);
         }
     } catch (const std::exception& e) {
         LogException("ApplyBHTemplateBreaks", e.what());

@@ -54,6 +54,11 @@ TQDXOutOfHour* FindOutOfHourByDate(const TQDXQueueDetails& queue, platform::TDat
 // `append` false empties the queues' breaks first. Refused breaks are skipped.
 void ApplyBHTemplateBreaks(TQDXSQLMaster& master, const platform::ui::ReportView& queues,
                            const TBreakHoursTemplate* breakTemplate, bool append);
+// The same for one queue; `toldNoDestination` keeps the box of a break without a destination to
+// one over several queues.
+void ApplyBHTemplateBreaksToQueue(TQDXSQLMaster& master, TQDXQueueDetails& queue,
+                                  const TBreakHoursTemplate* breakTemplate, bool append,
+                                  bool& toldNoDestination);
 // Adds the break to the queue's entry of its day or date, made when missing; false when the break
 // is refused or no reference could be had for a new entry or break (nothing is then changed).
 bool ApplyQueueBreak(TQDXSQLMaster& master, TQDXQueueDetails& queue, const TBreakHoursTemplateItem& item);

@@ -1,0 +1,149 @@
+// The ACD editor's controller: the frame every configuration editor shares (the opening, the
+// pending questions, "&OK" and "&Cancel") and the "Queues" page. Qt-free: it owns the SQL
+// master, the graph and the pending flags, validates, and shows its boxes through the context's
+// AdminMessages; the view (ccconfigu_form.h) only shows what it holds and hands it the controls'
+// values. See docs/admin.md "The editors". Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "admin/config_graphs.h"
+#include "admin/editor_rows.h"
+
+namespace admin {
+
+class TAdminContext;
+class TQDXSQLMaster;
+class TRegistryData;
+
+// The view's answer to what the controller asks of it: focusing a control after a refusal, and
+// the overflow page, whose rows live in the view's list (admin/overflow_editing.h).
+class TQDXConfigView {
+public:
+    virtual ~TQDXConfigView() = default;
+    // The sub-page of "Queues" to show and the control to focus, by the control's name.
+    virtual void FocusQueueControl(const std::string& subPage, const std::string& control) = 0;
+    // The overflow rows: shown for a queue (or the defaults of a new one, queue null), checked
+    // (false after the refusal was shown), and written into the queue.
+    virtual void ShowOverflows(const TQDXQueueDetails* queue) = 0;
+    virtual bool ValidateOverflows(const std::string& queueName) = 0;
+    virtual void StoreOverflows(TQDXQueueDetails& queue) = 0;
+};
+
+// What the "Queue Details" and "Queue Completion Groups" sub-pages show of a queue.
+struct TQueueFields {
+    std::string Name, Location;
+    // The skill of the skill combo; none selected.
+    TQDXSkillDetails* Skill = nullptr;
+    bool LongestWaiting = true, Circular = false, SkillLevel = true;
+    bool AutoUnavailable = false, WrapupEnabled = false;
+    int32_t WrapupMs = 10000;
+    int32_t AgreedAnswerTime = 20, GoSLevel1 = 10, GoSLevel1Calls = 100, GoSLevel2 = 30, GoSLevel2Calls = 80;
+    bool UseCompletionGroups = false;
+    int32_t CompletionTimeoutMs = 10000;
+    // The groups of the three combos; none is "None".
+    std::array<TQDXCompletionCodeGroup*, 3> CompletionGroups{};
+    std::array<bool, 3> SelectionRequired{};
+};
+
+enum class PendingKind { Skill, Queue, AgentSkills, FilterItem, QueueBreak, Alarm };
+
+class TQDXConfigEditor {
+public:
+    // Kinds of unique reference the page takes.
+    static constexpr int kQueueRefKind = 2, kFilterRefKind = 3, kFilterItemRefKind = 6, kDeviceRefKind = 35;
+
+    explicit TQDXConfigEditor(TAdminContext& context);
+    ~TQDXConfigEditor();
+    TQDXConfigEditor(const TQDXConfigEditor&) = delete;
+    TQDXConfigEditor& operator=(const TQDXConfigEditor&) = delete;
+
+    void SetView(TQDXConfigView* view) { view_ = view; }
+
+    // The opening: refuses (false) with the refusal shown and everything freed.
+    bool FormInitialise();
+    std::string Caption() const { return caption_; }
+
+    // "&OK": after the pending questions, saves when something was applied. True when the
+    // editor is to close: a failed save shows its text and keeps the editor, and its changes.
+    bool OK();
+    // "&Cancel": true when the editor is to close (nothing asked without an applied change).
+    bool Cancel();
+
+    // The pending questions in their order; 7 at the first No, else 6.
+    int ConfirmAbandonChanges();
+    bool Pending(PendingKind kind) const { return pending_[static_cast<size_t>(kind)]; }
+    void SetPending(PendingKind kind, bool on) { pending_[static_cast<size_t>(kind)] = on; }
+    void ClearPending() { pending_.fill(false); }
+    bool Modified() const { return modified_; }
+
+    TQDXStaticDetails* Graph() const { return graph_.get(); }
+    TQDXSQLMaster* Master() const { return master_.get(); }
+    TRegistryData* Registry() const { return registry_.get(); }
+
+    // ---- Queues page ----
+    // The ACD queues, one column "Queue Name", by name; the record is the queue.
+    TEditorRows& QueueRows() { return queueRows_; }
+    // Fills the list and shows its first queue (or the new-queue state).
+    void FillQueuesPage();
+    // The queue shown (null while a new one is entered or none is).
+    TQDXQueueDetails* CurrentQueue() const { return current_; }
+    bool QueueIsNew() const { return queueIsNew_; }
+    // The queue's details into Fields (null: the new-queue defaults); clears QueueChanged.
+    void ShowQueue(TQDXQueueDetails* queue);
+    // A click on a row of the list: after the pending questions; false when the user stayed.
+    bool SelectQueueRow(int row);
+    // The view's controls changed: the fields it shows and QueueChanged.
+    TQueueFields Fields;
+    void QueueEdited() { SetPending(PendingKind::Queue, true); }
+    // "&New", "&Update", "&Delete"; false when nothing was done.
+    bool NewQueue();
+    bool UpdateQueue();
+    bool DeleteQueue();
+    // The checks of an Update, in their order; the first refusal is shown and focused.
+    bool ValidateQueue();
+    // The skills the combo offers: not system skills, process type "TEL".
+    std::vector<TQDXSkillDetails*> OfferedSkills() const;
+    // The completion groups the combos offer after "None": those with a code.
+    std::vector<TQDXCompletionCodeGroup*> OfferedCompletionGroups() const;
+
+private:
+    bool refuse();
+    std::string newRef(int kind);
+    void updateDataObject(TQDXQueueDetails& queue);
+    void updateCallQueue(TQDXQueueDetails& queue, TQDXQueueDetails& callQueue);
+    void setSkill(TQDXQueueDetails& queue);
+    void updateLocationFilter(TQDXQueueDetails& queue, const std::string& oldLocation);
+    void markChanged(const std::string& ref);
+    void forgetChanged(const std::string& ref);
+    bool refuseField(const std::string& text, const std::string& subPage, const std::string& control);
+    void focus(const std::string& subPage, const std::string& control);
+    int addQueueRow(TQDXQueueDetails& queue);
+
+    TAdminContext& context_;
+    TQDXConfigView* view_ = nullptr;
+    std::unique_ptr<TRegistryData> registry_;
+    std::unique_ptr<TQDXSQLMaster> master_;
+    std::unique_ptr<TQDXStaticDetails> graph_;
+    std::string caption_ = "Call Plexa Configuration ";
+    std::array<bool, 6> pending_{};
+    bool modified_ = false;
+    bool queueIsNew_ = false;
+    TQDXQueueDetails* current_ = nullptr;
+    TEditorRows queueRows_{{"Queue Name"}};
+};
+
+// The messages of the "Queues" page and the frame that tests compare.
+inline constexpr const char* kQueueChangedQuestion =
+    "The current queue details have been changed.\n\rDo you want to abandon changes?";
+inline constexpr const char* kRestartMessage =
+    "Changes will not take effect until the Vel Plexa Server is restarted.";
+inline constexpr const char* kAbandonConfigurationQuestion =
+    "You have made changes to the configuration. \n\rAre you sure you want to abandon these changes?";
+inline constexpr const char* kNoReferenceMessage =
+    "A unique reference could not be allocated.\n\rThe record has not been created.";
+
+} // namespace admin

@@ -1,0 +1,754 @@
+#include "admin/ccconfigu.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "admin/admin_context.h"
+#include "admin/admin_messages.h"
+#include "admin/db_settings.h"
+#include "admin/device_edit.h"
+#include "admin/op_log.h"
+#include "admin/overflow_editing.h"
+#include "admin/queue_editor_routines.h"
+#include "admin/registry_data.h"
+#include "admin/sql_master.h"
+#include "admin/status_texts.h"
+#include "platform/text.h"
+
+namespace admin {
+
+namespace {
+
+constexpr const char* kQueueDetailsPage = "Queue Details";
+constexpr const char* kCompletionPage = "Queue Completion Groups";
+
+std::string trimmed(std::string_view text) {
+    return std::string(platform::trim(text));
+}
+
+bool hasQuote(std::string_view text) {
+    return text.find('\'') != std::string_view::npos || text.find('"') != std::string_view::npos;
+}
+
+// Digits, space, "#", "(", ")", "*", "+" and "." only.
+bool validDeviceNumber(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == ' ' || c == '#' || c == '(' || c == ')' || c == '*' ||
+               c == '+' || c == '.';
+    });
+}
+
+// The questions of the pending kinds, in the order they are asked.
+constexpr std::array<const char*, 6> kPendingQuestions{
+    "The current skill details have been changed.\n\rDo you want to abandon changes?",
+    kQueueChangedQuestion,
+    "The current agent skill details have been changed.\n\rDo you want to abandon changes?",
+    "The current filter item details have been changed.\n\rDo you want to abandon changes?",
+    "The current break hours details have been changed.\n\rDo you want to abandon changes?",
+    "The current alarm details have been changed.\n\rDo you want to abandon changes?",
+};
+
+void inform(const std::string& text) {
+    if (AdminMessages* m = adminMessages())
+        m->Information(text);
+}
+
+// A box that cannot be shown counts as Yes.
+bool askYes(const std::string& text) {
+    AdminMessages* m = adminMessages();
+    if (m == nullptr)
+        return true;
+    try {
+        return m->ConfirmYesNo(text) == ModalAnswer::Yes;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+std::string callQueueName(const std::string& name) {
+    return (name + " Call Queue").substr(0, 30);
+}
+
+} // namespace
+
+TEditorRows::~TEditorRows() {
+    for (console::TLineObserver* o : std::vector<console::TLineObserver*>(observers_))
+        o->ListDestroyed();
+}
+
+std::string TEditorRows::CellText(int row, int column) const {
+    const std::vector<std::string>& cells = rows_.at(static_cast<size_t>(row)).cells;
+    return column >= 0 && static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)]
+                                                                     : std::string();
+}
+
+int TEditorRows::RowOf(const void* object) const {
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].object == object)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TEditorRows::Add(std::vector<std::string> cells, void* object) {
+    const int row = Count();
+    notify([&](console::TLineObserver* o) { o->BeginInsertLines(row, row); });
+    rows_.push_back({std::move(cells), object});
+    notify([](console::TLineObserver* o) { o->EndInsertLines(); });
+    return row;
+}
+
+void TEditorRows::SetCell(int row, int column, const std::string& text) {
+    std::vector<std::string>& cells = rows_.at(static_cast<size_t>(row)).cells;
+    if (static_cast<size_t>(column) >= cells.size())
+        cells.resize(static_cast<size_t>(column) + 1);
+    cells[static_cast<size_t>(column)] = text;
+    notify([&](console::TLineObserver* o) { o->LineChanged(row); });
+}
+
+void TEditorRows::Remove(int row) {
+    notify([&](console::TLineObserver* o) { o->BeginRemoveLines(row, row); });
+    rows_.erase(rows_.begin() + row);
+    notify([](console::TLineObserver* o) { o->EndRemoveLines(); });
+}
+
+void TEditorRows::Clear() {
+    notify([](console::TLineObserver* o) { o->BeginResetLines(); });
+    rows_.clear();
+    notify([](console::TLineObserver* o) { o->EndResetLines(); });
+}
+
+void TEditorRows::RemoveObserver(console::TLineObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+TQDXConfigEditor::TQDXConfigEditor(TAdminContext& context) : context_(context) {}
+TQDXConfigEditor::~TQDXConfigEditor() = default;
+
+bool TQDXConfigEditor::refuse() {
+    graph_.reset();
+    master_.reset();
+    registry_.reset();
+    return false;
+}
+
+bool TQDXConfigEditor::FormInitialise() {
+    assertMainThread();
+    HourglassCursor hourglass;
+    try {
+        registry_ = std::make_unique<TRegistryData>(*context_.Registry);
+        TRegistryData& r = *registry_;
+        if (r.ConfigStatus == "Closed" || r.ConfigDatabase.empty()) {
+            inform("A Configuration database has not been selected. Please go to the main menu and select "
+                   "'Database', followed by 'Config DB' and either open an existing configuration databse or "
+                   "create and open a new configuration database");
+            return refuse();
+        }
+        if (r.LogDatabase.empty()) {
+            inform("A Log database has not been selected. This is required when using a configuration "
+                   "database.");
+            return refuse();
+        }
+        std::string name = std::filesystem::path(r.ConfigDatabase).filename().string();
+        if (name.empty())
+            name = r.ConfigDatabase;
+        r.ConfigDescription = name;
+        caption_ = "Call Plexa Configuration  - Database " + name;
+
+        if (!ConfigureDSN(r.LogDatabase, 0, r.LogDriver, r.LogServer, false) ||
+            !ConfigureDSN(r.ConfigDatabase, 1, r.ConfigDriver, r.ConfigServer, false))
+            return refuse();
+
+        master_ = std::make_unique<TQDXSQLMaster>();
+        graph_ = std::make_unique<TQDXStaticDetails>();
+        SetConfigConnection(master_->Environment(), r);
+        SetLogConnection(master_->Environment(), r);
+        int32_t status = 0;
+        try {
+            master_->LoadStaticDetails(*graph_, status);
+        } catch (const std::exception&) {
+            inform("Failed to connect, database connection details may be incorrect.");
+            return refuse();
+        }
+        if (status != 0) {
+            inform(ReturnReadErrorText(status));
+            return refuse();
+        }
+
+        std::string configVersion, logVersion;
+        int32_t configMajor = 0, configMinor = 0, logMajor = 0, logMinor = 0;
+        if (!CheckDatabaseVersion(r.ConfigDatabase, 1, r.ConfigVersionNo, r.ConfigMajorNo, r.ConfigMinorNo,
+                                  configVersion, configMajor, configMinor, r.ConfigLogin, r.ConfigPassword) ||
+            !CheckDatabaseVersion(r.LogDatabase, 0, r.LogVersionNo, r.LogMajorNo, r.LogMinorNo, logVersion,
+                                  logMajor, logMinor, r.LogLogin, r.LogPassword))
+            return refuse();
+        const TQDXSiteDetails& site = graph_->SiteDetails;
+        if (SiteVersionDiffers(configVersion, configMajor, configMinor, r.Version, r.Major, r.Minor))
+            WriteSiteDetails(r.ConfigDatabase, 1, site.Company_Name, site.User_Name, site.Product_Name,
+                             r.Version, r.Major, r.Minor, r.ConfigLogin, r.ConfigPassword);
+        if (SiteVersionDiffers(logVersion, logMajor, logMinor, r.Version, r.Major, r.Minor))
+            WriteSiteDetails(r.LogDatabase, 0, site.Company_Name, site.User_Name, site.Product_Name,
+                             r.Version, r.Major, r.Minor, r.LogLogin, r.LogPassword);
+
+        ClearPending();
+        modified_ = false;
+        context_.ChangedQueuesOnly = true;
+        context_.ChangedQueues.clear();
+        return true;
+    } catch (const std::exception&) {
+        return refuse();
+    }
+}
+
+int TQDXConfigEditor::ConfirmAbandonChanges() {
+    // The first No ends the questions: a later Yes must not drop the edit kept by it.
+    for (size_t i = 0; i < pending_.size(); ++i)
+        if (pending_[i] && !askYes(kPendingQuestions[i]))
+            return static_cast<int>(ModalAnswer::No);
+    return static_cast<int>(ModalAnswer::Yes);
+}
+
+bool TQDXConfigEditor::OK() {
+    assertMainThread();
+    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
+        return false;
+    HourglassCursor hourglass;
+    if (!modified_)
+        return true;
+    int32_t status = 0;
+    master_->SaveStaticDetails(*graph_, status);
+    if (status != 0) {
+        // The save was rolled back whole: the editor stays with the changes to try again.
+        inform(ReturnWriteErrorText(status));
+        return false;
+    }
+    inform(kRestartMessage);
+    return true;
+}
+
+bool TQDXConfigEditor::Cancel() {
+    assertMainThread();
+    return !modified_ || askYes(kAbandonConfigurationQuestion);
+}
+
+// ---- Queues page ----
+
+std::vector<TQDXSkillDetails*> TQDXConfigEditor::OfferedSkills() const {
+    std::vector<TQDXSkillDetails*> out;
+    for (const auto& skill : graph_->Skills)
+        if (trimmed(skill->SystemSkill) != "Y" && trimmed(skill->ProcessType) == "TEL")
+            out.push_back(skill.get());
+    return out;
+}
+
+std::vector<TQDXCompletionCodeGroup*> TQDXConfigEditor::OfferedCompletionGroups() const {
+    std::vector<TQDXCompletionCodeGroup*> out;
+    for (int i = 0; i < graph_->CompletionGroups.Count(); ++i)
+        if (graph_->CompletionGroups.Items(i)->Codes.Count() > 0)
+            out.push_back(graph_->CompletionGroups.Items(i));
+    return out;
+}
+
+int TQDXConfigEditor::addQueueRow(TQDXQueueDetails& queue) {
+    return queueRows_.Add({trimmed(queue.QueueName)}, &queue);
+}
+
+void TQDXConfigEditor::FillQueuesPage() {
+    queueRows_.Clear();
+    std::vector<TQDXQueueDetails*> queues;
+    for (const auto& queue : graph_->Queues)
+        if (trimmed(queue->QueueType) == "ACDQ")
+            queues.push_back(queue.get());
+    std::stable_sort(queues.begin(), queues.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
+        return trimmed(a->QueueName) < trimmed(b->QueueName);
+    });
+    for (TQDXQueueDetails* queue : queues)
+        addQueueRow(*queue);
+    queueIsNew_ = false;
+    ShowQueue(queues.empty() ? nullptr : queues.front());
+}
+
+void TQDXConfigEditor::ShowQueue(TQDXQueueDetails* queue) {
+    current_ = queue;
+    TQueueFields f;
+    const std::vector<TQDXSkillDetails*> skills = OfferedSkills();
+    if (queue == nullptr) {
+        const int32_t wrapup =
+            graph_->DefaultDetails.Wrapup_Time > 0 ? graph_->DefaultDetails.Wrapup_Time : 10000;
+        f.WrapupMs = f.CompletionTimeoutMs = wrapup;
+        f.Skill = skills.empty() ? nullptr : skills.front();
+    } else {
+        queue->InService = "Y";
+        queue->IdleTime = 0;
+        f.Name = trimmed(queue->QueueName);
+        f.Location = trimmed(queue->QueueLocation);
+        f.AutoUnavailable = queue->AutoUnavailableInd;
+        f.WrapupEnabled = queue->WrapupInd;
+        f.WrapupMs = queue->WrapupTime;
+        f.AgreedAnswerTime = queue->SLAAnswerTime;
+        f.GoSLevel1 = queue->GOS1AnswerTime;
+        f.GoSLevel1Calls = queue->GOS1PercentCalls;
+        f.GoSLevel2 = queue->GOS2AnswerTime;
+        f.GoSLevel2Calls = queue->GOS2PercentCalls;
+        f.Skill = nullptr;
+        if (queue->Skills.Count() > 0 && queue->Skills.Items(0)->Skill != nullptr)
+            for (TQDXSkillDetails* skill : skills)
+                if (trimmed(skill->SkillRef) == trimmed(queue->Skills.Items(0)->Skill->SkillRef))
+                    f.Skill = skill;
+        const std::string distribution = trimmed(queue->DistributionType);
+        f.Circular = distribution == "C";
+        f.LongestWaiting = distribution == "L";
+        f.SkillLevel = trimmed(queue->PriorityRouting) == "Y";
+        f.UseCompletionGroups = queue->CompletionInd;
+        f.CompletionTimeoutMs = queue->CompletionTimeout;
+        f.SelectionRequired = {queue->CompletionRequired1, queue->CompletionRequired2,
+                               queue->CompletionRequired3};
+        const std::array<std::string, 3> refs{queue->CompletionGroup1, queue->CompletionGroup2,
+                                              queue->CompletionGroup3};
+        const std::vector<TQDXCompletionCodeGroup*> groups = OfferedCompletionGroups();
+        for (size_t i = 0; i < 3; ++i)
+            for (TQDXCompletionCodeGroup* group : groups)
+                if (!trimmed(refs[i]).empty() && trimmed(group->GroupRef) == trimmed(refs[i]))
+                    f.CompletionGroups[i] = group;
+    }
+    Fields = f;
+    if (view_ != nullptr)
+        view_->ShowOverflows(queue);
+    SetPending(PendingKind::Queue, false);
+}
+
+bool TQDXConfigEditor::SelectQueueRow(int row) {
+    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
+        return false;
+    SetPending(PendingKind::Skill, false);
+    SetPending(PendingKind::QueueBreak, false);
+    queueIsNew_ = false;
+    ShowQueue(row >= 0 && row < queueRows_.Count() ? static_cast<TQDXQueueDetails*>(queueRows_.Object(row))
+                                                   : nullptr);
+    return true;
+}
+
+bool TQDXConfigEditor::NewQueue() {
+    if (Pending(PendingKind::Queue) && !askYes(kQueueChangedQuestion))
+        return false;
+    ShowQueue(nullptr);
+    queueIsNew_ = true;
+    SetPending(PendingKind::Queue, true);
+    focus(kQueueDetailsPage, "QueueNameEdit");
+    return true;
+}
+
+void TQDXConfigEditor::focus(const std::string& subPage, const std::string& control) {
+    if (view_ != nullptr)
+        view_->FocusQueueControl(subPage, control);
+}
+
+bool TQDXConfigEditor::refuseField(const std::string& text, const std::string& subPage,
+                                   const std::string& control) {
+    inform(text);
+    focus(subPage, control);
+    return false;
+}
+
+bool TQDXConfigEditor::ValidateQueue() {
+    const TRegistryData& r = *registry_;
+    const TQueueFields& f = Fields;
+    TQDXQueueDetails* existing = queueIsNew_ ? nullptr : current_;
+    const std::string name = trimmed(f.Name), location = trimmed(f.Location);
+    const bool optional = !r.ValidateQueueLocation && location.empty();
+    const auto page = kQueueDetailsPage;
+    if (f.Skill == nullptr)
+        return refuseField("Queue needs to be assigned a skill.", page, "QueueSkillSelectCombo");
+    if (name.empty())
+        return refuseField("A name must be entered for the queue.", page, "QueueNameEdit");
+    if (hasQuote(f.Name))
+        return refuseField("(') and (\") are not allowed in Queue Name", page, "QueueNameEdit");
+    if (!optional && location.empty())
+        return refuseField("A location must be entered for the queue.", page, "QueueLocationEdit");
+    if (!optional && r.DeviceConfiguration == "Device Numbers" && !validDeviceNumber(location))
+        return refuseField("Queue location number must not contain non numeric characters.\n\rPlease enter a "
+                           "valid number",
+                           page, "QueueLocationEdit");
+    const bool renamed = existing == nullptr || trimmed(existing->QueueName) != name;
+    if (renamed) {
+        TQDXQueueDetails* other = graph_->Queues.FindByName(name);
+        if (other != nullptr && other != existing)
+            return refuseField(
+                "A queue with this name already exists.\n\rPlease enter a different queue name.", page,
+                "QueueNameEdit");
+    }
+    const bool moved = existing == nullptr || trimmed(existing->QueueLocation) != location;
+    if (!optional && moved) {
+        const TResourceGroupList& groups = graph_->ResourceGroups;
+        const std::string other = "\n\rPlease enter a different device number.";
+        if (r.Version != "Tarsel" && IsGatewayDevice(location, *graph_))
+            return refuseField("Queue location cannot be a member of the hunt group device list." + other,
+                               page, "QueueLocationEdit");
+        if (groups.IsTrunkDevice(location))
+            return refuseField("Queue location cannot be a trunk device." + other, page, "QueueLocationEdit");
+        if (r.QueuePreQLocations &&
+            (groups.IsPreQueueDevice(location) ||
+             (existing != nullptr && (groups.IsServiceDevice(location) || groups.IsParkDevice(location)))))
+            return refuseField("Queue location is an existing routing device and cannot be used.\n\rPlease "
+                               "enter a different queue location.",
+                               page, "QueueLocationEdit");
+        if (groups.IsPreQueueDevice(location))
+            return refuseField("Queue location cannot be a routing device." + other, page,
+                               "QueueLocationEdit");
+        if (existing == nullptr && groups.IsServiceDevice(location))
+            return refuseField("Queue location cannot be a member of the service queue device list." + other,
+                               page, "QueueLocationEdit");
+        TQDXQueueDetails* there = graph_->Queues.FindByLocation(location);
+        if (there != nullptr && there != existing)
+            return refuseField("A queue with this location already exists.", page, "QueueLocationEdit");
+    }
+    const bool newSkill =
+        existing == nullptr || existing->Skills.Count() == 0 || existing->Skills.Items(0)->Skill != f.Skill;
+    if (newSkill) {
+        TQDXQueueDetails* holder = graph_->Queues.FindByTypeAndSkill(f.Skill->SkillRef, "ACDQ");
+        if (holder != nullptr && holder != existing)
+            return refuseField("Skill is already allocated to a queue.\n\rPlease select a different skill.",
+                               page, "QueueSkillSelectCombo");
+    }
+    if (graph_->Skills.FindByRef(f.Skill->SkillRef) == nullptr)
+        return refuseField("Queue needs skill.\n\rPlease enter a skill.", page, "QueueSkillSelectCombo");
+    if (f.WrapupEnabled && f.WrapupMs < 1000)
+        return refuseField(
+            "Wrap up has been enabled for this queue but no wrap up time\n\rhas been specified. "
+            "Please enter a wrap up time of one second or more.",
+            page, "QWrapUpDownSecs");
+    if (f.UseCompletionGroups) {
+        const auto& g = f.CompletionGroups;
+        if (f.CompletionTimeoutMs <= 999)
+            return refuseField("You must specify a completion time out period.", kCompletionPage,
+                               "CompTimeoutSecsMaskEdit");
+        if (g[0] == nullptr && g[1] == nullptr && g[2] == nullptr)
+            return refuseField("You must specify at least one completion group.", kCompletionPage,
+                               "CompGroup1ComboBox");
+        for (size_t i = 0; i < 3; ++i)
+            if (f.SelectionRequired[i] && g[i] == nullptr)
+                return refuseField(
+                    "You have specified that a completion group code is required.\nPlease enter a "
+                    "completion group.",
+                    kCompletionPage, "CompGroup" + std::to_string(i + 1) + "ComboBox");
+        const char* twice = "You cannot assign a completion group more than once.";
+        if (g[0] != nullptr && (g[0] == g[1] || g[0] == g[2]))
+            return refuseField(twice, kCompletionPage, "CompGroup1ComboBox");
+        if (g[1] != nullptr && (g[1] == g[0] || g[1] == g[2]))
+            return refuseField(twice, kCompletionPage, "CompGroup2ComboBox");
+        if (g[2] != nullptr && (g[2] == g[0] || g[2] == g[1]))
+            return refuseField(twice, kCompletionPage, "CompGroup3ComboBox");
+    }
+    return view_ == nullptr || view_->ValidateOverflows(name);
+}
+
+std::string TQDXConfigEditor::newRef(int kind) {
+    bool failed = true;
+    std::string ref;
+    try {
+        master_->GetUniqueNumber(kind, failed, ref);
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    return failed || ref.empty() ? std::string(kUniqueFailed) : ref;
+}
+
+void TQDXConfigEditor::markChanged(const std::string& ref) {
+    const std::string key = trimmed(ref);
+    if (!key.empty() && std::find(context_.ChangedQueues.begin(), context_.ChangedQueues.end(), key) ==
+                            context_.ChangedQueues.end())
+        context_.ChangedQueues.push_back(key);
+}
+
+void TQDXConfigEditor::forgetChanged(const std::string& ref) {
+    const std::string key = trimmed(ref);
+    context_.ChangedQueues.erase(
+        std::remove(context_.ChangedQueues.begin(), context_.ChangedQueues.end(), key),
+        context_.ChangedQueues.end());
+}
+
+void TQDXConfigEditor::setSkill(TQDXQueueDetails& queue) {
+    for (const auto& link : queue.Skills)
+        if (link->Skill != nullptr) {
+            auto& own = link->Skill->QueueSkills;
+            own.erase(std::remove(own.begin(), own.end(), link.get()), own.end());
+        }
+    queue.Skills.Clear();
+    if (Fields.Skill == nullptr)
+        return;
+    auto link = std::make_unique<TQDXQueueSkill>();
+    link->Queue = &queue;
+    link->Skill = Fields.Skill;
+    link->SkillLevel = 1;
+    Fields.Skill->QueueSkills.push_back(queue.Skills.Add(std::move(link)));
+}
+
+void TQDXConfigEditor::updateDataObject(TQDXQueueDetails& queue) {
+    const TQueueFields& f = Fields;
+    queue.IdleTime = 0;
+    if (queue.QueuePriority == 0)
+        queue.QueuePriority = graph_->Queues.NextPriority();
+    queue.InService = "Y";
+    queue.QueueName = trimmed(f.Name);
+    const std::string oldLocation = trimmed(queue.QueueLocation);
+    queue.QueueLocation = trimmed(f.Location);
+    queue.ProcessType = "TEL";
+    queue.SLAAnswerTime = f.AgreedAnswerTime;
+    queue.GOS1AnswerTime = f.GoSLevel1;
+    queue.GOS1PercentCalls = f.GoSLevel1Calls;
+    queue.GOS2AnswerTime = f.GoSLevel2;
+    queue.GOS2PercentCalls = f.GoSLevel2Calls;
+    if (context_.OpLog)
+        context_.OpLog->WriteEntry("UpdateDataObject()-> Queue Details : Queue_Unique_Ref=" + queue.QueueRef +
+                                   " InService=" + queue.InService + " QueueName=" + queue.QueueName +
+                                   " QueueLocation=" + queue.QueueLocation +
+                                   " SLA AgreedAnswerTime=" + std::to_string(queue.SLAAnswerTime) +
+                                   " GoSLevel1=" + std::to_string(queue.GOS1AnswerTime) +
+                                   " GOS Level1 %age=" + std::to_string(queue.GOS1PercentCalls) +
+                                   " GOS Level2=" + std::to_string(queue.GOS2AnswerTime) +
+                                   " GOS Level2 %age=" + std::to_string(queue.GOS2PercentCalls) +
+                                   " Date/Time(" + LogDateTime() + ")");
+    if (view_ != nullptr)
+        view_->StoreOverflows(queue);
+    queue.AutoUnavailableInd = f.AutoUnavailable;
+    queue.WrapupInd = f.WrapupEnabled;
+    queue.WrapupTime = f.WrapupMs;
+    queue.VoiceCallType = "B";
+    setSkill(queue);
+    queue.QueueType = "ACDQ";
+    queue.DistributionType = f.Circular && !f.LongestWaiting ? "C" : "L";
+    queue.PriorityRouting = f.SkillLevel ? "Y" : "N";
+    queue.CompletionTimeout = 0;
+    queue.CompletionLevel = 0;
+    queue.CompletionRequired1 = queue.CompletionRequired2 = queue.CompletionRequired3 = false;
+    queue.CompletionGroup1.clear();
+    queue.CompletionGroup2.clear();
+    queue.CompletionGroup3.clear();
+    queue.CompletionInd = f.UseCompletionGroups;
+    if (f.UseCompletionGroups) {
+        queue.CompletionTimeout = f.CompletionTimeoutMs;
+        queue.CompletionLevel = 5;
+        queue.CompletionRequired1 = f.SelectionRequired[0];
+        queue.CompletionRequired2 = f.SelectionRequired[1];
+        queue.CompletionRequired3 = f.SelectionRequired[2];
+        auto ref = [](const TQDXCompletionCodeGroup* g) {
+            return g == nullptr ? std::string() : g->GroupRef;
+        };
+        queue.CompletionGroup1 = ref(f.CompletionGroups[0]);
+        queue.CompletionGroup2 = ref(f.CompletionGroups[1]);
+        queue.CompletionGroup3 = ref(f.CompletionGroups[2]);
+    }
+    if (registry_->QueuePreQLocations && oldLocation != queue.QueueLocation) {
+        const bool renumbered = !oldLocation.empty() && graph_->ResourceGroups.ChangeDeviceNumber(
+                                                            "PREQ", oldLocation, queue.QueueLocation);
+        TResourceGroup* group = graph_->ResourceGroups.DefaultGroup;
+        if (!renumbered && !queue.QueueLocation.empty() && group != nullptr) {
+            const std::string ref = newRef(kDeviceRefKind);
+            if (ref == kUniqueFailed) {
+                inform(kNoReferenceMessage);
+            } else {
+                auto device = std::make_unique<TQDXDeviceDetails>();
+                device->DeviceName = queue.QueueLocation;
+                device->DeviceType = "PREQ";
+                device->DeviceRef = ref;
+                device->ResourceGroupRef = group->ResourceGroupRef;
+                group->Devices.PreQueueDevices.Add(std::move(device));
+                if (context_.OpLog)
+                    context_.OpLog->WriteEntry(
+                        "UpdateDataObject()-> Queue Details : PreQLocation.Resource_Group_Unique=" +
+                        group->ResourceGroupRef + " Date/Time(" + LogDateTime() + ")");
+            }
+        }
+    }
+    updateLocationFilter(queue, oldLocation);
+}
+
+void TQDXConfigEditor::updateCallQueue(TQDXQueueDetails& queue, TQDXQueueDetails& callQueue) {
+    callQueue.QueueName = callQueueName(queue.QueueName);
+    callQueue.QueueType = "CALLQ";
+    callQueue.ProcessType = "TEL";
+    callQueue.QueuePriority = queue.QueuePriority;
+    callQueue.QueueLocation.clear();
+    callQueue.InService = queue.InService;
+    callQueue.DistributionType.clear();
+    callQueue.PriorityRouting.clear();
+    callQueue.IdleTime = 0;
+    callQueue.WrapupTime = queue.WrapupTime;
+    callQueue.VoiceCallType = "B";
+    if (Fields.Skill != nullptr)
+        setSkill(callQueue);
+}
+
+void TQDXConfigEditor::updateLocationFilter(TQDXQueueDetails& queue, const std::string& oldLocation) {
+    const std::string location = trimmed(queue.QueueLocation);
+    if (location.empty()) {
+        DeleteQueueFilterByType(*queue.Filters, "QUEM");
+        return;
+    }
+    // A filter or item whose reference cannot be had is not made: two would share the key.
+    TQDXQueueFilter* filter = FindQueueFilterByType(*queue.Filters, "QUEM");
+    if (filter == nullptr) {
+        const std::string ref = newRef(kFilterRefKind);
+        if (ref == kUniqueFailed) {
+            inform(kNoReferenceMessage);
+            return;
+        }
+        auto made = std::make_unique<TQDXQueueFilter>();
+        made->FilterRef = ref;
+        made->OwnerRef = queue.QueueRef;
+        filter = queue.Filters->Add(std::move(made));
+    }
+    TQDXQueueFilterItem* item = FindFilterItemByData(filter->Items, oldLocation);
+    if (item == nullptr) {
+        const std::string ref = newRef(kFilterItemRefKind);
+        if (ref == kUniqueFailed) {
+            inform(kNoReferenceMessage);
+            return;
+        }
+        auto made = std::make_unique<TQDXQueueFilterItem>(filter);
+        made->ItemRef = ref;
+        if (graph_->ResourceGroups.DefaultGroup != nullptr)
+            made->ResourceGroupRef = graph_->ResourceGroups.DefaultGroup->ResourceGroupRef;
+        item = filter->Items.Add(std::move(made));
+    }
+    filter->FilterType = "QUEM";
+    filter->ProcessType = "TEL";
+    const TQDXReasonCodeDetails* reason = graph_->QFLReasonCodes.FindByCode("QUEM");
+    filter->FilterDesc = reason == nullptr ? std::string() : reason->Description;
+    item->FilterRef = filter->FilterRef;
+    item->FilterData = location;
+    item->RouteTag = (trimmed(queue.QueueName) + " Routing for Queue").substr(0, 30);
+}
+
+bool TQDXConfigEditor::UpdateQueue() {
+    assertMainThread();
+    try {
+        if (!ValidateQueue())
+            return false;
+        if (!queueIsNew_ && current_ != nullptr) {
+            TQDXQueueDetails& queue = *current_;
+            updateDataObject(queue);
+            if (TQDXQueueDetails* callQueue = graph_->Queues.FindByRef(queue.QueueLink)) {
+                updateCallQueue(queue, *callQueue);
+                // The companion's stored row is rewritten only when it is listed too.
+                markChanged(callQueue->QueueRef);
+            }
+            const int row = queueRows_.RowOf(&queue);
+            if (row >= 0)
+                queueRows_.SetCell(row, 0, trimmed(queue.QueueName));
+            modified_ = true;
+            markChanged(queue.QueueRef);
+            SetPending(PendingKind::Queue, false);
+            ShowQueue(&queue);
+            return true;
+        }
+        if (!queueIsNew_)
+            return false;
+        // Both references first: a queue without one is never made (two would share it).
+        const std::string ref = newRef(kQueueRefKind);
+        const std::string callRef = ref == kUniqueFailed ? ref : newRef(kQueueRefKind);
+        if (ref == kUniqueFailed || callRef == kUniqueFailed) {
+            inform(kNoReferenceMessage);
+            return false;
+        }
+        auto made = std::make_unique<TQDXQueueDetails>();
+        made->QueueRef = ref;
+        for (TQueueAlarm& alarm : made->Alarms)
+            alarm = {0, 0, 255, false, false};
+        CreateDefaultQueueOverflows(*made, "ACD");
+        for (const auto& overflow : *made->Overflows)
+            overflow->QueueRef = ref;
+        TQDXQueueDetails& queue = *graph_->Queues.Add(std::move(made));
+        updateDataObject(queue);
+        auto call = std::make_unique<TQDXQueueDetails>();
+        call->QueueRef = callRef;
+        call->SLAAnswerTime = call->GOS1AnswerTime = call->GOS1PercentCalls = 0;
+        TQDXQueueDetails& callQueue = *graph_->Queues.Add(std::move(call));
+        updateCallQueue(queue, callQueue);
+        queue.QueueLink = callQueue.QueueRef;
+        callQueue.QueueLink = queue.QueueRef;
+        addQueueRow(queue);
+        if (const TBreakHoursTemplate* defaults = graph_->BreakHoursTemplates.ReturnDefaultTemplate())
+            if (askYes("Do you want to assign Default Break Hours template to queue?")) {
+                bool toldNoDestination = false;
+                ApplyBHTemplateBreaksToQueue(*master_, queue, defaults, false, toldNoDestination);
+            }
+        queueIsNew_ = false;
+        modified_ = true;
+        context_.ChangedQueuesOnly = false;
+        SetPending(PendingKind::Queue, false);
+        ShowQueue(&queue);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TQDXConfigEditor::DeleteQueue() {
+    assertMainThread();
+    if (current_ == nullptr || queueIsNew_)
+        return false;
+    if (!askYes("Are you sure you want to delete the selected Queue?"))
+        return false;
+    context_.ChangedQueuesOnly = false;
+    TQDXQueueDetails* queue = current_;
+    const std::string ref = trimmed(queue->QueueRef);
+    const TQDXDefaultDetails& d = graph_->DefaultDetails;
+    bool refused = false;
+    if (trimmed(d.Default_Redirection_Type) == "RQUE" && trimmed(d.Default_Redirection_Dest) == ref) {
+        inform("This queue has been selected as the default destination queue and cannot be deleted.");
+        refused = true;
+    }
+    if (trimmed(d.Default_BHDevice_Number) == ref) {
+        inform("This queue has been selected as the default break hours destination queue and cannot be "
+               "deleted.");
+        refused = true;
+    }
+    if (refused)
+        return false;
+    static constexpr std::array<std::pair<int, const char*>, 4> kForwardings{{
+        {1, "This queue has been selected as the forwarding on no answer destination for agent "},
+        {2, "This queue has been selected as the forwarding on not logged in destination for agent "},
+        {3, "This queue has been selected as the forwarding on busy destination for agent "},
+        {0, "This queue has been selected as the forwarding immediate destination for agent "},
+    }};
+    for (const auto& [kind, text] : kForwardings)
+        if (const TQDXAgentDetails* agent = graph_->Agents.FindForwardingToQueue(ref, kind)) {
+            inform(text + trimmed(agent->LoginName) + " and cannot be deleted");
+            return false;
+        }
+    if (graph_->DirectoryDetails.Branches.FindBranchByQueueRef(ref) != nullptr) {
+        inform("Queue Exists in a Branch.");
+        return false;
+    }
+    const int row = queueRows_.RowOf(queue);
+    const std::string location = trimmed(queue->QueueLocation);
+    const std::string link = trimmed(queue->QueueLink);
+    for (const std::string& gone : {ref, link}) {
+        if (gone.empty())
+            continue;
+        // A deleted queue's reference leaves the list, or the writer would stop at it.
+        forgetChanged(gone);
+        for (int i = 0; i < graph_->Queues.Count(); ++i)
+            if (trimmed(graph_->Queues.Items(i)->QueueRef) == gone) {
+                TQDXQueueDetails* q = graph_->Queues.Items(i);
+                for (const auto& l : q->Skills)
+                    if (l->Skill != nullptr) {
+                        auto& own = l->Skill->QueueSkills;
+                        own.erase(std::remove(own.begin(), own.end(), l.get()), own.end());
+                    }
+                graph_->Queues.Delete(i);
+                break;
+            }
+    }
+    current_ = nullptr;
+    if (row >= 0)
+        queueRows_.Remove(row);
+    const int select = row <= 0 ? 0 : row - 1;
+    ShowQueue(queueRows_.Count() > 0 ? static_cast<TQDXQueueDetails*>(queueRows_.Object(select)) : nullptr);
+    modified_ = true;
+    if (registry_->QueuePreQLocations && !location.empty())
+        graph_->ResourceGroups.RemoveDevice("PREQ", location);
+    return true;
+}
+
+} // namespace admin

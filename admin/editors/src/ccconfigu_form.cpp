@@ -1,0 +1,791 @@
+#include "admin/ccconfigu_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <functional>
+
+#include "admin/admin_context.h"
+#include "admin/form_helpers.h"
+#include "admin/forward_destinations.h"
+#include "admin/gen_proc.h"
+#include "admin/queue_editor_routines.h"
+#include "admin/registry_data.h"
+#include "platform/text.h"
+#include "platform/ui_controls.h"
+#include "platform/ui_table_view.h"
+#include "platform/ui_views.h"
+
+namespace admin {
+
+namespace {
+
+using QueueModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
+
+constexpr const char* kPages[][2] = {
+    {"SkillsTab", "Skills"},
+    {"AgentSkillsTab", "Agent  Skills"},
+    {"QueuesTab", "Queues"},
+    {"QueueAlarmTab", "Queue Alarm Defaults"},
+    {"QueueFilterTab", "Call Filters"},
+    {"NightServiceTab", "Break Hours"},
+};
+constexpr int kQueuesPage = 2;
+
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A two-digit edit with its up-down, as the time and value fields are laid out.
+QSpinBox* upDown(QGridLayout& grid, int row, int column, QLineEdit*& edit, const char* editName,
+                 const char* upDownName, int maximum, const char* caption) {
+    edit = new QLineEdit;
+    edit->setObjectName(editName);
+    edit->setMaxLength(2);
+    edit->setFixedWidth(32);
+    edit->setText("00");
+    auto* spin = new QSpinBox;
+    spin->setObjectName(upDownName);
+    spin->setRange(0, maximum);
+    spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    spin->setFixedWidth(20);
+    spin->setStyleSheet("QSpinBox { color: transparent; }");
+    grid.addWidget(edit, row, column);
+    grid.addWidget(spin, row, column + 1);
+    if (caption != nullptr)
+        grid.addWidget(new QLabel(caption), row, column + 2);
+    // The edit shows the up-down's position, but not while its own text is being typed: the
+    // typed number moves the up-down (clamped), and the edit shows the position when left.
+    const auto show = [edit, spin] { edit->setText(qt(PadLeft(std::to_string(spin->value()), 2, '0'))); };
+    QObject::connect(spin, &QSpinBox::valueChanged, edit, [edit, show] {
+        if (!edit->property("typing").toBool())
+            show();
+    });
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, show);
+    return spin;
+}
+
+// The typed text of a two-digit edit moves its up-down.
+void clampTyped(QLineEdit& edit, QSpinBox& spin) {
+    edit.setProperty("typing", true);
+    bool changed = false;
+    ClampMaskEditToUpDown(edit, spin, changed);
+    edit.setProperty("typing", false);
+}
+
+QSpinBox* spinBox(const char* name, int minimum, int maximum) {
+    auto* spin = new QSpinBox;
+    spin->setObjectName(name);
+    spin->setRange(minimum, maximum);
+    return spin;
+}
+
+int32_t millisecondsOf(const QSpinBox* h, const QSpinBox* m, const QSpinBox* s) {
+    return GetMillisecondsFromUpDowns(h, m, s);
+}
+
+// Typed characters other than these are dropped from a device destination; a paste is left to
+// the check at Update.
+class DeviceKeyFilter final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() != 1 || static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
+            return false;
+        const QChar c = text.at(0);
+        if (c.unicode() < 32)
+            return false;
+        return !(c.isDigit() || QString(" #()*+.").contains(c));
+    }
+};
+
+// The Delete key released on a list runs the list's Delete button.
+class DeleteKeyFilter final : public QObject {
+public:
+    DeleteKeyFilter(QObject* parent, std::function<void()> onDelete)
+        : QObject(parent), onDelete_(std::move(onDelete)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+            !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            onDelete_();
+        return false;
+    }
+
+private:
+    std::function<void()> onDelete_;
+};
+
+} // namespace
+
+TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& main)
+    : context_(context), main_(main), editor_(context) {
+    editor_.SetView(this);
+    ConfigPanel = new QWidget;
+    ConfigPanel->setObjectName("ConfigPanel");
+    ConfigPanel->hide();
+    auto* layout = new QVBoxLayout(ConfigPanel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    PageControl1 = new platform::ui::PageControl("PageControl1");
+    for (int i = 0; i < 6; ++i)
+        PageControl1->addPage(i == kQueuesPage ? buildQueuesPage() : new QWidget, kPages[i][0], kPages[i][1]);
+    layout->addWidget(PageControl1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    CloseButton = new QPushButton("&OK");
+    CancelButton = new QPushButton("&Cancel");
+    HelpButton = new QPushButton("&Help");
+    CloseButton->setObjectName("CloseButton");
+    CancelButton->setObjectName("CancelButton");
+    HelpButton->setObjectName("HelpButton");
+    CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    for (QPushButton* b : {CloseButton, CancelButton, HelpButton})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    QObject::connect(CloseButton, &QPushButton::clicked, ConfigPanel, [this] { CloseButtonClick(); });
+    QObject::connect(CancelButton, &QPushButton::clicked, ConfigPanel, [this] { CancelButtonClick(); });
+    QObject::connect(HelpButton, &QPushButton::clicked, ConfigPanel,
+                     [this] { ShowHelp(38 + PageControl1->activePage()); });
+
+    PageControl1->onChanging = [this](int, int) {
+        return editor_.ConfirmAbandonChanges() == static_cast<int>(ModalAnswer::Yes);
+    };
+    PageControl1->onChange = [this](int page) {
+        if (loading_ || editor_.Graph() == nullptr)
+            return;
+        main_.setProperty("helpContext", 38 + page);
+        if (page == kQueuesPage)
+            fillQueuesPage();
+        editor_.ClearPending();
+        updateControlStates();
+    };
+}
+
+TQDXConfigForm::~TQDXConfigForm() {
+    editor_.SetView(nullptr);
+    QueuesListView->setTableModel(nullptr);
+    queueModel_.reset();
+    delete ConfigPanel;
+}
+
+QWidget* TQDXConfigForm::buildQueuesPage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    QueuesListView = new platform::ui::TableView;
+    QueuesListView->setObjectName("QueuesListView");
+    QueuesListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QueuesListView->setSelectionMode(QAbstractItemView::SingleSelection);
+    QueuesListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QueuesListView->verticalHeader()->hide();
+    QueuesListView->horizontalHeader()->setStretchLastSection(true);
+    QueuesListView->setFixedWidth(200);
+    queueModel_ = std::make_unique<QueueModel>(editor_.QueueRows());
+    QueuesListView->setTableModel(queueModel_.get());
+    QObject::connect(QueuesListView->selectionModel(), &QItemSelectionModel::currentRowChanged, ConfigPanel,
+                     [this](const QModelIndex& now) { queueRowChanged(now.isValid() ? now.row() : -1); });
+    grid->addWidget(QueuesListView, 0, 0);
+    QueuesListView->installEventFilter(
+        new DeleteKeyFilter(QueuesListView, [this] { QueueDeleteButton->click(); }));
+
+    QueueDetailsPageControl = new platform::ui::PageControl("QueueDetailsPageControl");
+    QueueDetailsPageControl->addPage(buildDetailsPage(), "QueueDetailsTabSheet", "Queue Details");
+    QueueDetailsPageControl->addPage(buildOverflowPage(), "QueueOverflowTabSheet", "Queue Overflow");
+    QueueDetailsPageControl->addPage(buildCompletionPage(), "QueueCompletionGroupsTabSheet",
+                                     "Queue Completion Groups");
+    QueueOverflowTabSheet = QueueDetailsPageControl->widget(1);
+    // The Update button's state is kept over a change of sub-page; a new queue's overflow rows
+    // start again from the defaults.
+    QueueDetailsPageControl->onChange = [this](int subPage) {
+        if (loading_)
+            return;
+        if (editor_.QueueIsNew() && subPage == 1) {
+            loading_ = true;
+            FillDefaultOverflowListView(*Overflow.list, "ACD");
+            loading_ = false;
+        }
+        Overflow.list->setSelectedRow(-1);
+        updateOverflowControls();
+    };
+    grid->addWidget(QueueDetailsPageControl, 0, 1);
+
+    auto* buttons = new QHBoxLayout;
+    QueueNewButton = new QPushButton("&New");
+    QueueUpdateButton = new QPushButton("&Update");
+    QueueDeleteButton = new QPushButton("&Delete");
+    QueueNewButton->setObjectName("QueueNewButton");
+    QueueUpdateButton->setObjectName("QueueUpdateButton");
+    QueueDeleteButton->setObjectName("QueueDeleteButton");
+    for (QPushButton* b : {QueueNewButton, QueueUpdateButton, QueueDeleteButton})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+    QObject::connect(QueueNewButton, &QPushButton::clicked, page, [this] {
+        readFields();
+        if (editor_.NewQueue()) {
+            QueueDetailsPageControl->setActivePage(0);
+            showFields();
+            QueuesListView->clearSelection();
+            QueueNameEdit->setFocus();
+        }
+        updateControlStates();
+    });
+    QObject::connect(QueueUpdateButton, &QPushButton::clicked, page, [this] {
+        readFields();
+        if (editor_.UpdateQueue()) {
+            showFields();
+            selectCurrentRow();
+            Overflow.list->setSelectedRow(-1);
+            updateOverflowControls();
+        }
+        updateControlStates();
+    });
+    QObject::connect(QueueDeleteButton, &QPushButton::clicked, page, [this] {
+        if (editor_.DeleteQueue()) {
+            showFields();
+            selectCurrentRow();
+        }
+        updateControlStates();
+    });
+    return page;
+}
+
+QWidget* TQDXConfigForm::buildDetailsPage() {
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    auto* details = new QGroupBox(" Queue Details ");
+    details->setObjectName("QueueDetailsGroupBox");
+    auto* grid = new QGridLayout(details);
+    QueueNameEdit = new QLineEdit;
+    QueueNameEdit->setObjectName("QueueNameEdit");
+    QueueNameEdit->setMaxLength(30);
+    QueueLocationEdit = new QLineEdit;
+    QueueLocationEdit->setObjectName("QueueLocationEdit");
+    QueueLocationEdit->setMaxLength(40);
+    QueueSkillSelectCombo = new QComboBox;
+    QueueSkillSelectCombo->setObjectName("QueueSkillSelectCombo");
+    grid->addWidget(new QLabel("Name:"), 0, 0);
+    grid->addWidget(QueueNameEdit, 0, 1, 1, 6);
+    grid->addWidget(new QLabel("Location:"), 1, 0);
+    grid->addWidget(QueueLocationEdit, 1, 1, 1, 6);
+    grid->addWidget(new QLabel("Skill:"), 2, 0);
+    grid->addWidget(QueueSkillSelectCombo, 2, 1, 1, 6);
+    auto* distribution = new QGroupBox(" Distribution Type ");
+    distribution->setObjectName("DistributionTypeRadioBox");
+    auto* d = new QVBoxLayout(distribution);
+    DistributionTypePriorityLongestWaitingRadioButton = new QRadioButton("Longest Waiting");
+    DistributionTypeCircularRadioButton = new QRadioButton("Circular");
+    DistributionTypePriorityCheckBox = new QCheckBox("Skill Level");
+    DistributionTypePriorityLongestWaitingRadioButton->setObjectName(
+        "DistributionTypePriorityLongestWaitingRadioButton");
+    DistributionTypeCircularRadioButton->setObjectName("DistributionTypeCircularRadioButton");
+    DistributionTypePriorityCheckBox->setObjectName("DistributionTypePriorityCheckBox");
+    d->addWidget(DistributionTypePriorityLongestWaitingRadioButton);
+    d->addWidget(DistributionTypeCircularRadioButton);
+    d->addWidget(DistributionTypePriorityCheckBox);
+    grid->addWidget(distribution, 3, 0, 1, 3);
+    QAutoUnavEnabled = new QCheckBox("Auto Unavailable");
+    QAutoUnavEnabled->setObjectName("QAutoUnavEnabled");
+    QWrapupEnabled = new QCheckBox("Wrap Up Enabled ");
+    QWrapupEnabled->setObjectName("QWrapupEnabled");
+    auto* right = new QVBoxLayout;
+    right->addWidget(QAutoUnavEnabled);
+    right->addWidget(QWrapupEnabled);
+    auto* wrap = new QGridLayout;
+    wrap->addWidget(new QLabel("Wrap Up Time:"), 0, 0, 1, 6);
+    QWrapUpDownHours =
+        upDown(*wrap, 1, 0, QueueWrapUpTimeEdit, "QueueWrapUpTimeEdit", "QWrapUpDownHours", 24, nullptr);
+    QWrapUpDownMins = upDown(*wrap, 1, 2, MaskEdit5, "MaskEdit5", "QWrapUpDownMins", 59, nullptr);
+    QWrapUpDownSecs = upDown(*wrap, 1, 4, MaskEdit6, "MaskEdit6", "QWrapUpDownSecs", 59, nullptr);
+    wrap->addWidget(new QLabel("Hours"), 2, 0, 1, 2);
+    wrap->addWidget(new QLabel("Minutes"), 2, 2, 1, 2);
+    wrap->addWidget(new QLabel("Seconds"), 2, 4, 1, 2);
+    right->addLayout(wrap);
+    grid->addLayout(right, 3, 3, 1, 4);
+    outer->addWidget(details);
+
+    auto* targets = new QHBoxLayout;
+    auto* service = new QGroupBox(" Service Level ");
+    service->setObjectName("ServiceLevelGroupBox");
+    auto* s = new QGridLayout(service);
+    spinAgreedAnswerTime = spinBox("spinAgreedAnswerTime", 1, 60);
+    s->addWidget(new QLabel("Agreed Answer Time:"), 0, 0);
+    s->addWidget(spinAgreedAnswerTime, 1, 0);
+    s->addWidget(new QLabel("Sec(s)"), 1, 1);
+    targets->addWidget(service);
+    auto* grade = new QGroupBox(" Grade Of Service ");
+    grade->setObjectName("GradeOfServiceGroupBox");
+    auto* g = new QGridLayout(grade);
+    spinGoSLevel1 = spinBox("spinGoSLevel1", 1, 60);
+    spinGoSLevel2 = spinBox("spinGoSLevel2", 1, 60);
+    spinGoSLevel2Calls = spinBox("spinGoSLevel2Calls", 1, 99);
+    txtGoSLevel1Calls = new QLineEdit;
+    txtGoSLevel1Calls->setObjectName("txtGoSLevel1Calls");
+    txtGoSLevel1Calls->setEnabled(false);
+    txtGoSLevel1Calls->setFixedWidth(48);
+    g->addWidget(new QLabel("Level 1:"), 0, 0);
+    g->addWidget(spinGoSLevel1, 0, 1);
+    g->addWidget(new QLabel("Sec(s)"), 0, 2);
+    g->addWidget(txtGoSLevel1Calls, 0, 3);
+    g->addWidget(new QLabel("% of Calls"), 0, 4);
+    g->addWidget(new QLabel("Level 2:"), 1, 0);
+    g->addWidget(spinGoSLevel2, 1, 1);
+    g->addWidget(new QLabel("Sec(s)"), 1, 2);
+    g->addWidget(spinGoSLevel2Calls, 1, 3);
+    g->addWidget(new QLabel("% of Calls"), 1, 4);
+    targets->addWidget(grade, 1);
+    outer->addLayout(targets);
+
+    for (QLineEdit* e : {QueueNameEdit, QueueLocationEdit}) {
+        // A typed quote is dropped.
+        QObject::connect(e, &QLineEdit::textEdited, page, [this, e](const QString& text) {
+            QString kept = text;
+            kept.remove('\'').remove('"');
+            if (kept != text)
+                e->setText(kept);
+            edited();
+        });
+    }
+    QObject::connect(QueueSkillSelectCombo, &QComboBox::activated, page, [this] { edited(); });
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             DistributionTypePriorityLongestWaitingRadioButton, DistributionTypeCircularRadioButton,
+             DistributionTypePriorityCheckBox, QAutoUnavEnabled, QWrapupEnabled})
+        QObject::connect(b, &QAbstractButton::clicked, page, [this] { edited(); });
+    // A typed number moves its up-down, clamped to its range.
+    for (auto [edit, spin] : {std::pair{QueueWrapUpTimeEdit, QWrapUpDownHours},
+                              std::pair{MaskEdit5, QWrapUpDownMins}, std::pair{MaskEdit6, QWrapUpDownSecs}})
+        QObject::connect(edit, &QLineEdit::textEdited, page, [this, edit = edit, spin = spin] {
+            clampTyped(*edit, *spin);
+            edited();
+        });
+    for (QSpinBox* spin : {QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs, spinAgreedAnswerTime,
+                           spinGoSLevel1, spinGoSLevel2, spinGoSLevel2Calls})
+        QObject::connect(spin, &QSpinBox::valueChanged, page, [this] { edited(); });
+    return page;
+}
+
+QWidget* TQDXConfigForm::buildOverflowPage() {
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    OverflowPropertiesGroupBox = new QGroupBox(" Overflow Properties ");
+    OverflowPropertiesGroupBox->setObjectName("OverflowPropertiesGroupBox");
+    auto* grid = new QGridLayout(OverflowPropertiesGroupBox);
+    TOverflowControls& c = Overflow;
+    c.list = new platform::ui::ReportView("OverflowsListView");
+    c.list->setColumns(
+        {{"Overflow Type", 123}, {"Destination Type", 110}, {"Destination", 67}, {"Data", 45}});
+    grid->addWidget(c.list, 0, 0, 1, 6);
+    c.typeCombo = new QComboBox;
+    c.typeCombo->setObjectName("DestTypeComboBox");
+    for (const char* type :
+         {"None", "Queue", "Voice session", "Application queue", "Console Queue", "Device"})
+        c.typeCombo->addItem(type);
+    c.destinationCombo = new QComboBox;
+    c.destinationCombo->setObjectName("DestComboBox");
+    grid->addWidget(new QLabel("Forward Destination Type:"), 1, 0, 1, 2);
+    grid->addWidget(c.typeCombo, 1, 2, 1, 4);
+    grid->addWidget(new QLabel("Forward Destination:"), 2, 0, 1, 2);
+    grid->addWidget(c.destinationCombo, 2, 2, 1, 4);
+    c.value = new QLineEdit;
+    c.value->setObjectName("OverflowDataEdit");
+    c.value->setMaxLength(4);
+    c.value->setValidator(nullptr);
+    grid->addWidget(new QLabel("Overflow Data:"), 3, 0, 1, 2);
+    grid->addWidget(c.value, 3, 2, 1, 2);
+    c.hours = upDown(*grid, 4, 0, c.hoursEdit, "OFHoursEdit", "OFHoursUpDown", 24, nullptr);
+    c.minutes = upDown(*grid, 4, 2, c.minutesEdit, "OFMinutesEdit", "OFMinutesUpDown", 59, nullptr);
+    c.seconds = upDown(*grid, 4, 4, c.secondsEdit, "OFSecondsEdit", "OFSecondsUpDown", 59, nullptr);
+    c.hoursLabel = new QLabel("Hours");
+    c.minutesLabel = new QLabel("Minutes");
+    c.secondsLabel = new QLabel("Seconds");
+    grid->addWidget(c.hoursLabel, 5, 0, 1, 2);
+    grid->addWidget(c.minutesLabel, 5, 2, 1, 2);
+    grid->addWidget(c.secondsLabel, 5, 4, 1, 2);
+    outer->addWidget(OverflowPropertiesGroupBox);
+    outer->addStretch(1);
+
+    c.list->onSelectionChanged = [this](int) { overflowRowChanged(); };
+    QObject::connect(c.typeCombo, &QComboBox::activated, page, [this] {
+        if (loading_)
+            return;
+        editor_.QueueEdited();
+        const TQDXQueueDetails* queue = editor_.CurrentQueue();
+        FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
+                                 editor_.Registry(), queue == nullptr ? "" : queue->QueueRef);
+        if (Overflow.destinationCombo->isEditable() && Overflow.destinationCombo->lineEdit() != nullptr)
+            Overflow.destinationCombo->lineEdit()->installEventFilter(
+                new DeviceKeyFilter(Overflow.destinationCombo));
+        const int row = Overflow.list->selectedRow();
+        if (row >= 0) {
+            Overflow.list->setCell(row, 1, Overflow.typeCombo->currentText().toStdString());
+            Overflow.list->setCell(row, 2, Overflow.destinationCombo->currentText().toStdString());
+        }
+        updateControlStates();
+        updateOverflowControls();
+    });
+    QObject::connect(c.destinationCombo, &QComboBox::currentTextChanged, page, [this](const QString& text) {
+        if (loading_)
+            return;
+        editor_.QueueEdited();
+        const int row = Overflow.list->selectedRow();
+        if (row >= 0)
+            Overflow.list->setCell(row, 2, text.toStdString());
+        updateControlStates();
+        updateOverflowControls();
+    });
+    QObject::connect(c.value, &QLineEdit::textEdited, page, [this](const QString& text) {
+        editor_.QueueEdited();
+        const int row = Overflow.list->selectedRow();
+        if (row >= 0)
+            Overflow.list->setCell(row, 3, text.toStdString());
+        updateControlStates();
+    });
+    for (auto [edit, spin] : {std::pair{c.hoursEdit, c.hours}, std::pair{c.minutesEdit, c.minutes},
+                              std::pair{c.secondsEdit, c.seconds}})
+        QObject::connect(edit, &QLineEdit::textEdited, page, [this, edit = edit, spin = spin] {
+            clampTyped(*edit, *spin);
+            editor_.QueueEdited();
+            UpdateOverflowTimeColumn(Overflow);
+            updateControlStates();
+        });
+    return page;
+}
+
+QWidget* TQDXConfigForm::buildCompletionPage() {
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    UseCompGroupsCheckBox = new QCheckBox("Use Completion Groups");
+    UseCompGroupsCheckBox->setObjectName("UseCompGroupsCheckBox");
+    outer->addWidget(UseCompGroupsCheckBox);
+    QueueCompletionGroupsGroupBox = new QGroupBox;
+    QueueCompletionGroupsGroupBox->setObjectName("QueueCompletionGroupsGroupBox");
+    auto* grid = new QGridLayout(QueueCompletionGroupsGroupBox);
+    grid->addWidget(new QLabel("Completion TimeOut:"), 0, 0, 1, 6);
+    CompTimeoutHrsUpDown = upDown(*grid, 1, 0, CompTimeoutHrsMaskEdit, "CompTimeoutHrsMaskEdit",
+                                  "CompTimeoutHrsUpDown", 24, nullptr);
+    CompTimeoutMinsUpDown = upDown(*grid, 1, 2, CompTimeoutMinsMaskEdit, "CompTimeoutMinsMaskEdit",
+                                   "CompTimeoutMinsUpDown", 59, nullptr);
+    CompTimeoutSecsUpDown = upDown(*grid, 1, 4, CompTimeoutSecsMaskEdit, "CompTimeoutSecsMaskEdit",
+                                   "CompTimeoutSecsUpDown", 59, nullptr);
+    grid->addWidget(new QLabel("Hours"), 2, 0, 1, 2);
+    grid->addWidget(new QLabel("Minutes"), 2, 2, 1, 2);
+    grid->addWidget(new QLabel("Seconds"), 2, 4, 1, 2);
+    for (int i = 0; i < 3; ++i) {
+        auto* box = new QGroupBox(qt(" Completion Group " + std::to_string(i + 1) + " "));
+        auto* row = new QHBoxLayout(box);
+        CompGroupComboBox[i] = new QComboBox;
+        CompGroupComboBox[i]->setObjectName(qt("CompGroup" + std::to_string(i + 1) + "ComboBox"));
+        CompGroupSelReqCheckBox[i] = new QCheckBox("Selection Required");
+        CompGroupSelReqCheckBox[i]->setObjectName(qt("CompGroup" + std::to_string(i + 1) + "SelReqCheckBox"));
+        row->addWidget(CompGroupComboBox[i], 1);
+        row->addWidget(CompGroupSelReqCheckBox[i]);
+        grid->addWidget(box, 3 + i, 0, 1, 6);
+        QObject::connect(CompGroupComboBox[i], &QComboBox::activated, page, [this] { edited(); });
+        QObject::connect(CompGroupSelReqCheckBox[i], &QCheckBox::clicked, page, [this] { edited(); });
+    }
+    outer->addWidget(QueueCompletionGroupsGroupBox);
+    outer->addStretch(1);
+    QObject::connect(UseCompGroupsCheckBox, &QCheckBox::clicked, page, [this] { edited(); });
+    for (auto [edit, spin] : {std::pair{CompTimeoutHrsMaskEdit, CompTimeoutHrsUpDown},
+                              std::pair{CompTimeoutMinsMaskEdit, CompTimeoutMinsUpDown},
+                              std::pair{CompTimeoutSecsMaskEdit, CompTimeoutSecsUpDown}})
+        QObject::connect(edit, &QLineEdit::textEdited, page, [this, edit = edit, spin = spin] {
+            clampTyped(*edit, *spin);
+            edited();
+        });
+    return page;
+}
+
+bool TQDXConfigForm::FormInitialise() {
+    if (!editor_.FormInitialise()) {
+        ConfigPanel->hide();
+        main_.ResetFormReferences();
+        return false;
+    }
+    loading_ = true;
+    QueueDetailsPageControl->setActivePage(0);
+    PageControl1->setActivePage(0);
+    loading_ = false;
+    editor_.ClearPending();
+    return true;
+}
+
+void TQDXConfigForm::fillQueuesPage() {
+    loading_ = true;
+    QueueDetailsPageControl->setActivePage(0);
+    QueueSkillSelectCombo->clear();
+    for (TQDXSkillDetails* skill : editor_.OfferedSkills())
+        QueueSkillSelectCombo->addItem(qt(skill->SkillName), QVariant::fromValue<void*>(skill));
+    for (QComboBox* combo : CompGroupComboBox) {
+        combo->clear();
+        combo->addItem("None", QVariant::fromValue<void*>(nullptr));
+        for (TQDXCompletionCodeGroup* group : editor_.OfferedCompletionGroups())
+            combo->addItem(qt(std::string(platform::trim(group->GroupName))),
+                           QVariant::fromValue<void*>(group));
+    }
+    loading_ = false;
+    editor_.FillQueuesPage();
+    Overflow.typeCombo->setCurrentIndex(0);
+    FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
+                             editor_.Registry(), "");
+    showFields();
+    selectCurrentRow();
+}
+
+void TQDXConfigForm::selectCurrentRow() {
+    loading_ = true;
+    const int row = editor_.QueueRows().RowOf(editor_.CurrentQueue());
+    QueuesListView->selectionModel()->clearSelection();
+    if (row >= 0)
+        QueuesListView->selectRow(row);
+    else
+        QueuesListView->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    queueRow_ = row;
+    loading_ = false;
+}
+
+void TQDXConfigForm::queueRowChanged(int row) {
+    if (loading_ || row == queueRow_)
+        return;
+    readFields();
+    if (!editor_.SelectQueueRow(row)) {
+        selectCurrentRow(); // the row shown before is selected again
+        return;
+    }
+    showFields();
+    queueRow_ = row;
+    Overflow.list->setSelectedRow(-1);
+    updateOverflowControls();
+    updateControlStates();
+}
+
+void TQDXConfigForm::showFields() {
+    loading_ = true;
+    const TQueueFields& f = editor_.Fields;
+    QueueNameEdit->setText(qt(f.Name));
+    QueueLocationEdit->setText(qt(f.Location));
+    QueueSkillSelectCombo->setCurrentIndex(
+        QueueSkillSelectCombo->findData(QVariant::fromValue<void*>(f.Skill)));
+    DistributionTypePriorityLongestWaitingRadioButton->setAutoExclusive(false);
+    DistributionTypeCircularRadioButton->setAutoExclusive(false);
+    DistributionTypePriorityLongestWaitingRadioButton->setChecked(f.LongestWaiting);
+    DistributionTypeCircularRadioButton->setChecked(f.Circular);
+    DistributionTypePriorityLongestWaitingRadioButton->setAutoExclusive(true);
+    DistributionTypeCircularRadioButton->setAutoExclusive(true);
+    DistributionTypePriorityCheckBox->setChecked(f.SkillLevel);
+    QAutoUnavEnabled->setChecked(f.AutoUnavailable);
+    QWrapupEnabled->setChecked(f.WrapupEnabled);
+    SetUpDownsFromMilliseconds(QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs, f.WrapupMs);
+    spinAgreedAnswerTime->setValue(f.AgreedAnswerTime);
+    spinGoSLevel1->setValue(f.GoSLevel1);
+    txtGoSLevel1Calls->setText(qt(std::to_string(f.GoSLevel1Calls)));
+    spinGoSLevel2->setValue(f.GoSLevel2);
+    spinGoSLevel2Calls->setValue(f.GoSLevel2Calls);
+    UseCompGroupsCheckBox->setChecked(f.UseCompletionGroups);
+    SetUpDownsFromMilliseconds(CompTimeoutHrsUpDown, CompTimeoutMinsUpDown, CompTimeoutSecsUpDown,
+                               f.CompletionTimeoutMs);
+    for (int i = 0; i < 3; ++i) {
+        const int at = CompGroupComboBox[i]->findData(QVariant::fromValue<void*>(f.CompletionGroups[i]));
+        CompGroupComboBox[i]->setCurrentIndex(at < 0 ? 0 : at);
+        CompGroupSelReqCheckBox[i]->setChecked(f.SelectionRequired[i]);
+    }
+    loading_ = false;
+    updateControlStates();
+}
+
+void TQDXConfigForm::readFields() {
+    TQueueFields& f = editor_.Fields;
+    f.Name = QueueNameEdit->text().toStdString();
+    f.Location = QueueLocationEdit->text().toStdString();
+    f.Skill = static_cast<TQDXSkillDetails*>(GetSelectedComboObject(QueueSkillSelectCombo));
+    f.LongestWaiting = DistributionTypePriorityLongestWaitingRadioButton->isChecked();
+    f.Circular = DistributionTypeCircularRadioButton->isChecked();
+    f.SkillLevel = DistributionTypePriorityCheckBox->isChecked();
+    f.AutoUnavailable = QAutoUnavEnabled->isChecked();
+    f.WrapupEnabled = QWrapupEnabled->isChecked();
+    f.WrapupMs = millisecondsOf(QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs);
+    f.AgreedAnswerTime = spinAgreedAnswerTime->value();
+    f.GoSLevel1 = spinGoSLevel1->value();
+    f.GoSLevel1Calls = txtGoSLevel1Calls->text().toInt();
+    f.GoSLevel2 = spinGoSLevel2->value();
+    f.GoSLevel2Calls = spinGoSLevel2Calls->value();
+    f.UseCompletionGroups = UseCompGroupsCheckBox->isChecked();
+    f.CompletionTimeoutMs =
+        millisecondsOf(CompTimeoutHrsUpDown, CompTimeoutMinsUpDown, CompTimeoutSecsUpDown);
+    for (int i = 0; i < 3; ++i) {
+        f.CompletionGroups[i] =
+            static_cast<TQDXCompletionCodeGroup*>(GetSelectedComboObject(CompGroupComboBox[i]));
+        f.SelectionRequired[i] = CompGroupSelReqCheckBox[i]->isChecked();
+    }
+}
+
+void TQDXConfigForm::edited() {
+    if (loading_)
+        return;
+    readFields();
+    editor_.QueueEdited();
+    updateControlStates();
+}
+
+void TQDXConfigForm::updateControlStates() {
+    const bool shown = editor_.CurrentQueue() != nullptr || editor_.QueueIsNew();
+    QueueDetailsPageControl->setEnabled(shown);
+    for (const char* box : {"QueueDetailsGroupBox", "GradeOfServiceGroupBox", "ServiceLevelGroupBox"})
+        if (auto* group = ConfigPanel->findChild<QGroupBox*>(box))
+            group->setEnabled(shown);
+    OverflowPropertiesGroupBox->setEnabled(shown);
+    UseCompGroupsCheckBox->setEnabled(shown);
+    txtGoSLevel1Calls->setEnabled(false);
+    QueueCompletionGroupsGroupBox->setEnabled(shown && UseCompGroupsCheckBox->isChecked());
+    const bool wrap = shown && QWrapupEnabled->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{QueueWrapUpTimeEdit, MaskEdit5, MaskEdit6,
+                                                      QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs}) {
+        w->setEnabled(wrap);
+        SetControlColour(*w, wrap);
+    }
+    QueueDeleteButton->setEnabled(editor_.CurrentQueue() != nullptr && !editor_.QueueIsNew());
+    QueueNewButton->setEnabled(!editor_.QueueIsNew());
+    QueueUpdateButton->setEnabled(editor_.Pending(PendingKind::Queue));
+}
+
+void TQDXConfigForm::overflowRowChanged() {
+    if (loading_)
+        return;
+    const bool pending = editor_.Pending(PendingKind::Queue);
+    loading_ = true;
+    const TQDXQueueDetails* queue = editor_.CurrentQueue();
+    UpdateSelectedOverflow(1, queue != nullptr, editor_.QueueIsNew(), editor_.Registry(),
+                           queue == nullptr ? "" : queue->QueueRef, *editor_.Graph(), Overflow);
+    if (Overflow.destinationCombo->isEditable() && Overflow.destinationCombo->lineEdit() != nullptr)
+        Overflow.destinationCombo->lineEdit()->installEventFilter(
+            new DeviceKeyFilter(Overflow.destinationCombo));
+    loading_ = false;
+    editor_.SetPending(PendingKind::Queue, pending);
+    updateControlStates();
+    updateOverflowControls();
+}
+
+void TQDXConfigForm::updateOverflowControls() {
+    TOverflowControls& c = Overflow;
+    const int row = c.list->selectedRow();
+    const std::string type = c.typeCombo->currentText().toStdString();
+    const std::string destination(platform::trim(c.destinationCombo->currentText().toStdString()));
+    const std::string caption = row >= 0 ? c.list->cell(row, 0) : std::string();
+    const std::vector<QWidget*> values = {c.hoursEdit, c.minutesEdit, c.secondsEdit, c.hours,
+                                          c.minutes,   c.seconds,     c.value};
+    const auto enable = [](QWidget* w, bool on) {
+        w->setEnabled(on);
+        SetControlColour(*w, on);
+    };
+    if (type != "None" && !destination.empty() && destination != "None" && row >= 0 &&
+        caption != "Emergency" && caption != "No Agents") {
+        for (QWidget* w : values)
+            enable(w, true);
+        enable(c.destinationCombo, true);
+        return;
+    }
+    if (row >= 0) {
+        loading_ = true;
+        if (caption == "Max Call Waiting Time")
+            for (QLineEdit* e : {c.hoursEdit, c.minutesEdit, c.secondsEdit})
+                e->setText("0");
+        if (caption == "Max Calls") {
+            c.value->setText("0");
+            c.value->setMaxLength(4);
+        }
+        loading_ = false;
+        for (QWidget* w : values)
+            enable(w, false);
+        if (type == "None")
+            enable(c.destinationCombo, false);
+        return;
+    }
+    loading_ = true;
+    c.typeCombo->setCurrentIndex(0);
+    FillDestinationNameCombo(*c.typeCombo, *c.destinationCombo, *editor_.Graph(), editor_.Registry(), "");
+    loading_ = false;
+    for (QWidget* w : values)
+        enable(w, false);
+    enable(c.typeCombo, false);
+    enable(c.destinationCombo, false);
+}
+
+void TQDXConfigForm::FocusQueueControl(const std::string& subPage, const std::string& control) {
+    loading_ = true;
+    PageControl1->setActivePage(kQueuesPage);
+    for (int i = 0; i < QueueDetailsPageControl->count(); ++i)
+        if (QueueDetailsPageControl->tabText(i).toStdString() == subPage)
+            QueueDetailsPageControl->setActivePage(i);
+    loading_ = false;
+    if (auto* w = ConfigPanel->findChild<QWidget*>(qt(control)))
+        w->setFocus();
+}
+
+void TQDXConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
+    loading_ = true;
+    // Without a queue the page is emptied: a new queue keeps its default rules unless its rows
+    // are shown (on the sub-page) and edited.
+    if (queue != nullptr)
+        FillOverflowListView(*Overflow.list, *queue->Overflows, *editor_.Graph());
+    else
+        UpdateSelectedOverflow(0, false, false, editor_.Registry(), "", *editor_.Graph(), Overflow);
+    Overflow.list->setSelectedRow(-1);
+    loading_ = false;
+    ShowOverflowEditor(queue != nullptr, editor_.QueueIsNew(), Overflow);
+    updateOverflowControls();
+}
+
+bool TQDXConfigForm::ValidateOverflows(const std::string& queueName) {
+    if (ValidateQueueOverflows(queueName, false, QueueDetailsPageControl, *editor_.Registry(),
+                               *editor_.Graph(), Overflow, QueueOverflowTabSheet))
+        return true;
+    loading_ = true;
+    Overflow.typeCombo->setCurrentIndex(0);
+    FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
+                             editor_.Registry(), "");
+    loading_ = false;
+    return false;
+}
+
+void TQDXConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
+    ReadQueueOverflowsFromListView(*editor_.Graph(), *Overflow.list, queue);
+}
+
+void TQDXConfigForm::closeEditor() {
+    ConfigPanel->hide();
+    main_.ResetFormReferences();
+}
+
+void TQDXConfigForm::CloseButtonClick() {
+    readFields();
+    if (editor_.OK())
+        closeEditor();
+}
+
+void TQDXConfigForm::CancelButtonClick() {
+    if (editor_.Cancel())
+        closeEditor();
+}
+
+void AddEditorViews(TQdxConfigurationForm& main, TAdminContext& context) {
+    main.ViewFactories[ViewKind::ACD] =
+        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+        return std::make_unique<TQDXConfigForm>(context, form);
+    };
+}
+
+} // namespace admin
