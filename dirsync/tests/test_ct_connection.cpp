@@ -1,0 +1,377 @@
+// The CT-connection manager against the simulated call-distribution server in process: connect,
+// register, keep-alive, reconnect, settings changes and the online path of a synch record. The
+// time-outs run on a manual clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "cdssim/simulator.h"
+#include "dirsync/ct_connection.h"
+#include "platform/clock.h"
+#include "platform/thread.h"
+#include "serverlink/records/qdx_requests.h"
+#include "serverlink/records/record_writer.h"
+
+namespace dirsync {
+namespace {
+
+namespace rq = serverlink::qdxrequest;
+using cdssim::TAnswerRule;
+
+struct Result {
+    int32_t TransactionNo = 0;
+    int32_t Reason = 0;
+    std::unique_ptr<TSynchRecord> Record;
+};
+
+class CTConnection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim = std::make_unique<cdssim::TSimulator>(cdssim::TSite{}, &simThread.loop());
+        ASSERT_TRUE(sim->Start(0));
+        TCTConnectionInfo& ct = settings.CTConnection;
+        ct.ServerName = "127.0.0.1";
+        ct.ServerPort = sim->Port();
+        ct.FirstConnectDelay = 60000;
+        ct.ConnectionInterval = 10000;
+        ct.ConnectionRetries = 3;
+        ct.KeepAliveInterval = 30000;
+        ct.KeepAliveRetries = 3;
+        settings.ResponseTimeout = 15000;
+        settings.MSIServer.Decode(5u | (0x3Fu << 16));
+    }
+    void TearDown() override {
+        if (HasFailure())
+            for (const auto& t : logs)
+                std::cerr << t << "\n";
+        if (msi) {
+            msi->ShutDownMSIServer();
+            msi.reset();
+        }
+        sim.reset();
+    }
+
+    void start() {
+        msi = std::make_unique<TCTConnectionManager>(settings);
+        TVelMSIServer::Events e;
+        e.OnLog = [this](const std::string& t) {
+            std::lock_guard<std::mutex> l(mutex);
+            logs.push_back(t);
+        };
+        e.OnLinkStatus = [this](int32_t s) {
+            std::lock_guard<std::mutex> l(mutex);
+            linkStatus.push_back(s);
+        };
+        e.OnSynchResult = [this](TExternalSource*, platform::WallTime, int32_t no, int32_t result,
+                                 std::unique_ptr<TSynchRecord> record) {
+            std::lock_guard<std::mutex> l(mutex);
+            results.push_back({no, result, std::move(record)});
+        };
+        e.OnClientResult = [this](uint32_t, int32_t requestNo, int32_t result) {
+            std::lock_guard<std::mutex> l(mutex);
+            clientResults.emplace_back(requestNo, result);
+        };
+        msi->SetEvents(std::move(e));
+        msi->InitMSIServer();
+    }
+    // Real time, bounded: the clock the manager reads stands still unless advanced.
+    static bool until(const std::function<bool()>& done, int ms = 10000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    // Lets the worker run what is due now (its loop polls the manual clock).
+    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+    std::vector<uint16_t> codes() const {
+        std::vector<uint16_t> out;
+        for (const auto& r : sim->Received())
+            out.push_back(r.Code);
+        return out;
+    }
+    size_t count(uint16_t code) const {
+        size_t n = 0;
+        for (const auto& r : sim->Received())
+            n += r.Code == code;
+        return n;
+    }
+    size_t logCount(const std::string& routine) {
+        std::lock_guard<std::mutex> l(mutex);
+        size_t n = 0;
+        for (const auto& t : logs)
+            n += t.rfind("\"" + routine + "\"", 0) == 0;
+        return n;
+    }
+    size_t resultCount() {
+        std::lock_guard<std::mutex> l(mutex);
+        return results.size();
+    }
+    void connectAndRegister() {
+        start();
+        clock.advance(60000);
+        ASSERT_TRUE(until([&] { return msi->Get_IsRegisteredClient(); }));
+    }
+    static std::string field(const cdssim::TReceivedRequest& r, size_t offset, size_t length) {
+        std::string s = r.Bytes.substr(offset, length);
+        s.erase(s.find_last_not_of(std::string(" \0", 2)) + 1);
+        return s;
+    }
+    // A new contact: its header, one number, one information and one item, all linked to it.
+    static TSynchRecordRequest newContact(int32_t transactionNo) {
+        namespace d = directory;
+        auto record = std::make_unique<TSynchRecord>();
+        record->Mode = srmNew;
+        auto header = std::make_unique<d::TContactHeaderUpdates>();
+        header->Action = d::uaAdd;
+        header->Contact_Type = "EXTNL";
+        header->Source_Unique_Ref = "S1";
+        header->Source_Unique_ID = "uid=eve";
+        d::TSynchUpdateItem* h = header.get();
+        auto number = std::make_unique<d::TContactNumberUpdates>();
+        number->Action = d::uaAdd;
+        number->Device_Type = "EXT";
+        number->Device_Number = "01632 960001";
+        number->Link = h;
+        auto info = std::make_unique<d::TContactInfoUpdates>();
+        info->Action = d::uaAdd;
+        info->Information = "Mornings only.";
+        info->Link = h;
+        auto item = std::make_unique<d::TContactItemUpdates>();
+        item->Action = d::uaAdd;
+        item->Contact_Property_Ref = "P1";
+        item->Property_Data = "Eve";
+        item->Property_Seq = 1;
+        item->Link = h;
+        record->PendingActions.push_back(std::move(header));
+        record->PendingActions.push_back(std::move(number));
+        record->PendingActions.push_back(std::move(info));
+        record->PendingActions.push_back(std::move(item));
+        TSynchRecordRequest r;
+        r.TransactionNo = transactionNo;
+        r.SynchRecord = std::move(record);
+        return r;
+    }
+
+    platform::ManualClock clock;
+    platform::ScopedClock scopedClock{clock};
+    platform::LoopThread simThread{"cdssim"};
+    std::unique_ptr<cdssim::TSimulator> sim;
+    TConfigurationDetails settings;
+    std::unique_ptr<TCTConnectionManager> msi;
+    std::mutex mutex;
+    std::vector<std::string> logs;
+    std::vector<int32_t> linkStatus;
+    std::vector<Result> results;
+    std::vector<std::pair<int32_t, int32_t>> clientResults;
+};
+
+// The first connect waits for the start delay; then a keep-alive and the enable with mode 1; a
+// new contact goes out header first with an empty reference, and its number, information and item
+// carry the reference that the contact's change event gave.
+TEST_F(CTConnection, RegistersAfterTheStartDelayAndSendsANewContactWithTheServersReference) {
+    start();
+    clock.advance(59999);
+    settle();
+    EXPECT_TRUE(sim->Sessions().empty());
+    clock.advance(1);
+    ASSERT_TRUE(until([&] { return msi->Get_IsRegisteredClient(); }));
+    ASSERT_TRUE(until([&] { return codes().size() >= 2; }));
+    EXPECT_EQ(codes(), (std::vector<uint16_t>{rq::KeepAlive, rq::EnableDisable}));
+    serverlink::TEnableDisableReq enable;
+    serverlink::readFixed(serverlink::TRecordReader(sim->Received()[1].Bytes), enable);
+    EXPECT_EQ(enable.Mode, 1);
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        EXPECT_EQ(linkStatus, std::vector<int32_t>{TVelMSIServer::kRegistered});
+    }
+
+    sim->ClearReceived();
+    msi->ProcSynchRecordReq(newContact(7));
+    ASSERT_TRUE(until([&] { return resultCount() == 1; }));
+    std::lock_guard<std::mutex> l(mutex);
+    EXPECT_EQ(results[0].TransactionNo, 7);
+    EXPECT_EQ(results[0].Reason, TCTConnectionManager::kSynchDone);
+    const auto got = sim->Received();
+    ASSERT_EQ(codes(), (std::vector<uint16_t>{rq::AmendContactHeader, rq::AmendContactNumber,
+                                              rq::AmendContactInfo, rq::AmendContactItem}));
+    EXPECT_EQ(field(got[0], 8, 10), "");
+    TSynchRecord& record = *results[0].Record;
+    ASSERT_EQ(record.CommitActions.size(), 4u);
+    EXPECT_TRUE(record.PendingActions.empty() && record.ProcessActions.empty());
+    const std::string contact = record.CommitActions[0]->OwnRef();
+    EXPECT_FALSE(contact.empty());
+    for (size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(field(got[i], 18, 10), contact) << i;
+        // Each keeps the reference its own change event gave it.
+        EXPECT_FALSE(record.CommitActions[i]->OwnRef().empty()) << i;
+    }
+}
+
+// No confirmation within the response time-out, or a connection lost with the request in flight:
+// the record ends with result 5, its action left in ProcessActions.
+TEST_F(CTConnection, ARequestWithoutAnswerEndsTheRecordWithResultFive) {
+    for (bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "connection lost" : "no answer");
+        results.clear();
+        ASSERT_NO_FATAL_FAILURE(connectAndRegister());
+        sim->SetRule(rq::AmendContactHeader, {TAnswerRule::Kind::Silent, 0, ""});
+        sim->ClearReceived();
+        msi->ProcSynchRecordReq(newContact(1));
+        ASSERT_TRUE(sim->WaitReceived(1, 10000));
+        if (dropped) {
+            ASSERT_TRUE(sim->Drop(sim->Sessions().at(0)));
+            ASSERT_TRUE(until([&] { return !msi->Get_IsRegisteredClient(); }));
+        }
+        clock.advance(14999);
+        settle();
+        EXPECT_EQ(resultCount(), 0u);
+        clock.advance(1);
+        ASSERT_TRUE(until([&] { return resultCount() == 1; }));
+        std::lock_guard<std::mutex> l(mutex);
+        EXPECT_EQ(results[0].Reason, TCTConnectionManager::kSynchTimedOut);
+        EXPECT_EQ(results[0].Record->ProcessActions.size(), 1u);
+        EXPECT_EQ(results[0].Record->PendingActions.size(), 3u);
+        EXPECT_EQ(count(rq::AmendContactNumber), 0u);
+        msi->ShutDownMSIServer();
+        msi.reset();
+        sim->ClearRules();
+        for (auto s : sim->Sessions())
+            sim->Drop(s);
+    }
+}
+
+// A plain confirmation and then the change event with the reference: the record ends with
+// success and nothing is sent again.
+TEST_F(CTConnection, AChangeEventAfterAPlainConfirmationEndsTheRecordWithSuccess) {
+    ASSERT_NO_FATAL_FAILURE(connectAndRegister());
+    sim->SetRule(rq::AmendContactHeader, {TAnswerRule::Kind::ConfirmThenEvent, 0, ""});
+    sim->ClearReceived();
+    msi->ProcSynchRecordReq(newContact(3));
+    ASSERT_TRUE(until([&] { return resultCount() == 1; }));
+    clock.advance(60000);
+    settle();
+    std::lock_guard<std::mutex> l(mutex);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Reason, TCTConnectionManager::kSynchDone);
+    EXPECT_FALSE(results[0].Record->CommitActions.at(0)->OwnRef().empty());
+    EXPECT_EQ(count(rq::AmendContactHeader), 1u);
+    EXPECT_EQ(count(rq::AmendContactItem), 1u);
+}
+
+// An enable the server leaves unanswered is sent again after the response time-out, and the
+// connection registers when the second is answered.
+TEST_F(CTConnection, AnUnansweredEnableIsSentAgain) {
+    sim->SetRule(rq::EnableDisable, {TAnswerRule::Kind::SilentNext, 1, ""});
+    start();
+    clock.advance(60000);
+    ASSERT_TRUE(until([&] { return count(rq::EnableDisable) == 1; }));
+    settle();
+    EXPECT_FALSE(msi->Get_IsRegisteredClient());
+    clock.advance(15000);
+    ASSERT_TRUE(until([&] { return msi->Get_IsRegisteredClient(); }));
+    EXPECT_EQ(count(rq::EnableDisable), 2u);
+}
+
+// Keep-alives the peer leaves unanswered: a new one at each time-out, and the fourth time-out
+// drops the connection.
+TEST_F(CTConnection, APeerThatStopsAnsweringKeepAlivesIsDroppedAtTheFourthTimeOut) {
+    sim->SetRule(rq::KeepAlive, {TAnswerRule::Kind::Silent, 0, ""});
+    ASSERT_NO_FATAL_FAILURE(connectAndRegister());
+    for (size_t sent = 1; sent <= 4; ++sent) {
+        ASSERT_TRUE(until([&] { return count(rq::KeepAlive) == sent; })) << sent;
+        settle();
+        EXPECT_EQ(sim->Sessions().size(), 1u) << sent;
+        clock.advance(15000);
+    }
+    ASSERT_TRUE(until([&] { return sim->Sessions().empty(); }));
+    EXPECT_EQ(count(rq::KeepAlive), 4u);
+    ASSERT_TRUE(until([&] { return !msi->Get_IsRegisteredClient(); }));
+    std::lock_guard<std::mutex> l(mutex);
+    EXPECT_EQ(linkStatus, (std::vector<int32_t>{TVelMSIServer::kRegistered, TVelMSIServer::kNotRegistered}));
+}
+
+// After a loss the connection is tried again every interval, as often as the retries allow
+// (0: without end).
+TEST_F(CTConnection, ReconnectsFollowAtTheIntervalUpToTheRetries) {
+    for (int retries : {3, 0}) {
+        SCOPED_TRACE(retries);
+        settings.CTConnection.ConnectionRetries = retries;
+        settings.MSIServer.Decode(5u | (1u << (21 - 16)));
+        logs.clear();
+        ASSERT_NO_FATAL_FAILURE(connectAndRegister());
+        sim->Stop();
+        ASSERT_TRUE(until([&] { return !msi->Get_IsRegisteredClient(); }));
+        const size_t first = logCount("CTConnReq");
+        for (int i = 1; i <= 5; ++i) {
+            clock.advance(9999);
+            settle();
+            EXPECT_EQ(logCount("CTConnReq"), first + static_cast<size_t>(std::min(i - 1, retries ? retries : 99)));
+            clock.advance(1);
+            const size_t expected = first + static_cast<size_t>(std::min(i, retries ? retries : 99));
+            ASSERT_TRUE(until([&] { return logCount("CTConnReq") == expected; })) << i;
+            settle();
+        }
+        msi->ShutDownMSIServer();
+        msi.reset();
+        sim = std::make_unique<cdssim::TSimulator>(cdssim::TSite{}, &simThread.loop());
+        ASSERT_TRUE(sim->Start(0));
+        settings.CTConnection.ServerPort = sim->Port();
+    }
+}
+
+// Four numbers joined by dots are connected as an address, other text is looked up as a host
+// name; a change of neither name nor port keeps the connection and applies from the next event.
+TEST_F(CTConnection, NamesAndAddressesConnectAndOtherSettingsApplyFromTheNextEvent) {
+    for (const char* name : {"localhost", "127.0.0.1"}) {
+        SCOPED_TRACE(name);
+        settings.CTConnection.ServerName = name;
+        ASSERT_NO_FATAL_FAILURE(connectAndRegister());
+        msi->ShutDownMSIServer();
+        msi.reset();
+        ASSERT_TRUE(until([&] { return sim->Sessions().empty(); }));
+    }
+    sim->ClearReceived();
+    ASSERT_NO_FATAL_FAILURE(connectAndRegister());
+    const uint64_t session = sim->Sessions().at(0);
+    ASSERT_TRUE(until([&] { return count(rq::KeepAlive) == 1; }));
+    settle(); // the reply is in: the next keep-alive is due in 30 s
+    settings.CTConnection.KeepAliveInterval = 5000;
+    msi->ProcSystemReq(TSystemRequest{TSystemRequest::kPropertyChange, 1, 4, 11});
+    ASSERT_TRUE(until([&] {
+        std::lock_guard<std::mutex> l(mutex);
+        return !clientResults.empty();
+    }));
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        EXPECT_EQ(clientResults.back(), (std::pair<int32_t, int32_t>{11, -1}));
+    }
+    clock.advance(29999);
+    settle();
+    EXPECT_EQ(count(rq::KeepAlive), 1u);
+    clock.advance(1);
+    ASSERT_TRUE(until([&] { return count(rq::KeepAlive) == 2; }));
+    settle();
+    clock.advance(5000);
+    ASSERT_TRUE(until([&] { return count(rq::KeepAlive) == 3; }));
+    EXPECT_EQ(sim->Sessions(), std::vector<uint64_t>{session});
+
+    // Another connection number is not there.
+    msi->ProcSystemReq(TSystemRequest{TSystemRequest::kPropertyChange, 2, 4, 12});
+    ASSERT_TRUE(until([&] {
+        std::lock_guard<std::mutex> l(mutex);
+        return clientResults.size() == 2;
+    }));
+    std::lock_guard<std::mutex> l(mutex);
+    EXPECT_EQ(clientResults.back(), (std::pair<int32_t, int32_t>{12, 2}));
+}
+
+} // namespace
+} // namespace dirsync
