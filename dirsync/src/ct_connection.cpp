@@ -46,10 +46,9 @@ const char* yesNo(bool b) {
 } // namespace
 
 const char* TimerEventTypeName(TMTimerEventType t) {
-    static const char* const names[] = {"mteNoEvent",        "mteConnect", "mteReConnect",
-                                        "mteDisconnect",     "mteSwapConnection", "mteKeepAlive",
-                                        "mteEnable",         "mteDisable", "mteSynchRecord",
-                                        "mtePropertyChange"};
+    static const char* const names[] = {
+        "mteNoEvent",   "mteConnect", "mteReConnect", "mteDisconnect",  "mteSwapConnection",
+        "mteKeepAlive", "mteEnable",  "mteDisable",   "mteSynchRecord", "mtePropertyChange"};
     const auto i = static_cast<size_t>(t);
     return i < std::size(names) ? names[i] : "mteNoEvent";
 }
@@ -111,7 +110,8 @@ void TCTConnectionManager::runDue() {
         int which = 0;
         if (!timedEvents_.empty() && timedEvents_.begin()->first <= now)
             best = timedEvents_.begin()->first, which = 1;
-        if (!transactions_.empty() && transactions_.begin()->first <= now && transactions_.begin()->first < best)
+        if (!transactions_.empty() && transactions_.begin()->first <= now &&
+            transactions_.begin()->first < best)
             best = transactions_.begin()->first, which = 2;
         if (!recordChanges_.empty() && recordChanges_.begin()->first <= now &&
             recordChanges_.begin()->first < best)
@@ -166,7 +166,8 @@ void TCTConnectionManager::arm() {
     });
 }
 
-void TCTConnectionManager::addEvent(TVelMSIClientEx* conn, TMTimerEventType kind, uint64_t due, TimedEvent ev) {
+void TCTConnectionManager::addEvent(TVelMSIClientEx* conn, TMTimerEventType kind, uint64_t due,
+                                    TimedEvent ev) {
     ev.Conn = conn;
     ev.Kind = kind;
     ev.Created = platform::tickCount();
@@ -251,7 +252,8 @@ void TCTConnectionManager::initCTConn(const TCTConnectionInfo& info, int32_t res
         }
         conn_->Info = info;
         if (!info.ServerName.empty())
-            addEvent(conn_.get(), E::mteConnect, now + static_cast<uint64_t>(std::max(0, info.FirstConnectDelay)));
+            addEvent(conn_.get(), E::mteConnect,
+                     now + static_cast<uint64_t>(std::max(0, info.FirstConnectDelay)));
     } catch (const std::exception& e) {
         error("InitCTConn", "", conn_.get(), e.what());
     }
@@ -391,7 +393,8 @@ void TCTConnectionManager::failOverProcess(TVelMSIClientEx& c, bool up) {
     if (state != kShuttingDown && state != kStopped) {
         ++c.ConnectionRetryCount;
         if (c.Info.ConnectionRetries == 0 || c.Info.ConnectionRetries >= c.ConnectionRetryCount)
-            addEvent(&c, E::mteReConnect, now + static_cast<uint64_t>(std::max(0, c.Info.ConnectionInterval)));
+            addEvent(&c, E::mteReConnect,
+                     now + static_cast<uint64_t>(std::max(0, c.Info.ConnectionInterval)));
     }
     registeredStatusCheck();
 }
@@ -413,7 +416,8 @@ void TCTConnectionManager::registeredStatusCheck() {
 
 void TCTConnectionManager::ctEDReq(TVelMSIClientEx& c) {
     const uint8_t reg = c.RegisterState;
-    if (c.ConnState != ccsConnected || (reg != crsUnknown && reg != crsUnregistering && reg != crsUnregistered))
+    if (c.ConnState != ccsConnected ||
+        (reg != crsUnknown && reg != crsUnregistering && reg != crsUnregistered))
         return;
     c.RegisterState = crsRegistering;
     int32_t id = 0;
@@ -518,8 +522,8 @@ void TCTConnectionManager::transactionTimedOut(Transaction& t) {
         if (!c)
             return;
         ++c->KeepAliveRetryCount;
-        log(3, KeepAliveRetriesInd, "TransactionTimeOut", {"KRetCnt:" + std::to_string(c->KeepAliveRetryCount)},
-            c);
+        log(3, KeepAliveRetriesInd, "TransactionTimeOut",
+            {"KRetCnt:" + std::to_string(c->KeepAliveRetryCount)}, c);
         if (c->ConnState == ccsConnected && c->Info.KeepAliveRetries >= c->KeepAliveRetryCount)
             addEvent(c, E::mteKeepAlive, platform::tickCount());
         else
@@ -570,7 +574,9 @@ void TCTConnectionManager::sessionEvent(TVelMSIClientEx& c, int32_t event) {
             return procRegEvent(c);
         case kEvConfiguration:
             log(0, 0, "MSIClientEventEx",
-                {c.EventType() == 100 ? "EType:QDXCTE_CONFIGURATION_START" : "EType:QDXCTE_CONFIGURATION_END"}, &c);
+                {c.EventType() == 100 ? "EType:QDXCTE_CONFIGURATION_START"
+                                      : "EType:QDXCTE_CONFIGURATION_END"},
+                &c);
             return;
         case kEvContactChange:
         case kEvDirGroupChange:
@@ -591,7 +597,8 @@ void TCTConnectionManager::sessionEvent(TVelMSIClientEx& c, int32_t event) {
 void TCTConnectionManager::synchRecReq(TVelMSIClientEx* conn, std::unique_ptr<TSynchRecordRequest> request) {
     if (!request)
         return;
-    if (!conn || conn->ConnState != ccsConnected || conn->RegisterState != crsRegistered || !request->SynchRecord)
+    if (!conn || conn->ConnState != ccsConnected || conn->RegisterState != crsRegistered ||
+        !request->SynchRecord)
         return pSynchResOnline(std::move(request), kSynchNotRegistered);
     TSynchRecord& record = *request->SynchRecord;
     if (record.PendingActions.empty())
@@ -602,7 +609,8 @@ void TCTConnectionManager::synchRecReq(TVelMSIClientEx* conn, std::unique_ptr<TS
     int32_t id = 0;
     const int32_t rc = sendAction(*conn, item, id);
     log(0, MSIServerActivityInd, "SynchRecordRequest",
-        {"RVal:" + std::to_string(rc), "IID:" + std::to_string(id), "Kind:" + std::to_string(item.Kind)}, conn);
+        {"RVal:" + std::to_string(rc), "IID:" + std::to_string(id), "Kind:" + std::to_string(item.Kind)},
+        conn);
     if (rc == serverlink::TQDXVelMultiSession::kSent)
         queueTransaction(conn, id, E::mteSynchRecord, std::move(request));
     else
@@ -620,8 +628,9 @@ int32_t TCTConnectionManager::sendAction(TVelMSIClientEx& c, TSynchUpdateItem& i
         if (remove)
             return c.DeleteContactHeader(id, text(h.Contact_Unique_Ref));
         return c.AmendContactHeader(id, text(h.Contact_Unique_Ref), d::ContactTypeToIndex(h.Contact_Type),
-                                    text(h.User_Unique_Ref), text(h.Source_Unique_Ref), text(h.Source_Unique_ID),
-                                    text(h.Contact_Category), text(h.Rule_Unique_Ref));
+                                    text(h.User_Unique_Ref), text(h.Source_Unique_Ref),
+                                    text(h.Source_Unique_ID), text(h.Contact_Category),
+                                    text(h.Rule_Unique_Ref));
     }
     case d::ukItem: {
         auto& i = static_cast<d::TContactItemUpdates&>(item);
@@ -630,7 +639,8 @@ int32_t TCTConnectionManager::sendAction(TVelMSIClientEx& c, TSynchUpdateItem& i
         if (remove)
             return c.DeleteContactItem(id, text(i.Contact_Item_Ref));
         return c.AmendContactItem(id, text(i.Contact_Item_Ref), text(i.Contact_Unique_Ref),
-                                  text(i.Contact_Property_Ref), text(i.Property_Data), std::max(0, i.Property_Seq));
+                                  text(i.Contact_Property_Ref), text(i.Property_Data),
+                                  std::max(0, i.Property_Seq));
     }
     case d::ukNumber: {
         auto& n = static_cast<d::TContactNumberUpdates&>(item);
@@ -648,8 +658,8 @@ int32_t TCTConnectionManager::sendAction(TVelMSIClientEx& c, TSynchUpdateItem& i
             i.Contact_Unique_Ref = i.Link->OwnRef();
         if (remove)
             return c.DeleteContactInfo(id, text(i.Info_Unique_Ref));
-        return c.AmendContactInfo(id, text(i.Info_Unique_Ref), text(i.Contact_Unique_Ref), text(i.Information),
-                                  text(i.Absent_Message));
+        return c.AmendContactInfo(id, text(i.Info_Unique_Ref), text(i.Contact_Unique_Ref),
+                                  text(i.Information), text(i.Absent_Message));
     }
     case d::ukDirGroupNumber: {
         auto& g = static_cast<d::TDirGroupNumberUpdates&>(item);
@@ -734,12 +744,12 @@ void TCTConnectionManager::procRecordChange(TVelMSIClientEx& c, int32_t event) {
     if (!record.ProcessActions.empty()) {
         TSynchUpdateItem& item = *record.ProcessActions.back();
         const int32_t type = c.EventType();
-        if (event == kEvContactChange && type == kContactDetails && record.Mode == srmNew && item.Kind == d::ukHeader)
+        if (event == kEvContactChange && type == kContactDetails && record.Mode == srmNew &&
+            item.Kind == d::ukHeader)
             item.OwnRef() = ref;
-        else if (event == kEvRecordChange &&
-                 ((type == kContactNumbers && item.Kind == d::ukNumber) ||
-                  (type == kContactInformation && item.Kind == d::ukInfo) ||
-                  (type == kContactItem && item.Kind == d::ukItem)))
+        else if (event == kEvRecordChange && ((type == kContactNumbers && item.Kind == d::ukNumber) ||
+                                              (type == kContactInformation && item.Kind == d::ukInfo) ||
+                                              (type == kContactItem && item.Kind == d::ukItem)))
             item.OwnRef() = ref;
         else if (event == kEvDirGroupChange && type == kDirectoryGroupNumber && record.Mode == srmNew &&
                  item.Kind == d::ukDirGroupNumber)
@@ -773,14 +783,15 @@ std::string TCTConnectionManager::clientLog(const TVelMSIClientEx* c) const {
                         std::string("RegisterState:") + RegisterStateName(c->RegisterState),
                         "DC:" + std::to_string(step_), std::string("IPC:") + yesNo(c->KeepAliveOn),
                         std::string("LS:") + yesNo(c->LoggedIn()), std::string("CS:") + yesNo(c->Connected()),
-                        "SCN:" + platform::logEscape(c->Info.ServerName), "SCP:" + std::to_string(c->Info.ServerPort),
-                        "SCT:" + std::to_string(c->ConnectionNo), "SN:" + platform::logEscape(c->ServerName()),
-                        "SP:" + std::to_string(c->ServerPort()), "KRetCnt:" + std::to_string(c->KeepAliveRetryCount),
+                        "SCN:" + platform::logEscape(c->Info.ServerName),
+                        "SCP:" + std::to_string(c->Info.ServerPort), "SCT:" + std::to_string(c->ConnectionNo),
+                        "SN:" + platform::logEscape(c->ServerName()), "SP:" + std::to_string(c->ServerPort()),
+                        "KRetCnt:" + std::to_string(c->KeepAliveRetryCount),
                         "ConRetCnt:" + std::to_string(c->ConnectionRetryCount)});
 }
 
-void TCTConnectionManager::log(uint32_t above, int bit, const std::string& routine, std::vector<std::string> fields,
-                               const TVelMSIClientEx* conn) {
+void TCTConnectionManager::log(uint32_t above, int bit, const std::string& routine,
+                               std::vector<std::string> fields, const TVelMSIClientEx* conn) {
     if (!events_.OnLog || !settings_.MSIServer.Writes(above, bit))
         return;
     std::string line = TraceFields({routine});
@@ -789,8 +800,8 @@ void TCTConnectionManager::log(uint32_t above, int bit, const std::string& routi
     events_.OnLog(line + "," + clientLog(conn));
 }
 
-void TCTConnectionManager::error(const std::string& routine, const std::string& extra, const TVelMSIClientEx* conn,
-                                 const std::string& message) {
+void TCTConnectionManager::error(const std::string& routine, const std::string& extra,
+                                 const TVelMSIClientEx* conn, const std::string& message) {
     if (events_.OnError)
         events_.OnError(routine, extra, conn ? clientLog(conn) : TraceFields({"Sender:nil"}), message);
 }

@@ -46,14 +46,14 @@ protected:
         settings.MSIServer.Decode(5u | (0x3Fu << 16));
     }
     void TearDown() override {
-        if (HasFailure())
-            for (const auto& t : logs)
-                std::cerr << t << "\n";
         if (msi) {
             msi->ShutDownMSIServer();
             msi.reset();
         }
         sim.reset();
+        if (HasFailure()) // the manager's trace shows where it stood
+            for (const auto& t : logs)
+                std::cerr << t << "\n";
     }
 
     void start() {
@@ -89,6 +89,14 @@ protected:
         }
         return true;
     }
+    // The worker arms its timer relative to the clock: it must be done with what it was doing
+    // before the clock moves under it.
+    void advance(uint64_t ms) {
+        if (msi) {
+            ASSERT_TRUE(msi->WorkerLoop().invoke([] {}));
+        }
+        clock.advance(ms);
+    }
     // Lets the worker run what is due now (its loop polls the manual clock).
     static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
     std::vector<uint16_t> codes() const {
@@ -116,7 +124,7 @@ protected:
     }
     void connectAndRegister() {
         start();
-        clock.advance(60000);
+        advance(60000);
         ASSERT_TRUE(until([&] { return msi->Get_IsRegisteredClient(); }));
     }
     static std::string field(const cdssim::TReceivedRequest& r, size_t offset, size_t length) {
@@ -178,10 +186,10 @@ protected:
 // carry the reference that the contact's change event gave.
 TEST_F(CTConnection, RegistersAfterTheStartDelayAndSendsANewContactWithTheServersReference) {
     start();
-    clock.advance(59999);
+    advance(59999);
     settle();
     EXPECT_TRUE(sim->Sessions().empty());
-    clock.advance(1);
+    advance(1);
     ASSERT_TRUE(until([&] { return msi->Get_IsRegisteredClient(); }));
     ASSERT_TRUE(until([&] { return codes().size() >= 2; }));
     EXPECT_EQ(codes(), (std::vector<uint16_t>{rq::KeepAlive, rq::EnableDisable}));
@@ -230,15 +238,17 @@ TEST_F(CTConnection, ARequestWithoutAnswerEndsTheRecordWithResultFive) {
             ASSERT_TRUE(sim->Drop(sim->Sessions().at(0)));
             ASSERT_TRUE(until([&] { return !msi->Get_IsRegisteredClient(); }));
         }
-        clock.advance(14999);
+        advance(14999);
         settle();
         EXPECT_EQ(resultCount(), 0u);
-        clock.advance(1);
+        advance(1);
         ASSERT_TRUE(until([&] { return resultCount() == 1; }));
-        std::lock_guard<std::mutex> l(mutex);
-        EXPECT_EQ(results[0].Reason, TCTConnectionManager::kSynchTimedOut);
-        EXPECT_EQ(results[0].Record->ProcessActions.size(), 1u);
-        EXPECT_EQ(results[0].Record->PendingActions.size(), 3u);
+        {
+            std::lock_guard<std::mutex> l(mutex);
+            EXPECT_EQ(results[0].Reason, TCTConnectionManager::kSynchTimedOut);
+            EXPECT_EQ(results[0].Record->ProcessActions.size(), 1u);
+            EXPECT_EQ(results[0].Record->PendingActions.size(), 3u);
+        }
         EXPECT_EQ(count(rq::AmendContactNumber), 0u);
         msi->ShutDownMSIServer();
         msi.reset();
@@ -256,7 +266,7 @@ TEST_F(CTConnection, AChangeEventAfterAPlainConfirmationEndsTheRecordWithSuccess
     sim->ClearReceived();
     msi->ProcSynchRecordReq(newContact(3));
     ASSERT_TRUE(until([&] { return resultCount() == 1; }));
-    clock.advance(60000);
+    advance(60000);
     settle();
     std::lock_guard<std::mutex> l(mutex);
     ASSERT_EQ(results.size(), 1u);
@@ -271,11 +281,11 @@ TEST_F(CTConnection, AChangeEventAfterAPlainConfirmationEndsTheRecordWithSuccess
 TEST_F(CTConnection, AnUnansweredEnableIsSentAgain) {
     sim->SetRule(rq::EnableDisable, {TAnswerRule::Kind::SilentNext, 1, ""});
     start();
-    clock.advance(60000);
+    advance(60000);
     ASSERT_TRUE(until([&] { return count(rq::EnableDisable) == 1; }));
     settle();
     EXPECT_FALSE(msi->Get_IsRegisteredClient());
-    clock.advance(15000);
+    advance(15000);
     ASSERT_TRUE(until([&] { return msi->Get_IsRegisteredClient(); }));
     EXPECT_EQ(count(rq::EnableDisable), 2u);
 }
@@ -289,7 +299,7 @@ TEST_F(CTConnection, APeerThatStopsAnsweringKeepAlivesIsDroppedAtTheFourthTimeOu
         ASSERT_TRUE(until([&] { return count(rq::KeepAlive) == sent; })) << sent;
         settle();
         EXPECT_EQ(sim->Sessions().size(), 1u) << sent;
-        clock.advance(15000);
+        advance(15000);
     }
     ASSERT_TRUE(until([&] { return sim->Sessions().empty(); }));
     EXPECT_EQ(count(rq::KeepAlive), 4u);
@@ -304,17 +314,18 @@ TEST_F(CTConnection, ReconnectsFollowAtTheIntervalUpToTheRetries) {
     for (int retries : {3, 0}) {
         SCOPED_TRACE(retries);
         settings.CTConnection.ConnectionRetries = retries;
-        settings.MSIServer.Decode(5u | (1u << (21 - 16)));
+        settings.MSIServer.Decode(5u | (1u << 21));
         logs.clear();
         ASSERT_NO_FATAL_FAILURE(connectAndRegister());
         sim->Stop();
         ASSERT_TRUE(until([&] { return !msi->Get_IsRegisteredClient(); }));
         const size_t first = logCount("CTConnReq");
         for (int i = 1; i <= 5; ++i) {
-            clock.advance(9999);
+            advance(9999);
             settle();
-            EXPECT_EQ(logCount("CTConnReq"), first + static_cast<size_t>(std::min(i - 1, retries ? retries : 99)));
-            clock.advance(1);
+            EXPECT_EQ(logCount("CTConnReq"),
+                      first + static_cast<size_t>(std::min(i - 1, retries ? retries : 99)));
+            advance(1);
             const size_t expected = first + static_cast<size_t>(std::min(i, retries ? retries : 99));
             ASSERT_TRUE(until([&] { return logCount("CTConnReq") == expected; })) << i;
             settle();
@@ -353,13 +364,13 @@ TEST_F(CTConnection, NamesAndAddressesConnectAndOtherSettingsApplyFromTheNextEve
         std::lock_guard<std::mutex> l(mutex);
         EXPECT_EQ(clientResults.back(), (std::pair<int32_t, int32_t>{11, -1}));
     }
-    clock.advance(29999);
+    advance(29999);
     settle();
     EXPECT_EQ(count(rq::KeepAlive), 1u);
-    clock.advance(1);
+    advance(1);
     ASSERT_TRUE(until([&] { return count(rq::KeepAlive) == 2; }));
     settle();
-    clock.advance(5000);
+    advance(5000);
     ASSERT_TRUE(until([&] { return count(rq::KeepAlive) == 3; }));
     EXPECT_EQ(sim->Sessions(), std::vector<uint64_t>{session});
 

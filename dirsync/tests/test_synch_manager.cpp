@@ -1,5 +1,5 @@
-#include "dirsync/synch_manager.h"
 #include "dirsync/ct_connection.h"
+#include "dirsync/synch_manager.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -41,7 +41,13 @@ enum class TMTimerEventType : uint8_t {
 const char* TimerEventTypeName(TMTimerEventType t);
 
 enum TCTConnState : uint8_t { ccsUnknown, ccsConnecting, ccsConnected, ccsDisconnecting, ccsDisconnected };
-enum TCTRegisterState : uint8_t { crsUnknown, crsRegistering, crsRegistered, crsUnregistering, crsUnregistered };
+enum TCTRegisterState : uint8_t {
+    crsUnknown,
+    crsRegistering,
+    crsRegistered,
+    crsUnregistering,
+    crsUnregistered
+};
 const char* ConnStateName(uint8_t s);
 const char* RegisterStateName(uint8_t s);
 

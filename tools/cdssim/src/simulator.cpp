@@ -372,11 +372,11 @@ void TSimulator::answerDirectoryWrite(const TRequestView& r, bool plainConfirmat
     std::string reference = own.Reference;
     int32_t state = deletes ? kDeleted : kAmended;
     if (!deletes && reference.empty()) {
-        const char* prefix = code == q::AmendContactHeader     ? "C"
-                             : code == q::AmendContactNumber   ? "N"
-                             : code == q::AmendContactInfo     ? "I"
-                             : code == q::AmendContactItem     ? "P"
-                                                               : "G";
+        const char* prefix = code == q::AmendContactHeader   ? "C"
+                             : code == q::AmendContactNumber ? "N"
+                             : code == q::AmendContactInfo   ? "I"
+                             : code == q::AmendContactItem   ? "P"
+                                                             : "G";
         std::lock_guard<std::mutex> l(mutex_);
         reference = prefix + std::to_string(++createdCounter_);
         state = kAdded;
@@ -396,9 +396,9 @@ void TSimulator::answerDirectoryWrite(const TRequestView& r, bool plainConfirmat
         e.Reference = reference;
         e.ChangeType = header ? kContactDetails : kDirectoryGroupNumber;
         e.DataState = state;
-        out += encodeFixed(TQDXHeader{header ? qdxcode::ContactChange : qdxcode::DirectoryGroupChange,
-                                      kSubCodePushed, id},
-                           e);
+        out += encodeFixed(
+            TQDXHeader{header ? qdxcode::ContactChange : qdxcode::DirectoryGroupChange, kSubCodePushed, id},
+            e);
         return;
     }
     TQDXRecordChangeSecondary e;
@@ -760,11 +760,11 @@ std::string TSimulator::Execute(const std::string& line) {
     case V::Rule: {
         TAnswerRule r;
         using K = TAnswerRule::Kind;
-        r.Answer = c->Rule == "online"   ? K::OnlineConfirm
-                   : c->Rule == "fail"   ? K::Fail
-                   : c->Rule == "refuse" ? K::Refuse
-                   : c->Rule == "silent" ? K::Silent
-                   : c->Rule == "create" ? K::Create
+        r.Answer = c->Rule == "online"          ? K::OnlineConfirm
+                   : c->Rule == "fail"          ? K::Fail
+                   : c->Rule == "refuse"        ? K::Refuse
+                   : c->Rule == "silent"        ? K::Silent
+                   : c->Rule == "create"        ? K::Create
                    : c->Rule == "confirm-event" ? K::ConfirmThenEvent
                    : c->Rule == "unanswered"    ? K::SilentNext
                                                 : K::Confirm;

@@ -59,7 +59,8 @@ struct TControlCommand {
     Verb What = Verb::Sessions;
     uint64_t Session = 0; // 0: every session
     uint16_t Code = 0;
-    std::string Rule;  // confirm, online, fail, refuse, silent, confirm-event, unanswered; call: the queue; ring, busy, end: the device
+    std::string Rule;  // confirm, online, fail, refuse, silent, confirm-event, unanswered; call: the queue;
+                       // ring, busy, end: the device
     std::string Bytes; // push: decoded; rule online: the reference; call, ring, busy: the caller number
     int32_t Number = 0;
 };
