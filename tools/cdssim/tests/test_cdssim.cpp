@@ -503,12 +503,12 @@ TEST(CdssimDirectory, WritesAreConfirmedWithTheirReferenceAndTheirChangeEvent) {
     platform::LoopThread simThread{"cdssim-dir"}, clientThread{"client-dir"};
     TSimulator sim({}, &simThread.loop());
     ASSERT_TRUE(sim.Start(0));
-    struct Seen {
+    struct Heard {
         int32_t Event, InvokeID, Type, State;
         std::string Ref;
     };
     std::mutex m;
-    std::vector<Seen> seen;
+    std::vector<Heard> seen;
     std::unique_ptr<TQDXVelMultiSession> s;
     auto on = [&](const std::function<void()>& f) { ASSERT_TRUE(clientThread.loop().invoke(f)); };
     auto waitSeen = [&](size_t n) {
@@ -578,8 +578,8 @@ TEST(CdssimDirectory, WritesAreConfirmedWithTheirReferenceAndTheirChangeEvent) {
         ASSERT_EQ(rc, 0);
         ASSERT_TRUE(waitSeen(before + 2));
         std::lock_guard<std::mutex> l(m);
-        const Seen& confirm = seen[before];
-        const Seen& change = seen[before + 1];
+        const Heard& confirm = seen[before];
+        const Heard& change = seen[before + 1];
         EXPECT_EQ(confirm.Event, 2);
         EXPECT_EQ(confirm.InvokeID, id);
         EXPECT_FALSE(confirm.Ref.empty());
