@@ -372,13 +372,14 @@ void TSimulator::answerDirectoryWrite(const TRequestView& r, bool plainConfirmat
     std::string reference = own.Reference;
     int32_t state = deletes ? kDeleted : kAmended;
     if (!deletes && reference.empty()) {
-        const char* prefix = code == q::AmendContactHeader   ? "C"
-                             : code == q::AmendContactNumber ? "N"
-                             : code == q::AmendContactInfo   ? "I"
-                             : code == q::AmendContactItem   ? "P"
-                                                             : "G";
+        // A counter of their own: the references a create rule hands out keep their numbers.
+        const char* prefix = code == q::AmendContactHeader   ? "DC"
+                             : code == q::AmendContactNumber ? "DN"
+                             : code == q::AmendContactInfo   ? "DI"
+                             : code == q::AmendContactItem   ? "DP"
+                                                             : "DG";
         std::lock_guard<std::mutex> l(mutex_);
-        reference = prefix + std::to_string(++createdCounter_);
+        reference = prefix + std::to_string(++directoryCounter_);
         state = kAdded;
     }
     const int32_t id = r.Header.InvokeID;

@@ -186,6 +186,7 @@ private:
     int32_t keepAliveCounter_ = 0;
     int32_t pushInvokeID_ = 0x10000000;
     int32_t createdCounter_ = 0;
+    int32_t directoryCounter_ = 0;                  // the new references of directory writes
     std::set<platform::EventLoop::TimerId> timers_; // the switchboard's and the demo's steps
     bool stopping_ = false;
     TDemoOptions demo_;
