@@ -258,6 +258,34 @@ TEST_F(CTConnection, ARequestWithoutAnswerEndsTheRecordWithResultFive) {
     }
 }
 
+// A failure record ends the whole record with its reason and sends nothing more; a record with
+// nothing pending is done at once.
+TEST_F(CTConnection, AFailureEndsTheRecordWithItsReasonAndAnEmptyRecordIsDoneAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(connectAndRegister());
+    sim->SetRule(rq::AmendContactNumber, {TAnswerRule::Kind::Fail, 9, ""});
+    sim->ClearReceived();
+    msi->ProcSynchRecordReq(newContact(4));
+    TSynchRecordRequest empty;
+    empty.TransactionNo = 5;
+    empty.SynchRecord = std::make_unique<TSynchRecord>();
+    msi->ProcSynchRecordReq(std::move(empty));
+    ASSERT_TRUE(until([&] { return resultCount() == 2; }));
+    settle();
+    std::lock_guard<std::mutex> l(mutex);
+    for (const Result& r : results) {
+        if (r.TransactionNo == 5) {
+            EXPECT_EQ(r.Reason, TCTConnectionManager::kSynchDone);
+            continue;
+        }
+        EXPECT_EQ(r.Reason, 9);
+        ASSERT_EQ(r.Record->FailureActions.size(), 1u);
+        EXPECT_EQ(r.Record->FailureActions[0]->Kind, directory::ukNumber);
+        EXPECT_EQ(r.Record->CommitActions.size(), 1u);
+        EXPECT_EQ(r.Record->PendingActions.size(), 2u);
+    }
+    EXPECT_EQ(codes(), (std::vector<uint16_t>{rq::AmendContactHeader, rq::AmendContactNumber}));
+}
+
 // A plain confirmation and then the change event with the reference: the record ends with
 // success and nothing is sent again.
 TEST_F(CTConnection, AChangeEventAfterAPlainConfirmationEndsTheRecordWithSuccess) {
