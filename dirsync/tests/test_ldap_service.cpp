@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <tuple>
 
@@ -210,11 +211,25 @@ TEST_F(LdapService, RegistersAtTheSimulatedServerAsItsReadmeSays) {
         readme.find("[Software\\Vel Systems\\Call Plexa\\LDAP Synchronize Server\\CT Connection");
     ASSERT_NE(at, std::string::npos);
     const std::string keys = readme.substr(at, readme.find("```", at) - at);
-    ASSERT_NE(keys.find("\"Server Name\"=\"127.0.0.1\""), std::string::npos) << keys;
-    ASSERT_NE(keys.find("\"Automatic Server Start Delay\"=dword:000003e8"), std::string::npos) << keys;
-    setString("CT Connection\\Primary", "Server Name", "127.0.0.1");
-    setDword("CT Connection\\Primary", "Server Port No.", sim.Port());
-    setDword("CT Connection\\Primary", "Automatic Server Start Delay", 1000);
+    // Its values as they stand, but the port: the simulated server's is the test's own.
+    std::istringstream lines(keys);
+    std::string line;
+    int values = 0;
+    while (std::getline(lines, line)) {
+        const size_t eq = line.find("\"=");
+        if (line.empty() || line[0] != '"' || eq == std::string::npos)
+            continue;
+        const std::string name = line.substr(1, eq - 1), value = line.substr(eq + 2);
+        if (name == "Server Port No.")
+            setDword("CT Connection\\Primary", name, sim.Port());
+        else if (value.rfind("dword:", 0) == 0)
+            setDword("CT Connection\\Primary", name,
+                     static_cast<uint32_t>(std::stoul(value.substr(6), nullptr, 16)));
+        else
+            setString("CT Connection\\Primary", name, value.substr(1, value.size() - 2));
+        ++values;
+    }
+    ASSERT_EQ(values, 3) << keys;
     const uint16_t port = freePort();
     setDword("Defaults", "Server Port No.", port);
     const pid_t pid = ::fork();
