@@ -12,10 +12,12 @@
 
 #include "cdssim/simulator.h"
 #include "dirsync/ct_connection.h"
+#include "dirsync/synch_manager.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "serverlink/records/qdx_requests.h"
 #include "serverlink/records/record_writer.h"
+#include "sync_fixture.h"
 
 namespace dirsync {
 namespace {
@@ -28,6 +30,42 @@ struct Result {
     int32_t Reason = 0;
     std::unique_ptr<TSynchRecord> Record;
 };
+
+// A new contact: its header, one number, one information and one item, all linked to it.
+TSynchRecordRequest newContactRequest(int32_t transactionNo) {
+    namespace d = directory;
+    auto record = std::make_unique<TSynchRecord>();
+    record->Mode = srmNew;
+    auto header = std::make_unique<d::TContactHeaderUpdates>();
+    header->Action = d::uaAdd;
+    header->Contact_Type = "EXTNL";
+    header->Source_Unique_Ref = "S1";
+    header->Source_Unique_ID = "uid=eve";
+    d::TSynchUpdateItem* h = header.get();
+    auto number = std::make_unique<d::TContactNumberUpdates>();
+    number->Action = d::uaAdd;
+    number->Device_Type = "EXT";
+    number->Device_Number = "01632 960001";
+    number->Link = h;
+    auto info = std::make_unique<d::TContactInfoUpdates>();
+    info->Action = d::uaAdd;
+    info->Information = "Mornings only.";
+    info->Link = h;
+    auto item = std::make_unique<d::TContactItemUpdates>();
+    item->Action = d::uaAdd;
+    item->Contact_Property_Ref = "P1";
+    item->Property_Data = "Eve";
+    item->Property_Seq = 1;
+    item->Link = h;
+    record->PendingActions.push_back(std::move(header));
+    record->PendingActions.push_back(std::move(number));
+    record->PendingActions.push_back(std::move(info));
+    record->PendingActions.push_back(std::move(item));
+    TSynchRecordRequest r;
+    r.TransactionNo = transactionNo;
+    r.SynchRecord = std::move(record);
+    return r;
+}
 
 class CTConnection : public ::testing::Test {
 protected:
@@ -132,41 +170,7 @@ protected:
         s.erase(s.find_last_not_of(std::string(" \0", 2)) + 1);
         return s;
     }
-    // A new contact: its header, one number, one information and one item, all linked to it.
-    static TSynchRecordRequest newContact(int32_t transactionNo) {
-        namespace d = directory;
-        auto record = std::make_unique<TSynchRecord>();
-        record->Mode = srmNew;
-        auto header = std::make_unique<d::TContactHeaderUpdates>();
-        header->Action = d::uaAdd;
-        header->Contact_Type = "EXTNL";
-        header->Source_Unique_Ref = "S1";
-        header->Source_Unique_ID = "uid=eve";
-        d::TSynchUpdateItem* h = header.get();
-        auto number = std::make_unique<d::TContactNumberUpdates>();
-        number->Action = d::uaAdd;
-        number->Device_Type = "EXT";
-        number->Device_Number = "01632 960001";
-        number->Link = h;
-        auto info = std::make_unique<d::TContactInfoUpdates>();
-        info->Action = d::uaAdd;
-        info->Information = "Mornings only.";
-        info->Link = h;
-        auto item = std::make_unique<d::TContactItemUpdates>();
-        item->Action = d::uaAdd;
-        item->Contact_Property_Ref = "P1";
-        item->Property_Data = "Eve";
-        item->Property_Seq = 1;
-        item->Link = h;
-        record->PendingActions.push_back(std::move(header));
-        record->PendingActions.push_back(std::move(number));
-        record->PendingActions.push_back(std::move(info));
-        record->PendingActions.push_back(std::move(item));
-        TSynchRecordRequest r;
-        r.TransactionNo = transactionNo;
-        r.SynchRecord = std::move(record);
-        return r;
-    }
+    static TSynchRecordRequest newContact(int32_t transactionNo) { return newContactRequest(transactionNo); }
 
     platform::ManualClock clock;
     platform::ScopedClock scopedClock{clock};
@@ -410,6 +414,104 @@ TEST_F(CTConnection, NamesAndAddressesConnectAndOtherSettingsApplyFromTheNextEve
     }));
     std::lock_guard<std::mutex> l(mutex);
     EXPECT_EQ(clientResults.back(), (std::pair<int32_t, int32_t>{12, 2}));
+}
+
+// The manager with its own CT-connection manager: a record of a source goes online while the
+// connection is registered; the databases see none of it, and the source gets it back as an
+// online success.
+class OfflineOnlyDatabases : public TQDXDatabases {
+public:
+    void SetConnections(const TDatabaseDetails&) override {}
+    void ConnectDynamicDatabase(int32_t& code) override { code = 0; }
+    void ConnectStaticDatabase(int32_t& code) override { code = 0; }
+    void FetchConfiguration(int32_t& code) override { code = 0; }
+    void OfflineDisconnectDatabase(int32_t, int32_t& code) override { code = 0; }
+    void PSynchDBReq(TSynchRecordRequest) override { ++offline; }
+    void ShutDownDatabases() override {}
+    bool StaticConnected() const override { return true; }
+    bool DynamicConnected() const override { return true; }
+    std::atomic<int> offline{0};
+};
+
+class OneSourceServer : public TExternalServer {
+public:
+    using TExternalServer::events_;
+    void InitExternalServer(TQDXDatabases*) override {}
+    void InitRealtimeStats(TRealtimeSourceList& list) override {
+        auto stats = std::make_unique<TRealtimeSourceStats>();
+        stats->Source = &source;
+        source.Stats = stats.get();
+        list.AddOrReplace("SRC1", std::move(stats));
+    }
+    void PSynchResponse(std::unique_ptr<TSynchRecordResponse> response) override {
+        std::lock_guard<std::mutex> l(mutex);
+        responses.push_back(std::move(response));
+    }
+    void ShutDownExternalServer() override {}
+    dirsync_test::TestSource source;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<TSynchRecordResponse>> responses;
+};
+
+class WithOwnCTConnection : public TSynchComponents {
+public:
+    std::shared_ptr<TQDXDatabases> CreateQDXDatabases(const TConfigurationDetails&) override { return db; }
+    std::shared_ptr<TExternalServer> CreateExternalServer(const TConfigurationDetails&) override {
+        return ext;
+    }
+    std::shared_ptr<OfflineOnlyDatabases> db = std::make_shared<OfflineOnlyDatabases>();
+    std::shared_ptr<OneSourceServer> ext = std::make_shared<OneSourceServer>();
+};
+
+class CTConnectionOfTheManager : public dirsync_test::FreshRoot {
+protected:
+    platform::ManualClock clock;
+    platform::ScopedClock scopedClock{clock};
+    platform::LoopThread simThread{"cdssim"};
+    WithOwnCTConnection components;
+};
+
+TEST_F(CTConnectionOfTheManager, ARecordGoesOnlineAndNotIntoTheDatabases) {
+    cdssim::TSimulator sim(cdssim::TSite{}, &simThread.loop());
+    ASSERT_TRUE(sim.Start(0));
+    useAnyManagementPort();
+    setString("CT Connection\\Primary", "Server Name", "127.0.0.1");
+    setDword("CT Connection\\Primary", "Server Port No.", sim.Port());
+    auto m = std::make_unique<TVELSynchManager>(*registry, loop, root, &components);
+    m->ReadRegistry();
+    m->InitializeManager();
+    auto msi = std::dynamic_pointer_cast<TCTConnectionManager>(m->MSIServer());
+    ASSERT_NE(msi, nullptr);
+    ASSERT_TRUE(msi->WorkerLoop().invoke([] {}));
+    clock.advance(60000);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!msi->Get_IsRegisteredClient() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(msi->Get_IsRegisteredClient());
+    sim.ClearReceived();
+
+    TSynchRecordRequest r = newContactRequest(9);
+    r.Source = &components.ext->source;
+    components.ext->events_.OnSynchRecord(std::move(r));
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < end + std::chrono::seconds(10)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::lock_guard<std::mutex> l(components.ext->mutex);
+        answered = !components.ext->responses.empty();
+    }
+    ASSERT_TRUE(answered);
+    {
+        std::lock_guard<std::mutex> l(components.ext->mutex);
+        const TSynchRecordResponse& got = *components.ext->responses[0];
+        EXPECT_EQ(got.Reason, -1);
+        EXPECT_TRUE(got.Online);
+        EXPECT_EQ(got.TransactionNo, 9);
+    }
+    EXPECT_EQ(sim.Received().size(), 4u);
+    EXPECT_EQ(sim.Received().at(0).Code, rq::AmendContactHeader);
+    EXPECT_EQ(components.db->offline.load(), 0);
+    msi.reset();
+    m->ShutDownManager();
 }
 
 } // namespace
