@@ -1,7 +1,11 @@
 // 1,000 and 10,000 queued calls in two queues, shown in the queued-calls list: taking a call into
 // its queue and onto the list, refreshing its line, and taking it off again, each with the other
-// calls in place. The limit is 10 us per operation at either size; each run prints it beside the
-// figure ("limit_us").
+// calls in place. The list is the window's own list box (the line model's Qt adapter in a line
+// view, offscreen, drawn by the queued-calls painter), which repaints after every 100 operations
+// as the window would between bursts of server events. The limit is 10 us per operation at
+// either size; each run prints it beside the figure ("limit_us").
+#include <QApplication>
+
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -17,6 +21,8 @@
 #include "console/model/queue_list.h"
 #include "console/model/settings.h"
 #include "console/model/time_thread.h"
+#include "console/window/call_list_views.h"
+#include "console/window/line_list_view.h"
 #include "console_bench_setting.h"
 #include "fakes/fake_console_window.h"
 #include "fakes/fake_list_views.h"
@@ -37,8 +43,11 @@ public:
         context.G_QueuesList = std::make_unique<TQueuesList>(context);
         context.G_QueuesList->AddQueue("QUEA", "Sales", 11, "Logged In");
         context.G_QueuesList->AddQueue("QUEB", "Support", 11, "Logged In");
+        listView_.resize(400, 600);
+        listView_.show();
         for (int i = 0; i < queuedCalls; ++i)
             Add(nextID_++);
+        QCoreApplication::processEvents();
     }
     ~Console() {
         GP_CLClearList(WindowList::CallList);
@@ -75,8 +84,15 @@ public:
     }
     size_t RandomSlot() { return random_() % ids_.size(); }
     int32_t NextID() { return nextID_++; }
+    // The window's turn of its loop after a burst: the list box repaints.
+    void AfterOperations(int done) {
+        if (done % 100 == 0)
+            QCoreApplication::processEvents();
+    }
 
 private:
+    TLineListView listView_{context.CallList};
+    TCallListBox listBox_{listView_, WindowList::CallList, nullptr};
     std::mt19937 random_{7};
     std::vector<int32_t> ids_;
     int32_t nextID_ = 1;
@@ -90,11 +106,11 @@ void reportLimit(benchmark::State& state) {
 // put; the "per_op" figure is the time of one of the two operations.
 void BM_QueuedCallInsertAndRemove(benchmark::State& state) {
     Console console(static_cast<int>(state.range(0)));
+    int done = 0;
     for (auto _ : state) {
         console.Add(console.NextID());
         console.Remove(console.RandomSlot());
-        if (console.views[WindowList::CallList].invalidated.size() > 100'000)
-            console.views[WindowList::CallList].invalidated.clear();
+        console.AfterOperations(done += 2);
     }
     state.counters["per_op"] = benchmark::Counter(2.0 * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -105,10 +121,10 @@ BENCHMARK(BM_QueuedCallInsertAndRemove)->Arg(1000)->Arg(10000);
 // A waiting call's line refreshed (its queued time moved on).
 void BM_QueuedCallRefresh(benchmark::State& state) {
     Console console(static_cast<int>(state.range(0)));
+    int done = 0;
     for (auto _ : state) {
         console.Refresh(console.RandomSlot());
-        if (console.views[WindowList::CallList].invalidated.size() > 100'000)
-            console.views[WindowList::CallList].invalidated.clear();
+        console.AfterOperations(++done);
     }
     reportLimit(state);
 }
@@ -116,4 +132,11 @@ BENCHMARK(BM_QueuedCallRefresh)->Arg(1000)->Arg(10000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

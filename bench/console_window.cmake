@@ -8,4 +8,12 @@ if(SUITE_GUI AND TARGET console_window_form AND EXISTS ${CMAKE_SOURCE_DIR}/tools
     target_compile_definitions(bench_console_window_keys
                                PRIVATE CDSSIM_FIXTURES="${CMAKE_SOURCE_DIR}/tools/cdssim/fixtures")
   endif()
+  # The queued-calls list in the window's own list box.
+  suite_bench(NAME console_call_lists SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_model_call_lists.cpp
+              LIBS console_window_call_lists console_model_fakes)
+  suite_bench(NAME console_window_login SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_window_login.cpp
+              LIBS console_window_form cdssim_lib Qt6::Test)
+  if(TARGET bench_console_window_login)
+    target_include_directories(bench_console_window_login PRIVATE ${CMAKE_SOURCE_DIR}/console/window/tests)
+  endif()
 endif()

@@ -5,21 +5,18 @@
 // (arrays), 2 BatchInsert (the loaders' path). All inserts run in one transaction. Counters: db_ms and
 // limit_ms and ratio = db / limit, each the median of the runs. DB_BENCH_PG / DB_BENCH_SQLITE add connection
 // settings (e.g. "BatchSize=1000") for trying driver options.
+#include "bulk_load.h"
 #include "db_test_support.h"
 #include "platform/db.h"
 #include "platform/db_install.h"
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 using namespace platform;
@@ -45,20 +42,12 @@ std::string extraSqlite() {
 struct Setup {
     OdbcSandbox sandbox;
     TempDir dir{"dbbench"};
-    std::string csv;
-    std::string csvText;
+    bench::BulkTable items{"items", {"id", "name", "amount", "stamp"}, {}};
     PostgresServer pg;
     int databases = 0;
     Setup() {
-        csv = dir.file("rows.csv");
-        std::ofstream out(csv);
         for (int i = 0; i < kRows; ++i)
-            out << i << ",name-" << i << "-abcdefghij," << i * 7 << "," << stampText(i) << "\n";
-        out.close();
-        std::ifstream in(csv);
-        std::stringstream all;
-        all << in.rdbuf();
-        csvText = all.str();
+            items.rows.push_back({i, "name-" + std::to_string(i) + "-abcdefghij", i * 7, stampText(i)});
     }
     static TDateTime stamp(int i) { return encodeDateTime({2024, 1, 1, 0, 0, 0, 0}) + i / 86400.0; }
     static std::string stampText(int i) { return Value::dateTime(stamp(i)).asText(); }
@@ -132,60 +121,15 @@ int64_t readRows(Connection& c) {
     return sum;
 }
 
-// The in-process limit of an insert: libpq COPY of the rows as CSV, or the SQLite C API with one
-// prepared statement in one transaction.
+// The in-process limit of an insert (bench/support/bulk_load.h): libpq COPY of the rows as CSV, or
+// the SQLite C API with one prepared statement in one transaction.
 double bulkLoad(bool postgres, const std::string& db) {
     Setup& s = setup();
-    if (postgres) {
-        const std::string conninfo =
-            "host=127.0.0.1 port=" + std::to_string(s.pg.port()) + " dbname=" + db + " user=tester";
-        PGconn* pg = PQconnectdb(conninfo.c_str());
-        const auto t0 = std::chrono::steady_clock::now();
-        bool ok = PQstatus(pg) == CONNECTION_OK;
-        PGresult* r = ok ? PQexec(pg, "COPY items FROM STDIN WITH (FORMAT csv)") : nullptr;
-        ok = ok && PQresultStatus(r) == PGRES_COPY_IN;
-        PQclear(r);
-        constexpr size_t kChunk = 64 * 1024;
-        for (size_t at = 0; ok && at < s.csvText.size(); at += kChunk)
-            ok = PQputCopyData(pg, s.csvText.data() + at,
-                               static_cast<int>(std::min(kChunk, s.csvText.size() - at))) == 1;
-        ok = ok && PQputCopyEnd(pg, nullptr) == 1;
-        r = ok ? PQgetResult(pg) : nullptr;
-        ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
-        PQclear(r);
-        const double ms = msSince(t0);
-        if (!ok)
-            std::fprintf(stderr, "COPY failed: %s\n", PQerrorMessage(pg));
-        PQfinish(pg);
-        return ms;
-    }
-    sqlite3* lite = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &lite, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot open %s\n", db.c_str());
-        sqlite3_close(lite);
-        return 0;
-    }
-    const auto t0 = std::chrono::steady_clock::now();
-    sqlite3_stmt* insert = nullptr;
-    bool ok = sqlite3_exec(lite, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(lite, "INSERT INTO items (id, name, amount, stamp) VALUES (?, ?, ?, ?)", -1,
-                                 &insert, nullptr) == SQLITE_OK;
-    for (int i = 0; ok && i < kRows; ++i) {
-        const std::string name = "name-" + std::to_string(i) + "-abcdefghij";
-        const std::string stamp = Setup::stampText(i);
-        sqlite3_bind_int64(insert, 1, i);
-        sqlite3_bind_text(insert, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert, 3, i * 7);
-        sqlite3_bind_text(insert, 4, stamp.data(), static_cast<int>(stamp.size()), SQLITE_TRANSIENT);
-        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
-    }
-    sqlite3_finalize(insert);
-    ok = ok && sqlite3_exec(lite, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    const double ms = msSince(t0);
-    if (!ok)
-        std::fprintf(stderr, "SQLite insert failed: %s\n", sqlite3_errmsg(lite));
-    sqlite3_close(lite);
-    return ms;
+    if (postgres)
+        return bench::bulkLoadPostgres("host=127.0.0.1 port=" + std::to_string(s.pg.port()) +
+                                           " dbname=" + db + " user=tester",
+                                       {s.items});
+    return bench::bulkLoadSqlite(db, {s.items});
 }
 
 double median(std::vector<double> v) {

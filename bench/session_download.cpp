@@ -3,8 +3,8 @@
 // them (the limit). The frames are those the simulated server sends; they are captured once
 // and replayed from a plain socket, so both receivers see the same bytes at the same pace.
 // Counters: records_per_s (the client), raw_records_per_s (the same frames undecoded),
-// ratio = client time / raw time, and cdssim_records_per_s (the whole road through the
-// simulated server, which builds the pages as it goes).
+// ratio = client time / raw time over warm downloads of both, and cdssim_records_per_s (the whole road
+// through the simulated server, which builds the pages as it goes).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -194,6 +194,10 @@ void BM_ContactDownload(benchmark::State& state) {
     capturedFrames();
     double sessionSeconds = 0, rawSeconds = 0, endToEnd = 0;
     size_t records = 0, viaServer = 0;
+    // The ratio is of warm downloads, as its limit's are: one of each first, not counted; then
+    // the two side by side, so that a change of load meets both.
+    replayToSession(records);
+    replayToRawClient();
     for (auto _ : state) {
         sessionSeconds += replayToSession(records);
         rawSeconds += replayToRawClient();

@@ -1,7 +1,7 @@
 // The running `voicehub` process on a data root of its own, over the simulated line API: a client
 // sends a ping over loopback and waits for its answer, against a loopback echo of the
 // same bytes in the same run (median and 99th percentile). Then the stop: SIGTERM to a server with
-// 1,000 voice ports running, the time until the process has ended and its exit status.
+// 400 and 1,000 voice ports running, the time until the process has ended and its exit status.
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
@@ -171,6 +171,9 @@ void RoundTrip(benchmark::State& state) {
     platform::TcpListener echoListener;
     echoListener.listen("127.0.0.1", 0);
     const uint16_t echoPort = echoListener.port();
+    // Connected before the thread accepts: the listener does not block, so an accept that came
+    // first would find nothing and end the echo.
+    const int efd = connectTo(echoPort);
     std::thread echo([&] {
         const int c = ::accept(echoListener.fd(), nullptr, nullptr);
         const int one = 1;
@@ -181,7 +184,6 @@ void RoundTrip(benchmark::State& state) {
                 break;
         ::close(c);
     });
-    const int efd = connectTo(echoPort);
 
     std::vector<double> server_us, echo_us;
     bool ok = true;
@@ -241,6 +243,6 @@ void StopWithPorts(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(RoundTrip)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(StopWithPorts)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(StopWithPorts)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

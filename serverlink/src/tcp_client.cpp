@@ -14,14 +14,6 @@ namespace {
 // One read notification takes at most this much, so one busy link cannot starve the loop.
 constexpr size_t kReadChunk = 256 * 1024;
 
-platform::EventLoop* loopOrCurrent(platform::EventLoop* loop) {
-    if (loop == nullptr)
-        loop = platform::EventLoop::current();
-    if (loop == nullptr)
-        throw std::logic_error("TGenericIPClient needs an event loop on the creating thread");
-    return loop;
-}
-
 size_t bytesWaiting(int fd) {
     int n = 0;
     if (fd >= 0 && ::ioctl(fd, FIONREAD, &n) == 0 && n > 0)
@@ -79,7 +71,8 @@ void TSocketOfflineList::Clear() {
 // ---- TGenericIPClient ----
 
 TGenericIPClient::TGenericIPClient(platform::EventLoop* loop)
-    : loop_(loopOrCurrent(loop)), alive_(std::make_shared<TGenericIPClient*>(this)) {
+    : loop_(platform::EventLoop::givenOrCurrent(loop, "TGenericIPClient")),
+      alive_(std::make_shared<TGenericIPClient*>(this)) {
     reader_.configure(readType_, readWidth_);
 }
 

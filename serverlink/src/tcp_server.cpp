@@ -29,13 +29,6 @@ size_t bytesWaiting(int fd) {
     return 0;
 }
 
-platform::EventLoop* loopOrCurrent(platform::EventLoop* loop) {
-    if (loop == nullptr)
-        loop = platform::EventLoop::current();
-    if (loop == nullptr)
-        throw std::logic_error("TGenericIPServer needs an event loop on the creating thread");
-    return loop;
-}
 } // namespace
 
 // Wakes an idle worker early; an idle worker also looks again every 5 ms on its own.
@@ -166,9 +159,9 @@ size_t TConnectionNode::QueuedBytes() const {
 // ---- server ----
 
 TGenericIPServer::TGenericIPServer(platform::EventLoop* loop)
-    : loop_(loopOrCurrent(loop)), alive_(std::make_shared<TGenericIPServer*>(this)),
-      listener_(std::make_unique<platform::TcpListener>()), readSignal_(std::make_unique<Signal>()),
-      sendSignal_(std::make_unique<Signal>()) {
+    : loop_(platform::EventLoop::givenOrCurrent(loop, "TGenericIPServer")),
+      alive_(std::make_shared<TGenericIPServer*>(this)), listener_(std::make_unique<platform::TcpListener>()),
+      readSignal_(std::make_unique<Signal>()), sendSignal_(std::make_unique<Signal>()) {
     readThread_ = std::make_unique<platform::FunctionThread>(
         "GenIPS.TRead", [this](platform::FunctionThread& self) { readLoop(self); });
     sendThread_ = std::make_unique<platform::FunctionThread>(
@@ -484,7 +477,13 @@ void TGenericIPServer::Read(TConnectionNode* node) {
             if (node->reader_.pending() && node->reader_.buffered() != before)
                 node->partialSinceTick_ = platform::tickCount();
         }
-        if (!arrived_.empty()) {
+        if (!arrived_.empty() && receiveOnLoop_) {
+            for (TQueuedItemPtr& item : arrived_) {
+                deliver(*node, *item);
+                keepSpare(loopSpares_, std::move(item));
+            }
+            arrived_.clear();
+        } else if (!arrived_.empty()) {
             {
                 platform::Locker rl(readLock_);
                 for (TQueuedItemPtr& item : arrived_)
@@ -877,9 +876,28 @@ bool TGenericIPServer::queueMessage(TConnectionNode* connection, const void* dat
                         if (frame < kSendBufferSize)
                             item->Data.reserve(kSendBufferSize);
                         appendFrame(item->Data, connection->writeType_, connection->writeWidth_, data, size);
-                        queue.Push(std::move(item));
+                        if (connection->state_ == TConnectionOutputState::cosIdle && queue.Count() == 0 &&
+                            connection->socket_) {
+                            // Nothing is queued or being written: the socket takes it here, so an
+                            // answer does not wait for the send thread to wake. What it does not
+                            // take (or a failure, which the send thread then meets) is queued.
+                            const platform::WriteResult r =
+                                connection->socket_->write(item->Data.data(), item->Data.size());
+                            if (r.written > 0) {
+                                if (traced)
+                                    trace(std::string("GenIPS.TSend(I), Send, ") + where +
+                                          ", DSz:" + std::to_string(item->Data.size()) +
+                                          ", SSz:" + std::to_string(r.written));
+                                item->Offset = r.written;
+                                budget_.give(r.written);
+                            }
+                        }
+                        if (item->Size() == 0)
+                            keepSpare(sendSpares_, std::move(item));
+                        else
+                            queue.Push(std::move(item));
                     }
-                    if (connection->state_ == TConnectionOutputState::cosIdle) {
+                    if (queue.Count() > 0 && connection->state_ == TConnectionOutputState::cosIdle) {
                         connection->state_ = TConnectionOutputState::cosInline;
                         eventList_.Push(connection);
                         wake = true;
@@ -923,6 +941,21 @@ void TGenericIPServer::requestWriteNotify(TConnectionNode* node) {
     });
 }
 
+void TGenericIPServer::deliver(TConnectionNode& node, const TCommsServerQueuedItem& item) {
+    try {
+        if (onReceive_)
+            onReceive_(*this, node, item.Received().data(), item.Received().size());
+        if (tracing())
+            trace("GenIPS.TRead, Event, " + peer(node) + ", Sz:" + std::to_string(item.Received().size()));
+    } catch (const std::exception& e) {
+        std::string text = detail::serverException(e);
+        trace("GenIPS.TRead, Exception(8001), " + peer(node) + ", Error:" + text);
+        runtimeError(8001, peer(node), text);
+    } catch (...) {
+        runtimeError(8001, peer(node), "unknown");
+    }
+}
+
 void TGenericIPServer::readLoop(platform::FunctionThread& self) {
     while (!self.terminated()) {
         readSignal_->wait(kIdleWaitMs);
@@ -951,19 +984,7 @@ void TGenericIPServer::readLoop(platform::FunctionThread& self) {
                     node->deliveries_--;
                     continue;
                 }
-                try {
-                    if (onReceive_)
-                        onReceive_(*this, *node, item->Received().data(), item->Received().size());
-                    if (tracing())
-                        trace("GenIPS.TRead, Event, " + peer(*node) +
-                              ", Sz:" + std::to_string(item->Received().size()));
-                } catch (const std::exception& e) {
-                    std::string text = detail::serverException(e);
-                    trace("GenIPS.TRead, Exception(8001), " + peer(*node) + ", Error:" + text);
-                    runtimeError(8001, peer(*node), text);
-                } catch (...) {
-                    runtimeError(8001, peer(*node), "unknown");
-                }
+                deliver(*node, *item);
                 done = std::move(item);
                 node->deliveries_--;
             }

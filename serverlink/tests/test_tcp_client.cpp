@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "serverlink/tcp_client.h"
@@ -122,6 +124,19 @@ TEST_F(TcpClientTest, FailedConnectReportsOnlyTheError) {
     bool active = true;
     loop().invoke([&] { active = client->Active(); }); // the socket is the loop thread's
     EXPECT_FALSE(active);
+}
+
+// A link made where no loop runs, and given none, has nothing to run on: it is refused by name.
+TEST(TcpLinkLoop, ALinkMadeWithoutALoopIsRefused) {
+    std::string refused;
+    std::thread([&refused] {
+        try {
+            TGenericIPClient client;
+        } catch (const std::logic_error& e) {
+            refused = e.what();
+        }
+    }).join();
+    EXPECT_EQ(refused, "TGenericIPClient needs an event loop on the creating thread");
 }
 
 TEST_F(TcpClientTest, SendBeforeConnectIsRefused) {

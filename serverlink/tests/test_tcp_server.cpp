@@ -33,6 +33,7 @@ protected:
                 std::lock_guard<std::mutex> l(mutex);
                 received.emplace_back(d, n);
                 onLoopThread |= std::this_thread::get_id() == loopThread;
+                offLoopThread |= std::this_thread::get_id() != loopThread;
             }
             if (onMessage)
                 onMessage(c, std::string(d, n));
@@ -102,7 +103,7 @@ protected:
     std::mutex mutex;
     std::vector<std::string> received;
     std::vector<TConnectionNode*> nodes;
-    bool onLoopThread = false;
+    bool onLoopThread = false, offLoopThread = false;
     std::function<void(TConnectionNode&, const std::string&)> onMessage;
     std::function<void(TConnectionNode&)> onClosed;
 };
@@ -173,6 +174,28 @@ TEST_F(TcpServerTest, ReceivesSplitAndJoinedFramesOnTheReadThread) {
     ASSERT_TRUE(events.waitCount("receive", 4));
     EXPECT_EQ(messages(), (std::vector<std::string>{"one", "", numbered(3, 100000), "four"}));
     EXPECT_FALSE(onLoopThread);
+    (void)c;
+}
+
+// Asked to, the loop thread hands each message on as it reads it (a large one from inside its
+// receive buffer), and the close still comes after them.
+TEST_F(TcpServerTest, ReceivesOnTheLoopThreadWhenAskedAndReportsTheCloseAfter) {
+    server->SetReceiveOnLoop(true);
+    listen();
+    auto [peer, c] = connectPeer();
+    std::string stream =
+        dwordFrame("one") + dwordFrame("") + dwordFrame(numbered(3, 100000)) + dwordFrame("four");
+    ASSERT_FALSE(peer->writeAll(stream.data(), 9, 5000));
+    ASSERT_TRUE(events.waitCount("receive", 1));
+    ASSERT_FALSE(peer->writeAll(stream.data() + 9, stream.size() - 9 - 4, 5000));
+    ASSERT_TRUE(events.waitCount("receive", 3));
+    ASSERT_FALSE(peer->writeAll(stream.data() + stream.size() - 4, 4, 5000)); // "four" with its close
+    peer->close();
+    ASSERT_TRUE(events.waitCount("client:ciDisconnected", 1));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"one", "", numbered(3, 100000), "four"}));
+    std::lock_guard<std::mutex> l(mutex);
+    EXPECT_TRUE(onLoopThread);
+    EXPECT_FALSE(offLoopThread);
     (void)c;
 }
 

@@ -2,6 +2,7 @@
 // main service object's management server, on a manual clock that the test moves.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -661,6 +662,68 @@ TEST_F(MgmtTest, ASettingsWriteThatSwitchesLayersOffDetachesTheirTracesFromTheRu
     m->Send(TestManager::Request(K::SRV_EVENT_STOP_SERVER, 0));
     ASSERT_TRUE(statusOf(4));
     EXPECT_EQ(traced("\"DisconnectClient\""), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// A settings write is taken over on the engine's thread, which reads the live values: while that
+// thread is busy the live values stay as they were, and the write is confirmed once it is free.
+TEST_F(MgmtTest, ASettingsWriteIsTakenOverOnTheEnginesThread) {
+    ASSERT_TRUE(UseSwitch({"line add name=\"Voice 1\" addresses=2001"}));
+    uint16_t vpPort = 0;
+    {
+        platform::TcpListener l;
+        l.listen("127.0.0.1", 0);
+        vpPort = l.port();
+    }
+    Write("Defaults", "Port No", vpPort);
+    Start();
+    auto m = Manager();
+    m->Send(TestManager::Request(K::SRV_EVENT_START_SERVER, 0));
+    bool running = false;
+    for (int i = 0; i < 10 && !running; ++i) {
+        const std::string r = m->NextOf(mgmt::SRV_EVENT_SERVERSTATUS);
+        ASSERT_FALSE(r.empty());
+        running = mgmt::ReadHeader(r).SubType == 2;
+    }
+    ASSERT_TRUE(running);
+    platform::EventLoop* engine = main->VoiceServer->Engine()->Loop();
+    ASSERT_TRUE(engine);
+    const TApplicationSettings& live = main->VoiceServer->Settings();
+
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder([&] {
+        engine->invoke([&] {
+            held = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TApplicationSettings edit;
+    edit.ReadSettings();
+    edit.AutoStartDelay = 4321;
+    edit.ScriptsLocation = "Scripts2/";
+    m->Send(mgmt::SettingsWrite(edit, kInvoke));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < until && live.AutoStartDelay == 700)
+        Step();
+    EXPECT_EQ(live.AutoStartDelay, 700);
+    EXPECT_EQ(live.ScriptsLocation, dir.path() + "/scripts/");
+    release = true;
+    holder.join();
+    ExpectConfirmation(*m);
+    int32_t delay = 0;
+    std::string scripts;
+    engine->invoke([&] {
+        delay = live.AutoStartDelay;
+        scripts = live.ScriptsLocation;
+    });
+    EXPECT_EQ(delay, 4321);
+    EXPECT_EQ(scripts, "Scripts2/");
 }
 
 } // namespace

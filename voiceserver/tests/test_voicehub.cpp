@@ -4,16 +4,23 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/net.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/service.h"
+#include "unanswered_listener.h"
 #include "voicehub_fixture.h"
+#include "voiceserver/protocol/mgmt_protocol.h"
 #include "voiceserver/service/voice_service.h"
 
 using namespace voiceserver;
@@ -171,4 +178,142 @@ TEST_F(VoiceHubTest, AutoStartWithPortsAndAStopThatRunsOnce) {
     EXPECT_EQ(others.front(), "Calling Service Thread Execute()");
     EXPECT_EQ(others.back(), "Returned from Service Thread Execute()");
     EXPECT_EQ(std::count(others.begin(), others.end(), "TVSServiceThread.Execute - et: etStopServer."), 1);
+}
+
+// The foreground run over the simulated line API with voice ports: it says where it listens and
+// writes, and SIGTERM ends it within 2 s with exit 0 and the stop logged, with a manager's flood
+// queued, and also while the start-up announce waits for an ACD server that does not answer (its
+// connect waits 10 s).
+TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) {
+    constexpr int kPorts = 100;
+    const std::string root = dir.file("root");
+    for (const bool announceUnanswered : {false, true}) {
+        SCOPED_TRACE(announceUnanswered ? "the announce unanswered" : "the announce refused");
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        voicehub_testing::createVoiceDatabase(root + "/VHB.db");
+        {
+            auto db = platform::db::Connection::open(platform::db::sqliteConnectionString(root + "/VHB.db"));
+            std::ofstream lines(dir.file("switch.txt"));
+            for (int i = 0; i < kPorts; ++i) {
+                const std::string device = std::to_string(4000 + i);
+                db.execute("Insert into Voice_Ports values (?, ?)", {device, "V" + std::to_string(i + 1)});
+                lines << "line add name=V" << i + 1 << " addresses=" << device << "\n";
+            }
+        }
+        std::optional<UnansweredListener> acd;
+        uint16_t acdPort = 0;
+        if (announceUnanswered) {
+            acd.emplace();
+            acdPort = acd->port;
+        } else {
+            platform::TcpListener closed; // a port nobody listens on: refused at once
+            closed.listen("127.0.0.1", 0);
+            acdPort = closed.port();
+        }
+        {
+            platform::Registry reg(root + "/registry.txt");
+            reg.openKey(std::string(kSettingsKey) + "\\Database", true);
+            reg.writeString("Database Location", root + "/");
+            reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
+            reg.writeString("Auto Start", "Yes");
+            reg.writeDword("Auto Start Delay", 0);
+            reg.writeDword("Port No", 0); // both ports picked by the system
+            reg.writeDword("Service Port No.", 0);
+            reg.writeString("QDX Server Machine Name", "127.0.0.1");
+            reg.writeDword("QDX Server Port No", acdPort);
+        }
+        platform::Process::Environment withLines = env;
+        withLines.emplace_back("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR);
+        withLines.emplace_back("CALLPLEXA_TAPISIM_CONFIG", dir.file("switch.txt"));
+        const std::string out = dir.file("stdout.txt");
+        platform::Process p;
+        ASSERT_TRUE(p.start("/bin/sh", {"-c", "exec \"$0\" >\"$1\"", VOICEHUB_PROGRAM, out}, withLines))
+            << p.error();
+
+        // What it prints ("voicehub: words value, words value"), by the words before the value.
+        std::map<std::string, std::string> said;
+        const auto readOutput = [&] {
+            std::ifstream in(out);
+            for (std::string line; std::getline(in, line);) {
+                if (!line.starts_with("voicehub: "))
+                    continue;
+                std::stringstream items(line.substr(10));
+                for (std::string item; std::getline(items, item, ',');) {
+                    item.erase(0, item.find_first_not_of(' '));
+                    if (const size_t space = item.rfind(' '); space != std::string::npos)
+                        said[item.substr(0, space)] = item.substr(space + 1);
+                }
+            }
+        };
+        const auto readyPorts = [&] {
+            int ready = 0;
+            for (const std::string& l : serviceLog())
+                ready += l.find("State: PS_READY") != std::string::npos;
+            return ready;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline && p.running() &&
+               (readyPorts() < kPorts || !said.count("voice-processing port") ||
+                (announceUnanswered && UnansweredListener::pendingConnects(acdPort) == 0))) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            readOutput();
+        }
+        ASSERT_EQ(readyPorts(), kPorts);
+        if (announceUnanswered) {
+            ASSERT_EQ(UnansweredListener::pendingConnects(acdPort), 1);
+        } else {
+            std::this_thread::sleep_for(std::chrono::seconds(2)); // the announce tried and failed
+        }
+
+        // Both ports as printed are open, and the folders are those it uses.
+        for (const char* listening : {"management port", "voice-processing port"}) {
+            SCOPED_TRACE(listening);
+            ASSERT_TRUE(said.count(listening));
+            platform::TcpSocket s;
+            EXPECT_FALSE(
+                s.connectBlocking("127.0.0.1", static_cast<uint16_t>(std::stoi(said[listening])), 2000));
+        }
+        EXPECT_EQ(said["data root"], root);
+        EXPECT_EQ(said["service log"], root + "/ServiceLog.txt");
+        EXPECT_TRUE(said.count("trace"));
+        EXPECT_TRUE(said.count("run errors"));
+
+        // A manager that floods the management port and never reads is there at the stop.
+        platform::TcpSocket flood;
+        ASSERT_FALSE(flood.connectBlocking("127.0.0.1",
+                                           static_cast<uint16_t>(std::stoi(said["management port"])), 2000));
+        std::string records;
+        for (int i = 0; i < 1000; ++i)
+            records += mgmt::TRecordBuilder(static_cast<uint16_t>(TServiceEventKind::SRV_EVENT_VERINFO), 0, i)
+                           .Finish();
+        std::string frame(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            frame[static_cast<size_t>(i)] = static_cast<char>(records.size() >> (8 * i));
+        frame += records;
+        // 200,000 requests; the writes may fail once the server has dropped the connection.
+        for (int sent = 0; sent < 200 && !flood.writeAll(frame.data(), frame.size(), 200); ++sent) {
+        }
+
+        const auto asked = std::chrono::steady_clock::now();
+        ASSERT_TRUE(p.kill(SIGTERM));
+        const auto status = p.wait(30'000);
+        const auto took = std::chrono::steady_clock::now() - asked;
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(status->success()) << status->exitCode << " " << status->signal;
+        EXPECT_LT(took, std::chrono::seconds(2));
+        // The stop sequence (the management port's own events aside: the test's manager that
+        // came and went may be told of only now).
+        std::vector<std::string> texts = serviceLogTexts();
+        std::erase_if(texts, [](const std::string& t) { return t.starts_with("Comms"); });
+        const auto stop = std::find(texts.begin(), texts.end(), "Calling ServiceStop()");
+        EXPECT_EQ(std::vector<std::string>(stop, texts.end()),
+                  (std::vector<std::string>{
+                      "Calling ServiceStop()", "service is stopping", "ServiceStop(Service Thread Stopped)",
+                      "ServiceStop(Service Control Free)", "Returned from ServiceStop()"}));
+        EXPECT_EQ(state(), platform::ServiceState::Stopped);
+        if (announceUnanswered) {
+            EXPECT_EQ(UnansweredListener::pendingConnects(acdPort), 0);
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,8 +26,10 @@
 #include "serverlink/records/record_reader.h"
 #include "serverlink/records/record_writer.h"
 #include "serverlink/tcp_client.h"
+#include "unanswered_listener.h"
 #include "voiceserver/data/voice_database.h"
 #include "voiceserver/engine/script_run.h"
+#include "voiceserver/servers/vp_server.h"
 #include "vp_session_fixture.h"
 
 using namespace voiceserver;
@@ -540,6 +543,58 @@ TEST_F(VPSessionTest, AScriptRunsOnACallerAndReportsItsOutcome) {
     EXPECT_EQ(rf.i32(68), 2);
     EXPECT_EQ(found.Bytes.substr(120),
               std::string("Customer") + '\0' + "Twelve" + '\0' + "Typed" + '\0' + "12" + '\0');
+}
+
+} // namespace
+
+namespace {
+
+// The start-up announce to the call-distribution server: sent to one that accepts; given up at
+// once when refused, and as soon as the engine stops while the connect waits (10 s otherwise).
+TEST(VPAnnounceTest, IsSentOnceAndGivenUpAtOnceWhenRefusedOrAbandoned) {
+    platform::LoopThread engine{"engine"};
+    std::atomic<bool> stopping{false};
+    const auto announce = [&](uint16_t port) {
+        int32_t r = 1;
+        engine.loop().invoke([&] {
+            TVPServer server(engine.loop());
+            r = server.VPEnumerateServer(2, "127.0.0.1", port, [&] { return stopping.load(); });
+        });
+        return r;
+    };
+    using Clock = std::chrono::steady_clock;
+
+    platform::TcpListener acd;
+    ASSERT_FALSE(acd.listen("127.0.0.1", 0));
+    auto t0 = Clock::now();
+    EXPECT_EQ(announce(acd.port()), 0);
+    auto peer = acd.accept();
+    ASSERT_TRUE(peer);
+    std::string got;
+    for (int i = 0; i < 100 && got.size() < kAnnounceSize; ++i)
+        if (peer->waitReadable(20))
+            peer->readAvailable(got);
+    ASSERT_EQ(got.size(), kAnnounceSize);
+    EXPECT_EQ(TRecordReader(got).i32(0), kAnnounceCode);
+    EXPECT_EQ(got.substr(4), std::string(kAnnounceSize - 4, '\0'));
+
+    const uint16_t refused = acd.port();
+    acd.close();
+    t0 = Clock::now();
+    EXPECT_EQ(announce(refused), -1);
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1));
+
+    UnansweredListener unanswered;
+    std::thread stop([&] {
+        for (int i = 0; i < 500 && UnansweredListener::pendingConnects(unanswered.port) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stopping = true;
+        engine.loop().post([] {}); // the stop wakes the loop, as the engine's terminate does
+    });
+    t0 = Clock::now();
+    EXPECT_EQ(announce(unanswered.port), -1);
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(2));
+    stop.join();
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 #include "admin/logon_forms.h"
 #include "admin/op_log.h"
 #include "admin/registry_data.h"
+#include "admin/report_modules.h"
+#include "admin/report_preview.h"
 #include "admin/small_forms.h"
 #include "admin/sql_layer.h"
 #include "platform/ui_dialogs.h"
@@ -367,9 +369,43 @@ void TQdxConfigurationForm::HostReportClick() {
 }
 
 void TQdxConfigurationForm::runReport(const std::string& module) {
-    // No report module is built into this program yet: a module shows nothing, as an unknown
-    // host type does, and the menu bar is enabled again.
-    (void)module;
+    std::unique_ptr<TReportModule> report = MakeReportModule(module);
+    if (!report || !context_.RegistryData) {
+        ResetFormReferences();
+        return;
+    }
+    struct Captions {
+        const char *logLine, *mainCaption, *previewCaption;
+    };
+    const Captions captions =
+        module == "TReportDataModule"
+            ? Captions{"Reports() -> ACD Configuration Report  Date/Time(",
+                       "CT Vel Plexa Configuration Report", "Vel Plexa Configuration Report - Print Preview"}
+        : module == "TWarningReportDataMod"
+            ? Captions{"Reports() -> Configuration Warnings Report,  Date/Time(",
+                       "CT Configuration Warnings Report", "Configuration Warnings Report - Print Preview"}
+            : Captions{module == "TCiscoHostDataMod"
+                           ? "Reports() -> Host PBX Configuration Report  Date/Time("
+                           : nullptr,
+                       "CT Host PBX Configuration Report", "Host PBX Configuration Report - Print Preview"};
+    try {
+        std::unique_ptr<TReportPrvForm> preview;
+        {
+            HourglassCursor hourglass;
+            if (captions.logLine && context_.OpLog)
+                context_.OpLog->WriteEntry(captions.logLine + LogDateTime() + ")");
+            preview = std::make_unique<TReportPrvForm>(this);
+            setWindowTitle(captions.mainCaption);
+            preview->setWindowTitle(captions.previewCaption);
+            report->RunReport(*context_.RegistryData);
+            preview->SetReport(report->Report());
+            preview->LastPage();
+            preview->FirstPage();
+        }
+        preview->exec();
+    } catch (const std::exception&) {
+        // The module and the preview are freed; the window is given back as after a run.
+    }
     ResetFormReferences();
 }
 

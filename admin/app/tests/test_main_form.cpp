@@ -395,6 +395,12 @@ TEST_F(AdminMainForm, TheHelpOpensThePageOfItsContextAndThePrinterSetUpSaysWhenT
     form.Item("&Contents")->trigger();
     EXPECT_EQ(shown(), "index.html");
     // A report's context lasts while it runs; the window's own comes back with the menus.
+    // Without a database the preview opens empty.
+    whenModal([&form](QDialog& preview) {
+        EXPECT_EQ(form.property("helpContext").toInt(), 69);
+        EXPECT_EQ(preview.windowTitle().toStdString(), "Configuration Warnings Report - Print Preview");
+        preview.reject();
+    });
     form.Item("Vel Plexa Warnings Report")->trigger();
     EXPECT_EQ(form.property("helpContext").toInt(), 1);
     form.findChild<QAction*>("HelpContextAction")->trigger();

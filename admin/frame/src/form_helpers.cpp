@@ -30,12 +30,6 @@ namespace {
 constexpr int kScrollBarWidth = 17;
 constexpr const char* kTagProperty = "Tag";
 
-void setColour(QWidget& control, bool enabled) {
-    QPalette palette = control.palette();
-    palette.setColor(QPalette::Base, enabled ? WindowColour() : ButtonFaceColour());
-    control.setPalette(palette);
-}
-
 // The box's own controls, not those of the controls inside them.
 QList<QWidget*> controlsOf(QGroupBox& box) {
     return box.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -74,6 +68,12 @@ QColor ControlColour(const QWidget& control) {
     return control.palette().color(QPalette::Active, QPalette::Base);
 }
 
+void SetControlColour(QWidget& control, bool enabled) {
+    QPalette palette = control.palette();
+    palette.setColor(QPalette::Base, enabled ? WindowColour() : ButtonFaceColour());
+    control.setPalette(palette);
+}
+
 void SetGroupBoxEnableState(QGroupBox& box, bool enabled) {
     assertMainThread();
     for (QWidget* control : controlsOf(box)) {
@@ -81,7 +81,7 @@ void SetGroupBoxEnableState(QGroupBox& box, bool enabled) {
         if (auto* inner = qobject_cast<QGroupBox*>(control))
             SetGroupBoxEnableState(*inner, enabled);
         else if (isEditOrCombo(control))
-            setColour(*control, enabled);
+            SetControlColour(*control, enabled);
     }
 }
 
@@ -90,7 +90,7 @@ void SetGroupBoxColour(QGroupBox& box, bool enabled) {
     const QList<QWidget*> controls = controlsOf(box);
     for (QWidget* control : controls)
         if (isEditOrCombo(control) || qobject_cast<QAbstractItemView*>(control) != nullptr)
-            setColour(*control, enabled);
+            SetControlColour(*control, enabled);
     for (QWidget* control : controls)
         control->setEnabled(enabled);
 }

@@ -316,6 +316,25 @@ std::string LogDateTime() {
     return text;
 }
 
+WriterScope::WriterScope(platform::db::Connection& link) {
+    if (link.inTransaction())
+        savepoint_.emplace(link);
+    else
+        transaction_.emplace(link);
+}
+
+void WriterScope::commit() {
+    if (savepoint_)
+        savepoint_->release();
+    else
+        transaction_->commit();
+}
+
+std::string WriterDoneLine(const std::string& routine, bool joined) {
+    return routine + "() : " + (joined ? "Written in the save's transaction. " : "") + "Date/Time(" +
+           LogDateTime() + ")";
+}
+
 namespace {
 
 // The DELETE and the rows of a writer, on a link inside a transaction or savepoint.
@@ -361,11 +380,13 @@ void runWriter(TSQLConnection& connection, const TableWrite& write, const char* 
 } // namespace
 
 void RunTableWriter(TSQLConnection& connection, const TableWrite& write, bool& Failed) {
-    runWriter(connection, write, "", Failed, [&](platform::db::Connection& link) {
-        platform::db::Transaction transaction(link);
-        writeRows(link, write);
-        transaction.commit();
-    });
+    const bool joined = connection.Link().inTransaction();
+    runWriter(connection, write, joined ? "Written in the save's transaction. " : "", Failed,
+              [&](platform::db::Connection& link) {
+                  WriterScope scope(link);
+                  writeRows(link, write);
+                  scope.commit();
+              });
 }
 
 void RunTableWriter(TSQLConnection& connection, platform::db::Transaction& transaction,

@@ -15,7 +15,7 @@ struct StatusText {
 
 // The codes the master and the table steps report. Where a step had no text of its own on one
 // side, the text names its table in the wording of that side.
-constexpr std::array<StatusText, 63> kTexts = {{
+constexpr std::array<StatusText, 72> kTexts = {{
     {-1, "Missing or corrupt database.", "Missing or corrupt database."},
     {-11, "Incorrect ACD database connection details.", "Incorrect ACD database connection details."},
     {-12, "Unable to create a connection to the Log database.",
@@ -139,6 +139,26 @@ constexpr std::array<StatusText, 63> kTexts = {{
      "An error occured while writing Contact Status."},
     {-157, "Table of Presence Status (Presence_Status) is missing or corrupt.",
      "Table of Presence Status (Presence_Status) is missing or corrupt."},
+    {-158, "Table of console user contact options (Environment_Properties) is missing or corrupt",
+     "A problem was encountered whilst writing table of console user contact options "
+     "(Environment_Properties)."},
+    {-159, "Table of reason codes(Reason_Code_Details) for QFL codes is missing or corrupt",
+     "Table of reason codes(Reason_Code_Details) for QFL codes is missing or corrupt"},
+    {-160, "Table of contact properties (Contact_Properties) is missing or corrupt.",
+     "A problem was encountered whilst writing table of contact properties (Contact_Properties)."},
+    {-161, "Table of contact items (Contact_Items) is missing or corrupt.",
+     "A problem was encountered whilst writing table of contact items (Contact_Items)."},
+    {-162, "Table of notes keywords (Notes_Keyword) is missing or corrupt.",
+     "A problem was encountered whilst writing table of notes keywords (Notes_Keyword)."},
+    {-163, "Table of message and presence server details (Environment_Properties) is missing or corrupt.",
+     "A problem was encountered whilst writing table of message and presence server details "
+     "(Environment_Properties)."},
+    {-164, "Table of Skill Template Details (Skill_Templates) is missing or corrupt",
+     "Table of Skill Template Details (Skill_Templates) is missing or corrupt"},
+    {-170, "Loading was cancelled. The configuration was not loaded completely and cannot be saved.",
+     "Loading was cancelled. The configuration was not loaded completely and cannot be saved."},
+    {-171, "The configuration was not loaded completely, so it cannot be saved.",
+     "The configuration was not loaded completely, so it cannot be saved. Nothing was written."},
 }};
 
 const StatusText* find(int32_t status) {

@@ -1,6 +1,7 @@
 // The texts of the master's status codes after a load and after a save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -60,6 +61,31 @@ TEST(AdminStatusTexts, NoFailureGivesAnEmptyText) {
     EXPECT_NE(ReturnReadErrorText(-124).find("Queue_Messages"), std::string::npos);
     EXPECT_NE(ReturnWriteErrorText(-152).find("Resource_Groups"), std::string::npos);
     EXPECT_NE(ReturnWriteErrorText(2627).find("2627"), std::string::npos);
+}
+
+// The steps that had no code, and the load that was cancelled or failed: each its own text, on
+// both sides, naming its table.
+TEST(AdminStatusTexts, TheCodesOfTheSaveAsAWholeNameWhatFailed) {
+    const std::vector<std::pair<int32_t, std::string>> codes = {
+        {kStatusContactOptions, "Environment_Properties"},
+        {kStatusQFLReasonCodes, "QFL"},
+        {kStatusContactProperties, "Contact_Properties"},
+        {kStatusContactItems, "Contact_Items"},
+        {kStatusNotesKeywords, "Notes_Keyword"},
+        {kStatusServerProperties, "Environment_Properties"},
+        {kStatusSkillTemplates, "Skill_Templates"},
+        {kStatusLoadCancelled, "cancelled"},
+        {kStatusNotSaveable, "cannot be saved"}};
+    std::vector<std::string> seen;
+    for (const auto& [code, name] : codes) {
+        SCOPED_TRACE(code);
+        EXPECT_NE(ReturnReadErrorText(code).find(name), std::string::npos);
+        EXPECT_NE(ReturnWriteErrorText(code).find(name), std::string::npos);
+        seen.push_back(ReturnWriteErrorText(code));
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+    EXPECT_NE(ReturnWriteErrorText(-150), ReturnWriteErrorText(kStatusSkillTemplates));
 }
 
 } // namespace

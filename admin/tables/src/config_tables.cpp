@@ -4,6 +4,8 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "admin/admin_context.h"
 #include "admin/gen_proc.h"
@@ -366,7 +368,7 @@ void WriteQueueDetailsII(TSQLConnection& connection, GraphTables graph, bool& Fa
     std::string failure;
     try {
         platform::db::Connection& link = connection.Link();
-        platform::db::Transaction transaction(link);
+        WriterScope transaction(link);
         const auto prepareForWrite = [](QD& q) {
             q.InService = "Y";
             q.IdleTime = 0;
@@ -395,10 +397,12 @@ void WriteQueueDetailsII(TSQLConnection& connection, GraphTables graph, bool& Fa
 
         if (!context.ChangedQueuesOnly) {
             // New queues: those whose reference no row carries.
-            const std::vector<std::string> rows = queueRowRefs(link);
+            // (Sets: a site has thousands of queues.)
+            const std::vector<std::string> refs = queueRowRefs(link);
+            const std::unordered_set<std::string> rows(refs.begin(), refs.end());
             platform::db::BatchInsert insert(link, insertInto("Queue_Details", columns), columns.size());
             for (const auto& queue : queues) {
-                if (std::find(rows.begin(), rows.end(), queue->QueueRef) != rows.end())
+                if (rows.count(queue->QueueRef) > 0)
                     continue;
                 prepareForWrite(*queue);
                 insert.add(columnValues(*queue, columns));
@@ -406,18 +410,19 @@ void WriteQueueDetailsII(TSQLConnection& connection, GraphTables graph, bool& Fa
             insert.finish();
 
             // Rows whose queue is gone; a row without a reference is passed over.
+            std::unordered_set<std::string_view> kept;
+            for (const auto& queue : queues)
+                kept.insert(queue->QueueRef);
             for (const std::string& ref : queueRowRefs(link)) {
                 if (ref.empty())
                     continue;
-                const bool kept = std::any_of(queues.begin(), queues.end(),
-                                              [&](const auto& queue) { return queue->QueueRef == ref; });
-                if (!kept)
+                if (kept.count(ref) == 0)
                     link.execute("DELETE FROM Queue_Details WHERE Queue_Unique_Ref=?", {Value(ref)});
             }
         }
         transaction.commit();
         Failed = false;
-        writeOpLog("WriteQueueDetailsII() : Date/Time(" + LogDateTime() + ")");
+        writeOpLog(WriterDoneLine("WriteQueueDetailsII", transaction.Joined()));
         return;
     } catch (const platform::db::DbError& e) {
         connection.Environment().HandleError(e);
@@ -445,15 +450,35 @@ void WriteSkillDetails(TSQLConnection& connection, GraphTables graph, bool& Fail
 
 namespace {
 
+// The first entry of each trimmed reference: the loaders that find the owner of every row look
+// it up here instead of scanning a list of thousands once a row. Valid while the list is.
+template <class T> class RefIndex {
+public:
+    RefIndex(const TOwningList<T>& list, std::string T::*ref) {
+        for (const auto& item : list)
+            index_.emplace(TrimText((*item).*ref), item.get());
+    }
+    T* Find(const std::string& ref) const {
+        const auto it = index_.find(TrimText(ref));
+        return it == index_.end() ? nullptr : it->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, T*> index_;
+};
+
 // Links rows of `table` to owners found in `owners` by `ownerColumn` and to skills.
-template <class Link, class Owners>
+template <class Link, class Owner>
 void readLinks(TSQLConnection& connection, const std::string& progress, std::string_view select,
-               const std::string& ownerColumn, Owners& owners, TQDXSkillList& skills, bool& Failed) {
+               const std::string& ownerColumn, const TOwningList<Owner>& owners, std::string Owner::*ownerRef,
+               TQDXSkillList& skills, bool& Failed) {
+    const RefIndex<Owner> ownerIndex(owners, ownerRef);
+    const RefIndex<TQDXSkillDetails> skillIndex(skills, &TQDXSkillDetails::SkillRef);
     RunTableLoader(
         connection, progress, select, {},
         [&](const Row& row) {
-            auto* owner = owners.FindByRef(row[ownerColumn].asText());
-            TQDXSkillDetails* skill = owner ? skills.FindByRef(row["Skill_Unique_Ref"].asText()) : nullptr;
+            auto* owner = ownerIndex.Find(row[ownerColumn].asText());
+            TQDXSkillDetails* skill = owner ? skillIndex.Find(row["Skill_Unique_Ref"].asText()) : nullptr;
             if (skill == nullptr)
                 return;
             auto link = std::make_unique<Link>();
@@ -497,7 +522,7 @@ TableWrite linkWrite(std::string routine, std::string progress, const std::strin
 
 void ReadQueueSkills(TSQLConnection& connection, GraphTables graph, bool& Failed) {
     readLinks<TQDXQueueSkill>(connection, "Loading Queue_Skill Details ", "select * from Queue_Skills",
-                              "Queue_Unique_Ref", *graph.Queues, *graph.Skills, Failed);
+                              "Queue_Unique_Ref", *graph.Queues, &QD::QueueRef, *graph.Skills, Failed);
 }
 
 void WriteQueueSkills(TSQLConnection& connection, GraphTables graph, bool& Failed) {
@@ -512,7 +537,8 @@ void ReadAgentSkills(TSQLConnection& connection, GraphTables graph, bool& Failed
     if (graph.kind == GraphTables::Kind::Voice)
         return;
     readLinks<TQDXAgentSkill>(connection, "Loading Agent_Skill Details ", "select * from Agent_Skills",
-                              "Agent_Unique_Ref", *graph.Agents, *graph.Skills, Failed);
+                              "Agent_Unique_Ref", *graph.Agents, &TQDXAgentDetails::AgentRef, *graph.Skills,
+                              Failed);
 }
 
 void WriteAgentSkills(TSQLConnection& connection, GraphTables graph, bool& Failed) {
@@ -546,10 +572,11 @@ void WriteAgentDetails(TSQLConnection& connection, GraphTables graph, bool& Fail
 }
 
 void ReadAgentOptions(TSQLConnection& connection, GraphTables graph, bool& Failed) {
+    const RefIndex<TQDXAgentDetails> users(*graph.Agents, &TQDXAgentDetails::AgentRef);
     RunTableLoader(
         connection, "Loading Agent_options Details ", "select * from Agent_options", {},
         [&](const Row& row) {
-            TQDXAgentDetails* user = graph.Agents->FindByRef(row["Agent_Unique_Ref"].asText());
+            TQDXAgentDetails* user = users.Find(row["Agent_Unique_Ref"].asText());
             if (user == nullptr)
                 return;
             user->Options->AgentRef = user->AgentRef;

@@ -107,7 +107,7 @@ void WriteContactDetails(TSQLConnection& connection, TQDXStaticDetails& graph, b
     std::string failure;
     try {
         platform::db::Connection& link = connection.Link();
-        platform::db::Transaction transaction(link);
+        WriterScope transaction(link);
         // A NULL source identifier counts as empty, as it does for the record; synchronised
         // contacts and contacts of another type keep their rows.
         link.execute(std::string("DELETE FROM Contact_Header WHERE Contact_Type IN ") + kLoadedTypes +
@@ -154,7 +154,7 @@ void WriteContactDetails(TSQLConnection& connection, TQDXStaticDetails& graph, b
         }
         transaction.commit();
         Failed = false;
-        writeLogLine("WriteContactDetails() : Date/Time(" + LogDateTime() + ")");
+        writeLogLine(WriterDoneLine("WriteContactDetails", transaction.Joined()));
         return;
     } catch (const platform::db::DbError& e) {
         connection.Environment().HandleError(e);
@@ -482,6 +482,10 @@ constexpr bool TQDXAgentOptions::*kContactOptionFlags[] = {
 } // namespace
 
 void ReadAgentContactOptions(TSQLConnection& connection, TQDXStaticDetails& graph, bool& Failed) {
+    ReadUserContactOptions(connection, graph.Agents, Failed);
+}
+
+void ReadUserContactOptions(TSQLConnection& connection, TQDXAgentList& users, bool& Failed) {
     TQDXAgentDetails* user = nullptr;
     bool looked = false;
     RunTableLoader(
@@ -491,7 +495,7 @@ void ReadAgentContactOptions(TSQLConnection& connection, TQDXStaticDetails& grap
             const std::string ref = trimmed(row, "Property_Unique", 9);
             // Consecutive rows of one user take one look-up.
             if (!looked || user == nullptr || user->AgentRef != ref) {
-                user = graph.Agents.FindByRef(ref);
+                user = users.FindByRef(ref);
                 looked = true;
             }
             if (user == nullptr)

@@ -15,7 +15,7 @@ using namespace serverlink;
 // --- construction ----------------------------------------------------------------------
 
 TQDXAgent::TQDXAgent(platform::EventLoop* loop)
-    : loop_(loop ? loop : platform::EventLoop::current()), alive_(std::make_shared<TQDXAgent*>(this)) {
+    : loop_(platform::EventLoop::givenOrCurrent(loop)), alive_(std::make_shared<TQDXAgent*>(this)) {
     if (!loop_)
         throw std::logic_error("TQDXAgent needs an event loop");
     client_ = std::make_unique<TGenericIPClient>(loop_);

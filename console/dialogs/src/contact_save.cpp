@@ -52,12 +52,6 @@ std::string trimmed(const QString& text) {
     return std::string(platform::trim(fromQt(text)));
 }
 
-std::string resultName(int32_t rc) {
-    std::string name;
-    GP_GetReturnCode(rc, name);
-    return name;
-}
-
 // One request: the line before, the send, the line after. `send` gets the invoke ID to fill.
 int32_t logged(const char* label, const std::string& call, const char* operation,
                const std::function<int32_t(agent::TQDXAgent&, int32_t&)>& send) {
@@ -65,7 +59,8 @@ int32_t logged(const char* label, const std::string& call, const char* operation
     int32_t id = 0;
     agent::TQDXAgent* a = agentOf();
     const int32_t rc = a ? send(*a, id) : kNotSent;
-    GP_LogFields({label, std::string(operation) + " - " + resultName(rc), "Invoke: " + std::to_string(id)});
+    GP_LogFields(
+        {label, std::string(operation) + " - " + ReturnCodeName(rc), "Invoke: " + std::to_string(id)});
     if (rc == 0)
         return id;
     return -1;

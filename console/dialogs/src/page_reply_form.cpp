@@ -176,7 +176,7 @@ void TXMLMsgReplyForm::ClearCallButtonClick() {
                                    ? context.G_OperatorOBJ->DeleteQueuedDataCall(
                                          ids.DeleteQueuedDataCallInvoke(), queue, call_->IPCallID)
                                    : agent::kNotConnected;
-            GP_LogFields({kName, "G_OperatorOBJ.DeleteQueuedDataCall - " + pageReturnName(rc),
+            GP_LogFields({kName, "G_OperatorOBJ.DeleteQueuedDataCall - " + ReturnCodeName(rc),
                           "Invoke: " + std::to_string(ids.DeleteQueuedDataCallInvoke())});
         } else {
             GP_LogFields({kName, "WM_ASSIGNCALLSTATE", "QDXNCS_COMPLETECALL",

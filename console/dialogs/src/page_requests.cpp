@@ -17,12 +17,6 @@ TInvokeIDs& pageInvokeIDs(TConsoleContext& context) {
     return *context.G_InvokeIDs;
 }
 
-std::string pageReturnName(int32_t rc) {
-    std::string name;
-    GP_GetReturnCode(rc, name);
-    return name;
-}
-
 TCallObject* consultationHeldCall() {
     TConsoleContext& context = consoleContext();
     TCallObject* held = context.CallEvents ? context.CallEvents->HeldConsultationCall : nullptr;
@@ -39,7 +33,7 @@ int32_t clearConsultationCall(const char* routine, TCallObject& held) {
     const int32_t rc = context.G_OperatorOBJ
                            ? context.G_OperatorOBJ->ClearCall(ids.ClearCallInvoke(), device, consultation)
                            : agent::kNotConnected;
-    GP_LogFields({routine, "G_OperatorOBJ.ClearCall - " + pageReturnName(rc),
+    GP_LogFields({routine, "G_OperatorOBJ.ClearCall - " + ReturnCodeName(rc),
                   "Invoke: " + std::to_string(ids.ClearCallInvoke())});
     return rc;
 }

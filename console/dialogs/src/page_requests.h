@@ -12,7 +12,6 @@ class TConsoleContext;
 class TInvokeIDs;
 
 TInvokeIDs& pageInvokeIDs(TConsoleContext& context);
-std::string pageReturnName(int32_t rc);
 
 // The held call of the operator's consultation when one runs (it has a linked call), or nullptr.
 TCallObject* consultationHeldCall();

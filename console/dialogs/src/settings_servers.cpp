@@ -33,12 +33,6 @@ agent::TQDXAgent* operatorAgent() {
     return context ? context->G_OperatorOBJ : nullptr;
 }
 
-std::string returnCode(int32_t code) {
-    std::string text;
-    GP_GetReturnCode(code, text);
-    return text;
-}
-
 std::string trimmedText(const QLineEdit* edit) {
     return std::string(platform::trim(fromQt(edit->text())));
 }
@@ -76,7 +70,7 @@ void GP_ActivateServer(TSettingsAgent& agent, bool primary, const std::string& s
         if (agent.Connected() && !platform::equalsIgnoreCase(agent.ServerName(), server)) {
             GP_LogFields({"GP_ActivateServer", "QDXDisconnect"});
             const int32_t result = agent.QDXDisconnect();
-            GP_LogFields({"GP_ActivateServer", "QDXDisconnect - " + returnCode(result)});
+            GP_LogFields({"GP_ActivateServer", "QDXDisconnect - " + ReturnCodeName(result)});
         }
         TRegistryObject& settings = reg();
         (primary ? settings.ServerName : settings.ServerName2) = server;
@@ -234,19 +228,19 @@ void TOperatorSettingsForm::ConnectButtonClick(QPushButton* sender) {
                 const int32_t logout = agent_.QDXAgentLogout(invokeID);
                 if (TInvokeIDs* ids = consoleContext().G_InvokeIDs.get())
                     ids->Logout = invokeID;
-                GP_LogFields({kConnectLabel, "QDXAgentLogout - " + returnCode(logout),
+                GP_LogFields({kConnectLabel, "QDXAgentLogout - " + ReturnCodeName(logout),
                               "Invoke: " + std::to_string(invokeID)});
             }
             if (agent_.Connected()) {
                 GP_LogFields({kConnectLabel, "QDXDisconnect"});
-                GP_LogFields({kConnectLabel, "QDXDisconnect - " + returnCode(agent_.QDXDisconnect())});
+                GP_LogFields({kConnectLabel, "QDXDisconnect - " + ReturnCodeName(agent_.QDXDisconnect())});
             }
             const uint16_t port = static_cast<uint16_t>(reg().ServerPortNo);
             const std::string request =
                 "QDXConnect(" + std::to_string(addressType) + "," + server + "," + std::to_string(port) + ")";
             GP_LogFields({kConnectLabel, request});
             result = agent_.QDXConnect(addressType, server, port);
-            GP_LogFields({kConnectLabel, request + " - " + returnCode(result)});
+            GP_LogFields({kConnectLabel, request + " - " + ReturnCodeName(result)});
         }
         if (result == 0) {
             (page.Primary ? reg().ServerName : reg().ServerName2) = fromQt(edit->text());

@@ -86,10 +86,6 @@ template <void (*Name)(int32_t, std::string&)> std::string named(int32_t code) {
     return out;
 }
 
-std::string returnName(int32_t result) {
-    return named<GP_GetReturnCode>(result);
-}
-
 // A request through the agent; "not connected" without one.
 int32_t request(const std::function<int32_t(agent::TQDXAgent&)>& send) {
     agent::TQDXAgent* agent = context().G_OperatorOBJ;
@@ -106,7 +102,7 @@ void deleteDataPacket(const char* routine, int32_t callID, const std::string& la
     int32_t& slot = consoleInvokeIDs().DeleteDataPacket;
     const int32_t rc =
         request([&](agent::TQDXAgent& a) { return a.QDXDeleteDataPacket(slot, callID, 0, label); });
-    GP_LogFields({routine, "QDXDeleteDataPacket - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+    GP_LogFields({routine, "QDXDeleteDataPacket - " + ReturnCodeName(rc), "Invoke: " + std::to_string(slot)});
 }
 
 void queuedDeleteDataPacket(const char* routine, std::initializer_list<std::string_view> head,
@@ -116,7 +112,7 @@ void queuedDeleteDataPacket(const char* routine, std::initializer_list<std::stri
     const int32_t rc = request([&](agent::TQDXAgent& a) {
         return a.QDXQueuedCallDeleteDataPacket(slot, queueRef, callID, 0, label);
     });
-    GP_LogFields({routine, "QDXDeleteDataPacket - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+    GP_LogFields({routine, "QDXDeleteDataPacket - " + ReturnCodeName(rc), "Invoke: " + std::to_string(slot)});
 }
 
 // Waits, running the loop, until the slot is cleared by the server's answer, at most "Server
@@ -343,7 +339,7 @@ bool GP_AddDataToCall(int32_t callID, int32_t packetType, const std::string& lab
         const int32_t rc = request([&](agent::TQDXAgent& a) {
             return a.QDXAttachDataPacket(slot, callID, packetType, label, data);
         });
-        GP_LogFields({"GP_AddDataToCall", "QDXAttachDataPacket - " + returnName(rc),
+        GP_LogFields({"GP_AddDataToCall", "QDXAttachDataPacket - " + ReturnCodeName(rc),
                       "Invoke: " + std::to_string(slot)});
         if (rc != agent::kSent)
             return false;
@@ -364,7 +360,7 @@ bool GP_AddQueueDataToCall(int32_t callID, int32_t packetType, const std::string
         const int32_t rc = request([&](agent::TQDXAgent& a) {
             return a.QDXQueuedCallAttachDataPacket(slot, queueRef, callID, packetType, label, data);
         });
-        GP_LogFields({"GP_AddQueueDataToCall", "QDXQueuedCallAttachDataPacket - " + returnName(rc),
+        GP_LogFields({"GP_AddQueueDataToCall", "QDXQueuedCallAttachDataPacket - " + ReturnCodeName(rc),
                       "Invoke: " + std::to_string(slot)});
         if (rc != agent::kSent)
             return false;
@@ -419,7 +415,7 @@ bool GP_SendXMLMessage(const TXMLMsgPage* msg, const std::string& queueRef, cons
                                     msg->MsgLine3, msg->MsgLine4, receiverExtn, receiverGroup,
                                     msg->Urgent ? 1 : 0, -1, -1, msg->ClientData);
         });
-        GP_LogFields({kName, "SendXMLMessage - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+        GP_LogFields({kName, "SendXMLMessage - " + ReturnCodeName(rc), "Invoke: " + std::to_string(slot)});
         return rc == agent::kSent;
     } catch (const std::exception& e) {
         EXCEPTION(kName, e.what());
@@ -442,8 +438,8 @@ void GP_RetractPageMessage(const std::string& msgTransNo) {
         }
         GP_LogFields({kName, "G_OperatorOBJ.RecallXMLMessage(" + msgTransNo + ")"});
         const int32_t rc = request([&](agent::TQDXAgent& a) { return a.RecallXMLMessage(slot, msgTransNo); });
-        GP_LogFields(
-            {kName, "G_OperatorOBJ.RecallXMLMessage - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+        GP_LogFields({kName, "G_OperatorOBJ.RecallXMLMessage - " + ReturnCodeName(rc),
+                      "Invoke: " + std::to_string(slot)});
     } catch (const std::exception& e) {
         EXCEPTION(kName, e.what());
     }
@@ -508,7 +504,7 @@ bool GP_ParkForPage(const TXMLMsgPage* msg, const std::string& pageForExt, const
             const int32_t rc = request([&](agent::TQDXAgent& a) {
                 return a.QDXRequestMoveCall(slot, id, serviceQueue, call.ResourceGroup);
             });
-            GP_LogFields({kName, "G_OperatorOBJ.QDXRequestMoveCall - " + returnName(rc),
+            GP_LogFields({kName, "G_OperatorOBJ.QDXRequestMoveCall - " + ReturnCodeName(rc),
                           "Invoke: " + std::to_string(slot)});
             sent = rc == agent::kSent;
         }
@@ -537,7 +533,8 @@ void GP_GroupPickUpCall(const std::string& device, int32_t callID) {
         GP_LogFields({kName, "QDXDevicePickupCall(" + device + "," + std::to_string(callID) + ")"});
         const int32_t rc =
             request([&](agent::TQDXAgent& a) { return a.QDXDevicePickupCall(slot, device, callID); });
-        GP_LogFields({kName, "QDXDevicePickupCall - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+        GP_LogFields(
+            {kName, "QDXDevicePickupCall - " + ReturnCodeName(rc), "Invoke: " + std::to_string(slot)});
     } catch (const std::exception& e) {
         EXCEPTION(kName, e.what());
     }

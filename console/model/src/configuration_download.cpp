@@ -106,12 +106,6 @@ const TTableInfo& info(T t) {
     return kTables[static_cast<size_t>(t)];
 }
 
-std::string returnCode(int32_t rc) {
-    std::string text;
-    GP_GetReturnCode(rc, text);
-    return text;
-}
-
 } // namespace
 
 struct TConfigurationDownload::Table {
@@ -460,7 +454,7 @@ void TConfigurationDownload::EVT_Process_ConfigurationEnd() {
                                                               "," + t.nextRef + "," +
                                                               std::to_string(PageSize()) + ")"});
             const int32_t rc = a->QDXGetConfigurationInfo(ids.*ti.slot, ti.type, t.nextRef, PageSize());
-            GP_LogFields({"EVT_Process_ConfigurationEnd", "QDXGetConfigurationInfo - " + returnCode(rc),
+            GP_LogFields({"EVT_Process_ConfigurationEnd", "QDXGetConfigurationInfo - " + ReturnCodeName(rc),
                           "Invoke: " + std::to_string(ids.*ti.slot)});
             if (rc != 0)
                 GP_DisplayMsgBox(ti.error, mbOK, kMsgBoxInformation);
@@ -488,8 +482,8 @@ bool TConfigurationDownload::RequestTable(T table, const std::string& routine, c
                                std::to_string(count) + ")"});
     const int32_t rc =
         a ? a->QDXGetConfigurationInfo(slot(table), ti.type, startRef, count) : agent::kNotConnected;
-    GP_LogFields(
-        {routine, "QDXGetConfigurationInfo - " + returnCode(rc), "Invoke: " + std::to_string(slot(table))});
+    GP_LogFields({routine, "QDXGetConfigurationInfo - " + ReturnCodeName(rc),
+                  "Invoke: " + std::to_string(slot(table))});
     if (rc != 0) {
         GP_DisplayMsgBox(ti.firstError && startRef.empty() ? ti.firstError : ti.error, mbOK,
                          kMsgBoxInformation);

@@ -68,12 +68,6 @@ std::string text(std::string_view english) {
     return GP_ConsoleText(english);
 }
 
-std::string returnCode(int32_t rc) {
-    std::string out;
-    GP_GetReturnCode(rc, out);
-    return out;
-}
-
 bool formShown(WindowForm form) {
     ConsoleWindow* w = consoleWindow();
     return w && w->FormExists(form) && w->FormVisible(form);
@@ -199,15 +193,22 @@ void GP_ConnectToServer() {
         if (s.LastConnectedServer.empty())
             s.LastConnectedServer = s.ServerName.empty() ? s.ServerName2 : s.ServerName;
         const std::string server = s.LastConnectedServer;
-        const int32_t type = GP_IsIPAddress(server) ? agent::IPCT_ADDRESS : agent::IPCT_NAME;
-        const int32_t port = GP_ServerPort(server);
-        GP_LogFields({kRoutine, "QDXConnect(" + std::to_string(type) + "," + server + "," +
-                                    std::to_string(port) + ")"});
-        const int32_t rc = a->QDXConnect(type, server, static_cast<uint16_t>(port));
-        GP_LogFields({kRoutine, "QDXConnect - " + returnCode(rc)});
+        GP_QDXConnect(kRoutine, server, GP_ServerPort(server), false);
     } catch (const std::exception& e) {
         EXCEPTION(kRoutine, e.what());
     }
+}
+
+int32_t GP_QDXConnect(const char* routine, const std::string& server, int32_t port, bool typeNamed) {
+    assertMainThread();
+    const bool byAddress = GP_IsIPAddress(server);
+    const int32_t type = byAddress ? agent::IPCT_ADDRESS : agent::IPCT_NAME;
+    const std::string typeText = !typeNamed ? std::to_string(type) : byAddress ? "IPCT_ADDRESS" : "IPCT_NAME";
+    GP_LogFields({routine, "QDXConnect(" + typeText + "," + server + "," + std::to_string(port) + ")"});
+    agent::TQDXAgent* a = agentOf();
+    const int32_t rc = a ? a->QDXConnect(type, server, static_cast<uint16_t>(port)) : agent::kNotSent;
+    GP_LogFields({routine, "QDXConnect - " + ReturnCodeName(rc)});
+    return rc;
 }
 
 void GP_CheckForAppUpdates() {
@@ -221,7 +222,7 @@ void GP_CheckForAppUpdates() {
         const int32_t rc =
             a ? a->RequestModuleVersionInformation(ids.ModuleVersion, kConsoleModuleName, kConsoleVersion)
               : agent::kNotConnected;
-        GP_LogFields({kRoutine, "RequestModuleVersionInformation - " + returnCode(rc),
+        GP_LogFields({kRoutine, "RequestModuleVersionInformation - " + ReturnCodeName(rc),
                       "Invoke: " + std::to_string(ids.ModuleVersion)});
         if (rc == agent::kNotSent) {
             ids.ModuleVersion = 0;
@@ -257,7 +258,7 @@ void GP_LoginToServer() {
             rc = a->ConsoleAgentLogin(ids.Login, name, password, 0, extension, agentType);
         }
         GP_LogFields(
-            {kRoutine, "ConsoleAgentLogin - " + returnCode(rc), "Invoke: " + std::to_string(ids.Login)});
+            {kRoutine, "ConsoleAgentLogin - " + ReturnCodeName(rc), "Invoke: " + std::to_string(ids.Login)});
         if (rc != agent::kSent)
             ids.Login = 0;
     } catch (const std::exception& e) {
@@ -272,7 +273,7 @@ void GP_ActivateServer(bool isPrimary, const std::string& serverName) {
         agent::TQDXAgent* a = agentOf();
         if (a && a->Connected() && !sameServer(a->P().ServerName, serverName)) {
             GP_LogFields({kRoutine, "QDXDisconnect"});
-            GP_LogFields({kRoutine, "QDXDisconnect - " + returnCode(a->QDXDisconnect())});
+            GP_LogFields({kRoutine, "QDXDisconnect - " + ReturnCodeName(a->QDXDisconnect())});
         }
         TRegistryObject& s = settings();
         (isPrimary ? s.ServerName : s.ServerName2) = serverName;
@@ -301,8 +302,8 @@ void GP_SwapServers(WindowAction newAction, WindowAction oldAction, const std::s
             TInvokeIDs& ids = consoleInvokeIDs();
             GP_LogFields({kRoutine, "QDXAgentLogout"});
             const int32_t rc = a->QDXAgentLogout(ids.Logout);
-            GP_LogFields(
-                {kRoutine, "QDXAgentLogout - " + returnCode(rc), "Invoke: " + std::to_string(ids.Logout)});
+            GP_LogFields({kRoutine, "QDXAgentLogout - " + ReturnCodeName(rc),
+                          "Invoke: " + std::to_string(ids.Logout)});
             loggedOut = rc == agent::kSent;
         }
         GP_ActivateServer(newAction == WindowAction::ConnectionPrimaryServerAction, serverName);
@@ -346,7 +347,7 @@ void EVT_Process_Connection() {
             TInvokeIDs& ids = consoleInvokeIDs();
             GP_LogFields({kRoutine, "GetServerInformation"});
             const int32_t rc = a->GetServerInformation(ids.ServerInformation);
-            GP_LogFields({kRoutine, "GetServerInformation - " + returnCode(rc),
+            GP_LogFields({kRoutine, "GetServerInformation - " + ReturnCodeName(rc),
                           "Invoke: " + std::to_string(ids.ServerInformation)});
             if (rc != agent::kSent)
                 ids.ServerInformation = 0;
@@ -463,7 +464,7 @@ void loggedIn(agent::TQDXAgent& a) {
     if (ids.ServerInformation == 0) {
         GP_LogFields({kRoutine, "GetServerInformation"});
         const int32_t rc = a.GetServerInformation(ids.ServerInformation);
-        GP_LogFields({kRoutine, "GetServerInformation - " + returnCode(rc),
+        GP_LogFields({kRoutine, "GetServerInformation - " + ReturnCodeName(rc),
                       "Invoke: " + std::to_string(ids.ServerInformation)});
     }
     if (c.G_RegionList && c.G_RegionList->IndexOf("") < 0) {
@@ -512,7 +513,7 @@ void loggedIn(agent::TQDXAgent& a) {
         GP_LogFields({kRoutine, "QDXAgentReady"});
         const int32_t rc = a.QDXAgentReady(ids.AgentReady);
         GP_LogFields(
-            {kRoutine, "QDXAgentReady - " + returnCode(rc), "Invoke: " + std::to_string(ids.AgentReady)});
+            {kRoutine, "QDXAgentReady - " + ReturnCodeName(rc), "Invoke: " + std::to_string(ids.AgentReady)});
         if (rc != agent::kSent)
             ids.AgentReady = 0;
     }
@@ -539,7 +540,7 @@ void loggedOut(agent::TQDXAgent& a) {
     if (a.Connected()) {
         GP_LogFields({kRoutine, "QDXDisconnect"});
         const int32_t rc = a.QDXDisconnect();
-        GP_LogFields({kRoutine, "QDXDisconnect - " + returnCode(rc)});
+        GP_LogFields({kRoutine, "QDXDisconnect - " + ReturnCodeName(rc)});
         if (rc != 0)
             GP_DisplayMsgBox(text("Failed to disconnect from the server ") +
                                  consoleSettings().LastConnectedServer + text("."),

@@ -22,12 +22,6 @@ namespace console {
 
 namespace {
 
-TContactProperty* propertyNamed(std::string_view name) {
-    const TConsoleContext* context = currentConsoleContext();
-    return context && context->G_ContactPropertiesList ? context->G_ContactPropertiesList->FindProperty(name)
-                                                       : nullptr;
-}
-
 ConsoleDialogs* dialogs() {
     const TConsoleContext* context = currentConsoleContext();
     return context ? context->Services.dialogs : nullptr;
@@ -46,12 +40,6 @@ bool hasLinks(const TContactDetails& contact) {
 const std::string& propertyName(const TContactItemDetails& item) {
     static const std::string none;
     return item.Property ? item.Property->Name : none;
-}
-
-std::string returnName(int32_t code) {
-    std::string text;
-    GP_GetReturnCode(code, text);
-    return text;
 }
 
 ModalResult askDeleteContact(const std::string& text) {
@@ -80,15 +68,23 @@ const char* AddressFieldName(AddressField field) {
     return names[static_cast<int>(field)];
 }
 
-TAddress::TAddress(TContactDetails* contact) {
-    for (auto& item : Items)
-        item = std::make_unique<TContactItemDetails>(contact);
-}
+TAddress::TAddress(TContactDetails* contact) : contact_(contact) {}
 
 TAddress::~TAddress() = default;
 
+TContactItemDetails& TAddress::Item(AddressField field) {
+    std::unique_ptr<TContactItemDetails>& item = items_[static_cast<size_t>(field)];
+    if (!item) {
+        item = std::make_unique<TContactItemDetails>(contact_);
+        item->Property = ContactPropertyNamed(AddressFieldName(field));
+    }
+    return *item;
+}
+
 const std::string& TAddress::Value(AddressField field) const {
-    return Items[static_cast<size_t>(field)]->Value;
+    static const std::string none;
+    const TContactItemDetails* item = MadeItem(field);
+    return item ? item->Value : none;
 }
 
 // Read-only rules -------------------------------------------------------------------------
@@ -112,7 +108,7 @@ bool TContactDetails::IsReadOnly() const {
 }
 
 bool TKeywordList::IsReadOnly() const {
-    return Item->IsReadOnly();
+    return Item && Item->IsReadOnly();
 }
 
 bool TAlternateContactList::IsReadOnly() const {
@@ -124,7 +120,7 @@ bool TAlternateContactDetails::IsReadOnly() const {
 }
 
 bool TPhoneList::IsTypeReadOnly(int32_t type) const {
-    return type >= 1 && type <= 7 && TypeItems[static_cast<size_t>(type)]->IsReadOnly();
+    return type >= 1 && type <= 7 && IsReadOnlyField(Contact, ContactPropertyNamed(NumberTypeName(type)));
 }
 
 void TSourceMappingList::Add(std::string_view fieldName, std::string dataAccess) {
@@ -152,16 +148,14 @@ bool TDisplayObject::HasBLFGroup() const {
 
 // Keyword lists and numbers ---------------------------------------------------------------
 
-TKeywordList::TKeywordList(TContactDetails* contact) : Item(std::make_unique<TContactItemDetails>(contact)) {}
+TKeywordList::TKeywordList(TContactDetails* contact)
+    : Item(contact ? std::make_unique<TContactItemDetails>(contact) : nullptr) {}
 
 TKeywordList::~TKeywordList() {
     Clear();
 }
 
-TPhoneList::TPhoneList(TContactDetails* contact) : Contact(contact) {
-    for (size_t type = 1; type < TypeItems.size(); ++type)
-        TypeItems[type] = std::make_unique<TContactItemDetails>(contact);
-}
+TPhoneList::TPhoneList(TContactDetails* contact) : Contact(contact) {}
 
 TPhoneList::~TPhoneList() {
     Clear();
@@ -226,8 +220,8 @@ bool TInfoDetails::HasNotesKeyword() const {
 }
 
 TContactInfoList::TContactInfoList(TContactDetails* contact)
-    : Contact(contact), NotesType(propertyNamed("NOTES")),
-      AbsentMessageType(propertyNamed("ABSENT_MESSAGE")) {}
+    : Contact(contact), NotesType(ContactPropertyNamed("NOTES")),
+      AbsentMessageType(ContactPropertyNamed("ABSENT_MESSAGE")) {}
 
 void TContactInfoList::Add(std::unique_ptr<TInfoDetails> info) {
     items_.push_back(std::move(info));
@@ -564,7 +558,7 @@ int32_t GP_DeleteContactItemFromServer(const TContactItemDetails* item) {
     int32_t invokeID = 0;
     agent::TQDXAgent* agent = consoleContext().G_OperatorOBJ;
     const int32_t rc = agent ? agent->DeleteContactItem(invokeID, item->ItemRef) : agent::kNotConnected;
-    GP_LogFields({"GP_DeleteContactItemFromServer", "DeleteContactItem - " + returnName(rc),
+    GP_LogFields({"GP_DeleteContactItemFromServer", "DeleteContactItem - " + ReturnCodeName(rc),
                   "Invoke: " + std::to_string(invokeID)});
     if (rc == 0)
         TInvokeIDs::AddPending(consoleInvokeIDs().ContactItemInvokes(), invokeID);
@@ -605,7 +599,7 @@ int32_t GP_DeleteContactFromServer(TContactDetails* contact) {
     agent::TQDXAgent* agent = consoleContext().G_OperatorOBJ;
     const int32_t rc =
         agent ? agent->QDXDeleteContactDetails(ids.DeleteContact, contact->ContactRef) : agent::kNotConnected;
-    GP_LogFields({"GP_DeleteContactFromServer", "QDXDeleteContactDetails - " + returnName(rc),
+    GP_LogFields({"GP_DeleteContactFromServer", "QDXDeleteContactDetails - " + ReturnCodeName(rc),
                   "Invoke: " + std::to_string(ids.DeleteContact)});
     if (rc != 0) {
         const TConsoleContext* context = currentConsoleContext();

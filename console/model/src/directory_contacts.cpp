@@ -38,11 +38,6 @@ TContactPropertiesList* properties() {
     return context ? context->G_ContactPropertiesList.get() : nullptr;
 }
 
-TContactProperty* propertyNamed(std::string_view name) {
-    TContactPropertiesList* list = properties();
-    return list ? list->FindProperty(name) : nullptr;
-}
-
 TInternalDeviceList* devices() {
     TConsoleContext* context = currentConsoleContext();
     return context ? context->G_InternalDeviceList.get() : nullptr;
@@ -187,6 +182,11 @@ TContactProperty* TContactPropertiesList::FindProperty(std::string_view name) co
     }
     int i = nameIndex_->IndexOf(platform::trim(name));
     return i < 0 ? nullptr : static_cast<TContactProperty*>(nameIndex_->GetObject(i));
+}
+
+TContactProperty* ContactPropertyNamed(std::string_view name) {
+    TContactPropertiesList* list = properties();
+    return list ? list->FindProperty(name) : nullptr;
 }
 
 void TPhoneDetails::SetNumber(std::string_view text) {
@@ -335,8 +335,6 @@ TContactDetails::TContactDetails(TContactList* owner)
       DepartmentKeywords(this), FirstNameKeywords(this), LastNameKeywords(this), Keywords(this),
       Address(this), Assistant(std::make_unique<TAlternateContactDetails>(this, AlternateKind::Assistant)),
       Alternates(this) {
-    for (auto& item : Items)
-        item = std::make_unique<TContactItemDetails>(this);
     ResolvePropertyIDs();
 }
 
@@ -374,29 +372,44 @@ TContactDetails::~TContactDetails() {
 }
 
 void TContactDetails::ResolvePropertyIDs() {
+    // The named items and address lines not made yet take theirs when they are made.
     for (int f = 0; f < kContactFieldCount; ++f)
-        Items[static_cast<size_t>(f)]->Property =
-            propertyNamed(ContactFieldName(static_cast<ContactField>(f)));
+        if (TContactItemDetails* item = MadeItem(static_cast<ContactField>(f)))
+            item->Property = ContactPropertyNamed(ContactFieldName(static_cast<ContactField>(f)));
     for (int a = 0; a < kAddressFieldCount; ++a)
-        Address.Items[static_cast<size_t>(a)]->Property =
-            propertyNamed(AddressFieldName(static_cast<AddressField>(a)));
-    for (int32_t type = 1; type <= 7; ++type)
-        Phones.TypeItems[static_cast<size_t>(type)]->Property = propertyNamed(NumberTypeName(type));
-    DepartmentKeywords.Item->Property = propertyNamed("ALTERNATE_DEPARTMENT");
-    FirstNameKeywords.Item->Property = propertyNamed("ALTERNATE_FIRST_NAME");
-    LastNameKeywords.Item->Property = propertyNamed("ALTERNATE_LAST_NAME");
-    Keywords.Item->Property = propertyNamed("KEYWORD");
-    Assistant->Item->Property = propertyNamed("ASSISTANT_CONTACT_REF");
-    Alternates.Item->Property = propertyNamed("ALTERNATE_CONTACT_REF");
+        if (TContactItemDetails* item = Address.MadeItem(static_cast<AddressField>(a)))
+            item->Property = ContactPropertyNamed(AddressFieldName(static_cast<AddressField>(a)));
+    DepartmentKeywords.Item->Property = ContactPropertyNamed("ALTERNATE_DEPARTMENT");
+    FirstNameKeywords.Item->Property = ContactPropertyNamed("ALTERNATE_FIRST_NAME");
+    LastNameKeywords.Item->Property = ContactPropertyNamed("ALTERNATE_LAST_NAME");
+    Keywords.Item->Property = ContactPropertyNamed("KEYWORD");
+    Assistant->Item->Property = ContactPropertyNamed("ASSISTANT_CONTACT_REF");
+    Alternates.Item->Property = ContactPropertyNamed("ALTERNATE_CONTACT_REF");
+}
+
+TContactItemDetails& TContactDetails::Item(ContactField field) {
+    std::unique_ptr<TContactItemDetails>& item = items_[static_cast<size_t>(field)];
+    if (!item) {
+        item = std::make_unique<TContactItemDetails>(this);
+        item->Property = ContactPropertyNamed(ContactFieldName(field));
+    }
+    return *item;
+}
+
+const std::string& TContactDetails::Value(ContactField field) const {
+    static const std::string none;
+    const TContactItemDetails* item = MadeItem(field);
+    return item ? item->Value : none;
 }
 
 TContactItemDetails* TContactDetails::GetItemByRef(std::string_view itemRef) {
-    for (auto& item : Items)
-        if (item->ItemRef == itemRef)
+    for (const auto& item : items_)
+        if (item && item->ItemRef == itemRef)
             return item.get();
-    for (auto& item : Address.Items)
-        if (item->ItemRef == itemRef)
-            return item.get();
+    for (int a = 0; a < kAddressFieldCount; ++a)
+        if (TContactItemDetails* item = Address.MadeItem(static_cast<AddressField>(a));
+            item && item->ItemRef == itemRef)
+            return item;
     if (Assistant->Item->ItemRef == itemRef)
         return Assistant->Item.get();
     for (TKeywordList* list :
@@ -681,10 +694,10 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
     if (!name.starts_with("ALTERNATE_") && name != "KEYWORD") {
         for (int f = 0; f < kContactFieldCount; ++f)
             if (name == ContactFieldName(static_cast<ContactField>(f)))
-                target = contact->Items[static_cast<size_t>(f)].get();
+                target = &contact->Item(static_cast<ContactField>(f));
         for (int a = 0; a < kAddressFieldCount; ++a)
             if (name == AddressFieldName(static_cast<AddressField>(a)))
-                target = contact->Address.Items[static_cast<size_t>(a)].get();
+                target = &contact->Address.Item(static_cast<AddressField>(a));
     }
     if (keywords)
         findOrMake(*keywords);
@@ -784,7 +797,7 @@ TContactDetails* TContactList::FindContactByNumber(std::string_view number) cons
 void TContactList::UpdateContactNumberKeyword(int32_t numberType, int32_t sequence, TContactDetails* contact,
                                               const std::string& text, const std::string& phoneRef) {
     try {
-        TContactProperty* property = propertyNamed(NumberTypeName(numberType));
+        TContactProperty* property = ContactPropertyNamed(NumberTypeName(numberType));
         if (!property || !property->IsKeywordSearch() || !contact)
             return;
         TKeyword* keyword = contact->NumberKeywords.Find(phoneRef);
@@ -817,7 +830,7 @@ void TContactList::UpdateContactNumberKeyword(int32_t numberType, int32_t sequen
 void TContactList::DeleteContactNumberKeyword(int32_t numberType, std::string_view phoneRef,
                                               TContactDetails* contact) {
     try {
-        TContactProperty* property = propertyNamed(NumberTypeName(numberType));
+        TContactProperty* property = ContactPropertyNamed(NumberTypeName(numberType));
         if (!property || !property->IsKeywordSearch() || !contact)
             return;
         for (int i = 0; i < contact->DisplayObjects.Count(); ++i) {

@@ -28,6 +28,7 @@ public:
 };
 
 TContactSortList::TContactSortList(WindowList listBox, std::string_view searchType) : ListBox(listBox) {
+    sharedWith_.fill(-1);
     for (int column = 0; column < kColumnCount; ++column) {
         if (!hasList(column))
             continue;
@@ -76,7 +77,32 @@ TCustomSearchList* TContactSortList::SearchField(int column) {
 }
 
 TCustomSearchList* TContactSortList::ColumnList(int column) {
-    return hasList(column) ? columns_[static_cast<size_t>(column)].get() : nullptr;
+    return hasList(column) ? columns_[static_cast<size_t>(ListColumn(column))].get() : nullptr;
+}
+
+int TContactSortList::ListColumn(int column) const {
+    const int shared = hasList(column) ? sharedWith_[static_cast<size_t>(column)] : -1;
+    return shared >= 0 ? shared : column;
+}
+
+void TContactSortList::ownColumnList(int column) {
+    int& shared = sharedWith_[static_cast<size_t>(column)];
+    if (shared < 0)
+        return;
+    TCustomSearchList& own = *columns_[static_cast<size_t>(column)];
+    own.Clear();
+    own.CopyEntriesOf(*columns_[static_cast<size_t>(shared)]);
+    shared = -1;
+}
+
+void TContactSortList::ColumnTextChanging(int textColumn) {
+    if (!hasList(textColumn))
+        return;
+    TDirectoryLock directory;
+    ownColumnList(textColumn);
+    for (int column = 0; column < kColumnCount; ++column)
+        if (sharedWith_[static_cast<size_t>(column)] == textColumn)
+            ownColumnList(column);
 }
 
 void TContactSortList::AddDisplayObject(TDisplayObject* line) {
@@ -138,8 +164,9 @@ void TContactSortList::CopyLinesOf(const TContactSortList& other) {
         {&LastNameKeywords, &other.LastNameKeywords},
         {&DepartmentKeywords, &other.DepartmentKeywords},
         {&Keywords, &other.Keywords}};
+    sharedWith_ = other.sharedWith_;
     for (size_t column = 0; column < columns_.size(); ++column)
-        if (columns_[column] && other.columns_[column])
+        if (columns_[column] && other.columns_[column] && sharedWith_[column] < 0)
             copies.emplace_back(columns_[column].get(), other.columns_[column].get());
     // Separate lists: copied side by side; then the lines learn their view.
     platform::parallelFor(copies.size(),
@@ -160,7 +187,17 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
             keys.push_back(line->GetColumnText(column));
         return keys;
     };
-    if (ColumnList(0)->Count() > 0) {
+    if (columns_[0]->Count() > 0) { // column 0 never shares: the first of the empty columns
+        // A shared list stays shared while the new lines leave its columns empty too.
+        std::array<bool, kColumnCount> filled{};
+        for (const TDisplayObject* line : lines)
+            for (int column : columns)
+                filled[static_cast<size_t>(column)] |= !line->Text(static_cast<DisplayText>(column)).empty();
+        for (int column : columns)
+            if (const int shared = sharedWith_[static_cast<size_t>(column)];
+                shared >= 0 && (filled[static_cast<size_t>(column)] || filled[static_cast<size_t>(shared)]))
+                ownColumnList(column);
+        std::erase_if(columns, [this](int column) { return SharesColumnList(column); });
         // Independent lists: merged side by side.
         platform::parallelFor(columns.size(), [&](size_t task) {
             const int column = columns[task];
@@ -174,8 +211,10 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
         return;
     }
     // Into empty lists the lines go in key order. A column that no line fills sorts by its
-    // secondary text alone, so the empty columns of one secondary share one order. The columns
-    // are independent lists: they are filled side by side.
+    // secondary text alone, so the empty columns of one secondary share one order (and one list:
+    // what was shared before the view emptied is decided again). The columns are independent
+    // lists: they are filled side by side.
+    sharedWith_.fill(-1);
     std::array<int, kColumnCount> representative{};
     std::array<int, kColumnCount> emptyOfSecondary;
     emptyOfSecondary.fill(-1);
@@ -226,15 +265,9 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
         static_cast<TColumnSearchList*>(ColumnList(column))
             ->FillFromBlock(std::move(block), k.starts, k.order, objects);
     };
-    // The shared blocks are copied before their own columns take them.
-    std::vector<int> sharing;
     for (int column : columns)
-        if (representative[static_cast<size_t>(column)] != column)
-            sharing.push_back(column);
-    platform::parallelFor(sharing.size(), [&](size_t task) {
-        const int column = sharing[task];
-        fill(column, keys[static_cast<size_t>(representative[static_cast<size_t>(column)])].block);
-    });
+        if (const int shared = representative[static_cast<size_t>(column)]; shared != column)
+            sharedWith_[static_cast<size_t>(column)] = shared;
     platform::parallelFor(sorted.size(), [&](size_t task) {
         const int column = sorted[task];
         fill(column, std::move(keys[static_cast<size_t>(column)].block));
@@ -249,7 +282,7 @@ void TContactSortList::RemoveDisplayObject(TDisplayObject* line) {
     std::erase(line->Views, this);
     RemoveEntryOf(NumberIndex, line->GetNumber(), line);
     for (int column = 0; column < kColumnCount; ++column)
-        if (TCustomSearchList* list = ColumnList(column))
+        if (TCustomSearchList* list = ColumnList(column); list && !SharesColumnList(column))
             RemoveEntryOf(*list, line->GetColumnText(column), line);
     auto removeKeywords = [](TCustomSearchList& target, const std::unique_ptr<TKeywordList>& copies) {
         for (int i = 0; copies && i < copies->Count(); ++i)
@@ -271,6 +304,7 @@ void TContactSortList::ClearLists() {
     for (auto& list : columns_)
         if (list)
             list->Clear();
+    sharedWith_.fill(-1);
     for (TCustomSearchList* list : {&NumberIndex, &FirstNameKeywords, &LastNameKeywords, &DepartmentKeywords,
                                     &Keywords, static_cast<TCustomSearchList*>(&FilterList)})
         list->Clear();

@@ -1,5 +1,7 @@
 #include "console/model/display_objects.h"
 
+#include <bit>
+
 #include "console/model/call_objects.h"
 #include "console/model/console_context.h"
 #include "console/model/directory_contacts.h"
@@ -56,11 +58,52 @@ TDisplayObject::~TDisplayObject() {
 }
 
 void TDisplayObject::SetMonitored(bool flag) {
-    if (flag == Monitored && (flag == (devicePictures_[0] != nullptr)))
-        return;
     Monitored = flag;
-    for (size_t i = 0; i < devicePictures_.size(); ++i)
-        devicePictures_[i] = flag ? DirectoryImage(static_cast<DirectoryPicture>(i)) : nullptr;
+}
+
+const TSharedPicture* TDisplayObject::devicePicture(DirectoryPicture picture) const {
+    return Monitored ? DirectoryImage(picture) : nullptr;
+}
+
+int TDisplayObject::textSlot(DisplayText which) const {
+    const uint32_t bit = 1u << static_cast<unsigned>(which);
+    return (textsSet_ & bit) != 0 ? std::popcount(textsSet_ & (bit - 1)) : -1;
+}
+
+const std::string& TDisplayObject::Text(DisplayText which) const {
+    static const std::string none;
+    const int slot = textSlot(which);
+    return slot < 0 ? none : texts_[static_cast<size_t>(slot)];
+}
+
+void TDisplayObject::storeText(DisplayText which, const std::string& text) {
+    const uint32_t bit = 1u << static_cast<unsigned>(which);
+    const int slot = textSlot(which);
+    if (slot >= 0 && !text.empty()) {
+        texts_[static_cast<size_t>(slot)] = text;
+        return;
+    }
+    if (slot < 0 && text.empty())
+        return;
+    // A text gained or lost: the slots are laid out again, one allocation for all of them.
+    const uint32_t set = text.empty() ? textsSet_ & ~bit : textsSet_ | bit;
+    const int count = std::popcount(set);
+    std::unique_ptr<std::string[]> slots =
+        count > 0 ? std::make_unique<std::string[]>(static_cast<size_t>(count)) : nullptr;
+    // The new text first: it may be one of the line's own texts, moved below.
+    if (!text.empty())
+        slots[static_cast<size_t>(std::popcount(set & (bit - 1)))] = text;
+    int to = 0;
+    for (int n = 0; n < kDisplayTextCount; ++n) {
+        const auto t = static_cast<DisplayText>(n);
+        if ((set & (1u << n)) == 0)
+            continue;
+        std::string& into = slots[static_cast<size_t>(to++)];
+        if (t != which)
+            into = std::move(texts_[static_cast<size_t>(textSlot(t))]);
+    }
+    texts_ = std::move(slots);
+    textsSet_ = set;
 }
 
 TDisplayObject::ColumnKeyForm::ColumnKeyForm(int column)
@@ -79,11 +122,11 @@ std::string TDisplayObject::GetColumnText(int column) const {
 }
 
 void TDisplayObject::AppendColumnText(const ColumnKeyForm& form, std::string& key) const {
-    key += texts_[static_cast<size_t>(form.Column)];
+    key += Text(static_cast<DisplayText>(form.Column));
     if (form.PadPrimary)
         key.append(50, ' ');
     if (hasColumnText(form.Secondary)) {
-        key += texts_[static_cast<size_t>(form.Secondary)];
+        key += Text(static_cast<DisplayText>(form.Secondary));
         if (form.PadSecondary)
             key.append(50, ' ');
     }
@@ -92,19 +135,18 @@ void TDisplayObject::AppendColumnText(const ColumnKeyForm& form, std::string& ke
 }
 
 void TDisplayObject::SetText(DisplayText which, const std::string& text) {
-    std::string& stored = texts_[static_cast<size_t>(which)];
-    if (stored == text)
+    if (Text(which) == text)
         return;
     // A line in no view is its maker's alone (lines are made side by side at the download).
     if (Views.empty()) {
-        stored = text;
+        storeText(which, text);
         return;
     }
     // The text is a key the search thread reads.
     TDirectoryLock directory;
     int column = columnOf(which);
     if (!Updating || column == kNoColumn) {
-        stored = text;
+        storeText(which, text);
         return;
     }
     // Every key holding this text is re-keyed: its own column's, those of the columns it is the
@@ -118,13 +160,15 @@ void TDisplayObject::SetText(DisplayText which, const std::string& text) {
         if (hasColumnText(c) &&
             (c == column || which == DisplayText::LastName || SecondarySortColumn(c) == column))
             rekeys.push_back({c, GetColumnText(c), {}});
-    std::string oldNumber = which == DisplayText::Number ? stored : std::string();
-    stored = text;
+    std::string oldNumber = which == DisplayText::Number ? Text(which) : std::string();
+    storeText(which, text);
     std::erase_if(rekeys, [this, column](Rekey& r) {
         r.newKey = GetColumnText(r.column);
         return r.column != column && r.newKey == r.oldKey;
     });
     TDirectoryViews* shown = directoryViews();
+    for (TContactSortList* view : Views)
+        view->ColumnTextChanging(column);
     for (TContactSortList* view : Views) {
         std::array<int, kColumnCount> position{};
         std::array<bool, kColumnCount> rekeyed{};
@@ -132,6 +176,12 @@ void TDisplayObject::SetText(DisplayText which, const std::string& text) {
             TCustomSearchList* list = view->ColumnList(r.column);
             if (!list)
                 continue;
+            if (const int owner = view->ListColumn(r.column); owner != r.column) {
+                // Re-keyed with the list it shares, that of a column before it.
+                position[static_cast<size_t>(r.column)] = position[static_cast<size_t>(owner)];
+                rekeyed[static_cast<size_t>(r.column)] = rekeyed[static_cast<size_t>(owner)];
+                continue;
+            }
             RemoveEntryOf(*list, r.oldKey, this);
             position[static_cast<size_t>(r.column)] = list->Add(r.newKey, this);
             rekeyed[static_cast<size_t>(r.column)] = true;
@@ -231,7 +281,7 @@ std::string TDisplayObject::GetFieldValue(const std::string& fieldName) const {
         return Text(DisplayText::Title);
     for (int column = 0; column < kColumnCount; ++column)
         if (hasColumnText(column) && fieldName == ColumnName(column))
-            return texts_[static_cast<size_t>(column)];
+            return Text(static_cast<DisplayText>(column));
     return {};
 }
 
@@ -258,7 +308,7 @@ const TSharedPicture* TDisplayObject::GetImage() const {
 }
 
 const TSharedPicture* TDisplayObject::GetDeviceImage() const {
-    auto picture = [this](DirectoryPicture p) { return devicePictures_[static_cast<size_t>(p)]; };
+    auto picture = [this](DirectoryPicture p) { return devicePicture(p); };
     const TSharedPicture* base = nullptr;
     if (Monitored) {
         base = picture(DirectoryPicture::Idle);
@@ -316,7 +366,7 @@ const TSharedPicture* TDisplayObject::GetDeviceImage() const {
 const TSharedPicture* TDisplayObject::GetSecondaryImage() const {
     if (!Details || !Details->MessageSupport)
         return nullptr;
-    auto picture = [this](DirectoryPicture p) { return devicePictures_[static_cast<size_t>(p)]; };
+    auto picture = [this](DirectoryPicture p) { return devicePicture(p); };
     if (Details->MessageReady)
         return picture(MessageRef.empty() ? DirectoryPicture::MessageWaiting2
                                           : DirectoryPicture::MessageActive);

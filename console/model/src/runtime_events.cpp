@@ -55,12 +55,6 @@ constexpr std::array<const char*, kRuntimeEventKinds> kNames = {
 
 constexpr const char* kThread = "TRuntimeEventsThread";
 
-std::string returnCode(int32_t rc) {
-    std::string text;
-    GP_GetReturnCode(rc, text);
-    return text;
-}
-
 agent::TQDXAgent* consoleAgent() {
     TConsoleContext* context = currentConsoleContext();
     return context ? context->G_OperatorOBJ : nullptr;
@@ -373,7 +367,7 @@ void TRuntimeEventsThread::DoIPCheck() {
             int32_t id = 0;
             rc = a->KeepAliveRequest(id);
             GP_LogFields(
-                {"DoIPCheck", "KeepAliveRequest - " + returnCode(rc), "Invoke: " + std::to_string(id)});
+                {"DoIPCheck", "KeepAliveRequest - " + ReturnCodeName(rc), "Invoke: " + std::to_string(id)});
         }
         if (rc != 0 || KeepAliveMisses > consoleSettings().IPRetryFailCount) {
             if (OnLostConnection)
@@ -403,7 +397,7 @@ void TRuntimeEventsThread::DoPrimaryConnectionCheck() {
                                                           std::to_string(s.ServerPortNo) + ")"});
             const int32_t rc =
                 a->NewConnectionRequest(type, s.ServerName, static_cast<uint16_t>(s.ServerPortNo));
-            GP_LogFields({"DoPrimaryConnectionCheck", "NewConnectionRequest - " + returnCode(rc)});
+            GP_LogFields({"DoPrimaryConnectionCheck", "NewConnectionRequest - " + ReturnCodeName(rc)});
             rearm = rc != 0;
         }
     } catch (const std::exception& e) {

@@ -97,6 +97,90 @@ TEST_F(DirectoryViewTest, AViewCopiedFromAnotherSortsAlikeAndChangesOnItsOwn) {
     EXPECT_THROW(copied.CopyLinesOf(sorted), std::logic_error) << "only into an empty view";
 }
 
+// Columns that no line fills share one list (their keys are alike); a line given a text in one
+// of them, by a change or as it comes in, gets that column a list of its own. Through all of it
+// every column's list holds each line of the view once, under the line's key for that column,
+// and a list box sorted by a shared column moves a re-keyed line as one sorted by its own.
+TEST_F(DirectoryViewTest, EmptyColumnsShareAListUntilALineFillsOne) {
+    TContactSortList& view = dirViews().InternalView;
+    auto keysAreRight = [&view](const char* when) {
+        SCOPED_TRACE(when);
+        for (int column = 0; column < kColumnCount; ++column) {
+            const TCustomSearchList* list = view.ColumnList(column);
+            if (!list)
+                continue;
+            ASSERT_EQ(list->Count(), view.Count()) << column;
+            for (int i = 0; i < list->Count(); ++i)
+                EXPECT_EQ(list->Key(i), list->ObjectAs<TDisplayObject>(i)->GetColumnText(column)) << column;
+        }
+    };
+    const int company = static_cast<int>(DisplayText::CompanyName);
+    const int department = static_cast<int>(DisplayText::Department);
+    const int email = static_cast<int>(DisplayText::Email);
+    TContactDetails* adams = addContact("C1", "Ann", "Adams");
+    TDisplayObject* a = addNumber(adams, "N1", "201", 1, view);
+    TDisplayObject* b = addNumber(addContact("C2", "Bob", "Baker"), "N2", "202", 1, view);
+    EXPECT_TRUE(view.SharesColumnList(company) && view.SharesColumnList(department) &&
+                view.SharesColumnList(email));
+    EXPECT_EQ(view.ColumnList(company), view.ColumnList(email));
+    keysAreRight("filled");
+
+    TLineList& box = lines(WindowList::InternalDirectoryListBox);
+    dirViews().ShownIn(WindowList::InternalDirectoryListBox).SortColumn = company;
+    dirViews().Populate(WindowList::InternalDirectoryListBox);
+    contacts().ApplyContactItem(adams, propertyRef("COMPANY_NAME"), 1, "Zeta", "C1-C");
+    EXPECT_FALSE(view.SharesColumnList(company));
+    EXPECT_TRUE(view.SharesColumnList(department));
+    EXPECT_EQ(lastNames(box), (std::vector<std::string>{"Baker", "Adams"}));
+    keysAreRight("a company given");
+
+    dirViews().ShownIn(WindowList::InternalDirectoryListBox).SortColumn = department;
+    dirViews().Populate(WindowList::InternalDirectoryListBox);
+    contacts().ApplyContactItem(adams, propertyRef("LAST_NAME"), 1, "Zeller", "C1-L");
+    EXPECT_TRUE(view.SharesColumnList(department));
+    EXPECT_EQ(lastNames(box), (std::vector<std::string>{"Baker", "Zeller"}));
+    keysAreRight("a last name changed");
+
+    TContactDetails* cole = addContact("C3", "Cid", "Cole");
+    contacts().ApplyContactItem(cole, propertyRef("DEPARTMENT"), 1, "Sales", "C3-D");
+    TDisplayObject* c = addNumber(cole, "N3", "203", 1, view);
+    EXPECT_FALSE(view.SharesColumnList(department));
+    EXPECT_TRUE(view.SharesColumnList(email));
+    keysAreRight("a line with a department added");
+
+    view.RemoveDisplayObject(a);
+    keysAreRight("a line removed");
+    // A view emptied line by line and filled again shares by its new lines.
+    view.RemoveDisplayObject(b);
+    view.RemoveDisplayObject(c);
+    TContactDetails* dean = addContact("C4", "Dan", "Dean");
+    contacts().ApplyContactItem(dean, propertyRef("EMAIL"), 1, "dan@example.com", "C4-E");
+    addNumber(dean, "N4", "204", 1, view);
+    EXPECT_FALSE(view.SharesColumnList(email));
+    EXPECT_TRUE(view.SharesColumnList(department));
+    keysAreRight("refilled");
+    view.ClearLists();
+    EXPECT_FALSE(view.SharesColumnList(email));
+}
+
+// A line's texts come and go in any order, and a text may be given another of its own.
+TEST(DisplayObjectTexts, GainedChangedCopiedAndLostTextsReadBack) {
+    TDisplayObject line(false);
+    line.SetText(DisplayText::Title, "Dr");
+    line.SetText(DisplayText::FirstName, "Ann");
+    line.SetText(DisplayText::Email, "ann@example.com");
+    line.SetText(DisplayText::LastName, line.Text(DisplayText::FirstName));
+    line.SetText(DisplayText::FirstName, "");
+    line.SetText(DisplayText::Department, line.Text(DisplayText::Title));
+    line.SetText(DisplayText::Email, "a@example.com");
+    const std::vector<std::pair<DisplayText, std::string>> expected = {
+        {DisplayText::FirstName, ""}, {DisplayText::LastName, "Ann"},        {DisplayText::Department, "Dr"},
+        {DisplayText::Title, "Dr"},   {DisplayText::Email, "a@example.com"}, {DisplayText::Number, ""}};
+    for (const auto& [which, text] : expected)
+        EXPECT_EQ(line.Text(which), text) << static_cast<int>(which);
+    EXPECT_EQ(line.GetFieldValue("Last Name"), "Ann");
+}
+
 TEST_F(DirectoryViewTest, EmptiedFirstNameLeavesTheItemAndEveryViewsKeywordList) {
     TContactDetails* contact = addContact("C1", "Ann", "Adams");
     TDisplayObject* line = addNumber(contact, "N1", "201", 1, dirViews().InternalView);

@@ -232,6 +232,11 @@ void GP_GetEnvEventStatus(int32_t code, std::string& text) {
 void GP_GetReturnCode(int32_t code, std::string& text) {
     name(kReturnCodes, code, text);
 }
+std::string ReturnCodeName(int32_t code) {
+    std::string text;
+    GP_GetReturnCode(code, text);
+    return text;
+}
 void GP_GetCompletionType(int32_t code, std::string& text) {
     name(kCompletionTypes, code, text);
 }

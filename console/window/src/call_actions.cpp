@@ -24,6 +24,7 @@
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
+#include "console/names/code_names.h"
 #include "console/window/call_control.h"
 #include "console/window/call_list_routines.h"
 #include "console/window/dial_key.h"
@@ -106,7 +107,7 @@ int32_t serverRequest(const char* routine, const std::string& call, const char* 
     const std::string where = label(routine);
     GP_LogFields({where, std::string("G_OperatorOBJ.") + name + "(" + call + ")"});
     const int32_t rc = request(send);
-    GP_LogFields({where, std::string(name) + " - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+    GP_LogFields({where, std::string(name) + " - " + ReturnCodeName(rc), "Invoke: " + std::to_string(slot)});
     return rc;
 }
 
@@ -130,7 +131,8 @@ void deallocateOnFailure(const char* routine, const TCallObject& call) {
     GP_LogFields({where, "QDXDeviceDeallocateCall(" + device() + "," + std::to_string(id) + ")"});
     const int32_t rc =
         request([&](agent::TQDXAgent& a) { return a.QDXDeviceDeallocateCall(slot, device(), id); });
-    GP_LogFields({where, "QDXDeviceDeallocateCall - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+    GP_LogFields(
+        {where, "QDXDeviceDeallocateCall - " + ReturnCodeName(rc), "Invoke: " + std::to_string(slot)});
 }
 
 TContactDetails* contactByNumber(const std::string& number) {
@@ -914,7 +916,7 @@ void TCallActions::CallControlRecordActionExecute() {
         int32_t& slot = consoleInvokeIDs().RecordCall;
         GP_LogFields({label(kName), "RecordCall(" + std::to_string(id) + ",0)"});
         const int32_t rc = request([&](agent::TQDXAgent& a) { return a.RecordCall(slot, extension, id, 0); });
-        GP_LogFields({label(kName), "RecordCall - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+        GP_LogFields({label(kName), "RecordCall - " + ReturnCodeName(rc), "Invoke: " + std::to_string(slot)});
     } catch (const std::exception& e) {
         EXCEPTION(label(kName), e.what());
     }

@@ -15,6 +15,7 @@
 #include "console/model/queue_list.h"
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
+#include "console/names/code_names.h"
 #include "console/window/call_window.h"
 
 namespace console {
@@ -86,7 +87,8 @@ void CC_AnswerCall(TCallObject* call) {
         int32_t& slot = consoleInvokeIDs().AnswerQCall;
         const int32_t rc =
             request([&](agent::TQDXAgent& a) { return a.QDXAcceptQueueCall(slot, queueRef, id); });
-        GP_LogFields({kName, "QDXAcceptQueueCall - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+        GP_LogFields(
+            {kName, "QDXAcceptQueueCall - " + ReturnCodeName(rc), "Invoke: " + std::to_string(slot)});
         if (rc != agent::kSent)
             inform("Unable to answer call due to an unknown error.");
         armAnswerTimeout();
@@ -160,7 +162,7 @@ void CC_AnswerNextCall(bool autoAnswer) {
         ids.AnswerNextQCall = 0;
         const int32_t rc = request(
             [&](agent::TQDXAgent& a) { return a.QDXAcceptQueueCall(ids.AnswerNextQCall, queueRef, id); });
-        GP_LogFields({kName, "QDXAcceptQueueCall - " + returnName(rc),
+        GP_LogFields({kName, "QDXAcceptQueueCall - " + ReturnCodeName(rc),
                       "Invoke: " + std::to_string(ids.AnswerNextQCall)});
         if (rc != agent::kSent) {
             ids.AnswerNextQCallID = -1;
@@ -218,7 +220,7 @@ void CC_HoldCall(const std::string& forExt, const std::string& forName, TCallObj
         const int32_t rc = request(
             [&](agent::TQDXAgent& a) { return a.QDXRequestMoveCall(ids.MoveCall, id, serviceQueue, ""); });
         GP_LogFields(
-            {kName, "QDXRequestMoveCall - " + returnName(rc), "Invoke: " + std::to_string(ids.MoveCall)});
+            {kName, "QDXRequestMoveCall - " + ReturnCodeName(rc), "Invoke: " + std::to_string(ids.MoveCall)});
         if (rc != agent::kSent) {
             inform("Unable to place call on hold.");
             call->MovingCall = false;
@@ -263,7 +265,7 @@ void CC_ParkCall(const std::string& forExt, const std::string& forName, TCallObj
         const int32_t deleted = request([&](agent::TQDXAgent& a) {
             return a.QDXDeleteDataPacket(ids.DeleteDataPacket, id, 0, "Console_ServiceQCallCompleted");
         });
-        GP_LogFields({kName, "QDXDeleteDataPacket - " + returnName(deleted),
+        GP_LogFields({kName, "QDXDeleteDataPacket - " + ReturnCodeName(deleted),
                       "Invoke: " + std::to_string(ids.DeleteDataPacket)});
 
         GP_LogFields({kName, "Add data to call"});
@@ -304,7 +306,7 @@ void CC_ParkCall(const std::string& forExt, const std::string& forName, TCallObj
         const int32_t rc = request([&](agent::TQDXAgent& a) {
             return a.RequestParkCall(ids.ParkCall, id, device, serviceQueue, resourceGroup);
         });
-        GP_LogFields({kName, "G_OperatorOBJ.RequestParkCall - " + returnName(rc),
+        GP_LogFields({kName, "G_OperatorOBJ.RequestParkCall - " + ReturnCodeName(rc),
                       "Invoke: " + std::to_string(ids.ParkCall)});
         if (rc != agent::kSent) {
             inform("Unable to park the call");
@@ -348,7 +350,7 @@ void CC_RetrieveServiceQueueCall(int32_t callID, TCallObject* call, const std::s
                 const int32_t rc = request([&](agent::TQDXAgent& a) {
                     return a.QDXCallCompletion(ids.CallCompletionInvoke(), serviceQueue, id, 0, "");
                 });
-                GP_LogFields({kName, "QDXCallCompletion - " + returnName(rc),
+                GP_LogFields({kName, "QDXCallCompletion - " + ReturnCodeName(rc),
                               "Invoke: " + std::to_string(ids.CallCompletionInvoke())});
                 return;
             }
@@ -362,7 +364,7 @@ void CC_RetrieveServiceQueueCall(int32_t callID, TCallObject* call, const std::s
         const int32_t rc = request([&](agent::TQDXAgent& a) {
             return a.QDXAcceptQueueCall(ids.RetrieveSQCall(), serviceQueue, callID);
         });
-        GP_LogFields({kName, "QDXAcceptQueueCall - " + returnName(rc),
+        GP_LogFields({kName, "QDXAcceptQueueCall - " + ReturnCodeName(rc),
                       "Invoke: " + std::to_string(ids.RetrieveSQCall())});
     } catch (const std::exception& e) {
         EXCEPTION(kName, e.what());

@@ -24,6 +24,7 @@
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
 #include "console/model/window_state.h"
+#include "console/names/code_names.h"
 #include "console/window/call_window.h"
 #include "console/window/console_form.h"
 #include "console/window/dial_key.h"
@@ -303,8 +304,8 @@ void TCallDrag::IntExtDirListDragDrop(WindowList target, WindowList source) {
             const int32_t result = calls::request(
                 [&](agent::TQDXAgent& agent) { return agent.QDXRouteCall(slot, queue, id, 2, number); });
             if (logging())
-                GP_LogFields({kName, "QDXRouteCall - " + calls::returnName(result),
-                              "Invoke: " + std::to_string(slot)});
+                GP_LogFields(
+                    {kName, "QDXRouteCall - " + ReturnCodeName(result), "Invoke: " + std::to_string(slot)});
             return;
         }
         GP_SetDirectoryMenuStatus(entry);
@@ -379,8 +380,8 @@ void TCallDrag::SpeedDialListBoxDragDrop(WindowList source) {
             return agent.QDXAmendSpeedDials(slot, "", owner, number, name, company);
         });
         if (logging())
-            GP_LogFields({kName, "QDXAmendSpeedDials - " + calls::returnName(result),
-                          "Invoke: " + std::to_string(slot)});
+            GP_LogFields(
+                {kName, "QDXAmendSpeedDials - " + ReturnCodeName(result), "Invoke: " + std::to_string(slot)});
         if (result != 0)
             calls::inform("Unable to amend speed dial.");
     } catch (const std::exception& e) {

@@ -29,12 +29,6 @@ int32_t request(const std::function<int32_t(agent::TQDXAgent&)>& send) {
     return agent ? send(*agent) : agent::kNotConnected;
 }
 
-std::string returnName(int32_t result) {
-    std::string name;
-    GP_GetReturnCode(result, name);
-    return name;
-}
-
 std::string actionError(int32_t result) {
     std::string name;
     GP_GetActionError(result, name);

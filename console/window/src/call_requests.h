@@ -26,8 +26,7 @@ TTSAPI* driver();
 
 // Runs a request on the context's agent; "not connected" without one.
 int32_t request(const std::function<int32_t(agent::TQDXAgent&)>& send);
-// The names of a server result and of a driver result, for the log.
-std::string returnName(int32_t result);
+// The name of a driver result, for the log (a server result's: ReturnCodeName).
 std::string actionError(int32_t result);
 std::string yesNo(bool value);
 

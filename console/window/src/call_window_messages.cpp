@@ -15,6 +15,7 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
+#include "console/names/code_names.h"
 #include "console/window/call_actions.h"
 #include "console/window/call_control.h"
 #include "console/window/call_list_routines.h"
@@ -56,7 +57,8 @@ void assignCallState(const char* routine, int32_t callID, int32_t state, int32_t
     GP_LogFields({routine, logged});
     const int32_t rc =
         request([&](agent::TQDXAgent& a) { return a.QDXAssignAgentCallState(slot, callID, state, reason); });
-    GP_LogFields({routine, "QDXAssignAgentCallState - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+    GP_LogFields(
+        {routine, "QDXAssignAgentCallState - " + ReturnCodeName(rc), "Invoke: " + std::to_string(slot)});
 }
 
 } // namespace
@@ -87,7 +89,7 @@ void TCallActions::WMANSWERCALL(PostedMessage& message) {
             const int32_t rc =
                 request([&](agent::TQDXAgent& a) { return a.AnswerCall(slots.AnswerCall, device(), id); });
             GP_LogFields(
-                {kName, "AnswerCall - " + returnName(rc), "Invoke: " + std::to_string(slots.AnswerCall)});
+                {kName, "AnswerCall - " + ReturnCodeName(rc), "Invoke: " + std::to_string(slots.AnswerCall)});
         } else {
             GP_LogFields({kName, "TAnswerCall(" + std::to_string(ct) + "," + device() + ")"});
             TTSAPI* t = driver();
@@ -117,7 +119,7 @@ void TCallActions::WMRETRIEVECALL(PostedMessage& message) {
             GP_LogFields({kName, "G_OperatorOBJ.RetrieveCall(" + device() + "," + std::to_string(id) + ")"});
             const int32_t rc =
                 request([&](agent::TQDXAgent& a) { return a.RetrieveCall(slot, device(), id); });
-            GP_LogFields({kName, "RetrieveCall - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+            GP_LogFields({kName, "RetrieveCall - " + ReturnCodeName(rc), "Invoke: " + std::to_string(slot)});
         } else {
             GP_LogFields({kName, "TRetrieveCall(" + std::to_string(ct) + "," + device() + ")"});
             TTSAPI* t = driver();
@@ -149,7 +151,7 @@ void TCallActions::WMCOMPLETECALL(PostedMessage& message) {
             return a.QDXCallCompletion(slots.CompleteServiceQCall, info->QueueRef, info->CallID,
                                        info->CompletionType, destination);
         });
-        GP_LogFields({kName, "QDXCallCompletion - " + returnName(rc),
+        GP_LogFields({kName, "QDXCallCompletion - " + ReturnCodeName(rc),
                       "Invoke: " + std::to_string(slots.CompleteServiceQCall)});
     } catch (const std::exception& e) {
         EXCEPTION(kName, e.what());
@@ -195,7 +197,8 @@ void TCallActions::WMUSERRECALL(PostedMessage& message) {
         GP_LogFields({kName, "QDXAcceptQueueCall(" + queue + "," + std::to_string(id) + ")"});
         const int32_t rc =
             request([&](agent::TQDXAgent& a) { return a.QDXAcceptQueueCall(slot, queue, id); });
-        GP_LogFields({kName, "QDXAcceptQueueCall - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+        GP_LogFields(
+            {kName, "QDXAcceptQueueCall - " + ReturnCodeName(rc), "Invoke: " + std::to_string(slot)});
     } catch (const std::exception& e) {
         EXCEPTION(kName, e.what());
     }
@@ -218,7 +221,8 @@ void TCallActions::WMCALLTONECHANGE(PostedMessage& message) {
         const int32_t rc = request([&](agent::TQDXAgent& a) {
             return fac ? a.DialFAC(slot, device(), id, code) : a.DialCMC(slot, device(), id, code);
         });
-        GP_LogFields({kName, std::string(name) + " - " + returnName(rc), "Invoke: " + std::to_string(slot)});
+        GP_LogFields(
+            {kName, std::string(name) + " - " + ReturnCodeName(rc), "Invoke: " + std::to_string(slot)});
     } catch (const std::exception& e) {
         EXCEPTION(kName, e.what());
     }

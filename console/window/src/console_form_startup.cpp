@@ -54,12 +54,6 @@ std::string actionErrorName(int32_t code) {
     GP_GetActionError(code, name);
     return name;
 }
-std::string returnCodeName(int32_t code) {
-    std::string name;
-    GP_GetReturnCode(code, name);
-    return name;
-}
-
 // The contact-field columns in their order: kind, field, caption, secondary caption, listed,
 // visible, and whether the column has a secondary sort.
 struct ColumnDef {
@@ -337,7 +331,7 @@ void TConsoleForm::UnInitialize_App() {
                 GP_LogFields({"TConsoleForm.UnInitialize_App", "G_OperatorObj.QDXAgentLogout"});
                 int32_t invoke = 0;
                 const int32_t r = agent->QDXAgentLogout(invoke);
-                GP_LogFields({"TConsoleForm.UnInitialize_App", "QDXAgentLogout - " + returnCodeName(r),
+                GP_LogFields({"TConsoleForm.UnInitialize_App", "QDXAgentLogout - " + ReturnCodeName(r),
                               "Invoke: " + std::to_string(invoke)});
             }
             GP_LogFields({"TConsoleForm.UnInitialize_App", "G_OperatorObj.QDXDisconnect"});
@@ -467,7 +461,7 @@ void TConsoleForm::FileLogoutActionExecute() {
             int32_t invoke = 0;
             const int32_t r = agent_->QDXAgentLogout(invoke);
             context_.G_InvokeIDs->Logout = invoke;
-            GP_LogFields({"TConsoleForm.FileLogoutActionExecute", "QDXAgentLogout - " + returnCodeName(r),
+            GP_LogFields({"TConsoleForm.FileLogoutActionExecute", "QDXAgentLogout - " + ReturnCodeName(r),
                           "Invoke: " + std::to_string(invoke)});
         }
         for (auto& [which, edit] : edits_)

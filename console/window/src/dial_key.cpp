@@ -192,7 +192,7 @@ void serverBlindTransfer(const std::string& label, int32_t callID, const std::st
     const int32_t rc = request([&](agent::TQDXAgent& a) {
         return a.BlindTransfer(ids.BlindTransfer, operatorDevice(), callID, number);
     });
-    GP_LogFields({kName, label + returnName(rc), "Invoke: " + std::to_string(ids.BlindTransfer)});
+    GP_LogFields({kName, label + ReturnCodeName(rc), "Invoke: " + std::to_string(ids.BlindTransfer)});
 }
 
 void driverBlindTransfer(int32_t ctCallID, const std::string& number) {
@@ -211,7 +211,7 @@ void consultationTransfer(const TCallObject& call, const std::string& number) {
         const int32_t rc = request([&](agent::TQDXAgent& a) {
             return a.ConsultationTransfer(ids.ConsultationTransfer, operatorDevice(), call.IPCallID, number);
         });
-        GP_LogFields({kName, "G_OperatorOBJ.ConsultationTransfer - " + returnName(rc),
+        GP_LogFields({kName, "G_OperatorOBJ.ConsultationTransfer - " + ReturnCodeName(rc),
                       "Invoke: " + std::to_string(ids.ConsultationTransfer)});
     } else {
         GP_LogFields({kName, "TConsultationTransfer(" + std::to_string(call.CTCallID) + "," +
@@ -297,7 +297,7 @@ void transfer(TCallObject& call, TDestination& d, const std::string& lookup, con
             return a.QDXRequestMoveCall(ids.MoveCall, call.IPCallID, serviceQueue, "");
         });
         GP_LogFields(
-            {kName, "QDXRequestMoveCall - " + returnName(rc), "Invoke: " + std::to_string(ids.MoveCall)});
+            {kName, "QDXRequestMoveCall - " + ReturnCodeName(rc), "Invoke: " + std::to_string(ids.MoveCall)});
         if (rc == agent::kSent) {
             waitForMove(call, reason);
         } else {
@@ -347,8 +347,8 @@ void makeCall(const TDestination& d, const std::string& fullNumber) {
         GP_LogFields({kName, "G_OperatorOBJ.MakeCall(" + operatorDevice() + "," + fullNumber + ")"});
         const int32_t rc = request(
             [&](agent::TQDXAgent& a) { return a.MakeCall(ids.MakeCall, operatorDevice(), fullNumber); });
-        GP_LogFields(
-            {kName, "G_OperatorOBJ.MakeCall - " + returnName(rc), "Invoke: " + std::to_string(ids.MakeCall)});
+        GP_LogFields({kName, "G_OperatorOBJ.MakeCall - " + ReturnCodeName(rc),
+                      "Invoke: " + std::to_string(ids.MakeCall)});
     } else {
         GP_LogFields({kName, "TMakeCall(" + operatorDevice() + "," + fullNumber + ")"});
         TTSAPI* ct = driver();
@@ -422,7 +422,7 @@ void dialKey(TCallWindow* window, TObject* displayObject, int key, TShiftState s
                 const int32_t rc = request([&](agent::TQDXAgent& a) {
                     return a.GenerateDigit(ids.GenerateDigit, operatorDevice(), call->IPCallID, digit, 2);
                 });
-                GP_LogFields({kName, "G_OperatorOBJ.GenerateDigit - " + returnName(rc),
+                GP_LogFields({kName, "G_OperatorOBJ.GenerateDigit - " + ReturnCodeName(rc),
                               "Invoke: " + std::to_string(ids.GenerateDigit)});
             } else {
                 GP_LogFields({kName, "TMediaGenerateDigit(" + std::to_string(call->CTCallID) + "," +
@@ -550,7 +550,8 @@ void KP_ProcessDialingBoxCharKey(int key) {
                     ids.CallControlCallID = failed;
                     const int32_t rc = request(
                         [&](agent::TQDXAgent& a) { return a.ClearCall(ids.ClearCallInvoke(), ext, failed); });
-                    GP_LogFields({"KP_ProcessDialingBoxKey", "G_OperatorOBJ.ClearCall - " + returnName(rc),
+                    GP_LogFields({"KP_ProcessDialingBoxKey",
+                                  "G_OperatorOBJ.ClearCall - " + ReturnCodeName(rc),
                                   "Invoke: " + std::to_string(ids.ClearCallInvoke())});
                 } else {
                     GP_LogFields({kBox, "TClearCall(" + std::to_string(failed) + "," + ext + ")"});

@@ -20,6 +20,7 @@
 #include "console/model/queue_list.h"
 #include "console/model/server_queues.h"
 #include "console/model/settings.h"
+#include "console/names/code_names.h"
 #include "console/texts/message_text_globals.h"
 #include "platform/loop.h"
 #include "platform/paths.h"
@@ -245,8 +246,8 @@ bool TEmergencyForm::SendQueueStatusToServer(const std::string& queueRef, bool i
             {kName, "QDXSetQueueEmergencyStatus(" + queueRef + "," + calls::yesNo(intoEmergency) + ")"});
         const int32_t rc = calls::request(
             [&](agent::TQDXAgent& a) { return a.QDXSetQueueEmergencyStatus(slot, queueRef, intoEmergency); });
-        GP_LogFields({kName, "QDXSetQueueEmergencyStatus - " + calls::returnName(rc),
-                      "Invoke: " + std::to_string(slot)});
+        GP_LogFields(
+            {kName, "QDXSetQueueEmergencyStatus - " + ReturnCodeName(rc), "Invoke: " + std::to_string(slot)});
         if (rc != 0) {
             slot = 0;
             return false;

@@ -11,6 +11,7 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/owning_search_list.h"
 #include "console/model/settings.h"
+#include "console/names/code_names.h"
 #include "console/window/dial_key.h"
 
 namespace console {
@@ -149,7 +150,7 @@ void boundKey(TCallWindow& w, int type, TShiftState shift, TObject* entry) {
         TInvokeIDs& ids = consoleInvokeIDs();
         GP_LogFields({"ProcessGlobalKey", "QDXAgentNotReady(NORSNCODE)"});
         const int32_t rc = agent->QDXAgentNotReady(ids.NotReady(), "NORSNCODE");
-        GP_LogFields({"ProcessGlobalKey", "QDXAgentNotReady - " + returnName(rc),
+        GP_LogFields({"ProcessGlobalKey", "QDXAgentNotReady - " + ReturnCodeName(rc),
                       "Invoke: " + std::to_string(ids.NotReady())});
         break;
     }

@@ -35,11 +35,6 @@ using platform::ui::fromQt;
 using platform::ui::toQt;
 
 namespace {
-std::string returnCodeName(int32_t code) {
-    std::string name;
-    GP_GetReturnCode(code, name);
-    return name;
-}
 std::string trimmed(const QString& text) {
     return std::string(platform::trim(fromQt(text)));
 }
@@ -206,14 +201,7 @@ void TLoginForm::LoginBtnClick() {
         const TRegistryObject& settings = *context_.G_Operator_Registry;
         const std::string server = settings.LastConnectedServer;
         const int32_t port = GP_ServerPort(server);
-        const bool byAddress = GP_IsIPAddress(server);
-        GP_LogFields({"TLoginForm.LoginBtnClick",
-                      std::string(byAddress ? "QDXConnect(IPCT_ADDRESS," : "QDXConnect(IPCT_NAME,") + server +
-                          "," + std::to_string(port) + ")"});
-        const int32_t result = agent ? agent->QDXConnect(byAddress ? agent::IPCT_ADDRESS : agent::IPCT_NAME,
-                                                         server, static_cast<uint16_t>(port))
-                                     : 1;
-        GP_LogFields({"TLoginForm.LoginBtnClick", "QDXConnect - " + returnCodeName(result)});
+        const int32_t result = GP_QDXConnect("TLoginForm.LoginBtnClick", server, port, true);
         if (result == 0)
             return; // the connection event carries on
         if (result == 1)

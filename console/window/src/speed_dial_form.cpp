@@ -19,6 +19,7 @@
 #include "console/model/message_boxes.h"
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
+#include "console/names/code_names.h"
 #include "console/texts/message_text_globals.h"
 #include "console/texts/string_constants.h"
 #include "platform/paths.h"
@@ -173,7 +174,7 @@ void TSpeedDialForm::OkButtonClick() {
             return a.QDXAmendSpeedDials(invoke, reference, owner, number, name, company);
         });
         GP_LogFields(
-            {kName, "QDXAmendSpeedDials - " + calls::returnName(rc), "Invoke: " + std::to_string(invoke)});
+            {kName, "QDXAmendSpeedDials - " + ReturnCodeName(rc), "Invoke: " + std::to_string(invoke)});
         // Sent: the server's confirmation closes the dialog.
         if (rc != 0) {
             invoke = 0;

@@ -12,6 +12,7 @@
 #include "console/model/settings.h"
 #include "console/model/speed_dials.h"
 #include "console/model/window_state.h"
+#include "console/names/code_names.h"
 #include "console/window/console_form.h"
 #include "console/window/directory_drawing.h"
 #include "console/window/keys.h"
@@ -297,7 +298,7 @@ void TSpeedDialPanel::DeleteSpeedDialActionExecute() {
         const int32_t result = calls::request(
             [&](agent::TQDXAgent& agent) { return agent.QDXDeleteSpeedDials(slot, reference); });
         if (logging)
-            GP_LogFields({kName, "QDXDeleteSpeedDials - " + calls::returnName(result),
+            GP_LogFields({kName, "QDXDeleteSpeedDials - " + ReturnCodeName(result),
                           "Invoke: " + std::to_string(slot)});
         if (result != 0)
             calls::inform("Unable to delete speed dial.");

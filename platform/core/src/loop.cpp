@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 namespace platform {
@@ -70,6 +71,14 @@ void EventLoop::bindToCurrentThread() {
 
 EventLoop* EventLoop::current() {
     return tlsCurrent;
+}
+
+EventLoop* EventLoop::givenOrCurrent(EventLoop* loop, const char* needer) {
+    if (loop == nullptr)
+        loop = tlsCurrent;
+    if (loop == nullptr && needer != nullptr)
+        throw std::logic_error(std::string(needer) + " needs an event loop on the creating thread");
+    return loop;
 }
 
 void EventLoop::failLoopThread(const char* function, const char* file, int line) const {

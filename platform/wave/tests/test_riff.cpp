@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace platform;
 
@@ -147,6 +151,26 @@ TEST(RiffReader, RefusesBrokenFilesWithAClearError) {
     }
     WaveFile wf;
     EXPECT_NE(parseWave(lyingData, wf).message.find("\"data\""), std::string::npos);
+}
+
+// A phrase or recording written where a link stands, or where a link was planted under the
+// temporary name, replaces the name; the file a link points at keeps its bytes.
+TEST(RiffFiles, AWriteNeverGoesThroughALink) {
+    char tmpl[] = "/tmp/riff_test_XXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(tmpl);
+    const auto outside = dir / "outside.txt";
+    { std::ofstream(outside) << "kept"; }
+    const auto file = dir / "000001.wav";
+    std::filesystem::create_symlink(outside, file);
+    std::filesystem::create_symlink(outside, file.string() + ".tmp" + std::to_string(::getpid()));
+    ASSERT_TRUE(writeWaveFile(file, kMono8k, "ab").ok());
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    WaveFile wf;
+    ASSERT_TRUE(readWaveFile(file, wf).ok());
+    EXPECT_EQ(wf.data, "ab");
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(RiffFiles, WriteAndReadBack) {

@@ -6,7 +6,8 @@
 // Connect, Disconnect and the destructor are loop thread only (called elsewhere, Connect and
 // Disconnect are invoked onto the loop). Send, SendD and TConnectionNode::CloseSocket are thread
 // safe. OnClientInfo, OnServerInfo and OnError run on the loop thread; OnReceive on the read
-// thread (owners lock what they share there); OnTrace and OnRuntimeError on any of the three.
+// thread (owners lock what they share there; see SetReceiveOnLoop); OnTrace and OnRuntimeError on
+// any of the three.
 // Set frame defaults, limits and handlers before Connect. When the peer closes or its socket
 // fails, OnReceive gets every message read before that, and only then comes ciDisconnected.
 //
@@ -210,6 +211,10 @@ public:
     // The local address Connect listens on: "" for every address (the default), "127.0.0.1" for
     // loopback only.
     void SetListenAddress(std::string address) { listenAddress_ = std::move(address); }
+    // OnReceive on the loop thread, as each read cuts the messages, instead of on the read
+    // thread: for an owner that only hands them on to its loop, which saves two thread wake-ups
+    // a message. The handler must not close or free connections (it runs inside the read).
+    void SetReceiveOnLoop(bool on) { receiveOnLoop_ = on; }
 
     void SetOnTrace(TraceHandler h) { onTrace_ = std::move(h); }
     void SetOnError(ErrorHandler h) { onError_ = std::move(h); }
@@ -274,6 +279,8 @@ private:
 
     // Threads.
     void readLoop(platform::FunctionThread& self);
+    // One message to OnReceive (the read thread, or the loop thread with SetReceiveOnLoop).
+    void deliver(TConnectionNode& node, const TCommsServerQueuedItem& item);
     void sendLoop(platform::FunctionThread& self);
     void sendQueued(TConnectionNode* node, bool offline);
     void purge(TConnectionNode* node);
@@ -314,6 +321,7 @@ private:
     std::string readScratch_;                // loop thread
     std::vector<TQueuedItemPtr> arrived_;    // loop thread: cut in this read, not yet queued
     std::vector<TQueuedItemPtr> loopSpares_; // loop thread: items to fill
+    bool receiveOnLoop_ = false;
 
     TMessageFormatType readType_ = TMessageFormatType::mftNone;
     TMessageFormatType writeType_ = TMessageFormatType::mftNone;

@@ -18,6 +18,12 @@ namespace serverlink {
 // when the last user is done with it.
 struct TVelLDAP::Session {
     LDAP* ld = nullptr;
+    // The library keeps one error code per session, which many of its calls set and then return
+    // (the paged-results control's making among them); a result wait that finds nothing sets it
+    // to a time-out, so a search of the owner returned another thread's time-out as its own. The
+    // owner's searches hold this lock; the worker threads' waits take it a slice at a time (so
+    // they still see their stop while the owner searches) and put back the code they found.
+    std::timed_mutex calls;
     ~Session();
     // Unbinds now; returns the result (classic numbering).
     int unbind();
@@ -84,8 +90,8 @@ void lowerThreadPriority();
 // threads on the same session keep going. `all`: the whole search result chain. Gives up after
 // `timeoutMs` (0 = no limit) with 85, or when `thread` is terminated with 88; both abandon the
 // request. Returns 0 with `*result` set, or a classic code.
-int waitResult(LDAP* ld, int msgid, bool all, uint64_t timeoutMs, platform::WorkerThread* thread,
-               LDAPMessage** result, bool abandonOnTimeout = true);
+int waitResult(LDAP* ld, std::timed_mutex& calls, int msgid, bool all, uint64_t timeoutMs,
+               platform::WorkerThread* thread, LDAPMessage** result, bool abandonOnTimeout = true);
 
 // Debug texts carry server data: quotes, backslashes and control bytes are escaped so that a
 // value cannot forge fields or lines.

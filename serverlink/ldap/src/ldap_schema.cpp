@@ -112,6 +112,7 @@ int TVelLDAP::FindSchema(const std::string& objectClass, std::vector<std::string
         LDAP* ld = session_->ld;
         char rootAttr[] = "subschemaSubentry";
         char* rootAttrs[] = {rootAttr, nullptr};
+        std::unique_lock calls(session_->calls); // both searches
         int rc = ldap_search_ext_s(ld, "", LDAP_SCOPE_BASE, "ObjectClass=*", rootAttrs, 0, nullptr, nullptr,
                                    nullptr, -1, &res);
         if (rc != LDAP_SUCCESS) {

@@ -8,6 +8,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <mutex>
+
 #include "platform/text.h"
 
 namespace serverlink {
@@ -50,8 +53,8 @@ void lowerThreadPriority() {
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
 }
 
-int waitResult(LDAP* ld, int msgid, bool all, uint64_t timeoutMs, platform::WorkerThread* thread,
-               LDAPMessage** result, bool abandonOnTimeout) {
+int waitResult(LDAP* ld, std::timed_mutex& calls, int msgid, bool all, uint64_t timeoutMs,
+               platform::WorkerThread* thread, LDAPMessage** result, bool abandonOnTimeout) {
     *result = nullptr;
     uint64_t waited = 0;
     for (;;) {
@@ -61,22 +64,35 @@ int waitResult(LDAP* ld, int msgid, bool all, uint64_t timeoutMs, platform::Work
         }
         // A zero time-out only takes what has arrived, so the library's result lock is held
         // briefly and other threads on the session are not held up by this wait.
-        struct timeval zero = {0, 0};
-        LDAPMessage* msg = nullptr;
-        int rc = ldap_result(ld, msgid, all ? LDAP_MSG_ALL : LDAP_MSG_ONE, &zero, &msg);
-        if (rc > 0 && msg) {
-            *result = msg;
-            return 0;
-        }
-        if (rc < 0) {
-            int err = 0;
-            ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &err);
-            return classicCode(err != 0 ? err : LDAP_SERVER_DOWN);
+        bool polled = false;
+        if (std::unique_lock lock(calls, std::chrono::milliseconds(kSliceMs)); lock.owns_lock()) {
+            polled = true;
+            int before = 0;
+            ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &before);
+            struct timeval zero = {0, 0};
+            LDAPMessage* msg = nullptr;
+            int rc = ldap_result(ld, msgid, all ? LDAP_MSG_ALL : LDAP_MSG_ONE, &zero, &msg);
+            if (rc > 0 && msg) {
+                *result = msg;
+                return 0;
+            }
+            if (rc < 0) {
+                int err = 0;
+                ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &err);
+                return classicCode(err != 0 ? err : LDAP_SERVER_DOWN);
+            }
+            // Nothing yet, which the library records as a time-out of the session: the code it
+            // had goes back, for the call of another thread that has yet to return it.
+            ldap_set_option(ld, LDAP_OPT_RESULT_CODE, &before);
         }
         if (timeoutMs != 0 && waited >= timeoutMs) {
             if (abandonOnTimeout)
                 ldap_abandon_ext(ld, msgid, nullptr, nullptr);
             return classicCode(LDAP_TIMEOUT);
+        }
+        if (!polled) { // the slice went waiting for the owner's search on the session
+            waited += kSliceMs;
+            continue;
         }
         int fd = -1;
         ldap_get_option(ld, LDAP_OPT_DESC, &fd);

@@ -45,11 +45,10 @@ TNotificationThread::~TNotificationThread() {
 void TNotificationThread::execute() {
     try {
         lowerThreadPriority();
-        LDAP* ld = session_->ld;
         while (!terminated()) {
             LDAPMessage* message = nullptr;
             int noticeType = 0;
-            int error = owner_->WaitForNotification(ld, msgid_, &message, &noticeType, this);
+            int error = owner_->WaitForNotification(*session_, msgid_, &message, &noticeType, this);
             if (error == classicCode(LDAP_TIMEOUT))
                 continue;
             if (terminated()) {
@@ -57,7 +56,7 @@ void TNotificationThread::execute() {
                     ldap_msgfree(message);
                 break;
             }
-            owner_->ProcessResults(ld, message, error, noticeType, this);
+            owner_->ProcessResults(*session_, message, error, noticeType, this);
             if (message)
                 ldap_msgfree(message);
             if (error != 0) {

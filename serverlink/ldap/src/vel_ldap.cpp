@@ -426,6 +426,9 @@ int TVelLDAP::GetADPage(TALDRecord* record) {
         PostLDAPDebugEvent("GetADPage: ldap_create_page_control: PageSize=" + std::to_string(pageSize));
     }
     record->lastPage_ = false;
+    // The control's making, the search and the reading of its result each return the session's
+    // error code.
+    std::unique_lock calls(session_->calls);
     LDAPControl* page = nullptr;
     int rc = ldap_create_page_control(ld, pageSize, record->cookie_, 0, &page);
     if (rc != LDAP_SUCCESS)
@@ -513,7 +516,7 @@ int TVelLDAP::FindIPRecord(const std::shared_ptr<Session>& session, TALDRecord* 
         if (rc != LDAP_SUCCESS)
             return classicCode(rc);
         LDAPMessage* res = nullptr;
-        rc = waitResult(ld, msgid, true, 0, thread, &res);
+        rc = waitResult(ld, session->calls, msgid, true, 0, thread, &res);
         if (rc != 0) {
             if (OnLDAPDebug)
                 PostLDAPDebugEvent(fields({"FindIPRecord:", "Search Message: nil"}));
@@ -665,6 +668,7 @@ int TVelLDAP::CheckSearch(const char* routine, const std::string& filter, const 
             // A size limit of one entry on the request itself: the same request as with the
             // session's size-limit option set to 1, without changing the shared session.
             LDAPMessage* res = nullptr;
+            std::unique_lock calls(session_->calls);
             int rc = ldap_search_ext_s(session_->ld, baseDN.c_str(), scope, filter.c_str(), nullptr, 1,
                                        nullptr, nullptr, nullptr, 1, &res);
             if (res)
@@ -762,14 +766,15 @@ int TVelLDAP::RegisterForNotifications(const std::string& baseDN, int scope,
     return 0;
 }
 
-int TVelLDAP::WaitForNotification(LDAP* ld, int msgid, LDAPMessage** message, int* noticeType,
+int TVelLDAP::WaitForNotification(Session& session, int msgid, LDAPMessage** message, int* noticeType,
                                   platform::WorkerThread* thread) {
+    LDAP* ld = session.ld;
     *message = nullptr;
     *noticeType = 0;
     try {
         for (;;) {
             LDAPMessage* res = nullptr;
-            int rc = waitResult(ld, msgid, false, kNotificationWaitMs, thread, &res, false);
+            int rc = waitResult(ld, session.calls, msgid, false, kNotificationWaitMs, thread, &res, false);
             if (rc != 0)
                 return rc;
             int type = ldap_msgtype(res);
@@ -810,8 +815,9 @@ int TVelLDAP::WaitForNotification(LDAP* ld, int msgid, LDAPMessage** message, in
     }
 }
 
-void TVelLDAP::ProcessResults(LDAP* ld, LDAPMessage* message, int error, int noticeType,
+void TVelLDAP::ProcessResults(Session& session, LDAPMessage* message, int error, int noticeType,
                               platform::WorkerThread* thread) {
+    LDAP* ld = session.ld;
     auto record = std::make_unique<TALDRecord>();
     notificationRecord_ = record.get();
     try {
@@ -821,7 +827,7 @@ void TVelLDAP::ProcessResults(LDAP* ld, LDAPMessage* message, int error, int not
             record->BaseDN = notifyBaseDN_;
             int type;
             if (kind_ == VELLDAP_IP) {
-                type = GetIPNotifyRecord(ld, entry, record.get(), noticeType, thread);
+                type = GetIPNotifyRecord(session, entry, record.get(), noticeType, thread);
             } else {
                 GetADSearchRecord(ld, entry, record.get(), "GetADNotifyRecord:");
                 type = GetADChangeType(*record);
@@ -838,20 +844,22 @@ void TVelLDAP::ProcessResults(LDAP* ld, LDAPMessage* message, int error, int not
     notificationRecord_ = nullptr;
 }
 
-int TVelLDAP::GetIPNotifyRecord(LDAP* ld, LDAPMessage* entry, TALDRecord* record, int noticeType,
+int TVelLDAP::GetIPNotifyRecord(Session& session, LDAPMessage* entry, TALDRecord* record, int noticeType,
                                 platform::WorkerThread* thread) {
+    LDAP* ld = session.ld;
     GetIPSearchRecord(ld, entry, record, "GetIPNotifyRecord:");
     if (const TALDField* f = record->Fields.Find("createtimestamp"))
         record->Created = lastValue(*f);
     if (const TALDField* f = record->Fields.Find("modifytimestamp"))
         record->Changed = lastValue(*f);
-    int rc = FillIPRecord(ld, record, thread);
+    int rc = FillIPRecord(session, record, thread);
     if (rc > 0)
         return -rc; // the entry could not be read again: reported as a notification error
     return GetIPChangeType(*record, rc < 0, noticeType);
 }
 
-int TVelLDAP::FillIPRecord(LDAP* ld, TALDRecord* record, platform::WorkerThread* thread) {
+int TVelLDAP::FillIPRecord(Session& session, TALDRecord* record, platform::WorkerThread* thread) {
+    LDAP* ld = session.ld;
     std::string filter = "(entrydn=" + EscapeLDAPFilterValue(record->DN) + ")";
     int msgid = -1;
     int rc = ldap_search_ext(ld, notifyBaseDN_.c_str(), LDAP_SCOPE_SUBTREE, filter.c_str(), nullptr, 0,
@@ -859,7 +867,7 @@ int TVelLDAP::FillIPRecord(LDAP* ld, TALDRecord* record, platform::WorkerThread*
     if (rc != LDAP_SUCCESS)
         return classicCode(rc);
     LDAPMessage* res = nullptr;
-    rc = waitResult(ld, msgid, true, 0, thread, &res);
+    rc = waitResult(ld, session.calls, msgid, true, 0, thread, &res);
     if (rc != 0)
         return rc;
     int err = 0;

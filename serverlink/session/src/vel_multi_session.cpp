@@ -9,7 +9,7 @@
 namespace serverlink {
 
 TQDXVelMultiSession::TQDXVelMultiSession(platform::EventLoop* loop)
-    : loop_(loop ? loop : platform::EventLoop::current()) {
+    : loop_(platform::EventLoop::givenOrCurrent(loop)) {
     client_ = std::make_unique<TGenericIPClient>(loop_);
     client_->SetReadMessageFormatType(TMessageFormatType::mftDWORD);
     client_->SetReadMessageFormatSize(4);

@@ -5,7 +5,7 @@
 namespace cdssim {
 
 TAnnounceListener::TAnnounceListener(platform::EventLoop* loop)
-    : loop_(loop ? loop : platform::EventLoop::current()) {}
+    : loop_(platform::EventLoop::givenOrCurrent(loop)) {}
 
 TAnnounceListener::~TAnnounceListener() {
     Stop();

@@ -133,6 +133,19 @@ std::optional<TControlCommand> parseControlLine(std::string_view line, std::stri
             return fail("usage: end <call|device>");
         c.What = V::End;
         c.Rule = std::string(w[1]);
+    } else if (verb == "stats") {
+        c.What = V::Stats;
+        c.Number = -1;
+        if (w.size() > 2 || (w.size() == 2 && (!number(w[1], c.Number) || c.Number < 0 || c.Number > 86400)))
+            return fail("usage: stats [<seconds>]");
+    } else if (verb == "message") {
+        if (w.size() < 3 || !session(w[1], true))
+            return fail("usage: message <session|*> <text>");
+        c.What = V::Message;
+        c.Bytes = std::string(line.substr(static_cast<size_t>(w[2].data() - line.data())));
+        while (!c.Bytes.empty() &&
+               (c.Bytes.back() == '\r' || c.Bytes.back() == ' ' || c.Bytes.back() == '\t'))
+            c.Bytes.pop_back();
     } else {
         return fail("unknown command \"" + std::string(verb.substr(0, 32)) + "\"");
     }

@@ -59,7 +59,7 @@ void addRecord(std::vector<std::string>& messages, std::string record) {
 } // namespace
 
 TSimulator::TSimulator(TSite site, platform::EventLoop* loop)
-    : loop_(loop ? loop : platform::EventLoop::current()), site_(std::move(site)) {
+    : loop_(platform::EventLoop::givenOrCurrent(loop)), site_(std::move(site)) {
     board_ = std::make_unique<TSwitchboard>(
         site_.Switchboard, [this](uint64_t ms, std::function<void()> step) { schedule(ms, std::move(step)); },
         [this](std::vector<TPush> pushes) { deliver(std::move(pushes)); });
@@ -198,6 +198,92 @@ bool TSimulator::Push(uint64_t session, const std::string& records) {
         if (session == 0 || id == session)
             any |= server_->Send(s->Node, records.data(), records.size());
     return any;
+}
+
+bool TSimulator::PushStatistics(uint32_t round) {
+    using serverlink::TQDXHeader;
+    namespace qc = serverlink::qdxcode;
+    std::string message =
+        serverlink::encodeHeaderOnly(TQDXHeader{qc::CallStateNotification80, serverlink::kSubCodePushed, 0});
+    int i = 0;
+    for (const TSiteQueue& q : board_->Site().Queues) {
+        const int32_t k = static_cast<int32_t>(round) + i++;
+        serverlink::TQDXCallDeliveryDetails d;
+        d.Object_Type = q.Type;
+        d.Unique_Ref = q.Reference;
+        d.Waiting_Calls = k % 7;
+        d.Active_Calls = k % 5;
+        d.Agents_Logged_In = 2 + k % 4;
+        d.Agents_Available = k % 3;
+        d.Answered_Calls = 10 + 3 * k;
+        d.Abandoned_Calls = k % 4;
+        d.Longest_Alerting = 5 * (k % 9);
+        d.Longest_Waiting_Call = 15 * (k % 11);
+        d.Average_Wait = 10 + 7 * (k % 6);
+        d.Average_Connect = 60 + 13 * (k % 8);
+        d.Longest_Connect = 200 + 17 * (k % 10);
+        d.Calls_Breached_SLA = k % 3;
+        d.Abs_GoS1 = 70 + k % 30;
+        d.Rtv_GoS1 = 75 + k % 25;
+        d.Abs_GoS2 = 80 + k % 20;
+        d.Rtv_GoS2 = 85 + k % 15;
+        message +=
+            serverlink::encodeFixed(TQDXHeader{qc::CallDeliveryDetails, serverlink::kSubCodePushed, 0}, d);
+    }
+    const auto agents = site_.Tables.find(tabletype::Agents);
+    if (agents != site_.Tables.end())
+        for (const auto& [reference, bytes] : agents->second.Rows) {
+            if (reference.find(kRider) != std::string::npos)
+                continue;
+            const int32_t k = static_cast<int32_t>(round) + i++;
+            serverlink::TQDXCallHandlingDetails h;
+            h.Reference = reference;
+            for (size_t v = 0; v < h.Values.size(); ++v)
+                h.Values[v] = (k + static_cast<int32_t>(v)) % 9 * (v % 2 ? 1 : 30);
+            message += serverlink::encodeFixed(
+                TQDXHeader{qc::CallHandlingDetails, serverlink::kSubCodePushed, 0}, h);
+        }
+    message +=
+        serverlink::encodeHeaderOnly(TQDXHeader{qc::CallStateNotification81, serverlink::kSubCodePushed, 0});
+    return Push(0, message);
+}
+
+void TSimulator::RepeatStatistics(uint32_t seconds) {
+    uint64_t generation = 0;
+    uint32_t round = 0;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        generation = ++statsGeneration_;
+        round = statsRound_++;
+    }
+    PushStatistics(round);
+    if (seconds == 0)
+        return;
+    std::shared_ptr<std::function<void()>> step = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> weak = step;
+    *step = [this, generation, seconds, weak] {
+        uint32_t next = 0;
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            if (generation != statsGeneration_)
+                return;
+            next = statsRound_++;
+        }
+        PushStatistics(next);
+        if (auto again = weak.lock())
+            schedule(seconds * 1000ull, [again] { (*again)(); });
+    };
+    schedule(seconds * 1000ull, [step] { (*step)(); });
+}
+
+bool TSimulator::PushUserMessage(uint64_t session, const std::string& text) {
+    serverlink::TQDXUserMessage m;
+    m.MessageReference = "M1";
+    m.Text = text;
+    return Push(
+        session,
+        serverlink::encodeUserMessage(
+            serverlink::TQDXHeader{serverlink::qdxcode::UserTextMessage, serverlink::kSubCodePushed, 0}, m));
 }
 
 int32_t TSimulator::PushKeepAlive(uint64_t session) {
@@ -812,6 +898,23 @@ std::string TSimulator::Execute(const std::string& line) {
     case V::End:
         if (!board_->EndCall(c->Rule))
             return "ERR no call " + c->Rule.substr(0, 32) + "\n";
+        break;
+    case V::Stats:
+        if (c->Number < 0) {
+            uint32_t round = 0;
+            {
+                std::lock_guard<std::mutex> l(mutex_);
+                round = statsRound_++;
+            }
+            if (!PushStatistics(round))
+                return "ERR no session took the statistics\n";
+        } else {
+            RepeatStatistics(static_cast<uint32_t>(c->Number));
+        }
+        break;
+    case V::Message:
+        if (!PushUserMessage(c->Session, c->Bytes))
+            return "ERR no session took the message\n";
         break;
     case V::Calls:
         reply += board_->Describe();

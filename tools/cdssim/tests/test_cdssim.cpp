@@ -72,6 +72,16 @@ TEST(CdssimControl, ParsesEveryCommandAndRejectsBadOnes) {
         {"end", false},
         {"calls", true},
         {"calls now", false},
+        {"stats", true},
+        {"stats 5", true},
+        {"stats 0", true},
+        {"stats x", false},
+        {"stats -1", false},
+        {"stats 1 2", false},
+        {"message * Team meeting at four", true},
+        {"message 3 Hi", true},
+        {"message *", false},
+        {"message 0 Hi", false},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -86,6 +96,13 @@ TEST(CdssimControl, ParsesEveryCommandAndRejectsBadOnes) {
     ASSERT_TRUE(push);
     EXPECT_EQ(push->Session, 7u);
     EXPECT_EQ(push->Bytes, std::string("\x01\xff", 2));
+    auto message = parseControlLine("message * Team  meeting at four \r", error);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->Session, 0u);
+    EXPECT_EQ(message->Bytes, "Team  meeting at four");
+    auto stats = parseControlLine("stats", error);
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->Number, -1);
 }
 
 TEST(CdssimRequests, WalkStopsAtAnUnknownOrShortRequest) {
@@ -620,6 +637,78 @@ TEST(CdssimDirectory, WritesAreConfirmedWithTheirReferenceAndTheirChangeEvent) {
         EXPECT_EQ(seen[before].InvokeID, id); // the third one's
     }
     on([&] { s.reset(); });
+}
+
+} // namespace
+} // namespace cdssim
+
+namespace cdssim {
+namespace {
+
+// One framed message from the server (the 4-byte length first), or empty after 10 s.
+std::string readMessage(platform::TcpSocket& client, std::string& buffer) {
+    for (;;) {
+        if (buffer.size() >= 4) {
+            uint32_t n = 0;
+            std::memcpy(&n, buffer.data(), 4);
+            if (buffer.size() >= 4 + n) {
+                std::string message = buffer.substr(4, n);
+                buffer.erase(0, 4 + n);
+                return message;
+            }
+        }
+        if (!client.waitReadable(10'000) || client.readAvailable(buffer).closed)
+            return {};
+    }
+}
+
+TEST(CdssimControl, StatisticsBroadcastsAndUserMessagesArePushed) {
+    platform::LoopThread thread{"cdssim-stats"};
+    TSimulator sim(loadSite(CDSSIM_FIXTURES "/sample_site.json"), &thread.loop());
+    ASSERT_TRUE(sim.Start(0));
+    EXPECT_EQ(sim.Execute("stats").substr(0, 4), "ERR "); // nobody to tell
+    platform::TcpSocket client;
+    ASSERT_FALSE(client.connectBlocking("127.0.0.1", sim.Port(), 5000));
+    ASSERT_TRUE(sim.WaitSessions(1, 10'000));
+    std::string buffer;
+
+    std::vector<uint16_t> codes;
+    std::vector<int32_t> waiting[2];
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(sim.Execute("stats"), "OK\n");
+        const std::string message = readMessage(client, buffer);
+        serverlink::TQDXRecordSet set(serverlink::TCallDataFormat::Client21);
+        codes.clear();
+        const auto walk = serverlink::walkRecords(message, [&](const serverlink::TRecordView& v) {
+            codes.push_back(v.Header.Code);
+            set.decode(v, [&](const serverlink::TDecodedRecord&) {
+                if (v.Header.Code == serverlink::qdxcode::CallDeliveryDetails)
+                    waiting[round].push_back(set.CallDeliveryDetails.Waiting_Calls);
+            });
+        });
+        EXPECT_EQ(walk.End, serverlink::TWalkEnd::Complete);
+    }
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes.front(), serverlink::qdxcode::CallStateNotification80);
+    EXPECT_EQ(codes.back(), serverlink::qdxcode::CallStateNotification81);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), serverlink::qdxcode::CallDeliveryDetails),
+              5); // the queues
+    EXPECT_GT(std::count(codes.begin(), codes.end(), serverlink::qdxcode::CallHandlingDetails), 0);
+    EXPECT_NE(waiting[0], waiting[1]); // each round has its own values
+
+    EXPECT_EQ(sim.Execute("message * Team meeting at four"), "OK\n");
+    serverlink::TQDXRecordSet set(serverlink::TCallDataFormat::Client21);
+    std::string text;
+    serverlink::walkRecords(readMessage(client, buffer), [&](const serverlink::TRecordView& v) {
+        set.decode(v, [&](const serverlink::TDecodedRecord&) { text = set.UserMessage.Text; });
+    });
+    EXPECT_EQ(text, "Team meeting at four");
+
+    EXPECT_EQ(sim.Execute("stats 1"), "OK\n"); // now and a second later
+    EXPECT_FALSE(readMessage(client, buffer).empty());
+    EXPECT_FALSE(readMessage(client, buffer).empty());
+    EXPECT_EQ(sim.Execute("stats 0"), "OK\n"); // one more, then no repeats
+    EXPECT_FALSE(readMessage(client, buffer).empty());
 }
 
 } // namespace

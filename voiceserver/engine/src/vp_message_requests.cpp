@@ -25,10 +25,6 @@ bool ValidMessageType(int32_t type) {
     return type >= 1 && type <= 3;
 }
 
-std::string ErrorText(int32_t error) {
-    return Q(GetCTVErrorName(static_cast<CTVError>(error)));
-}
-
 // One phrase of a composed message: what the trace calls it and its file.
 struct TPart {
     std::string Label;

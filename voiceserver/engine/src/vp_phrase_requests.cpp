@@ -17,14 +17,6 @@ namespace voiceserver {
 
 using voice::CTVError;
 
-namespace {
-
-std::string ErrorText(int32_t error) {
-    return Q(GetCTVErrorName(static_cast<CTVError>(error)));
-}
-
-} // namespace
-
 TVPort* TVPRequests::PhrasePort(TRequest& r, const char* op,
                                 const std::function<std::string(const TVPort&)>& noCall) {
     const std::string name = Q(r.Client->Name);

@@ -1,5 +1,5 @@
-// What the request handlers' units share: the request being handled and the quoting of values in
-// log texts. Private to vp_*requests.cpp.
+// What the request handlers' units share: the request being handled, the quoting of values in
+// log texts and the naming of voice layer errors. Private to vp_*requests.cpp.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 
 #include "platform/log_text.h"
 #include "voiceserver/data/voice_objects.h"
+#include "voiceserver/engine/engine.h"
 #include "voiceserver/engine/vp_requests.h"
 
 namespace voiceserver {
@@ -22,6 +23,11 @@ struct TVPRequests::TRequest {
 // A value from outside in double quotes, escaped so that it cannot end its text early.
 inline std::string Q(const std::string& value) {
     return "\"" + platform::logEscape(value) + "\"";
+}
+
+// A voice layer error code as the request texts name it: its name, quoted.
+inline std::string ErrorText(int32_t error) {
+    return Q(GetCTVErrorName(static_cast<voice::CTVError>(error)));
 }
 
 // "Client "<name>", Port "<PortNo>", Device "<PortID>"", as the request texts name a port.

@@ -48,6 +48,8 @@ TVPServer::TVPServer(platform::EventLoop& loop)
     server_->SetOnClientInfo([this](serverlink::TGenericIPServer&, serverlink::TConnectionNode& node,
                                     TConnectionNotify info) { clientInfo(node, info); });
     server_->SetMaxMessageSize(kVPMaxFrameSize);
+    // The handler below only posts the records to this loop: taken there as they are read.
+    server_->SetReceiveOnLoop(true);
     server_->SetOnError([this](int, serverlink::TErrorEvent kind, serverlink::TConnectionNode*, int) {
         static const char* const kKinds[] = {"eeGeneral\",", "eeSend\"",       "eeReceive\"",
                                              "eeConnect\"",  "eeDisconnect\"", "eeAccept\""};
@@ -203,17 +205,21 @@ int32_t TVPServer::VPEnumerateServer(int32_t addressType, const std::string& hos
     try {
         // Non-blocking, no size prefix in either direction.
         serverlink::TGenericIPClient client(&loop_);
-        bool connected = false;
-        client.SetOnConnectionInfo([&connected](serverlink::TGenericIPClient&, TConnectionNotify info) {
+        bool connected = false, failed = false;
+        client.SetOnConnectionInfo([&](serverlink::TGenericIPClient&, TConnectionNotify info) {
             connected = info == TConnectionNotify::ciConnected;
+            failed = !connected;
         });
-        client.SetOnError(
-            [&connected](serverlink::TGenericIPClient&, serverlink::TErrorEvent) { connected = false; });
+        // A refused connect ends the wait at once, not after its time-out.
+        client.SetOnError([&](serverlink::TGenericIPClient&, serverlink::TErrorEvent) {
+            connected = false;
+            failed = true;
+        });
         if (client.Connect(addressType, host, port) != 0)
             return -1;
-        if (!platform::EventLoop::waitServing([&] { return connected || abandoned(); },
+        if (!platform::EventLoop::waitServing([&] { return connected || failed || abandoned(); },
                                               kAnnounceStepTimeout) ||
-            abandoned())
+            !connected || abandoned())
             return -1;
         char record[kAnnounceSize] = {};
         putInt32(record, kAnnounceCode);

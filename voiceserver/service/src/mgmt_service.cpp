@@ -362,6 +362,11 @@ bool TMainServiceObject::PathsConfined(const TApplicationSettings& edit) {
 }
 
 void TMainServiceObject::CommitOnlineRegistryChanges() {
+    // Taken over on the engine's thread, which reads the live values (as a settings read is).
+    OnPortsThread([this] { TakeOverEditSettings(); });
+}
+
+void TMainServiceObject::TakeOverEditSettings() {
     using S = TApplicationSettings;
     int progress = 100;
     try {

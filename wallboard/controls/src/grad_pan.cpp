@@ -360,6 +360,20 @@ void TGradPan::mouseMoveEvent(QMouseEvent* event) {
             g.setTop(g.top() + d.y());
         if (dragZone_ == HTBOTTOM || dragZone_ == HTBOTTOMLEFT || dragZone_ == HTBOTTOMRIGHT)
             g.setBottom(g.bottom() + d.y());
+        const bool left = dragZone_ == HTLEFT || dragZone_ == HTTOPLEFT || dragZone_ == HTBOTTOMLEFT;
+        const bool top = dragZone_ == HTTOP || dragZone_ == HTTOPLEFT || dragZone_ == HTTOPRIGHT;
+        if (g.width() < MinimumTrackSize.width()) {
+            if (left)
+                g.setLeft(g.right() + 1 - MinimumTrackSize.width());
+            else
+                g.setWidth(MinimumTrackSize.width());
+        }
+        if (g.height() < MinimumTrackSize.height()) {
+            if (top)
+                g.setTop(g.bottom() + 1 - MinimumTrackSize.height());
+            else
+                g.setHeight(MinimumTrackSize.height());
+        }
     }
     setGeometry(g.normalized());
     event->accept();

@@ -30,11 +30,18 @@ TWallboardContext::TWallboardContext(const TWallboardPaths& paths)
     main_->QueueList.SetSumUps(sumUps_.get(), &userOptions_);
     full_->QueueList.SetSumUps(sumUps_.get(), &userOptions_);
     debug_.SetFile(main_->GeneralLogLocation, main_->GeneralLogFile);
+    template_ = std::make_unique<TTemplateSettings>(services_);
+    main_->Template = template_.get();
+    alarms_ = std::make_unique<TWarningFlashThread>(*loop_, timers_, *main_, *template_, services_);
     session_ = std::make_unique<TWallboardSession>(loop_);
 }
 
 TWallboardContext::~TWallboardContext() {
     session_.reset();
+    alarms_.reset();
+    timers_.Clear();
+    main_->Template = nullptr;
+    template_.reset();
     debug_.StopDebugLogging();
 }
 
@@ -91,8 +98,22 @@ void TWallboardContext::ApplySessionEvent(int32_t event) {
                     row->AddToSumups(r);
                     break;
                 }
+            main_->UpdateQStats(r);
+        } else if (s.EventType() == 4 && s.EventObject()) {
+            main_->UpdateAgentStats(
+                *static_cast<const serverlink::TQDXCallHandlingDetails*>(s.EventObject()));
         } else if (s.EventType() == 105) {
             sumUps_->ClearAll();
+        } else if (s.EventType() == 101) {
+            main_->UpdateQSumupsStats(*sumUps_);
+        }
+        break;
+    case 15:
+        if (s.EventObject()) {
+            const std::string& text = static_cast<const serverlink::TQDXUserMessage*>(s.EventObject())->Text;
+            main_->UserMessages.push_back(text);
+            if (OnUserMessage)
+                OnUserMessage(text);
         }
         break;
     case 16:

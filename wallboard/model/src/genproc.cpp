@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/log_file.h"
 #include "platform/log_text.h"
+#include "platform/loop.h"
 #include "platform/text.h"
 
 namespace wallboard {
@@ -202,6 +203,10 @@ void TDebugLog::StopDebugLogging() {
         return;
     loggingOpen_ = false;
     trace_.StopLogging();
+}
+
+void WaitMilliseconds(uint64_t ms) {
+    platform::EventLoop::waitServing([] { return false; }, std::chrono::milliseconds(ms));
 }
 
 } // namespace wallboard

@@ -26,6 +26,33 @@ void TListServices::trace(const std::string& text) const {
 
 // --- sum-up rows -----------------------------------------------------------------------------
 
+std::string DeliveryTraceFields(const serverlink::TQDXCallDeliveryDetails& r) {
+    auto field = [](const char* name, int32_t v) {
+        return std::string(", ") + name + ":" + std::to_string(v);
+    };
+    std::string line = ", Object_Type:" + std::to_string(r.Object_Type) + ", Unique_Ref:\"" +
+                       platform::logEscape(r.Unique_Ref) + "\"";
+    line += field("Default_Ind", r.Default_Ind) + field("Service_Ind", r.Service_Ind) +
+            field("Out_Of_Service_Redirection_Type", r.Out_Of_Service_Redirection_Type) +
+            ", Out_Of_Service_Redirection_Dest:\"" + platform::logEscape(r.Out_Of_Service_Redirection_Dest) +
+            "\"" + field("Active_Calls", r.Active_Calls) + field("Waiting_Calls", r.Waiting_Calls) +
+            field("Agents_Available", r.Agents_Available) + field("Agents_Logged_In", r.Agents_Logged_In) +
+            field("Answered_Calls", r.Answered_Calls) + field("Abandoned_Calls", r.Abandoned_Calls) +
+            field("Redirected_Calls_A", r.Redirected_Calls_A) +
+            field("Redirected_Calls_B", r.Redirected_Calls_B) +
+            field("Redirected_Calls_C", r.Redirected_Calls_C) +
+            field("Redirected_Calls_D", r.Redirected_Calls_D) +
+            field("Redirected_Calls_In", r.Redirected_Calls_In) +
+            field("Longest_Waiting_Call", r.Longest_Waiting_Call) + field("Average_Wait", r.Average_Wait) +
+            field("Average_Answer_Connect", r.Average_Answer_Connect) +
+            field("Average_Wrapup", r.Average_Wrapup) + field("Average_Completion", r.Average_Completion) +
+            field("Average_Connect", r.Average_Connect) + field("Longest_Connect", r.Longest_Connect) +
+            field("Longest_Alerting", r.Longest_Alerting) + field("Out_Waiting_Calls", r.Out_Waiting_Calls) +
+            field("Out_Abandoned_Calls", r.Out_Abandoned_Calls) +
+            field("Redirected_Calls_E", r.Redirected_Calls_E);
+    return line;
+}
+
 TConsolidatedCallDeliveryDetails::TConsolidatedCallDeliveryDetails(std::string name,
                                                                    const TListServices& services)
     : services_(services) {
@@ -36,39 +63,8 @@ TConsolidatedCallDeliveryDetails::TConsolidatedCallDeliveryDetails(std::string n
 void TConsolidatedCallDeliveryDetails::AddToSumups(const serverlink::TQDXCallDeliveryDetails& r) {
     services_.assertLoopThread();
     try {
-        if (services_.LoggingOn && *services_.LoggingOn) {
-            auto field = [](const char* name, int32_t v) {
-                return std::string(", ") + name + ":" + std::to_string(v);
-            };
-            std::string line = "\"TConsolidatedCallDeliveryDetails.AddToSumups\", Object_Type:" +
-                               std::to_string(r.Object_Type) + ", Unique_Ref:\"" +
-                               platform::logEscape(r.Unique_Ref) + "\"";
-            line += field("Default_Ind", r.Default_Ind) + field("Service_Ind", r.Service_Ind) +
-                    field("Out_Of_Service_Redirection_Type", r.Out_Of_Service_Redirection_Type) +
-                    ", Out_Of_Service_Redirection_Dest:\"" +
-                    platform::logEscape(r.Out_Of_Service_Redirection_Dest) + "\"" +
-                    field("Active_Calls", r.Active_Calls) + field("Waiting_Calls", r.Waiting_Calls) +
-                    field("Agents_Available", r.Agents_Available) +
-                    field("Agents_Logged_In", r.Agents_Logged_In) +
-                    field("Answered_Calls", r.Answered_Calls) + field("Abandoned_Calls", r.Abandoned_Calls) +
-                    field("Redirected_Calls_A", r.Redirected_Calls_A) +
-                    field("Redirected_Calls_B", r.Redirected_Calls_B) +
-                    field("Redirected_Calls_C", r.Redirected_Calls_C) +
-                    field("Redirected_Calls_D", r.Redirected_Calls_D) +
-                    field("Redirected_Calls_In", r.Redirected_Calls_In) +
-                    field("Longest_Waiting_Call", r.Longest_Waiting_Call) +
-                    field("Average_Wait", r.Average_Wait) +
-                    field("Average_Answer_Connect", r.Average_Answer_Connect) +
-                    field("Average_Wrapup", r.Average_Wrapup) +
-                    field("Average_Completion", r.Average_Completion) +
-                    field("Average_Connect", r.Average_Connect) +
-                    field("Longest_Connect", r.Longest_Connect) +
-                    field("Longest_Alerting", r.Longest_Alerting) +
-                    field("Out_Waiting_Calls", r.Out_Waiting_Calls) +
-                    field("Out_Abandoned_Calls", r.Out_Abandoned_Calls) +
-                    field("Redirected_Calls_E", r.Redirected_Calls_E);
-            services_.trace(line);
-        }
+        if (services_.tracing())
+            services_.trace("\"TConsolidatedCallDeliveryDetails.AddToSumups\"" + DeliveryTraceFields(r));
         MaxLongestAlerting = std::max(MaxLongestAlerting, r.Longest_Alerting);
         MaxLongestWaiting = std::max(MaxLongestWaiting, r.Longest_Waiting_Call);
         MaxLongestConnect = std::max(MaxLongestConnect, r.Longest_Connect);
@@ -81,22 +77,34 @@ void TConsolidatedCallDeliveryDetails::AddToSumups(const serverlink::TQDXCallDel
         q.Abandoned_Calls += r.Abandoned_Calls;
         serverlink::TQDXCallDeliveryDetails& c = CallDeliveryDetails;
         c.Calls_Breached_SLA += r.Calls_Breached_SLA;
-        c.Abs_GoS1 += r.Abs_GoS1;
-        c.Rtv_GoS1 += r.Rtv_GoS1;
-        c.Abs_GoS2 += r.Abs_GoS2;
-        c.Rtv_GoS2 += r.Rtv_GoS2;
+        // The grade-of-service figures are percentages: the row shows their mean weighted by
+        // the queues' answered calls (the plain mean while no queue answered any).
+        const int32_t gos[4] = {r.Abs_GoS1, r.Rtv_GoS1, r.Abs_GoS2, r.Rtv_GoS2};
+        const int64_t weight = std::max<int32_t>(r.Answered_Calls, 0);
+        AnsweredWeight += weight;
+        ++GoSRecords;
+        for (size_t i = 0; i < 4; ++i) {
+            GoSWeighted[i] += int64_t{gos[i]} * weight;
+            GoSPlain[i] += gos[i];
+        }
+        int32_t* shown[4] = {&c.Abs_GoS1, &c.Rtv_GoS1, &c.Abs_GoS2, &c.Rtv_GoS2};
+        for (size_t i = 0; i < 4; ++i)
+            *shown[i] = static_cast<int32_t>(AnsweredWeight > 0 ? GoSWeighted[i] / AnsweredWeight
+                                                                : GoSPlain[i] / GoSRecords);
         q.Longest_Alerting_Time = MaxLongestAlerting;
         q.Longest_Wait_Call = MaxLongestWaiting;
         q.Longest_Connect_Call = MaxLongestConnect;
-        // Running means over the non-zero values; 64-bit so that a long run cannot overflow.
-        auto mean = [](int32_t& average, int32_t& count, int32_t value) {
+        // Means over the non-zero values: the row keeps their sum and count and shows the
+        // quotient, rounded down, so the mean does not drift low record by record.
+        auto mean = [](int32_t& average, int32_t& count, int64_t& sum, int32_t value) {
             if (value == 0)
                 return;
             ++count;
-            average = static_cast<int32_t>((int64_t{average} * (count - 1) + value) / count);
+            sum += value;
+            average = static_cast<int32_t>(sum / count);
         };
-        mean(q.Average_Wait, WaitAverageCount, r.Average_Wait);
-        mean(q.Average_Connect, ConnectAverageCount, r.Average_Connect);
+        mean(q.Average_Wait, WaitAverageCount, WaitSum, r.Average_Wait);
+        mean(q.Average_Connect, ConnectAverageCount, ConnectSum, r.Average_Connect);
     } catch (const std::exception& e) {
         services_.logException("TConsolidatedCallDeliveryDetails.AddToSumup", e.what());
     }
@@ -112,6 +120,11 @@ void TConsolidatedCallDeliveryDetails::ClearSumups() {
     CallDeliveryDetails.Abs_GoS1 = CallDeliveryDetails.Rtv_GoS1 = 0;
     CallDeliveryDetails.Abs_GoS2 = CallDeliveryDetails.Rtv_GoS2 = 0;
     WaitAverageCount = ConnectAverageCount = 0;
+    WaitSum = ConnectSum = 0;
+    AnsweredWeight = 0;
+    GoSRecords = 0;
+    GoSWeighted = {};
+    GoSPlain = {};
     MaxLongestAlerting = MaxLongestWaiting = MaxLongestConnect = 0;
 }
 

@@ -37,6 +37,13 @@ int TRuntimeTimerEventList::Count() const {
     return static_cast<int>(events_.size());
 }
 
+TRuntimeTimerEventList::TDue TRuntimeTimerEventList::FirstRunAt() const {
+    platform::Locker hold(lock_);
+    if (events_.empty())
+        return {};
+    return {true, events_.front()->RunAt};
+}
+
 void TRuntimeTimerEventList::AddEvent(std::unique_ptr<TRuntimeTimerEventItem> event) {
     if (!event)
         return;

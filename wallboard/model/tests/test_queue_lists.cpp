@@ -117,7 +117,8 @@ TEST_F(WallboardListsTest, SumUpsAddMeansAndMaximaAndStartAfreshAfterAClear) {
     EXPECT_EQ(row.WallboardQueue.Waiting_Calls, 5);
     EXPECT_EQ(row.WallboardQueue.Longest_Alerting_Time, 9);
     EXPECT_EQ(row.WallboardQueue.Longest_Wait_Call, 70);
-    EXPECT_EQ(row.CallDeliveryDetails.Calls_Breached_SLA + row.CallDeliveryDetails.Abs_GoS2, 5);
+    EXPECT_EQ(row.CallDeliveryDetails.Calls_Breached_SLA, 1);
+    EXPECT_EQ(row.CallDeliveryDetails.Abs_GoS2, 1); // a percentage: the mean (4 / 3), no calls answered
 
     rows.ClearAll();
     EXPECT_EQ(row.WallboardQueue.Waiting_Calls, 0);

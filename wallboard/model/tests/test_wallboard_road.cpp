@@ -217,7 +217,7 @@ protected:
 };
 
 TEST_F(WallboardSampleSiteTest, OptionsAndAlarmBlocksArrive) {
-    loginAndDownload("WALLBOARD", "wallboard", "U00000001");
+    loginAndDownload("WALLBOARD", "WALLBOARD", "U00000001");
     on([&] {
         const serverlink::TQDXAgentOptions& own = context->UserOptions();
         EXPECT_TRUE(own.QDX_Ind && own.Wallboard_Ind && own.Console_Ind && own.Voice_Ind && own.Web_Ind);

@@ -23,6 +23,8 @@ QColor WindowColour();
 QColor ButtonFaceColour();
 // The background colour set for a control (its palette's base colour).
 QColor ControlColour(const QWidget& control);
+// Gives the control the window colour (`enabled`) or the button face.
+void SetControlColour(QWidget& control, bool enabled);
 
 // Every control of the box gets `enabled`, and the controls of a group box inside it too; edits,
 // memos and combo boxes take the window colour when enabled and the button face when not.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,7 +170,30 @@ struct TableWrite {
     std::vector<TableWrite> more = {};
 };
 
-// A writer: Failed true and the progress message; in one transaction the DELETE and the rows by
+// Where a writer's work goes: its own transaction, or, while the link already has one open (the
+// transaction of a save of the SQL master), a savepoint of that one, so that a failure takes back
+// this writer's rows alone and leaves the save's transaction usable. Leaving without commit()
+// takes the work back.
+class WriterScope {
+public:
+    explicit WriterScope(platform::db::Connection& link);
+    WriterScope(const WriterScope&) = delete;
+    WriterScope& operator=(const WriterScope&) = delete;
+    // Commits the own transaction, or keeps the work in the save's.
+    void commit();
+    // True inside a save's transaction: nothing is committed here.
+    bool Joined() const { return savepoint_.has_value(); }
+
+private:
+    std::optional<platform::db::Transaction> transaction_;
+    std::optional<platform::db::Savepoint> savepoint_;
+};
+
+// A writer's success line: "<routine>() : Date/Time(...)", or, inside a save's transaction (whose
+// owner logs how the save ends), "<routine>() : Written in the save's transaction. Date/Time(...)".
+std::string WriterDoneLine(const std::string& routine, bool joined);
+
+// A writer: Failed true and the progress message; in one WriterScope the DELETE and the rows by
 // platform::db::BatchInsert; commit, Failed false and the line "<routine>() : Date/Time(...)".
 // On a failure the transaction is rolled back (the table as it was), Failed stays true, a
 // database error goes to HandleError, and the failure line is written ("<routine>() : Exception :

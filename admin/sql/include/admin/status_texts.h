@@ -19,6 +19,22 @@ inline constexpr int32_t kStatusConfigNotConnected = -13;
 inline constexpr int32_t kStatusLogNotConnected = -14;
 inline constexpr int32_t kStatusLogNotConnectedForUniqueNumbers = -117;
 
+// Codes of the steps that had none, so that a failing one is reported: a failed load must not be
+// saved back, and a failing save step takes the whole save back. Each code names one table: the
+// QFL reason codes get -159 in every load (-121 is the CLT codes'), the skill templates -164
+// (-150 is the LDAP rule items').
+inline constexpr int32_t kStatusContactOptions = -158;
+inline constexpr int32_t kStatusQFLReasonCodes = -159;
+inline constexpr int32_t kStatusContactProperties = -160;
+inline constexpr int32_t kStatusContactItems = -161;
+inline constexpr int32_t kStatusNotesKeywords = -162;
+inline constexpr int32_t kStatusServerProperties = -163;
+inline constexpr int32_t kStatusSkillTemplates = -164;
+// A load that was cancelled: its graph is incomplete.
+inline constexpr int32_t kStatusLoadCancelled = -170;
+// A save of a graph whose load failed or was cancelled: refused, nothing written.
+inline constexpr int32_t kStatusNotSaveable = -171;
+
 // The text after a load.
 std::string ReturnReadErrorText(int32_t status);
 // The text after a save.

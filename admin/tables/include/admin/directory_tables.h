@@ -51,6 +51,8 @@ void ReadEnvironmentProperties(TSQLConnection& connection, TQDXStaticDetails& gr
 void WriteEnvironmentProperties(TSQLConnection& connection, TQDXStaticDetails& graph, bool& Failed);
 // The five contact options of the console users ("CNSLA" rows other than the Topic URL), and back.
 void ReadAgentContactOptions(TSQLConnection& connection, TQDXStaticDetails& graph, bool& Failed);
+// The same into any graph's users (the console graph's).
+void ReadUserContactOptions(TSQLConnection& connection, TQDXAgentList& users, bool& Failed);
 void WriteAgentContactOptions(TSQLConnection& connection, TQDXStaticDetails& graph, bool& Failed);
 
 // The option names of the console users' contact options, in the order they are written.

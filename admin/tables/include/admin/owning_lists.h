@@ -25,6 +25,12 @@ public:
     T* Items(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
     // Removes entry `index` and frees it.
     void Delete(int index) { items_.erase(items_.begin() + index); }
+    // Removes entry `index` and hands it to the caller.
+    std::unique_ptr<T> Extract(int index) {
+        std::unique_ptr<T> item = std::move(items_.at(static_cast<size_t>(index)));
+        items_.erase(items_.begin() + index);
+        return item;
+    }
     void Clear() {
         while (!items_.empty())
             items_.erase(items_.begin());

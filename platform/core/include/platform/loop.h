@@ -90,6 +90,10 @@ public:
 
     // The loop that runs on the calling thread, or nullptr.
     static EventLoop* current();
+    // The loop an object given `loop` at its making runs on: that loop, else the calling
+    // thread's. With `needer` (the object's class) there must be one: none throws
+    // std::logic_error naming it; without, none gives nullptr.
+    static EventLoop* givenOrCurrent(EventLoop* loop, const char* needer = nullptr);
 
 protected:
     // Implementations call this when they start owning a thread (constructor or run()).

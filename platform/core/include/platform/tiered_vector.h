@@ -32,11 +32,11 @@ public:
     // No bounds check: 0 <= index < size().
     T& operator[](size_t index) {
         const size_t c = chunkOf(index);
-        return chunks_[c].values[index - starts_[c]];
+        return chunks_[c].values[index - startOf(c)];
     }
     const T& operator[](size_t index) const {
         const size_t c = chunkOf(index);
-        return chunks_[c].values[index - starts_[c]];
+        return chunks_[c].values[index - startOf(c)];
     }
     T& back() {
         Chunk& last = chunks_.back();
@@ -69,16 +69,16 @@ public:
                 c = c + 1;
             } else {
                 split(c);
-                if (index >= starts_[c + 1])
+                if (index >= startOf(c + 1))
                     ++c;
             }
         }
         Chunk& chunk = chunks_[c];
-        const size_t k = index - starts_[c];
+        const size_t k = index - startOf(c);
         std::memmove(&chunk.values[k + 1], &chunk.values[k], (chunk.count - k) * sizeof(T));
         chunk.values[k] = value;
         ++chunk.count;
-        for (size_t later = c + 1; later < starts_.size(); ++later)
+        for (size_t later = c; later < starts_.size(); ++later) // the starts of the chunks after c
             ++starts_[later];
         ++size_;
     }
@@ -89,10 +89,10 @@ public:
             throw std::out_of_range("TieredVector::erase");
         const size_t c = chunkOf(index);
         Chunk& chunk = chunks_[c];
-        const size_t k = index - starts_[c];
+        const size_t k = index - startOf(c);
         std::memmove(&chunk.values[k], &chunk.values[k + 1], (chunk.count - k - 1) * sizeof(T));
         --chunk.count;
-        for (size_t later = c + 1; later < starts_.size(); ++later)
+        for (size_t later = c; later < starts_.size(); ++later)
             --starts_[later];
         --size_;
         if (chunk.count == 0) {
@@ -130,7 +130,7 @@ public:
         const Chunk& chunk = chunks_[lo - 1];
         const T* first = chunk.values.get();
         const T* at = std::partition_point(first + 1, first + chunk.count, pred);
-        return starts_[lo - 1] + static_cast<size_t>(at - first);
+        return startOf(lo - 1) + static_cast<size_t>(at - first);
     }
 
     // Calls f on every value in order.
@@ -161,29 +161,32 @@ private:
         }
     };
 
+    // The position of chunk c's first value (0 for the first chunk, which has no entry).
+    size_t startOf(size_t c) const { return c == 0 ? 0 : starts_[c - 1]; }
     // The chunk that holds position index (< size()).
     size_t chunkOf(size_t index) const {
-        if (starts_.size() == 1)
+        if (starts_.empty())
             return 0;
-        return static_cast<size_t>(std::upper_bound(starts_.begin() + 1, starts_.end(), index) -
-                                   starts_.begin()) -
-               1;
+        return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), index) - starts_.begin());
     }
     void addChunk(size_t at, size_t capacity, size_t start) {
         Chunk chunk;
         chunk.values = std::make_unique_for_overwrite<T[]>(capacity);
         chunk.capacity = capacity;
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(at), std::move(chunk));
-        starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(at), start);
+        if (at > 0) // only into a sequence that has its first chunk
+            starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(at - 1), start);
     }
     void removeChunk(size_t c) {
         chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
-        starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(c));
+        // An emptied first chunk gives its place to the next, whose start is then 0.
+        if (!starts_.empty())
+            starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(c == 0 ? 0 : c - 1));
     }
     // The upper half of a full chunk moves to a new chunk after it.
     void split(size_t c) {
         const size_t half = chunks_[c].count / 2;
-        addChunk(c + 1, kChunkSize, starts_[c] + half);
+        addChunk(c + 1, kChunkSize, startOf(c) + half);
         Chunk& low = chunks_[c];
         Chunk& high = chunks_[c + 1];
         high.count = low.count - half;
@@ -202,7 +205,9 @@ private:
     }
 
     std::vector<Chunk> chunks_;
-    std::vector<size_t> starts_; // the position of each chunk's first value
+    // The position of each chunk's first value but the first chunk's (0): a sequence of one chunk,
+    // as most short lists are, has no entry and no allocation for them.
+    std::vector<size_t> starts_;
     size_t size_ = 0;
 };
 

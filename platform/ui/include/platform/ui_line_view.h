@@ -50,6 +50,13 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() || lines() == nullptr ? 0 : lines()->Count();
     }
+    // The view asks for the index of every row each time it lays the rows out (after every
+    // insert or removal): one check of the row, without the general model's calls.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override {
+        return column == 0 && !parent.isValid() && lines() != nullptr && row >= 0 && row < lines()->Count()
+                   ? this->createIndex(row, 0)
+                   : QModelIndex();
+    }
     const void* lineAt(int row) const override {
         return lines() != nullptr && row >= 0 && row < lines()->Count() ? lines()->Line(row) : nullptr;
     }

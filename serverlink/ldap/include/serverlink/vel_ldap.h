@@ -179,14 +179,14 @@ private:
     void GetADSearchRecord(ldap* ld, ldapmsg* entry, TALDRecord* record, const char* routine);
     void GetIPSearchRecord(ldap* ld, ldapmsg* entry, TALDRecord* record, const char* routine);
     void FillADAttributes(TALDRecord* record);
-    int FillIPRecord(ldap* ld, TALDRecord* record, platform::WorkerThread* thread);
+    int FillIPRecord(Session& session, TALDRecord* record, platform::WorkerThread* thread);
     int CheckSearch(const char* routine, const std::string& filter, const std::string& baseDN, int scope);
     int RegisterForNotifications(const std::string& baseDN, int scope, const std::string& extraAttribute);
-    int WaitForNotification(ldap* ld, int msgid, ldapmsg** message, int* noticeType,
+    int WaitForNotification(Session& session, int msgid, ldapmsg** message, int* noticeType,
                             platform::WorkerThread* thread);
-    int GetIPNotifyRecord(ldap* ld, ldapmsg* entry, TALDRecord* record, int noticeType,
+    int GetIPNotifyRecord(Session& session, ldapmsg* entry, TALDRecord* record, int noticeType,
                           platform::WorkerThread* thread);
-    void ProcessResults(ldap* ld, ldapmsg* message, int error, int noticeType,
+    void ProcessResults(Session& session, ldapmsg* message, int error, int noticeType,
                         platform::WorkerThread* thread);
 
     std::shared_ptr<Window> window_;

@@ -27,6 +27,12 @@
 //   ring <device> [<caller number>]   a colleague's device rings (its lamp): "CALL <id>"
 //   busy <device> [<caller number>]   ... is busy on a call: "CALL <id>"
 //   end <call|device>                 the caller hangs up (the device's calls end)
+//   stats [<seconds>]                 push a statistics broadcast to every session: the start
+//                                     marker, a call-delivery record per queue and a
+//                                     call-handling record per user, the finish marker; with
+//                                     <seconds> again every so many seconds with changed values
+//                                     (0 stops)
+//   message <session|*> <text>        push a user text message (the rest of the line)
 //   calls                             the calls: "<id> <queued|ringing|talking|held|parked|device>
 //                                     <queue or device> <caller number>"
 //
@@ -54,15 +60,17 @@ struct TControlCommand {
         Ring,
         Busy,
         End,
-        Calls
+        Calls,
+        Stats,
+        Message
     };
     Verb What = Verb::Sessions;
     uint64_t Session = 0; // 0: every session
     uint16_t Code = 0;
-    std::string Rule;  // confirm, online, fail, refuse, silent, confirm-event, unanswered; call: the queue;
-                       // ring, busy, end: the device
-    std::string Bytes; // push: decoded; rule online: the reference; call, ring, busy: the caller number
-    int32_t Number = 0;
+    std::string Rule;   // confirm, online, fail, refuse, silent, confirm-event, unanswered; call: the queue;
+                        // ring, busy, end: the device
+    std::string Bytes;  // push: decoded; rule online: the reference; call, ring, busy: the caller number
+    int32_t Number = 0; // stats: the period in seconds, -1 for once; rule unanswered: the count
 };
 
 // The command of one line (without its line end), or nullopt with `error` set.

@@ -117,6 +117,14 @@ public:
     int32_t PushKeepAlive(uint64_t session);
     // Closes a session's connection.
     bool Drop(uint64_t session);
+    // A statistics broadcast to every session: the start marker (80), one call-delivery record
+    // (85) per queue of the site and one call-handling record (86) per user, the finish marker
+    // (81), as one message. The values follow from `round`, so each round differs.
+    bool PushStatistics(uint32_t round);
+    // The broadcast now and then every `seconds` (0: no more repeats).
+    void RepeatStatistics(uint32_t seconds);
+    // A user text message (26) to one session (0: every session).
+    bool PushUserMessage(uint64_t session, const std::string& text);
 
     // The requests received, oldest first: the newest kReceivedEntries (and no more than
     // kReceivedBytes of request bytes); older ones are dropped and counted.
@@ -190,6 +198,8 @@ private:
     std::set<platform::EventLoop::TimerId> timers_; // the switchboard's and the demo's steps
     bool stopping_ = false;
     TDemoOptions demo_;
+    uint32_t statsRound_ = 0;      // guarded by mutex_
+    uint64_t statsGeneration_ = 0; // a new period ends the repeats of the old one
     std::mt19937 random_;
 
     // Control connections (loop thread). A reply is written as far as the socket takes it; the

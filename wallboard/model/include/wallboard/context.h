@@ -5,16 +5,19 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/registry.h"
 #include "serverlink/records/qdx_config_records.h"
+#include "wallboard/alarms.h"
 #include "wallboard/genproc.h"
 #include "wallboard/queue_lists.h"
 #include "wallboard/requests.h"
 #include "wallboard/settings.h"
 #include "wallboard/timer_events.h"
+#include "wallboard/window_models.h"
 
 namespace platform {
 class EventLoop;
@@ -44,6 +47,12 @@ public:
     TSumUpRows& SumUps() { return *sumUps_; }
     TQDXInvokeIDs& InvokeIDs() { return invokeIDs_; }
     TRuntimeTimerEventList& TimerList() { return timers_; }
+    // The open windows' models and the alarm engine that runs their timed events.
+    TTemplateSettings& Template() { return *template_; }
+    TWarningFlashThread& Alarms() { return *alarms_; }
+    const TListServices& Services() const { return services_; }
+    // A user message of the server arrived (it is in the main settings' UserMessages).
+    std::function<void(const std::string&)> OnUserMessage;
     TWallboardSession& Session() { return *session_; }
     // The logged-in wallboard user's own options (which sum-up rows it may see).
     serverlink::TQDXAgentOptions& UserOptions() { return userOptions_; }
@@ -63,7 +72,8 @@ public:
 
     // The configuration and statistics records of the session's event `event` into the lists
     // of both settings: queues by kind, users by type, user options, call delivery into the
-    // sum-up rows, and the slots of the invoke IDs. Loop thread only.
+    // sum-up rows and the windows, user messages onto the alarm bar, and the slots of the
+    // invoke IDs. Loop thread only.
     void ApplySessionEvent(int32_t event);
 
 private:
@@ -77,6 +87,8 @@ private:
     std::unique_ptr<TSumUpRows> sumUps_;
     TQDXInvokeIDs invokeIDs_;
     TRuntimeTimerEventList timers_;
+    std::unique_ptr<TTemplateSettings> template_;
+    std::unique_ptr<TWarningFlashThread> alarms_;
     std::unique_ptr<TWallboardSession> session_;
 };
 

@@ -31,6 +31,9 @@ std::string ReturnBoolAsYesNo(bool value);      // "YES" / "NO"
 bool ReturnStringAsBool(std::string_view text); // "YES" in any case
 bool GetIniBool(std::string_view text);         // "YES", "TRUE" or "ON" in any case
 
+// Serves the calling thread's loop (the windows' messages) for `ms` milliseconds.
+void WaitMilliseconds(uint64_t ms);
+
 // --- exception log ---------------------------------------------------------------------------
 // One line per caught exception, appended, never shortened. The file lies in the user's own
 // state folder and is opened without following a symbolic link, so nobody can point it at

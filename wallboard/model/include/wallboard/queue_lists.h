@@ -37,6 +37,8 @@ struct TListServices {
     void assertLoopThread(const char* function = __builtin_FUNCTION()) const;
     void logException(std::string_view routine, std::string_view message) const;
     void trace(const std::string& text) const;
+    // Whether trace lines are written (so a caller builds one only then).
+    bool tracing() const { return Debug && LoggingOn && *LoggingOn; }
 };
 
 // Colours are 0x00BBGGRR.
@@ -83,6 +85,9 @@ public:
     serverlink::TQDXCallDeliveryDetails CallDeliveryDetails;
 };
 
+// ", <field>:<value>" for each call-delivery field the trace shows, in the trace's order.
+std::string DeliveryTraceFields(const serverlink::TQDXCallDeliveryDetails& record);
+
 // A sum-up row over a group of queues.
 class TConsolidatedCallDeliveryDetails : public TDefaultQueueInfo {
 public:
@@ -92,6 +97,11 @@ public:
     int32_t MaxLongestAlerting = 0;
     int32_t MaxLongestWaiting = 0;
     int32_t MaxLongestConnect = 0;
+    // What the shown means are made of.
+    int64_t WaitSum = 0, ConnectSum = 0;
+    int64_t AnsweredWeight = 0;
+    int32_t GoSRecords = 0;
+    std::array<int64_t, 4> GoSWeighted{}, GoSPlain{}; // Abs 1, Rtv 1, Abs 2, Rtv 2
 
     // Folds one queue's call-delivery record into the row.
     void AddToSumups(const serverlink::TQDXCallDeliveryDetails& record);

@@ -51,6 +51,8 @@ private:
     std::array<TItemColours, kItems> items_{};
 };
 
+class TTemplateSettings;
+
 class TApplicationSettings {
 public:
     // Reads the store at once. `registry` is the store (the machine's one for the program).
@@ -81,6 +83,15 @@ public:
     bool LogMessages = false;
     bool AutoClearMessages = false;
     int32_t AutoClearTime = 0;
+
+    // The open windows the statistics go to (none: the updates do nothing).
+    TTemplateSettings* Template = nullptr;
+    // Sets the panels of every window of the record's queue, each followed by its alarm step.
+    void UpdateQStats(const serverlink::TQDXCallDeliveryDetails& record);
+    // Sets the panels of every sum-up window from its row.
+    void UpdateQSumupsStats(const TSumUpRows& rows);
+    // Sets the panels of every window of the record's user.
+    void UpdateAgentStats(const serverlink::TQDXCallHandlingDetails& record);
 
 private:
     void read();

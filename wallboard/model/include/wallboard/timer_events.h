@@ -61,6 +61,12 @@ public:
     void Clear();
 
     int Count() const;
+    // The due time of the first event, when there is one.
+    struct TDue {
+        bool Any = false;
+        platform::WallTime At{};
+    };
+    TDue FirstRunAt() const;
     // The insert index for an event due at `runAt`; -1 means appended.
     int FindInsertPosition(platform::WallTime runAt) const;
 

@@ -32,6 +32,12 @@ bool GP_IsIPAddress(const std::string& text);
 // "Server Port No." for every other.
 int32_t GP_ServerPort(const std::string& server);
 
+// Opens the agent's connection to `server` on `port`: by address (IPCT_ADDRESS) when the server
+// is a dotted IPv4 address, else by name (IPCT_NAME). Logged under `routine` before
+// ("QDXConnect(" type "," server "," port ")", the type as its number or, where `typeNamed`, by
+// its name) and after ("QDXConnect - " and the result's name). QDXConnect's result; 1
+// (QDXRC_FAILURE) without an agent. Main thread.
+int32_t GP_QDXConnect(const char* routine, const std::string& server, int32_t port, bool typeNamed);
 // The login window's login button: connects to "Last Connected Server" (which takes "Server
 // Name", or "Server Name 2" when that is empty, while it is empty), or checks the version at once
 // when already connected.

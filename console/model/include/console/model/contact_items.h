@@ -19,9 +19,21 @@
 namespace console {
 
 class TContactDetails;
-class TContactItemDetails;
 class TContactProperty;
 class TDSKContactStatus;
+
+// One item of a contact: a named field, an address line, a number type's or a list's item.
+class TContactItemDetails : public TObject {
+public:
+    explicit TContactItemDetails(TContactDetails* contact = nullptr) : Contact(contact) {}
+    TContactDetails* Contact;
+    TContactProperty* Property = nullptr;
+    int32_t Sequence = 1;
+    std::string ItemRef; // empty while the item has no server row
+    std::string Value;
+    // The contact dialogs show the field read-only (see IsReadOnlyField).
+    bool IsReadOnly() const;
+};
 
 // The five address items, in their order.
 enum class AddressField {
@@ -40,9 +52,18 @@ public:
     ~TAddress();
     TAddress(const TAddress&) = delete;
     TAddress& operator=(const TAddress&) = delete;
-    TContactItemDetails& Item(AddressField field) { return *Items[static_cast<size_t>(field)]; }
+    // The item, made when first asked for (most contacts have no address) with its property.
+    TContactItemDetails& Item(AddressField field);
+    // The item's value; empty for an item not made.
     const std::string& Value(AddressField field) const;
-    std::array<std::unique_ptr<TContactItemDetails>, kAddressFieldCount> Items;
+    // The item when made, else nullptr.
+    TContactItemDetails* MadeItem(AddressField field) const {
+        return items_[static_cast<size_t>(field)].get();
+    }
+
+private:
+    TContactDetails* contact_;
+    std::array<std::unique_ptr<TContactItemDetails>, kAddressFieldCount> items_;
 };
 
 // One information item of a contact: the information text and the absence message.

@@ -59,6 +59,10 @@ private:
     mutable std::unique_ptr<TCustomSearchList> nameIndex_;
 };
 
+// The console's contact property of that name (FindProperty); none without one or without the
+// console's property list.
+TContactProperty* ContactPropertyNamed(std::string_view name);
+
 // The seventeen named fields of a contact, in their order.
 enum class ContactField {
     COMPANY_NAME,
@@ -82,18 +86,6 @@ enum class ContactField {
 inline constexpr int kContactFieldCount = 17;
 const char* ContactFieldName(ContactField field);
 
-class TContactItemDetails : public TObject {
-public:
-    explicit TContactItemDetails(TContactDetails* contact) : Contact(contact) {}
-    TContactDetails* Contact;
-    TContactProperty* Property = nullptr;
-    int32_t Sequence = 1;
-    std::string ItemRef; // empty while the item has no server row
-    std::string Value;
-    // The contact dialogs show the field read-only (see IsReadOnlyField).
-    bool IsReadOnly() const;
-};
-
 // Number types; the text of each is the name of the property describing it.
 enum class NumberType { INTNL = 1, HOME, MOBLE, BUSN1, BUSN2, FAX, PAGER };
 const char* NumberTypeName(int32_t type); // empty for other values
@@ -114,8 +106,8 @@ public:
     bool HasBLFGroup() const;
 };
 
-// A contact's numbers by PhoneRef (owned), split by kind as well; each number type has an item
-// that carries its read-only state.
+// A contact's numbers by PhoneRef (owned), split by kind as well; the read-only state of each
+// number type is that of the type's property.
 class TPhoneList : public TOwningSearchList<TPhoneDetails> {
 public:
     explicit TPhoneList(TContactDetails* contact);
@@ -132,8 +124,6 @@ public:
     TCustomSearchList& GetKindList(int32_t type) { return type == 1 ? InternalList : ExternalList; }
     TPhoneDetails* FirstOfKind(int32_t type) const;
     bool IsTypeReadOnly(int32_t type) const;
-    // The item of each number type 1..7 (index 0 unused); its property is the type's.
-    std::array<std::unique_ptr<TContactItemDetails>, 8> TypeItems;
 };
 
 // Numbers in ascending byte order of Number, equal numbers in insertion order, and by reference.
@@ -176,6 +166,7 @@ class TKeywordList : public TOwningSearchList<TKeyword> {
 public:
     explicit TKeywordList(TContactDetails* contact = nullptr);
     ~TKeywordList() override;
+    // The kind's item of a contact's list; a line's copies (a list of no contact) have none.
     std::unique_ptr<TContactItemDetails> Item;
     bool IsReadOnly() const;
 };
@@ -193,7 +184,6 @@ public:
     TExternalSource* Source = nullptr; // the source the contact comes from (not owned)
     std::string ContactRef;
     TPhoneList Phones;
-    std::array<std::unique_ptr<TContactItemDetails>, kContactFieldCount> Items;
     TKeywordList NumberKeywords, DepartmentKeywords, FirstNameKeywords, LastNameKeywords, Keywords;
     TAddress Address;
     // The assistant link (always there; linked to no contact while there is none) and the
@@ -208,8 +198,15 @@ public:
     TProfile* Profile = nullptr;                // linked by the EMAIL item
     TDSKContactStatus* ContactStatus = nullptr; // owned by the presence lists
 
-    TContactItemDetails& Item(ContactField field) { return *Items[static_cast<size_t>(field)]; }
-    const std::string& Value(ContactField field) const { return Items[static_cast<size_t>(field)]->Value; }
+    // The named item, made when first asked for (most contacts fill few of them) with its
+    // property.
+    TContactItemDetails& Item(ContactField field);
+    // The item's value; empty for an item not made.
+    const std::string& Value(ContactField field) const;
+    // The item when made, else nullptr.
+    TContactItemDetails* MadeItem(ContactField field) const {
+        return items_[static_cast<size_t>(field)].get();
+    }
     // Looks every item's property up by name.
     void ResolvePropertyIDs();
     // The item whose ItemRef is itemRef: the named items, the address, the assistant link, the
@@ -251,6 +248,7 @@ public:
 private:
     // AddNumberDisplay but for the device, which lives in a list all contacts share.
     TDisplayObject* makeNumberLine(const TPhoneDetails& phone, bool monitored, const std::string& regionName);
+    std::array<std::unique_ptr<TContactItemDetails>, kContactFieldCount> items_;
 };
 
 class TContactList : public TOwningSearchList<TContactDetails> {

@@ -49,8 +49,18 @@ public:
     TCustomSearchList* FilterField() override { return nullptr; }
 
     const WindowList ListBox;
-    // A column's list for a column number (0..5, 8..23); none for 6, 7 and other values.
+    // A column's list for a column number (0..5, 8..23); none for 6, 7 and other values. Columns
+    // that no line of the view fills, and that share a secondary column, have the same keys in
+    // the same order: they share one list until a line gives one of them a text. The list is
+    // for reading; ColumnToChange gives one to change.
     TCustomSearchList* ColumnList(int column);
+    // Before a line's text of `textColumn` changes: that column, and every column sharing its
+    // list, gets a list of its own.
+    void ColumnTextChanging(int textColumn);
+    // The column whose list ColumnList(column) gives: the column itself, or the column before it
+    // whose list it shares.
+    int ListColumn(int column) const;
+    bool SharesColumnList(int column) const { return ListColumn(column) != column; }
     TCustomSearchList NumberIndex; // by the plain number
     TCustomSearchList FirstNameKeywords, LastNameKeywords, DepartmentKeywords, Keywords;
     TFilterSearchList FilterList;
@@ -75,7 +85,11 @@ public:
 
 private:
     void fillColumns(const std::vector<TDisplayObject*>& lines);
+    // The column takes a copy of the list it shares.
+    void ownColumnList(int column);
     std::array<std::unique_ptr<TCustomSearchList>, kColumnCount> columns_;
+    // The column whose list a column shares; -1 for its own.
+    std::array<int, kColumnCount> sharedWith_;
 };
 
 // GP_ReturnSearchList: only the low seven bits of column count.

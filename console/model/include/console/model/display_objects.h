@@ -133,7 +133,7 @@ public:
     // Takes the device pictures while monitored; none otherwise.
     void SetMonitored(bool flag) override;
 
-    const std::string& Text(DisplayText which) const { return texts_[static_cast<size_t>(which)]; }
+    const std::string& Text(DisplayText which) const;
     // The setters: store the text and, while Updating, re-key the line in its views.
     void SetText(DisplayText which, const std::string& text);
     void SetFirstName(const std::string& t) { SetText(DisplayText::FirstName, t); }
@@ -200,8 +200,17 @@ public:
     std::unique_ptr<TKeywordList> Keywords, DepartmentKeywords, FirstNameKeywords, LastNameKeywords;
 
 private:
-    std::array<std::string, kDisplayTextCount> texts_;
-    std::array<const TSharedPicture*, 16> devicePictures_{};
+    // The slot of a text that has one; -1 for none.
+    int textSlot(DisplayText which) const;
+    // Stores the text, giving it a slot or taking its slot away when it becomes empty.
+    void storeText(DisplayText which, const std::string& text);
+    // A device picture while monitored, none otherwise.
+    const TSharedPicture* devicePicture(DirectoryPicture picture) const;
+
+    // Most of a line's texts are empty: only the texts that are not have a slot, in the order
+    // of their numbers; bit n of textsSet_ says that text n has one.
+    uint32_t textsSet_ = 0;
+    std::unique_ptr<std::string[]> texts_;
 };
 
 // One list-box line of a directory list: the display object it shows (owned by its contact).

@@ -22,6 +22,8 @@ void GP_GetCTEnvSystemType(int32_t code, std::string& text);
 void GP_GetCTEnvEventType(int32_t code, std::string& text);
 void GP_GetEnvEventStatus(int32_t code, std::string& text);
 void GP_GetReturnCode(int32_t code, std::string& text);
+// GP_GetReturnCode's text as a value, for the " - <result>" of a request's log line.
+std::string ReturnCodeName(int32_t code);
 // A positive code is a driver's invoke ID and reads "InvokeID:<code>".
 void GP_GetActionError(int32_t code, std::string& text);
 void GP_GetCompletionType(int32_t code, std::string& text);

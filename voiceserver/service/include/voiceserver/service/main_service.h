@@ -157,6 +157,7 @@ private:
     // False when a path of the write leaves the data root; then nothing is taken over.
     bool PathsConfined(const TApplicationSettings& edit);
     void CommitOnlineRegistryChanges();
+    void TakeOverEditSettings(); // the engine's thread while it runs
     void ProcessVoicePortInfoRequest(TServiceEventItem& event);
     void ProcessStatisticsRequest(TServiceEventItem& event);
     void ProcessVoicePortConfig(TServiceEventItem& event);

@@ -93,6 +93,8 @@ public:
     void SetAutoTextHeight(bool on);
     int Marge = 6;
     bool Moveable = false;
+    // The smallest size a border drag leaves the panel (placing it by program may go lower).
+    QSize MinimumTrackSize{0, 0};
     std::function<void(TGradPan&)> OnPanelMove;
     // A click on a moveable panel (which takes its whole area as caption and border): the
     // button and the point in screen coordinates.

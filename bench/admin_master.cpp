@@ -1,0 +1,253 @@
+// The SQL master's save and load of a site of 5,000 queues, 20,000 users and 100,000 internal
+// contacts (each with an information row, two numbers and three items) through the gateway
+// editor's operations, on SQLite and on PostgreSQL, beside the bulk load of the very rows the save
+// wrote (read back from its database) into a fresh one by the database's own fastest path in
+// process (bench/support/bulk_load.h). Limit: each at most 3 times the bulk load; as a guide, the
+// load under 5 s and the save under 10 s. Counters: save_ms, load_ms, bulk_ms and the two ratios.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "admin/admin_context.h"
+#include "admin/db_settings.h"
+#include "admin/gen_proc.h"
+#include "admin/op_log.h"
+#include "admin/registry_data.h"
+#include "admin/sql_master.h"
+#include "bulk_load.h"
+#include "db_test_support.h"
+#include "platform/db_catalog.h"
+#include "platform/db_install.h"
+#include "platform/registry.h"
+
+namespace {
+
+using namespace admin;
+using platform::db::Connection;
+
+constexpr int kQueues = 5'000, kUsers = 20'000, kContacts = 100'000;
+
+std::string ref(const char* prefix, int n) {
+    std::string digits = std::to_string(n);
+    return prefix + std::string(6 - std::min<size_t>(6, digits.size()), '0') + digits;
+}
+
+void fillSite(TQDXStaticDetails& g) {
+    for (int i = 0; i < kQueues; ++i) {
+        auto q = std::make_unique<TQDXQueueDetails>();
+        q->QueueRef = ref("QUE", i);
+        q->QueueName = "Queue " + std::to_string(i);
+        q->QueueType = "ACDQ";
+        q->QueueLocation = std::to_string(5000 + i);
+        q->DistributionType = "L";
+        g.Queues.Add(std::move(q));
+    }
+    for (int i = 0; i < kUsers; ++i) {
+        auto u = std::make_unique<TQDXAgentDetails>();
+        u->AgentRef = ref("AGT", i);
+        u->Options->AgentRef = u->AgentRef;
+        u->LoginType = "AGT";
+        u->LoginName = "USER" + std::to_string(i);
+        u->FullName = "User " + std::to_string(i);
+        u->InformationLevel = u->SecurityLevel = 1;
+        g.Agents.Add(std::move(u));
+    }
+    const char* const names[] = {"FIRST_NAME", "LAST_NAME", "DEPARTMENT"};
+    for (int p = 0; p < 3; ++p) {
+        auto property = std::make_unique<TQDXContactProperties>();
+        property->PropertyRef = ref("PRP", p);
+        property->PropertyName = names[p];
+        g.ContactProperties.Add(std::move(property));
+    }
+    for (int i = 0; i < kContacts; ++i) {
+        auto c = std::make_unique<TContactDetails>();
+        c->ContactRef = ref("CON", i);
+        c->ContactType = "INTNL";
+        c->InfoRef = ref("INF", i);
+        c->Information = "Information of contact " + std::to_string(i);
+        for (int k = 0; k < 2; ++k) {
+            auto phone = std::make_unique<TPhoneDetails>();
+            phone->NumberRef = ref(k ? "NUB" : "NUA", i);
+            phone->ContactRef = c->ContactRef;
+            phone->DeviceType = k ? "MOBLE" : "INTNL";
+            phone->DeviceNumber = k ? "07700 9" + std::to_string(10000 + i) : std::to_string(200000 + i);
+            c->Phones.Add(std::move(phone));
+        }
+        const std::string data[] = {"First" + std::to_string(i % 500), "Surname" + std::to_string(i % 977),
+                                    "Department " + std::to_string(i % 40)};
+        for (int p = 0; p < 3; ++p) {
+            auto item = std::make_unique<TQDXContactItems>();
+            item->ItemRef = ref(p == 0 ? "ITA" : p == 1 ? "ITB" : "ITC", i);
+            item->ContactRef = c->ContactRef;
+            item->PropertyRef = ref("PRP", p);
+            item->PropertyData = data[p];
+            c->Items.Add(std::move(item));
+        }
+        g.InternalContacts.AddContact(std::move(c));
+    }
+}
+
+double msSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// The program's folder and settings, and the databases the data sources point at.
+struct Bench {
+    platform::db::testing::OdbcSandbox sandbox;
+    platform::db::testing::TempDir folder{"adminbench"};
+    std::unique_ptr<TAdminContext> context;
+    std::unique_ptr<platform::Registry> registry;
+    int databases = 0;
+
+    Bench() {
+        context = std::make_unique<TAdminContext>();
+        context->ProgramFolder = folder.path();
+        for (const char* script : {"CREATE.QDX", "LOG.QDX", "STATIC2.QDX"})
+            std::filesystem::copy_file(std::filesystem::path(ADMIN_SCHEMA_DIR) / script,
+                                       std::filesystem::path(folder.path()) / script);
+        registry =
+            std::make_unique<platform::Registry>(std::filesystem::path(folder.path()) / "registry.txt");
+        context->Registry = registry.get();
+        context->RegistryData = std::make_unique<TRegistryData>(*registry);
+        context->OpLog = std::make_unique<TOpLogFile>(context->ProgramFolder, kOpLogFileName);
+    }
+
+    static std::string login(bool postgres) { return postgres ? "tester" : ""; }
+
+    // A new database with the tables and no rows (the logging one with its counters), reached by
+    // the kind's data source; its name (a file on SQLite).
+    std::string newDatabase(bool postgres, int kind) {
+        context->RegistryData->ConfigDriver = context->RegistryData->LogDriver =
+            postgres ? kSqlServerDriver : kAccessDriver;
+        const std::string name = "bench" + std::to_string(++databases);
+        std::string database = name, location;
+        if (postgres) {
+            platform::db::testing::sharedPostgres().createDatabase(name);
+            location = "127.0.0.1:" + std::to_string(platform::db::testing::sharedPostgres().port());
+        } else {
+            database = std::filesystem::path(folder.path()) / (name + ".db");
+            platform::db::createDatabaseFile(database);
+        }
+        if (!ConfigureDSN(database, kind, postgres ? kSqlServerDriver : kAccessDriver, location, false))
+            std::fprintf(stderr, "data source of %s not made\n", name.c_str());
+        const std::string dsn = kind == 1 ? kConfigDsn : kLogDsn;
+        for (const char* script : kind == 1 ? std::vector<const char*>{"CREATE.QDX"}
+                                            : std::vector<const char*>{"LOG.QDX", "STATIC2.QDX"})
+            if (!RunSQLScriptFile(script, dsn, login(postgres), ""))
+                std::fprintf(stderr, "%s failed on %s\n", script, name.c_str());
+        return database;
+    }
+
+    // Every row of every table of the configuration database, as its columns' values.
+    std::vector<bench::BulkTable> rowsOf(bool postgres) {
+        Connection c = Connection::openDsn(kConfigDsn, login(postgres));
+        std::vector<bench::BulkTable> tables;
+        for (const platform::db::TableInfo& t : platform::db::Catalog(c).tables("TABLE")) {
+            platform::db::Statement s(c, "SELECT * FROM " + c.quoteIdentifier(t.name));
+            s.execute();
+            bench::BulkTable table{t.name, {}, {}};
+            while (s.next()) {
+                if (table.columns.empty())
+                    table.columns = s.row().names();
+                std::vector<platform::db::Value> row;
+                for (size_t i = 0; i < s.row().size(); ++i)
+                    row.push_back(s.row().at(i));
+                table.rows.push_back(std::move(row));
+            }
+            if (!table.rows.empty())
+                tables.push_back(std::move(table));
+        }
+        return tables;
+    }
+};
+
+Bench& fixture() {
+    static Bench b;
+    return b;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void BM_SaveAndLoadASite(benchmark::State& state) {
+    const bool postgres = state.range(0) == 1;
+    Bench& b = fixture();
+    std::vector<double> saves, loads, bulks;
+    size_t rows = 0;
+    for (auto _ : state) {
+        b.newDatabase(postgres, 0);
+        b.newDatabase(postgres, 1);
+        TQDXSQLMaster master;
+        for (TSQLDatabase* db : {&master.ConfigDB(), &master.LogDB()}) {
+            db->UserName = Bench::login(postgres);
+            db->DatabaseName = db == &master.ConfigDB() ? "VSQDX" : "VelLogDB";
+        }
+        master.ConfigDB().DSN = kConfigDsn;
+        master.LogDB().DSN = kLogDsn;
+        int32_t status = 0;
+        {
+            TQDXStaticDetails site;
+            fillSite(site);
+            const auto t0 = std::chrono::steady_clock::now();
+            master.SaveGatewayStaticDetails(site, status);
+            saves.push_back(msSince(t0));
+            if (status != 0)
+                state.SkipWithError(("save answered " + std::to_string(status)).c_str());
+        }
+        {
+            TQDXStaticDetails site;
+            const auto t0 = std::chrono::steady_clock::now();
+            master.LoadGatewayStaticDetails(site, status);
+            loads.push_back(msSince(t0));
+            if (status != 0 || site.InternalContacts.Count() != kContacts || site.Agents.Count() != kUsers ||
+                site.Queues.Count() != kQueues)
+                state.SkipWithError(("load answered " + std::to_string(status)).c_str());
+        }
+        state.SetIterationTime((saves.back() + loads.back()) / 1000.0);
+        const std::vector<bench::BulkTable> tables = b.rowsOf(postgres);
+        rows = 0;
+        for (const bench::BulkTable& t : tables)
+            rows += t.rows.size();
+        const std::string target = b.newDatabase(postgres, 1);
+        bulks.push_back(postgres ? bench::bulkLoadPostgres(
+                                       "host=127.0.0.1 port=" +
+                                           std::to_string(platform::db::testing::sharedPostgres().port()) +
+                                           " dbname=" + target + " user=tester",
+                                       tables)
+                                 : bench::bulkLoadSqlite(target, tables));
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["save_ms"] = median(saves);
+    state.counters["load_ms"] = median(loads);
+    state.counters["bulk_ms"] = median(bulks);
+    state.counters["save_ratio"] = median(saves) / median(bulks);
+    state.counters["load_ratio"] = median(loads) / median(bulks);
+    state.SetLabel(std::string(postgres ? "PostgreSQL vs libpq COPY" : "SQLite vs its C API") +
+                   "; limits: each ratio 3, load 5000 ms, save 10000 ms");
+}
+
+BENCHMARK(BM_SaveAndLoadASite)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("postgres")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    fixture();
+    benchmark::RunSpecifiedBenchmarks();
+    platform::db::testing::stopSharedPostgres();
+    benchmark::Shutdown();
+    return 0;
+}

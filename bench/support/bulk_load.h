@@ -1,0 +1,24 @@
+// The fastest way each database takes rows in, the limit the benchmarks set the program's own
+// paths beside: libpq COPY (CSV) on PostgreSQL, and on SQLite the C API with one prepared
+// statement a table, all in one transaction. Texts go as they are (the benchmarks' are ASCII).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/db.h"
+
+namespace bench {
+
+struct BulkTable {
+    std::string name;
+    std::vector<std::string> columns;
+    std::vector<std::vector<platform::db::Value>> rows;
+};
+
+// The milliseconds of loading every table, the rows made ready (CSV, statements) beforehand and
+// the connection opened before the clock starts; -1 after a failure, which is printed.
+double bulkLoadPostgres(const std::string& conninfo, const std::vector<BulkTable>& tables);
+double bulkLoadSqlite(const std::string& file, const std::vector<BulkTable>& tables);
+
+} // namespace bench

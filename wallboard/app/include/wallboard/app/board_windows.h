@@ -1,0 +1,75 @@
+// The statistic panel control and the data window that shows a window model's panels. The
+// window observes its model's panel list and repaints a panel when its item changes; closing
+// it hands the model to the alarm engine's destroy event. Main (GUI) thread only.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "console/model/owning_line_list.h"
+#include "wallboard/controls/grad_pan.h"
+#include "wallboard/window_models.h"
+
+namespace wallboard {
+
+// One statistic: a bold title strip, a splitter and a value area whose text fills its height.
+class TQStatPanel : public TGradPan {
+public:
+    explicit TQStatPanel(QWidget* parent);
+    // Shows the item's title, value and looks.
+    void Show(const TQStatItem& item);
+    // An arrangement command's placement: with `smallTitle`, a height below 45 also shrinks the
+    // title strip to height / 2 - 2 (and a later placement of 45 or more gives the strip its
+    // 20 pixels back). A drag by the user stops at 60 x 45.
+    void PlaceAt(const QRect& where, bool smallTitle);
+    TGradPan* TitlePanel;
+    TGradPan* ValuePanel;
+    bool SmallTitle = false;
+
+private:
+    class QSplitter* splitter_;
+    bool shrunk_ = false;
+};
+
+class TDataWindow : public QWidget, private console::TLineObserver {
+public:
+    // Shows `model` (which the template list owns); `onDestroyed` runs when the window goes.
+    TDataWindow(TWindowProperties& model, QWidget* parent = nullptr);
+    ~TDataWindow() override;
+    TWindowProperties& Model() const { return *model_; }
+    TQStatPanel& PanelAt(int slot) const { return *panels_[static_cast<size_t>(slot)]; }
+    // Shows the panels whose ShownItems flag is set (the default three when none is) and tiles them.
+    void ShowQueueStats();
+    // Sets Closing and queues the model's destroy event; the window no longer watches it.
+    void CloseModel();
+    // The panel menu at `global` for the panel in `slot`: "&Acknowledge Alarm" is enabled
+    // while that panel's alarm is raised.
+    void ShowPanelMenu(int slot, QPoint global);
+    class QMenu* PanelMenu;
+    class QAction* AcknowledgeAction;
+
+protected:
+    void resizeEvent(class QResizeEvent* event) override;
+    void closeEvent(class QCloseEvent* event) override;
+
+private:
+    void tile();
+    void BeginInsertLines(int, int) override {}
+    void EndInsertLines() override {}
+    void BeginRemoveLines(int, int) override {}
+    void EndRemoveLines() override {}
+    void BeginMoveLine(int, int) override {}
+    void EndMoveLine() override {}
+    void LineChanged(int index) override;
+    void BeginResetLines() override {}
+    void EndResetLines() override {}
+    void ListDestroyed() override { model_ = nullptr; }
+
+    TWindowProperties* model_;
+    std::vector<TQStatPanel*> panels_;
+    int menuSlot_ = -1;
+};
+
+} // namespace wallboard

@@ -1,0 +1,127 @@
+// The wallboard's main window and its login dialog. The main window runs the start-up (connect,
+// enable, login, download, the first layout), routes the session's events into the context's
+// lists and windows, shows the alarm bar, and logs out and disconnects at exit. Every wait
+// serves the loop, has a time limit and ends when the link drops. Main (GUI) thread only.
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "serverlink/records/qdx_session_records.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QPushButton;
+class QRadioButton;
+
+namespace serverlink {
+class TQDXVelMultiSession;
+}
+
+namespace wallboard {
+
+class TWallboardContext;
+class TWallBoardForm;
+class TDataWindow;
+class TDefaultQueueInfo;
+class TDefaultAgent;
+
+// How long a wait for the server may last.
+inline constexpr int kRequestTimeoutMs = 15'000;
+inline constexpr int kConnectTimeoutMs = 20'000;
+
+class TLoginForm : public QDialog {
+public:
+    TLoginForm(TWallBoardForm& main, QWidget* parent = nullptr);
+    void SetEnvironment();
+    void LoginButtonClick();
+    void CancelButtonClick();
+    void QDXClientEvent(serverlink::TQDXVelMultiSession& sender, int32_t event);
+
+    QGroupBox* UserDetailsGroupBox;
+    QLineEdit* NameEdit;
+    QLineEdit* PassWordEdit;
+    QGroupBox* QDXConnectionGroupBox;
+    QRadioButton* ServerAddrCheck;
+    QRadioButton* ServerNameCheck;
+    QLineEdit* QDXServerAddrEdit;
+    QLineEdit* QDXServerNameEdit;
+    QPushButton* LoginButton;
+    QPushButton* CancelButton;
+    QPushButton* HelpButton;
+
+    bool ReplyReceived = false;
+    bool AttemptOK = true;
+
+private:
+    void selectServer(bool address);
+    // Serves the loop until the slot is 0, the link is down or the time is up.
+    void waitSlot(const int32_t& slot);
+    TWallBoardForm& main_;
+    TWallboardContext& context_;
+    bool attempting_ = false;
+};
+
+class TWallBoardForm : public QMainWindow {
+public:
+    explicit TWallBoardForm(TWallboardContext& context);
+    ~TWallBoardForm() override;
+    TWallboardContext& Context() const { return context_; }
+
+    // Start-up: the session's handler, the connection to the stored server, the login dialog.
+    // True when the user logged in.
+    bool InitializeEntireApplication();
+    void ConnectUser(const std::string& server, uint16_t port);
+    void EnableAndServerInfo();
+    void AppQDXClientEvent(serverlink::TQDXVelMultiSession& sender, int32_t event);
+    void AttachMainHandler();
+    // The first layout after a login: a window per permitted queue.
+    void AdjustTemplateSettings();
+    TDataWindow* CreateNewChildWindow(TDefaultQueueInfo& queue);
+    TDataWindow* CreateNewChildWindow(TDefaultAgent& agent);
+    void RollBackApplication();
+    // Logout (when logged in), disconnect; the waits are bounded and end when the link drops.
+    void ExitEntireApplication(bool save);
+    void RefreshWallboardLEDInfo();
+    void AboutClick();
+    void ViewAlarmLogClick();
+    void Tile1Click();
+    void SetCaption();
+
+    QMdiArea* MdiArea;
+    QLabel* AlarmBar;
+
+    bool StartingUp = true;
+    bool Closing = false;
+    bool DisconnectDone = false;
+    bool LogoutDone = false;
+    bool CloseRequested = false;
+    bool ConnectionChanged = false;
+    bool LayoutDone = false;
+    bool Exited = false;
+    int DataWindowCount = 0;
+    std::optional<serverlink::TQDXSessionInformation> LoginDetails;
+    std::string LogoutName;
+    // The last message box text (tests read it beside the answerer).
+    TLoginForm* LoginForm = nullptr;
+
+protected:
+    void closeEvent(class QCloseEvent* event) override;
+
+private:
+    void showLoginForm();
+    TDataWindow* addWindow(std::unique_ptr<class TWindowProperties> model);
+    TWallboardContext& context_;
+};
+
+// The texts of the failure reasons; empty for a reason without one. `login` gives the login
+// dialog's form of reason 7.
+std::string FailureReasonText(int32_t reason, bool login);
+
+} // namespace wallboard

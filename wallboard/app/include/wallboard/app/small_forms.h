@@ -1,0 +1,75 @@
+// The wallboard's small windows: the alarm log viewer, the About box with its trace chord and
+// the splash window. Main (GUI) thread only.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace wallboard {
+
+class TWallboardContext;
+
+// The alarm log as plain text, read-only.
+class TLogForm : public QDialog {
+public:
+    TLogForm(TWallboardContext& context, QWidget* parent = nullptr);
+    // Loads the file named by "Log File" when it exists; the caption names it in any case.
+    void SetEnvironment();
+    // Open (Ctrl+O): a chosen alarm log replaces the text.
+    void Open1Click();
+    // Close: empties the text.
+    void Close1Click();
+    void Print1Click();
+
+    QPlainTextEdit* Memo;
+    QPushButton* OkButton;
+    QPushButton* PrintButton;
+    QPushButton* HelpButton;
+
+private:
+    bool load(const std::string& file);
+    TWallboardContext& context_;
+};
+
+// The About box. Ctrl+Alt with the trace letter switches the trace; OnTraceChanged tells the
+// main window to change its caption.
+class TAppAboutForm : public QDialog {
+public:
+    TAppAboutForm(TWallboardContext& context, QWidget* parent = nullptr);
+    void SetAboutText();
+    // The key-release handler's work: true when it was the trace chord.
+    bool TraceKey(int key, Qt::KeyboardModifiers modifiers);
+    std::function<void()> OnTraceChanged;
+
+    QLabel* ApplicationLabel;
+    QLabel* VersionLabel;
+    QPushButton* OkButton;
+
+protected:
+    void keyReleaseEvent(class QKeyEvent* event) override;
+
+private:
+    TWallboardContext& context_;
+};
+
+// The splash window of the start-up: black, the program's picture, three white labels.
+class TFlashForm : public QWidget {
+public:
+    TFlashForm();
+    // Centres it on the screen (rounding towards zero).
+    void Centre();
+    QLabel* ProductLabel;
+    QLabel* ProgramLabel;
+    QLabel* VersionLabel;
+};
+
+inline constexpr const char* kWallboardVersion = "4.1.0 (Build 061)";
+
+} // namespace wallboard

@@ -1,0 +1,200 @@
+#include "wallboard/app/board_windows.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui_text.h"
+#include "wallboard/alarms.h"
+
+namespace wallboard {
+
+TQStatPanel::TQStatPanel(QWidget* parent) : TGradPan(parent) {
+    SetBevelOuter(TBevelCut::bvRaised);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter_ = splitter;
+    splitter->setHandleWidth(3);
+    splitter->setChildrenCollapsible(false); // a small placement shrinks the strip, never hides it
+    TitlePanel = new TGradPan(splitter);
+    TitlePanel->setObjectName("TitlePanel");
+    TitlePanel->SetBevelOuter(TBevelCut::bvNone);
+    TitlePanel->SetAutoTextHeight(true);
+    TitlePanel->SetBackGroundEffect(TDirection::bdFlat);
+    QFont bold = TitlePanel->font();
+    bold.setBold(true);
+    TitlePanel->setFont(bold);
+    ValuePanel = new TGradPan(splitter);
+    ValuePanel->setObjectName("ValuePanel");
+    ValuePanel->SetBevelOuter(TBevelCut::bvNone);
+    ValuePanel->SetAutoTextHeight(true);
+    ValuePanel->SetBackGroundEffect(TDirection::bdFlat);
+    splitter->addWidget(TitlePanel);
+    splitter->addWidget(ValuePanel);
+    splitter->setSizes({20, 100});
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    TitlePanel->setMinimumHeight(3);
+    layout->addWidget(splitter);
+    MinimumTrackSize = QSize(60, 45);
+    resize(100, 60);
+}
+
+void TQStatPanel::PlaceAt(const QRect& where, bool smallTitle) {
+    SmallTitle = smallTitle;
+    setGeometry(where);
+    // The windows arrange their panels at every resize, so a strip shrunk by a small placement
+    // gets its 20 pixels back at the next placement of 45 or more.
+    const bool shrink = SmallTitle && height() < 45;
+    if (shrink || shrunk_) {
+        layout()->activate();
+        const int title = shrink ? height() / 2 - 2 : 20;
+        splitter_->setSizes({title, std::max(0, splitter_->height() - title - splitter_->handleWidth())});
+        shrunk_ = shrink;
+    }
+    SmallTitle = false;
+}
+
+void TQStatPanel::Show(const TQStatItem& item) {
+    SetColorStart(item.PanelColour);
+    SetBackGroundEffect(TDirection::bdFlat);
+    for (TGradPan* p : {TitlePanel, ValuePanel}) {
+        p->SetColorStart(item.PanelColour);
+        p->SetFontColor(item.FontColour);
+        QFont f = p->font();
+        if (!item.FontName.empty())
+            f.setFamily(platform::ui::toQt(item.FontName));
+        p->setFont(f);
+    }
+    TitlePanel->SetCaption(platform::ui::toQt(std::string(item.Title)));
+    ValuePanel->SetCaption(platform::ui::toQt(item.ItemValue));
+    setVisible(item.ItemVisible);
+}
+
+TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(parent), model_(&model) {
+    setObjectName(model.Kind() == TWindowProperties::TKind::Queue ? "TChildForm" : "TChildAgentForm");
+    setWindowTitle(platform::ui::toQt(model.FormCaption));
+    setAttribute(Qt::WA_DeleteOnClose);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    setPalette(p);
+    setAutoFillBackground(true);
+    PanelMenu = new QMenu(this);
+    PanelMenu->setObjectName("PanelMenu");
+    AcknowledgeAction = PanelMenu->addAction("&Acknowledge Alarm");
+    connect(AcknowledgeAction, &QAction::triggered, this, [this] {
+        if (model_ && menuSlot_ >= 0 && menuSlot_ < model_->Panels())
+            model_->Engine().AcknowledgeAlarm(*model_, model_->Panel(menuSlot_));
+    });
+    for (int i = 0; i < model.Panels(); ++i) {
+        auto* panel = new TQStatPanel(this);
+        panel->setObjectName(QString("Panel%1").arg(i));
+        panel->Moveable = true;
+        panel->OnMouseDown = [this, i](TGradPan& clicked, Qt::MouseButton button, QPoint global) {
+            if (model_)
+                model_->MovePanelFirst(i);
+            clicked.raise();
+            if (button == Qt::RightButton)
+                ShowPanelMenu(i, global);
+        };
+        panels_.push_back(panel);
+    }
+    model.WindowHandle = this;
+    model.StatList.AddObserver(this);
+    resize(360, 240); // before the first arrangement, which would shrink the title strips
+    ShowQueueStats();
+}
+
+TDataWindow::~TDataWindow() {
+    CloseModel();
+}
+
+void TDataWindow::CloseModel() {
+    if (!model_)
+        return;
+    TWindowProperties* m = model_;
+    model_ = nullptr;
+    m->StatList.RemoveObserver(this);
+    m->WindowHandle = nullptr;
+    m->Closing = true;
+    m->CreateDestroyEvent();
+}
+
+void TDataWindow::ShowPanelMenu(int slot, QPoint global) {
+    if (!model_ || slot < 0 || slot >= model_->Panels())
+        return;
+    menuSlot_ = slot;
+    AcknowledgeAction->setEnabled(model_->Panel(slot).AlarmRaised);
+    PanelMenu->popup(global);
+}
+
+void TDataWindow::closeEvent(QCloseEvent* event) {
+    CloseModel();
+    QWidget::closeEvent(event);
+}
+
+void TDataWindow::ShowQueueStats() {
+    TWindowProperties& m = *model_;
+    bool any = false;
+    for (int i = 0; i < m.Panels(); ++i)
+        any = any || m.ShownItems[static_cast<size_t>(i)];
+    if (!any) {
+        // Calls Waiting, Number of ... and Abandoned Calls; the first three of a user window.
+        const bool queue = m.Kind() == TWindowProperties::TKind::Queue;
+        for (int slot : queue ? std::vector<int>{0, 3, 6} : std::vector<int>{0, 1, 2})
+            if (slot < m.Panels())
+                m.ShownItems[static_cast<size_t>(slot)] = true;
+    }
+    for (int i = 0; i < m.Panels(); ++i) {
+        m.Panel(i).SetVisibility(m.ShownItems[static_cast<size_t>(i)]);
+        panels_[static_cast<size_t>(i)]->Show(m.Panel(i));
+    }
+    tile();
+}
+
+void TDataWindow::LineChanged(int index) {
+    if (!model_)
+        return;
+    const int slot = model_->SlotOf(index);
+    if (slot >= 0 && slot < static_cast<int>(panels_.size()))
+        panels_[static_cast<size_t>(slot)]->Show(model_->Panel(slot));
+}
+
+void TDataWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    tile();
+}
+
+// Rows of about equal panels filling the window.
+void TDataWindow::tile() {
+    // In the panel list's order: a panel clicked last in a queue window comes first.
+    std::vector<TQStatPanel*> shown;
+    if (!model_)
+        return;
+    for (int line = 0; line < model_->StatList.Count(); ++line) {
+        const int slot = model_->SlotOf(line);
+        if (slot >= 0 && !panels_[static_cast<size_t>(slot)]->isHidden())
+            shown.push_back(panels_[static_cast<size_t>(slot)]);
+    }
+    const int n = static_cast<int>(shown.size());
+    if (n == 0)
+        return;
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    const int rows = (n + columns - 1) / columns;
+    const int h = height() / rows;
+    int i = 0;
+    for (int r = 0; r < rows; ++r) {
+        const int inRow = std::min(columns, n - i);
+        const int w = width() / inRow;
+        for (int c = 0; c < inRow; ++c, ++i)
+            shown[static_cast<size_t>(i)]->PlaceAt(QRect(c * w, r * h, w, h), true);
+    }
+}
+
+} // namespace wallboard

@@ -1,0 +1,302 @@
+// The wallboard's real windows, offscreen, against the simulated server with the sample site:
+// start-up, login and download, live statistics on the board, alarms, exit; the login dialog's
+// checks; waits that end when the link drops; one running wallboard per data root.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../model/tests/wallboard_test_dir.h"
+#include "cdssim/simulator.h"
+#include "platform/registry.h"
+#include "platform/thread.h"
+#include "platform/ui_loop.h"
+#include "platform/ui_message_box.h"
+#include "platform/ui_screenshot.h"
+#include "platform/ui_text.h"
+#include "serverlink/records/qdx_requests.h"
+#include "wallboard/app/board_windows.h"
+#include "wallboard/app/main_form.h"
+#include "wallboard/context.h"
+
+namespace wallboard {
+namespace {
+
+using platform::ui::ModalResult;
+using testing::TTestFolder;
+
+class QueueboardTest : public ::testing::Test {
+protected:
+    TTestFolder dir;
+    platform::LoopThread simThread{"cdssim-queueboard"};
+    std::unique_ptr<cdssim::TSimulator> sim;
+    std::unique_ptr<platform::ui::QtLoop> loop;
+    std::unique_ptr<TWallboardContext> context;
+    std::unique_ptr<TWallBoardForm> form;
+    std::unique_ptr<platform::ui::ScriptedAnswers> answers;
+
+    void SetUp() override {
+        sim = std::make_unique<cdssim::TSimulator>(cdssim::loadSite(CDSSIM_FIXTURES "/sample_site.json"),
+                                                   &simThread.loop());
+        ASSERT_TRUE(sim->Start(0));
+        loop = std::make_unique<platform::ui::QtLoop>();
+        context = std::make_unique<TWallboardContext>(
+            TWallboardPaths{dir / "registry.txt", dir / "state/wb_excp.txt"});
+        form = std::make_unique<TWallBoardForm>(*context);
+        answers = std::make_unique<platform::ui::ScriptedAnswers>();
+        context->MainSettings().ServerName = "127.0.0.1";
+        context->MainSettings().ServerPort = sim->Port();
+    }
+    void TearDown() override {
+        form.reset();
+        context.reset();
+        answers.reset();
+        loop.reset();
+        sim.reset();
+    }
+    static bool waitFor(const std::function<bool()>& done, int ms = 10'000) {
+        return platform::EventLoop::waitServing(done, std::chrono::milliseconds(ms));
+    }
+    // Start-up with `inside` run while the login dialog is open; false when it ended otherwise
+    // than with OK.
+    bool start(const std::function<void(TLoginForm&)>& inside) {
+        // The dialog opens after the connection's waits: look for it until it shows.
+        auto* poll = new QTimer(form.get());
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, form.get(), [this, poll, &inside] {
+            if (!form->LoginForm || !form->LoginForm->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            TLoginForm& login = *form->LoginForm;
+            inside(login);
+            if (form->LoginForm && login.isVisible())
+                login.CancelButton->click();
+        });
+        poll->start();
+        return form->InitializeEntireApplication();
+    }
+    static void type(TLoginForm& login, const char* name, const char* password) {
+        QTest::keyClicks(login.NameEdit, name);
+        QTest::keyClicks(login.PassWordEdit, password);
+    }
+    std::vector<uint16_t> codes() const {
+        std::vector<uint16_t> out;
+        for (const auto& r : sim->Received())
+            out.push_back(r.Code);
+        return out;
+    }
+    std::vector<cdssim::TReceivedRequest> of(uint16_t code) const {
+        std::vector<cdssim::TReceivedRequest> out;
+        for (const auto& r : sim->Received())
+            if (r.Code == code)
+                out.push_back(r);
+        return out;
+    }
+    std::vector<TDataWindow*> windows() const {
+        std::vector<TDataWindow*> out;
+        for (QMdiSubWindow* w : form->MdiArea->subWindowList())
+            out.push_back(static_cast<TDataWindow*>(w->widget()));
+        return out;
+    }
+};
+
+TEST_F(QueueboardTest, MainRoadFromLoginToLiveNumbersAndExit) {
+    const bool ok = start([&](TLoginForm& login) {
+        EXPECT_TRUE(login.QDXConnectionGroupBox->isHidden()); // connected before the dialog
+        type(login, "wallboard", "wallboard");
+        EXPECT_EQ(login.NameEdit->text(), "WALLBOARD");
+        platform::ui::saveScreenshot(login, "login_dialog");
+        login.LoginButton->click();
+    });
+    ASSERT_TRUE(ok);
+    const std::vector<uint16_t> expected = {604, 600, 27, 20, 60, 60};
+    EXPECT_EQ(codes(), expected);
+    // Users (kind 1), then queues (kind 2), 9999 records from the first.
+    const auto downloads = of(60);
+    ASSERT_EQ(downloads.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        int32_t kind = 0, count = 0;
+        std::memcpy(&kind, downloads[i].Bytes.data() + 8, 4);
+        std::memcpy(&count, downloads[i].Bytes.data() + 24, 4);
+        EXPECT_EQ(kind, static_cast<int32_t>(i + 1));
+        EXPECT_EQ(count, 9999);
+    }
+    ASSERT_EQ(of(27).size(), 1u);
+    EXPECT_NE(of(27)[0].Bytes.find("WALLBOARD"), std::string::npos);
+    EXPECT_EQ(of(27)[0].Bytes.find("wallboard"), std::string::npos);
+    ASSERT_TRUE(form->LoginDetails && form->LoginDetails->LoginFlag); // the server took the password
+    EXPECT_EQ(form->LogoutName, "WALLBOARD");
+    const TQInfoList& queues = context->MainSettings().QueueList;
+    EXPECT_GT(queues.ACDQueues.Count() + queues.ConsoleQueues.Count(), 0);
+    const std::vector<TDataWindow*> board = windows();
+    ASSERT_FALSE(board.empty());
+    EXPECT_EQ(form->DataWindowCount, static_cast<int>(board.size()));
+
+    // An alarm on the first window's Calls Waiting, live numbers, a user message.
+    TWindowProperties& first = board[0]->Model();
+    first.Panel(0).PanelAlarmSettings = {0xFFFFFF, kClRed, 0, true, true, {}};
+    context->MainSettings().DisplayMessages = true;
+    form->resize(1000, 700);
+    form->show();
+    std::vector<std::string> before;
+    for (TDataWindow* w : board)
+        before.push_back(w->Model().Panel(0).ItemValue + "/" + w->Model().Panel(6).ItemValue);
+    ASSERT_TRUE(sim->PushStatistics(1));
+    ASSERT_TRUE(sim->PushUserMessage(0, "Team meeting at four"));
+    ASSERT_TRUE(waitFor([&] { return context->MainSettings().UserMessages.size() == 1; }))
+        << context->Session().Connected() << " " << platform::ui::fromQt(form->AlarmBar->text()) << " "
+        << testing::readFile(dir / "state/wb_excp.txt");
+    ASSERT_TRUE(waitFor([&] {
+        for (size_t i = 0; i < board.size(); ++i)
+            if (board[i]->Model().Panel(0).ItemValue + "/" + board[i]->Model().Panel(6).ItemValue !=
+                before[i])
+                return true;
+        return false;
+    }));
+    ASSERT_TRUE(waitFor([&] { return !context->MainSettings().AlarmMessages.empty(); }, 3000))
+        << "the alarm engine ran no pass";
+    form->Tile1Click();
+    EXPECT_NE(form->AlarmBar->text().indexOf("Team meeting at four"), -1);
+    EXPECT_NE(form->AlarmBar->text().indexOf("threshold exceeded for"), -1);
+    QTest::qWait(200);
+    platform::ui::saveScreenshot(*form, "board_live");
+
+    // A right click on the alarm's panel offers Acknowledge Alarm; on a quiet panel it is off.
+    TDataWindow& alarmed = *board[0];
+    QTest::mouseClick(&alarmed.PanelAt(3), Qt::RightButton, {}, QPoint(10, 30));
+    EXPECT_TRUE(alarmed.PanelMenu->isVisible());
+    EXPECT_FALSE(alarmed.AcknowledgeAction->isEnabled());
+    alarmed.PanelMenu->hide();
+    alarmed.ShowPanelMenu(0, alarmed.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(alarmed.AcknowledgeAction->isEnabled());
+    alarmed.AcknowledgeAction->trigger();
+    alarmed.PanelMenu->hide();
+    EXPECT_TRUE(first.Panel(0).Acknowledged);
+    EXPECT_FALSE(first.Panel(0).AlarmRaised);
+    EXPECT_TRUE(waitFor([&] { return context->MainSettings().AlarmMessages.empty(); }, 3000));
+
+    sim->ClearReceived();
+    form->ExitEntireApplication(true);
+    EXPECT_EQ(of(28).size(), 1u);
+    EXPECT_FALSE(context->Session().Connected());
+}
+
+TEST_F(QueueboardTest, TheLoginDialogChecksTheServerAndCancels) {
+    context->MainSettings().ServerName.clear(); // nothing connects before the dialog
+    const bool ok = start([&](TLoginForm& login) {
+        EXPECT_FALSE(login.QDXConnectionGroupBox->isHidden());
+        type(login, "wallboard", "wallboard");
+        login.ServerAddrCheck->click();
+        login.QDXServerAddrEdit->setText("10.0.0");
+        login.LoginButton->click();
+        login.QDXServerAddrEdit->setText("  ");
+        login.LoginButton->click();
+        login.CancelButton->click();
+    });
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(answers->asked().size(), 2u);
+    EXPECT_EQ(answers->asked()[0].text, "Server address must be a valid IP address.");
+    EXPECT_EQ(answers->asked()[1].text, "Server address must be entered.");
+    EXPECT_TRUE(sim->Received().empty());
+    EXPECT_FALSE(context->Session().Connected());
+}
+
+TEST_F(QueueboardTest, AFailedLoginLetsTheNextClickAskAgain) {
+    sim->SetRule(serverlink::qdxrequest::ClientLogin, {cdssim::TAnswerRule::Kind::Fail, 4, {}});
+    const bool ok = start([&](TLoginForm& login) {
+        type(login, "wallboard", "wallboard");
+        login.LoginButton->click();
+        EXPECT_TRUE(login.isVisible());
+        sim->ClearRules();
+        login.LoginButton->click();
+    });
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].text, "Login failed because : \n\rInvalid password.");
+    const auto logins = of(27);
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_NE(logins[0].InvokeID, logins[1].InvokeID);
+}
+
+TEST_F(QueueboardTest, CancelDuringAPendingLoginClosesTheDialog) {
+    sim->SetRule(serverlink::qdxrequest::ClientLogin, {cdssim::TAnswerRule::Kind::Silent, 0, {}});
+    const auto began = std::chrono::steady_clock::now();
+    const bool ok = start([&](TLoginForm& login) {
+        type(login, "wallboard", "wallboard");
+        QTimer::singleShot(300, &login, [&login] { login.CancelButton->click(); });
+        login.LoginButton->click();
+        EXPECT_FALSE(login.isVisible());
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(kRequestTimeoutMs / 1000));
+    EXPECT_EQ(of(27).size(), 1u);
+    EXPECT_EQ(of(60).size(), 0u);
+}
+
+TEST_F(QueueboardTest, ALinkLostDuringTheDownloadEndsTheWait) {
+    sim->SetRule(serverlink::qdxrequest::Configuration, {cdssim::TAnswerRule::Kind::Silent, 0, {}});
+    answers->push(ModalResult::Cancel); // the lost-connection box: no new login
+    const auto began = std::chrono::steady_clock::now();
+    const bool ok = start([&](TLoginForm& login) {
+        type(login, "wallboard", "wallboard");
+        QTimer::singleShot(500, &login, [this] {
+            for (uint64_t s : sim->Sessions())
+                sim->Drop(s);
+        });
+        login.LoginButton->click();
+        EXPECT_TRUE(login.isVisible());
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(kRequestTimeoutMs / 1000));
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_EQ(answers->asked()[0].text, "Vel Server : Lost connection.");
+    EXPECT_EQ(context->InvokeIDs().AgentInformationInvokeID, 0);
+}
+
+// The program itself: on a fresh data root it makes its keys and writes no value; a second
+// start finds the first and ends.
+TEST(QueueboardProgram, ASecondStartEndsAtOnce) {
+    TTestFolder dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CALLPLEXA_ROOT", QString::fromStdString((dir / "root").string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QUEUEBOARD_PROGRAM, {});
+    ASSERT_TRUE(first.waitForStarted(10'000));
+    const auto socket = dir / "root" / "queueboard.instance";
+    for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
+        QTest::qWait(50);
+    ASSERT_TRUE(std::filesystem::exists(socket));
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QUEUEBOARD_PROGRAM, {});
+    ASSERT_TRUE(second.waitForFinished(10'000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running); // it waits in its login dialog
+    first.kill();
+    first.waitForFinished(5'000);
+
+    platform::Registry registry(platform::Registry::defaultFile());
+    ASSERT_TRUE(registry.openKey(std::string(kWallboardKey) + "\\Application Settings", false));
+    EXPECT_TRUE(registry.valueNames().empty());
+}
+
+} // namespace
+} // namespace wallboard

@@ -1,0 +1,156 @@
+// The About box's trace chord, the alarm log viewer and the splash window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <fstream>
+#include <memory>
+
+#include "../../model/tests/wallboard_test_dir.h"
+#include "platform/ui_loop.h"
+#include "platform/ui_screenshot.h"
+#include "wallboard/app/board_windows.h"
+#include "wallboard/app/small_forms.h"
+#include "wallboard/context.h"
+
+namespace wallboard {
+namespace {
+
+using testing::TTestFolder;
+
+class WallboardSmallFormsTest : public ::testing::Test {
+protected:
+    TTestFolder dir;
+    platform::ui::QtLoop loop;
+    std::unique_ptr<TWallboardContext> context =
+        std::make_unique<TWallboardContext>(TWallboardPaths{dir / "registry.txt", dir / "state/wb_excp.txt"});
+};
+
+TEST_F(WallboardSmallFormsTest, TheTraceChordSwitchesTracingOnAndOff) {
+    context->MainSettings().GeneralLogLocation = (dir / "").string();
+    context->MainSettings().GeneralLogFile = "WallBoardLog.Txt";
+    TAppAboutForm about(*context);
+    about.SetAboutText();
+    int changes = 0;
+    about.OnTraceChanged = [&] { ++changes; };
+    EXPECT_EQ(about.windowTitle(), "VEL Plexa Wallboard");
+    about.show();
+    QTest::keyClick(&about, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(context->MainSettings().LoggingOn); // Shift held: nothing
+    QTest::keyClick(&about, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(context->MainSettings().LoggingOn);
+    EXPECT_TRUE(context->Debug().LoggingOpen());
+    EXPECT_EQ(about.windowTitle(), "About VEL Plexa Wallboard - Debug Mode");
+    EXPECT_EQ(context->Caption(), "VEL Plexa Wallboard - Debug Mode");
+    platform::ui::saveScreenshot(about, "about_box");
+    QTest::keyClick(&about, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(context->MainSettings().LoggingOn);
+    EXPECT_FALSE(context->Debug().LoggingOpen());
+    EXPECT_EQ(about.windowTitle(), "Vel Plexa Wallboard");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(about.VersionLabel->text(), QString("Version ") + kWallboardVersion);
+}
+
+TEST_F(WallboardSmallFormsTest, TheLogViewerShowsTheAlarmLog) {
+    const std::string file = (dir / "Alarm.Log").string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "17/12/2026 20:01:02    Calls Waiting threshold exceeded for Sales.\r\n";
+    }
+    context->MainSettings().LogFile = file;
+    TLogForm log(*context);
+    log.SetEnvironment();
+    EXPECT_EQ(log.windowTitle().toStdString(), "Log File : " + file);
+    EXPECT_NE(log.Memo->toPlainText().indexOf("Calls Waiting threshold exceeded for Sales."), -1);
+    EXPECT_TRUE(log.Memo->isReadOnly());
+    platform::ui::saveScreenshot(log, "alarm_log");
+    log.Close1Click();
+    EXPECT_TRUE(log.Memo->toPlainText().isEmpty());
+    EXPECT_EQ(log.windowTitle(), "Log File : None");
+
+    context->MainSettings().LogFile = (dir / "none.log").string();
+    TLogForm missing(*context);
+    missing.SetEnvironment();
+    EXPECT_TRUE(missing.Memo->toPlainText().isEmpty());
+}
+
+TEST_F(WallboardSmallFormsTest, TheSplashIsBlackWithItsLabels) {
+    TFlashForm splash;
+    splash.Centre();
+    EXPECT_EQ(splash.size(), QSize(499, 330));
+    EXPECT_EQ(splash.ProductLabel->text(), "Vel Plexa");
+    EXPECT_EQ(splash.ProgramLabel->pos(), QPoint(14, 280));
+    EXPECT_EQ(splash.VersionLabel->text(), "Version 4.1");
+    auto* icon = splash.findChild<QLabel*>("ProgramIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->pixmap().width(), 160);
+    const QImage picture = platform::ui::saveScreenshot(splash, "splash").toImage();
+    EXPECT_EQ(picture.pixelColor(480, 10), QColor(Qt::black));
+}
+
+TEST_F(WallboardSmallFormsTest, WaitMillisecondsServesTheLoop) {
+    bool ran = false;
+    loop.post([&] { ran = true; });
+    const uint64_t began = platform::tickCount();
+    WaitMilliseconds(120);
+    EXPECT_TRUE(ran);
+    EXPECT_GE(platform::tickCount() - began, 120u);
+}
+
+// A queue window placed small gives its panels small title strips; a click moves the panel to
+// the first place of the panel list and a right click shows the panel menu; a user's drag stops
+// at 60 x 45.
+TEST_F(WallboardSmallFormsTest, PanelsOfASmallWindowKeepTheirTitlesAndMenus) {
+    TApplicationSettings& settings = context->MainSettings();
+    serverlink::TQDXQueueDetails d;
+    d.QueueReference = "Q1";
+    d.QueueName = "Sales";
+    d.FirstQueueValue = 1;
+    settings.QueueList.AddQueue(d);
+    auto& model = static_cast<TQueueProperties&>(context->Template().AddNewChild(
+        std::make_unique<TQueueProperties>(*settings.QueueList.GetDefaultInfoFromRef("Q1"), context->Alarms(),
+                                           settings, context->Services())));
+    auto* window = new TDataWindow(model);
+    window->resize(200, 80); // three panels in two rows of 40 pixels
+    window->show();
+    TQStatPanel& waiting = window->PanelAt(0);
+    TQStatPanel& abandoned = window->PanelAt(6);
+    EXPECT_EQ(waiting.height(), 40);
+    EXPECT_EQ(waiting.TitlePanel->height(), 18);
+    EXPECT_FALSE(waiting.SmallTitle);
+    window->resize(200, 200);
+    EXPECT_EQ(waiting.TitlePanel->height(), 20);
+    window->resize(200, 80);
+    EXPECT_EQ(waiting.TitlePanel->height(), 18);
+    QTest::qWait(50);
+    platform::ui::saveScreenshot(*window, "small_panels");
+
+    const QPoint corner(abandoned.width() - 1, abandoned.height() - 1);
+    auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, local, abandoned.mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&abandoned, &e);
+    };
+    send(QEvent::MouseButtonPress, corner, Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(model.StatList.Line(0), &model.Panel(6));
+    EXPECT_TRUE(window->PanelMenu->isVisible());
+    EXPECT_FALSE(window->AcknowledgeAction->isEnabled());
+    window->PanelMenu->hide();
+    send(QEvent::MouseButtonRelease, corner, Qt::RightButton, Qt::NoButton);
+
+    const QPoint at = abandoned.pos();
+    send(QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, corner - QPoint(300, 300), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, corner - QPoint(300, 300), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(abandoned.pos(), at);
+    EXPECT_EQ(abandoned.size(), QSize(60, 45));
+    window->close();
+    context->Alarms().RunDueEvents(platform::wallNow());
+}
+
+} // namespace
+} // namespace wallboard

@@ -1,0 +1,219 @@
+// What a statistics window shows, without its controls: one item per statistic panel (its value
+// text, its looks and its alarm state), the window's model holding those items in its panel
+// list, and the template's list of open window models. A window shows its model's panel list
+// through the line-list observer; the statistics update and the alarm engine change the items
+// and tell the list.
+//
+// Loop thread only; the timed-event list they queue into has its own lock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "console/model/owning_line_list.h"
+#include "wallboard/queue_lists.h"
+#include "wallboard/timer_events.h"
+
+namespace wallboard {
+
+class TApplicationSettings;
+class TWarningFlashThread;
+struct TItemColours;
+
+// One statistic panel's state. The window that owns the panel's control shows it.
+class alignas(64) TQStatItem : public console::TObject, public TTimedPanelEvents {
+public:
+    // `statItem` and `shortTitle` are texts of the static title tables (they are not copied).
+    TQStatItem(std::string_view statItem, std::string_view shortTitle, const TItemColours& look,
+               const TListServices& services);
+
+    // What every value touches first, together.
+    std::string ItemValue;
+    bool ItemVisible = false;
+    bool Acknowledged = false;
+    bool AlarmRaised = false;
+    bool AlarmChanged = false;
+    bool WarningPending = true;
+    bool VisibilityChanged = false;
+    bool FlashPhase = false;
+    // This panel's alarm text stands on the alarm bar: it put it there and takes it off once.
+    bool OnAlarmBar = false;
+
+private:
+    // Read by every value too: next to the flags, on the cache line of the alarm settings.
+    const TListServices& services_;
+    bool alarmsBelow_; // decided by StatItem, which never changes
+
+public:
+    TAlarmSettings PanelAlarmSettings;
+    std::string_view StatItem; // the full title: selects the defaults and the alarm side
+    std::string_view Title;    // what the title strip shows (full or short)
+    std::string_view ShortTitle;
+    std::string AlarmText;
+    int32_t PanelColour = 0;
+    std::string FontName;
+    int32_t FontColour = 0;
+    std::string NormalFontName;
+    int32_t NormalFontColour = 0, NormalBackgroundColour = 0;
+
+    // A changed text clears Acknowledged; AlarmChanged is set when the alarm state must be
+    // processed (never cleared here). True when the text changed.
+    bool SetItemValue(const std::string& text);
+    // Whether the new value changes the alarm state (a hidden panel never does).
+    bool ValidateAlarm();
+    void SetVisibility(bool visible);
+    void SetBackgroundColour(int32_t colour) { PanelColour = colour; }
+    void SetFont(const std::string& name, int32_t colour) {
+        FontName = name;
+        FontColour = colour;
+    }
+    // Items come from a pool of their own, so that the panels of a window lie side by side
+    // (a broadcast touches every panel of every window). Loop thread only, as the items.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+
+    // "Number of Users", "Free Users" and their operator forms alarm below the threshold.
+    bool AlarmsBelow() const { return alarmsBelow_; }
+    // The value text as a number: "m:ss" as seconds; throws for a text that is no number.
+    static int64_t ValueOf(const std::string& text);
+};
+
+// The model of a queue or user window: its placement, title, panel items and alarm texts, and
+// its pending destroy event.
+class TWindowProperties : public console::TObject {
+public:
+    enum class TKind : uint8_t { Queue, Agent };
+    TKind Kind() const { return kind_; }
+
+    TRuntimeTimerEventItem* DestroyEvent = nullptr;
+    void* WindowHandle = nullptr;
+    bool LoadedFromTemplate = false;
+    // Of TQStatItem: in slot order until a click on a queue window's panel moves it to the
+    // first place (Panel(slot) stays by slot).
+    console::TOwningLineList StatList;
+    int32_t FormLeft = 0, FormTop = 0, FormWidth = 0, FormHeight = 0;
+    std::string FormCaption;
+    int32_t IconLeft = 0, IconTop = 0, IconWidth = 0, IconHeight = 0;
+    bool FormMinimized = false, FormMaximized = false;
+    bool Closing = false;
+    bool AbbreviateTitle = false;
+    std::vector<bool> ShownItems;
+    std::vector<std::string> AlarmTexts;
+
+    TQStatItem& Panel(int slot) const { return *slots_[static_cast<size_t>(slot)]; }
+    int Panels() const { return static_cast<int>(slots_.size()); }
+    // Sets a panel's value, tells the list when the text changed, and processes the alarm
+    // change it causes.
+    void SetPanelValue(int slot, const std::string& text);
+    // Asks the memory for every panel item at once, before a record sets them one by one.
+    void PrefetchPanels() const {
+        for (const TQStatItem* p : slots_)
+            __builtin_prefetch(p);
+    }
+    // Queues the flash event (and the auto-clear event) of a raised alarm; a closing window
+    // queues nothing more.
+    void ProcessAlarmChange(TQStatItem& panel);
+    // Takes the panels' pending events off the list and queues the destroy event, once.
+    void CreateDestroyEvent();
+    int GetVisiblePanels() const;
+    // Shows the full titles, or the short ones.
+    void SetTitles(bool abbreviate);
+    // A mouse-down on a queue window's panel: its item moves to the first place of StatList.
+    // A user window's list keeps its order.
+    void MovePanelFirst(int slot);
+    // The StatList index of the panel in `slot`.
+    int LineOf(int slot) const { return moved_ ? StatList.IndexOf(slots_[static_cast<size_t>(slot)]) : slot; }
+    // The slot of the panel at StatList index `line`; -1 for none.
+    int SlotOf(int line) const;
+    // The alarm engine its panels' events run in.
+    TWarningFlashThread& Engine() const { return engine_; }
+
+protected:
+    TWindowProperties(TKind kind, TWarningFlashThread& engine, const TListServices& services);
+    void addPanel(std::string_view statItem, std::string_view shortTitle, const std::string& value,
+                  const TAlarmSettings& alarm, const std::string& name, const TApplicationSettings& settings);
+    void finishPanels();
+    TWarningFlashThread& engine_;
+    const TListServices& services_;
+
+private:
+    friend class TTemplateSettings;
+    std::vector<TQStatItem*> slots_; // the panel list's items by slot (the list owns them)
+    bool moved_ = false;             // StatList is no longer in slot order
+    // The reference the template's index lists it under: its record may be gone before the
+    // destroy event removes the model (a roll-back clears the lists first).
+    std::string listedUnder_;
+    const char* routine(const char* queue, const char* agent) const {
+        return kind_ == TKind::Queue ? queue : agent;
+    }
+    TKind kind_;
+};
+
+// The sixteen queue statistics, in slot order.
+inline constexpr int kQueuePanels = 16;
+// The eighteen user statistics, in slot order.
+inline constexpr int kAgentPanels = 18;
+
+class TQueueProperties : public TWindowProperties {
+public:
+    // The panels of `queue` (a queue or a sum-up row), with their values, alarm texts and the
+    // alarm settings of the queue.
+    TQueueProperties(TDefaultQueueInfo& queue, TWarningFlashThread& engine,
+                     const TApplicationSettings& settings, const TListServices& services);
+    TDefaultQueueInfo* QueueInfo;
+    // The operator titles for console queues and the console sum-up row.
+    bool Operators() const { return operators_; }
+    // The window title: "<kind of queue> - [<name>]".
+    static std::string QueueCaption(const TDefaultQueueInfo& queue);
+
+private:
+    bool operators_ = false;
+};
+
+class TAgentProperties : public TWindowProperties {
+public:
+    TAgentProperties(TDefaultAgent& agent, TWarningFlashThread& engine, const TApplicationSettings& settings,
+                     const TListServices& services);
+    TDefaultAgent* AgentInfo;
+};
+
+// The full and short titles of the queue and user statistics.
+struct TStatTitle {
+    std::string_view Full, Short;
+};
+const std::array<TStatTitle, kQueuePanels>& QueueStatTitles(bool operators);
+const std::array<TStatTitle, kAgentPanels>& AgentStatTitles();
+
+// The open windows' models, in the order they were opened. The list owns them; a window hands
+// its model over by its destroy event.
+class TTemplateSettings {
+public:
+    explicit TTemplateSettings(const TListServices& services) : services_(services) {}
+    console::TOwningLineList Windows; // of TWindowProperties
+    std::string TemplatePathAndFileName = "Untitled";
+    bool TemplateModified = false;
+
+    TWindowProperties& AddNewChild(std::unique_ptr<TWindowProperties> model);
+    // Frees the model; false when it is not listed.
+    bool RemoveChildFromList(const TWindowProperties* model);
+    TWindowProperties& Window(int i) const { return *static_cast<TWindowProperties*>(Windows.Line(i)); }
+    // The windows of one queue (or sum-up row) or one user, by its exact reference, in the order
+    // of the list: what a statistics record updates.
+    const std::vector<TWindowProperties*>& WindowsOf(TWindowProperties::TKind kind,
+                                                     const std::string& reference) const;
+
+private:
+    using TByReference = std::unordered_map<std::string, std::vector<TWindowProperties*>>;
+    TByReference& indexOf(const TWindowProperties& model);
+    static std::string referenceOf(const TWindowProperties& model);
+    const TListServices& services_;
+    TByReference queues_, agents_; // the windows by the exact reference of their record
+};
+
+} // namespace wallboard
