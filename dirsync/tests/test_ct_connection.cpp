@@ -370,6 +370,31 @@ TEST_F(CTConnection, ReconnectsFollowAtTheIntervalUpToTheRetries) {
     }
 }
 
+// Without a server name nothing connects; a change that names the server connects at once. A
+// shut-down drops the connection and nothing reconnects.
+TEST_F(CTConnection, ANamedServerConnectsAtOnceAndAShutDownDoesNotReconnect) {
+    settings.CTConnection.ServerName.clear();
+    start();
+    advance(120000);
+    settle();
+    EXPECT_TRUE(sim->Sessions().empty());
+    settings.CTConnection.ServerName = "127.0.0.1";
+    msi->ProcSystemReq(TSystemRequest{TSystemRequest::kPropertyChange, 1, 4, 21});
+    ASSERT_TRUE(until([&] { return msi->Get_IsRegisteredClient(); }));
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        EXPECT_EQ(clientResults, (std::vector<std::pair<int32_t, int32_t>>{{21, -1}}));
+    }
+    msi->ShutDownMSIServer();
+    EXPECT_EQ(msi->ServerState(), TCTConnectionManager::kStopped);
+    ASSERT_TRUE(until([&] { return sim->Sessions().empty(); }));
+    const size_t connects = logCount("CTConnReq");
+    advance(60000);
+    settle();
+    EXPECT_EQ(logCount("CTConnReq"), connects);
+    EXPECT_TRUE(sim->Sessions().empty());
+}
+
 // Four numbers joined by dots are connected as an address, other text is looked up as a host
 // name; a change of neither name nor port keeps the connection and applies from the next event.
 TEST_F(CTConnection, NamesAndAddressesConnectAndOtherSettingsApplyFromTheNextEvent) {
