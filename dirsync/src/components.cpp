@@ -1,5 +1,6 @@
 #include "dirsync/components.h"
 
+#include "dirsync/ct_connection.h"
 #include "dirsync/sync_databases.h"
 
 #include <stdexcept>
@@ -33,7 +34,7 @@ std::shared_ptr<TQDXDatabases> TSynchComponents::CreateQDXDatabases(const TConfi
 }
 
 std::shared_ptr<TVelMSIServer> TSynchComponents::CreateVelMSIServer(const TConfigurationDetails& settings) {
-    return std::make_shared<TUnconnectedMSIServer>(settings);
+    return std::make_shared<TCTConnectionManager>(settings);
 }
 
 std::shared_ptr<TExternalServer> TSynchComponents::CreateExternalServer(const TConfigurationDetails&) {

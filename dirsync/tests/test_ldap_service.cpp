@@ -10,11 +10,15 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <tuple>
 
+#include "cdssim/simulator.h"
 #include "dirsync/general_procedures.h"
 #include "platform/service.h"
+#include "platform/thread.h"
+#include "serverlink/records/qdx_requests.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -192,6 +196,68 @@ TEST_F(LdapService, StartsWithBothDatabasesMadeAsItsReadmeSays) {
     EXPECT_NE(trace.find("\"Dynamic Database Connect\",\"Success\""), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"Configuration Database Connect\",\"Success\""), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"Configuration Fetch\",\"Success\""), std::string::npos) << trace;
+}
+
+// The CT connection as dirsync/README.md sets it: the service registers at the simulated server
+// (the port is the test's own).
+TEST_F(LdapService, RegistersAtTheSimulatedServerAsItsReadmeSays) {
+    platform::LoopThread simThread{"cdssim"};
+    cdssim::TSimulator sim(
+        cdssim::loadSite((fs::path(SOURCE_DIR) / "tools/cdssim/fixtures/sample_site.json").string()),
+        &simThread.loop());
+    ASSERT_TRUE(sim.Start(0));
+    const std::string readme = readWhole(fs::path(SOURCE_DIR) / "dirsync" / "README.md");
+    const size_t at =
+        readme.find("[Software\\Vel Systems\\Call Plexa\\LDAP Synchronize Server\\CT Connection");
+    ASSERT_NE(at, std::string::npos);
+    const std::string keys = readme.substr(at, readme.find("```", at) - at);
+    // Its values as they stand, but the port: the simulated server's is the test's own.
+    std::istringstream lines(keys);
+    std::string line;
+    int values = 0;
+    while (std::getline(lines, line)) {
+        const size_t eq = line.find("\"=");
+        if (line.empty() || line[0] != '"' || eq == std::string::npos)
+            continue;
+        const std::string name = line.substr(1, eq - 1), value = line.substr(eq + 2);
+        if (name == "Server Port No.")
+            setDword("CT Connection\\Primary", name, sim.Port());
+        else if (value.rfind("dword:", 0) == 0)
+            setDword("CT Connection\\Primary", name,
+                     static_cast<uint32_t>(std::stoul(value.substr(6), nullptr, 16)));
+        else
+            setString("CT Connection\\Primary", name, value.substr(1, value.size() - 2));
+        ++values;
+    }
+    ASSERT_EQ(values, 3) << keys;
+    const uint16_t port = freePort();
+    setDword("Defaults", "Server Port No.", port);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(VELLDAPSERVER, VELLDAPSERVER, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    auto enabled = [&] {
+        for (const auto& r : sim.Received())
+            if (r.Code == serverlink::qdxrequest::EnableDisable && r.Bytes.size() > 8 && r.Bytes[8] == 1)
+                return true;
+        return false;
+    };
+    const bool registered = waitFor(
+        [&] {
+            const auto s = sim.Sessions();
+            return enabled() && !s.empty() && sim.LoggedIn(s[0]);
+        },
+        std::chrono::seconds(15));
+    ::kill(pid, SIGTERM);
+    int status = -1;
+    if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(6))) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(registered);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "dirsync/ct_connection.h"
 #include "dirsync/synch_manager.h"
 
 #include <arpa/inet.h>
@@ -48,9 +49,9 @@ TEST_F(SynchManager, FreshRootCreatesTheFiveKeysAndRunsOfflineWithoutDatabases) 
     EXPECT_EQ(ct.FirstConnectDelay, 60000);
     EXPECT_EQ(m->Settings().LinesPerFile, 10000);
     EXPECT_EQ(m->Settings().ResponseTimeout, 15000);
-    auto* msi = dynamic_cast<dirsync::TUnconnectedMSIServer*>(m->MSIServer().get());
+    auto* msi = dynamic_cast<dirsync::TCTConnectionManager*>(m->MSIServer().get());
     ASSERT_NE(msi, nullptr);
-    EXPECT_FALSE(msi->WillConnect());
+    EXPECT_EQ(msi->ServerState(), dirsync::TCTConnectionManager::kRunning);
     EXPECT_FALSE(m->MSIServer()->Get_IsRegisteredClient());
     ASSERT_NE(m->ManagementServer(), nullptr);
     EXPECT_TRUE(m->ManagementServer()->Listening());

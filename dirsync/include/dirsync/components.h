@@ -3,10 +3,10 @@
 // server. The manager creates each through a TSynchComponents, sets its events, starts it, and
 // shuts it down and frees it; the components raise their events on their own threads.
 //
-// TSynchComponents makes the database layer (sync_databases.h) and, for the others, stand-ins
-// that do what a start on a fresh data root needs and no more: the CT connection has no server,
-// the external server has no sources and the management server only listens. See
-// docs/dirsync.md.
+// TSynchComponents makes the database layer (sync_databases.h), the CT-connection manager
+// (ct_connection.h) and, for the others, stand-ins that do what a start on a fresh data root
+// needs and no more: the external server has no sources and the management server only listens.
+// See docs/dirsync.md.
 #pragma once
 
 #include <cstdint>
@@ -156,7 +156,7 @@ public:
                                                                 const TConfigurationDetails& settings);
 };
 
-// A CT connection that never connects without a server name; none ever registers.
+// A CT connection that never registers (for tests that need one).
 class TUnconnectedMSIServer : public TVelMSIServer {
 public:
     explicit TUnconnectedMSIServer(const TConfigurationDetails& settings) : settings_(settings) {}

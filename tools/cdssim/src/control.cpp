@@ -94,10 +94,10 @@ std::optional<TControlCommand> parseControlLine(std::string_view line, std::stri
     } else if (verb == "rule") {
         if (w.size() < 3 || !number(w[1], c.Code))
             return fail("usage: rule <code> confirm|online <ref>|create <prefix>|fail <reason>|refuse "
-                        "<result>|silent");
+                        "<result>|silent|confirm-event|unanswered <count>");
         c.What = V::Rule;
         c.Rule = std::string(w[2]);
-        if (c.Rule == "confirm" || c.Rule == "silent") {
+        if (c.Rule == "confirm" || c.Rule == "silent" || c.Rule == "confirm-event") {
             if (w.size() != 3)
                 return fail("rule " + c.Rule + " takes no value");
         } else if (c.Rule == "online" || c.Rule == "create") {
@@ -108,6 +108,9 @@ std::optional<TControlCommand> parseControlLine(std::string_view line, std::stri
         } else if (c.Rule == "fail" || c.Rule == "refuse") {
             if (w.size() != 4 || !number(w[3], c.Number))
                 return fail("usage: rule <code> " + c.Rule + " <number>");
+        } else if (c.Rule == "unanswered") {
+            if (w.size() != 4 || !number(w[3], c.Number) || c.Number <= 0)
+                return fail("usage: rule <code> unanswered <count above 0>");
         } else {
             return fail("unknown rule \"" + c.Rule.substr(0, 32) + "\"");
         }

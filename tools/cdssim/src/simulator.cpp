@@ -393,6 +393,8 @@ void TSimulator::answerByRule(uint16_t code, int32_t invokeID, std::string& out)
     }
     case K::Silent:
     case K::Create:
+    case K::ConfirmThenEvent:
+    case K::SilentNext:
         break;
     }
 }
@@ -421,6 +423,86 @@ void TSimulator::answerCreated(const TRequestView& r, const TAnswerRule& rule, s
         e.DataState = kAdded;
         out += encodeFixed(TQDXHeader{qdxcode::ContactChange, kSubCodePushed, 0}, e);
     }
+}
+
+bool isDirectoryWrite(uint16_t code) {
+    namespace q = qdxrequest;
+    switch (code) {
+    case q::AmendContactHeader:
+    case q::DeleteContactHeader:
+    case q::AmendContactNumber:
+    case q::DeleteContactNumber:
+    case q::AmendContactInfo:
+    case q::DeleteContactInfo:
+    case q::AmendDirectoryGroupNumber:
+    case q::DeleteDirectoryGroupNumber:
+    case q::AmendContactItem:
+    case q::DeleteContactItem:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TSimulator::answerDirectoryWrite(const TRequestView& r, bool plainConfirmation, std::string& out) {
+    namespace q = qdxrequest;
+    constexpr int32_t kAdded = 1, kAmended = 2, kDeleted = 3;
+    constexpr int32_t kContactDetails = 14, kContactNumbers = 15, kContactInformation = 16,
+                      kDirectoryGroupNumber = 19, kContactItem = 35;
+    const uint16_t code = r.Header.Code;
+    const bool deletes = code == q::DeleteContactHeader || code == q::DeleteContactNumber ||
+                         code == q::DeleteContactInfo || code == q::DeleteDirectoryGroupNumber ||
+                         code == q::DeleteContactItem;
+    TDeleteReq own; // every directory write starts with the record's own reference
+    readFixed(r.Bytes, own);
+    std::string reference = own.Reference;
+    int32_t state = deletes ? kDeleted : kAmended;
+    if (!deletes && reference.empty()) {
+        // A counter of their own: the references a create rule hands out keep their numbers.
+        const char* prefix = code == q::AmendContactHeader   ? "DC"
+                             : code == q::AmendContactNumber ? "DN"
+                             : code == q::AmendContactInfo   ? "DI"
+                             : code == q::AmendContactItem   ? "DP"
+                                                             : "DG";
+        std::lock_guard<std::mutex> l(mutex_);
+        reference = prefix + std::to_string(++directoryCounter_);
+        state = kAdded;
+    }
+    const int32_t id = r.Header.InvokeID;
+    if (plainConfirmation) {
+        out += encodeConfirmation(TQDXHeader{qdxcode::Confirmation, kSubCodeAnswer, id});
+    } else {
+        TQDXOnlineConfirmation c;
+        c.UniqueRef = reference;
+        out += encodeFixed(TQDXHeader{qdxcode::OnlineConfirmation, kSubCodeAnswer, id}, c);
+    }
+    if (code == q::AmendContactHeader || code == q::DeleteContactHeader ||
+        code == q::AmendDirectoryGroupNumber || code == q::DeleteDirectoryGroupNumber) {
+        const bool header = code == q::AmendContactHeader || code == q::DeleteContactHeader;
+        TQDXRecordChange e;
+        e.Reference = reference;
+        e.ChangeType = header ? kContactDetails : kDirectoryGroupNumber;
+        e.DataState = state;
+        out += encodeFixed(
+            TQDXHeader{header ? qdxcode::ContactChange : qdxcode::DirectoryGroupChange, kSubCodePushed, id},
+            e);
+        return;
+    }
+    TQDXRecordChangeSecondary e;
+    e.Reference = reference;
+    if (code == q::AmendContactNumber || code == q::DeleteContactNumber)
+        e.ChangeType = kContactNumbers;
+    else if (code == q::AmendContactInfo || code == q::DeleteContactInfo)
+        e.ChangeType = kContactInformation;
+    else
+        e.ChangeType = kContactItem;
+    if (!deletes) { // the contact the record belongs to
+        TAmendContactNumberReq owner;
+        readFixed(r.Bytes, owner);
+        e.SecondaryReference = owner.ContactReference;
+    }
+    e.DataState = state;
+    out += encodeFixed(TQDXHeader{qdxcode::ContactChangeSecondary, kSubCodePushed, id}, e);
 }
 
 // A speed dial amended (a new one gets the next "SD" reference) becomes the speed-dial table's
@@ -460,8 +542,21 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
     std::optional<TAnswerRule> rule;
     {
         std::lock_guard<std::mutex> l(mutex_);
-        if (auto it = rules_.find(code); it != rules_.end())
+        if (auto it = rules_.find(code); it != rules_.end()) {
+            if (it->second.Answer == TAnswerRule::Kind::SilentNext) {
+                if (--it->second.Reason <= 0)
+                    rules_.erase(it);
+                return; // left unanswered
+            }
             rule = it->second;
+        }
+    }
+    if (isDirectoryWrite(code)) {
+        if (!rule || rule->Answer == TAnswerRule::Kind::ConfirmThenEvent)
+            return answerDirectoryWrite(r, rule.has_value(), out);
+        if (rule->Answer == TAnswerRule::Kind::Create)
+            return answerCreated(r, *rule, out);
+        return answerByRule(code, id, out);
     }
     auto setLogin = [&](bool in, const std::string& user, bool console = false) {
         std::lock_guard<std::mutex> l(mutex_);
@@ -752,12 +847,14 @@ std::string TSimulator::Execute(const std::string& line) {
     case V::Rule: {
         TAnswerRule r;
         using K = TAnswerRule::Kind;
-        r.Answer = c->Rule == "online"   ? K::OnlineConfirm
-                   : c->Rule == "fail"   ? K::Fail
-                   : c->Rule == "refuse" ? K::Refuse
-                   : c->Rule == "silent" ? K::Silent
-                   : c->Rule == "create" ? K::Create
-                                         : K::Confirm;
+        r.Answer = c->Rule == "online"          ? K::OnlineConfirm
+                   : c->Rule == "fail"          ? K::Fail
+                   : c->Rule == "refuse"        ? K::Refuse
+                   : c->Rule == "silent"        ? K::Silent
+                   : c->Rule == "create"        ? K::Create
+                   : c->Rule == "confirm-event" ? K::ConfirmThenEvent
+                   : c->Rule == "unanswered"    ? K::SilentNext
+                                                : K::Confirm;
         r.Reason = c->Number;
         r.Reference = c->Bytes;
         SetRule(c->Code, r);

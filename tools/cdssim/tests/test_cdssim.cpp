@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "cdssim/simulator.h"
@@ -15,6 +18,7 @@
 #include "serverlink/records/qdx_requests.h"
 #include "serverlink/records/record_walk.h"
 #include "serverlink/records/record_writer.h"
+#include "serverlink/session/vel_multi_session.h"
 
 namespace cdssim {
 namespace {
@@ -41,6 +45,12 @@ TEST(CdssimControl, ParsesEveryCommandAndRejectsBadOnes) {
         {"rule 27 refuse 3", true},
         {"rule 56 silent", true},
         {"rule 56 confirm", true},
+        {"rule 54 confirm-event", true},
+        {"rule 54 confirm-event 1", false},
+        {"rule 604 unanswered 2", true},
+        {"rule 604 unanswered", false},
+        {"rule 604 unanswered 0", false},
+        {"rule 604 unanswered -1", false},
         {"", false},
         {"push * 0g", false},
         {"push * 012", false},
@@ -501,6 +511,132 @@ TEST(CdssimSwitchboard, RequestsAboutItsCallsAreAnsweredWithWhatAServerSendsNext
     EXPECT_EQ(decoded(pushes.at(1).Records), (std::vector<S>{{80}, {92, 0, 0, ring, 1, "", "2101"}, {81}}));
     EXPECT_FALSE(board.EndCall("2101"));
     EXPECT_TRUE(later.empty());
+}
+
+// Directory writes answered as a server stores them: an online confirmation with the record's
+// reference (a new one for an add) and the record's change event with the request's invoke ID;
+// confirm-event confirms plainly before the event; unanswered leaves the next n unanswered.
+TEST(CdssimDirectory, WritesAreConfirmedWithTheirReferenceAndTheirChangeEvent) {
+    platform::LoopThread simThread{"cdssim-dir"}, clientThread{"client-dir"};
+    TSimulator sim({}, &simThread.loop());
+    ASSERT_TRUE(sim.Start(0));
+    struct Heard {
+        int32_t Event, InvokeID, Type, State;
+        std::string Ref;
+    };
+    std::mutex m;
+    std::vector<Heard> seen;
+    std::unique_ptr<TQDXVelMultiSession> s;
+    auto on = [&](const std::function<void()>& f) { ASSERT_TRUE(clientThread.loop().invoke(f)); };
+    auto waitSeen = [&](size_t n) {
+        for (int i = 0; i < 2000; ++i) {
+            {
+                std::lock_guard<std::mutex> l(m);
+                if (seen.size() >= n)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    on([&] {
+        s = std::make_unique<TQDXVelMultiSession>(&clientThread.loop());
+        s->SetOnQDXClientEvent([&](TQDXVelMultiSession& x, int32_t event) {
+            std::lock_guard<std::mutex> l(m);
+            seen.push_back(
+                {event, x.InvokeIdentifier(), x.EventType(), x.EventDataState(), x.EventUniqueRef()});
+        });
+        s->Connect(2, "127.0.0.1", sim.Port());
+    });
+    ASSERT_TRUE(waitSeen(1)); // connected
+    int32_t id = 0;
+    on([&] { s->EnableDisableReq(id, 1); });
+    ASSERT_TRUE(waitSeen(2)); // logged in
+
+    struct Case {
+        const char* what;
+        std::function<int32_t(TQDXVelMultiSession&, int32_t&)> send;
+        int32_t event, type, state;
+        std::string ref; // empty: a new one
+    } cases[] = {
+        {"header add",
+         [](auto& x, int32_t& i) { return x.AmendContactHeader(i, "", 2, "", "S1", "u", "", ""); }, 20, 14, 1,
+         ""},
+        {"header update",
+         [](auto& x, int32_t& i) { return x.AmendContactHeader(i, "C7", 2, "", "", "", "", ""); }, 20, 14, 2,
+         "C7"},
+        {"header delete", [](auto& x, int32_t& i) { return x.DeleteContactHeader(i, "C7"); }, 20, 14, 3,
+         "C7"},
+        {"number add", [](auto& x, int32_t& i) { return x.AmendContactNumber(i, "", "C7", 1, "2101", ""); },
+         26, 15, 1, ""},
+        {"number delete", [](auto& x, int32_t& i) { return x.DeleteContactNumber(i, "N3"); }, 26, 15, 3,
+         "N3"},
+        {"info update", [](auto& x, int32_t& i) { return x.AmendContactInfo(i, "I4", "C7", "text", ""); }, 26,
+         16, 2, "I4"},
+        {"info delete", [](auto& x, int32_t& i) { return x.DeleteContactInfo(i, "I4"); }, 26, 16, 3, "I4"},
+        {"group number add",
+         [](auto& x, int32_t& i) { return x.AmendDirectoryGroupNumber(i, "", "N3", "G1", 'Y'); }, 22, 19, 1,
+         ""},
+        {"group number delete", [](auto& x, int32_t& i) { return x.DeleteDirectoryGroupNumber(i, "D5"); }, 22,
+         19, 3, "D5"},
+        {"item add", [](auto& x, int32_t& i) { return x.AmendContactItem(i, "", "C7", "P1", "Eve", 1); }, 26,
+         35, 1, ""},
+        {"item delete", [](auto& x, int32_t& i) { return x.DeleteContactItem(i, "P2"); }, 26, 35, 3, "P2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t before = 0;
+        {
+            std::lock_guard<std::mutex> l(m);
+            before = seen.size();
+        }
+        int32_t rc = -1;
+        on([&] { rc = c.send(*s, id); });
+        ASSERT_EQ(rc, 0);
+        ASSERT_TRUE(waitSeen(before + 2));
+        std::lock_guard<std::mutex> l(m);
+        const Heard& confirm = seen[before];
+        const Heard& change = seen[before + 1];
+        EXPECT_EQ(confirm.Event, 2);
+        EXPECT_EQ(confirm.InvokeID, id);
+        EXPECT_FALSE(confirm.Ref.empty());
+        if (!c.ref.empty()) {
+            EXPECT_EQ(confirm.Ref, c.ref);
+        }
+        EXPECT_EQ(change.Event, c.event);
+        EXPECT_EQ(change.Type, c.type);
+        EXPECT_EQ(change.State, c.state);
+        EXPECT_EQ(change.Ref, confirm.Ref);
+        EXPECT_EQ(change.InvokeID, id);
+    }
+
+    // A plain confirmation, then the event with the new reference.
+    ASSERT_EQ(sim.Execute("rule 54 confirm-event"), "OK\n");
+    size_t before = seen.size();
+    on([&] { s->AmendContactHeader(id, "", 2, "", "S1", "v", "", ""); });
+    ASSERT_TRUE(waitSeen(before + 2));
+    {
+        std::lock_guard<std::mutex> l(m);
+        EXPECT_EQ(seen[before].Event, 2);
+        EXPECT_EQ(seen[before].Ref, "");
+        EXPECT_EQ(seen[before + 1].Event, 20);
+        EXPECT_FALSE(seen[before + 1].Ref.empty());
+    }
+    // The next two go unanswered, the third is answered as by default.
+    ASSERT_EQ(sim.Execute("rule 57 unanswered 2"), "OK\n");
+    sim.ClearReceived();
+    before = seen.size();
+    for (int i = 0; i < 3; ++i)
+        on([&] { s->DeleteContactNumber(id, "N9"); });
+    ASSERT_TRUE(waitSeen(before + 2));
+    ASSERT_TRUE(sim.WaitReceived(3, 10'000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        std::lock_guard<std::mutex> l(m);
+        ASSERT_EQ(seen.size(), before + 2);
+        EXPECT_EQ(seen[before].InvokeID, id); // the third one's
+    }
+    on([&] { s.reset(); });
 }
 
 } // namespace

@@ -12,7 +12,12 @@
 //   rule <code> fail <reason>         ... with a failure
 //   rule <code> refuse <result>       ... (logins) with a refusing login reply
 //   rule <code> silent                ... not at all
-//   rules clear                       back to the defaults
+//   rule <code> confirm-event         ... (directory writes) with a plain confirmation, then the
+//                                     record's change event
+//   rule <code> unanswered <n>        leave the next n requests of <code> unanswered, then
+//                                     answer them as by default
+//   rules clear                       back to the defaults (directory writes: an online
+//                                     confirmation and the record's change event)
 //   dump                              the received requests: "<session> <code> <sub> <invoke> <hex>"
 //                                     (the password fields of logins shown as '*' bytes), after
 //                                     "DROPPED <n>" when the oldest n no longer fitted the record
@@ -62,9 +67,10 @@ struct TControlCommand {
     Verb What = Verb::Sessions;
     uint64_t Session = 0; // 0: every session
     uint16_t Code = 0;
-    std::string Rule;   // confirm, online, fail, refuse, silent; call: the queue; ring, busy, end: the device
+    std::string Rule;   // confirm, online, fail, refuse, silent, confirm-event, unanswered; call: the queue;
+                        // ring, busy, end: the device
     std::string Bytes;  // push: decoded; rule online: the reference; call, ring, busy: the caller number
-    int32_t Number = 0; // stats: the period in seconds, -1 for once
+    int32_t Number = 0; // stats: the period in seconds, -1 for once; rule unanswered: the count
 };
 
 // The command of one line (without its line end), or nullopt with `error` set.

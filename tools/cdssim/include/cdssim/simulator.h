@@ -43,11 +43,25 @@ struct TAnswerRule {
         // Reference followed by a counter, then the record's change event (97 contact details
         // added; 233 contact number added, its number type as the second reference).
         Create,
+        // A directory write (54-59, 111, 112, 172, 173) answered by a plain confirmation and
+        // then its record-change event, as the default answer has them but without the reference
+        // in the confirmation.
+        ConfirmThenEvent,
+        // The next Reason requests of the code get no answer; then the code is answered as by
+        // default again.
+        SilentNext,
     };
     Kind Answer = Kind::Confirm;
     int32_t Reason = 0;
     std::string Reference;
 };
+
+// Without a rule, a directory write (54-59, 111, 112, 172, 173) is answered as the server stores
+// it: an online confirmation with the record's reference (a new one when the request's is empty)
+// and the record's change event with the request's invoke ID: 97 kind 14 for a contact header,
+// 233 kinds 15, 16 and 35 for a number, an information and an item, 115 kind 19 for a
+// directory-group number, with the data state 1 added, 2 amended or 3 deleted.
+bool isDirectoryWrite(uint16_t code);
 
 struct TReceivedRequest {
     uint64_t Session = 0;
@@ -146,6 +160,7 @@ private:
     void handle(serverlink::TConnectionNode& node, const serverlink::TRequestView& r, std::string& out);
     void answerByRule(uint16_t code, int32_t invokeID, std::string& out);
     void answerCreated(const serverlink::TRequestView& r, const TAnswerRule& rule, std::string& out);
+    void answerDirectoryWrite(const serverlink::TRequestView& r, bool plainConfirmation, std::string& out);
     void answerSpeedDial(const serverlink::TRequestView& r, std::string& out);
     void servePage(serverlink::TConnectionNode& node, const serverlink::TRequestView& r, std::string& out);
     bool send(serverlink::TConnectionNode& node, const std::string& message);
@@ -179,6 +194,7 @@ private:
     int32_t keepAliveCounter_ = 0;
     int32_t pushInvokeID_ = 0x10000000;
     int32_t createdCounter_ = 0;
+    int32_t directoryCounter_ = 0;                  // the new references of directory writes
     std::set<platform::EventLoop::TimerId> timers_; // the switchboard's and the demo's steps
     bool stopping_ = false;
     TDemoOptions demo_;
