@@ -192,7 +192,7 @@ TEST_F(DirectoryViewTest, EmptiedFirstNameLeavesTheItemAndEveryViewsKeywordList)
     EXPECT_EQ(contact->Item(ContactField::FIRST_NAME).Value, "");
     EXPECT_EQ(contact->Item(ContactField::FIRST_NAME).ItemRef, "");
     EXPECT_EQ(contact->FirstNameKeywords.Count(), 0);
-    EXPECT_EQ(line->FirstNameKeywords->Count(), 0);
+    EXPECT_EQ(line->KeywordCount(KeywordKind::FirstName), 0);
     for (TContactSortList* view : {&dirViews().InternalView, &dirViews().BusyLampView}) {
         EXPECT_EQ(view->FirstNameKeywords.Count(), 0);
         EXPECT_EQ(view->ColumnList(0)->Key(0), "Adams"); // empty first name, then the last name

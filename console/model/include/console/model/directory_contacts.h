@@ -145,17 +145,15 @@ private:
     TCustomSearchList refIndex_; // by PhoneRef
 };
 
-// A keyword: a master held by its contact, or a display line's copy, which is what the views
-// carry. Setting a copy's text while its line is updating re-keys it in the line's views.
+// A contact keyword; each line of the contact holds a copy of its text (TLineKeyword), which
+// is what the views carry.
 class TKeyword : public TObject {
 public:
     explicit TKeyword(TContactDetails* owner) : Owner(owner), Item(owner) {}
-    ~TKeyword() override;
     TContactDetails* Owner;
     const std::string& Text() const { return text_; }
     void SetText(const std::string& text);
     TContactItemDetails Item;
-    TDisplayObject* DisplayObject = nullptr; // the line whose copy this is; none for a master
 
 private:
     std::string text_;
@@ -313,10 +311,12 @@ struct CallerContact {
 // The contact of a number in the console's directory; none without one.
 std::optional<CallerContact> FindCallerContact(const std::string& number);
 
-// The copy and purge steps between a contact's keywords and a line's copies; the line's list
-// of copies is made with its first copy.
+// The copy and purge steps between a contact's keywords and a line's copies of one kind: Copy
+// makes, changes (re-keying the line in its views while it is updating) and drops the line's
+// copies of the keywords; Purge drops the contact's keywords that became empty (the line and
+// kind are not used).
 enum class SyncMode { Copy, Purge };
 void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* displayObject,
-                  std::unique_ptr<TKeywordList>* displayKeywords);
+                  KeywordKind kind);
 
 } // namespace console
