@@ -347,10 +347,10 @@ void TContactDetails::ResolvePropertyIDs() {
     for (int a = 0; a < kAddressFieldCount; ++a)
         if (TContactItemDetails* item = Address.MadeItem(static_cast<AddressField>(a)))
             item->Property = ContactPropertyNamed(AddressFieldName(static_cast<AddressField>(a)));
-    DepartmentKeywords.Item->Property = ContactPropertyNamed("ALTERNATE_DEPARTMENT");
-    FirstNameKeywords.Item->Property = ContactPropertyNamed("ALTERNATE_FIRST_NAME");
-    LastNameKeywords.Item->Property = ContactPropertyNamed("ALTERNATE_LAST_NAME");
-    Keywords.Item->Property = ContactPropertyNamed("KEYWORD");
+    DepartmentKeywords.Property = ContactPropertyNamed("ALTERNATE_DEPARTMENT");
+    FirstNameKeywords.Property = ContactPropertyNamed("ALTERNATE_FIRST_NAME");
+    LastNameKeywords.Property = ContactPropertyNamed("ALTERNATE_LAST_NAME");
+    Keywords.Property = ContactPropertyNamed("KEYWORD");
     Assistant->Item->Property = ContactPropertyNamed("ASSISTANT_CONTACT_REF");
     Alternates.Item->Property = ContactPropertyNamed("ALTERNATE_CONTACT_REF");
 }
@@ -658,7 +658,7 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
     case NameKind::None:
         if (name == "KEYWORD") {
             keywords = &contact->Keywords;
-            keywords->Item->Property = property;
+            keywords->Property = property;
         }
         break;
     }

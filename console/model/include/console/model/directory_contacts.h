@@ -159,13 +159,15 @@ private:
     std::string text_;
 };
 
-// Keywords by item reference (owned); the list's own item names the keyword kind.
+// Keywords by item reference (owned); the list's property names the keyword kind.
 class TKeywordList : public TOwningSearchList<TKeyword> {
 public:
-    explicit TKeywordList(TContactDetails* contact = nullptr);
+    explicit TKeywordList(TContactDetails* contact = nullptr) : Contact(contact) {}
     ~TKeywordList() override;
-    // The kind's item of a contact's list; a line's copies (a list of no contact) have none.
-    std::unique_ptr<TContactItemDetails> Item;
+    TContactDetails* Contact;
+    // The kind's property (ALTERNATE_FIRST_NAME ...); none for the number keywords.
+    TContactProperty* Property = nullptr;
+    // A list of no contact is not.
     bool IsReadOnly() const;
 };
 
