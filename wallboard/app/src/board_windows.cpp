@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -85,6 +87,21 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
     p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
     setPalette(p);
     setAutoFillBackground(true);
+    Scroller = new QScrollArea(this); // fills the window (resizeEvent)
+    Scroller->setObjectName("Scroller");
+    Scroller->setFrameShape(QFrame::NoFrame);
+    Scroller->setWidgetResizable(false);
+    Scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroller->viewport()->setPalette(p);
+    Scroller->viewport()->setAutoFillBackground(true);
+    Scroller->viewport()->installEventFilter(this);
+    Client = new QWidget;
+    Client->setObjectName("Client");
+    Client->setPalette(p);
+    Client->setAutoFillBackground(true);
+    Scroller->setWidget(Client);
+    Scroller->setGeometry(rect());
     PanelMenu = new QMenu(this);
     PanelMenu->setObjectName("PanelMenu");
     AcknowledgeAction = PanelMenu->addAction("&Acknowledge Alarm");
@@ -93,9 +110,10 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
             model_->Engine().AcknowledgeAlarm(*model_, model_->Panel(menuSlot_));
     });
     for (int i = 0; i < model.Panels(); ++i) {
-        auto* panel = new TQStatPanel(this);
+        auto* panel = new TQStatPanel(Client);
         panel->setObjectName(QString("Panel%1").arg(i));
         panel->Moveable = true;
+        panel->installEventFilter(this);
         panel->OnMouseDown = [this, i](TGradPan& clicked, Qt::MouseButton button, QPoint global) {
             if (model_)
                 model_->MovePanelFirst(i);
@@ -168,7 +186,59 @@ void TDataWindow::LineChanged(int index) {
 
 void TDataWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    Scroller->setGeometry(rect());
     tile();
+}
+
+bool TDataWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide) {
+        if (watched == Scroller->viewport()) {
+            if (type == QEvent::Resize)
+                PanelPositionChanged();
+        } else if (watched->parent() == Client) {
+            PanelPositionChanged();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TDataWindow::PanelPositionChanged() {
+    if (!model_ || arranging_)
+        return;
+    // What the shown panels cover, from the area's origin.
+    int right = 0, bottom = 0;
+    for (const TQStatPanel* panel : panels_)
+        if (!panel->isHidden()) {
+            right = std::max(right, panel->x() + panel->width());
+            bottom = std::max(bottom, panel->y() + panel->height());
+        }
+    // Decided from the whole area (known also while a resize of the hidden window is pending):
+    // a bar that shows takes room from the other direction.
+    const QSize whole = Scroller->size();
+    const int across = Scroller->verticalScrollBar()->sizeHint().width();
+    const int down = Scroller->horizontalScrollBar()->sizeHint().height();
+    bool needAcross = false, needDown = false;
+    if (model_->Kind() == TWindowProperties::TKind::Queue) {
+        needAcross = right > whole.width();
+        needDown = bottom > whole.height();
+        if (needAcross && !needDown)
+            needDown = bottom > whole.height() - down;
+        if (needDown && !needAcross)
+            needAcross = right > whole.width() - across;
+    }
+    arranging_ = true;
+    Scroller->setHorizontalScrollBarPolicy(needAcross ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    Scroller->setVerticalScrollBarPolicy(needDown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    arranging_ = false;
+    // The scrolled area reaches the farthest panel and fills what is visible.
+    const QSize visibleNow(whole.width() - (needDown ? across : 0), whole.height() - (needAcross ? down : 0));
+    const QSize area(std::max(visibleNow.width(), right), std::max(visibleNow.height(), bottom));
+    if (Client->size() != area) {
+        arranging_ = true;
+        Client->resize(area);
+        arranging_ = false;
+    }
 }
 
 // Rows of about equal panels filling the window.
@@ -185,16 +255,26 @@ void TDataWindow::tile() {
     const int n = static_cast<int>(shown.size());
     if (n == 0)
         return;
+    // Tiled into what shows without scroll bars: tiled panels need none.
+    Scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QSize space = Scroller->size(); // the viewport's, without bars or frame (also while hidden)
+    Client->resize(space);
+    Scroller->horizontalScrollBar()->setValue(0);
+    Scroller->verticalScrollBar()->setValue(0);
     const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
     const int rows = (n + columns - 1) / columns;
-    const int h = height() / rows;
+    const int h = space.height() / rows;
     int i = 0;
+    arranging_ = true;
     for (int r = 0; r < rows; ++r) {
         const int inRow = std::min(columns, n - i);
-        const int w = width() / inRow;
+        const int w = space.width() / inRow;
         for (int c = 0; c < inRow; ++c, ++i)
             shown[static_cast<size_t>(i)]->PlaceAt(QRect(c * w, r * h, w, h), true);
     }
+    arranging_ = false;
+    PanelPositionChanged();
 }
 
 } // namespace wallboard

@@ -9,8 +9,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -523,6 +525,14 @@ TDataWindow* TWallBoardForm::CreateNewChildWindow(TDefaultAgent& agent) {
 void TWallBoardForm::AdjustTemplateSettings() {
     try {
         LayoutDone = false;
+        TApplicationSettings& settings = context_.MainSettings();
+        if (settings.Left == 0 && settings.Top == 0 && settings.Width == 0 && settings.Height == 0) {
+            const QRect frame = geometry();
+            settings.Left = frame.left();
+            settings.Top = frame.top();
+            settings.Width = frame.width();
+            settings.Height = frame.height();
+        }
         showMaximized();
         setWindowTitle("VEL Plexa Wallboard");
         SetCaption();
@@ -604,6 +614,47 @@ void TWallBoardForm::ExitEntireApplication(bool save) {
             waitFor([&] { return DisconnectDone; }, kRequestTimeoutMs);
     } catch (const std::exception& e) {
         context_.Exceptions().LogException("TMDIForm.ExitEntireApplication", e.what());
+    }
+}
+
+void TWallBoardForm::WindowHasMoved() {
+    try {
+        if (StartingUp || Closing || !isVisible())
+            return;
+        TApplicationSettings& s = context_.MainSettings();
+        if (isMaximized()) {
+            s.Maximized = true;
+            return;
+        }
+        s.Maximized = false;
+        const QRect frame = geometry();
+        s.Left = frame.left();
+        s.Top = frame.top();
+        s.Width = frame.width();
+        s.Height = frame.height();
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.WindowHasMoved", e.what());
+    }
+}
+
+void TWallBoardForm::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    WindowHasMoved();
+}
+
+void TWallBoardForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    WindowHasMoved();
+}
+
+void TWallBoardForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        WindowHasMoved();
+    else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        PropertiesAccepted = true;
+        update();
+        ConnectionChanged = false;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "platform/ui_loop.h"
 #include "platform/ui_screenshot.h"
 #include "wallboard/app/board_windows.h"
+#include "wallboard/app/main_form.h"
 #include "wallboard/app/small_forms.h"
 #include "wallboard/context.h"
 
@@ -150,6 +152,92 @@ TEST_F(WallboardSmallFormsTest, PanelsOfASmallWindowKeepTheirTitlesAndMenus) {
     EXPECT_EQ(abandoned.size(), QSize(60, 45));
     window->close();
     context->Alarms().RunDueEvents(platform::wallNow());
+}
+
+// A panel dragged past a queue window's edge brings that scroll bar and an area that reaches it;
+// back inside, the bar goes. A user window never scrolls.
+TEST_F(WallboardSmallFormsTest, AQueueWindowScrollsToAPanelPastItsEdge) {
+    TApplicationSettings& settings = context->MainSettings();
+    serverlink::TQDXQueueDetails d;
+    d.QueueReference = "Q1";
+    d.QueueName = "Sales";
+    d.FirstQueueValue = 1;
+    settings.QueueList.AddQueue(d);
+    serverlink::TQDXAgentDetails a;
+    a.AgentReference = "A1";
+    a.LoginName = "ANNE";
+    a.FullName = "Anne";
+    settings.UserList.AddAgent(a);
+    auto& queue = context->Template().AddNewChild(std::make_unique<TQueueProperties>(
+        *settings.QueueList.GetDefaultInfoFromRef("Q1"), context->Alarms(), settings, context->Services()));
+    auto& user = context->Template().AddNewChild(std::make_unique<TAgentProperties>(
+        *settings.UserList.FindAgent("A1"), context->Alarms(), settings, context->Services()));
+    for (TWindowProperties* model : {&queue, &user}) {
+        SCOPED_TRACE(model->FormCaption);
+        const bool scrolls = model == &queue;
+        auto* window = new TDataWindow(*model);
+        window->resize(300, 200);
+        window->show();
+        QScrollArea& area = *window->Scroller;
+        EXPECT_EQ(area.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        TQStatPanel& panel = window->PanelAt(0);
+        panel.move(260, 20);
+        EXPECT_EQ(area.horizontalScrollBarPolicy(), scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        // The bar covers the bottom of the lower panels, so those scroll too.
+        EXPECT_EQ(area.verticalScrollBarPolicy(), scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        EXPECT_GE(window->Client->width(), 260 + panel.width());
+        if (scrolls) {
+            QTest::qWait(20);
+            platform::ui::saveScreenshot(*window, "queue_window_scrolled");
+        }
+        panel.move(0, 0);
+        EXPECT_EQ(area.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        panel.move(10, 190);
+        EXPECT_EQ(area.verticalScrollBarPolicy(), scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        window->resize(320, 220); // tiled again: everything within, no bars
+        EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        window->close();
+    }
+    context->Alarms().RunDueEvents(platform::wallNow());
+}
+
+// The main window keeps its placement in the settings once started, and activation accepts the
+// properties again and clears the connection change.
+TEST_F(WallboardSmallFormsTest, TheMainWindowTracksItsPlacementAndActivation) {
+    TApplicationSettings& settings = context->MainSettings();
+    TWallBoardForm form(*context);
+    form.show();
+    form.setGeometry(40, 50, 600, 400);
+    EXPECT_EQ(settings.Width, 0); // starting up: nothing tracked
+    form.StartingUp = false;
+    form.setGeometry(30, 60, 640, 420);
+    EXPECT_EQ(settings.Left, form.geometry().left());
+    EXPECT_EQ(settings.Top, form.geometry().top());
+    EXPECT_EQ(settings.Width, 640);
+    EXPECT_EQ(settings.Height, 420);
+    EXPECT_FALSE(settings.Maximized);
+    form.showMaximized();
+    QTest::qWait(20);
+    EXPECT_TRUE(settings.Maximized);
+    EXPECT_EQ(settings.Width, 640);
+    form.Closing = true;
+    form.showNormal();
+    QTest::qWait(20);
+    EXPECT_TRUE(settings.Maximized);
+    form.Closing = false;
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    form.PropertiesAccepted = false;
+    form.ConnectionChanged = true;
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_TRUE(form.PropertiesAccepted);
+    EXPECT_FALSE(form.ConnectionChanged);
+    form.Closing = true;
 }
 
 } // namespace

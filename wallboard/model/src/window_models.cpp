@@ -89,7 +89,7 @@ void TQStatItem::operator delete(void* block, size_t size) {
         ::operator delete(block, kItemAlign);
 }
 
-TQStatItem::TQStatItem(std::string_view statItem, std::string_view shortTitle, const TItemColours& look,
+TQStatItem::TQStatItem(std::string_view statItem, std::string_view shortTitle, const TQStatSettings& look,
                        const TListServices& services)
     : ItemValue("0"), services_(services),
       alarmsBelow_(statItem == "Number of Users" || statItem == "Free Users" ||
@@ -251,7 +251,9 @@ void TWindowProperties::addPanel(std::string_view statItem, std::string_view sho
     item->ItemValue = value; // hidden: no alarm is evaluated yet
     item->AlarmText = std::string(statItem) + " threshold exceeded for " + name + ".";
     item->PanelAlarmSettings = alarm;
-    slots_.push_back(item.get());
+    if (panels_ == kAgentPanels)
+        throw std::logic_error("too many panels");
+    slots_[static_cast<size_t>(panels_++)] = item.get();
     StatList.Add(std::move(item));
 }
 

@@ -24,13 +24,13 @@ namespace wallboard {
 
 class TApplicationSettings;
 class TWarningFlashThread;
-struct TItemColours;
+struct TQStatSettings;
 
 // One statistic panel's state. The window that owns the panel's control shows it.
 class alignas(64) TQStatItem : public console::TObject, public TTimedPanelEvents {
 public:
     // `statItem` and `shortTitle` are texts of the static title tables (they are not copied).
-    TQStatItem(std::string_view statItem, std::string_view shortTitle, const TItemColours& look,
+    TQStatItem(std::string_view statItem, std::string_view shortTitle, const TQStatSettings& look,
                const TListServices& services);
 
     // What every value touches first, together.
@@ -86,7 +86,17 @@ public:
 
 // The model of a queue or user window: its placement, title, panel items and alarm texts, and
 // its pending destroy event.
+// The sixteen queue statistics, in slot order.
+inline constexpr int kQueuePanels = 16;
+// The eighteen user statistics, in slot order.
+inline constexpr int kAgentPanels = 18;
+
 class TWindowProperties : public console::TObject {
+    // First in the object: a record reads the window's items by slot before anything else
+    // (the list owns them).
+    std::array<TQStatItem*, kAgentPanels> slots_{};
+    int panels_ = 0;
+
 public:
     enum class TKind : uint8_t { Queue, Agent };
     TKind Kind() const { return kind_; }
@@ -107,14 +117,24 @@ public:
     std::vector<std::string> AlarmTexts;
 
     TQStatItem& Panel(int slot) const { return *slots_[static_cast<size_t>(slot)]; }
-    int Panels() const { return static_cast<int>(slots_.size()); }
+    int Panels() const { return panels_; }
     // Sets a panel's value, tells the list when the text changed, and processes the alarm
     // change it causes.
     void SetPanelValue(int slot, const std::string& text);
-    // Asks the memory for every panel item at once, before a record sets them one by one.
+    // Asks the memory for this model's slot table, then (once it is there) for every panel
+    // item at once, before a record sets them one by one.
+    void PrefetchModel() const {
+        const char* from = reinterpret_cast<const char*>(this);
+        const char* to = reinterpret_cast<const char*>(&panels_ + 1);
+        for (; from < to; from += 64)
+            __builtin_prefetch(from);
+    }
     void PrefetchPanels() const {
-        for (const TQStatItem* p : slots_)
-            __builtin_prefetch(p);
+        for (int i = 0; i < panels_; ++i) {
+            const char* item = reinterpret_cast<const char*>(slots_[static_cast<size_t>(i)]);
+            __builtin_prefetch(item);
+            __builtin_prefetch(item + 64); // the flags and settings a changed value reads
+        }
     }
     // Queues the flash event (and the auto-clear event) of a raised alarm; a closing window
     // queues nothing more.
@@ -144,8 +164,7 @@ protected:
 
 private:
     friend class TTemplateSettings;
-    std::vector<TQStatItem*> slots_; // the panel list's items by slot (the list owns them)
-    bool moved_ = false;             // StatList is no longer in slot order
+    bool moved_ = false; // StatList is no longer in slot order
     // The reference the template's index lists it under: its record may be gone before the
     // destroy event removes the model (a roll-back clears the lists first).
     std::string listedUnder_;
@@ -154,11 +173,6 @@ private:
     }
     TKind kind_;
 };
-
-// The sixteen queue statistics, in slot order.
-inline constexpr int kQueuePanels = 16;
-// The eighteen user statistics, in slot order.
-inline constexpr int kAgentPanels = 18;
 
 class TQueueProperties : public TWindowProperties {
 public:

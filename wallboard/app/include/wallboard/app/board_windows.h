@@ -49,10 +49,19 @@ public:
     void ShowPanelMenu(int slot, QPoint global);
     class QMenu* PanelMenu;
     class QAction* AcknowledgeAction;
+    // The panels lie on `Client`, the scrolled area of `Scroller`.
+    class QScrollArea* Scroller;
+    QWidget* Client;
+    // After a panel of a queue window moved or was resized: a scroll bar shows while a shown
+    // panel reaches past the visible area in its direction and goes once every one lies within
+    // (decided on all shown panels, so a bar stays while any panel is beyond). User windows have
+    // no scroll bars.
+    void PanelPositionChanged();
 
 protected:
     void resizeEvent(class QResizeEvent* event) override;
     void closeEvent(class QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void tile();
@@ -70,6 +79,7 @@ private:
     TWindowProperties* model_;
     std::vector<TQStatPanel*> panels_;
     int menuSlot_ = -1;
+    bool arranging_ = false; // placing panels or the area: their moves decide nothing yet
 };
 
 } // namespace wallboard

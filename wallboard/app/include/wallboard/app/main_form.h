@@ -93,6 +93,8 @@ public:
     void ViewAlarmLogClick();
     void Tile1Click();
     void SetCaption();
+    // Keeps the settings' placement of the main window (not while starting up or closing).
+    void WindowHasMoved();
 
     QMdiArea* MdiArea;
     QLabel* AlarmBar;
@@ -105,6 +107,10 @@ public:
     bool ConnectionChanged = false;
     bool LayoutDone = false;
     bool Exited = false;
+    // False after a properties dialog was cancelled; true after one was accepted and whenever
+    // the main window is activated.
+    bool PropertiesAccepted = true;
+    bool OpeningTemplate = false;
     int DataWindowCount = 0;
     std::optional<serverlink::TQDXSessionInformation> LoginDetails;
     std::string LogoutName;
@@ -113,6 +119,9 @@ public:
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
+    void moveEvent(class QMoveEvent* event) override;
+    void resizeEvent(class QResizeEvent* event) override;
+    void changeEvent(class QEvent* event) override;
 
 private:
     void showLoginForm();
