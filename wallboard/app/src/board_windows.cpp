@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "platform/ui_text.h"
 #include "wallboard/alarms.h"
@@ -157,23 +158,37 @@ void TDataWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+namespace {
+bool voiceWindow(const TWindowProperties& m) {
+    if (m.Kind() != TWindowProperties::TKind::Queue)
+        return false;
+    const TDefaultQueueInfo* q = static_cast<const TQueueProperties&>(m).QueueInfo;
+    return q && (q->QueueType == queuetype::Voice || q->QueueRef == kSumUpAllVoiceSessions);
+}
+} // namespace
+
 void TDataWindow::ShowQueueStats() {
     TWindowProperties& m = *model_;
+    const bool queue = m.Kind() == TWindowProperties::TKind::Queue;
+    const bool voice = voiceWindow(m);
+    // Number of ... and Free ... of a voice session stay hidden.
+    auto skipped = [&](int slot) { return voice && (slot == 3 || slot == 4); };
     bool any = false;
     for (int i = 0; i < m.Panels(); ++i)
-        any = any || m.ShownItems[static_cast<size_t>(i)];
+        any = any || (m.ShownItems[static_cast<size_t>(i)] && !skipped(i));
     if (!any) {
-        // Calls Waiting, Number of ... and Abandoned Calls; the first three of a user window.
-        const bool queue = m.Kind() == TWindowProperties::TKind::Queue;
-        for (int slot : queue ? std::vector<int>{0, 3, 6} : std::vector<int>{0, 1, 2})
-            if (slot < m.Panels())
+        // Calls Waiting, Number of ... (not for voice) and Abandoned Calls; a user window's
+        // Non Vel Inbound Calls, Queue Calls and User Inbound Calls.
+        for (int slot : queue ? std::vector<int>{0, 3, 6} : std::vector<int>{6, 10, 8})
+            if (slot < m.Panels() && !skipped(slot))
                 m.ShownItems[static_cast<size_t>(slot)] = true;
     }
     for (int i = 0; i < m.Panels(); ++i) {
-        m.Panel(i).SetVisibility(m.ShownItems[static_cast<size_t>(i)]);
+        if (!skipped(i))
+            m.Panel(i).SetVisibility(m.ShownItems[static_cast<size_t>(i)]);
         panels_[static_cast<size_t>(i)]->Show(m.Panel(i));
     }
-    tile();
+    TileAllPanels();
 }
 
 void TDataWindow::LineChanged(int index) {
@@ -187,7 +202,7 @@ void TDataWindow::LineChanged(int index) {
 void TDataWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Scroller->setGeometry(rect());
-    tile();
+    TileAllPanels();
 }
 
 bool TDataWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -241,40 +256,90 @@ void TDataWindow::PanelPositionChanged() {
     }
 }
 
-// Rows of about equal panels filling the window.
-void TDataWindow::tile() {
+std::vector<TQStatPanel*> TDataWindow::shownPanels() const {
     // In the panel list's order: a panel clicked last in a queue window comes first.
     std::vector<TQStatPanel*> shown;
     if (!model_)
-        return;
+        return shown;
     for (int line = 0; line < model_->StatList.Count(); ++line) {
         const int slot = model_->SlotOf(line);
         if (slot >= 0 && !panels_[static_cast<size_t>(slot)]->isHidden())
             shown.push_back(panels_[static_cast<size_t>(slot)]);
     }
-    const int n = static_cast<int>(shown.size());
-    if (n == 0)
-        return;
-    // Tiled into what shows without scroll bars: tiled panels need none.
+    return shown;
+}
+
+void TDataWindow::TilePanels(int first, int w1, int h1, int w2, int h2) {
+    // Arranged in what shows without scroll bars: arranged panels need none.
     Scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const QSize space = Scroller->size(); // the viewport's, without bars or frame (also while hidden)
-    Client->resize(space);
+    Client->resize(Scroller->size());
     Scroller->horizontalScrollBar()->setValue(0);
     Scroller->verticalScrollBar()->setValue(0);
-    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
-    const int rows = (n + columns - 1) / columns;
-    const int h = space.height() / rows;
-    int i = 0;
     arranging_ = true;
-    for (int r = 0; r < rows; ++r) {
-        const int inRow = std::min(columns, n - i);
-        const int w = space.width() / inRow;
-        for (int c = 0; c < inRow; ++c, ++i)
-            shown[static_cast<size_t>(i)]->PlaceAt(QRect(c * w, r * h, w, h), true);
+    int i = 0, left = 0;
+    for (TQStatPanel* panel : shownPanels()) {
+        if (i == first)
+            left = 0;
+        const bool top = i < first;
+        const int w = top ? w1 : w2;
+        panel->PlaceAt(QRect(left, top || first == 0 ? 0 : h1, w, top ? h1 : h2), true);
+        panel->raise();
+        left += w;
+        ++i;
     }
     arranging_ = false;
+}
+
+// The area measured is the visible part of the window without scroll bars (its client area).
+void TDataWindow::TileAllPanels() {
+    try {
+        const int n = std::max<int>(1, static_cast<int>(shownPanels().size()));
+        const QSize space = Scroller->size();
+        const int W = space.width(), H = space.height();
+        if (n % 2 == 0) {
+            const int k = n / 2;
+            TilePanels(k, W / k, H / 2, W / k, H / 2);
+        } else {
+            const int h = n / 2;
+            const int w1 = h == 0 ? W : W / h;
+            const int rowH = h == 0 ? H : H / 2;
+            TilePanels(h, w1, rowH, W / (h + 1), rowH);
+        }
+        afterArranging();
+    } catch (const std::exception&) {
+        // a failing layout leaves the panels where they were
+    }
+}
+
+void TDataWindow::ColumnAllPanels() {
+    const int n = std::max<int>(1, static_cast<int>(shownPanels().size()));
+    const QSize space = Scroller->size();
+    TilePanels(n, space.width() / n, space.height(), 0, 0);
+    afterArranging();
+}
+
+void TDataWindow::RowAllPanels() {
+    const std::vector<TQStatPanel*> shown = shownPanels();
+    const int n = std::max<int>(1, static_cast<int>(shown.size()));
+    const QSize space = Scroller->size();
+    Scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Client->resize(space);
+    arranging_ = true;
+    const int h = space.height() / n;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        shown[i]->PlaceAt(QRect(0, static_cast<int>(i) * h, space.width(), h), true);
+        shown[i]->raise();
+    }
+    arranging_ = false;
+    afterArranging();
+}
+
+void TDataWindow::afterArranging() {
     PanelPositionChanged();
+    if (model_ && OnLayoutChanged)
+        OnLayoutChanged();
 }
 
 } // namespace wallboard

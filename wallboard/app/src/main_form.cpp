@@ -503,6 +503,7 @@ void TWallBoardForm::showLoginForm() {
 TDataWindow* TWallBoardForm::addWindow(std::unique_ptr<TWindowProperties> model) {
     TWindowProperties& m = context_.Template().AddNewChild(std::move(model));
     auto* window = new TDataWindow(m);
+    window->OnLayoutChanged = [this] { context_.Template().TemplateModified = true; };
     QMdiSubWindow* sub = MdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     ++DataWindowCount;

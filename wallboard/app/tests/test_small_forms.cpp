@@ -181,7 +181,7 @@ TEST_F(WallboardSmallFormsTest, AQueueWindowScrollsToAPanelPastItsEdge) {
         QScrollArea& area = *window->Scroller;
         EXPECT_EQ(area.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        TQStatPanel& panel = window->PanelAt(0);
+        TQStatPanel& panel = window->PanelAt(scrolls ? 0 : 6);
         panel.move(260, 20);
         EXPECT_EQ(area.horizontalScrollBarPolicy(), scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         // The bar covers the bottom of the lower panels, so those scroll too.
@@ -199,6 +199,96 @@ TEST_F(WallboardSmallFormsTest, AQueueWindowScrollsToAPanelPastItsEdge) {
         EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         window->close();
     }
+    context->Alarms().RunDueEvents(platform::wallNow());
+}
+
+// Tile: one panel fills the area, three give one across and two below, sixteen two rows of 8;
+// Row and Column stack them. A voice session never shows Number or Free; a user window's
+// default panels are Non Vel Inbound Calls, Queue Calls and User Inbound Calls.
+TEST_F(WallboardSmallFormsTest, LayoutCommandsAndDefaultPanels) {
+    TApplicationSettings& settings = context->MainSettings();
+    for (auto [ref, type] : {std::pair{"Q1", 1}, std::pair{"V1", 3}}) {
+        serverlink::TQDXQueueDetails d;
+        d.QueueReference = ref;
+        d.QueueName = ref;
+        d.FirstQueueValue = type;
+        settings.QueueList.AddQueue(d);
+    }
+    serverlink::TQDXAgentDetails a;
+    a.AgentReference = "A1";
+    a.LoginName = "ANNE";
+    settings.UserList.AddAgent(a);
+    auto open = [&](std::unique_ptr<TWindowProperties> m) {
+        auto* w = new TDataWindow(context->Template().AddNewChild(std::move(m)));
+        w->resize(800, 400);
+        w->show();
+        return w;
+    };
+    TDataWindow* queue = open(std::make_unique<TQueueProperties>(
+        *settings.QueueList.GetDefaultInfoFromRef("Q1"), context->Alarms(), settings, context->Services()));
+    int layouts = 0;
+    queue->OnLayoutChanged = [&] { ++layouts; };
+    TWindowProperties& q = queue->Model();
+    auto shownRects = [&](TDataWindow* w) {
+        std::vector<QRect> r;
+        for (int line = 0; line < w->Model().StatList.Count(); ++line) {
+            const int slot = w->Model().SlotOf(line);
+            if (!w->PanelAt(slot).isHidden())
+                r.push_back(w->PanelAt(slot).geometry());
+        }
+        return r;
+    };
+    struct Case {
+        int shown;
+        std::vector<QRect> expected; // the first and the last shown panel
+    };
+    for (const Case& c : {Case{1, {QRect(0, 0, 800, 400), QRect(0, 0, 800, 400)}},
+                          Case{3, {QRect(0, 0, 800, 200), QRect(400, 200, 400, 200)}},
+                          Case{16, {QRect(0, 0, 100, 200), QRect(700, 200, 100, 200)}}}) {
+        SCOPED_TRACE(c.shown);
+        for (int i = 0; i < q.Panels(); ++i)
+            q.ShownItems[static_cast<size_t>(i)] = i < c.shown;
+        queue->ShowQueueStats();
+        const std::vector<QRect> r = shownRects(queue);
+        ASSERT_EQ(static_cast<int>(r.size()), c.shown);
+        EXPECT_EQ(r.front(), c.expected[0]);
+        EXPECT_EQ(r.back(), c.expected[1]);
+    }
+    queue->ColumnAllPanels();
+    EXPECT_EQ(shownRects(queue).back(), QRect(750, 0, 50, 400));
+    queue->RowAllPanels();
+    EXPECT_EQ(shownRects(queue).back(), QRect(0, 375, 800, 25));
+    EXPECT_EQ(layouts, 2 + 3); // each command; ShowQueueStats tiles too
+    platform::ui::saveScreenshot(*queue, "queue_window_rows");
+    queue->TileAllPanels();
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(*queue, "queue_window_tiled");
+
+    TDataWindow* voice = open(std::make_unique<TQueueProperties>(
+        *settings.QueueList.GetDefaultInfoFromRef("V1"), context->Alarms(), settings, context->Services()));
+    voice->Model().ShownItems.assign(16, true);
+    voice->ShowQueueStats();
+    EXPECT_TRUE(voice->PanelAt(3).isHidden());
+    EXPECT_TRUE(voice->PanelAt(4).isHidden());
+    EXPECT_FALSE(voice->Model().Panel(3).ItemVisible);
+    voice->Model().ShownItems.assign(16, false);
+    voice->Model().ShownItems[3] = true; // only Number of Users: counts as none
+    voice->ShowQueueStats();
+    EXPECT_EQ(shownRects(voice).size(), 2u); // Calls Waiting and Abandoned Calls
+
+    TDataWindow* user = open(std::make_unique<TAgentProperties>(
+        *settings.UserList.FindAgent("A1"), context->Alarms(), settings, context->Services()));
+    std::vector<std::string> titles;
+    for (int slot = 0; slot < user->Model().Panels(); ++slot)
+        if (!user->PanelAt(slot).isHidden())
+            titles.emplace_back(user->Model().Panel(slot).StatItem);
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Non Vel Inbound Calls", "User Inbound Calls", "Queue Calls"}));
+    EXPECT_EQ(user->Model().Panel(6).AlarmText, "Non Vel Inbound Calls threshold exceeded for ANNE.");
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(*user, "user_window");
+    for (TDataWindow* w : {queue, voice, user})
+        w->close();
     context->Alarms().RunDueEvents(platform::wallNow());
 }
 

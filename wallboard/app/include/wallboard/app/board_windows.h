@@ -40,8 +40,17 @@ public:
     ~TDataWindow() override;
     TWindowProperties& Model() const { return *model_; }
     TQStatPanel& PanelAt(int slot) const { return *panels_[static_cast<size_t>(slot)]; }
-    // Shows the panels whose ShownItems flag is set (the default three when none is) and tiles them.
+    // Shows the panels whose ShownItems flag is set (the default three when none is) and tiles
+    // them. A voice session's window never shows its Number and Free panels.
     void ShowQueueStats();
+    // The Layout commands on the shown panels, in the panel list's order: two rows (a single
+    // panel fills the area), one row of columns, one column of rows. Each hides the scroll bars
+    // and marks the template changed.
+    void TileAllPanels();
+    void ColumnAllPanels();
+    void RowAllPanels();
+    // Runs after a Layout command: the main window marks the template changed.
+    std::function<void()> OnLayoutChanged;
     // Sets Closing and queues the model's destroy event; the window no longer watches it.
     void CloseModel();
     // The panel menu at `global` for the panel in `slot`: "&Acknowledge Alarm" is enabled
@@ -64,7 +73,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void tile();
+    std::vector<TQStatPanel*> shownPanels() const;
+    // The first `first` panels in a row of `w1` x `h1` at the top, the rest in a row of `w2` x
+    // `h2` below.
+    void TilePanels(int first, int w1, int h1, int w2, int h2);
+    void afterArranging();
     void BeginInsertLines(int, int) override {}
     void EndInsertLines() override {}
     void BeginRemoveLines(int, int) override {}
