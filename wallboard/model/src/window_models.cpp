@@ -259,6 +259,7 @@ void TWindowProperties::addPanel(std::string_view statItem, std::string_view sho
 
 void TWindowProperties::finishPanels() {
     ShownItems.assign(static_cast<size_t>(Panels()), false);
+    Placements.assign(static_cast<size_t>(Panels()), TPanelPlacement{});
     const int texts = kind_ == TKind::Queue ? 11 : kAgentPanels;
     for (int i = 0; i < texts && i < Panels(); ++i)
         AlarmTexts.push_back(Panel(i).AlarmText);
@@ -378,6 +379,13 @@ void TWindowProperties::CreateDestroyEvent() {
     }
 }
 
+int TWindowProperties::FindQInfoItem(std::string_view statItem) const {
+    for (int i = 0; i < Panels(); ++i)
+        if (Panel(i).StatItem == statItem)
+            return i;
+    return -1;
+}
+
 int TWindowProperties::GetVisiblePanels() const {
     int n = 0;
     for (int i = 0; i < Panels(); ++i)
@@ -489,6 +497,13 @@ TWindowProperties& TTemplateSettings::AddNewChild(std::unique_ptr<TWindowPropert
     m.listedUnder_ = referenceOf(m);
     indexOf(m)[m.listedUnder_].push_back(&m);
     return m;
+}
+
+void TTemplateSettings::ChangeChildPosition(const TWindowProperties* model) {
+    services_.assertLoopThread();
+    const int at = Windows.IndexOf(model);
+    if (at > 0)
+        Windows.Move(at, 0);
 }
 
 bool TTemplateSettings::RemoveChildFromList(const TWindowProperties* model) {

@@ -76,6 +76,8 @@ public:
     bool LoggingOn = false;
     std::string GeneralLogLocation, GeneralLogFile;
     bool Maximized = false;
+    // The active window's title as the last template read named it (not stored).
+    std::string FocusedWindow;
     bool DisplayMessages = false;
     int32_t AlarmScrollSpeed = 0;
     int32_t AlarmScrollFontColour = 0, AlarmScrollBackPanelColour = 0;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +87,11 @@ public:
 
 // The model of a queue or user window: its placement, title, panel items and alarm texts, and
 // its pending destroy event.
+// Where a window shows a panel (kept by the window, written to and read from templates).
+struct TPanelPlacement {
+    int32_t Left = 0, Top = 0, Width = 0, Height = 120, TitleHeight = 20;
+};
+
 // The sixteen queue statistics, in slot order.
 inline constexpr int kQueuePanels = 16;
 // The eighteen user statistics, in slot order.
@@ -115,6 +121,10 @@ public:
     bool AbbreviateTitle = false;
     std::vector<bool> ShownItems;
     std::vector<std::string> AlarmTexts;
+    // By slot: the panels' places, as the window last showed them or a template gave them.
+    std::vector<TPanelPlacement> Placements;
+    // The slot of the first panel whose full title is `statItem` exactly; -1 for none.
+    int FindQInfoItem(std::string_view statItem) const;
 
     TQStatItem& Panel(int slot) const { return *slots_[static_cast<size_t>(slot)]; }
     int Panels() const { return panels_; }
@@ -213,7 +223,29 @@ public:
     std::string TemplatePathAndFileName = "Untitled";
     bool TemplateModified = false;
 
+    // The number of windows the last GetTotalTemplateWindows read.
+    int TotalWindows = 0;
+
     TWindowProperties& AddNewChild(std::unique_ptr<TWindowProperties> model);
+    // An activated window's model goes to the front of the list.
+    void ChangeChildPosition(const TWindowProperties* model);
+
+    // Template files (docs/wallboard.md). Writes the main window's placement from `app`, each
+    // window (the least recently activated as window 1) with its visible panels; then names
+    // the file in TemplatePathAndFileName and the current template. False when the file could
+    // not be written (logged; nothing else changes).
+    bool SaveTemplate(const std::filesystem::path& file, TApplicationSettings& app,
+                      const std::string& focusedWindow);
+    // "Windows" of the file (0 for a missing or unreadable one); names the file.
+    int GetTotalTemplateWindows(const std::filesystem::path& file);
+    std::string GetQueueRef(const std::filesystem::path& file, int n) const;
+    std::string GetQueueTitle(const std::filesystem::path& file, int n) const;
+    // Window n of the file into `model` (placement, titles, shown panels with their places,
+    // looks and alarm settings), the main window's placement into `app`.
+    void LoadTemplate(const std::filesystem::path& file, TWindowProperties& model, int n,
+                      TApplicationSettings& app);
+    // Back to no template: the models stay until their destroy events free them.
+    void Clear();
     // Frees the model; false when it is not listed.
     bool RemoveChildFromList(const TWindowProperties* model);
     TWindowProperties& Window(int i) const { return *static_cast<TWindowProperties*>(Windows.Line(i)); }
