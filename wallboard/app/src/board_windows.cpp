@@ -64,6 +64,11 @@ void TQStatPanel::PlaceAt(const QRect& where, bool smallTitle) {
     SmallTitle = false;
 }
 
+void TQStatPanel::SetTitleHeight(int title) {
+    layout()->activate();
+    splitter_->setSizes({title, std::max(0, splitter_->height() - title - splitter_->handleWidth())});
+}
+
 void TQStatPanel::Show(const TQStatItem& item) {
     SetColorStart(item.PanelColour);
     SetBackGroundEffect(TDirection::bdFlat);
@@ -202,7 +207,20 @@ void TDataWindow::LineChanged(int index) {
 void TDataWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Scroller->setGeometry(rect());
-    TileAllPanels();
+    switch (layout_) {
+    case TLayout::Kept:
+        PanelPositionChanged();
+        break;
+    case TLayout::Row:
+        RowAllPanels();
+        break;
+    case TLayout::Column:
+        ColumnAllPanels();
+        break;
+    case TLayout::Tile:
+        TileAllPanels();
+        break;
+    }
 }
 
 bool TDataWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -306,6 +324,7 @@ void TDataWindow::TileAllPanels() {
             const int rowH = h == 0 ? H : H / 2;
             TilePanels(h, w1, rowH, W / (h + 1), rowH);
         }
+        layout_ = TLayout::Tile;
         afterArranging();
     } catch (const std::exception&) {
         // a failing layout leaves the panels where they were
@@ -316,6 +335,7 @@ void TDataWindow::ColumnAllPanels() {
     const int n = std::max<int>(1, static_cast<int>(shownPanels().size()));
     const QSize space = Scroller->size();
     TilePanels(n, space.width() / n, space.height(), 0, 0);
+    layout_ = TLayout::Column;
     afterArranging();
 }
 
@@ -333,7 +353,54 @@ void TDataWindow::RowAllPanels() {
         shown[i]->raise();
     }
     arranging_ = false;
+    layout_ = TLayout::Row;
     afterArranging();
+}
+
+void TDataWindow::StorePlacement() {
+    if (!model_)
+        return;
+    TWindowProperties& m = *model_;
+    QWidget* frame = parentWidget() ? parentWidget() : this;
+    m.FormMaximized = frame->isMaximized();
+    m.FormMinimized = frame->isMinimized();
+    const QRect at = m.FormMinimized || m.FormMaximized ? frame->normalGeometry() : frame->geometry();
+    if (at.isValid()) {
+        m.FormLeft = at.left();
+        m.FormTop = at.top();
+        m.FormWidth = at.width();
+        m.FormHeight = at.height();
+    }
+    for (int slot = 0; slot < m.Panels(); ++slot) {
+        const TQStatPanel& p = *panels_[static_cast<size_t>(slot)];
+        m.Placements[static_cast<size_t>(slot)] = {p.x(), p.y(), p.width(), p.height(),
+                                                   p.TitlePanel->height()};
+    }
+}
+
+void TDataWindow::ApplyTemplatePlacement() {
+    if (!model_)
+        return;
+    TWindowProperties& m = *model_;
+    QWidget* frame = parentWidget() ? parentWidget() : this;
+    if (m.FormWidth > 0 && m.FormHeight > 0)
+        frame->setGeometry(m.FormLeft, m.FormTop, m.FormWidth, m.FormHeight);
+    if (m.FormMinimized)
+        frame->showMinimized();
+    else if (m.FormMaximized)
+        frame->showMaximized();
+    layout_ = TLayout::Kept;
+    arranging_ = true;
+    for (int slot = 0; slot < m.Panels(); ++slot) {
+        TQStatPanel& p = *panels_[static_cast<size_t>(slot)];
+        const TPanelPlacement& at = m.Placements[static_cast<size_t>(slot)];
+        if (p.isHidden() || at.Width <= 0 || at.Height <= 0)
+            continue;
+        p.PlaceAt(QRect(at.Left, at.Top, at.Width, at.Height), false);
+        p.SetTitleHeight(at.TitleHeight);
+    }
+    arranging_ = false;
+    PanelPositionChanged();
 }
 
 void TDataWindow::afterArranging() {

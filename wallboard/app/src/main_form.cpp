@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -22,6 +23,7 @@
 #include "platform/log_text.h"
 #include "platform/loop.h"
 #include "platform/text.h"
+#include "platform/ui_dialogs.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
 #include "wallboard/app/board_windows.h"
@@ -328,12 +330,31 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     layout->addWidget(AlarmBar);
     MdiArea = new QMdiArea(central);
     MdiArea->setObjectName("MdiArea");
+    // The most recently activated window's model goes first in the template's list.
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (auto* w = sub ? dynamic_cast<TDataWindow*>(sub->widget()) : nullptr)
+            context_.Template().ChangeChildPosition(&w->Model());
+    });
     layout->addWidget(MdiArea, 1);
     setCentralWidget(central);
     QMenu* file = menuBar()->addMenu("&File");
+    connect(file->addAction("&New Template"), &QAction::triggered, this, [this] { NewTemplate1Click(); });
+    QAction* open = file->addAction("&Open Template...");
+    open->setShortcut(QKeySequence("Ctrl+O"));
+    connect(open, &QAction::triggered, this, [this] { OpenTemplate1Click(); });
+    QAction* save = file->addAction("&Save Template");
+    save->setShortcut(QKeySequence("Ctrl+S"));
+    connect(save, &QAction::triggered, this, [this] { SaveTemplate1Click(); });
+    connect(file->addAction("Save Template &As..."), &QAction::triggered, this,
+            [this] { SaveAsTemplate1Click(); });
+    connect(file->addAction("&Close Template"), &QAction::triggered, this, [this] { CloseTemplate1Click(); });
+    file->addSeparator();
     connect(file->addAction("E&xit"), &QAction::triggered, this, &QWidget::close);
-    QMenu* layoutMenu = menuBar()->addMenu("&Layout");
-    connect(layoutMenu->addAction("&Tile"), &QAction::triggered, this, [this] { Tile1Click(); });
+    QMenu* queueMenu = menuBar()->addMenu("&Queue/User");
+    QMenu* layoutMenu = queueMenu->addMenu("Layout");
+    connect(layoutMenu->addAction("Tile"), &QAction::triggered, this, [this] { Tile1Click(); });
+    connect(layoutMenu->addAction("Row"), &QAction::triggered, this, [this] { Row1Click(); });
+    connect(layoutMenu->addAction("Column"), &QAction::triggered, this, [this] { Column1Click(); });
     QMenu* alarms = menuBar()->addMenu("&Alarm Log");
     connect(alarms->addAction("&View"), &QAction::triggered, this, [this] { ViewAlarmLogClick(); });
     QMenu* help = menuBar()->addMenu("&Help");
@@ -513,6 +534,24 @@ TDataWindow* TWallBoardForm::addWindow(std::unique_ptr<TWindowProperties> model)
     return window;
 }
 
+TDataWindow* TWallBoardForm::CreateNewChildFromINI(const std::string& file, int n, TDefaultQueueInfo* queue,
+                                                   TDefaultAgent* agent) {
+    std::unique_ptr<TWindowProperties> model;
+    if (queue)
+        model = std::make_unique<TQueueProperties>(*queue, context_.Alarms(), context_.MainSettings(),
+                                                   context_.Services());
+    else if (agent)
+        model = std::make_unique<TAgentProperties>(*agent, context_.Alarms(), context_.MainSettings(),
+                                                   context_.Services());
+    else
+        return nullptr;
+    model->ShownItems.assign(static_cast<size_t>(model->Panels()), false);
+    context_.Template().LoadTemplate(file, *model, n, context_.MainSettings());
+    TDataWindow* w = addWindow(std::move(model));
+    w->ApplyTemplatePlacement();
+    return w;
+}
+
 TDataWindow* TWallBoardForm::CreateNewChildWindow(TDefaultQueueInfo& queue) {
     return addWindow(std::make_unique<TQueueProperties>(queue, context_.Alarms(), context_.MainSettings(),
                                                         context_.Services()));
@@ -545,12 +584,15 @@ void TWallBoardForm::AdjustTemplateSettings() {
             {&queues.VoiceQueues, o.Voice_Ind},
             {&queues.AppQueues, true},
             {&queues.DataQueues, o.Web_Ind}};
-        if (context_.MainSettings().CurrentTemplate.empty())
+        if (context_.MainSettings().CurrentTemplate.empty()) {
             for (const auto& [list, permitted] : lists)
                 if (permitted)
                     for (int i = 0; i < list->Count(); ++i)
                         CreateNewChildWindow(*list->Record(i));
-        Tile1Click();
+            MdiArea->tileSubWindows();
+        } else {
+            OpenTemplate(context_.MainSettings().CurrentTemplate);
+        }
         StartingUp = false;
         LayoutDone = true;
     } catch (const std::exception& e) {
@@ -558,8 +600,212 @@ void TWallBoardForm::AdjustTemplateSettings() {
     }
 }
 
+std::vector<TDataWindow*> TWallBoardForm::DataWindows() const {
+    std::vector<TDataWindow*> all;
+    for (QMdiSubWindow* sub : MdiArea->subWindowList())
+        if (auto* w = dynamic_cast<TDataWindow*>(sub->widget()))
+            all.push_back(w);
+    return all;
+}
+
+TDataWindow* TWallBoardForm::ActiveDataWindow() const {
+    QMdiSubWindow* sub = MdiArea->activeSubWindow();
+    if (!sub && !MdiArea->subWindowList().isEmpty())
+        sub = MdiArea->subWindowList().back();
+    return sub ? dynamic_cast<TDataWindow*>(sub->widget()) : nullptr;
+}
+
 void TWallBoardForm::Tile1Click() {
-    MdiArea->tileSubWindows();
+    TDataWindow* w = ActiveDataWindow();
+    if (!w)
+        return;
+    if (PropertiesAccepted)
+        w->TileAllPanels();
+    else if (QWidget* sub = w->parentWidget())
+        sub->close(); // a new window whose properties were cancelled
+}
+
+void TWallBoardForm::Row1Click() {
+    if (TDataWindow* w = ActiveDataWindow())
+        w->RowAllPanels();
+}
+
+void TWallBoardForm::Column1Click() {
+    if (TDataWindow* w = ActiveDataWindow())
+        w->ColumnAllPanels();
+}
+
+// --- template commands -----------------------------------------------------------------------
+
+namespace {
+constexpr const char* kTemplateFilter = "Template Files (*.tpl)|*.tpl";
+} // namespace
+
+void TWallBoardForm::NewTemplate1Click() {
+    CloseTemplate();
+}
+
+void TWallBoardForm::CloseTemplate1Click() {
+    CloseTemplate();
+}
+
+bool TWallBoardForm::CloseTemplate() {
+    try {
+        TTemplateSettings& t = context_.Template();
+        if (t.TemplateModified && DataWindowCount != 0) {
+            const std::string question = "Save changes to " + t.TemplatePathAndFileName + "?";
+            const platform::ui::ModalResult answer =
+                ConnectionChanged ? platform::ui::askYesNo(question, platform::ui::ModalResult::Yes, {}, this)
+                                  : platform::ui::showMessage({platform::ui::MessageKind::Confirmation,
+                                                               platform::ui::MessageButtons::YesNoCancel,
+                                                               {},
+                                                               question,
+                                                               platform::ui::ModalResult::Yes,
+                                                               this});
+            if (answer == platform::ui::ModalResult::Cancel)
+                return false;
+            if (answer == platform::ui::ModalResult::Yes)
+                saveTemplateAs(t.TemplatePathAndFileName == "Untitled");
+        }
+        if (OpeningTemplate && DataWindowCount != 0 &&
+            platform::ui::askYesNo("You cannot open more than one template.\r\rDo you want to close the "
+                                   "existing template?",
+                                   platform::ui::ModalResult::No, {}, this) != platform::ui::ModalResult::Yes)
+            return false;
+        for (QMdiSubWindow* sub : MdiArea->subWindowList())
+            delete sub; // the window hands its model to the destroy event
+        t.Clear();
+        return true;
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.CloseTemplate", e.what());
+        return false;
+    }
+}
+
+bool TWallBoardForm::saveTemplateAs(bool ask) {
+    TTemplateSettings& t = context_.Template();
+    std::string file = t.TemplatePathAndFileName;
+    if (ask) {
+        platform::ui::SaveFileRequest request;
+        request.title = "Save template";
+        request.filter = kTemplateFilter;
+        request.defaultExt = "tpl";
+        request.initialDir = context_.MainSettings().DefaultDirectory;
+        request.parent = this;
+        const std::optional<std::string> chosen = platform::ui::chooseSaveFile(request);
+        if (!chosen)
+            return false;
+        file = *chosen;
+    }
+    // What the windows show now: their places and their panels' places.
+    for (TDataWindow* w : DataWindows())
+        w->StorePlacement();
+    TDataWindow* active = ActiveDataWindow();
+    return t.SaveTemplate(file, context_.MainSettings(),
+                          active ? active->Model().FormCaption : std::string());
+}
+
+void TWallBoardForm::SaveTemplate1Click() {
+    try {
+        if (DataWindowCount == 0) {
+            platform::ui::showInformation("There is no data window present under this template to save.", {},
+                                          this);
+            return;
+        }
+        saveTemplateAs(context_.Template().TemplatePathAndFileName == "Untitled");
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.SaveTemplate1Click", e.what());
+    }
+}
+
+void TWallBoardForm::SaveAsTemplate1Click() {
+    try {
+        if (DataWindowCount == 0) {
+            platform::ui::showInformation("There is no data window present under this template to save.", {},
+                                          this);
+            return;
+        }
+        saveTemplateAs(true);
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.SaveAsTemplate1Click", e.what());
+    }
+}
+
+void TWallBoardForm::OpenTemplate1Click() {
+    OpeningTemplate = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{OpeningTemplate};
+    try {
+        if (!CloseTemplate())
+            return;
+        platform::ui::OpenFileRequest request;
+        request.title = "Select a template to open";
+        request.filter = "Template files (*.tpl)|*.TPL";
+        request.defaultExt = "tpl";
+        request.initialDir = context_.MainSettings().DefaultDirectory;
+        request.parent = this;
+        if (const std::optional<std::string> chosen = platform::ui::chooseOpenFile(request))
+            OpenTemplate(*chosen);
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.OpenTemplate1Click", e.what());
+    }
+}
+
+bool TWallBoardForm::refused(const std::string& ref) const {
+    const serverlink::TQDXAgentOptions& o = context_.UserOptions();
+    TApplicationSettings& full = context_.FullSettings();
+    const TQInfoList& q = full.QueueList;
+    const TAgentInfoList& u = full.UserList;
+    auto in = [&](const auto& list) { return list.Find(ref) >= 0; };
+    auto is = [&](std::string_view name) { return ref == name; };
+    return (!o.QDX_Ind &&
+            (in(q.ACDQueues) || is(kSumUpEntireSystem) || is(kSumUpAllACDQueues) || in(u.ACDAgents))) ||
+           (!o.Console_Ind && (in(q.ConsoleQueues) || is(kSumUpEntireSystem) || is(kSumUpAllConsoleQueues) ||
+                               in(u.ConsoleAgents))) ||
+           (!o.Voice_Ind && (in(q.VoiceQueues) || is(kSumUpEntireSystem) || is(kSumUpAllVoiceSessions))) ||
+           (!o.Web_Ind &&
+            (in(q.DataQueues) || is(kSumUpEntireSystem) || is(kSumUpAllWebQueues) || in(u.WebAgents))) ||
+           (!o.Wallboard_Ind && in(u.WallboardAgents));
+}
+
+void TWallBoardForm::OpenTemplate(const std::string& file) {
+    try {
+        TTemplateSettings& t = context_.Template();
+        TApplicationSettings& settings = context_.MainSettings();
+        const int total = t.GetTotalTemplateWindows(file);
+        for (int n = 1; n <= total; ++n) {
+            const std::string ref = t.GetQueueRef(file, n);
+            const std::string title = t.GetQueueTitle(file, n);
+            if (refused(ref)) {
+                platform::ui::showInformation("You do not have permission to view statistics for " + title,
+                                              {}, this);
+                continue;
+            }
+            TDefaultQueueInfo* queue = settings.QueueList.GetDefaultInfoFromRef(ref);
+            TDefaultAgent* agent = queue ? nullptr : settings.UserList.FindAgent(ref);
+            if (!queue && !agent) {
+                platform::ui::showInformation("Reference to " + title + " No longer exists.", {}, this);
+                continue;
+            }
+            CreateNewChildFromINI(file, n, queue, agent);
+        }
+        if (settings.Maximized)
+            showMaximized();
+        else if (settings.Width > 0 && settings.Height > 0)
+            setGeometry(settings.Left, settings.Top, settings.Width, settings.Height);
+        t.TemplateModified = false;
+        const QList<QMdiSubWindow*> subs = MdiArea->subWindowList();
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+            if (auto* w = dynamic_cast<TDataWindow*>((*it)->widget());
+                w && w->Model().FormCaption == settings.FocusedWindow) {
+                MdiArea->setActiveSubWindow(*it);
+                break;
+            }
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.OpenTemplate", e.what());
+    }
 }
 
 void TWallBoardForm::RollBackApplication() {

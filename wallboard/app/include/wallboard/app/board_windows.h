@@ -24,6 +24,8 @@ public:
     // title strip to height / 2 - 2 (and a later placement of 45 or more gives the strip its
     // 20 pixels back). A drag by the user stops at 60 x 45.
     void PlaceAt(const QRect& where, bool smallTitle);
+    // The title strip's height, as a template or the user's splitter drag set it.
+    void SetTitleHeight(int height);
     TGradPan* TitlePanel;
     TGradPan* ValuePanel;
     bool SmallTitle = false;
@@ -49,6 +51,12 @@ public:
     void TileAllPanels();
     void ColumnAllPanels();
     void RowAllPanels();
+    // Copies the window's place and state and its panels' places into the model (for saving).
+    void StorePlacement();
+    // Places the window and its panels as the template read into the model said; the panels
+    // then keep those places when the window is resized, until a Layout command (a resize
+    // otherwise repeats the last Layout command).
+    void ApplyTemplatePlacement();
     // Runs after a Layout command: the main window marks the template changed.
     std::function<void()> OnLayoutChanged;
     // Sets Closing and queues the model's destroy event; the window no longer watches it.
@@ -92,6 +100,9 @@ private:
     TWindowProperties* model_;
     std::vector<TQStatPanel*> panels_;
     int menuSlot_ = -1;
+    // What a resize does: the last Layout command again, or nothing to the panels' places once
+    // a template placed them.
+    enum class TLayout { Tile, Row, Column, Kept } layout_ = TLayout::Tile;
     bool arranging_ = false; // placing panels or the area: their moves decide nothing yet
 };
 

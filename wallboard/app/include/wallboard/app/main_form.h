@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "serverlink/records/qdx_session_records.h"
 
@@ -85,6 +86,24 @@ public:
     void AdjustTemplateSettings();
     TDataWindow* CreateNewChildWindow(TDefaultQueueInfo& queue);
     TDataWindow* CreateNewChildWindow(TDefaultAgent& agent);
+    // A window for `queue` or `agent` set up from window `n` of the template `file`.
+    TDataWindow* CreateNewChildFromINI(const std::string& file, int n, TDefaultQueueInfo* queue,
+                                       TDefaultAgent* agent);
+    // The template commands (docs/wallboard.md).
+    void NewTemplate1Click();
+    void OpenTemplate1Click();
+    void SaveTemplate1Click();
+    void SaveAsTemplate1Click();
+    void CloseTemplate1Click();
+    // False when the user cancels.
+    bool CloseTemplate();
+    void OpenTemplate(const std::string& file);
+    // The Layout commands on the active data window.
+    void Row1Click();
+    void Column1Click();
+    // The data windows, in the MDI area's order, and the active one (or null).
+    std::vector<TDataWindow*> DataWindows() const;
+    TDataWindow* ActiveDataWindow() const;
     void RollBackApplication();
     // Logout (when logged in), disconnect; the waits are bounded and end when the link drops.
     void ExitEntireApplication(bool save);
@@ -125,6 +144,8 @@ protected:
 
 private:
     void showLoginForm();
+    bool saveTemplateAs(bool ask);
+    bool refused(const std::string& ref) const;
     TDataWindow* addWindow(std::unique_ptr<class TWindowProperties> model);
     TWallboardContext& context_;
 };
