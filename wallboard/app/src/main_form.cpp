@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMoveEvent>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -363,7 +365,26 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     TWarningFlashThread& engine = context_.Alarms();
     engine.OnAlarmBarChanged = [this] { RefreshWallboardLEDInfo(); };
     engine.OnBeep = [] { QApplication::beep(); };
-    context_.OnUserMessage = [this](const std::string&) { RefreshWallboardLEDInfo(); };
+    context_.OnUserMessage = [this](const std::string& text, bool listed) {
+        if (listed)
+            ClearMessageMenu->addAction(platform::ui::toQt(text));
+        RefreshWallboardLEDInfo();
+    };
+    AlarmBarMenu = new QMenu(this);
+    AlarmBarMenu->setObjectName("AlarmBarMenu");
+    ClearAllAction = AlarmBarMenu->addAction("Clear All User Messages");
+    connect(ClearAllAction, &QAction::triggered, this, [this] { ClearAllMessages1Click(nullptr); });
+    ClearMessageMenu = AlarmBarMenu->addMenu("Clear Message");
+    connect(ClearMessageMenu, &QMenu::triggered, this,
+            [this](QAction* item) { ClearAllMessages1Click(item); });
+    connect(AlarmBarMenu, &QMenu::aboutToShow, this, [this] {
+        const bool any = !context_.MainSettings().UserMessages.empty();
+        ClearAllAction->setEnabled(any);
+        ClearMessageMenu->setEnabled(any);
+    });
+    AlarmBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(AlarmBar, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { AlarmBarMenu->popup(AlarmBar->mapToGlobal(at)); });
 }
 
 TWallBoardForm::~TWallBoardForm() {
@@ -821,6 +842,27 @@ void TWallBoardForm::RollBackApplication() {
         RefreshWallboardLEDInfo();
     } catch (const std::exception& e) {
         context_.Exceptions().LogException("TWallboardForm.RollBackApplication", e.what());
+    }
+}
+
+void TWallBoardForm::ClearAllMessages1Click(QAction* item) {
+    try {
+        std::vector<std::string>& messages = context_.MainSettings().UserMessages;
+        if (!item) {
+            messages.clear();
+            ClearMessageMenu->clear();
+        } else {
+            const std::string text = platform::ui::fromQt(item->text());
+            auto found = std::find(messages.begin(), messages.end(), text);
+            if (found != messages.end()) {
+                messages.erase(found);
+                ClearMessageMenu->removeAction(item);
+                item->deleteLater();
+            }
+        }
+        RefreshWallboardLEDInfo();
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.ClearAllMessages1Click", e.what());
     }
 }
 

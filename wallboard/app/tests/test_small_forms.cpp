@@ -14,6 +14,7 @@
 
 #include "../../model/tests/wallboard_test_dir.h"
 #include "platform/ui_loop.h"
+#include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
 #include "wallboard/app/board_windows.h"
 #include "wallboard/app/main_form.h"
@@ -290,6 +291,78 @@ TEST_F(WallboardSmallFormsTest, LayoutCommandsAndDefaultPanels) {
     for (TDataWindow* w : {queue, voice, user})
         w->close();
     context->Alarms().RunDueEvents(platform::wallNow());
+}
+
+// User messages on the alarm bar, cleared one by one from its popup or all at once.
+TEST_F(WallboardSmallFormsTest, TheAlarmBarListsAndClearsUserMessages) {
+    TApplicationSettings& settings = context->MainSettings();
+    settings.DisplayMessages = true;
+    settings.AlarmMessages = {"Calls Waiting threshold exceeded for Sales."};
+    TWallBoardForm form(*context);
+    form.resize(900, 300);
+    form.show();
+    for (const char* text : {"Team meeting at four", "Lunch is served"})
+        context->OnUserMessage(text, context->AddToLED(text));
+    EXPECT_EQ(form.AlarmBar->text().toStdString(), "[ Team meeting at four ]     [ Lunch is served ]     "
+                                                   "[ Calls Waiting threshold exceeded for Sales. ]     ");
+    ASSERT_EQ(form.ClearMessageMenu->actions().size(), 2);
+    emit form.AlarmBarMenu->aboutToShow();
+    EXPECT_TRUE(form.ClearAllAction->isEnabled());
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(form, "alarm_bar_messages");
+    form.ClearAllMessages1Click(form.ClearMessageMenu->actions().front());
+    EXPECT_EQ(settings.UserMessages, std::vector<std::string>{"Lunch is served"});
+    EXPECT_EQ(form.ClearMessageMenu->actions().size(), 1);
+    form.ClearAllAction->trigger();
+    EXPECT_TRUE(settings.UserMessages.empty());
+    EXPECT_TRUE(form.ClearMessageMenu->actions().isEmpty());
+    emit form.AlarmBarMenu->aboutToShow();
+    EXPECT_FALSE(form.ClearAllAction->isEnabled());
+    EXPECT_FALSE(form.ClearMessageMenu->isEnabled());
+    form.Closing = true;
+}
+
+// A template window whose queue is gone, or that the user may not see, is refused with its
+// message; the others open.
+TEST_F(WallboardSmallFormsTest, ATemplateOpensTheWindowsItMayShow) {
+    TApplicationSettings& settings = context->MainSettings();
+    serverlink::TQDXQueueDetails d;
+    d.QueueReference = "Q1";
+    d.QueueName = "Sales";
+    d.FirstQueueValue = 1;
+    settings.QueueList.AddQueue(d);
+    context->FullSettings().QueueList.AddQueue(d);
+    d.QueueReference = "C1";
+    d.QueueName = "Reception";
+    d.FirstQueueValue = 6;
+    context->FullSettings().QueueList.AddQueue(d);
+    context->UserOptions().QDX_Ind = true;
+    const std::string file = (dir / "t.tpl").string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "[GENERAL]\r\nWindows=3\r\nFocusedWindow=ACD Queue - [Sales]\r\n[END]\r\n\r\n"
+               "[WIN1]\r\nTitle=Old Queue\r\nRef=Q9\r\nItems=0\r\n[END]\r\n\r\n"
+               "[WIN2]\r\nTitle=Console Queue - [Reception]\r\nRef=C1\r\nItems=0\r\n[END]\r\n\r\n"
+               "[WIN3]\r\nTitle=ACD Queue - [Sales]\r\nMaximized=No\r\nRef=Q1\r\nItems=1\r\n[END]\r\n\r\n"
+               "[WIN3PAN1]\r\nStatItem=Free Users\r\n[END]\r\n";
+    }
+    platform::ui::ScriptedAnswers answers;
+    answers.push(platform::ui::ModalResult::Ok);
+    answers.push(platform::ui::ModalResult::Ok);
+    TWallBoardForm form(*context);
+    form.show();
+    form.OpenTemplate(file);
+    ASSERT_EQ(answers.asked().size(), 2u);
+    EXPECT_EQ(answers.asked()[0].text, "Reference to Old Queue No longer exists.");
+    EXPECT_EQ(answers.asked()[1].text,
+              "You do not have permission to view statistics for Console Queue - [Reception]");
+    const std::vector<TDataWindow*> open = form.DataWindows();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->Model().FormCaption, "ACD Queue - [Sales]");
+    EXPECT_FALSE(open[0]->PanelAt(4).isHidden());
+    EXPECT_TRUE(open[0]->PanelAt(0).isHidden());
+    EXPECT_FALSE(context->Template().TemplateModified);
+    form.Closing = true;
 }
 
 // The main window keeps its placement in the settings once started, and activation accepts the

@@ -117,6 +117,13 @@ public:
 
     QMdiArea* MdiArea;
     QLabel* AlarmBar;
+    // The alarm bar's popup: "Clear All User Messages" and one "Clear Message" item per listed
+    // user message.
+    class QMenu* AlarmBarMenu;
+    class QAction* ClearAllAction;
+    class QMenu* ClearMessageMenu;
+    // Null: every user message; else the message of that "Clear Message" item.
+    void ClearAllMessages1Click(class QAction* item);
 
     bool StartingUp = true;
     bool Closing = false;
