@@ -14,6 +14,7 @@
 
 #include "platform/ui_text.h"
 #include "wallboard/alarms.h"
+#include "wallboard/app/colour_font_form.h"
 
 namespace wallboard {
 
@@ -110,6 +111,26 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
     Scroller->setGeometry(rect());
     PanelMenu = new QMenu(this);
     PanelMenu->setObjectName("PanelMenu");
+    FontsAction = PanelMenu->addAction("&Fonts, Colours && Thresholds...");
+    connect(FontsAction, &QAction::triggered, this, [this] {
+        if (!model_ || menuSlot_ < 0 || menuSlot_ >= model_->Panels())
+            return;
+        std::string name;
+        if (model_->Kind() == TWindowProperties::TKind::Queue) {
+            const TDefaultQueueInfo* q = static_cast<TQueueProperties&>(*model_).QueueInfo;
+            name = q ? q->QueueName : std::string();
+        } else {
+            const TDefaultAgent* a = static_cast<TAgentProperties&>(*model_).AgentInfo;
+            name = a ? a->LoginName : std::string();
+        }
+        TColourFontForm dialog(this);
+        dialog.SetEnvironment(*model_, menuSlot_, name);
+        dialog.OnApplied = [this] {
+            if (OnLayoutChanged)
+                OnLayoutChanged();
+        };
+        dialog.exec();
+    });
     AcknowledgeAction = PanelMenu->addAction("&Acknowledge Alarm");
     connect(AcknowledgeAction, &QAction::triggered, this, [this] {
         if (model_ && menuSlot_ >= 0 && menuSlot_ < model_->Panels())

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 
 #include <fstream>
@@ -17,6 +21,7 @@
 #include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
 #include "wallboard/app/board_windows.h"
+#include "wallboard/app/colour_font_form.h"
 #include "wallboard/app/main_form.h"
 #include "wallboard/app/small_forms.h"
 #include "wallboard/context.h"
@@ -290,6 +295,68 @@ TEST_F(WallboardSmallFormsTest, LayoutCommandsAndDefaultPanels) {
     platform::ui::saveScreenshot(*user, "user_window");
     for (TDataWindow* w : {queue, voice, user})
         w->close();
+    context->Alarms().RunDueEvents(platform::wallNow());
+}
+
+// A time threshold shows as hours, minutes and seconds and is written back the same; lowering a
+// count threshold below the value raises the alarm at once, once; Apply twice applies once.
+TEST_F(WallboardSmallFormsTest, TheThresholdsDialogAppliesToItsPanel) {
+    TApplicationSettings& settings = context->MainSettings();
+    settings.DisplayMessages = true;
+    settings.LogFile = (dir / "Alarm.Log").string();
+    serverlink::TQDXQueueDetails d;
+    d.QueueReference = "Q1";
+    d.QueueName = "Sales";
+    d.FirstQueueValue = 1;
+    settings.QueueList.AddQueue(d);
+    TWindowProperties& model = context->Template().AddNewChild(std::make_unique<TQueueProperties>(
+        *settings.QueueList.GetDefaultInfoFromRef("Q1"), context->Alarms(), settings, context->Services()));
+    for (int slot : {0, 7})
+        model.Panel(slot).SetVisibility(true);
+    int beeps = 0;
+    context->Alarms().OnBeep = [&] { ++beeps; };
+
+    model.Panel(7).PanelAlarmSettings.Threshold = 3725;
+    TColourFontForm times;
+    times.SetEnvironment(model, 7, "Sales");
+    EXPECT_EQ(times.windowTitle(), "Sales - [Longest Wait Time]");
+    EXPECT_EQ(times.ThresHours->value(), 1);
+    EXPECT_EQ(times.ThresMins->value(), 2);
+    EXPECT_EQ(times.ThresSec->value(), 5);
+    EXPECT_TRUE(times.ThresholdEdit->isHidden());
+    EXPECT_FALSE(times.ApplyButton->isEnabled());
+    times.PageControl->setCurrentIndex(1);
+    times.show();
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(times, "thresholds_dialog_times");
+    times.OKButtonClick(); // OK without a change still applies
+    EXPECT_EQ(model.Panel(7).PanelAlarmSettings.Threshold, 3725);
+
+    model.SetPanelValue(0, "7");
+    model.Panel(0).PanelAlarmSettings.Threshold = 10;
+    TColourFontForm counts;
+    counts.SetEnvironment(model, 0, "Sales");
+    EXPECT_TRUE(counts.ThresHours->isHidden());
+    EXPECT_EQ(counts.ThresholdEdit->text(), "10");
+    counts.ThresholdEdit->clear();
+    EXPECT_EQ(counts.ThresholdEdit->text(), "0");
+    EXPECT_FALSE(counts.FlashCheckBox->isEnabled());
+    counts.RaiseWarningCheckBox->setChecked(true);
+    EXPECT_TRUE(counts.FlashCheckBox->isEnabled());
+    counts.ThresholdEdit->setText("5");
+    counts.show();
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(counts, "thresholds_dialog_fonts");
+    counts.ApplyButtonClick();
+    counts.ApplyButtonClick();
+    EXPECT_FALSE(counts.ApplyButton->isEnabled());
+    EXPECT_TRUE(model.Panel(0).AlarmRaised);
+    ASSERT_NE(model.Panel(0).FlashEvent, nullptr);
+    context->Alarms().RunDueEvents(platform::wallNow());
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(settings.AlarmMessages.size(), 1u);
+    model.CreateDestroyEvent();
+    EXPECT_EQ(model.Panel(0).FlashEvent, nullptr); // closing leaves no pending event for the panel
     context->Alarms().RunDueEvents(platform::wallNow());
 }
 

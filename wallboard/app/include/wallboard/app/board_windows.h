@@ -65,6 +65,7 @@ public:
     // while that panel's alarm is raised.
     void ShowPanelMenu(int slot, QPoint global);
     class QMenu* PanelMenu;
+    class QAction* FontsAction; // the colours, fonts and thresholds dialog for the menu's panel
     class QAction* AcknowledgeAction;
     // The panels lie on `Client`, the scrolled area of `Scroller`.
     class QScrollArea* Scroller;
