@@ -30,6 +30,7 @@
 #include "platform/ui_text.h"
 #include "wallboard/app/board_windows.h"
 #include "wallboard/app/small_forms.h"
+#include "wallboard/app/window_dialogs.h"
 #include "wallboard/context.h"
 
 namespace wallboard {
@@ -353,6 +354,11 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     file->addSeparator();
     connect(file->addAction("E&xit"), &QAction::triggered, this, &QWidget::close);
     QMenu* queueMenu = menuBar()->addMenu("&Queue/User");
+    QMenu* newMenu = queueMenu->addMenu("&New");
+    connect(newMenu->addAction("&Queue"), &QAction::triggered, this, [this] { NewQueueClick(false); });
+    connect(newMenu->addAction("&User"), &QAction::triggered, this, [this] { NewQueueClick(true); });
+    connect(queueMenu->addAction("&Delete"), &QAction::triggered, this, [this] { DeleteQueue1Click(); });
+    connect(queueMenu->addAction("&Properties"), &QAction::triggered, this, [this] { EditQueue1Click(); });
     QMenu* layoutMenu = queueMenu->addMenu("Layout");
     connect(layoutMenu->addAction("Tile"), &QAction::triggered, this, [this] { Tile1Click(); });
     connect(layoutMenu->addAction("Row"), &QAction::triggered, this, [this] { Row1Click(); });
@@ -654,6 +660,64 @@ void TWallBoardForm::Row1Click() {
 void TWallBoardForm::Column1Click() {
     if (TDataWindow* w = ActiveDataWindow())
         w->ColumnAllPanels();
+}
+
+// --- data window commands --------------------------------------------------------------------
+
+void TWallBoardForm::NewQueueClick(bool users) {
+    try {
+        TQueueSelectionForm selection(this);
+        if (users)
+            selection.SetEnvironmentForAgents(context_.MainSettings(), context_.UserOptions());
+        else
+            selection.SetEnvironment(context_.MainSettings(), context_.SumUps(), context_.UserOptions());
+        if (selection.exec() != QDialog::Accepted)
+            return;
+        for (console::TObject* entry : selection.Selected()) {
+            TDataWindow* w = nullptr;
+            if (auto* agent = dynamic_cast<TDefaultAgent*>(entry))
+                w = CreateNewChildWindow(*agent);
+            else if (auto* queue = dynamic_cast<TDefaultQueueInfo*>(entry))
+                w = CreateNewChildWindow(*queue);
+            if (!w)
+                continue;
+            MdiArea->setActiveSubWindow(static_cast<QMdiSubWindow*>(w->parentWidget()));
+            EditQueue1Click();
+            Tile1Click(); // a window whose properties were cancelled goes again
+        }
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.NewQueueClick", e.what());
+    }
+}
+
+void TWallBoardForm::EditQueue1Click() {
+    TDataWindow* w = ActiveDataWindow();
+    if (!w)
+        return;
+    TPropertiesForm properties(this);
+    properties.SetEnvironment(*w);
+    properties.OnApplied = [this] { context_.Template().TemplateModified = true; };
+    PropertiesAccepted = properties.exec() == QDialog::Accepted;
+    if (PropertiesAccepted)
+        w->ShowQueueStats();
+}
+
+void TWallBoardForm::DeleteQueue1Click() {
+    TDataWindow* w = ActiveDataWindow();
+    if (!w)
+        return;
+    const TWindowProperties& m = w->Model();
+    std::string name;
+    if (m.Kind() == TWindowProperties::TKind::Queue) {
+        const TDefaultQueueInfo* q = static_cast<const TQueueProperties&>(m).QueueInfo;
+        name = q ? q->QueueName : std::string();
+    } else {
+        const TDefaultAgent* a = static_cast<const TAgentProperties&>(m).AgentInfo;
+        name = a ? a->FullName : std::string();
+    }
+    if (platform::ui::askYesNo("Are you sure you want to remove " + name + " from the template?",
+                               platform::ui::ModalResult::No, {}, this) == platform::ui::ModalResult::Yes)
+        delete w->parentWidget();
 }
 
 // --- template commands -----------------------------------------------------------------------

@@ -3,11 +3,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -24,6 +28,7 @@
 #include "wallboard/app/colour_font_form.h"
 #include "wallboard/app/main_form.h"
 #include "wallboard/app/small_forms.h"
+#include "wallboard/app/window_dialogs.h"
 #include "wallboard/context.h"
 
 namespace wallboard {
@@ -357,6 +362,115 @@ TEST_F(WallboardSmallFormsTest, TheThresholdsDialogAppliesToItsPanel) {
     EXPECT_EQ(settings.AlarmMessages.size(), 1u);
     model.CreateDestroyEvent();
     EXPECT_EQ(model.Panel(0).FlashEvent, nullptr); // closing leaves no pending event for the panel
+    context->Alarms().RunDueEvents(platform::wallNow());
+}
+
+// The selection dialog offers only what the user may see: without Voice_Ind no voice sessions,
+// no "All Voice Sessions" and no "Entire System"; an empty kind disables OK.
+TEST_F(WallboardSmallFormsTest, TheSelectionDialogListsWhatTheUserMaySee) {
+    TApplicationSettings& settings = context->MainSettings();
+    for (auto [ref, name, type] :
+         {std::tuple{"Q1", "Sales", 1}, std::tuple{"V1", "Voicemail", 3}, std::tuple{"C1", "Reception", 6}}) {
+        serverlink::TQDXQueueDetails d;
+        d.QueueReference = ref;
+        d.QueueName = name;
+        d.FirstQueueValue = type;
+        settings.QueueList.AddQueue(d);
+    }
+    serverlink::TQDXAgentOptions o;
+    o.QDX_Ind = o.Console_Ind = o.Web_Ind = true;
+    TQueueSelectionForm selection;
+    selection.SetEnvironment(settings, context->SumUps(), o);
+    QStringList kinds, rows;
+    for (int i = 0; i < selection.QueueTypeComboBox->count(); ++i)
+        kinds << selection.QueueTypeComboBox->itemText(i);
+    EXPECT_EQ(kinds, (QStringList{"All Queues", "ACD Queues", "Application Queues", "Console Queues",
+                                  "Web Plexa Queues"}));
+    for (int i = 0; i < selection.QueuesListBox->count(); ++i)
+        rows << selection.QueuesListBox->item(i)->text();
+    EXPECT_EQ(rows, (QStringList{"All ACD Queues", "All Console Queues", "All Web Queues"}));
+    selection.show();
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(selection, "selection_dialog");
+    selection.QueueTypeComboBox->setCurrentIndex(1);
+    ASSERT_EQ(selection.QueuesListBox->count(), 1);
+    selection.QueuesListBox->item(0)->setSelected(true);
+    ASSERT_EQ(selection.Selected().size(), 1u);
+    EXPECT_EQ(selection.Selected()[0], settings.QueueList.GetDefaultInfoFromRef("Q1"));
+    selection.QueueTypeComboBox->setCurrentIndex(4); // no web queues
+    EXPECT_FALSE(selection.OKButton->isEnabled());
+
+    TQueueSelectionForm users;
+    users.SetEnvironmentForAgents(settings, o);
+    EXPECT_EQ(users.windowTitle(), "User Selection");
+    EXPECT_EQ(users.QueueTypeComboBox->currentText(), "ACD Agents");
+}
+
+// The properties dialog shows a window's flags; applying needs one statistic, applies once
+// however often Apply is pressed, and a voice session's Number and Free cannot be chosen.
+TEST_F(WallboardSmallFormsTest, ThePropertiesDialogChoosesTheShownStatistics) {
+    TApplicationSettings& settings = context->MainSettings();
+    for (auto [ref, type] : {std::pair{"Q1", 1}, std::pair{"V1", 3}}) {
+        serverlink::TQDXQueueDetails d;
+        d.QueueReference = ref;
+        d.QueueName = ref;
+        d.FirstQueueValue = type;
+        settings.QueueList.AddQueue(d);
+    }
+    auto open = [&](const char* ref) {
+        auto* w = new TDataWindow(context->Template().AddNewChild(
+            std::make_unique<TQueueProperties>(*settings.QueueList.GetDefaultInfoFromRef(ref),
+                                               context->Alarms(), settings, context->Services())));
+        w->resize(400, 300);
+        w->show();
+        return w;
+    };
+    TDataWindow* queue = open("Q1");
+    platform::ui::ScriptedAnswers answers;
+    TPropertiesForm properties;
+    int applied = 0;
+    properties.OnApplied = [&] { ++applied; };
+    properties.SetEnvironment(*queue);
+    EXPECT_EQ(properties.windowTitle(), "Properties - [Q1]");
+    EXPECT_TRUE(properties.QueueBoxes[0]->isChecked());
+    EXPECT_TRUE(properties.QueueBoxes[3]->isChecked());
+    EXPECT_FALSE(properties.ApplyButton->isEnabled());
+    for (auto& [slot, box] : properties.QueueBoxes)
+        if (box->isChecked())
+            box->click();
+    answers.push(platform::ui::ModalResult::Ok);
+    EXPECT_FALSE(properties.ApplyButtonClick());
+    ASSERT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(answers.asked()[0].text,
+              "You must select at least one item of statistical information to display.");
+    properties.QueueBoxes[12]->click(); // a GoS panel alone is a statistic too
+    properties.AbreviationRadioButton->click();
+    properties.show();
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(properties, "properties_dialog");
+    EXPECT_TRUE(properties.ApplyButtonClick());
+    EXPECT_TRUE(properties.ApplyButtonClick());
+    EXPECT_EQ(applied, 1);
+    EXPECT_TRUE(queue->Model().ShownItems[12]);
+    EXPECT_FALSE(queue->Model().ShownItems[0]);
+    EXPECT_TRUE(queue->Model().AbbreviateTitle);
+    EXPECT_FALSE(queue->PanelAt(12).isHidden());
+    EXPECT_TRUE(queue->PanelAt(0).isHidden());
+
+    TDataWindow* voice = open("V1");
+    TPropertiesForm voiceProperties;
+    voiceProperties.SetEnvironment(*voice);
+    for (int slot : {3, 4}) {
+        EXPECT_FALSE(voiceProperties.QueueBoxes[slot]->isChecked());
+        EXPECT_FALSE(voiceProperties.QueueBoxes[slot]->isEnabled());
+    }
+    EXPECT_TRUE(voiceProperties.SlaGroup->isHidden());
+    voiceProperties.QueueBoxes[1]->click();
+    EXPECT_TRUE(voiceProperties.ApplyButtonClick());
+    EXPECT_FALSE(voice->Model().ShownItems[3]);
+    EXPECT_TRUE(voice->Model().ShownItems[1]);
+    for (TDataWindow* w : {queue, voice})
+        w->close();
     context->Alarms().RunDueEvents(platform::wallNow());
 }
 

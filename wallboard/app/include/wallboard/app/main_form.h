@@ -98,6 +98,12 @@ public:
     // False when the user cancels.
     bool CloseTemplate();
     void OpenTemplate(const std::string& file);
+    // New windows for the queues or users chosen in the selection dialog, each with its
+    // properties dialog (a cancelled one closes its window again).
+    void NewQueueClick(bool users);
+    // The properties dialog for the active window; PropertiesAccepted tells how it ended.
+    void EditQueue1Click();
+    void DeleteQueue1Click();
     // The Layout commands on the active data window.
     void Row1Click();
     void Column1Click();
