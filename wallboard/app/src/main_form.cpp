@@ -29,6 +29,7 @@
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
 #include "wallboard/app/board_windows.h"
+#include "wallboard/app/preferences.h"
 #include "wallboard/app/small_forms.h"
 #include "wallboard/app/window_dialogs.h"
 #include "wallboard/context.h"
@@ -363,6 +364,9 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     connect(layoutMenu->addAction("Tile"), &QAction::triggered, this, [this] { Tile1Click(); });
     connect(layoutMenu->addAction("Row"), &QAction::triggered, this, [this] { Row1Click(); });
     connect(layoutMenu->addAction("Column"), &QAction::triggered, this, [this] { Column1Click(); });
+    QMenu* configuration = menuBar()->addMenu("&Configuration");
+    connect(configuration->addAction("&Preferences..."), &QAction::triggered, this,
+            [this] { Preferences1Click(); });
     QMenu* alarms = menuBar()->addMenu("&Alarm Log");
     connect(alarms->addAction("&View"), &QAction::triggered, this, [this] { ViewAlarmLogClick(); });
     QMenu* help = menuBar()->addMenu("&Help");
@@ -928,6 +932,28 @@ void TWallBoardForm::ClearAllMessages1Click(QAction* item) {
     } catch (const std::exception& e) {
         context_.Exceptions().LogException("TMDIForm.ClearAllMessages1Click", e.what());
     }
+}
+
+void TWallBoardForm::Preferences1Click() {
+    TConfigForm preferences(context_, this);
+    preferences.OnSetAlarmState = [this] { SetAlarmState(); };
+    preferences.SetEnvironment();
+    preferences.exec();
+}
+
+void TWallBoardForm::SetAlarmState() {
+    const TApplicationSettings& s = context_.MainSettings();
+    if (s.DisplayMessages) {
+        const bool led = s.AlarmScrollMessageLEDStyle;
+        const QColor back = platform::ui::toQColor(
+            static_cast<uint32_t>(led ? s.AlarmScrollBackPanelColour : s.AlarmScrollPlainBackPanelColour));
+        const QColor text = platform::ui::toQColor(
+            static_cast<uint32_t>(led ? s.AlarmScrollFontColour : s.AlarmScrollPlainFontColour));
+        AlarmBar->setStyleSheet(QString("background: %1; color: %2; font-weight: bold; padding: 2px;")
+                                    .arg(back.name(), text.name()));
+    }
+    AlarmBar->setVisible(s.DisplayMessages);
+    RefreshWallboardLEDInfo();
 }
 
 void TWallBoardForm::RefreshWallboardLEDInfo() {

@@ -16,17 +16,21 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <memory>
 
 #include "../../model/tests/wallboard_test_dir.h"
+#include "admin/dir_tree.h"
 #include "platform/ui_loop.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
+#include "platform/ui_text.h"
 #include "wallboard/app/board_windows.h"
 #include "wallboard/app/colour_font_form.h"
 #include "wallboard/app/main_form.h"
+#include "wallboard/app/preferences.h"
 #include "wallboard/app/small_forms.h"
 #include "wallboard/app/window_dialogs.h"
 #include "wallboard/context.h"
@@ -472,6 +476,82 @@ TEST_F(WallboardSmallFormsTest, ThePropertiesDialogChoosesTheShownStatistics) {
     for (TDataWindow* w : {queue, voice})
         w->close();
     context->Alarms().RunDueEvents(platform::wallNow());
+}
+
+// Preferences: OK with nothing changed writes nothing; a log file in a missing folder is
+// refused on the Alarm Messages page; 0 minutes and 0 seconds store 1 second; the folder comes
+// from the directory selection dialog; Cancel after Apply keeps what Apply stored.
+TEST_F(WallboardSmallFormsTest, PreferencesValidateApplyAndKeepWhatApplyStored) {
+    TApplicationSettings& settings = context->MainSettings();
+    const std::string storeBefore =
+        std::filesystem::exists(dir / "registry.txt") ? testing::readFile(dir / "registry.txt") : "";
+    platform::ui::ScriptedAnswers answers;
+    int barShown = 0;
+    {
+        TConfigForm untouched(*context);
+        untouched.OnSetAlarmState = [&] { ++barShown; };
+        untouched.SetEnvironment();
+        EXPECT_FALSE(untouched.ApplyButton->isEnabled());
+        untouched.OKButtonClick();
+        EXPECT_EQ(untouched.result(), QDialog::Accepted);
+        EXPECT_EQ(barShown, 0);
+        const std::string storeAfter =
+            std::filesystem::exists(dir / "registry.txt") ? testing::readFile(dir / "registry.txt") : "";
+        EXPECT_EQ(storeAfter, storeBefore);
+    }
+    TConfigForm preferences(*context);
+    preferences.OnSetAlarmState = [&] { ++barShown; };
+    preferences.SetEnvironment();
+    preferences.LogAlarmCheckBox->click();
+    preferences.AlarmLogEdit->setText(platform::ui::toQt((dir / "missing" / "alarm.log").string()));
+    answers.push(platform::ui::ModalResult::Ok);
+    EXPECT_FALSE(preferences.ApplyAndOKCode());
+    ASSERT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(
+        answers.asked()[0].text,
+        "If alarm messages are to be logged\n\rthen you must specify a\n\rvalid pathname and filename.");
+    EXPECT_EQ(preferences.PageControl->currentIndex(), 1);
+    EXPECT_FALSE(settings.LogMessages);
+    EXPECT_EQ(barShown, 0);
+
+    preferences.AlarmLogEdit->setText(platform::ui::toQt((dir / "alarm.log").string()));
+    preferences.AutoClearCheckBox->click();
+    preferences.MinutesEdit->setText("0");
+    preferences.SecondsEdit->setText("0");
+    EXPECT_EQ(preferences.SecondsEdit->text(), "1");
+    std::filesystem::create_directories(dir / "templates");
+    // The folder is chosen in the directory selection dialog.
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (auto* form = dynamic_cast<admin::TDirectorySelectionForm*>(chooser)) {
+            form->SelectedDirectoryEdit->setText(platform::ui::toQt((dir / "templates").string()));
+            form->OkClick();
+        } else if (chooser) {
+            chooser->reject();
+        }
+    });
+    preferences.BrowseButton->click();
+    EXPECT_EQ(preferences.DefaultDirEdit->text().toStdString(), (dir / "templates").string());
+    preferences.show();
+    QTest::qWait(20);
+    preferences.PageControl->setCurrentIndex(1);
+    platform::ui::saveScreenshot(preferences, "preferences_alarm_messages");
+    preferences.PageControl->setCurrentIndex(2);
+    platform::ui::saveScreenshot(preferences, "preferences_templates");
+    preferences.ApplyButtonClick();
+    EXPECT_FALSE(preferences.ApplyButton->isEnabled());
+    EXPECT_TRUE(settings.LogMessages);
+    EXPECT_EQ(settings.LogFile, (dir / "alarm.log").string());
+    EXPECT_EQ(settings.AutoClearTime, 1);
+    EXPECT_EQ(settings.DefaultDirectory, (dir / "templates").string());
+    EXPECT_EQ(barShown, 1);
+    preferences.CancelButton->click();
+    EXPECT_EQ(preferences.result(), QDialog::Rejected);
+    EXPECT_EQ(settings.AutoClearTime, 1);
+    // What Apply stored is in the settings store too.
+    TApplicationSettings reread(context->Store(), context->Services());
+    reread.RegistryManager(TApplicationSettings::kRead);
+    EXPECT_EQ(reread.AutoClearTime, 1);
 }
 
 // User messages on the alarm bar, cleared one by one from its popup or all at once.

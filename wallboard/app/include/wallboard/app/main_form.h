@@ -114,6 +114,9 @@ public:
     // Logout (when logged in), disconnect; the waits are bounded and end when the link drops.
     void ExitEntireApplication(bool save);
     void RefreshWallboardLEDInfo();
+    // The alarm bar's look and visibility from the settings, then its text.
+    void SetAlarmState();
+    void Preferences1Click();
     void AboutClick();
     void ViewAlarmLogClick();
     void Tile1Click();
