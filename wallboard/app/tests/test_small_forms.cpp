@@ -548,6 +548,23 @@ TEST_F(WallboardSmallFormsTest, PreferencesValidateApplyAndKeepWhatApplyStored) 
     preferences.CancelButton->click();
     EXPECT_EQ(preferences.result(), QDialog::Rejected);
     EXPECT_EQ(settings.AutoClearTime, 1);
+    // Apply with user messages on the bar and automatic clearing asks once; No applies nothing,
+    // Yes deletes the messages.
+    TConfigForm again(*context);
+    again.SetEnvironment();
+    settings.UserMessages = {"Team meeting at four"};
+    again.ScrollSpeedUpDown->setValue(10);
+    answers.clear();
+    answers.push(platform::ui::ModalResult::No);
+    again.ApplyButtonClick();
+    EXPECT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(answers.asked().back().text, "All the previous messages will be deleted");
+    EXPECT_NE(settings.AlarmScrollSpeed, 10);
+    EXPECT_EQ(settings.UserMessages.size(), 1u);
+    answers.push(platform::ui::ModalResult::Yes);
+    again.ApplyButtonClick();
+    EXPECT_EQ(settings.AlarmScrollSpeed, 10);
+    EXPECT_TRUE(settings.UserMessages.empty());
     // What Apply stored is in the settings store too.
     TApplicationSettings reread(context->Store(), context->Services());
     reread.RegistryManager(TApplicationSettings::kRead);
