@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto walk : {WalkRequests, WalkAnswers}) {
         size_t covered = 0;
         const TWalkResult result = walk(message, [&](const THeader& h, std::string_view record) {
-            if (record.size() < kHeaderSize || record.data() + record.size() > message.data() + message.size())
+            if (record.size() < kHeaderSize ||
+                record.data() + record.size() > message.data() + message.size())
                 __builtin_trap();
             covered += record.size();
             try {

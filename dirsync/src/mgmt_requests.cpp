@@ -103,9 +103,8 @@ void TMgmtRequests::Connected(uint32_t clientId, const std::string& address, con
         auto conn = std::make_unique<TLDAPClientConn>(clientId);
         conn->SetLogFields({"MName:" + hostName, "MAddr:" + address, "MPort:" + std::to_string(port)});
         log(1, ProcessInd,
-            TraceFields({"SRVCommCEvent", "CType:0", "ConFlag:YES", "LogFlag:NO",
-                         "MAddr:" + address, "MName:" + platform::logEscape(hostName),
-                         "MPort:" + std::to_string(port)}));
+            TraceFields({"SRVCommCEvent", "CType:0", "ConFlag:YES", "LogFlag:NO", "MAddr:" + address,
+                         "MName:" + platform::logEscape(hostName), "MPort:" + std::to_string(port)}));
         manager_.Realtime().Connections.Add(std::move(conn));
     } catch (const std::exception& e) {
         manager_.ErrorEvent(TLogSender::Manager, "4000", "200", platform::logEscape(ExceptionText(e)), "");
@@ -124,7 +123,8 @@ void TMgmtRequests::Disconnected(uint32_t clientId) {
 void TMgmtRequests::Request(uint32_t clientId, std::string_view record) {
     const m::THeader h = m::ReadHeader(record);
     log(0, RequestInd,
-        TraceFields({"SRVCReqNEvt", "CRNEvt", "RT:" + std::to_string(h.Type), "TN:" + std::to_string(h.Number)}));
+        TraceFields(
+            {"SRVCReqNEvt", "CRNEvt", "RT:" + std::to_string(h.Type), "TN:" + std::to_string(h.Number)}));
     try {
         switch (h.Type) {
         case m::TCPIP_REGISTER:
@@ -201,10 +201,11 @@ std::string TMgmtRequests::effectiveValue(const m::TProperty& p) const {
     if (p.Key == "Defaults")
         return n == "Server Port No." ? std::to_string(s.ManagementPort) : "";
     if (p.Key == "Runtime Logging") {
-        const std::pair<const char*, uint32_t> levels[] = {
-            {"Management Level", s.ManagementLogValue}, {"MSI Server Level", s.MSIServerLogValue},
-            {"Network Level", s.NetworkLogValue},       {"Vel Source Level", s.VelSourceLogValue},
-            {"External Source Level", s.ExtSourceLogValue}};
+        const std::pair<const char*, uint32_t> levels[] = {{"Management Level", s.ManagementLogValue},
+                                                           {"MSI Server Level", s.MSIServerLogValue},
+                                                           {"Network Level", s.NetworkLogValue},
+                                                           {"Vel Source Level", s.VelSourceLogValue},
+                                                           {"External Source Level", s.ExtSourceLogValue}};
         for (const auto& [name, value] : levels)
             if (n == name)
                 return std::to_string(static_cast<int32_t>(value));
@@ -265,8 +266,8 @@ void TMgmtRequests::propertyRequest(uint32_t clientId, const m::THeader& h, std:
             reply.Value = ReadRegInteger(registry_, path, name, v) ? std::to_string(v) : effectiveValue(p);
         }
         log(1, ProcessInd,
-            TraceFields({"BRegStream", "ET:TCPIP_PROPERTY", "EST:0", "PT:" + key, "PST:" + subKey, "PN:" + name,
-                         "PV:" + platform::logEscape(reply.Value)}));
+            TraceFields({"BRegStream", "ET:TCPIP_PROPERTY", "EST:0", "PT:" + key, "PST:" + subKey,
+                         "PN:" + name, "PV:" + platform::logEscape(reply.Value)}));
         send(clientId, m::Property(0, 0, reply));
         return confirm(clientId, h.Number);
     }
@@ -274,23 +275,24 @@ void TMgmtRequests::propertyRequest(uint32_t clientId, const m::THeader& h, std:
     // Write: everything is checked before the registry is touched.
     int32_t number = 0;
     if (type == 2 && !toInteger(p.Value, number)) {
-        manager_.ErrorEvent(TLogSender::Manager, "4000", "270", "not an integer: " + platform::logEscape(p.Value),
-                            "");
+        manager_.ErrorEvent(TLogSender::Manager, "4000", "270",
+                            "not an integer: " + platform::logEscape(p.Value), "");
         return;
     }
     std::string value = p.Value;
     if (name == "Logging File Name" && !platform::trim(value).empty()) {
-        const auto confined = platform::confinePath(LogFolder(manager_.Folder()), std::string(platform::trim(value)));
+        const auto confined =
+            platform::confinePath(LogFolder(manager_.Folder()), std::string(platform::trim(value)));
         if (!confined)
             return fail(clientId, h.Number, m::frNotValid);
         value = confined->string();
     }
-    const bool written =
-        type == 1 ? WriteRegString(registry_, path, name, value) : WriteRegInteger(registry_, path, name, number);
+    const bool written = type == 1 ? WriteRegString(registry_, path, name, value)
+                                   : WriteRegInteger(registry_, path, name, number);
     if (!written)
         return fail(clientId, h.Number, m::frRegistry);
-    const TPropertyAnswer answer = manager_.ApplyPropertyChange(
-        clientId, h.Number, key, subKey, name, type == 2 ? std::to_string(number) : value);
+    const TPropertyAnswer answer = manager_.ApplyPropertyChange(clientId, h.Number, key, subKey, name,
+                                                                type == 2 ? std::to_string(number) : value);
     if (answer.kind == TPropertyAnswer::Confirmation)
         confirm(clientId, h.Number);
     else if (answer.kind == TPropertyAnswer::Failure)
@@ -363,7 +365,8 @@ void TMgmtRequests::realtimeRequest(uint32_t clientId, const m::THeader& h) {
         case m::REALTIME_VERSIONINFO: {
             const std::string version = GetFileVersionText();
             log(1, ProcessInd,
-                TraceFields({"BRTVerStream", "ET:TCPIP_REALTIME", "EST:REALTIME_VERSIONINFO", "Version:" + version}));
+                TraceFields(
+                    {"BRTVerStream", "ET:TCPIP_REALTIME", "EST:REALTIME_VERSIONINFO", "Version:" + version}));
             confirm(clientId, h.Number);
             send(clientId, m::VersionInfo(h.Number, version));
             break;
@@ -385,15 +388,18 @@ std::string TMgmtRequests::configurationAnswer(int32_t number) const {
         platform::Locker hold(config->Sources.Lock());
         for (int i = 0; i < config->Sources.Count(); ++i) {
             const directory::TExtSourceHeader* s = config->Sources.GetObjectAt(i);
-            headers.push_back({s->Source_Unique_Ref, s->Source_Description, s->Source_Data_Access, s->Source_Active});
+            headers.push_back(
+                {s->Source_Unique_Ref, s->Source_Description, s->Source_Data_Access, s->Source_Active});
             for (int j = 0; j < s->Properties.Count(); ++j) {
                 const directory::TExtSourceProperty* p = s->Properties.GetObjectAt(j);
                 properties.push_back(
                     {p->Source_Unique_Ref, p->Property_Name, shownValue(p->Property_Name, p->Property_Data)});
             }
         }
-        log(1, ProcessInd, TraceFields({"BCFGSourceHeaderStream", "ET:TCPIP_CONFIGURATION", "EST:CFG_SOURCEHEADER"}));
-        log(1, ProcessInd, TraceFields({"BCFGSourcePropStream", "ET:TCPIP_CONFIGURATION", "EST:CFG_SOURCEPROPERTY"}));
+        log(1, ProcessInd,
+            TraceFields({"BCFGSourceHeaderStream", "ET:TCPIP_CONFIGURATION", "EST:CFG_SOURCEHEADER"}));
+        log(1, ProcessInd,
+            TraceFields({"BCFGSourcePropStream", "ET:TCPIP_CONFIGURATION", "EST:CFG_SOURCEPROPERTY"}));
         message += m::SourceHeaders(number, headers);
         message += m::SourceProperties(number, properties);
     }
@@ -405,8 +411,8 @@ void TMgmtRequests::configurationRequest(uint32_t clientId, const m::THeader& h)
         return;
     try {
         log(1, RequestInd,
-            TraceFields({"SRVCFGIEvt", "ES:" + std::to_string(h.Size), "ET:8", "EST:" + std::to_string(h.SubType),
-                         "ETNo:" + std::to_string(h.Number)}));
+            TraceFields({"SRVCFGIEvt", "ES:" + std::to_string(h.Size), "ET:8",
+                         "EST:" + std::to_string(h.SubType), "ETNo:" + std::to_string(h.Number)}));
         if (h.SubType != m::CFG_SOURCEHEADER && h.SubType != m::CFG_SOURCEPROPERTY)
             return fail(clientId, h.Number, m::frNotValid);
         const std::string message = configurationAnswer(h.Number);
@@ -423,9 +429,9 @@ void TMgmtRequests::debugRequest(uint32_t clientId, const m::THeader& h, std::st
     try {
         const m::TDebugRequest r = m::ReadDebugRequest(record);
         log(1, RequestInd,
-            TraceFields({"SRVBDGIEvt", "ES:" + std::to_string(h.Size), "ET:5", "EST:" + std::to_string(h.SubType),
-                         "ETNo:" + std::to_string(h.Number), "DST:" + std::to_string(r.Value),
-                         "DD:" + platform::logEscape(r.Data)}));
+            TraceFields({"SRVBDGIEvt", "ES:" + std::to_string(h.Size), "ET:5",
+                         "EST:" + std::to_string(h.SubType), "ETNo:" + std::to_string(h.Number),
+                         "DST:" + std::to_string(r.Value), "DD:" + platform::logEscape(r.Data)}));
         if (h.SubType > m::kDebugVelSourceStatus)
             return fail(clientId, h.Number, m::frNotValid);
         const std::vector<std::string> lines = ReportLines(h.SubType);

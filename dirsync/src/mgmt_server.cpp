@@ -70,7 +70,8 @@ void TMgmtServer::error(const char* subCode, const std::string& description, con
 }
 
 std::string TMgmtServer::peerFields(const Conn& c) const {
-    return TraceFields({"CN:" + platform::logEscape(c.HostName), "CA:" + c.Address, "CP:" + std::to_string(c.Port)});
+    return TraceFields(
+        {"CN:" + platform::logEscape(c.HostName), "CA:" + c.Address, "CP:" + std::to_string(c.Port)});
 }
 
 std::set<std::string> TMgmtServer::AllowList() const {
@@ -84,7 +85,8 @@ void TMgmtServer::StartServer(uint16_t port) {
     const std::string ctServer(platform::trim(settings_.CTConnection.ServerName));
     if (!ctServer.empty())
         fallback.push_back(ctServer);
-    const std::vector<std::string> addresses = platform::resolveAddressList(settings_.AllowedAddresses, fallback);
+    const std::vector<std::string> addresses =
+        platform::resolveAddressList(settings_.AllowedAddresses, fallback);
     allowed_ = {addresses.begin(), addresses.end()};
 
     server_ = std::make_unique<serverlink::TGenericIPServer>(&loop_);
@@ -97,8 +99,9 @@ void TMgmtServer::StartServer(uint16_t port) {
     server_->SetMaxConnections(kMaxConnections + 4);
     server_->SetMaxTotalBytes(16u * 1024 * 1024);
     server_->SetOnTrace([this](const std::string& text) { log(0, CommsDebugInd, "CD>" + text); });
-    server_->SetOnClientInfo([this](serverlink::TGenericIPServer&, serverlink::TConnectionNode& node,
-                                    serverlink::TConnectionNotify info) { clientInfo(node, static_cast<int>(info)); });
+    server_->SetOnClientInfo(
+        [this](serverlink::TGenericIPServer&, serverlink::TConnectionNode& node,
+               serverlink::TConnectionNotify info) { clientInfo(node, static_cast<int>(info)); });
     server_->SetOnServerInfo([this](serverlink::TGenericIPServer&, serverlink::TConnectionNotify info) {
         log(0, 0,
             info == serverlink::TConnectionNotify::ciConnected
@@ -176,7 +179,9 @@ void TMgmtServer::clientInfo(serverlink::TConnectionNode& node, int info) {
                     if (it == conns_.end() || it->second.Registered)
                         return;
                     it->second.Deadline = 0;
-                    log(0, 0, TraceFields({"SSCInfoEvent", "Not registered in time"}) + "," + peerFields(it->second));
+                    log(0, 0,
+                        TraceFields({"SSCInfoEvent", "Not registered in time"}) + "," +
+                            peerFields(it->second));
                     it->second.Node->CloseSocket();
                 });
                 conns_.emplace(id, c);
@@ -200,7 +205,8 @@ void TMgmtServer::clientInfo(serverlink::TConnectionNode& node, int info) {
                 loop_.cancelTimer(it->second.Deadline);
             conns_.erase(it);
         }
-        log(0, TCPIPEventInd, TraceFields({"SSCInfoEvent", "Info:" + std::to_string(info)}) + "," + peerFields(c));
+        log(0, TCPIPEventInd,
+            TraceFields({"SSCInfoEvent", "Info:" + std::to_string(info)}) + "," + peerFields(c));
         if (events_.OnDisconnect)
             events_.OnDisconnect(id);
     } catch (const std::exception& e) {
@@ -231,7 +237,8 @@ void TMgmtServer::receive(uint32_t clientId, const std::string& message) {
                     "," + peerFields(peer));
     } catch (const std::exception& e) {
         error("100", ExceptionText(e),
-              peerFields(peer) + ",ML:" + std::to_string(message.size()) + ",Offset:" + std::to_string(offset));
+              peerFields(peer) + ",ML:" + std::to_string(message.size()) +
+                  ",Offset:" + std::to_string(offset));
     }
 }
 
@@ -249,17 +256,20 @@ void TMgmtServer::record(uint32_t clientId, const m::THeader& h, std::string_vie
                      "ETN:" + std::to_string(h.Number), "ETS:" + std::to_string(h.Size)});
     if (h.Type == m::TCPIP_KEEPALIVE) {
         if (h.SubType == m::TCPIP_REQUEST) {
-            log(4, TCPIPRequestInd, TraceFields({"KA(Req)", "KID:" + std::to_string(h.Number)}) + "," + peerFields(peer));
+            log(4, TCPIPRequestInd,
+                TraceFields({"KA(Req)", "KID:" + std::to_string(h.Number)}) + "," + peerFields(peer));
             send(clientId, m::KeepAlive(m::TCPIP_RESPONSE, h.Number), false);
         } else if (h.SubType == m::TCPIP_RESPONSE) {
-            log(4, TCPIPEventInd, TraceFields({"KA(Res)", "KID:" + std::to_string(h.Number)}) + "," + peerFields(peer));
+            log(4, TCPIPEventInd,
+                TraceFields({"KA(Res)", "KID:" + std::to_string(h.Number)}) + "," + peerFields(peer));
         }
         return;
     }
     const uint8_t kind = kindOf(h.Type);
     if (kind == 0) {
-        log(4, TCPIPRequestInd, TraceFields({"SSRecEvent", "ET:" + std::to_string(h.Type), "ESize:" + std::to_string(h.Size)}) +
-                                     "," + peerFields(peer));
+        log(4, TCPIPRequestInd,
+            TraceFields({"SSRecEvent", "ET:" + std::to_string(h.Type), "ESize:" + std::to_string(h.Size)}) +
+                "," + peerFields(peer));
         return;
     }
     log(0, TCPIPRequestInd, TraceFields({intakeName(h.Type)}) + "," + headerFields + "," + peerFields(peer));
@@ -298,7 +308,8 @@ bool TMgmtServer::send(uint32_t clientId, const std::string& data, bool clearsKi
 
 void TMgmtServer::SendConfirmation(uint32_t clientId, int32_t requestNo) {
     try {
-        log(3, TCPIPEventInd, TraceFields({"SRVSTCnfrm", "ET:1", "EST:0", "ETN:" + std::to_string(requestNo), "ETS:0"}));
+        log(3, TCPIPEventInd,
+            TraceFields({"SRVSTCnfrm", "ET:1", "EST:0", "ETN:" + std::to_string(requestNo), "ETS:0"}));
         send(clientId, m::Confirmation(requestNo), true);
     } catch (const std::exception& e) {
         error("30", ExceptionText(e), "");
@@ -308,7 +319,8 @@ void TMgmtServer::SendConfirmation(uint32_t clientId, int32_t requestNo) {
 void TMgmtServer::SendFailure(uint32_t clientId, int32_t requestNo, int32_t reason) {
     try {
         log(3, TCPIPEventInd,
-            TraceFields({"SRVSTFlr", "ET:2", "EST:" + std::to_string(reason), "ETN:" + std::to_string(requestNo), "ETS:0"}));
+            TraceFields({"SRVSTFlr", "ET:2", "EST:" + std::to_string(reason),
+                         "ETN:" + std::to_string(requestNo), "ETS:0"}));
         send(clientId, m::Failure(requestNo, static_cast<m::TFailureReason>(reason)), true);
     } catch (const std::exception& e) {
         error("40", ExceptionText(e), "");
@@ -342,7 +354,8 @@ void TMgmtServer::SendRegistrationInfo(uint32_t clientId, bool registered, uint1
         }
         log(1, TCPIPEventInd,
             TraceFields({"SRVSLInfo", "ET:4", "EST:2", "ETN:" + std::to_string(number), "ETS:15",
-                         std::string("Login:") + (registered ? "1" : "0"), "CType:" + std::to_string(clientType)}));
+                         std::string("Login:") + (registered ? "1" : "0"),
+                         "CType:" + std::to_string(clientType)}));
         send(clientId, m::RegistrationInfo(number, {registered, clientType}), true);
     } catch (const std::exception& e) {
         error("20", ExceptionText(e), "");

@@ -102,7 +102,8 @@ public:
         platform::Locker hold(Lock());
         int n = 0;
         for (int i = 0; i < Count(); ++i)
-            if (const TLDAPClientConn* c = GetObjectAt(i); c && c->Registered() && c->ClientType() == clientType)
+            if (const TLDAPClientConn* c = GetObjectAt(i);
+                c && c->Registered() && c->ClientType() == clientType)
                 ++n;
         return n;
     }

@@ -15,7 +15,8 @@ namespace {
 
 int32_t i32At(const std::string& b, size_t off) {
     return static_cast<int32_t>(static_cast<uint8_t>(b[off]) | static_cast<uint8_t>(b[off + 1]) << 8 |
-                                static_cast<uint8_t>(b[off + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[off + 3])) << 24);
+                                static_cast<uint8_t>(b[off + 2]) << 16 |
+                                static_cast<uint32_t>(static_cast<uint8_t>(b[off + 3])) << 24);
 }
 
 std::string header(int32_t size, uint16_t type, uint16_t sub, int32_t number) {
@@ -91,7 +92,8 @@ TEST(LdapMgmtRecords, FixedLayoutsAreAsTheProgramReadsThem) {
 }
 
 TEST(LdapMgmtRecords, TextRecordsReadBackAsBuilt) {
-    EXPECT_EQ(ReadRegisterRequest(RegisterRequest(kRegister, 1, " master ldap client ")), " master ldap client ");
+    EXPECT_EQ(ReadRegisterRequest(RegisterRequest(kRegister, 1, " master ldap client ")),
+              " master ldap client ");
     const TProperty p{"CT Connection", "Primary", "Connection Interval", "2500"};
     const TProperty q = ReadProperty(Property(kPropertyWrite, 5, p));
     EXPECT_EQ(q.Key, p.Key);
@@ -115,8 +117,10 @@ TEST(LdapMgmtRecords, TextRecordsReadBackAsBuilt) {
 TEST(LdapMgmtRecords, CutOrImpossibleRecordsAreRefused) {
     const std::string records[] = {RegisterRequest(kRegister, 1, "MASTER LDAP CLIENT"),
                                    Property(kPropertyRead, 1, {"Defaults", "", "Server Name", ""}),
-                                   DebugReport({"a", "b"}), SourceStats(1, {TSourceStats{"SRC", {}}}),
-                                   SourceHeaders(1, {{"1", "d", "a", "Y"}}), GlobalStats(1, {})};
+                                   DebugReport({"a", "b"}),
+                                   SourceStats(1, {TSourceStats{"SRC", {}}}),
+                                   SourceHeaders(1, {{"1", "d", "a", "Y"}}),
+                                   GlobalStats(1, {})};
     for (const std::string& r : records)
         for (size_t cut = 12; cut < r.size(); ++cut) {
             const std::string part = r.substr(0, cut);
@@ -140,7 +144,8 @@ TEST(LdapMgmtRecords, CutOrImpossibleRecordsAreRefused) {
                 default:
                     ReadSourceHeaders(part);
                 }
-            }) << ReadHeader(r).Type << " cut at " << cut;
+            }) << ReadHeader(r).Type
+               << " cut at " << cut;
         }
     // A count that the bytes cannot hold.
     std::string lies = DebugReport({});
@@ -157,14 +162,28 @@ TEST(LdapMgmtRecords, TheRequestWalkStepsAsTheServiceDoes) {
         bool fault, unknown;
     } cases[] = {
         {"keep-alive, realtime and configuration are 12 bytes whatever their size says",
-         header(500, TCPIP_KEEPALIVE, 1, 1) + header(0, TCPIP_REALTIME, 1, 2) + header(3, TCPIP_CONFIGURATION, 3, 3),
-         {3, 7, 8}, false, false},
-        {"register, debug and property step by their size", reg + Property(1, 2, {}) + header(0, TCPIP_REALTIME, 1, 3),
-         {4, 6, 7}, false, false},
-        {"an unknown type ends the walk", header(12, 99, 0, 1) + header(0, TCPIP_REALTIME, 1, 2), {99}, false, true},
+         header(500, TCPIP_KEEPALIVE, 1, 1) + header(0, TCPIP_REALTIME, 1, 2) +
+             header(3, TCPIP_CONFIGURATION, 3, 3),
+         {3, 7, 8},
+         false,
+         false},
+        {"register, debug and property step by their size",
+         reg + Property(1, 2, {}) + header(0, TCPIP_REALTIME, 1, 3),
+         {4, 6, 7},
+         false,
+         false},
+        {"an unknown type ends the walk",
+         header(12, 99, 0, 1) + header(0, TCPIP_REALTIME, 1, 2),
+         {99},
+         false,
+         true},
         {"a size below the header's cannot stall it", header(0, TCPIP_REGISTER, 1, 1) + reg, {}, true, false},
         {"a negative size", header(-12, TCPIP_PROPERTY, 1, 1), {}, true, false},
-        {"a size past the message", header(0, TCPIP_REALTIME, 1, 1) + reg.substr(0, reg.size() - 1), {7}, true, false},
+        {"a size past the message",
+         header(0, TCPIP_REALTIME, 1, 1) + reg.substr(0, reg.size() - 1),
+         {7},
+         true,
+         false},
         {"a rest shorter than a header", reg + std::string(11, '\x03'), {4}, true, false},
         {"an empty message", "", {}, false, false},
     };

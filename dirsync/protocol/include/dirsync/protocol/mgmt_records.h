@@ -40,10 +40,10 @@ enum TRecordType : uint16_t {
 };
 
 // Sub-types.
-inline constexpr uint16_t TCPIP_REQUEST = 1, TCPIP_RESPONSE = 2;        // keep-alive
-inline constexpr uint16_t kRegister = 1, kUnregister = 2;               // register request
-inline constexpr uint16_t kRegistrationInfo = 2;                        // from the service
-inline constexpr uint16_t kPropertyRead = 1, kPropertyWrite = 2;        // property request
+inline constexpr uint16_t TCPIP_REQUEST = 1, TCPIP_RESPONSE = 2; // keep-alive
+inline constexpr uint16_t kRegister = 1, kUnregister = 2;        // register request
+inline constexpr uint16_t kRegistrationInfo = 2;                 // from the service
+inline constexpr uint16_t kPropertyRead = 1, kPropertyWrite = 2; // property request
 inline constexpr uint16_t REALTIME_GLOBALSTATS = 1, REALTIME_SOURCESTATS = 2, REALTIME_VERSIONINFO = 3;
 inline constexpr uint16_t CFG_START = 1, CFG_END = 2, CFG_SOURCEHEADER = 3, CFG_SOURCEPROPERTY = 4;
 inline constexpr uint16_t kDebugServerStatus = 0, kDebugExtSourceStatus = 1, kDebugRegistry = 2,
@@ -167,7 +167,8 @@ TProperty ReadProperty(std::string_view record);
 inline constexpr size_t kStatCounters = 9;
 struct TGlobalStats {
     bool StaticConnected = false, DynamicConnected = false;
-    int32_t CTLinkState = 2; // 1 registered, 2 no connection or server name, 3 not connected, 4 not registered
+    int32_t CTLinkState =
+        2; // 1 registered, 2 no connection or server name, 3 not connected, 4 not registered
     int32_t Counters[kStatCounters] = {};
     int32_t ActiveConnectedSources = 0, SynchronisingSources = 0;
     int32_t MSITimedEvents = 0, MSIPendingRequests = 0, DatabaseTimedEvents = 0, ExternalTimedEvents = 0,
