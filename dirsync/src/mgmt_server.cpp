@@ -195,7 +195,6 @@ void TMgmtServer::clientInfo(serverlink::TConnectionNode& node, int info) {
         const auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node.UserData));
         if (id == 0)
             return;
-        node.UserData = nullptr;
         {
             platform::Locker hold(lock_);
             auto it = conns_.find(id);

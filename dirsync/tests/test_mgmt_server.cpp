@@ -2,6 +2,8 @@
 // the shared record layouts: the register and property road, the single slot and its limits,
 // the walk's edges, the refused writes and the statistics and reports.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstring>
@@ -473,6 +475,40 @@ TEST_F(MgmtServer, EveryReportAndTheConfigurationMaskPasswords) {
     for (const auto& p : props)
         EXPECT_EQ(p.Value, p.Name == "HOST_NAME" ? "dir1" : "********") << p.Name;
     EXPECT_EQ(head(answers[4]).SubType, m::CFG_END);
+}
+
+// The service program as its README starts it, answering on its port.
+class ServiceProgram : public FreshRoot {};
+
+TEST_F(ServiceProgram, AnswersATestManagerOnItsPort) {
+    const uint16_t port = freePort();
+    setDword("Defaults", "Server Port No.", port);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(VELLDAPSERVER, VELLDAPSERVER, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(waitFor([&] { return connectsTo(port); }, std::chrono::seconds(10)));
+    std::vector<std::string> answers;
+    // The probe above may still hold the one slot for a moment.
+    for (int attempt = 0; attempt < 20 && answers.size() < 2; ++attempt) {
+        TestManager t(loop, port);
+        t.send(m::RegisterRequest(m::kRegister, 1, m::kMasterClientName));
+        if (t.receive(2, 1000).size() < 2)
+            continue;
+        t.send(m::Property(m::kPropertyRead, 2, {"CT Connection", "Primary", "Connection Interval", ""}));
+        answers = t.receive(2);
+    }
+    ::kill(pid, SIGTERM);
+    int status = -1;
+    if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(6))) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(m::ReadProperty(answers[0]).Value, "10000");
+    EXPECT_TRUE(isConfirmation(answers[1], 2));
 }
 
 } // namespace
