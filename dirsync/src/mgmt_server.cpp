@@ -116,7 +116,11 @@ void TMgmtServer::StartServer(uint16_t port) {
         const auto clientId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node.UserData));
         if (clientId == 0)
             return; // refused on arrival
-        loop_.post([this, clientId, message = std::string(data, size)] { receive(clientId, message); });
+        // A message still queued when the server goes finds it gone.
+        loop_.post([this, alive = std::weak_ptr<int>(alive_), clientId, message = std::string(data, size)] {
+            if (alive.lock())
+                receive(clientId, message);
+        });
     });
     if (!server_->Connect(port)) {
         error("10", "the management port cannot be listened on", std::to_string(port));

@@ -65,7 +65,6 @@ template <class Pred> inline bool waitFor(Pred done, std::chrono::milliseconds l
     return true;
 }
 
-
 // A source as the manager sees it: its log fields and its state.
 class TestSource : public dirsync::TExternalSource {
 public:

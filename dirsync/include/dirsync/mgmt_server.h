@@ -79,6 +79,7 @@ private:
     mutable platform::CriticalSection lock_;
     std::map<uint32_t, Conn> conns_ GUARDED_BY(lock_);
     uint32_t nextId_ = 1; // loop thread
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace dirsync
