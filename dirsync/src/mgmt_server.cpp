@@ -178,7 +178,7 @@ void TMgmtServer::clientInfo(serverlink::TConnectionNode& node, int info) {
                 id = nextId_++;
                 // A connection that has not registered in time gives the slot up.
                 c.Deadline = loop_.postDelayed(registerWithinMs_, [this, id] {
-                    platform::Locker hold(lock_);
+                    platform::Locker due(lock_);
                     auto it = conns_.find(id);
                     if (it == conns_.end() || it->second.Registered)
                         return;
@@ -346,7 +346,7 @@ void TMgmtServer::SendRegistrationInfo(uint32_t clientId, bool registered, uint1
                 it->second.Deadline = 0;
                 if (!registered)
                     it->second.Deadline = loop_.postDelayed(registerWithinMs_, [this, clientId] {
-                        platform::Locker hold(lock_);
+                        platform::Locker due(lock_);
                         auto c = conns_.find(clientId);
                         if (c != conns_.end() && !c->second.Registered) {
                             c->second.Deadline = 0;
