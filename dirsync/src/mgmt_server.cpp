@@ -108,6 +108,20 @@ void TMgmtServer::StartServer(uint16_t port) {
                 ? TraceFields({"SSInfoEvent", "Listening"})
                 : TraceFields({"SSInfoEvent", "ciDisconnected", "Not Listening..."}));
     });
+    server_->SetOnError(
+        [this](int errorType, serverlink::TErrorEvent kind, serverlink::TConnectionNode* node, int code) {
+            static constexpr const char* kKinds[] = {"eeGeneral", "eeSend",       "eeReceive",
+                                                     "eeConnect", "eeDisconnect", "eeAccept"};
+            const auto k = static_cast<size_t>(kind);
+            const std::string kindName =
+                k < std::size(kKinds) ? kKinds[k] : "eeInvalid(" + std::to_string(k) + ")";
+            std::string line = TraceFields({"SSErrEvent", kindName, std::to_string(errorType),
+                                            "Windows Socket Error", std::to_string(code)});
+            if (node)
+                line += "," + TraceFields({"CN:" + platform::logEscape(node->HostName()),
+                                           "CA:" + node->Address(), "CP:" + std::to_string(node->Port())});
+            log(0, CommsErrorInd, "CE>" + line);
+        });
     server_->SetOnRuntimeError([this](serverlink::TGenericIPServer&, int number, const std::string& text,
                                       const std::string&) { error("110", text, std::to_string(number)); });
     // The read thread hands each message to the loop, where the manager's settings live.
