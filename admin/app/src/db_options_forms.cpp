@@ -468,6 +468,7 @@ void TConfigDBOptionsForm::DBPageControlChange() {
 TNewDBForm::TNewDBForm(TDatabaseList& list, std::string kind, platform::Registry& registry, QWidget* parent)
     : QDialog(parent), list_(list), kind_(std::move(kind)), registry_(registry), driver_(KindDriver(kind_)) {
     setObjectName("TNewDBForm");
+    setMinimumWidth(460);
     setWindowTitle(kind_ == "Log" ? "Create Logging Database" : "Create Configuration Database");
     setProperty("helpContext", 70);
     auto* layout = new QVBoxLayout(this);
@@ -556,6 +557,7 @@ TCopyDBForm::TCopyDBForm(TDatabaseList& list, bool move, std::string kind, platf
     : QDialog(parent), list_(list), move_(move), kind_(std::move(kind)), registry_(registry),
       driver_(KindDriver(kind_)) {
     setObjectName("TCopyDBForm");
+    setMinimumWidth(460);
     const TDatabaseEntry* source = list_.SelectedRow();
     const std::string sourceName = source ? source->Name : std::string();
     setWindowTitle(qs((move_ ? "Move Database " : "Copy Database ") + sourceName));
@@ -628,6 +630,7 @@ void TCopyDBForm::OKButtonClick() {
 TMoveDBForm::TMoveDBForm(TDatabaseList& list, std::string kind, platform::Registry& registry, QWidget* parent)
     : QDialog(parent), list_(list), kind_(std::move(kind)), registry_(registry) {
     setObjectName("TMoveDBForm");
+    setMinimumWidth(460);
     const TDatabaseEntry* source = list_.SelectedRow();
     setWindowTitle(qs("Move Database " + (source ? source->Name : std::string())));
     setProperty("helpContext", 126);
@@ -676,6 +679,7 @@ TDBPropertiesForm::TDBPropertiesForm(TDatabaseList& list, std::string kind, plat
                                      QWidget* parent)
     : QDialog(parent), list_(list), kind_(std::move(kind)), registry_(registry) {
     setObjectName("TDBPropertiesForm");
+    setMinimumWidth(460);
     setWindowTitle("Database Properties");
     setProperty("helpContext", kind_ == "Log" ? 281 : 124);
     auto* layout = new QVBoxLayout(this);

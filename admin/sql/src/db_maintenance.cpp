@@ -483,6 +483,8 @@ void SaveDatabaseList(const TDatabaseList& list, const std::string& kind, platfo
             auto end = std::find(header, lines.end(), "[END]");
             lines.erase(header, end == lines.end() ? end : end + 1);
         }
+        while (lines.size() >= 2 && lines.back().empty() && lines[lines.size() - 2].empty())
+            lines.pop_back();
         if (!lines.empty() && !lines.back().empty())
             lines.emplace_back();
         lines.push_back("[LOG DATABASE]");

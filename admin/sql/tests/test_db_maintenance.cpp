@@ -265,6 +265,8 @@ TEST_F(AdminFolderTest, AFileThatCannotBeDeletedKeepsItsRowAndClosingWritesClose
     registry.openKey(std::string(kRegistryBase) + "\\Configuration Database", false);
     EXPECT_EQ(registry.readString("Status").value_or(""), "Closed");
     EXPECT_EQ(context_.RegistryData->ConfigStatus, "Closed");
+    // What an editor reads before it loads: the configuration database is closed.
+    EXPECT_EQ(TRegistryData(registry).ConfigStatus, "Closed");
 
     // A file that is gone is removed with its row.
     list.Selected = 1;
