@@ -46,11 +46,13 @@ int main(int argc, char** argv) {
     }
     const fs::path root = fs::absolute(argv[1]);
     if (!fs::exists(root / "registry.txt")) {
-        std::cerr << "admin-demo: " << (root / "registry.txt").string() << " is missing; run tools/admin-keys first\n";
+        std::cerr << "admin-demo: " << (root / "registry.txt").string()
+                  << " is missing; run tools/admin-keys first\n";
         return 1;
     }
     if (fs::exists(root / admin::kConfigDbFileName)) {
-        std::cerr << "admin-demo: " << (root / admin::kConfigDbFileName).string() << " exists; left as it is\n";
+        std::cerr << "admin-demo: " << (root / admin::kConfigDbFileName).string()
+                  << " exists; left as it is\n";
         return 0;
     }
     ::setenv("ODBCINI", (root / "odbc.ini").c_str(), 1);
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
         !admin::CreateDatabase(config, {"Config", "DemoCfg", "Demo site", folder, "", ""}, registry))
         return 1;
     // The demo site goes into the database just created, which the data source names.
-    if (!copyBeside(ADMIN_DEMO_SCRIPT, root) || !admin::RunSQLScriptFile("DEMO.QDX", admin::kConfigDsn, "", "")) {
+    if (!copyBeside(ADMIN_DEMO_SCRIPT, root) ||
+        !admin::RunSQLScriptFile("DEMO.QDX", admin::kConfigDsn, "", "")) {
         std::cerr << "admin-demo: the demo site could not be written\n";
         return 1;
     }

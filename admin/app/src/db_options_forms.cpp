@@ -210,7 +210,8 @@ TConfigDBOptionsForm::TConfigDBOptionsForm(TQdxConfigurationForm& main, platform
         {OKButton, &TConfigDBOptionsForm::OKButtonClick}};
     for (const auto& [b, handler] : handlers)
         QObject::connect(b, &QPushButton::clicked, DBOptionsPanel, [this, h = handler] { (this->*h)(); });
-    QObject::connect(DBPageControl, &QTabWidget::currentChanged, DBOptionsPanel, [this] { DBPageControlChange(); });
+    QObject::connect(DBPageControl, &QTabWidget::currentChanged, DBOptionsPanel,
+                     [this] { DBPageControlChange(); });
 }
 
 TConfigDBOptionsForm::~TConfigDBOptionsForm() {
@@ -287,8 +288,8 @@ void TConfigDBOptionsForm::selectFromView() {
 void TConfigDBOptionsForm::UpdateButtons() {
     const TDatabaseEntry* row = list_.SelectedRow();
     if (row == nullptr) {
-        for (QPushButton* b : {OpenButton, PropertiesButton, CopyButton, MoveButton, PurgeButton, RepairDBButton,
-                               DeleteDBButton, CloseButton})
+        for (QPushButton* b : {OpenButton, PropertiesButton, CopyButton, MoveButton, PurgeButton,
+                               RepairDBButton, DeleteDBButton, CloseButton})
             b->setEnabled(false);
         CompactDBButton->setVisible(false);
         return;
@@ -336,8 +337,9 @@ void TConfigDBOptionsForm::OpenButtonClick() {
         std::string version;
         int32_t major = 0, minor = 0;
         if (!CheckDatabaseVersion(row->Name, config ? 1 : 0, config ? r.ConfigVersionNo : r.LogVersionNo,
-                                  config ? r.ConfigMajorNo : r.LogMajorNo, config ? r.ConfigMinorNo : r.LogMinorNo,
-                                  version, major, minor, row->Login, row->Password))
+                                  config ? r.ConfigMajorNo : r.LogMajorNo,
+                                  config ? r.ConfigMinorNo : r.LogMinorNo, version, major, minor, row->Login,
+                                  row->Password))
             return;
         for (TDatabaseEntry& each : list_.Rows)
             each.Status = EntryStatus(kind_, each.Location, each.Name, "", each.Login, each.Password);
@@ -417,8 +419,8 @@ void TConfigDBOptionsForm::DeleteDBButtonClick() {
     DeleteDatabase(list_, kind_, registry_);
     RefreshList();
     if (list_.SelectedRow() == nullptr)
-        for (QPushButton* b : {DeleteDBButton, RepairDBButton, CompactDBButton, PropertiesButton, CopyButton,
-                               MoveButton})
+        for (QPushButton* b :
+             {DeleteDBButton, RepairDBButton, CompactDBButton, PropertiesButton, CopyButton, MoveButton})
             b->setEnabled(false);
     UpdateButtons();
 }

@@ -17,10 +17,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "admin/admin_context.h"
 #include "admin/db_options_forms.h"
+#include "admin/db_settings.h"
 #include "admin/main_form.h"
 #include "admin/registry_data.h"
 #include "admin/ui_messages.h"
@@ -74,8 +77,10 @@ protected:
         const std::string root = folder_.path();
         for (const auto& entry : std::filesystem::directory_iterator(root))
             std::filesystem::remove_all(entry.path());
-        EXPECT_EQ(std::system(("'" + std::string(ADMIN_KEYS_SCRIPT) + "' '" + root + "' >/dev/null").c_str()), 0);
-        EXPECT_EQ(std::system(("'" + std::string(ADMIN_DEMO_PROGRAM) + "' '" + root + "' >/dev/null").c_str()), 0);
+        EXPECT_EQ(std::system(("'" + std::string(ADMIN_KEYS_SCRIPT) + "' '" + root + "' >/dev/null").c_str()),
+                  0);
+        EXPECT_EQ(
+            std::system(("'" + std::string(ADMIN_DEMO_PROGRAM) + "' '" + root + "' >/dev/null").c_str()), 0);
         registry_ = std::make_unique<platform::Registry>(std::filesystem::path(root) / "registry.txt");
         context_.ProgramFolder = root;
         context_.Registry = registry_.get();
@@ -198,7 +203,8 @@ TEST_F(AdminDbOptions, TheDialogsCreateCopyEditAndPurgeThroughTheirForms) {
             f.CancelButton->click();
     });
     view.CopyButton->click();
-    EXPECT_THAT(shown(), ::testing::Contains("You must specify a different description than the database you are copying."));
+    EXPECT_THAT(shown(), ::testing::Contains(
+                             "You must specify a different description than the database you are copying."));
     EXPECT_THAT(shown(), ::testing::Contains("Database copied Successfully."));
     EXPECT_TRUE(std::filesystem::exists(data + "CopyCfg.db"));
 
@@ -230,9 +236,9 @@ TEST_F(AdminDbOptions, TheDialogsCreateCopyEditAndPurgeThroughTheirForms) {
     TConfigDBOptionsForm& log = open(ViewKind::LogDBOptions);
     log.DBListView->setSelectedRow(0);
     answers_.clear();
-    answers_.push(ModalResult::Ok);  // "Date must be less than today"
-    answers_.push(ModalResult::No);  // no compaction
-    answers_.push(ModalResult::Ok);  // purged
+    answers_.push(ModalResult::Ok); // "Date must be less than today"
+    answers_.push(ModalResult::No); // no compaction
+    answers_.push(ModalResult::Ok); // purged
     whenDialog([&](QDialog& d) {
         auto& f = static_cast<TDeleteDatesForm&>(d);
         f.DateTimePicker->setDate(f.DateTimePicker->date().addDays(1));

@@ -131,7 +131,11 @@ std::vector<std::string> sectionLines(const std::vector<std::string>& lines, con
 
 TDatabaseEntry entryOfLine(const std::string& line) {
     const ConfigDbEntry e = parseLine(line);
-    return {stemOf(ExpandAppPathRoot(e.name)), e.description, ExpandAppPathRoot(e.location), "", e.login,
+    return {stemOf(ExpandAppPathRoot(e.name)),
+            e.description,
+            ExpandAppPathRoot(e.location),
+            "",
+            e.login,
             e.password};
 }
 
@@ -213,7 +217,8 @@ bool addDsn(const std::string& driver, const std::vector<std::string>& attribute
 std::optional<db::Connection> connectServer(const std::string& driver, const std::string& server,
                                             const std::string& trustedLogin, const std::string& login,
                                             const std::string& password, bool removeFirst) {
-    if (!addDsn(driver, serverAttributes(kTempDsn, kMaintenanceDatabase, server, trustedLogin), removeFirst)) {
+    if (!addDsn(driver, serverAttributes(kTempDsn, kMaintenanceDatabase, server, trustedLogin),
+                removeFirst)) {
         tell("Unable to Connect to the Server.");
         return std::nullopt;
     }
@@ -289,7 +294,8 @@ std::string ExpandAppPathRoot(const std::string& text) {
         return text;
     // Drop the first character, everything up to the next "%" and the separator after it.
     const size_t next = text.find('%', 1);
-    std::string rest = next == std::string::npos || next + 2 > text.size() ? std::string() : text.substr(next + 2);
+    std::string rest =
+        next == std::string::npos || next + 2 > text.size() ? std::string() : text.substr(next + 2);
     std::replace(rest.begin(), rest.end(), '\\', '/');
     std::error_code ec;
     fs::path folder = fs::absolute(adminContext().ProgramFolder, ec).lexically_normal();
@@ -326,8 +332,8 @@ std::string EntryStatus(const std::string& kind, const std::string& location, co
                 return kStatusNotFound;
             if (mode == "Log" || mode == "Config")
                 ConfigureDSN(file, dsnKind, driver, location, false);
-            else if (mode == "ACTIVE" &&
-                     !CreateDSNAndTest(kind, "", "", withSlash(location), name + ".mdb", driver, dsnOfKind(kind)))
+            else if (mode == "ACTIVE" && !CreateDSNAndTest(kind, "", "", withSlash(location), name + ".mdb",
+                                                           driver, dsnOfKind(kind)))
                 return kStatusNotFound;
         }
         return mode == "ACTIVE" ? kStatusOpen : kStatusClosed;
@@ -383,14 +389,15 @@ TDatabaseList LoadDatabaseList(const std::string& kind, platform::Registry& regi
     const std::optional<ConfigDbEntry> logLine = ReadConfigDbSection(lines, "[LOG DATABASE]");
     if (!platform::trim(entry.Name).empty() && (!platform::trim(entry.Location).empty() || sqlServer)) {
         entry.Description = logLine ? logLine->description : std::string();
-        entry.Status = EntryStatus(kind, entry.Location, entry.Name, entry.Status == kStatusOpen ? "ACTIVE" : "",
-                                   entry.Login, entry.Password);
+        entry.Status = EntryStatus(kind, entry.Location, entry.Name,
+                                   entry.Status == kStatusOpen ? "ACTIVE" : "", entry.Login, entry.Password);
     }
     if (platform::trim(entry.Name).empty() || platform::trim(entry.Location).empty() || sqlServer) {
         const std::vector<std::string> section = sectionLines(lines, "[LOG DATABASE]");
         entry = section.empty() ? TDatabaseEntry{} : entryOfLine(section.front());
         if (!section.empty())
-            entry.Status = EntryStatus(kind, entry.Location, entry.Name, "ACTIVE", entry.Login, entry.Password);
+            entry.Status =
+                EntryStatus(kind, entry.Location, entry.Name, "ACTIVE", entry.Login, entry.Password);
         rewrite = true;
     }
     if (!platform::trim(entry.Name).empty() && !platform::trim(entry.Location).empty()) {
@@ -404,7 +411,8 @@ TDatabaseList LoadDatabaseList(const std::string& kind, platform::Registry& regi
     return list;
 }
 
-void WriteDatabaseEntryRegistry(platform::Registry& registry, const TDatabaseEntry& row, const std::string& kind) {
+void WriteDatabaseEntryRegistry(platform::Registry& registry, const TDatabaseEntry& row,
+                                const std::string& kind) {
     assertMainThread();
     const std::string before = registry.currentPath();
     try {
@@ -466,7 +474,8 @@ void SaveDatabaseList(const TDatabaseList& list, const std::string& kind, platfo
                 if (registry.openKey(std::string(kRegistryBase) + keySuffix(kind), false))
                     registry.writeString("Status", kStatusClosed);
                 registry.openKey(before, false);
-                if (TAdminContext* context = currentAdminContext(); context != nullptr && context->RegistryData)
+                if (TAdminContext* context = currentAdminContext();
+                    context != nullptr && context->RegistryData)
                     context->RegistryData->ConfigStatus = kStatusClosed;
             }
             lines.insert(lines.end(), {"[END]", "", "[LOG DATABASE]"});
@@ -500,16 +509,17 @@ void SaveDatabaseList(const TDatabaseList& list, const std::string& kind, platfo
 
 bool ValidDatabaseName(const std::string& name, const std::string& driver) {
     const bool sqlServer = IsSqlServerDriver(driver);
-    const bool allowed = !name.empty() && name.size() <= 15 && std::all_of(name.begin(), name.end(), [&](char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        return std::isalnum(c) || std::string_view("!#$%&()-@^_`~").find(ch) != std::string_view::npos ||
-               (c == ' ' && !sqlServer);
-    });
+    const bool allowed =
+        !name.empty() && name.size() <= 15 && std::all_of(name.begin(), name.end(), [&](char ch) {
+            const auto c = static_cast<unsigned char>(ch);
+            return std::isalnum(c) || std::string_view("!#$%&()-@^_`~").find(ch) != std::string_view::npos ||
+                   (c == ' ' && !sqlServer);
+        });
     if (allowed && platform::trim(name) == name)
         return true;
     tell("The database name \"" + name +
-           "\" is not allowed: it may hold only letters, digits and the characters ! # $ % & ( ) - @ ^ _ ` ~" +
-           (sqlServer ? "." : " and blanks inside it."));
+         "\" is not allowed: it may hold only letters, digits and the characters ! # $ % & ( ) - @ ^ _ ` ~" +
+         (sqlServer ? "." : " and blanks inside it."));
     return false;
 }
 
@@ -521,8 +531,12 @@ bool CreateDatabase(TDatabaseList& list, const NewDatabaseRequest& r, platform::
     if (!createDatabase(r))
         return false;
     const bool sqlServer = IsSqlServerDriver(KindDriver(r.kind));
-    TDatabaseEntry row{r.name, r.description, sqlServer ? r.location : withSlash(r.location), "",
-                       sqlServer ? r.login : "Admin", r.password};
+    TDatabaseEntry row{r.name,
+                       r.description,
+                       sqlServer ? r.location : withSlash(r.location),
+                       "",
+                       sqlServer ? r.login : "Admin",
+                       r.password};
     row.Status = EntryStatus(r.kind, row.Location, row.Name, "", row.Login, row.Password);
     if (list.Rows.empty() || r.kind != "Log")
         list.Rows.push_back(std::move(row));
@@ -584,7 +598,8 @@ bool createDatabase(const NewDatabaseRequest& r) {
     const std::string close = config ? "" : ")";
     const std::vector<std::string> a1 = serverAttributes(kTempDsn, kMaintenanceDatabase, r.location, r.login);
     opLog(routine + "FullODBCString = " + joined(a1) + close + " Date/Time(" + LogDateTime() + ")");
-    std::optional<db::Connection> master = connectServer(driver, r.location, r.login, r.login, r.password, config);
+    std::optional<db::Connection> master =
+        connectServer(driver, r.location, r.login, r.login, r.password, config);
     if (!master)
         return false;
     try {
@@ -610,10 +625,10 @@ bool createDatabase(const NewDatabaseRequest& r) {
                      settings.Version, settings.Major, settings.Minor, r.login, r.password);
     opLog(routine + (config ? "StoreSiteDetailsToDB(DBType=" : "StoreSiteDetailsToDB( DBType=") +
           std::to_string(kind) + (config ? ")" : " )") + " Date/Time(" + LogDateTime() + ")");
-    opLog(routine + "StoreSiteDetailsToDB() : " + r.name + " 0" + (config ? " 1 " : " ") + settings.CompanyName +
-          " " + settings.UserName + " " + settings.ProductName + " " + settings.Version + " " +
-          std::to_string(settings.Major) + " " + std::to_string(settings.Minor) + " " + r.login + " Date/Time(" +
-          LogDateTime() + ")");
+    opLog(routine + "StoreSiteDetailsToDB() : " + r.name + " 0" + (config ? " 1 " : " ") +
+          settings.CompanyName + " " + settings.UserName + " " + settings.ProductName + " " +
+          settings.Version + " " + std::to_string(settings.Major) + " " + std::to_string(settings.Minor) +
+          " " + r.login + " Date/Time(" + LogDateTime() + ")");
     if (!config) {
         context.RegistryData->CreateNewLogFile = false;
         context.RegistryData->WriteConfigurationDefaults();
@@ -693,11 +708,12 @@ bool CopyDatabase(TDatabaseList& list, const CopyDatabaseRequest& r, platform::R
             return false;
         try {
             if (databaseExists(*master, r.name)) {
-                tell(std::string(r.move ? "Cannot move" : "Cannot copy") + " Database. Database name already exists.");
+                tell(std::string(r.move ? "Cannot move" : "Cannot copy") +
+                     " Database. Database name already exists.");
                 return false;
             }
-            const std::string statement = "CREATE DATABASE " + master->quoteIdentifier(r.name) + " TEMPLATE " +
-                                          master->quoteIdentifier(source->Name);
+            const std::string statement = "CREATE DATABASE " + master->quoteIdentifier(r.name) +
+                                          " TEMPLATE " + master->quoteIdentifier(source->Name);
             opLog(std::string(r.move ? "MoveDatabase(): " : "CopyDatabase(): ") + "SQLString = " + statement +
                   " Date/Time(" + LogDateTime() + ")");
             master->execute(statement);
@@ -772,8 +788,8 @@ void DeleteDatabase(TDatabaseList& list, const std::string& kind, platform::Regi
     TDatabaseEntry* row = list.SelectedRow();
     if (row == nullptr)
         return;
-    if (ConfirmYesNo("Are you sure you want to remove database \"" + row->Name + "\" from \"" + row->Location +
-                     "\"?") != ModalAnswer::Yes)
+    if (ConfirmYesNo("Are you sure you want to remove database \"" + row->Name + "\" from \"" +
+                     row->Location + "\"?") != ModalAnswer::Yes)
         return;
     const std::string driver = KindDriver(kind);
     bool removed = false;
@@ -825,7 +841,7 @@ void RepairDatabase(TDatabaseList& list, const std::string& kind) {
             }
         }
         tell(repaired ? "Database repaired successfully."
-                        : "Unable to repair database, it may be open by another user. Try again later.");
+                      : "Unable to repair database, it may be open by another user. Try again later.");
         return;
     }
     std::optional<db::Connection> link;
@@ -851,7 +867,8 @@ void RepairDatabase(TDatabaseList& list, const std::string& kind) {
         tell("Database repaired successfully.");
         opLog("RepairDBButtonClick() : " + row->Name + " Date/Time(" + LogDateTime() + ")");
     } catch (const db::DbError& e) {
-        tell(std::string("Unable to perform the operation. The following error was returned.\n\r") + e.what());
+        tell(std::string("Unable to perform the operation. The following error was returned.\n\r") +
+             e.what());
     }
 }
 
@@ -903,8 +920,8 @@ bool purgeTable(db::Connection& link, const PurgeTableSpec& spec, platform::TDat
         if (progress.gauge)
             progress.gauge(0);
         // In date order, so that each chunk holds about 1000 rows.
-        db::Statement select(link, "SELECT " + column + " FROM " + table + " WHERE " + column + " < ? ORDER BY " +
-                                       column);
+        db::Statement select(link, "SELECT " + column + " FROM " + table + " WHERE " + column +
+                                       " < ? ORDER BY " + column);
         select.bind(1, cutOff);
         select.execute();
         std::vector<db::Value> bounds;
@@ -960,9 +977,10 @@ bool DeleteLogData(TDatabaseList& list, platform::TDateTime day, const PurgeProg
             return false;
         const std::string driver = KindDriver("Log");
         const std::vector<std::string> attributes =
-            IsSqlServerDriver(driver) ? serverAttributes(kLogDsn, row->Name, row->Location, row->Login)
-                                      : std::vector<std::string>{std::string("DSN=") + kLogDsn,
-                                                                 "DBQ=" + DatabaseFile(row->Location, row->Name)};
+            IsSqlServerDriver(driver)
+                ? serverAttributes(kLogDsn, row->Name, row->Location, row->Login)
+                : std::vector<std::string>{std::string("DSN=") + kLogDsn,
+                                           "DBQ=" + DatabaseFile(row->Location, row->Name)};
         if (!addDsn(driver, attributes, true)) {
             tell("Unable to create ODBC Datasource.");
             return false;
@@ -982,8 +1000,8 @@ bool DeleteLogData(TDatabaseList& list, platform::TDateTime day, const PurgeProg
             tell("It was not possible to complete a successful purge operation.");
             return false;
         }
-        opLog("Purge Database -> DeleteLogData() : Till Date = " + dateText(day) + " Date/Time(" + LogDateTime() +
-              ")");
+        opLog("Purge Database -> DeleteLogData() : Till Date = " + dateText(day) + " Date/Time(" +
+              LogDateTime() + ")");
         if (driver == kAccessDriver &&
             ConfirmYesNo("It is advisable to compact your database after\n\rdeleting large numbers of "
                          "records.\n\rWould you like to compact the database?") == ModalAnswer::Yes)

@@ -88,8 +88,10 @@ TEST_P(AdminDbMaintenance, AConfigurationDatabaseIsCreatedCopiedMovedAndRemovedW
 
     // A copy needs a description that differs in more than letter case.
     list.Selected = 0;
-    EXPECT_FALSE(CopyDatabase(list, {"Config", copy, "MAIN SITE", location("copies"), login(), ""}, *registry_));
-    EXPECT_EQ(messages_.shown.back(), "You must specify a different description than the database you are copying.");
+    EXPECT_FALSE(
+        CopyDatabase(list, {"Config", copy, "MAIN SITE", location("copies"), login(), ""}, *registry_));
+    EXPECT_EQ(messages_.shown.back(),
+              "You must specify a different description than the database you are copying.");
     EXPECT_FALSE(exists(location("copies"), copy));
     ASSERT_TRUE(CopyDatabase(list, {"Config", copy, "Copy", location("copies"), login(), ""}, *registry_))
         << ::testing::PrintToString(messages_.shown);
@@ -179,7 +181,8 @@ TEST_P(AdminPurge, EveryRowUpToTheChosenDayGoesInChunksAndTheLogSaysSo) {
     fill("Stats_Summary_003", "Date_Time", 3, day_ - 30);
     std::vector<std::string> tables;
     std::vector<int> gauge;
-    PurgeProgress progress{[&](const std::string& t) { tables.push_back(t); }, [&](int p) { gauge.push_back(p); }};
+    PurgeProgress progress{[&](const std::string& t) { tables.push_back(t); },
+                           [&](int p) { gauge.push_back(p); }};
     ASSERT_TRUE(DeleteLogData(list_, day_ + 0.75, progress))
         << ::testing::PrintToString(messages_.shown) << readFile(kExceptionLogFileName);
     EXPECT_EQ(count("Call_Details_002"), 7);
@@ -190,7 +193,8 @@ TEST_P(AdminPurge, EveryRowUpToTheChosenDayGoesInChunksAndTheLogSaysSo) {
     EXPECT_THAT(gauge, ::testing::IsSupersetOf({333, 667}));
     EXPECT_THAT(gauge, ::testing::Each(::testing::Lt(1000)));
     EXPECT_EQ(messages_.shown.back(), "Database purged successfully.");
-    EXPECT_THAT(readFile(kOpLogFileName), HasSubstr("Purge Database -> DeleteLogData() : Till Date = 14/03/2026"));
+    EXPECT_THAT(readFile(kOpLogFileName),
+                HasSubstr("Purge Database -> DeleteLogData() : Till Date = 14/03/2026"));
     // Only a file database is offered the compaction, which asks again.
     EXPECT_EQ(messages_.asked.size(), postgres() ? 0u : 2u);
 }
@@ -255,7 +259,8 @@ TEST_F(AdminFolderTest, AFileThatCannotBeDeletedKeepsItsRowAndClosingWritesClose
     list.Selected = 0;
     DeleteDatabase(list, "Config", registry);
     ASSERT_EQ(list.Rows.size(), 2u);
-    EXPECT_THAT(messages.shown.back(), HasSubstr("Unable to delete the database file " + folder + "Stuck.db"));
+    EXPECT_THAT(messages.shown.back(),
+                HasSubstr("Unable to delete the database file " + folder + "Stuck.db"));
     EXPECT_THAT(readFile(kConfigDbFileName), HasSubstr("Stuck.mdb,Stuck,"));
 
     // Closing the open row: no [ACTIVE DATABASE] line, and the key says "Closed".
@@ -283,10 +288,10 @@ TEST_P(AdminDbMaintenance, TheViewListsTheActiveLineWithTheStatusOfItsTestWhenTh
         where = std::filesystem::path(made.database).parent_path().string() + "/";
         name = std::filesystem::path(made.database).stem().string() + ".mdb";
     }
-    writeFile(kConfigDbFileName, "[AVAILABLE DATABASES]\r\nGone" + std::string(postgres() ? "" : ".mdb") +
-                                     ",Gone," + where + "," + login() + ",\r\n[END]\r\n\r\n[ACTIVE DATABASE]\r\n" +
-                                     name + ",Active site," + where + "," + login() + "," +
-                                     serverlink::ScrambleText("") + "\r\n[END]\r\n");
+    writeFile(kConfigDbFileName,
+              "[AVAILABLE DATABASES]\r\nGone" + std::string(postgres() ? "" : ".mdb") + ",Gone," + where +
+                  "," + login() + ",\r\n[END]\r\n\r\n[ACTIVE DATABASE]\r\n" + name + ",Active site," + where +
+                  "," + login() + "," + serverlink::ScrambleText("") + "\r\n[END]\r\n");
     registry_->openKey(std::string(kRegistryBase) + "\\Configuration Database", true);
     registry_->writeString("Status", "Closed");
     registry_->closeKey();
@@ -326,8 +331,8 @@ TEST_F(AdminFolderTest, ANewFileLoggingDatabaseIsRegisteredAsTheLoggingSourceWit
     EXPECT_EQ(registry.readString("ODBC Data Source Name").value_or(""), kLogDsn);
 }
 
-INSTANTIATE_TEST_SUITE_P(AdminEngines, AdminDbMaintenance, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         engineName);
+INSTANTIATE_TEST_SUITE_P(AdminEngines, AdminDbMaintenance,
+                         ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 INSTANTIATE_TEST_SUITE_P(AdminEngines, AdminPurge, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          engineName);
 

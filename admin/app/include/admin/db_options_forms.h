@@ -94,7 +94,8 @@ private:
 
 class TNewDBForm : public QDialog {
 public:
-    TNewDBForm(TDatabaseList& list, std::string kind, platform::Registry& registry, QWidget* parent = nullptr);
+    TNewDBForm(TDatabaseList& list, std::string kind, platform::Registry& registry,
+               QWidget* parent = nullptr);
     void SetControlsState();
     void chkUseSQLAuthinticationClick();
     void BrowseButtonClick();
@@ -138,7 +139,8 @@ private:
 
 class TMoveDBForm : public QDialog {
 public:
-    TMoveDBForm(TDatabaseList& list, std::string kind, platform::Registry& registry, QWidget* parent = nullptr);
+    TMoveDBForm(TDatabaseList& list, std::string kind, platform::Registry& registry,
+                QWidget* parent = nullptr);
     void BrowseButtonClick();
     void OKButtonClick();
 

@@ -71,7 +71,8 @@ TDatabaseList LoadDatabaseList(const std::string& kind, platform::Registry& regi
 // open row, or "Closed" when none is open (so the editors refuse a closed database); for "Log"
 // the first row.
 void SaveDatabaseList(const TDatabaseList& list, const std::string& kind, platform::Registry& registry);
-void WriteDatabaseEntryRegistry(platform::Registry& registry, const TDatabaseEntry& row, const std::string& kind);
+void WriteDatabaseEntryRegistry(platform::Registry& registry, const TDatabaseEntry& row,
+                                const std::string& kind);
 
 // Checks a database name: letters, digits and ! # $ % & ( ) - @ ^ _ ` ~ (and blanks for a file
 // database), at most 15 characters; shows why it is refused and answers false.
