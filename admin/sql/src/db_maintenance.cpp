@@ -20,6 +20,7 @@
 #include "admin/registry_data.h"
 #include "admin/sql_layer.h"
 #include "platform/db.h"
+#include "platform/db_catalog.h"
 #include "platform/db_install.h"
 #include "platform/loop.h"
 #include "platform/paths.h"
@@ -638,6 +639,59 @@ bool createDatabase(const NewDatabaseRequest& r) {
 
 } // namespace
 
+namespace {
+
+// The temporary data source of a copy's source database.
+constexpr const char* kCopySourceDsn = "Vel Copy DB";
+
+// Builds the new database `r.name` on `r.location` with the kind's scripts and copies every
+// table of the source into it, each table in one transaction. Raises DbError.
+bool copyRows(const TDatabaseEntry& source, const CopyDatabaseRequest& r, const std::string& driver) {
+    const bool config = r.kind == "Config";
+    if (!addDsn(driver, serverAttributes(kTempDsn, r.name, r.location, r.login), false) ||
+        !addDsn(driver, serverAttributes(kCopySourceDsn, source.Name, source.Location, source.Login),
+                false)) {
+        tell("Unable to create ODBC Datasource.");
+        return false;
+    }
+    for (const char* script : {config ? "CREATE.QDX" : "LOG.QDX", config ? "STATIC.QDX" : "STATIC2.QDX"})
+        if (!RunSQLScriptFile(script, kTempDsn, r.login, r.password)) {
+            tell("Unable to copy database file.");
+            return false;
+        }
+    db::Connection from = db::Connection::openDsn(kCopySourceDsn, source.Login, source.Password);
+    db::Connection to = db::Connection::openDsn(kTempDsn, r.login, r.password);
+    db::Catalog catalog(from);
+    for (const db::TableInfo& table : catalog.tables("TABLE")) {
+        if (table.schema != "public")
+            continue;
+        const std::vector<db::ColumnInfo> columns = catalog.columns(table);
+        if (columns.empty())
+            continue;
+        std::string names, marks;
+        for (const db::ColumnInfo& column : columns) {
+            names += (names.empty() ? "" : ", ") + from.quoteIdentifier(column.name);
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        const std::string name = from.quoteIdentifier(table.name);
+        db::Transaction transaction(to);
+        to.execute("DELETE FROM " + name);
+        db::Statement select(from, "SELECT " + names + " FROM " + name);
+        db::Statement insert(to, "INSERT INTO " + name + " (" + names + ") VALUES (" + marks + ")");
+        select.execute();
+        while (select.next()) {
+            for (size_t i = 0; i < columns.size(); ++i)
+                insert.bind(i + 1, select.row().at(i));
+            insert.addBatch();
+        }
+        insert.executeBatch();
+        transaction.commit();
+    }
+    return true;
+}
+
+} // namespace
+
 bool CopyDatabase(TDatabaseList& list, const CopyDatabaseRequest& r, platform::Registry& registry) {
     assertMainThread();
     TDatabaseEntry* source = list.SelectedRow();
@@ -701,7 +755,8 @@ bool CopyDatabase(TDatabaseList& list, const CopyDatabaseRequest& r, platform::R
             return false;
         }
     } else {
-        // A copy by template on the target server: the source must be reachable there.
+        // On the source's own server a copy by template; on another one a new database built
+        // by the kind's scripts, into which every table's rows are copied.
         std::optional<db::Connection> master =
             connectServer(driver, target, source->Login, r.login, r.password, false);
         if (!master)
@@ -712,11 +767,16 @@ bool CopyDatabase(TDatabaseList& list, const CopyDatabaseRequest& r, platform::R
                      " Database. Database name already exists.");
                 return false;
             }
-            const std::string statement = "CREATE DATABASE " + master->quoteIdentifier(r.name) +
-                                          " TEMPLATE " + master->quoteIdentifier(source->Name);
+            const bool sameServer = sameText(target, source->Location);
+            const std::string statement =
+                "CREATE DATABASE " + master->quoteIdentifier(r.name) +
+                (sameServer ? " TEMPLATE " + master->quoteIdentifier(source->Name) : std::string());
             opLog(std::string(r.move ? "MoveDatabase(): " : "CopyDatabase(): ") + "SQLString = " + statement +
                   " Date/Time(" + LogDateTime() + ")");
             master->execute(statement);
+            master->close();
+            if (!sameServer && !copyRows(*source, r, driver))
+                return false;
         } catch (const db::DbError& e) {
             tell(e.what());
             return false;

@@ -125,6 +125,43 @@ TEST_P(AdminDbMaintenance, AConfigurationDatabaseIsCreatedCopiedMovedAndRemovedW
     EXPECT_THAT(readFile(kConfigDbFileName), ::testing::Not(HasSubstr(copy)));
 }
 
+TEST_P(AdminDbMaintenance, ADatabaseMovedToAnotherServerIsBuiltThereWithItsRows) {
+    if (!postgres())
+        GTEST_SKIP() << "servers are PostgreSQL's";
+    RunningClock clock;
+    platform::db::testing::PostgresServer other;
+    other.start();
+    const std::string otherServer = "127.0.0.1:" + std::to_string(other.port());
+    TDatabaseList list;
+    const std::string name = uniqueName("Mov");
+    ASSERT_TRUE(CreateDatabase(list, {"Config", name, "Main site", server(), login(), ""}, *registry_));
+    {
+        platform::db::Connection c = connect(1);
+        c.execute("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name) VALUES ('QUE000001', 'Sales')");
+    }
+    list.Selected = 0;
+    ASSERT_TRUE(CopyDatabase(list, {"Config", name, "Moved", otherServer, login(), "", true}, *registry_))
+        << ::testing::PrintToString(messages_.shown);
+    EXPECT_EQ(messages_.shown.back(), "Database moved Successfully.");
+    // The entry follows; the source stays where it was.
+    ASSERT_EQ(list.Rows.size(), 1u);
+    EXPECT_EQ(list.Rows[0].Location, otherServer);
+    EXPECT_EQ(list.Rows[0].Description, "Main site");
+    EXPECT_TRUE(exists(server(), name));
+    EXPECT_THAT(readFile(kConfigDbFileName), HasSubstr(name + ",Main site," + otherServer));
+    platform::db::Connection moved = platform::db::Connection::open(other.connectionString(name));
+    for (const char* table : {"Queue_Details", "Site_Details"}) {
+        platform::db::Statement s(moved, std::string("SELECT COUNT(*) FROM ") + table);
+        s.execute();
+        ASSERT_TRUE(s.next());
+        EXPECT_EQ(s.row().at(0).asInteger(), 1) << table;
+    }
+    moved.close();
+    // The name is taken there now.
+    EXPECT_FALSE(CopyDatabase(list, {"Config", name, "Again", otherServer, login(), "", true}, *registry_));
+    EXPECT_EQ(messages_.shown.back(), "Cannot move Database. Database name already exists.");
+}
+
 TEST_P(AdminDbMaintenance, ANameWithAQuoteOrASemicolonIsRefusedAndNothingIsMade) {
     TDatabaseList list;
     for (const std::string bad : {"a'b", "x;DROP", "a\"b", "a]b", "..", "a/b"}) {
