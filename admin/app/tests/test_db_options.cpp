@@ -144,6 +144,18 @@ TEST_F(AdminDbOptions, TheViewsOnTheDemoRootListItsDatabases) {
         ASSERT_TRUE(s.next());
         EXPECT_EQ(s.row().at(0).asInteger(), 3);
     }
+    // Opening the spare database closes the other; closing it leaves none open, and says so in
+    // the key the editors read.
+    config.DBListView->setSelectedRow(rowNamed(config, "SpareCfg"));
+    ASSERT_TRUE(config.OpenButton->isEnabled());
+    config.OpenButton->click();
+    EXPECT_EQ(config.DBListView->cell(rowNamed(config, "SpareCfg"), 3), "Open");
+    EXPECT_EQ(config.DBListView->cell(rowNamed(config, "DemoCfg"), 3), "Closed");
+    EXPECT_THAT(configDb(), HasSubstr("[ACTIVE DATABASE]\r\nSpareCfg.mdb,"));
+    ASSERT_TRUE(config.CloseButton->isEnabled());
+    config.CloseButton->click();
+    EXPECT_THAT(configDb(), HasSubstr("[ACTIVE DATABASE]\r\n[END]"));
+    EXPECT_EQ(TRegistryData(*registry_).ConfigStatus, "Closed");
     config.OKButtonClick();
 
     TConfigDBOptionsForm& log = open(ViewKind::LogDBOptions);
@@ -207,6 +219,22 @@ TEST_F(AdminDbOptions, TheDialogsCreateCopyEditAndPurgeThroughTheirForms) {
                              "You must specify a different description than the database you are copying."));
     EXPECT_THAT(shown(), ::testing::Contains("Database copied Successfully."));
     EXPECT_TRUE(std::filesystem::exists(data + "CopyCfg.db"));
+
+    // Move: into a new folder, after the question.
+    view.DBListView->setSelectedRow(rowNamed(view, "CopyCfg"));
+    answers_.push(ModalResult::Yes); // "Directory does not exist. Create it?"
+    whenDialog([&](QDialog& d) {
+        auto& f = static_cast<TMoveDBForm&>(d);
+        EXPECT_EQ(f.DBNameEdit->text().toStdString(), "CopyCfg");
+        f.DBPathEdit->setText(QString::fromStdString(data + "moved"));
+        platform::ui::saveScreenshot(d, "db_move");
+        f.OKButton->click();
+        if (d.isVisible())
+            f.CancelButton->click();
+    });
+    view.MoveButton->click();
+    EXPECT_EQ(view.DBListView->cell(rowNamed(view, "CopyCfg"), 2), data + "moved/");
+    EXPECT_TRUE(std::filesystem::exists(data + "moved/CopyCfg.db"));
 
     // Properties: the description changes, the list and Config.db follow.
     view.DBListView->setSelectedRow(rowNamed(view, "CopyCfg"));

@@ -596,16 +596,18 @@ bool createDatabase(const NewDatabaseRequest& r) {
     }
 
     const std::string routine = config ? "CreateConfigSQLDB(): " : "CreateLogSQLDB(): ";
+    // The configuration lines join their value without a blank, the logging lines with one and a ")".
+    const std::string equals = config ? " =" : " = ";
     const std::string close = config ? "" : ")";
     const std::vector<std::string> a1 = serverAttributes(kTempDsn, kMaintenanceDatabase, r.location, r.login);
-    opLog(routine + "FullODBCString = " + joined(a1) + close + " Date/Time(" + LogDateTime() + ")");
+    opLog(routine + "FullODBCString" + equals + joined(a1) + close + " Date/Time(" + LogDateTime() + ")");
     std::optional<db::Connection> master =
         connectServer(driver, r.location, r.login, r.login, r.password, config);
     if (!master)
         return false;
     try {
         const std::string statement = "CREATE DATABASE " + master->quoteIdentifier(r.name);
-        opLog(routine + "SQLString = " + statement + close + " Date/Time(" + LogDateTime() + ")");
+        opLog(routine + "SQLString" + equals + statement + close + " Date/Time(" + LogDateTime() + ")");
         master->execute(statement);
     } catch (const db::DbError& e) {
         tell(e.what());
@@ -613,7 +615,7 @@ bool createDatabase(const NewDatabaseRequest& r) {
     }
     master->close();
     const std::vector<std::string> a2 = serverAttributes(dsn, r.name, r.location, r.login);
-    opLog(routine + "FullODBCString = " + joined(a2) + close + " Date/Time(" + LogDateTime() + ")");
+    opLog(routine + "FullODBCString" + equals + joined(a2) + close + " Date/Time(" + LogDateTime() + ")");
     if (!addDsn(driver, a2, config)) {
         tell("Unable to create ODBC Datasource.");
         return false;

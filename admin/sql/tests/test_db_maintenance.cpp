@@ -85,6 +85,16 @@ TEST_P(AdminDbMaintenance, AConfigurationDatabaseIsCreatedCopiedMovedAndRemovedW
         EXPECT_EQ(s.row().at(0).asText(), "Cisco");
     }
     EXPECT_THAT(readFile(kConfigDbFileName), HasSubstr("[AVAILABLE DATABASES]\r\n" + name));
+    if (postgres()) {
+        // The operation log shows the statement as sent, and no password.
+        const std::string log = readFile(kOpLogFileName);
+        EXPECT_THAT(log,
+                    HasSubstr("CreateConfigSQLDB(): SQLString =CREATE DATABASE \"" + name + "\" Date/Time("));
+        EXPECT_THAT(
+            log, HasSubstr("CreateConfigSQLDB(): FullODBCString =DSN=Vel Temp DB;DATABASE=postgres;SERVER="));
+        EXPECT_THAT(log, HasSubstr("CreateConfigSQLDB(): StoreSiteDetailsToDB() : " + name +
+                                   " 0 1    Cisco 3 2 tester"));
+    }
 
     // A copy needs a description that differs in more than letter case.
     list.Selected = 0;
@@ -315,6 +325,13 @@ TEST_F(AdminFolderTest, AFileThatCannotBeDeletedKeepsItsRowAndClosingWritesClose
     std::filesystem::remove(folder + "Main.db");
     DeleteDatabase(list, "Config", registry);
     EXPECT_EQ(list.Rows.size(), 1u);
+}
+
+TEST_F(AdminFolderTest, TheFolderMacroBecomesTheProgramFoldersParent) {
+    context_.ProgramFolder = "/opt/vel/config";
+    EXPECT_EQ(ExpandAppPathRoot("%APPPATHROOT%\\Data\\Cfg.mdb"), "/opt/vel/Data/Cfg.mdb");
+    EXPECT_EQ(ExpandAppPathRoot("/srv/data/"), "/srv/data/");
+    EXPECT_EQ(ExpandAppPathRoot("%APPPATHROOT%"), "/opt/vel/");
 }
 
 TEST_P(AdminDbMaintenance, TheViewListsTheActiveLineWithTheStatusOfItsTestWhenTheKeyNamesNone) {
