@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "admin/admin_context.h"
 #include "admin/db_options_forms.h"
 #include "admin/db_settings.h"
@@ -287,6 +289,42 @@ TEST_F(AdminDbOptions, TheDialogsCreateCopyEditAndPurgeThroughTheirForms) {
     ASSERT_TRUE(s.next());
     EXPECT_EQ(s.row().at(0).asInteger(), 0);
     EXPECT_EQ(answers_.unexpected(), 0);
+}
+
+TEST_F(AdminDbOptions, ASqlServerDatabaseIsCreatedOnTheServerWithItsLogin) {
+    testing::RunningClock clock;
+    TConfigDBOptionsForm& view = open(ViewKind::ConfigDBOptions);
+    context_.RegistryData->ConfigDriver = kSqlServerDriver;
+    const std::string server = "127.0.0.1:" + std::to_string(platform::db::testing::sharedPostgres().port());
+    const std::string name = "Gui" + std::to_string(::getpid() % 100000);
+    answers_.push(ModalResult::Ok); // the user name is asked for
+    whenDialog([&](QDialog& d) {
+        auto& f = static_cast<TNewDBForm&>(d);
+        EXPECT_TRUE(f.AuthenticationGroupBox->isVisible());
+        EXPECT_EQ(f.Label1->text().toStdString(), "Server: ");
+        f.DBNameEdit->setText(QString::fromStdString(name));
+        f.DBDescriptionEdit->setText("On the server");
+        f.DBPathEdit->setText(QString::fromStdString(server));
+        f.OKButton->click();
+        EXPECT_TRUE(d.isVisible());
+        f.DBUserNameEdit->setText("tester");
+        platform::ui::saveScreenshot(d, "db_new_sql_server");
+        f.OKButton->click();
+        if (d.isVisible())
+            f.CancelButton->click();
+    });
+    view.NewButton->click();
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown()[0], "You must specify a user name for SQL Server Authentication.");
+    const int row = rowNamed(view, name);
+    ASSERT_GE(row, 0) << ::testing::PrintToString(shown());
+    EXPECT_EQ(view.DBListView->cell(row, 2), server);
+    EXPECT_THAT(configDb(), HasSubstr(name + ",On the server," + server + ",tester,"));
+    platform::db::Connection c = platform::db::Connection::openDsn(kConfigDsn, "tester");
+    platform::db::Statement s(c, "SELECT COUNT(*) FROM Site_Details");
+    s.execute();
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.row().at(0).asInteger(), 1);
 }
 
 } // namespace
