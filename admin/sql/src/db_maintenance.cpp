@@ -510,12 +510,11 @@ void SaveDatabaseList(const TDatabaseList& list, const std::string& kind, platfo
 
 bool ValidDatabaseName(const std::string& name, const std::string& driver) {
     const bool sqlServer = IsSqlServerDriver(driver);
-    const bool allowed =
-        !name.empty() && name.size() <= 15 && std::all_of(name.begin(), name.end(), [&](char ch) {
-            const auto c = static_cast<unsigned char>(ch);
-            return std::isalnum(c) || std::string_view("!#$%&()-@^_`~").find(ch) != std::string_view::npos ||
-                   (c == ' ' && !sqlServer);
-        });
+    const bool allowed = !name.empty() && std::all_of(name.begin(), name.end(), [&](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return std::isalnum(c) || std::string_view("!#$%&()-@^_`~").find(ch) != std::string_view::npos ||
+               (c == ' ' && !sqlServer);
+    });
     if (allowed && platform::trim(name) == name)
         return true;
     tell("The database name \"" + name +
@@ -697,7 +696,7 @@ bool copyRows(const TDatabaseEntry& source, const CopyDatabaseRequest& r, const 
 bool CopyDatabase(TDatabaseList& list, const CopyDatabaseRequest& r, platform::Registry& registry) {
     assertMainThread();
     TDatabaseEntry* source = list.SelectedRow();
-    if (source == nullptr)
+    if (source == nullptr || !ValidDatabaseName(source->Name, KindDriver(r.kind)))
         return false;
     const std::string driver = KindDriver(r.kind);
     const bool sqlServer = IsSqlServerDriver(driver);
@@ -800,7 +799,7 @@ bool MoveFileDatabase(TDatabaseList& list, const std::string& kind, const std::s
                       platform::Registry& registry) {
     assertMainThread();
     TDatabaseEntry* row = list.SelectedRow();
-    if (row == nullptr)
+    if (row == nullptr || !ValidDatabaseName(row->Name, KindDriver(kind)))
         return false;
     if (folder.empty()) {
         tell("You must specify a database path.");
@@ -848,7 +847,8 @@ bool MoveFileDatabase(TDatabaseList& list, const std::string& kind, const std::s
 void DeleteDatabase(TDatabaseList& list, const std::string& kind, platform::Registry& registry) {
     assertMainThread();
     TDatabaseEntry* row = list.SelectedRow();
-    if (row == nullptr)
+    // A name from Config.db names a file or a database only when it is a valid name.
+    if (row == nullptr || !ValidDatabaseName(row->Name, KindDriver(kind)))
         return;
     if (ConfirmYesNo("Are you sure you want to remove database \"" + row->Name + "\" from \"" +
                      row->Location + "\"?") != ModalAnswer::Yes)
@@ -887,7 +887,7 @@ void DeleteDatabase(TDatabaseList& list, const std::string& kind, platform::Regi
 void RepairDatabase(TDatabaseList& list, const std::string& kind) {
     assertMainThread();
     TDatabaseEntry* row = list.SelectedRow();
-    if (row == nullptr)
+    if (row == nullptr || !ValidDatabaseName(row->Name, KindDriver(kind)))
         return;
     const std::string driver = KindDriver(kind);
     if (!IsSqlServerDriver(driver)) {
@@ -937,7 +937,7 @@ void RepairDatabase(TDatabaseList& list, const std::string& kind) {
 void CompactDatabase(TDatabaseList& list, const std::string& kind) {
     assertMainThread();
     TDatabaseEntry* row = list.SelectedRow();
-    if (row == nullptr)
+    if (row == nullptr || !ValidDatabaseName(row->Name, KindDriver(kind)))
         return;
     const std::string driver = KindDriver(kind);
     if (!IsSqlServerDriver(driver)) {
@@ -1035,7 +1035,7 @@ bool DeleteLogData(TDatabaseList& list, platform::TDateTime day, const PurgeProg
     assertMainThread();
     try {
         TDatabaseEntry* row = list.SelectedRow();
-        if (row == nullptr)
+        if (row == nullptr || !ValidDatabaseName(row->Name, KindDriver("Log")))
             return false;
         const std::string driver = KindDriver("Log");
         const std::vector<std::string> attributes =

@@ -320,6 +320,21 @@ TEST_F(AdminFolderTest, AFileThatCannotBeDeletedKeepsItsRowAndClosingWritesClose
     // What an editor reads before it loads: the configuration database is closed.
     EXPECT_EQ(TRegistryData(registry).ConfigStatus, "Closed");
 
+    // A name from Config.db that would leave its folder names no file.
+    platform::db::createDatabaseFile(context_.ProgramFolder.parent_path().string() + "/" +
+                                     context_.ProgramFolder.filename().string() + "-outside.db");
+    list.Rows.push_back({"../" + context_.ProgramFolder.filename().string() + "-outside", "Out", folder,
+                         kStatusClosed, "Admin", ""});
+    list.Selected = 2;
+    messages.shown.clear();
+    DeleteDatabase(list, "Config", registry);
+    EXPECT_EQ(list.Rows.size(), 3u);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_THAT(messages.shown[0], HasSubstr("is not allowed"));
+    EXPECT_TRUE(std::filesystem::exists(context_.ProgramFolder.string() + "-outside.db"));
+    std::filesystem::remove(context_.ProgramFolder.string() + "-outside.db");
+    list.Rows.pop_back();
+
     // A file that is gone is removed with its row.
     list.Selected = 1;
     std::filesystem::remove(folder + "Main.db");

@@ -74,8 +74,8 @@ void SaveDatabaseList(const TDatabaseList& list, const std::string& kind, platfo
 void WriteDatabaseEntryRegistry(platform::Registry& registry, const TDatabaseEntry& row,
                                 const std::string& kind);
 
-// Checks a database name: letters, digits and ! # $ % & ( ) - @ ^ _ ` ~ (and blanks for a file
-// database), at most 15 characters; shows why it is refused and answers false.
+// Checks a database name, new or from Config.db: letters, digits and ! # $ % & ( ) - @ ^ _ ` ~
+// (and blanks inside a file database's name); shows why it is refused and answers false.
 bool ValidDatabaseName(const std::string& name, const std::string& driver);
 
 // The creation dialog's work: the database, its data source (the kind's own), the kind's two
