@@ -28,21 +28,33 @@ CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -D
   -DSUITE_FUZZ=ON -DSUITE_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 cmake --build build/ci -j "$jobs"
 
-stage "tests"
-ctest --test-dir build/ci -j "$jobs" --output-on-failure --no-tests=error
-
-stage "ThreadSanitizer build and tests (voice server, server link, console model)"
-# The units with threads of their own, built once more with ThreadSanitizer (a build folder of its
-# own: it cannot share the address sanitizer's objects); only their test programs are built.
+# The ThreadSanitizer tree holds the units with threads of their own, built once more (a build folder
+# of its own: it cannot share the address sanitizer's objects); only their test programs are built.
 tsan_targets=(voiceserver_tests voiceserver_common_tests voiceserver_data_tests voiceserver_servers_tests
   voiceserver_voice_tests voiceserver_wave_tests voiceserver_mgmt_protocol_tests serverlink_tests
   serverlink_records_tests serverlink_session_tests console_model_tests console_call_model_tests
-  console_directory_tests)
+  console_directory_tests dirsync_tests dirsync_db_tests)
 CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_TSAN=ON \
   -DSUITE_FUZZ=OFF -DSUITE_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
-cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"
+
+stage "tests, with the ThreadSanitizer build beside them"
+# Most tests wait on sockets, timers and child processes rather than compute, so twice as many run
+# as there are jobs, and the ThreadSanitizer tree builds meanwhile on what CPU they leave (at the
+# lowest priority, so the tests' own timing is not starved).
+# A session of its own, so that a failing test stage can stop the whole build.
+setsid nice -n 19 cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}" >build/tsan-build.log 2>&1 &
+tsan_build=$!
+trap 'kill -- "-$tsan_build" 2>/dev/null || true' EXIT
+ctest --test-dir build/ci -j "$((jobs * 2))" --output-on-failure --no-tests=error
+stage "ThreadSanitizer tests (voice server, server link, console model, directory sync)"
+if ! wait "$tsan_build"; then
+  tail -n 80 build/tsan-build.log
+  echo "the ThreadSanitizer build failed"
+  exit 1
+fi
+trap - EXIT
 # The other programs' tests are not built here: CTest lists them as not built, and they are left out.
-ctest --test-dir build/tsan -j "$jobs" --output-on-failure --no-tests=error -E '_NOT_BUILT$'
+ctest --test-dir build/tsan -j "$((jobs * 2))" --output-on-failure --no-tests=error -E '_NOT_BUILT$'
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   stage "fuzz runs"

@@ -65,6 +65,15 @@ if(SUITE_SANITIZE OR SUITE_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The tests' own code (test programs, their precompiled headers and test helpers) is built without
+# UBSan's null and alignment checks, which together cost a third of a sanitized unit's compile time
+# (they instrument every access through a pointer or reference), and without line tables: the code
+# under test keeps every check, and a test's own failures name their file and line anyway.
+set(SUITE_TEST_CODE_OPTIONS)
+if(SUITE_SANITIZE)
+  set(SUITE_TEST_CODE_OPTIONS -fno-sanitize=null,alignment -g0)
+endif()
+
 if(SUITE_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -108,6 +117,9 @@ function(suite_pch_holder name kind)
   cmake_parse_arguments(H "" "" "LIBS;HEADERS" ${ARGN})
   target_link_libraries(${name} PRIVATE ${H_LIBS})
   target_precompile_headers(${name} PRIVATE ${H_HEADERS})
+  if(name MATCHES "_test_pch$")
+    target_compile_options(${name} PRIVATE ${SUITE_TEST_CODE_OPTIONS})
+  endif()
 endfunction()
 
 set(SUITE_STD_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio>
@@ -122,6 +134,7 @@ function(suite_qt_target target)
     suite_pch_holder(suite_qt_test_pch LIBRARY LIBS Qt6::Widgets GTest::gtest GTest::gmock
                      HEADERS <QtWidgets> ${SUITE_TEST_PCH_HEADERS} ${SUITE_STD_PCH_HEADERS})
     target_precompile_headers(${target} REUSE_FROM suite_qt_test_pch)
+    target_compile_options(${target} PRIVATE ${SUITE_TEST_CODE_OPTIONS})
   else()
     suite_pch_holder(suite_qt_pch LIBRARY LIBS Qt6::Widgets HEADERS <QtWidgets> ${SUITE_STD_PCH_HEADERS})
     target_precompile_headers(${target} REUSE_FROM suite_qt_pch)
@@ -173,6 +186,7 @@ function(suite_test)
   cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_options(${T_NAME} PRIVATE ${SUITE_TEST_CODE_OPTIONS})
   set(c_sources ${T_SOURCES})
   list(FILTER c_sources INCLUDE REGEX "\\.c$")
   set(module)

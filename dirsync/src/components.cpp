@@ -1,5 +1,7 @@
 #include "dirsync/components.h"
 
+#include "dirsync/sync_databases.h"
+
 #include <stdexcept>
 
 #include "serverlink/tcp_server.h"
@@ -26,8 +28,8 @@ const char* ExtSourceStateName(TExtSourceState s) {
     return s == essSynchState ? "essSynchState" : "essNormal";
 }
 
-std::shared_ptr<TQDXDatabases> TSynchComponents::CreateQDXDatabases(const TConfigurationDetails&) {
-    return std::make_shared<TUnconnectedDatabases>();
+std::shared_ptr<TQDXDatabases> TSynchComponents::CreateQDXDatabases(const TConfigurationDetails& settings) {
+    return std::make_shared<TSyncDatabases>(settings);
 }
 
 std::shared_ptr<TVelMSIServer> TSynchComponents::CreateVelMSIServer(const TConfigurationDetails& settings) {
@@ -41,12 +43,6 @@ std::shared_ptr<TExternalServer> TSynchComponents::CreateExternalServer(const TC
 std::shared_ptr<TVelLDAPServer> TSynchComponents::CreateVelLDAPServer(platform::EventLoop& loop,
                                                                       const TConfigurationDetails&) {
     return std::make_shared<TListeningServer>(loop);
-}
-
-void TUnconnectedDatabases::PSynchDBReq(TSynchRecordRequest request) {
-    if (events_.OnSynchResult)
-        events_.OnSynchResult(request.Source, std::move(request.SynchRecord), platform::wallNow(),
-                              request.TransactionNo, kNotConnected);
 }
 
 void TUnconnectedMSIServer::ProcSynchRecordReq(TSynchRecordRequest request) {

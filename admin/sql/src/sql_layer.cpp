@@ -332,6 +332,8 @@ void writeRows(platform::db::Connection& link, const TableWrite& write) {
     for (const std::vector<Value>& row : write.rows)
         insert.add(row);
     insert.finish();
+    for (const TableWrite& next : write.more)
+        writeRows(link, next);
 }
 
 // Runs `work` and writes the writer's line: "<routine>() : <done>Date/Time(...)" on success.
@@ -339,7 +341,8 @@ void runWriter(TSQLConnection& connection, const TableWrite& write, const char* 
                const std::function<void(platform::db::Connection&)>& work) {
     assertMainThread();
     Failed = true;
-    connection.Environment().SendMessage(write.progress, kProgressTag);
+    if (!write.progress.empty())
+        connection.Environment().SendMessage(write.progress, kProgressTag);
     std::string failure;
     try {
         work(connection.Link());

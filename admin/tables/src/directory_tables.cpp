@@ -10,6 +10,7 @@
 #include "admin/gen_proc.h"
 #include "admin/load_progress.h"
 #include "admin/op_log.h"
+#include "loader_pace.h"
 #include "platform/clock.h"
 #include "platform/log_text.h"
 #include "platform/loop.h"
@@ -19,6 +20,7 @@ namespace admin {
 
 using platform::db::Row;
 using platform::db::Value;
+using namespace loader_pace;
 
 namespace {
 
@@ -38,98 +40,6 @@ std::string trimmedText(std::string_view value) {
 void writeLogLine(const std::string& line) {
     if (TAdminContext* context = currentAdminContext(); context != nullptr && context->OpLog)
         context->OpLog->WriteEntry(line);
-}
-
-// ---- The pace of the long loaders ----
-
-// Serves the main loop every 64 rows or 16 ms instead of once a row, so a load of many rows keeps
-// the window and the progress form's cancel button alive without sleeping; drives the form's
-// label and gauge while one is shown.
-class LoaderPace {
-public:
-    static constexpr int kRowsPerServe = 64;
-    static constexpr uint64_t kMsPerServe = 16;
-
-    explicit LoaderPace(const std::string& label) : lastServe_(platform::tickCount()) {
-        if (TLoadProgress* p = progress()) {
-            p->SetLabel(label);
-            p->SetGaugeRange(0, 0);
-            p->SetGaugePosition(0);
-        }
-    }
-    static TLoadProgress* progress() {
-        TAdminContext* context = currentAdminContext();
-        return context ? context->LoadProgress : nullptr;
-    }
-    static bool aborted() {
-        const TLoadProgress* p = progress();
-        return p != nullptr && p->Aborted();
-    }
-    // Sets the gauge's top from `countSql` while a form is shown.
-    void setMaximum(platform::db::Connection& link, const std::string& countSql) {
-        rows_ = 0;
-        if (TLoadProgress* p = progress()) {
-            platform::db::Statement count(link, countSql);
-            count.execute();
-            p->SetGaugeRange(0, count.next() ? static_cast<int>(count.row().at(0).asInteger()) : 0);
-            p->SetGaugePosition(0);
-        }
-    }
-    // After each row; true when the load is to stop.
-    bool afterRow() {
-        ++rows_;
-        if (++sinceServe_ < kRowsPerServe && platform::tickCount() - lastServe_ < kMsPerServe)
-            return false;
-        return serve();
-    }
-    // Shows the position and lets the window's messages run; true when cancelled.
-    bool serve() {
-        sinceServe_ = 0;
-        if (TLoadProgress* p = progress())
-            p->SetGaugePosition(rows_);
-        if (TAdminContext* context = currentAdminContext(); context && context->MainLoop)
-            context->MainLoop->processPendingOnce(platform::tickCount());
-        lastServe_ = platform::tickCount();
-        return aborted();
-    }
-
-private:
-    int rows_ = 0;
-    int sinceServe_ = 0;
-    uint64_t lastServe_;
-};
-
-enum class Paced { Done, Aborted };
-
-// Runs `select` (with `params`) and `onRow` for each row at the pace above.
-Paced pacedRows(platform::db::Connection& link, LoaderPace& pace, const std::string& select,
-                const std::vector<Value>& params, const std::function<void(const Row&)>& onRow) {
-    platform::db::Statement query(link, select);
-    for (size_t i = 0; i < params.size(); ++i)
-        query.bind(i + 1, params[i]);
-    query.execute();
-    while (query.next()) {
-        onRow(query.row());
-        if (pace.afterRow())
-            return Paced::Aborted;
-    }
-    pace.serve();
-    return Paced::Done;
-}
-
-// A loader whose body may stop early: Failed true, the progress message, `body`; Failed false
-// when it answered true. A database error goes to HandleError.
-void runLoader(TSQLConnection& connection, const std::string& progress, const std::function<bool()>& body,
-               bool& Failed) {
-    assertMainThread();
-    Failed = true;
-    connection.Environment().SendMessage(progress, kProgressTag);
-    try {
-        if (body())
-            Failed = false;
-    } catch (const platform::db::DbError& e) {
-        connection.Environment().HandleError(e);
-    }
 }
 
 // The header rows of contacts the loaders take in: those of the two types.
@@ -277,6 +187,8 @@ void ReadContactNumbers(TSQLConnection& connection, TQDXStaticDetails& graph, bo
                        phone->DeviceType = text(row, "Device_Type");
                        phone->DeviceNumber = text(row, "Device_Number");
                        phone->ContactRef = ref;
+                       if (!row["DataSourceType"].isNull())
+                           phone->DataSourceType = row["DataSourceType"].asText();
                        const std::string& kind = phone->DeviceType;
                        if (kind == "FAX")
                            contact->FaxNumber = phone->DeviceNumber;
@@ -301,16 +213,18 @@ void WriteContactNumbers(TSQLConnection& connection, TQDXStaticDetails& graph, b
     write.routine = "WriteContactNumbers";
     write.progress = "Writing Out Contact Numbers";
     write.deleteSql = "DELETE FROM Contact_Numbers WHERE " + notOfOtherType("Contact_Numbers");
-    write.insertInto =
-        "INSERT INTO Contact_Numbers (Number_Unique_Ref,Contact_Unique_Ref,Device_Number,Device_Type)";
-    write.columns = 4;
+    write.insertInto = "INSERT INTO Contact_Numbers "
+                       "(Number_Unique_Ref,Contact_Unique_Ref,Device_Number,Device_Type,DataSourceType)";
+    write.columns = 5;
     for (const TContactList* list : {&graph.InternalContacts, &graph.ExternalContacts})
         for (int i = 0; i < list->Count(); ++i) {
             const TContactDetails& c = *list->Items(i);
             for (const auto& phone : c.Phones)
                 if (list == &graph.InternalContacts || !TrimText(phone->DeviceNumber).empty())
                     write.rows.push_back(
-                        {phone->NumberRef, c.ContactRef, phone->DeviceNumber, phone->DeviceType});
+                        {phone->NumberRef, c.ContactRef, phone->DeviceNumber, phone->DeviceType,
+                         phone->DataSourceType ? platform::db::Value(*phone->DataSourceType)
+                                               : platform::db::Value::null(platform::db::ValueKind::Text)});
         }
     RunTableWriter(connection, write, Failed);
 }

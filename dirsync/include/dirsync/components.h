@@ -3,9 +3,10 @@
 // server. The manager creates each through a TSynchComponents, sets its events, starts it, and
 // shuts it down and frees it; the components raise their events on their own threads.
 //
-// The stand-ins that TSynchComponents makes by default do what a start on a fresh data root
-// needs and no more: the databases never connect, the CT connection has no server, the external
-// server has no sources and the management server only listens. See docs/dirsync.md.
+// TSynchComponents makes the database layer (sync_databases.h) and, for the others, stand-ins
+// that do what a start on a fresh data root needs and no more: the CT connection has no server,
+// the external server has no sources and the management server only listens. See
+// docs/dirsync.md.
 #pragma once
 
 #include <cstdint>
@@ -153,25 +154,6 @@ public:
     // Loop thread only: the server lives on `loop`.
     virtual std::shared_ptr<TVelLDAPServer> CreateVelLDAPServer(platform::EventLoop& loop,
                                                                 const TConfigurationDetails& settings);
-};
-
-// Databases that never connect: every connect and fetch gives kNotConnected, an offline
-// request comes back with result kNotConnected.
-class TUnconnectedDatabases : public TQDXDatabases {
-public:
-    static constexpr int32_t kNotConnected = 2;
-    void SetConnections(const TDatabaseDetails& details) override { details_ = details; }
-    void ConnectDynamicDatabase(int32_t& code) override { code = kNotConnected; }
-    void ConnectStaticDatabase(int32_t& code) override { code = kNotConnected; }
-    void FetchConfiguration(int32_t& code) override { code = kNotConnected; }
-    void OfflineDisconnectDatabase(int32_t, int32_t& code) override { code = 0; }
-    void PSynchDBReq(TSynchRecordRequest request) override;
-    void ShutDownDatabases() override {}
-    bool StaticConnected() const override { return false; }
-    bool DynamicConnected() const override { return false; }
-
-private:
-    TDatabaseDetails details_;
 };
 
 // A CT connection that never connects without a server name; none ever registers.

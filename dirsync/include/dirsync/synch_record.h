@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dirsync/directory_records.h"
 #include "platform/clock.h"
 
 namespace dirsync {
@@ -23,6 +24,12 @@ struct TSynchRecord {
     TSynchRecordMode Mode = srmNone;
     // The source record came from a change notification.
     bool FromNotification = false;
+    // The update items, by what is to happen to them (the sources fill and move them).
+    directory::TUpdateItems PendingActions, DBOnlyActions, ProcessActions, FailureActions, CommitActions;
+    // The databases that already hold the record's changes after an offline attempt that failed
+    // half-way (kAppliedStatic, kAppliedDynamic): a retry writes only the others.
+    uint8_t AppliedTo = 0;
+    static constexpr uint8_t kAppliedStatic = 1, kAppliedDynamic = 2;
 };
 
 // A synchronisation source as the manager uses it. Each source and its statistics point to each

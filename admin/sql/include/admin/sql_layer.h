@@ -152,6 +152,7 @@ void RunTableLoader(TSQLConnection& connection, const std::string& progress, std
 struct TableWrite {
     // The writer's routine, for its operation log lines ("WriteSkillDetails").
     std::string routine;
+    // None sent when empty.
     std::string progress;
     // The DELETE of the rows it owns, with its parameters; none when empty.
     std::string deleteSql;
@@ -163,6 +164,9 @@ struct TableWrite {
     // For a writer whose rows must be read before it knows which it owns: runs in place of
     // deleteSql.
     std::function<void(platform::db::Connection&)> deleteRows = nullptr;
+    // Tables written after this one in the same transaction (their routine and progress unused),
+    // for a writer of tables that change together.
+    std::vector<TableWrite> more = {};
 };
 
 // A writer: Failed true and the progress message; in one transaction the DELETE and the rows by

@@ -4,8 +4,7 @@
 //
 // Each graph creates its members empty and frees them, with every entry they hold, when it is
 // freed. Lists hold their entries by std::unique_ptr; an editor that removes an entry frees it.
-// Lists whose tables come later are declared here already, empty, so that every graph keeps each
-// kind of list in a fixed member. Main thread only.
+// Main thread only.
 #pragma once
 
 #include <array>
@@ -16,10 +15,13 @@
 #include <vector>
 
 #include "admin/contact_records.h"
+#include "admin/directory_structure.h"
 #include "admin/environment_records.h"
 #include "admin/keyed_list.h"
+#include "admin/ldap_sources.h"
 #include "admin/owning_lists.h"
 #include "admin/resource_groups.h"
+#include "admin/status_records.h"
 #include "platform/clock.h"
 
 namespace admin {
@@ -212,7 +214,7 @@ public:
 
 class TQDXAgentFWDList {};
 
-class TQDXQueueDetails {
+class TQDXQueueDetails : public TObject {
 public:
     std::string QueueRef, QueueName, QueueType;
     int32_t QueuePriority = 0;
@@ -448,18 +450,6 @@ class TSkillTemplateList : public TOwningKeyedList<TSkillTemplate> {
 public:
     TSkillTemplate* FindByRef(std::string_view ref) const;
 };
-
-// ---- Lists whose tables come later ----
-
-class TDirectoryGroupList {};
-class TDirectoryDetails {};
-class TLDAPSchedulerList : public TCustomSearchList {};
-class TNotesKeywordList : public TCustomSearchList {};
-class TMessageGroupsList : public TCustomSearchList {};
-class TPresenceStatusList {};
-class TContactStatusList {};
-class TchatPhrasesList {};
-class TPagerGroupsList {};
 
 class TQDXSQLMaster;
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ bool IsInternalNumberKind(std::string_view kind);
 class TPhoneDetails : public TObject {
 public:
     std::string NumberRef, DeviceType, DeviceNumber, ContactRef;
+    // Which directory the sync service took the number from; this program does not use it, but
+    // writes it back as it was read (none stays NULL), so a save does not cut it off.
+    std::optional<std::string> DataSourceType;
 };
 
 class TPhoneList : public TOwningList<TPhoneDetails> {
@@ -138,6 +142,14 @@ public:
     // (the rules in contact_search.cpp); -1 when none or when there are no names.
     int FindMatchingContact(const std::vector<std::string>& names, const std::vector<std::string>& values,
                             std::string_view leaveOut, const TQDXStaticDetails& graph) const;
+    // The first contact whose CONTACT_ICON_SET_REF (or JOB_TITLE_REF) item, upper-cased and
+    // trimmed, equals the reference so treated; -1 when none.
+    int ContactAssociatedWithIconSet(std::string_view setRef,
+                                     const TQDXContactPropertiesList& properties) const;
+    int JobTitleAssociatedWithContact(std::string_view titleRef,
+                                      const TQDXContactPropertiesList& properties) const;
+    // The first contact whose trimmed Department equals the trimmed text exactly; -1 when none.
+    int ContactAssociatedWithDept(std::string_view department) const;
 };
 
 // The numbers of the internal kinds of the contacts of the last number load, by NumberRef; not

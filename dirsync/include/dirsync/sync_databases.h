@@ -1,0 +1,129 @@
+// The sync service's database layer: the static configuration database ("Static
+// Configuration", from the registry's "Configuration Database") and the dynamic database
+// ("Dynamic Configuration", from "Logging Database"), each with one connection of the SQL
+// wrapper. It loads the configuration, answers the sources' contact queries and applies synch
+// records offline into both databases on its own worker thread. See docs/dirsync.md.
+//
+// Thread rules: the connects, the fetch, the readers and PSynchDBReq run on the owner's and the
+// sources' threads; offline application, reference allocation and disconnects on the worker.
+// Each connection's lock serialises its statements; the event list has its own lock.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dirsync/components.h"
+#include "dirsync/directory_records.h"
+#include "dirsync/sql_database.h"
+
+namespace dirsync {
+
+enum TTimerEventType : uint8_t { tetNoEvent = 0, tetDisconnect = 1, tetReConnect = 2, tetSynchRecord = 3 };
+enum TTimerEventSubType : uint8_t { tesNoEvent = 0, tesDynamicDB = 1, tesStaticDB = 2 };
+
+class TSyncDatabases : public TQDXDatabases {
+public:
+    static constexpr const char* kStaticName = "Static Configuration";
+    static constexpr const char* kDynamicName = "Dynamic Configuration";
+    // Results of the connects and the fetch.
+    static constexpr int32_t kNoEntry = -1, kNoConnection = -11, kNotConnected = -10, kStillConnected = -12;
+    // Offline results: 0 applied, -1 failed, 2 a database is not connected.
+    static constexpr int32_t kApplied = 0, kFailed = -1, kOffline = 2;
+    static constexpr int kQueryRetries = 10, kUpdateRetries = 2, kAllocationRetries = 1;
+
+    explicit TSyncDatabases(const TConfigurationDetails& settings);
+    ~TSyncDatabases() override;
+
+    void SetConnections(const TDatabaseDetails& details) override;
+    void ConnectDynamicDatabase(int32_t& code) override;
+    void ConnectStaticDatabase(int32_t& code) override;
+    // Into the layer's own configuration.
+    void FetchConfiguration(int32_t& code) override;
+    void FetchConfiguration(directory::TStaticConfigDetails& details, int32_t& code);
+    void OfflineDisconnectDatabase(int32_t kind, int32_t& code) override;
+    void PSynchDBReq(TSynchRecordRequest request) override;
+    void ShutDownDatabases() override;
+    bool StaticConnected() const override { return staticConnected_; }
+    bool DynamicConnected() const override { return dynamicConnected_; }
+
+    // The configuration the last fetch loaded.
+    const directory::TStaticConfigDetails& Configuration() const { return *configuration_; }
+    TVSSQLDatabase& Wrapper() { return sql_; }
+
+    // --- contact readers (static database; each reads nothing while it is not connected) ---
+    std::unique_ptr<directory::TQDXContactHeader> FindContactBySource(const std::string& sourceRef,
+                                                                      const std::string& uniqueId);
+    std::unique_ptr<directory::TQDXContactHeader> FindContactByRef(const std::string& contactRef);
+    // The contacts whose source is none of `sourceRefs` (all contacts when it is empty).
+    void FindExternalContacts(const std::vector<std::string>& sourceRefs,
+                              directory::TQDXContactHeaderList& list);
+    // The contacts of the source whose reference is not a key of `seen`.
+    void FindObsoletedContacts(const std::string& sourceRef, const voiceserver::TCustomSearchList& seen,
+                               directory::TQDXContactHeaderList& list);
+    void LoadContactItems(const std::string& contactRef, directory::TQDXContactItemsList& list);
+    // Kind 1 the internal numbers (Device_Type begins with "INTN"), 2 the others.
+    void LoadContactNumbers(const std::string& contactRef, int kind, directory::TQDXContactNumberList& list);
+    void LoadDirGroupNumbers(const std::string& numberRef, directory::TQDXDirectoryGroupNumberList& list);
+    void LoadContactInfo(const std::string& contactRef, directory::TQDXContactInfoList& list);
+
+private:
+    struct TTimerEventItem {
+        uint64_t Due = 0;
+        TTimerEventType Kind = tetNoEvent;
+        TTimerEventSubType SubKind = tesNoEvent;
+        uint64_t Created = 0;
+        TSynchRecordRequest Request;
+    };
+    // A record of one wake-up on its way through the two databases.
+    struct TPendingRecord {
+        TSynchRecordRequest Request;
+        std::vector<directory::TSynchUpdateItem*> Updates;
+        int32_t Result = kFailed;
+        bool Failed = false;
+    };
+
+    TSQLDatabaseConnectionItem* connection(int32_t kind) const;
+    void connect(int32_t kind, int32_t& code);
+    void addEvent(TTimerEventItem event);
+    void workerLoop();
+    void runEvents(std::vector<TTimerEventItem>& events);
+    void disconnectDatabase(TTimerEventSubType sub);
+    void applyRecords(std::vector<TPendingRecord>& records);
+    bool buildUpdateList(TPendingRecord& record);
+    std::string allocateReference(uint8_t kind);
+    // Writes the records' updates into one database: together in one transaction, and when
+    // that fails record by record, each under a savepoint. Marks each record that got there.
+    void applyToDatabase(std::vector<TPendingRecord*>& records, bool dynamic);
+    bool runUpdates(TSQLDatabaseConnectionItem& c, const std::vector<directory::TSynchUpdateItem*>& items,
+                    bool batched);
+    void report(TPendingRecord& record);
+
+    void log(const std::string& text) const;
+    void error(const std::string& routine, const std::string& extra, const std::string& information,
+               const std::string& message) const;
+    template <class Build, class Add>
+    bool readRows(const char* table, const directory::TSQLStatement& sql, Build build, Add add);
+
+    const TConfigurationDetails& settings_;
+    TVSSQLDatabase sql_;
+    TSQLDatabaseItem& static_;
+    TSQLDatabaseItem& dynamic_;
+    std::unique_ptr<directory::TStaticConfigDetails> configuration_;
+    std::atomic<bool> staticConnected_{false}, dynamicConnected_{false};
+    std::atomic<bool> shuttingDown_{false};
+    std::atomic<int32_t> step_{0};
+
+    std::mutex eventsMutex_;
+    std::condition_variable eventsChanged_;
+    std::deque<TTimerEventItem> timerEvents_; // in due-time order
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+} // namespace dirsync

@@ -1,0 +1,739 @@
+#include "dirsync/sync_databases.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/log_text.h"
+#include "serverlink/trace_log.h"
+
+namespace dirsync {
+
+namespace db = platform::db;
+namespace dir = directory;
+using serverlink::TraceFields;
+
+namespace {
+
+const char* KindName(TTimerEventType k) {
+    switch (k) {
+    case tetDisconnect:
+        return "tetDisconnect";
+    case tetReConnect:
+        return "tetReConnect";
+    case tetSynchRecord:
+        return "tetSynchRecord";
+    default:
+        return "tetNoEvent";
+    }
+}
+
+const char* SubKindName(TTimerEventSubType k) {
+    return k == tesDynamicDB ? "tesDynamicDB" : k == tesStaticDB ? "tesStaticDB" : "tesNoEvent";
+}
+
+// The counter and prefix columns of Unique_Numbers of each kind of update item.
+struct TCounter {
+    const char* counter;
+    const char* prefix;
+};
+constexpr TCounter kCounters[] = {{"Contact_Unique", "Contact_Ref"},
+                                  {"Contact_Item_Unique", "Contact_Item_Ref"},
+                                  {"Contact_Number_Unique", "Contact_Number_Ref"},
+                                  {"Contact_Info_Unique", "Contact_Info_Ref"},
+                                  {"Directory_Group_Number_Unique", "Directory_Group_Number_Ref"}};
+
+} // namespace
+
+TSyncDatabases::TSyncDatabases(const TConfigurationDetails& settings)
+    : settings_(settings), static_(sql_.FindOrAdd(kStaticName)), dynamic_(sql_.FindOrAdd(kDynamicName)),
+      configuration_(std::make_unique<dir::TStaticConfigDetails>()) {
+    sql_.OnLog = [this](const std::string& text) {
+        if (settings_.VelSource.Writes(2, DBDriverInd))
+            log(text);
+    };
+    worker_ = std::thread([this] { workerLoop(); });
+}
+
+TSyncDatabases::~TSyncDatabases() {
+    {
+        std::lock_guard hold(eventsMutex_);
+        stop_ = true;
+    }
+    eventsChanged_.notify_all();
+    worker_.join();
+}
+
+void TSyncDatabases::log(const std::string& text) const {
+    if (events_.OnLog)
+        events_.OnLog("DG->" + text);
+}
+
+void TSyncDatabases::error(const std::string& routine, const std::string& extra,
+                           const std::string& information, const std::string& message) const {
+    if (events_.OnError)
+        events_.OnError(routine, extra, information, message);
+}
+
+void TSyncDatabases::SetConnections(const TDatabaseDetails& details) {
+    auto set = [](TSQLDatabaseItem& d, const TDatabaseInstance& i) {
+        d.DriverName = i.Driver;
+        d.ServerName = i.Server;
+        d.DatabaseName = i.Database;
+        d.Login = i.Login;
+        d.Password = i.Password;
+        d.DataSourceName = i.DataSourceName;
+        d.Disabled = !i.Open;
+    };
+    set(static_, details.Configuration);
+    set(dynamic_, details.Logging);
+}
+
+TSQLDatabaseConnectionItem* TSyncDatabases::connection(int32_t kind) const {
+    return (kind == qdxdtStatic ? static_ : dynamic_).Connection(0);
+}
+
+void TSyncDatabases::connect(int32_t kind, int32_t& code) {
+    TSQLDatabaseItem& d = kind == qdxdtStatic ? static_ : dynamic_;
+    if (d.Disabled) {
+        code = kNoEntry;
+        return;
+    }
+    TSQLDatabaseConnectionItem* c = d.ConnectionCount() == 0 ? d.AddConnection() : d.Connection(0);
+    if (!c) {
+        code = kNoConnection;
+        return;
+    }
+    bool connected = false;
+    {
+        platform::Locker hold(c->Lock());
+        code = c->Connect();
+        connected = c->Connected();
+        (kind == qdxdtStatic ? staticConnected_ : dynamicConnected_) = connected;
+    }
+    if (events_.OnStatus && !shuttingDown_)
+        events_.OnStatus(kind, connected ? 1 : 0);
+}
+
+void TSyncDatabases::ConnectStaticDatabase(int32_t& code) {
+    connect(qdxdtStatic, code);
+}
+
+void TSyncDatabases::ConnectDynamicDatabase(int32_t& code) {
+    connect(qdxdtDynamic, code);
+}
+
+// --- configuration ---
+
+template <class Build, class Add>
+bool TSyncDatabases::readRows(const char* table, const dir::TSQLStatement& sql, Build build, Add add) {
+    TSQLDatabaseConnectionItem* c = connection(qdxdtStatic);
+    if (!c)
+        return false;
+    platform::Locker hold(c->Lock());
+    if (!c->Connected())
+        return false;
+    int32_t status = 0;
+    c->OpenSQL(sql, status, kQueryRetries, table);
+    if (status != 0)
+        return false;
+    try {
+        db::Statement& q = *c->Query();
+        while (q.next())
+            add(build(dir::TRowFields(q.row())));
+        return true;
+    } catch (const std::exception& e) {
+        int32_t errorClass = 0;
+        sql_.ReportSQLError(c, e, table, errorClass);
+        return false;
+    }
+}
+
+void TSyncDatabases::FetchConfiguration(int32_t& code) {
+    auto details = std::make_unique<dir::TStaticConfigDetails>();
+    FetchConfiguration(*details, code);
+    if (code == 0)
+        configuration_ = std::move(details);
+}
+
+void TSyncDatabases::FetchConfiguration(dir::TStaticConfigDetails& details, int32_t& code) {
+    if (!staticConnected_) {
+        code = kNoConnection;
+        return;
+    }
+    code = 0;
+    auto failed = [this](const char* table) {
+        if (events_.OnTableError && !shuttingDown_)
+            events_.OnTableError(qdxdtStatic, table, 0);
+    };
+    auto select = [](const char* table) {
+        return dir::TSQLStatement{std::string("SELECT * FROM ") + table, {}};
+    };
+    auto step = [&](const char* table, const dir::TSQLStatement& sql, auto build, auto add) {
+        if (!readRows(table, sql, build, add))
+            failed(table);
+        std::this_thread::yield();
+    };
+    auto ruleOf = [&details](const std::string& source,
+                             const std::string& rule) -> dir::TExtSourceRuleHeader* {
+        dir::TExtSourceHeader* h = details.Sources.FindObject(source);
+        return h ? h->Rules.FindObject(rule) : nullptr;
+    };
+
+    step("EXT_SOURCE_HEADER", select("EXT_SOURCE_HEADER"), dir::BuildExtSourceHeader,
+         [&](std::unique_ptr<dir::TExtSourceHeader> r) {
+             const std::string key = r->Source_Unique_Ref;
+             details.Sources.AddOrReplace(key, std::move(r));
+         });
+    step("EXT_SOURCE_PROPERTIES", select("EXT_SOURCE_PROPERTIES"), dir::BuildExtSourceProperty,
+         [&](std::unique_ptr<dir::TExtSourceProperty> r) {
+             if (dir::TExtSourceHeader* h = details.Sources.FindObject(r->Source_Unique_Ref)) {
+                 const std::string key = r->Key();
+                 h->Properties.AddOrReplace(key, std::move(r));
+             }
+         });
+    step("EXT_SOURCE_MAPPING", select("EXT_SOURCE_MAPPING"), dir::BuildExtSourceMapping,
+         [&](std::unique_ptr<dir::TExtSourceMapping> r) {
+             if (dir::TExtSourceHeader* h = details.Sources.FindObject(r->Source_Unique_Ref)) {
+                 const std::string key = r->Source_Mapping_Unique_Ref;
+                 h->Mappings.AddOrReplace(key, std::move(r));
+             }
+         });
+    step("EXT_SOURCE_RULE_HEADER", select("EXT_SOURCE_RULE_HEADER"), dir::BuildExtSourceRuleHeader,
+         [&](std::unique_ptr<dir::TExtSourceRuleHeader> r) {
+             if (dir::TExtSourceHeader* h = details.Sources.FindObject(r->Source_Unique_Ref)) {
+                 const std::string key = r->Source_Rule_Unique_Ref;
+                 h->Rules.AddOrReplace(key, std::move(r));
+             }
+         });
+    step("EXT_SOURCE_RULE_ITEMS", select("EXT_SOURCE_RULE_ITEMS"), dir::BuildExtSourceRuleItem,
+         [&](std::unique_ptr<dir::TExtSourceRuleItem> r) {
+             if (dir::TExtSourceRuleHeader* rule = ruleOf(r->Source_Unique_Ref, r->Source_Rule_Unique_Ref)) {
+                 const std::string key = r->Key();
+                 rule->RuleItems.AddOrReplace(key, std::move(r));
+             }
+         });
+    step("EXT_SOURCE_RULE_GROUP", select("EXT_SOURCE_RULE_GROUP"), dir::BuildExtSourceRuleGroup,
+         [&](std::unique_ptr<dir::TExtSourceRuleGroup> r) {
+             if (dir::TExtSourceRuleHeader* rule = ruleOf(r->Source_Unique_Ref, r->Source_Rule_Unique_Ref)) {
+                 const std::string key = r->Key();
+                 rule->RuleGroups.AddOrReplace(key, std::move(r));
+             }
+         });
+    step("CONTACT_PROPERTIES", select("CONTACT_PROPERTIES"), dir::BuildContactProperty,
+         [&](std::unique_ptr<dir::TContactProperty> r) {
+             const std::string key = r->Contact_Property_Ref;
+             details.ContactProperties.Add(key, std::move(r));
+         });
+    step("DIRECTORY_GROUPS", {"SELECT * FROM DIRECTORY_GROUPS ORDER BY Directory_Group_Unique_Ref", {}},
+         dir::BuildDirectoryGroup, [&](std::unique_ptr<dir::TQDXDirectoryGroupDetails> r) {
+             const std::string key = r->Directory_Group_Unique_Ref;
+             details.DirectoryGroups.Add(key, std::move(r));
+         });
+    bool first = true;
+    step(
+        "DEFAULT_DETAILS", select("DEFAULT_DETAILS"),
+        [](const dir::TFieldSource& f) {
+            return std::make_pair(f.Integer("Min_Int_Device_Digit_Size"),
+                                  f.Integer("Max_Int_Device_Digit_Size"));
+        },
+        [&](std::pair<int32_t, int32_t> sizes) {
+            if (!first)
+                return;
+            first = false;
+            details.MinIntDeviceDigitSize = sizes.first;
+            details.MaxIntDeviceDigitSize = sizes.second;
+        });
+}
+
+// --- readers ---
+
+std::unique_ptr<dir::TQDXContactHeader> TSyncDatabases::FindContactBySource(const std::string& sourceRef,
+                                                                            const std::string& uniqueId) {
+    std::unique_ptr<dir::TQDXContactHeader> found;
+    readRows(
+        "CONTACT_HEADER",
+        {"SELECT * FROM CONTACT_HEADER WHERE Source_Unique_Ref = ? AND Source_Unique_ID = ?",
+         {sourceRef, uniqueId}},
+        [](const dir::TFieldSource& f) { return dir::BuildContactHeader(f, true); },
+        [&](std::unique_ptr<dir::TQDXContactHeader> r) {
+            if (!found)
+                found = std::move(r);
+        });
+    return found;
+}
+
+std::unique_ptr<dir::TQDXContactHeader> TSyncDatabases::FindContactByRef(const std::string& contactRef) {
+    std::unique_ptr<dir::TQDXContactHeader> found;
+    readRows(
+        "CONTACT_HEADER", {"SELECT * FROM CONTACT_HEADER WHERE Contact_Unique_Ref = ?", {contactRef}},
+        [](const dir::TFieldSource& f) { return dir::BuildContactHeader(f, false); },
+        [&](std::unique_ptr<dir::TQDXContactHeader> r) {
+            if (!found)
+                found = std::move(r);
+        });
+    return found;
+}
+
+void TSyncDatabases::FindExternalContacts(const std::vector<std::string>& sourceRefs,
+                                          dir::TQDXContactHeaderList& list) {
+    dir::TSQLStatement sql{"SELECT * FROM CONTACT_HEADER", {}};
+    for (size_t i = 0; i < sourceRefs.size(); ++i) {
+        sql.Text += i == 0 ? " WHERE Source_Unique_Ref NOT IN (?" : ", ?";
+        sql.Params.emplace_back(sourceRefs[i]);
+    }
+    if (!sourceRefs.empty())
+        sql.Text += ")";
+    readRows(
+        "CONTACT_HEADER", sql,
+        [](const dir::TFieldSource& f) { return dir::BuildContactHeader(f, true, false); },
+        [&](std::unique_ptr<dir::TQDXContactHeader> r) {
+            const std::string key = r->Contact_Unique_Ref;
+            list.Add(key, std::move(r));
+        });
+}
+
+void TSyncDatabases::FindObsoletedContacts(const std::string& sourceRef,
+                                           const voiceserver::TCustomSearchList& seen,
+                                           dir::TQDXContactHeaderList& list) {
+    readRows(
+        "CONTACT_HEADER", {"SELECT * FROM CONTACT_HEADER WHERE Source_Unique_Ref = ?", {sourceRef}},
+        [](const dir::TFieldSource& f) { return dir::BuildContactHeader(f, false); },
+        [&](std::unique_ptr<dir::TQDXContactHeader> r) {
+            if (seen.Find(r->Contact_Unique_Ref) >= 0)
+                return;
+            const std::string key = r->Contact_Unique_Ref;
+            list.Add(key, std::move(r));
+        });
+}
+
+void TSyncDatabases::LoadContactItems(const std::string& contactRef, dir::TQDXContactItemsList& list) {
+    readRows("CONTACT_ITEMS", {"SELECT * FROM CONTACT_ITEMS WHERE Contact_Unique_Ref = ?", {contactRef}},
+             dir::BuildContactItem, [&](std::unique_ptr<dir::TQDXContactItem> r) {
+                 const std::string key = r->Contact_Item_Ref;
+                 list.Add(key, std::move(r));
+             });
+}
+
+void TSyncDatabases::LoadContactNumbers(const std::string& contactRef, int kind,
+                                        dir::TQDXContactNumberList& list) {
+    if (kind != 1 && kind != 2)
+        return;
+    const std::string sql =
+        std::string("SELECT * FROM CONTACT_NUMBERS WHERE Contact_Unique_Ref = ? AND Device_Type ") +
+        (kind == 1 ? "LIKE ?" : "NOT LIKE ?");
+    readRows("CONTACT_NUMBERS", {sql, {contactRef, "INTN%"}}, dir::BuildContactNumber,
+             [&](std::unique_ptr<dir::TQDXContactNumber> r) {
+                 const std::string key = r->Number_Unique_Ref;
+                 list.Add(key, std::move(r));
+             });
+}
+
+void TSyncDatabases::LoadDirGroupNumbers(const std::string& numberRef,
+                                         dir::TQDXDirectoryGroupNumberList& list) {
+    readRows("DIRECTORY_GROUP_NUMBERS",
+             {"SELECT * FROM DIRECTORY_GROUP_NUMBERS WHERE Number_Unique_Ref = ?", {numberRef}},
+             dir::BuildDirGroupNumber, [&](std::unique_ptr<dir::TQDXDirectoryGroupNumber> r) {
+                 const std::string key = r->Directory_Group_Number_Ref;
+                 list.Add(key, std::move(r));
+             });
+}
+
+void TSyncDatabases::LoadContactInfo(const std::string& contactRef, dir::TQDXContactInfoList& list) {
+    readRows(
+        "CONTACT_INFO",
+        {"SELECT * FROM CONTACT_INFO WHERE Contact_Unique_Ref = ? ORDER BY Info_Unique_Ref", {contactRef}},
+        dir::BuildContactInfo, [&](std::unique_ptr<dir::TQDXContactInfo> r) {
+            const std::string key = r->Info_Unique_Ref;
+            list.Add(key, std::move(r));
+        });
+}
+
+// --- timed events and the worker ---
+
+void TSyncDatabases::addEvent(TTimerEventItem event) {
+    {
+        std::lock_guard hold(eventsMutex_);
+        // After the last event due no later: equal due times keep their order.
+        auto at = std::upper_bound(timerEvents_.begin(), timerEvents_.end(), event.Due,
+                                   [](uint64_t due, const TTimerEventItem& e) { return due < e.Due; });
+        timerEvents_.insert(at, std::move(event));
+    }
+    eventsChanged_.notify_all();
+}
+
+void TSyncDatabases::OfflineDisconnectDatabase(int32_t kind, int32_t& code) {
+    TSQLDatabaseConnectionItem* c = connection(kind);
+    if (!c) {
+        code = kNoEntry;
+        return;
+    }
+    if (!(kind == qdxdtStatic ? staticConnected_ : dynamicConnected_)) {
+        code = kNotConnected;
+        return;
+    }
+    const uint64_t now = platform::tickCount();
+    addEvent({now, tetDisconnect, kind == qdxdtStatic ? tesStaticDB : tesDynamicDB, now, {}});
+    code = 0;
+}
+
+void TSyncDatabases::PSynchDBReq(TSynchRecordRequest request) {
+    if (!staticConnected_ || !dynamicConnected_) {
+        TPendingRecord r{std::move(request), {}, kOffline};
+        report(r);
+        return;
+    }
+    const uint64_t now = platform::tickCount();
+    addEvent({now, tetSynchRecord, tesNoEvent, now, std::move(request)});
+}
+
+void TSyncDatabases::ShutDownDatabases() {
+    shuttingDown_ = true;
+    for (int32_t kind : {qdxdtStatic, qdxdtDynamic}) {
+        int32_t code = 0;
+        OfflineDisconnectDatabase(kind, code);
+    }
+    const uint64_t until = platform::tickCount() + kShutDownWaitMs;
+    while ((staticConnected_ || dynamicConnected_) && platform::tickCount() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void TSyncDatabases::workerLoop() {
+    platform::setCurrentThreadName("dbOffline");
+    std::unique_lock lock(eventsMutex_);
+    for (;;) {
+        if (stop_)
+            return;
+        const uint64_t now = platform::tickCount();
+        if (timerEvents_.empty() || timerEvents_.front().Due > now) {
+            // Until the next event falls due or one arrives; a manual clock moves without a word.
+            uint64_t wait = timerEvents_.empty() ? 60'000 : timerEvents_.front().Due - now;
+            if (platform::clock().isManual())
+                wait = std::min<uint64_t>(wait, 2);
+            eventsChanged_.wait_for(lock, std::chrono::milliseconds(wait));
+            continue;
+        }
+        // Every event that is due, in due-time order.
+        std::vector<TTimerEventItem> due;
+        while (!timerEvents_.empty() && timerEvents_.front().Due <= now) {
+            due.push_back(std::move(timerEvents_.front()));
+            timerEvents_.pop_front();
+        }
+        lock.unlock();
+        runEvents(due);
+        lock.lock();
+    }
+}
+
+void TSyncDatabases::runEvents(std::vector<TTimerEventItem>& events) {
+    std::vector<TPendingRecord> records;
+    auto flush = [&] {
+        if (!records.empty())
+            applyRecords(records);
+        records.clear();
+    };
+    for (TTimerEventItem& e : events) {
+        try {
+            if (e.Kind == tetSynchRecord) {
+                records.push_back({std::move(e.Request), {}, kFailed});
+                continue;
+            }
+            flush(); // a disconnect comes after the records queued before it
+            if (e.Kind == tetDisconnect)
+                disconnectDatabase(e.SubKind);
+        } catch (const std::exception& ex) {
+            error("VelSource.Execute REvents", "50",
+                  std::string("REventType:") + KindName(e.Kind) + " REventSubType:" + SubKindName(e.SubKind),
+                  platform::logEscape(ex.what()));
+        }
+    }
+    try {
+        flush();
+    } catch (const std::exception& ex) {
+        error("VelSource.Execute REvents", "50", "REventType:tetSynchRecord", platform::logEscape(ex.what()));
+    }
+}
+
+void TSyncDatabases::disconnectDatabase(TTimerEventSubType sub) {
+    const int32_t kind = sub == tesStaticDB ? qdxdtStatic : qdxdtDynamic;
+    TSQLDatabaseConnectionItem* c = connection(kind);
+    int32_t code = 0;
+    bool connected = false;
+    if (!c) {
+        code = kNoEntry;
+    } else {
+        platform::Locker hold(c->Lock());
+        if (!c->Connected())
+            code = kNotConnected;
+        else if (c->Disconnect() != 1)
+            code = kStillConnected;
+        connected = c->Connected();
+        (kind == qdxdtStatic ? staticConnected_ : dynamicConnected_) = connected;
+    }
+    if (code != 0) {
+        log(TraceFields({"DisconnectDatabase.Error", "DBType:" + std::to_string(kind),
+                         "ErrorCode:" + std::to_string(code)}));
+        return;
+    }
+    if (events_.OnStatus && !shuttingDown_)
+        events_.OnStatus(kind, connected ? 1 : 0);
+}
+
+// --- offline application ---
+
+std::string TSyncDatabases::allocateReference(uint8_t kind) {
+    if (kind >= std::size(kCounters))
+        return {};
+    const TCounter& k = kCounters[kind];
+    TSQLDatabaseConnectionItem* c = connection(qdxdtDynamic);
+    if (!c)
+        return {};
+    platform::Locker hold(c->Lock());
+    if (!c->Connected() || c->StartTransaction() != 0)
+        return {};
+    std::string ref;
+    int32_t status = 0;
+    // The names come from the fixed table above.
+    c->ExecSQL({std::string("UPDATE UNIQUE_NUMBERS SET ") + k.counter + " = " + k.counter + " + 1", {}},
+               status, kAllocationRetries, "USNA");
+    if (status == 0) {
+        c->OpenSQL({std::string("SELECT ") + k.counter + ", " + k.prefix + " FROM UNIQUE_NUMBERS", {}},
+                   status, kAllocationRetries, "UNIQUE_NUMBERS");
+        try {
+            if (status == 0 && c->Query()->next()) {
+                char digits[32];
+                std::snprintf(digits, sizeof digits, "%06lld",
+                              static_cast<long long>((*c->Query())[k.counter].asInteger()));
+                ref = (*c->Query())[k.prefix].asText() + digits;
+            }
+        } catch (const std::exception& e) {
+            int32_t errorClass = 0;
+            sql_.ReportSQLError(c, e, "USNA", errorClass);
+        }
+    }
+    if (!ref.empty() && c->EndTransaction(true) == 1) {
+        log(TraceFields({"USNA", "Commited"}));
+        return ref;
+    }
+    c->EndTransaction(false);
+    log(TraceFields({"USNA", "RolledBack"}));
+    return {};
+}
+
+bool TSyncDatabases::buildUpdateList(TPendingRecord& record) {
+    TSynchRecord& r = *record.Request.SynchRecord;
+    for (auto& item : r.PendingActions) {
+        if (item->Action == dir::uaAdd && !item->RefAllocated) {
+            const std::string ref = allocateReference(item->Kind);
+            if (ref.empty()) {
+                error("UpdSynchItemUR", "UR:", "", "no reference could be allocated");
+                return false;
+            }
+            item->OwnRef() = ref;
+            item->RefAllocated = true;
+            if (dir::TSynchUpdateItem* link = item->Link) {
+                // Items, numbers and information of a new contact take its header's reference; a
+                // directory-group number takes its number's.
+                if (item->Kind == dir::ukDirGroupNumber && link->Kind == dir::ukNumber)
+                    static_cast<dir::TDirGroupNumberUpdates&>(*item).Number_Unique_Ref = link->OwnRef();
+                else if (link->Kind == dir::ukHeader) {
+                    const std::string& contact = link->OwnRef();
+                    if (item->Kind == dir::ukItem)
+                        static_cast<dir::TContactItemUpdates&>(*item).Contact_Unique_Ref = contact;
+                    else if (item->Kind == dir::ukNumber)
+                        static_cast<dir::TContactNumberUpdates&>(*item).Contact_Unique_Ref = contact;
+                    else if (item->Kind == dir::ukInfo)
+                        static_cast<dir::TContactInfoUpdates&>(*item).Contact_Unique_Ref = contact;
+                }
+            }
+        }
+        record.Updates.push_back(item.get());
+    }
+    for (auto& item : r.DBOnlyActions)
+        record.Updates.push_back(item.get());
+    return !record.Updates.empty();
+}
+
+bool TSyncDatabases::runUpdates(TSQLDatabaseConnectionItem& c,
+                                const std::vector<dir::TSynchUpdateItem*>& items, bool batched) {
+    const std::string& dbName = c.Database().Name;
+    std::unique_ptr<db::BatchInsert> batch;
+    int batchKind = -1;
+    std::string batchText;
+    auto flush = [&]() -> bool {
+        if (!batch)
+            return true;
+        bool ok = true;
+        try {
+            batch->finish();
+        } catch (const std::exception& e) {
+            int32_t errorClass = 0;
+            sql_.ReportSQLError(&c, e, "GDUM.Update", errorClass);
+            ok = false;
+        }
+        log(TraceFields({ok ? "GDUM.Update(Success)" : "GDUM.Update(Failed)", batchText, dbName}));
+        batch.reset();
+        batchKind = -1;
+        return ok;
+    };
+    for (dir::TSynchUpdateItem* item : items) {
+        const std::optional<dir::TSQLStatement> sql = item->BuildSQL();
+        if (!sql)
+            continue;
+        if (batched && item->Action == dir::uaAdd) {
+            if (batchKind != item->Kind) {
+                if (!flush())
+                    return false;
+                batchText = item->InsertInto();
+                batch = std::make_unique<db::BatchInsert>(c.Link(), batchText, item->InsertColumns());
+                batchKind = item->Kind;
+            }
+            try {
+                batch->add(item->InsertRow());
+            } catch (const std::exception& e) {
+                int32_t errorClass = 0;
+                sql_.ReportSQLError(&c, e, "GDUM.Update", errorClass);
+                batch.reset();
+                return false;
+            }
+            continue;
+        }
+        if (!flush())
+            return false;
+        int32_t status = 0;
+        c.ExecSQL(*sql, status, kUpdateRetries, "GDUM.Update");
+        log(TraceFields({status == 0 ? "GDUM.Update(Success)" : "GDUM.Update(Failed)", sql->Text, dbName}));
+        if (status != 0)
+            return false;
+    }
+    return flush();
+}
+
+void TSyncDatabases::applyToDatabase(std::vector<TPendingRecord*>& records, bool dynamic) {
+    const uint8_t bit = dynamic ? TSynchRecord::kAppliedDynamic : TSynchRecord::kAppliedStatic;
+    const char* tag = dynamic ? "ODU" : "GOU";
+    std::vector<TPendingRecord*> todo;
+    for (TPendingRecord* r : records)
+        if (!r->Failed && !(r->Request.SynchRecord->AppliedTo & bit))
+            todo.push_back(r);
+    if (todo.empty())
+        return;
+    TSQLDatabaseConnectionItem* c = connection(dynamic ? qdxdtDynamic : qdxdtStatic);
+    auto failAll = [&] {
+        for (TPendingRecord* r : todo)
+            r->Failed = true;
+    };
+    if (!c) {
+        failAll();
+        return;
+    }
+    platform::Locker hold(c->Lock());
+    const std::string& dbName = c->Database().Name;
+    auto end = [&](bool commit) {
+        const bool committed = c->EndTransaction(commit) == 1 && commit;
+        log(TraceFields({std::string(tag) + (committed ? ".Committed" : ".RolledBack"), "DB:" + dbName}));
+        return committed;
+    };
+    if (!c->Connected() || c->StartTransaction() != 0) {
+        failAll();
+        return;
+    }
+    // All records together, rows of a kind in one batch.
+    bool ok = true;
+    for (TPendingRecord* r : todo)
+        if (!(ok = runUpdates(*c, r->Updates, true)))
+            break;
+    if (end(ok)) {
+        for (TPendingRecord* r : todo)
+            r->Request.SynchRecord->AppliedTo |= bit;
+        return;
+    }
+    if (todo.size() == 1) {
+        failAll();
+        return;
+    }
+    // Record by record: a failing one takes back only its own rows.
+    if (c->StartTransaction() != 0) {
+        failAll();
+        return;
+    }
+    std::vector<TPendingRecord*> written;
+    for (TPendingRecord* r : todo) {
+        try {
+            db::Savepoint point(c->Link());
+            if (runUpdates(*c, r->Updates, false)) {
+                point.release();
+                written.push_back(r);
+            } else {
+                point.rollback();
+                r->Failed = true;
+            }
+        } catch (const std::exception& e) {
+            int32_t errorClass = 0;
+            sql_.ReportSQLError(c, e, dynamic ? "OnlineDynamicUpdates" : "OnlineStaticUpdates", errorClass);
+            r->Failed = true;
+        }
+    }
+    if (end(true)) {
+        for (TPendingRecord* r : written)
+            r->Request.SynchRecord->AppliedTo |= bit;
+    } else {
+        for (TPendingRecord* r : written)
+            r->Failed = true;
+    }
+}
+
+void TSyncDatabases::applyRecords(std::vector<TPendingRecord>& records) {
+    std::vector<TPendingRecord*> live;
+    for (TPendingRecord& r : records) {
+        if (!r.Request.SynchRecord) {
+            r.Failed = true;
+            continue;
+        }
+        if (!staticConnected_ || !dynamicConnected_) {
+            r.Result = kOffline;
+            continue;
+        }
+        if (!buildUpdateList(r)) {
+            r.Failed = true;
+            continue;
+        }
+        live.push_back(&r);
+    }
+    applyToDatabase(live, false);
+    applyToDatabase(live, true);
+    for (TPendingRecord& r : records) {
+        if (r.Result == kOffline || !r.Request.SynchRecord) {
+            report(r);
+            continue;
+        }
+        TSynchRecord& s = *r.Request.SynchRecord;
+        const uint8_t both = TSynchRecord::kAppliedStatic | TSynchRecord::kAppliedDynamic;
+        if (!r.Failed && s.AppliedTo == both) {
+            for (auto* list : {&s.PendingActions, &s.DBOnlyActions}) {
+                for (auto& item : *list)
+                    s.CommitActions.push_back(std::move(item));
+                list->clear();
+            }
+            s.AppliedTo = 0;
+            r.Result = kApplied;
+        } else {
+            r.Result = kFailed;
+            if (s.AppliedTo != 0)
+                error("VelSource", "SynchRecordRequest",
+                      s.AppliedTo == TSynchRecord::kAppliedStatic ? "Partial:Static" : "Partial:Dynamic",
+                      "the change is in one database only; a retry writes the other");
+        }
+        report(r);
+    }
+}
+
+void TSyncDatabases::report(TPendingRecord& record) {
+    if (events_.OnSynchResult)
+        events_.OnSynchResult(record.Request.Source, std::move(record.Request.SynchRecord),
+                              platform::wallNow(), record.Request.TransactionNo, record.Result);
+}
+
+} // namespace dirsync
