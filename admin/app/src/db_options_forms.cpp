@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "admin/admin_context.h"
 #include "admin/admin_messages.h"
@@ -325,6 +327,12 @@ void TConfigDBOptionsForm::OpenButtonClick() {
         const std::string driver = KindDriver(kind_);
         const bool sqlServer = IsSqlServerDriver(driver);
         const std::string location = row->Location;
+        // A file that has gone is not made again, empty, by the test connection.
+        std::error_code ec;
+        if (!sqlServer && !std::filesystem::exists(DatabaseFile(location, row->Name), ec)) {
+            Inform("Unable to open " + location + row->Name + ".");
+            return;
+        }
         const bool opened =
             sqlServer ? CreateDSNAndTest(kind_, row->Login, row->Password, location, row->Name, driver, "")
                       : CreateDSNAndTest(kind_, "", "", location, row->Name + ".mdb", driver, "");
