@@ -158,6 +158,7 @@ TEST_P(AcdEditor, TheQueueChecksRefuseWithTheirTextAndFocus) {
         void ShowOverflows(const TQDXQueueDetails*) override {}
         bool ValidateOverflows(const std::string&) override { return true; }
         void StoreOverflows(TQDXQueueDetails&) override {}
+        void FocusControl(const std::string& control) override { where = control; }
         std::string where;
     } view;
     open();

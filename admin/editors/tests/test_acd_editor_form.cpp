@@ -245,7 +245,206 @@ TEST_P(AcdEditorForm, OverflowDestinationsAreCheckedAndEmergencyRowsTakeNoValue)
     platform::ui::saveScreenshot(*main_, "acd_editor_overflow_emergency");
 }
 
+// An agent of the call distribution, as the user editor leaves one.
+class AcdEditorSkills : public AcdEditorForm {
+protected:
+    void addAgent(const std::string& ref, const std::string& name) {
+        exec("INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name, Full_Name) VALUES ('" +
+             ref + "', 'AGT', '" + ref + "', '" + name + "')");
+        exec("INSERT INTO Agent_Options (Agent_Unique_Ref, QDX_Ind) VALUES ('" + ref + "', 'Y')");
+    }
+    static int rowOf(const TEditorRows& rows, const std::string& caption) {
+        for (int i = 0; i < rows.Count(); ++i)
+            if (rows.CellText(i, 0) == caption)
+                return i;
+        return -1;
+    }
+    static void pick(platform::ui::TableView& view, const TEditorRows& rows, const std::string& caption) {
+        view.setFocus();
+        view.selectRow(rowOf(rows, caption));
+    }
+    static std::vector<std::string> cells(const TEditorRows& rows, int column) {
+        std::vector<std::string> out;
+        for (int i = 0; i < rows.Count(); ++i)
+            out.push_back(rows.CellText(i, column));
+        return out;
+    }
+};
+
+TEST_P(AcdEditorSkills, AnAgentGivenASkillAtALevelHoldsItAfterOKAndReopening) {
+    addAgent("AGT000001", "Ann Agent");
+    addAgent("AGT000002", "Bob Agent");
+    TQDXConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    platform::ui::saveScreenshot(*main_, "acd_editor_skills");
+    clickTab(*form->PageControl1, "Agent  Skills");
+    TQDXConfigEditor& editor = form->Editor();
+    EXPECT_EQ(cells(editor.AgentRows(), 1), (std::vector<std::string>{"No skills", "No skills"}));
+    EXPECT_EQ(cells(editor.AvailableSkillRows(), 0), (std::vector<std::string>{"Billing", "Support"}));
+    EXPECT_FALSE(form->AddAgentSkillButton->isEnabled());
+    pick(*form->AgentSkillsAvailableListView, editor.AvailableSkillRows(), "Support");
+    ASSERT_TRUE(form->AddAgentSkillButton->isEnabled());
+    choose(*form->SkillLevelCombo, "Medium");
+    form->AddAgentSkillButton->click();
+    EXPECT_EQ(cells(editor.AgentSkillRows(), 1), std::vector<std::string>{"Medium"});
+    EXPECT_EQ(editor.AgentRows().CellText(0, 1), "1");
+    // A level change shows in the row at once.
+    pick(*form->AgentSkillsListView, editor.AgentSkillRows(), "Support");
+    choose(*form->SkillLevelCombo, "Low");
+    EXPECT_EQ(editor.AgentSkillRows().CellText(0, 1), "Low");
+    choose(*form->SkillLevelCombo, "Medium");
+    EXPECT_TRUE(form->AgentSkillUpdateButton->isEnabled());
+    platform::ui::saveScreenshot(*main_, "acd_editor_agent_skills");
+    form->AgentSkillUpdateButton->click();
+    answers_.clear();
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
+    EXPECT_EQ(column(1, "SELECT Agent_Unique_Ref || '/' || Skill_Unique_Ref || '/' || CAST(Skill_Level AS "
+                        "VARCHAR(9)) FROM Agent_Skills"),
+              std::vector<std::string>{"AGT000001/SKL000002/5"});
+
+    form = openEditor();
+    ASSERT_NE(form, nullptr);
+    clickTab(*form->PageControl1, "Agent  Skills");
+    EXPECT_EQ(cells(form->Editor().AgentRows(), 1), (std::vector<std::string>{"1", "No skills"}));
+    EXPECT_EQ(form->Editor().AgentSkillRows().CellText(0, 0), "Support");
+    EXPECT_EQ(form->Editor().AgentSkillRows().CellText(0, 1), "Medium");
+}
+
+TEST_P(AcdEditorSkills, SkillsInUseStayAndAnAgentsUnappliedSkillsAreRevertedOnBothSides) {
+    addAgent("AGT000001", "Ann Agent");
+    addAgent("AGT000002", "Bob Agent");
+    exec("INSERT INTO Skill_Details (Skill_Unique_Ref, Skill_Name, Skill_Description, Skill_Priority, "
+         "System_Skill, Skill_Process_Type) VALUES ('SKL000003', 'Overflow', 'System', 1, 'Y', 'TEL')");
+    exec("INSERT INTO Agent_Skills (Agent_Unique_Ref, Skill_Unique_Ref, Skill_Level) VALUES ('AGT000001', "
+         "'SKL000001', 1)");
+    exec("INSERT INTO Agent_Skills (Agent_Unique_Ref, Skill_Unique_Ref, Skill_Level) VALUES ('AGT000002', "
+         "'SKL000003', 1)");
+    // Only a call queue names "Support".
+    exec("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type) VALUES ('QUE000001', 'Sales "
+         "Call "
+         "Queue', 'CALLQ')");
+    exec("INSERT INTO Queue_Skills (Queue_Unique_Ref, Skill_Unique_Ref, Skill_Level) VALUES ('QUE000001', "
+         "'SKL000002', 1)");
+    TQDXConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    TQDXConfigEditor& editor = form->Editor();
+    // The system skill is not listed.
+    EXPECT_EQ(cells(editor.SkillRows(), 0), (std::vector<std::string>{"Billing", "Support"}));
+    pick(*form->SkillsListView, editor.SkillRows(), "Support");
+    EXPECT_EQ(form->SkillNameEdit->text(), "Support");
+    answers_.clear();
+    form->SkillDeleteButton->click();
+    EXPECT_EQ(asked(), (std::vector<std::string>{"Are you sure you want to delete the selected Skill?",
+                                                 "This skill is used by queue and cannot be deleted."}));
+    EXPECT_EQ(editor.SkillRows().Count(), 2);
+
+    clickTab(*form->PageControl1, "Agent  Skills");
+    // Bob holds only a system skill: it is counted, and not listed.
+    EXPECT_EQ(cells(editor.AgentRows(), 1), (std::vector<std::string>{"1", "1"}));
+    pick(*form->AgentsWithSkillsListView, editor.AgentRows(), "Bob Agent");
+    EXPECT_EQ(editor.AgentSkillRows().Count(), 0);
+    pick(*form->AgentsWithSkillsListView, editor.AgentRows(), "Ann Agent");
+    pick(*form->AgentSkillsListView, editor.AgentSkillRows(), "Billing");
+    answers_.clear();
+    answers_.push(ModalResult::No);
+    form->RemoveAgentSkillbutton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kNoSkillsQuestion});
+    EXPECT_EQ(cells(editor.AgentSkillRows(), 0), std::vector<std::string>{"Billing"});
+
+    pick(*form->AgentSkillsAvailableListView, editor.AvailableSkillRows(), "Support");
+    form->AddAgentSkillButton->click();
+    EXPECT_EQ(editor.AgentRows().CellText(0, 1), "2");
+    TQDXSkillDetails* support = editor.Graph()->Skills.FindByName("Support");
+    EXPECT_EQ(support->AgentSkills.size(), 1u);
+    answers_.clear();
+    answers_.push(ModalResult::Yes);
+    pick(*form->AgentsWithSkillsListView, editor.AgentRows(), "Bob Agent");
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{
+                  "The current agent skill details have been changed.\n\rDo you want to abandon changes?"});
+    EXPECT_EQ(editor.CurrentAgent()->FullName, "Bob Agent");
+    EXPECT_EQ(editor.AgentRows().CellText(0, 1), "1");
+    const TQDXAgentDetails* ann = editor.Graph()->Agents.FindByRef("AGT000001");
+    ASSERT_EQ(ann->Skills.Count(), 1);
+    EXPECT_EQ(ann->Skills.Items(0)->Skill->SkillName, "Billing");
+    // The skill no longer lists the agent, and the reverted link is the one its skill lists.
+    EXPECT_TRUE(support->AgentSkills.empty());
+    const TQDXSkillDetails* billing = editor.Graph()->Skills.FindByName("Billing");
+    ASSERT_EQ(billing->AgentSkills.size(), 1u);
+    EXPECT_EQ(billing->AgentSkills[0], ann->Skills.Items(0));
+}
+
+TEST_P(AcdEditorSkills, AlarmThresholdsAreCheckedAndAnAlarmAloneRewritesItsQueue) {
+    TQDXConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Queue Alarm Defaults");
+    EXPECT_FALSE(form->AlarmGroupBox->isEnabled());
+    EXPECT_FALSE(form->AlarmQCombo->isEnabled());
+    EXPECT_FALSE(form->AlarmListView->isEnabled());
+    clickTab(*form->PageControl1, "Queues");
+    newQueue(*form, "Sales", "2000");
+    answers_.clear();
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    asked();
+
+    form = openEditor();
+    ASSERT_NE(form, nullptr);
+    clickTab(*form->PageControl1, "Queue Alarm Defaults");
+    ASSERT_TRUE(form->AlarmGroupBox->isEnabled());
+    EXPECT_EQ(form->AlarmQCombo->currentText(), "Sales");
+    form->AlarmListView->setFocus();
+    form->AlarmListView->selectRow(1);
+    EXPECT_TRUE(form->ThresholdEdit->isVisible());
+    answers_.clear();
+    struct Refusal {
+        const char* typed;
+        const char* text;
+    };
+    for (const Refusal& r :
+         {Refusal{"-5", "Threshold value cannot be a negitive value. Please enater a valid number."},
+          Refusal{"1a", "Threshold value must be a numeric value. Please enter a valid number."}}) {
+        retype(*form->ThresholdEdit, r.typed);
+        form->AlrmUpdButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{r.text}) << r.typed;
+        EXPECT_EQ(form->Editor().AlarmQueue()->Alarms[1].Threshold, 0);
+    }
+    const auto colour = [](const QWidget* w, QPalette::ColorRole role) { return w->palette().color(role); };
+    form->ColorDialog1 = [](const QColor&) { return std::optional<QColor>(QColor(0, 0, 255)); };
+    form->BackColButton->click();
+    EXPECT_EQ(colour(form->BackPanel, QPalette::Window), QColor(0, 0, 255));
+    EXPECT_EQ(colour(form->FontPanel, QPalette::Window), QColor(0, 0, 255));
+    form->ColorDialog1 = [](const QColor&) { return std::optional<QColor>(QColor(0, 255, 0)); };
+    form->FontColButton->click();
+    EXPECT_EQ(colour(form->FontPanel, QPalette::WindowText), QColor(0, 255, 0));
+    EXPECT_EQ(colour(form->BackPanel, QPalette::Window), QColor(0, 0, 255));
+    retype(*form->ThresholdEdit, "12");
+    form->AlrmUpdButton->click();
+    EXPECT_TRUE(asked().empty());
+    // A time kind shows its seconds split.
+    form->AlarmListView->selectRow(7);
+    EXPECT_FALSE(form->ThresholdEdit->isVisible());
+    form->ThresMinUD->setValue(2);
+    form->ThresSecUD->setValue(5);
+    form->AlrmUpdButton->click();
+    platform::ui::saveScreenshot(*main_, "acd_editor_queue_alarms");
+    answers_.clear();
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
+    EXPECT_EQ(column(1, "SELECT CAST(Calls_Waiting_Limit_Threshold AS VARCHAR(9)) || '/' || "
+                        "CAST(Calls_Waiting_Limit_Back_Colour AS VARCHAR(9)) || '/' || "
+                        "CAST(Calls_Waiting_Limit_Font_Colour AS VARCHAR(9)) || '/' || "
+                        "CAST(Ring_Average_Wait_Threshold AS VARCHAR(9)) FROM Queue_Details WHERE "
+                        "Queue_Type = 'ACDQ'"),
+              std::vector<std::string>{"12/16711680/65280/125"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, AcdEditorForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, AcdEditorSkills, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          engineName);
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "admin/config_graphs.h"
 #include "admin/editor_rows.h"
@@ -31,6 +33,13 @@ public:
     virtual void ShowOverflows(const TQDXQueueDetails* queue) = 0;
     virtual bool ValidateOverflows(const std::string& queueName) = 0;
     virtual void StoreOverflows(TQDXQueueDetails& queue) = 0;
+    // Focuses a control of the page shown, by its name.
+    virtual void FocusControl(const std::string& control) = 0;
+};
+
+// What the "Skills" sub-page shows of a skill.
+struct TSkillFields {
+    std::string Name, Description;
 };
 
 // What the "Queue Details" and "Queue Completion Groups" sub-pages show of a queue.
@@ -110,6 +119,59 @@ public:
     // The completion groups the combos offer after "None": those with a code.
     std::vector<TQDXCompletionCodeGroup*> OfferedCompletionGroups() const;
 
+    // ---- Skills sub-page ----
+    // The listed skills, columns "Skill Name" and "Skill Description", by name.
+    TEditorRows& SkillRows() { return skillRows_; }
+    void FillSkillsPage();
+    TQDXSkillDetails* CurrentSkill() const { return skill_; }
+    bool SkillIsNew() const { return skillIsNew_; }
+    TSkillFields SkillFields;
+    // The skill into SkillFields (null: emptied); clears SkillChanged.
+    void ShowSkill(TQDXSkillDetails* skill);
+    void SkillEdited() { SetPending(PendingKind::Skill, true); }
+    // A click on a row: after the pending questions; false when the user stayed.
+    bool SelectSkillRow(int row);
+    bool NewSkill();
+    bool ValidateSkill(const TQDXSkillDetails* skill);
+    bool UpdateSkill();
+    bool DeleteSkill();
+
+    // ---- Agent Skills page ----
+    // The listed agents ("Agent Name", "Skill count"), the current agent's listed skills ("Agent
+    // Skills", "Skill Level"; the record is the link) and the listed skills it lacks.
+    TEditorRows& AgentRows() { return agentRows_; }
+    TEditorRows& AgentSkillRows() { return agentSkillRows_; }
+    TEditorRows& AvailableSkillRows() { return availableSkillRows_; }
+    void FillAgentSkillsPage();
+    TQDXAgentDetails* CurrentAgent() const { return agent_; }
+    // A click on an agent row: after the pending questions (whose Yes reverts the agent's
+    // unapplied skills); false when the user stayed.
+    bool SelectAgentRow(int row);
+    // The links of the assigned and available rows; false when nothing was done.
+    bool AddAgentSkill(int availableRow, const std::string& levelText);
+    bool RemoveAgentSkill(int assignedRow);
+    bool SetAgentSkillLevel(int assignedRow, const std::string& levelText);
+    bool UpdateAgentSkills();
+    // The current agent's links back as they were when it was chosen, both sides of each link.
+    void RevertAgentSkills();
+    // The skills of the agent whose process type is "TEL", as the count column shows them.
+    static std::string SkillCountText(const TQDXAgentDetails& agent);
+    static std::string LevelText(int32_t level);
+    static int32_t LevelNumber(const std::string& text);
+
+    // ---- Queue Alarm Defaults page ----
+    // The alarm kinds' captions in the list's order.
+    static const std::array<const char*, kQueueAlarmCount>& AlarmCaptions();
+    // The ACD queues the combo offers, by name.
+    std::vector<TQDXQueueDetails*> AlarmQueues() const;
+    TQDXQueueDetails* AlarmQueue() const { return alarmQueue_; }
+    void SetAlarmQueue(TQDXQueueDetails* queue);
+    // The alarm of a kind of the alarm queue (null without one).
+    const TQueueAlarm* Alarm(int kind) const;
+    // "&Update": the threshold text checked (the refusal shown), the alarm stored when it passed,
+    // and the queue rewritten at "&OK" either way. False when the threshold was refused.
+    bool UpdateAlarm(int kind, const std::string& thresholdText, const TQueueAlarm& shown);
+
 private:
     bool refuse();
     std::string newRef(int kind);
@@ -122,6 +184,12 @@ private:
     bool refuseField(const std::string& text, const std::string& subPage, const std::string& control);
     void focus(const std::string& subPage, const std::string& control);
     int addQueueRow(TQDXQueueDetails& queue);
+    std::vector<TQDXSkillDetails*> skillsSortedByName() const;
+    void updateSkillObject(TQDXSkillDetails& skill);
+    void fillAgentSkillLists();
+    void selectAgent(TQDXAgentDetails* agent);
+    void recountAgentRow(const TQDXAgentDetails& agent);
+    void unlink(TQDXAgentSkill& link);
 
     TAdminContext& context_;
     TQDXConfigView* view_ = nullptr;
@@ -134,6 +202,17 @@ private:
     bool queueIsNew_ = false;
     TQDXQueueDetails* current_ = nullptr;
     TEditorRows queueRows_{{"Queue Name"}};
+    TQDXSkillDetails* skill_ = nullptr;
+    bool skillIsNew_ = false;
+    TEditorRows skillRows_{{"Skill Name", "Skill Description"}};
+    TQDXAgentDetails* agent_ = nullptr;
+    // The current agent's links as they were when it was chosen: skill and level.
+    std::vector<std::pair<TQDXSkillDetails*, int32_t>> agentCopy_;
+    bool haveAgentCopy_ = false;
+    TEditorRows agentRows_{{"Agent Name", "Skill count"}};
+    TEditorRows agentSkillRows_{{"Agent Skills", "Skill Level"}};
+    TEditorRows availableSkillRows_{{"Available Skills"}};
+    TQDXQueueDetails* alarmQueue_ = nullptr;
 };
 
 // The messages of the "Queues" page and the frame that tests compare.
@@ -143,6 +222,8 @@ inline constexpr const char* kRestartMessage =
     "Changes will not take effect until the Vel Plexa Server is restarted.";
 inline constexpr const char* kAbandonConfigurationQuestion =
     "You have made changes to the configuration. \n\rAre you sure you want to abandon these changes?";
+inline constexpr const char* kNoSkillsQuestion =
+    "An agent with no skills will not be able to receive queue calls.\n\rDo you want to continue?";
 inline constexpr const char* kNoReferenceMessage =
     "A unique reference could not be allocated.\n\rThe record has not been created.";
 

@@ -1,0 +1,530 @@
+// The ACD editor's "Skills", "Agent  Skills" and "Queue Alarm Defaults" pages (ccconfigu_form.h):
+// their controls, moved to and from the controller. See docs/admin.md "The editors".
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "admin/ccconfigu_form.h"
+#include "form_parts.h"
+#include "platform/text.h"
+#include "platform/ui_controls.h"
+#include "platform/ui_table_view.h"
+#include "platform/ui_views.h"
+
+namespace admin {
+
+using namespace form_detail;
+
+namespace {
+
+using RowsModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
+
+// A stored colour value (red in the low byte) as Qt's colour, and back.
+QColor colourOf(int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    return QColor(static_cast<int>(v & 0xff), static_cast<int>((v >> 8) & 0xff),
+                  static_cast<int>((v >> 16) & 0xff));
+}
+int32_t valueOf(const QColor& colour) {
+    return static_cast<int32_t>(static_cast<uint32_t>(colour.red()) |
+                                (static_cast<uint32_t>(colour.green()) << 8) |
+                                (static_cast<uint32_t>(colour.blue()) << 16));
+}
+
+// The alarm kinds whose threshold is a time in seconds.
+bool timeKind(int kind) {
+    return kind >= 6;
+}
+
+QPushButton* button(const char* caption, const char* name) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    return b;
+}
+
+QLineEdit* edit(const char* name, int maxLength) {
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+void selectRow(platform::ui::TableView& view, int row) {
+    view.selectionModel()->clearSelection();
+    if (row >= 0)
+        view.selectRow(row);
+    else
+        view.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+}
+
+} // namespace
+
+platform::ui::TableView* TQDXConfigForm::listView(const char* name, TEditorRows& rows,
+                                                  std::vector<int> widths) {
+    auto* view = new platform::ui::TableView;
+    view->setObjectName(name);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    models_.push_back(std::make_unique<RowsModel>(rows));
+    view->setTableModel(models_.back().get());
+    for (size_t i = 0; i < widths.size(); ++i)
+        view->setColumnWidth(static_cast<int>(i), widths[i]);
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+void TQDXConfigForm::FocusControl(const std::string& control) {
+    if (auto* w = ConfigPanel->findChild<QWidget*>(qt(control)))
+        w->setFocus();
+}
+
+// ---- Skills ----
+
+QWidget* TQDXConfigForm::buildSkillsPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    SkillsSetTemplateSubPageControl = new platform::ui::PageControl("SkillsSetTemplateSubPageControl");
+    auto* skills = new QWidget;
+    auto* grid = new QGridLayout(skills);
+    SkillsListView = listView("SkillsListView", editor_.SkillRows(), {100, 201});
+    grid->addWidget(SkillsListView, 0, 0, 2, 1);
+    SkillPropertiesGroupBox = new QGroupBox(" Skill Properties ");
+    SkillPropertiesGroupBox->setObjectName("SkillPropertiesGroupBox");
+    auto* props = new QGridLayout(SkillPropertiesGroupBox);
+    SkillNameEdit = edit("SkillNameEdit", 30);
+    SkillDescriptionMemo = edit("SkillDescriptionMemo", 50);
+    SkillApplyButton = button("&Update", "SkillApplyButton");
+    props->addWidget(new QLabel("Name:"), 0, 0);
+    props->addWidget(SkillNameEdit, 0, 1);
+    props->addWidget(new QLabel("Description: "), 1, 0);
+    props->addWidget(SkillDescriptionMemo, 1, 1);
+    props->addWidget(SkillApplyButton, 2, 1, Qt::AlignRight);
+    props->setRowStretch(3, 1);
+    grid->addWidget(SkillPropertiesGroupBox, 0, 1);
+    auto* buttons = new QHBoxLayout;
+    SkillNewButton = button("&New", "SkillNewButton");
+    SkillDeleteButton = button("&Delete", "SkillDeleteButton");
+    buttons->addWidget(SkillNewButton);
+    buttons->addWidget(SkillDeleteButton);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    SkillsSetTemplateSubPageControl->addPage(skills, "AgentSkillsTabSheet", "Skills");
+    layout->addWidget(SkillsSetTemplateSubPageControl);
+
+    QObject::connect(SkillsListView->selectionModel(), &QItemSelectionModel::currentRowChanged, ConfigPanel,
+                     [this](const QModelIndex& now) { skillRowChanged(now.isValid() ? now.row() : -1); });
+    SkillsListView->installEventFilter(
+        new DeleteKeyFilter(SkillsListView, [this] { SkillDeleteButton->click(); }));
+    for (QLineEdit* e : {SkillNameEdit, SkillDescriptionMemo})
+        QObject::connect(e, &QLineEdit::textChanged, page, [this] {
+            if (loading_)
+                return;
+            editor_.SkillFields = {SkillNameEdit->text().toStdString(),
+                                   SkillDescriptionMemo->text().toStdString()};
+            editor_.SkillEdited();
+            updateSkillControls();
+        });
+    QObject::connect(SkillNewButton, &QPushButton::clicked, page, [this] {
+        if (editor_.NewSkill()) {
+            showSkill();
+            selectSkillRow();
+            SkillNameEdit->setFocus();
+        }
+        updateSkillControls();
+    });
+    QObject::connect(SkillApplyButton, &QPushButton::clicked, page, [this] {
+        if (editor_.UpdateSkill()) {
+            showSkill();
+            selectSkillRow();
+        }
+        updateSkillControls();
+    });
+    QObject::connect(SkillDeleteButton, &QPushButton::clicked, page, [this] {
+        if (editor_.DeleteSkill()) {
+            showSkill();
+            selectSkillRow();
+        }
+        updateSkillControls();
+    });
+    return page;
+}
+
+void TQDXConfigForm::fillSkillsPage() {
+    editor_.FillSkillsPage();
+    showSkill();
+    selectSkillRow();
+    updateSkillControls();
+}
+
+void TQDXConfigForm::showSkill() {
+    loading_ = true;
+    SkillNameEdit->setText(qt(editor_.SkillFields.Name));
+    SkillDescriptionMemo->setText(qt(editor_.SkillFields.Description));
+    loading_ = false;
+}
+
+void TQDXConfigForm::selectSkillRow() {
+    loading_ = true;
+    skillRow_ = editor_.SkillRows().RowOf(editor_.CurrentSkill());
+    selectRow(*SkillsListView, skillRow_);
+    loading_ = false;
+}
+
+void TQDXConfigForm::skillRowChanged(int row) {
+    if (loading_ || row == skillRow_)
+        return;
+    if (!editor_.SelectSkillRow(row)) {
+        selectSkillRow();
+        return;
+    }
+    skillRow_ = row;
+    showSkill();
+    updateSkillControls();
+}
+
+void TQDXConfigForm::updateSkillControls() {
+    const bool shown = editor_.CurrentSkill() != nullptr || editor_.SkillIsNew();
+    SkillPropertiesGroupBox->setEnabled(shown);
+    SkillDeleteButton->setEnabled(editor_.CurrentSkill() != nullptr && !editor_.SkillIsNew());
+    SkillNewButton->setEnabled(!editor_.SkillIsNew());
+    SkillApplyButton->setEnabled(editor_.Pending(PendingKind::Skill));
+}
+
+// ---- Agent Skills ----
+
+QWidget* TQDXConfigForm::buildAgentSkillsPage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    AgentsWithSkillsListView = listView("AgentsWithSkillsListView", editor_.AgentRows(), {231, 70});
+    grid->addWidget(AgentsWithSkillsListView, 0, 0);
+    AgentSkillsGroupBox = new QGroupBox(" Agent Skill Properties ");
+    AgentSkillsGroupBox->setObjectName("AgentSkillsGroupBox");
+    auto* props = new QGridLayout(AgentSkillsGroupBox);
+    AgentSkillsListView = listView("AgentSkillsListView", editor_.AgentSkillRows(), {200, 61});
+    AgentSkillsAvailableListView =
+        listView("AgentSkillsAvailableListView", editor_.AvailableSkillRows(), {261});
+    SkillLevelCombo = new QComboBox;
+    SkillLevelCombo->setObjectName("SkillLevelCombo");
+    AddAgentSkillButton = button("&Add ", "AddAgentSkillButton");
+    RemoveAgentSkillbutton = button("&Remove", "RemoveAgentSkillbutton");
+    AgentSkillUpdateButton = button("&Update", "AgentSkillUpdateButton");
+    props->addWidget(AgentSkillsListView, 0, 0, 1, 3);
+    props->addWidget(AgentSkillsAvailableListView, 1, 0, 1, 3);
+    props->addWidget(new QLabel("Skill Level:"), 2, 0);
+    props->addWidget(SkillLevelCombo, 2, 1, 1, 2);
+    props->addWidget(AddAgentSkillButton, 3, 0);
+    props->addWidget(RemoveAgentSkillbutton, 3, 1);
+    props->addWidget(AgentSkillUpdateButton, 3, 2);
+    grid->addWidget(AgentSkillsGroupBox, 0, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    QObject::connect(AgentsWithSkillsListView->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                     ConfigPanel,
+                     [this](const QModelIndex& now) { agentRowChanged(now.isValid() ? now.row() : -1); });
+    // A choice in one skill list takes the selection from the other.
+    QObject::connect(AgentSkillsAvailableListView->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     ConfigPanel, [this] {
+                         if (loading_ || !AgentSkillsAvailableListView->selectionModel()->hasSelection())
+                             return;
+                         loading_ = true;
+                         selectRow(*AgentSkillsListView, -1);
+                         loading_ = false;
+                         updateAgentSkillControls();
+                     });
+    QObject::connect(AgentSkillsListView->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     ConfigPanel, [this] {
+                         const int row = AgentSkillsListView->currentRow();
+                         if (loading_ || row < 0 || !AgentSkillsListView->selectionModel()->hasSelection())
+                             return;
+                         loading_ = true;
+                         selectRow(*AgentSkillsAvailableListView, -1);
+                         // The level of the chosen skill is shown in the combo.
+                         SkillLevelCombo->setCurrentText(qt(editor_.AgentSkillRows().CellText(row, 1)));
+                         loading_ = false;
+                         updateAgentSkillControls();
+                     });
+    QObject::connect(SkillLevelCombo, &QComboBox::currentTextChanged, page, [this](const QString& text) {
+        if (loading_)
+            return;
+        const int row = AgentSkillsListView->currentRow();
+        if (row < 0 || !AgentSkillsListView->selectionModel()->hasSelection())
+            return;
+        editor_.SetAgentSkillLevel(row, text.toStdString());
+        updateAgentSkillControls();
+    });
+    QObject::connect(AddAgentSkillButton, &QPushButton::clicked, page, [this] {
+        if (editor_.AddAgentSkill(AgentSkillsAvailableListView->currentRow(),
+                                  SkillLevelCombo->currentText().toStdString()))
+            showAgentSkills();
+        updateAgentSkillControls();
+    });
+    QObject::connect(RemoveAgentSkillbutton, &QPushButton::clicked, page, [this] {
+        if (editor_.RemoveAgentSkill(AgentSkillsListView->currentRow()))
+            showAgentSkills();
+        updateAgentSkillControls();
+    });
+    QObject::connect(AgentSkillUpdateButton, &QPushButton::clicked, page, [this] {
+        if (editor_.UpdateAgentSkills())
+            showAgentSkills();
+        updateAgentSkillControls();
+    });
+    return page;
+}
+
+void TQDXConfigForm::fillAgentSkillsPage() {
+    loading_ = true;
+    SkillLevelCombo->clear();
+    SkillLevelCombo->addItems({"High", "Medium", "Low"});
+    SkillLevelCombo->setCurrentIndex(0);
+    loading_ = false;
+    editor_.FillAgentSkillsPage();
+    selectAgentRow();
+    showAgentSkills();
+    updateAgentSkillControls();
+}
+
+void TQDXConfigForm::selectAgentRow() {
+    loading_ = true;
+    agentRow_ = editor_.AgentRows().RowOf(editor_.CurrentAgent());
+    selectRow(*AgentsWithSkillsListView, agentRow_);
+    loading_ = false;
+}
+
+// The lists were refilled: neither skill list keeps a selection.
+void TQDXConfigForm::showAgentSkills() {
+    loading_ = true;
+    selectRow(*AgentSkillsListView, -1);
+    selectRow(*AgentSkillsAvailableListView, -1);
+    loading_ = false;
+}
+
+void TQDXConfigForm::agentRowChanged(int row) {
+    if (loading_ || row == agentRow_)
+        return;
+    if (!editor_.SelectAgentRow(row)) {
+        selectAgentRow();
+        return;
+    }
+    agentRow_ = row;
+    showAgentSkills();
+    updateAgentSkillControls();
+}
+
+void TQDXConfigForm::updateAgentSkillControls() {
+    const bool agent = editor_.CurrentAgent() != nullptr;
+    AgentSkillsGroupBox->setEnabled(agent);
+    SetControlColour(*SkillLevelCombo, agent);
+    const bool available = AgentSkillsAvailableListView->selectionModel()->hasSelection();
+    const bool assigned = AgentSkillsListView->selectionModel()->hasSelection();
+    AddAgentSkillButton->setEnabled(available);
+    RemoveAgentSkillbutton->setEnabled(assigned);
+    SkillLevelCombo->setEnabled(available || assigned);
+    AgentSkillUpdateButton->setEnabled(editor_.Pending(PendingKind::AgentSkills));
+}
+
+// ---- Queue Alarm Defaults ----
+
+QWidget* TQDXConfigForm::buildAlarmPage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    AlarmQCombo = new QComboBox;
+    AlarmQCombo->setObjectName("AlarmQCombo");
+    grid->addWidget(new QLabel("Queue Name:"), 0, 0);
+    grid->addWidget(AlarmQCombo, 0, 1);
+    for (const char* caption : TQDXConfigEditor::AlarmCaptions())
+        alarmRows_.Add({caption}, nullptr);
+    AlarmListView = listView("AlarmListView", alarmRows_, {261});
+    grid->addWidget(AlarmListView, 1, 0, 1, 2);
+    AlarmGroupBox = new QGroupBox(" Alarm Properties ");
+    AlarmGroupBox->setObjectName("AlarmGroupBox");
+    auto* props = new QGridLayout(AlarmGroupBox);
+    BackPanel = new QLabel;
+    BackPanel->setObjectName("BackPanel");
+    FontPanel = new QLabel("Font Colour");
+    FontPanel->setObjectName("FontPanel");
+    for (QLabel* panel : {BackPanel, FontPanel}) {
+        panel->setAutoFillBackground(true);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setAlignment(Qt::AlignCenter);
+        panel->setMinimumSize(100, 24);
+    }
+    BackColButton = button("Change", "BackColButton");
+    FontColButton = button("Change", "FontColButton");
+    props->addWidget(new QLabel("Background Colour:"), 0, 0);
+    props->addWidget(BackPanel, 0, 1, 1, 5);
+    props->addWidget(BackColButton, 0, 6);
+    props->addWidget(new QLabel("Font Colour:"), 1, 0);
+    props->addWidget(FontPanel, 1, 1, 1, 5);
+    props->addWidget(FontColButton, 1, 6);
+    props->addWidget(new QLabel("Threshold Value:"), 2, 0);
+    ThresholdEdit = edit("ThresholdEdit", 4);
+    props->addWidget(ThresholdEdit, 2, 1, 1, 2);
+    auto* time = new QWidget;
+    time->setObjectName("ThresholdTime");
+    auto* timeGrid = new QGridLayout(time);
+    timeGrid->setContentsMargins(0, 0, 0, 0);
+    ThresHrsUD = upDown(*timeGrid, 0, 0, ThresHours, "ThresHours", "ThresHrsUD", 24, "Hours");
+    ThresMinUD = upDown(*timeGrid, 0, 3, ThresMins, "ThresMins", "ThresMinUD", 59, "Minutes");
+    ThresSecUD = upDown(*timeGrid, 0, 6, ThresSec, "ThresSec", "ThresSecUD", 59, "Seconds");
+    props->addWidget(time, 2, 1, 1, 6);
+    WarningCheck = new QCheckBox("Raise warning on alarm");
+    WarningCheck->setObjectName("WarningCheck");
+    FlashCheck = new QCheckBox("Flash on alarm");
+    FlashCheck->setObjectName("FlashCheck");
+    props->addWidget(WarningCheck, 4, 1, 1, 5);
+    props->addWidget(FlashCheck, 5, 1, 1, 5);
+    AlrmUpdButton = button("&Update", "AlrmUpdButton");
+    props->addWidget(AlrmUpdButton, 6, 6);
+    props->setRowStretch(7, 1);
+    grid->addWidget(AlarmGroupBox, 0, 2, 2, 1);
+    grid->setColumnStretch(2, 1);
+
+    ColorDialog1 = [page](const QColor& initial) -> std::optional<QColor> {
+        const QColor chosen = QColorDialog::getColor(initial, page);
+        return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
+    };
+    QObject::connect(AlarmQCombo, &QComboBox::activated, page, [this](int index) {
+        // No question: a pending alarm edit is dropped.
+        editor_.SetAlarmQueue(static_cast<TQDXQueueDetails*>(AlarmQCombo->itemData(index).value<void*>()));
+        alarmRow_ = 0;
+        loading_ = true;
+        selectRow(*AlarmListView, 0);
+        loading_ = false;
+        showAlarm(0);
+    });
+    QObject::connect(AlarmListView->selectionModel(), &QItemSelectionModel::currentRowChanged, ConfigPanel,
+                     [this](const QModelIndex& now) { alarmRowChanged(now.isValid() ? now.row() : -1); });
+    QObject::connect(BackColButton, &QPushButton::clicked, page, [this] {
+        if (const std::optional<QColor> c = ColorDialog1(colourOf(backColour_))) {
+            setAlarmColours(valueOf(*c), fontColour_);
+            alarmEdited();
+        }
+    });
+    QObject::connect(FontColButton, &QPushButton::clicked, page, [this] {
+        if (const std::optional<QColor> c = ColorDialog1(colourOf(fontColour_))) {
+            setAlarmColours(backColour_, valueOf(*c));
+            alarmEdited();
+        }
+    });
+    for (QLineEdit* e : {ThresholdEdit, ThresHours, ThresMins, ThresSec})
+        QObject::connect(e, &QLineEdit::textChanged, page, [this] { alarmEdited(); });
+    for (QSpinBox* s : {ThresHrsUD, ThresMinUD, ThresSecUD})
+        QObject::connect(s, &QSpinBox::valueChanged, page, [this] { alarmEdited(); });
+    for (QCheckBox* c : {WarningCheck, FlashCheck})
+        QObject::connect(c, &QCheckBox::clicked, page, [this] { alarmEdited(); });
+    for (auto [e, s] : {std::pair{ThresHours, ThresHrsUD}, std::pair{ThresMins, ThresMinUD},
+                        std::pair{ThresSec, ThresSecUD}})
+        QObject::connect(e, &QLineEdit::textEdited, page, [e = e, s = s] { clampTyped(*e, *s); });
+    QObject::connect(AlrmUpdButton, &QPushButton::clicked, page, [this] {
+        const int kind = alarmRow_;
+        TQueueAlarm shown;
+        shown.BackColour = backColour_;
+        shown.FontColour = fontColour_;
+        shown.Flashing = FlashCheck->isChecked();
+        shown.Warning = WarningCheck->isChecked();
+        shown.Threshold = timeKind(kind)
+                              ? ThresHrsUD->value() * 3600 + ThresMinUD->value() * 60 + ThresSecUD->value()
+                              : ThresholdEdit->text().trimmed().toInt();
+        editor_.UpdateAlarm(kind, ThresholdEdit->text().toStdString(), shown);
+        updateAlarmControls();
+    });
+    return page;
+}
+
+void TQDXConfigForm::setAlarmColours(int32_t back, int32_t font) {
+    backColour_ = back;
+    fontColour_ = font;
+    QPalette backPalette = BackPanel->palette();
+    backPalette.setColor(QPalette::Window, colourOf(back));
+    BackPanel->setPalette(backPalette);
+    QPalette fontPalette = FontPanel->palette();
+    fontPalette.setColor(QPalette::Window, colourOf(back));
+    fontPalette.setColor(QPalette::WindowText, colourOf(font));
+    FontPanel->setPalette(fontPalette);
+}
+
+void TQDXConfigForm::fillAlarmPage() {
+    loading_ = true;
+    AlarmQCombo->clear();
+    const std::vector<TQDXQueueDetails*> queues = editor_.AlarmQueues();
+    for (TQDXQueueDetails* queue : queues)
+        AlarmQCombo->addItem(qt(std::string(platform::trim(queue->QueueName))),
+                             QVariant::fromValue<void*>(queue));
+    const bool any = !queues.empty();
+    for (QWidget* w : std::initializer_list<QWidget*>{BackPanel, FontPanel, BackColButton, FontColButton,
+                                                      WarningCheck, FlashCheck, AlrmUpdButton, AlarmListView,
+                                                      AlarmGroupBox, AlarmQCombo})
+        w->setEnabled(any);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ThresholdEdit, AlarmQCombo, ThresHours, ThresMins, ThresSec})
+        SetControlColour(*w, any);
+    if (any)
+        AlarmQCombo->setCurrentIndex(0);
+    editor_.SetAlarmQueue(any ? queues.front() : nullptr);
+    alarmRow_ = 0;
+    selectRow(*AlarmListView, 0);
+    loading_ = false;
+    showAlarm(0);
+    if (!any)
+        AlrmUpdButton->setEnabled(false);
+}
+
+void TQDXConfigForm::showAlarm(int kind) {
+    const TQueueAlarm* alarm = editor_.Alarm(kind);
+    const bool time = timeKind(kind) && alarm != nullptr;
+    loading_ = true;
+    ThresholdEdit->setVisible(!time);
+    ConfigPanel->findChild<QWidget*>("ThresholdTime")->setVisible(time);
+    if (alarm != nullptr) {
+        setAlarmColours(alarm->BackColour, alarm->FontColour);
+        FlashCheck->setChecked(alarm->Flashing);
+        WarningCheck->setChecked(alarm->Warning);
+        const int32_t seconds = alarm->Threshold;
+        ThresholdEdit->setText(time ? "0" : qt(std::to_string(seconds)));
+        ThresHrsUD->setValue(time ? seconds / 3600 : 0);
+        ThresMinUD->setValue(time ? seconds / 60 - (seconds / 3600) * 60 : 0);
+        ThresSecUD->setValue(time ? seconds % 60 : 0);
+    }
+    loading_ = false;
+    editor_.SetPending(PendingKind::Alarm, false);
+    updateAlarmControls();
+}
+
+void TQDXConfigForm::alarmRowChanged(int row) {
+    if (loading_ || row == alarmRow_)
+        return;
+    if (editor_.ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes)) {
+        loading_ = true;
+        selectRow(*AlarmListView, alarmRow_);
+        loading_ = false;
+        return;
+    }
+    alarmRow_ = row;
+    showAlarm(row);
+}
+
+void TQDXConfigForm::alarmEdited() {
+    if (loading_)
+        return;
+    editor_.SetPending(PendingKind::Alarm, true);
+    updateAlarmControls();
+}
+
+void TQDXConfigForm::updateAlarmControls() {
+    AlrmUpdButton->setEnabled(editor_.Pending(PendingKind::Alarm));
+    AlarmGroupBox->setEnabled(alarmRow_ >= 0 && editor_.AlarmQueue() != nullptr);
+}
+
+} // namespace admin
