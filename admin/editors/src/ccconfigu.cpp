@@ -21,6 +21,7 @@ namespace admin {
 using editor_detail::askYes;
 using editor_detail::inform;
 using editor_detail::trimmed;
+using editor_detail::validDeviceNumber;
 
 namespace {
 
@@ -29,14 +30,6 @@ constexpr const char* kCompletionPage = "Queue Completion Groups";
 
 bool hasQuote(std::string_view text) {
     return text.find('\'') != std::string_view::npos || text.find('"') != std::string_view::npos;
-}
-
-// Digits, space, "#", "(", ")", "*", "+" and "." only.
-bool validDeviceNumber(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || c == ' ' || c == '#' || c == '(' || c == ')' || c == '*' ||
-               c == '+' || c == '.';
-    });
 }
 
 // The questions of the pending kinds, in the order they are asked.

@@ -64,6 +64,7 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
                               : i == 0         ? buildSkillsPage()
                               : i == 1         ? buildAgentSkillsPage()
                               : i == 3         ? buildAlarmPage()
+                              : i == 4         ? buildFiltersPage()
                                                : new QWidget,
                               kPages[i][0], kPages[i][1]);
     layout->addWidget(PageControl1, 1);
@@ -91,7 +92,6 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
         if (loading_ || editor_.Graph() == nullptr)
             return;
         main_.setProperty("helpContext", 38 + page);
-        editor_.ClearPending();
         if (page == kQueuesPage)
             fillQueuesPage();
         else if (page == 0)
@@ -100,6 +100,10 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
             fillAgentSkillsPage();
         else if (page == 3)
             fillAlarmPage();
+        else if (page == 4)
+            fillFiltersPage();
+        // The fills' own signals are not edits.
+        editor_.ClearPending();
         updateControlStates();
     };
 }

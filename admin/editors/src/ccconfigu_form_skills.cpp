@@ -333,6 +333,178 @@ void TQDXConfigForm::updateAgentSkillControls() {
     AgentSkillUpdateButton->setEnabled(editor_.Pending(PendingKind::AgentSkills));
 }
 
+// ---- Call Filters ----
+
+QWidget* TQDXConfigForm::buildFiltersPage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    QueuesWithFiltersListView = listView("QueuesWithFiltersListView", editor_.FilterQueueRows(), {237});
+    QueuesWithFiltersListView->setFixedWidth(200);
+    grid->addWidget(QueuesWithFiltersListView, 0, 0);
+    FilterPropertiesGroupBox = new QGroupBox(" Call Filter Properties ");
+    FilterPropertiesGroupBox->setObjectName("FilterPropertiesGroupBox");
+    auto* props = new QGridLayout(FilterPropertiesGroupBox);
+    FiltersListView = listView("FiltersListView", editor_.FilterTypeRows(), {348});
+    AllFiltersListView = listView("AllFiltersListView", editor_.FilterItemRows(), {80, 70, 107, 90});
+    FilterNumberEdit = edit("FilterNumberEdit", 40);
+    FilterTagEdit = edit("FilterTagEdit", 40);
+    ResourceGroupComboBox = new QComboBox;
+    ResourceGroupComboBox->setObjectName("ResourceGroupComboBox");
+    props->addWidget(FiltersListView, 0, 0, 1, 4);
+    props->addWidget(AllFiltersListView, 1, 0, 1, 4);
+    props->addWidget(new QLabel("Number:"), 2, 0);
+    props->addWidget(FilterNumberEdit, 2, 1);
+    props->addWidget(new QLabel("RoutingTag:"), 2, 2);
+    props->addWidget(FilterTagEdit, 2, 3);
+    props->addWidget(new QLabel("Resource Group:"), 3, 0);
+    props->addWidget(ResourceGroupComboBox, 3, 1, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    NewFilterItemButton = button("&New", "NewFilterItemButton");
+    UpDateFilterButton = button("&Update", "UpDateFilterButton");
+    FilterPropertyDeleteButton = button("&Delete", "FilterPropertyDeleteButton");
+    for (QPushButton* b : {NewFilterItemButton, UpDateFilterButton, FilterPropertyDeleteButton})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    props->addLayout(buttons, 4, 0, 1, 4);
+    grid->addWidget(FilterPropertiesGroupBox, 0, 1);
+    grid->setColumnStretch(1, 1);
+
+    QObject::connect(QueuesWithFiltersListView->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                     ConfigPanel, [this](const QModelIndex& now) {
+                         const int row = now.isValid() ? now.row() : -1;
+                         if (loading_ || row == filterQueueRow_)
+                             return;
+                         readFilterFields();
+                         if (editor_.SelectFilterQueueRow(row))
+                             filterQueueRow_ = row;
+                         selectFilterRows();
+                         showFilterItem();
+                     });
+    QObject::connect(FiltersListView->selectionModel(), &QItemSelectionModel::selectionChanged, ConfigPanel,
+                     [this] {
+                         const int row = FiltersListView->currentRow();
+                         if (loading_ || row < 0 || row == filterTypeRow_ ||
+                             !FiltersListView->selectionModel()->hasSelection())
+                             return;
+                         readFilterFields();
+                         if (editor_.SelectFilterTypeRow(row))
+                             filterTypeRow_ = row;
+                         selectFilterRows();
+                         showFilterItem();
+                     });
+    // A click on an item row asks nothing: a pending edit is dropped.
+    QObject::connect(AllFiltersListView->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     ConfigPanel, [this] {
+                         const int row = AllFiltersListView->currentRow();
+                         if (loading_ || row < 0 || !AllFiltersListView->selectionModel()->hasSelection())
+                             return;
+                         editor_.SelectFilterItemRow(row);
+                         selectFilterRows();
+                         showFilterItem();
+                     });
+    AllFiltersListView->installEventFilter(
+        new DeleteKeyFilter(AllFiltersListView, [this] { FilterPropertyDeleteButton->click(); }));
+    for (QLineEdit* e : {FilterNumberEdit, FilterTagEdit})
+        QObject::connect(e, &QLineEdit::textChanged, page, [this] {
+            if (loading_ || editor_.FilterQueue() == nullptr)
+                return;
+            editor_.FilterItemEdited();
+            updateFilterControls();
+        });
+    QObject::connect(ResourceGroupComboBox, &QComboBox::currentIndexChanged, page, [this] {
+        if (loading_ || editor_.FilterQueue() == nullptr)
+            return;
+        editor_.FilterItemEdited();
+        updateFilterControls();
+    });
+    QObject::connect(NewFilterItemButton, &QPushButton::clicked, page, [this] {
+        if (editor_.NewFilterItem()) {
+            selectFilterRows();
+            showFilterItem();
+            ResourceGroupComboBox->setFocus();
+        }
+        updateFilterControls();
+    });
+    QObject::connect(UpDateFilterButton, &QPushButton::clicked, page, [this] {
+        readFilterFields();
+        if (editor_.UpdateFilterItem())
+            selectFilterRows();
+        updateFilterControls();
+    });
+    QObject::connect(FilterPropertyDeleteButton, &QPushButton::clicked, page, [this] {
+        if (editor_.DeleteFilterItem()) {
+            selectFilterRows();
+            showFilterItem();
+        }
+        updateFilterControls();
+    });
+    return page;
+}
+
+void TQDXConfigForm::fillFiltersPage() {
+    editor_.FillFiltersPage();
+    loading_ = true;
+    ResourceGroupComboBox->clear();
+    for (const TResourceGroupChoice& c : editor_.ResourceGroupChoices)
+        ResourceGroupComboBox->addItem(qt(c.Text), QVariant::fromValue<void*>(c.Group));
+    loading_ = false;
+    filterQueueRow_ = editor_.FilterQueueRows().RowOf(editor_.FilterQueue());
+    selectFilterRows();
+    showFilterItem();
+    QueuesWithFiltersListView->setFocus();
+}
+
+void TQDXConfigForm::selectFilterRows() {
+    loading_ = true;
+    filterQueueRow_ = editor_.FilterQueueRows().RowOf(editor_.FilterQueue());
+    selectRow(*QueuesWithFiltersListView, filterQueueRow_);
+    filterTypeRow_ = editor_.FilterTypeRows().RowOf(editor_.FilterType());
+    selectRow(*FiltersListView, filterTypeRow_);
+    selectRow(*AllFiltersListView, editor_.FilterItemIsNew() ? -1 : editor_.FilterItemRow());
+    loading_ = false;
+}
+
+void TQDXConfigForm::showFilterItem() {
+    loading_ = true;
+    const TFilterItemFields& f = editor_.FilterFields;
+    FilterNumberEdit->setText(qt(f.Number));
+    FilterTagEdit->setText(qt(f.RouteTag));
+    const int at = ResourceGroupComboBox->findData(QVariant::fromValue<void*>(f.Group));
+    ResourceGroupComboBox->setCurrentIndex(at < 0 ? 0 : at);
+    loading_ = false;
+    updateFilterControls();
+}
+
+void TQDXConfigForm::readFilterFields() {
+    TFilterItemFields& f = editor_.FilterFields;
+    f.Number = FilterNumberEdit->text().toStdString();
+    f.RouteTag = FilterTagEdit->text().toStdString();
+    f.Group = static_cast<TResourceGroup*>(ResourceGroupComboBox->currentData().value<void*>());
+}
+
+void TQDXConfigForm::updateFilterControls() {
+    const bool queue = editor_.FilterQueue() != nullptr;
+    const bool isNew = editor_.FilterItemIsNew();
+    const int row = isNew ? -1 : editor_.FilterItemRow();
+    const std::string caption = row >= 0 ? editor_.FilterItemRows().CellText(row, 0) : std::string();
+    const std::string type = editor_.FilterType() == nullptr
+                                 ? std::string()
+                                 : std::string(platform::trim(editor_.FilterType()->Code));
+    FilterPropertiesGroupBox->setEnabled(queue);
+    NewFilterItemButton->setEnabled(queue && editor_.FilterType() != nullptr && !isNew);
+    const bool editing = isNew || row >= 0;
+    const bool numberOff = caption == "Divert internal call filter" ||
+                           caption == "Divert external call filter" || caption == "No Call Match Filter" ||
+                           (isNew && (type == "DIVIN" || type == "DIVEX" || type == "DIVRT"));
+    FilterNumberEdit->setEnabled(editing && !numberOff);
+    FilterTagEdit->setEnabled(editing);
+    SetControlColour(*FilterNumberEdit, FilterNumberEdit->isEnabled());
+    SetControlColour(*FilterTagEdit, FilterTagEdit->isEnabled());
+    ResourceGroupComboBox->setEnabled(editing);
+    UpDateFilterButton->setEnabled(editor_.Pending(PendingKind::FilterItem));
+    FilterPropertyDeleteButton->setEnabled(row >= 0);
+}
+
 // ---- Queue Alarm Defaults ----
 
 QWidget* TQDXConfigForm::buildAlarmPage() {

@@ -1,6 +1,7 @@
 // The boxes and text helpers the ACD editor's controller files share. Internal to the library.
 #pragma once
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -17,6 +18,14 @@ inline std::string trimmed(std::string_view text) {
 inline void inform(const std::string& text) {
     if (AdminMessages* m = adminMessages())
         m->Information(text);
+}
+
+// Digits, space, "#", "(", ")", "*", "+" and "." only.
+inline bool validDeviceNumber(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == ' ' || c == '#' || c == '(' || c == ')' || c == '*' ||
+               c == '+' || c == '.';
+    });
 }
 
 // A box that cannot be shown counts as Yes.

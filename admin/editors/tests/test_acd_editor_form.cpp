@@ -11,10 +11,13 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "acd_editor_fixture.h"
 #include "admin/ccconfigu_form.h"
+#include "admin/op_log.h"
 #include "admin/status_texts.h"
 #include "admin/ui_messages.h"
 #include "platform/ui_controls.h"
@@ -163,7 +166,10 @@ TEST_P(AcdEditorForm, ANewQueueShownOnItsOverflowPageStartsFromTheDefaultRows) {
     TQDXConfigForm* form = openEditor();
     ASSERT_NE(form, nullptr);
     clickTab(*form->PageControl1, "Queues");
+    EXPECT_EQ(asked(), std::vector<std::string>{});
     newQueue(*form, "Sales", "2000");
+    EXPECT_FALSE(form->Editor().Pending(PendingKind::Queue));
+    EXPECT_EQ(asked(), std::vector<std::string>{});
     form->QueueNewButton->click();
     EXPECT_EQ(form->Overflow.list->rowCount(), 0);
     clickTab(*form->QueueDetailsPageControl, "Queue Overflow");
@@ -440,6 +446,116 @@ TEST_P(AcdEditorSkills, AlarmThresholdsAreCheckedAndAnAlarmAloneRewritesItsQueue
                         "CAST(Ring_Average_Wait_Threshold AS VARCHAR(9)) FROM Queue_Details WHERE "
                         "Queue_Type = 'ACDQ'"),
               std::vector<std::string>{"12/16711680/65280/125"});
+}
+
+TEST_P(AcdEditorSkills, AFilterIsMadeWithItsFirstAcceptedItemAndTheLocationRowStays) {
+    exec("INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+         "Reason_Permanent) VALUES ('RSN000001', 'QFL', 'DDIM', 'DDI Match Filter', 'Y')");
+    exec("INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+         "Reason_Permanent) VALUES ('RSN000002', 'QFL', 'DIVIN', 'Divert internal call filter', 'Y')");
+    exec("INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+         "Reason_Permanent) VALUES ('RSN000003', 'QFL', 'QUEM', 'Queue Location Filter', 'Y')");
+    exec("INSERT INTO Resource_Groups (Resource_Group_Unique, Resource_Group_Description, "
+         "Access_Group_Unique) "
+         "VALUES ('RGP000001', 'Main Site', '')");
+    exec("INSERT INTO Main_Device_Group_List (Device_Unique_Ref, Device_Name, Device_Type, "
+         "Resource_Group_Unique, "
+         "Access_Group_Unique) VALUES ('DEV000001', '3000', 'PREQ', 'RGP000001', '')");
+    const std::filesystem::path logDir =
+        std::filesystem::temp_directory_path() / ("acd_filters_" + config_.database);
+    std::filesystem::create_directories(logDir);
+    std::filesystem::remove(logDir / "op.log");
+    context_.OpLog = std::make_unique<TOpLogFile>(logDir, "op.log");
+    TQDXConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Queues");
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    newQueue(*form, "Sales", "2000");
+    EXPECT_FALSE(form->Editor().Pending(PendingKind::Queue));
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    form->QueueNewButton->click();
+    QTest::keyClicks(form->QueueNameEdit, "Help");
+    QTest::keyClicks(form->QueueLocationEdit, "2001");
+    choose(*form->QueueSkillSelectCombo, "Support");
+    form->QueueUpdateButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    clickTab(*form->PageControl1, "Call Filters");
+    TQDXConfigEditor& editor = form->Editor();
+    EXPECT_EQ(cells(editor.FilterTypeRows(), 0),
+              (std::vector<std::string>{"DDI Match Filter", "Divert internal call filter"}));
+    pick(*form->QueuesWithFiltersListView, editor.FilterQueueRows(), "Sales");
+    ASSERT_EQ(editor.FilterItemRows().Count(), 1);
+    EXPECT_EQ(editor.FilterItemRows().CellText(0, 0), "Queue Location Filter");
+    EXPECT_EQ(editor.FilterItemRows().CellText(0, 3), "Main Site");
+    TQDXQueueDetails* callQueue = editor.FilterCallQueue();
+    ASSERT_NE(callQueue, nullptr);
+
+    pick(*form->FiltersListView, editor.FilterTypeRows(), "DDI Match Filter");
+    ASSERT_TRUE(form->NewFilterItemButton->isEnabled());
+    form->NewFilterItemButton->click();
+    // Refused first items leave no filter behind.
+    struct Refusal {
+        const char* typed;
+        const char* text;
+    };
+    for (const Refusal& r :
+         {Refusal{"", "Filter number must not be blank.\n\rPlease set a value for filter number."},
+          Refusal{"50a1",
+                  "Filter number must not contain non numeric characters.\n\rPlease enter a valid number"}}) {
+        retype(*form->FilterNumberEdit, r.typed);
+        form->UpDateFilterButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{r.text}) << r.typed;
+        EXPECT_EQ(callQueue->Filters->Count(), 0);
+    }
+    retype(*form->FilterNumberEdit, "5001");
+    form->UpDateFilterButton->click();
+    EXPECT_TRUE(asked().empty());
+    ASSERT_EQ(callQueue->Filters->Count(), 1);
+    const TQDXQueueFilter* ddi = callQueue->Filters->Items(0);
+    EXPECT_EQ(ddi->FilterDesc, "DDI Match Filter");
+    EXPECT_EQ(ddi->ProcessType, "TEL");
+    pick(*form->FiltersListView, editor.FilterTypeRows(), "DDI Match Filter");
+    form->NewFilterItemButton->click();
+    retype(*form->FilterNumberEdit, "5002");
+    form->UpDateFilterButton->click();
+    EXPECT_EQ(callQueue->Filters->Count(), 1);
+    EXPECT_EQ(ddi->Items.Count(), 2);
+    EXPECT_EQ(editor.FilterItemRows().Count(), 3);
+
+    // A divert filter may serve one queue only; its number may be blank.
+    pick(*form->FiltersListView, editor.FilterTypeRows(), "Divert internal call filter");
+    form->NewFilterItemButton->click();
+    form->UpDateFilterButton->click();
+    EXPECT_TRUE(asked().empty());
+    pick(*form->QueuesWithFiltersListView, editor.FilterQueueRows(), "Help");
+    EXPECT_TRUE(asked().empty());
+    pick(*form->FiltersListView, editor.FilterTypeRows(), "Divert internal call filter");
+    form->NewFilterItemButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"You cannot use this filter as it is already being used."});
+    EXPECT_FALSE(editor.FilterItemIsNew());
+
+    pick(*form->QueuesWithFiltersListView, editor.FilterQueueRows(), "Sales");
+    pick(*form->AllFiltersListView, editor.FilterItemRows(), "Queue Location Filter");
+    form->FilterPropertyDeleteButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"You cannot delete the queue location filter."});
+    choose(*form->ResourceGroupComboBox, "None");
+    form->UpDateFilterButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{
+                           "Queue DDI match filters must have a resource group assigned to them."});
+    platform::ui::saveScreenshot(*main_, "acd_editor_call_filters");
+    pick(*form->AllFiltersListView, editor.FilterItemRows(), "DDI Match Filter");
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
+    EXPECT_EQ(column(1, "SELECT Filter_Type FROM Queue_Filters ORDER BY Filter_Type"),
+              (std::vector<std::string>{"DDIM", "DIVIN", "QUEM", "QUEM"}));
+    context_.OpLog.reset();
+    std::ifstream log(logDir / "op.log");
+    int made = 0;
+    for (std::string line; std::getline(log, line);)
+        made += line.rfind("UpDateFilterButtonClick() : CurrentQueue=" + callQueue->QueueRef, 0) == 0 ? 1 : 0;
+    EXPECT_EQ(made, 2); // the "DDIM" filter and the "DIVIN" filter
+    std::filesystem::remove_all(logDir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AcdEditorForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

@@ -14,6 +14,7 @@
 
 #include "admin/config_graphs.h"
 #include "admin/editor_rows.h"
+#include "admin/graph_routines.h"
 
 namespace admin {
 
@@ -35,6 +36,13 @@ public:
     virtual void StoreOverflows(TQDXQueueDetails& queue) = 0;
     // Focuses a control of the page shown, by its name.
     virtual void FocusControl(const std::string& control) = 0;
+};
+
+// What the "Call Filters" page shows of a filter item.
+struct TFilterItemFields {
+    std::string Number, RouteTag;
+    // The resource group of the combo; none is "None".
+    TResourceGroup* Group = nullptr;
 };
 
 // What the "Skills" sub-page shows of a skill.
@@ -159,6 +167,32 @@ public:
     static std::string LevelText(int32_t level);
     static int32_t LevelNumber(const std::string& text);
 
+    // ---- Call Filters page ----
+    // The ACD queues ("Queue Name"), the filter types offered ("Available Filters"; the record
+    // is the reason code) and the items of the queue and its call queue (the record is the item).
+    TEditorRows& FilterQueueRows() { return filterQueueRows_; }
+    TEditorRows& FilterTypeRows() { return filterTypeRows_; }
+    TEditorRows& FilterItemRows() { return filterItemRows_; }
+    // "None" and the groups that own devices, as the combo offers them.
+    std::vector<TResourceGroupChoice> ResourceGroupChoices;
+    void FillFiltersPage();
+    TQDXQueueDetails* FilterQueue() const { return filterQueue_; }
+    TQDXQueueDetails* FilterCallQueue() const;
+    // The selected filter type (null when none) and item row (-1).
+    const TQDXReasonCodeDetails* FilterType() const { return filterType_; }
+    int FilterItemRow() const { return filterItemRow_; }
+    bool FilterItemIsNew() const { return filterItemIsNew_; }
+    TFilterItemFields FilterFields;
+    // A queue or type row chosen: after the pending questions; false when the user stayed.
+    bool SelectFilterQueueRow(int row);
+    bool SelectFilterTypeRow(int row);
+    // An item row clicked: no question, a pending edit is dropped.
+    void SelectFilterItemRow(int row);
+    void FilterItemEdited() { SetPending(PendingKind::FilterItem, true); }
+    bool NewFilterItem();
+    bool UpdateFilterItem();
+    bool DeleteFilterItem();
+
     // ---- Queue Alarm Defaults page ----
     // The alarm kinds' captions in the list's order.
     static const std::array<const char*, kQueueAlarmCount>& AlarmCaptions();
@@ -190,6 +224,11 @@ private:
     void selectAgent(TQDXAgentDetails* agent);
     void recountAgentRow(const TQDXAgentDetails& agent);
     void unlink(TQDXAgentSkill& link);
+    void showQueueFilters();
+    void showFilterItem(TQDXQueueFilterItem* item);
+    std::vector<std::string> filterItemCells(const TQDXQueueFilterItem& item) const;
+    bool validateFilterItem(const std::string& type, const TQDXQueueFilterItem* item,
+                            const TQDXQueueFilter* filter);
 
     TAdminContext& context_;
     TQDXConfigView* view_ = nullptr;
@@ -213,6 +252,13 @@ private:
     TEditorRows agentSkillRows_{{"Agent Skills", "Skill Level"}};
     TEditorRows availableSkillRows_{{"Available Skills"}};
     TQDXQueueDetails* alarmQueue_ = nullptr;
+    TEditorRows filterQueueRows_{{"Queue Name"}};
+    TEditorRows filterTypeRows_{{"Available Filters"}};
+    TEditorRows filterItemRows_{{"Call filter type", "Number", "Routing Tag", "Resource Group"}};
+    TQDXQueueDetails* filterQueue_ = nullptr;
+    const TQDXReasonCodeDetails* filterType_ = nullptr;
+    int filterItemRow_ = -1;
+    bool filterItemIsNew_ = false;
 };
 
 // The messages of the "Queues" page and the frame that tests compare.

@@ -87,6 +87,12 @@ public:
     QGroupBox* AgentSkillsGroupBox;
     QComboBox* SkillLevelCombo;
     QPushButton *AddAgentSkillButton, *RemoveAgentSkillbutton, *AgentSkillUpdateButton;
+    // Call Filters page.
+    platform::ui::TableView *QueuesWithFiltersListView, *FiltersListView, *AllFiltersListView;
+    QGroupBox* FilterPropertiesGroupBox;
+    QLineEdit *FilterNumberEdit, *FilterTagEdit;
+    QComboBox* ResourceGroupComboBox;
+    QPushButton *NewFilterItemButton, *UpDateFilterButton, *FilterPropertyDeleteButton;
     // Queue Alarm Defaults page.
     QComboBox* AlarmQCombo;
     platform::ui::TableView* AlarmListView;
@@ -136,6 +142,12 @@ private:
     void agentRowChanged(int row);
     void showAgentSkills();
     void updateAgentSkillControls();
+    QWidget* buildFiltersPage();
+    void fillFiltersPage();
+    void showFilterItem();
+    void selectFilterRows();
+    void readFilterFields();
+    void updateFilterControls();
     void fillAlarmPage();
     void showAlarm(int kind);
     void alarmRowChanged(int row);
@@ -151,7 +163,7 @@ private:
     bool loading_ = false;
     int queueRow_ = -1;
     std::vector<std::unique_ptr<platform::ui::TableModelBase>> models_;
-    int skillRow_ = -1, agentRow_ = -1, alarmRow_ = -1;
+    int skillRow_ = -1, agentRow_ = -1, alarmRow_ = -1, filterQueueRow_ = -1, filterTypeRow_ = -1;
     // The alarm's colours as the panels show them (colour values as stored).
     int32_t backColour_ = 255, fontColour_ = 0;
     TEditorRows alarmRows_{{"Queue Alarms"}};
