@@ -94,6 +94,8 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
         main_.setProperty("helpContext", 38 + page);
         if (page == kQueuesPage)
             fillQueuesPage();
+        else if (page == 0 && SkillsSetTemplateSubPageControl->activePage() == 1)
+            fillTemplatePage();
         else if (page == 0)
             fillSkillsPage();
         else if (page == 1)

@@ -119,7 +119,20 @@ QWidget* TQDXConfigForm::buildSkillsPage() {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     SkillsSetTemplateSubPageControl->addPage(skills, "AgentSkillsTabSheet", "Skills");
+    SkillsSetTemplateSubPageControl->addPage(buildTemplatePage(), "SkillsTemplateTabSheet",
+                                             "Skill Set Template");
     layout->addWidget(SkillsSetTemplateSubPageControl);
+    SkillsSetTemplateSubPageControl->onChanging = [this](int, int) {
+        return editor_.ConfirmTemplateAbandon() == static_cast<int>(ModalAnswer::Yes);
+    };
+    SkillsSetTemplateSubPageControl->onChange = [this](int subPage) {
+        if (loading_ || editor_.Graph() == nullptr)
+            return;
+        if (subPage == 0)
+            fillSkillsPage();
+        else
+            fillTemplatePage();
+    };
 
     QObject::connect(SkillsListView->selectionModel(), &QItemSelectionModel::currentRowChanged, ConfigPanel,
                      [this](const QModelIndex& now) { skillRowChanged(now.isValid() ? now.row() : -1); });
@@ -198,6 +211,131 @@ void TQDXConfigForm::updateSkillControls() {
     SkillDeleteButton->setEnabled(editor_.CurrentSkill() != nullptr && !editor_.SkillIsNew());
     SkillNewButton->setEnabled(!editor_.SkillIsNew());
     SkillApplyButton->setEnabled(editor_.Pending(PendingKind::Skill));
+}
+
+// ---- Skill Set Template ----
+
+QWidget* TQDXConfigForm::buildTemplatePage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    TemplatesListView = listView("TemplatesListView", editor_.TemplateRows(), {269});
+    grid->addWidget(TemplatesListView, 0, 0);
+    TemplateConfigGroupBox = new QGroupBox(" Template Configuration ");
+    TemplateConfigGroupBox->setObjectName("TemplateConfigGroupBox");
+    auto* config = new QGridLayout(TemplateConfigGroupBox);
+    txtTemplateName = edit("txtTemplateName", 50);
+    config->addWidget(new QLabel("Name:"), 0, 0);
+    config->addWidget(txtTemplateName, 0, 1);
+    AgentSkillGroupBox = new QGroupBox("Skill Properties ");
+    AgentSkillGroupBox->setObjectName("AgentSkillGroupBox");
+    auto* props = new QGridLayout(AgentSkillGroupBox);
+    AssignedSkillTemplateListView =
+        listView("AssignedSkillTemplateListView", editor_.TemplateSkillRows(), {200, 61});
+    AgentTemplateAvailableSkillsListView =
+        listView("AgentTemplateAvailableSkillsListView", editor_.TemplateAvailableRows(), {261});
+    cmbTemplatesSkillLevel = new QComboBox;
+    cmbTemplatesSkillLevel->setObjectName("cmbTemplatesSkillLevel");
+    cmbTemplatesSkillLevel->addItems({"High", "Medium", "Low"});
+    cmdTemplateSkillAdd = button("&Add ", "cmdTemplateSkillAdd");
+    cmdTemplateSkillRemove = button("&Remove", "cmdTemplateSkillRemove");
+    props->addWidget(AssignedSkillTemplateListView, 0, 0, 1, 3);
+    props->addWidget(AgentTemplateAvailableSkillsListView, 1, 0, 1, 3);
+    props->addWidget(new QLabel("Skill Level:"), 2, 0);
+    props->addWidget(cmbTemplatesSkillLevel, 2, 1, 1, 2);
+    props->addWidget(cmdTemplateSkillAdd, 3, 1);
+    props->addWidget(cmdTemplateSkillRemove, 3, 2);
+    config->addWidget(AgentSkillGroupBox, 1, 0, 1, 2);
+    grid->addWidget(TemplateConfigGroupBox, 0, 1);
+    auto* buttons = new QHBoxLayout;
+    cmdNewTemplate = button("&New", "cmdNewTemplate");
+    cmdUpdateTemplate = button("&Update", "cmdUpdateTemplate");
+    SSTDeleteButton = button("&Delete", "SSTDeleteButton");
+    for (QPushButton* b : {cmdNewTemplate, cmdUpdateTemplate, SSTDeleteButton})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    QObject::connect(TemplatesListView->selectionModel(), &QItemSelectionModel::selectionChanged, ConfigPanel,
+                     [this] {
+                         const int row = TemplatesListView->currentRow();
+                         if (loading_ || row < 0 || row == templateRow_ ||
+                             !TemplatesListView->selectionModel()->hasSelection())
+                             return;
+                         if (editor_.SelectTemplateRow(row))
+                             templateRow_ = row;
+                         showTemplate();
+                     });
+    TemplatesListView->installEventFilter(new DeleteKeyFilter(TemplatesListView, [this] {
+        if (SSTDeleteButton->isEnabled())
+            SSTDeleteButton->click();
+    }));
+    for (platform::ui::TableView* v : {AssignedSkillTemplateListView, AgentTemplateAvailableSkillsListView})
+        QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, ConfigPanel,
+                         [this] { updateTemplateControls(); });
+    QObject::connect(txtTemplateName, &QLineEdit::textChanged, page, [this] {
+        if (loading_)
+            return;
+        editor_.TemplateName = txtTemplateName->text().toStdString();
+        editor_.TemplateNameEdited();
+        updateTemplateControls();
+    });
+    QObject::connect(cmdNewTemplate, &QPushButton::clicked, page, [this] {
+        editor_.NewTemplate();
+        showTemplate();
+        txtTemplateName->setFocus();
+    });
+    QObject::connect(cmdTemplateSkillAdd, &QPushButton::clicked, page, [this] {
+        editor_.AddTemplateSkill(AgentTemplateAvailableSkillsListView->currentRow(),
+                                 cmbTemplatesSkillLevel->currentText().toStdString());
+        updateTemplateControls();
+    });
+    QObject::connect(cmdTemplateSkillRemove, &QPushButton::clicked, page, [this] {
+        editor_.RemoveTemplateSkill(AssignedSkillTemplateListView->currentRow());
+        updateTemplateControls();
+    });
+    QObject::connect(cmdUpdateTemplate, &QPushButton::clicked, page, [this] {
+        editor_.TemplateName = txtTemplateName->text().toStdString();
+        if (editor_.UpdateTemplate())
+            showTemplate();
+        updateTemplateControls();
+    });
+    QObject::connect(SSTDeleteButton, &QPushButton::clicked, page, [this] {
+        if (editor_.DeleteTemplate())
+            showTemplate();
+        updateTemplateControls();
+    });
+    return page;
+}
+
+void TQDXConfigForm::fillTemplatePage() {
+    editor_.FillTemplateList();
+    showTemplate();
+}
+
+void TQDXConfigForm::showTemplate() {
+    loading_ = true;
+    txtTemplateName->setText(qt(editor_.TemplateName));
+    cmbTemplatesSkillLevel->setCurrentIndex(0);
+    templateRow_ = editor_.TemplateRows().RowOf(editor_.CurrentTemplate());
+    selectRow(*TemplatesListView, editor_.TemplateIsNew() ? -1 : templateRow_);
+    selectRow(*AssignedSkillTemplateListView, -1);
+    selectRow(*AgentTemplateAvailableSkillsListView, -1);
+    loading_ = false;
+    updateTemplateControls();
+}
+
+void TQDXConfigForm::updateTemplateControls() {
+    const bool shown = editor_.CurrentTemplate() != nullptr || editor_.TemplateIsNew();
+    TemplateConfigGroupBox->setEnabled(shown);
+    txtTemplateName->setEnabled(shown);
+    cmdTemplateSkillAdd->setEnabled(shown &&
+                                    AgentTemplateAvailableSkillsListView->selectionModel()->hasSelection());
+    cmdTemplateSkillRemove->setEnabled(shown &&
+                                       AssignedSkillTemplateListView->selectionModel()->hasSelection());
+    cmdUpdateTemplate->setEnabled(editor_.TemplateChanged());
+    cmdNewTemplate->setEnabled(!editor_.TemplateIsNew());
+    SSTDeleteButton->setEnabled(editor_.CurrentTemplate() != nullptr && !editor_.TemplateIsNew());
 }
 
 // ---- Agent Skills ----

@@ -558,6 +558,75 @@ TEST_P(AcdEditorSkills, AFilterIsMadeWithItsFirstAcceptedItemAndTheLocationRowSt
     std::filesystem::remove_all(logDir);
 }
 
+TEST_P(AcdEditorSkills, TemplateNamesAreUniqueAndTheEditorListsOnlyItsOwnTemplates) {
+    const char* templates[][3] = {{"STM000001", "Alpha", "CALL"},
+                                  {"STM000002", "Beta", "CALL"},
+                                  {"STM000003", "Gamma", "CALL"},
+                                  {"STM000004", "Web Set", "DATA"}};
+    for (const auto& t : templates) {
+        exec(std::string(
+                 "INSERT INTO Skill_Templates (Skill_Template_Ref, Skill_Template_Desc, Skill_Template_Type, "
+                 "Skill_Default_Template) VALUES ('") +
+             t[0] + "', '" + t[1] + "', '" + t[2] + "', 'N')");
+        exec(std::string(
+                 "INSERT INTO Skill_Templates_Items (Skill_Template_Ref, Skill_Unique_Ref, Skill_Level) "
+                 "VALUES ('") +
+             t[0] + "', 'SKL000002', 5)");
+    }
+    TQDXConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->SkillsSetTemplateSubPageControl, "Skill Set Template");
+    TQDXConfigEditor& editor = form->Editor();
+    EXPECT_EQ(cells(editor.TemplateRows(), 0), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(cells(editor.TemplateSkillRows(), 1), std::vector<std::string>{"Medium"});
+
+    // A new name is compared with its letter case.
+    form->cmdNewTemplate->click();
+    QTest::keyClicks(form->txtTemplateName, "Alpha");
+    pick(*form->AgentTemplateAvailableSkillsListView, editor.TemplateAvailableRows(), "Billing");
+    form->cmdTemplateSkillAdd->click();
+    answers_.clear();
+    form->cmdUpdateTemplate->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Skill set template name cannot be duplicated."});
+    EXPECT_EQ(editor.TemplateRows().Count(), 3);
+    retype(*form->txtTemplateName, "alpha");
+    form->cmdUpdateTemplate->click();
+    EXPECT_TRUE(asked().empty());
+    EXPECT_EQ(cells(editor.TemplateRows(), 0), (std::vector<std::string>{"Alpha", "Beta", "Gamma", "alpha"}));
+
+    // A rename onto another name needs a change of skills.
+    pick(*form->TemplatesListView, editor.TemplateRows(), "Beta");
+    TSkillTemplate* beta = editor.CurrentTemplate();
+    ASSERT_EQ(beta->TemplateRef, "STM000002");
+    retype(*form->txtTemplateName, "Gamma");
+    form->cmdUpdateTemplate->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Skill set template name cannot be duplicated."});
+    EXPECT_EQ(beta->Description, "Beta");
+    EXPECT_EQ(beta->Items.Count(), 1);
+    pick(*form->AgentTemplateAvailableSkillsListView, editor.TemplateAvailableRows(), "Billing");
+    form->cmdTemplateSkillAdd->click();
+    form->cmdUpdateTemplate->click();
+    EXPECT_TRUE(asked().empty());
+    EXPECT_EQ(beta->Description, "Gamma");
+    EXPECT_EQ(beta->Items.Count(), 2);
+    platform::ui::saveScreenshot(*main_, "acd_editor_skill_templates");
+
+    // Deleting the middle row selects the one after it.
+    pick(*form->TemplatesListView, editor.TemplateRows(), "Alpha");
+    form->TemplatesListView->selectRow(1);
+    ASSERT_EQ(editor.CurrentTemplate(), beta);
+    form->SSTDeleteButton->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"Are you sure you want to delete the selected Skill Set Template?"});
+    ASSERT_NE(editor.CurrentTemplate(), nullptr);
+    EXPECT_EQ(editor.CurrentTemplate()->TemplateRef, "STM000003");
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
+    EXPECT_EQ(column(1, "SELECT Skill_Template_Desc FROM Skill_Templates ORDER BY Skill_Template_Desc"),
+              (std::vector<std::string>{"Alpha", "Gamma", "Web Set", "alpha"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, AcdEditorForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, AcdEditorSkills, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

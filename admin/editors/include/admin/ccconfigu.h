@@ -144,6 +144,29 @@ public:
     bool UpdateSkill();
     bool DeleteSkill();
 
+    // ---- "Skill Set Template" sub-page ----
+    // The call templates ("Templates", by name), the shown template's listed skills ("Skills",
+    // "Skill Level"; the record is the skill) and the listed skills it lacks.
+    TEditorRows& TemplateRows() { return templateRows_; }
+    TEditorRows& TemplateSkillRows() { return templateSkillRows_; }
+    TEditorRows& TemplateAvailableRows() { return templateAvailableRows_; }
+    void FillTemplateList();
+    TSkillTemplate* CurrentTemplate() const { return template_; }
+    bool TemplateIsNew() const { return templateIsNew_; }
+    bool TemplateChanged() const { return templateChanged_; }
+    std::string TemplateName;
+    // The template's name and skills shown (null: none); the name and skills are not edited.
+    void ShowSkillTemplate(TSkillTemplate* skillTemplate);
+    // The questions of a pending skill and a pending template; 6 to go on, 7 to stay.
+    int ConfirmTemplateAbandon();
+    bool SelectTemplateRow(int row);
+    void TemplateNameEdited() { templateChanged_ = true; }
+    void NewTemplate();
+    bool AddTemplateSkill(int availableRow, const std::string& levelText);
+    bool RemoveTemplateSkill(int assignedRow);
+    bool UpdateTemplate();
+    bool DeleteTemplate();
+
     // ---- Agent Skills page ----
     // The listed agents ("Agent Name", "Skill count"), the current agent's listed skills ("Agent
     // Skills", "Skill Level"; the record is the link) and the listed skills it lacks.
@@ -224,6 +247,7 @@ private:
     void selectAgent(TQDXAgentDetails* agent);
     void recountAgentRow(const TQDXAgentDetails& agent);
     void unlink(TQDXAgentSkill& link);
+    void refreshTemplateRows();
     void showQueueFilters();
     void showFilterItem(TQDXQueueFilterItem* item);
     std::vector<std::string> filterItemCells(const TQDXQueueFilterItem& item) const;
@@ -252,6 +276,11 @@ private:
     TEditorRows agentSkillRows_{{"Agent Skills", "Skill Level"}};
     TEditorRows availableSkillRows_{{"Available Skills"}};
     TQDXQueueDetails* alarmQueue_ = nullptr;
+    TEditorRows templateRows_{{"Templates"}};
+    TEditorRows templateSkillRows_{{"Skills", "Skill Level"}};
+    TEditorRows templateAvailableRows_{{"Available Skills"}};
+    TSkillTemplate* template_ = nullptr;
+    bool templateIsNew_ = false, templateChanged_ = false, templateSkillsChanged_ = false;
     TEditorRows filterQueueRows_{{"Queue Name"}};
     TEditorRows filterTypeRows_{{"Available Filters"}};
     TEditorRows filterItemRows_{{"Call filter type", "Number", "Routing Tag", "Resource Group"}};

@@ -82,6 +82,14 @@ public:
     QGroupBox* SkillPropertiesGroupBox;
     QLineEdit *SkillNameEdit, *SkillDescriptionMemo;
     QPushButton *SkillApplyButton, *SkillNewButton, *SkillDeleteButton;
+    // Skills page, its "Skill Set Template" sub-page.
+    platform::ui::TableView *TemplatesListView, *AssignedSkillTemplateListView,
+        *AgentTemplateAvailableSkillsListView;
+    QGroupBox *TemplateConfigGroupBox, *AgentSkillGroupBox;
+    QLineEdit* txtTemplateName;
+    QComboBox* cmbTemplatesSkillLevel;
+    QPushButton *cmdTemplateSkillAdd, *cmdTemplateSkillRemove, *cmdNewTemplate, *cmdUpdateTemplate,
+        *SSTDeleteButton;
     // Agent Skills page.
     platform::ui::TableView *AgentsWithSkillsListView, *AgentSkillsListView, *AgentSkillsAvailableListView;
     QGroupBox* AgentSkillsGroupBox;
@@ -130,6 +138,10 @@ private:
     // The pages of ccconfigu_form_skills.cpp.
     QWidget* buildSkillsPage();
     QWidget* buildAgentSkillsPage();
+    QWidget* buildTemplatePage();
+    void fillTemplatePage();
+    void showTemplate();
+    void updateTemplateControls();
     QWidget* buildAlarmPage();
     platform::ui::TableView* listView(const char* name, TEditorRows& rows, std::vector<int> widths);
     void fillSkillsPage();
@@ -163,7 +175,8 @@ private:
     bool loading_ = false;
     int queueRow_ = -1;
     std::vector<std::unique_ptr<platform::ui::TableModelBase>> models_;
-    int skillRow_ = -1, agentRow_ = -1, alarmRow_ = -1, filterQueueRow_ = -1, filterTypeRow_ = -1;
+    int skillRow_ = -1, agentRow_ = -1, alarmRow_ = -1, filterQueueRow_ = -1, filterTypeRow_ = -1,
+        templateRow_ = -1;
     // The alarm's colours as the panels show them (colour values as stored).
     int32_t backColour_ = 255, fontColour_ = 0;
     TEditorRows alarmRows_{{"Queue Alarms"}};
