@@ -10,10 +10,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "admin/admin_context.h"
 #include "admin/ccconfigu_form.h"
+#include "admin/op_log.h"
+#include "admin/queue_editor_routines.h"
+#include "admin/sql_master.h"
+#include "editor_boxes.h"
 #include "form_parts.h"
 #include "platform/text.h"
 #include "platform/ui_controls.h"
+#include "platform/ui_message_box.h"
 #include "platform/ui_table_view.h"
 #include "platform/ui_views.h"
 
@@ -121,6 +127,8 @@ QWidget* TQDXConfigForm::buildSkillsPage() {
     SkillsSetTemplateSubPageControl->addPage(skills, "AgentSkillsTabSheet", "Skills");
     SkillsSetTemplateSubPageControl->addPage(buildTemplatePage(), "SkillsTemplateTabSheet",
                                              "Skill Set Template");
+    SkillsSetTemplateSubPageControl->addPage(buildAssignmentPage(), "SkillsTemplateAssignment",
+                                             "Template Assignment");
     layout->addWidget(SkillsSetTemplateSubPageControl);
     SkillsSetTemplateSubPageControl->onChanging = [this](int, int) {
         return editor_.ConfirmTemplateAbandon() == static_cast<int>(ModalAnswer::Yes);
@@ -130,8 +138,10 @@ QWidget* TQDXConfigForm::buildSkillsPage() {
             return;
         if (subPage == 0)
             fillSkillsPage();
-        else
+        else if (subPage == 1)
             fillTemplatePage();
+        else
+            fillAssignmentPage();
     };
 
     QObject::connect(SkillsListView->selectionModel(), &QItemSelectionModel::currentRowChanged, ConfigPanel,
@@ -336,6 +346,92 @@ void TQDXConfigForm::updateTemplateControls() {
     cmdUpdateTemplate->setEnabled(editor_.TemplateChanged());
     cmdNewTemplate->setEnabled(!editor_.TemplateIsNew());
     SSTDeleteButton->setEnabled(editor_.CurrentTemplate() != nullptr && !editor_.TemplateIsNew());
+}
+
+// ---- Template Assignment ----
+
+QWidget* TQDXConfigForm::buildAssignmentPage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    SkillSetTemplateAssignment = new platform::ui::ReportView("SkillSetTemplateAssignment");
+    SkillSetTemplateAssignment->setColumns({{"Agent Name", 150}, {"Login Name", 126}});
+    SkillSetTemplateAssignment->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->addWidget(SkillSetTemplateAssignment, 0, 0);
+    SkillSetTemplateGroupBox = new QGroupBox("Skill Set Templates ");
+    SkillSetTemplateGroupBox->setObjectName("SkillSetTemplateGroupBox");
+    auto* box = new QGridLayout(SkillSetTemplateGroupBox);
+    cmbSkillTemplate = new QComboBox;
+    cmbSkillTemplate->setObjectName("cmbSkillTemplate");
+    cmdTemplateAssignmentUpdate = button("&Update", "cmdTemplateAssignmentUpdate");
+    box->addWidget(new QLabel("Template:"), 0, 0);
+    box->addWidget(cmbSkillTemplate, 0, 1);
+    box->addWidget(cmdTemplateAssignmentUpdate, 1, 1, Qt::AlignRight);
+    box->setRowStretch(2, 1);
+    grid->addWidget(SkillSetTemplateGroupBox, 0, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    QObject::connect(SkillSetTemplateAssignment->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     ConfigPanel, [this] {
+                         if (loading_)
+                             return;
+                         if (cmbSkillTemplate->currentIndex() >= 0)
+                             editor_.MarkModified();
+                         updateAssignmentControls();
+                     });
+    QObject::connect(cmbSkillTemplate, &QComboBox::activated, page, [this] {
+        if (!SkillSetTemplateAssignment->selectedRows().empty())
+            editor_.MarkModified();
+        updateAssignmentControls();
+    });
+    QObject::connect(cmdTemplateAssignmentUpdate, &QPushButton::clicked, page, [this] {
+        const std::vector<int> rows = SkillSetTemplateAssignment->selectedRows();
+        const auto* chosen =
+            static_cast<const TSkillTemplate*>(cmbSkillTemplate->currentData().value<void*>());
+        if (rows.empty() || chosen == nullptr)
+            return;
+        const platform::ui::ModalResult answer = platform::ui::askYesNoCancel(
+            "Do you want to Append Skill Sets to Agent(s)?\n\r\n\rPress 'Yes' to "
+            "Append, 'No' to Overwrite or 'Cancel' to return.");
+        if (answer != platform::ui::ModalResult::Yes && answer != platform::ui::ModalResult::No)
+            return;
+        const bool append = answer == platform::ui::ModalResult::Yes;
+        ApplySkillTemplateQdx(*editor_.Graph(), *SkillSetTemplateAssignment, chosen, append);
+        editor_.MarkModified();
+        editor_detail::inform(append ? "Agent Skills amended successfully"
+                                     : "Agent Skill changed successfully");
+        if (context_.OpLog)
+            context_.OpLog->WriteEntry(std::string("cmdTemplateAssignmentUpdateClick()-> Confirm = ") +
+                                       (append ? "YES" : "NO") +
+                                       " : Agent_Name=" + SkillSetTemplateAssignment->cell(rows.front(), 0) +
+                                       " Date/Time(" + LogDateTime() + ")");
+    });
+    return page;
+}
+
+void TQDXConfigForm::fillAssignmentPage() {
+    loading_ = true;
+    cmbSkillTemplate->clear();
+    for (int i = 0; i < editor_.Graph()->SkillTemplates.Count(); ++i) {
+        TSkillTemplate* t = editor_.Graph()->SkillTemplates.Items(i);
+        if (platform::trim(t->TemplateType) == "CALL")
+            cmbSkillTemplate->addItem(qt(std::string(platform::trim(t->Description))),
+                                      QVariant::fromValue<void*>(t));
+    }
+    cmbSkillTemplate->setCurrentIndex(-1);
+    SkillSetTemplateAssignment->clearRows();
+    for (TQDXAgentDetails* agent : editor_.AssignmentAgents())
+        SkillSetTemplateAssignment->addRow(
+            {std::string(platform::trim(agent->FullName)), std::string(platform::trim(agent->LoginName))},
+            agent);
+    loading_ = false;
+    updateAssignmentControls();
+    cmdTemplateAssignmentUpdate->setEnabled(false);
+}
+
+void TQDXConfigForm::updateAssignmentControls() {
+    cmdTemplateAssignmentUpdate->setEnabled(!SkillSetTemplateAssignment->selectedRows().empty() &&
+                                            cmbSkillTemplate->currentIndex() >= 0);
 }
 
 // ---- Agent Skills ----

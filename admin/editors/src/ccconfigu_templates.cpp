@@ -223,4 +223,15 @@ bool TQDXConfigEditor::DeleteTemplate() {
     return true;
 }
 
+std::vector<TQDXAgentDetails*> TQDXConfigEditor::AssignmentAgents() const {
+    std::vector<TQDXAgentDetails*> agents;
+    for (const auto& agent : graph_->Agents)
+        if (trimmed(agent->LoginType) == "AGT")
+            agents.push_back(agent.get());
+    std::stable_sort(agents.begin(), agents.end(), [](const TQDXAgentDetails* a, const TQDXAgentDetails* b) {
+        return trimmed(a->FullName) < trimmed(b->FullName);
+    });
+    return agents;
+}
+
 } // namespace admin

@@ -627,6 +627,56 @@ TEST_P(AcdEditorSkills, TemplateNamesAreUniqueAndTheEditorListsOnlyItsOwnTemplat
               (std::vector<std::string>{"Alpha", "Gamma", "Web Set", "alpha"}));
 }
 
+TEST_P(AcdEditorSkills, ATemplateIsAppendedToOrReplacesTheSelectedAgentsSkills) {
+    addAgent("AGT000001", "Ann Agent");
+    addAgent("AGT000002", "Bob Agent");
+    exec("INSERT INTO Skill_Details (Skill_Unique_Ref, Skill_Name, Skill_Description, Skill_Priority, "
+         "System_Skill, Skill_Process_Type) VALUES ('SKL000003', 'Sales', 'Sales', 1, 'N', 'TEL')");
+    for (const char* agent : {"AGT000001", "AGT000002"})
+        for (const char* link : {"'SKL000003', 5", "'SKL000002', 1"})
+            exec(std::string(
+                     "INSERT INTO Agent_Skills (Agent_Unique_Ref, Skill_Unique_Ref, Skill_Level) VALUES ('") +
+                 agent + "', " + link + ")");
+    exec("INSERT INTO Skill_Templates (Skill_Template_Ref, Skill_Template_Desc, Skill_Template_Type, "
+         "Skill_Default_Template) VALUES ('STM000001', 'Front desk', 'CALL', 'N')");
+    exec("INSERT INTO Skill_Templates_Items (Skill_Template_Ref, Skill_Unique_Ref, Skill_Level) VALUES "
+         "('STM000001', 'SKL000003', 1)");
+    exec("INSERT INTO Skill_Templates_Items (Skill_Template_Ref, Skill_Unique_Ref, Skill_Level) VALUES "
+         "('STM000001', 'SKL000001', 9)");
+    TQDXConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->SkillsSetTemplateSubPageControl, "Template Assignment");
+    ASSERT_EQ(form->SkillSetTemplateAssignment->rowCount(), 2);
+    EXPECT_FALSE(form->cmdTemplateAssignmentUpdate->isEnabled());
+    form->SkillSetTemplateAssignment->setSelectedRow(0);
+    choose(*form->cmbSkillTemplate, "Front desk");
+    ASSERT_TRUE(form->cmdTemplateAssignmentUpdate->isEnabled());
+    platform::ui::saveScreenshot(*main_, "acd_editor_template_assignment");
+    answers_.clear();
+    answers_.push(ModalResult::Cancel);
+    form->cmdTemplateAssignmentUpdate->click();
+    answers_.push(ModalResult::Yes);
+    answers_.push(ModalResult::Ok);
+    form->cmdTemplateAssignmentUpdate->click();
+    form->SkillSetTemplateAssignment->setSelectedRow(1);
+    answers_.push(ModalResult::No);
+    answers_.push(ModalResult::Ok);
+    form->cmdTemplateAssignmentUpdate->click();
+    const std::string question = "Do you want to Append Skill Sets to Agent(s)?\n\r\n\rPress 'Yes' to "
+                                 "Append, 'No' to Overwrite or 'Cancel' "
+                                 "to return.";
+    EXPECT_EQ(asked(), (std::vector<std::string>{question, question, "Agent Skills amended successfully",
+                                                 question, "Agent Skill changed successfully"}));
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
+    EXPECT_EQ(
+        column(1, "SELECT Agent_Unique_Ref || '/' || Skill_Unique_Ref || '/' || CAST(Skill_Level AS "
+                  "VARCHAR(9)) FROM Agent_Skills ORDER BY Agent_Unique_Ref, Skill_Unique_Ref"),
+        (std::vector<std::string>{"AGT000001/SKL000001/9", "AGT000001/SKL000002/1", "AGT000001/SKL000003/1",
+                                  "AGT000002/SKL000001/9", "AGT000002/SKL000003/1"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, AcdEditorForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, AcdEditorSkills, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

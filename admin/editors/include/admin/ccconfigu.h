@@ -96,6 +96,7 @@ public:
     void SetPending(PendingKind kind, bool on) { pending_[static_cast<size_t>(kind)] = on; }
     void ClearPending() { pending_.fill(false); }
     bool Modified() const { return modified_; }
+    void MarkModified() { modified_ = true; }
 
     TQDXStaticDetails* Graph() const { return graph_.get(); }
     TQDXSQLMaster* Master() const { return master_.get(); }
@@ -166,6 +167,8 @@ public:
     bool RemoveTemplateSkill(int assignedRow);
     bool UpdateTemplate();
     bool DeleteTemplate();
+    // "Template Assignment": the agents templates may be applied to (Login_Type "AGT"), by name.
+    std::vector<TQDXAgentDetails*> AssignmentAgents() const;
 
     // ---- Agent Skills page ----
     // The listed agents ("Agent Name", "Skill count"), the current agent's listed skills ("Agent

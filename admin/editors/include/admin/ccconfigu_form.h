@@ -90,6 +90,11 @@ public:
     QComboBox* cmbTemplatesSkillLevel;
     QPushButton *cmdTemplateSkillAdd, *cmdTemplateSkillRemove, *cmdNewTemplate, *cmdUpdateTemplate,
         *SSTDeleteButton;
+    // Skills page, its "Template Assignment" sub-page.
+    platform::ui::ReportView* SkillSetTemplateAssignment;
+    QGroupBox* SkillSetTemplateGroupBox;
+    QComboBox* cmbSkillTemplate;
+    QPushButton* cmdTemplateAssignmentUpdate;
     // Agent Skills page.
     platform::ui::TableView *AgentsWithSkillsListView, *AgentSkillsListView, *AgentSkillsAvailableListView;
     QGroupBox* AgentSkillsGroupBox;
@@ -140,6 +145,9 @@ private:
     QWidget* buildAgentSkillsPage();
     QWidget* buildTemplatePage();
     void fillTemplatePage();
+    QWidget* buildAssignmentPage();
+    void fillAssignmentPage();
+    void updateAssignmentControls();
     void showTemplate();
     void updateTemplateControls();
     QWidget* buildAlarmPage();
