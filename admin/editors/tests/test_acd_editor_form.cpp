@@ -543,18 +543,33 @@ TEST_P(AcdEditorSkills, AFilterIsMadeWithItsFirstAcceptedItemAndTheLocationRowSt
     EXPECT_EQ(asked(), std::vector<std::string>{
                            "Queue DDI match filters must have a resource group assigned to them."});
     platform::ui::saveScreenshot(*main_, "acd_editor_call_filters");
-    pick(*form->AllFiltersListView, editor.FilterItemRows(), "DDI Match Filter");
+    // Deleting one of two items keeps the filter; deleting the last removes it.
+    const auto pickNumber = [&](const std::string& number) {
+        for (int i = 0; i < editor.FilterItemRows().Count(); ++i)
+            if (editor.FilterItemRows().CellText(i, 1) == number)
+                form->AllFiltersListView->selectRow(i);
+    };
+    pickNumber("5002");
+    form->FilterPropertyDeleteButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Are you sure you want to delete the selected Call Filter?"});
+    ASSERT_EQ(FindQueueFilterByType(*callQueue->Filters, "DDIM"), ddi);
+    EXPECT_EQ(ddi->Items.Count(), 1);
+    pickNumber("5001");
+    form->FilterPropertyDeleteButton->click();
+    EXPECT_EQ(FindQueueFilterByType(*callQueue->Filters, "DDIM"), nullptr);
+    EXPECT_EQ(editor.FilterItemRows().Count(), 2);
+    answers_.clear();
     answers_.push(ModalResult::Ok);
     form->CloseButton->click();
     EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
     EXPECT_EQ(column(1, "SELECT Filter_Type FROM Queue_Filters ORDER BY Filter_Type"),
-              (std::vector<std::string>{"DDIM", "DIVIN", "QUEM", "QUEM"}));
+              (std::vector<std::string>{"DIVIN", "QUEM", "QUEM"}));
     context_.OpLog.reset();
     std::ifstream log(logDir / "op.log");
     int made = 0;
     for (std::string line; std::getline(log, line);)
         made += line.rfind("UpDateFilterButtonClick() : CurrentQueue=" + callQueue->QueueRef, 0) == 0 ? 1 : 0;
-    EXPECT_EQ(made, 2); // the "DDIM" filter and the "DIVIN" filter
+    EXPECT_EQ(made, 2); // the "DDIM" filter and the "DIVIN" filter, each once
     std::filesystem::remove_all(logDir);
 }
 
