@@ -1,4 +1,4 @@
-// The widget pieces the ACD editor's page files share. Internal to the library.
+// The widget helpers the ACD editor's page files share. Internal to the library.
 #pragma once
 
 #include <QEvent>
