@@ -89,19 +89,22 @@ TLDAPSyncForm::TLDAPSyncForm(TAdminContext& context, TQdxConfigurationForm& main
     auto* layout = new QVBoxLayout(LDAPPanel);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* top = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
+    auto* leftPanel = new QWidget;
+    leftPanel->setFixedWidth(120); // the six tabs need the rest of the main window's panel
+    auto* left = new QVBoxLayout(leftPanel);
+    left->setContentsMargins(0, 0, 0, 0);
     SourcesListView = table("SourcesListView");
-    SourcesListView->setFixedWidth(170);
     sourceModel_ = std::make_unique<RowsModel>(sync_.SourceRows());
     SourcesListView->setTableModel(sourceModel_.get());
     left->addWidget(SourcesListView, 1);
     auto* sourceButtons = new QHBoxLayout;
+    sourceButtons->setSpacing(2);
     cmdDelete = button("&Delete", "cmdDelete");
     cmdNew = button("&New", "cmdNew");
     sourceButtons->addWidget(cmdDelete);
     sourceButtons->addWidget(cmdNew);
     left->addLayout(sourceButtons);
-    top->addLayout(left);
+    top->addWidget(leftPanel);
     SourcePageControl = new platform::ui::PageControl("SourcePageControl");
     SourcePageControl->addPage(buildDetails(), "SourceDetailsTab", "Source Details");
     SourcePageControl->addPage(buildContainer(), "ContainerTab", "Container");
@@ -280,7 +283,11 @@ QWidget* TLDAPSyncForm::buildSchedule() {
     txtExecuteEvery->setValidator(
         new QRegularExpressionValidator(QRegularExpression("[0-9]*"), txtExecuteEvery));
     execute->addRow("Type:", cmbType);
-    execute->addRow("Every:", txtExecuteEvery);
+    auto* every = new QHBoxLayout;
+    DaysLabel = named(new QLabel("Day(s)"), "DaysLabel");
+    every->addWidget(txtExecuteEvery);
+    every->addWidget(DaysLabel);
+    execute->addRow("Every:", every);
     auto* autoSync = new QVBoxLayout;
     chkOnStartUp = named(new QCheckBox("On Startup"), "chkOnStartUp");
     chkOnReConnect = named(new QCheckBox("On Reconnect (following a lost connection)"), "chkOnReConnect");
@@ -340,6 +347,7 @@ QWidget* TLDAPSyncForm::buildMapping() {
         rowButtons->addWidget(b);
     grid->addLayout(rowButtons, 2, 0, 1, 3);
     FieldsGrid = table("FieldsGrid");
+    FieldsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     mappingModel_ = std::make_unique<RowsModel>(sync_.MappingRows());
     FieldsGrid->setTableModel(mappingModel_.get());
     grid->addWidget(FieldsGrid, 3, 0, 1, 3);
@@ -461,6 +469,7 @@ QWidget* TLDAPSyncForm::buildGroups() {
     auto* page = new QWidget;
     auto* h = new QHBoxLayout(page);
     GroupListView = table("GroupListView");
+    GroupListView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     groupModel_ = std::make_unique<RowsModel>(sync_.GroupRuleRows());
     GroupListView->setTableModel(groupModel_.get());
     h->addWidget(GroupListView, 1);
@@ -638,8 +647,13 @@ void TLDAPSyncForm::states() {
     cmdSourceTest->setEnabled(!txtHostName->text().trimmed().isEmpty() &&
                               !txtHostPort->text().trimmed().isEmpty() &&
                               !txtUserDN->text().trimmed().isEmpty());
-    const bool none = cmbType->currentIndex() == 0;
-    txtExecuteEvery->setEnabled(!none);
+    // The unit follows the type: "Day(s)", "Hour(s)", "Week(s)", "Month(s)".
+    const int type = cmbType->currentIndex();
+    txtExecuteEvery->setEnabled(type != 0);
+    if (type > 0) {
+        const QString caption = cmbType->currentText();
+        DaysLabel->setText(type == 2 ? "Day(s)" : caption.left(caption.size() - 2) + "(s)");
+    }
     cmdFieldsMappingUpdate->setEnabled(sync_.Mark(LDAPMark::Mapping));
     cmdFieldsAdd->setEnabled(sync_.Mark(LDAPMark::MappingRow));
     cmdFieldsUpdate->setEnabled(sync_.Mark(LDAPMark::MappingRow) && sync_.CurrentMappingRow() >= 0);

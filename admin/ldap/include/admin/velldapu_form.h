@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -58,6 +59,7 @@ public:
     QTimeEdit* SchTimePicker;
     QComboBox* cmbType;
     QLineEdit* txtExecuteEvery;
+    QLabel* DaysLabel;
     QCheckBox *chkOnStartUp, *chkOnReConnect;
     QPushButton* cmdScheduleUpdate;
     QComboBox *cmbUniqueProperty, *cmbSourceFields, *cmbDestinationFields;
