@@ -144,11 +144,13 @@ TLDAPSyncForm::TLDAPSyncForm(TAdminContext& context, TQdxConfigurationForm& main
                      [this](const QModelIndex& now) {
                          if (loading_ || !now.isValid())
                              return;
-                         if (sync_.SelectSource(now.row())) {
-                             loading_ = true;
+                         const bool moved = sync_.SelectSource(now.row());
+                         loading_ = true;
+                         if (moved)
                              SourcePageControl->setActivePage(0);
-                             loading_ = false;
-                         }
+                         else // the abandon question kept the previous source
+                             SourcesListView->selectRow(sync_.SourceRows().RowOf(sync_.CurrentSource()));
+                         loading_ = false;
                          showFields();
                      });
     SourcePageControl->onChanging = [this](int, int to) {
