@@ -479,11 +479,13 @@ QWidget* TLDAPSyncForm::buildGroups() {
     AvailableGroupsList = named(new QListWidget, "AvailableGroupsList");
     RuleGroupsList = named(new QListWidget, "RuleGroupsList");
     AddButton = button(">", "AddButton");
+    addallbutton = button(">>", "addallbutton");
+    RemoveallButton = button("<<", "RemoveallButton");
     RemoveButton = button("<", "RemoveButton");
     auto* moves = new QVBoxLayout;
     moves->addStretch(1);
-    moves->addWidget(AddButton);
-    moves->addWidget(RemoveButton);
+    for (QPushButton* b : {AddButton, addallbutton, RemoveallButton, RemoveButton})
+        moves->addWidget(b);
     moves->addStretch(1);
     grid->addWidget(new QLabel("Available Groups"), 0, 0);
     grid->addWidget(new QLabel("Rule Groups"), 0, 2);
@@ -510,6 +512,14 @@ QWidget* TLDAPSyncForm::buildGroups() {
                      [this, move] { move(AvailableGroupsList, sync_.AvailableGroups(), true); });
     QObject::connect(RemoveButton, &QPushButton::clicked, page,
                      [this, move] { move(RuleGroupsList, sync_.RuleGroups(), false); });
+    QObject::connect(addallbutton, &QPushButton::clicked, page, [this] {
+        sync_.MoveAllGroups(true);
+        showFields();
+    });
+    QObject::connect(RemoveallButton, &QPushButton::clicked, page, [this] {
+        sync_.MoveAllGroups(false);
+        showFields();
+    });
     QObject::connect(cmdDirectoryRulesUpdate, &QPushButton::clicked, page, [this] {
         sync_.UpdateRuleGroups();
         showFields();

@@ -75,7 +75,7 @@ public:
     QPushButton *cmdAdd, *cmdRuleItemUpdate, *cmdRemove, *cmdDeleteRules, *cmdNewRule, *cmdRulesUpdate;
     platform::ui::TableView* GroupListView;
     QListWidget *AvailableGroupsList, *RuleGroupsList;
-    QPushButton *AddButton, *RemoveButton, *cmdDirectoryRulesUpdate;
+    QPushButton *AddButton, *addallbutton, *RemoveallButton, *RemoveButton, *cmdDirectoryRulesUpdate;
 
 private:
     void FocusControl(const std::string& control) override;
