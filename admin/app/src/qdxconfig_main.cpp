@@ -13,6 +13,7 @@
 #include "admin/ccconfigu_form.h"
 #include "admin/main_form.h"
 #include "admin/ui_messages.h"
+#include "admin/velldapu_form.h"
 #include "platform/db.h"
 #include "platform/loop.h"
 #include "platform/paths.h"
@@ -58,6 +59,7 @@ int run(AdminApplication& app, platform::ui::SingleInstance* instance) {
     context.ProgramFolder = platform::dataRoot();
     auto form = std::make_unique<admin::TQdxConfigurationForm>(context, registry);
     admin::AddEditorViews(*form, context);
+    admin::AddLDAPSyncView(*form, context);
     // For the start test: the window's caption, whether it opened locked, and each raise.
     const char* stateFile = std::getenv("QDXCONFIG_STATE_FILE");
     instance->onRaise = [&form, stateFile] {

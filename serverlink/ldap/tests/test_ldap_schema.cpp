@@ -3,6 +3,7 @@
 #include "ldap_responder.h"
 
 #include "serverlink/ldap_filter.h"
+#include "serverlink/ldap_schedule.h"
 #include "serverlink/vel_ldap.h"
 
 #include <gtest/gtest.h>
@@ -125,3 +126,30 @@ TEST_F(SchemaTest, MissingSchemaEntries) {
 }
 
 } // namespace
+
+// The stored start layout is fixed: month first, "/" and ":" whatever the locale.
+TEST(LdapScheduleStart, OneLayoutWrittenAndReadBack) {
+    struct Case {
+        TScheduleStart start;
+        const char* text;
+    } cases[] = {
+        {{2026, 12, 17, 0, 5, 9}, "12/17/26 12:05:09 AM"},
+        {{2027, 1, 2, 12, 0, 0}, "01/02/27 12:00:00 PM"},
+        {{2028, 2, 29, 23, 59, 59}, "02/29/28 11:59:59 PM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatScheduleStart(c.start), c.text);
+        TScheduleStart read;
+        ASSERT_TRUE(ParseScheduleStart(c.text, read));
+        EXPECT_EQ(FormatScheduleStart(read), c.text);
+        EXPECT_EQ(read.Hour, c.start.Hour);
+    }
+    TScheduleStart kept{2030, 5, 6, 7, 8, 9};
+    for (const char* bad : {"", "17.12.26 12:05:09 AM", "13/01/26 01:00:00 AM", "02/29/27 01:00:00 AM",
+                            "01/01/26 00:00:00 AM", "01/01/26 01:00:00 XM", "01/01/26 1:00:00 AM"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParseScheduleStart(bad, kept));
+    }
+    EXPECT_EQ(kept.Year, 2030);
+}
