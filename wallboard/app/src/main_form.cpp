@@ -33,6 +33,7 @@
 #include "wallboard/app/small_forms.h"
 #include "wallboard/app/window_dialogs.h"
 #include "wallboard/context.h"
+#include "wallboard/controls/led_bar.h"
 
 namespace wallboard {
 
@@ -327,10 +328,14 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    AlarmBar = new QLabel(central);
+    // Black, lime dots on grey, still and showing three spaces until the settings are applied.
+    AlarmBar = new TLEDBar(central);
     AlarmBar->setObjectName("AlarmBar");
-    AlarmBar->setMinimumHeight(24);
-    AlarmBar->setStyleSheet("background: black; color: #ff4040; font-weight: bold; padding: 2px;");
+    AlarmBar->setFixedHeight(41);
+    AlarmBar->SetFontColour(QColor(0, 255, 0));
+    AlarmBar->SetUnlitColour(QColor(128, 128, 128));
+    AlarmBar->SetBackColour(Qt::black);
+    AlarmBar->SetText("   ");
     layout->addWidget(AlarmBar);
     MdiArea = new QMdiArea(central);
     MdiArea->setObjectName("MdiArea");
@@ -944,21 +949,30 @@ void TWallBoardForm::Preferences1Click() {
 void TWallBoardForm::SetAlarmState() {
     const TApplicationSettings& s = context_.MainSettings();
     if (s.DisplayMessages) {
-        const bool led = s.AlarmScrollMessageLEDStyle;
-        const QColor back = platform::ui::toQColor(
-            static_cast<uint32_t>(led ? s.AlarmScrollBackPanelColour : s.AlarmScrollPlainBackPanelColour));
-        const QColor text = platform::ui::toQColor(
-            static_cast<uint32_t>(led ? s.AlarmScrollFontColour : s.AlarmScrollPlainFontColour));
-        AlarmBar->setStyleSheet(QString("background: %1; color: %2; font-weight: bold; padding: 2px;")
-                                    .arg(back.name(), text.name()));
+        ApplyLEDStyle(*AlarmBar, s.AlarmScrollMessageLEDStyle,
+                      s.AlarmScrollMessageLEDStyle ? s.AlarmScrollBackPanelColour
+                                                   : s.AlarmScrollPlainBackPanelColour,
+                      s.AlarmScrollMessageLEDStyle ? s.AlarmScrollFontColour : s.AlarmScrollPlainFontColour);
     }
-    AlarmBar->setVisible(s.DisplayMessages);
     RefreshWallboardLEDInfo();
 }
 
 void TWallBoardForm::RefreshWallboardLEDInfo() {
     const TApplicationSettings& s = context_.MainSettings();
-    AlarmBar->setText(platform::ui::toQt(BuildAlarmBarText(s.UserMessages, s.AlarmMessages)));
+    if (s.DisplayMessages)
+        AlarmBar->SetInterval(AlarmScrollInterval(std::clamp(s.AlarmScrollSpeed, 1, 20)));
+    AlarmBar->SetText(platform::ui::toQt(BuildAlarmBarText(s.UserMessages, s.AlarmMessages)));
+    AlarmBar->setVisible(s.DisplayMessages);
+    AlarmBar->SetScrolling(s.DisplayMessages);
+}
+
+void ApplyLEDStyle(TLEDBar& bar, bool led, int32_t background, int32_t font) {
+    const QColor back = platform::ui::toQColor(static_cast<uint32_t>(background));
+    bar.SetDotSpace(1);
+    bar.SetFontSize(8);
+    bar.SetFontColour(platform::ui::toQColor(static_cast<uint32_t>(font)));
+    bar.SetBackColour(back);
+    bar.SetUnlitColour(led ? QColor(128, 128, 128) : back);
 }
 
 void TWallBoardForm::AboutClick() {

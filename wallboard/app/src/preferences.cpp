@@ -26,7 +26,9 @@
 #include "platform/ui_dialogs.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
+#include "wallboard/app/main_form.h"
 #include "wallboard/context.h"
+#include "wallboard/controls/led_bar.h"
 
 namespace wallboard {
 
@@ -131,7 +133,10 @@ TConfigForm::TConfigForm(TWallboardContext& context, QWidget* parent) : QDialog(
     alarmsLayout->addWidget(DisplayAlarmCheckBox);
     AlarmScrollSpeedGroupBox = new QGroupBox(alarms);
     auto* barGrid = new QGridLayout(AlarmScrollSpeedGroupBox);
-    ScrollSpeedLED = swatch("Scroll Speed        ", AlarmScrollSpeedGroupBox);
+    ScrollSpeedLED = new TLEDBar(AlarmScrollSpeedGroupBox);
+    ScrollSpeedLED->setObjectName("ScrollSpeedLED");
+    ScrollSpeedLED->setFixedHeight(41);
+    ScrollSpeedLED->SetText("Scroll Speed        ");
     barGrid->addWidget(ScrollSpeedLED, 0, 0, 1, 3);
     auto* style = new QGroupBox(" Style ", AlarmScrollSpeedGroupBox);
     auto* styleLayout = new QHBoxLayout(style);
@@ -230,6 +235,7 @@ TConfigForm::TConfigForm(TWallboardContext& context, QWidget* parent) : QDialog(
     });
     connect(DisplayAlarmCheckBox, &QCheckBox::clicked, this, [this, changed] {
         enabling();
+        showPreview();
         changed();
     });
     connect(AutoClearCheckBox, &QCheckBox::clicked, this, [this, changed] {
@@ -271,7 +277,10 @@ TConfigForm::TConfigForm(TWallboardContext& context, QWidget* parent) : QDialog(
         loadStyle(false);
         changed();
     });
-    connect(ScrollSpeedUpDown, &QSpinBox::valueChanged, this, changed);
+    connect(ScrollSpeedUpDown, &QSpinBox::valueChanged, this, [this, changed] {
+        showPreview();
+        changed();
+    });
     connect(BackColButton, &QPushButton::clicked, this, [this, changed] {
         if (auto c = pick(previewBack_, this)) {
             previewBack_ = *c;
@@ -346,8 +355,8 @@ void TConfigForm::SetEnvironment() {
             platform::trim(s.LogFile).empty() ? (std::filesystem::current_path() / "alarm.log").string()
                                               : s.LogFile));
         ScrollSpeedUpDown->setValue(std::clamp(s.AlarmScrollSpeed, 1, 20));
-        loadStyle(s.AlarmScrollMessageLEDStyle);
         (s.AlarmScrollMessageLEDStyle ? LEDRadio : PlainRadio)->setChecked(true);
+        loadStyle(s.AlarmScrollMessageLEDStyle);
         AutoClearCheckBox->setChecked(s.AutoClearMessages);
         MinutesEdit->setText(QString::number(s.AutoClearTime / 60));
         SecondsEdit->setText(QString::number(s.AutoClearTime % 60));
@@ -392,7 +401,11 @@ void TConfigForm::loadStyle(bool led) {
 }
 
 void TConfigForm::showPreview() {
-    paint(ScrollSpeedLED, previewBack_, previewFont_);
+    ApplyLEDStyle(*ScrollSpeedLED, LEDRadio->isChecked(), previewBack_, previewFont_);
+    const int speed = ScrollSpeedUpDown->value();
+    ScrollSpeedLED->SetStep(speed);
+    ScrollSpeedLED->SetInterval(AlarmScrollInterval(speed));
+    ScrollSpeedLED->SetScrolling(DisplayAlarmCheckBox->isChecked());
 }
 
 TQStatSettings* TConfigForm::currentItem() {

@@ -34,6 +34,7 @@
 #include "wallboard/app/small_forms.h"
 #include "wallboard/app/window_dialogs.h"
 #include "wallboard/context.h"
+#include "wallboard/controls/led_bar.h"
 
 namespace wallboard {
 namespace {
@@ -581,7 +582,7 @@ TEST_F(WallboardSmallFormsTest, TheAlarmBarListsAndClearsUserMessages) {
     form.show();
     for (const char* text : {"Team meeting at four", "Lunch is served"})
         context->OnUserMessage(text, context->AddToLED(text));
-    EXPECT_EQ(form.AlarmBar->text().toStdString(), "[ Team meeting at four ]     [ Lunch is served ]     "
+    EXPECT_EQ(form.AlarmBar->Text().toStdString(), "[ Team meeting at four ]     [ Lunch is served ]     "
                                                    "[ Calls Waiting threshold exceeded for Sales. ]     ");
     ASSERT_EQ(form.ClearMessageMenu->actions().size(), 2);
     emit form.AlarmBarMenu->aboutToShow();
@@ -597,6 +598,71 @@ TEST_F(WallboardSmallFormsTest, TheAlarmBarListsAndClearsUserMessages) {
     emit form.AlarmBarMenu->aboutToShow();
     EXPECT_FALSE(form.ClearAllAction->isEnabled());
     EXPECT_FALSE(form.ClearMessageMenu->isEnabled());
+    form.Closing = true;
+}
+
+// The bar scrolls at the stored speed's interval in the stored style; with "Display Messages" off
+// it is hidden and still. The preferences' preview follows the speed and the style as they change.
+TEST_F(WallboardSmallFormsTest, TheAlarmBarScrollsAtTheStoredSpeedAndStyle) {
+    TApplicationSettings& settings = context->MainSettings();
+    TWallBoardForm form(*context);
+    form.resize(900, 300);
+    form.show();
+    EXPECT_EQ(form.AlarmBar->Text(), "   ");
+    EXPECT_FALSE(form.AlarmBar->Scrolling());
+    settings.DisplayMessages = true;
+    settings.AlarmScrollMessageLEDStyle = true;
+    settings.AlarmScrollFontColour = 0x0000FF00;
+    settings.AlarmScrollBackPanelColour = 0;
+    settings.AlarmMessages = {"Calls Waiting threshold exceeded for Sales."};
+    const struct { int speed, interval; } speeds[] = {{1, 20}, {20, 20}, {10, 110}, {11, 110}, {5, 80}};
+    for (const auto& c : speeds) {
+        settings.AlarmScrollSpeed = c.speed;
+        form.SetAlarmState();
+        EXPECT_EQ(form.AlarmBar->Interval(), c.interval) << c.speed;
+    }
+    EXPECT_TRUE(form.AlarmBar->isVisible());
+    EXPECT_TRUE(form.AlarmBar->Scrolling());
+    EXPECT_EQ(form.AlarmBar->Step(), 1);
+    EXPECT_EQ(form.AlarmBar->height(), 41);
+    EXPECT_EQ(form.AlarmBar->UnlitColour(), QColor(128, 128, 128));
+    const int start = form.AlarmBar->Offset();
+    QTest::qWait(400);
+    EXPECT_LT(form.AlarmBar->Offset(), start);
+    for (int i = 0; i < 150; ++i)
+        form.AlarmBar->ScrollStep();
+    platform::ui::saveScreenshot(form, "alarm_bar_led_scrolling");
+    // The plain style: its unlit dots are the background.
+    settings.AlarmScrollMessageLEDStyle = false;
+    settings.AlarmScrollPlainFontColour = 0;
+    settings.AlarmScrollPlainBackPanelColour = 0x00FFFFFF;
+    form.SetAlarmState();
+    EXPECT_EQ(form.AlarmBar->BackColour(), QColor(Qt::white));
+    EXPECT_EQ(form.AlarmBar->UnlitColour(), QColor(Qt::white));
+    EXPECT_EQ(form.AlarmBar->FontColour(), QColor(Qt::black));
+    platform::ui::saveScreenshot(form, "alarm_bar_plain");
+    settings.DisplayMessages = false;
+    form.SetAlarmState();
+    EXPECT_FALSE(form.AlarmBar->isVisible());
+    EXPECT_FALSE(form.AlarmBar->Scrolling());
+
+    settings.DisplayMessages = true;
+    settings.AlarmScrollMessageLEDStyle = true;
+    TConfigForm preferences(*context);
+    preferences.SetEnvironment();
+    TLEDBar& preview = *preferences.ScrollSpeedLED;
+    EXPECT_TRUE(preview.Scrolling());
+    EXPECT_EQ(preview.UnlitColour(), QColor(128, 128, 128));
+    preferences.ScrollSpeedUpDown->setValue(10);
+    EXPECT_EQ(preview.Step(), 10);
+    EXPECT_EQ(preview.Interval(), 110);
+    preferences.ScrollSpeedUpDown->setValue(20);
+    EXPECT_EQ(preview.Step(), 20);
+    EXPECT_EQ(preview.Interval(), 20);
+    preferences.PlainRadio->click();
+    EXPECT_EQ(preview.UnlitColour(), QColor(Qt::white));
+    preferences.DisplayAlarmCheckBox->click();
+    EXPECT_FALSE(preview.Scrolling());
     form.Closing = true;
 }
 

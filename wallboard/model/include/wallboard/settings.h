@@ -103,4 +103,10 @@ private:
     const TListServices& services_;
 };
 
+// The alarm bar's scroll interval in milliseconds for a stored "Alarm Scroll Speed" (1 to 20):
+// (21 - s) x s, the meaning stored speeds have (docs/wallboard.md).
+constexpr int AlarmScrollInterval(int speed) {
+    return (21 - speed) * speed;
+}
+
 } // namespace wallboard

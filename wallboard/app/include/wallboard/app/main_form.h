@@ -125,7 +125,7 @@ public:
     void WindowHasMoved();
 
     QMdiArea* MdiArea;
-    QLabel* AlarmBar;
+    class TLEDBar* AlarmBar;
     // The alarm bar's popup: "Clear All User Messages" and one "Clear Message" item per listed
     // user message.
     class QMenu* AlarmBarMenu;
@@ -165,6 +165,10 @@ private:
     TDataWindow* addWindow(std::unique_ptr<class TWindowProperties> model);
     TWallboardContext& context_;
 };
+
+// The alarm bar's look for a style: the LED style's unlit dots are grey, the plain style's the
+// background's colour (0x00BBGGRR colours). The preferences' preview uses it too.
+void ApplyLEDStyle(class TLEDBar& bar, bool led, int32_t background, int32_t font);
 
 // The texts of the failure reasons; empty for a reason without one. `login` gives the login
 // dialog's form of reason 7.

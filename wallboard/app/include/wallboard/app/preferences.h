@@ -52,7 +52,7 @@ public:
     QPushButton* AlarmBrowseButton;
     QCheckBox* DisplayAlarmCheckBox;
     QGroupBox* AlarmScrollSpeedGroupBox;
-    QLabel* ScrollSpeedLED;
+    class TLEDBar* ScrollSpeedLED;
     QCheckBox* AutoClearCheckBox;
     QLineEdit* MinutesEdit;
     QLineEdit* SecondsEdit;
