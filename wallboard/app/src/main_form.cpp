@@ -347,26 +347,31 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     layout->addWidget(MdiArea, 1);
     setCentralWidget(central);
     QMenu* file = menuBar()->addMenu("&File");
-    connect(file->addAction("&New Template"), &QAction::triggered, this, [this] { NewTemplate1Click(); });
-    QAction* open = file->addAction("&Open Template...");
-    open->setShortcut(QKeySequence("Ctrl+O"));
-    connect(open, &QAction::triggered, this, [this] { OpenTemplate1Click(); });
-    QAction* save = file->addAction("&Save Template");
-    save->setShortcut(QKeySequence("Ctrl+S"));
-    connect(save, &QAction::triggered, this, [this] { SaveTemplate1Click(); });
-    connect(file->addAction("Save Template &As..."), &QAction::triggered, this,
-            [this] { SaveAsTemplate1Click(); });
-    connect(file->addAction("&Close Template"), &QAction::triggered, this, [this] { CloseTemplate1Click(); });
+    NewTemplateAction = file->addAction("&New Template");
+    connect(NewTemplateAction, &QAction::triggered, this, [this] { NewTemplate1Click(); });
+    OpenTemplateAction = file->addAction("&Open Template...");
+    OpenTemplateAction->setShortcut(QKeySequence("Ctrl+O"));
+    connect(OpenTemplateAction, &QAction::triggered, this, [this] { OpenTemplate1Click(); });
+    SaveTemplateAction = file->addAction("&Save Template");
+    SaveTemplateAction->setShortcut(QKeySequence("Ctrl+S"));
+    connect(SaveTemplateAction, &QAction::triggered, this, [this] { SaveTemplate1Click(); });
+    SaveAsTemplateAction = file->addAction("Save Template &As...");
+    connect(SaveAsTemplateAction, &QAction::triggered, this, [this] { SaveAsTemplate1Click(); });
+    CloseTemplateAction = file->addAction("&Close Template");
+    connect(CloseTemplateAction, &QAction::triggered, this, [this] { CloseTemplate1Click(); });
     file->addSeparator();
     connect(file->addAction("E&xit"), &QAction::triggered, this, &QWidget::close);
-    QMenu* queueMenu = menuBar()->addMenu("&Queue/User");
-    QMenu* newMenu = queueMenu->addMenu("&New");
+    QueueMenu = menuBar()->addMenu("&Queue/User");
+    QMenu* newMenu = QueueMenu->addMenu("&New");
     connect(newMenu->addAction("&Queue"), &QAction::triggered, this, [this] { NewQueueClick(false); });
     connect(newMenu->addAction("&User"), &QAction::triggered, this, [this] { NewQueueClick(true); });
-    connect(queueMenu->addAction("&Delete"), &QAction::triggered, this, [this] { DeleteQueue1Click(); });
-    connect(queueMenu->addAction("&Properties"), &QAction::triggered, this, [this] { EditQueue1Click(); });
-    QMenu* layoutMenu = queueMenu->addMenu("Layout");
-    connect(layoutMenu->addAction("Tile"), &QAction::triggered, this, [this] { Tile1Click(); });
+    DeleteAction = QueueMenu->addAction("&Delete");
+    connect(DeleteAction, &QAction::triggered, this, [this] { DeleteQueue1Click(); });
+    PropertiesAction = QueueMenu->addAction("&Properties");
+    connect(PropertiesAction, &QAction::triggered, this, [this] { EditQueue1Click(); });
+    QMenu* layoutMenu = QueueMenu->addMenu("Layout");
+    LayoutTileAction = layoutMenu->addAction("Tile");
+    connect(LayoutTileAction, &QAction::triggered, this, [this] { Tile1Click(); });
     connect(layoutMenu->addAction("Row"), &QAction::triggered, this, [this] { Row1Click(); });
     connect(layoutMenu->addAction("Column"), &QAction::triggered, this, [this] { Column1Click(); });
     QMenu* configuration = menuBar()->addMenu("&Configuration");
@@ -374,6 +379,37 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
             [this] { Preferences1Click(); });
     QMenu* alarms = menuBar()->addMenu("&Alarm Log");
     connect(alarms->addAction("&View"), &QAction::triggered, this, [this] { ViewAlarmLogClick(); });
+    WindowMenu = menuBar()->addMenu("&Window");
+    QAction* cascade = WindowMenu->addAction("&Cascade");
+    cascade->setShortcut(QKeySequence("Shift+F5"));
+    connect(cascade, &QAction::triggered, this, [this] { Cascade1Click(); });
+    const std::pair<const char*, TArrangement> arrangements[] = {
+        {"Tile", TArrangement::Tile}, {"Row", TArrangement::Row}, {"Column", TArrangement::Column}};
+    for (const auto& [caption, how] : arrangements) {
+        QMenu* sub = WindowMenu->addMenu(caption);
+        connect(sub->addAction("Horizontally"), &QAction::triggered, this,
+                [this, how = how] { ArrangeWindows(how, true); });
+        connect(sub->addAction("Vertically"), &QAction::triggered, this,
+                [this, how = how] { ArrangeWindows(how, false); });
+    }
+    ArrangeIconsAction = WindowMenu->addAction("&Arrange Icons");
+    ArrangeIconsAction->setVisible(false);
+    connect(ArrangeIconsAction, &QAction::triggered, this, [this] { ArrangeIcons1Click(); });
+    WindowMenu->addSeparator();
+    // The window list below the commands, as the platform's MDI window menu shows it.
+    connect(WindowMenu, &QMenu::aboutToShow, this, [this] {
+        for (QAction* a : windowListActions_)
+            delete a;
+        windowListActions_.clear();
+        int n = 0;
+        for (QMdiSubWindow* sub : MdiArea->subWindowList()) {
+            QAction* a = WindowMenu->addAction(QString("&%1 %2").arg(++n).arg(sub->windowTitle()));
+            a->setCheckable(true);
+            a->setChecked(sub == MdiArea->activeSubWindow());
+            connect(a, &QAction::triggered, this, [this, sub] { MdiArea->setActiveSubWindow(sub); });
+            windowListActions_.push_back(a);
+        }
+    });
     QMenu* help = menuBar()->addMenu("&Help");
     connect(help->addAction("&About"), &QAction::triggered, this, [this] { AboutClick(); });
 
@@ -518,7 +554,7 @@ void TWallBoardForm::AppQDXClientEvent(serverlink::TQDXVelMultiSession& sender, 
                 if (answer == platform::ui::ModalResult::Ok) {
                     LayoutDone = false;
                     if (!CloseRequested)
-                        QTimer::singleShot(0, this, [this] { showLoginForm(); });
+                        QTimer::singleShot(0, this, [this] { ShowLoginForm(); });
                 }
             } else if (reason == 4) {
                 platform::ui::showInformation("Vel Server : Unable to disconnect.", {}, this);
@@ -548,13 +584,47 @@ void TWallBoardForm::AppQDXClientEvent(serverlink::TQDXVelMultiSession& sender, 
     }
 }
 
-void TWallBoardForm::showLoginForm() {
+void TWallBoardForm::ShowLoginForm() {
     TLoginForm login(*this, this);
     LoginForm = &login;
     login.SetEnvironment();
-    login.exec();
+    const bool ok = login.exec() == QDialog::Accepted;
     LoginForm = nullptr;
     AttachMainHandler();
+    if (!ok) {
+        // Without a session only the settings, the alarm log, help and exit stay usable.
+        QueueMenu->setEnabled(false);
+        WindowMenu->setEnabled(false);
+        for (QAction* a : {NewTemplateAction, OpenTemplateAction, SaveTemplateAction, SaveAsTemplateAction,
+                           CloseTemplateAction})
+            a->setEnabled(false);
+    }
+}
+
+void TWallBoardForm::SetMenuState() {
+    const auto onOrOff = [this](bool on) {
+        for (QAction* a : {NewTemplateAction, SaveTemplateAction, SaveAsTemplateAction, CloseTemplateAction,
+                           DeleteAction, PropertiesAction, LayoutTileAction})
+            a->setEnabled(on);
+    };
+    onOrOff(false);
+    if (DataWindowCount > 0) {
+        onOrOff(true);
+        SetQueueMenuState();
+    } else {
+        context_.MainSettings().CurrentTemplate.clear();
+    }
+}
+
+void TWallBoardForm::SetQueueMenuState() {
+    DeleteAction->setEnabled(DataWindowCount > 0);
+    PropertiesAction->setEnabled(DataWindowCount > 0);
+}
+
+void TWallBoardForm::ActivateLastChild() {
+    const QList<QMdiSubWindow*> subs = MdiArea->subWindowList(QMdiArea::StackingOrder);
+    if (!subs.isEmpty())
+        MdiArea->setActiveSubWindow(subs.back());
 }
 
 TDataWindow* TWallBoardForm::addWindow(std::unique_ptr<TWindowProperties> model) {
@@ -564,7 +634,10 @@ TDataWindow* TWallBoardForm::addWindow(std::unique_ptr<TWindowProperties> model)
     QMdiSubWindow* sub = MdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     ++DataWindowCount;
-    connect(window, &QObject::destroyed, this, [this] { --DataWindowCount; });
+    connect(window, &QObject::destroyed, this, [this] {
+        --DataWindowCount;
+        SetQueueMenuState();
+    });
     sub->show();
     context_.Template().TemplateModified = true;
     return window;
@@ -629,6 +702,8 @@ void TWallBoardForm::AdjustTemplateSettings() {
         } else {
             OpenTemplate(context_.MainSettings().CurrentTemplate);
         }
+        ActivateLastChild();
+        SetMenuState();
         StartingUp = false;
         LayoutDone = true;
     } catch (const std::exception& e) {
@@ -671,6 +746,76 @@ void TWallBoardForm::Column1Click() {
         w->ColumnAllPanels();
 }
 
+// --- the Window menu ---
+
+void TWallBoardForm::Cascade1Click() {
+    MdiArea->cascadeSubWindows();
+    for (TDataWindow* w : DataWindows())
+        w->TileAllPanels();
+}
+
+void TWallBoardForm::ArrangeWindows(TArrangement how, bool horizontally) {
+    try {
+        std::vector<QMdiSubWindow*> subs;
+        for (QMdiSubWindow* sub : MdiArea->subWindowList())
+            if (!sub->isMinimized())
+                subs.push_back(sub);
+        const std::vector<QRect> places =
+            TileWindowRects(static_cast<int>(subs.size()), MdiArea->viewport()->rect(), horizontally);
+        for (size_t i = 0; i < subs.size(); ++i) {
+            subs[i]->showNormal();
+            subs[i]->setGeometry(places[i]);
+        }
+        for (TDataWindow* w : DataWindows()) {
+            if (how == TArrangement::Tile)
+                w->TileAllPanels();
+            else if (how == TArrangement::Row)
+                w->RowAllPanels();
+            else
+                w->ColumnAllPanels();
+        }
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.ArrangeWindows", e.what());
+    }
+}
+
+void TWallBoardForm::ArrangeIcons1Click() {
+    int left = 0;
+    const int bottom = MdiArea->viewport()->height();
+    for (QMdiSubWindow* sub : MdiArea->subWindowList())
+        if (sub->isMinimized()) {
+            const QSize size = sub->size();
+            sub->move(left, bottom - size.height());
+            left += size.width();
+        }
+}
+
+std::vector<QRect> TileWindowRects(int n, const QRect& area, bool horizontally) {
+    std::vector<QRect> places;
+    if (n <= 0)
+        return places;
+    // Lines across the tiling direction: floor(sqrt(n)) windows deep, the last lines one deeper
+    // when the windows do not divide evenly.
+    int depth = 1;
+    while ((depth + 1) * (depth + 1) <= n)
+        ++depth;
+    const int lines = n / depth;
+    const int deeper = n - depth * lines;
+    const int across = horizontally ? area.height() : area.width();
+    const int along = horizontally ? area.width() : area.height();
+    for (int line = 0; line < lines; ++line) {
+        const int count = line >= lines - deeper ? depth + 1 : depth;
+        const int start = line * across / lines, end = (line + 1) * across / lines;
+        for (int k = 0; k < count; ++k) {
+            const int from = k * along / count, to = (k + 1) * along / count;
+            places.push_back(horizontally
+                                 ? QRect(area.left() + from, area.top() + start, to - from, end - start)
+                                 : QRect(area.left() + start, area.top() + from, end - start, to - from));
+        }
+    }
+    return places;
+}
+
 // --- data window commands --------------------------------------------------------------------
 
 void TWallBoardForm::NewQueueClick(bool users) {
@@ -694,6 +839,8 @@ void TWallBoardForm::NewQueueClick(bool users) {
             EditQueue1Click();
             Tile1Click(); // a window whose properties were cancelled goes again
         }
+        ActivateLastChild();
+        SetMenuState();
     } catch (const std::exception& e) {
         context_.Exceptions().LogException("TMDIForm.NewQueueClick", e.what());
     }
@@ -727,6 +874,7 @@ void TWallBoardForm::DeleteQueue1Click() {
     if (platform::ui::askYesNo("Are you sure you want to remove " + name + " from the template?",
                                platform::ui::ModalResult::No, {}, this) == platform::ui::ModalResult::Yes)
         delete w->parentWidget();
+    SetQueueMenuState();
 }
 
 // --- template commands -----------------------------------------------------------------------
@@ -737,10 +885,12 @@ constexpr const char* kTemplateFilter = "Template Files (*.tpl)|*.tpl";
 
 void TWallBoardForm::NewTemplate1Click() {
     CloseTemplate();
+    SetMenuState();
 }
 
 void TWallBoardForm::CloseTemplate1Click() {
     CloseTemplate();
+    SetMenuState();
 }
 
 bool TWallBoardForm::CloseTemplate() {
@@ -842,6 +992,7 @@ void TWallBoardForm::OpenTemplate1Click() {
         request.parent = this;
         if (const std::optional<std::string> chosen = platform::ui::chooseOpenFile(request))
             OpenTemplate(*chosen);
+        SetMenuState();
     } catch (const std::exception& e) {
         context_.Exceptions().LogException("TMDIForm.OpenTemplate1Click", e.what());
     }
@@ -885,6 +1036,7 @@ void TWallBoardForm::OpenTemplate(const std::string& file) {
             }
             CreateNewChildFromINI(file, n, queue, agent);
         }
+        ActivateLastChild();
         if (settings.Maximized)
             showMaximized();
         else if (settings.Width > 0 && settings.Height > 0)

@@ -709,6 +709,113 @@ TEST_F(WallboardSmallFormsTest, ATemplateOpensTheWindowsItMayShow) {
     form.Closing = true;
 }
 
+// The platform's tile of n windows: floor(sqrt(n)) deep, the last bands one deeper.
+TEST(WallboardWindowTiling, WindowsTileInBandsAcrossOrDown) {
+    const QRect area(0, 0, 600, 400);
+    const struct {
+        int n;
+        bool horizontally;
+        std::vector<QRect> expected;
+    } cases[] = {
+        {1, false, {QRect(0, 0, 600, 400)}},
+        {3, false, {QRect(0, 0, 200, 400), QRect(200, 0, 200, 400), QRect(400, 0, 200, 400)}},
+        {3, true, {QRect(0, 0, 600, 133), QRect(0, 133, 600, 133), QRect(0, 266, 600, 134)}},
+        {4,
+         true,
+         {QRect(0, 0, 300, 200), QRect(300, 0, 300, 200), QRect(0, 200, 300, 200),
+          QRect(300, 200, 300, 200)}},
+        {5,
+         false,
+         {QRect(0, 0, 300, 200), QRect(0, 200, 300, 200), QRect(300, 0, 300, 133), QRect(300, 133, 300, 133),
+          QRect(300, 266, 300, 134)}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TileWindowRects(c.n, area, c.horizontally), c.expected) << c.n << " " << c.horizontally;
+    EXPECT_TRUE(TileWindowRects(0, area, true).empty());
+}
+
+// The Window menu arranges the windows and then their panels; the template and window commands
+// are enabled while data windows are open; a cancelled re-login leaves them disabled.
+TEST_F(WallboardSmallFormsTest, TheWindowMenuArrangesWindowsAndTheMenusFollowThem) {
+    TApplicationSettings& settings = context->MainSettings();
+    for (const char* ref : {"Q1", "Q2", "Q3"}) {
+        serverlink::TQDXQueueDetails d;
+        d.QueueReference = ref;
+        d.QueueName = ref;
+        d.FirstQueueValue = 1;
+        settings.QueueList.AddQueue(d);
+    }
+    TWallBoardForm form(*context);
+    form.resize(900, 600);
+    form.show();
+    form.SetMenuState();
+    for (QAction* a :
+         {form.NewTemplateAction, form.SaveTemplateAction, form.SaveAsTemplateAction,
+          form.CloseTemplateAction, form.DeleteAction, form.PropertiesAction, form.LayoutTileAction})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_TRUE(form.OpenTemplateAction->isEnabled());
+    EXPECT_FALSE(form.ArrangeIconsAction->isVisible());
+    for (const char* ref : {"Q1", "Q2", "Q3"})
+        form.CreateNewChildWindow(*settings.QueueList.GetDefaultInfoFromRef(ref));
+    const std::vector<TDataWindow*> windows = form.DataWindows();
+    ASSERT_EQ(windows.size(), 3u);
+    form.MdiArea->setActiveSubWindow(nullptr);
+    form.ActivateLastChild();
+    EXPECT_EQ(form.ActiveDataWindow(), windows[2]);
+    settings.CurrentTemplate = "board.tpl";
+    form.SetMenuState();
+    for (QAction* a :
+         {form.NewTemplateAction, form.SaveTemplateAction, form.SaveAsTemplateAction,
+          form.CloseTemplateAction, form.DeleteAction, form.PropertiesAction, form.LayoutTileAction})
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+
+    auto subOf = [](TDataWindow* w) { return w->parentWidget()->geometry(); };
+    form.ArrangeWindows(TWallBoardForm::TArrangement::Tile, false);
+    const QRect area = form.MdiArea->viewport()->rect();
+    EXPECT_EQ(subOf(windows[0]), QRect(0, 0, area.width() / 3, area.height()));
+    EXPECT_EQ(subOf(windows[1]).left(), area.width() / 3);
+    EXPECT_EQ(subOf(windows[2]).top(), 0);
+    platform::ui::saveScreenshot(form, "window_menu_tile_vertically");
+    form.ArrangeWindows(TWallBoardForm::TArrangement::Row, true);
+    EXPECT_EQ(subOf(windows[1]), QRect(0, area.height() / 3, area.width(), area.height() / 3));
+    // Row: each window's shown panels stand one under the other.
+    std::vector<int> lefts, tops;
+    for (int slot = 0; slot < windows[0]->Model().Panels(); ++slot)
+        if (!windows[0]->PanelAt(slot).isHidden()) {
+            lefts.push_back(windows[0]->PanelAt(slot).x());
+            tops.push_back(windows[0]->PanelAt(slot).y());
+        }
+    ASSERT_EQ(lefts.size(), 3u);
+    EXPECT_EQ(lefts, std::vector<int>(3, 0));
+    EXPECT_NE(tops[0], tops[1]);
+    platform::ui::saveScreenshot(form, "window_menu_row_horizontally");
+    form.Cascade1Click();
+    EXPECT_LT(subOf(windows[0]).top(), subOf(windows[2]).top());
+
+    // Closing the last window disables Delete and Properties; the template commands follow at
+    // the next SetMenuState, which forgets the current template.
+    context->Template().TemplateModified = false;
+    form.CloseTemplate1Click();
+    QTest::qWait(20);
+    EXPECT_EQ(form.DataWindowCount, 0);
+    EXPECT_FALSE(form.DeleteAction->isEnabled());
+    EXPECT_FALSE(form.PropertiesAction->isEnabled());
+    EXPECT_FALSE(form.SaveTemplateAction->isEnabled());
+    EXPECT_TRUE(settings.CurrentTemplate.empty());
+
+    // A cancelled re-login: the program stays open without its template and window commands.
+    QTimer::singleShot(0, [&] {
+        if (form.LoginForm)
+            form.LoginForm->CancelButtonClick();
+    });
+    form.ShowLoginForm();
+    EXPECT_FALSE(form.QueueMenu->isEnabled());
+    EXPECT_FALSE(form.WindowMenu->isEnabled());
+    EXPECT_FALSE(form.OpenTemplateAction->isEnabled());
+    EXPECT_FALSE(form.NewTemplateAction->isEnabled());
+    form.Closing = true;
+}
+
 // The main window keeps its placement in the settings once started, and activation accepts the
 // properties again and clears the connection change.
 TEST_F(WallboardSmallFormsTest, TheMainWindowTracksItsPlacementAndActivation) {

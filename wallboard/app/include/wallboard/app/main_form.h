@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QMainWindow>
+#include <QRect>
 
 #include <cstdint>
 #include <optional>
@@ -120,11 +121,37 @@ public:
     void AboutClick();
     void ViewAlarmLogClick();
     void Tile1Click();
+    // The enabled template and window commands: all off without data windows (which also
+    // forgets the current template), else on; Delete and Properties while a window is open.
+    void SetMenuState();
+    // The login dialog again after a lost connection; cancelled, the program stays open without
+    // a session and its template and window commands are disabled.
+    void ShowLoginForm();
+    void SetQueueMenuState();
+    // Makes the topmost data window the active one.
+    void ActivateLastChild();
+    // The Window menu: cascade, or tile the windows across or down and then arrange every
+    // window's panels; minimised windows in a row along the bottom.
+    enum class TArrangement { Tile, Row, Column };
+    void Cascade1Click();
+    void ArrangeWindows(TArrangement how, bool horizontally);
+    void ArrangeIcons1Click();
     void SetCaption();
     // Keeps the settings' placement of the main window (not while starting up or closing).
     void WindowHasMoved();
 
     QMdiArea* MdiArea;
+    class QMenu* QueueMenu;
+    class QMenu* WindowMenu;
+    class QAction* NewTemplateAction;
+    class QAction* OpenTemplateAction;
+    class QAction* SaveTemplateAction;
+    class QAction* SaveAsTemplateAction;
+    class QAction* CloseTemplateAction;
+    class QAction* DeleteAction;
+    class QAction* PropertiesAction;
+    class QAction* LayoutTileAction;
+    class QAction* ArrangeIconsAction;
     class TLEDBar* AlarmBar;
     // The alarm bar's popup: "Clear All User Messages" and one "Clear Message" item per listed
     // user message.
@@ -159,12 +186,17 @@ protected:
     void changeEvent(class QEvent* event) override;
 
 private:
-    void showLoginForm();
     bool saveTemplateAs(bool ask);
     bool refused(const std::string& ref) const;
     TDataWindow* addWindow(std::unique_ptr<class TWindowProperties> model);
     TWallboardContext& context_;
+    std::vector<class QAction*> windowListActions_;
 };
+
+// Where the platform's MDI tile puts `n` windows in `area`: horizontally, bands one above the
+// other, each split across; vertically, columns side by side, each split down. With n not a
+// square the last bands take one window more.
+std::vector<QRect> TileWindowRects(int n, const QRect& area, bool horizontally);
 
 // The alarm bar's look for a style: the LED style's unlit dots are grey, the plain style's the
 // background's colour (0x00BBGGRR colours). The preferences' preview uses it too.
