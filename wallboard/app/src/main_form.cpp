@@ -627,18 +627,34 @@ void TWallBoardForm::ActivateLastChild() {
         MdiArea->setActiveSubWindow(subs.back());
 }
 
-TDataWindow* TWallBoardForm::addWindow(std::unique_ptr<TWindowProperties> model) {
+TDataWindow* TWallBoardForm::addWindow(std::unique_ptr<TWindowProperties> model, bool fromTemplate) {
     TWindowProperties& m = context_.Template().AddNewChild(std::move(model));
     auto* window = new TDataWindow(m);
     window->OnLayoutChanged = [this] { context_.Template().TemplateModified = true; };
+    window->FocusedWindow = &context_.MainSettings().FocusedWindow;
     QMdiSubWindow* sub = MdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The window's own menus run the main window's commands on it.
+    window->OnProperties = [this, sub] {
+        MdiArea->setActiveSubWindow(sub);
+        EditQueue1Click();
+    };
+    window->OnLayoutCommand = [this, sub](TDataWindow::TLayoutCommand command) {
+        MdiArea->setActiveSubWindow(sub);
+        if (command == TDataWindow::TLayoutCommand::Tile)
+            Tile1Click();
+        else if (command == TDataWindow::TLayoutCommand::Row)
+            Row1Click();
+        else
+            Column1Click();
+    };
     ++DataWindowCount;
     connect(window, &QObject::destroyed, this, [this] {
         --DataWindowCount;
         SetQueueMenuState();
     });
     sub->show();
+    window->Creating = fromTemplate; // a template window is set up once it stands in its place
     context_.Template().TemplateModified = true;
     return window;
 }
@@ -656,8 +672,9 @@ TDataWindow* TWallBoardForm::CreateNewChildFromINI(const std::string& file, int 
         return nullptr;
     model->ShownItems.assign(static_cast<size_t>(model->Panels()), false);
     context_.Template().LoadTemplate(file, *model, n, context_.MainSettings());
-    TDataWindow* w = addWindow(std::move(model));
+    TDataWindow* w = addWindow(std::move(model), true);
     w->ApplyTemplatePlacement();
+    w->Creating = false;
     return w;
 }
 
@@ -854,8 +871,10 @@ void TWallBoardForm::EditQueue1Click() {
     properties.SetEnvironment(*w);
     properties.OnApplied = [this] { context_.Template().TemplateModified = true; };
     PropertiesAccepted = properties.exec() == QDialog::Accepted;
-    if (PropertiesAccepted)
+    if (PropertiesAccepted) {
         w->ShowQueueStats();
+        w->SetPanelPosition();
+    }
 }
 
 void TWallBoardForm::DeleteQueue1Click() {

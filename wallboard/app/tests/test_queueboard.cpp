@@ -229,6 +229,7 @@ TEST_F(QueueboardTest, ALayoutSavedAsATemplateComesBackAfterARestart) {
     for (int slot : {0, 5, 8})
         first->Model().ShownItems[static_cast<size_t>(slot)] = true;
     first->ShowQueueStats();
+    first->TileAllPanels();
     TDataWindow* second = form->CreateNewChildWindow(*queues[1]);
     place(second, 330);
     second->ColumnAllPanels();

@@ -265,6 +265,7 @@ TEST_F(WallboardSmallFormsTest, LayoutCommandsAndDefaultPanels) {
         for (int i = 0; i < q.Panels(); ++i)
             q.ShownItems[static_cast<size_t>(i)] = i < c.shown;
         queue->ShowQueueStats();
+        queue->TileAllPanels();
         const std::vector<QRect> r = shownRects(queue);
         ASSERT_EQ(static_cast<int>(r.size()), c.shown);
         EXPECT_EQ(r.front(), c.expected[0]);
@@ -274,7 +275,7 @@ TEST_F(WallboardSmallFormsTest, LayoutCommandsAndDefaultPanels) {
     EXPECT_EQ(shownRects(queue).back(), QRect(750, 0, 50, 400));
     queue->RowAllPanels();
     EXPECT_EQ(shownRects(queue).back(), QRect(0, 375, 800, 25));
-    EXPECT_EQ(layouts, 2 + 3); // each command; ShowQueueStats tiles too
+    EXPECT_EQ(layouts, 2 + 3); // each command
     platform::ui::saveScreenshot(*queue, "queue_window_rows");
     queue->TileAllPanels();
     QTest::qWait(20);
@@ -813,6 +814,87 @@ TEST_F(WallboardSmallFormsTest, TheWindowMenuArrangesWindowsAndTheMenusFollowThe
     EXPECT_FALSE(form.WindowMenu->isEnabled());
     EXPECT_FALSE(form.OpenTemplateAction->isEnabled());
     EXPECT_FALSE(form.NewTemplateAction->isEnabled());
+    form.Closing = true;
+}
+
+// A data window keeps its place and state in its model, cascades newly shown panels, re-tiles
+// at a change to or from maximised only while fresh from a template and not the focused one,
+// and offers Properties and Layout in its own menus.
+TEST_F(WallboardSmallFormsTest, ADataWindowKeepsItsPlaceAndPlacesNewPanels) {
+    TApplicationSettings& settings = context->MainSettings();
+    serverlink::TQDXQueueDetails d;
+    d.QueueReference = "Q1";
+    d.QueueName = "Sales";
+    d.FirstQueueValue = 1;
+    settings.QueueList.AddQueue(d);
+    TWallBoardForm form(*context);
+    form.resize(1000, 700);
+    form.show();
+    TDataWindow* w = form.CreateNewChildWindow(*settings.QueueList.GetDefaultInfoFromRef("Q1"));
+    QWidget* frame = w->parentWidget();
+    TWindowProperties& m = w->Model();
+    EXPECT_FALSE(w->Creating);
+    context->Template().TemplateModified = false;
+    frame->setGeometry(10, 20, 500, 400);
+    EXPECT_EQ(std::vector<int>({m.FormLeft, m.FormTop, m.FormWidth, m.FormHeight}),
+              std::vector<int>({10, 20, 500, 400}));
+    EXPECT_TRUE(context->Template().TemplateModified);
+
+    auto captions = [](QMenu* menu) {
+        std::vector<std::string> texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                texts.push_back(a->text().toStdString());
+        return texts;
+    };
+    EXPECT_EQ(captions(w->WindowMenu), (std::vector<std::string>{"Properties...", "Layout"}));
+    EXPECT_EQ(captions(w->PanelMenu),
+              (std::vector<std::string>{"&Fonts, Colours && Thresholds...", "&Acknowledge Alarm",
+                                        "Properties...", "Layout"}));
+    // Layout > Row from the window's own menu runs the main window's command on it.
+    QMenu* layout = w->WindowMenu->actions().back()->menu();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(captions(layout), (std::vector<std::string>{"Tile", "Row", "Column"}));
+    layout->actions()[1]->trigger();
+    EXPECT_EQ(w->PanelAt(0).x(), 0);
+    EXPECT_EQ(w->PanelAt(3).x(), 0);
+    EXPECT_GT(w->PanelAt(3).y(), 0);
+    EXPECT_EQ(m.FormWidth, 500); // the command stored no place of its own
+
+    // Two panels shown at once cascade from the top-left corner; the others stay.
+    const QRect abandoned = w->PanelAt(6).geometry();
+    m.ShownItems[1] = m.ShownItems[2] = true;
+    w->ShowQueueStats();
+    w->SetPanelPosition();
+    EXPECT_EQ(w->PanelAt(1).pos(), QPoint(0, 0));
+    EXPECT_EQ(w->PanelAt(2).pos(), QPoint(20, 20));
+    EXPECT_EQ(w->PanelAt(6).geometry(), abandoned);
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(form, "data_window_new_panels_cascaded");
+
+    // The focused window of a template keeps its panels when maximised; another one re-tiles.
+    m.LoadedFromTemplate = true;
+    settings.FocusedWindow = m.FormCaption;
+    frame->showMaximized();
+    EXPECT_TRUE(m.FormMaximized);
+    EXPECT_EQ(w->PanelAt(2).pos(), QPoint(20, 20));
+    frame->showNormal();
+    EXPECT_FALSE(m.FormMaximized);
+    EXPECT_EQ(m.FormWidth, 500);
+    settings.FocusedWindow = "ACD Queue - [Other]";
+    frame->showMaximized();
+    EXPECT_NE(w->PanelAt(2).pos(), QPoint(20, 20));
+    frame->showNormal();
+    frame->showMinimized();
+    EXPECT_TRUE(m.FormMinimized);
+    EXPECT_GT(m.IconWidth, 0);
+    EXPECT_EQ(m.FormWidth, 500);
+
+    // A template window stops re-tiling 2 seconds after it was made.
+    TDataWindow* later = form.CreateNewChildWindow(*settings.QueueList.GetDefaultInfoFromRef("Q1"));
+    later->Model().LoadedFromTemplate = true;
+    QTest::qWait(2100);
+    EXPECT_FALSE(later->Model().LoadedFromTemplate);
     form.Closing = true;
 }
 

@@ -188,7 +188,7 @@ protected:
 private:
     bool saveTemplateAs(bool ask);
     bool refused(const std::string& ref) const;
-    TDataWindow* addWindow(std::unique_ptr<class TWindowProperties> model);
+    TDataWindow* addWindow(std::unique_ptr<class TWindowProperties> model, bool fromTemplate = false);
     TWallboardContext& context_;
     std::vector<class QAction*> windowListActions_;
 };
