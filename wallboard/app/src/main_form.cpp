@@ -28,6 +28,7 @@
 #include "platform/ui_dialogs.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
+#include "wallboard/alarms.h"
 #include "wallboard/app/board_windows.h"
 #include "wallboard/app/preferences.h"
 #include "wallboard/app/small_forms.h"
@@ -417,9 +418,29 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     engine.OnAlarmBarChanged = [this] { RefreshWallboardLEDInfo(); };
     engine.OnBeep = [] { QApplication::beep(); };
     context_.OnUserMessage = [this](const std::string& text, bool listed) {
-        if (listed)
-            ClearMessageMenu->addAction(platform::ui::toQt(text));
+        if (listed) {
+            QAction* item = ClearMessageMenu->addAction(platform::ui::toQt(text));
+            const TApplicationSettings& s = context_.MainSettings();
+            if (s.AutoClearMessages) {
+                auto clear = std::make_unique<TRuntimeTimerEventItem>();
+                clear->RunAt = platform::wallNow() + std::chrono::seconds(s.AutoClearTime);
+                clear->EventType = TRuntimeEventType::rtAutoClear;
+                clear->FirstRun = 1;
+                clear->Owner = this;
+                clear->Target = item;
+                autoClear_[item] = clear.get();
+                context_.Alarms().Timers().AddEvent(std::move(clear));
+                context_.Alarms().Wake();
+            }
+        }
         RefreshWallboardLEDInfo();
+    };
+    // A due auto-clear event (already off the list) clears its message as its menu item would;
+    // an item cleared by hand took its event off the list, so it is not met here.
+    engine.OnClearMessage = [this](void* target) {
+        auto* item = static_cast<QAction*>(target);
+        if (autoClear_.erase(item) != 0)
+            ClearAllMessages1Click(item);
     };
     AlarmBarMenu = new QMenu(this);
     AlarmBarMenu->setObjectName("AlarmBarMenu");
@@ -442,6 +463,9 @@ TWallBoardForm::~TWallBoardForm() {
     TWarningFlashThread& engine = context_.Alarms();
     engine.OnAlarmBarChanged = nullptr;
     engine.OnBeep = nullptr;
+    engine.OnClearMessage = nullptr;
+    for (const auto& [item, event] : autoClear_)
+        engine.Timers().RemoveEvent(event);
     context_.OnUserMessage = nullptr;
     context_.Session().SetOnQDXClientEvent(nullptr);
     for (QMdiSubWindow* w : MdiArea->subWindowList())
@@ -1092,14 +1116,24 @@ void TWallBoardForm::RollBackApplication() {
 void TWallBoardForm::ClearAllMessages1Click(QAction* item) {
     try {
         std::vector<std::string>& messages = context_.MainSettings().UserMessages;
+        TRuntimeTimerEventList& timers = context_.Alarms().Timers();
+        const auto dropEvent = [&](QAction* of) {
+            if (auto at = autoClear_.find(of); at != autoClear_.end()) {
+                timers.RemoveEvent(at->second);
+                autoClear_.erase(at);
+            }
+        };
         if (!item) {
             messages.clear();
+            for (QAction* each : ClearMessageMenu->actions())
+                dropEvent(each);
             ClearMessageMenu->clear();
         } else {
             const std::string text = platform::ui::fromQt(item->text());
             auto found = std::find(messages.begin(), messages.end(), text);
             if (found != messages.end()) {
                 messages.erase(found);
+                dropEvent(item);
                 ClearMessageMenu->removeAction(item);
                 item->deleteLater();
             }

@@ -599,6 +599,28 @@ TEST_F(WallboardSmallFormsTest, TheAlarmBarListsAndClearsUserMessages) {
     emit form.AlarmBarMenu->aboutToShow();
     EXPECT_FALSE(form.ClearAllAction->isEnabled());
     EXPECT_FALSE(form.ClearMessageMenu->isEnabled());
+
+    // With automatic clearing each message gets a timed event that clears it when due; one
+    // cleared by hand takes its event along.
+    settings.AutoClearMessages = true;
+    settings.AutoClearTime = 5;
+    TRuntimeTimerEventList& timers = context->Alarms().Timers();
+    const int before = timers.Count();
+    for (const char* text : {"Team meeting at four", "Lunch is served", "Fire drill"})
+        context->OnUserMessage(text, context->AddToLED(text));
+    EXPECT_EQ(timers.Count(), before + 3);
+    form.ClearAllMessages1Click(form.ClearMessageMenu->actions()[1]);
+    EXPECT_EQ(timers.Count(), before + 2);
+    EXPECT_EQ(context->Alarms().RunDueEvents(platform::wallNow() + std::chrono::seconds(1)), 0);
+    EXPECT_EQ(settings.UserMessages.size(), 2u);
+    EXPECT_EQ(context->Alarms().RunDueEvents(platform::wallNow() + std::chrono::seconds(6)), 2);
+    EXPECT_TRUE(settings.UserMessages.empty());
+    EXPECT_TRUE(form.ClearMessageMenu->actions().isEmpty());
+    EXPECT_EQ(form.AlarmBar->Text().toStdString(), "[ Calls Waiting threshold exceeded for Sales. ]     ");
+    EXPECT_EQ(timers.Count(), before);
+    context->OnUserMessage("Fire drill", context->AddToLED("Fire drill"));
+    form.ClearAllMessages1Click(nullptr);
+    EXPECT_EQ(timers.Count(), before);
     form.Closing = true;
 }
 

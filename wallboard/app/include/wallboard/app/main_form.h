@@ -9,6 +9,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ class TWallBoardForm;
 class TDataWindow;
 class TDefaultQueueInfo;
 class TDefaultAgent;
+struct TRuntimeTimerEventItem;
 
 // How long a wait for the server may last.
 inline constexpr int kRequestTimeoutMs = 15'000;
@@ -191,6 +193,8 @@ private:
     TDataWindow* addWindow(std::unique_ptr<class TWindowProperties> model, bool fromTemplate = false);
     TWallboardContext& context_;
     std::vector<class QAction*> windowListActions_;
+    // The pending auto-clear event of each "Clear Message" item that has one.
+    std::map<class QAction*, const TRuntimeTimerEventItem*> autoClear_;
 };
 
 // Where the platform's MDI tile puts `n` windows in `area`: horizontally, bands one above the
