@@ -52,11 +52,13 @@ void paint(QLabel* label, int32_t background, int32_t text) {
     label->setPalette(p);
 }
 
-std::optional<int32_t> pick(int32_t initial, QWidget* parent) {
+std::optional<int32_t> pick(int32_t initial, std::vector<uint32_t>& custom, QWidget* parent) {
     platform::ui::ColourRequest request;
     request.initial = static_cast<uint32_t>(initial);
+    request.customColours = custom;
     request.parent = parent;
     const std::optional<uint32_t> chosen = platform::ui::chooseColour(request);
+    custom = request.customColours;
     return chosen ? std::optional<int32_t>(static_cast<int32_t>(*chosen)) : std::nullopt;
 }
 
@@ -282,14 +284,14 @@ TConfigForm::TConfigForm(TWallboardContext& context, QWidget* parent) : QDialog(
         changed();
     });
     connect(BackColButton, &QPushButton::clicked, this, [this, changed] {
-        if (auto c = pick(previewBack_, this)) {
+        if (auto c = pick(previewBack_, customColours_, this)) {
             previewBack_ = *c;
             showPreview();
             changed();
         }
     });
     connect(FontColButton, &QPushButton::clicked, this, [this, changed] {
-        if (auto c = pick(previewFont_, this)) {
+        if (auto c = pick(previewFont_, customColours_, this)) {
             previewFont_ = *c;
             showPreview();
             changed();
@@ -318,7 +320,7 @@ TConfigForm::TConfigForm(TWallboardContext& context, QWidget* parent) : QDialog(
     });
     connect(BackGroundColourButton, &QPushButton::clicked, this, [this, changed] {
         if (TQStatSettings* item = currentItem())
-            if (auto c = pick(item->Background, this)) {
+            if (auto c = pick(item->Background, customColours_, this)) {
                 item->Background = *c;
                 showItem();
                 changed();
@@ -326,7 +328,7 @@ TConfigForm::TConfigForm(TWallboardContext& context, QWidget* parent) : QDialog(
     });
     connect(FontColourButton, &QPushButton::clicked, this, [this, changed] {
         if (TQStatSettings* item = currentItem())
-            if (auto c = pick(item->FontColour, this)) {
+            if (auto c = pick(item->FontColour, customColours_, this)) {
                 item->FontColour = *c;
                 showItem();
                 changed();
@@ -346,6 +348,7 @@ void TConfigForm::SetEnvironment() {
     filling_ = true;
     try {
         const TApplicationSettings& s = context_.MainSettings();
+        customColours_ = CustomColoursFromTexts(s.CustomColours);
         DisplayAlarmCheckBox->setChecked(s.DisplayMessages);
         LogAlarmCheckBox->setChecked(s.LogMessages);
         const std::string folder(platform::trim(s.DefaultDirectory));
@@ -487,6 +490,7 @@ bool TConfigForm::ApplyAndOKCode() {
         s.LogMessages = LogAlarmCheckBox->isChecked();
         s.AutoClearMessages = AutoClearCheckBox->isChecked();
         s.AutoClearTime = GetDelayAsSecs();
+        s.CustomColours = CustomColourTexts(customColours_);
         for (const auto& [name, look] : items_)
             s.DefaultColours.UpdateColours(name, look);
         if (OnSetAlarmState)

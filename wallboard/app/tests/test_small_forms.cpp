@@ -920,6 +920,53 @@ TEST_F(WallboardSmallFormsTest, ADataWindowKeepsItsPlaceAndPlacesNewPanels) {
     form.Closing = true;
 }
 
+// The colour dialogs start with the saved custom colours; the Preferences store what the dialog
+// made of them when applied, the thresholds dialog keeps them while it is open.
+TEST_F(WallboardSmallFormsTest, TheColourDialogsKeepTheCustomColours) {
+    TApplicationSettings& settings = context->MainSettings();
+    settings.CustomColours = {"ColorA=0000FF", "ColorB=not a colour", "ColorC=00FF00"};
+    std::vector<std::vector<uint32_t>> seen;
+    platform::ui::setColourAnswerer([&](platform::ui::ColourRequest& request) -> std::optional<uint32_t> {
+        seen.push_back(request.customColours);
+        request.customColours.resize(16, 0x00FFFFFF);
+        request.customColours[3] = 0x00123456;
+        return 0x00808000;
+    });
+    struct Reset {
+        ~Reset() { platform::ui::setColourAnswerer(nullptr); }
+    } reset;
+    TConfigForm preferences(*context);
+    preferences.SetEnvironment();
+    preferences.BackColButton->click();
+    preferences.FontColButton->click();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (std::vector<uint32_t>{0x0000FF, 0xFFFFFF, 0x00FF00}));
+    EXPECT_EQ(seen[1].size(), 16u); // what the first dialog left
+    EXPECT_EQ(seen[1][3], 0x00123456u);
+    EXPECT_EQ(settings.CustomColours.size(), 3u); // not before Apply
+    preferences.ApplyButtonClick();
+    ASSERT_EQ(settings.CustomColours.size(), 16u);
+    EXPECT_EQ(settings.CustomColours[0], "ColorA=0000FF");
+    EXPECT_EQ(settings.CustomColours[1], "ColorB=FFFFFF");
+    EXPECT_EQ(settings.CustomColours[3], "ColorD=123456");
+    EXPECT_EQ(settings.CustomColours[15], "ColorP=FFFFFF");
+    EXPECT_EQ(CustomColoursFromTexts(settings.CustomColours)[3], 0x00123456u);
+
+    serverlink::TQDXQueueDetails d;
+    d.QueueReference = "Q1";
+    d.QueueName = "Sales";
+    d.FirstQueueValue = 1;
+    settings.QueueList.AddQueue(d);
+    TWindowProperties& model = context->Template().AddNewChild(std::make_unique<TQueueProperties>(
+        *settings.QueueList.GetDefaultInfoFromRef("Q1"), context->Alarms(), settings, context->Services()));
+    TColourFontForm thresholds;
+    thresholds.SetEnvironment(model, 0, "Sales");
+    thresholds.BackgroundButtonClick();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2][3], 0x00123456u);
+    EXPECT_EQ(seen[2].size(), 16u);
+}
+
 // The main window keeps its placement in the settings once started, and activation accepts the
 // properties again and clears the connection change.
 TEST_F(WallboardSmallFormsTest, TheMainWindowTracksItsPlacementAndActivation) {

@@ -85,6 +85,8 @@ private:
     TWallboardContext& context_;
     // The preview's colours (0x00BBGGRR).
     int32_t previewBack_ = 0, previewFont_ = 0;
+    // The colour dialog's custom colours, from the settings and back to them when applied.
+    std::vector<uint32_t> customColours_;
     // The item names in the list's order with the copies of their looks.
     std::vector<std::pair<std::string, TQStatSettings>> items_;
     bool filling_ = false;
