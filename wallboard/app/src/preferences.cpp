@@ -29,6 +29,7 @@
 #include "wallboard/app/main_form.h"
 #include "wallboard/context.h"
 #include "wallboard/controls/led_bar.h"
+#include "wallboard/controls/up_down.h"
 
 namespace wallboard {
 
@@ -173,10 +174,22 @@ TConfigForm::TConfigForm(TWallboardContext& context, QWidget* parent) : QDialog(
         e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-5]?[0-9]|"), e));
         e->setMaximumWidth(40);
     }
+    // Arrows beside each, 0 to 59, wrapping round.
+    MinutesUpDown = new TUpDown(alarms);
+    SecondsUpDown = new TUpDown(alarms);
+    for (auto [arrows, edit] :
+         {std::pair{MinutesUpDown, MinutesEdit}, std::pair{SecondsUpDown, SecondsEdit}}) {
+        arrows->SetRange(0, 59);
+        arrows->SetWrap(true);
+        arrows->SetAssociate(edit);
+    }
+    clear->setSpacing(2);
     clear->addWidget(new QLabel("After:", alarms));
     clear->addWidget(MinutesEdit);
+    clear->addWidget(MinutesUpDown);
     clear->addWidget(new QLabel("Minutes", alarms));
     clear->addWidget(SecondsEdit);
+    clear->addWidget(SecondsUpDown);
     clear->addWidget(new QLabel("Seconds", alarms));
     clear->addStretch(1);
     alarmsLayout->addLayout(clear);
@@ -392,8 +405,8 @@ void TConfigForm::enabling() {
     const bool display = DisplayAlarmCheckBox->isChecked();
     AlarmScrollSpeedGroupBox->setEnabled(display);
     const bool clear = AutoClearCheckBox->isChecked();
-    MinutesEdit->setEnabled(clear);
-    SecondsEdit->setEnabled(clear);
+    for (QWidget* w : std::initializer_list<QWidget*>{MinutesEdit, SecondsEdit, MinutesUpDown, SecondsUpDown})
+        w->setEnabled(clear);
 }
 
 void TConfigForm::loadStyle(bool led) {
@@ -436,8 +449,9 @@ void TConfigForm::showItem() {
 
 void TConfigForm::minutesSecondsChanged() {
     // Automatic clearing never takes less than a second.
-    if (platform::trim(platform::ui::fromQt(MinutesEdit->text())) == "0" &&
-        platform::trim(platform::ui::fromQt(SecondsEdit->text())) == "0")
+    const bool noMinutes = MinutesUpDown->Position() == 0;
+    SecondsUpDown->SetRange(noMinutes ? 1 : 0, 59);
+    if (noMinutes && platform::trim(platform::ui::fromQt(SecondsEdit->text())) == "0")
         SecondsEdit->setText("1");
 }
 

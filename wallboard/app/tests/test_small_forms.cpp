@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <fstream>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "wallboard/app/window_dialogs.h"
 #include "wallboard/context.h"
 #include "wallboard/controls/led_bar.h"
+#include "wallboard/controls/up_down.h"
 
 namespace wallboard {
 namespace {
@@ -520,6 +522,19 @@ TEST_F(WallboardSmallFormsTest, PreferencesValidateApplyAndKeepWhatApplyStored) 
     preferences.AutoClearCheckBox->click();
     preferences.MinutesEdit->setText("0");
     preferences.SecondsEdit->setText("0");
+    EXPECT_EQ(preferences.SecondsEdit->text(), "1");
+    // The arrows: seconds wrap round from their lowest, 1 while the minutes stand at 0.
+    EXPECT_TRUE(preferences.SecondsUpDown->isEnabled());
+    preferences.SecondsUpDown->DownButton->click();
+    EXPECT_EQ(preferences.SecondsEdit->text(), "59");
+    preferences.SecondsUpDown->UpButton->click();
+    EXPECT_EQ(preferences.SecondsEdit->text(), "1");
+    preferences.MinutesUpDown->UpButton->click();
+    EXPECT_EQ(preferences.MinutesEdit->text(), "1");
+    preferences.SecondsUpDown->DownButton->click();
+    EXPECT_EQ(preferences.SecondsEdit->text(), "0");
+    preferences.MinutesUpDown->DownButton->click();
+    EXPECT_EQ(preferences.MinutesEdit->text(), "0");
     EXPECT_EQ(preferences.SecondsEdit->text(), "1");
     std::filesystem::create_directories(dir / "templates");
     // The folder is chosen in the directory selection dialog.

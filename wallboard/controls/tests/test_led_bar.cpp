@@ -4,6 +4,10 @@
 
 #include "platform/ui_screenshot.h"
 #include "wallboard/controls/led_bar.h"
+#include "wallboard/controls/up_down.h"
+
+#include <QLineEdit>
+#include <QToolButton>
 
 namespace wallboard {
 namespace {
@@ -68,6 +72,37 @@ TEST(LEDBar, DrawsTheTextAsDotsAndScrollsItFromRightToLeft) {
     bar.SetScrolling(false);
     EXPECT_FALSE(bar.Scrolling());
     EXPECT_EQ(bar.Offset(), 0);
+}
+
+// The arrows step within the range and wrap round at its ends; the edit shows the position and
+// typed digits move it.
+TEST(UpDown, StepsWrapAndFollowTheEdit) {
+    QLineEdit edit;
+    TUpDown arrows;
+    arrows.SetRange(0, 59);
+    arrows.SetWrap(true);
+    arrows.SetAssociate(&edit);
+    arrows.SetPosition(58);
+    EXPECT_EQ(edit.text(), "58");
+    arrows.UpButton->click();
+    EXPECT_EQ(edit.text(), "59");
+    arrows.StepUp();
+    EXPECT_EQ(arrows.Position(), 0);
+    EXPECT_EQ(edit.text(), "0");
+    arrows.DownButton->click();
+    EXPECT_EQ(edit.text(), "59");
+    edit.setText("7");
+    EXPECT_EQ(arrows.Position(), 7);
+    arrows.StepDown();
+    EXPECT_EQ(edit.text(), "6");
+    // A raised minimum: the lowest position steps down to the top.
+    arrows.SetRange(1, 59);
+    arrows.SetPosition(1);
+    arrows.StepDown();
+    EXPECT_EQ(edit.text(), "59");
+    arrows.SetWrap(false);
+    arrows.StepUp();
+    EXPECT_EQ(edit.text(), "59");
 }
 
 } // namespace

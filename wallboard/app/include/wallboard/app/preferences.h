@@ -56,6 +56,8 @@ public:
     QCheckBox* AutoClearCheckBox;
     QLineEdit* MinutesEdit;
     QLineEdit* SecondsEdit;
+    class TUpDown* MinutesUpDown;
+    class TUpDown* SecondsUpDown;
     QRadioButton* LEDRadio;
     QRadioButton* PlainRadio;
     QSpinBox* ScrollSpeedUpDown;
