@@ -460,6 +460,7 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
 }
 
 TWallBoardForm::~TWallBoardForm() {
+    destroying_ = true; // the menus go with the window
     TWarningFlashThread& engine = context_.Alarms();
     engine.OnAlarmBarChanged = nullptr;
     engine.OnBeep = nullptr;
@@ -675,7 +676,8 @@ TDataWindow* TWallBoardForm::addWindow(std::unique_ptr<TWindowProperties> model,
     ++DataWindowCount;
     connect(window, &QObject::destroyed, this, [this] {
         --DataWindowCount;
-        SetQueueMenuState();
+        if (!destroying_)
+            SetQueueMenuState();
     });
     sub->show();
     window->Creating = fromTemplate; // a template window is set up once it stands in its place

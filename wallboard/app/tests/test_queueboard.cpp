@@ -33,6 +33,7 @@
 #include "wallboard/app/board_windows.h"
 #include "wallboard/app/main_form.h"
 #include "wallboard/context.h"
+#include "wallboard/controls/led_bar.h"
 
 namespace wallboard {
 namespace {

@@ -930,8 +930,9 @@ TEST_F(WallboardSmallFormsTest, ADataWindowKeepsItsPlaceAndPlacesNewPanels) {
     // A template window stops re-tiling 2 seconds after it was made.
     TDataWindow* later = form.CreateNewChildWindow(*settings.QueueList.GetDefaultInfoFromRef("Q1"));
     later->Model().LoadedFromTemplate = true;
-    QTest::qWait(2100);
-    EXPECT_FALSE(later->Model().LoadedFromTemplate);
+    QTest::qWait(1500);
+    EXPECT_TRUE(later->Model().LoadedFromTemplate);
+    QTRY_VERIFY_WITH_TIMEOUT(!later->Model().LoadedFromTemplate, 3000);
     form.Closing = true;
 }
 

@@ -193,6 +193,7 @@ private:
     TDataWindow* addWindow(std::unique_ptr<class TWindowProperties> model, bool fromTemplate = false);
     TWallboardContext& context_;
     std::vector<class QAction*> windowListActions_;
+    bool destroying_ = false;
     // The pending auto-clear event of each "Clear Message" item that has one.
     std::map<class QAction*, const TRuntimeTimerEventItem*> autoClear_;
 };
