@@ -1107,7 +1107,7 @@ void TWallBoardForm::RollBackApplication() {
         s.QueueList.ClearAll();
         s.UserList.ClearAll();
         s.AlarmMessages.clear();
-        s.UserMessages.clear();
+        ClearAllMessages1Click(nullptr); // with their menu items and auto-clear events
         context_.SumUps().ClearAll();
         RefreshWallboardLEDInfo();
     } catch (const std::exception& e) {
@@ -1149,6 +1149,7 @@ void TWallBoardForm::ClearAllMessages1Click(QAction* item) {
 void TWallBoardForm::Preferences1Click() {
     TConfigForm preferences(context_, this);
     preferences.OnSetAlarmState = [this] { SetAlarmState(); };
+    preferences.OnClearUserMessages = [this] { ClearAllMessages1Click(nullptr); };
     preferences.SetEnvironment();
     preferences.exec();
 }

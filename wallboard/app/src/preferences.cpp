@@ -525,7 +525,10 @@ void TConfigForm::ApplyButtonClick() {
                                    platform::ui::ModalResult::Yes, {},
                                    this) != platform::ui::ModalResult::Yes)
             return;
-        s.UserMessages.clear();
+        if (OnClearUserMessages)
+            OnClearUserMessages();
+        else
+            s.UserMessages.clear();
         if (OnSetAlarmState)
             OnSetAlarmState();
     }

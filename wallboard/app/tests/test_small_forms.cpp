@@ -636,6 +636,12 @@ TEST_F(WallboardSmallFormsTest, TheAlarmBarListsAndClearsUserMessages) {
     context->OnUserMessage("Fire drill", context->AddToLED("Fire drill"));
     form.ClearAllMessages1Click(nullptr);
     EXPECT_EQ(timers.Count(), before);
+    // A lost connection's roll-back takes the items and their events along too.
+    context->OnUserMessage("Fire drill", context->AddToLED("Fire drill"));
+    form.RollBackApplication();
+    EXPECT_TRUE(settings.UserMessages.empty());
+    EXPECT_TRUE(form.ClearMessageMenu->actions().isEmpty());
+    EXPECT_EQ(timers.Count(), before);
     form.Closing = true;
 }
 

@@ -42,6 +42,8 @@ public:
     std::function<std::string(const std::string& start)> LaunchDirectorySelectionForm;
     // Runs after applying: the main window shows the alarm bar as the settings now say.
     std::function<void()> OnSetAlarmState;
+    // Deletes the user messages with their "Clear Message" items and auto-clear events.
+    std::function<void()> OnClearUserMessages;
 
     QTabWidget* PageControl;
     QLineEdit* QDXServerName;
