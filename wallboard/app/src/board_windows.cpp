@@ -1,11 +1,14 @@
 #include "wallboard/app/board_windows.h"
 
 #include <QCloseEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -136,10 +139,22 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
         if (model_ && menuSlot_ >= 0 && menuSlot_ < model_->Panels())
             model_->Engine().AcknowledgeAlarm(*model_, model_->Panel(menuSlot_));
     });
+    PanelMenu->addSeparator();
+    addLayoutEntries(*PanelMenu);
+    WindowMenu = new QMenu(this);
+    WindowMenu->setObjectName("WindowMenu");
+    addLayoutEntries(*WindowMenu);
+    Client->installEventFilter(this);
+    // A template's placement may re-tile this window only during its first 2 seconds.
+    QTimer::singleShot(2000, this, [this] {
+        if (model_)
+            model_->LoadedFromTemplate = false;
+    });
     for (int i = 0; i < model.Panels(); ++i) {
         auto* panel = new TQStatPanel(Client);
         panel->setObjectName(QString("Panel%1").arg(i));
         panel->Moveable = true;
+        panel->resize(185, 120); // where a panel shown later starts (SetPanelPosition)
         panel->installEventFilter(this);
         panel->OnMouseDown = [this, i](TGradPan& clicked, Qt::MouseButton button, QPoint global) {
             if (model_)
@@ -154,6 +169,119 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
     model.StatList.AddObserver(this);
     resize(360, 240); // before the first arrangement, which would shrink the title strips
     ShowQueueStats();
+    TileAllPanels();
+}
+
+void TDataWindow::addLayoutEntries(QMenu& menu) {
+    connect(menu.addAction("Properties..."), &QAction::triggered, this, [this] {
+        if (OnProperties)
+            OnProperties();
+    });
+    QMenu* layout = menu.addMenu("Layout");
+    const std::pair<const char*, TLayoutCommand> commands[] = {
+        {"Tile", TLayoutCommand::Tile}, {"Row", TLayoutCommand::Row}, {"Column", TLayoutCommand::Column}};
+    for (const auto& [caption, command] : commands)
+        connect(layout->addAction(caption), &QAction::triggered, this,
+                [this, command = command] { runLayoutCommand(command); });
+}
+
+void TDataWindow::runLayoutCommand(TLayoutCommand command) {
+    arrangingCommand_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{arrangingCommand_};
+    if (OnLayoutCommand)
+        OnLayoutCommand(command);
+    else if (command == TLayoutCommand::Tile)
+        TileAllPanels();
+    else if (command == TLayoutCommand::Row)
+        RowAllPanels();
+    else
+        ColumnAllPanels();
+}
+
+bool TDataWindow::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        // Watch the MDI frame's moves, resizes and state changes.
+        if (frame_)
+            frame_->removeEventFilter(this);
+        frame_ = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (frame_) {
+            frame_->installEventFilter(this);
+            frameMaximized_ = frame_->isMaximized();
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TDataWindow::WindowHasMoved(bool wasMaximized) {
+    if (!model_ || !frame_ || Creating || arrangingCommand_ || !frame_->isVisible())
+        return;
+    try {
+        TWindowProperties& m = *model_;
+        const QRect at = frame_->geometry();
+        const bool focused = FocusedWindow && m.FormCaption == *FocusedWindow;
+        if (frame_->isMinimized()) {
+            m.FormMinimized = true;
+            m.IconLeft = at.left();
+            m.IconTop = at.top();
+            m.IconWidth = at.width();
+            m.IconHeight = at.height();
+        } else if (frame_->isMaximized()) {
+            m.FormMinimized = false;
+            m.FormMaximized = true;
+            if (m.LoadedFromTemplate && !focused)
+                TileAllPanels();
+        } else {
+            if (wasMaximized && m.LoadedFromTemplate && !focused)
+                TileAllPanels();
+            m.FormMinimized = false;
+            m.FormMaximized = false;
+            m.FormLeft = at.left();
+            m.FormTop = at.top();
+            m.FormWidth = at.width();
+            m.FormHeight = at.height();
+        }
+        if (OnLayoutChanged)
+            OnLayoutChanged();
+    } catch (const std::exception&) {
+        // the model keeps its last placement
+    }
+}
+
+void TDataWindow::SetPanelPosition() {
+    if (!model_)
+        return;
+    const QSize client = Scroller->viewport()->size();
+    bool placed = false;
+    arranging_ = true;
+    // The area's children in their stacking order, as it stands before any is raised.
+    const QObjectList children = Client->children();
+    for (QObject* child : children) {
+        auto* panel = dynamic_cast<TQStatPanel*>(child);
+        if (!panel || panel->isHidden())
+            continue;
+        const auto slot = std::find(panels_.begin(), panels_.end(), panel) - panels_.begin();
+        if (slot >= static_cast<long>(panels_.size()) ||
+            !model_->Panel(static_cast<int>(slot)).VisibilityChanged)
+            continue;
+        if (nextLeft_ + panel->width() <= client.width() && nextTop_ + panel->height() <= client.height()) {
+            panel->move(nextLeft_, nextTop_);
+        } else {
+            panel->move(0, 0);
+            nextLeft_ = 0;
+            nextTop_ = 0;
+        }
+        nextLeft_ += 20;
+        nextTop_ += 20;
+        panel->raise();
+        placed = true;
+    }
+    arranging_ = false;
+    if (placed)
+        layout_ = TLayout::Kept;
+    PanelPositionChanged();
 }
 
 TDataWindow::~TDataWindow() {
@@ -214,7 +342,6 @@ void TDataWindow::ShowQueueStats() {
             m.Panel(i).SetVisibility(m.ShownItems[static_cast<size_t>(i)]);
         panels_[static_cast<size_t>(i)]->Show(m.Panel(i));
     }
-    TileAllPanels();
 }
 
 void TDataWindow::LineChanged(int index) {
@@ -246,6 +373,26 @@ void TDataWindow::resizeEvent(QResizeEvent* event) {
 
 bool TDataWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (frame_ && watched == frame_) {
+        if (type == QEvent::WindowStateChange) {
+            const bool was = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized;
+            frameMaximized_ = frame_->isMaximized();
+            WindowHasMoved(was);
+        } else if (type == QEvent::Move || type == QEvent::Resize) {
+            WindowHasMoved(frameMaximized_);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == Client && type == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (model_)
+            model_->LoadedFromTemplate = false;
+        if (press->button() == Qt::RightButton) {
+            if (frame_)
+                frame_->raise();
+            WindowMenu->popup(press->globalPosition().toPoint());
+        }
+    }
     if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide) {
         if (watched == Scroller->viewport()) {
             if (type == QEvent::Resize)

@@ -21,6 +21,7 @@
 #include "platform/ui_dialogs.h"
 #include "platform/ui_text.h"
 #include "wallboard/alarms.h"
+#include "wallboard/settings.h"
 #include "wallboard/window_models.h"
 
 namespace wallboard {
@@ -179,6 +180,7 @@ void TColourFontForm::SetEnvironment(TWindowProperties& model, int slot, const s
     {
         model_ = &model;
         slot_ = slot;
+        customColours_ = CustomColoursFromTexts(model.Engine().Settings().CustomColours);
         const TQStatItem& p = model.Panel(slot);
         setWindowTitle(platform::ui::toQt(name + " - [" + std::string(p.Title) + "]"));
         background_ = p.NormalBackgroundColour;
@@ -228,8 +230,10 @@ void TColourFontForm::SetEnvironment(TWindowProperties& model, int slot, const s
 bool TColourFontForm::pickColour(int32_t& colour) {
     platform::ui::ColourRequest request;
     request.initial = static_cast<uint32_t>(colour);
+    request.customColours = customColours_;
     request.parent = this;
     const std::optional<uint32_t> chosen = platform::ui::chooseColour(request);
+    customColours_ = request.customColours;
     if (!chosen)
         return false;
     colour = static_cast<int32_t>(*chosen);

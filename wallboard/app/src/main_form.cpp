@@ -28,11 +28,13 @@
 #include "platform/ui_dialogs.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
+#include "wallboard/alarms.h"
 #include "wallboard/app/board_windows.h"
 #include "wallboard/app/preferences.h"
 #include "wallboard/app/small_forms.h"
 #include "wallboard/app/window_dialogs.h"
 #include "wallboard/context.h"
+#include "wallboard/controls/led_bar.h"
 
 namespace wallboard {
 
@@ -327,10 +329,14 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    AlarmBar = new QLabel(central);
+    // Black, lime dots on grey, still and showing three spaces until the settings are applied.
+    AlarmBar = new TLEDBar(central);
     AlarmBar->setObjectName("AlarmBar");
-    AlarmBar->setMinimumHeight(24);
-    AlarmBar->setStyleSheet("background: black; color: #ff4040; font-weight: bold; padding: 2px;");
+    AlarmBar->setFixedHeight(41);
+    AlarmBar->SetFontColour(QColor(0, 255, 0));
+    AlarmBar->SetUnlitColour(QColor(128, 128, 128));
+    AlarmBar->SetBackColour(Qt::black);
+    AlarmBar->SetText("   ");
     layout->addWidget(AlarmBar);
     MdiArea = new QMdiArea(central);
     MdiArea->setObjectName("MdiArea");
@@ -342,26 +348,31 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     layout->addWidget(MdiArea, 1);
     setCentralWidget(central);
     QMenu* file = menuBar()->addMenu("&File");
-    connect(file->addAction("&New Template"), &QAction::triggered, this, [this] { NewTemplate1Click(); });
-    QAction* open = file->addAction("&Open Template...");
-    open->setShortcut(QKeySequence("Ctrl+O"));
-    connect(open, &QAction::triggered, this, [this] { OpenTemplate1Click(); });
-    QAction* save = file->addAction("&Save Template");
-    save->setShortcut(QKeySequence("Ctrl+S"));
-    connect(save, &QAction::triggered, this, [this] { SaveTemplate1Click(); });
-    connect(file->addAction("Save Template &As..."), &QAction::triggered, this,
-            [this] { SaveAsTemplate1Click(); });
-    connect(file->addAction("&Close Template"), &QAction::triggered, this, [this] { CloseTemplate1Click(); });
+    NewTemplateAction = file->addAction("&New Template");
+    connect(NewTemplateAction, &QAction::triggered, this, [this] { NewTemplate1Click(); });
+    OpenTemplateAction = file->addAction("&Open Template...");
+    OpenTemplateAction->setShortcut(QKeySequence("Ctrl+O"));
+    connect(OpenTemplateAction, &QAction::triggered, this, [this] { OpenTemplate1Click(); });
+    SaveTemplateAction = file->addAction("&Save Template");
+    SaveTemplateAction->setShortcut(QKeySequence("Ctrl+S"));
+    connect(SaveTemplateAction, &QAction::triggered, this, [this] { SaveTemplate1Click(); });
+    SaveAsTemplateAction = file->addAction("Save Template &As...");
+    connect(SaveAsTemplateAction, &QAction::triggered, this, [this] { SaveAsTemplate1Click(); });
+    CloseTemplateAction = file->addAction("&Close Template");
+    connect(CloseTemplateAction, &QAction::triggered, this, [this] { CloseTemplate1Click(); });
     file->addSeparator();
     connect(file->addAction("E&xit"), &QAction::triggered, this, &QWidget::close);
-    QMenu* queueMenu = menuBar()->addMenu("&Queue/User");
-    QMenu* newMenu = queueMenu->addMenu("&New");
+    QueueMenu = menuBar()->addMenu("&Queue/User");
+    QMenu* newMenu = QueueMenu->addMenu("&New");
     connect(newMenu->addAction("&Queue"), &QAction::triggered, this, [this] { NewQueueClick(false); });
     connect(newMenu->addAction("&User"), &QAction::triggered, this, [this] { NewQueueClick(true); });
-    connect(queueMenu->addAction("&Delete"), &QAction::triggered, this, [this] { DeleteQueue1Click(); });
-    connect(queueMenu->addAction("&Properties"), &QAction::triggered, this, [this] { EditQueue1Click(); });
-    QMenu* layoutMenu = queueMenu->addMenu("Layout");
-    connect(layoutMenu->addAction("Tile"), &QAction::triggered, this, [this] { Tile1Click(); });
+    DeleteAction = QueueMenu->addAction("&Delete");
+    connect(DeleteAction, &QAction::triggered, this, [this] { DeleteQueue1Click(); });
+    PropertiesAction = QueueMenu->addAction("&Properties");
+    connect(PropertiesAction, &QAction::triggered, this, [this] { EditQueue1Click(); });
+    QMenu* layoutMenu = QueueMenu->addMenu("Layout");
+    LayoutTileAction = layoutMenu->addAction("Tile");
+    connect(LayoutTileAction, &QAction::triggered, this, [this] { Tile1Click(); });
     connect(layoutMenu->addAction("Row"), &QAction::triggered, this, [this] { Row1Click(); });
     connect(layoutMenu->addAction("Column"), &QAction::triggered, this, [this] { Column1Click(); });
     QMenu* configuration = menuBar()->addMenu("&Configuration");
@@ -369,6 +380,37 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
             [this] { Preferences1Click(); });
     QMenu* alarms = menuBar()->addMenu("&Alarm Log");
     connect(alarms->addAction("&View"), &QAction::triggered, this, [this] { ViewAlarmLogClick(); });
+    WindowMenu = menuBar()->addMenu("&Window");
+    QAction* cascade = WindowMenu->addAction("&Cascade");
+    cascade->setShortcut(QKeySequence("Shift+F5"));
+    connect(cascade, &QAction::triggered, this, [this] { Cascade1Click(); });
+    const std::pair<const char*, TArrangement> arrangements[] = {
+        {"Tile", TArrangement::Tile}, {"Row", TArrangement::Row}, {"Column", TArrangement::Column}};
+    for (const auto& [caption, how] : arrangements) {
+        QMenu* sub = WindowMenu->addMenu(caption);
+        connect(sub->addAction("Horizontally"), &QAction::triggered, this,
+                [this, how = how] { ArrangeWindows(how, true); });
+        connect(sub->addAction("Vertically"), &QAction::triggered, this,
+                [this, how = how] { ArrangeWindows(how, false); });
+    }
+    ArrangeIconsAction = WindowMenu->addAction("&Arrange Icons");
+    ArrangeIconsAction->setVisible(false);
+    connect(ArrangeIconsAction, &QAction::triggered, this, [this] { ArrangeIcons1Click(); });
+    WindowMenu->addSeparator();
+    // The window list below the commands, as the platform's MDI window menu shows it.
+    connect(WindowMenu, &QMenu::aboutToShow, this, [this] {
+        for (QAction* a : windowListActions_)
+            delete a;
+        windowListActions_.clear();
+        int n = 0;
+        for (QMdiSubWindow* sub : MdiArea->subWindowList()) {
+            QAction* a = WindowMenu->addAction(QString("&%1 %2").arg(++n).arg(sub->windowTitle()));
+            a->setCheckable(true);
+            a->setChecked(sub == MdiArea->activeSubWindow());
+            connect(a, &QAction::triggered, this, [this, sub] { MdiArea->setActiveSubWindow(sub); });
+            windowListActions_.push_back(a);
+        }
+    });
     QMenu* help = menuBar()->addMenu("&Help");
     connect(help->addAction("&About"), &QAction::triggered, this, [this] { AboutClick(); });
 
@@ -376,9 +418,29 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     engine.OnAlarmBarChanged = [this] { RefreshWallboardLEDInfo(); };
     engine.OnBeep = [] { QApplication::beep(); };
     context_.OnUserMessage = [this](const std::string& text, bool listed) {
-        if (listed)
-            ClearMessageMenu->addAction(platform::ui::toQt(text));
+        if (listed) {
+            QAction* item = ClearMessageMenu->addAction(platform::ui::toQt(text));
+            const TApplicationSettings& s = context_.MainSettings();
+            if (s.AutoClearMessages) {
+                auto clear = std::make_unique<TRuntimeTimerEventItem>();
+                clear->RunAt = platform::wallNow() + std::chrono::seconds(s.AutoClearTime);
+                clear->EventType = TRuntimeEventType::rtAutoClear;
+                clear->FirstRun = 1;
+                clear->Owner = this;
+                clear->Target = item;
+                autoClear_[item] = clear.get();
+                context_.Alarms().Timers().AddEvent(std::move(clear));
+                context_.Alarms().Wake();
+            }
+        }
         RefreshWallboardLEDInfo();
+    };
+    // A due auto-clear event (already off the list) clears its message as its menu item would;
+    // an item cleared by hand took its event off the list, so it is not met here.
+    engine.OnClearMessage = [this](void* target) {
+        auto* item = static_cast<QAction*>(target);
+        if (autoClear_.erase(item) != 0)
+            ClearAllMessages1Click(item);
     };
     AlarmBarMenu = new QMenu(this);
     AlarmBarMenu->setObjectName("AlarmBarMenu");
@@ -398,9 +460,13 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
 }
 
 TWallBoardForm::~TWallBoardForm() {
+    destroying_ = true; // the menus go with the window
     TWarningFlashThread& engine = context_.Alarms();
     engine.OnAlarmBarChanged = nullptr;
     engine.OnBeep = nullptr;
+    engine.OnClearMessage = nullptr;
+    for (const auto& [item, event] : autoClear_)
+        engine.Timers().RemoveEvent(event);
     context_.OnUserMessage = nullptr;
     context_.Session().SetOnQDXClientEvent(nullptr);
     for (QMdiSubWindow* w : MdiArea->subWindowList())
@@ -513,7 +579,7 @@ void TWallBoardForm::AppQDXClientEvent(serverlink::TQDXVelMultiSession& sender, 
                 if (answer == platform::ui::ModalResult::Ok) {
                     LayoutDone = false;
                     if (!CloseRequested)
-                        QTimer::singleShot(0, this, [this] { showLoginForm(); });
+                        QTimer::singleShot(0, this, [this] { ShowLoginForm(); });
                 }
             } else if (reason == 4) {
                 platform::ui::showInformation("Vel Server : Unable to disconnect.", {}, this);
@@ -543,24 +609,78 @@ void TWallBoardForm::AppQDXClientEvent(serverlink::TQDXVelMultiSession& sender, 
     }
 }
 
-void TWallBoardForm::showLoginForm() {
+void TWallBoardForm::ShowLoginForm() {
     TLoginForm login(*this, this);
     LoginForm = &login;
     login.SetEnvironment();
-    login.exec();
+    const bool ok = login.exec() == QDialog::Accepted;
     LoginForm = nullptr;
     AttachMainHandler();
+    if (!ok) {
+        // Without a session only the settings, the alarm log, help and exit stay usable.
+        QueueMenu->setEnabled(false);
+        WindowMenu->setEnabled(false);
+        for (QAction* a : {NewTemplateAction, OpenTemplateAction, SaveTemplateAction, SaveAsTemplateAction,
+                           CloseTemplateAction})
+            a->setEnabled(false);
+    }
 }
 
-TDataWindow* TWallBoardForm::addWindow(std::unique_ptr<TWindowProperties> model) {
+void TWallBoardForm::SetMenuState() {
+    const auto onOrOff = [this](bool on) {
+        for (QAction* a : {NewTemplateAction, SaveTemplateAction, SaveAsTemplateAction, CloseTemplateAction,
+                           DeleteAction, PropertiesAction, LayoutTileAction})
+            a->setEnabled(on);
+    };
+    onOrOff(false);
+    if (DataWindowCount > 0) {
+        onOrOff(true);
+        SetQueueMenuState();
+    } else {
+        context_.MainSettings().CurrentTemplate.clear();
+    }
+}
+
+void TWallBoardForm::SetQueueMenuState() {
+    DeleteAction->setEnabled(DataWindowCount > 0);
+    PropertiesAction->setEnabled(DataWindowCount > 0);
+}
+
+void TWallBoardForm::ActivateLastChild() {
+    const QList<QMdiSubWindow*> subs = MdiArea->subWindowList(QMdiArea::StackingOrder);
+    if (!subs.isEmpty())
+        MdiArea->setActiveSubWindow(subs.back());
+}
+
+TDataWindow* TWallBoardForm::addWindow(std::unique_ptr<TWindowProperties> model, bool fromTemplate) {
     TWindowProperties& m = context_.Template().AddNewChild(std::move(model));
     auto* window = new TDataWindow(m);
     window->OnLayoutChanged = [this] { context_.Template().TemplateModified = true; };
+    window->FocusedWindow = &context_.MainSettings().FocusedWindow;
     QMdiSubWindow* sub = MdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The window's own menus run the main window's commands on it.
+    window->OnProperties = [this, sub] {
+        MdiArea->setActiveSubWindow(sub);
+        EditQueue1Click();
+    };
+    window->OnLayoutCommand = [this, sub](TDataWindow::TLayoutCommand command) {
+        MdiArea->setActiveSubWindow(sub);
+        if (command == TDataWindow::TLayoutCommand::Tile)
+            Tile1Click();
+        else if (command == TDataWindow::TLayoutCommand::Row)
+            Row1Click();
+        else
+            Column1Click();
+    };
     ++DataWindowCount;
-    connect(window, &QObject::destroyed, this, [this] { --DataWindowCount; });
+    connect(window, &QObject::destroyed, this, [this] {
+        --DataWindowCount;
+        if (!destroying_)
+            SetQueueMenuState();
+    });
     sub->show();
+    window->Creating = fromTemplate; // a template window is set up once it stands in its place
     context_.Template().TemplateModified = true;
     return window;
 }
@@ -578,8 +698,9 @@ TDataWindow* TWallBoardForm::CreateNewChildFromINI(const std::string& file, int 
         return nullptr;
     model->ShownItems.assign(static_cast<size_t>(model->Panels()), false);
     context_.Template().LoadTemplate(file, *model, n, context_.MainSettings());
-    TDataWindow* w = addWindow(std::move(model));
+    TDataWindow* w = addWindow(std::move(model), true);
     w->ApplyTemplatePlacement();
+    w->Creating = false;
     return w;
 }
 
@@ -624,6 +745,8 @@ void TWallBoardForm::AdjustTemplateSettings() {
         } else {
             OpenTemplate(context_.MainSettings().CurrentTemplate);
         }
+        ActivateLastChild();
+        SetMenuState();
         StartingUp = false;
         LayoutDone = true;
     } catch (const std::exception& e) {
@@ -666,6 +789,76 @@ void TWallBoardForm::Column1Click() {
         w->ColumnAllPanels();
 }
 
+// --- the Window menu ---
+
+void TWallBoardForm::Cascade1Click() {
+    MdiArea->cascadeSubWindows();
+    for (TDataWindow* w : DataWindows())
+        w->TileAllPanels();
+}
+
+void TWallBoardForm::ArrangeWindows(TArrangement how, bool horizontally) {
+    try {
+        std::vector<QMdiSubWindow*> subs;
+        for (QMdiSubWindow* sub : MdiArea->subWindowList())
+            if (!sub->isMinimized())
+                subs.push_back(sub);
+        const std::vector<QRect> places =
+            TileWindowRects(static_cast<int>(subs.size()), MdiArea->viewport()->rect(), horizontally);
+        for (size_t i = 0; i < subs.size(); ++i) {
+            subs[i]->showNormal();
+            subs[i]->setGeometry(places[i]);
+        }
+        for (TDataWindow* w : DataWindows()) {
+            if (how == TArrangement::Tile)
+                w->TileAllPanels();
+            else if (how == TArrangement::Row)
+                w->RowAllPanels();
+            else
+                w->ColumnAllPanels();
+        }
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.ArrangeWindows", e.what());
+    }
+}
+
+void TWallBoardForm::ArrangeIcons1Click() {
+    int left = 0;
+    const int bottom = MdiArea->viewport()->height();
+    for (QMdiSubWindow* sub : MdiArea->subWindowList())
+        if (sub->isMinimized()) {
+            const QSize size = sub->size();
+            sub->move(left, bottom - size.height());
+            left += size.width();
+        }
+}
+
+std::vector<QRect> TileWindowRects(int n, const QRect& area, bool horizontally) {
+    std::vector<QRect> places;
+    if (n <= 0)
+        return places;
+    // Lines across the tiling direction: floor(sqrt(n)) windows deep, the last lines one deeper
+    // when the windows do not divide evenly.
+    int depth = 1;
+    while ((depth + 1) * (depth + 1) <= n)
+        ++depth;
+    const int lines = n / depth;
+    const int deeper = n - depth * lines;
+    const int across = horizontally ? area.height() : area.width();
+    const int along = horizontally ? area.width() : area.height();
+    for (int line = 0; line < lines; ++line) {
+        const int count = line >= lines - deeper ? depth + 1 : depth;
+        const int start = line * across / lines, end = (line + 1) * across / lines;
+        for (int k = 0; k < count; ++k) {
+            const int from = k * along / count, to = (k + 1) * along / count;
+            places.push_back(horizontally
+                                 ? QRect(area.left() + from, area.top() + start, to - from, end - start)
+                                 : QRect(area.left() + start, area.top() + from, end - start, to - from));
+        }
+    }
+    return places;
+}
+
 // --- data window commands --------------------------------------------------------------------
 
 void TWallBoardForm::NewQueueClick(bool users) {
@@ -689,6 +882,8 @@ void TWallBoardForm::NewQueueClick(bool users) {
             EditQueue1Click();
             Tile1Click(); // a window whose properties were cancelled goes again
         }
+        ActivateLastChild();
+        SetMenuState();
     } catch (const std::exception& e) {
         context_.Exceptions().LogException("TMDIForm.NewQueueClick", e.what());
     }
@@ -702,8 +897,10 @@ void TWallBoardForm::EditQueue1Click() {
     properties.SetEnvironment(*w);
     properties.OnApplied = [this] { context_.Template().TemplateModified = true; };
     PropertiesAccepted = properties.exec() == QDialog::Accepted;
-    if (PropertiesAccepted)
+    if (PropertiesAccepted) {
         w->ShowQueueStats();
+        w->SetPanelPosition();
+    }
 }
 
 void TWallBoardForm::DeleteQueue1Click() {
@@ -722,6 +919,7 @@ void TWallBoardForm::DeleteQueue1Click() {
     if (platform::ui::askYesNo("Are you sure you want to remove " + name + " from the template?",
                                platform::ui::ModalResult::No, {}, this) == platform::ui::ModalResult::Yes)
         delete w->parentWidget();
+    SetQueueMenuState();
 }
 
 // --- template commands -----------------------------------------------------------------------
@@ -732,10 +930,12 @@ constexpr const char* kTemplateFilter = "Template Files (*.tpl)|*.tpl";
 
 void TWallBoardForm::NewTemplate1Click() {
     CloseTemplate();
+    SetMenuState();
 }
 
 void TWallBoardForm::CloseTemplate1Click() {
     CloseTemplate();
+    SetMenuState();
 }
 
 bool TWallBoardForm::CloseTemplate() {
@@ -837,6 +1037,7 @@ void TWallBoardForm::OpenTemplate1Click() {
         request.parent = this;
         if (const std::optional<std::string> chosen = platform::ui::chooseOpenFile(request))
             OpenTemplate(*chosen);
+        SetMenuState();
     } catch (const std::exception& e) {
         context_.Exceptions().LogException("TMDIForm.OpenTemplate1Click", e.what());
     }
@@ -880,6 +1081,7 @@ void TWallBoardForm::OpenTemplate(const std::string& file) {
             }
             CreateNewChildFromINI(file, n, queue, agent);
         }
+        ActivateLastChild();
         if (settings.Maximized)
             showMaximized();
         else if (settings.Width > 0 && settings.Height > 0)
@@ -905,7 +1107,7 @@ void TWallBoardForm::RollBackApplication() {
         s.QueueList.ClearAll();
         s.UserList.ClearAll();
         s.AlarmMessages.clear();
-        s.UserMessages.clear();
+        ClearAllMessages1Click(nullptr); // with their menu items and auto-clear events
         context_.SumUps().ClearAll();
         RefreshWallboardLEDInfo();
     } catch (const std::exception& e) {
@@ -916,14 +1118,24 @@ void TWallBoardForm::RollBackApplication() {
 void TWallBoardForm::ClearAllMessages1Click(QAction* item) {
     try {
         std::vector<std::string>& messages = context_.MainSettings().UserMessages;
+        TRuntimeTimerEventList& timers = context_.Alarms().Timers();
+        const auto dropEvent = [&](QAction* of) {
+            if (auto at = autoClear_.find(of); at != autoClear_.end()) {
+                timers.RemoveEvent(at->second);
+                autoClear_.erase(at);
+            }
+        };
         if (!item) {
             messages.clear();
+            for (QAction* each : ClearMessageMenu->actions())
+                dropEvent(each);
             ClearMessageMenu->clear();
         } else {
             const std::string text = platform::ui::fromQt(item->text());
             auto found = std::find(messages.begin(), messages.end(), text);
             if (found != messages.end()) {
                 messages.erase(found);
+                dropEvent(item);
                 ClearMessageMenu->removeAction(item);
                 item->deleteLater();
             }
@@ -937,6 +1149,7 @@ void TWallBoardForm::ClearAllMessages1Click(QAction* item) {
 void TWallBoardForm::Preferences1Click() {
     TConfigForm preferences(context_, this);
     preferences.OnSetAlarmState = [this] { SetAlarmState(); };
+    preferences.OnClearUserMessages = [this] { ClearAllMessages1Click(nullptr); };
     preferences.SetEnvironment();
     preferences.exec();
 }
@@ -944,21 +1157,30 @@ void TWallBoardForm::Preferences1Click() {
 void TWallBoardForm::SetAlarmState() {
     const TApplicationSettings& s = context_.MainSettings();
     if (s.DisplayMessages) {
-        const bool led = s.AlarmScrollMessageLEDStyle;
-        const QColor back = platform::ui::toQColor(
-            static_cast<uint32_t>(led ? s.AlarmScrollBackPanelColour : s.AlarmScrollPlainBackPanelColour));
-        const QColor text = platform::ui::toQColor(
-            static_cast<uint32_t>(led ? s.AlarmScrollFontColour : s.AlarmScrollPlainFontColour));
-        AlarmBar->setStyleSheet(QString("background: %1; color: %2; font-weight: bold; padding: 2px;")
-                                    .arg(back.name(), text.name()));
+        ApplyLEDStyle(*AlarmBar, s.AlarmScrollMessageLEDStyle,
+                      s.AlarmScrollMessageLEDStyle ? s.AlarmScrollBackPanelColour
+                                                   : s.AlarmScrollPlainBackPanelColour,
+                      s.AlarmScrollMessageLEDStyle ? s.AlarmScrollFontColour : s.AlarmScrollPlainFontColour);
     }
-    AlarmBar->setVisible(s.DisplayMessages);
     RefreshWallboardLEDInfo();
 }
 
 void TWallBoardForm::RefreshWallboardLEDInfo() {
     const TApplicationSettings& s = context_.MainSettings();
-    AlarmBar->setText(platform::ui::toQt(BuildAlarmBarText(s.UserMessages, s.AlarmMessages)));
+    if (s.DisplayMessages)
+        AlarmBar->SetInterval(AlarmScrollInterval(std::clamp(s.AlarmScrollSpeed, 1, 20)));
+    AlarmBar->SetText(platform::ui::toQt(BuildAlarmBarText(s.UserMessages, s.AlarmMessages)));
+    AlarmBar->setVisible(s.DisplayMessages);
+    AlarmBar->SetScrolling(s.DisplayMessages);
+}
+
+void ApplyLEDStyle(TLEDBar& bar, bool led, int32_t background, int32_t font) {
+    const QColor back = platform::ui::toQColor(static_cast<uint32_t>(background));
+    bar.SetDotSpace(1);
+    bar.SetFontSize(8);
+    bar.SetFontColour(platform::ui::toQColor(static_cast<uint32_t>(font)));
+    bar.SetBackColour(back);
+    bar.SetUnlitColour(led ? QColor(128, 128, 128) : back);
 }
 
 void TWallBoardForm::AboutClick() {

@@ -26,7 +26,10 @@
 #include "platform/ui_dialogs.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
+#include "wallboard/app/main_form.h"
 #include "wallboard/context.h"
+#include "wallboard/controls/led_bar.h"
+#include "wallboard/controls/up_down.h"
 
 namespace wallboard {
 
@@ -50,11 +53,13 @@ void paint(QLabel* label, int32_t background, int32_t text) {
     label->setPalette(p);
 }
 
-std::optional<int32_t> pick(int32_t initial, QWidget* parent) {
+std::optional<int32_t> pick(int32_t initial, std::vector<uint32_t>& custom, QWidget* parent) {
     platform::ui::ColourRequest request;
     request.initial = static_cast<uint32_t>(initial);
+    request.customColours = custom;
     request.parent = parent;
     const std::optional<uint32_t> chosen = platform::ui::chooseColour(request);
+    custom = request.customColours;
     return chosen ? std::optional<int32_t>(static_cast<int32_t>(*chosen)) : std::nullopt;
 }
 
@@ -131,7 +136,10 @@ TConfigForm::TConfigForm(TWallboardContext& context, QWidget* parent) : QDialog(
     alarmsLayout->addWidget(DisplayAlarmCheckBox);
     AlarmScrollSpeedGroupBox = new QGroupBox(alarms);
     auto* barGrid = new QGridLayout(AlarmScrollSpeedGroupBox);
-    ScrollSpeedLED = swatch("Scroll Speed        ", AlarmScrollSpeedGroupBox);
+    ScrollSpeedLED = new TLEDBar(AlarmScrollSpeedGroupBox);
+    ScrollSpeedLED->setObjectName("ScrollSpeedLED");
+    ScrollSpeedLED->setFixedHeight(41);
+    ScrollSpeedLED->SetText("Scroll Speed        ");
     barGrid->addWidget(ScrollSpeedLED, 0, 0, 1, 3);
     auto* style = new QGroupBox(" Style ", AlarmScrollSpeedGroupBox);
     auto* styleLayout = new QHBoxLayout(style);
@@ -166,10 +174,22 @@ TConfigForm::TConfigForm(TWallboardContext& context, QWidget* parent) : QDialog(
         e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-5]?[0-9]|"), e));
         e->setMaximumWidth(40);
     }
+    // Arrows beside each, 0 to 59, wrapping round.
+    MinutesUpDown = new TUpDown(alarms);
+    SecondsUpDown = new TUpDown(alarms);
+    for (auto [arrows, edit] :
+         {std::pair{MinutesUpDown, MinutesEdit}, std::pair{SecondsUpDown, SecondsEdit}}) {
+        arrows->SetRange(0, 59);
+        arrows->SetWrap(true);
+        arrows->SetAssociate(edit);
+    }
+    clear->setSpacing(2);
     clear->addWidget(new QLabel("After:", alarms));
     clear->addWidget(MinutesEdit);
+    clear->addWidget(MinutesUpDown);
     clear->addWidget(new QLabel("Minutes", alarms));
     clear->addWidget(SecondsEdit);
+    clear->addWidget(SecondsUpDown);
     clear->addWidget(new QLabel("Seconds", alarms));
     clear->addStretch(1);
     alarmsLayout->addLayout(clear);
@@ -230,6 +250,7 @@ TConfigForm::TConfigForm(TWallboardContext& context, QWidget* parent) : QDialog(
     });
     connect(DisplayAlarmCheckBox, &QCheckBox::clicked, this, [this, changed] {
         enabling();
+        showPreview();
         changed();
     });
     connect(AutoClearCheckBox, &QCheckBox::clicked, this, [this, changed] {
@@ -271,16 +292,19 @@ TConfigForm::TConfigForm(TWallboardContext& context, QWidget* parent) : QDialog(
         loadStyle(false);
         changed();
     });
-    connect(ScrollSpeedUpDown, &QSpinBox::valueChanged, this, changed);
+    connect(ScrollSpeedUpDown, &QSpinBox::valueChanged, this, [this, changed] {
+        showPreview();
+        changed();
+    });
     connect(BackColButton, &QPushButton::clicked, this, [this, changed] {
-        if (auto c = pick(previewBack_, this)) {
+        if (auto c = pick(previewBack_, customColours_, this)) {
             previewBack_ = *c;
             showPreview();
             changed();
         }
     });
     connect(FontColButton, &QPushButton::clicked, this, [this, changed] {
-        if (auto c = pick(previewFont_, this)) {
+        if (auto c = pick(previewFont_, customColours_, this)) {
             previewFont_ = *c;
             showPreview();
             changed();
@@ -309,7 +333,7 @@ TConfigForm::TConfigForm(TWallboardContext& context, QWidget* parent) : QDialog(
     });
     connect(BackGroundColourButton, &QPushButton::clicked, this, [this, changed] {
         if (TQStatSettings* item = currentItem())
-            if (auto c = pick(item->Background, this)) {
+            if (auto c = pick(item->Background, customColours_, this)) {
                 item->Background = *c;
                 showItem();
                 changed();
@@ -317,7 +341,7 @@ TConfigForm::TConfigForm(TWallboardContext& context, QWidget* parent) : QDialog(
     });
     connect(FontColourButton, &QPushButton::clicked, this, [this, changed] {
         if (TQStatSettings* item = currentItem())
-            if (auto c = pick(item->FontColour, this)) {
+            if (auto c = pick(item->FontColour, customColours_, this)) {
                 item->FontColour = *c;
                 showItem();
                 changed();
@@ -337,6 +361,7 @@ void TConfigForm::SetEnvironment() {
     filling_ = true;
     try {
         const TApplicationSettings& s = context_.MainSettings();
+        customColours_ = CustomColoursFromTexts(s.CustomColours);
         DisplayAlarmCheckBox->setChecked(s.DisplayMessages);
         LogAlarmCheckBox->setChecked(s.LogMessages);
         const std::string folder(platform::trim(s.DefaultDirectory));
@@ -346,8 +371,8 @@ void TConfigForm::SetEnvironment() {
             platform::trim(s.LogFile).empty() ? (std::filesystem::current_path() / "alarm.log").string()
                                               : s.LogFile));
         ScrollSpeedUpDown->setValue(std::clamp(s.AlarmScrollSpeed, 1, 20));
-        loadStyle(s.AlarmScrollMessageLEDStyle);
         (s.AlarmScrollMessageLEDStyle ? LEDRadio : PlainRadio)->setChecked(true);
+        loadStyle(s.AlarmScrollMessageLEDStyle);
         AutoClearCheckBox->setChecked(s.AutoClearMessages);
         MinutesEdit->setText(QString::number(s.AutoClearTime / 60));
         SecondsEdit->setText(QString::number(s.AutoClearTime % 60));
@@ -380,8 +405,8 @@ void TConfigForm::enabling() {
     const bool display = DisplayAlarmCheckBox->isChecked();
     AlarmScrollSpeedGroupBox->setEnabled(display);
     const bool clear = AutoClearCheckBox->isChecked();
-    MinutesEdit->setEnabled(clear);
-    SecondsEdit->setEnabled(clear);
+    for (QWidget* w : std::initializer_list<QWidget*>{MinutesEdit, SecondsEdit, MinutesUpDown, SecondsUpDown})
+        w->setEnabled(clear);
 }
 
 void TConfigForm::loadStyle(bool led) {
@@ -392,7 +417,11 @@ void TConfigForm::loadStyle(bool led) {
 }
 
 void TConfigForm::showPreview() {
-    paint(ScrollSpeedLED, previewBack_, previewFont_);
+    ApplyLEDStyle(*ScrollSpeedLED, LEDRadio->isChecked(), previewBack_, previewFont_);
+    const int speed = ScrollSpeedUpDown->value();
+    ScrollSpeedLED->SetStep(speed);
+    ScrollSpeedLED->SetInterval(AlarmScrollInterval(speed));
+    ScrollSpeedLED->SetScrolling(DisplayAlarmCheckBox->isChecked());
 }
 
 TQStatSettings* TConfigForm::currentItem() {
@@ -420,8 +449,9 @@ void TConfigForm::showItem() {
 
 void TConfigForm::minutesSecondsChanged() {
     // Automatic clearing never takes less than a second.
-    if (platform::trim(platform::ui::fromQt(MinutesEdit->text())) == "0" &&
-        platform::trim(platform::ui::fromQt(SecondsEdit->text())) == "0")
+    const bool noMinutes = MinutesUpDown->Position() == 0;
+    SecondsUpDown->SetRange(noMinutes ? 1 : 0, 59);
+    if (noMinutes && platform::trim(platform::ui::fromQt(SecondsEdit->text())) == "0")
         SecondsEdit->setText("1");
 }
 
@@ -474,6 +504,7 @@ bool TConfigForm::ApplyAndOKCode() {
         s.LogMessages = LogAlarmCheckBox->isChecked();
         s.AutoClearMessages = AutoClearCheckBox->isChecked();
         s.AutoClearTime = GetDelayAsSecs();
+        s.CustomColours = CustomColourTexts(customColours_);
         for (const auto& [name, look] : items_)
             s.DefaultColours.UpdateColours(name, look);
         if (OnSetAlarmState)
@@ -494,7 +525,10 @@ void TConfigForm::ApplyButtonClick() {
                                    platform::ui::ModalResult::Yes, {},
                                    this) != platform::ui::ModalResult::Yes)
             return;
-        s.UserMessages.clear();
+        if (OnClearUserMessages)
+            OnClearUserMessages();
+        else
+            s.UserMessages.clear();
         if (OnSetAlarmState)
             OnSetAlarmState();
     }

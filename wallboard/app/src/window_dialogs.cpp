@@ -295,6 +295,7 @@ bool TPropertiesForm::ApplyButtonClick() {
             m.ShownItems[static_cast<size_t>(slot)] = box->isChecked();
     m.SetTitles(AbreviationRadioButton->isChecked());
     window_->ShowQueueStats();
+    window_->SetPanelPosition();
     ApplyButton->setEnabled(false);
     if (OnApplied)
         OnApplied();

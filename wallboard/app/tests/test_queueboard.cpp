@@ -33,6 +33,7 @@
 #include "wallboard/app/board_windows.h"
 #include "wallboard/app/main_form.h"
 #include "wallboard/context.h"
+#include "wallboard/controls/led_bar.h"
 
 namespace wallboard {
 namespace {
@@ -160,7 +161,7 @@ TEST_F(QueueboardTest, MainRoadFromLoginToLiveNumbersAndExit) {
     ASSERT_TRUE(sim->PushStatistics(1));
     ASSERT_TRUE(sim->PushUserMessage(0, "Team meeting at four"));
     ASSERT_TRUE(waitFor([&] { return context->MainSettings().UserMessages.size() == 1; }))
-        << context->Session().Connected() << " " << platform::ui::fromQt(form->AlarmBar->text()) << " "
+        << context->Session().Connected() << " " << platform::ui::fromQt(form->AlarmBar->Text()) << " "
         << testing::readFile(dir / "state/wb_excp.txt");
     ASSERT_TRUE(waitFor([&] {
         for (size_t i = 0; i < board.size(); ++i)
@@ -172,8 +173,8 @@ TEST_F(QueueboardTest, MainRoadFromLoginToLiveNumbersAndExit) {
     ASSERT_TRUE(waitFor([&] { return !context->MainSettings().AlarmMessages.empty(); }, 3000))
         << "the alarm engine ran no pass";
     form->Tile1Click();
-    EXPECT_NE(form->AlarmBar->text().indexOf("Team meeting at four"), -1);
-    EXPECT_NE(form->AlarmBar->text().indexOf("threshold exceeded for"), -1);
+    EXPECT_NE(form->AlarmBar->Text().indexOf("Team meeting at four"), -1);
+    EXPECT_NE(form->AlarmBar->Text().indexOf("threshold exceeded for"), -1);
     QTest::qWait(200);
     platform::ui::saveScreenshot(*form, "board_live");
 
@@ -229,6 +230,7 @@ TEST_F(QueueboardTest, ALayoutSavedAsATemplateComesBackAfterARestart) {
     for (int slot : {0, 5, 8})
         first->Model().ShownItems[static_cast<size_t>(slot)] = true;
     first->ShowQueueStats();
+    first->TileAllPanels();
     TDataWindow* second = form->CreateNewChildWindow(*queues[1]);
     place(second, 330);
     second->ColumnAllPanels();

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <fstream>
 #include <memory>
@@ -34,6 +35,8 @@
 #include "wallboard/app/small_forms.h"
 #include "wallboard/app/window_dialogs.h"
 #include "wallboard/context.h"
+#include "wallboard/controls/led_bar.h"
+#include "wallboard/controls/up_down.h"
 
 namespace wallboard {
 namespace {
@@ -264,6 +267,7 @@ TEST_F(WallboardSmallFormsTest, LayoutCommandsAndDefaultPanels) {
         for (int i = 0; i < q.Panels(); ++i)
             q.ShownItems[static_cast<size_t>(i)] = i < c.shown;
         queue->ShowQueueStats();
+        queue->TileAllPanels();
         const std::vector<QRect> r = shownRects(queue);
         ASSERT_EQ(static_cast<int>(r.size()), c.shown);
         EXPECT_EQ(r.front(), c.expected[0]);
@@ -273,7 +277,7 @@ TEST_F(WallboardSmallFormsTest, LayoutCommandsAndDefaultPanels) {
     EXPECT_EQ(shownRects(queue).back(), QRect(750, 0, 50, 400));
     queue->RowAllPanels();
     EXPECT_EQ(shownRects(queue).back(), QRect(0, 375, 800, 25));
-    EXPECT_EQ(layouts, 2 + 3); // each command; ShowQueueStats tiles too
+    EXPECT_EQ(layouts, 2 + 3); // each command
     platform::ui::saveScreenshot(*queue, "queue_window_rows");
     queue->TileAllPanels();
     QTest::qWait(20);
@@ -519,6 +523,19 @@ TEST_F(WallboardSmallFormsTest, PreferencesValidateApplyAndKeepWhatApplyStored) 
     preferences.MinutesEdit->setText("0");
     preferences.SecondsEdit->setText("0");
     EXPECT_EQ(preferences.SecondsEdit->text(), "1");
+    // The arrows: seconds wrap round from their lowest, 1 while the minutes stand at 0.
+    EXPECT_TRUE(preferences.SecondsUpDown->isEnabled());
+    preferences.SecondsUpDown->DownButton->click();
+    EXPECT_EQ(preferences.SecondsEdit->text(), "59");
+    preferences.SecondsUpDown->UpButton->click();
+    EXPECT_EQ(preferences.SecondsEdit->text(), "1");
+    preferences.MinutesUpDown->UpButton->click();
+    EXPECT_EQ(preferences.MinutesEdit->text(), "1");
+    preferences.SecondsUpDown->DownButton->click();
+    EXPECT_EQ(preferences.SecondsEdit->text(), "0");
+    preferences.MinutesUpDown->DownButton->click();
+    EXPECT_EQ(preferences.MinutesEdit->text(), "0");
+    EXPECT_EQ(preferences.SecondsEdit->text(), "1");
     std::filesystem::create_directories(dir / "templates");
     // The folder is chosen in the directory selection dialog.
     QTimer::singleShot(0, [&] {
@@ -581,7 +598,7 @@ TEST_F(WallboardSmallFormsTest, TheAlarmBarListsAndClearsUserMessages) {
     form.show();
     for (const char* text : {"Team meeting at four", "Lunch is served"})
         context->OnUserMessage(text, context->AddToLED(text));
-    EXPECT_EQ(form.AlarmBar->text().toStdString(), "[ Team meeting at four ]     [ Lunch is served ]     "
+    EXPECT_EQ(form.AlarmBar->Text().toStdString(), "[ Team meeting at four ]     [ Lunch is served ]     "
                                                    "[ Calls Waiting threshold exceeded for Sales. ]     ");
     ASSERT_EQ(form.ClearMessageMenu->actions().size(), 2);
     emit form.AlarmBarMenu->aboutToShow();
@@ -597,6 +614,99 @@ TEST_F(WallboardSmallFormsTest, TheAlarmBarListsAndClearsUserMessages) {
     emit form.AlarmBarMenu->aboutToShow();
     EXPECT_FALSE(form.ClearAllAction->isEnabled());
     EXPECT_FALSE(form.ClearMessageMenu->isEnabled());
+
+    // With automatic clearing each message gets a timed event that clears it when due; one
+    // cleared by hand takes its event along.
+    settings.AutoClearMessages = true;
+    settings.AutoClearTime = 5;
+    TRuntimeTimerEventList& timers = context->Alarms().Timers();
+    const int before = timers.Count();
+    for (const char* text : {"Team meeting at four", "Lunch is served", "Fire drill"})
+        context->OnUserMessage(text, context->AddToLED(text));
+    EXPECT_EQ(timers.Count(), before + 3);
+    form.ClearAllMessages1Click(form.ClearMessageMenu->actions()[1]);
+    EXPECT_EQ(timers.Count(), before + 2);
+    EXPECT_EQ(context->Alarms().RunDueEvents(platform::wallNow() + std::chrono::seconds(1)), 0);
+    EXPECT_EQ(settings.UserMessages.size(), 2u);
+    EXPECT_EQ(context->Alarms().RunDueEvents(platform::wallNow() + std::chrono::seconds(6)), 2);
+    EXPECT_TRUE(settings.UserMessages.empty());
+    EXPECT_TRUE(form.ClearMessageMenu->actions().isEmpty());
+    EXPECT_EQ(form.AlarmBar->Text().toStdString(), "[ Calls Waiting threshold exceeded for Sales. ]     ");
+    EXPECT_EQ(timers.Count(), before);
+    context->OnUserMessage("Fire drill", context->AddToLED("Fire drill"));
+    form.ClearAllMessages1Click(nullptr);
+    EXPECT_EQ(timers.Count(), before);
+    // A lost connection's roll-back takes the items and their events along too.
+    context->OnUserMessage("Fire drill", context->AddToLED("Fire drill"));
+    form.RollBackApplication();
+    EXPECT_TRUE(settings.UserMessages.empty());
+    EXPECT_TRUE(form.ClearMessageMenu->actions().isEmpty());
+    EXPECT_EQ(timers.Count(), before);
+    form.Closing = true;
+}
+
+// The bar scrolls at the stored speed's interval in the stored style; with "Display Messages" off
+// it is hidden and still. The preferences' preview follows the speed and the style as they change.
+TEST_F(WallboardSmallFormsTest, TheAlarmBarScrollsAtTheStoredSpeedAndStyle) {
+    TApplicationSettings& settings = context->MainSettings();
+    TWallBoardForm form(*context);
+    form.resize(900, 300);
+    form.show();
+    EXPECT_EQ(form.AlarmBar->Text(), "   ");
+    EXPECT_FALSE(form.AlarmBar->Scrolling());
+    settings.DisplayMessages = true;
+    settings.AlarmScrollMessageLEDStyle = true;
+    settings.AlarmScrollFontColour = 0x0000FF00;
+    settings.AlarmScrollBackPanelColour = 0;
+    settings.AlarmMessages = {"Calls Waiting threshold exceeded for Sales."};
+    const struct { int speed, interval; } speeds[] = {{1, 20}, {20, 20}, {10, 110}, {11, 110}, {5, 80}};
+    for (const auto& c : speeds) {
+        settings.AlarmScrollSpeed = c.speed;
+        form.SetAlarmState();
+        EXPECT_EQ(form.AlarmBar->Interval(), c.interval) << c.speed;
+    }
+    EXPECT_TRUE(form.AlarmBar->isVisible());
+    EXPECT_TRUE(form.AlarmBar->Scrolling());
+    EXPECT_EQ(form.AlarmBar->Step(), 1);
+    EXPECT_EQ(form.AlarmBar->height(), 41);
+    EXPECT_EQ(form.AlarmBar->UnlitColour(), QColor(128, 128, 128));
+    const int start = form.AlarmBar->Offset();
+    QTest::qWait(400);
+    EXPECT_LT(form.AlarmBar->Offset(), start);
+    for (int i = 0; i < 150; ++i)
+        form.AlarmBar->ScrollStep();
+    platform::ui::saveScreenshot(form, "alarm_bar_led_scrolling");
+    // The plain style: its unlit dots are the background.
+    settings.AlarmScrollMessageLEDStyle = false;
+    settings.AlarmScrollPlainFontColour = 0;
+    settings.AlarmScrollPlainBackPanelColour = 0x00FFFFFF;
+    form.SetAlarmState();
+    EXPECT_EQ(form.AlarmBar->BackColour(), QColor(Qt::white));
+    EXPECT_EQ(form.AlarmBar->UnlitColour(), QColor(Qt::white));
+    EXPECT_EQ(form.AlarmBar->FontColour(), QColor(Qt::black));
+    platform::ui::saveScreenshot(form, "alarm_bar_plain");
+    settings.DisplayMessages = false;
+    form.SetAlarmState();
+    EXPECT_FALSE(form.AlarmBar->isVisible());
+    EXPECT_FALSE(form.AlarmBar->Scrolling());
+
+    settings.DisplayMessages = true;
+    settings.AlarmScrollMessageLEDStyle = true;
+    TConfigForm preferences(*context);
+    preferences.SetEnvironment();
+    TLEDBar& preview = *preferences.ScrollSpeedLED;
+    EXPECT_TRUE(preview.Scrolling());
+    EXPECT_EQ(preview.UnlitColour(), QColor(128, 128, 128));
+    preferences.ScrollSpeedUpDown->setValue(10);
+    EXPECT_EQ(preview.Step(), 10);
+    EXPECT_EQ(preview.Interval(), 110);
+    preferences.ScrollSpeedUpDown->setValue(20);
+    EXPECT_EQ(preview.Step(), 20);
+    EXPECT_EQ(preview.Interval(), 20);
+    preferences.PlainRadio->click();
+    EXPECT_EQ(preview.UnlitColour(), QColor(Qt::white));
+    preferences.DisplayAlarmCheckBox->click();
+    EXPECT_FALSE(preview.Scrolling());
     form.Closing = true;
 }
 
@@ -641,6 +751,242 @@ TEST_F(WallboardSmallFormsTest, ATemplateOpensTheWindowsItMayShow) {
     EXPECT_TRUE(open[0]->PanelAt(0).isHidden());
     EXPECT_FALSE(context->Template().TemplateModified);
     form.Closing = true;
+}
+
+// The platform's tile of n windows: floor(sqrt(n)) deep, the last bands one deeper.
+TEST(WallboardWindowTiling, WindowsTileInBandsAcrossOrDown) {
+    const QRect area(0, 0, 600, 400);
+    const struct {
+        int n;
+        bool horizontally;
+        std::vector<QRect> expected;
+    } cases[] = {
+        {1, false, {QRect(0, 0, 600, 400)}},
+        {3, false, {QRect(0, 0, 200, 400), QRect(200, 0, 200, 400), QRect(400, 0, 200, 400)}},
+        {3, true, {QRect(0, 0, 600, 133), QRect(0, 133, 600, 133), QRect(0, 266, 600, 134)}},
+        {4,
+         true,
+         {QRect(0, 0, 300, 200), QRect(300, 0, 300, 200), QRect(0, 200, 300, 200),
+          QRect(300, 200, 300, 200)}},
+        {5,
+         false,
+         {QRect(0, 0, 300, 200), QRect(0, 200, 300, 200), QRect(300, 0, 300, 133), QRect(300, 133, 300, 133),
+          QRect(300, 266, 300, 134)}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TileWindowRects(c.n, area, c.horizontally), c.expected) << c.n << " " << c.horizontally;
+    EXPECT_TRUE(TileWindowRects(0, area, true).empty());
+}
+
+// The Window menu arranges the windows and then their panels; the template and window commands
+// are enabled while data windows are open; a cancelled re-login leaves them disabled.
+TEST_F(WallboardSmallFormsTest, TheWindowMenuArrangesWindowsAndTheMenusFollowThem) {
+    TApplicationSettings& settings = context->MainSettings();
+    for (const char* ref : {"Q1", "Q2", "Q3"}) {
+        serverlink::TQDXQueueDetails d;
+        d.QueueReference = ref;
+        d.QueueName = ref;
+        d.FirstQueueValue = 1;
+        settings.QueueList.AddQueue(d);
+    }
+    TWallBoardForm form(*context);
+    form.resize(900, 600);
+    form.show();
+    form.SetMenuState();
+    for (QAction* a :
+         {form.NewTemplateAction, form.SaveTemplateAction, form.SaveAsTemplateAction,
+          form.CloseTemplateAction, form.DeleteAction, form.PropertiesAction, form.LayoutTileAction})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_TRUE(form.OpenTemplateAction->isEnabled());
+    EXPECT_FALSE(form.ArrangeIconsAction->isVisible());
+    for (const char* ref : {"Q1", "Q2", "Q3"})
+        form.CreateNewChildWindow(*settings.QueueList.GetDefaultInfoFromRef(ref));
+    const std::vector<TDataWindow*> windows = form.DataWindows();
+    ASSERT_EQ(windows.size(), 3u);
+    form.MdiArea->setActiveSubWindow(nullptr);
+    form.ActivateLastChild();
+    EXPECT_EQ(form.ActiveDataWindow(), windows[2]);
+    settings.CurrentTemplate = "board.tpl";
+    form.SetMenuState();
+    for (QAction* a :
+         {form.NewTemplateAction, form.SaveTemplateAction, form.SaveAsTemplateAction,
+          form.CloseTemplateAction, form.DeleteAction, form.PropertiesAction, form.LayoutTileAction})
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+
+    auto subOf = [](TDataWindow* w) { return w->parentWidget()->geometry(); };
+    form.ArrangeWindows(TWallBoardForm::TArrangement::Tile, false);
+    const QRect area = form.MdiArea->viewport()->rect();
+    EXPECT_EQ(subOf(windows[0]), QRect(0, 0, area.width() / 3, area.height()));
+    EXPECT_EQ(subOf(windows[1]).left(), area.width() / 3);
+    EXPECT_EQ(subOf(windows[2]).top(), 0);
+    platform::ui::saveScreenshot(form, "window_menu_tile_vertically");
+    form.ArrangeWindows(TWallBoardForm::TArrangement::Row, true);
+    EXPECT_EQ(subOf(windows[1]), QRect(0, area.height() / 3, area.width(), area.height() / 3));
+    // Row: each window's shown panels stand one under the other.
+    std::vector<int> lefts, tops;
+    for (int slot = 0; slot < windows[0]->Model().Panels(); ++slot)
+        if (!windows[0]->PanelAt(slot).isHidden()) {
+            lefts.push_back(windows[0]->PanelAt(slot).x());
+            tops.push_back(windows[0]->PanelAt(slot).y());
+        }
+    ASSERT_EQ(lefts.size(), 3u);
+    EXPECT_EQ(lefts, std::vector<int>(3, 0));
+    EXPECT_NE(tops[0], tops[1]);
+    platform::ui::saveScreenshot(form, "window_menu_row_horizontally");
+    form.Cascade1Click();
+    EXPECT_LT(subOf(windows[0]).top(), subOf(windows[2]).top());
+
+    // Closing the last window disables Delete and Properties; the template commands follow at
+    // the next SetMenuState, which forgets the current template.
+    context->Template().TemplateModified = false;
+    form.CloseTemplate1Click();
+    QTest::qWait(20);
+    EXPECT_EQ(form.DataWindowCount, 0);
+    EXPECT_FALSE(form.DeleteAction->isEnabled());
+    EXPECT_FALSE(form.PropertiesAction->isEnabled());
+    EXPECT_FALSE(form.SaveTemplateAction->isEnabled());
+    EXPECT_TRUE(settings.CurrentTemplate.empty());
+
+    // A cancelled re-login: the program stays open without its template and window commands.
+    QTimer::singleShot(0, [&] {
+        if (form.LoginForm)
+            form.LoginForm->CancelButtonClick();
+    });
+    form.ShowLoginForm();
+    EXPECT_FALSE(form.QueueMenu->isEnabled());
+    EXPECT_FALSE(form.WindowMenu->isEnabled());
+    EXPECT_FALSE(form.OpenTemplateAction->isEnabled());
+    EXPECT_FALSE(form.NewTemplateAction->isEnabled());
+    form.Closing = true;
+}
+
+// A data window keeps its place and state in its model, cascades newly shown panels, re-tiles
+// at a change to or from maximised only while fresh from a template and not the focused one,
+// and offers Properties and Layout in its own menus.
+TEST_F(WallboardSmallFormsTest, ADataWindowKeepsItsPlaceAndPlacesNewPanels) {
+    TApplicationSettings& settings = context->MainSettings();
+    serverlink::TQDXQueueDetails d;
+    d.QueueReference = "Q1";
+    d.QueueName = "Sales";
+    d.FirstQueueValue = 1;
+    settings.QueueList.AddQueue(d);
+    TWallBoardForm form(*context);
+    form.resize(1000, 700);
+    form.show();
+    TDataWindow* w = form.CreateNewChildWindow(*settings.QueueList.GetDefaultInfoFromRef("Q1"));
+    QWidget* frame = w->parentWidget();
+    TWindowProperties& m = w->Model();
+    EXPECT_FALSE(w->Creating);
+    context->Template().TemplateModified = false;
+    frame->setGeometry(10, 20, 500, 400);
+    EXPECT_EQ(std::vector<int>({m.FormLeft, m.FormTop, m.FormWidth, m.FormHeight}),
+              std::vector<int>({10, 20, 500, 400}));
+    EXPECT_TRUE(context->Template().TemplateModified);
+
+    auto captions = [](QMenu* menu) {
+        std::vector<std::string> texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                texts.push_back(a->text().toStdString());
+        return texts;
+    };
+    EXPECT_EQ(captions(w->WindowMenu), (std::vector<std::string>{"Properties...", "Layout"}));
+    EXPECT_EQ(captions(w->PanelMenu),
+              (std::vector<std::string>{"&Fonts, Colours && Thresholds...", "&Acknowledge Alarm",
+                                        "Properties...", "Layout"}));
+    // Layout > Row from the window's own menu runs the main window's command on it.
+    QMenu* layout = w->WindowMenu->actions().back()->menu();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(captions(layout), (std::vector<std::string>{"Tile", "Row", "Column"}));
+    layout->actions()[1]->trigger();
+    EXPECT_EQ(w->PanelAt(0).x(), 0);
+    EXPECT_EQ(w->PanelAt(3).x(), 0);
+    EXPECT_GT(w->PanelAt(3).y(), 0);
+    EXPECT_EQ(m.FormWidth, 500); // the command stored no place of its own
+
+    // Two panels shown at once cascade from the top-left corner; the others stay.
+    const QRect abandoned = w->PanelAt(6).geometry();
+    m.ShownItems[1] = m.ShownItems[2] = true;
+    w->ShowQueueStats();
+    w->SetPanelPosition();
+    EXPECT_EQ(w->PanelAt(1).pos(), QPoint(0, 0));
+    EXPECT_EQ(w->PanelAt(2).pos(), QPoint(20, 20));
+    EXPECT_EQ(w->PanelAt(6).geometry(), abandoned);
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(form, "data_window_new_panels_cascaded");
+
+    // The focused window of a template keeps its panels when maximised; another one re-tiles.
+    m.LoadedFromTemplate = true;
+    settings.FocusedWindow = m.FormCaption;
+    frame->showMaximized();
+    EXPECT_TRUE(m.FormMaximized);
+    EXPECT_EQ(w->PanelAt(2).pos(), QPoint(20, 20));
+    frame->showNormal();
+    EXPECT_FALSE(m.FormMaximized);
+    EXPECT_EQ(m.FormWidth, 500);
+    settings.FocusedWindow = "ACD Queue - [Other]";
+    frame->showMaximized();
+    EXPECT_NE(w->PanelAt(2).pos(), QPoint(20, 20));
+    frame->showNormal();
+    frame->showMinimized();
+    EXPECT_TRUE(m.FormMinimized);
+    EXPECT_GT(m.IconWidth, 0);
+    EXPECT_EQ(m.FormWidth, 500);
+
+    // A template window stops re-tiling 2 seconds after it was made.
+    TDataWindow* later = form.CreateNewChildWindow(*settings.QueueList.GetDefaultInfoFromRef("Q1"));
+    later->Model().LoadedFromTemplate = true;
+    QTest::qWait(1500);
+    EXPECT_TRUE(later->Model().LoadedFromTemplate);
+    QTRY_VERIFY_WITH_TIMEOUT(!later->Model().LoadedFromTemplate, 3000);
+    form.Closing = true;
+}
+
+// The colour dialogs start with the saved custom colours; the Preferences store what the dialog
+// made of them when applied, the thresholds dialog keeps them while it is open.
+TEST_F(WallboardSmallFormsTest, TheColourDialogsKeepTheCustomColours) {
+    TApplicationSettings& settings = context->MainSettings();
+    settings.CustomColours = {"ColorA=0000FF", "ColorB=not a colour", "ColorC=00FF00"};
+    std::vector<std::vector<uint32_t>> seen;
+    platform::ui::setColourAnswerer([&](platform::ui::ColourRequest& request) -> std::optional<uint32_t> {
+        seen.push_back(request.customColours);
+        request.customColours.resize(16, 0x00FFFFFF);
+        request.customColours[3] = 0x00123456;
+        return 0x00808000;
+    });
+    struct Reset {
+        ~Reset() { platform::ui::setColourAnswerer(nullptr); }
+    } reset;
+    TConfigForm preferences(*context);
+    preferences.SetEnvironment();
+    preferences.BackColButton->click();
+    preferences.FontColButton->click();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (std::vector<uint32_t>{0x0000FF, 0xFFFFFF, 0x00FF00}));
+    EXPECT_EQ(seen[1].size(), 16u); // what the first dialog left
+    EXPECT_EQ(seen[1][3], 0x00123456u);
+    EXPECT_EQ(settings.CustomColours.size(), 3u); // not before Apply
+    preferences.ApplyButtonClick();
+    ASSERT_EQ(settings.CustomColours.size(), 16u);
+    EXPECT_EQ(settings.CustomColours[0], "ColorA=0000FF");
+    EXPECT_EQ(settings.CustomColours[1], "ColorB=FFFFFF");
+    EXPECT_EQ(settings.CustomColours[3], "ColorD=123456");
+    EXPECT_EQ(settings.CustomColours[15], "ColorP=FFFFFF");
+    EXPECT_EQ(CustomColoursFromTexts(settings.CustomColours)[3], 0x00123456u);
+
+    serverlink::TQDXQueueDetails d;
+    d.QueueReference = "Q1";
+    d.QueueName = "Sales";
+    d.FirstQueueValue = 1;
+    settings.QueueList.AddQueue(d);
+    TWindowProperties& model = context->Template().AddNewChild(std::make_unique<TQueueProperties>(
+        *settings.QueueList.GetDefaultInfoFromRef("Q1"), context->Alarms(), settings, context->Services()));
+    TColourFontForm thresholds;
+    thresholds.SetEnvironment(model, 0, "Sales");
+    thresholds.BackgroundButtonClick();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2][3], 0x00123456u);
+    EXPECT_EQ(seen[2].size(), 16u);
 }
 
 // The main window keeps its placement in the settings once started, and activation accepts the

@@ -1,5 +1,8 @@
 #include "wallboard/settings.h"
 
+#include <charconv>
+#include <cstdio>
+
 #include <exception>
 
 #include "platform/paths.h"
@@ -242,6 +245,30 @@ void TApplicationSettings::write() {
         reg.writeString("General Log File", GeneralLogFile);
         reg.writeString("Logging On", ReturnBoolAsYesNo(LoggingOn));
     }
+}
+
+std::vector<uint32_t> CustomColoursFromTexts(const std::vector<std::string>& texts) {
+    std::vector<uint32_t> colours;
+    for (const std::string& text : texts) {
+        const size_t eq = text.find('=');
+        const std::string_view digits = std::string_view(text).substr(eq == std::string::npos ? 0 : eq + 1);
+        uint32_t value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+        const bool ok = error == std::errc() && end == digits.data() + digits.size() && !digits.empty() &&
+                        value <= 0x00FFFFFFu;
+        colours.push_back(ok ? value : 0x00FFFFFFu);
+    }
+    return colours;
+}
+
+std::vector<std::string> CustomColourTexts(const std::vector<uint32_t>& colours) {
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < colours.size() && i < 16; ++i) {
+        char hex[7];
+        std::snprintf(hex, sizeof hex, "%06X", colours[i] & 0x00FFFFFFu);
+        texts.push_back(std::string("Color") + static_cast<char>('A' + i) + "=" + hex);
+    }
+    return texts;
 }
 
 } // namespace wallboard

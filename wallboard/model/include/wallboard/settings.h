@@ -103,4 +103,16 @@ private:
     const TListServices& services_;
 };
 
+// The colour dialogs' custom colours as the settings keep them: "ColorA=" ... "ColorP=" and the
+// colour (0x00BBGGRR) in six hexadecimal digits. A text that does not read as a colour stands
+// for white, the dialog's empty place.
+std::vector<uint32_t> CustomColoursFromTexts(const std::vector<std::string>& texts);
+std::vector<std::string> CustomColourTexts(const std::vector<uint32_t>& colours);
+
+// The alarm bar's scroll interval in milliseconds for a stored "Alarm Scroll Speed" (1 to 20):
+// (21 - s) x s, the meaning stored speeds have (docs/wallboard.md).
+constexpr int AlarmScrollInterval(int speed) {
+    return (21 - speed) * speed;
+}
+
 } // namespace wallboard

@@ -42,9 +42,13 @@ public:
     ~TDataWindow() override;
     TWindowProperties& Model() const { return *model_; }
     TQStatPanel& PanelAt(int slot) const { return *panels_[static_cast<size_t>(slot)]; }
-    // Shows the panels whose ShownItems flag is set (the default three when none is) and tiles
-    // them. A voice session's window never shows its Number and Free panels.
+    // Shows the panels whose ShownItems flag is set (the default three when none is). A voice
+    // session's window never shows its Number and Free panels. A new window also tiles them.
     void ShowQueueStats();
+    // Places the panels that were just shown, in the area's stacking order, cascading 20 pixels
+    // right and down from the last one; one that would not fit goes back to the top-left corner,
+    // where the cascade starts again. The panels keep those places until a Layout command.
+    void SetPanelPosition();
     // The Layout commands on the shown panels, in the panel list's order: two rows (a single
     // panel fills the area), one row of columns, one column of rows. Each hides the scroll bars
     // and marks the template changed.
@@ -57,8 +61,27 @@ public:
     // then keep those places when the window is resized, until a Layout command (a resize
     // otherwise repeats the last Layout command).
     void ApplyTemplatePlacement();
-    // Runs after a Layout command: the main window marks the template changed.
+    // Runs after a Layout command and after the window moved: the main window marks the
+    // template changed.
     std::function<void()> OnLayoutChanged;
+    // The window menu's and the panel menu's "Properties..." and "Layout" entries: the main
+    // window brings this window to the top and runs its Properties or Layout command (without
+    // a main window the Layout commands run here).
+    enum class TLayoutCommand { Tile, Row, Column };
+    std::function<void()> OnProperties;
+    std::function<void(TLayoutCommand)> OnLayoutCommand;
+    // The active window's title the last template read named (the main settings'); a template
+    // window whose title it is keeps its panels when maximised or restored.
+    const std::string* FocusedWindow = nullptr;
+    // Keeps the window's place, size and state in the model as the user changes them (through
+    // its MDI frame): not while it is being set up, arranged by its own Layout command or
+    // closed, nor while hidden. During the 2 s after a template opened it (and until the first
+    // click in it) a change to or from maximised re-tiles its panels. `wasMaximized`: the state
+    // before the change.
+    void WindowHasMoved(bool wasMaximized);
+    // Set until the main window has shown the window in its place.
+    bool Creating = true;
+    class QMenu* WindowMenu; // "Properties..." and "Layout"
     // Sets Closing and queues the model's destroy event; the window no longer watches it.
     void CloseModel();
     // The panel menu at `global` for the panel in `slot`: "&Acknowledge Alarm" is enabled
@@ -80,6 +103,7 @@ protected:
     void resizeEvent(class QResizeEvent* event) override;
     void closeEvent(class QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     std::vector<TQStatPanel*> shownPanels() const;
@@ -104,7 +128,13 @@ private:
     // What a resize does: the last Layout command again, or nothing to the panels' places once
     // a template placed them.
     enum class TLayout { Tile, Row, Column, Kept } layout_ = TLayout::Tile;
-    bool arranging_ = false; // placing panels or the area: their moves decide nothing yet
+    bool arranging_ = false;        // placing panels or the area: their moves decide nothing yet
+    bool arrangingCommand_ = false; // one of its Layout commands runs
+    int nextLeft_ = 0, nextTop_ = 0;
+    QWidget* frame_ = nullptr; // the MDI frame it lives in
+    bool frameMaximized_ = false;
+    void runLayoutCommand(TLayoutCommand command);
+    void addLayoutEntries(class QMenu& menu);
 };
 
 } // namespace wallboard

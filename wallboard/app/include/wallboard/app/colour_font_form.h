@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -66,6 +67,8 @@ private:
     int slot_ = -1;
     int32_t background_ = 0, fontColour_ = 0, alarmBackground_ = 0, alarmFontColour_ = 0;
     std::string fontName_;
+    // The colour dialog's custom colours: the saved ones, then what the dialog made of them.
+    std::vector<uint32_t> customColours_;
 };
 
 } // namespace wallboard

@@ -6,8 +6,10 @@
 
 #include <QDialog>
 #include <QMainWindow>
+#include <QRect>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@ class TWallBoardForm;
 class TDataWindow;
 class TDefaultQueueInfo;
 class TDefaultAgent;
+struct TRuntimeTimerEventItem;
 
 // How long a wait for the server may last.
 inline constexpr int kRequestTimeoutMs = 15'000;
@@ -120,12 +123,38 @@ public:
     void AboutClick();
     void ViewAlarmLogClick();
     void Tile1Click();
+    // The enabled template and window commands: all off without data windows (which also
+    // forgets the current template), else on; Delete and Properties while a window is open.
+    void SetMenuState();
+    // The login dialog again after a lost connection; cancelled, the program stays open without
+    // a session and its template and window commands are disabled.
+    void ShowLoginForm();
+    void SetQueueMenuState();
+    // Makes the topmost data window the active one.
+    void ActivateLastChild();
+    // The Window menu: cascade, or tile the windows across or down and then arrange every
+    // window's panels; minimised windows in a row along the bottom.
+    enum class TArrangement { Tile, Row, Column };
+    void Cascade1Click();
+    void ArrangeWindows(TArrangement how, bool horizontally);
+    void ArrangeIcons1Click();
     void SetCaption();
     // Keeps the settings' placement of the main window (not while starting up or closing).
     void WindowHasMoved();
 
     QMdiArea* MdiArea;
-    QLabel* AlarmBar;
+    class QMenu* QueueMenu;
+    class QMenu* WindowMenu;
+    class QAction* NewTemplateAction;
+    class QAction* OpenTemplateAction;
+    class QAction* SaveTemplateAction;
+    class QAction* SaveAsTemplateAction;
+    class QAction* CloseTemplateAction;
+    class QAction* DeleteAction;
+    class QAction* PropertiesAction;
+    class QAction* LayoutTileAction;
+    class QAction* ArrangeIconsAction;
+    class TLEDBar* AlarmBar;
     // The alarm bar's popup: "Clear All User Messages" and one "Clear Message" item per listed
     // user message.
     class QMenu* AlarmBarMenu;
@@ -159,12 +188,24 @@ protected:
     void changeEvent(class QEvent* event) override;
 
 private:
-    void showLoginForm();
     bool saveTemplateAs(bool ask);
     bool refused(const std::string& ref) const;
-    TDataWindow* addWindow(std::unique_ptr<class TWindowProperties> model);
+    TDataWindow* addWindow(std::unique_ptr<class TWindowProperties> model, bool fromTemplate = false);
     TWallboardContext& context_;
+    std::vector<class QAction*> windowListActions_;
+    bool destroying_ = false;
+    // The pending auto-clear event of each "Clear Message" item that has one.
+    std::map<class QAction*, const TRuntimeTimerEventItem*> autoClear_;
 };
+
+// Where the platform's MDI tile puts `n` windows in `area`: horizontally, bands one above the
+// other, each split across; vertically, columns side by side, each split down. With n not a
+// square the last bands take one window more.
+std::vector<QRect> TileWindowRects(int n, const QRect& area, bool horizontally);
+
+// The alarm bar's look for a style: the LED style's unlit dots are grey, the plain style's the
+// background's colour (0x00BBGGRR colours). The preferences' preview uses it too.
+void ApplyLEDStyle(class TLEDBar& bar, bool led, int32_t background, int32_t font);
 
 // The texts of the failure reasons; empty for a reason without one. `login` gives the login
 // dialog's form of reason 7.

@@ -42,6 +42,8 @@ public:
     std::function<std::string(const std::string& start)> LaunchDirectorySelectionForm;
     // Runs after applying: the main window shows the alarm bar as the settings now say.
     std::function<void()> OnSetAlarmState;
+    // Deletes the user messages with their "Clear Message" items and auto-clear events.
+    std::function<void()> OnClearUserMessages;
 
     QTabWidget* PageControl;
     QLineEdit* QDXServerName;
@@ -52,10 +54,12 @@ public:
     QPushButton* AlarmBrowseButton;
     QCheckBox* DisplayAlarmCheckBox;
     QGroupBox* AlarmScrollSpeedGroupBox;
-    QLabel* ScrollSpeedLED;
+    class TLEDBar* ScrollSpeedLED;
     QCheckBox* AutoClearCheckBox;
     QLineEdit* MinutesEdit;
     QLineEdit* SecondsEdit;
+    class TUpDown* MinutesUpDown;
+    class TUpDown* SecondsUpDown;
     QRadioButton* LEDRadio;
     QRadioButton* PlainRadio;
     QSpinBox* ScrollSpeedUpDown;
@@ -85,6 +89,8 @@ private:
     TWallboardContext& context_;
     // The preview's colours (0x00BBGGRR).
     int32_t previewBack_ = 0, previewFont_ = 0;
+    // The colour dialog's custom colours, from the settings and back to them when applied.
+    std::vector<uint32_t> customColours_;
     // The item names in the list's order with the copies of their looks.
     std::vector<std::pair<std::string, TQStatSettings>> items_;
     bool filling_ = false;
