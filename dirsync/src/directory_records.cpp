@@ -59,7 +59,8 @@ TQDXDirectoryGroupDetails* TQDXDirectoryGroupList::FindByName(std::string_view u
 
 TExtSourceHeader* TStaticConfigDetails::FindSourceByDescription(std::string_view text) const {
     for (int i = 0; i < Sources.Count(); ++i)
-        if (TExtSourceHeader* h = Sources.GetObjectAt(i); h && platform::upperCase(h->Source_Description) == text)
+        if (TExtSourceHeader* h = Sources.GetObjectAt(i);
+            h && platform::upperCase(h->Source_Description) == text)
             return h;
     return nullptr;
 }
@@ -165,7 +166,8 @@ std::unique_ptr<TQDXDirectoryGroupDetails> BuildDirectoryGroup(const TFieldSourc
     return r;
 }
 
-std::unique_ptr<TQDXContactHeader> BuildContactHeader(const TFieldSource& f, bool trimUniqueId, bool withRule) {
+std::unique_ptr<TQDXContactHeader> BuildContactHeader(const TFieldSource& f, bool trimUniqueId,
+                                                      bool withRule) {
     auto r = std::make_unique<TQDXContactHeader>();
     r->Contact_Unique_Ref = f.Text("Contact_Unique_Ref", 9);
     r->Internal = f.Field("Contact_Type").asText() == "INTNL";
@@ -293,7 +295,8 @@ namespace {
 // The delete of one row by its own reference, or of all rows of the contact.
 TSQLStatement ContactDelete(const char* table, bool all, const char* keyColumn, const std::string& key,
                             const std::string& contact) {
-    return all ? TSQLStatement{std::string("DELETE FROM ") + table + " WHERE Contact_Unique_Ref = ?", {contact}}
+    return all ? TSQLStatement{std::string("DELETE FROM ") + table + " WHERE Contact_Unique_Ref = ?",
+                               {contact}}
                : TSQLStatement{std::string("DELETE FROM ") + table + " WHERE " + keyColumn + " = ?", {key}};
 }
 } // namespace
@@ -304,15 +307,17 @@ std::string TContactHeaderUpdates::InsertInto() const {
 }
 
 std::vector<db::Value> TContactHeaderUpdates::InsertRow() const {
-    return {Contact_Unique_Ref, Contact_Type,  User_Unique_Ref, Contact_Category, Source_Unique_Ref,
-            QuoteSQLText(Source_Unique_ID), Rule_Unique_Ref};
+    return {Contact_Unique_Ref, Contact_Type,      User_Unique_Ref,
+            Contact_Category,   Source_Unique_Ref, QuoteSQLText(Source_Unique_ID),
+            Rule_Unique_Ref};
 }
 
 std::vector<TSynchUpdateItem::Field> TContactHeaderUpdates::UpdateFields() const {
-    return {{"Contact_Unique_Ref", &Contact_Unique_Ref, false}, {"Contact_Type", &Contact_Type, false},
-            {"User_Unique_Ref", &User_Unique_Ref, false},       {"Contact_Category", &Contact_Category, false},
-            {"Source_Unique_Ref", &Source_Unique_Ref, false},   {"Source_Unique_ID", &Source_Unique_ID, true},
-            {"Rule_Unique_Ref", &Rule_Unique_Ref, false}};
+    return {
+        {"Contact_Unique_Ref", &Contact_Unique_Ref, false}, {"Contact_Type", &Contact_Type, false},
+        {"User_Unique_Ref", &User_Unique_Ref, false},       {"Contact_Category", &Contact_Category, false},
+        {"Source_Unique_Ref", &Source_Unique_Ref, false},   {"Source_Unique_ID", &Source_Unique_ID, true},
+        {"Rule_Unique_Ref", &Rule_Unique_Ref, false}};
 }
 
 std::string TContactItemUpdates::InsertInto() const {

@@ -77,13 +77,15 @@ int32_t TVSSQLDatabase::ReportSQLError(const TSQLDatabaseConnectionItem* connect
                     break;
                 }
         }
-        Log(TraceFields({"SQL.Exception(" + std::string(routine) + ")", "Exception", platform::logEscape(e.what())}));
+        Log(TraceFields(
+            {"SQL.Exception(" + std::string(routine) + ")", "Exception", platform::logEscape(e.what())}));
         if (dbError) {
             int index = 0;
             for (const db::Diagnostic& d : dbError->diagnostics()) {
                 if (result == 0)
                     result = d.nativeError;
-                Log(TraceFields({"SQL.SubError[" + std::to_string(index++) + "]", "EC:" + std::to_string(d.nativeError),
+                Log(TraceFields({"SQL.SubError[" + std::to_string(index++) + "]",
+                                 "EC:" + std::to_string(d.nativeError),
                                  "Msg:" + platform::logEscape(d.message), "Cat:" + d.sqlstate.substr(0, 2),
                                  "Native:" + std::to_string(d.nativeError), "SC:" + d.sqlstate}));
             }
@@ -150,9 +152,11 @@ int32_t TSQLDatabaseConnectionItem::Connect() {
             if (m && m->dbms == db::Dbms::SQLite)
                 list += "Timeout=" + std::to_string(owner.LockTimeoutMs) + '\0';
             list += '\0';
-            const bool made = db::DataSources::configDataSource(db::InstallerRequest::AddDsn, d.DriverName, list);
-            owner.Log(TraceFields({made ? "ODBC DataSource Creation success" : "ODBC DataSource Creation failure",
-                                   platform::logEscape(d.DataSourceName)}));
+            const bool made =
+                db::DataSources::configDataSource(db::InstallerRequest::AddDsn, d.DriverName, list);
+            owner.Log(
+                TraceFields({made ? "ODBC DataSource Creation success" : "ODBC DataSource Creation failure",
+                             platform::logEscape(d.DataSourceName)}));
             link_ = db::Connection::openDsn(d.DataSourceName, d.Login, d.Password);
         } else {
             // Without a data source only a database file can be named.
@@ -179,8 +183,8 @@ int32_t TSQLDatabaseConnectionItem::Disconnect() {
     return Connected() ? 0 : 1;
 }
 
-void TSQLDatabaseConnectionItem::runWithRetries(const directory::TSQLStatement& sql, int32_t& status, int retries,
-                                                bool open, std::string_view name) {
+void TSQLDatabaseConnectionItem::runWithRetries(const directory::TSQLStatement& sql, int32_t& status,
+                                                int retries, bool open, std::string_view name) {
     TVSSQLDatabase& owner = database_.Owner();
     query_.reset();
     status = 0;
@@ -200,19 +204,22 @@ void TSQLDatabaseConnectionItem::runWithRetries(const directory::TSQLStatement& 
                 point->release();
             if (open) {
                 query_ = std::move(st);
-                owner.Log(TraceFields({std::string(name), "Fetch", "Update Success", platform::logEscape(sql.Text)}));
+                owner.Log(TraceFields(
+                    {std::string(name), "Fetch", "Update Success", platform::logEscape(sql.Text)}));
             }
             status = 0;
             return;
         } catch (const std::exception& e) {
             int32_t errorClass = 0;
-            status = owner.ReportSQLError(this, e, open ? name : std::string_view("TSQLConnection.ExecSQL"), errorClass);
+            status = owner.ReportSQLError(this, e, open ? name : std::string_view("TSQLConnection.ExecSQL"),
+                                          errorClass);
             if (errorClass == secBusy && attempt < retries) {
                 owner.Pause(TVSSQLDatabase::kBusyPauseMs);
                 continue;
             }
             if (open)
-                owner.Log(TraceFields({std::string(name), "Fetch", "Update Failed", platform::logEscape(sql.Text)}));
+                owner.Log(TraceFields(
+                    {std::string(name), "Fetch", "Update Failed", platform::logEscape(sql.Text)}));
             else
                 owner.Log(TraceFields({"TSQLConnection.ExecSQL", "Exception", platform::logEscape(e.what()),
                                        platform::logEscape(sql.Text)}));

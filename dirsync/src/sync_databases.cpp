@@ -71,8 +71,8 @@ void TSyncDatabases::log(const std::string& text) const {
         events_.OnLog("DG->" + text);
 }
 
-void TSyncDatabases::error(const std::string& routine, const std::string& extra, const std::string& information,
-                           const std::string& message) const {
+void TSyncDatabases::error(const std::string& routine, const std::string& extra,
+                           const std::string& information, const std::string& message) const {
     if (events_.OnError)
         events_.OnError(routine, extra, information, message);
 }
@@ -168,13 +168,16 @@ void TSyncDatabases::FetchConfiguration(dir::TStaticConfigDetails& details, int3
         if (events_.OnTableError && !shuttingDown_)
             events_.OnTableError(qdxdtStatic, table, 0);
     };
-    auto select = [](const char* table) { return dir::TSQLStatement{std::string("SELECT * FROM ") + table, {}}; };
+    auto select = [](const char* table) {
+        return dir::TSQLStatement{std::string("SELECT * FROM ") + table, {}};
+    };
     auto step = [&](const char* table, const dir::TSQLStatement& sql, auto build, auto add) {
         if (!readRows(table, sql, build, add))
             failed(table);
         std::this_thread::yield();
     };
-    auto ruleOf = [&details](const std::string& source, const std::string& rule) -> dir::TExtSourceRuleHeader* {
+    auto ruleOf = [&details](const std::string& source,
+                             const std::string& rule) -> dir::TExtSourceRuleHeader* {
         dir::TExtSourceHeader* h = details.Sources.FindObject(source);
         return h ? h->Rules.FindObject(rule) : nullptr;
     };
@@ -233,7 +236,8 @@ void TSyncDatabases::FetchConfiguration(dir::TStaticConfigDetails& details, int3
     step(
         "DEFAULT_DETAILS", select("DEFAULT_DETAILS"),
         [](const dir::TFieldSource& f) {
-            return std::make_pair(f.Integer("Min_Int_Device_Digit_Size"), f.Integer("Max_Int_Device_Digit_Size"));
+            return std::make_pair(f.Integer("Min_Int_Device_Digit_Size"),
+                                  f.Integer("Max_Int_Device_Digit_Size"));
         },
         [&](std::pair<int32_t, int32_t> sizes) {
             if (!first)
@@ -251,7 +255,8 @@ std::unique_ptr<dir::TQDXContactHeader> TSyncDatabases::FindContactBySource(cons
     std::unique_ptr<dir::TQDXContactHeader> found;
     readRows(
         "CONTACT_HEADER",
-        {"SELECT * FROM CONTACT_HEADER WHERE Source_Unique_Ref = ? AND Source_Unique_ID = ?", {sourceRef, uniqueId}},
+        {"SELECT * FROM CONTACT_HEADER WHERE Source_Unique_Ref = ? AND Source_Unique_ID = ?",
+         {sourceRef, uniqueId}},
         [](const dir::TFieldSource& f) { return dir::BuildContactHeader(f, true); },
         [&](std::unique_ptr<dir::TQDXContactHeader> r) {
             if (!found)
@@ -282,14 +287,16 @@ void TSyncDatabases::FindExternalContacts(const std::vector<std::string>& source
     if (!sourceRefs.empty())
         sql.Text += ")";
     readRows(
-        "CONTACT_HEADER", sql, [](const dir::TFieldSource& f) { return dir::BuildContactHeader(f, true, false); },
+        "CONTACT_HEADER", sql,
+        [](const dir::TFieldSource& f) { return dir::BuildContactHeader(f, true, false); },
         [&](std::unique_ptr<dir::TQDXContactHeader> r) {
             const std::string key = r->Contact_Unique_Ref;
             list.Add(key, std::move(r));
         });
 }
 
-void TSyncDatabases::FindObsoletedContacts(const std::string& sourceRef, const voiceserver::TCustomSearchList& seen,
+void TSyncDatabases::FindObsoletedContacts(const std::string& sourceRef,
+                                           const voiceserver::TCustomSearchList& seen,
                                            dir::TQDXContactHeaderList& list) {
     readRows(
         "CONTACT_HEADER", {"SELECT * FROM CONTACT_HEADER WHERE Source_Unique_Ref = ?", {sourceRef}},
@@ -303,19 +310,20 @@ void TSyncDatabases::FindObsoletedContacts(const std::string& sourceRef, const v
 }
 
 void TSyncDatabases::LoadContactItems(const std::string& contactRef, dir::TQDXContactItemsList& list) {
-    readRows(
-        "CONTACT_ITEMS", {"SELECT * FROM CONTACT_ITEMS WHERE Contact_Unique_Ref = ?", {contactRef}},
-        dir::BuildContactItem, [&](std::unique_ptr<dir::TQDXContactItem> r) {
-            const std::string key = r->Contact_Item_Ref;
-            list.Add(key, std::move(r));
-        });
+    readRows("CONTACT_ITEMS", {"SELECT * FROM CONTACT_ITEMS WHERE Contact_Unique_Ref = ?", {contactRef}},
+             dir::BuildContactItem, [&](std::unique_ptr<dir::TQDXContactItem> r) {
+                 const std::string key = r->Contact_Item_Ref;
+                 list.Add(key, std::move(r));
+             });
 }
 
-void TSyncDatabases::LoadContactNumbers(const std::string& contactRef, int kind, dir::TQDXContactNumberList& list) {
+void TSyncDatabases::LoadContactNumbers(const std::string& contactRef, int kind,
+                                        dir::TQDXContactNumberList& list) {
     if (kind != 1 && kind != 2)
         return;
-    const std::string sql = std::string("SELECT * FROM CONTACT_NUMBERS WHERE Contact_Unique_Ref = ? AND Device_Type ") +
-                            (kind == 1 ? "LIKE ?" : "NOT LIKE ?");
+    const std::string sql =
+        std::string("SELECT * FROM CONTACT_NUMBERS WHERE Contact_Unique_Ref = ? AND Device_Type ") +
+        (kind == 1 ? "LIKE ?" : "NOT LIKE ?");
     readRows("CONTACT_NUMBERS", {sql, {contactRef, "INTN%"}}, dir::BuildContactNumber,
              [&](std::unique_ptr<dir::TQDXContactNumber> r) {
                  const std::string key = r->Number_Unique_Ref;
@@ -323,13 +331,14 @@ void TSyncDatabases::LoadContactNumbers(const std::string& contactRef, int kind,
              });
 }
 
-void TSyncDatabases::LoadDirGroupNumbers(const std::string& numberRef, dir::TQDXDirectoryGroupNumberList& list) {
-    readRows(
-        "DIRECTORY_GROUP_NUMBERS", {"SELECT * FROM DIRECTORY_GROUP_NUMBERS WHERE Number_Unique_Ref = ?", {numberRef}},
-        dir::BuildDirGroupNumber, [&](std::unique_ptr<dir::TQDXDirectoryGroupNumber> r) {
-            const std::string key = r->Directory_Group_Number_Ref;
-            list.Add(key, std::move(r));
-        });
+void TSyncDatabases::LoadDirGroupNumbers(const std::string& numberRef,
+                                         dir::TQDXDirectoryGroupNumberList& list) {
+    readRows("DIRECTORY_GROUP_NUMBERS",
+             {"SELECT * FROM DIRECTORY_GROUP_NUMBERS WHERE Number_Unique_Ref = ?", {numberRef}},
+             dir::BuildDirGroupNumber, [&](std::unique_ptr<dir::TQDXDirectoryGroupNumber> r) {
+                 const std::string key = r->Directory_Group_Number_Ref;
+                 list.Add(key, std::move(r));
+             });
 }
 
 void TSyncDatabases::LoadContactInfo(const std::string& contactRef, dir::TQDXContactInfoList& list) {
@@ -487,11 +496,11 @@ std::string TSyncDatabases::allocateReference(uint8_t kind) {
     std::string ref;
     int32_t status = 0;
     // The names come from the fixed table above.
-    c->ExecSQL({std::string("UPDATE UNIQUE_NUMBERS SET ") + k.counter + " = " + k.counter + " + 1", {}}, status,
-               kAllocationRetries, "USNA");
+    c->ExecSQL({std::string("UPDATE UNIQUE_NUMBERS SET ") + k.counter + " = " + k.counter + " + 1", {}},
+               status, kAllocationRetries, "USNA");
     if (status == 0) {
-        c->OpenSQL({std::string("SELECT ") + k.counter + ", " + k.prefix + " FROM UNIQUE_NUMBERS", {}}, status,
-                   kAllocationRetries, "UNIQUE_NUMBERS");
+        c->OpenSQL({std::string("SELECT ") + k.counter + ", " + k.prefix + " FROM UNIQUE_NUMBERS", {}},
+                   status, kAllocationRetries, "UNIQUE_NUMBERS");
         try {
             if (status == 0 && c->Query()->next()) {
                 char digits[32];
@@ -547,8 +556,8 @@ bool TSyncDatabases::buildUpdateList(TPendingRecord& record) {
     return !record.Updates.empty();
 }
 
-bool TSyncDatabases::runUpdates(TSQLDatabaseConnectionItem& c, const std::vector<dir::TSynchUpdateItem*>& items,
-                                bool batched) {
+bool TSyncDatabases::runUpdates(TSQLDatabaseConnectionItem& c,
+                                const std::vector<dir::TSynchUpdateItem*>& items, bool batched) {
     const std::string& dbName = c.Database().Name;
     std::unique_ptr<db::BatchInsert> batch;
     int batchKind = -1;
@@ -723,8 +732,8 @@ void TSyncDatabases::applyRecords(std::vector<TPendingRecord>& records) {
 
 void TSyncDatabases::report(TPendingRecord& record) {
     if (events_.OnSynchResult)
-        events_.OnSynchResult(record.Request.Source, std::move(record.Request.SynchRecord), platform::wallNow(),
-                              record.Request.TransactionNo, record.Result);
+        events_.OnSynchResult(record.Request.Source, std::move(record.Request.SynchRecord),
+                              platform::wallNow(), record.Request.TransactionNo, record.Result);
 }
 
 } // namespace dirsync

@@ -109,7 +109,8 @@ protected:
 
     Result waitResult() {
         std::unique_lock hold(mutex_);
-        const bool came = changed_.wait_for(hold, std::chrono::seconds(60), [this] { return !results_.empty(); });
+        const bool came =
+            changed_.wait_for(hold, std::chrono::seconds(60), [this] { return !results_.empty(); });
         if (!came)
             return {};
         Result r = std::move(results_.front());
@@ -117,18 +118,21 @@ protected:
         return r;
     }
 
-    // Every row of the directory tables of a database (1 configuration, 0 logging), sorted.
-    std::set<std::string> directoryRows(int kind) {
+    // Every row of the directory tables of a database (1 configuration, 0 logging), sorted, a
+    // row that is there twice twice.
+    std::multiset<std::string> directoryRows(int kind) {
         static const std::pair<const char*, const char*> kTables[] = {
             {"Contact_Header", "Contact_Unique_Ref, Contact_Type, User_Unique_Ref, Contact_Category, "
                                "Source_Unique_Ref, Source_Unique_ID, Rule_Unique_Ref"},
-            {"Contact_Items", "Contact_Item_Ref, Contact_Unique_Ref, Contact_Property_Ref, Property_Data, Property_Seq"},
-            {"Contact_Numbers", "Number_Unique_Ref, Contact_Unique_Ref, Device_Type, Device_Number, DataSourceType"},
+            {"Contact_Items",
+             "Contact_Item_Ref, Contact_Unique_Ref, Contact_Property_Ref, Property_Data, Property_Seq"},
+            {"Contact_Numbers",
+             "Number_Unique_Ref, Contact_Unique_Ref, Device_Type, Device_Number, DataSourceType"},
             {"Contact_Info", "Info_Unique_Ref, Contact_Unique_Ref, Absent_Message, Information"},
             {"Directory_Group_Numbers",
              "Directory_Group_Number_Ref, Directory_Group_Unique_Ref, Number_Unique_Ref, BLF"}};
         db::Connection c = connect(kind);
-        std::set<std::string> out;
+        std::multiset<std::string> out;
         for (const auto& [table, columns] : kTables) {
             db::Statement st(c, std::string("SELECT ") + columns + " FROM " + table);
             st.execute();

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "dirsync/general_procedures.h"
 #include "platform/service.h"
@@ -143,6 +145,53 @@ TEST_F(LdapService, RunsOnAFreshRootAndStopsOnSigterm) {
     EXPECT_EQ(modeOf(root / "Trace") & 077, 0u);
     for (const auto& e : fs::directory_iterator(root / "Trace"))
         EXPECT_EQ(modeOf(e.path()), 0600u) << e.path();
+}
+
+// The two databases made by the shell lines of dirsync/README.md: the service connects both and
+// loads the configuration.
+TEST_F(LdapService, StartsWithBothDatabasesMadeAsItsReadmeSays) {
+    const std::string readme = readWhole(fs::path(SOURCE_DIR) / "dirsync" / "README.md");
+    const size_t open = readme.find("```\n"), close = readme.find("```", open + 4);
+    ASSERT_NE(close, std::string::npos);
+    std::ofstream(root / "make.sh") << readme.substr(open + 4, close - open - 4);
+    const std::string make =
+        "cd '" + std::string(SOURCE_DIR) + "' && sh '" + (root / "make.sh").string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << readme.substr(open, close - open);
+    for (const auto& [key, file, dsn] : {std::tuple("Configuration Database", "Config.db", "VelSync Config"),
+                                         std::tuple("Logging Database", "Log.db", "VelSync Log")}) {
+        registry->openKey(std::string("\\Software\\Vel Systems\\Call Plexa\\") + key, true);
+        registry->writeString("Status", "Open");
+        registry->writeString("Driver", "Microsoft Access Driver (*.mdb)");
+        registry->writeString("Database", (root / file).string());
+        registry->writeString("ODBC Data Source Name", dsn);
+        registry->closeKey();
+    }
+    const uint16_t port = freePort();
+    setDword("Defaults", "Server Port No.", port);
+    setDword("Runtime Logging", "Management Level", 1);
+    setString("Runtime Logging", "Logging File Name", (root / "Trace" / "sync.log").string());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("ODBCSYSINI", root.c_str(), 1);
+        ::setenv("ODBCINI", (root / "odbc.ini").c_str(), 1);
+        ::execl(VELLDAPSERVER, VELLDAPSERVER, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(waitFor([&] { return connectsTo(port); }, std::chrono::seconds(10)));
+    ::kill(pid, SIGTERM);
+    int status = -1;
+    if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(6))) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    std::string trace;
+    for (const auto& e : fs::directory_iterator(root / "Trace"))
+        if (e.path().filename() != "sync.log")
+            trace += readWhole(e.path());
+    EXPECT_NE(trace.find("\"Dynamic Database Connect\",\"Success\""), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"Configuration Database Connect\",\"Success\""), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"Configuration Fetch\",\"Success\""), std::string::npos) << trace;
 }
 
 } // namespace

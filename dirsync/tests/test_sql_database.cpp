@@ -64,8 +64,9 @@ TEST_P(SqlDatabase, ABusyStatementIsTriedElevenTimesHalfASecondApart) {
         EXPECT_GE(ticks[i] - ticks[i - 1], TVSSQLDatabase::kBusyPauseMs) << i;
     // The last error's code: the engine's native busy code (SQLite) or the driver's.
     EXPECT_NE(status, 0);
-    if (!postgres())
+    if (!postgres()) {
         EXPECT_EQ(status, 5);
+    }
     // Free again, the statement runs.
     c.ExecSQL({"UPDATE Counters SET N = N + 10 WHERE Id = ?", {1}}, status, 10, "Test");
     EXPECT_EQ(status, 0);

@@ -74,8 +74,8 @@ std::unique_ptr<TSynchRecord> NewContact(const std::string& uniqueId, const std:
     return r;
 }
 
-std::set<std::string> Minus(const std::set<std::string>& a, const std::set<std::string>& b) {
-    std::set<std::string> out;
+std::multiset<std::string> Minus(const std::multiset<std::string>& a, const std::multiset<std::string>& b) {
+    std::multiset<std::string> out;
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(out, out.end()));
     return out;
 }
@@ -200,15 +200,15 @@ TEST_P(SyncDatabases, ContactReadersFindTheSitesContacts) {
 
 TEST_P(SyncDatabases, AnOfflineUpdateOfOneContactChangesExactlyItsRowsInBothDatabases) {
     TSyncDatabases& l = layer();
-    const std::set<std::string> before[] = {directoryRows(1), directoryRows(0)};
+    const std::multiset<std::string> before[] = {directoryRows(1), directoryRows(0)};
     submit(ChangeOfAnn());
     Result r = waitResult();
     ASSERT_EQ(r.result, TSyncDatabases::kApplied);
     EXPECT_TRUE(r.record->PendingActions.empty());
     EXPECT_EQ(r.record->CommitActions.size(), 4u);
     for (int kind : {1, 0}) {
-        const std::set<std::string> after = directoryRows(kind);
-        const std::set<std::string>& was = before[kind == 1 ? 0 : 1];
+        const std::multiset<std::string> after = directoryRows(kind);
+        const std::multiset<std::string>& was = before[kind == 1 ? 0 : 1];
         EXPECT_THAT(Minus(was, after),
                     ElementsAre("Contact_Header|CON000101|INTNL||STAFF|EXT000001| cn=Ann O'Neil |EXR000001",
                                 "Contact_Info|CIN000101|CON000101|Back soon| Floor 2 ",
@@ -226,10 +226,11 @@ TEST_P(SyncDatabases, AnOfflineUpdateOfOneContactChangesExactlyItsRowsInBothData
 
 TEST_P(SyncDatabases, AListWhoseFirstStatementFailsIsRolledBackWhole) {
     layer();
-    const std::set<std::string> before[] = {directoryRows(1), directoryRows(0)};
+    const std::multiset<std::string> before[] = {directoryRows(1), directoryRows(0)};
     std::unique_ptr<TSynchRecord> record = ChangeOfAnn();
     // A text holding a NUL byte is refused by the driver layer.
-    static_cast<dir::TContactHeaderUpdates&>(*record->PendingActions[0]).Contact_Category = std::string("A\0B", 3);
+    static_cast<dir::TContactHeaderUpdates&>(*record->PendingActions[0]).Contact_Category =
+        std::string("A\0B", 3);
     record->PendingActions.erase(record->PendingActions.begin() + 2); // no add: nothing allocated
     submit(std::move(record));
     Result r = waitResult();
@@ -256,7 +257,7 @@ TEST_P(SyncDatabases, ARetryAfterTheLoggingDatabaseFailedWritesOnlyThatOne) {
     ASSERT_EQ(retry.result, TSyncDatabases::kApplied);
     EXPECT_EQ(retry.record->AppliedTo, 0);
     // One copy of each row in each database, with the references of the first attempt.
-    const std::set<std::string> config = directoryRows(1);
+    const std::multiset<std::string> config = directoryRows(1);
     EXPECT_EQ(config, directoryRows(0));
     EXPECT_EQ(config.count("Contact_Header|CON000001|INTNL|\t|\t|EXT000001|cn=Cy|\t"), 1u);
     EXPECT_EQ(config.count("Contact_Items|CIT000001|CON000001|CPR000001|cn=Cy|0"), 1u);
@@ -293,7 +294,7 @@ TEST_P(SyncDatabases, OfThreeRecordsOfOneWakeUpAFailingMiddleOneLeavesTheOthersW
     }
     EXPECT_THAT(results, ElementsAre(std::pair(1, 0), std::pair(2, 0), std::pair(3, -1), std::pair(4, 0)));
     for (int kind : {1, 0}) {
-        const std::set<std::string> rows = directoryRows(kind);
+        const std::multiset<std::string> rows = directoryRows(kind);
         auto has = [&](const std::string& id) {
             return std::any_of(rows.begin(), rows.end(), [&](const std::string& r) {
                 return r.rfind("Contact_Header|", 0) == 0 && r.find("|" + id + "|") != std::string::npos;
@@ -309,11 +310,12 @@ TEST_P(SyncDatabases, OfThreeRecordsOfOneWakeUpAFailingMiddleOneLeavesTheOthersW
     }
     // Written together first, then record by record once that failed.
     const std::vector<std::string> lines = logs();
-    const auto rolledBack = std::find_if(lines.begin(), lines.end(),
-                                         [](const std::string& l) { return l.find("GOU.RolledBack") != std::string::npos; });
+    const auto rolledBack = std::find_if(lines.begin(), lines.end(), [](const std::string& t) {
+        return t.find("GOU.RolledBack") != std::string::npos;
+    });
     ASSERT_NE(rolledBack, lines.end());
     EXPECT_NE(std::find_if(rolledBack, lines.end(),
-                           [](const std::string& l) { return l.find("GOU.Committed") != std::string::npos; }),
+                           [](const std::string& t) { return t.find("GOU.Committed") != std::string::npos; }),
               lines.end());
 }
 
@@ -340,8 +342,7 @@ TEST_P(SyncDatabases, TheServersStatementLogHoldsNoDirectoryValue) {
     if (!postgres())
         GTEST_SKIP() << "a statement log is the server's";
     for (const std::string& name : databaseNames_)
-        connect(1).execute("ALTER DATABASE " + name +
-                           " SET log_statement = 'all'");
+        connect(1).execute("ALTER DATABASE " + name + " SET log_statement = 'all'");
     connect(1).execute("ALTER DATABASE " + databaseNames_[1] + " SET log_parameter_max_length = 0");
     connect(1).execute("ALTER DATABASE " + databaseNames_[0] + " SET log_parameter_max_length = 0");
     TSyncDatabases& l = layer();

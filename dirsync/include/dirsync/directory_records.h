@@ -22,6 +22,10 @@
 #include "platform/db.h"
 #include "voiceserver/common/search_list.h"
 
+namespace dirsync {
+class TExternalSource;
+}
+
 namespace dirsync::directory {
 
 // One row of a result, by column name. A missing column or a value that is not of the asked kind
@@ -98,15 +102,13 @@ public:
     TExtSourceMapping* FindByDestinationProperty(std::string_view name) const;
 };
 
-class TExternalSourceBase; // the source object that serves a header (not owned)
-
 class TExtSourceHeader : public console::TObject {
 public:
     std::string Source_Unique_Ref, Source_Description, Source_Data_Access, Source_Active;
     TExtSourcePropertyList Properties;
     TExtSourceMappingList Mappings;
     TGenericObjectList<TExtSourceRuleHeader> Rules;
-    TExternalSourceBase* Source = nullptr;
+    TExternalSource* Source = nullptr; // the source object that serves it (not owned)
 };
 
 class TContactProperty : public console::TObject {

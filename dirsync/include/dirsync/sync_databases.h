@@ -61,7 +61,8 @@ public:
                                                                       const std::string& uniqueId);
     std::unique_ptr<directory::TQDXContactHeader> FindContactByRef(const std::string& contactRef);
     // The contacts whose source is none of `sourceRefs` (all contacts when it is empty).
-    void FindExternalContacts(const std::vector<std::string>& sourceRefs, directory::TQDXContactHeaderList& list);
+    void FindExternalContacts(const std::vector<std::string>& sourceRefs,
+                              directory::TQDXContactHeaderList& list);
     // The contacts of the source whose reference is not a key of `seen`.
     void FindObsoletedContacts(const std::string& sourceRef, const voiceserver::TCustomSearchList& seen,
                                directory::TQDXContactHeaderList& list);
