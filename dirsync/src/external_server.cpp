@@ -146,10 +146,15 @@ void TExternalSourcesServer::registerSource(TExternalSource& source) {
             QueueTransaction(s, std::move(node));
     };
     e.OnSessionStatus = [this](TExternalSource& s) {
-        if (s.SessionStatus == ssConnected)
+        // A source counts once while connected: a logout of one that never logged in (a shut-down
+        // during its start) must not take another's place in the count.
+        if (s.SessionStatus == ssConnected && !s.CountedConnected) {
+            s.CountedConnected = true;
             ++connected_;
-        else if (s.SessionStatus == ssDisconnected)
+        } else if (s.SessionStatus == ssDisconnected && s.CountedConnected) {
+            s.CountedConnected = false;
             --connected_;
+        }
         if (ServerLog())
             Log(TraceFields({"SourceSessionStatusEvt", SessionStatusName(s.SessionStatus),
                              "Connected:" + std::to_string(connected_.load())}) +

@@ -152,6 +152,8 @@ public:
     TExtSourceState State = essNormal;
     TExtSynchProcess SynchProcess = espIdle;
     int32_t ConnRetryCount = 0;
+    // The server counts this source among the connected ones.
+    bool CountedConnected = false;
     const directory::TExtSourceHeader* SourceHeader; // not owned; nullptr for the administration source
     TSourceRuleList UserRules, DefaultRules;
     TSourceEvents Events;
