@@ -145,7 +145,8 @@ protected:
     }
     bool waitRequests(size_t n) {
         std::unique_lock hold(mutex_);
-        return requestsChanged_.wait_for(hold, std::chrono::seconds(10), [&] { return requests_.size() >= n; });
+        return requestsChanged_.wait_for(hold, std::chrono::seconds(10),
+                                         [&] { return requests_.size() >= n; });
     }
 
     // Installed before the server starts, so that every due time is on it.
@@ -175,10 +176,11 @@ TEST_F(ExternalServer, SourcesComeFromThePlatformPropertyAndTheAdministrationSou
         }
         config.Sources.AddOrReplace("EXT000002", std::move(header));
         int made = 0;
-        TExternalSourcesServer server(settings_, [&](TExternalSourcesServer& s, const dir::TExtSourceHeader&) {
-            ++made;
-            return std::make_unique<ProbeSource>(s);
-        });
+        TExternalSourcesServer server(settings_,
+                                      [&](TExternalSourcesServer& s, const dir::TExtSourceHeader&) {
+                                          ++made;
+                                          return std::make_unique<ProbeSource>(s);
+                                      });
         server.InitExternalServer(nullptr, &config);
         EXPECT_EQ(made, 0) << platformValue;
         ASSERT_EQ(server.Sources().Count(), 1) << platformValue;
@@ -303,7 +305,8 @@ TEST_F(ExternalServer, AThousandEventsDueAtOnceAllRunAtTheNextWakeUpInDueTimeOrd
     const uint64_t now = platform::tickCount();
     for (int32_t i = 0; i < 1000; ++i) {
         // Seven due times, each added again and again out of order.
-        auto e = std::make_unique<TTimerEventItem>(mteSynchMode, now + 10 + static_cast<uint64_t>((i * 3) % 7));
+        auto e =
+            std::make_unique<TTimerEventItem>(mteSynchMode, now + 10 + static_cast<uint64_t>((i * 3) % 7));
         e->SubType = tesApplyRule;
         e->RetryCount = i;
         probe_->DoTimerEvent(std::move(e));
@@ -331,10 +334,10 @@ TEST(SourceRules, ItemsFollowTheOperatorTableAndAMissingPropertyFailsEveryOperat
     TExternalSourcesServer server(settings);
     ProbeSource source(server);
     const RuleCase cases[] = {
-        {"=", "Sales", "Sales", true},    {"=", "Sales", "sales", false}, {"~=", "ale", "Sales", true},
-        {"~=", "Sales", "ale", false},    {"<=", "A", "B", true},         {"<=", "B", "A", false},
-        {">=", "B", "A", true},           {">=", "A", "B", false},        {"<=", "B", "B", true},
-        {"!", "Sales", "Sales", false},   {"", "Sales", "Sales", false},
+        {"=", "Sales", "Sales", true},  {"=", "Sales", "sales", false}, {"~=", "ale", "Sales", true},
+        {"~=", "Sales", "ale", false},  {"<=", "A", "B", true},         {"<=", "B", "A", false},
+        {">=", "B", "A", true},         {">=", "A", "B", false},        {"<=", "B", "B", true},
+        {"!", "Sales", "Sales", false}, {"", "Sales", "Sales", false},
     };
     for (const RuleCase& c : cases) {
         dir::TExtSourceRuleHeader header;
