@@ -118,6 +118,9 @@ protected:
         ASSERT_NE(probe_, nullptr);
     }
 
+    // The worker thread logs into the fixture until it ends.
+    void TearDown() override { server_.reset(); }
+
     // Runs `f` on the worker thread as a step of the probe and waits for it.
     void onWorker(std::function<void(ProbeSource&)> f) {
         std::mutex m;
@@ -382,5 +385,166 @@ TEST(SourceRules, OnlyAnLDAPSourceGetsRulesAndAHeaderGetsOneRule) {
     } admin(server);
     EXPECT_EQ(admin.UserRules.AddRule(&header, TSourceRule::srtUser), nullptr);
 }
+
+// --- comparison ---
+
+namespace comparison {
+
+// A configuration with the properties FIRST_NAME, INTNL, MOBLE and NOTES, a "Default" group,
+// and a source header whose mappings feed them from givenName, telephoneNumber, mobile and
+// description.
+struct Site {
+    Site() {
+        const char* props[][2] = {{"CPR000001", "FIRST_NAME"},
+                                  {"CPR000002", "INTNL"},
+                                  {"CPR000003", "MOBLE"},
+                                  {"CPR000004", "NOTES"}};
+        for (const auto& p : props) {
+            auto cp = std::make_unique<dir::TContactProperty>();
+            cp->Contact_Property_Ref = p[0];
+            cp->Property_Name = p[1];
+            cp->Property_Size = 40;
+            config.ContactProperties.Add(p[0], std::move(cp));
+        }
+        auto group = std::make_unique<dir::TQDXDirectoryGroupDetails>();
+        group->Directory_Group_Unique_Ref = "DGR000001";
+        group->Directory_Group_Name = "Default";
+        config.DirectoryGroups.Add("DGR000001", std::move(group));
+        config.MaxIntDeviceDigitSize = 6;
+        header.Source_Unique_Ref = "EXT000001";
+        const char* maps[][4] = {{"EXM000001", "GIVENNAME", "CONTACT_ITEMS", "FIRST_NAME"},
+                                 {"EXM000002", "TELEPHONENUMBER", "CONTACT_NUMBERS", "INTNL"},
+                                 {"EXM000003", "MOBILE", "CONTACT_NUMBERS", "MOBLE"},
+                                 {"EXM000004", "DESCRIPTION", "CONTACT_INFO", "NOTES"}};
+        for (const auto& m : maps) {
+            auto mapping = std::make_unique<dir::TExtSourceMapping>();
+            mapping->Source_Mapping_Unique_Ref = m[0];
+            mapping->Source_Property = m[1];
+            mapping->Destination_Table = m[2];
+            mapping->Destination_Property = m[3];
+            mapping->Direction_Type = "R";
+            header.Mappings.AddOrReplace(m[0], std::move(mapping));
+        }
+    }
+
+    std::unique_ptr<TSynchRecord> record(TSynchRecordMode mode, std::vector<TSourceField> fields) const {
+        auto r = std::make_unique<TSynchRecord>();
+        r->Mode = mode;
+        r->Configuration = &config;
+        r->SourceHeader = &header;
+        r->SourceRecord = std::make_unique<TSourceRecord>();
+        r->SourceRecord->UniqueId = "cn=Ann";
+        r->SourceRecord->Fields = std::move(fields);
+        r->SourceRecord->Rule = &defaultRule;
+        return r;
+    }
+
+    // Ann's contact: a first name, an internal number in the Default group, a mobile, notes.
+    static std::unique_ptr<dir::TQDXContactHeader> Ann() {
+        auto c = std::make_unique<dir::TQDXContactHeader>();
+        c->Contact_Unique_Ref = "CON000001";
+        c->Source_Unique_Ref = "EXT000001";
+        c->Source_Unique_ID = "cn=Ann";
+        auto item = std::make_unique<dir::TQDXContactItem>();
+        item->Contact_Item_Ref = "CIT000001";
+        item->Contact_Property_Ref = "CPR000001";
+        item->Property_Data = "Ann ";
+        c->Items.Add("CIT000001", std::move(item));
+        auto internal = std::make_unique<dir::TQDXContactNumber>();
+        internal->Number_Unique_Ref = "CNU000001";
+        internal->Device_Type = "INTNL";
+        internal->Device_Number = "2001";
+        auto gn = std::make_unique<dir::TQDXDirectoryGroupNumber>();
+        gn->Directory_Group_Number_Ref = "DGN000001";
+        gn->Number_Unique_Ref = "CNU000001";
+        gn->Directory_Group_Unique_Ref = "DGR000001";
+        internal->GroupNumbers.Add("DGN000001", std::move(gn));
+        c->InternalNumbers.Add("CNU000001", std::move(internal));
+        auto mobile = std::make_unique<dir::TQDXContactNumber>();
+        mobile->Number_Unique_Ref = "CNU000002";
+        mobile->Device_Type = "MOBLE";
+        mobile->Device_Number = "07700 900001";
+        c->ExternalNumbers.Add("CNU000002", std::move(mobile));
+        auto info = std::make_unique<dir::TQDXContactInfo>();
+        info->Info_Unique_Ref = "CIN000001";
+        info->Information = "Desk 4";
+        c->Information.Add("CIN000001", std::move(info));
+        return c;
+    }
+
+    dir::TStaticConfigDetails config;
+    dir::TExtSourceHeader header;
+    mutable TSourceRule defaultRule{nullptr, TSourceRule::srtDefault, nullptr};
+};
+
+// "kind:action" of each item.
+std::vector<std::string> Actions(const dir::TUpdateItems& items) {
+    std::vector<std::string> out;
+    for (const auto& i : items)
+        out.push_back(std::to_string(i->Kind) + ":" + std::to_string(i->Action));
+    return out;
+}
+
+TEST(Comparison, ADeleteGivesOneHeaderDeletePendingAndTheDetailDeletesForTheDatabaseOnly) {
+    Site site;
+    auto r = site.record(srmDelete, {});
+    r->SourceRecord.reset();
+    r->DestContact = Site::Ann();
+    r->Process();
+    EXPECT_EQ(Actions(r->PendingActions), (std::vector<std::string>{"0:2"}));
+    EXPECT_EQ(static_cast<dir::TContactHeaderUpdates&>(*r->PendingActions[0]).Contact_Unique_Ref,
+              "CON000001");
+    // Items, numbers, the group numbers of the internal number, information; each all of them.
+    EXPECT_EQ(Actions(r->DBOnlyActions), (std::vector<std::string>{"1:2", "2:2", "4:2", "3:2"}));
+    EXPECT_EQ(static_cast<dir::TDirGroupNumberUpdates&>(*r->DBOnlyActions[2]).Number_Unique_Ref, "CNU000001");
+    EXPECT_TRUE(static_cast<dir::TContactItemUpdates&>(*r->DBOnlyActions[0]).DeleteAll);
+}
+
+TEST(Comparison, AnUpdateWithoutAValueTheSourceGaveBeforeDeletesThatItemOrNumber) {
+    Site site;
+    // The first name and the internal number are given empty; the mobile and the notes as before.
+    auto r = site.record(
+        srmUpdate,
+        {{"givenName", ""}, {"telephoneNumber", ""}, {"mobile", "07700 900001"}, {"description", "Desk 4"}});
+    r->DestContact = Site::Ann();
+    r->Process();
+    ASSERT_EQ(Actions(r->PendingActions), (std::vector<std::string>{"1:2", "2:2"}));
+    EXPECT_EQ(static_cast<dir::TContactItemUpdates&>(*r->PendingActions[0]).Contact_Item_Ref, "CIT000001");
+    EXPECT_EQ(static_cast<dir::TContactNumberUpdates&>(*r->PendingActions[1]).Number_Unique_Ref, "CNU000001");
+    // The internal number's group numbers go with it.
+    ASSERT_EQ(Actions(r->DBOnlyActions), (std::vector<std::string>{"4:2"}));
+
+    auto same = site.record(srmUpdate, {{"givenName", "Ann"},
+                                        {"telephoneNumber", "2001"},
+                                        {"mobile", "07700 900001"},
+                                        {"description", "Desk 4"}});
+    same->DestContact = Site::Ann();
+    same->Process();
+    EXPECT_TRUE(same->PendingActions.empty());
+    EXPECT_TRUE(same->DBOnlyActions.empty());
+}
+
+TEST(Comparison, ANewContactGetsItsHeaderLinkedItemsAndTheDefaultGroupAndNothingWhenAllIsEmpty) {
+    Site site;
+    auto r = site.record(srmNew, {{"givenName", "Bob"}, {"telephoneNumber", "0207 X12345678"}});
+    r->InternalNumberFormatA = true;
+    r->Process();
+    ASSERT_EQ(Actions(r->PendingActions), (std::vector<std::string>{"0:0", "1:0", "2:0", "4:0"}));
+    auto& header = static_cast<dir::TContactHeaderUpdates&>(*r->PendingActions[0]);
+    EXPECT_EQ(header.Contact_Type, "INTNL");
+    EXPECT_EQ(header.Rule_Unique_Ref, "DEFRULE??");
+    EXPECT_EQ(header.Source_Unique_ID, "cn=Ann");
+    EXPECT_EQ(r->PendingActions[1]->Link, &header);
+    auto& number = static_cast<dir::TContactNumberUpdates&>(*r->PendingActions[2]);
+    EXPECT_EQ(number.Device_Number, "123456") << "after the x, cut to the largest internal size";
+    EXPECT_EQ(r->PendingActions[3]->Link, &number);
+    EXPECT_EQ(static_cast<dir::TDirGroupNumberUpdates&>(*r->PendingActions[3]).BLF, "N");
+
+    auto empty = site.record(srmNew, {{"givenName", ""}, {"unmapped", "x"}});
+    empty->Process();
+    EXPECT_TRUE(empty->PendingActions.empty()) << "a header alone makes no contact";
+}
+
+} // namespace comparison
 
 } // namespace
