@@ -157,7 +157,7 @@ void TAdminSource::ProcessSynchRecFailureRetry(TTimerEventItem& event) {
             DoLog(TraceFields(
                       {"ProcessSynchRecFailureRetry", "TranNo:" + std::to_string(node->TransactionNo)}) +
                   "," + LogText());
-        const auto mode = static_cast<TSynchRecordMode>(record ? record->Mode : node->Mode);
+        const auto mode = record ? record->Mode : static_cast<TSynchRecordMode>(node->Mode);
         if (mode == srmDelete) {
             // A record that timed out is still with its writer: the retry builds its own.
             if (!record)
