@@ -2,6 +2,10 @@
 // configuration it loads, the contacts it reads and the records it writes offline.
 #include "sync_db_fixture.h"
 
+#include "admin/ldap_source_tables.h"
+#include "admin/ldap_sources.h"
+#include "admin/sql_layer.h"
+
 #include <gmock/gmock.h>
 
 #include <fstream>
@@ -354,6 +358,85 @@ TEST_P(SyncDatabases, TheServersStatementLogHoldsNoDirectoryValue) {
     const std::string log((std::istreambuf_iterator<char>(in)), {});
     EXPECT_THAT(log, HasSubstr("INSERT INTO CONTACT_HEADER"));
     EXPECT_EQ(log.find("Zq7"), std::string::npos);
+}
+
+// The sources as the administration program writes them are the sources the service loads.
+TEST_P(SyncDatabases, SourcesWrittenByTheAdministrationProgramLoad) {
+    admin::TQDXStaticDetails graph;
+    auto source = std::make_unique<admin::TLDAPScheduler>();
+    source->SourceRef = "EXS000007";
+    source->SourceDescription = "Partners";
+    admin::AddDefaultProperties(*source);
+    source->Properties.SetProperty("EXS000007", "HOST_NAME", "dir.partner.example");
+    auto mapping = std::make_unique<admin::TLDAPSourceMapping>();
+    mapping->SourceRef = "EXS000007";
+    mapping->MappingRef = "EXM000007";
+    mapping->SourceProperty = "telephoneNumber";
+    mapping->DestinationTable = "Contact_Numbers";
+    mapping->DestinationProperty = "BUSN1";
+    source->Mappings.Add(mapping->MappingRef, std::move(mapping));
+    auto rule = std::make_unique<admin::TLDAPRuleHeader>();
+    rule->SourceRef = "EXS000007";
+    rule->RuleRef = "EXR000007";
+    rule->RuleName = "Everyone";
+    for (int32_t seq : {1, 2, 10}) {
+        auto item = std::make_unique<admin::TLDAPRuleItems>();
+        item->SourceRef = "EXS000007";
+        item->RuleRef = "EXR000007";
+        item->RuleSeq = seq;
+        item->PropertyName = "ou";
+        item->PropertyValue = "Team " + std::to_string(seq);
+        item->RuleOperator = "=";
+        const std::string key = admin::TLDAPRuleItemsList::KeyOf(item->SourceRef, item->RuleRef, seq);
+        rule->RuleItems.Add(key, std::move(item));
+    }
+    auto group = std::make_unique<admin::TLDAPRuleGroups>();
+    group->SourceRef = "EXS000007";
+    group->RuleRef = "EXR000007";
+    group->DirectoryGroupRef = "DGR000002";
+    const std::string groupKey = admin::TLDAPRuleGroupsList::KeyOf("EXS000007", "EXR000007", "DGR000002");
+    rule->RuleGroups.Add(groupKey, std::move(group));
+    source->Rules.Add("EXR000007", std::move(rule));
+    graph.LDAPSources.Add("EXS000007", std::move(source));
+    {
+        admin::TSQLEnvironment environment;
+        environment.ConfigDB().DSN = admin::kConfigDsn;
+        environment.ConfigDB().UserName = login();
+        admin::TSQLConnection& c = environment.ConfigDB().AddConnection();
+        ASSERT_TRUE(c.Open());
+        for (auto write : {&admin::WriteLDAPSourceHeader, &admin::WriteLDAPSourceMapping,
+                           &admin::WriteLDAPSourceProperties, &admin::WriteLDAPRuleHeader,
+                           &admin::WriteLDAPRuleGroups, &admin::WriteLDAPRuleItems}) {
+            bool failed = false;
+            write(c, graph, failed);
+            ASSERT_FALSE(failed);
+        }
+    }
+
+    TSyncDatabases& l = layer();
+    int32_t code = -99;
+    l.FetchConfiguration(code);
+    ASSERT_EQ(code, 0);
+    EXPECT_TRUE(tableErrors_.empty());
+    const dir::TStaticConfigDetails& c = l.Configuration();
+    ASSERT_EQ(c.Sources.Count(), 1);
+    const dir::TExtSourceHeader* h = c.Sources.FindObject("EXS000007");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->Source_Description, "Partners");
+    EXPECT_EQ(h->Source_Data_Access, "R");
+    EXPECT_EQ(h->Properties.Count(), 23);
+    ASSERT_NE(h->Properties.FindObject("EXS000007HOST_NAME"), nullptr);
+    EXPECT_EQ(h->Properties.FindObject("EXS000007HOST_NAME")->Property_Data, "dir.partner.example");
+    EXPECT_EQ(h->Properties.FindObject("EXS000007UNIQUE_PROPERTY")->Property_Data, "[NATIVE]");
+    ASSERT_NE(h->Mappings.FindByDestinationProperty("busn1"), nullptr);
+    EXPECT_EQ(h->Mappings.FindByDestinationProperty("busn1")->Source_Property, "TELEPHONENUMBER");
+    const dir::TExtSourceRuleHeader* r = h->Rules.FindObject("EXR000007");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Contact_Type, "I");
+    ASSERT_EQ(r->RuleItems.Count(), 3);
+    EXPECT_EQ(r->RuleItems.GetObjectAt(2)->Rule_Seq, 2); // keyed by the decimal text: 1, 10, 2
+    ASSERT_EQ(r->RuleGroups.Count(), 1);
+    EXPECT_EQ(r->RuleGroups.GetObjectAt(0)->Directory_Group_Unique_Ref, "DGR000002");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SyncDatabases, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
