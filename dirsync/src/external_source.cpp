@@ -191,6 +191,10 @@ std::unique_ptr<TSynchRecord> TExternalSource::MakeRecord(TSynchRecordMode mode)
     r->Configuration = Server.Configuration();
     r->SourceHeader = SourceHeader;
     r->DeleteObsoleteProperties = Server.Settings().DeleteObsoleteContactProperties;
+    if (SourceHeader)
+        if (const dir::TExtSourceProperty* format = SourceHeader->Properties.FindObject(
+                dir::PaddedRef(SourceHeader->Source_Unique_Ref) + "INTERNAL_SOURCE_NUMBER_FORMAT"))
+            r->InternalNumberFormatA = format->Property_Data == "A";
     return r;
 }
 

@@ -32,16 +32,25 @@ public:
         DoSessionStatus();
     }
     void Logout(TTimerEventItem& e) override {
-        if (onLogout)
-            onLogout(e);
+        if (auto f = hook(onLogout))
+            f(e);
         if (endsSession) {
             SessionStatus = ssDisconnected;
             DoSessionStatus();
         }
     }
     void ProcessSynchMode(TTimerEventItem& e) override {
-        if (onStep)
-            onStep(e);
+        if (auto f = hook(onStep))
+            f(e);
+    }
+    // The test sets the hooks while the worker thread runs.
+    std::function<void(TTimerEventItem&)> hook(const std::function<void(TTimerEventItem&)>& h) {
+        std::lock_guard hold(mutex);
+        return h;
+    }
+    void setHook(std::function<void(TTimerEventItem&)>& h, std::function<void(TTimerEventItem&)> f) {
+        std::lock_guard hold(mutex);
+        h = std::move(f);
     }
     void ProcessSynchResponse(std::unique_ptr<TSynchRecordResponse> r) override {
         std::lock_guard hold(mutex);
@@ -126,16 +135,15 @@ protected:
         std::mutex m;
         std::condition_variable cv;
         bool done = false;
-        probe_->onStep = [&](TTimerEventItem&) {
+        probe_->setHook(probe_->onStep, [&](TTimerEventItem&) {
             f(*probe_);
             std::lock_guard hold(m);
             done = true;
             cv.notify_all();
-        };
+        });
         probe_->DoTimerEvent(mteSynchMode, tesApplyRule);
         std::unique_lock hold(m);
         ASSERT_TRUE(cv.wait_for(hold, std::chrono::seconds(10), [&] { return done; }));
-        probe_->onStep = nullptr;
     }
 
     std::vector<std::string> errors() {
@@ -200,7 +208,10 @@ TEST_F(ExternalServer, ATransactionWithoutResponseGetsOneTimeOutAndTheLateResult
     ASSERT_TRUE(waitRequests(1));
     clock.advance(999);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(probe_->responses.empty());
+    {
+        std::lock_guard hold(probe_->mutex);
+        EXPECT_TRUE(probe_->responses.empty());
+    }
     clock.advance(2);
     ASSERT_TRUE(probe_->waitResponses(1));
     auto late = std::make_unique<TSynchRecordResponse>();
@@ -248,7 +259,7 @@ TEST_F(ExternalServer, AResultInTimeReachesItsSourceWithItsTransaction) {
 TEST_F(ExternalServer, AfterTheShutDownStartedNoNewTransactionOrRequestIsTaken) {
     onWorker([](ProbeSource& p) { p.Login(*std::make_unique<TTimerEventItem>(mteLogin, 0)); });
     int32_t sent = 0;
-    probe_->onLogout = [&](TTimerEventItem&) { sent = probe_->Send(); };
+    probe_->setHook(probe_->onLogout, [&](TTimerEventItem&) { sent = probe_->Send(); });
     server_->ShutDownExternalServer();
     EXPECT_NE(sent, 0);
     EXPECT_EQ(server_->Transactions().Count(), 0);
@@ -275,13 +286,13 @@ TEST_F(ExternalServer, AnExceptionOfASourceStepIsReportedOnceAndTheNextEventsRun
     std::mutex m;
     std::condition_variable cv;
     bool after = false;
-    probe_->onStep = [&](TTimerEventItem& e) {
+    probe_->setHook(probe_->onStep, [&](TTimerEventItem& e) {
         if (e.SubType == tesFindRecord)
             throw std::runtime_error("directory gone");
         std::lock_guard hold(m);
         after = true;
         cv.notify_all();
-    };
+    });
     probe_->DoTimerEvent(mteSynchMode, tesFindRecord);
     probe_->DoTimerEvent(mteSynchMode, tesApplyRule);
     {
@@ -299,12 +310,12 @@ TEST_F(ExternalServer, AThousandEventsDueAtOnceAllRunAtTheNextWakeUpInDueTimeOrd
     std::vector<uint64_t> passes;
     std::mutex m;
     std::condition_variable cv;
-    probe_->onStep = [&](TTimerEventItem& e) {
+    probe_->setHook(probe_->onStep, [&](TTimerEventItem& e) {
         std::lock_guard hold(m);
         ran.emplace_back(e.DueTime, e.RetryCount);
         passes.push_back(server_->Passes());
         cv.notify_all();
-    };
+    });
     const uint64_t now = platform::tickCount();
     for (int32_t i = 0; i < 1000; ++i) {
         // Seven due times, each added again and again out of order.
@@ -315,7 +326,10 @@ TEST_F(ExternalServer, AThousandEventsDueAtOnceAllRunAtTheNextWakeUpInDueTimeOrd
         probe_->DoTimerEvent(std::move(e));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(ran.empty());
+    {
+        std::lock_guard hold(m);
+        EXPECT_TRUE(ran.empty());
+    }
     clock.advance(20);
     std::unique_lock hold(m);
     ASSERT_TRUE(cv.wait_for(hold, std::chrono::seconds(10), [&] { return ran.size() == 1000; }));

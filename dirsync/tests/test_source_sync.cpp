@@ -246,7 +246,11 @@ protected:
         return out;
     }
 
+    // The server takes nothing more, the layer's worker ends, then the server goes.
     void TearDown() override {
+        if (server_)
+            server_->ShutDownExternalServer();
+        layer_.reset();
         server_.reset();
         SyncDbTest::TearDown();
     }

@@ -3,6 +3,7 @@
 // the comparison that fills a record build on these.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -138,7 +139,9 @@ public:
     virtual std::vector<std::string> ReturnSourceLog() const = 0;
     virtual TExtSourceState SourceState() const = 0;
 
-    TRealtimeSourceStats* Stats = nullptr;
+    // Set while the source's steps may already run on the external server's thread, read on the
+    // threads that count its results.
+    std::atomic<TRealtimeSourceStats*> Stats{nullptr};
 };
 
 // A request of a source; it carries its synch record to the component that applies it.
