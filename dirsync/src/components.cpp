@@ -1,5 +1,6 @@
 #include "dirsync/components.h"
 
+#include "dirsync/external_server.h"
 #include "dirsync/sync_databases.h"
 
 #include <stdexcept>
@@ -36,8 +37,9 @@ std::shared_ptr<TVelMSIServer> TSynchComponents::CreateVelMSIServer(const TConfi
     return std::make_shared<TUnconnectedMSIServer>(settings);
 }
 
-std::shared_ptr<TExternalServer> TSynchComponents::CreateExternalServer(const TConfigurationDetails&) {
-    return std::make_shared<TNoSourcesExternalServer>();
+std::shared_ptr<TExternalServer>
+TSynchComponents::CreateExternalServer(const TConfigurationDetails& settings) {
+    return std::make_shared<ext::TExternalSourcesServer>(settings);
 }
 
 std::shared_ptr<TVelLDAPServer> TSynchComponents::CreateVelLDAPServer(platform::EventLoop& loop,

@@ -3,10 +3,10 @@
 // server. The manager creates each through a TSynchComponents, sets its events, starts it, and
 // shuts it down and frees it; the components raise their events on their own threads.
 //
-// TSynchComponents makes the database layer (sync_databases.h) and, for the others, stand-ins
-// that do what a start on a fresh data root needs and no more: the CT connection has no server,
-// the external server has no sources and the management server only listens. See
-// docs/dirsync.md.
+// TSynchComponents makes the database layer (sync_databases.h), the external server with its
+// sources (external_server.h) and, for the others, stand-ins that do what a start on a fresh
+// data root needs and no more: the CT connection has no server and the management server only
+// listens. See docs/dirsync.md.
 #pragma once
 
 #include <cstdint>
@@ -173,19 +173,6 @@ public:
 private:
     const TConfigurationDetails& settings_;
     bool initialised_ = false;
-};
-
-// An external server without sources.
-class TNoSourcesExternalServer : public TExternalServer {
-public:
-    void InitExternalServer(TQDXDatabases*) override { running_ = true; }
-    void InitRealtimeStats(TRealtimeSourceList&) override {}
-    void PSynchResponse(std::unique_ptr<TSynchRecordResponse>) override {}
-    void ShutDownExternalServer() override { running_ = false; }
-    bool Running() const { return running_; }
-
-private:
-    bool running_ = false;
 };
 
 // The management server's listener; it answers nothing yet. Loop thread only.
