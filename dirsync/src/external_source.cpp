@@ -58,7 +58,7 @@ TSourceRule* TSourceRuleList::AddRule(const dir::TExtSourceRuleHeader* header, T
             return listed;
     if (owner_.Kind != TExternalSource::kLDAPSource)
         return nullptr;
-    rules_.push_back(std::make_unique<TSourceRule>(&owner_, kind, header));
+    rules_.push_back(owner_.NewRule(kind, header));
     rules_.back()->BuildFilter();
     return rules_.back().get();
 }

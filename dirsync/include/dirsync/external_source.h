@@ -118,6 +118,11 @@ public:
     virtual void Initialize(TTimerEventItem&) {}
     virtual void Login(TTimerEventItem&) {}
     virtual void Logout(TTimerEventItem&) {}
+    // A rule of this source's kind.
+    virtual std::unique_ptr<TSourceRule> NewRule(TSourceRule::TRuleKind kind,
+                                                 const directory::TExtSourceRuleHeader* header) {
+        return std::make_unique<TSourceRule>(this, kind, header);
+    }
 
     int32_t NextTransactionNo() { return ++transactionCounter_; }
     // The contact with its items, numbers, information and group numbers; nullptr when there is
