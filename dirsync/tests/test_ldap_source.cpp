@@ -11,10 +11,12 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dirsync/external_server.h"
 #include "dirsync/ldap_source.h"
+#include "ldap_responder.h"
 #include "serverlink/scramble.h"
 #include "slapd_server.h"
 #include "sync_db_fixture.h"
@@ -447,6 +449,117 @@ TEST_P(LdapSourceSync, ARuleTypeChangeDeletesAndAddsUnderOneTransactionAndFailur
     std::lock_guard hold(mutex_);
     EXPECT_EQ(transactions_.size(), 4u) << "the request and three retries, then the pass went on";
 }
+
+// --- against the scripted responder: change notifications and a search that goes unanswered ---
+
+ldaptest::Entry responderPerson(const std::string& cn, const std::string& given) {
+    return {"cn=" + cn + "," + kPeople,
+            {{"objectClass", {"inetOrgPerson"}},
+             {"cn", {cn}},
+             {"givenName", {given}},
+             {"telephoneNumber", {"4100"}}}};
+}
+
+class LdapSourceNotify : public LdapSourceSync {
+protected:
+    // A source on the responder that monitors changes and runs no pass of its own.
+    void startOnResponder(
+        std::map<std::string, std::string> changed,
+        const std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>>& rules = {},
+        const std::string& access = "R") {
+        // Notices are asked for under an entry the directory has.
+        responder_.putEntry({kPeople, {{"objectClass", {"organizationalUnit"}}, {"ou", {"people"}}}});
+        changed.emplace("HOST_PORT", std::to_string(responder_.port()));
+        changed.emplace("MONITOR_NOTIFICATIONS", "YES");
+        changed.emplace("AUTO_SYNCH_STARTUP", "NO");
+        addSource(changed, rules);
+        exec("UPDATE Ext_Source_Header SET Source_Data_Access = '" + access +
+             "' WHERE Source_Unique_Ref = 'EXT000003'");
+        start();
+    }
+    template <class P> static bool until(P pred, int ms = 20000) {
+        for (int i = 0; i < ms / 20; ++i) {
+            if (pred())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return pred();
+    }
+    void change(const ldaptest::Entry& e, int noticeType) {
+        if (noticeType == 2)
+            responder_.removeEntry(e.dn);
+        else
+            responder_.putEntry(e);
+        responder_.sendChange(e, noticeType);
+    }
+    std::string given(const std::string& cn) {
+        const auto c = contacts();
+        const auto it = c.find(dn(cn));
+        return it == c.end() ? "(no contact)" : firstName(it->second);
+    }
+
+    ldaptest::LdapResponder responder_;
+};
+
+TEST_P(LdapSourceNotify, ADefaultRuleContactIsCreatedUpdatedAndDeletedByNotices) {
+    startOnResponder({});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1, 5000)) << ::testing::PrintToString(errors());
+    change(responderPerson("ann", "Ann"), 1);
+    ASSERT_TRUE(until([&] { return given("ann") == "Ann"; })) << given("ann");
+    EXPECT_EQ(value(1, "SELECT Rule_Unique_Ref FROM Contact_Header WHERE Source_Unique_Ref = 'EXT000003'"),
+              "DEFRULE??");
+    const std::string ref = contacts().at(dn("ann"));
+    change(responderPerson("ann", "Anne"), 4);
+    ASSERT_TRUE(until([&] { return given("ann") == "Anne"; })) << given("ann");
+    EXPECT_EQ(contacts().at(dn("ann")), ref) << "updated, not deleted and added";
+    change(responderPerson("ann", "Anne"), 2);
+    EXPECT_TRUE(until([&] { return contacts().empty(); }));
+}
+
+TEST_P(LdapSourceNotify, UserRulesSelectNewEntriesAndDeleteOffKeepsTheContact) {
+    startOnResponder({{"SYNCH_TYPE_DELETE", "NO"}}, {{"EXR000031", {{"cn", "ann", "="}}}});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1, 20000));
+    change(responderPerson("bob", "Bob"), 1);
+    change(responderPerson("ann", "Ann"), 1);
+    ASSERT_TRUE(until([&] { return given("ann") == "Ann"; }));
+    EXPECT_EQ(contacts().size(), 1u) << "Bob meets no user rule";
+    change(responderPerson("ann", "Ann"), 2);
+    change(responderPerson("ann", "Anne"), 1);
+    // The change after the deletion arrived, so the deletion was handled before it.
+    ASSERT_TRUE(until([&] { return given("ann") == "Anne"; })) << given("ann");
+}
+
+TEST_P(LdapSourceNotify, ASourceThatOnlyWritesRecordsNoNotice) {
+    startOnResponder({}, {}, "W");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1, 20000));
+    change(responderPerson("ann", "Ann"), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(source_->PendingNotifications(), 0);
+    EXPECT_TRUE(contacts().empty());
+}
+
+TEST_P(LdapSourceNotify, ASearchThatTimedOutIsRequestedAgainAndThePassCompletes) {
+    responder_.putEntry(responderPerson("ann", "Ann"));
+    responder_.setSilent(true);
+    startOnResponder({{"AUTO_SYNCH_STARTUP", "YES"},
+                      {"MONITOR_NOTIFICATIONS", "NO"},
+                      {"BASE_DN", "cn=ann," + std::string(kPeople)},
+                      {"SEARCH_SCOPE", "0"},
+                      {"SEARCH_TIMEOUT", "1"},
+                      {"SEARCH_RETRY_DELAY", "10"}});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(until([&] { return !responder_.searches().empty(); }));
+    responder_.setSilent(false);
+    ASSERT_TRUE(waitPasses(1));
+    EXPECT_EQ(given("ann"), "Ann");
+    EXPECT_GE(responder_.searches().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LdapSourceNotify, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         admin::testing::engineName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, LdapSourceSync, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          admin::testing::engineName);
