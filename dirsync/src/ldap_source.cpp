@@ -565,6 +565,9 @@ void TLDAPSource::ProcessSynchMode(TTimerEventItem& event) {
             return;
         if (!event.Rule)
             event.Rule = currentRule_;
+        // The end of a search that is no longer the current one.
+        if (event.SearchResult && event.SearchResult != currentSearch_.get())
+            return;
         if (event.ErrorCode > 0) {
             {
                 platform::Locker hold(Lock);
@@ -595,18 +598,30 @@ void TLDAPSource::applyLDAPRule(TTimerEventItem& event) {
             platform::Locker hold(Lock);
             openSearch_ = nullptr;
             currentSearch_ = std::make_unique<serverlink::TALDRecord>();
-            openSearch_ = currentSearch_.get();
+            {
+                std::lock_guard searchHold(searchMutex_);
+                searchEventQueued_ = false;
+                openSearch_ = currentSearch_.get();
+            }
             r = client_->FindRecord(filter, config_.BaseDN, std::max(0, config_.SearchTimeOut),
                                     config_.PageSize, config_.SearchScope, currentSearch_.get());
         }
         processLDAPResult(mteSynchMode, tesApplyRule, r);
         if (r != 0) {
+            bool queued = false;
             {
-                platform::Locker hold(Lock);
+                std::lock_guard searchHold(searchMutex_);
                 openSearch_ = nullptr;
-                currentSearch_.reset();
+                queued = searchEventQueued_;
             }
-            handleSearchResult(event, r, false);
+            // When the client's event already carries the failure, its step handles it.
+            if (!queued) {
+                {
+                    platform::Locker hold(Lock);
+                    currentSearch_.reset();
+                }
+                handleSearchResult(event, r, false);
+            }
         }
         // Otherwise the search's end arrives as the client's event kind 6.
     });
@@ -1092,8 +1107,10 @@ void TLDAPSource::LDAPNotifyEvent(int eventType, int reason) {
             return;
         }
         if (eventType == serverlink::LDAPEVT_SEARCH_DONE) {
+            std::lock_guard searchHold(searchMutex_);
             serverlink::TALDRecord* search = openSearch_.load();
-            if (search && inPass_) {
+            if (search && inPass_ && !searchEventQueued_) {
+                searchEventQueued_ = true;
                 auto e = std::make_unique<TTimerEventItem>(mteSynchMode, platform::tickCount());
                 e->SubType = tesFindRecord;
                 e->SearchResult = search;

@@ -261,6 +261,10 @@ protected:
             std::lock_guard hold(mutex_);
             errors_.push_back(origin + "|" + routine + "|" + message);
         };
+        se.OnWarning = [this](const std::string& level, const std::string& text) {
+            std::lock_guard hold(mutex_);
+            errors_.push_back(level + "|" + text);
+        };
         server_->SetEvents(std::move(se));
         server_->InitExternalServer(&l);
         ASSERT_NE(source_, nullptr);
@@ -542,9 +546,13 @@ TEST_P(LdapSourceNotify, ASourceThatOnlyWritesRecordsNoNotice) {
 }
 
 TEST_P(LdapSourceNotify, ASearchThatTimedOutIsRequestedAgainAndThePassCompletes) {
-    responder_.putEntry(responderPerson("ann", "Ann"));
+    // The paged kind, whose page requests carry the time-out.
+    ldaptest::Entry ann = responderPerson("ann", "Ann");
+    ann.attrs.push_back({"objectGUID", {"0123456789abcdef"}});
+    responder_.putEntry(ann);
     responder_.setSilent(true);
     startOnResponder({{"AUTO_SYNCH_STARTUP", "YES"},
+                      {"PLATFORM", "AD"},
                       {"MONITOR_NOTIFICATIONS", "NO"},
                       {"BASE_DN", "cn=ann," + std::string(kPeople)},
                       {"SEARCH_SCOPE", "0"},
@@ -553,8 +561,10 @@ TEST_P(LdapSourceNotify, ASearchThatTimedOutIsRequestedAgainAndThePassCompletes)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(until([&] { return !responder_.searches().empty(); }));
     responder_.setSilent(false);
-    ASSERT_TRUE(waitPasses(1));
-    EXPECT_EQ(given("ann"), "Ann");
+    ASSERT_TRUE(waitPasses(1)) << ::testing::PrintToString(errors());
+    const auto got = contacts();
+    ASSERT_EQ(got.size(), 1u) << ::testing::PrintToString(errors());
+    EXPECT_EQ(got.begin()->first, "30313233343536373839616263646566");
     EXPECT_GE(responder_.searches().size(), 2u);
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -138,6 +139,10 @@ private:
     // Read by the client's threads.
     std::atomic<serverlink::TALDRecord*> openSearch_{nullptr};
     std::atomic<bool> inPass_{false};
+    // Guards the hand-over of a search's end between the client's event and FindRecord's result
+    // (the paged kind reports a failure both ways), so one step follows each search.
+    std::mutex searchMutex_;
+    bool searchEventQueued_ = false;
     // The contacts the running pass saw, by reference, and whether every rule's search completed.
     voiceserver::TCustomSearchList seen_;
     bool passComplete_ = true;
