@@ -1,6 +1,7 @@
 #include "dirsync/components.h"
 
 #include "dirsync/external_server.h"
+#include "dirsync/ldap_source.h"
 #include "dirsync/sync_databases.h"
 
 #include <stdexcept>
@@ -39,7 +40,7 @@ std::shared_ptr<TVelMSIServer> TSynchComponents::CreateVelMSIServer(const TConfi
 
 std::shared_ptr<TExternalServer>
 TSynchComponents::CreateExternalServer(const TConfigurationDetails& settings) {
-    return std::make_shared<ext::TExternalSourcesServer>(settings);
+    return std::make_shared<ext::TExternalSourcesServer>(settings, ext::MakeLDAPSource);
 }
 
 std::shared_ptr<TVelLDAPServer> TSynchComponents::CreateVelLDAPServer(platform::EventLoop& loop,
