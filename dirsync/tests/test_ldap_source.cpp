@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "dirsync/external_server.h"
 #include "dirsync/ldap_source.h"
 #include "ldap_responder.h"
+#include "platform/net.h"
 #include "serverlink/scramble.h"
 #include "slapd_server.h"
 #include "sync_db_fixture.h"
@@ -572,6 +574,64 @@ INSTANTIATE_TEST_SUITE_P(Engines, LdapSourceNotify, ::testing::Values(Engine::SQ
                          admin::testing::engineName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, LdapSourceSync, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         admin::testing::engineName);
+
+// --- the sample directory of the README ---
+
+std::string readWhole(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class LdapSourceSample : public LdapSourceSync {};
+
+// The README's database lines and its sample directory script: the service's LDAP source makes the
+// script's entries contacts.
+TEST_P(LdapSourceSample, TheReadmesSampleDirectoryBecomesContacts) {
+    namespace fs = std::filesystem;
+    const fs::path root = file("readme");
+    fs::create_directories(root);
+    const std::string readme = readWhole(fs::path(SOURCE_DIR) / "dirsync" / "README.md");
+    const size_t open = readme.find("```\n"), close = readme.find("```", open + 4);
+    ASSERT_NE(close, std::string::npos);
+    std::ofstream(root / "make.sh") << readme.substr(open + 4, close - open - 4);
+    uint16_t port = 0;
+    {
+        platform::TcpListener l;
+        ASSERT_FALSE(static_cast<bool>(l.listen("127.0.0.1", 0)));
+        port = l.port();
+    }
+    const size_t at = readme.find("tools/dirsync-sample-ldap ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = readme.substr(at, readme.find('\n', at) - at) + " " + std::to_string(port);
+    const std::string cmd = "export CALLPLEXA_ROOT='" + root.string() + "' && cd '" +
+                            std::string(SOURCE_DIR) + "' && sh '" + (root / "make.sh").string() + "' && " +
+                            line;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    struct Stop {
+        fs::path pid;
+        ~Stop() {
+            const std::string p = readWhole(pid);
+            if (!p.empty())
+                EXPECT_EQ(std::system(("kill " + p).c_str()), 0);
+        }
+    } stop{root / "ldap" / "slapd.pid"};
+    settings_.Databases.Configuration.Database = (root / "Config.db").string();
+    settings_.Databases.Logging.Database = (root / "Log.db").string();
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    const std::string sql =
+        "sqlite3 '" + (root / "Config.db").string() +
+        "' \"SELECT i.Property_Data FROM Contact_Header h, Contact_Items i WHERE "
+        "i.Contact_Unique_Ref = h.Contact_Unique_Ref AND h.Source_Unique_Ref = 'EXT000090' "
+        "ORDER BY 1\" > '" +
+        (root / "out.txt").string() + "'";
+    ASSERT_EQ(std::system(sql.c_str()), 0);
+    EXPECT_EQ(readWhole(root / "out.txt"), "Ann\nBob\nCy\n") << ::testing::PrintToString(errors());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LdapSourceSample, ::testing::Values(Engine::SQLite),
                          admin::testing::engineName);
 
 } // namespace
