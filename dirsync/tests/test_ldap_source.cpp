@@ -612,8 +612,9 @@ TEST_P(LdapSourceSample, TheReadmesSampleDirectoryBecomesContacts) {
         fs::path pid;
         ~Stop() {
             const std::string p = readWhole(pid);
-            if (!p.empty())
+            if (!p.empty()) {
                 EXPECT_EQ(std::system(("kill " + p).c_str()), 0);
+            }
         }
     } stop{root / "ldap" / "slapd.pid"};
     settings_.Databases.Configuration.Database = (root / "Config.db").string();
