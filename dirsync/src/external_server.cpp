@@ -189,6 +189,7 @@ void TExternalSourcesServer::GenerateTimerEvent(TExternalSource& source,
                                                 std::unique_ptr<TTimerEventItem> event) {
     if (!event)
         return;
+    const TTimerEventType type = event->EventType;
     try {
         event->Source = &source;
         const bool session = SessionType(event->EventType);
@@ -200,7 +201,8 @@ void TExternalSourcesServer::GenerateTimerEvent(TExternalSource& source,
         if (thread_)
             thread_->Wake();
     } catch (const std::exception& e) {
-        Error("ExtSrv", "AddTimerEvent", e.what(), "EventType:,DC:" + std::to_string(step_.load()));
+        Error("ExtSrv", "AddTimerEvent", e.what(),
+              std::string("EventType:") + TimerEventTypeName(type) + ",DC:" + std::to_string(step_.load()));
     }
 }
 
