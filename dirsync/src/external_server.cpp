@@ -175,7 +175,7 @@ void TExternalSourcesServer::InitRealtimeStats(TRealtimeSourceList& list) {
         auto stats = std::make_unique<TRealtimeSourceStats>();
         stats->Source = s;
         s->Stats = stats.get();
-        const std::string key = s->SourceHeader ? s->SourceHeader->Source_Unique_Ref : std::string(kAdminKey);
+        const std::string key = s->Key();
         list.AddOrReplace(key, std::move(stats));
         if (ServerLog())
             Log(TraceFields({"InitRealtimeStats", "SUR:" + platform::logEscape(key)}) +
@@ -196,7 +196,7 @@ void TExternalSourcesServer::GenerateTimerEvent(TExternalSource& source,
         if (session ? ServerLog(4) : TriggersLog())
             Log(TraceFields({"GenerateTimerEvent", TimerEventTypeName(event->EventType),
                              TimerEventSubTypeName(event->SubType)}) +
-                "," + source.LogText());
+                "," + TraceFields({"SUR:" + platform::logEscape(source.Key())}));
         timerEvents_.Add(std::move(event));
         if (thread_)
             thread_->Wake();

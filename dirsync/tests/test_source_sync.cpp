@@ -197,6 +197,7 @@ protected:
                 sources_.push_back(source.get());
                 return source;
             };
+        settings_.ExtSource.Decode(0x3F0009); // every line, so that they are written from every thread
         server_ = std::make_unique<TExternalSourcesServer>(settings_, factory);
         TExternalServer::Events se;
         se.OnSynchRecord = [this](TSynchRecordRequest request) {
@@ -211,6 +212,10 @@ protected:
             std::lock_guard hold(mutex_);
             ++passesEnded_;
             changed_.notify_all();
+        };
+        se.OnLog = [this](const std::string& text) {
+            std::lock_guard hold(mutex_);
+            logs_.push_back(text);
         };
         se.OnWarning = [this](const std::string& level, const std::string& text) {
             std::lock_guard hold(mutex_);
@@ -248,11 +253,14 @@ protected:
     }
 
     // The server takes nothing more, the layer's worker ends, then the server goes.
-    void TearDown() override {
+    void stop() {
         if (server_)
             server_->ShutDownExternalServer();
         layer_.reset();
         server_.reset();
+    }
+    void TearDown() override {
+        stop();
         SyncDbTest::TearDown();
     }
 
@@ -438,6 +446,11 @@ TEST_P(SourceSync, ADeleteThatTimedOutIsBuiltAgainAndSentUnderItsNumber) {
         ASSERT_TRUE(cv.wait_for(hold, std::chrono::seconds(30), [&] { return numbers.size() == 1; }));
     }
     clock.advance(35001);
+    // The threads read the clock until they end.
+    struct Stop {
+        std::function<void()> f;
+        ~Stop() { f(); }
+    } stopFirst{[this] { stop(); }};
     ASSERT_TRUE(waitPassesEnded(1));
     for (int kind : {0, 1})
         EXPECT_EQ(value(kind, "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_Ref = 'EXT000001'"),
