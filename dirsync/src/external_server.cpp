@@ -175,7 +175,7 @@ void TExternalSourcesServer::InitRealtimeStats(TRealtimeSourceList& list) {
         auto stats = std::make_unique<TRealtimeSourceStats>();
         stats->Source = s;
         s->Stats = stats.get();
-        const std::string key = s->SourceHeader ? s->SourceHeader->Source_Unique_Ref : std::string(kAdminKey);
+        const std::string key = s->Key();
         list.AddOrReplace(key, std::move(stats));
         if (ServerLog())
             Log(TraceFields({"InitRealtimeStats", "SUR:" + platform::logEscape(key)}) +
@@ -189,18 +189,20 @@ void TExternalSourcesServer::GenerateTimerEvent(TExternalSource& source,
                                                 std::unique_ptr<TTimerEventItem> event) {
     if (!event)
         return;
+    const TTimerEventType type = event->EventType;
     try {
         event->Source = &source;
         const bool session = SessionType(event->EventType);
         if (session ? ServerLog(4) : TriggersLog())
             Log(TraceFields({"GenerateTimerEvent", TimerEventTypeName(event->EventType),
                              TimerEventSubTypeName(event->SubType)}) +
-                "," + source.LogText());
+                "," + TraceFields({"SUR:" + platform::logEscape(source.Key())}));
         timerEvents_.Add(std::move(event));
         if (thread_)
             thread_->Wake();
     } catch (const std::exception& e) {
-        Error("ExtSrv", "AddTimerEvent", e.what(), "EventType:,DC:" + std::to_string(step_.load()));
+        Error("ExtSrv", "AddTimerEvent", e.what(),
+              std::string("EventType:") + TimerEventTypeName(type) + ",DC:" + std::to_string(step_.load()));
     }
 }
 

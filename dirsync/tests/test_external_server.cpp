@@ -98,7 +98,8 @@ protected:
         platformProperty->Source_Unique_Ref = "EXT000001";
         platformProperty->Property_Name = "PLATFORM";
         platformProperty->Property_Data = "IP";
-        header->Properties.AddOrReplace(platformProperty->Key(), std::move(platformProperty));
+        const std::string platformPropertyKey = platformProperty->Key();
+        header->Properties.AddOrReplace(platformPropertyKey, std::move(platformProperty));
         config_.Sources.AddOrReplace("EXT000001", std::move(header));
         settings_.ExtSource.Decode(0x3F0009); // every switch, level 9
         server_ = std::make_unique<TExternalSourcesServer>(
@@ -183,7 +184,8 @@ TEST_F(ExternalServer, SourcesComeFromThePlatformPropertyAndTheAdministrationSou
             p->Source_Unique_Ref = "EXT000002";
             p->Property_Name = "PLATFORM";
             p->Property_Data = platformValue;
-            header->Properties.AddOrReplace(p->Key(), std::move(p));
+            const std::string pKey = p->Key();
+            header->Properties.AddOrReplace(pKey, std::move(p));
         }
         config.Sources.AddOrReplace("EXT000002", std::move(header));
         int made = 0;
@@ -362,7 +364,8 @@ TEST(SourceRules, ItemsFollowTheOperatorTableAndAMissingPropertyFailsEveryOperat
         item->Property_Name = "ou";
         item->Property_Value = c.value;
         item->Rule_Operator = c.op;
-        header.RuleItems.AddOrReplace(item->Key(), std::move(item));
+        const std::string itemKey = item->Key();
+        header.RuleItems.AddOrReplace(itemKey, std::move(item));
         TSourceRule* rule = source.UserRules.AddRule(&header, TSourceRule::srtUser);
         ASSERT_NE(rule, nullptr);
         TSourceRecord record;

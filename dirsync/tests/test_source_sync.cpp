@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dirsync/external_server.h"
+#include "platform/clock.h"
 #include "sync_db_fixture.h"
 
 namespace dirsync::testing {
@@ -196,6 +197,7 @@ protected:
                 sources_.push_back(source.get());
                 return source;
             };
+        settings_.ExtSource.Decode(0x3F0009); // every line, so that they are written from every thread
         server_ = std::make_unique<TExternalSourcesServer>(settings_, factory);
         TExternalServer::Events se;
         se.OnSynchRecord = [this](TSynchRecordRequest request) {
@@ -210,6 +212,10 @@ protected:
             std::lock_guard hold(mutex_);
             ++passesEnded_;
             changed_.notify_all();
+        };
+        se.OnLog = [this](const std::string& text) {
+            std::lock_guard hold(mutex_);
+            logs_.push_back(text);
         };
         se.OnWarning = [this](const std::string& level, const std::string& text) {
             std::lock_guard hold(mutex_);
@@ -247,11 +253,14 @@ protected:
     }
 
     // The server takes nothing more, the layer's worker ends, then the server goes.
-    void TearDown() override {
+    void stop() {
         if (server_)
             server_->ShutDownExternalServer();
         layer_.reset();
         server_.reset();
+    }
+    void TearDown() override {
+        stop();
         SyncDbTest::TearDown();
     }
 
@@ -411,6 +420,50 @@ TEST_P(SourceSync, AContactAnotherWriterDeletedFirstIsSkippedOnRetry) {
     ASSERT_EQ(warnings_.size(), 1u);
     EXPECT_NE(warnings_[0].find("Offline Synch Operation Failure for Contact:CON000101"), std::string::npos)
         << warnings_[0];
+}
+
+TEST_P(SourceSync, ADeleteThatTimedOutIsBuiltAgainAndSentUnderItsNumber) {
+    platform::ManualClock clock;
+    platform::ScopedClock installed(clock);
+    exec(1, "INSERT INTO Ext_Source_Header (Source_Unique_Ref, Source_Description, Source_Data_Access, "
+            "Source_Active) VALUES ('EXT000005', 'Other', 'R', 'Y')");
+    exec(1, "INSERT INTO Ext_Source_Properties (Source_Unique_Ref, Property_Name, Property_Data) VALUES "
+            "('EXT000005', 'PLATFORM', 'IP')");
+    // The first request is lost on its way: only its time-out answers it.
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<int32_t> numbers;
+    intercept = [&](TSynchRecordRequest& request) {
+        std::lock_guard hold(m);
+        numbers.push_back(request.TransactionNo);
+        cv.notify_all();
+        return numbers.size() == 1;
+    };
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        std::unique_lock hold(m);
+        ASSERT_TRUE(cv.wait_for(hold, std::chrono::seconds(30), [&] { return numbers.size() == 1; }));
+    }
+    clock.advance(35001);
+    // The threads read the clock until they end.
+    struct Stop {
+        std::function<void()> f;
+        ~Stop() { f(); }
+    } stopFirst{[this] { stop(); }};
+    ASSERT_TRUE(waitPassesEnded(1));
+    for (int kind : {0, 1})
+        EXPECT_EQ(value(kind, "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_Ref = 'EXT000001'"),
+                  "0");
+    std::lock_guard hold(m);
+    ASSERT_EQ(numbers.size(), 3u);
+    EXPECT_EQ(numbers[1], numbers[0]) << "the resend keeps its transaction number";
+    EXPECT_NE(numbers[2], numbers[0]);
+    std::lock_guard holdWarnings(mutex_);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("Online Synch Operation Failure for Contact:CON000101"), std::string::npos)
+        << warnings_[0];
+    EXPECT_NE(warnings_[0].find("Reason:5"), std::string::npos) << warnings_[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SourceSync, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

@@ -135,7 +135,12 @@ public:
     void ProcessSynchRecFailureResponse(std::unique_ptr<TSynchRecordResponse> response);
     // Whether the result of a request failed: online needs -1, offline 0.
     static bool Failed(const TSynchRecordResponse& r) { return r.Online ? r.Reason != -1 : r.Reason != 0; }
+    // Worker thread: the source's log fields as they stand.
     std::string LogText() const;
+    // Any thread: the source's reference ("ADMSOURCE" for the administration source).
+    std::string Key() const {
+        return SourceHeader ? SourceHeader->Source_Unique_Ref : std::string("ADMSOURCE");
+    }
 
     void DoLog(const std::string& text);
     void DoError(const std::string& routine, const std::string& detail, const std::string& message);
