@@ -202,13 +202,8 @@ std::unique_ptr<TExternalSource> MakeLDAPSource(TExternalSourcesServer& server,
 // --- the source ---
 
 TLDAPSource::TLDAPSource(TExternalSourcesServer& server, const dir::TExtSourceHeader* header)
-    : TExternalSource(server, kLDAPSource, header), client_(std::make_unique<serverlink::TVelLDAP>(nullptr)) {
+    : TExternalSource(server, kLDAPSource, header) {
     config_.SearchScope = 2;
-    client_->OnLDAPNotification = [this](int kind, int error) { LDAPNotifyEvent(kind, error); };
-    client_->OnLDAPError = [this](const std::string& text) {
-        if (Events.OnError)
-            Events.OnError(*this, "TVelLDAP", "", text, "");
-    };
 }
 
 TLDAPSource::~TLDAPSource() {
@@ -353,6 +348,16 @@ void TLDAPSource::Initialize(TTimerEventItem&) {
         int r = 0;
         {
             platform::Locker hold(Lock);
+            // The client belongs to the thread that runs every step; its events are set before
+            // its first session.
+            if (!client_) {
+                client_ = std::make_unique<serverlink::TVelLDAP>(nullptr);
+                client_->OnLDAPNotification = [this](int kind, int error) { LDAPNotifyEvent(kind, error); };
+                client_->OnLDAPError = [this](const std::string& text) {
+                    if (Events.OnError)
+                        Events.OnError(*this, "TVelLDAP", "", text, "");
+                };
+            }
             r = client_->Init(config_.HostName, config_.HostPort, config_.Platform);
             if (r == 0 && TLS.StartTLS)
                 r = client_->SetTLS(TLS);
@@ -411,7 +416,7 @@ void TLDAPSource::Logout(TTimerEventItem&) {
             platform::Locker hold(Lock);
             openSearch_ = nullptr;
             currentSearch_.reset();
-            r = client_->Logout();
+            r = client_ ? client_->Logout() : 0;
         }
         processLDAPResult(mteLogout, tesNoEvent, r);
     });
