@@ -1,6 +1,8 @@
 #include "dirsync/components.h"
 
 #include "dirsync/ct_connection.h"
+#include "dirsync/external_server.h"
+#include "dirsync/ldap_source.h"
 #include "dirsync/mgmt_server.h"
 #include "dirsync/sync_databases.h"
 
@@ -36,8 +38,9 @@ std::shared_ptr<TVelMSIServer> TSynchComponents::CreateVelMSIServer(const TConfi
     return std::make_shared<TCTConnectionManager>(settings);
 }
 
-std::shared_ptr<TExternalServer> TSynchComponents::CreateExternalServer(const TConfigurationDetails&) {
-    return std::make_shared<TNoSourcesExternalServer>();
+std::shared_ptr<TExternalServer>
+TSynchComponents::CreateExternalServer(const TConfigurationDetails& settings) {
+    return std::make_shared<ext::TExternalSourcesServer>(settings, ext::MakeLDAPSource);
 }
 
 std::shared_ptr<TVelLDAPServer> TSynchComponents::CreateVelLDAPServer(platform::EventLoop& loop,

@@ -1,0 +1,1216 @@
+// The LDAP source: configuration, session, synchronisation pass, schedules and notifications.
+#include "dirsync/ldap_source.h"
+
+#include "serverlink/ldap_schedule.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "dirsync/external_server.h"
+#include "dirsync/sync_databases.h"
+#include "platform/log_text.h"
+#include "serverlink/ldap_filter.h"
+#include "serverlink/scramble.h"
+#include "serverlink/trace_log.h"
+
+namespace dirsync::ext {
+
+namespace dir = directory;
+using serverlink::TraceFields;
+
+namespace {
+
+constexpr const char* kDefaultRuleRef = "DEFRULE??";
+// The time between a start-up login and its first pass (the "Automatic Server Start Delay" of
+// the manager is not among this service's settings, so only the fixed part remains).
+constexpr uint64_t kStartSynchDelayMs = 2000;
+constexpr uint64_t kSessionRetryMs = 10000;
+
+std::string trimmed(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+const char* resultName(int r) {
+    switch (r) {
+    case 0:
+        return "LDAP_SUCCESS";
+    case 81:
+        return "LDAP_SERVER_DOWN";
+    case 85:
+        return "LDAP_TIMEOUT";
+    case 86:
+        return "LDAP_AUTH_UNKNOWN";
+    case 87:
+        return "LDAP_FILTER_ERROR";
+    case 90:
+        return "LDAP_NO_MEMORY";
+    case 91:
+        return "LDAP_CONNECT_ERROR";
+    default:
+        return nullptr;
+    }
+}
+
+std::string resultText(int r) {
+    const char* n = resultName(r);
+    return n ? n : std::to_string(r);
+}
+
+// Attribute descriptions as RFC 4512 allows them: a name or OID with options.
+bool validAttribute(const std::string& name) {
+    if (name.empty())
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == ';' || c == '.';
+    });
+}
+
+bool parseInt(const std::string& text, int32_t& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+double serial(const platform::DateTimeParts& p) {
+    return platform::encodeDateTime(p);
+}
+
+platform::DateTimeParts addMonths(const platform::DateTimeParts& start, int months) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    platform::DateTimeParts p = start;
+    const int m = start.month - 1 + months;
+    p.year = start.year + m / 12;
+    p.month = m % 12 + 1;
+    int last = kDays[p.month - 1];
+    if (p.month == 2 && ((p.year % 4 == 0 && p.year % 100 != 0) || p.year % 400 == 0))
+        last = 29;
+    p.day = std::min(start.day, last);
+    return p;
+}
+
+} // namespace
+
+// --- configuration and filters ---
+
+std::optional<platform::DateTimeParts> ParseScheduleStart(const std::string& text) {
+    // The one layout the set-up editor writes (serverlink/ldap_schedule.h).
+    serverlink::TScheduleStart start;
+    if (!serverlink::ParseScheduleStart(text, start))
+        return std::nullopt;
+    platform::DateTimeParts p;
+    p.year = start.Year;
+    p.month = start.Month;
+    p.day = start.Day;
+    p.hour = start.Hour;
+    p.minute = start.Minute;
+    p.second = start.Second;
+    p.millisecond = 0;
+    return p;
+}
+
+std::optional<platform::DateTimeParts> NextScheduledStart(int32_t type, int32_t duration,
+                                                          const platform::DateTimeParts& start,
+                                                          const platform::DateTimeParts& now) {
+    // A duration below 1 never reaches a later start: no schedule.
+    if (duration < 1)
+        return std::nullopt;
+    const double n = serial(now);
+    switch (type) {
+    case 1:
+        return platform::decodeDateTime(n + duration / 24.0);
+    case 2:
+    case 3: {
+        const double step = type == 2 ? duration : 7.0 * duration;
+        double t = serial(start);
+        if (n > t)
+            t += std::ceil((n - t) / step) * step;
+        if (!(n < t))
+            t += step;
+        return platform::decodeDateTime(t);
+    }
+    case 4: {
+        platform::DateTimeParts t = start;
+        for (int k = 1; !(n < serial(t)); ++k)
+            t = addMonths(start, k * duration);
+        return t;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string BuildLDAPFilter(const dir::TExtSourceRuleHeader* header, const std::string& objectClass) {
+    std::string terms;
+    if (header)
+        for (int i = 0; i < header->RuleItems.Count(); ++i) {
+            const dir::TExtSourceRuleItem* item = header->RuleItems.GetObjectAt(i);
+            if (!item)
+                continue;
+            const std::string name = trimmed(item->Property_Name), op = trimmed(item->Rule_Operator);
+            const std::string value = serverlink::EscapeLDAPFilterValue(item->Property_Value);
+            if (!validAttribute(name))
+                return {};
+            if (op == "!")
+                terms += "(!(" + name + "=" + value + "))";
+            else if (op == "=" || op == "~=" || op == "<=" || op == ">=")
+                terms += "(" + name + op + value + ")";
+            else
+                return {};
+        }
+    std::string classTerm = "(objectclass=*)";
+    if (!objectClass.empty()) {
+        if (!validAttribute(objectClass))
+            return {};
+        classTerm = "(objectclass=" + objectClass + ")";
+    } else if (header && !terms.empty())
+        classTerm.clear();
+    // Without item terms the class term alone is the filter: one more pair of parentheses
+    // would not be a filter at all, and the search's failure must not look like no entries.
+    return terms.empty() ? classTerm : "(&" + terms + classTerm + ")";
+}
+
+void TLDAPRule::BuildFilter() {
+    const auto* source = static_cast<const TLDAPSource*>(Owner);
+    Filter = BuildLDAPFilter(RuleHeader, source->Config().ObjectClass);
+}
+
+std::unique_ptr<TExternalSource> MakeLDAPSource(TExternalSourcesServer& server,
+                                                const dir::TExtSourceHeader& header) {
+    return std::make_unique<TLDAPSource>(server, &header);
+}
+
+// --- the source ---
+
+TLDAPSource::TLDAPSource(TExternalSourcesServer& server, const dir::TExtSourceHeader* header)
+    : TExternalSource(server, kLDAPSource, header) {
+    config_.SearchScope = 2;
+}
+
+TLDAPSource::~TLDAPSource() {
+    platform::Locker hold(Lock);
+    openSearch_ = nullptr;
+    currentSearch_.reset();
+    client_.reset();
+}
+
+template <class F> void TLDAPSource::guarded(const char* routine, const std::string& detail, F step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        DoError(routine, detail, e.what());
+    }
+}
+
+std::unique_ptr<TSourceRule> TLDAPSource::NewRule(TSourceRule::TRuleKind kind,
+                                                  const dir::TExtSourceRuleHeader* header) {
+    return std::make_unique<TLDAPRule>(this, kind, header);
+}
+
+bool TLDAPSource::dataAccess(const char* modes) const {
+    const std::string a = SourceHeader ? trimmed(SourceHeader->Source_Data_Access) : std::string();
+    return a.size() == 1 && std::string(modes).find(a[0]) != std::string::npos;
+}
+
+std::vector<std::string> TLDAPSource::ReturnSourceLog() const {
+    return {std::string("SS:") + SessionStatusName(SessionStatus),
+            std::string("LS:") + SessionStatusName(LastSessionStatus),
+            State == essSynchState ? "ESSt:essSynchState" : "ESSt:essNormal",
+            SynchProcess == espIdle          ? "ESP:espIdle"
+            : SynchProcess == espNotfication ? "ESP:espNotfication"
+                                             : "ESP:espDeleteObsolete",
+            "SUR:" + (SourceHeader ? SourceHeader->Source_Unique_Ref : std::string()),
+            "DC:" + std::to_string(Step)};
+}
+
+int TLDAPSource::PendingNotifications() const {
+    platform::MutexLock hold(pendingMutex_);
+    return static_cast<int>(pending_.size());
+}
+
+void TLDAPSource::queueDue(TTimerEventType type, TTimerEventSubType sub, uint64_t due, TSourceRule* rule) {
+    auto e = std::make_unique<TTimerEventItem>(type, due);
+    e->SubType = sub;
+    e->Rule = rule;
+    DoTimerEvent(std::move(e));
+}
+
+void TLDAPSource::InitializeSource() {
+    guarded("InitializeSource", "", [&] {
+        if (!SourceHeader)
+            return;
+        TLDAPConfigDetails& c = config_;
+        for (int i = 0; i < SourceHeader->Properties.Count(); ++i) {
+            const dir::TExtSourceProperty* p = SourceHeader->Properties.GetObjectAt(i);
+            if (!p)
+                continue;
+            const std::string name = upper(trimmed(p->Property_Name)), data = trimmed(p->Property_Data);
+            auto integer = [&](int32_t& field) {
+                // The administration program stores some integers empty until they are set.
+                if (data.empty())
+                    return;
+                if (!parseInt(data, field))
+                    throw std::runtime_error("Property " + name + " is not a number");
+            };
+            const bool yes = data == "YES";
+            if (name == "HOST_NAME")
+                c.HostName = data;
+            else if (name == "HOST_PORT")
+                integer(c.HostPort);
+            else if (name == "BASE_DN")
+                c.BaseDN = data;
+            else if (name == "USER_DN")
+                c.UserDN = data;
+            else if (name == "PASSWORD")
+                c.Password = data;
+            else if (name == "OBJECT_CLASS")
+                c.ObjectClass = data;
+            else if (name == "UNIQUE_PROPERTY")
+                c.UniqueProperty = data;
+            else if (name == "PROTOCOL_VERSION")
+                integer(c.ProtocolVersion);
+            else if (name == "PLATFORM")
+                c.Platform = data == "IP" ? serverlink::VELLDAP_IP : serverlink::VELLDAP_AD;
+            else if (name == "SYNCH_TYPE_CREATE")
+                c.Create = yes;
+            else if (name == "SYNCH_TYPE_MODIFY")
+                c.Modify = yes;
+            else if (name == "SYNCH_TYPE_DELETE")
+                c.Delete = yes;
+            else if (name == "AUTO_SYNCH_RECONNECT")
+                c.AutoReconnect = yes;
+            else if (name == "AUTO_SYNCH_STARTUP")
+                c.AutoStartup = yes;
+            else if (name == "SEARCH_SCOPE")
+                integer(c.SearchScope);
+            else if (name == "SCHEDULE_DURATION")
+                integer(c.ScheduleDuration);
+            else if (name == "SCHEDULE_TYPE")
+                c.ScheduleType = data == "H" ? 1 : data == "D" ? 2 : data == "W" ? 3 : data == "M" ? 4 : 0;
+            else if (name == "SCHEDULE_START")
+                c.ScheduleStart = ParseScheduleStart(data);
+            else if (name == "MONITOR_NOTIFICATIONS")
+                c.MonitorNotifications = yes;
+            else if (name == "PAGE_SIZE")
+                integer(c.PageSize);
+            else if (name == "INTERNAL_SOURCE_NUMBER_FORMAT")
+                c.InternalNumberFormat = upper(data) == "A";
+            else if (name == "REFERRAL_CHASING")
+                c.ReferralChasing = yes;
+            else if (name == "SEARCH_TIMEOUT")
+                integer(c.SearchTimeOut);
+            else if (name == "SEARCH_MAX_RETRIES")
+                integer(c.SearchMaxRetries);
+            else if (name == "SEARCH_RETRY_DELAY")
+                integer(c.SearchRetryDelay);
+        }
+        if (c.PageSize < 1)
+            c.PageSize = 100;
+        if (c.SearchMaxRetries == 0)
+            c.SearchMaxRetries = 25;
+        if (c.SearchRetryDelay == 0)
+            c.SearchRetryDelay = 10;
+        c.NativeIdentifier = c.UniqueProperty.empty() || upper(c.UniqueProperty) == "[NATIVE]";
+        for (int i = 0; i < SourceHeader->Rules.Count(); ++i)
+            UserRules.AddRule(SourceHeader->Rules.GetObjectAt(i), TSourceRule::srtUser);
+        DefaultRules.AddRule(nullptr, TSourceRule::srtDefault);
+        if (trimmed(SourceHeader->Source_Active) == "Y")
+            DoTimerEvent(mteInitialize);
+    });
+}
+
+// --- session ---
+
+void TLDAPSource::Initialize(TTimerEventItem&) {
+    guarded("Initialize", "", [&] {
+        SessionStatus = ssInitializing;
+        if (Server.ActivityLog())
+            DoLog(TraceFields({"Initialize"}) + "," + LogText());
+        int r = 0;
+        {
+            platform::Locker hold(Lock);
+            // The client belongs to the thread that runs every step; its events are set before
+            // its first session.
+            if (!client_) {
+                client_ = std::make_unique<serverlink::TVelLDAP>(nullptr);
+                client_->OnLDAPNotification = [this](int kind, int error) { LDAPNotifyEvent(kind, error); };
+                client_->OnLDAPError = [this](const std::string& text) {
+                    if (Events.OnError)
+                        Events.OnError(*this, "TVelLDAP", "", text, "");
+                };
+            }
+            r = client_->Init(config_.HostName, config_.HostPort, config_.Platform);
+            if (r == 0 && TLS.StartTLS)
+                r = client_->SetTLS(TLS);
+        }
+        processLDAPResult(mteInitialize, tesNoEvent, r);
+    });
+}
+
+void TLDAPSource::Login(TTimerEventItem&) {
+    const std::string detail = "UserDN:" + platform::logEscape(config_.UserDN) +
+                               ",ProtocolVersion:" + std::to_string(config_.ProtocolVersion);
+    guarded("Login", detail, [&] {
+        SessionStatus = ssConnecting;
+        if (Server.ActivityLog())
+            DoLog(TraceFields({"Login", detail}) + "," + LogText());
+        int r = 0;
+        {
+            platform::Locker hold(Lock);
+            r = client_->Login(config_.UserDN, serverlink::UnscrambleText(config_.Password),
+                               config_.ProtocolVersion);
+        }
+        processLDAPResult(mteLogin, tesNoEvent, r);
+        if (r != 0)
+            return;
+        enDisLDAPNotifications(config_.MonitorNotifications);
+        if (!dataAccess("RB"))
+            return;
+        const uint64_t now = platform::tickCount();
+        if ((config_.AutoStartup && LastSessionStatus == ssUnknown) ||
+            (config_.AutoReconnect && LastSessionStatus == ssConnected)) {
+            queueDue(mteStartSynch, tesNoEvent, now + kStartSynchDelayMs);
+            return;
+        }
+        if (!config_.ScheduleStart)
+            return;
+        const platform::WallTime start = platform::fromDateTime(serial(*config_.ScheduleStart));
+        const platform::WallTime wall = platform::wallNow();
+        if (wall <= start && LastSessionStatus == ssUnknown)
+            queueDue(mteStartSynch, tesNoEvent,
+                     now +
+                         static_cast<uint64_t>(
+                             std::chrono::duration_cast<std::chrono::milliseconds>(start - wall).count()) +
+                         kStartSynchDelayMs);
+        else
+            ScheduleSynch();
+    });
+}
+
+void TLDAPSource::Logout(TTimerEventItem&) {
+    guarded("Logout", "UserDN:" + platform::logEscape(config_.UserDN), [&] {
+        SessionStatus = ssDisconnecting;
+        if (Server.ActivityLog())
+            DoLog(TraceFields({"Logout"}) + "," + LogText());
+        int r = 0;
+        {
+            platform::Locker hold(Lock);
+            openSearch_ = nullptr;
+            currentSearch_.reset();
+            r = client_ ? client_->Logout() : 0;
+        }
+        processLDAPResult(mteLogout, tesNoEvent, r);
+    });
+}
+
+void TLDAPSource::processLDAPResult(TTimerEventType type, TTimerEventSubType sub, int result) {
+    guarded("ProcessLDAPResult", "", [&] {
+        logText_.clear();
+        const bool ok = result == 0;
+        switch (type) {
+        case mteInitialize:
+            SessionStatus = ok ? ssInitialized : ssDisconnected;
+            ConnRetryCount += ok ? 0 : 1;
+            break;
+        case mteLogin:
+            SessionStatus = ok ? ssConnected : ssDisconnected;
+            ConnRetryCount = ok ? 0 : ConnRetryCount + 1;
+            break;
+        case mteLogout:
+            SessionStatus = ssDisconnected;
+            break;
+        case mteSynchMode:
+            if (result == 81) {
+                State = essNormal;
+                LastSessionStatus = SessionStatus;
+                SessionStatus = ssDisconnecting;
+            }
+            break;
+        default:
+            break;
+        }
+        if (Server.ActivityLog()) {
+            const char* line = type == mteInitialize ? "InitializeRes"
+                               : type == mteLogin    ? "LoginRes"
+                               : type == mteLogout   ? "LogoutRes"
+                                                     : "LDAPDriverResponse";
+            const bool step = type != mteInitialize && type != mteLogin && type != mteLogout;
+            DoLog(TraceFields(
+                      {line, step ? std::string("RequestType:") + TimerEventSubTypeName(sub) : std::string(),
+                       "LDAPResult:" + resultText(result), "Retries:" + std::to_string(ConnRetryCount)}) +
+                  "," + LogText());
+        }
+        const uint64_t now = platform::tickCount();
+        if (Server.Status() >= TExternalSourcesServer::kShuttingDown) {
+            if (SessionStatus == ssDisconnecting || SessionStatus == ssDisconnected)
+                DoSessionStatus();
+            return;
+        }
+        switch (type) {
+        case mteInitialize:
+            if (!ok)
+                queueDue(mteInitialize, tesNoEvent, now + kSessionRetryMs);
+            else if (SessionStatus == ssInitialized) {
+                setLDAPOptions();
+                DoTimerEvent(mteLogin);
+            }
+            break;
+        case mteLogin:
+            if (!ok) {
+                DoError("ProcessLDAPResult.Error", "ErrorCode:" + std::to_string(result),
+                        "Login Authentication Failure");
+                queueDue(mteLogout, tesNoEvent, now + kSessionRetryMs);
+            } else
+                DoSessionStatus();
+            break;
+        case mteLogout:
+            if (ConnRetryCount < 1)
+                DoSessionStatus();
+            queueDue(mteInitialize, tesNoEvent, now + kSessionRetryMs);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void TLDAPSource::setLDAPOptions() {
+    guarded("SetLDAPOptions", "", [&] {
+        platform::Locker hold(Lock);
+        const int a = client_->SetOption(serverlink::LDAPOPT_REFERRALS, config_.ReferralChasing ? 1 : 0);
+        const int b = client_->SetOption(serverlink::LDAPOPT_TIMELIMIT, 0);
+        if (Server.ActivityLog()) {
+            DoLog(
+                TraceFields({"SetLDAPOptions",
+                             std::string("Referral_Chasing:") + (config_.ReferralChasing ? "True" : "False"),
+                             "RVal:" + std::to_string(a)}));
+            DoLog(TraceFields({"SetLDAPOptions", "SessionTimeOutLimit:0", "RVal:" + std::to_string(b)}));
+        }
+    });
+}
+
+void TLDAPSource::enDisLDAPNotifications(bool enable) {
+    guarded("EnDisLDAPNotifications", "", [&] {
+        int r = 0;
+        {
+            platform::Locker hold(Lock);
+            r = client_->EnableNotification(config_.BaseDN, config_.SearchScope,
+                                            config_.NativeIdentifier ? std::string() : config_.UniqueProperty,
+                                            enable);
+        }
+        if (Server.ActivityLog())
+            DoLog(TraceFields({"EnDisLDAPNotifications", std::string("Ind:") + (enable ? "YES" : "NO"),
+                               "BaseDN:" + platform::logEscape(config_.BaseDN),
+                               "SearchScope:" + std::to_string(config_.SearchScope),
+                               "UniqueProperty:" + platform::logEscape(config_.UniqueProperty),
+                               "RVal:" + std::to_string(r)}));
+    });
+}
+
+// --- the pass ---
+
+void TLDAPSource::StartSynchProcess() {
+    guarded("StartSynchProcess", "", [&] {
+        if (SessionStatus != ssConnected) {
+            if (Server.ActivityLog())
+                DoLog(TraceFields({"StartSynchProcess-Session Not Active"}) + "," + LogText());
+            return;
+        }
+        // Never two passes of one source at once.
+        if (State == essSynchState)
+            return;
+        State = essSynchState;
+        inPass_ = true;
+        if (Server.ActivityLog())
+            DoLog(TraceFields({"StartSynchProcess", "DefRule:" + std::to_string(DefaultRules.Count()),
+                               "UserRules:" + std::to_string(UserRules.Count())}) +
+                  "," + LogText());
+        DoSynchState();
+        seen_.Clear();
+        DeleteList.Clear();
+        passComplete_ = true;
+        currentRule_ = UserRules.Count() > 0      ? UserRules.Rule(0)
+                       : DefaultRules.Count() > 0 ? DefaultRules.Rule(0)
+                                                  : nullptr;
+        if (currentRule_)
+            queueDue(mteSynchMode, tesApplyRule, platform::tickCount(), currentRule_);
+        else
+            DoTimerEvent(mteEndSynch, tesReschedule);
+    });
+}
+
+void TLDAPSource::ProcessSynchMode(TTimerEventItem& event) {
+    guarded("ProcessSynchMode", "", [&] {
+        if (State != essSynchState)
+            return;
+        if (event.SubType == tesApplyRule) {
+            applyLDAPRule(event);
+            return;
+        }
+        if (event.SubType != tesFindRecord)
+            return;
+        if (!event.Rule)
+            event.Rule = currentRule_;
+        // The end of a search that is no longer the current one.
+        if (event.SearchResult && event.SearchResult != currentSearch_.get())
+            return;
+        if (event.ErrorCode > 0) {
+            {
+                platform::Locker hold(Lock);
+                openSearch_ = nullptr;
+                currentSearch_.reset();
+            }
+            handleSearchResult(event, event.ErrorCode, false);
+            return;
+        }
+        findLDAPRecord(event);
+    });
+}
+
+void TLDAPSource::applyLDAPRule(TTimerEventItem& event) {
+    currentRule_ = event.Rule;
+    const std::string filter = currentRule_ ? currentRule_->Filter : std::string();
+    guarded("ApplyLDAPRule", "RuleQuery:" + platform::logEscape(filter), [&] {
+        if (SessionStatus != ssConnected || filter.empty()) {
+            // A rule that cannot search has not shown which entries are gone.
+            passComplete_ = false;
+            if (filter.empty())
+                DoError("ApplyLDAPRule", "RuleQuery:", "The rule has no usable search filter");
+            nextRule(event);
+            return;
+        }
+        int r = 0;
+        {
+            platform::Locker hold(Lock);
+            openSearch_ = nullptr;
+            currentSearch_ = std::make_unique<serverlink::TALDRecord>();
+            {
+                std::lock_guard searchHold(searchMutex_);
+                searchEventQueued_ = false;
+                openSearch_ = currentSearch_.get();
+            }
+            r = client_->FindRecord(filter, config_.BaseDN, std::max(0, config_.SearchTimeOut),
+                                    config_.PageSize, config_.SearchScope, currentSearch_.get());
+        }
+        processLDAPResult(mteSynchMode, tesApplyRule, r);
+        if (r != 0) {
+            bool queued = false;
+            {
+                std::lock_guard searchHold(searchMutex_);
+                openSearch_ = nullptr;
+                queued = searchEventQueued_;
+            }
+            // When the client's event already carries the failure, its step handles it.
+            if (!queued) {
+                {
+                    platform::Locker hold(Lock);
+                    currentSearch_.reset();
+                }
+                handleSearchResult(event, r, false);
+            }
+        }
+        // Otherwise the search's end arrives as the client's event kind 6.
+    });
+}
+
+void TLDAPSource::findLDAPRecord(TTimerEventItem& event) {
+    guarded("FindLDAPRecord", "", [&] {
+        bool has = false;
+        int err = 0;
+        {
+            platform::Locker hold(Lock);
+            if (!currentSearch_) {
+                err = serverlink::VELLDAP_NO_SESSION;
+            } else {
+                currentSearch_->Clear();
+                has = client_->GetResultRecord(currentSearch_.get(), err);
+            }
+        }
+        if (Server.ActivityLog())
+            DoLog(TraceFields({"FindLDAPRecord", std::string("ResultFlag:") + (has ? "True" : "False"),
+                               "DN:" + (has ? platform::logEscape(currentSearch_->DN) : std::string()),
+                               "ErrorCode:" + std::to_string(err)}) +
+                  "," + LogText());
+        processLDAPResult(mteSynchMode, tesFindRecord, err);
+        if (err != 0 || !has) {
+            platform::Locker hold(Lock);
+            openSearch_ = nullptr;
+            if (!has)
+                currentSearch_.reset();
+        }
+        handleSearchResult(event, err, has && err == 0);
+    });
+}
+
+void TLDAPSource::handleSearchResult(TTimerEventItem& event, int result, bool hasEntry) {
+    const uint64_t now = platform::tickCount();
+    if (result == 3 || result == 85) {
+        passComplete_ = false;
+        if (event.RetryCount < config_.SearchMaxRetries) {
+            const int32_t count = event.RetryCount + 1;
+            DoError("ProcessSynchMode.Error", "ErrorCode:" + std::to_string(result),
+                    "SearchRetry: " + std::to_string(count) +
+                        (result == 3
+                             ? ", Time limit, set by the server side time limit parameter, was exceeded."
+                             : ", The search was aborted due to exceeding the limit of the client side "
+                               "timeout parameter."));
+            // The retry asks the directory again: the rule's search is made anew (the failed one
+            // has no further entries to give), and entries already handled compare unchanged.
+            auto retry = std::make_unique<TTimerEventItem>(
+                mteSynchMode, now + static_cast<uint64_t>(config_.SearchRetryDelay));
+            retry->SubType = tesApplyRule;
+            retry->Rule = event.Rule ? event.Rule : currentRule_;
+            retry->RetryCount = count;
+            DoTimerEvent(std::move(retry));
+            return;
+        }
+        DoError(
+            "ProcessSynchMode.Error", "ErrorCode:" + std::to_string(result),
+            "The Limit of Search Max Retries is exceded, VelLDAPServer is going to rebuild the session with "
+            "Directory Server.");
+    } else if (result == 81) {
+        DoError("ProcessSynchMode.Error", "ErrorCode:81",
+                "Synch Operation is stopped due to error in communication");
+    } else if (result != 0) {
+        // The rule's entries are unknown: the pass goes on, but deletes nothing at its end.
+        passComplete_ = false;
+        DoError("ProcessSynchMode.Error", "ErrorCode:" + std::to_string(result), "The rule's search failed");
+        nextRule(event);
+        return;
+    } else if (!hasEntry) {
+        nextRule(event);
+        return;
+    } else {
+        std::unique_ptr<TSourceRecord> record = ProcessLDAPRecord(*currentSearch_);
+        if (!record) {
+            passComplete_ = false;
+            nextEntry(event);
+            return;
+        }
+        if (record->UniqueId.empty()) {
+            DoWarning("MEDIUM",
+                      TraceFields({"ProcessSynchMode.Reject", "Blank Source Record Identification",
+                                   "SourceRecUniqueRef:", "DN:" + platform::logEscape(currentSearch_->DN),
+                                   "SourceUniqueRef:" + SourceHeader->Source_Unique_Ref}));
+            nextEntry(event);
+            return;
+        }
+        record->Rule = currentRule_;
+        matchRecord(std::move(record), event);
+        return;
+    }
+    // Retries used up, or the server went: the pass ends and the session is built again.
+    passComplete_ = false;
+    auto end = std::make_unique<TTimerEventItem>(mteEndSynch, now);
+    end->SubType = tesServerDown;
+    end->ErrorCode = result;
+    end->RetryCount = event.RetryCount;
+    DoTimerEvent(std::move(end));
+}
+
+void TLDAPSource::nextRule(const TTimerEventItem&) {
+    TSourceRule* next = nullptr;
+    if (currentRule_ && currentRule_->Kind == TSourceRule::srtUser)
+        for (int i = 0; i + 1 < UserRules.Count(); ++i)
+            if (UserRules.Rule(i) == currentRule_)
+                next = UserRules.Rule(i + 1);
+    if (next)
+        queueDue(mteSynchMode, tesApplyRule, platform::tickCount(), next);
+    else
+        DoTimerEvent(mteSynchMode, tesDetectDeleted);
+}
+
+void TLDAPSource::nextEntry(const TTimerEventItem&) {
+    queueDue(mteSynchMode, tesFindRecord, platform::tickCount(), currentRule_);
+}
+
+std::unique_ptr<TSourceRecord> TLDAPSource::ProcessLDAPRecord(const serverlink::TALDRecord& entry) {
+    try {
+        auto record = std::make_unique<TSourceRecord>();
+        for (const serverlink::TALDField& f : entry.Fields) {
+            std::string text;
+            for (const std::string& v : f.Values) {
+                if (!text.empty())
+                    text += ",";
+                text += trimmed(v);
+            }
+            const std::string name = trimmed(f.Name);
+            if (name == config_.UniqueProperty)
+                record->UniqueId = text;
+            record->Fields.push_back({name, std::move(text)});
+        }
+        if (config_.NativeIdentifier || record->UniqueId.empty())
+            record->UniqueId = entry.Key;
+        else if (config_.Platform == serverlink::VELLDAP_AD && upper(config_.UniqueProperty) == "OBJECTGUID")
+            record->UniqueId = entry.Key;
+        return record;
+    } catch (const std::exception& e) {
+        if (Events.OnError)
+            Events.OnError(*this, "ProcessLDAPRecord", "", e.what(), "");
+        return nullptr;
+    }
+}
+
+std::unique_ptr<dir::TQDXContactHeader> TLDAPSource::findDestContact(const TSourceRecord& record) {
+    TSyncDatabases* db = Server.Databases();
+    if (!db || !SourceHeader)
+        return nullptr;
+    try {
+        std::unique_ptr<dir::TQDXContactHeader> contact =
+            db->FindContactBySource(SourceHeader->Source_Unique_Ref, record.UniqueId);
+        if (contact)
+            LoadContactDetails(*contact);
+        return contact;
+    } catch (const std::exception& e) {
+        DoError("FindDestContact", "SUID:" + platform::logEscape(record.UniqueId), e.what());
+        return nullptr;
+    }
+}
+
+std::string TLDAPSource::ruleRef(const TSourceRule* rule) {
+    return !rule              ? std::string()
+           : rule->RuleHeader ? rule->RuleHeader->Source_Rule_Unique_Ref
+                              : kDefaultRuleRef;
+}
+
+std::string TLDAPSource::ruleType(const TSourceRule* rule) {
+    return !rule ? std::string() : rule->RuleHeader ? trimmed(rule->RuleHeader->Contact_Type) : "I";
+}
+
+TSourceRule* TLDAPSource::ruleOfContact(const dir::TQDXContactHeader& contact) const {
+    const std::string ref = trimmed(contact.Rule_Unique_Ref);
+    if (ref == kDefaultRuleRef)
+        return DefaultRules.Count() > 0 ? DefaultRules.Rule(0) : nullptr;
+    return UserRules.FindRule(ref);
+}
+
+TSourceRule* TLDAPSource::ruleMatchingProc(const TSourceRecord& record) const {
+    for (int i = 0; i < UserRules.Count(); ++i)
+        if (UserRules.Rule(i)->MatchesRecord(record))
+            return UserRules.Rule(i);
+    return UserRules.Count() == 0 && DefaultRules.Count() > 0 ? DefaultRules.Rule(0) : nullptr;
+}
+
+void TLDAPSource::matchRecord(std::unique_ptr<TSourceRecord> record, TTimerEventItem& event) {
+    std::unique_ptr<dir::TQDXContactHeader> contact = findDestContact(*record);
+    const std::string ref = ruleRef(record->Rule), type = ruleType(record->Rule);
+    if (contact) {
+        // The entry is still there, whatever is done with it now: its contact stays.
+        seen_.Add(contact->Contact_Unique_Ref, nullptr);
+        if (config_.Modify) {
+            const std::string contactRule = trimmed(contact->Rule_Unique_Ref);
+            auto log = [&](const char* what) {
+                if (Server.ActivityLog(1))
+                    DoLog(TraceFields({"ProcessSynchMode.Update", what, "CUR:" + contact->Contact_Unique_Ref,
+                                       "CSUID:" + platform::logEscape(contact->Source_Unique_ID),
+                                       "CRUR:" + contactRule, "CurrentRule:" + ref,
+                                       "CurrentRuleType:" + type}));
+            };
+            if (contactRule.empty()) {
+                log("BlankRule");
+                record->ActionFlag = 1;
+                synchLDAPRecord(srmDelete, std::move(record), event, std::move(contact));
+            } else if (contactRule == ref) {
+                if ((type == "I" && !contact->Internal) || (type == "E" && contact->Internal)) {
+                    log("ContactTypeChange");
+                    record->ActionFlag = 1;
+                    synchLDAPRecord(srmDelete, std::move(record), event, std::move(contact));
+                } else
+                    synchLDAPRecord(srmUpdate, std::move(record), event, std::move(contact));
+            } else {
+                log("RuleChange");
+                nextEntry(event);
+            }
+            return;
+        }
+        nextEntry(event);
+        return;
+    }
+    if (config_.Create) {
+        synchLDAPRecord(srmNew, std::move(record), event, nullptr);
+        return;
+    }
+    nextEntry(event);
+}
+
+bool TLDAPSource::synchLDAPRecord(TSynchRecordMode mode, std::unique_ptr<TSourceRecord> record,
+                                  TTimerEventItem& event, std::unique_ptr<dir::TQDXContactHeader> contact) {
+    bool sent = false;
+    guarded("SynchLDAPRecord", "", [&] {
+        if ((mode == srmDelete && !contact) || (mode != srmDelete && !record)) {
+            SynchProcess = espIdle;
+            goOn(event);
+            return;
+        }
+        sent = SynchRecord(mode, std::move(record), event, std::move(contact), "SynchLDAPRecord");
+        if (!sent) {
+            SynchProcess = espIdle;
+            goOn(event);
+        }
+    });
+    return sent;
+}
+
+void TLDAPSource::goOn(const TTimerEventItem& event) {
+    if (State != essSynchState || event.EventType != mteSynchMode)
+        return;
+    auto next = std::make_unique<TTimerEventItem>(event.EventType, platform::tickCount());
+    next->SubType = event.SubType == tesSynchRecordRetries ? tesFindRecord : event.SubType;
+    next->Rule = event.Rule;
+    next->SearchResult = event.SearchResult;
+    DoTimerEvent(std::move(next));
+}
+
+void TLDAPSource::addSeen(const TSynchRecord& record) {
+    if (record.Mode == srmUpdate && record.DestContact) {
+        seen_.Add(record.DestContact->Contact_Unique_Ref, nullptr);
+        return;
+    }
+    for (const auto& item : record.CommitActions)
+        if (item->Kind == dir::ukHeader) {
+            seen_.Add(static_cast<const dir::TContactHeaderUpdates&>(*item).Contact_Unique_Ref, nullptr);
+            return;
+        }
+}
+
+bool TLDAPSource::processSynchRecordOverridedAction(std::unique_ptr<TSynchRecord>& record,
+                                                    std::unique_ptr<TTransactionNode>& node) {
+    if (!record || !node || record->Mode != srmDelete || !record->SourceRecord ||
+        !record->SourceRecord->Rule || record->SourceRecord->ActionFlag != 1)
+        return false;
+    bool resent = false;
+    guarded("ProcessSynchRecordOverridedAction", "", [&] {
+        record->ClearActions();
+        record->Mode = srmNew;
+        record->DestContact.reset();
+        record->SourceRecord->ActionFlag = 0;
+        record->Process();
+        node->Mode = srmNew;
+        node->ContactRef.clear();
+        Resend(std::move(record), std::move(node));
+        resent = true;
+    });
+    return resent;
+}
+
+void TLDAPSource::ProcessSynchResponse(std::unique_ptr<TSynchRecordResponse> response) {
+    guarded("ProcessSynchResponse", "", [&] {
+        TSynchRecord* r = response->SynchRecord.get();
+        const int32_t retries = response->Node ? response->Node->Retries : r ? r->Retries : 0;
+        if (Server.ActivityLog())
+            DoLog(TraceFields({"ProcessSynchResponse", "IID:" + std::to_string(response->TransactionNo),
+                               "Reason:" + std::to_string(response->Reason),
+                               std::string("OnlineRes:") + (response->Online ? "True" : "False"),
+                               "SynchRetries:" + std::to_string(retries),
+                               "PendActns:" + std::to_string(r ? r->PendingActions.size() : 0),
+                               "CommitActns:" + std::to_string(r ? r->CommitActions.size() : 0)}) +
+                  "," + LogText());
+        const bool failed = Failed(*response);
+        if (failed && retries < kMaxRetries) {
+            if (response->Node)
+                response->Node->Retries = retries + 1;
+            if (r)
+                r->Retries = retries + 1;
+            ProcessSynchRecFailureResponse(std::move(response));
+            return;
+        }
+        std::unique_ptr<TTransactionNode> node = std::move(response->Node);
+        std::unique_ptr<TSynchRecord> record = std::move(response->SynchRecord);
+        if (!failed && record && node && State == essSynchState && node->EventType == mteSynchMode)
+            addSeen(*record);
+        if (!failed && processSynchRecordOverridedAction(record, node))
+            return;
+        if (node && node->EventType == mteSynchMode && SessionStatus == ssConnected &&
+            State == essSynchState) {
+            auto next = std::make_unique<TTimerEventItem>(node->EventType, platform::tickCount());
+            next->SubType = node->SubType == tesDeleteRecord ? tesDeleteRecord : tesFindRecord;
+            next->Rule = node->Data1;
+            next->SearchResult = node->Data2;
+            DoTimerEvent(std::move(next));
+        }
+        SynchProcess = espIdle;
+    });
+}
+
+void TLDAPSource::ProcessSynchRecFailureRetry(TTimerEventItem& event) {
+    guarded("ProcessSynchFailureRetry", "", [&] {
+        std::unique_ptr<TSynchRecordResponse> response = std::move(event.Response);
+        if (!response || !response->Node)
+            return;
+        std::unique_ptr<TTransactionNode> node = std::move(response->Node);
+        std::unique_ptr<TSynchRecord> record = std::move(response->SynchRecord);
+        if (Server.ActivityLog())
+            DoLog(TraceFields({"ProcessSynchFailureRetry", "TranNo:" + std::to_string(node->TransactionNo)}) +
+                  "," + LogText());
+        const auto mode = record ? record->Mode : static_cast<TSynchRecordMode>(node->Mode);
+        if (record && mode != srmDelete && record->SourceRecord) {
+            std::unique_ptr<dir::TQDXContactHeader> contact = findDestContact(*record->SourceRecord);
+            record->Mode = contact ? srmUpdate : srmNew;
+            record->ClearActions();
+            record->DestContact = std::move(contact);
+            record->Process();
+        } else if (mode == srmDelete) {
+            // A record that timed out is still with its writer: the retry builds its own.
+            if (!record)
+                record = MakeRecord(srmDelete);
+            std::unique_ptr<dir::TQDXContactHeader> contact = FindDestContactByUniqueRef(node->ContactRef);
+            record->ClearActions();
+            if (contact) {
+                record->DestContact = std::move(contact);
+                record->Process();
+            }
+        }
+        if (record && (!record->PendingActions.empty() || !record->DBOnlyActions.empty())) {
+            Resend(std::move(record), std::move(node));
+            SynchProcess = espIdle;
+            return;
+        }
+        if (record && State == essSynchState && node->EventType == mteSynchMode)
+            addSeen(*record);
+        if (processSynchRecordOverridedAction(record, node))
+            return;
+        if (SessionStatus == ssConnected && node->EventType == mteSynchMode && State == essSynchState) {
+            auto next = std::make_unique<TTimerEventItem>(node->EventType, platform::tickCount());
+            next->SubType = node->SubType == tesDeleteRecord ? tesDeleteRecord : tesFindRecord;
+            next->Rule = node->Data1;
+            next->SearchResult = node->Data2;
+            DoTimerEvent(std::move(next));
+        }
+        SynchProcess = espIdle;
+    });
+}
+
+void TLDAPSource::DetectDeletedRecords() {
+    guarded("DetectDeletedRecords", "", [&] {
+        if (Server.ActivityLog())
+            DoLog(TraceFields({"DetectDeletedRecords", "SynchContCount:" + std::to_string(seen_.Count()),
+                               std::string("Complete:") + (passComplete_ ? "True" : "False"),
+                               std::string("Delete:") + (config_.Delete ? "True" : "False")}) +
+                  "," + LogText());
+        DeleteList.Clear();
+        // Contacts go only when the source deletes and every rule's search completed.
+        if (config_.Delete && passComplete_ && Server.Databases() && SourceHeader)
+            Server.Databases()->FindObsoletedContacts(SourceHeader->Source_Unique_Ref, seen_, DeleteList);
+        if (DeleteList.Count() == 0)
+            DoTimerEvent(mteEndSynch, tesReschedule);
+        else
+            DoTimerEvent(mteSynchMode, tesDeleteRecord);
+    });
+}
+
+void TLDAPSource::DeleteRecord(TTimerEventItem& event) {
+    guarded("DeleteRecord", "DeleteContCount:" + std::to_string(DeleteList.Count()), [&] {
+        const auto status = Server.Status();
+        if (status != TExternalSourcesServer::kInitialising && status != TExternalSourcesServer::kRunning)
+            return;
+        if (Server.ActivityLog())
+            DoLog(TraceFields({"DeleteRecord", "DeleteContCount:" + std::to_string(DeleteList.Count())}) +
+                  "," + LogText());
+        if (DeleteList.Count() == 0) {
+            DoTimerEvent(mteEndSynch, tesReschedule);
+            return;
+        }
+        std::unique_ptr<dir::TQDXContactHeader> contact = DeleteList.Take(0);
+        SynchProcess = espDeleteObsolete;
+        LoadContactDetails(*contact);
+        synchLDAPRecord(srmDelete, nullptr, event, std::move(contact));
+    });
+}
+
+void TLDAPSource::EndSynchProcess(TTimerEventItem& event) {
+    guarded("EndSynchProcess", "", [&] {
+        State = essNormal;
+        inPass_ = false;
+        currentRule_ = nullptr;
+        {
+            platform::Locker hold(Lock);
+            openSearch_ = nullptr;
+            currentSearch_.reset();
+        }
+        seen_.Clear();
+        DeleteList.Clear();
+        if (Server.ActivityLog())
+            DoLog(TraceFields({"EndSynchProcess",
+                               std::string("REventSubType:") + TimerEventSubTypeName(event.SubType)}) +
+                  "," + LogText());
+        DoSynchState();
+        if (event.SubType == tesServerDown) {
+            auto out = std::make_unique<TTimerEventItem>(mteLogout, platform::tickCount());
+            out->ErrorCode = event.ErrorCode;
+            out->RetryCount = event.RetryCount;
+            DoTimerEvent(std::move(out));
+        } else if (event.SubType == tesReschedule && config_.ScheduleStart && SessionStatus == ssConnected)
+            ScheduleSynch();
+    });
+}
+
+// --- schedules and notifications ---
+
+void TLDAPSource::ScheduleSynch() {
+    guarded("ScheduleSynch", "", [&] {
+        if (!config_.ScheduleStart)
+            return;
+        const platform::WallTime wall = platform::wallNow();
+        const std::optional<platform::DateTimeParts> next =
+            NextScheduledStart(config_.ScheduleType, config_.ScheduleDuration, *config_.ScheduleStart,
+                               platform::localParts(wall));
+        if (!next)
+            return;
+        const platform::WallTime at = platform::fromDateTime(serial(*next));
+        if (!(wall < at))
+            return;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - wall).count();
+        queueDue(mteStartSynch, tesNoEvent, platform::tickCount() + static_cast<uint64_t>(ms));
+    });
+}
+
+void TLDAPSource::LDAPNotifyEvent(int eventType, int reason) {
+    try {
+        if (Server.Status() >= TExternalSourcesServer::kShuttingDown)
+            return;
+        if (eventType == serverlink::LDAPEVT_ERROR && reason != 0) {
+            if (Events.OnError)
+                Events.OnError(*this, "LDAPNotifyEvent.Error",
+                               "EventType:" + std::to_string(eventType) + ",Reason:" + std::to_string(reason),
+                               "Error in LDAP Notification Monitoring", "");
+            DoWarning("MEDIUM", "Error in LDAP Notificaiton Monitoring/Error in Communication");
+            return;
+        }
+        if (eventType == serverlink::LDAPEVT_DELETED || eventType == serverlink::LDAPEVT_MODIFIED ||
+            eventType == serverlink::LDAPEVT_ADDED) {
+            if (dataAccess("W") || !client_)
+                return;
+            const serverlink::TALDRecord* entry = client_->NotificationRecord();
+            if (!entry)
+                return;
+            std::unique_ptr<TSourceRecord> record = ProcessLDAPRecord(*entry);
+            if (!record)
+                return;
+            record->NotificationInd = true;
+            record->NotificationType = eventType;
+            platform::MutexLock hold(pendingMutex_);
+            pending_.push_back(std::move(record));
+            return;
+        }
+        if (eventType == serverlink::LDAPEVT_SEARCH_DONE) {
+            std::lock_guard searchHold(searchMutex_);
+            serverlink::TALDRecord* search = openSearch_.load();
+            if (search && inPass_ && !searchEventQueued_) {
+                searchEventQueued_ = true;
+                auto e = std::make_unique<TTimerEventItem>(mteSynchMode, platform::tickCount());
+                e->SubType = tesFindRecord;
+                e->SearchResult = search;
+                e->ErrorCode = reason;
+                DoTimerEvent(std::move(e));
+            }
+        }
+    } catch (const std::exception& e) {
+        if (Events.OnError)
+            Events.OnError(*this, "LDAPNotifyEvent", "", e.what(), "");
+    }
+}
+
+void TLDAPSource::ProcessPendingNotifications() {
+    guarded("ProcessPendingNotificaitons", "", [&] {
+        if (State == essSynchState)
+            return;
+        platform::Locker hold(Lock);
+        if (SynchProcess != espNotfication && PendingNotifications() > 0) {
+            SynchProcess = espNotfication;
+            DoTimerEvent(mteLDAPChangeEvent, tesProcessNotification);
+        }
+    });
+}
+
+void TLDAPSource::ProcessNotification(TTimerEventItem& event) {
+    guarded("ProcessNotification", "", [&] {
+        std::unique_ptr<TSourceRecord> record;
+        {
+            platform::MutexLock hold(pendingMutex_);
+            if (!pending_.empty()) {
+                record = std::move(pending_.front());
+                pending_.erase(pending_.begin());
+            }
+        }
+        if (Server.ActivityLog())
+            DoLog(TraceFields({"ProcessNotification",
+                               "PendLDAPNotifications:" + std::to_string(PendingNotifications())}) +
+                  "," + LogText());
+        if (!record) {
+            SynchProcess = espIdle;
+            return;
+        }
+        SynchProcess = espNotfication;
+        if (record->UniqueId.empty()) {
+            DoWarning("MEDIUM", TraceFields({"ProcessNotification.Reject",
+                                             "Blank Source Record Identification", "SourceRecUniqueRef:",
+                                             "SourceUniqueRef:" + SourceHeader->Source_Unique_Ref}));
+            SynchProcess = espIdle;
+            return;
+        }
+        const int type = record->NotificationType;
+        std::unique_ptr<dir::TQDXContactHeader> contact = findDestContact(*record);
+        TSourceRule* rule = nullptr;
+        if (contact)
+            rule = ruleOfContact(*contact);
+        else if (type != serverlink::LDAPEVT_DELETED)
+            rule = ruleMatchingProc(*record);
+        record->Rule = rule;
+        bool processed = false;
+        if (type == serverlink::LDAPEVT_DELETED) {
+            if (contact && config_.Delete) {
+                record->Rule = nullptr;
+                synchLDAPRecord(srmDelete, std::move(record), event, std::move(contact));
+                processed = true;
+            }
+        } else if (contact && config_.Modify && trimmed(contact->Rule_Unique_Ref).empty()) {
+            // As a pass does: the contact goes and comes back under the rule the entry now meets
+            // (and stays gone when it meets none).
+            if (Server.ActivityLog(1))
+                DoLog(TraceFields({"ProcessNotification.Update", "BlankRule"}));
+            record->Rule = ruleMatchingProc(*record);
+            record->ActionFlag = record->Rule ? 1 : 0;
+            synchLDAPRecord(srmDelete, std::move(record), event, std::move(contact));
+            processed = true;
+        } else if (contact && config_.Modify && rule) {
+            const std::string type2 = ruleType(rule);
+            if ((type2 == "I" && !contact->Internal) || (type2 == "E" && contact->Internal)) {
+                if (Server.ActivityLog(1))
+                    DoLog(TraceFields({"ProcessNotification.Update", "ContactTypeChange"}));
+                record->ActionFlag = 1;
+                synchLDAPRecord(srmDelete, std::move(record), event, std::move(contact));
+            } else
+                synchLDAPRecord(srmUpdate, std::move(record), event, std::move(contact));
+            processed = true;
+        } else if (contact && config_.Modify) {
+            if (Server.ActivityLog(1))
+                DoLog(TraceFields({"ProcessNotification.Update", "RuleChange"}));
+        } else if (!contact && config_.Create && rule) {
+            synchLDAPRecord(srmNew, std::move(record), event, nullptr);
+            processed = true;
+        }
+        if (!processed) {
+            if (Server.ActivityLog(1))
+                DoLog(
+                    TraceFields({"ProcessNotification.Update", "Notification not processed",
+                                 "SRUR:" + platform::logEscape(record ? record->UniqueId : std::string())}));
+            SynchProcess = espIdle;
+        }
+    });
+}
+
+} // namespace dirsync::ext

@@ -1,0 +1,638 @@
+// The LDAP source against a private slapd, writing into both databases on SQLite and on
+// PostgreSQL: passes that create, update and delete contacts, and the cases in which a pass must
+// delete nothing. Filters and schedules are checked on their own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dirsync/external_server.h"
+#include "dirsync/ldap_source.h"
+#include "ldap_responder.h"
+#include "platform/net.h"
+#include "serverlink/scramble.h"
+#include "slapd_server.h"
+#include "sync_db_fixture.h"
+
+namespace dirsync::testing {
+namespace {
+
+using namespace dirsync::ext;
+using platform::DateTimeParts;
+
+constexpr const char* kPeople = "ou=people,dc=example,dc=com";
+
+// --- filters and schedules ---
+
+TEST(LdapRuleFilter, ItemsAndObjectClassGiveOneValidFilterWithEveryValueEscaped) {
+    auto header = [](std::vector<std::vector<std::string>> items) {
+        auto h = std::make_unique<dir::TExtSourceRuleHeader>();
+        int seq = 0;
+        for (const auto& i : items) {
+            auto item = std::make_unique<dir::TExtSourceRuleItem>();
+            item->Rule_Seq = ++seq;
+            item->Property_Name = i[0];
+            item->Rule_Operator = i[1];
+            item->Property_Value = i[2];
+            h->RuleItems.AddOrReplace(std::to_string(seq), std::move(item));
+        }
+        return h;
+    };
+    struct Case {
+        std::vector<std::vector<std::string>> items;
+        bool withHeader;
+        std::string objectClass, filter;
+    } cases[] = {
+        {{}, false, "", "(objectclass=*)"},
+        {{}, false, "inetOrgPerson", "(objectclass=inetOrgPerson)"},
+        {{}, true, "", "(objectclass=*)"},
+        {{{"cn", "=", "a*b)c"}}, true, "", "(&(cn=a\\2ab\\29c))"},
+        {{{"sn", "!", "x"}, {"ou", ">=", "b"}}, true, "person", "(&(!(sn=x))(ou>=b)(objectclass=person))"},
+        {{{"cn)(uid=*", "=", "x"}}, true, "", ""},
+        {{{"cn", "=)(", "x"}}, true, "", ""},
+        {{}, true, "person)(cn=*", ""},
+    };
+    for (const Case& c : cases) {
+        auto h = header(c.items);
+        EXPECT_EQ(BuildLDAPFilter(c.withHeader ? h.get() : nullptr, c.objectClass), c.filter) << c.filter;
+    }
+}
+
+TEST(LdapSchedule, NextStartsByTypeAndDurationAndNoneBelowOne) {
+    const DateTimeParts start{2009, 5, 1, 2, 0, 0, 0}, now{2009, 5, 3, 10, 0, 0, 0};
+    struct Case {
+        int type, duration;
+        DateTimeParts start;
+        std::optional<DateTimeParts> next;
+    } cases[] = {
+        {2, 1, start, DateTimeParts{2009, 5, 4, 2, 0, 0, 0}},
+        {3, 2, start, DateTimeParts{2009, 5, 15, 2, 0, 0, 0}},
+        {3, 2, DateTimeParts{2009, 4, 3, 2, 0, 0, 0}, DateTimeParts{2009, 5, 15, 2, 0, 0, 0}},
+        {4, 1, DateTimeParts{2009, 1, 31, 2, 0, 0, 0}, DateTimeParts{2009, 5, 31, 2, 0, 0, 0}},
+        {4, 1, DateTimeParts{2008, 12, 31, 2, 0, 0, 0}, DateTimeParts{2009, 5, 31, 2, 0, 0, 0}},
+        {4, 3, DateTimeParts{2008, 11, 30, 2, 0, 0, 0}, DateTimeParts{2009, 5, 30, 2, 0, 0, 0}},
+        {4, 1, DateTimeParts{2009, 3, 31, 2, 0, 0, 0}, DateTimeParts{2009, 5, 31, 2, 0, 0, 0}},
+        {1, 2, start, DateTimeParts{2009, 5, 3, 12, 0, 0, 0}},
+        {2, 1, DateTimeParts{2009, 6, 1, 2, 0, 0, 0}, DateTimeParts{2009, 6, 1, 2, 0, 0, 0}},
+        {2, 0, start, std::nullopt},
+        {1, 0, start, std::nullopt},
+        {3, -1, start, std::nullopt},
+        {0, 1, start, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto next = NextScheduledStart(c.type, c.duration, c.start, now);
+        ASSERT_EQ(next.has_value(), c.next.has_value()) << c.type << "/" << c.duration;
+        if (next) {
+            DateTimeParts got = *next;
+            got.millisecond = 0;
+            got.second = 0;
+            EXPECT_EQ(got, *c.next) << c.type << "/" << c.duration << " from " << c.start.month << "/"
+                                    << c.start.day;
+        }
+    }
+    // February of a month schedule from the 31st keeps its last day.
+    EXPECT_EQ(NextScheduledStart(4, 1, {2009, 1, 31, 2, 0, 0, 0}, {2009, 2, 1, 0, 0, 0, 0})->day, 28);
+}
+
+TEST(LdapSchedule, StartIsReadInTheOneStoredLayoutOnly) {
+    // The set-up editor's layout: month first, two-digit year, 12-hour clock.
+    EXPECT_EQ(ParseScheduleStart("05/01/09 02:30:15 AM"), (DateTimeParts{2009, 5, 1, 2, 30, 15, 0}));
+    EXPECT_EQ(ParseScheduleStart("05/01/09 02:30:00 PM"), (DateTimeParts{2009, 5, 1, 14, 30, 0, 0}));
+    for (const char* bad : {"", "2009-05-01T02:30", "01.05.2009", "13/01/09 02:30:00 AM", "05/01/09 02:30"})
+        EXPECT_FALSE(ParseScheduleStart(bad)) << bad;
+}
+
+// --- against slapd ---
+
+std::string person(const std::string& cn, const std::string& given, const std::string& phone) {
+    return "dn: cn=" + cn + "," + kPeople + "\nobjectClass: inetOrgPerson\ncn: " + cn + "\nsn: S" + cn +
+           "\ngivenName: " + given + "\ntelephoneNumber: " + phone + "\n\n";
+}
+
+class LdapSourceSync : public SyncDbTest {
+protected:
+    void SetUp() override {
+        SyncDbTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        std::string error;
+        const std::string ldif = ldaptest::SlapdServer::orgUnit("people") + person("ann", "Ann", "4001") +
+                                 person("bob", "Bob", "4002") + person("cy", "Cy", "4003");
+        ASSERT_TRUE(slapd_.start(ldif, &error)) << error;
+    }
+
+    void TearDown() override {
+        if (server_)
+            server_->ShutDownExternalServer();
+        layer_.reset();
+        server_.reset();
+        slapd_.stop();
+        SyncDbTest::TearDown();
+    }
+
+    void exec(const std::string& sql) {
+        db::Connection c = connect(1);
+        c.execute(sql);
+    }
+
+    // Source EXT000003 on the slapd with the given properties over the defaults, mappings of the
+    // first name and the internal number, and rules of (reference, contact type, items).
+    void
+    addSource(const std::map<std::string, std::string>& changed,
+              const std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>>& rules = {},
+              const std::string& ruleType = "I") {
+        std::map<std::string, std::string> p = {
+            {"HOST_NAME", "127.0.0.1"},
+            {"HOST_PORT", std::to_string(slapd_.port())},
+            {"PLATFORM", "IP"},
+            {"PROTOCOL_VERSION", "3"},
+            {"USER_DN", ldaptest::SlapdServer::kAdminDN},
+            {"PASSWORD", serverlink::ScrambleText(ldaptest::SlapdServer::kAdminPassword)},
+            {"BASE_DN", kPeople},
+            {"OBJECT_CLASS", "inetOrgPerson"},
+            {"SEARCH_SCOPE", "2"},
+            {"UNIQUE_PROPERTY", "[NATIVE]"},
+            {"AUTO_SYNCH_STARTUP", "YES"},
+            {"SYNCH_TYPE_CREATE", "YES"},
+            {"SYNCH_TYPE_MODIFY", "YES"},
+            {"SYNCH_TYPE_DELETE", "YES"},
+            {"MONITOR_NOTIFICATIONS", "NO"},
+            {"PAGE_SIZE", "2"},
+        };
+        for (const auto& [k, v] : changed)
+            p[k] = v;
+        exec("INSERT INTO Ext_Source_Header (Source_Unique_Ref, Source_Description, Source_Data_Access, "
+             "Source_Active) VALUES ('EXT000003', 'Slapd', 'R', 'Y')");
+        for (const auto& [k, v] : p)
+            exec("INSERT INTO Ext_Source_Properties (Source_Unique_Ref, Property_Name, Property_Data) VALUES "
+                 "('EXT000003', '" +
+                 k + "', '" + v + "')");
+        exec("INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "
+             "Keyword_Search_Ind, Permanent_Ind) VALUES ('CPR000003', 'INTNL', 40, 'Y', 'Y')");
+        exec("INSERT INTO Ext_Source_Mapping (Source_Unique_Ref, Source_Mapping_Unique_Ref, "
+             "Source_Mapping_Description, Source_Table, Source_Property, Destination_Table, "
+             "Destination_Property, "
+             "Default_Value, Direction_Type) VALUES ('EXT000003', 'EXM000031', '', 'inetOrgPerson', "
+             "'givenName', "
+             "'Contact_Items', 'FIRST_NAME', '', 'R')");
+        exec("INSERT INTO Ext_Source_Mapping (Source_Unique_Ref, Source_Mapping_Unique_Ref, "
+             "Source_Mapping_Description, Source_Table, Source_Property, Destination_Table, "
+             "Destination_Property, "
+             "Default_Value, Direction_Type) VALUES ('EXT000003', 'EXM000032', '', 'inetOrgPerson', "
+             "'telephoneNumber', 'Contact_Numbers', 'INTNL', '', 'R')");
+        for (const auto& [ref, items] : rules) {
+            exec("INSERT INTO Ext_Source_Rule_Header (Source_Unique_Ref, Source_Rule_Unique_Ref, Rule_Name, "
+                 "Contact_Type, BLF_Ind) VALUES ('EXT000003', '" +
+                 ref + "', 'Rule', '" + ruleType + "', 'N')");
+            int seq = 0;
+            for (const auto& i : items)
+                exec(
+                    "INSERT INTO Ext_Source_Rule_Items (Source_Unique_Ref, Source_Rule_Unique_Ref, Rule_Seq, "
+                    "Property_Name, Property_Value, Rule_Operator) VALUES ('EXT000003', '" +
+                    ref + "', " + std::to_string(++seq) + ", '" + i[0] + "', '" + i[1] + "', '" + i[2] +
+                    "')");
+        }
+    }
+
+    void start() {
+        TSyncDatabases& l = layer();
+        int32_t code = -99;
+        l.FetchConfiguration(code);
+        ASSERT_EQ(code, 0);
+        TQDXDatabases::Events e;
+        e.OnSynchResult = [this](dirsync::TExternalSource* source, std::unique_ptr<TSynchRecord> record,
+                                 platform::WallTime time, int32_t transactionNo, int32_t result) {
+            auto r = std::make_unique<TSynchRecordResponse>();
+            r->Source = source;
+            r->SynchRecord = std::move(record);
+            r->Reason = result;
+            r->TransactionNo = transactionNo;
+            r->Time = time;
+            server_->PSynchResponse(std::move(r));
+        };
+        e.OnError = [this](const std::string& routine, const std::string&, const std::string&,
+                           const std::string& message) {
+            std::lock_guard hold(mutex_);
+            errors_.push_back(routine + "|" + message);
+        };
+        l.SetEvents(std::move(e));
+        server_ = std::make_unique<TExternalSourcesServer>(
+            settings_, [this](TExternalSourcesServer& s, const dir::TExtSourceHeader& h) {
+                auto source = MakeLDAPSource(s, h);
+                source_ = static_cast<TLDAPSource*>(source.get());
+                return source;
+            });
+        TExternalServer::Events se;
+        se.OnSynchRecord = [this](TSynchRecordRequest request) {
+            std::vector<int32_t>* t = nullptr;
+            {
+                std::lock_guard hold(mutex_);
+                t = &transactions_;
+                t->push_back(request.TransactionNo);
+                if (failRequests_ > 0) {
+                    --failRequests_;
+                    auto r = std::make_unique<TSynchRecordResponse>();
+                    r->Source = request.Source;
+                    r->SynchRecord = std::move(request.SynchRecord);
+                    r->Reason = -1;
+                    r->TransactionNo = request.TransactionNo;
+                    server_->PSynchResponse(std::move(r));
+                    return;
+                }
+            }
+            layer_->PSynchDBReq(std::move(request));
+        };
+        se.OnSynchState = [this](dirsync::TExternalSource* s) {
+            if (s != source_ || s->SourceState() != essNormal)
+                return;
+            std::lock_guard hold(mutex_);
+            ++passes_;
+            changed_.notify_all();
+        };
+        se.OnError = [this](const std::string& origin, const std::string& routine, const std::string& message,
+                            const std::string&) {
+            std::lock_guard hold(mutex_);
+            errors_.push_back(origin + "|" + routine + "|" + message);
+        };
+        se.OnWarning = [this](const std::string& level, const std::string& text) {
+            std::lock_guard hold(mutex_);
+            errors_.push_back(level + "|" + text);
+        };
+        server_->SetEvents(std::move(se));
+        server_->InitExternalServer(&l);
+        ASSERT_NE(source_, nullptr);
+    }
+
+    bool waitPasses(int n) {
+        std::unique_lock hold(mutex_);
+        return changed_.wait_for(hold, std::chrono::seconds(60), [&] { return passes_ >= n; });
+    }
+    // Another pass of the source, run to its end.
+    bool pass() {
+        int n = 0;
+        {
+            std::lock_guard hold(mutex_);
+            n = passes_;
+        }
+        source_->DoTimerEvent(mteStartSynch);
+        return waitPasses(n + 1);
+    }
+
+    void ldap(const std::string& tool, const std::string& ldif) {
+        const std::string file = slapd_.folder() + "/change.ldif";
+        std::ofstream(file) << ldif;
+        const std::string cmd = "LDAPNOINIT=1 " + tool +
+                                " -x -H ldap://127.0.0.1:" + std::to_string(slapd_.port()) + " -D " +
+                                ldaptest::SlapdServer::kAdminDN + " -w " +
+                                ldaptest::SlapdServer::kAdminPassword + " -f " + file + " > /dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+
+    // Source identifier → contact reference of the source's contacts.
+    std::map<std::string, std::string> contacts() {
+        db::Connection c = connect(1);
+        db::Statement st(c, "SELECT Source_Unique_ID, Contact_Unique_Ref FROM Contact_Header WHERE "
+                            "Source_Unique_Ref = 'EXT000003'");
+        st.execute();
+        std::map<std::string, std::string> out;
+        while (st.next())
+            out[st.row().at(0).asText()] = st.row().at(1).asText();
+        return out;
+    }
+    std::string firstName(const std::string& contactRef) {
+        return value(1, "SELECT Property_Data FROM Contact_Items WHERE Contact_Unique_Ref = '" + contactRef +
+                            "'");
+    }
+    static std::string dn(const std::string& cn) { return "cn=" + cn + "," + kPeople; }
+
+    ldaptest::SlapdServer slapd_;
+    std::unique_ptr<TExternalSourcesServer> server_;
+    TLDAPSource* source_ = nullptr;
+    int passes_ = 0;
+    int failRequests_ = 0;
+    std::vector<int32_t> transactions_;
+};
+
+TEST_P(LdapSourceSync, EntriesBecomeContactsAndTheNextPassFollowsRemovalsAndChanges) {
+    addSource({});
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1)) << "the start-up pass";
+    std::map<std::string, std::string> first = contacts();
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(firstName(first[dn("bob")]), "Bob");
+    EXPECT_EQ(value(1, "SELECT Device_Number FROM Contact_Numbers WHERE Contact_Unique_Ref = '" +
+                           first[dn("ann")] + "'"),
+              "4001");
+    EXPECT_EQ(value(0, "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_Ref = 'EXT000003'"), "3");
+
+    ldap("ldapdelete", dn("cy") + "\n");
+    ldap("ldapmodify",
+         "dn: " + dn("bob") + "\nchangetype: modify\nreplace: givenName\ngivenName: Robert\n\n");
+    ASSERT_TRUE(pass());
+    const std::map<std::string, std::string> second = contacts();
+    EXPECT_EQ(second, (std::map<std::string, std::string>{{dn("ann"), first[dn("ann")]},
+                                                          {dn("bob"), first[dn("bob")]}}));
+    EXPECT_EQ(firstName(first[dn("bob")]), "Robert");
+    EXPECT_EQ(value(0, "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_Ref = 'EXT000003'"), "2");
+    EXPECT_EQ(
+        value(1, "SELECT COUNT(*) FROM Contact_Items WHERE Contact_Unique_Ref = '" + first[dn("cy")] + "'"),
+        "0");
+}
+
+TEST_P(LdapSourceSync, APassWhoseSearchesDidNotAllCompleteDeletesNothing) {
+    // The second rule's filter cannot be built; the first returns only Ann.
+    addSource({}, {{"EXR000031", {{"cn", "ann", "="}}}, {"EXR000032", {{"cn", "x", "=)("}}}});
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    const std::map<std::string, std::string> first = contacts();
+    ASSERT_EQ(first.size(), 1u);
+    // Ann's entry goes; with one search not done, her contact stays.
+    ldap("ldapdelete", dn("ann") + "\n");
+    ASSERT_TRUE(pass());
+    EXPECT_EQ(contacts(), first);
+
+    // The directory gone in the middle of the session: nothing is deleted either.
+    slapd_.stop();
+    ASSERT_TRUE(pass());
+    EXPECT_EQ(contacts(), first);
+}
+
+TEST_P(LdapSourceSync, WithModifyOffTheNextPassDeletesNoneOfTheContactsItSaw) {
+    addSource({{"SYNCH_TYPE_MODIFY", "NO"}});
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    const std::map<std::string, std::string> first = contacts();
+    ASSERT_EQ(first.size(), 3u);
+    ldap("ldapmodify",
+         "dn: " + dn("bob") + "\nchangetype: modify\nreplace: givenName\ngivenName: Robert\n\n");
+    ASSERT_TRUE(pass());
+    EXPECT_EQ(contacts(), first);
+    EXPECT_EQ(firstName(first.at(dn("bob"))), "Bob") << "modify is off";
+}
+
+TEST_P(LdapSourceSync, WithDeleteOffARemovedEntryKeepsItsContact) {
+    addSource({{"SYNCH_TYPE_DELETE", "NO"}});
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    const std::map<std::string, std::string> first = contacts();
+    ASSERT_EQ(first.size(), 3u);
+    ldap("ldapdelete", dn("cy") + "\n");
+    ASSERT_TRUE(pass());
+    EXPECT_EQ(contacts(), first);
+}
+
+TEST_P(LdapSourceSync, UserRulesAloneApplyAndAFilterValueReachesTheDirectoryEscaped) {
+    ldap("ldapadd", person("a*b)c", "Star", "4009"));
+    addSource({}, {{"EXR000031", {{"cn", "a*b)c", "="}}}});
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    const std::map<std::string, std::string> got = contacts();
+    ASSERT_EQ(got.size(), 1u) << "the default rule is not applied";
+    EXPECT_EQ(got.begin()->first, dn("a*b)c"));
+    EXPECT_EQ(value(1, "SELECT Rule_Unique_Ref FROM Contact_Header WHERE Source_Unique_Ref = 'EXT000003'"),
+              "EXR000031");
+}
+
+TEST_P(LdapSourceSync, AnEntryWithoutItsUniquePropertyIsKnownByItsNativeIdentifier) {
+    ldap("ldapadd",
+         "dn: cn=dee," + std::string(kPeople) +
+             "\nobjectClass: inetOrgPerson\ncn: dee\nsn: Sdee\ngivenName: Dee\nemployeeNumber: E77\n\n");
+    addSource({{"UNIQUE_PROPERTY", "employeeNumber"}});
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    const std::map<std::string, std::string> got = contacts();
+    EXPECT_EQ(got.size(), 4u);
+    EXPECT_TRUE(got.count("E77"));
+    EXPECT_TRUE(got.count(dn("ann")));
+}
+
+TEST_P(LdapSourceSync, ARuleTypeChangeDeletesAndAddsUnderOneTransactionAndFailuresAreTriedThreeTimes) {
+    addSource({}, {{"EXR000031", {{"cn", "ann", "="}}}}, "I");
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    const std::string before = contacts().at(dn("ann"));
+    EXPECT_EQ(value(1, "SELECT Contact_Type FROM Contact_Header WHERE Contact_Unique_Ref = '" + before + "'"),
+              "INTNL");
+
+    exec("UPDATE Ext_Source_Rule_Header SET Contact_Type = 'E' WHERE Source_Rule_Unique_Ref = 'EXR000031'");
+    const_cast<dir::TExtSourceRuleHeader*>(source_->UserRules.Rule(0)->RuleHeader)->Contact_Type = "E";
+    {
+        std::lock_guard hold(mutex_);
+        transactions_.clear();
+    }
+    ASSERT_TRUE(pass());
+    const std::string after = contacts().at(dn("ann"));
+    EXPECT_NE(after, before);
+    EXPECT_EQ(value(1, "SELECT Contact_Type FROM Contact_Header WHERE Contact_Unique_Ref = '" + after + "'"),
+              "EXTNL");
+    EXPECT_EQ(value(1, "SELECT COUNT(*) FROM Contact_Header WHERE Contact_Unique_Ref = '" + before + "'"),
+              "0");
+    {
+        std::lock_guard hold(mutex_);
+        ASSERT_EQ(transactions_.size(), 2u) << "the delete and the add";
+        EXPECT_EQ(transactions_[0], transactions_[1]);
+        transactions_.clear();
+        failRequests_ = 4;
+    }
+    ldap("ldapmodify", "dn: " + dn("ann") + "\nchangetype: modify\nreplace: givenName\ngivenName: Anne\n\n");
+    ASSERT_TRUE(pass());
+    std::lock_guard hold(mutex_);
+    EXPECT_EQ(transactions_.size(), 4u) << "the request and three retries, then the pass went on";
+}
+
+// --- against the scripted responder: change notifications and a search that goes unanswered ---
+
+ldaptest::Entry responderPerson(const std::string& cn, const std::string& given) {
+    return {"cn=" + cn + "," + kPeople,
+            {{"objectClass", {"inetOrgPerson"}},
+             {"cn", {cn}},
+             {"givenName", {given}},
+             {"telephoneNumber", {"4100"}}}};
+}
+
+class LdapSourceNotify : public LdapSourceSync {
+protected:
+    // A source on the responder that monitors changes and runs no pass of its own.
+    void startOnResponder(
+        std::map<std::string, std::string> changed,
+        const std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>>& rules = {},
+        const std::string& access = "R") {
+        // Notices are asked for under an entry the directory has.
+        responder_.putEntry({kPeople, {{"objectClass", {"organizationalUnit"}}, {"ou", {"people"}}}});
+        changed.emplace("HOST_PORT", std::to_string(responder_.port()));
+        changed.emplace("MONITOR_NOTIFICATIONS", "YES");
+        changed.emplace("AUTO_SYNCH_STARTUP", "NO");
+        addSource(changed, rules);
+        exec("UPDATE Ext_Source_Header SET Source_Data_Access = '" + access +
+             "' WHERE Source_Unique_Ref = 'EXT000003'");
+        start();
+    }
+    template <class P> static bool until(P pred, int ms = 20000) {
+        for (int i = 0; i < ms / 20; ++i) {
+            if (pred())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return pred();
+    }
+    void change(const ldaptest::Entry& e, int noticeType) {
+        if (noticeType == 2)
+            responder_.removeEntry(e.dn);
+        else
+            responder_.putEntry(e);
+        responder_.sendChange(e, noticeType);
+    }
+    std::string given(const std::string& cn) {
+        const auto c = contacts();
+        const auto it = c.find(dn(cn));
+        return it == c.end() ? "(no contact)" : firstName(it->second);
+    }
+
+    ldaptest::LdapResponder responder_;
+};
+
+TEST_P(LdapSourceNotify, ADefaultRuleContactIsCreatedUpdatedAndDeletedByNotices) {
+    startOnResponder({});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1, 5000)) << ::testing::PrintToString(errors());
+    change(responderPerson("ann", "Ann"), 1);
+    ASSERT_TRUE(until([&] { return given("ann") == "Ann"; })) << given("ann");
+    EXPECT_EQ(value(1, "SELECT Rule_Unique_Ref FROM Contact_Header WHERE Source_Unique_Ref = 'EXT000003'"),
+              "DEFRULE??");
+    const std::string ref = contacts().at(dn("ann"));
+    change(responderPerson("ann", "Anne"), 4);
+    ASSERT_TRUE(until([&] { return given("ann") == "Anne"; })) << given("ann");
+    EXPECT_EQ(contacts().at(dn("ann")), ref) << "updated, not deleted and added";
+    change(responderPerson("ann", "Anne"), 2);
+    EXPECT_TRUE(until([&] { return contacts().empty(); }));
+}
+
+TEST_P(LdapSourceNotify, UserRulesSelectNewEntriesAndDeleteOffKeepsTheContact) {
+    startOnResponder({{"SYNCH_TYPE_DELETE", "NO"}}, {{"EXR000031", {{"cn", "ann", "="}}}});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1, 20000));
+    change(responderPerson("bob", "Bob"), 1);
+    change(responderPerson("ann", "Ann"), 1);
+    ASSERT_TRUE(until([&] { return given("ann") == "Ann"; }));
+    EXPECT_EQ(contacts().size(), 1u) << "Bob meets no user rule";
+    change(responderPerson("ann", "Ann"), 2);
+    change(responderPerson("ann", "Anne"), 1);
+    // The change after the deletion arrived, so the deletion was handled before it.
+    ASSERT_TRUE(until([&] { return given("ann") == "Anne"; })) << given("ann");
+}
+
+TEST_P(LdapSourceNotify, ASourceThatOnlyWritesRecordsNoNotice) {
+    startOnResponder({}, {}, "W");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1, 20000));
+    change(responderPerson("ann", "Ann"), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(source_->PendingNotifications(), 0);
+    EXPECT_TRUE(contacts().empty());
+}
+
+TEST_P(LdapSourceNotify, ASearchThatTimedOutIsRequestedAgainAndThePassCompletes) {
+    // The paged kind, whose page requests carry the time-out.
+    ldaptest::Entry ann = responderPerson("ann", "Ann");
+    ann.attrs.push_back({"objectGUID", {"0123456789abcdef"}});
+    responder_.putEntry(ann);
+    responder_.setSilent(true);
+    startOnResponder({{"AUTO_SYNCH_STARTUP", "YES"},
+                      {"PLATFORM", "AD"},
+                      {"MONITOR_NOTIFICATIONS", "NO"},
+                      {"BASE_DN", "cn=ann," + std::string(kPeople)},
+                      {"SEARCH_SCOPE", "0"},
+                      {"SEARCH_TIMEOUT", "1"},
+                      {"SEARCH_RETRY_DELAY", "10"}});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(until([&] { return !responder_.searches().empty(); }));
+    responder_.setSilent(false);
+    ASSERT_TRUE(waitPasses(1)) << ::testing::PrintToString(errors());
+    const auto got = contacts();
+    ASSERT_EQ(got.size(), 1u) << ::testing::PrintToString(errors());
+    EXPECT_EQ(got.begin()->first, "30313233343536373839616263646566");
+    EXPECT_GE(responder_.searches().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LdapSourceNotify, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         admin::testing::engineName);
+
+INSTANTIATE_TEST_SUITE_P(Engines, LdapSourceSync, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         admin::testing::engineName);
+
+// --- the sample directory of the README ---
+
+std::string readWhole(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class LdapSourceSample : public LdapSourceSync {};
+
+// The README's database lines and its sample directory script: the service's LDAP source makes the
+// script's entries contacts.
+TEST_P(LdapSourceSample, TheReadmesSampleDirectoryBecomesContacts) {
+    namespace fs = std::filesystem;
+    const fs::path root = file("readme");
+    fs::create_directories(root);
+    const std::string readme = readWhole(fs::path(SOURCE_DIR) / "dirsync" / "README.md");
+    const size_t open = readme.find("```\n"), close = readme.find("```", open + 4);
+    ASSERT_NE(close, std::string::npos);
+    std::ofstream(root / "make.sh") << readme.substr(open + 4, close - open - 4);
+    uint16_t port = 0;
+    {
+        platform::TcpListener l;
+        ASSERT_FALSE(static_cast<bool>(l.listen("127.0.0.1", 0)));
+        port = l.port();
+    }
+    const size_t at = readme.find("tools/dirsync-sample-ldap ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = readme.substr(at, readme.find('\n', at) - at) + " " + std::to_string(port);
+    const std::string cmd = "export CALLPLEXA_ROOT='" + root.string() + "' && cd '" +
+                            std::string(SOURCE_DIR) + "' && sh '" + (root / "make.sh").string() + "' && " +
+                            line;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    struct Stop {
+        fs::path pid;
+        ~Stop() {
+            const std::string p = readWhole(pid);
+            if (!p.empty()) {
+                EXPECT_EQ(std::system(("kill " + p).c_str()), 0);
+            }
+        }
+    } stop{root / "ldap" / "slapd.pid"};
+    settings_.Databases.Configuration.Database = (root / "Config.db").string();
+    settings_.Databases.Logging.Database = (root / "Log.db").string();
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    const std::string sql =
+        "sqlite3 '" + (root / "Config.db").string() +
+        "' \"SELECT i.Property_Data FROM Contact_Header h, Contact_Items i WHERE "
+        "i.Contact_Unique_Ref = h.Contact_Unique_Ref AND h.Source_Unique_Ref = 'EXT000090' "
+        "ORDER BY 1\" > '" +
+        (root / "out.txt").string() + "'";
+    ASSERT_EQ(std::system(sql.c_str()), 0);
+    EXPECT_EQ(readWhole(root / "out.txt"), "Ann\nBob\nCy\n") << ::testing::PrintToString(errors());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LdapSourceSample, ::testing::Values(Engine::SQLite),
+                         admin::testing::engineName);
+
+} // namespace
+} // namespace dirsync::testing
