@@ -5,6 +5,7 @@
 
 #include "admin/admin_context.h"
 #include "admin/admin_messages.h"
+#include "admin/business_hours.h"
 #include "admin/db_settings.h"
 #include "admin/device_edit.h"
 #include "admin/op_log.h"
@@ -124,7 +125,29 @@ void TEditorRows::RemoveObserver(console::TLineObserver* observer) {
 TQDXConfigEditor::TQDXConfigEditor(TAdminContext& context) : context_(context) {}
 TQDXConfigEditor::~TQDXConfigEditor() = default;
 
+TBusinessHours& TQDXConfigEditor::BusinessHours() {
+    if (!businessHours_) {
+        TBusinessHoursSetup setup;
+        setup.Master = master_.get();
+        if (graph_) {
+            setup.Graph = *graph_;
+            setup.Queues = &graph_->Queues;
+            setup.Reasons = &graph_->BreakReasonCodes;
+            setup.Templates = &graph_->BreakHoursTemplates;
+            setup.Defaults = &graph_->DefaultDetails;
+        }
+        if (registry_)
+            setup.Registry = registry_.get();
+        setup.ConfirmAbandonChanges = [this] { return ConfirmAbandonChanges(); };
+        setup.SetModified = [this] { modified_ = true; };
+        setup.SetBreakChanged = [this](bool on) { SetPending(PendingKind::QueueBreak, on); };
+        businessHours_ = std::make_unique<TBusinessHours>(std::move(setup));
+    }
+    return *businessHours_;
+}
+
 bool TQDXConfigEditor::refuse() {
+    businessHours_.reset();
     graph_.reset();
     master_.reset();
     registry_.reset();

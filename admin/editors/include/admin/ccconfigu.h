@@ -16,6 +16,7 @@
 namespace admin {
 
 class TAdminContext;
+class TBusinessHours;
 class TQDXSQLMaster;
 class TRegistryData;
 
@@ -79,6 +80,9 @@ public:
     void SetPending(PendingKind kind, bool on) { pending_[static_cast<size_t>(kind)] = on; }
     void ClearPending() { pending_.fill(false); }
     bool Modified() const { return modified_; }
+    void MarkModified() { modified_ = true; }
+    // The "Break Hours" page (business_hours.h), set up on the opened graph.
+    TBusinessHours& BusinessHours();
 
     TQDXStaticDetails* Graph() const { return graph_.get(); }
     TQDXSQLMaster* Master() const { return master_.get(); }
@@ -134,6 +138,7 @@ private:
     bool queueIsNew_ = false;
     TQDXQueueDetails* current_ = nullptr;
     TEditorRows queueRows_{{"Queue Name"}};
+    std::unique_ptr<TBusinessHours> businessHours_;
 };
 
 // The messages of the "Queues" page and the frame that tests compare.
