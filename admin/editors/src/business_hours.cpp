@@ -117,6 +117,23 @@ TBusinessHours::TBusinessHours(TBusinessHoursSetup setup) : s_(std::move(setup))
     resetFields(TemplateBreakFields);
 }
 
+void TBusinessHours::SetUp(TBusinessHoursSetup setup) {
+    s_ = std::move(setup);
+    queue_ = nullptr;
+    current_ = nullptr;
+    template_ = nullptr;
+    templateBreak_ = nullptr;
+    AssignmentTemplate = nullptr;
+    breakIsNew_ = breakChanged_ = templateIsNew_ = templateChanged_ = false;
+    templateBreakIsNew_ = templateBreakChanged_ = false;
+    for (TEditorRows* rows :
+         {&dayRows_, &dateRows_, &templateRows_, &templateDayRows_, &templateDateRows_, &assignmentRows_})
+        rows->Clear();
+    AssignmentSelected.clear();
+    resetFields(Fields);
+    resetFields(TemplateBreakFields);
+}
+
 bool TBusinessHours::confirm() {
     if (s_.ConfirmAbandonChanges && s_.ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
         return false;

@@ -126,7 +126,10 @@ TQDXConfigEditor::TQDXConfigEditor(TAdminContext& context) : context_(context) {
 TQDXConfigEditor::~TQDXConfigEditor() = default;
 
 TBusinessHours& TQDXConfigEditor::BusinessHours() {
-    if (!businessHours_) {
+    if (!businessHours_)
+        businessHours_ = std::make_unique<TBusinessHours>(TBusinessHoursSetup{});
+    // Set up again on each opened graph.
+    if (graph_ && businessHours_->Setup().Queues != &graph_->Queues) {
         TBusinessHoursSetup setup;
         setup.Master = master_.get();
         if (graph_) {
@@ -141,13 +144,14 @@ TBusinessHours& TQDXConfigEditor::BusinessHours() {
         setup.ConfirmAbandonChanges = [this] { return ConfirmAbandonChanges(); };
         setup.SetModified = [this] { modified_ = true; };
         setup.SetBreakChanged = [this](bool on) { SetPending(PendingKind::QueueBreak, on); };
-        businessHours_ = std::make_unique<TBusinessHours>(std::move(setup));
+        businessHours_->SetUp(std::move(setup));
     }
     return *businessHours_;
 }
 
 bool TQDXConfigEditor::refuse() {
-    businessHours_.reset();
+    if (businessHours_)
+        businessHours_->SetUp({});
     graph_.reset();
     master_.reset();
     registry_.reset();

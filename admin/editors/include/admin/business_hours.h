@@ -64,6 +64,9 @@ public:
 
     explicit TBusinessHours(TBusinessHoursSetup setup);
     void SetView(TBusinessHoursView* view) { view_ = view; }
+    const TBusinessHoursSetup& Setup() const { return s_; }
+    // A new graph (or none): everything shown is forgotten.
+    void SetUp(TBusinessHoursSetup setup);
 
     // ---- Queue breaks ----
     // The queues of the editor's types, by name.
@@ -80,6 +83,7 @@ public:
     TEditorRows& DateRows() { return dateRows_; }
     TQDXOutOfHourDetails* CurrentBreak() const { return current_; }
     bool BreakIsNew() const { return breakIsNew_; }
+    bool BreakChanged() const { return breakChanged_; }
     // A row clicked: after the pending questions; false when the user stayed.
     bool SelectBreakRow(bool dayList, int row);
     TBreakFields Fields;
@@ -94,6 +98,7 @@ public:
     void FillTemplatesPage();
     TBreakHoursTemplate* CurrentTemplate() const { return template_; }
     bool TemplateIsNew() const { return templateIsNew_; }
+    bool TemplateChanged() const { return templateChanged_; }
     bool SelectTemplateRow(int row);
     std::string TemplateName;
     void TemplateNameEdited() { templateChanged_ = !templateIsNew_; }
@@ -106,6 +111,8 @@ public:
     TEditorRows& TemplateDayRows() { return templateDayRows_; }
     TEditorRows& TemplateDateRows() { return templateDateRows_; }
     TBreakHoursTemplateItem* CurrentTemplateBreak() const { return templateBreak_; }
+    bool TemplateBreakIsNew() const { return templateBreakIsNew_; }
+    bool TemplateBreakChanged() const { return templateBreakChanged_; }
     bool SelectTemplateBreakRow(bool dayList, int row);
     TBreakFields TemplateBreakFields;
     void TemplateBreakEdited() { templateBreakChanged_ = !templateBreakIsNew_; }

@@ -29,6 +29,8 @@ class TableModelBase;
 
 namespace admin {
 
+class TBusinessHoursForm;
+
 class TQDXConfigForm final : public TAdminView, private TQDXConfigView {
 public:
     TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& main);
@@ -70,6 +72,8 @@ public:
     QGroupBox* OverflowPropertiesGroupBox;
     TOverflowControls Overflow;
     QWidget* QueueOverflowTabSheet;
+    // Break Hours page (business_hours_form.h).
+    std::unique_ptr<TBusinessHoursForm> BreakHoursPage;
 
 private:
     // TQDXConfigView
