@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "admin/admin_context.h"
 #include "admin/admin_messages.h"
 #include "admin/ccconfigu.h"
 #include "admin/gen_proc.h"

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "admin/admin_messages.h"
 #include "admin/registry_data.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"

@@ -214,6 +214,29 @@ TEST_P(BusinessHours, WithoutAnOfferedReasonNoBreakIsApplied) {
     EXPECT_EQ(breakCount(queue("Sales")), 0);
 }
 
+TEST_P(BusinessHours, NothingIsMadeWhenNoReferenceCanBeHad) {
+    TBusinessHours& bh = openWithQueues({"Sales"});
+    TBreakHoursTemplate* lunch = makeTemplate(bh, "Lunch", {});
+    ASSERT_NE(lunch, nullptr);
+    shown();
+    // The allocator's table is gone: every reference is "UNIQUE_FAILED".
+    connect(0).execute("DROP TABLE Unique_Numbers");
+    EXPECT_FALSE(addBreak(bh, 1, 12 * kHour, 13 * kHour));
+    EXPECT_EQ(lastShown(), kNoReferenceMessage);
+    EXPECT_EQ(queue("Sales")->BreakHours->Count(), 0);
+    bh.NewTemplate();
+    bh.TemplateName = "Night";
+    EXPECT_FALSE(bh.UpdateTemplate());
+    EXPECT_EQ(lastShown(), kNoReferenceMessage);
+    ASSERT_TRUE(bh.SelectTemplateRow(0));
+    ASSERT_TRUE(bh.NewTemplateBreak());
+    fill(bh.TemplateBreakFields, 1, 0, 12 * kHour, 13 * kHour, "5000", reason("Night"));
+    EXPECT_FALSE(bh.UpdateTemplateBreak());
+    EXPECT_EQ(lastShown(), kNoReferenceMessage);
+    EXPECT_EQ(editor_->Graph()->BreakHoursTemplates.Count(), 1);
+    EXPECT_EQ(lunch->Items.Count(), 0);
+}
+
 TEST_P(BusinessHours, TemplateNamesAreTrimmedCheckedAndKeptApartByLetterCase) {
     TBusinessHours& bh = openWithQueues({"Sales"});
     bh.FillTemplatesPage();
