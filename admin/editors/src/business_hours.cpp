@@ -135,6 +135,23 @@ void TBusinessHours::SetUp(TBusinessHoursSetup setup) {
     resetFields(TemplateBreakFields);
 }
 
+int TBusinessHours::ConfirmTemplateChanges() {
+    if (templateIsNew_ || templateChanged_) {
+        if (bhAsk("Break hours template details have changed.\n\rDo you want to abandon changes?") !=
+            ModalAnswer::Yes)
+            return static_cast<int>(ModalAnswer::No);
+        templateIsNew_ = templateChanged_ = false;
+        TemplateName = template_ != nullptr ? bhTrim(template_->Description) : std::string();
+    }
+    if (templateBreakIsNew_ || templateBreakChanged_) {
+        if (bhAsk("Break hours template configuration have changed.\n\rDo you want to abandon changes?") !=
+            ModalAnswer::Yes)
+            return static_cast<int>(ModalAnswer::No);
+        showTemplateBreak(templateBreak_);
+    }
+    return static_cast<int>(ModalAnswer::Yes);
+}
+
 bool TBusinessHours::confirm() {
     if (s_.ConfirmAbandonChanges && s_.ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
         return false;

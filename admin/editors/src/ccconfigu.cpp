@@ -231,6 +231,8 @@ int TQDXConfigEditor::ConfirmAbandonChanges() {
     for (size_t i = 0; i < pending_.size(); ++i)
         if (pending_[i] && !askYes(kPendingQuestions[i]))
             return static_cast<int>(ModalAnswer::No);
+    if (businessHours_ && businessHours_->ConfirmTemplateChanges() != static_cast<int>(ModalAnswer::Yes))
+        return static_cast<int>(ModalAnswer::No);
     return static_cast<int>(ModalAnswer::Yes);
 }
 

@@ -265,6 +265,11 @@ TEST_P(BusinessHours, TemplateNamesAreTrimmedCheckedAndKeptApartByLetterCase) {
     ASSERT_TRUE(bh.SelectTemplateRow(0));
     bh.TemplateName = "WEEKEND";
     bh.TemplateNameEdited();
+    // The unapplied rename is asked about before anything leaves it; No keeps it.
+    messages_.answers = {ModalAnswer::No};
+    EXPECT_EQ(editor_->ConfirmAbandonChanges(), static_cast<int>(ModalAnswer::No));
+    EXPECT_EQ(lastShown(), "Break hours template details have changed.\n\rDo you want to abandon changes?");
+    EXPECT_TRUE(bh.TemplateChanged());
     EXPECT_TRUE(bh.UpdateTemplate()) << ::testing::PrintToString(messages_.shown);
     ASSERT_TRUE(editor_->OK());
     EXPECT_EQ(column(1, "SELECT BH_Template_Desc FROM Out_Of_Hours_Templates ORDER BY BH_Template_Desc"),

@@ -68,6 +68,10 @@ public:
     // A new graph (or none): everything shown is forgotten.
     void SetUp(TBusinessHoursSetup setup);
 
+    // The frame's questions for unapplied template details and template breaks; 7 at a No
+    // (the edit is kept), else 6 with the edits dropped.
+    int ConfirmTemplateChanges();
+
     // ---- Queue breaks ----
     // The queues of the editor's types, by name.
     std::vector<TQDXQueueDetails*> OfferedQueues() const;
