@@ -11,6 +11,7 @@
 #include "admin/graph_routines.h"
 #include "admin/queue_editor_routines.h"
 #include "admin/registry_data.h"
+#include "admin/sql_layer.h"
 #include "admin/sql_master.h"
 #include "platform/text.h"
 
@@ -434,13 +435,23 @@ void TBusinessHours::copyFields(TQDXOutOfHourDetails& item) {
     item.BreakDate = std::floor(f.Date);
     item.DestinationType = DestinationTypeToCode(f.DestType);
     item.Destination = bhCut(ResolveDestinationRef(s_.Graph, f.DestType, f.Destination), 40);
+    if (s_.WriteLog)
+        s_.WriteLog("UpdateDataObject() -> TQDXOutOfHourDetails : Break_Date" + dateText(item.BreakDate) +
+                    " FromTime=" + timeText(item.FromTime) + " ToTime=" + timeText(item.ToTime) +
+                    " Destination_Type=" + f.DestType + " Destination=" + item.Destination + " Date/Time(" +
+                    LogDateTime() + ")");
     // A break without a destination takes the default as it stands now.
     if (item.DestinationType == "RNONE" && s_.Defaults != nullptr) {
         item.DestinationType = s_.Defaults->Default_BHDevice_Type;
         item.Destination = s_.Defaults->Default_BHDevice_Number;
     }
-    if (f.Reason != nullptr)
+    if (f.Reason != nullptr) {
         item.ReasonRef = bhTrim(f.Reason->UniqueRef);
+        if (s_.WriteLog)
+            s_.WriteLog(
+                "UpdateDataObject() -> ReasonCodeDetails : ReasonCodeUNiqueRef=" + f.Reason->UniqueRef +
+                "\r Reason_Code=" + f.Reason->Code + " Date/Time(" + LogDateTime() + ")");
+    }
 }
 
 bool TBusinessHours::UpdateBreak() {

@@ -144,6 +144,10 @@ TBusinessHours& TQDXConfigEditor::BusinessHours() {
         setup.ConfirmAbandonChanges = [this] { return ConfirmAbandonChanges(); };
         setup.SetModified = [this] { modified_ = true; };
         setup.SetBreakChanged = [this](bool on) { SetPending(PendingKind::QueueBreak, on); };
+        setup.WriteLog = [this](const std::string& line) {
+            if (context_.OpLog)
+                context_.OpLog->WriteEntry(line);
+        };
         businessHours_->SetUp(std::move(setup));
     }
     return *businessHours_;

@@ -35,6 +35,8 @@ struct TBusinessHoursSetup {
     std::function<int()> ConfirmAbandonChanges;
     std::function<void()> SetModified;
     std::function<void(bool)> SetBreakChanged;
+    // A line of the operation log.
+    std::function<void(const std::string&)> WriteLog;
 };
 
 // The controls of one break, as the view shows them and hands them back.
