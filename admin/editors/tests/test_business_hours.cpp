@@ -200,6 +200,40 @@ TEST_P(BusinessHours, DateBreaksShareTheirEntryAndDayRowsRunSundayToSaturday) {
     EXPECT_EQ(bh.DayRows().Count(), 4);
 }
 
+TEST_P(BusinessHours, ABreakWithoutDestinationTakesTheDefaultAsItStandsWhenApplied) {
+    TBusinessHours& bh = openWithQueues({"Sales"});
+    TQDXDefaultDetails& defaults = editor_->Graph()->DefaultDetails;
+    defaults.Default_BHDevice_Type = "RDEV";
+    defaults.Default_BHDevice_Number = "6000";
+    constexpr const char* kBlank = "Leaving the Forward Destination information blank will save the Default "
+                                   "Break Hours Overflow Destination";
+    const auto addWithoutDestination = [&](int day, ModalAnswer answer) {
+        EXPECT_TRUE(bh.NewBreak());
+        fill(bh.Fields, day, 0, 9 * kHour, 10 * kHour, "", reason("Night"));
+        bh.Fields.DestType = "None";
+        bh.Fields.Destination = "None";
+        messages_.answers = {answer};
+        return bh.UpdateBreak();
+    };
+    // Cancel on the question refuses; OK stores the default, shown as its type and name.
+    EXPECT_FALSE(addWithoutDestination(1, ModalAnswer::No));
+    EXPECT_EQ(lastShown(), kBlank);
+    ASSERT_TRUE(addWithoutDestination(1, ModalAnswer::Yes));
+    EXPECT_EQ(lastShown(), kBlank);
+    EXPECT_EQ(bh.Fields.DestType, "Device");
+    EXPECT_EQ(bh.Fields.Destination, "6000");
+    defaults.Default_BHDevice_Number = "6001";
+    EXPECT_EQ(bh.CurrentBreak()->Destination, "6000");
+    // A default naming the queue itself is refused after the question.
+    defaults.Default_BHDevice_Type = "RQUE";
+    defaults.Default_BHDevice_Number = queue("Sales")->QueueRef;
+    EXPECT_FALSE(addWithoutDestination(2, ModalAnswer::Yes));
+    EXPECT_EQ(lastShown(),
+              "The Default Forward Destination cannot be same as the Queue itself. Please select "
+              "another Forward Destination.");
+    EXPECT_EQ(breakCount(queue("Sales")), 1);
+}
+
 TEST_P(BusinessHours, WithoutAnOfferedReasonNoBreakIsApplied) {
     exec("UPDATE Reason_Codes SET Reason_Permanent = 'Y' WHERE Reason_Type = 'OOT'");
     TBusinessHours& bh = openWithQueues({"Sales"});
