@@ -1,11 +1,10 @@
 #include "dirsync/components.h"
 
 #include "dirsync/ct_connection.h"
+#include "dirsync/mgmt_server.h"
 #include "dirsync/sync_databases.h"
 
 #include <stdexcept>
-
-#include "serverlink/tcp_server.h"
 
 namespace dirsync {
 
@@ -42,8 +41,8 @@ std::shared_ptr<TExternalServer> TSynchComponents::CreateExternalServer(const TC
 }
 
 std::shared_ptr<TVelLDAPServer> TSynchComponents::CreateVelLDAPServer(platform::EventLoop& loop,
-                                                                      const TConfigurationDetails&) {
-    return std::make_shared<TListeningServer>(loop);
+                                                                      const TConfigurationDetails& settings) {
+    return std::make_shared<TMgmtServer>(loop, settings);
 }
 
 void TUnconnectedMSIServer::ProcSynchRecordReq(TSynchRecordRequest request) {
@@ -56,37 +55,6 @@ void TUnconnectedMSIServer::ProcSynchRecordReq(TSynchRecordRequest request) {
 void TUnconnectedMSIServer::ProcSystemReq(const TSystemRequest& request) {
     if (events_.OnClientResult)
         events_.OnClientResult(request.ClientId, request.RequestNo, request.ConnectionNo == 1 ? -1 : 2);
-}
-
-TListeningServer::TListeningServer(platform::EventLoop& loop) : loop_(loop) {}
-
-TListeningServer::~TListeningServer() {
-    StopServer();
-}
-
-void TListeningServer::StartServer(uint16_t port) {
-    loop_.assertLoopThread();
-    server_ = std::make_unique<serverlink::TGenericIPServer>(&loop_);
-    server_->SetReadMessageFormatType(serverlink::TMessageFormatType::mftDWORD);
-    server_->SetWriteMessageFormatType(serverlink::TMessageFormatType::mftDWORD);
-    if (!server_->Connect(port))
-        throw std::runtime_error("the management port " + std::to_string(port) + " cannot be listened on");
-}
-
-void TListeningServer::StopServer() {
-    if (!server_)
-        return;
-    loop_.assertLoopThread();
-    server_->Disconnect();
-    server_.reset();
-}
-
-bool TListeningServer::Listening() const {
-    return server_ && server_->Listening();
-}
-
-uint16_t TListeningServer::Port() const {
-    return server_ ? server_->ServerPort() : 0;
 }
 
 } // namespace dirsync

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "dirsync/general_procedures.h"
+#include "dirsync/mgmt_requests.h"
 #include "platform/log_text.h"
 #include "platform/text.h"
 #include "serverlink/scramble.h"
@@ -139,6 +140,7 @@ void TVELSynchManager::readRegistrySettings() {
             s.ManagementPort = static_cast<uint16_t>(dwordOr(registry_, "Server Port No.", 1862));
             s.DeleteObsoleteContactProperties =
                 YesToBool(stringOr(registry_, "Delete Obsolete Contact Properties", ""));
+            s.AllowedAddresses = stringOr(registry_, "Server Allowed Addresses", "");
         }
         if (registry_.openKey(ServiceRegPath("Runtime Logging", ""), true)) {
             s.ManagementLogValue = dwordOr(registry_, "Management Level", 0);
@@ -331,7 +333,13 @@ void TVELSynchManager::startExternalServer() {
 void TVELSynchManager::startVelLDAPServer() {
     try {
         std::shared_ptr<TVelLDAPServer> server = components_.CreateVelLDAPServer(commsLoop_, settings_);
-        server->SetEvents(componentEvents<TComponentEvents>(TLogSender::ManagementServer));
+        auto events = componentEvents<TVelLDAPServer::Events>(TLogSender::ManagementServer);
+        requests_ = std::make_unique<TMgmtRequests>(*this, registry_);
+        events.OnConnect = [this](uint32_t id, const std::string& address, const std::string& host,
+                                  uint16_t port) { requests_->Connected(id, address, host, port); };
+        events.OnDisconnect = [this](uint32_t id) { requests_->Disconnected(id); };
+        events.OnRequest = [this](uint32_t id, std::string_view record) { requests_->Request(id, record); };
+        server->SetEvents(std::move(events));
         managementServer_.Set(server);
         server->StartServer(settings_.ManagementPort);
         managerLog(TraceFields({"VelLDAPServer", "StartVelLDAPServer", "Success"}));

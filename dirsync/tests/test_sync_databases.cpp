@@ -374,7 +374,8 @@ TEST_P(SyncDatabases, SourcesWrittenByTheAdministrationProgramLoad) {
     mapping->SourceProperty = "telephoneNumber";
     mapping->DestinationTable = "Contact_Numbers";
     mapping->DestinationProperty = "BUSN1";
-    source->Mappings.Add(mapping->MappingRef, std::move(mapping));
+    const std::string mappingRef = mapping->MappingRef; // read before the record is moved
+    source->Mappings.Add(mappingRef, std::move(mapping));
     auto rule = std::make_unique<admin::TLDAPRuleHeader>();
     rule->SourceRef = "EXS000007";
     rule->RuleRef = "EXR000007";

@@ -15,6 +15,7 @@
 
 #include "admin/admin_context.h"
 #include "admin/admin_messages.h"
+#include "admin/db_options_forms.h"
 #include "admin/db_settings.h"
 #include "admin/logon_forms.h"
 #include "admin/op_log.h"
@@ -134,6 +135,12 @@ TQdxConfigurationForm::TQdxConfigurationForm(TAdminContext& context, platform::R
     buildMenus();
     ViewFactories[ViewKind::ServerSettings] = [this](TQdxConfigurationForm& main) {
         return std::make_unique<TRouterSettingsForm>(main, registry_);
+    };
+    ViewFactories[ViewKind::ConfigDBOptions] = [this](TQdxConfigurationForm& main) {
+        return std::make_unique<TConfigDBOptionsForm>(main, registry_, "Config");
+    };
+    ViewFactories[ViewKind::LogDBOptions] = [this](TQdxConfigurationForm& main) {
+        return std::make_unique<TConfigDBOptionsForm>(main, registry_, "Log");
     };
 }
 

@@ -44,8 +44,9 @@ platform::TDateTime countOf(const QDate& d) {
     return static_cast<platform::TDateTime>(QDate(1899, 12, 30).daysTo(d));
 }
 
-platform::ui::TableView* listView(const char* name, TEditorRows& rows,
-                                  std::unique_ptr<platform::ui::TableModelBase>& model, bool multi = false) {
+platform::ui::TableView* bhListView(const char* name, TEditorRows& rows,
+                                    std::unique_ptr<platform::ui::TableModelBase>& model,
+                                    bool multi = false) {
     auto* v = new platform::ui::TableView;
     v->setObjectName(name);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -61,20 +62,20 @@ platform::ui::TableView* listView(const char* name, TEditorRows& rows,
     return v;
 }
 
-QPushButton* button(const char* caption, const char* name) {
+QPushButton* bhButton(const char* caption, const char* name) {
     auto* b = new QPushButton(caption);
     b->setObjectName(name);
     return b;
 }
 
-QComboBox* combo(const char* name) {
+QComboBox* bhCombo(const char* name) {
     auto* c = new QComboBox;
     c->setObjectName(name);
     return c;
 }
 
 // The row of the record in the list selected alone, or no row.
-void selectObject(platform::ui::TableView& view, const TEditorRows& rows, const void* object) {
+void bhSelectObject(platform::ui::TableView& view, const TEditorRows& rows, const void* object) {
     const int row = object ? rows.RowOf(object) : -1;
     view.clearSelection();
     if (row >= 0)
@@ -134,20 +135,20 @@ QGroupBox* TBusinessHoursForm::buildBreakControls(TBreakControls& c, const char*
     c.date->setObjectName(names[3]);
     c.date->setCalendarPopup(true);
     c.date->setDisplayFormat("dd/MM/yyyy");
-    c.day = combo(names[4]);
+    c.day = bhCombo(names[4]);
     for (const char* d : kDays)
         c.day->addItem(d);
-    c.reason = combo(names[5]);
+    c.reason = bhCombo(names[5]);
     c.start = new QTimeEdit;
     c.start->setObjectName(names[6]);
     c.end = new QTimeEdit;
     c.end->setObjectName(names[7]);
     for (QTimeEdit* e : {c.start, c.end})
         e->setDisplayFormat("HH:mm:ss");
-    c.destType = combo(names[8]);
+    c.destType = bhCombo(names[8]);
     for (const char* d : kDestTypes)
         c.destType->addItem(d);
-    c.dest = combo(templateBreak ? "BHTemplateBreakForwardDestComboBox" : "BHDestComboBox");
+    c.dest = bhCombo(templateBreak ? "BHTemplateBreakForwardDestComboBox" : "BHDestComboBox");
     grid->addWidget(c.dateRadio, 0, 0);
     grid->addWidget(c.date, 0, 1);
     grid->addWidget(c.dayRadio, 1, 0);
@@ -204,18 +205,18 @@ QWidget* TBusinessHoursForm::buildQueueBreaksPage() {
     auto* grid = new QGridLayout(page);
     auto* breaks = new QGroupBox(" Breaks ");
     auto* b = new QGridLayout(breaks);
-    NightSeviceQueueCombo = combo("NightSeviceQueueCombo");
+    NightSeviceQueueCombo = bhCombo("NightSeviceQueueCombo");
     b->addWidget(new QLabel("Queue Name:"), 0, 0);
     b->addWidget(NightSeviceQueueCombo, 0, 1);
     auto* days = new QGroupBox(" Days ");
-    BHDaysListView = listView("BHDaysListView", hours_.DayRows(), dayModel_);
+    BHDaysListView = bhListView("BHDaysListView", hours_.DayRows(), dayModel_);
     (new QVBoxLayout(days))->addWidget(BHDaysListView);
     auto* dates = new QGroupBox(" Dates ");
-    BHDatesListView = listView("BHDatesListView", hours_.DateRows(), dateModel_);
+    BHDatesListView = bhListView("BHDatesListView", hours_.DateRows(), dateModel_);
     (new QVBoxLayout(dates))->addWidget(BHDatesListView);
     b->addWidget(days, 1, 0, 1, 2);
     b->addWidget(dates, 2, 0, 1, 2);
-    DeleteBHDateButton = button("&Delete", "DeleteBHDateButton");
+    DeleteBHDateButton = bhButton("&Delete", "DeleteBHDateButton");
     b->addWidget(DeleteBHDateButton, 3, 1, Qt::AlignRight);
     grid->addWidget(breaks, 0, 0, 2, 1);
     static const char* const names[9] = {
@@ -225,8 +226,8 @@ QWidget* TBusinessHoursForm::buildQueueBreaksPage() {
     grid->addWidget(buildBreakControls(Break, names, false), 0, 1);
     grid->setColumnStretch(0, 1);
     auto* buttons = new QHBoxLayout;
-    BHNewButton = button("&New", "BHNewButton");
-    BHUpdateButton = button("&Update", "BHUpdateButton");
+    BHNewButton = bhButton("&New", "BHNewButton");
+    BHUpdateButton = bhButton("&Update", "BHUpdateButton");
     buttons->addStretch(1);
     buttons->addWidget(BHNewButton);
     buttons->addWidget(BHUpdateButton);
@@ -269,11 +270,11 @@ QWidget* TBusinessHoursForm::buildQueueBreaksPage() {
 QWidget* TBusinessHoursForm::buildTemplatesPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    BHTemplatesListView = listView("BHTemplatesListView", hours_.TemplateRows(), templateModel_);
+    BHTemplatesListView = bhListView("BHTemplatesListView", hours_.TemplateRows(), templateModel_);
     grid->addWidget(BHTemplatesListView, 0, 0, 3, 1);
-    BHTemplateDeleteButton = button("&Delete", "BHTemplateDeleteButton");
-    BHSetAsDefaultTemplateButton = button("Set as De&fault", "BHSetAsDefaultTemplateButton");
-    BHTemplateCopyButton = button("Copy &Template", "BHTemplateCopyButton");
+    BHTemplateDeleteButton = bhButton("&Delete", "BHTemplateDeleteButton");
+    BHSetAsDefaultTemplateButton = bhButton("Set as De&fault", "BHSetAsDefaultTemplateButton");
+    BHTemplateCopyButton = bhButton("Copy &Template", "BHTemplateCopyButton");
     auto* side = new QHBoxLayout;
     for (QPushButton* b : {BHTemplateDeleteButton, BHSetAsDefaultTemplateButton, BHTemplateCopyButton})
         side->addWidget(b);
@@ -287,9 +288,9 @@ QWidget* TBusinessHoursForm::buildTemplatesPage() {
     // Typed characters of the forbidden set are dropped; a paste is checked at Update.
     BHTemplateNameEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression("[^!\"#$%&'*@^`~\\x{A3}\\x{AC}]*"), BHTemplateNameEdit));
-    BHTemplateNewButton = button("N&ew", "BHTemplateNewButton");
+    BHTemplateNewButton = bhButton("N&ew", "BHTemplateNewButton");
     BHTemplateNewButton->setToolTip("Create New Break Hours Template");
-    BHTemplateUpdateButton = button("U&pdate", "BHTemplateUpdateButton");
+    BHTemplateUpdateButton = bhButton("U&pdate", "BHTemplateUpdateButton");
     d->addWidget(new QLabel("Name: "), 0, 0);
     d->addWidget(BHTemplateNameEdit, 0, 1, 1, 2);
     d->addWidget(BHTemplateNewButton, 1, 1);
@@ -340,20 +341,20 @@ QWidget* TBusinessHoursForm::buildConfigurationPage() {
     auto* breaks = new QGroupBox(" Breaks ");
     breaks->setObjectName("BHTemplateBreaksGroupBox");
     auto* b = new QGridLayout(breaks);
-    TemplateComboBox = combo("TemplateComboBox");
+    TemplateComboBox = bhCombo("TemplateComboBox");
     b->addWidget(new QLabel("Template Name:"), 0, 0);
     b->addWidget(TemplateComboBox, 0, 1);
     auto* days = new QGroupBox(" Days ");
     BHTemplateBreakDaysListView =
-        listView("BHTemplateBreakDaysListView", hours_.TemplateDayRows(), templateDayModel_);
+        bhListView("BHTemplateBreakDaysListView", hours_.TemplateDayRows(), templateDayModel_);
     (new QVBoxLayout(days))->addWidget(BHTemplateBreakDaysListView);
     auto* dates = new QGroupBox(" Dates ");
     BHTemplateBreakDatesListView =
-        listView("BHTemplateBreakDatesListView", hours_.TemplateDateRows(), templateDateModel_);
+        bhListView("BHTemplateBreakDatesListView", hours_.TemplateDateRows(), templateDateModel_);
     (new QVBoxLayout(dates))->addWidget(BHTemplateBreakDatesListView);
     b->addWidget(days, 1, 0, 1, 2);
     b->addWidget(dates, 2, 0, 1, 2);
-    BHTemplateBreakDeleteButton = button("De&lete", "BHTemplateBreakDeleteButton");
+    BHTemplateBreakDeleteButton = bhButton("De&lete", "BHTemplateBreakDeleteButton");
     b->addWidget(BHTemplateBreakDeleteButton, 3, 1, Qt::AlignRight);
     grid->addWidget(breaks, 0, 0, 2, 1);
     static const char* const names[9] = {"BHTemplateBreakPropsGroupBox",
@@ -368,8 +369,8 @@ QWidget* TBusinessHoursForm::buildConfigurationPage() {
     grid->addWidget(buildBreakControls(TemplateBreak, names, true), 0, 1);
     grid->setColumnStretch(0, 1);
     auto* buttons = new QHBoxLayout;
-    BHTemplateBreakNewButton = button("&New", "BHTemplateBreakNewButton");
-    BHTemplateBreakUpdateButton = button("&Update", "BHTemplateBreakUpdateButton");
+    BHTemplateBreakNewButton = bhButton("&New", "BHTemplateBreakNewButton");
+    BHTemplateBreakUpdateButton = bhButton("&Update", "BHTemplateBreakUpdateButton");
     buttons->addStretch(1);
     buttons->addWidget(BHTemplateBreakNewButton);
     buttons->addWidget(BHTemplateBreakUpdateButton);
@@ -405,14 +406,14 @@ QWidget* TBusinessHoursForm::buildAssignmentPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     BHTemplateAssignmentQueuesListView =
-        listView("BHTemplateAssignmentQueuesListView", hours_.AssignmentRows(), assignmentModel_, true);
+        bhListView("BHTemplateAssignmentQueuesListView", hours_.AssignmentRows(), assignmentModel_, true);
     grid->addWidget(BHTemplateAssignmentQueuesListView, 0, 0, 2, 1);
     auto* group = new QGroupBox(" Break Hours Template ");
     group->setObjectName("BHTemplateGroupBox");
     auto* g = new QGridLayout(group);
-    BHTemplatesComboBox = combo("BHTemplatesComboBox");
+    BHTemplatesComboBox = bhCombo("BHTemplatesComboBox");
     BHTemplatesComboBox->setMinimumWidth(200);
-    ApplyBHTemplateButton = button("&Update", "ApplyBHTemplateButton");
+    ApplyBHTemplateButton = bhButton("&Update", "ApplyBHTemplateButton");
     g->addWidget(new QLabel("Template:"), 0, 0);
     g->addWidget(BHTemplatesComboBox, 0, 1);
     g->addWidget(ApplyBHTemplateButton, 1, 1, Qt::AlignRight);
@@ -494,8 +495,8 @@ void TBusinessHoursForm::showQueueBreaks() {
         NightSeviceQueueCombo->findData(QVariant::fromValue<void*>(hours_.Queue())));
     NightSeviceQueueCombo->setEnabled(NightSeviceQueueCombo->count() > 0);
     showBreak(Break, hours_.Fields, false);
-    selectObject(*BHDaysListView, hours_.DayRows(), hours_.CurrentBreak());
-    selectObject(*BHDatesListView, hours_.DateRows(), hours_.CurrentBreak());
+    bhSelectObject(*BHDaysListView, hours_.DayRows(), hours_.CurrentBreak());
+    bhSelectObject(*BHDatesListView, hours_.DateRows(), hours_.CurrentBreak());
     loading_ = false;
     updateControlStates();
 }
@@ -503,7 +504,7 @@ void TBusinessHoursForm::showQueueBreaks() {
 void TBusinessHoursForm::showTemplates() {
     loading_ = true;
     BHTemplateNameEdit->setText(qs(hours_.TemplateName));
-    selectObject(*BHTemplatesListView, hours_.TemplateRows(), hours_.CurrentTemplate());
+    bhSelectObject(*BHTemplatesListView, hours_.TemplateRows(), hours_.CurrentTemplate());
     TemplateComboBox->clear();
     for (int i = 0; i < hours_.TemplateRows().Count(); ++i)
         TemplateComboBox->addItem(qs(hours_.TemplateRows().CellText(i, 0)),
@@ -511,8 +512,8 @@ void TBusinessHoursForm::showTemplates() {
     TemplateComboBox->setCurrentIndex(
         TemplateComboBox->findData(QVariant::fromValue<void*>(hours_.CurrentTemplate())));
     showBreak(TemplateBreak, hours_.TemplateBreakFields, true);
-    selectObject(*BHTemplateBreakDaysListView, hours_.TemplateDayRows(), hours_.CurrentTemplateBreak());
-    selectObject(*BHTemplateBreakDatesListView, hours_.TemplateDateRows(), hours_.CurrentTemplateBreak());
+    bhSelectObject(*BHTemplateBreakDaysListView, hours_.TemplateDayRows(), hours_.CurrentTemplateBreak());
+    bhSelectObject(*BHTemplateBreakDatesListView, hours_.TemplateDateRows(), hours_.CurrentTemplateBreak());
     loading_ = false;
     updateControlStates();
 }

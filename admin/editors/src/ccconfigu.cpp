@@ -14,29 +14,23 @@
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
 #include "admin/status_texts.h"
+#include "editor_boxes.h"
 #include "platform/text.h"
 
 namespace admin {
+
+using editor_detail::askYes;
+using editor_detail::inform;
+using editor_detail::trimmed;
+using editor_detail::validDeviceNumber;
 
 namespace {
 
 constexpr const char* kQueueDetailsPage = "Queue Details";
 constexpr const char* kCompletionPage = "Queue Completion Groups";
 
-std::string trimmed(std::string_view text) {
-    return std::string(platform::trim(text));
-}
-
 bool hasQuote(std::string_view text) {
     return text.find('\'') != std::string_view::npos || text.find('"') != std::string_view::npos;
-}
-
-// Digits, space, "#", "(", ")", "*", "+" and "." only.
-bool validDeviceNumber(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || c == ' ' || c == '#' || c == '(' || c == ')' || c == '*' ||
-               c == '+' || c == '.';
-    });
 }
 
 // The questions of the pending kinds, in the order they are asked.
@@ -48,23 +42,6 @@ constexpr std::array<const char*, 6> kPendingQuestions{
     "The current break hours details have been changed.\n\rDo you want to abandon changes?",
     "The current alarm details have been changed.\n\rDo you want to abandon changes?",
 };
-
-void inform(const std::string& text) {
-    if (AdminMessages* m = adminMessages())
-        m->Information(text);
-}
-
-// A box that cannot be shown counts as Yes.
-bool askYes(const std::string& text) {
-    AdminMessages* m = adminMessages();
-    if (m == nullptr)
-        return true;
-    try {
-        return m->ConfirmYesNo(text) == ModalAnswer::Yes;
-    } catch (const std::exception&) {
-        return true;
-    }
-}
 
 std::string callQueueName(const std::string& name) {
     return (name + " Call Queue").substr(0, 30);
@@ -232,9 +209,14 @@ bool TQDXConfigEditor::FormInitialise() {
 
 int TQDXConfigEditor::ConfirmAbandonChanges() {
     // The first No ends the questions: a later Yes must not drop the edit kept by it.
-    for (size_t i = 0; i < pending_.size(); ++i)
-        if (pending_[i] && !askYes(kPendingQuestions[i]))
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        if (!pending_[i])
+            continue;
+        if (!askYes(kPendingQuestions[i]))
             return static_cast<int>(ModalAnswer::No);
+        if (static_cast<PendingKind>(i) == PendingKind::AgentSkills)
+            RevertAgentSkills();
+    }
     if (businessHours_ && businessHours_->ConfirmTemplateChanges() != static_cast<int>(ModalAnswer::Yes))
         return static_cast<int>(ModalAnswer::No);
     return static_cast<int>(ModalAnswer::Yes);

@@ -25,12 +25,15 @@
 #include "admin/gen_proc.h"
 #include "admin/queue_editor_routines.h"
 #include "admin/registry_data.h"
+#include "form_parts.h"
 #include "platform/text.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
 #include "platform/ui_views.h"
 
 namespace admin {
+
+using namespace form_detail;
 
 namespace {
 
@@ -46,92 +49,6 @@ constexpr const char* kPages[][2] = {
 };
 constexpr int kQueuesPage = 2, kBreakHoursPage = 5;
 
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-// A two-digit edit with its up-down, as the time and value fields are laid out.
-QSpinBox* upDown(QGridLayout& grid, int row, int column, QLineEdit*& edit, const char* editName,
-                 const char* upDownName, int maximum, const char* caption) {
-    edit = new QLineEdit;
-    edit->setObjectName(editName);
-    edit->setMaxLength(2);
-    edit->setFixedWidth(32);
-    edit->setText("00");
-    auto* spin = new QSpinBox;
-    spin->setObjectName(upDownName);
-    spin->setRange(0, maximum);
-    spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    spin->setFixedWidth(20);
-    spin->setStyleSheet("QSpinBox { color: transparent; }");
-    grid.addWidget(edit, row, column);
-    grid.addWidget(spin, row, column + 1);
-    if (caption != nullptr)
-        grid.addWidget(new QLabel(caption), row, column + 2);
-    // The edit shows the up-down's position, but not while its own text is being typed: the
-    // typed number moves the up-down (clamped), and the edit shows the position when left.
-    const auto show = [edit, spin] { edit->setText(qt(PadLeft(std::to_string(spin->value()), 2, '0'))); };
-    QObject::connect(spin, &QSpinBox::valueChanged, edit, [edit, show] {
-        if (!edit->property("typing").toBool())
-            show();
-    });
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, show);
-    return spin;
-}
-
-// The typed text of a two-digit edit moves its up-down.
-void clampTyped(QLineEdit& edit, QSpinBox& spin) {
-    edit.setProperty("typing", true);
-    bool changed = false;
-    ClampMaskEditToUpDown(edit, spin, changed);
-    edit.setProperty("typing", false);
-}
-
-QSpinBox* spinBox(const char* name, int minimum, int maximum) {
-    auto* spin = new QSpinBox;
-    spin->setObjectName(name);
-    spin->setRange(minimum, maximum);
-    return spin;
-}
-
-int32_t millisecondsOf(const QSpinBox* h, const QSpinBox* m, const QSpinBox* s) {
-    return GetMillisecondsFromUpDowns(h, m, s);
-}
-
-// Typed characters other than these are dropped from a device destination; a paste is left to
-// the check at Update.
-class DeviceKeyFilter final : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (text.size() != 1 || static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
-            return false;
-        const QChar c = text.at(0);
-        if (c.unicode() < 32)
-            return false;
-        return !(c.isDigit() || QString(" #()*+.").contains(c));
-    }
-};
-
-// The Delete key released on a list runs the list's Delete button.
-class DeleteKeyFilter final : public QObject {
-public:
-    DeleteKeyFilter(QObject* parent, std::function<void()> onDelete)
-        : QObject(parent), onDelete_(std::move(onDelete)) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
-            !static_cast<QKeyEvent*>(event)->isAutoRepeat())
-            onDelete_();
-        return false;
-    }
-
-private:
-    std::function<void()> onDelete_;
-};
-
 } // namespace
 
 TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& main)
@@ -145,9 +62,12 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
     PageControl1 = new platform::ui::PageControl("PageControl1");
     BreakHoursPage = std::make_unique<TBusinessHoursForm>(editor_.BusinessHours());
     for (int i = 0; i < 6; ++i)
-        PageControl1->addPage(i == kQueuesPage       ? buildQueuesPage()
-                              : i == kBreakHoursPage ? BreakHoursPage->Page()
-                                                     : new QWidget,
+        PageControl1->addPage(i == kQueuesPage ? buildQueuesPage()
+                              : i == 0         ? buildSkillsPage()
+                              : i == 1         ? buildAgentSkillsPage()
+                              : i == 3         ? buildAlarmPage()
+                              : i == 4         ? buildFiltersPage()
+                                               : new QWidget,
                               kPages[i][0], kPages[i][1]);
     layout->addWidget(PageControl1, 1);
     auto* buttons = new QHBoxLayout;
@@ -176,6 +96,17 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
         main_.setProperty("helpContext", 38 + page);
         if (page == kQueuesPage)
             fillQueuesPage();
+        else if (page == 0 && SkillsSetTemplateSubPageControl->activePage() == 1)
+            fillTemplatePage();
+        else if (page == 0)
+            fillSkillsPage();
+        else if (page == 1)
+            fillAgentSkillsPage();
+        else if (page == 3)
+            fillAlarmPage();
+        else if (page == 4)
+            fillFiltersPage();
+        // The fills' own signals are not edits.
         editor_.ClearPending();
         if (page == kBreakHoursPage) {
             editor_.BusinessHours(); // set up on the opened graph
@@ -190,6 +121,9 @@ TQDXConfigForm::~TQDXConfigForm() {
     QueuesListView->setTableModel(nullptr);
     queueModel_.reset();
     BreakHoursPage.reset();
+    for (auto* view : ConfigPanel->findChildren<platform::ui::TableView*>())
+        view->setTableModel(nullptr);
+    models_.clear();
     delete ConfigPanel;
 }
 
@@ -531,6 +465,7 @@ bool TQDXConfigForm::FormInitialise() {
     PageControl1->setActivePage(0);
     loading_ = false;
     editor_.ClearPending();
+    fillSkillsPage();
     return true;
 }
 

@@ -158,6 +158,7 @@ TEST_P(AcdEditor, TheQueueChecksRefuseWithTheirTextAndFocus) {
         void ShowOverflows(const TQDXQueueDetails*) override {}
         bool ValidateOverflows(const std::string&) override { return true; }
         void StoreOverflows(TQDXQueueDetails&) override {}
+        void FocusControl(const std::string& control) override { where = control; }
         std::string where;
     } view;
     open();
@@ -315,6 +316,56 @@ TEST_P(AcdEditor, WithPreQueueLocationsTheQueueLocationIsARoutingDeviceThatFollo
     EXPECT_EQ(devices.Items(0)->DeviceName, "2001");
     ASSERT_TRUE(editor_->DeleteQueue());
     EXPECT_EQ(devices.Count(), 0);
+}
+
+TEST_P(AcdEditor, SkillsAreCheckedStoredAndDeletedWhenNothingNamesThem) {
+    connect(0).execute("UPDATE Unique_Numbers SET Skill_Unique = Skill_Unique + 2"); // the site's two skills
+    open();
+    editor_->FillSkillsPage();
+    struct Case {
+        const char *name, *description, *refusal;
+    };
+    const Case cases[] = {
+        {"  ", "Sales desk", "Skill must have a name.\n\rPlease enter a skill name."},
+        {"Sales", " ", "Skill must have a description.\n\rPlease enter a skill description."},
+        // Trailing blanks do not make a name new; letter case does.
+        {"Billing  ", "Sales desk",
+         "Skill of this name already exists.\n\rPlease enter a unique skill name."},
+        {"billing", "Sales desk", nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(editor_->NewSkill());
+        shown(); // a refused skill is still pending: the question before the next
+        editor_->SkillFields = {c.name, c.description};
+        EXPECT_EQ(editor_->UpdateSkill(), c.refusal == nullptr) << c.name;
+        EXPECT_EQ(shown(),
+                  c.refusal == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.refusal})
+            << c.name;
+    }
+    EXPECT_EQ(editor_->SkillRows().Count(), 3);
+    ASSERT_TRUE(editor_->OK());
+    EXPECT_EQ(shown(), std::vector<std::string>{kRestartMessage});
+    EXPECT_EQ(column(1,
+                     "SELECT Skill_Name || '/' || Skill_Description || '/' || Skill_Process_Type || '/' || "
+                     "System_Skill FROM Skill_Details WHERE Skill_Name = 'billing'"),
+              std::vector<std::string>{"billing/Sales desk/TEL/N"});
+
+    open();
+    editor_->FillSkillsPage();
+    TEditorRows& rows = editor_->SkillRows();
+    int row = -1;
+    for (int i = 0; i < rows.Count(); ++i)
+        row = rows.CellText(i, 0) == "billing" ? i : row;
+    ASSERT_TRUE(editor_->SelectSkillRow(row));
+    messages_.answers.push_back(ModalAnswer::No);
+    EXPECT_FALSE(editor_->DeleteSkill());
+    ASSERT_TRUE(editor_->DeleteSkill());
+    EXPECT_EQ(editor_->CurrentSkill()->SkillName, "Support"); // the row before it
+    shown();
+    ASSERT_TRUE(editor_->OK());
+    EXPECT_EQ(shown(), std::vector<std::string>{kRestartMessage});
+    EXPECT_EQ(column(1, "SELECT Skill_Name FROM Skill_Details ORDER BY Skill_Name"),
+              (std::vector<std::string>{"Billing", "Support"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AcdEditor, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

@@ -108,7 +108,7 @@ bool TContactDetails::IsReadOnly() const {
 }
 
 bool TKeywordList::IsReadOnly() const {
-    return Item && Item->IsReadOnly();
+    return Contact && IsReadOnlyField(Contact, Property);
 }
 
 bool TAlternateContactList::IsReadOnly() const {
@@ -147,9 +147,6 @@ bool TDisplayObject::HasBLFGroup() const {
 }
 
 // Keyword lists and numbers ---------------------------------------------------------------
-
-TKeywordList::TKeywordList(TContactDetails* contact)
-    : Item(contact ? std::make_unique<TContactItemDetails>(contact) : nullptr) {}
 
 TKeywordList::~TKeywordList() {
     Clear();

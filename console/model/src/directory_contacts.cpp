@@ -106,9 +106,20 @@ void copyFieldsToLine(TContactDetails& contact, TDisplayObject& line, const std:
     copy(DisplayText::RegionName, regionName);
 }
 
-// The key of a line's copy of a contact keyword.
-std::string copyKey(const TKeyword& master, const TDisplayObject& line) {
-    return master.Item.ItemRef + line.PhoneRef;
+// Sets the text of a line's keyword copy and, while the line is updating, re-keys the line in
+// the keyword list of the copy's kind in each of its views.
+void setCopyText(TDisplayObject& line, TLineKeyword& copy, const std::string& text) {
+    if (copy.Text == text)
+        return;
+    std::string old = std::exchange(copy.Text, text);
+    if (!line.Updating)
+        return;
+    for (TContactSortList* view : line.Views) {
+        TCustomSearchList& list = view->KeywordList(copy.Kind);
+        RemoveEntryOf(list, old, &line);
+        if (!text.empty())
+            list.Add(text, &line);
+    }
 }
 
 // Drops the line from the device; frees the device when nothing else holds it.
@@ -253,77 +264,34 @@ void TContactNoSearchList::Clear() {
 
 // Keywords --------------------------------------------------------------------------------
 
-TKeyword::~TKeyword() {
-    DisplayObject = nullptr;
-}
-
 void TKeyword::SetText(const std::string& text) {
-    if (text == text_)
-        return;
-    std::string old = std::exchange(text_, text);
+    text_ = text;
     Item.Value = text;
-    if (!DisplayObject || !DisplayObject->Updating)
-        return;
-    std::string name = Item.Property ? Item.Property->Name : std::string();
-    for (TContactSortList* view : DisplayObject->Views) {
-        TCustomSearchList* list = nullptr;
-        switch (nameKindOf(name)) {
-        case NameKind::FirstName:
-            list = &view->FirstNameKeywords;
-            break;
-        case NameKind::LastName:
-            list = &view->LastNameKeywords;
-            break;
-        case NameKind::Department:
-            list = &view->DepartmentKeywords;
-            break;
-        case NameKind::None:
-            break;
-        }
-        std::vector<TCustomSearchList*> lists;
-        if (list)
-            lists.push_back(list);
-        if (name == "KEYWORD" || (Item.Property && Item.Property->IsKeywordSearch()))
-            lists.push_back(&view->Keywords);
-        for (TCustomSearchList* target : lists) {
-            RemoveEntryOf(*target, old, this);
-            if (!text.empty())
-                target->Add(text, this);
-        }
-    }
 }
 
 void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* displayObject,
-                  std::unique_ptr<TKeywordList>* displayKeywords) {
+                  KeywordKind kind) {
     if (mode == SyncMode::Purge) {
         for (int i = contactKeywords.Count() - 1; i >= 0; --i)
             if (contactKeywords.At(i)->Text().empty())
                 contactKeywords.Delete(i);
         return;
     }
+    std::vector<TLineKeyword>& copies = displayObject->KeywordCopies;
     for (int i = 0; i < contactKeywords.Count(); ++i) {
-        TKeyword& master = *contactKeywords.At(i);
-        std::string key = copyKey(master, *displayObject);
-        TKeywordList* copies = displayKeywords->get();
-        int at = copies && copies->Count() ? copies->IndexOf(key) : -1;
-        if (at >= 0) {
-            TKeyword& copy = *copies->At(at);
-            if (copy.Text() != master.Text()) {
-                copy.SetText(master.Text());
-                copy.Item.Sequence = master.Item.Sequence;
-            }
-            if (copy.Text().empty())
-                copies->Delete(at);
+        const TKeyword& master = *contactKeywords.At(i);
+        // A copy is the line's of that item and kind (the same item may come through two of the
+        // contact's lists into the same kind: it has one copy).
+        auto copy = std::find_if(copies.begin(), copies.end(), [&](const TLineKeyword& c) {
+            return c.Kind == kind && c.ItemRef == master.Item.ItemRef;
+        });
+        if (copy != copies.end()) {
+            setCopyText(*displayObject, *copy, master.Text());
+            if (copy->Text.empty())
+                copies.erase(copy);
         } else if (!blank(master.Text())) {
-            auto copy = std::make_unique<TKeyword>(displayObject->Contact);
-            copy->Item.Property = master.Item.Property;
-            copy->Item.ItemRef = master.Item.ItemRef;
-            copy->Item.Sequence = master.Item.Sequence;
-            copy->DisplayObject = displayObject;
-            copy->SetText(master.Text());
-            if (!copies)
-                copies = (*displayKeywords = std::make_unique<TKeywordList>()).get();
-            copies->Add(key, std::move(copy));
+            copies.push_back({master.Item.ItemRef, std::string(), kind});
+            setCopyText(*displayObject, copies.back(), master.Text());
         }
     }
 }
@@ -379,10 +347,10 @@ void TContactDetails::ResolvePropertyIDs() {
     for (int a = 0; a < kAddressFieldCount; ++a)
         if (TContactItemDetails* item = Address.MadeItem(static_cast<AddressField>(a)))
             item->Property = ContactPropertyNamed(AddressFieldName(static_cast<AddressField>(a)));
-    DepartmentKeywords.Item->Property = ContactPropertyNamed("ALTERNATE_DEPARTMENT");
-    FirstNameKeywords.Item->Property = ContactPropertyNamed("ALTERNATE_FIRST_NAME");
-    LastNameKeywords.Item->Property = ContactPropertyNamed("ALTERNATE_LAST_NAME");
-    Keywords.Item->Property = ContactPropertyNamed("KEYWORD");
+    DepartmentKeywords.Property = ContactPropertyNamed("ALTERNATE_DEPARTMENT");
+    FirstNameKeywords.Property = ContactPropertyNamed("ALTERNATE_FIRST_NAME");
+    LastNameKeywords.Property = ContactPropertyNamed("ALTERNATE_LAST_NAME");
+    Keywords.Property = ContactPropertyNamed("KEYWORD");
     Assistant->Item->Property = ContactPropertyNamed("ASSISTANT_CONTACT_REF");
     Alternates.Item->Property = ContactPropertyNamed("ALTERNATE_CONTACT_REF");
 }
@@ -485,11 +453,14 @@ TDisplayObject* TContactDetails::makeNumberLine(const TPhoneDetails& phone, bool
     line->SetNumber(phone.NumberText);
     copyFieldsToLine(*this, *line, regionName);
     DisplayObjects.Add(phone.PhoneRef, std::move(made));
-    SyncKeywords(SyncMode::Copy, FirstNameKeywords, line, &line->FirstNameKeywords);
-    SyncKeywords(SyncMode::Copy, LastNameKeywords, line, &line->LastNameKeywords);
-    SyncKeywords(SyncMode::Copy, DepartmentKeywords, line, &line->DepartmentKeywords);
-    SyncKeywords(SyncMode::Copy, NumberKeywords, line, &line->Keywords);
-    SyncKeywords(SyncMode::Copy, Keywords, line, &line->Keywords);
+    line->KeywordCopies.reserve(static_cast<size_t>(FirstNameKeywords.Count() + LastNameKeywords.Count() +
+                                                    DepartmentKeywords.Count() + NumberKeywords.Count() +
+                                                    Keywords.Count()));
+    SyncKeywords(SyncMode::Copy, FirstNameKeywords, line, KeywordKind::FirstName);
+    SyncKeywords(SyncMode::Copy, LastNameKeywords, line, KeywordKind::LastName);
+    SyncKeywords(SyncMode::Copy, DepartmentKeywords, line, KeywordKind::Department);
+    SyncKeywords(SyncMode::Copy, NumberKeywords, line, KeywordKind::Keyword);
+    SyncKeywords(SyncMode::Copy, Keywords, line, KeywordKind::Keyword);
     return line;
 }
 
@@ -687,7 +658,7 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
     case NameKind::None:
         if (name == "KEYWORD") {
             keywords = &contact->Keywords;
-            keywords->Item->Property = property;
+            keywords->Property = property;
         }
         break;
     }
@@ -722,19 +693,19 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
         TDisplayObject* line = contact->DisplayObjects.At(i);
         UpdatingLine updating(line);
         copyFieldsToLine(*contact, *line, regionName);
-        SyncKeywords(SyncMode::Copy, contact->FirstNameKeywords, line, &line->FirstNameKeywords);
-        SyncKeywords(SyncMode::Copy, contact->LastNameKeywords, line, &line->LastNameKeywords);
-        SyncKeywords(SyncMode::Copy, contact->DepartmentKeywords, line, &line->DepartmentKeywords);
-        SyncKeywords(SyncMode::Copy, contact->NumberKeywords, line, &line->Keywords);
-        SyncKeywords(SyncMode::Copy, contact->Keywords, line, &line->Keywords);
+        SyncKeywords(SyncMode::Copy, contact->FirstNameKeywords, line, KeywordKind::FirstName);
+        SyncKeywords(SyncMode::Copy, contact->LastNameKeywords, line, KeywordKind::LastName);
+        SyncKeywords(SyncMode::Copy, contact->DepartmentKeywords, line, KeywordKind::Department);
+        SyncKeywords(SyncMode::Copy, contact->NumberKeywords, line, KeywordKind::Keyword);
+        SyncKeywords(SyncMode::Copy, contact->Keywords, line, KeywordKind::Keyword);
         if (line->Details)
             line->Details->Name = line->GetName();
     }
     if (blank(value)) {
         if (numberKeyword)
-            SyncKeywords(SyncMode::Purge, contact->NumberKeywords, nullptr, nullptr);
+            SyncKeywords(SyncMode::Purge, contact->NumberKeywords, nullptr, KeywordKind::Keyword);
         if (keywords)
-            SyncKeywords(SyncMode::Purge, *keywords, nullptr, nullptr);
+            SyncKeywords(SyncMode::Purge, *keywords, nullptr, KeywordKind::Keyword);
     }
 }
 
@@ -818,10 +789,10 @@ void TContactList::UpdateContactNumberKeyword(int32_t numberType, int32_t sequen
         for (int i = 0; i < contact->DisplayObjects.Count(); ++i) {
             TDisplayObject* line = contact->DisplayObjects.At(i);
             UpdatingLine updating(line);
-            SyncKeywords(SyncMode::Copy, contact->NumberKeywords, line, &line->Keywords);
+            SyncKeywords(SyncMode::Copy, contact->NumberKeywords, line, KeywordKind::Keyword);
         }
         if (blank(text))
-            SyncKeywords(SyncMode::Purge, contact->NumberKeywords, nullptr, nullptr);
+            SyncKeywords(SyncMode::Purge, contact->NumberKeywords, nullptr, KeywordKind::Keyword);
     } catch (const std::exception& e) {
         EXCEPTION("TContactList.UpdateContactNumberKeyword", e.what());
     }
@@ -835,19 +806,17 @@ void TContactList::DeleteContactNumberKeyword(int32_t numberType, std::string_vi
             return;
         for (int i = 0; i < contact->DisplayObjects.Count(); ++i) {
             TDisplayObject* line = contact->DisplayObjects.At(i);
-            if (!line->Keywords)
-                continue;
-            TKeywordList& copies = *line->Keywords;
-            for (int k = copies.Count() - 1; k >= 0; --k) {
-                TKeyword* copy = copies.At(k);
-                if (copy->Item.ItemRef != phoneRef &&
-                    !(copy->DisplayObject && copy->DisplayObject->PhoneRef == phoneRef))
+            std::vector<TLineKeyword>& copies = line->KeywordCopies;
+            for (size_t k = copies.size(); k-- > 0;) {
+                TLineKeyword& copy = copies[k];
+                if (copy.Kind != KeywordKind::Keyword ||
+                    (copy.ItemRef != phoneRef && line->PhoneRef != phoneRef))
                     continue;
                 {
                     UpdatingLine updating(line);
-                    copy->SetText(std::string());
+                    setCopyText(*line, copy, std::string());
                 }
-                copies.Delete(k);
+                copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(k));
             }
         }
     } catch (const std::exception& e) {

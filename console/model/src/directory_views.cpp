@@ -105,6 +105,20 @@ void TContactSortList::ColumnTextChanging(int textColumn) {
             ownColumnList(column);
 }
 
+TCustomSearchList& TContactSortList::KeywordList(KeywordKind kind) {
+    switch (kind) {
+    case KeywordKind::FirstName:
+        return FirstNameKeywords;
+    case KeywordKind::LastName:
+        return LastNameKeywords;
+    case KeywordKind::Department:
+        return DepartmentKeywords;
+    case KeywordKind::Keyword:
+        break;
+    }
+    return Keywords;
+}
+
 void TContactSortList::AddDisplayObject(TDisplayObject* line) {
     AddDisplayObjects({line});
 }
@@ -119,13 +133,12 @@ void TContactSortList::AddDisplayObjects(const std::vector<TDisplayObject*>& lin
             itemsOfLine(*line, items);
         return items;
     };
-    // The keyword copies the lines hold go into the keyword lists they stand for.
-    auto keywordsOf = [&gather](std::unique_ptr<TKeywordList> TDisplayObject::*which) {
-        return gather([which](TDisplayObject& line, std::vector<TCustomSearchValue>& items) {
-            const TKeywordList* copies = (line.*which).get();
-            for (int i = 0; copies && i < copies->Count(); ++i)
-                if (!copies->At(i)->Text().empty())
-                    items.push_back({copies->At(i)->Text(), copies->At(i)});
+    // The lines' keyword copies go into the keyword lists of their kinds.
+    auto keywordsOf = [&gather](KeywordKind kind) {
+        return gather([kind](TDisplayObject& line, std::vector<TCustomSearchValue>& items) {
+            for (const TLineKeyword& copy : line.KeywordCopies)
+                if (copy.Kind == kind && !copy.Text.empty())
+                    items.push_back({copy.Text, &line});
         });
     };
     const std::function<void()> fills[] = {
@@ -139,10 +152,10 @@ void TContactSortList::AddDisplayObjects(const std::vector<TDisplayObject*>& lin
                 items.push_back({line.GetNumber(), &line});
             }));
         },
-        [&] { FirstNameKeywords.AddAll(keywordsOf(&TDisplayObject::FirstNameKeywords)); },
-        [&] { LastNameKeywords.AddAll(keywordsOf(&TDisplayObject::LastNameKeywords)); },
-        [&] { DepartmentKeywords.AddAll(keywordsOf(&TDisplayObject::DepartmentKeywords)); },
-        [&] { Keywords.AddAll(keywordsOf(&TDisplayObject::Keywords)); },
+        [&] { FirstNameKeywords.AddAll(keywordsOf(KeywordKind::FirstName)); },
+        [&] { LastNameKeywords.AddAll(keywordsOf(KeywordKind::LastName)); },
+        [&] { DepartmentKeywords.AddAll(keywordsOf(KeywordKind::Department)); },
+        [&] { Keywords.AddAll(keywordsOf(KeywordKind::Keyword)); },
         [&] {
             for (TDisplayObject* line : lines)
                 line->Views.push_back(this);
@@ -284,14 +297,8 @@ void TContactSortList::RemoveDisplayObject(TDisplayObject* line) {
     for (int column = 0; column < kColumnCount; ++column)
         if (TCustomSearchList* list = ColumnList(column); list && !SharesColumnList(column))
             RemoveEntryOf(*list, line->GetColumnText(column), line);
-    auto removeKeywords = [](TCustomSearchList& target, const std::unique_ptr<TKeywordList>& copies) {
-        for (int i = 0; copies && i < copies->Count(); ++i)
-            RemoveEntryOf(target, copies->At(i)->Text(), copies->At(i));
-    };
-    removeKeywords(FirstNameKeywords, line->FirstNameKeywords);
-    removeKeywords(LastNameKeywords, line->LastNameKeywords);
-    removeKeywords(DepartmentKeywords, line->DepartmentKeywords);
-    removeKeywords(Keywords, line->Keywords);
+    for (const TLineKeyword& copy : line->KeywordCopies)
+        RemoveEntryOf(KeywordList(copy.Kind), copy.Text, line);
     RemoveEntryOf(FilterList, {}, line);
 }
 

@@ -47,6 +47,11 @@ TDisplayObject::TDisplayObject(bool monitored) {
     SetMonitored(monitored);
 }
 
+int TDisplayObject::KeywordCount(KeywordKind kind) const {
+    return static_cast<int>(std::count_if(KeywordCopies.begin(), KeywordCopies.end(),
+                                          [kind](const TLineKeyword& copy) { return copy.Kind == kind; }));
+}
+
 TDisplayObject::~TDisplayObject() {
     // A search result taken before may still name the line.
     for (TContactSortList* view : Views)

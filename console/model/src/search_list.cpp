@@ -336,32 +336,31 @@ int TCustomSearchList::checked(int index) const {
 }
 
 TCustomSearchList::Slot TCustomSearchList::storeKey(std::string_view key, TObject* obj) {
-    if (keys_.size() + key.size() > std::numeric_limits<uint32_t>::max())
+    if (keys().size() + key.size() > std::numeric_limits<uint32_t>::max())
         throw std::length_error("Keyed list keys too long");
-    const Slot slot{obj, static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(key.size())};
-    keys_.append(key);
+    const Slot slot{obj, static_cast<uint32_t>(keys().size()), static_cast<uint32_t>(key.size())};
+    keys().append(key);
     return slot;
 }
 
 void TCustomSearchList::keyReleased(const Slot& slot) {
-    releasedKeyBytes_ += slot.Length;
-    if (entries_.empty()) {
-        keys_.clear();
-        releasedKeyBytes_ = 0;
+    if (entries().empty()) {
+        store_.reset();
         return;
     }
+    released() += slot.Length;
     // Packed when most of the block is bytes of removed entries.
-    if (releasedKeyBytes_ < 4096 || releasedKeyBytes_ < keys_.size() / 2)
+    if (released() < 4096 || released() < keys().size() / 2)
         return;
     std::string packed;
-    packed.reserve(keys_.size() - releasedKeyBytes_);
-    entries_.forEach([&](Slot& s) {
+    packed.reserve(keys().size() - released());
+    entries().forEach([&](Slot& s) {
         const uint32_t offset = static_cast<uint32_t>(packed.size());
-        packed.append(keys_, s.Offset, s.Length);
+        packed.append(keys(), s.Offset, s.Length);
         s.Offset = offset;
     });
-    keys_ = std::move(packed);
-    releasedKeyBytes_ = 0;
+    keys() = std::move(packed);
+    released() = 0;
 }
 
 int TCustomSearchList::Add(std::string_view key, TObject* obj) {
@@ -403,7 +402,7 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
     // The byte forms follow the selected compare function. A list that compares its own way
     // sorts by its own compare: a sorted run agrees with it only when every neighbour does.
     sortByForm(sorted, keyOf, compare_);
-    const size_t oldBytes = keys_.size();
+    const size_t oldBytes = keys().size();
     std::vector<Slot> added;
     added.reserve(sorted.size());
     ReserveKeyBytes(fresh.size() - sorted.size());
@@ -418,31 +417,31 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
             std::stable_sort(sorted.begin(), sorted.end(), [&](const Item& a, const Item& b) {
                 return CompareKeys(keyOf(a), keyOf(b)) < 0;
             });
-            keys_.resize(oldBytes);
+            keys().resize(oldBytes);
             added.clear();
             for (const Item& item : sorted)
                 added.push_back(storeKey(keyOf(item), item.obj));
             break;
         }
     }
-    if (entries_.empty()) {
+    if (entries().empty()) {
         for (const Slot& slot : added)
-            entries_.push_back(slot);
+            entries().push_back(slot);
         return;
     }
     // The new entries, in their order, go after the old ones with equal keys: a stable merge.
     // Each new key's place among the old ones is found by a galloping search from the place of
     // the one before, so a few keys added to a long list cost a few compares each, not a walk.
-    const size_t old = entries_.size();
+    const size_t old = entries().size();
     // The old entries side by side: the search and the merge read them in place.
     std::vector<Slot> before;
     before.reserve(old);
-    entries_.forEach([&before](const Slot& s) { before.push_back(s); });
+    entries().forEach([&before](const Slot& s) { before.push_back(s); });
     std::vector<Slot> merged;
     merged.reserve(old + added.size());
     size_t i = 0;
     for (const Slot& slot : added) {
-        const std::string_view key = std::string_view(keys_).substr(slot.Offset, slot.Length);
+        const std::string_view key = std::string_view(keys()).substr(slot.Offset, slot.Length);
         const auto after = [&](size_t at) { return CompareKeys(key, this->keyOf(before[at])) >= 0; };
         size_t lo = i, step = 1;
         while (lo + step <= old && after(lo + step - 1)) {
@@ -463,38 +462,40 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
         merged.push_back(slot);
     }
     merged.insert(merged.end(), before.begin() + static_cast<std::ptrdiff_t>(i), before.end());
-    entries_.clear();
+    entries().clear();
     for (const Slot& slot : merged)
-        entries_.push_back(slot);
+        entries().push_back(slot);
 }
 
 void TCustomSearchList::FillFromBlock(std::string block, const std::vector<uint32_t>& starts,
                                       const std::vector<uint32_t>& order,
                                       const std::vector<TObject*>& objects) {
-    if (!entries_.empty())
+    if (!entries().empty())
         throw std::logic_error("FillFromBlock on a list with entries");
     if (block.size() > std::numeric_limits<uint32_t>::max())
         throw std::length_error("Keyed list keys too long");
-    keys_ = std::move(block);
-    releasedKeyBytes_ = 0;
+    keys() = std::move(block);
+    released() = 0;
     for (uint32_t i : order)
-        entries_.push_back({objects[i], starts[i], starts[i + 1] - starts[i]});
+        entries().push_back({objects[i], starts[i], starts[i + 1] - starts[i]});
 }
 
 void TCustomSearchList::CopyEntriesOf(const TCustomSearchList& other) {
-    if (!entries_.empty())
+    if (Count() > 0)
         throw std::logic_error("CopyEntriesOf on a list with entries");
     compare_ = other.compare_;
-    keys_ = other.keys_;
-    releasedKeyBytes_ = other.releasedKeyBytes_;
-    other.entries_.forEach([this](const Slot& s) { entries_.push_back(s); });
+    if (other.Count() == 0)
+        return;
+    keys() = other.keys();
+    released() = other.store().releasedKeyBytes;
+    other.entries().forEach([this](const Slot& s) { entries().push_back(s); });
 }
 
 void TCustomSearchList::InsertEntry(int position, std::string storedKey, TObject* obj) {
     if (position > Count())
         indexError(position, Count());
     const Slot slot = storeKey(storedKey, obj);
-    entries_.insert(position < 0 ? entries_.size() : static_cast<size_t>(position), slot);
+    entries().insert(position < 0 ? entries().size() : static_cast<size_t>(position), slot);
 }
 
 int TCustomSearchList::FindInsertPosition(std::string_view key) const {
@@ -503,13 +504,13 @@ int TCustomSearchList::FindInsertPosition(std::string_view key) const {
 
 int TCustomSearchList::insertPosition(std::string_view k) const {
     // After the last entry whose key is not greater; -1 for the end.
-    const size_t at = entries_.partitionPoint([&](const Slot& s) { return CompareKeys(k, keyOf(s)) >= 0; });
-    return at == entries_.size() ? -1 : static_cast<int>(at);
+    const size_t at = entries().partitionPoint([&](const Slot& s) { return CompareKeys(k, keyOf(s)) >= 0; });
+    return at == entries().size() ? -1 : static_cast<int>(at);
 }
 
 int TCustomSearchList::lowerBound(std::string_view k) const {
     return static_cast<int>(
-        entries_.partitionPoint([&](const Slot& s) { return CompareKeys(k, keyOf(s)) > 0; }));
+        entries().partitionPoint([&](const Slot& s) { return CompareKeys(k, keyOf(s)) > 0; }));
 }
 
 int TCustomSearchList::IndexOf(std::string_view key) const {
@@ -556,7 +557,7 @@ int TCustomSearchList::FindNearestIgnoringChars(std::string_view key, std::strin
 
 int TCustomSearchList::IndexOfObject(const TObject* obj) const {
     int at = 0, found = -1;
-    entries_.forEach([&](const Slot& s) {
+    entries().forEach([&](const Slot& s) {
         if (found < 0 && s.Obj == obj)
             found = at;
         ++at;
@@ -573,29 +574,32 @@ int TCustomSearchList::IndexOfEntry(std::string_view key, const TObject* obj) co
 }
 
 TObject* TCustomSearchList::GetObject(int index) const {
-    return entries_[static_cast<size_t>(checked(index))].Obj;
+    return entries()[static_cast<size_t>(checked(index))].Obj;
 }
 
 void TCustomSearchList::SetObject(int index, TObject* obj) {
-    entries_[static_cast<size_t>(checked(index))].Obj = obj;
+    entries()[static_cast<size_t>(checked(index))].Obj = obj;
 }
 
 TCustomSearchEntry TCustomSearchList::Entry(int index) const {
     const size_t at = static_cast<size_t>(checked(index));
-    return {keyAt(at), entries_[at].Obj};
+    return {keyAt(at), entries()[at].Obj};
 }
 
 void TCustomSearchList::Delete(int index) {
     const size_t at = static_cast<size_t>(checked(index));
-    const Slot slot = entries_[at];
-    entries_.erase(at);
+    const Slot slot = entries()[at];
+    entries().erase(at);
     keyReleased(slot);
 }
 
 void TCustomSearchList::Clear() {
-    entries_.clear();
-    keys_.clear();
-    releasedKeyBytes_ = 0;
+    store_.reset();
+}
+
+const TCustomSearchList::Store& TCustomSearchList::emptyStore() {
+    static const Store empty;
+    return empty;
 }
 
 // ---- TCustomIntSearchList ----

@@ -53,8 +53,6 @@ void collect(uint8_t column, bool showDuplicates, const TCustomSearchList& sourc
             break;
         TObject* obj = source.GetObject(i);
         auto* line = dynamic_cast<TDisplayObject*>(obj);
-        if (auto* keyword = dynamic_cast<TKeyword*>(obj))
-            line = keyword->DisplayObject;
         if (line == nullptr)
             continue;
         if (!showDuplicates && !taken.insert(line).second)

@@ -192,12 +192,37 @@ TEST_F(DirectoryViewTest, EmptiedFirstNameLeavesTheItemAndEveryViewsKeywordList)
     EXPECT_EQ(contact->Item(ContactField::FIRST_NAME).Value, "");
     EXPECT_EQ(contact->Item(ContactField::FIRST_NAME).ItemRef, "");
     EXPECT_EQ(contact->FirstNameKeywords.Count(), 0);
-    EXPECT_EQ(line->FirstNameKeywords->Count(), 0);
+    EXPECT_EQ(line->KeywordCount(KeywordKind::FirstName), 0);
     for (TContactSortList* view : {&dirViews().InternalView, &dirViews().BusyLampView}) {
         EXPECT_EQ(view->FirstNameKeywords.Count(), 0);
         EXPECT_EQ(view->ColumnList(0)->Key(0), "Adams"); // empty first name, then the last name
     }
     EXPECT_EQ(contact->GetListName(), "Adams");
+}
+
+// A keyword-searchable first name is both a first-name keyword and a plain keyword of the line;
+// renamed while shown, each is re-keyed in its own list only, and the line taken out leaves no
+// entry behind in either.
+TEST_F(DirectoryViewTest, RenamedKeywordSearchableNameStaysInItsOwnListsAndGoesWithTheLine) {
+    context.G_ContactPropertiesList->FindProperty("FIRST_NAME")->KeywordSearch = "Y";
+    TContactDetails* contact = addContact("C1", "Ann", "Adams");
+    TDisplayObject* line = addNumber(contact, "N1", "201", 1, dirViews().InternalView);
+    TContactSortList& view = dirViews().InternalView;
+    ASSERT_GE(view.FirstNameKeywords.IndexOf("Ann"), 0);
+    ASSERT_GE(view.Keywords.IndexOf("Ann"), 0);
+
+    contacts().ApplyContactItem(contact, propertyRef("FIRST_NAME"), 1, "Bea", "C1-F");
+
+    for (TCustomSearchList* list : {&view.FirstNameKeywords, &view.Keywords}) {
+        EXPECT_EQ(list->IndexOf("Ann"), -1);
+        int bea = 0;
+        for (int i = 0; i < list->Count(); ++i)
+            bea += list->KeyView(i) == "Bea" && list->GetObject(i) == line;
+        EXPECT_EQ(bea, 1);
+    }
+    contacts().DeleteContactNumber("N1");
+    EXPECT_EQ(view.FirstNameKeywords.Count(), 0);
+    EXPECT_EQ(view.Keywords.Count(), 0);
 }
 
 TEST_F(DirectoryViewTest, NumberKeywordFollowsTheNumberAndGoesWithIt) {

@@ -244,7 +244,8 @@ protected:
         overflow->OverflowType = overflowType;
         overflow->DestinationType = destinationType;
         overflow->Destination = destination;
-        server->Overflows.Add(overflow->OverflowKey, std::move(overflow));
+        const std::string key = overflow->OverflowKey; // read before the record is moved
+        server->Overflows.Add(key, std::move(overflow));
         context.G_QueueIndex->Add(ref, std::move(server));
     }
     static std::vector<std::string> rows(const TQueuesListBox& list) {

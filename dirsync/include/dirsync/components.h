@@ -4,8 +4,8 @@
 // shuts it down and frees it; the components raise their events on their own threads.
 //
 // TSynchComponents makes the database layer (sync_databases.h), the CT-connection manager
-// (ct_connection.h) and, for the others, stand-ins that do what a start on a fresh data root
-// needs and no more: the external server has no sources and the management server only listens.
+// (ct_connection.h), the management server (mgmt_server.h) and, for the external server, a
+// stand-in that does what a start on a fresh data root needs and no more: it has no sources.
 // See docs/dirsync.md.
 #pragma once
 
@@ -13,15 +13,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "dirsync/realtime.h"
 #include "dirsync/settings.h"
 #include "dirsync/synch_record.h"
 #include "platform/loop.h"
-
-namespace serverlink {
-class TGenericIPServer;
-}
 
 namespace dirsync {
 
@@ -67,6 +64,8 @@ public:
     virtual void ShutDownDatabases() = 0;
     virtual bool StaticConnected() const = 0;
     virtual bool DynamicConnected() const = 0;
+    // The configuration the last fetch loaded, for the reports; null when there is none.
+    virtual const directory::TStaticConfigDetails* StaticConfiguration() const { return nullptr; }
 
 protected:
     Events events_;
@@ -126,11 +125,23 @@ protected:
     Events events_;
 };
 
-// The management server for the sync manager program.
+// The management server for the sync manager program (mgmt_server.h). It raises its events on
+// its loop; the answers may be sent from any thread.
 class TVelLDAPServer {
 public:
+    struct Events : TComponentEvents {
+        // A manager connection was accepted (address, host name, port) or closed.
+        std::function<void(uint32_t clientId, const std::string& address, const std::string& hostName,
+                           uint16_t port)>
+            OnConnect;
+        std::function<void(uint32_t clientId)> OnDisconnect;
+        // A request record of a register, debug, property, realtime or configuration request;
+        // the owner answers inside the call.
+        std::function<void(uint32_t clientId, std::string_view record)> OnRequest;
+    };
+
     virtual ~TVelLDAPServer() = default;
-    void SetEvents(TComponentEvents events) { events_ = std::move(events); }
+    void SetEvents(Events events) { events_ = std::move(events); }
     // Throws when the port cannot be listened on (0: the system picks one).
     virtual void StartServer(uint16_t port) = 0;
     virtual void StopServer() = 0;
@@ -139,9 +150,13 @@ public:
     // The answers to a request of connection `clientId`.
     virtual void SendConfirmation(uint32_t clientId, int32_t requestNo) = 0;
     virtual void SendFailure(uint32_t clientId, int32_t requestNo, int32_t reason) = 0;
+    // The registration information after a register or unregister.
+    virtual void SendRegistrationInfo(uint32_t, bool /*registered*/, uint16_t /*clientType*/) {}
+    // One built message (one or more records); false when it was not queued.
+    virtual bool SendData(uint32_t, const std::string&) { return false; }
 
 protected:
-    TComponentEvents events_;
+    Events events_;
 };
 
 // Makes the components; by default the stand-ins below. The settings object outlives them.
@@ -186,23 +201,6 @@ public:
 
 private:
     bool running_ = false;
-};
-
-// The management server's listener; it answers nothing yet. Loop thread only.
-class TListeningServer : public TVelLDAPServer {
-public:
-    explicit TListeningServer(platform::EventLoop& loop);
-    ~TListeningServer() override;
-    void StartServer(uint16_t port) override;
-    void StopServer() override;
-    bool Listening() const override;
-    uint16_t Port() const override;
-    void SendConfirmation(uint32_t, int32_t) override {}
-    void SendFailure(uint32_t, int32_t, int32_t) override {}
-
-private:
-    platform::EventLoop& loop_;
-    std::unique_ptr<serverlink::TGenericIPServer> server_;
 };
 
 } // namespace dirsync

@@ -56,6 +56,17 @@ public:
         platform::Locker hold(lock_);
         registered_ = on;
     }
+    uint16_t ClientType() const {
+        platform::Locker hold(lock_);
+        return clientType_;
+    }
+    // A register of the program: its client type and application name as sent.
+    void Register(uint16_t clientType, std::string applicationName) {
+        platform::Locker hold(lock_);
+        registered_ = true;
+        clientType_ = clientType;
+        applicationName_ = std::move(applicationName);
+    }
     // The connection's fields for log lines, as they stand.
     std::vector<std::string> LogFields() const {
         platform::Locker hold(lock_);
@@ -70,6 +81,8 @@ private:
     const uint32_t id_;
     mutable platform::CriticalSection lock_;
     bool registered_ GUARDED_BY(lock_) = false;
+    uint16_t clientType_ GUARDED_BY(lock_) = 0;
+    std::string applicationName_ GUARDED_BY(lock_);
     std::vector<std::string> logFields_ GUARDED_BY(lock_);
 };
 
@@ -84,6 +97,16 @@ public:
     // Hold Lock() while the connection is used: it may be closed on another thread.
     TLDAPClientConn* Find(uint32_t id) const { return FindObject(Key(id)); }
     bool Remove(uint32_t id) { return Delete(Key(id)); }
+    // The registered connections of this client type.
+    int CountRegistered(uint16_t clientType) const {
+        platform::Locker hold(Lock());
+        int n = 0;
+        for (int i = 0; i < Count(); ++i)
+            if (const TLDAPClientConn* c = GetObjectAt(i);
+                c && c->Registered() && c->ClientType() == clientType)
+                ++n;
+        return n;
+    }
 };
 
 struct TRealtimeDetails {

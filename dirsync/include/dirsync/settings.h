@@ -26,6 +26,8 @@ struct TLogLevel {
 
 // Switch bits of the "Management Level" value.
 enum TManagementSwitch { RequestInd = 16, ProcessInd = 17, MSIResponseInd = 18, DBResponseInd = 19 };
+// Switch bits of the "Network Level" value.
+enum TNetworkSwitch { CommsDebugInd = 16, CommsErrorInd = 17, TCPIPRequestInd = 18, TCPIPEventInd = 19 };
 // Switch bits of the "Vel Source Level" value.
 enum TVelSourceSwitch {
     DBErrorsInd = 16,
@@ -61,6 +63,8 @@ struct TConfigurationDetails {
     std::string DefaultServerName;
     uint16_t ManagementPort = 0;
     bool DeleteObsoleteContactProperties = false;
+    // Defaults "Server Allowed Addresses": who may reach the management port (see mgmt_server.h).
+    std::string AllowedAddresses;
     uint32_t ManagementLogValue = 0, MSIServerLogValue = 0, NetworkLogValue = 0, VelSourceLogValue = 0,
              ExtSourceLogValue = 0;
     std::string TraceFileName;

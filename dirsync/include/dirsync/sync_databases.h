@@ -54,6 +54,9 @@ public:
 
     // The configuration the last fetch loaded.
     const directory::TStaticConfigDetails& Configuration() const { return *configuration_; }
+    const directory::TStaticConfigDetails* StaticConfiguration() const override {
+        return configuration_.get();
+    }
     TVSSQLDatabase& Wrapper() { return sql_; }
 
     // --- contact readers (static database; each reads nothing while it is not connected) ---

@@ -32,6 +32,8 @@
 
 namespace dirsync {
 
+class TMgmtRequests;
+
 enum class TSystemState : uint8_t {
     issUnknown = 0,
     issInitializing = 1,
@@ -171,6 +173,8 @@ private:
     TComponentSlot<TVelMSIServer> msiServer_;
     TComponentSlot<TExternalServer> externalServer_;
     TComponentSlot<TVelLDAPServer> managementServer_;
+    // The answers to the sync manager program; comms loop only.
+    std::unique_ptr<TMgmtRequests> requests_;
 };
 
 } // namespace dirsync

@@ -451,7 +451,8 @@ TEST_F(MultiSessionTest, EveryRequestArrivesByteExactAndIsConfirmed) {
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(cdssim::toHex(got[i].Bytes), cdssim::toHex(expected[i])) << "request " << i;
-    // Each directory write is answered with a confirmation for its invoke ID.
+    // Each directory write is answered with a confirmation for its invoke ID (and the record's
+    // reference, which the simulator gives as a server does).
     ASSERT_TRUE(log.waitCount(2, 10));
     std::vector<std::string> confirmations;
     for (const auto& line : events())
@@ -459,7 +460,8 @@ TEST_F(MultiSessionTest, EveryRequestArrivesByteExactAndIsConfirmed) {
             confirmations.push_back(line);
     ASSERT_GE(confirmations.size(), 10u);
     for (size_t i = 0; i < 10; ++i)
-        EXPECT_EQ(confirmations[i], "2 id=" + std::to_string(ids[i]) + " reason=0 ref=") << i;
+        EXPECT_EQ(confirmations[i].rfind("2 id=" + std::to_string(ids[i]) + " reason=0 ref=", 0), 0u)
+            << confirmations[i];
 }
 
 TEST_F(MultiSessionTest, AnswersFollowTheServerRules) {

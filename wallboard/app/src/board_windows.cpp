@@ -3,14 +3,18 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "platform/ui_text.h"
 #include "wallboard/alarms.h"
+#include "wallboard/app/colour_font_form.h"
 
 namespace wallboard {
 
@@ -61,6 +65,11 @@ void TQStatPanel::PlaceAt(const QRect& where, bool smallTitle) {
     SmallTitle = false;
 }
 
+void TQStatPanel::SetTitleHeight(int title) {
+    layout()->activate();
+    splitter_->setSizes({title, std::max(0, splitter_->height() - title - splitter_->handleWidth())});
+}
+
 void TQStatPanel::Show(const TQStatItem& item) {
     SetColorStart(item.PanelColour);
     SetBackGroundEffect(TDirection::bdFlat);
@@ -85,17 +94,53 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
     p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
     setPalette(p);
     setAutoFillBackground(true);
+    Scroller = new QScrollArea(this); // fills the window (resizeEvent)
+    Scroller->setObjectName("Scroller");
+    Scroller->setFrameShape(QFrame::NoFrame);
+    Scroller->setWidgetResizable(false);
+    Scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroller->viewport()->setPalette(p);
+    Scroller->viewport()->setAutoFillBackground(true);
+    Scroller->viewport()->installEventFilter(this);
+    Client = new QWidget;
+    Client->setObjectName("Client");
+    Client->setPalette(p);
+    Client->setAutoFillBackground(true);
+    Scroller->setWidget(Client);
+    Scroller->setGeometry(rect());
     PanelMenu = new QMenu(this);
     PanelMenu->setObjectName("PanelMenu");
+    FontsAction = PanelMenu->addAction("&Fonts, Colours && Thresholds...");
+    connect(FontsAction, &QAction::triggered, this, [this] {
+        if (!model_ || menuSlot_ < 0 || menuSlot_ >= model_->Panels())
+            return;
+        std::string name;
+        if (model_->Kind() == TWindowProperties::TKind::Queue) {
+            const TDefaultQueueInfo* q = static_cast<TQueueProperties&>(*model_).QueueInfo;
+            name = q ? q->QueueName : std::string();
+        } else {
+            const TDefaultAgent* a = static_cast<TAgentProperties&>(*model_).AgentInfo;
+            name = a ? a->LoginName : std::string();
+        }
+        TColourFontForm dialog(this);
+        dialog.SetEnvironment(*model_, menuSlot_, name);
+        dialog.OnApplied = [this] {
+            if (OnLayoutChanged)
+                OnLayoutChanged();
+        };
+        dialog.exec();
+    });
     AcknowledgeAction = PanelMenu->addAction("&Acknowledge Alarm");
     connect(AcknowledgeAction, &QAction::triggered, this, [this] {
         if (model_ && menuSlot_ >= 0 && menuSlot_ < model_->Panels())
             model_->Engine().AcknowledgeAlarm(*model_, model_->Panel(menuSlot_));
     });
     for (int i = 0; i < model.Panels(); ++i) {
-        auto* panel = new TQStatPanel(this);
+        auto* panel = new TQStatPanel(Client);
         panel->setObjectName(QString("Panel%1").arg(i));
         panel->Moveable = true;
+        panel->installEventFilter(this);
         panel->OnMouseDown = [this, i](TGradPan& clicked, Qt::MouseButton button, QPoint global) {
             if (model_)
                 model_->MovePanelFirst(i);
@@ -139,23 +184,37 @@ void TDataWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+namespace {
+bool voiceWindow(const TWindowProperties& m) {
+    if (m.Kind() != TWindowProperties::TKind::Queue)
+        return false;
+    const TDefaultQueueInfo* q = static_cast<const TQueueProperties&>(m).QueueInfo;
+    return q && (q->QueueType == queuetype::Voice || q->QueueRef == kSumUpAllVoiceSessions);
+}
+} // namespace
+
 void TDataWindow::ShowQueueStats() {
     TWindowProperties& m = *model_;
+    const bool queue = m.Kind() == TWindowProperties::TKind::Queue;
+    const bool voice = voiceWindow(m);
+    // Number of ... and Free ... of a voice session stay hidden.
+    auto skipped = [&](int slot) { return voice && (slot == 3 || slot == 4); };
     bool any = false;
     for (int i = 0; i < m.Panels(); ++i)
-        any = any || m.ShownItems[static_cast<size_t>(i)];
+        any = any || (m.ShownItems[static_cast<size_t>(i)] && !skipped(i));
     if (!any) {
-        // Calls Waiting, Number of ... and Abandoned Calls; the first three of a user window.
-        const bool queue = m.Kind() == TWindowProperties::TKind::Queue;
-        for (int slot : queue ? std::vector<int>{0, 3, 6} : std::vector<int>{0, 1, 2})
-            if (slot < m.Panels())
+        // Calls Waiting, Number of ... (not for voice) and Abandoned Calls; a user window's
+        // Non Vel Inbound Calls, Queue Calls and User Inbound Calls.
+        for (int slot : queue ? std::vector<int>{0, 3, 6} : std::vector<int>{6, 10, 8})
+            if (slot < m.Panels() && !skipped(slot))
                 m.ShownItems[static_cast<size_t>(slot)] = true;
     }
     for (int i = 0; i < m.Panels(); ++i) {
-        m.Panel(i).SetVisibility(m.ShownItems[static_cast<size_t>(i)]);
+        if (!skipped(i))
+            m.Panel(i).SetVisibility(m.ShownItems[static_cast<size_t>(i)]);
         panels_[static_cast<size_t>(i)]->Show(m.Panel(i));
     }
-    tile();
+    TileAllPanels();
 }
 
 void TDataWindow::LineChanged(int index) {
@@ -168,33 +227,207 @@ void TDataWindow::LineChanged(int index) {
 
 void TDataWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    tile();
+    Scroller->setGeometry(rect());
+    switch (layout_) {
+    case TLayout::Kept:
+        PanelPositionChanged();
+        break;
+    case TLayout::Row:
+        RowAllPanels();
+        break;
+    case TLayout::Column:
+        ColumnAllPanels();
+        break;
+    case TLayout::Tile:
+        TileAllPanels();
+        break;
+    }
 }
 
-// Rows of about equal panels filling the window.
-void TDataWindow::tile() {
+bool TDataWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide) {
+        if (watched == Scroller->viewport()) {
+            if (type == QEvent::Resize)
+                PanelPositionChanged();
+        } else if (watched->parent() == Client) {
+            PanelPositionChanged();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TDataWindow::PanelPositionChanged() {
+    if (!model_ || arranging_)
+        return;
+    // What the shown panels cover, from the area's origin.
+    int right = 0, bottom = 0;
+    for (const TQStatPanel* panel : panels_)
+        if (!panel->isHidden()) {
+            right = std::max(right, panel->x() + panel->width());
+            bottom = std::max(bottom, panel->y() + panel->height());
+        }
+    // Decided from the whole area (known also while a resize of the hidden window is pending):
+    // a bar that shows takes room from the other direction.
+    const QSize whole = Scroller->size();
+    const int across = Scroller->verticalScrollBar()->sizeHint().width();
+    const int down = Scroller->horizontalScrollBar()->sizeHint().height();
+    bool needAcross = false, needDown = false;
+    if (model_->Kind() == TWindowProperties::TKind::Queue) {
+        needAcross = right > whole.width();
+        needDown = bottom > whole.height();
+        if (needAcross && !needDown)
+            needDown = bottom > whole.height() - down;
+        if (needDown && !needAcross)
+            needAcross = right > whole.width() - across;
+    }
+    arranging_ = true;
+    Scroller->setHorizontalScrollBarPolicy(needAcross ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    Scroller->setVerticalScrollBarPolicy(needDown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    arranging_ = false;
+    // The scrolled area reaches the farthest panel and fills what is visible.
+    const QSize visibleNow(whole.width() - (needDown ? across : 0), whole.height() - (needAcross ? down : 0));
+    const QSize area(std::max(visibleNow.width(), right), std::max(visibleNow.height(), bottom));
+    if (Client->size() != area) {
+        arranging_ = true;
+        Client->resize(area);
+        arranging_ = false;
+    }
+}
+
+std::vector<TQStatPanel*> TDataWindow::shownPanels() const {
     // In the panel list's order: a panel clicked last in a queue window comes first.
     std::vector<TQStatPanel*> shown;
     if (!model_)
-        return;
+        return shown;
     for (int line = 0; line < model_->StatList.Count(); ++line) {
         const int slot = model_->SlotOf(line);
         if (slot >= 0 && !panels_[static_cast<size_t>(slot)]->isHidden())
             shown.push_back(panels_[static_cast<size_t>(slot)]);
     }
-    const int n = static_cast<int>(shown.size());
-    if (n == 0)
-        return;
-    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
-    const int rows = (n + columns - 1) / columns;
-    const int h = height() / rows;
-    int i = 0;
-    for (int r = 0; r < rows; ++r) {
-        const int inRow = std::min(columns, n - i);
-        const int w = width() / inRow;
-        for (int c = 0; c < inRow; ++c, ++i)
-            shown[static_cast<size_t>(i)]->PlaceAt(QRect(c * w, r * h, w, h), true);
+    return shown;
+}
+
+void TDataWindow::TilePanels(int first, int w1, int h1, int w2, int h2) {
+    // Arranged in what shows without scroll bars: arranged panels need none.
+    Scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Client->resize(Scroller->size());
+    Scroller->horizontalScrollBar()->setValue(0);
+    Scroller->verticalScrollBar()->setValue(0);
+    arranging_ = true;
+    int i = 0, left = 0;
+    for (TQStatPanel* panel : shownPanels()) {
+        if (i == first)
+            left = 0;
+        const bool top = i < first;
+        const int w = top ? w1 : w2;
+        panel->PlaceAt(QRect(left, top || first == 0 ? 0 : h1, w, top ? h1 : h2), true);
+        panel->raise();
+        left += w;
+        ++i;
     }
+    arranging_ = false;
+}
+
+// The area measured is the visible part of the window without scroll bars (its client area).
+void TDataWindow::TileAllPanels() {
+    try {
+        const int n = std::max<int>(1, static_cast<int>(shownPanels().size()));
+        const QSize space = Scroller->size();
+        const int W = space.width(), H = space.height();
+        if (n % 2 == 0) {
+            const int k = n / 2;
+            TilePanels(k, W / k, H / 2, W / k, H / 2);
+        } else {
+            const int h = n / 2;
+            const int w1 = h == 0 ? W : W / h;
+            const int rowH = h == 0 ? H : H / 2;
+            TilePanels(h, w1, rowH, W / (h + 1), rowH);
+        }
+        layout_ = TLayout::Tile;
+        afterArranging();
+    } catch (const std::exception&) {
+        // a failing layout leaves the panels where they were
+    }
+}
+
+void TDataWindow::ColumnAllPanels() {
+    const int n = std::max<int>(1, static_cast<int>(shownPanels().size()));
+    const QSize space = Scroller->size();
+    TilePanels(n, space.width() / n, space.height(), 0, 0);
+    layout_ = TLayout::Column;
+    afterArranging();
+}
+
+void TDataWindow::RowAllPanels() {
+    const std::vector<TQStatPanel*> shown = shownPanels();
+    const int n = std::max<int>(1, static_cast<int>(shown.size()));
+    const QSize space = Scroller->size();
+    Scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Client->resize(space);
+    arranging_ = true;
+    const int h = space.height() / n;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        shown[i]->PlaceAt(QRect(0, static_cast<int>(i) * h, space.width(), h), true);
+        shown[i]->raise();
+    }
+    arranging_ = false;
+    layout_ = TLayout::Row;
+    afterArranging();
+}
+
+void TDataWindow::StorePlacement() {
+    if (!model_)
+        return;
+    TWindowProperties& m = *model_;
+    QWidget* frame = parentWidget() ? parentWidget() : this;
+    m.FormMaximized = frame->isMaximized();
+    m.FormMinimized = frame->isMinimized();
+    const QRect at = m.FormMinimized || m.FormMaximized ? frame->normalGeometry() : frame->geometry();
+    if (at.isValid()) {
+        m.FormLeft = at.left();
+        m.FormTop = at.top();
+        m.FormWidth = at.width();
+        m.FormHeight = at.height();
+    }
+    for (int slot = 0; slot < m.Panels(); ++slot) {
+        const TQStatPanel& p = *panels_[static_cast<size_t>(slot)];
+        m.Placements[static_cast<size_t>(slot)] = {p.x(), p.y(), p.width(), p.height(),
+                                                   p.TitlePanel->height()};
+    }
+}
+
+void TDataWindow::ApplyTemplatePlacement() {
+    if (!model_)
+        return;
+    TWindowProperties& m = *model_;
+    QWidget* frame = parentWidget() ? parentWidget() : this;
+    if (m.FormWidth > 0 && m.FormHeight > 0)
+        frame->setGeometry(m.FormLeft, m.FormTop, m.FormWidth, m.FormHeight);
+    if (m.FormMinimized)
+        frame->showMinimized();
+    else if (m.FormMaximized)
+        frame->showMaximized();
+    layout_ = TLayout::Kept;
+    arranging_ = true;
+    for (int slot = 0; slot < m.Panels(); ++slot) {
+        TQStatPanel& p = *panels_[static_cast<size_t>(slot)];
+        const TPanelPlacement& at = m.Placements[static_cast<size_t>(slot)];
+        if (p.isHidden() || at.Width <= 0 || at.Height <= 0)
+            continue;
+        p.PlaceAt(QRect(at.Left, at.Top, at.Width, at.Height), false);
+        p.SetTitleHeight(at.TitleHeight);
+    }
+    arranging_ = false;
+    PanelPositionChanged();
+}
+
+void TDataWindow::afterArranging() {
+    PanelPositionChanged();
+    if (model_ && OnLayoutChanged)
+        OnLayoutChanged();
 }
 
 } // namespace wallboard

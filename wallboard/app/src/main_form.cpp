@@ -4,26 +4,34 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
 #include "platform/log_text.h"
 #include "platform/loop.h"
 #include "platform/text.h"
+#include "platform/ui_dialogs.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
 #include "wallboard/app/board_windows.h"
+#include "wallboard/app/preferences.h"
 #include "wallboard/app/small_forms.h"
+#include "wallboard/app/window_dialogs.h"
 #include "wallboard/context.h"
 
 namespace wallboard {
@@ -326,12 +334,39 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     layout->addWidget(AlarmBar);
     MdiArea = new QMdiArea(central);
     MdiArea->setObjectName("MdiArea");
+    // The most recently activated window's model goes first in the template's list.
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (auto* w = sub ? dynamic_cast<TDataWindow*>(sub->widget()) : nullptr)
+            context_.Template().ChangeChildPosition(&w->Model());
+    });
     layout->addWidget(MdiArea, 1);
     setCentralWidget(central);
     QMenu* file = menuBar()->addMenu("&File");
+    connect(file->addAction("&New Template"), &QAction::triggered, this, [this] { NewTemplate1Click(); });
+    QAction* open = file->addAction("&Open Template...");
+    open->setShortcut(QKeySequence("Ctrl+O"));
+    connect(open, &QAction::triggered, this, [this] { OpenTemplate1Click(); });
+    QAction* save = file->addAction("&Save Template");
+    save->setShortcut(QKeySequence("Ctrl+S"));
+    connect(save, &QAction::triggered, this, [this] { SaveTemplate1Click(); });
+    connect(file->addAction("Save Template &As..."), &QAction::triggered, this,
+            [this] { SaveAsTemplate1Click(); });
+    connect(file->addAction("&Close Template"), &QAction::triggered, this, [this] { CloseTemplate1Click(); });
+    file->addSeparator();
     connect(file->addAction("E&xit"), &QAction::triggered, this, &QWidget::close);
-    QMenu* layoutMenu = menuBar()->addMenu("&Layout");
-    connect(layoutMenu->addAction("&Tile"), &QAction::triggered, this, [this] { Tile1Click(); });
+    QMenu* queueMenu = menuBar()->addMenu("&Queue/User");
+    QMenu* newMenu = queueMenu->addMenu("&New");
+    connect(newMenu->addAction("&Queue"), &QAction::triggered, this, [this] { NewQueueClick(false); });
+    connect(newMenu->addAction("&User"), &QAction::triggered, this, [this] { NewQueueClick(true); });
+    connect(queueMenu->addAction("&Delete"), &QAction::triggered, this, [this] { DeleteQueue1Click(); });
+    connect(queueMenu->addAction("&Properties"), &QAction::triggered, this, [this] { EditQueue1Click(); });
+    QMenu* layoutMenu = queueMenu->addMenu("Layout");
+    connect(layoutMenu->addAction("Tile"), &QAction::triggered, this, [this] { Tile1Click(); });
+    connect(layoutMenu->addAction("Row"), &QAction::triggered, this, [this] { Row1Click(); });
+    connect(layoutMenu->addAction("Column"), &QAction::triggered, this, [this] { Column1Click(); });
+    QMenu* configuration = menuBar()->addMenu("&Configuration");
+    connect(configuration->addAction("&Preferences..."), &QAction::triggered, this,
+            [this] { Preferences1Click(); });
     QMenu* alarms = menuBar()->addMenu("&Alarm Log");
     connect(alarms->addAction("&View"), &QAction::triggered, this, [this] { ViewAlarmLogClick(); });
     QMenu* help = menuBar()->addMenu("&Help");
@@ -340,7 +375,26 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     TWarningFlashThread& engine = context_.Alarms();
     engine.OnAlarmBarChanged = [this] { RefreshWallboardLEDInfo(); };
     engine.OnBeep = [] { QApplication::beep(); };
-    context_.OnUserMessage = [this](const std::string&) { RefreshWallboardLEDInfo(); };
+    context_.OnUserMessage = [this](const std::string& text, bool listed) {
+        if (listed)
+            ClearMessageMenu->addAction(platform::ui::toQt(text));
+        RefreshWallboardLEDInfo();
+    };
+    AlarmBarMenu = new QMenu(this);
+    AlarmBarMenu->setObjectName("AlarmBarMenu");
+    ClearAllAction = AlarmBarMenu->addAction("Clear All User Messages");
+    connect(ClearAllAction, &QAction::triggered, this, [this] { ClearAllMessages1Click(nullptr); });
+    ClearMessageMenu = AlarmBarMenu->addMenu("Clear Message");
+    connect(ClearMessageMenu, &QMenu::triggered, this,
+            [this](QAction* item) { ClearAllMessages1Click(item); });
+    connect(AlarmBarMenu, &QMenu::aboutToShow, this, [this] {
+        const bool any = !context_.MainSettings().UserMessages.empty();
+        ClearAllAction->setEnabled(any);
+        ClearMessageMenu->setEnabled(any);
+    });
+    AlarmBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(AlarmBar, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { AlarmBarMenu->popup(AlarmBar->mapToGlobal(at)); });
 }
 
 TWallBoardForm::~TWallBoardForm() {
@@ -501,6 +555,7 @@ void TWallBoardForm::showLoginForm() {
 TDataWindow* TWallBoardForm::addWindow(std::unique_ptr<TWindowProperties> model) {
     TWindowProperties& m = context_.Template().AddNewChild(std::move(model));
     auto* window = new TDataWindow(m);
+    window->OnLayoutChanged = [this] { context_.Template().TemplateModified = true; };
     QMdiSubWindow* sub = MdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     ++DataWindowCount;
@@ -508,6 +563,24 @@ TDataWindow* TWallBoardForm::addWindow(std::unique_ptr<TWindowProperties> model)
     sub->show();
     context_.Template().TemplateModified = true;
     return window;
+}
+
+TDataWindow* TWallBoardForm::CreateNewChildFromINI(const std::string& file, int n, TDefaultQueueInfo* queue,
+                                                   TDefaultAgent* agent) {
+    std::unique_ptr<TWindowProperties> model;
+    if (queue)
+        model = std::make_unique<TQueueProperties>(*queue, context_.Alarms(), context_.MainSettings(),
+                                                   context_.Services());
+    else if (agent)
+        model = std::make_unique<TAgentProperties>(*agent, context_.Alarms(), context_.MainSettings(),
+                                                   context_.Services());
+    else
+        return nullptr;
+    model->ShownItems.assign(static_cast<size_t>(model->Panels()), false);
+    context_.Template().LoadTemplate(file, *model, n, context_.MainSettings());
+    TDataWindow* w = addWindow(std::move(model));
+    w->ApplyTemplatePlacement();
+    return w;
 }
 
 TDataWindow* TWallBoardForm::CreateNewChildWindow(TDefaultQueueInfo& queue) {
@@ -523,6 +596,14 @@ TDataWindow* TWallBoardForm::CreateNewChildWindow(TDefaultAgent& agent) {
 void TWallBoardForm::AdjustTemplateSettings() {
     try {
         LayoutDone = false;
+        TApplicationSettings& settings = context_.MainSettings();
+        if (settings.Left == 0 && settings.Top == 0 && settings.Width == 0 && settings.Height == 0) {
+            const QRect frame = geometry();
+            settings.Left = frame.left();
+            settings.Top = frame.top();
+            settings.Width = frame.width();
+            settings.Height = frame.height();
+        }
         showMaximized();
         setWindowTitle("VEL Plexa Wallboard");
         SetCaption();
@@ -534,12 +615,15 @@ void TWallBoardForm::AdjustTemplateSettings() {
             {&queues.VoiceQueues, o.Voice_Ind},
             {&queues.AppQueues, true},
             {&queues.DataQueues, o.Web_Ind}};
-        if (context_.MainSettings().CurrentTemplate.empty())
+        if (context_.MainSettings().CurrentTemplate.empty()) {
             for (const auto& [list, permitted] : lists)
                 if (permitted)
                     for (int i = 0; i < list->Count(); ++i)
                         CreateNewChildWindow(*list->Record(i));
-        Tile1Click();
+            MdiArea->tileSubWindows();
+        } else {
+            OpenTemplate(context_.MainSettings().CurrentTemplate);
+        }
         StartingUp = false;
         LayoutDone = true;
     } catch (const std::exception& e) {
@@ -547,8 +631,270 @@ void TWallBoardForm::AdjustTemplateSettings() {
     }
 }
 
+std::vector<TDataWindow*> TWallBoardForm::DataWindows() const {
+    std::vector<TDataWindow*> all;
+    for (QMdiSubWindow* sub : MdiArea->subWindowList())
+        if (auto* w = dynamic_cast<TDataWindow*>(sub->widget()))
+            all.push_back(w);
+    return all;
+}
+
+TDataWindow* TWallBoardForm::ActiveDataWindow() const {
+    QMdiSubWindow* sub = MdiArea->activeSubWindow();
+    if (!sub && !MdiArea->subWindowList().isEmpty())
+        sub = MdiArea->subWindowList().back();
+    return sub ? dynamic_cast<TDataWindow*>(sub->widget()) : nullptr;
+}
+
 void TWallBoardForm::Tile1Click() {
-    MdiArea->tileSubWindows();
+    TDataWindow* w = ActiveDataWindow();
+    if (!w)
+        return;
+    if (PropertiesAccepted)
+        w->TileAllPanels();
+    else if (QWidget* sub = w->parentWidget())
+        sub->close(); // a new window whose properties were cancelled
+}
+
+void TWallBoardForm::Row1Click() {
+    if (TDataWindow* w = ActiveDataWindow())
+        w->RowAllPanels();
+}
+
+void TWallBoardForm::Column1Click() {
+    if (TDataWindow* w = ActiveDataWindow())
+        w->ColumnAllPanels();
+}
+
+// --- data window commands --------------------------------------------------------------------
+
+void TWallBoardForm::NewQueueClick(bool users) {
+    try {
+        TQueueSelectionForm selection(this);
+        if (users)
+            selection.SetEnvironmentForAgents(context_.MainSettings(), context_.UserOptions());
+        else
+            selection.SetEnvironment(context_.MainSettings(), context_.SumUps(), context_.UserOptions());
+        if (selection.exec() != QDialog::Accepted)
+            return;
+        for (console::TObject* entry : selection.Selected()) {
+            TDataWindow* w = nullptr;
+            if (auto* agent = dynamic_cast<TDefaultAgent*>(entry))
+                w = CreateNewChildWindow(*agent);
+            else if (auto* queue = dynamic_cast<TDefaultQueueInfo*>(entry))
+                w = CreateNewChildWindow(*queue);
+            if (!w)
+                continue;
+            MdiArea->setActiveSubWindow(static_cast<QMdiSubWindow*>(w->parentWidget()));
+            EditQueue1Click();
+            Tile1Click(); // a window whose properties were cancelled goes again
+        }
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.NewQueueClick", e.what());
+    }
+}
+
+void TWallBoardForm::EditQueue1Click() {
+    TDataWindow* w = ActiveDataWindow();
+    if (!w)
+        return;
+    TPropertiesForm properties(this);
+    properties.SetEnvironment(*w);
+    properties.OnApplied = [this] { context_.Template().TemplateModified = true; };
+    PropertiesAccepted = properties.exec() == QDialog::Accepted;
+    if (PropertiesAccepted)
+        w->ShowQueueStats();
+}
+
+void TWallBoardForm::DeleteQueue1Click() {
+    TDataWindow* w = ActiveDataWindow();
+    if (!w)
+        return;
+    const TWindowProperties& m = w->Model();
+    std::string name;
+    if (m.Kind() == TWindowProperties::TKind::Queue) {
+        const TDefaultQueueInfo* q = static_cast<const TQueueProperties&>(m).QueueInfo;
+        name = q ? q->QueueName : std::string();
+    } else {
+        const TDefaultAgent* a = static_cast<const TAgentProperties&>(m).AgentInfo;
+        name = a ? a->FullName : std::string();
+    }
+    if (platform::ui::askYesNo("Are you sure you want to remove " + name + " from the template?",
+                               platform::ui::ModalResult::No, {}, this) == platform::ui::ModalResult::Yes)
+        delete w->parentWidget();
+}
+
+// --- template commands -----------------------------------------------------------------------
+
+namespace {
+constexpr const char* kTemplateFilter = "Template Files (*.tpl)|*.tpl";
+} // namespace
+
+void TWallBoardForm::NewTemplate1Click() {
+    CloseTemplate();
+}
+
+void TWallBoardForm::CloseTemplate1Click() {
+    CloseTemplate();
+}
+
+bool TWallBoardForm::CloseTemplate() {
+    try {
+        TTemplateSettings& t = context_.Template();
+        if (t.TemplateModified && DataWindowCount != 0) {
+            const std::string question = "Save changes to " + t.TemplatePathAndFileName + "?";
+            const platform::ui::ModalResult answer =
+                ConnectionChanged ? platform::ui::askYesNo(question, platform::ui::ModalResult::Yes, {}, this)
+                                  : platform::ui::showMessage({platform::ui::MessageKind::Confirmation,
+                                                               platform::ui::MessageButtons::YesNoCancel,
+                                                               {},
+                                                               question,
+                                                               platform::ui::ModalResult::Yes,
+                                                               this});
+            if (answer == platform::ui::ModalResult::Cancel)
+                return false;
+            if (answer == platform::ui::ModalResult::Yes)
+                saveTemplateAs(t.TemplatePathAndFileName == "Untitled");
+        }
+        if (OpeningTemplate && DataWindowCount != 0 &&
+            platform::ui::askYesNo("You cannot open more than one template.\r\rDo you want to close the "
+                                   "existing template?",
+                                   platform::ui::ModalResult::No, {}, this) != platform::ui::ModalResult::Yes)
+            return false;
+        for (QMdiSubWindow* sub : MdiArea->subWindowList())
+            delete sub; // the window hands its model to the destroy event
+        t.Clear();
+        return true;
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.CloseTemplate", e.what());
+        return false;
+    }
+}
+
+bool TWallBoardForm::saveTemplateAs(bool ask) {
+    TTemplateSettings& t = context_.Template();
+    std::string file = t.TemplatePathAndFileName;
+    if (ask) {
+        platform::ui::SaveFileRequest request;
+        request.title = "Save template";
+        request.filter = kTemplateFilter;
+        request.defaultExt = "tpl";
+        request.initialDir = context_.MainSettings().DefaultDirectory;
+        request.parent = this;
+        const std::optional<std::string> chosen = platform::ui::chooseSaveFile(request);
+        if (!chosen)
+            return false;
+        file = *chosen;
+    }
+    // What the windows show now: their places and their panels' places.
+    for (TDataWindow* w : DataWindows())
+        w->StorePlacement();
+    TDataWindow* active = ActiveDataWindow();
+    return t.SaveTemplate(file, context_.MainSettings(),
+                          active ? active->Model().FormCaption : std::string());
+}
+
+void TWallBoardForm::SaveTemplate1Click() {
+    try {
+        if (DataWindowCount == 0) {
+            platform::ui::showInformation("There is no data window present under this template to save.", {},
+                                          this);
+            return;
+        }
+        saveTemplateAs(context_.Template().TemplatePathAndFileName == "Untitled");
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.SaveTemplate1Click", e.what());
+    }
+}
+
+void TWallBoardForm::SaveAsTemplate1Click() {
+    try {
+        if (DataWindowCount == 0) {
+            platform::ui::showInformation("There is no data window present under this template to save.", {},
+                                          this);
+            return;
+        }
+        saveTemplateAs(true);
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.SaveAsTemplate1Click", e.what());
+    }
+}
+
+void TWallBoardForm::OpenTemplate1Click() {
+    OpeningTemplate = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{OpeningTemplate};
+    try {
+        if (!CloseTemplate())
+            return;
+        platform::ui::OpenFileRequest request;
+        request.title = "Select a template to open";
+        request.filter = "Template files (*.tpl)|*.TPL";
+        request.defaultExt = "tpl";
+        request.initialDir = context_.MainSettings().DefaultDirectory;
+        request.parent = this;
+        if (const std::optional<std::string> chosen = platform::ui::chooseOpenFile(request))
+            OpenTemplate(*chosen);
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.OpenTemplate1Click", e.what());
+    }
+}
+
+bool TWallBoardForm::refused(const std::string& ref) const {
+    const serverlink::TQDXAgentOptions& o = context_.UserOptions();
+    TApplicationSettings& full = context_.FullSettings();
+    const TQInfoList& q = full.QueueList;
+    const TAgentInfoList& u = full.UserList;
+    auto in = [&](const auto& list) { return list.Find(ref) >= 0; };
+    auto is = [&](std::string_view name) { return ref == name; };
+    return (!o.QDX_Ind &&
+            (in(q.ACDQueues) || is(kSumUpEntireSystem) || is(kSumUpAllACDQueues) || in(u.ACDAgents))) ||
+           (!o.Console_Ind && (in(q.ConsoleQueues) || is(kSumUpEntireSystem) || is(kSumUpAllConsoleQueues) ||
+                               in(u.ConsoleAgents))) ||
+           (!o.Voice_Ind && (in(q.VoiceQueues) || is(kSumUpEntireSystem) || is(kSumUpAllVoiceSessions))) ||
+           (!o.Web_Ind &&
+            (in(q.DataQueues) || is(kSumUpEntireSystem) || is(kSumUpAllWebQueues) || in(u.WebAgents))) ||
+           (!o.Wallboard_Ind && in(u.WallboardAgents));
+}
+
+void TWallBoardForm::OpenTemplate(const std::string& file) {
+    try {
+        TTemplateSettings& t = context_.Template();
+        TApplicationSettings& settings = context_.MainSettings();
+        const int total = t.GetTotalTemplateWindows(file);
+        for (int n = 1; n <= total; ++n) {
+            const std::string ref = t.GetQueueRef(file, n);
+            const std::string title = t.GetQueueTitle(file, n);
+            if (refused(ref)) {
+                platform::ui::showInformation("You do not have permission to view statistics for " + title,
+                                              {}, this);
+                continue;
+            }
+            TDefaultQueueInfo* queue = settings.QueueList.GetDefaultInfoFromRef(ref);
+            TDefaultAgent* agent = queue ? nullptr : settings.UserList.FindAgent(ref);
+            if (!queue && !agent) {
+                platform::ui::showInformation("Reference to " + title + " No longer exists.", {}, this);
+                continue;
+            }
+            CreateNewChildFromINI(file, n, queue, agent);
+        }
+        if (settings.Maximized)
+            showMaximized();
+        else if (settings.Width > 0 && settings.Height > 0)
+            setGeometry(settings.Left, settings.Top, settings.Width, settings.Height);
+        t.TemplateModified = false;
+        const QList<QMdiSubWindow*> subs = MdiArea->subWindowList();
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+            if (auto* w = dynamic_cast<TDataWindow*>((*it)->widget());
+                w && w->Model().FormCaption == settings.FocusedWindow) {
+                MdiArea->setActiveSubWindow(*it);
+                break;
+            }
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.OpenTemplate", e.what());
+    }
 }
 
 void TWallBoardForm::RollBackApplication() {
@@ -565,6 +911,49 @@ void TWallBoardForm::RollBackApplication() {
     } catch (const std::exception& e) {
         context_.Exceptions().LogException("TWallboardForm.RollBackApplication", e.what());
     }
+}
+
+void TWallBoardForm::ClearAllMessages1Click(QAction* item) {
+    try {
+        std::vector<std::string>& messages = context_.MainSettings().UserMessages;
+        if (!item) {
+            messages.clear();
+            ClearMessageMenu->clear();
+        } else {
+            const std::string text = platform::ui::fromQt(item->text());
+            auto found = std::find(messages.begin(), messages.end(), text);
+            if (found != messages.end()) {
+                messages.erase(found);
+                ClearMessageMenu->removeAction(item);
+                item->deleteLater();
+            }
+        }
+        RefreshWallboardLEDInfo();
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.ClearAllMessages1Click", e.what());
+    }
+}
+
+void TWallBoardForm::Preferences1Click() {
+    TConfigForm preferences(context_, this);
+    preferences.OnSetAlarmState = [this] { SetAlarmState(); };
+    preferences.SetEnvironment();
+    preferences.exec();
+}
+
+void TWallBoardForm::SetAlarmState() {
+    const TApplicationSettings& s = context_.MainSettings();
+    if (s.DisplayMessages) {
+        const bool led = s.AlarmScrollMessageLEDStyle;
+        const QColor back = platform::ui::toQColor(
+            static_cast<uint32_t>(led ? s.AlarmScrollBackPanelColour : s.AlarmScrollPlainBackPanelColour));
+        const QColor text = platform::ui::toQColor(
+            static_cast<uint32_t>(led ? s.AlarmScrollFontColour : s.AlarmScrollPlainFontColour));
+        AlarmBar->setStyleSheet(QString("background: %1; color: %2; font-weight: bold; padding: 2px;")
+                                    .arg(back.name(), text.name()));
+    }
+    AlarmBar->setVisible(s.DisplayMessages);
+    RefreshWallboardLEDInfo();
 }
 
 void TWallBoardForm::RefreshWallboardLEDInfo() {
@@ -604,6 +993,47 @@ void TWallBoardForm::ExitEntireApplication(bool save) {
             waitFor([&] { return DisconnectDone; }, kRequestTimeoutMs);
     } catch (const std::exception& e) {
         context_.Exceptions().LogException("TMDIForm.ExitEntireApplication", e.what());
+    }
+}
+
+void TWallBoardForm::WindowHasMoved() {
+    try {
+        if (StartingUp || Closing || !isVisible())
+            return;
+        TApplicationSettings& s = context_.MainSettings();
+        if (isMaximized()) {
+            s.Maximized = true;
+            return;
+        }
+        s.Maximized = false;
+        const QRect frame = geometry();
+        s.Left = frame.left();
+        s.Top = frame.top();
+        s.Width = frame.width();
+        s.Height = frame.height();
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TMDIForm.WindowHasMoved", e.what());
+    }
+}
+
+void TWallBoardForm::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    WindowHasMoved();
+}
+
+void TWallBoardForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    WindowHasMoved();
+}
+
+void TWallBoardForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        WindowHasMoved();
+    else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        PropertiesAccepted = true;
+        update();
+        ConnectionChanged = false;
     }
 }
 

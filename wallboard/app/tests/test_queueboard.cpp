@@ -197,6 +197,97 @@ TEST_F(QueueboardTest, MainRoadFromLoginToLiveNumbersAndExit) {
     EXPECT_FALSE(context->Session().Connected());
 }
 
+// Two queue windows and a user window saved as a template come back, with the same panels and
+// live numbers, after a restart; saving with no window open says so and writes nothing.
+TEST_F(QueueboardTest, ALayoutSavedAsATemplateComesBackAfterARestart) {
+    auto login = [&](TLoginForm& dialog) {
+        type(dialog, "WALLBOARD", "WALLBOARD");
+        dialog.LoginButton->click();
+    };
+    ASSERT_TRUE(start(login));
+    answers->push(ModalResult::No); // do not save the first layout
+    ASSERT_TRUE(form->CloseTemplate());
+    ASSERT_TRUE(waitFor([&] { return form->DataWindowCount == 0; }));
+    answers->push(ModalResult::Ok);
+    form->SaveTemplate1Click();
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_EQ(answers->asked().back().text, "There is no data window present under this template to save.");
+
+    TApplicationSettings& settings = context->MainSettings();
+    std::vector<TDefaultQueueInfo*> queues;
+    for (auto* list : {&settings.QueueList.ACDQueues, &settings.QueueList.ConsoleQueues})
+        for (int i = 0; i < list->Count() && queues.size() < 2; ++i)
+            queues.push_back(list->Record(i));
+    ASSERT_EQ(queues.size(), 2u);
+    ASSERT_GT(settings.UserList.Count(), 0);
+    form->showNormal();
+    form->resize(1000, 700);
+    auto place = [](TDataWindow* w, int left) { w->parentWidget()->setGeometry(left, 10, 320, 260); };
+    TDataWindow* first = form->CreateNewChildWindow(*queues[0]);
+    place(first, 0);
+    first->Model().ShownItems.assign(16, false);
+    for (int slot : {0, 5, 8})
+        first->Model().ShownItems[static_cast<size_t>(slot)] = true;
+    first->ShowQueueStats();
+    TDataWindow* second = form->CreateNewChildWindow(*queues[1]);
+    place(second, 330);
+    second->ColumnAllPanels();
+    place(form->CreateNewChildWindow(*settings.UserList.ObjectAs<TDefaultAgent>(0)), 660);
+    QTest::qWait(50); // the windows' first resizes keep the last layout
+    auto layout = [&] {
+        std::vector<std::string> shown;
+        for (TDataWindow* w : windows()) {
+            const QRect at = w->parentWidget()->geometry();
+            std::string line = w->Model().FormCaption + " " + std::to_string(at.width()) + "x" +
+                               std::to_string(at.height()) + ":";
+            for (int slot = 0; slot < w->Model().Panels(); ++slot)
+                if (!w->PanelAt(slot).isHidden())
+                    line += " " + std::string(w->Model().Panel(slot).StatItem) + "@" +
+                            std::to_string(w->PanelAt(slot).x()) + "," + std::to_string(w->PanelAt(slot).y());
+            shown.push_back(line);
+        }
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    const std::vector<std::string> saved = layout();
+    const std::string file = (dir / "board.tpl").string();
+    answers->pushSaveFile(file);
+    form->SaveTemplate1Click();
+    EXPECT_EQ(settings.CurrentTemplate, file);
+    EXPECT_FALSE(context->Template().TemplateModified);
+    form->ExitEntireApplication(true);
+
+    // The next start opens the current template.
+    form.reset();
+    context =
+        std::make_unique<TWallboardContext>(TWallboardPaths{dir / "registry.txt", dir / "state/wb_excp.txt"});
+    ASSERT_EQ(context->MainSettings().CurrentTemplate, file);
+    context->MainSettings().ServerName = "127.0.0.1";
+    context->MainSettings().ServerPort = sim->Port();
+    form = std::make_unique<TWallBoardForm>(*context);
+    answers->clear();
+    ASSERT_TRUE(start(login)) << (answers->asked().empty() ? "" : answers->asked().back().text);
+    EXPECT_EQ(form->DataWindowCount, 3);
+    EXPECT_EQ(layout(), saved) << testing::readFile(file);
+    const std::vector<TDataWindow*> board = windows();
+    std::vector<std::string> before;
+    for (TDataWindow* w : board)
+        before.push_back(w->Model().Panel(0).ItemValue + "/" + w->Model().Panel(6).ItemValue);
+    ASSERT_TRUE(sim->PushStatistics(1));
+    EXPECT_TRUE(waitFor([&] {
+        for (size_t i = 0; i < board.size(); ++i)
+            if (board[i]->Model().Panel(0).ItemValue + "/" + board[i]->Model().Panel(6).ItemValue !=
+                before[i])
+                return true;
+        return false;
+    }));
+    form->resize(1000, 700);
+    form->show();
+    QTest::qWait(100);
+    platform::ui::saveScreenshot(*form, "template_reopened");
+    form->ExitEntireApplication(false);
+}
+
 TEST_F(QueueboardTest, TheLoginDialogChecksTheServerAndCancels) {
     context->MainSettings().ServerName.clear(); // nothing connects before the dialog
     const bool ok = start([&](TLoginForm& login) {

@@ -2,20 +2,37 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <memory>
 
 #include "../../model/tests/wallboard_test_dir.h"
+#include "admin/dir_tree.h"
 #include "platform/ui_loop.h"
+#include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
+#include "platform/ui_text.h"
 #include "wallboard/app/board_windows.h"
+#include "wallboard/app/colour_font_form.h"
+#include "wallboard/app/main_form.h"
+#include "wallboard/app/preferences.h"
 #include "wallboard/app/small_forms.h"
+#include "wallboard/app/window_dialogs.h"
 #include "wallboard/context.h"
 
 namespace wallboard {
@@ -150,6 +167,518 @@ TEST_F(WallboardSmallFormsTest, PanelsOfASmallWindowKeepTheirTitlesAndMenus) {
     EXPECT_EQ(abandoned.size(), QSize(60, 45));
     window->close();
     context->Alarms().RunDueEvents(platform::wallNow());
+}
+
+// A panel dragged past a queue window's edge brings that scroll bar and an area that reaches it;
+// back inside, the bar goes. A user window never scrolls.
+TEST_F(WallboardSmallFormsTest, AQueueWindowScrollsToAPanelPastItsEdge) {
+    TApplicationSettings& settings = context->MainSettings();
+    serverlink::TQDXQueueDetails d;
+    d.QueueReference = "Q1";
+    d.QueueName = "Sales";
+    d.FirstQueueValue = 1;
+    settings.QueueList.AddQueue(d);
+    serverlink::TQDXAgentDetails a;
+    a.AgentReference = "A1";
+    a.LoginName = "ANNE";
+    a.FullName = "Anne";
+    settings.UserList.AddAgent(a);
+    auto& queue = context->Template().AddNewChild(std::make_unique<TQueueProperties>(
+        *settings.QueueList.GetDefaultInfoFromRef("Q1"), context->Alarms(), settings, context->Services()));
+    auto& user = context->Template().AddNewChild(std::make_unique<TAgentProperties>(
+        *settings.UserList.FindAgent("A1"), context->Alarms(), settings, context->Services()));
+    for (TWindowProperties* model : {&queue, &user}) {
+        SCOPED_TRACE(model->FormCaption);
+        const bool scrolls = model == &queue;
+        auto* window = new TDataWindow(*model);
+        window->resize(300, 200);
+        window->show();
+        QScrollArea& area = *window->Scroller;
+        EXPECT_EQ(area.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        TQStatPanel& panel = window->PanelAt(scrolls ? 0 : 6);
+        panel.move(260, 20);
+        EXPECT_EQ(area.horizontalScrollBarPolicy(), scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        // The bar covers the bottom of the lower panels, so those scroll too.
+        EXPECT_EQ(area.verticalScrollBarPolicy(), scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        EXPECT_GE(window->Client->width(), 260 + panel.width());
+        if (scrolls) {
+            QTest::qWait(20);
+            platform::ui::saveScreenshot(*window, "queue_window_scrolled");
+        }
+        panel.move(0, 0);
+        EXPECT_EQ(area.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        panel.move(10, 190);
+        EXPECT_EQ(area.verticalScrollBarPolicy(), scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        window->resize(320, 220); // tiled again: everything within, no bars
+        EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        window->close();
+    }
+    context->Alarms().RunDueEvents(platform::wallNow());
+}
+
+// Tile: one panel fills the area, three give one across and two below, sixteen two rows of 8;
+// Row and Column stack them. A voice session never shows Number or Free; a user window's
+// default panels are Non Vel Inbound Calls, Queue Calls and User Inbound Calls.
+TEST_F(WallboardSmallFormsTest, LayoutCommandsAndDefaultPanels) {
+    TApplicationSettings& settings = context->MainSettings();
+    for (auto [ref, type] : {std::pair{"Q1", 1}, std::pair{"V1", 3}}) {
+        serverlink::TQDXQueueDetails d;
+        d.QueueReference = ref;
+        d.QueueName = ref;
+        d.FirstQueueValue = type;
+        settings.QueueList.AddQueue(d);
+    }
+    serverlink::TQDXAgentDetails a;
+    a.AgentReference = "A1";
+    a.LoginName = "ANNE";
+    settings.UserList.AddAgent(a);
+    auto open = [&](std::unique_ptr<TWindowProperties> m) {
+        auto* w = new TDataWindow(context->Template().AddNewChild(std::move(m)));
+        w->resize(800, 400);
+        w->show();
+        return w;
+    };
+    TDataWindow* queue = open(std::make_unique<TQueueProperties>(
+        *settings.QueueList.GetDefaultInfoFromRef("Q1"), context->Alarms(), settings, context->Services()));
+    int layouts = 0;
+    queue->OnLayoutChanged = [&] { ++layouts; };
+    TWindowProperties& q = queue->Model();
+    auto shownRects = [&](TDataWindow* w) {
+        std::vector<QRect> r;
+        for (int line = 0; line < w->Model().StatList.Count(); ++line) {
+            const int slot = w->Model().SlotOf(line);
+            if (!w->PanelAt(slot).isHidden())
+                r.push_back(w->PanelAt(slot).geometry());
+        }
+        return r;
+    };
+    struct Case {
+        int shown;
+        std::vector<QRect> expected; // the first and the last shown panel
+    };
+    for (const Case& c : {Case{1, {QRect(0, 0, 800, 400), QRect(0, 0, 800, 400)}},
+                          Case{3, {QRect(0, 0, 800, 200), QRect(400, 200, 400, 200)}},
+                          Case{16, {QRect(0, 0, 100, 200), QRect(700, 200, 100, 200)}}}) {
+        SCOPED_TRACE(c.shown);
+        for (int i = 0; i < q.Panels(); ++i)
+            q.ShownItems[static_cast<size_t>(i)] = i < c.shown;
+        queue->ShowQueueStats();
+        const std::vector<QRect> r = shownRects(queue);
+        ASSERT_EQ(static_cast<int>(r.size()), c.shown);
+        EXPECT_EQ(r.front(), c.expected[0]);
+        EXPECT_EQ(r.back(), c.expected[1]);
+    }
+    queue->ColumnAllPanels();
+    EXPECT_EQ(shownRects(queue).back(), QRect(750, 0, 50, 400));
+    queue->RowAllPanels();
+    EXPECT_EQ(shownRects(queue).back(), QRect(0, 375, 800, 25));
+    EXPECT_EQ(layouts, 2 + 3); // each command; ShowQueueStats tiles too
+    platform::ui::saveScreenshot(*queue, "queue_window_rows");
+    queue->TileAllPanels();
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(*queue, "queue_window_tiled");
+
+    TDataWindow* voice = open(std::make_unique<TQueueProperties>(
+        *settings.QueueList.GetDefaultInfoFromRef("V1"), context->Alarms(), settings, context->Services()));
+    voice->Model().ShownItems.assign(16, true);
+    voice->ShowQueueStats();
+    EXPECT_TRUE(voice->PanelAt(3).isHidden());
+    EXPECT_TRUE(voice->PanelAt(4).isHidden());
+    EXPECT_FALSE(voice->Model().Panel(3).ItemVisible);
+    voice->Model().ShownItems.assign(16, false);
+    voice->Model().ShownItems[3] = true; // only Number of Users: counts as none
+    voice->ShowQueueStats();
+    EXPECT_EQ(shownRects(voice).size(), 2u); // Calls Waiting and Abandoned Calls
+
+    TDataWindow* user = open(std::make_unique<TAgentProperties>(
+        *settings.UserList.FindAgent("A1"), context->Alarms(), settings, context->Services()));
+    std::vector<std::string> titles;
+    for (int slot = 0; slot < user->Model().Panels(); ++slot)
+        if (!user->PanelAt(slot).isHidden())
+            titles.emplace_back(user->Model().Panel(slot).StatItem);
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Non Vel Inbound Calls", "User Inbound Calls", "Queue Calls"}));
+    EXPECT_EQ(user->Model().Panel(6).AlarmText, "Non Vel Inbound Calls threshold exceeded for ANNE.");
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(*user, "user_window");
+    for (TDataWindow* w : {queue, voice, user})
+        w->close();
+    context->Alarms().RunDueEvents(platform::wallNow());
+}
+
+// A time threshold shows as hours, minutes and seconds and is written back the same; lowering a
+// count threshold below the value raises the alarm at once, once; Apply twice applies once.
+TEST_F(WallboardSmallFormsTest, TheThresholdsDialogAppliesToItsPanel) {
+    TApplicationSettings& settings = context->MainSettings();
+    settings.DisplayMessages = true;
+    settings.LogFile = (dir / "Alarm.Log").string();
+    serverlink::TQDXQueueDetails d;
+    d.QueueReference = "Q1";
+    d.QueueName = "Sales";
+    d.FirstQueueValue = 1;
+    settings.QueueList.AddQueue(d);
+    TWindowProperties& model = context->Template().AddNewChild(std::make_unique<TQueueProperties>(
+        *settings.QueueList.GetDefaultInfoFromRef("Q1"), context->Alarms(), settings, context->Services()));
+    for (int slot : {0, 7})
+        model.Panel(slot).SetVisibility(true);
+    int beeps = 0;
+    context->Alarms().OnBeep = [&] { ++beeps; };
+
+    model.Panel(7).PanelAlarmSettings.Threshold = 3725;
+    TColourFontForm times;
+    times.SetEnvironment(model, 7, "Sales");
+    EXPECT_EQ(times.windowTitle(), "Sales - [Longest Wait Time]");
+    EXPECT_EQ(times.ThresHours->value(), 1);
+    EXPECT_EQ(times.ThresMins->value(), 2);
+    EXPECT_EQ(times.ThresSec->value(), 5);
+    EXPECT_TRUE(times.ThresholdEdit->isHidden());
+    EXPECT_FALSE(times.ApplyButton->isEnabled());
+    times.PageControl->setCurrentIndex(1);
+    times.show();
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(times, "thresholds_dialog_times");
+    times.OKButtonClick(); // OK without a change still applies
+    EXPECT_EQ(model.Panel(7).PanelAlarmSettings.Threshold, 3725);
+
+    model.SetPanelValue(0, "7");
+    model.Panel(0).PanelAlarmSettings.Threshold = 10;
+    TColourFontForm counts;
+    counts.SetEnvironment(model, 0, "Sales");
+    EXPECT_TRUE(counts.ThresHours->isHidden());
+    EXPECT_EQ(counts.ThresholdEdit->text(), "10");
+    counts.ThresholdEdit->clear();
+    EXPECT_EQ(counts.ThresholdEdit->text(), "0");
+    EXPECT_FALSE(counts.FlashCheckBox->isEnabled());
+    counts.RaiseWarningCheckBox->setChecked(true);
+    EXPECT_TRUE(counts.FlashCheckBox->isEnabled());
+    counts.ThresholdEdit->setText("5");
+    counts.show();
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(counts, "thresholds_dialog_fonts");
+    counts.ApplyButtonClick();
+    counts.ApplyButtonClick();
+    EXPECT_FALSE(counts.ApplyButton->isEnabled());
+    EXPECT_TRUE(model.Panel(0).AlarmRaised);
+    ASSERT_NE(model.Panel(0).FlashEvent, nullptr);
+    context->Alarms().RunDueEvents(platform::wallNow());
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(settings.AlarmMessages.size(), 1u);
+    model.CreateDestroyEvent();
+    EXPECT_EQ(model.Panel(0).FlashEvent, nullptr); // closing leaves no pending event for the panel
+    context->Alarms().RunDueEvents(platform::wallNow());
+}
+
+// The selection dialog offers only what the user may see: without Voice_Ind no voice sessions,
+// no "All Voice Sessions" and no "Entire System"; an empty kind disables OK.
+TEST_F(WallboardSmallFormsTest, TheSelectionDialogListsWhatTheUserMaySee) {
+    TApplicationSettings& settings = context->MainSettings();
+    for (auto [ref, name, type] :
+         {std::tuple{"Q1", "Sales", 1}, std::tuple{"V1", "Voicemail", 3}, std::tuple{"C1", "Reception", 6}}) {
+        serverlink::TQDXQueueDetails d;
+        d.QueueReference = ref;
+        d.QueueName = name;
+        d.FirstQueueValue = type;
+        settings.QueueList.AddQueue(d);
+    }
+    serverlink::TQDXAgentOptions o;
+    o.QDX_Ind = o.Console_Ind = o.Web_Ind = true;
+    TQueueSelectionForm selection;
+    selection.SetEnvironment(settings, context->SumUps(), o);
+    QStringList kinds, rows;
+    for (int i = 0; i < selection.QueueTypeComboBox->count(); ++i)
+        kinds << selection.QueueTypeComboBox->itemText(i);
+    EXPECT_EQ(kinds, (QStringList{"All Queues", "ACD Queues", "Application Queues", "Console Queues",
+                                  "Web Plexa Queues"}));
+    for (int i = 0; i < selection.QueuesListBox->count(); ++i)
+        rows << selection.QueuesListBox->item(i)->text();
+    EXPECT_EQ(rows, (QStringList{"All ACD Queues", "All Console Queues", "All Web Queues"}));
+    selection.show();
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(selection, "selection_dialog");
+    selection.QueueTypeComboBox->setCurrentIndex(1);
+    ASSERT_EQ(selection.QueuesListBox->count(), 1);
+    selection.QueuesListBox->item(0)->setSelected(true);
+    ASSERT_EQ(selection.Selected().size(), 1u);
+    EXPECT_EQ(selection.Selected()[0], settings.QueueList.GetDefaultInfoFromRef("Q1"));
+    selection.QueueTypeComboBox->setCurrentIndex(4); // no web queues
+    EXPECT_FALSE(selection.OKButton->isEnabled());
+
+    TQueueSelectionForm users;
+    users.SetEnvironmentForAgents(settings, o);
+    EXPECT_EQ(users.windowTitle(), "User Selection");
+    EXPECT_EQ(users.QueueTypeComboBox->currentText(), "ACD Agents");
+}
+
+// The properties dialog shows a window's flags; applying needs one statistic, applies once
+// however often Apply is pressed, and a voice session's Number and Free cannot be chosen.
+TEST_F(WallboardSmallFormsTest, ThePropertiesDialogChoosesTheShownStatistics) {
+    TApplicationSettings& settings = context->MainSettings();
+    for (auto [ref, type] : {std::pair{"Q1", 1}, std::pair{"V1", 3}}) {
+        serverlink::TQDXQueueDetails d;
+        d.QueueReference = ref;
+        d.QueueName = ref;
+        d.FirstQueueValue = type;
+        settings.QueueList.AddQueue(d);
+    }
+    auto open = [&](const char* ref) {
+        auto* w = new TDataWindow(context->Template().AddNewChild(
+            std::make_unique<TQueueProperties>(*settings.QueueList.GetDefaultInfoFromRef(ref),
+                                               context->Alarms(), settings, context->Services())));
+        w->resize(400, 300);
+        w->show();
+        return w;
+    };
+    TDataWindow* queue = open("Q1");
+    platform::ui::ScriptedAnswers answers;
+    TPropertiesForm properties;
+    int applied = 0;
+    properties.OnApplied = [&] { ++applied; };
+    properties.SetEnvironment(*queue);
+    EXPECT_EQ(properties.windowTitle(), "Properties - [Q1]");
+    EXPECT_TRUE(properties.QueueBoxes[0]->isChecked());
+    EXPECT_TRUE(properties.QueueBoxes[3]->isChecked());
+    EXPECT_FALSE(properties.ApplyButton->isEnabled());
+    for (auto& [slot, box] : properties.QueueBoxes)
+        if (box->isChecked())
+            box->click();
+    answers.push(platform::ui::ModalResult::Ok);
+    EXPECT_FALSE(properties.ApplyButtonClick());
+    ASSERT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(answers.asked()[0].text,
+              "You must select at least one item of statistical information to display.");
+    properties.QueueBoxes[12]->click(); // a GoS panel alone is a statistic too
+    properties.AbreviationRadioButton->click();
+    properties.show();
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(properties, "properties_dialog");
+    EXPECT_TRUE(properties.ApplyButtonClick());
+    EXPECT_TRUE(properties.ApplyButtonClick());
+    EXPECT_EQ(applied, 1);
+    EXPECT_TRUE(queue->Model().ShownItems[12]);
+    EXPECT_FALSE(queue->Model().ShownItems[0]);
+    EXPECT_TRUE(queue->Model().AbbreviateTitle);
+    EXPECT_FALSE(queue->PanelAt(12).isHidden());
+    EXPECT_TRUE(queue->PanelAt(0).isHidden());
+
+    TDataWindow* voice = open("V1");
+    TPropertiesForm voiceProperties;
+    voiceProperties.SetEnvironment(*voice);
+    for (int slot : {3, 4}) {
+        EXPECT_FALSE(voiceProperties.QueueBoxes[slot]->isChecked());
+        EXPECT_FALSE(voiceProperties.QueueBoxes[slot]->isEnabled());
+    }
+    EXPECT_TRUE(voiceProperties.SlaGroup->isHidden());
+    voiceProperties.QueueBoxes[1]->click();
+    EXPECT_TRUE(voiceProperties.ApplyButtonClick());
+    EXPECT_FALSE(voice->Model().ShownItems[3]);
+    EXPECT_TRUE(voice->Model().ShownItems[1]);
+    for (TDataWindow* w : {queue, voice})
+        w->close();
+    context->Alarms().RunDueEvents(platform::wallNow());
+}
+
+// Preferences: OK with nothing changed writes nothing; a log file in a missing folder is
+// refused on the Alarm Messages page; 0 minutes and 0 seconds store 1 second; the folder comes
+// from the directory selection dialog; Cancel after Apply keeps what Apply stored.
+TEST_F(WallboardSmallFormsTest, PreferencesValidateApplyAndKeepWhatApplyStored) {
+    TApplicationSettings& settings = context->MainSettings();
+    const std::string storeBefore =
+        std::filesystem::exists(dir / "registry.txt") ? testing::readFile(dir / "registry.txt") : "";
+    platform::ui::ScriptedAnswers answers;
+    int barShown = 0;
+    {
+        TConfigForm untouched(*context);
+        untouched.OnSetAlarmState = [&] { ++barShown; };
+        untouched.SetEnvironment();
+        EXPECT_FALSE(untouched.ApplyButton->isEnabled());
+        untouched.OKButtonClick();
+        EXPECT_EQ(untouched.result(), QDialog::Accepted);
+        EXPECT_EQ(barShown, 0);
+        const std::string storeAfter =
+            std::filesystem::exists(dir / "registry.txt") ? testing::readFile(dir / "registry.txt") : "";
+        EXPECT_EQ(storeAfter, storeBefore);
+    }
+    TConfigForm preferences(*context);
+    preferences.OnSetAlarmState = [&] { ++barShown; };
+    preferences.SetEnvironment();
+    preferences.LogAlarmCheckBox->click();
+    preferences.AlarmLogEdit->setText(platform::ui::toQt((dir / "missing" / "alarm.log").string()));
+    answers.push(platform::ui::ModalResult::Ok);
+    EXPECT_FALSE(preferences.ApplyAndOKCode());
+    ASSERT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(
+        answers.asked()[0].text,
+        "If alarm messages are to be logged\n\rthen you must specify a\n\rvalid pathname and filename.");
+    EXPECT_EQ(preferences.PageControl->currentIndex(), 1);
+    EXPECT_FALSE(settings.LogMessages);
+    EXPECT_EQ(barShown, 0);
+
+    preferences.AlarmLogEdit->setText(platform::ui::toQt((dir / "alarm.log").string()));
+    preferences.AutoClearCheckBox->click();
+    preferences.MinutesEdit->setText("0");
+    preferences.SecondsEdit->setText("0");
+    EXPECT_EQ(preferences.SecondsEdit->text(), "1");
+    std::filesystem::create_directories(dir / "templates");
+    // The folder is chosen in the directory selection dialog.
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (auto* form = dynamic_cast<admin::TDirectorySelectionForm*>(chooser)) {
+            form->SelectedDirectoryEdit->setText(platform::ui::toQt((dir / "templates").string()));
+            form->OkClick();
+        } else if (chooser) {
+            chooser->reject();
+        }
+    });
+    preferences.BrowseButton->click();
+    EXPECT_EQ(preferences.DefaultDirEdit->text().toStdString(), (dir / "templates").string());
+    preferences.show();
+    QTest::qWait(20);
+    preferences.PageControl->setCurrentIndex(1);
+    platform::ui::saveScreenshot(preferences, "preferences_alarm_messages");
+    preferences.PageControl->setCurrentIndex(2);
+    platform::ui::saveScreenshot(preferences, "preferences_templates");
+    preferences.ApplyButtonClick();
+    EXPECT_FALSE(preferences.ApplyButton->isEnabled());
+    EXPECT_TRUE(settings.LogMessages);
+    EXPECT_EQ(settings.LogFile, (dir / "alarm.log").string());
+    EXPECT_EQ(settings.AutoClearTime, 1);
+    EXPECT_EQ(settings.DefaultDirectory, (dir / "templates").string());
+    EXPECT_EQ(barShown, 1);
+    preferences.CancelButton->click();
+    EXPECT_EQ(preferences.result(), QDialog::Rejected);
+    EXPECT_EQ(settings.AutoClearTime, 1);
+    // Apply with user messages on the bar and automatic clearing asks once; No applies nothing,
+    // Yes deletes the messages.
+    TConfigForm again(*context);
+    again.SetEnvironment();
+    settings.UserMessages = {"Team meeting at four"};
+    again.ScrollSpeedUpDown->setValue(10);
+    answers.clear();
+    answers.push(platform::ui::ModalResult::No);
+    again.ApplyButtonClick();
+    EXPECT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(answers.asked().back().text, "All the previous messages will be deleted");
+    EXPECT_NE(settings.AlarmScrollSpeed, 10);
+    EXPECT_EQ(settings.UserMessages.size(), 1u);
+    answers.push(platform::ui::ModalResult::Yes);
+    again.ApplyButtonClick();
+    EXPECT_EQ(settings.AlarmScrollSpeed, 10);
+    EXPECT_TRUE(settings.UserMessages.empty());
+    // What Apply stored is in the settings store too.
+    TApplicationSettings reread(context->Store(), context->Services());
+    reread.RegistryManager(TApplicationSettings::kRead);
+    EXPECT_EQ(reread.AutoClearTime, 1);
+}
+
+// User messages on the alarm bar, cleared one by one from its popup or all at once.
+TEST_F(WallboardSmallFormsTest, TheAlarmBarListsAndClearsUserMessages) {
+    TApplicationSettings& settings = context->MainSettings();
+    settings.DisplayMessages = true;
+    settings.AlarmMessages = {"Calls Waiting threshold exceeded for Sales."};
+    TWallBoardForm form(*context);
+    form.resize(900, 300);
+    form.show();
+    for (const char* text : {"Team meeting at four", "Lunch is served"})
+        context->OnUserMessage(text, context->AddToLED(text));
+    EXPECT_EQ(form.AlarmBar->text().toStdString(), "[ Team meeting at four ]     [ Lunch is served ]     "
+                                                   "[ Calls Waiting threshold exceeded for Sales. ]     ");
+    ASSERT_EQ(form.ClearMessageMenu->actions().size(), 2);
+    emit form.AlarmBarMenu->aboutToShow();
+    EXPECT_TRUE(form.ClearAllAction->isEnabled());
+    QTest::qWait(20);
+    platform::ui::saveScreenshot(form, "alarm_bar_messages");
+    form.ClearAllMessages1Click(form.ClearMessageMenu->actions().front());
+    EXPECT_EQ(settings.UserMessages, std::vector<std::string>{"Lunch is served"});
+    EXPECT_EQ(form.ClearMessageMenu->actions().size(), 1);
+    form.ClearAllAction->trigger();
+    EXPECT_TRUE(settings.UserMessages.empty());
+    EXPECT_TRUE(form.ClearMessageMenu->actions().isEmpty());
+    emit form.AlarmBarMenu->aboutToShow();
+    EXPECT_FALSE(form.ClearAllAction->isEnabled());
+    EXPECT_FALSE(form.ClearMessageMenu->isEnabled());
+    form.Closing = true;
+}
+
+// A template window whose queue is gone, or that the user may not see, is refused with its
+// message; the others open.
+TEST_F(WallboardSmallFormsTest, ATemplateOpensTheWindowsItMayShow) {
+    TApplicationSettings& settings = context->MainSettings();
+    serverlink::TQDXQueueDetails d;
+    d.QueueReference = "Q1";
+    d.QueueName = "Sales";
+    d.FirstQueueValue = 1;
+    settings.QueueList.AddQueue(d);
+    context->FullSettings().QueueList.AddQueue(d);
+    d.QueueReference = "C1";
+    d.QueueName = "Reception";
+    d.FirstQueueValue = 6;
+    context->FullSettings().QueueList.AddQueue(d);
+    context->UserOptions().QDX_Ind = true;
+    const std::string file = (dir / "t.tpl").string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "[GENERAL]\r\nWindows=3\r\nFocusedWindow=ACD Queue - [Sales]\r\n[END]\r\n\r\n"
+               "[WIN1]\r\nTitle=Old Queue\r\nRef=Q9\r\nItems=0\r\n[END]\r\n\r\n"
+               "[WIN2]\r\nTitle=Console Queue - [Reception]\r\nRef=C1\r\nItems=0\r\n[END]\r\n\r\n"
+               "[WIN3]\r\nTitle=ACD Queue - [Sales]\r\nMaximized=No\r\nRef=Q1\r\nItems=1\r\n[END]\r\n\r\n"
+               "[WIN3PAN1]\r\nStatItem=Free Users\r\n[END]\r\n";
+    }
+    platform::ui::ScriptedAnswers answers;
+    answers.push(platform::ui::ModalResult::Ok);
+    answers.push(platform::ui::ModalResult::Ok);
+    TWallBoardForm form(*context);
+    form.show();
+    form.OpenTemplate(file);
+    ASSERT_EQ(answers.asked().size(), 2u);
+    EXPECT_EQ(answers.asked()[0].text, "Reference to Old Queue No longer exists.");
+    EXPECT_EQ(answers.asked()[1].text,
+              "You do not have permission to view statistics for Console Queue - [Reception]");
+    const std::vector<TDataWindow*> open = form.DataWindows();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->Model().FormCaption, "ACD Queue - [Sales]");
+    EXPECT_FALSE(open[0]->PanelAt(4).isHidden());
+    EXPECT_TRUE(open[0]->PanelAt(0).isHidden());
+    EXPECT_FALSE(context->Template().TemplateModified);
+    form.Closing = true;
+}
+
+// The main window keeps its placement in the settings once started, and activation accepts the
+// properties again and clears the connection change.
+TEST_F(WallboardSmallFormsTest, TheMainWindowTracksItsPlacementAndActivation) {
+    TApplicationSettings& settings = context->MainSettings();
+    TWallBoardForm form(*context);
+    form.show();
+    form.setGeometry(40, 50, 600, 400);
+    EXPECT_EQ(settings.Width, 0); // starting up: nothing tracked
+    form.StartingUp = false;
+    form.setGeometry(30, 60, 640, 420);
+    EXPECT_EQ(settings.Left, form.geometry().left());
+    EXPECT_EQ(settings.Top, form.geometry().top());
+    EXPECT_EQ(settings.Width, 640);
+    EXPECT_EQ(settings.Height, 420);
+    EXPECT_FALSE(settings.Maximized);
+    form.showMaximized();
+    QTest::qWait(20);
+    EXPECT_TRUE(settings.Maximized);
+    EXPECT_EQ(settings.Width, 640);
+    form.Closing = true;
+    form.showNormal();
+    QTest::qWait(20);
+    EXPECT_TRUE(settings.Maximized);
+    form.Closing = false;
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    form.PropertiesAccepted = false;
+    form.ConnectionChanged = true;
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_TRUE(form.PropertiesAccepted);
+    EXPECT_FALSE(form.ConnectionChanged);
+    form.Closing = true;
 }
 
 } // namespace

@@ -111,9 +111,9 @@ void TWallboardContext::ApplySessionEvent(int32_t event) {
     case 15:
         if (s.EventObject()) {
             const std::string& text = static_cast<const serverlink::TQDXUserMessage*>(s.EventObject())->Text;
-            main_->UserMessages.push_back(text);
+            const bool listed = AddToLED(text);
             if (OnUserMessage)
-                OnUserMessage(text);
+                OnUserMessage(text, listed);
         }
         break;
     case 16:
@@ -167,6 +167,17 @@ void TWallboardContext::ApplySessionEvent(int32_t event) {
     default:
         break;
     }
+}
+
+bool TWallboardContext::AddToLED(const std::string& text) {
+    TApplicationSettings& s = *main_;
+    if (!s.DisplayMessages)
+        return false;
+    const std::string bar = BuildAlarmBarText(s.UserMessages, s.AlarmMessages);
+    if (bar.size() + text.size() + 9 >= 572) // "[ " + text + " ]     "
+        return false;
+    s.UserMessages.push_back(text);
+    return true;
 }
 
 } // namespace wallboard

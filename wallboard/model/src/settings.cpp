@@ -98,7 +98,7 @@ const std::array<std::string_view, TDefaultColours::kItems>& TDefaultColours::St
     return kItemOrder;
 }
 
-TItemColours* TDefaultColours::Item(std::string_view item) {
+TQStatSettings* TDefaultColours::Item(std::string_view item) {
     const std::string_view name = sharedItem(item);
     for (size_t i = 0; i < kItems; ++i)
         if (kItemOrder[i] == name)
@@ -106,14 +106,14 @@ TItemColours* TDefaultColours::Item(std::string_view item) {
     return nullptr;
 }
 
-TItemColours TDefaultColours::GetColourObject(std::string_view item) const {
-    if (const TItemColours* found = const_cast<TDefaultColours*>(this)->Item(item))
+TQStatSettings TDefaultColours::GetColourObject(std::string_view item) const {
+    if (const TQStatSettings* found = const_cast<TDefaultColours*>(this)->Item(item))
         return *found;
-    return TItemColours{};
+    return TQStatSettings{};
 }
 
-void TDefaultColours::UpdateColours(std::string_view item, const TItemColours& look) {
-    if (TItemColours* found = Item(item))
+void TDefaultColours::UpdateColours(std::string_view item, const TQStatSettings& look) {
+    if (TQStatSettings* found = Item(item))
         *found = look;
 }
 
@@ -183,7 +183,7 @@ void TApplicationSettings::read() {
     for (std::string_view item : kItemOrder) {
         if (!reg.openKey(colours + "\\" + std::string(item), true))
             continue;
-        TItemColours& look = *DefaultColours.Item(item);
+        TQStatSettings& look = *DefaultColours.Item(item);
         look.Background = v.dword("Background", look.Background);
         look.FontColour = v.dword("Font Colour", look.FontColour);
         look.FontName = v.text("Font", look.FontName);
@@ -232,7 +232,7 @@ void TApplicationSettings::write() {
     for (std::string_view item : kItemOrder) {
         if (!reg.openKey(colours + "\\" + std::string(item), true))
             continue;
-        const TItemColours& look = *DefaultColours.Item(item);
+        const TQStatSettings& look = *DefaultColours.Item(item);
         dword("Background", look.Background);
         dword("Font Colour", look.FontColour);
         reg.writeString("Font", look.FontName);

@@ -116,12 +116,13 @@ void TApplicationSettings::UpdateQStats(const serverlink::TQDXCallDeliveryDetail
         const TQueueTexts texts = textsOf(r);
         // An alarm step only queues events (windows go by their destroy events, on the alarm
         // engine's pass), so the list stays as it is during the walk.
-        windows.front()->PrefetchPanels();
-        for (size_t i = 0; i < windows.size(); ++i) {
-            if (i + 1 < windows.size())
-                windows[i + 1]->PrefetchPanels(); // fetched while this one is set
-            setQueuePanels(*windows[i], texts);
-        }
+        // The models first, all at once, then their items, so the misses overlap.
+        for (const TWindowProperties* w : windows)
+            w->PrefetchModel();
+        for (const TWindowProperties* w : windows)
+            w->PrefetchPanels();
+        for (TWindowProperties* w : windows)
+            setQueuePanels(*w, texts);
     } catch (const std::exception& e) {
         services_.logException("TApplicationSettings.UpdateQStats", e.what());
     }

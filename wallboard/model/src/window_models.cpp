@@ -89,7 +89,7 @@ void TQStatItem::operator delete(void* block, size_t size) {
         ::operator delete(block, kItemAlign);
 }
 
-TQStatItem::TQStatItem(std::string_view statItem, std::string_view shortTitle, const TItemColours& look,
+TQStatItem::TQStatItem(std::string_view statItem, std::string_view shortTitle, const TQStatSettings& look,
                        const TListServices& services)
     : ItemValue("0"), services_(services),
       alarmsBelow_(statItem == "Number of Users" || statItem == "Free Users" ||
@@ -251,12 +251,15 @@ void TWindowProperties::addPanel(std::string_view statItem, std::string_view sho
     item->ItemValue = value; // hidden: no alarm is evaluated yet
     item->AlarmText = std::string(statItem) + " threshold exceeded for " + name + ".";
     item->PanelAlarmSettings = alarm;
-    slots_.push_back(item.get());
+    if (panels_ == kAgentPanels)
+        throw std::logic_error("too many panels");
+    slots_[static_cast<size_t>(panels_++)] = item.get();
     StatList.Add(std::move(item));
 }
 
 void TWindowProperties::finishPanels() {
     ShownItems.assign(static_cast<size_t>(Panels()), false);
+    Placements.assign(static_cast<size_t>(Panels()), TPanelPlacement{});
     const int texts = kind_ == TKind::Queue ? 11 : kAgentPanels;
     for (int i = 0; i < texts && i < Panels(); ++i)
         AlarmTexts.push_back(Panel(i).AlarmText);
@@ -376,6 +379,13 @@ void TWindowProperties::CreateDestroyEvent() {
     }
 }
 
+int TWindowProperties::FindQInfoItem(std::string_view statItem) const {
+    for (int i = 0; i < Panels(); ++i)
+        if (Panel(i).StatItem == statItem)
+            return i;
+    return -1;
+}
+
 int TWindowProperties::GetVisiblePanels() const {
     int n = 0;
     for (int i = 0; i < Panels(); ++i)
@@ -487,6 +497,13 @@ TWindowProperties& TTemplateSettings::AddNewChild(std::unique_ptr<TWindowPropert
     m.listedUnder_ = referenceOf(m);
     indexOf(m)[m.listedUnder_].push_back(&m);
     return m;
+}
+
+void TTemplateSettings::ChangeChildPosition(const TWindowProperties* model) {
+    services_.assertLoopThread();
+    const int at = Windows.IndexOf(model);
+    if (at > 0)
+        Windows.Move(at, 0);
 }
 
 bool TTemplateSettings::RemoveChildFromList(const TWindowProperties* model) {

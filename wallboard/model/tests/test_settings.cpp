@@ -58,7 +58,7 @@ TEST_F(WallboardSettingsTest, AnEmptyStoreGivesTheDefaultsAndGetsNoValue) {
     EXPECT_EQ(s.GeneralLogLocation, platform::programFolder().string() + "/");
     EXPECT_FALSE(s.LoggingOn);
     for (std::string_view item : TDefaultColours::StoreOrder()) {
-        const TItemColours look = s.DefaultColours.GetColourObject(item);
+        const TQStatSettings look = s.DefaultColours.GetColourObject(item);
         EXPECT_EQ(look.FontName, "Times New Roman") << item;
         EXPECT_EQ(look.Background, kClSilver) << item;
     }
@@ -135,7 +135,7 @@ TEST_F(WallboardSettingsTest, WritingThenReadingGivesBackEveryField) {
     EXPECT_EQ(r.DefaultDirectory, "/tpl");
     EXPECT_EQ(r.CurrentTemplate, "/tpl/a.tpl");
     EXPECT_EQ(r.CustomColours, (std::vector<std::string>{"1", "2"}));
-    const TItemColours free = r.DefaultColours.GetColourObject("Free Users");
+    const TQStatSettings free = r.DefaultColours.GetColourObject("Free Users");
     EXPECT_EQ(free.FontName, "Arial");
     EXPECT_EQ(free.FontColour, 7);
     EXPECT_EQ(free.Background, 8);
@@ -152,7 +152,7 @@ TEST_F(WallboardSettingsTest, ColourDefaultsShareAndFallBack) {
     s.DefaultColours.UpdateColours("Free Users", {"Arial", 1, 2});
     EXPECT_EQ(s.DefaultColours.GetColourObject("Free Operators").FontName, "Arial");
     s.DefaultColours.UpdateColours("Calls Breached SLA", {"Courier", 1, 2}); // no default of its own
-    const TItemColours sla = s.DefaultColours.GetColourObject("Calls Breached SLA");
+    const TQStatSettings sla = s.DefaultColours.GetColourObject("Calls Breached SLA");
     EXPECT_EQ(sla.FontName, "Times New Roman");
     EXPECT_EQ(sla.FontColour, 0);
     EXPECT_EQ(sla.Background, kClSilver);

@@ -354,19 +354,36 @@ TEST(WallboardAlarmBar, EntriesThatWouldReach572AreLeftOut) {
 namespace wallboard {
 namespace {
 
+// A user message goes on the alarm bar; one that would make the bar text reach 572 characters
+// is not listed but the bar is told; with "Display Messages" off messages are dropped.
 TEST_F(WallboardWindowsTest, AUserMessageGoesOnTheAlarmBar) {
-    std::string got;
-    context->OnUserMessage = [&](const std::string& text) { got = text; };
+    std::vector<std::pair<std::string, bool>> got;
+    context->OnUserMessage = [&](const std::string& text, bool listed) { got.emplace_back(text, listed); };
     context->Session().SetOnQDXClientEvent(
         [this](serverlink::TQDXVelMultiSession&, int32_t event) { context->ApplySessionEvent(event); });
-    serverlink::TQDXUserMessage m;
-    m.MessageReference = "M1";
-    m.Text = "Team meeting at four";
-    const std::string message = serverlink::encodeUserMessage(
-        serverlink::TQDXHeader{serverlink::qdxcode::UserTextMessage, serverlink::kSubCodePushed, 0}, m);
-    context->Session().ReceiveMessage(message.data(), message.size());
-    EXPECT_EQ(got, "Team meeting at four");
-    ASSERT_EQ(settings.UserMessages.size(), 1u);
+    auto push = [&](const std::string& text) {
+        serverlink::TQDXUserMessage m;
+        m.MessageReference = "M1";
+        m.Text = text;
+        const std::string message = serverlink::encodeUserMessage(
+            serverlink::TQDXHeader{serverlink::qdxcode::UserTextMessage, serverlink::kSubCodePushed, 0}, m);
+        context->Session().ReceiveMessage(message.data(), message.size());
+    };
+    push("Team meeting at four");
+    // 29 characters stand on the bar: 534 more would make it 572.
+    push(std::string(534, 'x'));
+    push(std::string(533, 'y'));
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], std::make_pair(std::string("Team meeting at four"), true));
+    EXPECT_FALSE(got[1].second);
+    EXPECT_TRUE(got[2].second);
+    ASSERT_EQ(settings.UserMessages.size(), 2u);
+    EXPECT_EQ(BuildAlarmBarText(settings.UserMessages, settings.AlarmMessages).size(), 571u);
+    settings.UserMessages.resize(1);
+    settings.DisplayMessages = false;
+    push("Dropped");
+    EXPECT_EQ(settings.UserMessages.size(), 1u);
+    EXPECT_FALSE(got.back().second);
     EXPECT_EQ(BuildAlarmBarText(settings.UserMessages, settings.AlarmMessages),
               "[ Team meeting at four ]     ");
 }

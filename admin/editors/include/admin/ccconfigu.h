@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "admin/config_graphs.h"
 #include "admin/editor_rows.h"
+#include "admin/graph_routines.h"
 
 namespace admin {
 
@@ -32,6 +35,20 @@ public:
     virtual void ShowOverflows(const TQDXQueueDetails* queue) = 0;
     virtual bool ValidateOverflows(const std::string& queueName) = 0;
     virtual void StoreOverflows(TQDXQueueDetails& queue) = 0;
+    // Focuses a control of the page shown, by its name.
+    virtual void FocusControl(const std::string& control) = 0;
+};
+
+// What the "Call Filters" page shows of a filter item.
+struct TFilterItemFields {
+    std::string Number, RouteTag;
+    // The resource group of the combo; none is "None".
+    TResourceGroup* Group = nullptr;
+};
+
+// What the "Skills" sub-page shows of a skill.
+struct TSkillFields {
+    std::string Name, Description;
 };
 
 // What the "Queue Details" and "Queue Completion Groups" sub-pages show of a queue.
@@ -114,6 +131,110 @@ public:
     // The completion groups the combos offer after "None": those with a code.
     std::vector<TQDXCompletionCodeGroup*> OfferedCompletionGroups() const;
 
+    // ---- Skills sub-page ----
+    // The listed skills, columns "Skill Name" and "Skill Description", by name.
+    TEditorRows& SkillRows() { return skillRows_; }
+    void FillSkillsPage();
+    TQDXSkillDetails* CurrentSkill() const { return skill_; }
+    bool SkillIsNew() const { return skillIsNew_; }
+    TSkillFields SkillFields;
+    // The skill into SkillFields (null: emptied); clears SkillChanged.
+    void ShowSkill(TQDXSkillDetails* skill);
+    void SkillEdited() { SetPending(PendingKind::Skill, true); }
+    // A click on a row: after the pending questions; false when the user stayed.
+    bool SelectSkillRow(int row);
+    bool NewSkill();
+    bool ValidateSkill(const TQDXSkillDetails* skill);
+    bool UpdateSkill();
+    bool DeleteSkill();
+
+    // ---- "Skill Set Template" sub-page ----
+    // The call templates ("Templates", by name), the shown template's listed skills ("Skills",
+    // "Skill Level"; the record is the skill) and the listed skills it lacks.
+    TEditorRows& TemplateRows() { return templateRows_; }
+    TEditorRows& TemplateSkillRows() { return templateSkillRows_; }
+    TEditorRows& TemplateAvailableRows() { return templateAvailableRows_; }
+    void FillTemplateList();
+    TSkillTemplate* CurrentTemplate() const { return template_; }
+    bool TemplateIsNew() const { return templateIsNew_; }
+    bool TemplateChanged() const { return templateChanged_; }
+    std::string TemplateName;
+    // The template's name and skills shown (null: none); the name and skills are not edited.
+    void ShowSkillTemplate(TSkillTemplate* skillTemplate);
+    // The questions of a pending skill and a pending template; 6 to go on, 7 to stay.
+    int ConfirmTemplateAbandon();
+    bool SelectTemplateRow(int row);
+    void TemplateNameEdited() { templateChanged_ = true; }
+    void NewTemplate();
+    bool AddTemplateSkill(int availableRow, const std::string& levelText);
+    bool RemoveTemplateSkill(int assignedRow);
+    bool UpdateTemplate();
+    bool DeleteTemplate();
+    // "Template Assignment": the agents templates may be applied to (Login_Type "AGT"), by name.
+    std::vector<TQDXAgentDetails*> AssignmentAgents() const;
+
+    // ---- Agent Skills page ----
+    // The listed agents ("Agent Name", "Skill count"), the current agent's listed skills ("Agent
+    // Skills", "Skill Level"; the record is the link) and the listed skills it lacks.
+    TEditorRows& AgentRows() { return agentRows_; }
+    TEditorRows& AgentSkillRows() { return agentSkillRows_; }
+    TEditorRows& AvailableSkillRows() { return availableSkillRows_; }
+    void FillAgentSkillsPage();
+    TQDXAgentDetails* CurrentAgent() const { return agent_; }
+    // A click on an agent row: after the pending questions (whose Yes reverts the agent's
+    // unapplied skills); false when the user stayed.
+    bool SelectAgentRow(int row);
+    // The links of the assigned and available rows; false when nothing was done.
+    bool AddAgentSkill(int availableRow, const std::string& levelText);
+    bool RemoveAgentSkill(int assignedRow);
+    bool SetAgentSkillLevel(int assignedRow, const std::string& levelText);
+    bool UpdateAgentSkills();
+    // The current agent's links back as they were when it was chosen, both sides of each link.
+    void RevertAgentSkills();
+    // The skills of the agent whose process type is "TEL", as the count column shows them.
+    static std::string SkillCountText(const TQDXAgentDetails& agent);
+    static std::string LevelText(int32_t level);
+    static int32_t LevelNumber(const std::string& text);
+
+    // ---- Call Filters page ----
+    // The ACD queues ("Queue Name"), the filter types offered ("Available Filters"; the record
+    // is the reason code) and the items of the queue and its call queue (the record is the item).
+    TEditorRows& FilterQueueRows() { return filterQueueRows_; }
+    TEditorRows& FilterTypeRows() { return filterTypeRows_; }
+    TEditorRows& FilterItemRows() { return filterItemRows_; }
+    // "None" and the groups that own devices, as the combo offers them.
+    std::vector<TResourceGroupChoice> ResourceGroupChoices;
+    void FillFiltersPage();
+    TQDXQueueDetails* FilterQueue() const { return filterQueue_; }
+    TQDXQueueDetails* FilterCallQueue() const;
+    // The selected filter type (null when none) and item row (-1).
+    const TQDXReasonCodeDetails* FilterType() const { return filterType_; }
+    int FilterItemRow() const { return filterItemRow_; }
+    bool FilterItemIsNew() const { return filterItemIsNew_; }
+    TFilterItemFields FilterFields;
+    // A queue or type row chosen: after the pending questions; false when the user stayed.
+    bool SelectFilterQueueRow(int row);
+    bool SelectFilterTypeRow(int row);
+    // An item row clicked: no question, a pending edit is dropped.
+    void SelectFilterItemRow(int row);
+    void FilterItemEdited() { SetPending(PendingKind::FilterItem, true); }
+    bool NewFilterItem();
+    bool UpdateFilterItem();
+    bool DeleteFilterItem();
+
+    // ---- Queue Alarm Defaults page ----
+    // The alarm kinds' captions in the list's order.
+    static const std::array<const char*, kQueueAlarmCount>& AlarmCaptions();
+    // The ACD queues the combo offers, by name.
+    std::vector<TQDXQueueDetails*> AlarmQueues() const;
+    TQDXQueueDetails* AlarmQueue() const { return alarmQueue_; }
+    void SetAlarmQueue(TQDXQueueDetails* queue);
+    // The alarm of a kind of the alarm queue (null without one).
+    const TQueueAlarm* Alarm(int kind) const;
+    // "&Update": the threshold text checked (the refusal shown), the alarm stored when it passed,
+    // and the queue rewritten at "&OK" either way. False when the threshold was refused.
+    bool UpdateAlarm(int kind, const std::string& thresholdText, const TQueueAlarm& shown);
+
 private:
     bool refuse();
     std::string newRef(int kind);
@@ -126,6 +247,18 @@ private:
     bool refuseField(const std::string& text, const std::string& subPage, const std::string& control);
     void focus(const std::string& subPage, const std::string& control);
     int addQueueRow(TQDXQueueDetails& queue);
+    std::vector<TQDXSkillDetails*> skillsSortedByName() const;
+    void updateSkillObject(TQDXSkillDetails& skill);
+    void fillAgentSkillLists();
+    void selectAgent(TQDXAgentDetails* agent);
+    void recountAgentRow(const TQDXAgentDetails& agent);
+    void unlink(TQDXAgentSkill& link);
+    void refreshTemplateRows();
+    void showQueueFilters();
+    void showFilterItem(TQDXQueueFilterItem* item);
+    std::vector<std::string> filterItemCells(const TQDXQueueFilterItem& item) const;
+    bool validateFilterItem(const std::string& type, const TQDXQueueFilterItem* item,
+                            const TQDXQueueFilter* filter);
 
     TAdminContext& context_;
     TQDXConfigView* view_ = nullptr;
@@ -139,6 +272,29 @@ private:
     TQDXQueueDetails* current_ = nullptr;
     TEditorRows queueRows_{{"Queue Name"}};
     std::unique_ptr<TBusinessHours> businessHours_;
+    TQDXSkillDetails* skill_ = nullptr;
+    bool skillIsNew_ = false;
+    TEditorRows skillRows_{{"Skill Name", "Skill Description"}};
+    TQDXAgentDetails* agent_ = nullptr;
+    // The current agent's links as they were when it was chosen: skill and level.
+    std::vector<std::pair<TQDXSkillDetails*, int32_t>> agentCopy_;
+    bool haveAgentCopy_ = false;
+    TEditorRows agentRows_{{"Agent Name", "Skill count"}};
+    TEditorRows agentSkillRows_{{"Agent Skills", "Skill Level"}};
+    TEditorRows availableSkillRows_{{"Available Skills"}};
+    TQDXQueueDetails* alarmQueue_ = nullptr;
+    TEditorRows templateRows_{{"Templates"}};
+    TEditorRows templateSkillRows_{{"Skills", "Skill Level"}};
+    TEditorRows templateAvailableRows_{{"Available Skills"}};
+    TSkillTemplate* template_ = nullptr;
+    bool templateIsNew_ = false, templateChanged_ = false, templateSkillsChanged_ = false;
+    TEditorRows filterQueueRows_{{"Queue Name"}};
+    TEditorRows filterTypeRows_{{"Available Filters"}};
+    TEditorRows filterItemRows_{{"Call filter type", "Number", "Routing Tag", "Resource Group"}};
+    TQDXQueueDetails* filterQueue_ = nullptr;
+    const TQDXReasonCodeDetails* filterType_ = nullptr;
+    int filterItemRow_ = -1;
+    bool filterItemIsNew_ = false;
 };
 
 // The messages of the "Queues" page and the frame that tests compare.
@@ -148,6 +304,8 @@ inline constexpr const char* kRestartMessage =
     "Changes will not take effect until the Vel Plexa Server is restarted.";
 inline constexpr const char* kAbandonConfigurationQuestion =
     "You have made changes to the configuration. \n\rAre you sure you want to abandon these changes?";
+inline constexpr const char* kNoSkillsQuestion =
+    "An agent with no skills will not be able to receive queue calls.\n\rDo you want to continue?";
 inline constexpr const char* kNoReferenceMessage =
     "A unique reference could not be allocated.\n\rThe record has not been created.";
 

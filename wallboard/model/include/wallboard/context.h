@@ -51,8 +51,12 @@ public:
     TTemplateSettings& Template() { return *template_; }
     TWarningFlashThread& Alarms() { return *alarms_; }
     const TListServices& Services() const { return services_; }
-    // A user message of the server arrived (it is in the main settings' UserMessages).
-    std::function<void(const std::string&)> OnUserMessage;
+    // Lists a user message for the alarm bar: only with "Display Messages" on, and only when
+    // the bar's text with it stays shorter than 572 characters. True when listed.
+    bool AddToLED(const std::string& text);
+    // A user message of the server arrived; `listed` when AddToLED took it (the bar is shown
+    // again either way).
+    std::function<void(const std::string& text, bool listed)> OnUserMessage;
     TWallboardSession& Session() { return *session_; }
     // The logged-in wallboard user's own options (which sum-up rows it may see).
     serverlink::TQDXAgentOptions& UserOptions() { return userOptions_; }

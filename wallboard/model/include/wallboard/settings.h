@@ -25,8 +25,9 @@ inline constexpr int32_t kClSilver = 12632256;
 inline constexpr int32_t kClLime = 65280;
 inline constexpr int32_t kClWhite = 16777215;
 
-// One statistic item's default look.
-struct TItemColours {
+// A panel's look as the default colours, the template files and the dialogs pass it on: the
+// font's name and colour and the background colour (other font properties are not used).
+struct TQStatSettings {
     std::string FontName = "Times New Roman";
     int32_t FontColour = 0;
     int32_t Background = kClSilver;
@@ -41,14 +42,14 @@ public:
 
     // The item's defaults, shared names resolved ("Free Operators" is "Free Users"); an item
     // without a stored default gives black "Times New Roman" on silver.
-    TItemColours GetColourObject(std::string_view item) const;
+    TQStatSettings GetColourObject(std::string_view item) const;
     // Stores the look as the item's default; an item without one changes nothing.
-    void UpdateColours(std::string_view item, const TItemColours& look);
+    void UpdateColours(std::string_view item, const TQStatSettings& look);
     // The stored default itself, or null.
-    TItemColours* Item(std::string_view item);
+    TQStatSettings* Item(std::string_view item);
 
 private:
-    std::array<TItemColours, kItems> items_{};
+    std::array<TQStatSettings, kItems> items_{};
 };
 
 class TTemplateSettings;
@@ -75,6 +76,8 @@ public:
     bool LoggingOn = false;
     std::string GeneralLogLocation, GeneralLogFile;
     bool Maximized = false;
+    // The active window's title as the last template read named it (not stored).
+    std::string FocusedWindow;
     bool DisplayMessages = false;
     int32_t AlarmScrollSpeed = 0;
     int32_t AlarmScrollFontColour = 0, AlarmScrollBackPanelColour = 0;

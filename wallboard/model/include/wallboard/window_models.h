@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,13 +25,13 @@ namespace wallboard {
 
 class TApplicationSettings;
 class TWarningFlashThread;
-struct TItemColours;
+struct TQStatSettings;
 
 // One statistic panel's state. The window that owns the panel's control shows it.
 class alignas(64) TQStatItem : public console::TObject, public TTimedPanelEvents {
 public:
     // `statItem` and `shortTitle` are texts of the static title tables (they are not copied).
-    TQStatItem(std::string_view statItem, std::string_view shortTitle, const TItemColours& look,
+    TQStatItem(std::string_view statItem, std::string_view shortTitle, const TQStatSettings& look,
                const TListServices& services);
 
     // What every value touches first, together.
@@ -86,7 +87,22 @@ public:
 
 // The model of a queue or user window: its placement, title, panel items and alarm texts, and
 // its pending destroy event.
+// Where a window shows a panel (kept by the window, written to and read from templates).
+struct TPanelPlacement {
+    int32_t Left = 0, Top = 0, Width = 0, Height = 120, TitleHeight = 20;
+};
+
+// The sixteen queue statistics, in slot order.
+inline constexpr int kQueuePanels = 16;
+// The eighteen user statistics, in slot order.
+inline constexpr int kAgentPanels = 18;
+
 class TWindowProperties : public console::TObject {
+    // First in the object: a record reads the window's items by slot before anything else
+    // (the list owns them).
+    std::array<TQStatItem*, kAgentPanels> slots_{};
+    int panels_ = 0;
+
 public:
     enum class TKind : uint8_t { Queue, Agent };
     TKind Kind() const { return kind_; }
@@ -105,16 +121,30 @@ public:
     bool AbbreviateTitle = false;
     std::vector<bool> ShownItems;
     std::vector<std::string> AlarmTexts;
+    // By slot: the panels' places, as the window last showed them or a template gave them.
+    std::vector<TPanelPlacement> Placements;
+    // The slot of the first panel whose full title is `statItem` exactly; -1 for none.
+    int FindQInfoItem(std::string_view statItem) const;
 
     TQStatItem& Panel(int slot) const { return *slots_[static_cast<size_t>(slot)]; }
-    int Panels() const { return static_cast<int>(slots_.size()); }
+    int Panels() const { return panels_; }
     // Sets a panel's value, tells the list when the text changed, and processes the alarm
     // change it causes.
     void SetPanelValue(int slot, const std::string& text);
-    // Asks the memory for every panel item at once, before a record sets them one by one.
+    // Asks the memory for this model's slot table, then (once it is there) for every panel
+    // item at once, before a record sets them one by one.
+    void PrefetchModel() const {
+        const char* from = reinterpret_cast<const char*>(this);
+        const char* to = reinterpret_cast<const char*>(&panels_ + 1);
+        for (; from < to; from += 64)
+            __builtin_prefetch(from);
+    }
     void PrefetchPanels() const {
-        for (const TQStatItem* p : slots_)
-            __builtin_prefetch(p);
+        for (int i = 0; i < panels_; ++i) {
+            const char* item = reinterpret_cast<const char*>(slots_[static_cast<size_t>(i)]);
+            __builtin_prefetch(item);
+            __builtin_prefetch(item + 64); // the flags and settings a changed value reads
+        }
     }
     // Queues the flash event (and the auto-clear event) of a raised alarm; a closing window
     // queues nothing more.
@@ -144,8 +174,7 @@ protected:
 
 private:
     friend class TTemplateSettings;
-    std::vector<TQStatItem*> slots_; // the panel list's items by slot (the list owns them)
-    bool moved_ = false;             // StatList is no longer in slot order
+    bool moved_ = false; // StatList is no longer in slot order
     // The reference the template's index lists it under: its record may be gone before the
     // destroy event removes the model (a roll-back clears the lists first).
     std::string listedUnder_;
@@ -154,11 +183,6 @@ private:
     }
     TKind kind_;
 };
-
-// The sixteen queue statistics, in slot order.
-inline constexpr int kQueuePanels = 16;
-// The eighteen user statistics, in slot order.
-inline constexpr int kAgentPanels = 18;
 
 class TQueueProperties : public TWindowProperties {
 public:
@@ -199,7 +223,29 @@ public:
     std::string TemplatePathAndFileName = "Untitled";
     bool TemplateModified = false;
 
+    // The number of windows the last GetTotalTemplateWindows read.
+    int TotalWindows = 0;
+
     TWindowProperties& AddNewChild(std::unique_ptr<TWindowProperties> model);
+    // An activated window's model goes to the front of the list.
+    void ChangeChildPosition(const TWindowProperties* model);
+
+    // Template files (docs/wallboard.md). Writes the main window's placement from `app`, each
+    // window (the least recently activated as window 1) with its visible panels; then names
+    // the file in TemplatePathAndFileName and the current template. False when the file could
+    // not be written (logged; nothing else changes).
+    bool SaveTemplate(const std::filesystem::path& file, TApplicationSettings& app,
+                      const std::string& focusedWindow);
+    // "Windows" of the file (0 for a missing or unreadable one); names the file.
+    int GetTotalTemplateWindows(const std::filesystem::path& file);
+    std::string GetQueueRef(const std::filesystem::path& file, int n) const;
+    std::string GetQueueTitle(const std::filesystem::path& file, int n) const;
+    // Window n of the file into `model` (placement, titles, shown panels with their places,
+    // looks and alarm settings), the main window's placement into `app`.
+    void LoadTemplate(const std::filesystem::path& file, TWindowProperties& model, int n,
+                      TApplicationSettings& app);
+    // Back to no template: the models stay until their destroy events free them.
+    void Clear();
     // Frees the model; false when it is not listed.
     bool RemoveChildFromList(const TWindowProperties* model);
     TWindowProperties& Window(int i) const { return *static_cast<TWindowProperties*>(Windows.Line(i)); }

@@ -145,29 +145,29 @@ private:
     TCustomSearchList refIndex_; // by PhoneRef
 };
 
-// A keyword: a master held by its contact, or a display line's copy, which is what the views
-// carry. Setting a copy's text while its line is updating re-keys it in the line's views.
+// A contact keyword; each line of the contact holds a copy of its text (TLineKeyword), which
+// is what the views carry.
 class TKeyword : public TObject {
 public:
     explicit TKeyword(TContactDetails* owner) : Owner(owner), Item(owner) {}
-    ~TKeyword() override;
     TContactDetails* Owner;
     const std::string& Text() const { return text_; }
     void SetText(const std::string& text);
     TContactItemDetails Item;
-    TDisplayObject* DisplayObject = nullptr; // the line whose copy this is; none for a master
 
 private:
     std::string text_;
 };
 
-// Keywords by item reference (owned); the list's own item names the keyword kind.
+// Keywords by item reference (owned); the list's property names the keyword kind.
 class TKeywordList : public TOwningSearchList<TKeyword> {
 public:
-    explicit TKeywordList(TContactDetails* contact = nullptr);
+    explicit TKeywordList(TContactDetails* contact = nullptr) : Contact(contact) {}
     ~TKeywordList() override;
-    // The kind's item of a contact's list; a line's copies (a list of no contact) have none.
-    std::unique_ptr<TContactItemDetails> Item;
+    TContactDetails* Contact;
+    // The kind's property (ALTERNATE_FIRST_NAME ...); none for the number keywords.
+    TContactProperty* Property = nullptr;
+    // A list of no contact is not.
     bool IsReadOnly() const;
 };
 
@@ -313,10 +313,12 @@ struct CallerContact {
 // The contact of a number in the console's directory; none without one.
 std::optional<CallerContact> FindCallerContact(const std::string& number);
 
-// The copy and purge steps between a contact's keywords and a line's copies; the line's list
-// of copies is made with its first copy.
+// The copy and purge steps between a contact's keywords and a line's copies of one kind: Copy
+// makes, changes (re-keying the line in its views while it is updating) and drops the line's
+// copies of the keywords; Purge drops the contact's keywords that became empty (the line and
+// kind are not used).
 enum class SyncMode { Copy, Purge };
 void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* displayObject,
-                  std::unique_ptr<TKeywordList>* displayKeywords);
+                  KeywordKind kind);
 
 } // namespace console

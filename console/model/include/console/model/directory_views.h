@@ -62,7 +62,9 @@ public:
     int ListColumn(int column) const;
     bool SharesColumnList(int column) const { return ListColumn(column) != column; }
     TCustomSearchList NumberIndex; // by the plain number
+    // The lines by their keyword copies, a list for each kind.
     TCustomSearchList FirstNameKeywords, LastNameKeywords, DepartmentKeywords, Keywords;
+    TCustomSearchList& KeywordList(KeywordKind kind);
     TFilterSearchList FilterList;
     bool FilterActive = false;
     // The call whose filter the view shows (none for a full view).

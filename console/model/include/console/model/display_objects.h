@@ -21,8 +21,6 @@ namespace console {
 class TContactDetails;
 class TContactSortList;
 class TInternalDevice;
-class TKeyword;
-class TKeywordList;
 class TContactInfoList;
 class TMeeting;
 class TDSKContactStatus;
@@ -93,6 +91,17 @@ enum class DirectoryPicture {
     RedirectLink,
 };
 const TSharedPicture* DirectoryImage(DirectoryPicture picture);
+
+// The kinds of contact keyword a line carries; each goes into the view list of its kind.
+enum class KeywordKind : uint8_t { FirstName, LastName, Department, Keyword };
+
+// A line's copy of one of its contact's keywords: the item it copies and the text the line's
+// views hold the line under in the list of its kind (the views' keyword lists carry the line).
+struct TLineKeyword {
+    std::string ItemRef;
+    std::string Text;
+    KeywordKind Kind;
+};
 
 class TCustomDisplayObject : public TObject {
 public:
@@ -195,9 +204,10 @@ public:
     int32_t MessagePriority = -1;
     bool MessageFlag = false;
     std::string MessageText1, MessageText2;
-    // The line's keyword copies (owned), keyed by item reference and number reference. Each list
-    // is made with its first copy (most lines have none): a null list holds no copy.
-    std::unique_ptr<TKeywordList> Keywords, DepartmentKeywords, FirstNameKeywords, LastNameKeywords;
+    // The line's keyword copies, of every kind, in the order they were made (most lines have
+    // a few, none of them a list of its own).
+    std::vector<TLineKeyword> KeywordCopies;
+    int KeywordCount(KeywordKind kind) const;
 
 private:
     // The slot of a text that has one; -1 for none.

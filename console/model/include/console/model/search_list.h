@@ -97,7 +97,7 @@ public:
     template <class T> T* ObjectAs(int index) const { return dynamic_cast<T*>(GetObject(index)); }
     // Replaces the carried object; the entry does not move.
     void SetObject(int index, TObject* obj);
-    int Count() const { return static_cast<int>(entries_.size()); }
+    int Count() const { return store_ ? static_cast<int>(store_->entries.size()) : 0; }
     TCustomSearchEntry Entry(int index) const;
     std::string Key(int index) const { return std::string(Entry(index).Key); }
     // The key without a copy, valid until the list next changes.
@@ -128,8 +128,8 @@ protected:
     // Room for that many more key bytes; the store grows by doubling, so that filling a list
     // page by page copies its keys a few times, not once a page.
     void ReserveKeyBytes(size_t bytes) {
-        if (const size_t need = keys_.size() + bytes; need > keys_.capacity())
-            keys_.reserve(std::max(need, 2 * keys_.capacity()));
+        if (const size_t need = keys().size() + bytes; need > keys().capacity())
+            keys().reserve(std::max(need, 2 * keys().capacity()));
     }
 
 private:
@@ -144,18 +144,37 @@ private:
     int insertPosition(std::string_view storedKey) const;
     // The first entry whose key is not smaller than the stored key; Count() when none.
     int lowerBound(std::string_view storedKey) const;
-    std::string_view keyOf(const Slot& slot) const { return {keys_.data() + slot.Offset, slot.Length}; }
-    std::string_view keyAt(size_t index) const { return keyOf(entries_[index]); }
+    std::string_view keyOf(const Slot& slot) const { return {keys().data() + slot.Offset, slot.Length}; }
+    std::string_view keyAt(size_t index) const { return keyOf(entries()[index]); }
     Slot storeKey(std::string_view key, TObject* obj);
     void keyReleased(const Slot& slot);
 
-    TCompareFunction compare_ = &AnsiCompareText;
     // The entries in key order, in chunks of up to 1,024 so that an insert or removal moves
     // little also in a list of a million; the keys' bytes side by side in one block (entries
     // removed leave their bytes until it is packed).
-    platform::TieredVector<Slot, 10> entries_;
-    std::string keys_;
-    size_t releasedKeyBytes_ = 0;
+    struct Store {
+        platform::TieredVector<Slot, 10> entries;
+        std::string keys;
+        size_t releasedKeyBytes = 0;
+    };
+    // Most lists of a directory stay empty (a number's groups, a contact's referrers): a list
+    // has its store from its first entry on and gives it back when emptied. Readers of a list
+    // without one see an empty store that is never written.
+    Store& store() {
+        if (!store_)
+            store_ = std::make_unique<Store>();
+        return *store_;
+    }
+    const Store& store() const { return store_ ? *store_ : emptyStore(); }
+    static const Store& emptyStore();
+    platform::TieredVector<Slot, 10>& entries() { return store().entries; }
+    const platform::TieredVector<Slot, 10>& entries() const { return store().entries; }
+    std::string& keys() { return store().keys; }
+    const std::string& keys() const { return store().keys; }
+    size_t& released() { return store().releasedKeyBytes; }
+
+    TCompareFunction compare_ = &AnsiCompareText;
+    std::unique_ptr<Store> store_;
 };
 
 struct TCustomIntSearchValue {

@@ -24,6 +24,8 @@ public:
     // title strip to height / 2 - 2 (and a later placement of 45 or more gives the strip its
     // 20 pixels back). A drag by the user stops at 60 x 45.
     void PlaceAt(const QRect& where, bool smallTitle);
+    // The title strip's height, as a template or the user's splitter drag set it.
+    void SetTitleHeight(int height);
     TGradPan* TitlePanel;
     TGradPan* ValuePanel;
     bool SmallTitle = false;
@@ -40,22 +42,51 @@ public:
     ~TDataWindow() override;
     TWindowProperties& Model() const { return *model_; }
     TQStatPanel& PanelAt(int slot) const { return *panels_[static_cast<size_t>(slot)]; }
-    // Shows the panels whose ShownItems flag is set (the default three when none is) and tiles them.
+    // Shows the panels whose ShownItems flag is set (the default three when none is) and tiles
+    // them. A voice session's window never shows its Number and Free panels.
     void ShowQueueStats();
+    // The Layout commands on the shown panels, in the panel list's order: two rows (a single
+    // panel fills the area), one row of columns, one column of rows. Each hides the scroll bars
+    // and marks the template changed.
+    void TileAllPanels();
+    void ColumnAllPanels();
+    void RowAllPanels();
+    // Copies the window's place and state and its panels' places into the model (for saving).
+    void StorePlacement();
+    // Places the window and its panels as the template read into the model said; the panels
+    // then keep those places when the window is resized, until a Layout command (a resize
+    // otherwise repeats the last Layout command).
+    void ApplyTemplatePlacement();
+    // Runs after a Layout command: the main window marks the template changed.
+    std::function<void()> OnLayoutChanged;
     // Sets Closing and queues the model's destroy event; the window no longer watches it.
     void CloseModel();
     // The panel menu at `global` for the panel in `slot`: "&Acknowledge Alarm" is enabled
     // while that panel's alarm is raised.
     void ShowPanelMenu(int slot, QPoint global);
     class QMenu* PanelMenu;
+    class QAction* FontsAction; // the colours, fonts and thresholds dialog for the menu's panel
     class QAction* AcknowledgeAction;
+    // The panels lie on `Client`, the scrolled area of `Scroller`.
+    class QScrollArea* Scroller;
+    QWidget* Client;
+    // After a panel of a queue window moved or was resized: a scroll bar shows while a shown
+    // panel reaches past the visible area in its direction and goes once every one lies within
+    // (decided on all shown panels, so a bar stays while any panel is beyond). User windows have
+    // no scroll bars.
+    void PanelPositionChanged();
 
 protected:
     void resizeEvent(class QResizeEvent* event) override;
     void closeEvent(class QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void tile();
+    std::vector<TQStatPanel*> shownPanels() const;
+    // The first `first` panels in a row of `w1` x `h1` at the top, the rest in a row of `w2` x
+    // `h2` below.
+    void TilePanels(int first, int w1, int h1, int w2, int h2);
+    void afterArranging();
     void BeginInsertLines(int, int) override {}
     void EndInsertLines() override {}
     void BeginRemoveLines(int, int) override {}
@@ -70,6 +101,10 @@ private:
     TWindowProperties* model_;
     std::vector<TQStatPanel*> panels_;
     int menuSlot_ = -1;
+    // What a resize does: the last Layout command again, or nothing to the panels' places once
+    // a template placed them.
+    enum class TLayout { Tile, Row, Column, Kept } layout_ = TLayout::Tile;
+    bool arranging_ = false; // placing panels or the area: their moves decide nothing yet
 };
 
 } // namespace wallboard

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "serverlink/records/qdx_session_records.h"
 
@@ -85,17 +86,53 @@ public:
     void AdjustTemplateSettings();
     TDataWindow* CreateNewChildWindow(TDefaultQueueInfo& queue);
     TDataWindow* CreateNewChildWindow(TDefaultAgent& agent);
+    // A window for `queue` or `agent` set up from window `n` of the template `file`.
+    TDataWindow* CreateNewChildFromINI(const std::string& file, int n, TDefaultQueueInfo* queue,
+                                       TDefaultAgent* agent);
+    // The template commands (docs/wallboard.md).
+    void NewTemplate1Click();
+    void OpenTemplate1Click();
+    void SaveTemplate1Click();
+    void SaveAsTemplate1Click();
+    void CloseTemplate1Click();
+    // False when the user cancels.
+    bool CloseTemplate();
+    void OpenTemplate(const std::string& file);
+    // New windows for the queues or users chosen in the selection dialog, each with its
+    // properties dialog (a cancelled one closes its window again).
+    void NewQueueClick(bool users);
+    // The properties dialog for the active window; PropertiesAccepted tells how it ended.
+    void EditQueue1Click();
+    void DeleteQueue1Click();
+    // The Layout commands on the active data window.
+    void Row1Click();
+    void Column1Click();
+    // The data windows, in the MDI area's order, and the active one (or null).
+    std::vector<TDataWindow*> DataWindows() const;
+    TDataWindow* ActiveDataWindow() const;
     void RollBackApplication();
     // Logout (when logged in), disconnect; the waits are bounded and end when the link drops.
     void ExitEntireApplication(bool save);
     void RefreshWallboardLEDInfo();
+    // The alarm bar's look and visibility from the settings, then its text.
+    void SetAlarmState();
+    void Preferences1Click();
     void AboutClick();
     void ViewAlarmLogClick();
     void Tile1Click();
     void SetCaption();
+    // Keeps the settings' placement of the main window (not while starting up or closing).
+    void WindowHasMoved();
 
     QMdiArea* MdiArea;
     QLabel* AlarmBar;
+    // The alarm bar's popup: "Clear All User Messages" and one "Clear Message" item per listed
+    // user message.
+    class QMenu* AlarmBarMenu;
+    class QAction* ClearAllAction;
+    class QMenu* ClearMessageMenu;
+    // Null: every user message; else the message of that "Clear Message" item.
+    void ClearAllMessages1Click(class QAction* item);
 
     bool StartingUp = true;
     bool Closing = false;
@@ -105,6 +142,10 @@ public:
     bool ConnectionChanged = false;
     bool LayoutDone = false;
     bool Exited = false;
+    // False after a properties dialog was cancelled; true after one was accepted and whenever
+    // the main window is activated.
+    bool PropertiesAccepted = true;
+    bool OpeningTemplate = false;
     int DataWindowCount = 0;
     std::optional<serverlink::TQDXSessionInformation> LoginDetails;
     std::string LogoutName;
@@ -113,9 +154,14 @@ public:
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
+    void moveEvent(class QMoveEvent* event) override;
+    void resizeEvent(class QResizeEvent* event) override;
+    void changeEvent(class QEvent* event) override;
 
 private:
     void showLoginForm();
+    bool saveTemplateAs(bool ask);
+    bool refused(const std::string& ref) const;
     TDataWindow* addWindow(std::unique_ptr<class TWindowProperties> model);
     TWallboardContext& context_;
 };

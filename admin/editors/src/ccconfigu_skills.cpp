@@ -1,0 +1,426 @@
+// The ACD editor's "Skills" sub-page, its "Agent  Skills" page and its "Queue Alarm Defaults"
+// page (ccconfigu.h). See docs/admin.md "The editors".
+#include <algorithm>
+#include <array>
+
+#include "admin/admin_context.h"
+#include "admin/ccconfigu.h"
+#include "admin/op_log.h"
+#include "admin/sql_master.h"
+#include "editor_boxes.h"
+
+namespace admin {
+
+using editor_detail::askYes;
+using editor_detail::inform;
+using editor_detail::trimmed;
+
+namespace {
+
+constexpr int kSkillRefKind = 1;
+
+// The list shows the alarm kinds in its own order; the queue holds them in its columns' order
+// (Calls_Waiting_Limit, Ring_Average_Wait, Ring_Longest_Wait, Current_Calls, Logged_In_Agents,
+// Free_Agents, Average_Talk, Longest_Talk, Answered_Calls, Abandoned_Calls, Active_Long_Ring).
+constexpr std::array<size_t, kQueueAlarmCount> kAlarmSlot{3, 0, 4, 5, 8, 9, 10, 1, 2, 6, 7};
+
+bool listed(const TQDXSkillDetails& skill) {
+    return trimmed(skill.SystemSkill) != "Y" && trimmed(skill.ProcessType) == "TEL";
+}
+
+} // namespace
+
+// ---- Skills sub-page ----
+
+std::vector<TQDXSkillDetails*> TQDXConfigEditor::skillsSortedByName() const {
+    std::vector<TQDXSkillDetails*> skills = OfferedSkills();
+    std::stable_sort(skills.begin(), skills.end(), [](const TQDXSkillDetails* a, const TQDXSkillDetails* b) {
+        return trimmed(a->SkillName) < trimmed(b->SkillName);
+    });
+    return skills;
+}
+
+void TQDXConfigEditor::FillSkillsPage() {
+    skillRows_.Clear();
+    for (TQDXSkillDetails* skill : skillsSortedByName())
+        skillRows_.Add({trimmed(skill->SkillName), trimmed(skill->Description)}, skill);
+    skillIsNew_ = false;
+    ShowSkill(skillRows_.Count() > 0 ? static_cast<TQDXSkillDetails*>(skillRows_.Object(0)) : nullptr);
+}
+
+void TQDXConfigEditor::ShowSkill(TQDXSkillDetails* skill) {
+    skill_ = skill;
+    SkillFields = {};
+    if (skill != nullptr) {
+        SkillFields = {trimmed(skill->SkillName), trimmed(skill->Description)};
+        skill->SkillPriority = 1;
+    }
+    SetPending(PendingKind::Skill, false);
+}
+
+bool TQDXConfigEditor::SelectSkillRow(int row) {
+    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
+        return false;
+    skillIsNew_ = false;
+    ShowSkill(row >= 0 && row < skillRows_.Count() ? static_cast<TQDXSkillDetails*>(skillRows_.Object(row))
+                                                   : nullptr);
+    return true;
+}
+
+bool TQDXConfigEditor::NewSkill() {
+    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes)) {
+        if (view_ != nullptr)
+            view_->FocusControl("SkillNameEdit");
+        return false;
+    }
+    ShowSkill(nullptr);
+    skillIsNew_ = true;
+    SetPending(PendingKind::Skill, true);
+    if (view_ != nullptr)
+        view_->FocusControl("SkillNameEdit");
+    return true;
+}
+
+bool TQDXConfigEditor::ValidateSkill(const TQDXSkillDetails* skill) {
+    const std::string name = trimmed(SkillFields.Name);
+    const auto refuse = [this](const char* text, const char* control) {
+        inform(text);
+        if (view_ != nullptr)
+            view_->FocusControl(control);
+        return false;
+    };
+    if (name.empty())
+        return refuse("Skill must have a name.\n\rPlease enter a skill name.", "SkillNameEdit");
+    if (trimmed(SkillFields.Description).empty())
+        return refuse("Skill must have a description.\n\rPlease enter a skill description.",
+                      "SkillDescriptionMemo");
+    if (skill == nullptr || trimmed(skill->SkillName) != name)
+        for (const auto& other : graph_->Skills)
+            if (other.get() != skill && trimmed(other->SkillName) == name)
+                return refuse("Skill of this name already exists.\n\rPlease enter a unique skill name.",
+                              "SkillNameEdit");
+    return true;
+}
+
+void TQDXConfigEditor::updateSkillObject(TQDXSkillDetails& skill) {
+    if (trimmed(skill.SkillRef).empty())
+        skill.SkillRef = newRef(kSkillRefKind);
+    skill.SkillPriority = 1;
+    skill.SystemSkill = "N";
+    skill.SkillName = trimmed(SkillFields.Name).substr(0, 30);
+    skill.Description = trimmed(SkillFields.Description).substr(0, 50);
+    skill.ProcessType = "TEL";
+    if (context_.OpLog)
+        context_.OpLog->WriteEntry("UpdateDataObject()-> Skill Details : Skill_Name=" + skill.SkillName +
+                                   ", Skill_Description=" + skill.Description +
+                                   ", Skill_Process_Type=TEL, Date/Time(" + LogDateTime() + ")");
+}
+
+bool TQDXConfigEditor::UpdateSkill() {
+    assertMainThread();
+    if (!skillIsNew_) {
+        if (skill_ == nullptr || !ValidateSkill(skill_))
+            return false;
+        updateSkillObject(*skill_);
+        const int row = skillRows_.RowOf(skill_);
+        if (row >= 0) {
+            skillRows_.SetCell(row, 0, trimmed(skill_->SkillName));
+            skillRows_.SetCell(row, 1, trimmed(skill_->Description));
+        }
+        ShowSkill(skill_);
+        modified_ = true;
+        return true;
+    }
+    if (!ValidateSkill(nullptr))
+        return false;
+    auto made = std::make_unique<TQDXSkillDetails>();
+    updateSkillObject(*made);
+    TQDXSkillDetails* skill = graph_->Skills.Add(std::move(made));
+    skillRows_.Add({trimmed(skill->SkillName), trimmed(skill->Description)}, skill);
+    skillIsNew_ = false;
+    ShowSkill(skill);
+    modified_ = true;
+    return true;
+}
+
+bool TQDXConfigEditor::DeleteSkill() {
+    assertMainThread();
+    if (skill_ == nullptr || skillIsNew_)
+        return false;
+    if (!askYes("Are you sure you want to delete the selected Skill?"))
+        return false;
+    TQDXSkillDetails* skill = graph_->Skills.FindByRef(skill_->SkillRef);
+    if (skill == nullptr)
+        return false;
+    const std::string ref = trimmed(skill->SkillRef);
+    for (int i = 0; i < graph_->SkillTemplates.Count(); ++i)
+        if (IndexOfSkillTemplateItem(graph_->SkillTemplates.Items(i)->Items, ref) >= 0) {
+            inform("This skill is used by skill template and cannot be deleted.");
+            return false;
+        }
+    for (const auto& agent : graph_->Agents)
+        for (const auto& link : agent->Skills)
+            if (link->Skill == skill) {
+                inform("This skill is used by an agent and cannot be deleted.");
+                return false;
+            }
+    for (const auto& queue : graph_->Queues)
+        for (const auto& link : queue->Skills)
+            if (link->Skill == skill) {
+                inform("This skill is used by queue and cannot be deleted.");
+                return false;
+            }
+    const int row = skillRows_.RowOf(skill);
+    for (int i = 0; i < graph_->Skills.Count(); ++i)
+        if (graph_->Skills.Items(i) == skill) {
+            graph_->Skills.Delete(i);
+            break;
+        }
+    skill_ = nullptr;
+    if (row >= 0)
+        skillRows_.Remove(row);
+    const int select = row <= 0 ? 0 : row - 1;
+    ShowSkill(skillRows_.Count() > 0 ? static_cast<TQDXSkillDetails*>(skillRows_.Object(select)) : nullptr);
+    modified_ = true;
+    return true;
+}
+
+// ---- Agent Skills page ----
+
+std::string TQDXConfigEditor::LevelText(int32_t level) {
+    return level == 1 ? "High" : level == 5 ? "Medium" : "Low";
+}
+
+int32_t TQDXConfigEditor::LevelNumber(const std::string& text) {
+    const std::string t = trimmed(text);
+    return t == "High" ? 1 : t == "Medium" ? 5 : 9;
+}
+
+std::string TQDXConfigEditor::SkillCountText(const TQDXAgentDetails& agent) {
+    // System skills count too: the server offers their calls as well.
+    int count = 0;
+    for (const auto& link : agent.Skills)
+        if (link->Skill != nullptr && trimmed(link->Skill->ProcessType) == "TEL")
+            ++count;
+    return count == 0 ? "No skills" : std::to_string(count);
+}
+
+void TQDXConfigEditor::FillAgentSkillsPage() {
+    agentRows_.Clear();
+    std::vector<TQDXAgentDetails*> agents;
+    for (const auto& agent : graph_->Agents)
+        if (trimmed(agent->LoginType) == "AGT" && agent->Options && agent->Options->QDXInd)
+            agents.push_back(agent.get());
+    std::stable_sort(agents.begin(), agents.end(), [](const TQDXAgentDetails* a, const TQDXAgentDetails* b) {
+        return trimmed(a->FullName) < trimmed(b->FullName);
+    });
+    for (TQDXAgentDetails* agent : agents)
+        agentRows_.Add({trimmed(agent->FullName), SkillCountText(*agent)}, agent);
+    selectAgent(agents.empty() ? nullptr : agents.front());
+    SetPending(PendingKind::AgentSkills, false);
+}
+
+void TQDXConfigEditor::fillAgentSkillLists() {
+    agentSkillRows_.Clear();
+    availableSkillRows_.Clear();
+    if (agent_ == nullptr)
+        return;
+    for (const auto& link : agent_->Skills)
+        if (link->Skill != nullptr && listed(*link->Skill))
+            agentSkillRows_.Add({trimmed(link->Skill->SkillName), LevelText(link->SkillLevel)}, link.get());
+    for (TQDXSkillDetails* skill : OfferedSkills()) {
+        bool held = false;
+        for (int i = 0; i < agentSkillRows_.Count() && !held; ++i)
+            held = trimmed(static_cast<TQDXAgentSkill*>(agentSkillRows_.Object(i))->Skill->SkillRef) ==
+                   trimmed(skill->SkillRef);
+        if (!held)
+            availableSkillRows_.Add({trimmed(skill->SkillName)}, skill);
+    }
+}
+
+void TQDXConfigEditor::selectAgent(TQDXAgentDetails* agent) {
+    agent_ = agent;
+    agentCopy_.clear();
+    haveAgentCopy_ = agent != nullptr;
+    if (agent != nullptr)
+        for (const auto& link : agent->Skills)
+            agentCopy_.emplace_back(link->Skill, link->SkillLevel);
+    fillAgentSkillLists();
+}
+
+void TQDXConfigEditor::recountAgentRow(const TQDXAgentDetails& agent) {
+    const int row = agentRows_.RowOf(&agent);
+    if (row >= 0)
+        agentRows_.SetCell(row, 1, SkillCountText(agent));
+}
+
+bool TQDXConfigEditor::SelectAgentRow(int row) {
+    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
+        return false;
+    for (int i = 0; i < agentRows_.Count(); ++i)
+        recountAgentRow(*static_cast<TQDXAgentDetails*>(agentRows_.Object(i)));
+    selectAgent(row >= 0 && row < agentRows_.Count() ? static_cast<TQDXAgentDetails*>(agentRows_.Object(row))
+                                                     : nullptr);
+    SetPending(PendingKind::AgentSkills, false);
+    return true;
+}
+
+bool TQDXConfigEditor::AddAgentSkill(int availableRow, const std::string& levelText) {
+    if (agent_ == nullptr || availableRow < 0 || availableRow >= availableSkillRows_.Count())
+        return false;
+    auto* skill = static_cast<TQDXSkillDetails*>(availableSkillRows_.Object(availableRow));
+    auto link = std::make_unique<TQDXAgentSkill>();
+    link->Agent = agent_;
+    link->Skill = skill;
+    link->SkillLevel = LevelNumber(levelText);
+    skill->AgentSkills.push_back(agent_->Skills.Add(std::move(link)));
+    fillAgentSkillLists();
+    SetPending(PendingKind::AgentSkills, true);
+    recountAgentRow(*agent_);
+    modified_ = true;
+    return true;
+}
+
+void TQDXConfigEditor::unlink(TQDXAgentSkill& link) {
+    if (link.Skill != nullptr) {
+        auto& own = link.Skill->AgentSkills;
+        own.erase(std::remove(own.begin(), own.end(), &link), own.end());
+    }
+}
+
+bool TQDXConfigEditor::RemoveAgentSkill(int assignedRow) {
+    if (agent_ == nullptr)
+        return false;
+    if (agentSkillRows_.Count() == 1 && !askYes(kNoSkillsQuestion))
+        return false;
+    if (assignedRow < 0 || assignedRow >= agentSkillRows_.Count())
+        return false;
+    const std::string ref =
+        trimmed(static_cast<TQDXAgentSkill*>(agentSkillRows_.Object(assignedRow))->Skill->SkillRef);
+    for (int i = 0; i < agent_->Skills.Count(); ++i) {
+        TQDXAgentSkill* link = agent_->Skills.Items(i);
+        if (link->Skill != nullptr && trimmed(link->Skill->SkillRef) == ref) {
+            unlink(*link);
+            agent_->Skills.Delete(i);
+            break;
+        }
+    }
+    fillAgentSkillLists();
+    SetPending(PendingKind::AgentSkills, true);
+    recountAgentRow(*agent_);
+    modified_ = true;
+    return true;
+}
+
+bool TQDXConfigEditor::SetAgentSkillLevel(int assignedRow, const std::string& levelText) {
+    if (assignedRow < 0 || assignedRow >= agentSkillRows_.Count())
+        return false;
+    auto* link = static_cast<TQDXAgentSkill*>(agentSkillRows_.Object(assignedRow));
+    link->SkillLevel = LevelNumber(levelText);
+    agentSkillRows_.SetCell(assignedRow, 1, LevelText(link->SkillLevel));
+    SetPending(PendingKind::AgentSkills, true);
+    return true;
+}
+
+bool TQDXConfigEditor::UpdateAgentSkills() {
+    if (!Pending(PendingKind::AgentSkills))
+        return false;
+    modified_ = true;
+    SetPending(PendingKind::AgentSkills, false);
+    // The applied links are the ones a later revert goes back to.
+    selectAgent(agent_);
+    return true;
+}
+
+void TQDXConfigEditor::RevertAgentSkills() {
+    if (!Pending(PendingKind::AgentSkills) || !haveAgentCopy_ || agent_ == nullptr)
+        return;
+    // Both sides of each link: a reverted link left in its skill's list would keep the skill
+    // "used by an agent".
+    for (const auto& link : agent_->Skills)
+        unlink(*link);
+    agent_->Skills.Clear();
+    for (const auto& [skill, level] : agentCopy_) {
+        auto link = std::make_unique<TQDXAgentSkill>();
+        link->Agent = agent_;
+        link->Skill = skill;
+        link->SkillLevel = level;
+        TQDXAgentSkill* added = agent_->Skills.Add(std::move(link));
+        if (skill != nullptr)
+            skill->AgentSkills.push_back(added);
+    }
+    agentCopy_.clear();
+    haveAgentCopy_ = false;
+    recountAgentRow(*agent_);
+    SetPending(PendingKind::AgentSkills, false);
+}
+
+// ---- Queue Alarm Defaults page ----
+
+const std::array<const char*, kQueueAlarmCount>& TQDXConfigEditor::AlarmCaptions() {
+    static const std::array<const char*, kQueueAlarmCount> captions{
+        "Calls In Progress", "Calls Waiting",     "Number Of Agents",     "Free Agents",
+        "Answered Calls",    "Abandoned Calls",   "Longest Ringing Time", "Average Wait Time",
+        "Longest Wait Time", "Average Talk Time", "Longest Talk Time"};
+    return captions;
+}
+
+std::vector<TQDXQueueDetails*> TQDXConfigEditor::AlarmQueues() const {
+    std::vector<TQDXQueueDetails*> queues;
+    for (const auto& queue : graph_->Queues)
+        if (trimmed(queue->QueueType) == "ACDQ")
+            queues.push_back(queue.get());
+    std::stable_sort(queues.begin(), queues.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
+        return trimmed(a->QueueName) < trimmed(b->QueueName);
+    });
+    return queues;
+}
+
+void TQDXConfigEditor::SetAlarmQueue(TQDXQueueDetails* queue) {
+    alarmQueue_ = queue;
+    SetPending(PendingKind::Alarm, false);
+}
+
+const TQueueAlarm* TQDXConfigEditor::Alarm(int kind) const {
+    if (alarmQueue_ == nullptr || kind < 0 || static_cast<size_t>(kind) >= kQueueAlarmCount)
+        return nullptr;
+    return &alarmQueue_->Alarms[kAlarmSlot[static_cast<size_t>(kind)]];
+}
+
+bool TQDXConfigEditor::UpdateAlarm(int kind, const std::string& thresholdText, const TQueueAlarm& shown) {
+    assertMainThread();
+    const std::string text = trimmed(thresholdText);
+    bool valid = true;
+    if (text.empty()) {
+        inform("Threshold value cannot be blank. Please enater a valid number.");
+        valid = false;
+    } else {
+        const bool digits = std::all_of(text.begin() + (text[0] == '-' ? 1 : 0), text.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || text == "-") {
+            inform("Threshold value must be a numeric value. Please enter a valid number.");
+            valid = false;
+        } else if (text[0] == '-') {
+            inform("Threshold value cannot be a negitive value. Please enater a valid number.");
+            valid = false;
+        }
+    }
+    if (!valid && view_ != nullptr)
+        view_->FocusControl("ThresholdEdit");
+    if (valid && alarmQueue_ != nullptr && kind >= 0 && static_cast<size_t>(kind) < kQueueAlarmCount) {
+        alarmQueue_->Alarms[kAlarmSlot[static_cast<size_t>(kind)]] = shown;
+        SetPending(PendingKind::Alarm, false);
+    }
+    if (alarmQueue_ != nullptr) {
+        // The queue's row is rewritten at "&OK" even when the threshold was refused.
+        markChanged(alarmQueue_->QueueRef);
+        modified_ = true;
+        if (context_.OpLog && kind >= 0 && static_cast<size_t>(kind) < kQueueAlarmCount)
+            context_.OpLog->WriteEntry(std::string("AlrmUpdButtonClick() : Alarm Name=") +
+                                       AlarmCaptions()[static_cast<size_t>(kind)] + " Date/Time(" +
+                                       LogDateTime() + ")");
+    }
+    return valid;
+}
+
+} // namespace admin

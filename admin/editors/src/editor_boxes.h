@@ -1,0 +1,43 @@
+// The boxes and text helpers the ACD editor's controller files share. Internal to the library.
+#pragma once
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "admin/admin_messages.h"
+#include "platform/text.h"
+
+namespace admin::editor_detail {
+
+inline std::string trimmed(std::string_view text) {
+    return std::string(platform::trim(text));
+}
+
+inline void inform(const std::string& text) {
+    if (AdminMessages* m = adminMessages())
+        m->Information(text);
+}
+
+// Digits, space, "#", "(", ")", "*", "+" and "." only.
+inline bool validDeviceNumber(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == ' ' || c == '#' || c == '(' || c == ')' || c == '*' ||
+               c == '+' || c == '.';
+    });
+}
+
+// A box that cannot be shown counts as Yes.
+inline bool askYes(const std::string& text) {
+    AdminMessages* m = adminMessages();
+    if (m == nullptr)
+        return true;
+    try {
+        return m->ConfirmYesNo(text) == ModalAnswer::Yes;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+} // namespace admin::editor_detail

@@ -1,0 +1,205 @@
+// The five text reports of the sync manager program, from what the components show of
+// themselves.
+#include "dirsync/general_procedures.h"
+#include "dirsync/mgmt_requests.h"
+#include "dirsync/synch_manager.h"
+
+namespace dirsync {
+
+namespace {
+
+struct TSwitchName {
+    const char* Name;
+    int Bit;
+};
+
+void levelLines(std::vector<std::string>& out, const char* valueName, uint32_t value,
+                std::initializer_list<TSwitchName> switches) {
+    TLogLevel level;
+    level.Decode(value);
+    out.push_back(std::string(valueName) + ": " + std::to_string(level.Level.load()));
+    for (const TSwitchName& s : switches)
+        out.push_back(std::string(s.Name) + ": " + BoolToUpperYesNo(level.Switch(s.Bit)));
+    out.push_back(" ");
+}
+
+void serverStatus(TVELSynchManager& manager, std::vector<std::string>& out) {
+    const auto msi = manager.MSIServer();
+    out.insert(out.end(),
+               {" ", "Server Status Information ..................", " ", "Version Information -", "{",
+                "  Server Name: Vel Plexa LDAP Synchronize Server", "  Version: " + GetProductVersionText(),
+                "}", " ", "Server Status -", "{",
+                std::string("  System Status: ") + SystemStateName(manager.SystemState()),
+                "  Server Network Clients: " + std::to_string(manager.Realtime().Connections.Count()),
+                std::string("  Server MSI Connection: ") +
+                    (msi && msi->Get_IsRegisteredClient() ? "Active" : "Not Active"),
+                "}", " "});
+}
+
+void registry(const TConfigurationDetails& s, std::vector<std::string>& out) {
+    const TCTConnectionInfo& ct = s.CTConnection;
+    out.insert(out.end(),
+               {" ",
+                "Registery Information ..................",
+                " ",
+                "CT Connection Key -",
+                "{",
+                " ",
+                "Response Timeout Delay: " + std::to_string(s.ResponseTimeout),
+                " ",
+                "Primary Key  -",
+                "{",
+                " ",
+                "Automatic Server Start Delay: " + std::to_string(ct.FirstConnectDelay),
+                "Connection Interval: " + std::to_string(ct.ConnectionInterval),
+                "Connection Retries: " + std::to_string(ct.ConnectionRetries),
+                "Keep Alive Interval: " + std::to_string(ct.KeepAliveInterval),
+                "Keep Alive Retries: " + std::to_string(ct.KeepAliveRetries),
+                "Server Name: " + ct.ServerName,
+                "Server Port No.: " + std::to_string(ct.ServerPort),
+                " ",
+                "}",
+                " ",
+                "}",
+                " ",
+                "Defaults Key -",
+                "{",
+                " ",
+                "Server Name: " + s.DefaultServerName,
+                "Server Port No.: " + std::to_string(s.ManagementPort),
+                "Delete Obsolete Contact Properties: " + BoolToUpperYesNo(s.DeleteObsoleteContactProperties),
+                " ",
+                "}",
+                " ",
+                "Runtime Logging Key -",
+                "{",
+                " "});
+    levelLines(out, "Management Level", s.ManagementLogValue,
+               {{"RequestInd", 16}, {"ProcessInd", 17}, {"MSIResponseInd", 18}, {"DBResponseInd", 19}});
+    levelLines(out, "MSI Server Level", s.MSIServerLogValue,
+               {{"MSIDebugInd", 16},
+                {"MSIErrorInd", 17},
+                {"TriggersInd", 18},
+                {"KeepAliveRetriesInd", 19},
+                {"ConnectionRetriesInd", 20},
+                {"MSIServerActivityInd", 21}});
+    levelLines(
+        out, "Network Level", s.NetworkLogValue,
+        {{"CommsDebugInd", 16}, {"CommsErrorInd", 17}, {"TCPIPRequestInd", 18}, {"TCPIPEventInd", 19}});
+    levelLines(out, "Vel Source Level", s.VelSourceLogValue,
+               {{"DBErrorsInd", 16},
+                {"DBDebugInd", 17},
+                {"DBTriggersInd", 18},
+                {"DBConnRetriesInd", 19},
+                {"DBActivityInd", 20},
+                {"DBDriverInd", 21}});
+    levelLines(out, "External Source Level", s.ExtSourceLogValue,
+               {{"ErrorsInd", 17},
+                {"DebugInd", 16},
+                {"TriggersInd", 18},
+                {"ActivityInd", 19},
+                {"ConnRetriesInd", 20},
+                {"ServerActivityInd", 21}});
+    out.insert(out.end(), {"Logging File Name: " + s.TraceFileName,
+                           "No. of Logging Files: " + std::to_string(s.TraceFiles),
+                           "Lines Per File: " + std::to_string(s.LinesPerFile), " ", "}", " "});
+}
+
+// The source blocks of the configured sources, the administration source left out.
+void externalSources(const TVELSynchManager& manager, std::vector<std::string>& out) {
+    // The external server's state and its pending lists are not shown by its interface.
+    out.insert(out.end(), {"....Ext Server General Informaiton....", "{", " ", " ", "}"});
+    const auto db = manager.Databases();
+    const directory::TStaticConfigDetails* configuration = db ? db->StaticConfiguration() : nullptr;
+    if (!configuration)
+        return;
+    const directory::TStaticConfigDetails& config = *configuration;
+    platform::Locker hold(config.Sources.Lock());
+    for (int i = 0; i < config.Sources.Count(); ++i) {
+        const directory::TExtSourceHeader* s = config.Sources.GetObjectAt(i);
+        out.insert(out.end(), {" ", "External Source Information ..................", " ", "{",
+                               "  SUR: " + s->Source_Unique_Ref, "  Name: " + s->Source_Description,
+                               "  Data Access: " + s->Source_Data_Access, "  Status: " + s->Source_Active,
+                               "Source Properties Information ..................", "{"});
+        for (int j = 0; j < s->Properties.Count(); ++j) {
+            const directory::TExtSourceProperty* p = s->Properties.GetObjectAt(j);
+            out.push_back(
+                "  Name: " + p->Property_Name + ", Value: " +
+                (mgmt::IsSecretName(p->Property_Name) ? std::string(mgmt::kMaskedValue) : p->Property_Data));
+        }
+        out.insert(out.end(), {"}", " ", "Source Field Mapping Information ..................", "{"});
+        for (int j = 0; j < s->Mappings.Count(); ++j) {
+            const directory::TExtSourceMapping* mp = s->Mappings.GetObjectAt(j);
+            out.push_back(" Source Table: " + mp->Source_Table + ", Source Property: " + mp->Source_Property +
+                          ", Dest Table: " + mp->Destination_Table +
+                          ", Dest Property: " + mp->Destination_Property);
+        }
+        out.insert(out.end(), {"}", " ", "Source Rule Header Information ..................", "{"});
+        for (int j = 0; j < s->Rules.Count(); ++j) {
+            const directory::TExtSourceRuleHeader* r = s->Rules.GetObjectAt(j);
+            out.insert(out.end(), {"  SRUR: " + r->Source_Rule_Unique_Ref,
+                                   "  Contact Type: " + r->Contact_Type, "  BLF: " + r->BLF_Ind, " ",
+                                   "Source Rule Items Information ..................", "{"});
+            for (int k = 0; k < r->RuleItems.Count(); ++k) {
+                const directory::TExtSourceRuleItem* it = r->RuleItems.GetObjectAt(k);
+                out.push_back("  Name: " + it->Property_Name + ", Value: " +
+                              (mgmt::IsSecretName(it->Property_Name) ? std::string(mgmt::kMaskedValue)
+                                                                     : it->Property_Value) +
+                              ", Zarazeri: " + it->Rule_Operator);
+            }
+            out.insert(out.end(), {"}", " ", "Source Rule Groups Information ..................", "{"});
+            for (int k = 0; k < r->RuleGroups.Count(); ++k) {
+                const directory::TExtSourceRuleGroup* g = r->RuleGroups.GetObjectAt(k);
+                out.insert(out.end(), {"  SRUR: " + g->Source_Rule_Unique_Ref,
+                                       "  DGUR: " + g->Directory_Group_Unique_Ref});
+            }
+            out.push_back("}");
+        }
+        out.insert(out.end(), {"}", " ", "}", " "});
+    }
+}
+
+void msiStatus(const TVELSynchManager& manager, std::vector<std::string>& out) {
+    const auto msi = manager.MSIServer();
+    out.insert(out.end(),
+               {" ", "MSI Server Status Information ..................", " ", "....MSI Link Status....", "{",
+                " ",
+                std::string("MSI Link: ") + (msi && msi->Get_IsRegisteredClient() ? "Active" : "Not Active"),
+                " ", "}"});
+}
+
+void velSourceStatus(const TVELSynchManager& manager, std::vector<std::string>& out) {
+    const auto db = manager.Databases();
+    out.insert(out.end(), {" ", "Vel Source Information ..................", " ",
+                           "  Static Database Connection: " + BoolToUpperYesNo(db && db->StaticConnected()),
+                           "  Dynamic Database Connection: " + BoolToUpperYesNo(db && db->DynamicConnected()),
+                           " ", "}", " "});
+}
+
+} // namespace
+
+std::vector<std::string> TMgmtRequests::ReportLines(uint16_t debugSubType) const {
+    std::vector<std::string> out;
+    switch (debugSubType) {
+    case mgmt::kDebugServerStatus:
+        serverStatus(manager_, out);
+        break;
+    case mgmt::kDebugExtSourceStatus:
+        externalSources(manager_, out);
+        break;
+    case mgmt::kDebugRegistry:
+        registry(manager_.Settings(), out);
+        break;
+    case mgmt::kDebugMSIStatus:
+        msiStatus(manager_, out);
+        break;
+    case mgmt::kDebugVelSourceStatus:
+        velSourceStatus(manager_, out);
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+} // namespace dirsync

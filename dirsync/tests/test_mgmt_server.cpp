@@ -1,0 +1,514 @@
+// The management server against the running sync manager, with a test manager program built on
+// the shared record layouts: the register and property road, the single slot and its limits,
+// the walk's edges, the refused writes and the statistics and reports.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "dirsync/general_procedures.h"
+#include "dirsync/mgmt_server.h"
+#include "dirsync/protocol/mgmt_records.h"
+#include "dirsync/sync_databases.h"
+#include "dirsync/synch_manager.h"
+#include "platform/clock.h"
+#include "sync_fixture.h"
+
+namespace {
+
+using namespace dirsync_test;
+namespace m = dirsync::mgmt;
+
+// The sync manager program's side, on a socket of the test thread; while it waits, the test
+// thread's loop (the service's) runs.
+class TestManager {
+public:
+    TestManager(platform::EventLoop& loop, uint16_t port) : loop_(loop) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+    }
+    ~TestManager() { ::close(fd_); }
+
+    void send(const std::string& records) {
+        std::string frame(4, '\0');
+        const auto n = static_cast<uint32_t>(records.size());
+        for (int i = 0; i < 4; ++i)
+            frame[static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+        frame += records;
+        ASSERT_EQ(::write(fd_, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    }
+    // The next `n` records the service sent, fewer when `ms` pass first.
+    std::vector<std::string> receive(size_t n, uint64_t ms = 3000) {
+        const uint64_t until = platform::tickCount() + ms;
+        while (records_.size() < n && platform::tickCount() < until && !closed_)
+            pump();
+        const size_t k = std::min(n, records_.size());
+        std::vector<std::string> out(records_.begin(), records_.begin() + static_cast<ptrdiff_t>(k));
+        records_.erase(records_.begin(), records_.begin() + static_cast<ptrdiff_t>(k));
+        return out;
+    }
+    // Nothing more arrives within `ms`.
+    bool quiet(uint64_t ms = 300) { return receive(1, ms).empty(); }
+    // The service closed the connection within `ms`.
+    bool closedWithin(uint64_t ms) {
+        const uint64_t until = platform::tickCount() + ms;
+        while (!closed_ && platform::tickCount() < until)
+            pump();
+        return closed_;
+    }
+    // Registers as the master client and takes the two answers.
+    void registerMaster(int32_t number = 1) {
+        send(m::RegisterRequest(m::kRegister, number, m::kMasterClientName));
+        const auto answers = receive(2);
+        ASSERT_EQ(answers.size(), 2u);
+        ASSERT_EQ(m::ReadHeader(answers[0]).Type, m::TCPIP_CONFIRMATION);
+        ASSERT_TRUE(m::ReadRegistrationInfo(answers[1]).Registered);
+    }
+
+private:
+    void pump() {
+        loop_.processPendingOnce(platform::tickCount() + 5);
+        char buf[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd_, buf, sizeof buf);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                closed_ = true;
+                break;
+            }
+            if (got < 0)
+                break;
+            bytes_.append(buf, static_cast<size_t>(got));
+        }
+        while (bytes_.size() >= 4) {
+            uint32_t n = 0;
+            std::memcpy(&n, bytes_.data(), 4);
+            if (bytes_.size() < 4 + n)
+                break;
+            const m::TWalkResult walk =
+                m::WalkAnswers(std::string_view(bytes_).substr(4, n),
+                               [&](const m::THeader&, std::string_view r) { records_.emplace_back(r); });
+            EXPECT_FALSE(walk.Fault);
+            bytes_.erase(0, 4 + n);
+        }
+    }
+
+    platform::EventLoop& loop_;
+    int fd_ = -1;
+    std::string bytes_;
+    std::vector<std::string> records_;
+    bool closed_ = false;
+};
+
+m::THeader head(const std::string& record) {
+    return m::ReadHeader(record);
+}
+
+bool isConfirmation(const std::string& r, int32_t number) {
+    return head(r).Type == m::TCPIP_CONFIRMATION && head(r).Number == number;
+}
+
+bool isFailure(const std::string& r, int32_t number, m::TFailureReason reason) {
+    return head(r).Type == m::TCPIP_FAILURE && head(r).Number == number && head(r).SubType == reason;
+}
+
+// A database layer with a configuration of its own instead of one fetched.
+class ConfiguredDatabases : public dirsync::TSyncDatabases {
+public:
+    using TSyncDatabases::TSyncDatabases;
+    const dirsync::directory::TStaticConfigDetails* StaticConfiguration() const override { return &config; }
+    dirsync::directory::TStaticConfigDetails config;
+};
+
+class TestComponents : public dirsync::TSynchComponents {
+public:
+    std::shared_ptr<dirsync::TQDXDatabases>
+    CreateQDXDatabases(const dirsync::TConfigurationDetails& s) override {
+        if (!withSource)
+            return TSynchComponents::CreateQDXDatabases(s);
+        auto db = std::make_shared<ConfiguredDatabases>(s);
+        auto header = std::make_unique<dirsync::directory::TExtSourceHeader>();
+        header->Source_Unique_Ref = "1";
+        header->Source_Description = "Corporate";
+        header->Source_Data_Access = "LDAP";
+        header->Source_Active = "Y";
+        for (auto [name, value] : {std::pair{"HOST_NAME", "dir1"},
+                                   {"PASSWORD", "s3cret-bind"},
+                                   {"OLD_PASSWORD_2", "s3cret-old"}}) {
+            auto p = std::make_unique<dirsync::directory::TExtSourceProperty>();
+            p->Source_Unique_Ref = "1";
+            p->Property_Name = name;
+            p->Property_Data = value;
+            const std::string key = p->Key();
+            header->Properties.AddOrReplace(key, std::move(p));
+        }
+        db->config.Sources.AddOrReplace("1", std::move(header));
+        return db;
+    }
+    std::shared_ptr<dirsync::TVelLDAPServer>
+    CreateVelLDAPServer(platform::EventLoop& loop, const dirsync::TConfigurationDetails& s) override {
+        return std::make_shared<dirsync::TMgmtServer>(loop, s, registerWithinMs);
+    }
+    bool withSource = false;
+    uint64_t registerWithinMs = dirsync::TMgmtServer::kRegisterWithinMs;
+};
+
+class MgmtServer : public FreshRoot {
+protected:
+    void start() {
+        useAnyManagementPort();
+        manager = std::make_unique<dirsync::TVELSynchManager>(*registry, loop, root, &components);
+        manager->ReadRegistry();
+        manager->StartTraceLogging();
+        manager->InitializeManager();
+        ASSERT_TRUE(manager->ManagementServer()->Listening());
+    }
+    void TearDown() override {
+        if (manager) {
+            manager->ShutDownManager();
+            manager->StopTraceLogging();
+            manager.reset();
+        }
+        FreshRoot::TearDown();
+    }
+    std::unique_ptr<TestManager> connect() {
+        return std::make_unique<TestManager>(loop, manager->ManagementServer()->Port());
+    }
+    // The text report of a debug request, after its confirmation.
+    std::vector<std::string> report(TestManager& t, uint16_t subType, int32_t number) {
+        t.send(m::DebugRequest(subType, number, {0, ""}));
+        const auto answers = t.receive(2);
+        EXPECT_EQ(answers.size(), 2u);
+        if (answers.size() != 2)
+            return {};
+        EXPECT_TRUE(isConfirmation(answers[0], number));
+        return m::ReadDebugReport(answers[1]);
+    }
+
+    TestComponents components;
+    std::unique_ptr<dirsync::TVELSynchManager> manager;
+};
+
+TEST_F(MgmtServer, AManagerRegistersReadsAndChangesASettingAndGetsTheStatistics) {
+    start();
+    auto t = connect();
+    t->registerMaster(1);
+
+    const m::TProperty interval{"CT Connection", "Primary", "Connection Interval", ""};
+    t->send(m::Property(m::kPropertyRead, 2, interval));
+    auto answers = t->receive(2);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(m::ReadProperty(answers[0]).Value, "10000"); // the default: absent on a fresh root
+    EXPECT_TRUE(isConfirmation(answers[1], 2));
+
+    m::TProperty write = interval;
+    write.Value = "2500";
+    t->send(m::Property(m::kPropertyWrite, 3, write));
+    answers = t->receive(1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(isConfirmation(answers[0], 3));
+    EXPECT_EQ(manager->Settings().CTConnection.ConnectionInterval, 2500);
+    t->send(m::Property(m::kPropertyRead, 4, interval));
+    answers = t->receive(2);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(m::ReadProperty(answers[0]).Value, "2500");
+
+    // A keep-alive and a realtime request in one message, answered in order.
+    t->send(m::KeepAlive(m::TCPIP_REQUEST, 5) + m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_GLOBALSTATS, 6));
+    answers = t->receive(3);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(head(answers[0]).Type, m::TCPIP_KEEPALIVE);
+    EXPECT_EQ(head(answers[0]).SubType, m::TCPIP_RESPONSE);
+    EXPECT_TRUE(isConfirmation(answers[1], 6));
+    ASSERT_EQ(answers[2].size(), m::kGlobalStatsSize);
+    EXPECT_EQ(head(answers[2]).Number, 6);
+    EXPECT_EQ(m::ReadGlobalStats(answers[2]).CTLinkState, 2); // no CT server name set
+}
+
+TEST_F(MgmtServer, OneManagerHoldsTheSlotAndOnlyWhileItRegistersInTime) {
+    components.registerWithinMs = 400;
+    start();
+    auto first = connect();
+    first->registerMaster();
+    auto second = connect();
+    EXPECT_TRUE(second->closedWithin(2000));
+    first->send(m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_VERSIONINFO, 7));
+    auto answers = first->receive(2);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(m::ReadVersionInfo(answers[1]), dirsync::GetFileVersionText());
+
+    // A connection that never registers gives the slot up.
+    first.reset();
+    const uint64_t until = platform::tickCount() + 2000;
+    while (manager->Realtime().Connections.Count() > 0 && platform::tickCount() < until)
+        loop.processPendingOnce(platform::tickCount() + 5);
+    auto idle = connect();
+    EXPECT_FALSE(idle->closedWithin(200));
+    EXPECT_TRUE(idle->closedWithin(2000));
+    auto next = connect();
+    next->registerMaster();
+    EXPECT_FALSE(next->closedWithin(800)); // registered: no limit any more
+}
+
+TEST_F(MgmtServer, APeerOffTheAllowListIsRefused) {
+    setString("Defaults", "Server Allowed Addresses", "192.0.2.7");
+    start();
+    auto t = connect();
+    EXPECT_TRUE(t->closedWithin(2000));
+    EXPECT_EQ(manager->Realtime().Connections.Count(), 0);
+}
+
+TEST_F(MgmtServer, RequestEdgesAnsweredAsTheProgramExpects) {
+    start();
+    auto t = connect();
+    // Before registering: failure 8.
+    t->send(m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_GLOBALSTATS, 1));
+    auto answers = t->receive(1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(isFailure(answers[0], 1, m::frNotRegistered));
+    // Sub-type 3 gets no answer; a wrong name failure 7; lower case with blanks registers.
+    t->send(m::RegisterRequest(3, 2, m::kMasterClientName));
+    EXPECT_TRUE(t->quiet());
+    t->send(m::RegisterRequest(m::kRegister, 3, "SOMEONE"));
+    answers = t->receive(1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(isFailure(answers[0], 3, m::frNotMaster));
+    t->send(m::RegisterRequest(m::kRegister, 4, "  master ldap client "));
+    ASSERT_EQ(t->receive(2).size(), 2u);
+    t->send(m::RegisterRequest(m::kRegister, 5, m::kMasterClientName));
+    answers = t->receive(1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(isFailure(answers[0], 5, m::frInProgress));
+
+    const struct {
+        const char* what;
+        std::string request;
+        std::vector<std::string> reply; // the property value, then the confirmation
+        m::TFailureReason failure;
+    } cases[] = {
+        {"an absent text value reads empty",
+         m::Property(m::kPropertyRead, 10, {"Defaults", "", "Server Name", ""}),
+         {""},
+         {}},
+        {"an absent integer reads as the service's value",
+         m::Property(m::kPropertyRead, 11, {"Runtime Logging", "", "Lines Per File", ""}),
+         {"10000"},
+         {}},
+        {"an unknown value name",
+         m::Property(m::kPropertyRead, 12, {"Defaults", "", "Password", ""}),
+         {},
+         m::frRegistry},
+        {"a known name under another key",
+         m::Property(m::kPropertyRead, 13, {"Defaults", "", "Lines Per File", ""}),
+         {},
+         m::frRegistry},
+        {"a debug sub-type 5", m::DebugRequest(5, 14, {}), {}, m::frNotValid},
+        {"a realtime sub-type 0", m::HeaderOnly(m::TCPIP_REALTIME, 0, 15), {}, m::frNotValid},
+        {"a realtime sub-type 4", m::HeaderOnly(m::TCPIP_REALTIME, 4, 16), {}, m::frNotValid},
+        {"a configuration sub-type 1", m::HeaderOnly(m::TCPIP_CONFIGURATION, 1, 17), {}, m::frNotValid},
+    };
+    for (const auto& c : cases) {
+        t->send(c.request);
+        const int32_t number = head(c.request).Number;
+        answers = t->receive(c.reply.empty() ? 1 : 2);
+        if (c.reply.empty()) {
+            ASSERT_EQ(answers.size(), 1u) << c.what;
+            EXPECT_TRUE(isFailure(answers[0], number, c.failure)) << c.what;
+        } else {
+            ASSERT_EQ(answers.size(), 2u) << c.what;
+            EXPECT_EQ(m::ReadProperty(answers[0]).Value, c.reply[0]) << c.what;
+            EXPECT_TRUE(isConfirmation(answers[1], number)) << c.what;
+        }
+    }
+
+    // An unknown type skips the rest of its message; the next message is read again.
+    std::string unknown = m::HeaderOnly(77, 0, 20);
+    t->send(unknown + m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_GLOBALSTATS, 21));
+    EXPECT_TRUE(t->quiet());
+    // A record claiming more than the message holds is not read past; the connection goes on.
+    std::string liar = m::RegisterRequest(m::kUnregister, 22, "x");
+    liar[0] = 100;
+    t->send(liar);
+    EXPECT_TRUE(t->quiet());
+    t->send(m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_GLOBALSTATS, 23));
+    answers = t->receive(2);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(isConfirmation(answers[0], 23));
+}
+
+TEST_F(MgmtServer, RefusedWritesLeaveTheRegistryFileAsItWas) {
+    start();
+    auto t = connect();
+    t->registerMaster();
+    const fs::path file = root / "registry.txt";
+    const std::string before = readWhole(file);
+    const struct {
+        const char* what;
+        m::TProperty property;
+        m::TFailureReason failure;
+    } cases[] = {
+        {"a value name outside the list", {"Defaults", "", "Password", "x"}, m::frRegistry},
+        {"a managed name under another key",
+         {"Runtime Logging", "Evil", "Lines Per File", "5"},
+         m::frNotValid},
+        {"a managed name under a made-up key", {"..\\..\\Run", "", "Server Name", "x"}, m::frNotValid},
+        {"a log file outside the log folder",
+         {"Runtime Logging", "", "Logging File Name", "../../etc/cron.d/x"},
+         m::frNotValid},
+        {"an absolute log file elsewhere",
+         {"Runtime Logging", "", "Logging File Name", "/tmp/trace.log"},
+         m::frNotValid},
+    };
+    int32_t number = 30;
+    for (const auto& c : cases) {
+        t->send(m::Property(m::kPropertyWrite, ++number, c.property));
+        const auto answers = t->receive(1);
+        ASSERT_EQ(answers.size(), 1u) << c.what;
+        EXPECT_TRUE(isFailure(answers[0], number, c.failure)) << c.what;
+        EXPECT_EQ(readWhole(file), before) << c.what;
+    }
+    EXPECT_EQ(manager->Settings().TraceFileName, "");
+
+    // Inside the log folder it is taken.
+    t->send(m::Property(m::kPropertyWrite, 40, {"Runtime Logging", "", "Logging File Name", "trace.log"}));
+    const auto answers = t->receive(1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(isConfirmation(answers[0], 40));
+    EXPECT_EQ(fs::path(manager->Settings().TraceFileName), dirsync::LogFolder(root) / "trace.log");
+}
+
+TEST_F(MgmtServer, StatisticsWithAndWithoutSources) {
+    start();
+    auto t = connect();
+    t->registerMaster();
+    // No source: only the confirmation, and the global statistics with zero counters.
+    t->send(m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_SOURCESTATS, 2));
+    auto answers = t->receive(1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(isConfirmation(answers[0], 2));
+    EXPECT_TRUE(t->quiet());
+    t->send(m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_GLOBALSTATS, 3));
+    answers = t->receive(2);
+    ASSERT_EQ(answers.size(), 2u);
+    for (int32_t c : m::ReadGlobalStats(answers[1]).Counters)
+        EXPECT_EQ(c, 0);
+
+    using C = dirsync::TRealtimeSourceStats;
+    TestSource ldap, admin;
+    ldap.state = dirsync::essSynchState;
+    for (auto [key, source, runs] : {std::tuple{"1", &ldap, 2}, {"ADMSOURCE", &admin, 5}}) {
+        auto st = std::make_unique<C>();
+        st->Source = source;
+        for (int i = 0; i < runs; ++i)
+            st->Increment(C::SynchRuns);
+        st->Increment(C::ContactsAdded);
+        manager->Realtime().Sources.AddOrReplace(key, std::move(st));
+    }
+    t->send(m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_SOURCESTATS, 4));
+    answers = t->receive(2);
+    ASSERT_EQ(answers.size(), 2u);
+    const auto sources = m::ReadSourceStats(answers[1]);
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0].Name, "1");
+    EXPECT_EQ(sources[1].Name, "ADMSOURCE");
+    EXPECT_EQ(sources[1].Counters[C::SynchRuns], 5);
+    t->send(m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_GLOBALSTATS, 5));
+    answers = t->receive(2);
+    ASSERT_EQ(answers.size(), 2u);
+    const m::TGlobalStats g = m::ReadGlobalStats(answers[1]);
+    EXPECT_EQ(g.Counters[C::SynchRuns], 2); // the administration source left out
+    EXPECT_EQ(g.Counters[C::ContactsAdded], 1);
+    EXPECT_EQ(g.SynchronisingSources, 1);
+}
+
+TEST_F(MgmtServer, TheRegistryReportShowsTheLevelNumbers) {
+    setDword("Runtime Logging", "Management Level", (1u << 17) | 3);
+    setDword("Runtime Logging", "External Source Level", (1u << 16) | 0x10007);
+    start();
+    auto t = connect();
+    t->registerMaster();
+    const auto lines = report(*t, m::kDebugRegistry, 2);
+    auto at = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(at("Management Level: 3"));
+    EXPECT_TRUE(at("ProcessInd: YES"));
+    EXPECT_TRUE(at("RequestInd: NO"));
+    EXPECT_TRUE(at("External Source Level: 7"));
+    EXPECT_TRUE(at("DebugInd: YES"));
+    EXPECT_TRUE(at("Network Level: 0"));
+    EXPECT_TRUE(at("Connection Interval: 10000"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[1], "Registery Information ..................");
+}
+
+TEST_F(MgmtServer, EveryReportAndTheConfigurationMaskPasswords) {
+    components.withSource = true;
+    start();
+    auto t = connect();
+    t->registerMaster();
+    bool sawMasked = false;
+    for (uint16_t sub = m::kDebugServerStatus; sub <= m::kDebugVelSourceStatus; ++sub) {
+        const auto lines = report(*t, sub, 10 + sub);
+        EXPECT_FALSE(lines.empty()) << sub;
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find("s3cret"), std::string::npos) << sub << ": " << line;
+            sawMasked |= line == "  Name: PASSWORD, Value: ********";
+        }
+    }
+    EXPECT_TRUE(sawMasked);
+
+    t->send(m::HeaderOnly(m::TCPIP_CONFIGURATION, m::CFG_SOURCEPROPERTY, 20));
+    const auto answers = t->receive(5);
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_TRUE(isConfirmation(answers[0], 20));
+    EXPECT_EQ(head(answers[1]).SubType, m::CFG_START);
+    EXPECT_EQ(m::ReadSourceHeaders(answers[2])[0].Description, "Corporate");
+    const auto props = m::ReadSourceProperties(answers[3]);
+    ASSERT_EQ(props.size(), 3u);
+    for (const auto& p : props)
+        EXPECT_EQ(p.Value, p.Name == "HOST_NAME" ? "dir1" : "********") << p.Name;
+    EXPECT_EQ(head(answers[4]).SubType, m::CFG_END);
+}
+
+// The service program as its README starts it, answering on its port.
+class ServiceProgram : public FreshRoot {};
+
+TEST_F(ServiceProgram, AnswersATestManagerOnItsPort) {
+    const uint16_t port = freePort();
+    setDword("Defaults", "Server Port No.", port);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(VELLDAPSERVER, VELLDAPSERVER, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(waitFor([&] { return connectsTo(port); }, std::chrono::seconds(10)));
+    std::vector<std::string> answers;
+    // The probe above may still hold the one slot for a moment.
+    for (int attempt = 0; attempt < 20 && answers.size() < 2; ++attempt) {
+        TestManager t(loop, port);
+        t.send(m::RegisterRequest(m::kRegister, 1, m::kMasterClientName));
+        if (t.receive(2, 1000).size() < 2)
+            continue;
+        t.send(m::Property(m::kPropertyRead, 2, {"CT Connection", "Primary", "Connection Interval", ""}));
+        answers = t.receive(2);
+    }
+    ::kill(pid, SIGTERM);
+    int status = -1;
+    if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(6))) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(m::ReadProperty(answers[0]).Value, "10000");
+    EXPECT_TRUE(isConfirmation(answers[1], 2));
+}
+
+} // namespace

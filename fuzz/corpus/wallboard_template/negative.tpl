@@ -1,0 +1,2 @@
+[GENERAL]
+Windows=-7

@@ -1,0 +1,100 @@
+// admin-demo ROOT: makes the first databases of a data root that tools/admin-keys has written:
+// SQLite configuration databases (one with a small demo site: queues, agents, contacts) and a
+// logging database, created as the options view's "&New" creates them (the schema scripts run by
+// RunSQLScriptFile), with Config.db and the database registry keys. The data sources go into
+// ROOT/odbc.ini (ODBCINI=ROOT/odbc.ini ODBCSYSINI=ROOT), where the program must look for them
+// too. An existing Config.db is left alone.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "admin/admin_context.h"
+#include "admin/admin_messages.h"
+#include "admin/db_maintenance.h"
+#include "admin/db_settings.h"
+#include "admin/gen_proc.h"
+#include "admin/registry_data.h"
+#include "platform/registry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The boxes on the terminal; every question is answered Yes.
+class PrintedMessages : public admin::AdminMessages {
+public:
+    void Information(const std::string& text) override { std::cerr << "admin-demo: " << text << "\n"; }
+    admin::ModalAnswer ConfirmYesNo(const std::string&) override { return admin::ModalAnswer::Yes; }
+    void SetHourglass(bool) override {}
+};
+
+bool copyBeside(const fs::path& from, const fs::path& folder) {
+    std::error_code ec;
+    fs::copy_file(from, folder / from.filename(), fs::copy_options::skip_existing, ec);
+    return !ec;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: admin-demo DATA_ROOT\n";
+        return 2;
+    }
+    const fs::path root = fs::absolute(argv[1]);
+    if (!fs::exists(root / "registry.txt")) {
+        std::cerr << "admin-demo: " << (root / "registry.txt").string()
+                  << " is missing; run tools/admin-keys first\n";
+        return 1;
+    }
+    if (fs::exists(root / admin::kConfigDbFileName)) {
+        std::cerr << "admin-demo: " << (root / admin::kConfigDbFileName).string()
+                  << " exists; left as it is\n";
+        return 0;
+    }
+    ::setenv("ODBCINI", (root / "odbc.ini").c_str(), 1);
+    ::setenv("ODBCSYSINI", root.c_str(), 1);
+
+    platform::Registry registry(root / "registry.txt");
+    PrintedMessages messages;
+    admin::TAdminContext context;
+    context.ProgramFolder = root;
+    context.Registry = &registry;
+    context.Messages = &messages;
+    context.RegistryData = std::make_unique<admin::TRegistryData>(registry);
+    context.RegistryData->ConfigDriver = admin::kAccessDriver;
+    context.RegistryData->LogDriver = admin::kAccessDriver;
+
+    // The program creates databases from the scripts beside it.
+    for (const char* script : {"CREATE.QDX", "STATIC.QDX", "LOG.QDX", "STATIC2.QDX"})
+        if (!copyBeside(fs::path(ADMIN_SCHEMA_DIR) / script, root)) {
+            std::cerr << "admin-demo: " << script << " cannot be copied into " << root.string() << "\n";
+            return 1;
+        }
+    const std::string folder = (root / "data").string() + "/";
+
+    admin::TDatabaseList config;
+    if (!admin::CreateDatabase(config, {"Config", "SpareCfg", "Spare site", folder, "", ""}, registry) ||
+        !admin::CreateDatabase(config, {"Config", "DemoCfg", "Demo site", folder, "", ""}, registry))
+        return 1;
+    // The demo site goes into the database just created, which the data source names.
+    if (!copyBeside(ADMIN_DEMO_SCRIPT, root) ||
+        !admin::RunSQLScriptFile("DEMO.QDX", admin::kConfigDsn, "", "")) {
+        std::cerr << "admin-demo: the demo site could not be written\n";
+        return 1;
+    }
+    fs::remove(root / "DEMO.QDX");
+    config.Rows.back().Status = admin::kStatusOpen;
+    admin::SaveDatabaseList(config, "Config", registry);
+
+    admin::TDatabaseList log;
+    if (!admin::CreateDatabase(log, {"Log", "VelLogDB", "Demo logging", folder, "", ""}, registry))
+        return 1;
+    log.Rows.front().Status = admin::kStatusOpen;
+    admin::SaveDatabaseList(log, "Log", registry);
+    std::cout << "admin-demo: databases in " << folder << ", Config.db and the database keys written\n";
+    return 0;
+}
