@@ -62,12 +62,13 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
     PageControl1 = new platform::ui::PageControl("PageControl1");
     BreakHoursPage = std::make_unique<TBusinessHoursForm>(editor_.BusinessHours());
     for (int i = 0; i < 6; ++i)
-        PageControl1->addPage(i == kQueuesPage ? buildQueuesPage()
-                              : i == 0         ? buildSkillsPage()
-                              : i == 1         ? buildAgentSkillsPage()
-                              : i == 3         ? buildAlarmPage()
-                              : i == 4         ? buildFiltersPage()
-                                               : new QWidget,
+        PageControl1->addPage(i == kQueuesPage       ? buildQueuesPage()
+                              : i == 0               ? buildSkillsPage()
+                              : i == 1               ? buildAgentSkillsPage()
+                              : i == 3               ? buildAlarmPage()
+                              : i == 4               ? buildFiltersPage()
+                              : i == kBreakHoursPage ? BreakHoursPage->Page()
+                                                     : new QWidget,
                               kPages[i][0], kPages[i][1]);
     layout->addWidget(PageControl1, 1);
     auto* buttons = new QHBoxLayout;

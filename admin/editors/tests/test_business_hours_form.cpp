@@ -101,6 +101,7 @@ TEST_P(BusinessHoursForm, BreaksAndATemplateCopiedIntoTheQueueAreStoredThroughTh
     ASSERT_EQ(form->Editor().QueueRows().Count(), 1) << ::testing::PrintToString(asked());
     clickTab(*form->PageControl1, "Break Hours");
     TBusinessHoursForm& page = *form->BreakHoursPage;
+    ASSERT_TRUE(page.NightSeviceQueueCombo->isVisible());
     ASSERT_EQ(page.NightSeviceQueueCombo->currentText(), "Sales");
     EXPECT_FALSE(page.BHUpdateButton->isEnabled());
 
