@@ -5,6 +5,7 @@
 
 #include "admin/admin_context.h"
 #include "admin/admin_messages.h"
+#include "admin/business_hours.h"
 #include "admin/db_settings.h"
 #include "admin/device_edit.h"
 #include "admin/op_log.h"
@@ -101,7 +102,37 @@ void TEditorRows::RemoveObserver(console::TLineObserver* observer) {
 TQDXConfigEditor::TQDXConfigEditor(TAdminContext& context) : context_(context) {}
 TQDXConfigEditor::~TQDXConfigEditor() = default;
 
+TBusinessHours& TQDXConfigEditor::BusinessHours() {
+    if (!businessHours_)
+        businessHours_ = std::make_unique<TBusinessHours>(TBusinessHoursSetup{});
+    // Set up again on each opened graph.
+    if (graph_ && businessHours_->Setup().Queues != &graph_->Queues) {
+        TBusinessHoursSetup setup;
+        setup.Master = master_.get();
+        if (graph_) {
+            setup.Graph = *graph_;
+            setup.Queues = &graph_->Queues;
+            setup.Reasons = &graph_->BreakReasonCodes;
+            setup.Templates = &graph_->BreakHoursTemplates;
+            setup.Defaults = &graph_->DefaultDetails;
+        }
+        if (registry_)
+            setup.Registry = registry_.get();
+        setup.ConfirmAbandonChanges = [this] { return ConfirmAbandonChanges(); };
+        setup.SetModified = [this] { modified_ = true; };
+        setup.SetBreakChanged = [this](bool on) { SetPending(PendingKind::QueueBreak, on); };
+        setup.WriteLog = [this](const std::string& line) {
+            if (context_.OpLog)
+                context_.OpLog->WriteEntry(line);
+        };
+        businessHours_->SetUp(std::move(setup));
+    }
+    return *businessHours_;
+}
+
 bool TQDXConfigEditor::refuse() {
+    if (businessHours_)
+        businessHours_->SetUp({});
     graph_.reset();
     master_.reset();
     registry_.reset();
@@ -186,6 +217,8 @@ int TQDXConfigEditor::ConfirmAbandonChanges() {
         if (static_cast<PendingKind>(i) == PendingKind::AgentSkills)
             RevertAgentSkills();
     }
+    if (businessHours_ && businessHours_->ConfirmTemplateChanges() != static_cast<int>(ModalAnswer::Yes))
+        return static_cast<int>(ModalAnswer::No);
     return static_cast<int>(ModalAnswer::Yes);
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "admin/admin_context.h"
+#include "admin/business_hours_form.h"
 #include "admin/form_helpers.h"
 #include "admin/forward_destinations.h"
 #include "admin/gen_proc.h"
@@ -46,7 +47,7 @@ constexpr const char* kPages[][2] = {
     {"QueueFilterTab", "Call Filters"},
     {"NightServiceTab", "Break Hours"},
 };
-constexpr int kQueuesPage = 2;
+constexpr int kQueuesPage = 2, kBreakHoursPage = 5;
 
 } // namespace
 
@@ -59,13 +60,15 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
     auto* layout = new QVBoxLayout(ConfigPanel);
     layout->setContentsMargins(4, 4, 4, 4);
     PageControl1 = new platform::ui::PageControl("PageControl1");
+    BreakHoursPage = std::make_unique<TBusinessHoursForm>(editor_.BusinessHours());
     for (int i = 0; i < 6; ++i)
-        PageControl1->addPage(i == kQueuesPage ? buildQueuesPage()
-                              : i == 0         ? buildSkillsPage()
-                              : i == 1         ? buildAgentSkillsPage()
-                              : i == 3         ? buildAlarmPage()
-                              : i == 4         ? buildFiltersPage()
-                                               : new QWidget,
+        PageControl1->addPage(i == kQueuesPage       ? buildQueuesPage()
+                              : i == 0               ? buildSkillsPage()
+                              : i == 1               ? buildAgentSkillsPage()
+                              : i == 3               ? buildAlarmPage()
+                              : i == 4               ? buildFiltersPage()
+                              : i == kBreakHoursPage ? BreakHoursPage->Page()
+                                                     : new QWidget,
                               kPages[i][0], kPages[i][1]);
     layout->addWidget(PageControl1, 1);
     auto* buttons = new QHBoxLayout;
@@ -106,6 +109,10 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
             fillFiltersPage();
         // The fills' own signals are not edits.
         editor_.ClearPending();
+        if (page == kBreakHoursPage) {
+            editor_.BusinessHours(); // set up on the opened graph
+            BreakHoursPage->Load();
+        }
         updateControlStates();
     };
 }
@@ -114,6 +121,7 @@ TQDXConfigForm::~TQDXConfigForm() {
     editor_.SetView(nullptr);
     QueuesListView->setTableModel(nullptr);
     queueModel_.reset();
+    BreakHoursPage.reset();
     for (auto* view : ConfigPanel->findChildren<platform::ui::TableView*>())
         view->setTableModel(nullptr);
     models_.clear();

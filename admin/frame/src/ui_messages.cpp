@@ -22,6 +22,25 @@ ModalAnswer UiAdminMessages::ConfirmYesNo(const std::string& text) {
     return static_cast<ModalAnswer>(static_cast<int>(platform::ui::showMessage(request)));
 }
 
+ModalAnswer UiAdminMessages::ConfirmYesNoCancel(const std::string& text) {
+    assertMainThread();
+    platform::ui::MessageRequest request;
+    request.kind = platform::ui::MessageKind::Confirmation;
+    request.buttons = platform::ui::MessageButtons::YesNoCancel;
+    request.text = text;
+    return static_cast<ModalAnswer>(static_cast<int>(platform::ui::showMessage(request)));
+}
+
+ModalAnswer UiAdminMessages::InformOkCancel(const std::string& text) {
+    assertMainThread();
+    platform::ui::MessageRequest request;
+    request.kind = platform::ui::MessageKind::Information;
+    request.buttons = platform::ui::MessageButtons::OkCancel;
+    request.caption = "Information";
+    request.text = text;
+    return static_cast<ModalAnswer>(static_cast<int>(platform::ui::showMessage(request)));
+}
+
 void UiAdminMessages::SetHourglass(bool on) {
     assertMainThread();
     platform::ui::setHourglass(on);

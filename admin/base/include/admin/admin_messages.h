@@ -18,6 +18,12 @@ public:
     // A confirmation box with Yes and No, modally; the button pressed. May raise when the box
     // cannot be shown.
     virtual ModalAnswer ConfirmYesNo(const std::string& text) = 0;
+    // A confirmation box with Yes, No and Cancel; an information box with OK and Cancel. By
+    // default the Yes/No box answers them (No standing for Cancel in the second).
+    virtual ModalAnswer ConfirmYesNoCancel(const std::string& text) { return ConfirmYesNo(text); }
+    virtual ModalAnswer InformOkCancel(const std::string& text) {
+        return ConfirmYesNo(text) == ModalAnswer::Yes ? ModalAnswer::Ok : ModalAnswer::Cancel;
+    }
     // The hour-glass over the program on or off.
     virtual void SetHourglass(bool on) = 0;
 };

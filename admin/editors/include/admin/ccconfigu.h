@@ -19,6 +19,7 @@
 namespace admin {
 
 class TAdminContext;
+class TBusinessHours;
 class TQDXSQLMaster;
 class TRegistryData;
 
@@ -97,6 +98,8 @@ public:
     void ClearPending() { pending_.fill(false); }
     bool Modified() const { return modified_; }
     void MarkModified() { modified_ = true; }
+    // The "Break Hours" page (business_hours.h), set up on the opened graph.
+    TBusinessHours& BusinessHours();
 
     TQDXStaticDetails* Graph() const { return graph_.get(); }
     TQDXSQLMaster* Master() const { return master_.get(); }
@@ -268,6 +271,7 @@ private:
     bool queueIsNew_ = false;
     TQDXQueueDetails* current_ = nullptr;
     TEditorRows queueRows_{{"Queue Name"}};
+    std::unique_ptr<TBusinessHours> businessHours_;
     TQDXSkillDetails* skill_ = nullptr;
     bool skillIsNew_ = false;
     TEditorRows skillRows_{{"Skill Name", "Skill Description"}};

@@ -35,6 +35,8 @@ class TableModelBase;
 
 namespace admin {
 
+class TBusinessHoursForm;
+
 class TQDXConfigForm final : public TAdminView, private TQDXConfigView {
 public:
     TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& main);
@@ -76,6 +78,8 @@ public:
     QGroupBox* OverflowPropertiesGroupBox;
     TOverflowControls Overflow;
     QWidget* QueueOverflowTabSheet;
+    // Break Hours page (business_hours_form.h).
+    std::unique_ptr<TBusinessHoursForm> BreakHoursPage;
     // Skills page, its "Skills" sub-page.
     platform::ui::PageControl* SkillsSetTemplateSubPageControl;
     platform::ui::TableView* SkillsListView;

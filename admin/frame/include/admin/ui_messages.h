@@ -17,6 +17,8 @@ class UiAdminMessages final : public AdminMessages {
 public:
     void Information(const std::string& text) override;
     ModalAnswer ConfirmYesNo(const std::string& text) override;
+    ModalAnswer ConfirmYesNoCancel(const std::string& text) override;
+    ModalAnswer InformOkCancel(const std::string& text) override;
     void SetHourglass(bool on) override;
 };
 

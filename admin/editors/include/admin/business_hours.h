@@ -1,0 +1,192 @@
+// The "Break Hours" page of the queue editors: a queue's breaks (its business hours and night
+// service), the break-hours templates with their breaks, and the copying of a template into
+// queues. Qt-free, like the editor controllers it serves: each editor sets it up with its graph's
+// lists, its queue types, its template type and its frame (the pending questions, `Modified`);
+// the view (business_hours_form.h) shows what it holds. See docs/admin.md "The editors".
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "admin/config_graphs.h"
+#include "admin/editor_rows.h"
+#include "admin/forward_destinations.h"
+
+namespace admin {
+
+class TQDXSQLMaster;
+struct TRegistryFields;
+
+// What an editor gives the component.
+struct TBusinessHoursSetup {
+    TQDXSQLMaster* Master = nullptr;
+    TDestinationGraph Graph;
+    TQDXQueueList* Queues = nullptr;
+    TQDXReasonCodeList* Reasons = nullptr;
+    TBreakHoursTemplatesList* Templates = nullptr;
+    const TQDXDefaultDetails* Defaults = nullptr;
+    const TRegistryFields* Registry = nullptr;
+    // The queue types whose breaks are edited; the template type; the unlisted built-in template.
+    std::vector<std::string> QueueTypes{"ACDQ"};
+    std::string TemplateType = "CALL", BuiltInTemplate = "OHT000001";
+    // The frame: its pending questions (6 go on, 7 stay), its `Modified`, its break flag.
+    std::function<int()> ConfirmAbandonChanges;
+    std::function<void()> SetModified;
+    std::function<void(bool)> SetBreakChanged;
+    // A line of the operation log.
+    std::function<void(const std::string&)> WriteLog;
+};
+
+// The controls of one break, as the view shows them and hands them back.
+struct TBreakFields {
+    bool DateMode = true;
+    platform::TDateTime Date = 0;
+    // 0 Sunday ... 6 Saturday; -1 none chosen.
+    int Day = 0;
+    const TQDXReasonCodeDetails* Reason = nullptr;
+    // Seconds of the day.
+    int From = 0, To = 86399;
+    // The shown destination type and destination name (a device number as typed).
+    std::string DestType = "None", Destination = "None";
+};
+
+// The focus the component asks for after a refusal, by the control's form name.
+class TBusinessHoursView {
+public:
+    virtual ~TBusinessHoursView() = default;
+    virtual void FocusBreakControl(const std::string& control) = 0;
+};
+
+class TBusinessHours {
+public:
+    static constexpr int kEntryRefKind = 17, kBreakRefKind = 18, kTemplateRefKind = 30,
+                         kTemplateItemRefKind = 31;
+
+    explicit TBusinessHours(TBusinessHoursSetup setup);
+    void SetView(TBusinessHoursView* view) { view_ = view; }
+    const TBusinessHoursSetup& Setup() const { return s_; }
+    // A new graph (or none): everything shown is forgotten.
+    void SetUp(TBusinessHoursSetup setup);
+
+    // The frame's questions for unapplied template details and template breaks; 7 at a No
+    // (the edit is kept), else 6 with the edits dropped.
+    int ConfirmTemplateChanges();
+
+    // ---- Queue breaks ----
+    // The queues of the editor's types, by name.
+    std::vector<TQDXQueueDetails*> OfferedQueues() const;
+    // The break reasons of permanent flag "N", by description.
+    std::vector<const TQDXReasonCodeDetails*> OfferedReasons() const;
+    // Loads the page for the queue (null: the first offered); refreshes the assignment list.
+    void LoadQueueBreaks(TQDXQueueDetails* queue);
+    // Another queue chosen: after the pending questions; false when the user stayed.
+    bool SelectQueue(TQDXQueueDetails* queue);
+    TQDXQueueDetails* Queue() const { return queue_; }
+    // Rows "Day"/"Date", "Start Time", "End Time", "Reason", ordered by day or date and start.
+    TEditorRows& DayRows() { return dayRows_; }
+    TEditorRows& DateRows() { return dateRows_; }
+    TQDXOutOfHourDetails* CurrentBreak() const { return current_; }
+    bool BreakIsNew() const { return breakIsNew_; }
+    bool BreakChanged() const { return breakChanged_; }
+    // A row clicked: after the pending questions; false when the user stayed.
+    bool SelectBreakRow(bool dayList, int row);
+    TBreakFields Fields;
+    void BreakEdited();
+    bool NewBreak();
+    bool UpdateBreak();
+    bool DeleteBreak();
+
+    // ---- Templates ----
+    // Rows "Templates": the listed templates by description (the built-in one is not listed).
+    TEditorRows& TemplateRows() { return templateRows_; }
+    void FillTemplatesPage();
+    TBreakHoursTemplate* CurrentTemplate() const { return template_; }
+    bool TemplateIsNew() const { return templateIsNew_; }
+    bool TemplateChanged() const { return templateChanged_; }
+    bool SelectTemplateRow(int row);
+    std::string TemplateName;
+    void TemplateNameEdited() { templateChanged_ = !templateIsNew_; }
+    void NewTemplate();
+    bool UpdateTemplate();
+    bool DeleteTemplate();
+    bool SetAsDefault();
+    bool CopyTemplate();
+    // The shown template's breaks, rows as the queue's.
+    TEditorRows& TemplateDayRows() { return templateDayRows_; }
+    TEditorRows& TemplateDateRows() { return templateDateRows_; }
+    TBreakHoursTemplateItem* CurrentTemplateBreak() const { return templateBreak_; }
+    bool TemplateBreakIsNew() const { return templateBreakIsNew_; }
+    bool TemplateBreakChanged() const { return templateBreakChanged_; }
+    bool SelectTemplateBreakRow(bool dayList, int row);
+    TBreakFields TemplateBreakFields;
+    void TemplateBreakEdited() { templateBreakChanged_ = !templateBreakIsNew_; }
+    bool NewTemplateBreak();
+    bool UpdateTemplateBreak();
+    bool DeleteTemplateBreak();
+
+    // ---- Assignment ----
+    // Rows "Queue Name", every row selected after each load.
+    TEditorRows& AssignmentRows() { return assignmentRows_; }
+    std::vector<bool> AssignmentSelected;
+    // The templates offered, by reference, and their texts (" - (Default)" for the default).
+    std::vector<TBreakHoursTemplate*> AssignmentTemplates() const;
+    static std::string AssignmentText(const TBreakHoursTemplate& t);
+    TBreakHoursTemplate* AssignmentTemplate = nullptr;
+    // Asks append, overwrite or cancel; false when nothing was applied.
+    bool ApplyTemplate();
+
+private:
+    bool confirm();
+    void modified();
+    void setBreakChanged(bool on);
+    void focus(const std::string& control);
+    bool refuse(const std::string& text, const std::string& control);
+    std::string newRef(int kind);
+    void fillBreakRows();
+    void showBreak(TQDXOutOfHourDetails* item);
+    void resetFields(TBreakFields& f);
+    bool validateBreak(TQDXOutOfHour* entry, TQDXOutOfHourDetails* item);
+    bool validateDefaultDestination(const TBreakFields& f, bool refuseOwnQueue);
+    bool validateDestination(const TBreakFields& f);
+    void copyFields(TQDXOutOfHourDetails& item);
+    void fillTemplateBreakRows();
+    void showTemplateBreak(TBreakHoursTemplateItem* item);
+    bool validateTemplateName();
+    bool validateTemplateBreak();
+    void fillAssignment();
+
+    TBusinessHoursSetup s_;
+    TBusinessHoursView* view_ = nullptr;
+    TQDXQueueDetails* queue_ = nullptr;
+    TQDXOutOfHourDetails* current_ = nullptr;
+    bool breakIsNew_ = false, breakChanged_ = false;
+    TEditorRows dayRows_{{"Day", "Start Time", "End Time", "Reason"}};
+    TEditorRows dateRows_{{"Date", "Start Time", "End Time", "Reason"}};
+    TBreakHoursTemplate* template_ = nullptr;
+    bool templateIsNew_ = false, templateChanged_ = false;
+    TBreakHoursTemplateItem* templateBreak_ = nullptr;
+    bool templateBreakIsNew_ = false, templateBreakChanged_ = false;
+    TEditorRows templateRows_{{"Templates"}};
+    TEditorRows templateDayRows_{{"Day", "Start Time", "End Time", "Reason"}};
+    TEditorRows templateDateRows_{{"Date", "Start Time", "End Time", "Reason"}};
+    TEditorRows assignmentRows_{{"Queue Name"}};
+};
+
+// The texts the page shows that tests compare.
+inline constexpr const char* kBreakClashMessage =
+    "Break with this time already exists.\n\rPlease select other time.";
+inline constexpr const char* kBreakDayFixedMessage = "Break day may not be changed. Delete and add new item.";
+inline constexpr const char* kBreakDateFixedMessage =
+    "Break date may not be changed. Delete and add new item.";
+inline constexpr const char* kAppendOrOverwriteQuestion =
+    "Do you want to Append Break Details to Queue(s)?\n\r\n\rPress 'Yes' to Append, 'No' to Overwrite or "
+    "'Cancel' to return.";
+inline constexpr const char* kTemplateExistsMessage = "A Break Hours Template with this name already exists.";
+inline constexpr const char* kTemplateInvalidMessage = "Template contains invalid characters.";
+inline constexpr const char* kChangeDefaultQuestion = "Are you sure you want to change the Default Template.";
+inline constexpr const char* kNoDestinationMessage =
+    "A break could not be applied because\n\rqueue forward destination has not been specified.";
+
+} // namespace admin
