@@ -158,7 +158,7 @@ protected:
     Events events_;
 };
 
-// Makes the components; by default the stand-ins below. The settings object outlives them.
+// Makes the components; tests override it. The settings object outlives them.
 class TSynchComponents {
 public:
     virtual ~TSynchComponents() = default;
@@ -168,27 +168,6 @@ public:
     // Loop thread only: the server lives on `loop`.
     virtual std::shared_ptr<TVelLDAPServer> CreateVelLDAPServer(platform::EventLoop& loop,
                                                                 const TConfigurationDetails& settings);
-};
-
-// A CT connection that never registers (for tests that need one).
-class TUnconnectedMSIServer : public TVelMSIServer {
-public:
-    explicit TUnconnectedMSIServer(const TConfigurationDetails& settings) : settings_(settings) {}
-    void InitMSIServer() override { initialised_ = true; }
-    bool Get_IsRegisteredClient() const override { return false; }
-    // True when a connect is due (a server name is set).
-    bool WillConnect() const { return initialised_ && !settings_.CTConnection.ServerName.empty(); }
-    void ProcSynchRecordReq(TSynchRecordRequest request) override;
-    // The settings are read where they stand; there is no connection to reset, so the change
-    // counts as applied at once.
-    void ProcSystemReq(const TSystemRequest& request) override;
-    void ShutDownMSIServer() override { initialised_ = false; }
-
-private:
-    const TConfigurationDetails& settings_;
-    bool initialised_ = false;
-};
-
 };
 
 } // namespace dirsync
