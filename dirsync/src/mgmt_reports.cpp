@@ -1,8 +1,11 @@
 // The five text reports of the sync manager program, from what the components show of
 // themselves.
+#include "dirsync/ct_connection.h"
 #include "dirsync/general_procedures.h"
 #include "dirsync/mgmt_requests.h"
 #include "dirsync/synch_manager.h"
+#include "platform/clock.h"
+#include "platform/log_text.h"
 
 namespace dirsync {
 
@@ -159,21 +162,69 @@ void externalSources(const TVELSynchManager& manager, std::vector<std::string>& 
     }
 }
 
+std::string timeText(platform::WallTime t) {
+    return platform::logTimeStamp(t);
+}
+
+const char* parentType(const TPendingItem& p) {
+    return p.ConnectionNo == 1 ? "cpPrimary" : "cpSecondary";
+}
+
 void msiStatus(const TVELSynchManager& manager, std::vector<std::string>& out) {
     const auto msi = manager.MSIServer();
-    out.insert(out.end(),
-               {" ", "MSI Server Status Information ..................", " ", "....MSI Link Status....", "{",
-                " ",
-                std::string("MSI Link: ") + (msi && msi->Get_IsRegisteredClient() ? "Active" : "Not Active"),
-                " ", "}"});
+    out.insert(
+        out.end(),
+        {" ", "MSI Server Status Information ..................", " ", "....MSI Link Status....", "{", " ",
+         std::string("MSI Link: ") + (msi && msi->Get_IsRegisteredClient() ? "Active" : "Not Active")});
+    const TVelMSIServer::TStatusSnapshot s = msi ? msi->StatusSnapshot() : TVelMSIServer::TStatusSnapshot{};
+    out.insert(out.end(), {"Primary MSI Connection Status-", "{", " "});
+    if (s.Found)
+        out.insert(out.end(), {"CT Server Name: " + platform::logEscape(s.ServerName),
+                               "CT Server Port: " + std::to_string(s.ServerPort),
+                               std::string("ConnState: ") + ConnStateName(s.ConnState),
+                               std::string("RegisterState: ") + RegisterStateName(s.RegisterState),
+                               std::string("Pooling State: ") + (s.KeepAliveOn ? "Active" : "Not Active"),
+                               "Total Connection Retries: " + std::to_string(s.ConnectionRetries),
+                               "Total Keep Alive Retries: " + std::to_string(s.KeepAliveRetries)});
+    else
+        out.push_back("Not Found");
+    out.insert(out.end(), {" ", "}", " ", "....MSI Pending Transactions....", "{", " "});
+    for (const TPendingItem& t : s.Transactions)
+        out.insert(out.end(),
+                   {"Transaction Parent Name: " + platform::logEscape(t.ParentName),
+                    "Transaction Parent Port: " + std::to_string(t.ParentPort),
+                    std::string("Transaction Parent Type:") + parentType(t),
+                    "Transaction No: " + std::to_string(t.Number),
+                    "Transaction Type: " + std::to_string(t.Type), "Transaction TDS: " + timeText(t.Due),
+                    "Transaction Create TDS: " + timeText(t.Created), " "});
+    if (s.Transactions.empty())
+        out.push_back("Pending Transactions: 0");
+    out.insert(out.end(), {" ", "}", "....MSI Pending Triggers....", "{", " "});
+    for (const TPendingItem& t : s.Triggers)
+        out.insert(out.end(), {"Trigger Parent Name: " + platform::logEscape(t.ParentName),
+                               "Trigger Parent Port: " + std::to_string(t.ParentPort),
+                               std::string("Trigger Parent Type:") + parentType(t),
+                               "Trigger Type: " + std::to_string(t.Type), "Trigger TDS: " + timeText(t.Due),
+                               "Trigger Create TDS: " + timeText(t.Created), " "});
+    if (s.Triggers.empty())
+        out.push_back("Pending Triggers: 0");
+    out.insert(out.end(), {" ", "}", " ", "}"});
 }
 
 void velSourceStatus(const TVELSynchManager& manager, std::vector<std::string>& out) {
     const auto db = manager.Databases();
+    const TQDXDatabases::TStatusSnapshot s = db ? db->StatusSnapshot() : TQDXDatabases::TStatusSnapshot{};
     out.insert(out.end(), {" ", "Vel Source Information ..................", " ",
                            "  Static Database Connection: " + BoolToUpperYesNo(db && db->StaticConnected()),
                            "  Dynamic Database Connection: " + BoolToUpperYesNo(db && db->DynamicConnected()),
-                           " ", "}", " "});
+                           "  Triggers: " + std::to_string(s.Triggers.size()),
+                           "  Connection Retries: " + std::to_string(s.ConnectionRetries),
+                           "Source Runtime Triggers Information .....", "{"});
+    for (const TPendingItem& t : s.Triggers)
+        out.insert(out.end(),
+                   {"Event Type: " + std::to_string(t.Type), "Event Sub Type: " + std::to_string(t.SubType),
+                    "Event TDS: " + timeText(t.Due), "Event Create TDS: " + timeText(t.Created), " "});
+    out.insert(out.end(), {"}", " ", " ", "}", " "});
 }
 
 } // namespace

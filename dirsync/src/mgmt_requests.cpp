@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "dirsync/ct_connection.h"
 #include "dirsync/general_procedures.h"
 #include "dirsync/synch_manager.h"
 #include "platform/log_text.h"
@@ -305,9 +306,22 @@ m::TGlobalStats TMgmtRequests::globalStats() const {
     if (auto db = manager_.Databases()) {
         g.StaticConnected = db->StaticConnected();
         g.DynamicConnected = db->DynamicConnected();
+        g.DatabaseTimedEvents = static_cast<int32_t>(db->StatusSnapshot().Triggers.size());
     }
     const auto msi = manager_.MSIServer();
-    if (msi && msi->Get_IsRegisteredClient())
+    const TVelMSIServer::TStatusSnapshot ct = msi ? msi->StatusSnapshot() : TVelMSIServer::TStatusSnapshot{};
+    if (ct.Available) {
+        if (!ct.Found || platform::trim(ct.ServerName).empty())
+            g.CTLinkState = 2;
+        else if (ct.ConnState != ccsConnected)
+            g.CTLinkState = 3;
+        else if (ct.RegisterState != crsRegistered)
+            g.CTLinkState = 4;
+        else
+            g.CTLinkState = 1;
+        g.MSITimedEvents = static_cast<int32_t>(ct.Triggers.size());
+        g.MSIPendingRequests = static_cast<int32_t>(ct.Transactions.size());
+    } else if (msi && msi->Get_IsRegisteredClient())
         g.CTLinkState = 1;
     else if (platform::trim(manager_.Settings().CTConnection.ServerName).empty() || !msi)
         g.CTLinkState = 2;

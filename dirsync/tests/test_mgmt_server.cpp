@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
+#include "dirsync/ct_connection.h"
 #include "dirsync/general_procedures.h"
 #include "dirsync/mgmt_server.h"
 #include "dirsync/protocol/mgmt_records.h"
@@ -126,10 +128,38 @@ public:
     dirsync::directory::TStaticConfigDetails config;
 };
 
+// A CT connection and a database layer that show a given state to the reports.
+class ShownMSIServer : public dirsync::TUnconnectedMSIServer {
+public:
+    using TUnconnectedMSIServer::TUnconnectedMSIServer;
+    TStatusSnapshot StatusSnapshot() const override { return shown; }
+    TStatusSnapshot shown;
+};
+
+class ShownDatabases : public dirsync::TSyncDatabases {
+public:
+    using TSyncDatabases::TSyncDatabases;
+    TStatusSnapshot StatusSnapshot() const override { return shown; }
+    TStatusSnapshot shown;
+};
+
 class TestComponents : public dirsync::TSynchComponents {
 public:
+    std::shared_ptr<dirsync::TVelMSIServer>
+    CreateVelMSIServer(const dirsync::TConfigurationDetails& s) override {
+        if (!shownMSI)
+            return TSynchComponents::CreateVelMSIServer(s);
+        auto msi = std::make_shared<ShownMSIServer>(s);
+        msi->shown = *shownMSI;
+        return msi;
+    }
     std::shared_ptr<dirsync::TQDXDatabases>
     CreateQDXDatabases(const dirsync::TConfigurationDetails& s) override {
+        if (shownDB) {
+            auto db = std::make_shared<ShownDatabases>(s);
+            db->shown = *shownDB;
+            return db;
+        }
         if (!withSource)
             return TSynchComponents::CreateQDXDatabases(s);
         auto db = std::make_shared<ConfiguredDatabases>(s);
@@ -156,6 +186,8 @@ public:
         return std::make_shared<dirsync::TMgmtServer>(loop, s, registerWithinMs);
     }
     bool withSource = false;
+    std::optional<dirsync::TVelMSIServer::TStatusSnapshot> shownMSI;
+    std::optional<dirsync::TQDXDatabases::TStatusSnapshot> shownDB;
     uint64_t registerWithinMs = dirsync::TMgmtServer::kRegisterWithinMs;
 };
 
@@ -475,6 +507,103 @@ TEST_F(MgmtServer, EveryReportAndTheConfigurationMaskPasswords) {
     for (const auto& p : props)
         EXPECT_EQ(p.Value, p.Name == "HOST_NAME" ? "dir1" : "********") << p.Name;
     EXPECT_EQ(head(answers[4]).SubType, m::CFG_END);
+}
+
+// The CT-connection and database reports and the global statistics show what the components
+// give of their connection and their lists.
+TEST_F(MgmtServer, TheCTAndDatabaseReportsShowTheComponentsLists) {
+    const platform::WallTime at = platform::fromDateTime(platform::encodeDateTime({2026, 3, 4, 5, 6, 7, 0}));
+    dirsync::TVelMSIServer::TStatusSnapshot ct;
+    ct.Available = ct.Found = true;
+    ct.ServerName = "cds1";
+    ct.ServerPort = 3001;
+    ct.ConnState = dirsync::ccsConnected;
+    ct.RegisterState = dirsync::crsRegistering;
+    ct.KeepAliveOn = true;
+    ct.ConnectionRetries = 2;
+    ct.KeepAliveRetries = 1;
+    ct.Transactions.push_back({"cds1", 3001, 1, 77, 6, 0, at, at});
+    ct.Triggers = {{"cds1", 3001, 1, 0, 5, 0, at, at}, {"cds1", 3001, 2, 0, 1, 0, at, at}};
+    components.shownMSI = ct;
+    dirsync::TQDXDatabases::TStatusSnapshot db;
+    db.Triggers.push_back({"", 0, 0, 0, dirsync::tetDisconnect, dirsync::tesStaticDB, at, at});
+    components.shownDB = db;
+    start();
+    auto t = connect();
+    t->registerMaster();
+
+    const std::string stamp = platform::logTimeStamp(at);
+    auto lines = report(*t, m::kDebugMSIStatus, 2);
+    const auto after = [&](const std::string& first, const std::vector<std::string>& next) {
+        const auto i = std::find(lines.begin(), lines.end(), first);
+        return i != lines.end() && static_cast<size_t>(lines.end() - i) > next.size() &&
+               std::equal(next.begin(), next.end(), i + 1);
+    };
+    EXPECT_TRUE(
+        after("MSI Link: Not Active",
+              {"Primary MSI Connection Status-", "{", " ", "CT Server Name: cds1", "CT Server Port: 3001",
+               "ConnState: ccsConnected", "RegisterState: crsRegistering", "Pooling State: Active",
+               "Total Connection Retries: 2", "Total Keep Alive Retries: 1", " ", "}"}));
+    EXPECT_TRUE(after("....MSI Pending Transactions....",
+                      {"{", " ", "Transaction Parent Name: cds1", "Transaction Parent Port: 3001",
+                       "Transaction Parent Type:cpPrimary", "Transaction No: 77", "Transaction Type: 6",
+                       "Transaction TDS: " + stamp, "Transaction Create TDS: " + stamp, " ", " ", "}"}));
+    EXPECT_TRUE(after("Trigger Type: 5", {"Trigger TDS: " + stamp}));
+    EXPECT_TRUE(after("Trigger Parent Type:cpSecondary", {"Trigger Type: 1"}));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Pending Triggers: 0"), 0);
+
+    lines = report(*t, m::kDebugVelSourceStatus, 3);
+    EXPECT_TRUE(after("  Dynamic Database Connection: NO",
+                      {"  Triggers: 1", "  Connection Retries: 0",
+                       "Source Runtime Triggers Information .....", "{", "Event Type: 1", "Event Sub Type: 2",
+                       "Event TDS: " + stamp, "Event Create TDS: " + stamp, " ", "}"}));
+
+    t->send(m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_GLOBALSTATS, 4));
+    const auto answers = t->receive(2);
+    ASSERT_EQ(answers.size(), 2u);
+    const m::TGlobalStats g = m::ReadGlobalStats(answers[1]);
+    EXPECT_EQ(g.CTLinkState, 4); // connected, not registered
+    EXPECT_EQ(g.MSITimedEvents, 2);
+    EXPECT_EQ(g.MSIPendingRequests, 1);
+    EXPECT_EQ(g.DatabaseTimedEvents, 1);
+}
+
+// The CT link state of the global statistics from the connection's states.
+TEST_F(MgmtServer, TheCTLinkStateFollowsTheConnectionsStates) {
+    const struct {
+        bool found;
+        const char* name;
+        uint8_t conn, reg;
+        int32_t state;
+    } cases[] = {
+        {false, "cds1", dirsync::ccsConnected, dirsync::crsRegistered, 2},
+        {true, "  ", dirsync::ccsConnected, dirsync::crsRegistered, 2},
+        {true, "cds1", dirsync::ccsConnecting, dirsync::crsUnknown, 3},
+        {true, "cds1", dirsync::ccsConnected, dirsync::crsUnregistered, 4},
+        {true, "cds1", dirsync::ccsConnected, dirsync::crsRegistered, 1},
+    };
+    for (const auto& c : cases) {
+        dirsync::TVelMSIServer::TStatusSnapshot ct;
+        ct.Available = true;
+        ct.Found = c.found;
+        ct.ServerName = c.name;
+        ct.ConnState = c.conn;
+        ct.RegisterState = c.reg;
+        components.shownMSI = ct;
+        start();
+        auto t = connect();
+        t->registerMaster();
+        auto lines = report(*t, m::kDebugMSIStatus, 2);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Not Found"), c.found ? 0 : 1) << c.state;
+        t->send(m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_GLOBALSTATS, 3));
+        const auto answers = t->receive(2);
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(m::ReadGlobalStats(answers[1]).CTLinkState, c.state) << c.conn << "/" << c.reg;
+        t.reset();
+        manager->ShutDownManager();
+        manager->StopTraceLogging();
+        manager.reset();
+    }
 }
 
 // The service program as its README starts it, answering on its port.
