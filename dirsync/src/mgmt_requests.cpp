@@ -78,6 +78,18 @@ const directory::TStaticConfigDetails* staticConfiguration(const TVELSynchManage
 
 } // namespace
 
+std::string TMgmtRequests::connText(uint32_t clientId) const {
+    TLDAPClientConnList& list = manager_.Realtime().Connections;
+    platform::Locker hold(list.Lock());
+    const TLDAPClientConn* conn = list.Find(clientId);
+    if (!conn)
+        return TraceFields({"ClientConnData=nil"});
+    std::string text;
+    for (const std::string& f : conn->ClientConnText())
+        text += "," + TraceFields({platform::logEscape(f)});
+    return text.substr(1);
+}
+
 void TMgmtRequests::log(int above, int bit, const std::string& text) const {
     if (manager_.Settings().Management.Writes(static_cast<uint32_t>(above), bit))
         manager_.LogEvent(TLogSender::Manager, text);
@@ -155,7 +167,8 @@ void TMgmtRequests::registerRequest(uint32_t clientId, const m::THeader& h, std:
     const std::string name = m::ReadRegisterRequest(record);
     log(1, RequestInd,
         TraceFields({"SRVRUEvt", "ES:" + std::to_string(h.Size), "ET:4", "EST:" + std::to_string(h.SubType),
-                     "ETNo:" + std::to_string(h.Number), "AppName:" + platform::logEscape(name)}));
+                     "ETNo:" + std::to_string(h.Number), "AppName:" + platform::logEscape(name)}) +
+            "," + connText(clientId));
     TLDAPClientConnList& list = manager_.Realtime().Connections;
     platform::Locker hold(list.Lock());
     TLDAPClientConn* conn = list.Find(clientId);
@@ -240,7 +253,8 @@ void TMgmtRequests::propertyRequest(uint32_t clientId, const m::THeader& h, std:
         TraceFields({"SRVSPEvt", "ES:" + std::to_string(h.Size), "ET:6", "EST:" + std::to_string(h.SubType),
                      "ETNo:" + std::to_string(h.Number), "PT:" + platform::logEscape(p.Key),
                      "PST:" + platform::logEscape(p.SubKey), "PN:" + platform::logEscape(p.ValueName),
-                     "PV:" + platform::logEscape(p.Value)}));
+                     "PV:" + platform::logEscape(p.Value)}) +
+            "," + connText(clientId));
     if (h.SubType != m::kPropertyRead && h.SubType != m::kPropertyWrite)
         return fail(clientId, h.Number, m::frNotValid);
     const int type = PropertyValueType(p.ValueName);
@@ -426,7 +440,8 @@ void TMgmtRequests::configurationRequest(uint32_t clientId, const m::THeader& h)
     try {
         log(1, RequestInd,
             TraceFields({"SRVCFGIEvt", "ES:" + std::to_string(h.Size), "ET:8",
-                         "EST:" + std::to_string(h.SubType), "ETNo:" + std::to_string(h.Number)}));
+                         "EST:" + std::to_string(h.SubType), "ETNo:" + std::to_string(h.Number)}) +
+                "," + connText(clientId));
         if (h.SubType != m::CFG_SOURCEHEADER && h.SubType != m::CFG_SOURCEPROPERTY)
             return fail(clientId, h.Number, m::frNotValid);
         const std::string message = configurationAnswer(h.Number);
@@ -445,7 +460,8 @@ void TMgmtRequests::debugRequest(uint32_t clientId, const m::THeader& h, std::st
         log(1, RequestInd,
             TraceFields({"SRVBDGIEvt", "ES:" + std::to_string(h.Size), "ET:5",
                          "EST:" + std::to_string(h.SubType), "ETNo:" + std::to_string(h.Number),
-                         "DST:" + std::to_string(r.Value), "DD:" + platform::logEscape(r.Data)}));
+                         "DST:" + std::to_string(r.Value), "DD:" + platform::logEscape(r.Data)}) +
+                "," + connText(clientId));
         if (h.SubType > m::kDebugVelSourceStatus)
             return fail(clientId, h.Number, m::frNotValid);
         const std::vector<std::string> lines = ReportLines(h.SubType);

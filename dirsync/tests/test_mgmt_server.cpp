@@ -459,6 +459,31 @@ TEST_F(MgmtServer, StatisticsWithAndWithoutSources) {
     EXPECT_EQ(g.SynchronisingSources, 1);
 }
 
+// The request lines of the trace carry the connection's log text.
+TEST_F(MgmtServer, RequestLinesNameTheirConnection) {
+    setDword("Runtime Logging", "Management Level", (1u << 16) | 2); // RequestInd
+    setString("Runtime Logging", "Logging File Name", (root / "trace" / "sync.log").string());
+    fs::create_directories(root / "trace");
+    start();
+    auto t = connect();
+    t->registerMaster();
+    report(*t, m::kDebugVelSourceStatus, 2);
+    t->send(m::HeaderOnly(m::TCPIP_CONFIGURATION, m::CFG_SOURCEHEADER, 3));
+    t->receive(3);
+    const auto path = manager->Trace().TraceFilePath();
+    manager->StopTraceLogging();
+    const std::string trace = readWhole(path);
+    for (const char* line : {"\"SRVBDGIEvt\",\"ES:", "\"SRVCFGIEvt\",\"ES:", "\"SRVRUEvt\",\"ES:"}) {
+        const size_t at = trace.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << trace;
+        const std::string text = trace.substr(at, trace.find('\n', at) - at);
+        EXPECT_NE(text.find(",\"CCS:YES\",\"CLS:"), std::string::npos) << text;
+        EXPECT_NE(text.find(",\"MAddr:127.0.0.1\",\"MPort:"), std::string::npos) << text;
+    }
+    EXPECT_NE(trace.find("\"DD:\",\"CT:1\",\"CCS:YES\",\"CLS:YES\",\"MName:"), std::string::npos) << trace;
+    manager->StartTraceLogging();
+}
+
 TEST_F(MgmtServer, TheRegistryReportShowsTheLevelNumbers) {
     setDword("Runtime Logging", "Management Level", (1u << 17) | 3);
     setDword("Runtime Logging", "External Source Level", (1u << 16) | 0x10007);
