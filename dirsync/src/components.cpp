@@ -1,6 +1,7 @@
 #include "dirsync/components.h"
 
 #include "dirsync/ct_connection.h"
+#include "dirsync/external_server.h"
 #include "dirsync/mgmt_server.h"
 #include "dirsync/sync_databases.h"
 
@@ -44,8 +45,9 @@ std::shared_ptr<TVelMSIServer> TSynchComponents::CreateVelMSIServer(const TConfi
     return std::make_shared<TCTConnectionManager>(settings);
 }
 
-std::shared_ptr<TExternalServer> TSynchComponents::CreateExternalServer(const TConfigurationDetails&) {
-    return std::make_shared<TNoSourcesExternalServer>();
+std::shared_ptr<TExternalServer>
+TSynchComponents::CreateExternalServer(const TConfigurationDetails& settings) {
+    return std::make_shared<ext::TExternalSourcesServer>(settings);
 }
 
 std::shared_ptr<TVelLDAPServer> TSynchComponents::CreateVelLDAPServer(platform::EventLoop& loop,

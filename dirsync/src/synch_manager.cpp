@@ -535,8 +535,9 @@ void TVELSynchManager::ExtSynchStateEvent(TExternalSource* source) {
             LogEvent(TLogSender::Manager,
                      TraceFields({"ExtSynchStateEvent", std::string("State:") + ExtSourceStateName(state)}) +
                          "," + sourceFields(source));
-        if (source && state == essSynchState && source->Stats)
-            source->Stats->Increment(TRealtimeSourceStats::SynchRuns);
+        if (TRealtimeSourceStats* stats = source ? source->Stats.load() : nullptr;
+            stats && state == essSynchState)
+            stats->Increment(TRealtimeSourceStats::SynchRuns);
     } catch (const std::exception& e) {
         managerError("250", ExceptionText(e));
     }

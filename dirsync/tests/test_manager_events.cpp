@@ -162,7 +162,7 @@ protected:
 TEST_F(ManagerEvents, ResultsAreCountedAndHandedBackToTheirSource) {
     auto m = start(1 | kMSIResponseInd | kDBResponseInd);
     TExternalSource* src = &fakes.ext->source;
-    ASSERT_EQ(m->Realtime().Sources.FindObject("SRC1"), src->Stats);
+    ASSERT_EQ(m->Realtime().Sources.FindObject("SRC1"), src->Stats.load());
     const struct {
         bool online;
         int32_t result;
@@ -191,7 +191,7 @@ TEST_F(ManagerEvents, ResultsAreCountedAndHandedBackToTheirSource) {
     for (const auto& c : cases) {
         int32_t before[Stats::kCounters];
         for (int i = 0; i < Stats::kCounters; ++i)
-            before[i] = src->Stats->Value(Stats::Counter(i));
+            before[i] = src->Stats.load()->Value(Stats::Counter(i));
         auto rec = record(c.mode, c.notified);
         const TSynchRecord* raw = rec.get();
         const auto when = platform::wallNow();
@@ -201,7 +201,7 @@ TEST_F(ManagerEvents, ResultsAreCountedAndHandedBackToTheirSource) {
             fakes.db->events_.OnSynchResult(src, std::move(rec), when, ++transNo, c.result);
         for (int i = 0; i < Stats::kCounters; ++i) {
             const bool counted = std::find(c.counted.begin(), c.counted.end(), i) != c.counted.end();
-            EXPECT_EQ(src->Stats->Value(Stats::Counter(i)) - before[i], counted ? 1 : 0)
+            EXPECT_EQ(src->Stats.load()->Value(Stats::Counter(i)) - before[i], counted ? 1 : 0)
                 << "case " << transNo << " counter " << i;
         }
         ASSERT_FALSE(fakes.ext->responses.empty());
@@ -249,9 +249,9 @@ TEST_F(ManagerEvents, CountsFromTwoThreadsAtOnceAreAllKept) {
     });
     online.join();
     offline.join();
-    EXPECT_EQ(src->Stats->Value(Stats::ContactsAdded), 2 * kEach);
-    EXPECT_EQ(src->Stats->Value(Stats::OnlineSuccesses), kEach);
-    EXPECT_EQ(src->Stats->Value(Stats::OfflineSuccesses), kEach);
+    EXPECT_EQ(src->Stats.load()->Value(Stats::ContactsAdded), 2 * kEach);
+    EXPECT_EQ(src->Stats.load()->Value(Stats::OnlineSuccesses), kEach);
+    EXPECT_EQ(src->Stats.load()->Value(Stats::OfflineSuccesses), kEach);
     EXPECT_EQ(fakes.ext->responses.size(), size_t{2 * kEach});
     m->ShutDownManager();
 }
@@ -269,7 +269,7 @@ TEST_F(ManagerEvents, ResultLinesNeedTheirSwitch) {
     EXPECT_FALSE(has(t, "\"CTLink:1\""));
     // The database lines of a link change need only the level.
     EXPECT_TRUE(has(t, "\"CTLinkStatChngEvt\",\"DisconnectDynamicDatabase\"")) << t;
-    EXPECT_EQ(src->Stats->Value(Stats::OnlineSuccesses), 1); // counted all the same
+    EXPECT_EQ(src->Stats.load()->Value(Stats::OnlineSuccesses), 1); // counted all the same
     m->ShutDownManager();
 }
 
@@ -330,7 +330,7 @@ TEST_F(ManagerEvents, ASourceEnteringItsSynchStateCountsARun) {
     src.state = essNormal;
     fakes.ext->events_.OnSynchState(&src);
     fakes.ext->events_.OnSynchState(nullptr);
-    EXPECT_EQ(src.Stats->Value(Stats::SynchRuns), 1);
+    EXPECT_EQ(src.Stats.load()->Value(Stats::SynchRuns), 1);
     m->StopTraceLogging();
     const std::string t = trace(*m);
     EXPECT_TRUE(has(t, "|MN|\"ExtSynchStateEvent\",\"State:essSynchState\",\"SUR:SRC1\"\n")) << t;

@@ -143,8 +143,23 @@ public:
     TStatusSnapshot shown;
 };
 
+// An external server without any source, the administration source included.
+class NoSourcesExternalServer : public dirsync::TExternalServer {
+public:
+    void InitExternalServer(dirsync::TQDXDatabases*) override {}
+    void InitRealtimeStats(dirsync::TRealtimeSourceList&) override {}
+    void PSynchResponse(std::unique_ptr<dirsync::TSynchRecordResponse>) override {}
+    void ShutDownExternalServer() override {}
+};
+
 class TestComponents : public dirsync::TSynchComponents {
 public:
+    std::shared_ptr<dirsync::TExternalServer>
+    CreateExternalServer(const dirsync::TConfigurationDetails& s) override {
+        if (noSources)
+            return std::make_shared<NoSourcesExternalServer>();
+        return TSynchComponents::CreateExternalServer(s);
+    }
     std::shared_ptr<dirsync::TVelMSIServer>
     CreateVelMSIServer(const dirsync::TConfigurationDetails& s) override {
         if (!shownMSI)
@@ -186,6 +201,7 @@ public:
         return std::make_shared<dirsync::TMgmtServer>(loop, s, registerWithinMs);
     }
     bool withSource = false;
+    bool noSources = false;
     std::optional<dirsync::TVelMSIServer::TStatusSnapshot> shownMSI;
     std::optional<dirsync::TQDXDatabases::TStatusSnapshot> shownDB;
     uint64_t registerWithinMs = dirsync::TMgmtServer::kRegisterWithinMs;
@@ -416,6 +432,7 @@ TEST_F(MgmtServer, RefusedWritesLeaveTheRegistryFileAsItWas) {
 }
 
 TEST_F(MgmtServer, StatisticsWithAndWithoutSources) {
+    components.noSources = true;
     start();
     auto t = connect();
     t->registerMaster();

@@ -4,9 +4,8 @@
 // shuts it down and frees it; the components raise their events on their own threads.
 //
 // TSynchComponents makes the database layer (sync_databases.h), the CT-connection manager
-// (ct_connection.h), the management server (mgmt_server.h) and, for the external server, a
-// stand-in that does what a start on a fresh data root needs and no more: it has no sources.
-// See docs/dirsync.md.
+// (ct_connection.h), the external server with its sources (external_server.h) and the
+// management server (mgmt_server.h). See docs/dirsync.md.
 #pragma once
 
 #include <cstdint>
@@ -226,19 +225,6 @@ public:
 private:
     const TConfigurationDetails& settings_;
     bool initialised_ = false;
-};
-
-// An external server without sources.
-class TNoSourcesExternalServer : public TExternalServer {
-public:
-    void InitExternalServer(TQDXDatabases*) override { running_ = true; }
-    void InitRealtimeStats(TRealtimeSourceList&) override {}
-    void PSynchResponse(std::unique_ptr<TSynchRecordResponse>) override {}
-    void ShutDownExternalServer() override { running_ = false; }
-    bool Running() const { return running_; }
-
-private:
-    bool running_ = false;
 };
 
 } // namespace dirsync
