@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "dirsync/ct_connection.h"
+#include "dirsync/external_source.h"
 #include "dirsync/general_procedures.h"
 #include "dirsync/synch_manager.h"
 #include "platform/log_text.h"
@@ -341,6 +342,13 @@ m::TGlobalStats TMgmtRequests::globalStats() const {
         g.CTLinkState = 2;
     else
         g.CTLinkState = 3;
+    if (const auto ext = manager_.ExternalServer()) {
+        const TExternalServer::TStatusSnapshot x = ext->StatusSnapshot();
+        g.ExternalTimedEvents = static_cast<int32_t>(x.Triggers.size());
+        g.ExternalTransactions = static_cast<int32_t>(x.Transactions.size());
+        for (const TExternalServer::TSourceRuntime& r : x.Sources)
+            g.ActiveConnectedSources += !r.Administration && r.Active && r.SessionStatus == ext::ssConnected;
+    }
     TRealtimeSourceList& sources = manager_.Realtime().Sources;
     platform::Locker hold(sources.Lock());
     for (int i = 0; i < sources.Count(); ++i) {

@@ -152,10 +152,21 @@ public:
     void ShutDownExternalServer() override {}
 };
 
+class ShownExternalServer : public NoSourcesExternalServer {
+public:
+    TStatusSnapshot StatusSnapshot() const override { return shown; }
+    TStatusSnapshot shown;
+};
+
 class TestComponents : public dirsync::TSynchComponents {
 public:
     std::shared_ptr<dirsync::TExternalServer>
     CreateExternalServer(const dirsync::TConfigurationDetails& s) override {
+        if (shownExternal) {
+            auto x = std::make_shared<ShownExternalServer>();
+            x->shown = *shownExternal;
+            return x;
+        }
         if (noSources)
             return std::make_shared<NoSourcesExternalServer>();
         return TSynchComponents::CreateExternalServer(s);
@@ -202,6 +213,7 @@ public:
     }
     bool withSource = false;
     bool noSources = false;
+    std::optional<dirsync::TExternalServer::TStatusSnapshot> shownExternal;
     std::optional<dirsync::TVelMSIServer::TStatusSnapshot> shownMSI;
     std::optional<dirsync::TQDXDatabases::TStatusSnapshot> shownDB;
     uint64_t registerWithinMs = dirsync::TMgmtServer::kRegisterWithinMs;
@@ -608,6 +620,77 @@ TEST_F(MgmtServer, TheCTAndDatabaseReportsShowTheComponentsLists) {
     EXPECT_EQ(g.MSITimedEvents, 2);
     EXPECT_EQ(g.MSIPendingRequests, 1);
     EXPECT_EQ(g.DatabaseTimedEvents, 1);
+}
+
+// The external-source report: the server's state, each configured source with its running
+// source's fields, and the pending lists; the global statistics count them.
+TEST_F(MgmtServer, TheExternalSourceReportShowsTheServerAndItsSources) {
+    const platform::WallTime at = platform::fromDateTime(platform::encodeDateTime({2026, 3, 4, 5, 6, 7, 0}));
+    dirsync::TExternalServer::TStatusSnapshot x;
+    x.Available = true;
+    x.State = 2;
+    dirsync::TExternalServer::TSourceRuntime ldap;
+    ldap.Reference = "1";
+    ldap.Active = true;
+    ldap.SessionStatus = 4; // connected
+    ldap.LastStatus = 3;
+    ldap.ConnectionRetries = 2;
+    ldap.TotalRules = 3;
+    ldap.State = dirsync::essSynchState;
+    ldap.DeleteDetected = 5;
+    dirsync::TExternalServer::TSourceRuntime admin;
+    admin.Reference = "ADMSOURCE";
+    admin.Administration = true;
+    admin.SessionStatus = 4;
+    x.Sources = {ldap, admin};
+    x.Transactions.push_back({"1", 0, 0, 1001, 5, 0, at, at});
+    x.Triggers = {{"ADMSOURCE", 0, 0, 0, 4, 0, at, at}, {"1", 0, 0, 0, 2, 0, at, at}};
+    components.shownExternal = x;
+    components.withSource = true;
+    start();
+    auto t = connect();
+    t->registerMaster();
+    const std::string stamp = platform::logTimeStamp(at);
+    const auto lines = report(*t, m::kDebugExtSourceStatus, 2);
+    const auto after = [&](const std::string& first, const std::vector<std::string>& next) {
+        const auto i = std::find(lines.begin(), lines.end(), first);
+        return i != lines.end() && static_cast<size_t>(lines.end() - i) > next.size() &&
+               std::equal(next.begin(), next.end(), i + 1);
+    };
+    EXPECT_TRUE(after("....Ext Server General Informaiton....",
+                      {"{", " ", "External Server Status:exsRunning", " ", "}"}));
+    EXPECT_TRUE(after("Source Runtime Header Information ..................",
+                      {"{", "  Session Status:ssConnected", "  Last Status:ssConnecting",
+                       "  Connection Retries: 2", "  Total Rules: 3", "  Source State:essSynchState",
+                       "  Synch Contacts: 0", "  Delete Detected: 5", "}", " ", "}", " "}));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Source Runtime Header Information .................."),
+              1);
+    EXPECT_TRUE(
+        after("....Ext Server Pending Transactions....",
+              {"{", " ", "Trans Parent Name: 1", "Trans No: 1001", "Trans Type: 5", "Trans Sub Type: 0",
+               "Trans TDS: " + stamp, "Trans Create TDS: " + stamp, " ", " ", "}"}));
+    EXPECT_TRUE(
+        after("....External Server Pending Triggers....",
+              {"{", " ", "Trigger Parent Name: ADMSOURCE", "Trigger Type: 4", "Trigger Sub Type: 0",
+               "Trigger TDS: " + stamp, "Trigger Create TDS: " + stamp, " ", "Trigger Parent Name: 1"}));
+
+    t->send(m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_GLOBALSTATS, 3));
+    const auto answers = t->receive(2);
+    ASSERT_EQ(answers.size(), 2u);
+    const m::TGlobalStats g = m::ReadGlobalStats(answers[1]);
+    EXPECT_EQ(g.ActiveConnectedSources, 1); // the administration source left out
+    EXPECT_EQ(g.ExternalTimedEvents, 2);
+    EXPECT_EQ(g.ExternalTransactions, 1);
+}
+
+// With the service's own external server: it runs, and with nothing pending the lists say so.
+TEST_F(MgmtServer, TheRunningExternalServerReportsItsState) {
+    start();
+    auto t = connect();
+    t->registerMaster();
+    const auto lines = report(*t, m::kDebugExtSourceStatus, 2);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "External Server Status:exsRunning"), lines.end());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Pending Transactions: 0"), 1);
 }
 
 // The CT link state of the global statistics from the connection's states.

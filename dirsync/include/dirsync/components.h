@@ -158,6 +158,25 @@ public:
     virtual void PSynchResponse(std::unique_ptr<TSynchRecordResponse> response) = 0;
     virtual void ShutDownExternalServer() = 0;
 
+    // What the reports and the statistics show of the server, its sources and its lists.
+    struct TSourceRuntime {
+        std::string Reference; // "ADMSOURCE" for the administration source
+        bool Administration = false;
+        bool Active = false; // its active flag is "Y"
+        uint8_t SessionStatus = 0, LastStatus = 0;
+        int32_t ConnectionRetries = 0, TotalRules = 0;
+        TExtSourceState State = essNormal;
+        int32_t SynchContacts = 0, DeleteDetected = 0;
+    };
+    struct TStatusSnapshot {
+        bool Available = false;
+        int32_t State = 0; // 0 none, 1 initialising, 2 running, 3 shutting down, 4 stopped
+        std::vector<TSourceRuntime> Sources;
+        std::vector<TPendingItem> Transactions, Triggers; // in due-time order
+    };
+    // Thread safe.
+    virtual TStatusSnapshot StatusSnapshot() const { return {}; }
+
 protected:
     Events events_;
 };
