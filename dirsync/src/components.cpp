@@ -6,6 +6,7 @@
 #include "dirsync/mgmt_server.h"
 #include "dirsync/sync_databases.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace dirsync {
@@ -24,6 +25,13 @@ const char* SenderTag(TLogSender s) {
         return "SR";
     }
     return "";
+}
+
+platform::WallTime TickToWall(uint64_t tick) {
+    const auto now = platform::wallNow();
+    const uint64_t ticks = platform::tickCount();
+    return tick >= ticks ? now + std::chrono::milliseconds(tick - ticks)
+                         : now - std::chrono::milliseconds(ticks - tick);
 }
 
 const char* ExtSourceStateName(TExtSourceState s) {

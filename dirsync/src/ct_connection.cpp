@@ -91,6 +91,48 @@ TVelMSIClientEx* TCTConnectionManager::Connection() const {
     return conn_.get();
 }
 
+TVelMSIServer::TStatusSnapshot TCTConnectionManager::StatusSnapshot() const {
+    // The connection and the lists are the worker's: the copy is taken there.
+    auto taken = std::make_shared<TStatusSnapshot>();
+    const bool ran = worker_->loop().invoke(
+        [this, taken] {
+            const auto item = [](const TVelMSIClientEx* c, int32_t number, TMTimerEventType kind,
+                                 uint64_t due, uint64_t created) {
+                TPendingItem p;
+                if (c) {
+                    p.ParentName = c->Info.ServerName;
+                    p.ParentPort = c->Info.ServerPort;
+                    p.ConnectionNo = c->ConnectionNo;
+                }
+                p.Number = number;
+                p.Type = static_cast<int32_t>(kind);
+                p.Due = TickToWall(due);
+                p.Created = TickToWall(created);
+                return p;
+            };
+            TStatusSnapshot& s = *taken;
+            if (const TVelMSIClientEx* c = conn_.get(); c && c->ConnectionNo == 1) {
+                s.Found = true;
+                s.ServerName = c->Info.ServerName;
+                s.ServerPort = c->Info.ServerPort;
+                s.ConnState = c->ConnState.load();
+                s.RegisterState = c->RegisterState.load();
+                s.KeepAliveOn = c->KeepAliveOn;
+                s.ConnectionRetries = c->ConnectionRetryCount;
+                s.KeepAliveRetries = c->KeepAliveRetryCount;
+            }
+            for (const auto& [due, t] : transactions_)
+                s.Transactions.push_back(item(t->Conn, t->InvokeID, t->Kind, due, t->Created));
+            for (const auto& [due, ev] : timedEvents_)
+                s.Triggers.push_back(item(ev.Conn, 0, ev.Kind, due, ev.Created));
+            s.Available = true;
+        },
+        std::chrono::milliseconds(1000));
+    if (!ran || !taken->Available)
+        return {};
+    return std::move(*taken);
+}
+
 // --- worker scheduling ----------------------------------------------------------------------
 
 void TCTConnectionManager::onWorker(std::function<void()> work) {

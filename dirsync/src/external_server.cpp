@@ -167,6 +167,46 @@ void TExternalSourcesServer::registerSource(TExternalSource& source) {
     source.InitializeSource();
 }
 
+TExternalServer::TStatusSnapshot TExternalSourcesServer::StatusSnapshot() const {
+    TStatusSnapshot out;
+    out.Available = true;
+    out.State = status_.load();
+    {
+        platform::Locker step(threadLock_);
+        platform::Locker hold(sources_.Lock());
+        for (int i = 0; i < sources_.Count(); ++i) {
+            TExternalSource* s = sources_.GetObjectAt(i);
+            if (!s)
+                continue;
+            platform::Locker own(s->Lock);
+            TSourceRuntime r;
+            r.Reference = s->Key();
+            r.Administration = !s->SourceHeader;
+            r.Active = s->SourceHeader && s->SourceHeader->Source_Active == "Y";
+            r.SessionStatus = s->SessionStatus;
+            r.LastStatus = s->LastSessionStatus;
+            r.ConnectionRetries = s->ConnRetryCount;
+            r.TotalRules = s->UserRules.Count();
+            r.State = s->State;
+            r.DeleteDetected = s->DeleteList.Count();
+            out.Sources.push_back(std::move(r));
+        }
+    }
+    const auto parent = [](const dirsync::TExternalSource* base) {
+        const auto* s = dynamic_cast<const TExternalSource*>(base);
+        return s ? s->Key() : std::string(kAdminKey);
+    };
+    transactions_.ForEach([&](const TTransactionNode& t) {
+        out.Transactions.push_back({parent(t.Source), 0, 0, t.TransactionNo, t.EventType, t.SubType,
+                                    TickToWall(t.TimeOut), TickToWall(t.Created)});
+    });
+    timerEvents_.ForEach([&](const TTimerEventItem& e) {
+        out.Triggers.push_back({parent(e.Source), 0, 0, 0, e.EventType, e.SubType, TickToWall(e.DueTime),
+                                TickToWall(e.Created)});
+    });
+    return out;
+}
+
 void TExternalSourcesServer::InitRealtimeStats(TRealtimeSourceList& list) {
     for (int i = 0; i < sources_.Count(); ++i) {
         TExternalSource* s = sources_.GetObjectAt(i);

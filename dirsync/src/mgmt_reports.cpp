@@ -1,8 +1,14 @@
 // The five text reports of the sync manager program, from what the components show of
 // themselves.
+#include <algorithm>
+
+#include "dirsync/ct_connection.h"
+#include "dirsync/external_source.h"
 #include "dirsync/general_procedures.h"
 #include "dirsync/mgmt_requests.h"
 #include "dirsync/synch_manager.h"
+#include "platform/clock.h"
+#include "platform/log_text.h"
 
 namespace dirsync {
 
@@ -105,75 +111,172 @@ void registry(const TConfigurationDetails& s, std::vector<std::string>& out) {
                            "Lines Per File: " + std::to_string(s.LinesPerFile), " ", "}", " "});
 }
 
-// The source blocks of the configured sources, the administration source left out.
+// One source block: the configuration of `s`, then the run-time header of its running source.
+void sourceBlock(const directory::TExtSourceHeader& s, const TExternalServer::TStatusSnapshot& x,
+                 std::vector<std::string>& out) {
+    out.insert(out.end(), {" ", "External Source Information ..................", " ", "{",
+                           "  SUR: " + s.Source_Unique_Ref, "  Name: " + s.Source_Description,
+                           "  Data Access: " + s.Source_Data_Access, "  Status: " + s.Source_Active,
+                           "Source Properties Information ..................", "{"});
+    for (int j = 0; j < s.Properties.Count(); ++j) {
+        const directory::TExtSourceProperty* p = s.Properties.GetObjectAt(j);
+        out.push_back(
+            "  Name: " + p->Property_Name + ", Value: " +
+            (mgmt::IsSecretName(p->Property_Name) ? std::string(mgmt::kMaskedValue) : p->Property_Data));
+    }
+    out.insert(out.end(), {"}", " ", "Source Field Mapping Information ..................", "{"});
+    for (int j = 0; j < s.Mappings.Count(); ++j) {
+        const directory::TExtSourceMapping* mp = s.Mappings.GetObjectAt(j);
+        out.push_back(" Source Table: " + mp->Source_Table + ", Source Property: " + mp->Source_Property +
+                      ", Dest Table: " + mp->Destination_Table +
+                      ", Dest Property: " + mp->Destination_Property);
+    }
+    out.insert(out.end(), {"}", " ", "Source Rule Header Information ..................", "{"});
+    for (int j = 0; j < s.Rules.Count(); ++j) {
+        const directory::TExtSourceRuleHeader* r = s.Rules.GetObjectAt(j);
+        out.insert(out.end(),
+                   {"  SRUR: " + r->Source_Rule_Unique_Ref, "  Contact Type: " + r->Contact_Type,
+                    "  BLF: " + r->BLF_Ind, " ", "Source Rule Items Information ..................", "{"});
+        for (int k = 0; k < r->RuleItems.Count(); ++k) {
+            const directory::TExtSourceRuleItem* it = r->RuleItems.GetObjectAt(k);
+            out.push_back("  Name: " + it->Property_Name + ", Value: " +
+                          (mgmt::IsSecretName(it->Property_Name) ? std::string(mgmt::kMaskedValue)
+                                                                 : it->Property_Value) +
+                          ", Zarazeri: " + it->Rule_Operator);
+        }
+        out.insert(out.end(), {"}", " ", "Source Rule Groups Information ..................", "{"});
+        for (int k = 0; k < r->RuleGroups.Count(); ++k) {
+            const directory::TExtSourceRuleGroup* g = r->RuleGroups.GetObjectAt(k);
+            out.insert(out.end(),
+                       {"  SRUR: " + g->Source_Rule_Unique_Ref, "  DGUR: " + g->Directory_Group_Unique_Ref});
+        }
+        out.push_back("}");
+    }
+    out.push_back("}");
+    const auto r =
+        std::find_if(x.Sources.begin(), x.Sources.end(), [&](const TExternalServer::TSourceRuntime& e) {
+            return !e.Administration && e.Reference == s.Source_Unique_Ref;
+        });
+    if (r != x.Sources.end())
+        out.insert(out.end(), {"Source Runtime Header Information ..................", "{",
+                               std::string("  Session Status:") +
+                                   ext::SessionStatusName(static_cast<ext::TSessionStatus>(r->SessionStatus)),
+                               std::string("  Last Status:") +
+                                   ext::SessionStatusName(static_cast<ext::TSessionStatus>(r->LastStatus)),
+                               "  Connection Retries: " + std::to_string(r->ConnectionRetries),
+                               "  Total Rules: " + std::to_string(r->TotalRules),
+                               std::string("  Source State:") + ExtSourceStateName(r->State),
+                               "  Synch Contacts: " + std::to_string(r->SynchContacts),
+                               "  Delete Detected: " + std::to_string(r->DeleteDetected), "}"});
+    out.insert(out.end(), {" ", "}", " "});
+}
+
+const char* externalStateName(int32_t s) {
+    static const char* const names[] = {"exsNone", "exsInitializing", "exsRunning", "exsShuttingdown",
+                                        "exsStopped"};
+    return s >= 0 && s < 5 ? names[s] : "unknown";
+}
+
+std::string timeText(platform::WallTime t) {
+    return platform::logTimeStamp(t);
+}
+
+// The source blocks of the configured sources, the administration source left out, each with
+// the run-time header of its running source; then the server's pending lists.
 void externalSources(const TVELSynchManager& manager, std::vector<std::string>& out) {
-    // The external server's state and its pending lists are not shown by its interface.
-    out.insert(out.end(), {"....Ext Server General Informaiton....", "{", " ", " ", "}"});
+    const auto ext = manager.ExternalServer();
+    const TExternalServer::TStatusSnapshot x =
+        ext ? ext->StatusSnapshot() : TExternalServer::TStatusSnapshot{};
+    out.insert(out.end(), {"....Ext Server General Informaiton....", "{", " ",
+                           std::string("External Server Status:") + externalStateName(x.State), " ", "}"});
     const auto db = manager.Databases();
     const directory::TStaticConfigDetails* configuration = db ? db->StaticConfiguration() : nullptr;
-    if (!configuration)
-        return;
-    const directory::TStaticConfigDetails& config = *configuration;
-    platform::Locker hold(config.Sources.Lock());
-    for (int i = 0; i < config.Sources.Count(); ++i) {
-        const directory::TExtSourceHeader* s = config.Sources.GetObjectAt(i);
-        out.insert(out.end(), {" ", "External Source Information ..................", " ", "{",
-                               "  SUR: " + s->Source_Unique_Ref, "  Name: " + s->Source_Description,
-                               "  Data Access: " + s->Source_Data_Access, "  Status: " + s->Source_Active,
-                               "Source Properties Information ..................", "{"});
-        for (int j = 0; j < s->Properties.Count(); ++j) {
-            const directory::TExtSourceProperty* p = s->Properties.GetObjectAt(j);
-            out.push_back(
-                "  Name: " + p->Property_Name + ", Value: " +
-                (mgmt::IsSecretName(p->Property_Name) ? std::string(mgmt::kMaskedValue) : p->Property_Data));
-        }
-        out.insert(out.end(), {"}", " ", "Source Field Mapping Information ..................", "{"});
-        for (int j = 0; j < s->Mappings.Count(); ++j) {
-            const directory::TExtSourceMapping* mp = s->Mappings.GetObjectAt(j);
-            out.push_back(" Source Table: " + mp->Source_Table + ", Source Property: " + mp->Source_Property +
-                          ", Dest Table: " + mp->Destination_Table +
-                          ", Dest Property: " + mp->Destination_Property);
-        }
-        out.insert(out.end(), {"}", " ", "Source Rule Header Information ..................", "{"});
-        for (int j = 0; j < s->Rules.Count(); ++j) {
-            const directory::TExtSourceRuleHeader* r = s->Rules.GetObjectAt(j);
-            out.insert(out.end(), {"  SRUR: " + r->Source_Rule_Unique_Ref,
-                                   "  Contact Type: " + r->Contact_Type, "  BLF: " + r->BLF_Ind, " ",
-                                   "Source Rule Items Information ..................", "{"});
-            for (int k = 0; k < r->RuleItems.Count(); ++k) {
-                const directory::TExtSourceRuleItem* it = r->RuleItems.GetObjectAt(k);
-                out.push_back("  Name: " + it->Property_Name + ", Value: " +
-                              (mgmt::IsSecretName(it->Property_Name) ? std::string(mgmt::kMaskedValue)
-                                                                     : it->Property_Value) +
-                              ", Zarazeri: " + it->Rule_Operator);
-            }
-            out.insert(out.end(), {"}", " ", "Source Rule Groups Information ..................", "{"});
-            for (int k = 0; k < r->RuleGroups.Count(); ++k) {
-                const directory::TExtSourceRuleGroup* g = r->RuleGroups.GetObjectAt(k);
-                out.insert(out.end(), {"  SRUR: " + g->Source_Rule_Unique_Ref,
-                                       "  DGUR: " + g->Directory_Group_Unique_Ref});
-            }
-            out.push_back("}");
-        }
-        out.insert(out.end(), {"}", " ", "}", " "});
+    if (configuration) {
+        const directory::TStaticConfigDetails& config = *configuration;
+        platform::Locker hold(config.Sources.Lock());
+        for (int i = 0; i < config.Sources.Count(); ++i)
+            sourceBlock(*config.Sources.GetObjectAt(i), x, out);
     }
+    out.insert(out.end(), {"....Ext Server Pending Transactions....", "{", " "});
+    for (const TPendingItem& t : x.Transactions)
+        out.insert(out.end(),
+                   {"Trans Parent Name: " + platform::logEscape(t.ParentName),
+                    "Trans No: " + std::to_string(t.Number), "Trans Type: " + std::to_string(t.Type),
+                    "Trans Sub Type: " + std::to_string(t.SubType), "Trans TDS: " + timeText(t.Due),
+                    "Trans Create TDS: " + timeText(t.Created), " "});
+    if (x.Transactions.empty())
+        out.push_back("Pending Transactions: 0");
+    out.insert(out.end(), {" ", "}", "....External Server Pending Triggers....", "{", " "});
+    for (const TPendingItem& t : x.Triggers)
+        out.insert(out.end(),
+                   {"Trigger Parent Name: " + platform::logEscape(t.ParentName),
+                    "Trigger Type: " + std::to_string(t.Type),
+                    "Trigger Sub Type: " + std::to_string(t.SubType), "Trigger TDS: " + timeText(t.Due),
+                    "Trigger Create TDS: " + timeText(t.Created), " "});
+    if (x.Triggers.empty())
+        out.push_back("Pending Triggers: 0");
+    out.insert(out.end(), {" ", "}"});
+}
+
+const char* parentType(const TPendingItem& p) {
+    return p.ConnectionNo == 1 ? "cpPrimary" : "cpSecondary";
 }
 
 void msiStatus(const TVELSynchManager& manager, std::vector<std::string>& out) {
     const auto msi = manager.MSIServer();
-    out.insert(out.end(),
-               {" ", "MSI Server Status Information ..................", " ", "....MSI Link Status....", "{",
-                " ",
-                std::string("MSI Link: ") + (msi && msi->Get_IsRegisteredClient() ? "Active" : "Not Active"),
-                " ", "}"});
+    out.insert(
+        out.end(),
+        {" ", "MSI Server Status Information ..................", " ", "....MSI Link Status....", "{", " ",
+         std::string("MSI Link: ") + (msi && msi->Get_IsRegisteredClient() ? "Active" : "Not Active")});
+    const TVelMSIServer::TStatusSnapshot s = msi ? msi->StatusSnapshot() : TVelMSIServer::TStatusSnapshot{};
+    out.insert(out.end(), {"Primary MSI Connection Status-", "{", " "});
+    if (s.Found)
+        out.insert(out.end(), {"CT Server Name: " + platform::logEscape(s.ServerName),
+                               "CT Server Port: " + std::to_string(s.ServerPort),
+                               std::string("ConnState: ") + ConnStateName(s.ConnState),
+                               std::string("RegisterState: ") + RegisterStateName(s.RegisterState),
+                               std::string("Pooling State: ") + (s.KeepAliveOn ? "Active" : "Not Active"),
+                               "Total Connection Retries: " + std::to_string(s.ConnectionRetries),
+                               "Total Keep Alive Retries: " + std::to_string(s.KeepAliveRetries)});
+    else
+        out.push_back("Not Found");
+    out.insert(out.end(), {" ", "}", " ", "....MSI Pending Transactions....", "{", " "});
+    for (const TPendingItem& t : s.Transactions)
+        out.insert(out.end(),
+                   {"Transaction Parent Name: " + platform::logEscape(t.ParentName),
+                    "Transaction Parent Port: " + std::to_string(t.ParentPort),
+                    std::string("Transaction Parent Type:") + parentType(t),
+                    "Transaction No: " + std::to_string(t.Number),
+                    "Transaction Type: " + std::to_string(t.Type), "Transaction TDS: " + timeText(t.Due),
+                    "Transaction Create TDS: " + timeText(t.Created), " "});
+    if (s.Transactions.empty())
+        out.push_back("Pending Transactions: 0");
+    out.insert(out.end(), {" ", "}", "....MSI Pending Triggers....", "{", " "});
+    for (const TPendingItem& t : s.Triggers)
+        out.insert(out.end(), {"Trigger Parent Name: " + platform::logEscape(t.ParentName),
+                               "Trigger Parent Port: " + std::to_string(t.ParentPort),
+                               std::string("Trigger Parent Type:") + parentType(t),
+                               "Trigger Type: " + std::to_string(t.Type), "Trigger TDS: " + timeText(t.Due),
+                               "Trigger Create TDS: " + timeText(t.Created), " "});
+    if (s.Triggers.empty())
+        out.push_back("Pending Triggers: 0");
+    out.insert(out.end(), {" ", "}", " ", "}"});
 }
 
 void velSourceStatus(const TVELSynchManager& manager, std::vector<std::string>& out) {
     const auto db = manager.Databases();
+    const TQDXDatabases::TStatusSnapshot s = db ? db->StatusSnapshot() : TQDXDatabases::TStatusSnapshot{};
     out.insert(out.end(), {" ", "Vel Source Information ..................", " ",
                            "  Static Database Connection: " + BoolToUpperYesNo(db && db->StaticConnected()),
                            "  Dynamic Database Connection: " + BoolToUpperYesNo(db && db->DynamicConnected()),
-                           " ", "}", " "});
+                           "  Triggers: " + std::to_string(s.Triggers.size()),
+                           "  Connection Retries: " + std::to_string(s.ConnectionRetries),
+                           "Source Runtime Triggers Information .....", "{"});
+    for (const TPendingItem& t : s.Triggers)
+        out.insert(out.end(),
+                   {"Event Type: " + std::to_string(t.Type), "Event Sub Type: " + std::to_string(t.SubType),
+                    "Event TDS: " + timeText(t.Due), "Event Create TDS: " + timeText(t.Created), " "});
+    out.insert(out.end(), {"}", " ", " ", "}", " "});
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "dirsync/ct_connection.h"
+#include "dirsync/external_source.h"
 #include "dirsync/general_procedures.h"
 #include "dirsync/synch_manager.h"
 #include "platform/log_text.h"
@@ -76,6 +78,18 @@ const directory::TStaticConfigDetails* staticConfiguration(const TVELSynchManage
 }
 
 } // namespace
+
+std::string TMgmtRequests::connText(uint32_t clientId) const {
+    TLDAPClientConnList& list = manager_.Realtime().Connections;
+    platform::Locker hold(list.Lock());
+    const TLDAPClientConn* conn = list.Find(clientId);
+    if (!conn)
+        return TraceFields({"ClientConnData=nil"});
+    std::string text;
+    for (const std::string& f : conn->ClientConnText())
+        text += "," + TraceFields({platform::logEscape(f)});
+    return text.substr(1);
+}
 
 void TMgmtRequests::log(int above, int bit, const std::string& text) const {
     if (manager_.Settings().Management.Writes(static_cast<uint32_t>(above), bit))
@@ -154,7 +168,8 @@ void TMgmtRequests::registerRequest(uint32_t clientId, const m::THeader& h, std:
     const std::string name = m::ReadRegisterRequest(record);
     log(1, RequestInd,
         TraceFields({"SRVRUEvt", "ES:" + std::to_string(h.Size), "ET:4", "EST:" + std::to_string(h.SubType),
-                     "ETNo:" + std::to_string(h.Number), "AppName:" + platform::logEscape(name)}));
+                     "ETNo:" + std::to_string(h.Number), "AppName:" + platform::logEscape(name)}) +
+            "," + connText(clientId));
     TLDAPClientConnList& list = manager_.Realtime().Connections;
     platform::Locker hold(list.Lock());
     TLDAPClientConn* conn = list.Find(clientId);
@@ -239,7 +254,8 @@ void TMgmtRequests::propertyRequest(uint32_t clientId, const m::THeader& h, std:
         TraceFields({"SRVSPEvt", "ES:" + std::to_string(h.Size), "ET:6", "EST:" + std::to_string(h.SubType),
                      "ETNo:" + std::to_string(h.Number), "PT:" + platform::logEscape(p.Key),
                      "PST:" + platform::logEscape(p.SubKey), "PN:" + platform::logEscape(p.ValueName),
-                     "PV:" + platform::logEscape(p.Value)}));
+                     "PV:" + platform::logEscape(p.Value)}) +
+            "," + connText(clientId));
     if (h.SubType != m::kPropertyRead && h.SubType != m::kPropertyWrite)
         return fail(clientId, h.Number, m::frNotValid);
     const int type = PropertyValueType(p.ValueName);
@@ -305,14 +321,34 @@ m::TGlobalStats TMgmtRequests::globalStats() const {
     if (auto db = manager_.Databases()) {
         g.StaticConnected = db->StaticConnected();
         g.DynamicConnected = db->DynamicConnected();
+        g.DatabaseTimedEvents = static_cast<int32_t>(db->StatusSnapshot().Triggers.size());
     }
     const auto msi = manager_.MSIServer();
-    if (msi && msi->Get_IsRegisteredClient())
+    const TVelMSIServer::TStatusSnapshot ct = msi ? msi->StatusSnapshot() : TVelMSIServer::TStatusSnapshot{};
+    if (ct.Available) {
+        if (!ct.Found || platform::trim(ct.ServerName).empty())
+            g.CTLinkState = 2;
+        else if (ct.ConnState != ccsConnected)
+            g.CTLinkState = 3;
+        else if (ct.RegisterState != crsRegistered)
+            g.CTLinkState = 4;
+        else
+            g.CTLinkState = 1;
+        g.MSITimedEvents = static_cast<int32_t>(ct.Triggers.size());
+        g.MSIPendingRequests = static_cast<int32_t>(ct.Transactions.size());
+    } else if (msi && msi->Get_IsRegisteredClient())
         g.CTLinkState = 1;
     else if (platform::trim(manager_.Settings().CTConnection.ServerName).empty() || !msi)
         g.CTLinkState = 2;
     else
         g.CTLinkState = 3;
+    if (const auto ext = manager_.ExternalServer()) {
+        const TExternalServer::TStatusSnapshot x = ext->StatusSnapshot();
+        g.ExternalTimedEvents = static_cast<int32_t>(x.Triggers.size());
+        g.ExternalTransactions = static_cast<int32_t>(x.Transactions.size());
+        for (const TExternalServer::TSourceRuntime& r : x.Sources)
+            g.ActiveConnectedSources += !r.Administration && r.Active && r.SessionStatus == ext::ssConnected;
+    }
     TRealtimeSourceList& sources = manager_.Realtime().Sources;
     platform::Locker hold(sources.Lock());
     for (int i = 0; i < sources.Count(); ++i) {
@@ -412,7 +448,8 @@ void TMgmtRequests::configurationRequest(uint32_t clientId, const m::THeader& h)
     try {
         log(1, RequestInd,
             TraceFields({"SRVCFGIEvt", "ES:" + std::to_string(h.Size), "ET:8",
-                         "EST:" + std::to_string(h.SubType), "ETNo:" + std::to_string(h.Number)}));
+                         "EST:" + std::to_string(h.SubType), "ETNo:" + std::to_string(h.Number)}) +
+                "," + connText(clientId));
         if (h.SubType != m::CFG_SOURCEHEADER && h.SubType != m::CFG_SOURCEPROPERTY)
             return fail(clientId, h.Number, m::frNotValid);
         const std::string message = configurationAnswer(h.Number);
@@ -431,7 +468,8 @@ void TMgmtRequests::debugRequest(uint32_t clientId, const m::THeader& h, std::st
         log(1, RequestInd,
             TraceFields({"SRVBDGIEvt", "ES:" + std::to_string(h.Size), "ET:5",
                          "EST:" + std::to_string(h.SubType), "ETNo:" + std::to_string(h.Number),
-                         "DST:" + std::to_string(r.Value), "DD:" + platform::logEscape(r.Data)}));
+                         "DST:" + std::to_string(r.Value), "DD:" + platform::logEscape(r.Data)}) +
+                "," + connText(clientId));
         if (h.SubType > m::kDebugVelSourceStatus)
             return fail(clientId, h.Number, m::frNotValid);
         const std::vector<std::string> lines = ReportLines(h.SubType);

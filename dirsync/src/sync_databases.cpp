@@ -353,6 +353,17 @@ void TSyncDatabases::LoadContactInfo(const std::string& contactRef, dir::TQDXCon
 
 // --- timed events and the worker ---
 
+TQDXDatabases::TStatusSnapshot TSyncDatabases::StatusSnapshot() const {
+    TStatusSnapshot out;
+    std::lock_guard hold(eventsMutex_);
+    out.Triggers.reserve(timerEvents_.size());
+    for (const TTimerEventItem& e : timerEvents_)
+        out.Triggers.push_back(
+            {"", 0, 0, e.Request.TransactionNo, e.Kind, e.SubKind, TickToWall(e.Due), TickToWall(e.Created)});
+    // The layer does not reconnect on its own, so its retry count stays 0.
+    return out;
+}
+
 void TSyncDatabases::addEvent(TTimerEventItem event) {
     {
         std::lock_guard hold(eventsMutex_);

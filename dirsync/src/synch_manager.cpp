@@ -507,13 +507,14 @@ void TVELSynchManager::MSIClientResEvt(uint32_t clientId, int32_t requestNo, int
         // answer; one that closed before is not found and gets nothing.
         platform::Locker hold(realtime_.Connections.Lock());
         TLDAPClientConn* conn = realtime_.Connections.Find(clientId);
-        const std::string connFields = conn ? escapedFields(conn->LogFields()) : std::string();
+        const std::string connFields =
+            conn ? escapedFields(conn->ClientConnText()) : TraceFields({"ClientConnData=nil"});
         if (conn)
             information = connFields;
         LogEvent(TLogSender::Manager,
                  TraceFields({"MSIClientResEvt", "TN:" + std::to_string(requestNo)}) +
-                     (result == -1 ? "CRR:Success" : "CRR:Failed(" + std::to_string(result) + ")") +
-                     (connFields.empty() ? "" : "," + connFields));
+                     (result == -1 ? "CRR:Success" : "CRR:Failed(" + std::to_string(result) + ")") + "," +
+                     connFields);
         if (!conn || !conn->Registered())
             return;
         if (std::shared_ptr<TVelLDAPServer> server = managementServer_.Get()) {

@@ -3,6 +3,7 @@
 // time-outs run on a manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -320,6 +321,46 @@ TEST_F(CTConnection, AnUnansweredEnableIsSentAgain) {
     advance(15000);
     ASSERT_TRUE(until([&] { return msi->Get_IsRegisteredClient(); }));
     EXPECT_EQ(count(rq::EnableDisable), 2u);
+}
+
+// What the reports and the statistics read: the connect waiting as a trigger, then connected
+// but not registered with the enable pending, then registered.
+TEST_F(CTConnection, TheStatusSnapshotFollowsTheConnectionAndItsLists) {
+    const auto has = [](const std::vector<TPendingItem>& items, TMTimerEventType kind) {
+        return std::any_of(items.begin(), items.end(),
+                           [&](const TPendingItem& p) { return p.Type == static_cast<int32_t>(kind); });
+    };
+    sim->SetRule(rq::EnableDisable, {TAnswerRule::Kind::SilentNext, 1, ""});
+    start();
+    TVelMSIServer::TStatusSnapshot s = msi->StatusSnapshot();
+    ASSERT_TRUE(s.Available);
+    EXPECT_TRUE(has(s.Triggers, TMTimerEventType::mteConnect));
+    EXPECT_TRUE(s.Transactions.empty());
+    if (!s.Triggers.empty()) {
+        EXPECT_EQ(s.Triggers[0].ParentName, "127.0.0.1");
+        EXPECT_EQ(s.Triggers[0].ConnectionNo, 1);
+        EXPECT_EQ(
+            std::chrono::duration_cast<std::chrono::milliseconds>(s.Triggers[0].Due - s.Triggers[0].Created)
+                .count(),
+            60000);
+    }
+
+    advance(60000);
+    ASSERT_TRUE(until([&] { return count(rq::EnableDisable) == 1; }));
+    settle();
+    s = msi->StatusSnapshot();
+    ASSERT_TRUE(s.Found);
+    EXPECT_EQ(s.ServerName, "127.0.0.1");
+    EXPECT_EQ(s.ServerPort, sim->Port());
+    EXPECT_EQ(s.ConnState, ccsConnected);
+    EXPECT_NE(s.RegisterState, crsRegistered);
+    EXPECT_TRUE(has(s.Transactions, TMTimerEventType::mteEnable));
+
+    advance(15000);
+    ASSERT_TRUE(until([&] { return msi->Get_IsRegisteredClient(); }));
+    s = msi->StatusSnapshot();
+    EXPECT_EQ(s.RegisterState, crsRegistered);
+    EXPECT_FALSE(has(s.Transactions, TMTimerEventType::mteEnable));
 }
 
 // Keep-alives the peer leaves unanswered: a new one at each time-out, and the fourth time-out

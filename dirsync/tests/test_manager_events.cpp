@@ -383,11 +383,11 @@ TEST_F(ManagerEvents, CTConnectionChangesAreAnsweredOnceTheCTManagerHasDoneThem)
 
     m->StopTraceLogging();
     const std::string t = trace(*m);
-    EXPECT_TRUE(has(t, "|MN|\"MSIClientResEvt\",\"TN:11\"CRR:Success,\"Client:MASTER LDAP CLIENT\","
-                       "\"IP:127.0.0.1\"\n"))
+    EXPECT_TRUE(has(t, "|MN|\"MSIClientResEvt\",\"TN:11\"CRR:Success,\"CT:0\",\"CCS:YES\",\"CLS:YES\","
+                       "\"Client:MASTER LDAP CLIENT\",\"IP:127.0.0.1\"\n"))
         << t;
     EXPECT_TRUE(has(t, "|MN|\"MSIClientResEvt\",\"TN:12\"CRR:Failed(1),"));
-    EXPECT_TRUE(has(t, "|MN|\"MSIClientResEvt\",\"TN:14\"CRR:Failed(2)\n"));
+    EXPECT_TRUE(has(t, "|MN|\"MSIClientResEvt\",\"TN:14\"CRR:Failed(2),\"ClientConnData=nil\"\n"));
     m->ShutDownManager();
     // Without a CT-connection manager the change cannot be applied to any connection.
     a = m->ApplyPropertyChange(4, 16, "CT Connection", "Primary", "Server Name", "cds-b");

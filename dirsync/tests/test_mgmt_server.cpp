@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
+#include "dirsync/ct_connection.h"
 #include "dirsync/general_procedures.h"
 #include "dirsync/mgmt_server.h"
 #include "dirsync/protocol/mgmt_records.h"
@@ -126,10 +128,64 @@ public:
     dirsync::directory::TStaticConfigDetails config;
 };
 
+// A CT connection and a database layer that show a given state to the reports.
+class ShownMSIServer : public dirsync::TUnconnectedMSIServer {
+public:
+    using TUnconnectedMSIServer::TUnconnectedMSIServer;
+    TStatusSnapshot StatusSnapshot() const override { return shown; }
+    TStatusSnapshot shown;
+};
+
+class ShownDatabases : public dirsync::TSyncDatabases {
+public:
+    using TSyncDatabases::TSyncDatabases;
+    TStatusSnapshot StatusSnapshot() const override { return shown; }
+    TStatusSnapshot shown;
+};
+
+// An external server without any source, the administration source included.
+class NoSourcesExternalServer : public dirsync::TExternalServer {
+public:
+    void InitExternalServer(dirsync::TQDXDatabases*) override {}
+    void InitRealtimeStats(dirsync::TRealtimeSourceList&) override {}
+    void PSynchResponse(std::unique_ptr<dirsync::TSynchRecordResponse>) override {}
+    void ShutDownExternalServer() override {}
+};
+
+class ShownExternalServer : public NoSourcesExternalServer {
+public:
+    TStatusSnapshot StatusSnapshot() const override { return shown; }
+    TStatusSnapshot shown;
+};
+
 class TestComponents : public dirsync::TSynchComponents {
 public:
+    std::shared_ptr<dirsync::TExternalServer>
+    CreateExternalServer(const dirsync::TConfigurationDetails& s) override {
+        if (shownExternal) {
+            auto x = std::make_shared<ShownExternalServer>();
+            x->shown = *shownExternal;
+            return x;
+        }
+        if (noSources)
+            return std::make_shared<NoSourcesExternalServer>();
+        return TSynchComponents::CreateExternalServer(s);
+    }
+    std::shared_ptr<dirsync::TVelMSIServer>
+    CreateVelMSIServer(const dirsync::TConfigurationDetails& s) override {
+        if (!shownMSI)
+            return TSynchComponents::CreateVelMSIServer(s);
+        auto msi = std::make_shared<ShownMSIServer>(s);
+        msi->shown = *shownMSI;
+        return msi;
+    }
     std::shared_ptr<dirsync::TQDXDatabases>
     CreateQDXDatabases(const dirsync::TConfigurationDetails& s) override {
+        if (shownDB) {
+            auto db = std::make_shared<ShownDatabases>(s);
+            db->shown = *shownDB;
+            return db;
+        }
         if (!withSource)
             return TSynchComponents::CreateQDXDatabases(s);
         auto db = std::make_shared<ConfiguredDatabases>(s);
@@ -156,6 +212,10 @@ public:
         return std::make_shared<dirsync::TMgmtServer>(loop, s, registerWithinMs);
     }
     bool withSource = false;
+    bool noSources = false;
+    std::optional<dirsync::TExternalServer::TStatusSnapshot> shownExternal;
+    std::optional<dirsync::TVelMSIServer::TStatusSnapshot> shownMSI;
+    std::optional<dirsync::TQDXDatabases::TStatusSnapshot> shownDB;
     uint64_t registerWithinMs = dirsync::TMgmtServer::kRegisterWithinMs;
 };
 
@@ -384,6 +444,7 @@ TEST_F(MgmtServer, RefusedWritesLeaveTheRegistryFileAsItWas) {
 }
 
 TEST_F(MgmtServer, StatisticsWithAndWithoutSources) {
+    components.noSources = true;
     start();
     auto t = connect();
     t->registerMaster();
@@ -425,6 +486,31 @@ TEST_F(MgmtServer, StatisticsWithAndWithoutSources) {
     EXPECT_EQ(g.Counters[C::SynchRuns], 2); // the administration source left out
     EXPECT_EQ(g.Counters[C::ContactsAdded], 1);
     EXPECT_EQ(g.SynchronisingSources, 1);
+}
+
+// The request lines of the trace carry the connection's log text.
+TEST_F(MgmtServer, RequestLinesNameTheirConnection) {
+    setDword("Runtime Logging", "Management Level", (1u << 16) | 2); // RequestInd
+    setString("Runtime Logging", "Logging File Name", (root / "trace" / "sync.log").string());
+    fs::create_directories(root / "trace");
+    start();
+    auto t = connect();
+    t->registerMaster();
+    report(*t, m::kDebugVelSourceStatus, 2);
+    t->send(m::HeaderOnly(m::TCPIP_CONFIGURATION, m::CFG_SOURCEHEADER, 3));
+    t->receive(3);
+    const auto path = manager->Trace().TraceFilePath();
+    manager->StopTraceLogging();
+    const std::string trace = readWhole(path);
+    for (const char* line : {"\"SRVBDGIEvt\",\"ES:", "\"SRVCFGIEvt\",\"ES:", "\"SRVRUEvt\",\"ES:"}) {
+        const size_t at = trace.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << trace;
+        const std::string text = trace.substr(at, trace.find('\n', at) - at);
+        EXPECT_NE(text.find(",\"CCS:YES\",\"CLS:"), std::string::npos) << text;
+        EXPECT_NE(text.find(",\"MAddr:127.0.0.1\",\"MPort:"), std::string::npos) << text;
+    }
+    EXPECT_NE(trace.find("\"DD:\",\"CT:1\",\"CCS:YES\",\"CLS:YES\",\"MName:"), std::string::npos) << trace;
+    manager->StartTraceLogging();
 }
 
 TEST_F(MgmtServer, TheRegistryReportShowsTheLevelNumbers) {
@@ -475,6 +561,174 @@ TEST_F(MgmtServer, EveryReportAndTheConfigurationMaskPasswords) {
     for (const auto& p : props)
         EXPECT_EQ(p.Value, p.Name == "HOST_NAME" ? "dir1" : "********") << p.Name;
     EXPECT_EQ(head(answers[4]).SubType, m::CFG_END);
+}
+
+// The CT-connection and database reports and the global statistics show what the components
+// give of their connection and their lists.
+TEST_F(MgmtServer, TheCTAndDatabaseReportsShowTheComponentsLists) {
+    const platform::WallTime at = platform::fromDateTime(platform::encodeDateTime({2026, 3, 4, 5, 6, 7, 0}));
+    dirsync::TVelMSIServer::TStatusSnapshot ct;
+    ct.Available = ct.Found = true;
+    ct.ServerName = "cds1";
+    ct.ServerPort = 3001;
+    ct.ConnState = dirsync::ccsConnected;
+    ct.RegisterState = dirsync::crsRegistering;
+    ct.KeepAliveOn = true;
+    ct.ConnectionRetries = 2;
+    ct.KeepAliveRetries = 1;
+    ct.Transactions.push_back({"cds1", 3001, 1, 77, 6, 0, at, at});
+    ct.Triggers = {{"cds1", 3001, 1, 0, 5, 0, at, at}, {"cds1", 3001, 2, 0, 1, 0, at, at}};
+    components.shownMSI = ct;
+    dirsync::TQDXDatabases::TStatusSnapshot db;
+    db.Triggers.push_back({"", 0, 0, 0, dirsync::tetDisconnect, dirsync::tesStaticDB, at, at});
+    components.shownDB = db;
+    start();
+    auto t = connect();
+    t->registerMaster();
+
+    const std::string stamp = platform::logTimeStamp(at);
+    auto lines = report(*t, m::kDebugMSIStatus, 2);
+    const auto after = [&](const std::string& first, const std::vector<std::string>& next) {
+        const auto i = std::find(lines.begin(), lines.end(), first);
+        return i != lines.end() && static_cast<size_t>(lines.end() - i) > next.size() &&
+               std::equal(next.begin(), next.end(), i + 1);
+    };
+    EXPECT_TRUE(
+        after("MSI Link: Not Active",
+              {"Primary MSI Connection Status-", "{", " ", "CT Server Name: cds1", "CT Server Port: 3001",
+               "ConnState: ccsConnected", "RegisterState: crsRegistering", "Pooling State: Active",
+               "Total Connection Retries: 2", "Total Keep Alive Retries: 1", " ", "}"}));
+    EXPECT_TRUE(after("....MSI Pending Transactions....",
+                      {"{", " ", "Transaction Parent Name: cds1", "Transaction Parent Port: 3001",
+                       "Transaction Parent Type:cpPrimary", "Transaction No: 77", "Transaction Type: 6",
+                       "Transaction TDS: " + stamp, "Transaction Create TDS: " + stamp, " ", " ", "}"}));
+    EXPECT_TRUE(after("Trigger Type: 5", {"Trigger TDS: " + stamp}));
+    EXPECT_TRUE(after("Trigger Parent Type:cpSecondary", {"Trigger Type: 1"}));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Pending Triggers: 0"), 0);
+
+    lines = report(*t, m::kDebugVelSourceStatus, 3);
+    EXPECT_TRUE(after("  Dynamic Database Connection: NO",
+                      {"  Triggers: 1", "  Connection Retries: 0",
+                       "Source Runtime Triggers Information .....", "{", "Event Type: 1", "Event Sub Type: 2",
+                       "Event TDS: " + stamp, "Event Create TDS: " + stamp, " ", "}"}));
+
+    t->send(m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_GLOBALSTATS, 4));
+    const auto answers = t->receive(2);
+    ASSERT_EQ(answers.size(), 2u);
+    const m::TGlobalStats g = m::ReadGlobalStats(answers[1]);
+    EXPECT_EQ(g.CTLinkState, 4); // connected, not registered
+    EXPECT_EQ(g.MSITimedEvents, 2);
+    EXPECT_EQ(g.MSIPendingRequests, 1);
+    EXPECT_EQ(g.DatabaseTimedEvents, 1);
+}
+
+// The external-source report: the server's state, each configured source with its running
+// source's fields, and the pending lists; the global statistics count them.
+TEST_F(MgmtServer, TheExternalSourceReportShowsTheServerAndItsSources) {
+    const platform::WallTime at = platform::fromDateTime(platform::encodeDateTime({2026, 3, 4, 5, 6, 7, 0}));
+    dirsync::TExternalServer::TStatusSnapshot x;
+    x.Available = true;
+    x.State = 2;
+    dirsync::TExternalServer::TSourceRuntime ldap;
+    ldap.Reference = "1";
+    ldap.Active = true;
+    ldap.SessionStatus = 4; // connected
+    ldap.LastStatus = 3;
+    ldap.ConnectionRetries = 2;
+    ldap.TotalRules = 3;
+    ldap.State = dirsync::essSynchState;
+    ldap.DeleteDetected = 5;
+    dirsync::TExternalServer::TSourceRuntime admin;
+    admin.Reference = "ADMSOURCE";
+    admin.Administration = true;
+    admin.SessionStatus = 4;
+    x.Sources = {ldap, admin};
+    x.Transactions.push_back({"1", 0, 0, 1001, 5, 0, at, at});
+    x.Triggers = {{"ADMSOURCE", 0, 0, 0, 4, 0, at, at}, {"1", 0, 0, 0, 2, 0, at, at}};
+    components.shownExternal = x;
+    components.withSource = true;
+    start();
+    auto t = connect();
+    t->registerMaster();
+    const std::string stamp = platform::logTimeStamp(at);
+    const auto lines = report(*t, m::kDebugExtSourceStatus, 2);
+    const auto after = [&](const std::string& first, const std::vector<std::string>& next) {
+        const auto i = std::find(lines.begin(), lines.end(), first);
+        return i != lines.end() && static_cast<size_t>(lines.end() - i) > next.size() &&
+               std::equal(next.begin(), next.end(), i + 1);
+    };
+    EXPECT_TRUE(after("....Ext Server General Informaiton....",
+                      {"{", " ", "External Server Status:exsRunning", " ", "}"}));
+    EXPECT_TRUE(after("Source Runtime Header Information ..................",
+                      {"{", "  Session Status:ssConnected", "  Last Status:ssConnecting",
+                       "  Connection Retries: 2", "  Total Rules: 3", "  Source State:essSynchState",
+                       "  Synch Contacts: 0", "  Delete Detected: 5", "}", " ", "}", " "}));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Source Runtime Header Information .................."),
+              1);
+    EXPECT_TRUE(
+        after("....Ext Server Pending Transactions....",
+              {"{", " ", "Trans Parent Name: 1", "Trans No: 1001", "Trans Type: 5", "Trans Sub Type: 0",
+               "Trans TDS: " + stamp, "Trans Create TDS: " + stamp, " ", " ", "}"}));
+    EXPECT_TRUE(
+        after("....External Server Pending Triggers....",
+              {"{", " ", "Trigger Parent Name: ADMSOURCE", "Trigger Type: 4", "Trigger Sub Type: 0",
+               "Trigger TDS: " + stamp, "Trigger Create TDS: " + stamp, " ", "Trigger Parent Name: 1"}));
+
+    t->send(m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_GLOBALSTATS, 3));
+    const auto answers = t->receive(2);
+    ASSERT_EQ(answers.size(), 2u);
+    const m::TGlobalStats g = m::ReadGlobalStats(answers[1]);
+    EXPECT_EQ(g.ActiveConnectedSources, 1); // the administration source left out
+    EXPECT_EQ(g.ExternalTimedEvents, 2);
+    EXPECT_EQ(g.ExternalTransactions, 1);
+}
+
+// With the service's own external server: it runs, and with nothing pending the lists say so.
+TEST_F(MgmtServer, TheRunningExternalServerReportsItsState) {
+    start();
+    auto t = connect();
+    t->registerMaster();
+    const auto lines = report(*t, m::kDebugExtSourceStatus, 2);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "External Server Status:exsRunning"), lines.end());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Pending Transactions: 0"), 1);
+}
+
+// The CT link state of the global statistics from the connection's states.
+TEST_F(MgmtServer, TheCTLinkStateFollowsTheConnectionsStates) {
+    const struct {
+        bool found;
+        const char* name;
+        uint8_t conn, reg;
+        int32_t state;
+    } cases[] = {
+        {false, "cds1", dirsync::ccsConnected, dirsync::crsRegistered, 2},
+        {true, "  ", dirsync::ccsConnected, dirsync::crsRegistered, 2},
+        {true, "cds1", dirsync::ccsConnecting, dirsync::crsUnknown, 3},
+        {true, "cds1", dirsync::ccsConnected, dirsync::crsUnregistered, 4},
+        {true, "cds1", dirsync::ccsConnected, dirsync::crsRegistered, 1},
+    };
+    for (const auto& c : cases) {
+        dirsync::TVelMSIServer::TStatusSnapshot ct;
+        ct.Available = true;
+        ct.Found = c.found;
+        ct.ServerName = c.name;
+        ct.ConnState = c.conn;
+        ct.RegisterState = c.reg;
+        components.shownMSI = ct;
+        start();
+        auto t = connect();
+        t->registerMaster();
+        auto lines = report(*t, m::kDebugMSIStatus, 2);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Not Found"), c.found ? 0 : 1) << c.state;
+        t->send(m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_GLOBALSTATS, 3));
+        const auto answers = t->receive(2);
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(m::ReadGlobalStats(answers[1]).CTLinkState, c.state) << c.conn << "/" << c.reg;
+        t.reset();
+        manager->ShutDownManager();
+        manager->StopTraceLogging();
+        manager.reset();
+    }
 }
 
 // The service program as its README starts it, answering on its port.

@@ -13,10 +13,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dirsync/realtime.h"
 #include "dirsync/settings.h"
 #include "dirsync/synch_record.h"
+#include "platform/clock.h"
 #include "platform/loop.h"
 
 namespace dirsync {
@@ -32,6 +34,19 @@ struct TComponentEvents {
                        const std::string& description, const std::string& information)>
         OnError;
 };
+
+// One entry of a component's timed-event or pending-request list as the reports show it.
+struct TPendingItem {
+    std::string ParentName; // the owner: a source's reference, "ADMSOURCE", or the CT server's name
+    uint16_t ParentPort = 0;
+    uint8_t ConnectionNo = 0; // of the CT connection it belongs to
+    int32_t Number = 0;       // a pending request's number
+    int32_t Type = 0, SubType = 0;
+    platform::WallTime Due{}, Created{};
+};
+
+// The wall time of a tick-count instant (platform::tickCount), for the reports.
+platform::WallTime TickToWall(uint64_t tick);
 
 // The database layer: the static configuration database and the dynamic logging database.
 class TQDXDatabases {
@@ -66,6 +81,14 @@ public:
     // The configuration the last fetch loaded, for the reports; null when there is none.
     virtual const directory::TStaticConfigDetails* StaticConfiguration() const { return nullptr; }
 
+    // What the reports show of the layer's work, taken under the layer's own lock.
+    struct TStatusSnapshot {
+        std::vector<TPendingItem> Triggers; // in due-time order
+        int32_t ConnectionRetries = 0;
+    };
+    // Thread safe.
+    virtual TStatusSnapshot StatusSnapshot() const { return {}; }
+
 protected:
     Events events_;
 };
@@ -97,6 +120,21 @@ public:
     virtual void ProcSystemReq(const TSystemRequest& request) = 0;
     virtual void ShutDownMSIServer() = 0;
 
+    // What the reports and the statistics show of the CT connection and its lists, taken on the
+    // component's own thread.
+    struct TStatusSnapshot {
+        bool Available = false; // false: the component shows nothing beyond Get_IsRegisteredClient
+        bool Found = false;     // the connection with number 1 exists
+        std::string ServerName;
+        uint16_t ServerPort = 0;
+        uint8_t ConnState = 0, RegisterState = 0; // TCTConnState, TCTRegisterState
+        bool KeepAliveOn = false;
+        int32_t ConnectionRetries = 0, KeepAliveRetries = 0;
+        std::vector<TPendingItem> Transactions, Triggers; // in due-time order
+    };
+    // Thread safe.
+    virtual TStatusSnapshot StatusSnapshot() const { return {}; }
+
 protected:
     Events events_;
 };
@@ -119,6 +157,25 @@ public:
     // Takes the response over.
     virtual void PSynchResponse(std::unique_ptr<TSynchRecordResponse> response) = 0;
     virtual void ShutDownExternalServer() = 0;
+
+    // What the reports and the statistics show of the server, its sources and its lists.
+    struct TSourceRuntime {
+        std::string Reference; // "ADMSOURCE" for the administration source
+        bool Administration = false;
+        bool Active = false; // its active flag is "Y"
+        uint8_t SessionStatus = 0, LastStatus = 0;
+        int32_t ConnectionRetries = 0, TotalRules = 0;
+        TExtSourceState State = essNormal;
+        int32_t SynchContacts = 0, DeleteDetected = 0;
+    };
+    struct TStatusSnapshot {
+        bool Available = false;
+        int32_t State = 0; // 0 none, 1 initialising, 2 running, 3 shutting down, 4 stopped
+        std::vector<TSourceRuntime> Sources;
+        std::vector<TPendingItem> Transactions, Triggers; // in due-time order
+    };
+    // Thread safe.
+    virtual TStatusSnapshot StatusSnapshot() const { return {}; }
 
 protected:
     Events events_;

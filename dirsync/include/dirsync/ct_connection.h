@@ -81,6 +81,8 @@ public:
     void ProcSynchRecordReq(TSynchRecordRequest request) override;
     void ProcSystemReq(const TSystemRequest& request) override;
     void ShutDownMSIServer() override;
+    // Taken on the worker (waits for it at most a second; Available false when it did not run).
+    TStatusSnapshot StatusSnapshot() const override;
 
     uint8_t ServerState() const { return serverState_.load(); }
     // The worker's loop (tests look at the connection on it).

@@ -95,6 +95,12 @@ public:
         due = items_.front().get()->*Due;
         return true;
     }
+    // Calls `f` for each item in due-time order, under the list's lock.
+    template <class F> void ForEach(F f) const {
+        platform::MutexLock hold(mutex_);
+        for (const auto& i : items_)
+            f(*i);
+    }
     int Count() const {
         platform::MutexLock hold(mutex_);
         return static_cast<int>(items_.size());
@@ -145,6 +151,8 @@ public:
     void InitRealtimeStats(TRealtimeSourceList& sources) override;
     void PSynchResponse(std::unique_ptr<TSynchRecordResponse> response) override;
     void ShutDownExternalServer() override;
+    // The sources' run-time fields are read under the lock a step holds while it runs.
+    TStatusSnapshot StatusSnapshot() const override;
 
     void GenerateTimerEvent(TExternalSource& source, std::unique_ptr<TTimerEventItem> event);
     void QueueTransaction(TExternalSource& source, std::unique_ptr<TTransactionNode> node);
@@ -210,7 +218,7 @@ private:
     TTransactionList transactions_;
     TExtSourceList sources_;
     // Held while a source step runs.
-    platform::CriticalSection threadLock_;
+    mutable platform::CriticalSection threadLock_;
     std::unique_ptr<TOfflineEventsThread> thread_;
 };
 

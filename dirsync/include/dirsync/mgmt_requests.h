@@ -54,6 +54,8 @@ private:
     mgmt::TGlobalStats globalStats() const;
     std::vector<mgmt::TSourceStats> sourceStats() const;
     std::string configurationAnswer(int32_t number) const;
+    // The connection's log text as trace fields ("ClientConnData=nil" when it is gone).
+    std::string connText(uint32_t clientId) const;
     void log(int above, int bit, const std::string& text) const;
     void send(uint32_t clientId, const std::string& data);
     void confirm(uint32_t clientId, int32_t number);

@@ -72,6 +72,15 @@ public:
         platform::Locker hold(lock_);
         return logFields_;
     }
+    // The connection's log text: client type, connected and registered flags, then the fields
+    // above.
+    std::vector<std::string> ClientConnText() const {
+        platform::Locker hold(lock_);
+        std::vector<std::string> out{"CT:" + std::to_string(clientType_), "CCS:YES",
+                                     std::string("CLS:") + (registered_ ? "YES" : "NO")};
+        out.insert(out.end(), logFields_.begin(), logFields_.end());
+        return out;
+    }
     void SetLogFields(std::vector<std::string> fields) {
         platform::Locker hold(lock_);
         logFields_ = std::move(fields);

@@ -51,6 +51,7 @@ public:
     void ShutDownDatabases() override;
     bool StaticConnected() const override { return staticConnected_; }
     bool DynamicConnected() const override { return dynamicConnected_; }
+    TStatusSnapshot StatusSnapshot() const override;
 
     // The configuration the last fetch loaded.
     const directory::TStaticConfigDetails& Configuration() const { return *configuration_; }
@@ -122,7 +123,7 @@ private:
     std::atomic<bool> shuttingDown_{false};
     std::atomic<int32_t> step_{0};
 
-    std::mutex eventsMutex_;
+    mutable std::mutex eventsMutex_;
     std::condition_variable eventsChanged_;
     std::deque<TTimerEventItem> timerEvents_; // in due-time order
     bool stop_ = false;
