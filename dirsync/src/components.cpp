@@ -56,4 +56,16 @@ std::shared_ptr<TVelLDAPServer> TSynchComponents::CreateVelLDAPServer(platform::
     return std::make_shared<TMgmtServer>(loop, settings);
 }
 
+void TUnconnectedMSIServer::ProcSynchRecordReq(TSynchRecordRequest request) {
+    // Never registered, so the manager sends nothing online; a request that comes anyway fails.
+    if (events_.OnSynchResult)
+        events_.OnSynchResult(request.Source, platform::wallNow(), request.TransactionNo, 2,
+                              std::move(request.SynchRecord));
+}
+
+void TUnconnectedMSIServer::ProcSystemReq(const TSystemRequest& request) {
+    if (events_.OnClientResult)
+        events_.OnClientResult(request.ClientId, request.RequestNo, request.ConnectionNo == 1 ? -1 : 2);
+}
+
 } // namespace dirsync

@@ -227,4 +227,23 @@ public:
                                                                 const TConfigurationDetails& settings);
 };
 
+// A CT connection that never registers (for tests that need one).
+class TUnconnectedMSIServer : public TVelMSIServer {
+public:
+    explicit TUnconnectedMSIServer(const TConfigurationDetails& settings) : settings_(settings) {}
+    void InitMSIServer() override { initialised_ = true; }
+    bool Get_IsRegisteredClient() const override { return false; }
+    // True when a connect is due (a server name is set).
+    bool WillConnect() const { return initialised_ && !settings_.CTConnection.ServerName.empty(); }
+    void ProcSynchRecordReq(TSynchRecordRequest request) override;
+    // The settings are read where they stand; there is no connection to reset, so the change
+    // counts as applied at once.
+    void ProcSystemReq(const TSystemRequest& request) override;
+    void ShutDownMSIServer() override { initialised_ = false; }
+
+private:
+    const TConfigurationDetails& settings_;
+    bool initialised_ = false;
+};
+
 } // namespace dirsync
