@@ -33,6 +33,7 @@
 #include "platform/registry.h"
 #include "platform/thread.h"
 #include "platform/ui_loop.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -165,13 +166,5 @@ void BM_EnterToAnswerRequest(benchmark::State& state) {
 BENCHMARK(BM_EnterToAnswerRequest)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Setting setting;
-    gSetting = &setting;
-    benchmark::RunSpecifiedBenchmarks();
-    gSetting = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return ::bench::RunOffscreenWith(argc, argv, gSetting);
 }

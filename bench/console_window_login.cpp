@@ -28,9 +28,11 @@
 #include "console/model/directory_views.h"
 #include "console/window/console_form.h"
 #include "login_road.h"
+#include "main_block_probe.h"
 #include "platform/registry.h"
 #include "platform/thread.h"
 #include "platform/ui_loop.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -106,25 +108,7 @@ Setting* gSetting = nullptr;
 void BM_LoginAt50000Contacts(benchmark::State& state) {
     Setting& s = *gSetting;
     for (auto _ : state) {
-        std::atomic<bool> running{true}, probePending{false};
-        std::atomic<int64_t> worstUs{0};
-        std::thread probe([&] {
-            while (running) {
-                if (!probePending.exchange(true)) {
-                    const auto sent = Clock::now();
-                    s.loop.post([&, sent] {
-                        const auto waited =
-                            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent)
-                                .count();
-                        int64_t seen = worstUs.load();
-                        while (waited > seen && !worstUs.compare_exchange_weak(seen, waited)) {
-                        }
-                        probePending = false;
-                    });
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+        ::bench::MainBlockProbe probe(s.loop);
         const double before = residentBytes();
         const auto start = Clock::now();
         const bool loggedIn = console::testing::LogInThroughTheDialog(
@@ -135,16 +119,15 @@ void BM_LoginAt50000Contacts(benchmark::State& state) {
                        s.context->List(WindowList::BusyLampList).Count() == static_cast<int>(kContacts);
             });
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        running = false;
-        probe.join();
-        until([&] { return !probePending.load(); });
+        probe.stop();
+        until([&] { return probe.idle(); });
         if (!downloaded) {
             state.SkipWithError("not logged in with every contact");
             break;
         }
         state.SetIterationTime(elapsed);
         state.counters["resident_bytes_per_contact"] = (residentBytes() - before) / kContacts;
-        state.counters["max_main_block_ms"] = static_cast<double>(worstUs.load()) / 1000.0;
+        state.counters["max_main_block_ms"] = probe.worstMs();
     }
     state.counters["target_s"] = 3;
     state.counters["target_bytes_per_contact"] = 2048;
@@ -156,13 +139,5 @@ void BM_LoginAt50000Contacts(benchmark::State& state) {
 BENCHMARK(BM_LoginAt50000Contacts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Setting setting;
-    gSetting = &setting;
-    benchmark::RunSpecifiedBenchmarks();
-    gSetting = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return ::bench::RunOffscreenWith(argc, argv, gSetting);
 }
