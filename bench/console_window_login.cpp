@@ -27,6 +27,7 @@
 #include "console/model/console_log.h"
 #include "console/model/directory_views.h"
 #include "console/window/console_form.h"
+#include "console_window_setting.h"
 #include "login_road.h"
 #include "main_block_probe.h"
 #include "platform/registry.h"
@@ -59,48 +60,16 @@ double residentBytes() {
     return resident * static_cast<double>(::sysconf(_SC_PAGESIZE));
 }
 
-struct Setting {
-    Setting() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "window_login_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("no temporary folder");
-        root = pattern;
-        ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
-        registry = std::make_unique<platform::Registry>(root / "registry.txt");
+struct Setting : ::bench::ConsoleWindowSetting {
+    Setting() : ConsoleWindowSetting("window_login", site()) {
+        until([] { return false; }, 200); // the window settles before it is measured
+    }
+    static cdssim::TSite site() {
         cdssim::TSite site = cdssim::parseSite(R"({"users": [{"name": "OPERATOR1", "password": "OPERATOR1",
             "reference": "U00000002", "fullName": "First Operator", "operator": true}]})");
         cdssim::addGeneratedDirectory(site, kContacts, "U00000002");
-        sim = std::make_unique<cdssim::TSimulator>(std::move(site), &simThread.loop());
-        if (!sim->Start(0))
-            throw std::runtime_error("no simulator");
-        if (!console::testing::WriteSampleSiteSettings(*registry, sim->Port()))
-            throw std::runtime_error("no settings");
-        context = std::make_unique<TConsoleContext>();
-        ConsoleFormEnvironment env;
-        env.registry = registry.get();
-        env.makeAgent = [this] { return std::make_unique<agent::TQDXAgent>(&loop); };
-        form = std::make_unique<TConsoleForm>(*context, loop, std::move(env));
-        if (!form->FormCreate())
-            throw std::runtime_error("no window");
-        form->show();
-        until([] { return false; }, 200); // the window settles before it is measured
+        return site;
     }
-    ~Setting() {
-        form.reset();
-        GP_FreeLogs();
-        context.reset();
-        sim->Stop();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-
-    std::filesystem::path root;
-    std::unique_ptr<platform::Registry> registry;
-    platform::ui::QtLoop loop;
-    platform::LoopThread simThread{"cdssim-bench"};
-    std::unique_ptr<cdssim::TSimulator> sim;
-    std::unique_ptr<TConsoleContext> context;
-    std::unique_ptr<TConsoleForm> form;
 };
 
 Setting* gSetting = nullptr;
