@@ -19,6 +19,7 @@
 #include "admin/op_log.h"
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
+#include "bench_main.h"
 #include "bulk_load.h"
 #include "db_test_support.h"
 #include "platform/db_catalog.h"
@@ -233,21 +234,11 @@ void BM_SaveAndLoadASite(benchmark::State& state) {
                    "; limits: each ratio 3, load 5000 ms, save 10000 ms");
 }
 
-BENCHMARK(BM_SaveAndLoadASite)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("postgres")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAndLoadASite)->Apply(bench::OnBothDatabases);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    fixture();
-    benchmark::RunSpecifiedBenchmarks();
-    platform::db::testing::stopSharedPostgres();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBetween(
+        argc, argv, [] { fixture(); }, [] { platform::db::testing::stopSharedPostgres(); });
 }

@@ -7,5 +7,5 @@ suite_bench(NAME console_directory
 if(TARGET cdssim_lib OR EXISTS ${CMAKE_SOURCE_DIR}/tools/cdssim/CMakeLists.txt)
   suite_bench(NAME console_download
               SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_model_download.cpp ${CMAKE_CURRENT_LIST_DIR}/console_bench_main.cpp
-              LIBS console_model_fakes cdssim_lib)
+              LIBS console_model_fakes cdssim_lib bench_support)
 endif()

@@ -24,6 +24,7 @@
 #include "console/model/runtime_events.h"
 #include "console_bench_setting.h"
 #include "fakes/download_model.h"
+#include "main_block_probe.h"
 #include "platform/loop.h"
 
 namespace {
@@ -34,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t kContacts = 50'000;
 
-class Site : public bench::ConsoleSetting {
+class Site : public console::bench::ConsoleSetting {
 public:
     Site() : ConsoleSetting("bench_download") {
         context.Services.mainLoop = &loop;
@@ -87,34 +88,15 @@ public:
     }
     // Runs one download; returns the longest wait of a probe task, in ms.
     double Download() {
-        std::atomic<bool> running{true}, probePending{false};
-        std::atomic<int64_t> worstUs{0};
-        std::thread probe([&] {
-            while (running) {
-                if (!probePending.exchange(true)) {
-                    const auto sent = Clock::now();
-                    loop.post([&, sent] {
-                        const auto waited =
-                            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent)
-                                .count();
-                        int64_t seen = worstUs.load();
-                        while (waited > seen && !worstUs.compare_exchange_weak(seen, waited)) {
-                        }
-                        probePending = false;
-                    });
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+        ::bench::MainBlockProbe probe(loop);
         context.G_ConfigurationDownload->StartDownload();
         until([&] { return window.statusPanels[2] == kContactsDownloaded; });
-        running = false;
-        probe.join();
-        until([&] { return !probePending.load(); });
+        probe.stop();
+        until([&] { return probe.idle(); });
         if (context.G_ContactList->Count() != static_cast<int>(kContacts) ||
             context.G_DirectoryViews->BusyLampView.Count() != static_cast<int>(kContacts))
             throw std::runtime_error("the directory is incomplete");
-        return static_cast<double>(worstUs.load()) / 1000.0;
+        return probe.worstMs();
     }
 
     platform::PollLoop loop;

@@ -29,10 +29,12 @@
 #include "console/window/console_form.h"
 #include "console/window/line_list_view.h"
 #include "console/window/login_form.h"
+#include "console_window_setting.h"
 #include "login_road.h"
 #include "platform/registry.h"
 #include "platform/thread.h"
 #include "platform/ui_loop.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -52,29 +54,12 @@ bool until(const std::function<bool()>& done, int ms = 10'000) {
 }
 
 // The logged-in window with its queued calls.
-struct Setting {
-    Setting() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "window_keys_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("no temporary folder");
-        root = pattern;
-        ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
-        registry = std::make_unique<platform::Registry>(root / "registry.txt");
-        sim = std::make_unique<cdssim::TSimulator>(cdssim::loadSite(CDSSIM_FIXTURES "/sample_site.json"),
-                                                   &simThread.loop());
-        if (!sim->Start(0))
-            throw std::runtime_error("no simulator");
-        if (!console::testing::WriteSampleSiteSettings(*registry, sim->Port()))
-            throw std::runtime_error("no settings");
-        write("Zarazeri\\Defaults", "Server Based Call Control", "Yes");
-        context = std::make_unique<TConsoleContext>();
-        ConsoleFormEnvironment env;
-        env.registry = registry.get();
-        env.makeAgent = [this] { return std::make_unique<agent::TQDXAgent>(&loop); };
-        form = std::make_unique<TConsoleForm>(*context, loop, std::move(env));
-        if (!form->FormCreate())
-            throw std::runtime_error("no window");
-        form->show();
+struct Setting : ::bench::ConsoleWindowSetting {
+    Setting()
+        : ConsoleWindowSetting("window_keys", cdssim::loadSite(CDSSIM_FIXTURES "/sample_site.json"),
+                               [](platform::Registry& r) {
+                                   write(r, "Zarazeri\\Defaults", "Server Based Call Control", "Yes");
+                               }) {
         login();
         for (int i = 0; i < kQueued; ++i) {
             cdssim::TSimCallEvent queued =
@@ -90,18 +75,11 @@ struct Setting {
         form->CallList->setFocus();
         until([&] { return QApplication::focusWidget() == form->CallList; }, 2000);
     }
-    ~Setting() {
-        form.reset();
-        GP_FreeLogs();
-        context.reset();
-        sim->Stop();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    void write(const std::string& key, const std::string& name, const std::string& value) {
-        registry->openKey(kRegistryRoot + key, true);
-        registry->writeString(name, value);
-        registry->closeKey();
+    static void write(platform::Registry& registry, const std::string& key, const std::string& name,
+                      const std::string& value) {
+        registry.openKey(kRegistryRoot + key, true);
+        registry.writeString(name, value);
+        registry.closeKey();
     }
     void login() {
         if (!console::testing::LogInThroughTheDialog(
@@ -117,14 +95,6 @@ struct Setting {
             n += r.Code == 98;
         return n;
     }
-
-    std::filesystem::path root;
-    std::unique_ptr<platform::Registry> registry;
-    platform::ui::QtLoop loop;
-    platform::LoopThread simThread{"cdssim-bench"};
-    std::unique_ptr<cdssim::TSimulator> sim;
-    std::unique_ptr<TConsoleContext> context;
-    std::unique_ptr<TConsoleForm> form;
 };
 
 Setting* gSetting = nullptr;
@@ -165,13 +135,5 @@ void BM_EnterToAnswerRequest(benchmark::State& state) {
 BENCHMARK(BM_EnterToAnswerRequest)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Setting setting;
-    gSetting = &setting;
-    benchmark::RunSpecifiedBenchmarks();
-    gSetting = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return ::bench::RunOffscreenWith(argc, argv, gSetting);
 }

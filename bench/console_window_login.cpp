@@ -27,10 +27,13 @@
 #include "console/model/console_log.h"
 #include "console/model/directory_views.h"
 #include "console/window/console_form.h"
+#include "console_window_setting.h"
 #include "login_road.h"
+#include "main_block_probe.h"
 #include "platform/registry.h"
 #include "platform/thread.h"
 #include "platform/ui_loop.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -57,48 +60,16 @@ double residentBytes() {
     return resident * static_cast<double>(::sysconf(_SC_PAGESIZE));
 }
 
-struct Setting {
-    Setting() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "window_login_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("no temporary folder");
-        root = pattern;
-        ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
-        registry = std::make_unique<platform::Registry>(root / "registry.txt");
+struct Setting : ::bench::ConsoleWindowSetting {
+    Setting() : ConsoleWindowSetting("window_login", site()) {
+        until([] { return false; }, 200); // the window settles before it is measured
+    }
+    static cdssim::TSite site() {
         cdssim::TSite site = cdssim::parseSite(R"({"users": [{"name": "OPERATOR1", "password": "OPERATOR1",
             "reference": "U00000002", "fullName": "First Operator", "operator": true}]})");
         cdssim::addGeneratedDirectory(site, kContacts, "U00000002");
-        sim = std::make_unique<cdssim::TSimulator>(std::move(site), &simThread.loop());
-        if (!sim->Start(0))
-            throw std::runtime_error("no simulator");
-        if (!console::testing::WriteSampleSiteSettings(*registry, sim->Port()))
-            throw std::runtime_error("no settings");
-        context = std::make_unique<TConsoleContext>();
-        ConsoleFormEnvironment env;
-        env.registry = registry.get();
-        env.makeAgent = [this] { return std::make_unique<agent::TQDXAgent>(&loop); };
-        form = std::make_unique<TConsoleForm>(*context, loop, std::move(env));
-        if (!form->FormCreate())
-            throw std::runtime_error("no window");
-        form->show();
-        until([] { return false; }, 200); // the window settles before it is measured
+        return site;
     }
-    ~Setting() {
-        form.reset();
-        GP_FreeLogs();
-        context.reset();
-        sim->Stop();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-
-    std::filesystem::path root;
-    std::unique_ptr<platform::Registry> registry;
-    platform::ui::QtLoop loop;
-    platform::LoopThread simThread{"cdssim-bench"};
-    std::unique_ptr<cdssim::TSimulator> sim;
-    std::unique_ptr<TConsoleContext> context;
-    std::unique_ptr<TConsoleForm> form;
 };
 
 Setting* gSetting = nullptr;
@@ -106,25 +77,7 @@ Setting* gSetting = nullptr;
 void BM_LoginAt50000Contacts(benchmark::State& state) {
     Setting& s = *gSetting;
     for (auto _ : state) {
-        std::atomic<bool> running{true}, probePending{false};
-        std::atomic<int64_t> worstUs{0};
-        std::thread probe([&] {
-            while (running) {
-                if (!probePending.exchange(true)) {
-                    const auto sent = Clock::now();
-                    s.loop.post([&, sent] {
-                        const auto waited =
-                            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent)
-                                .count();
-                        int64_t seen = worstUs.load();
-                        while (waited > seen && !worstUs.compare_exchange_weak(seen, waited)) {
-                        }
-                        probePending = false;
-                    });
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+        ::bench::MainBlockProbe probe(s.loop);
         const double before = residentBytes();
         const auto start = Clock::now();
         const bool loggedIn = console::testing::LogInThroughTheDialog(
@@ -135,16 +88,15 @@ void BM_LoginAt50000Contacts(benchmark::State& state) {
                        s.context->List(WindowList::BusyLampList).Count() == static_cast<int>(kContacts);
             });
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        running = false;
-        probe.join();
-        until([&] { return !probePending.load(); });
+        probe.stop();
+        until([&] { return probe.idle(); });
         if (!downloaded) {
             state.SkipWithError("not logged in with every contact");
             break;
         }
         state.SetIterationTime(elapsed);
         state.counters["resident_bytes_per_contact"] = (residentBytes() - before) / kContacts;
-        state.counters["max_main_block_ms"] = static_cast<double>(worstUs.load()) / 1000.0;
+        state.counters["max_main_block_ms"] = probe.worstMs();
     }
     state.counters["target_s"] = 3;
     state.counters["target_bytes_per_contact"] = 2048;
@@ -156,13 +108,5 @@ void BM_LoginAt50000Contacts(benchmark::State& state) {
 BENCHMARK(BM_LoginAt50000Contacts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Setting setting;
-    gSetting = &setting;
-    benchmark::RunSpecifiedBenchmarks();
-    gSetting = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return ::bench::RunOffscreenWith(argc, argv, gSetting);
 }

@@ -5,6 +5,7 @@
 // (arrays), 2 BatchInsert (the loaders' path). All inserts run in one transaction. Counters: db_ms and
 // limit_ms and ratio = db / limit, each the median of the runs. DB_BENCH_PG / DB_BENCH_SQLITE add connection
 // settings (e.g. "BatchSize=1000") for trying driver options.
+#include "bench_main.h"
 #include "bulk_load.h"
 #include "db_test_support.h"
 #include "platform/db.h"
@@ -211,21 +212,11 @@ BENCHMARK(BM_Insert)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("postgres")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read)->Apply(bench::OnBothDatabases);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    setup();
-    benchmark::RunSpecifiedBenchmarks();
-    setup().pg.stop();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBetween(
+        argc, argv, [] { setup(); }, [] { setup().pg.stop(); });
 }

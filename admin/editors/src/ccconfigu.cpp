@@ -8,13 +8,14 @@
 #include "admin/business_hours.h"
 #include "admin/db_settings.h"
 #include "admin/device_edit.h"
+#include "admin/editor_boxes.h"
+#include "admin/editor_opening.h"
 #include "admin/op_log.h"
 #include "admin/overflow_editing.h"
 #include "admin/queue_editor_routines.h"
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
 #include "admin/status_texts.h"
-#include "editor_boxes.h"
 #include "platform/text.h"
 
 namespace admin {
@@ -143,59 +144,15 @@ bool TQDXConfigEditor::FormInitialise() {
     assertMainThread();
     HourglassCursor hourglass;
     try {
-        registry_ = std::make_unique<TRegistryData>(*context_.Registry);
-        TRegistryData& r = *registry_;
-        if (r.ConfigStatus == "Closed" || r.ConfigDatabase.empty()) {
-            inform("A Configuration database has not been selected. Please go to the main menu and select "
-                   "'Database', followed by 'Config DB' and either open an existing configuration databse or "
-                   "create and open a new configuration database");
+        TEditorOpening opening;
+        opening.Title = "Call Plexa Configuration ";
+        opening.NameDescription = true;
+        opening.ConnectionTexts = false;
+        opening.Load = [](TQDXSQLMaster& master, TQDXStaticDetails& graph, int32_t& status) {
+            master.LoadStaticDetails(graph, status);
+        };
+        if (!OpenEditorDatabases(*context_.Registry, opening, caption_, registry_, master_, graph_))
             return refuse();
-        }
-        if (r.LogDatabase.empty()) {
-            inform("A Log database has not been selected. This is required when using a configuration "
-                   "database.");
-            return refuse();
-        }
-        std::string name = std::filesystem::path(r.ConfigDatabase).filename().string();
-        if (name.empty())
-            name = r.ConfigDatabase;
-        r.ConfigDescription = name;
-        caption_ = "Call Plexa Configuration  - Database " + name;
-
-        if (!ConfigureDSN(r.LogDatabase, 0, r.LogDriver, r.LogServer, false) ||
-            !ConfigureDSN(r.ConfigDatabase, 1, r.ConfigDriver, r.ConfigServer, false))
-            return refuse();
-
-        master_ = std::make_unique<TQDXSQLMaster>();
-        graph_ = std::make_unique<TQDXStaticDetails>();
-        SetConfigConnection(master_->Environment(), r);
-        SetLogConnection(master_->Environment(), r);
-        int32_t status = 0;
-        try {
-            master_->LoadStaticDetails(*graph_, status);
-        } catch (const std::exception&) {
-            inform("Failed to connect, database connection details may be incorrect.");
-            return refuse();
-        }
-        if (status != 0) {
-            inform(ReturnReadErrorText(status));
-            return refuse();
-        }
-
-        std::string configVersion, logVersion;
-        int32_t configMajor = 0, configMinor = 0, logMajor = 0, logMinor = 0;
-        if (!CheckDatabaseVersion(r.ConfigDatabase, 1, r.ConfigVersionNo, r.ConfigMajorNo, r.ConfigMinorNo,
-                                  configVersion, configMajor, configMinor, r.ConfigLogin, r.ConfigPassword) ||
-            !CheckDatabaseVersion(r.LogDatabase, 0, r.LogVersionNo, r.LogMajorNo, r.LogMinorNo, logVersion,
-                                  logMajor, logMinor, r.LogLogin, r.LogPassword))
-            return refuse();
-        const TQDXSiteDetails& site = graph_->SiteDetails;
-        if (SiteVersionDiffers(configVersion, configMajor, configMinor, r.Version, r.Major, r.Minor))
-            WriteSiteDetails(r.ConfigDatabase, 1, site.Company_Name, site.User_Name, site.Product_Name,
-                             r.Version, r.Major, r.Minor, r.ConfigLogin, r.ConfigPassword);
-        if (SiteVersionDiffers(logVersion, logMajor, logMinor, r.Version, r.Major, r.Minor))
-            WriteSiteDetails(r.LogDatabase, 0, site.Company_Name, site.User_Name, site.Product_Name,
-                             r.Version, r.Major, r.Minor, r.LogLogin, r.LogPassword);
 
         ClearPending();
         modified_ = false;

@@ -5,10 +5,10 @@
 
 #include "admin/admin_context.h"
 #include "admin/ccconfigu.h"
+#include "admin/editor_boxes.h"
 #include "admin/op_log.h"
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
-#include "editor_boxes.h"
 
 namespace admin {
 

@@ -12,10 +12,10 @@
 
 #include "admin/admin_context.h"
 #include "admin/ccconfigu_form.h"
+#include "admin/editor_boxes.h"
 #include "admin/op_log.h"
 #include "admin/queue_editor_routines.h"
 #include "admin/sql_master.h"
-#include "editor_boxes.h"
 #include "form_parts.h"
 #include "platform/text.h"
 #include "platform/ui_controls.h"

@@ -5,9 +5,9 @@
 
 #include "admin/admin_context.h"
 #include "admin/ccconfigu.h"
+#include "admin/editor_boxes.h"
 #include "admin/op_log.h"
 #include "admin/sql_master.h"
-#include "editor_boxes.h"
 
 namespace admin {
 

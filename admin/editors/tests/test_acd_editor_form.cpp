@@ -20,6 +20,7 @@
 #include "admin/op_log.h"
 #include "admin/status_texts.h"
 #include "admin/ui_messages.h"
+#include "editor_form_fixture.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
@@ -31,23 +32,8 @@ namespace {
 
 using platform::ui::ModalResult;
 
-class AcdEditorForm : public AcdEditorSite {
+class AcdEditorForm : public EditorFormFixture<AcdEditorSite, AddEditorViews> {
 protected:
-    void SetUp() override {
-        AcdEditorSite::SetUp();
-        context_.Messages = &uiMessages_;
-        writeKey("Configuration\\Defaults", "DisplayLogin", "NO");
-        main_ = std::make_unique<TQdxConfigurationForm>(context_, *registry_);
-        AddEditorViews(*main_, context_);
-        main_->FormCreate();
-        main_->resize(790, 570);
-        main_->show();
-        answers_.clear();
-    }
-    void TearDown() override {
-        main_.reset();
-        AcdEditorSite::TearDown();
-    }
     // Opens the editor from the menu; null when it refused.
     TQDXConfigForm* openEditor() {
         main_->Item("&Call Plexa ACD...")->trigger();
@@ -59,34 +45,11 @@ protected:
                 return false;
         return true;
     }
-    // A user's click on a tab, which the page control may refuse.
-    static void clickTab(platform::ui::PageControl& pages, const std::string& caption) {
-        for (int i = 0; i < pages.count(); ++i)
-            if (pages.tabText(i).toStdString() == caption)
-                QTest::mouseClick(pages.tabBar(), Qt::LeftButton, {}, pages.tabBar()->tabRect(i).center());
-    }
-    static void retype(QLineEdit& edit, const QString& text) {
-        edit.setFocus();
-        edit.selectAll();
-        QTest::keyClick(&edit, Qt::Key_Delete);
-        QTest::keyClicks(&edit, text);
-    }
-    static void choose(QComboBox& combo, const QString& text) {
-        combo.setCurrentIndex(combo.findText(text));
-        emit combo.activated(combo.currentIndex());
-    }
     static void selectOverflow(TQDXConfigForm& form, const std::string& caption) {
         platform::ui::ReportView& list = *form.Overflow.list;
         for (int row = 0; row < list.rowCount(); ++row)
             if (list.cell(row, 0) == caption)
                 list.setSelectedRow(row);
-    }
-    std::vector<std::string> asked() {
-        std::vector<std::string> out;
-        for (const auto& request : answers_.asked())
-            out.push_back(request.text);
-        answers_.clear();
-        return out;
     }
     // A new queue on the Queues page, applied.
     void newQueue(TQDXConfigForm& form, const QString& name, const QString& location) {
@@ -95,10 +58,6 @@ protected:
         QTest::keyClicks(form.QueueLocationEdit, location);
         form.QueueUpdateButton->click();
     }
-
-    UiAdminMessages uiMessages_;
-    platform::ui::ScriptedAnswers answers_;
-    std::unique_ptr<TQdxConfigurationForm> main_;
 };
 
 TEST_P(AcdEditorForm, ARenamedQueueIsStoredThroughTheMenuAndItsPages) {

@@ -9,6 +9,8 @@
 #include "admin/admin_messages.h"
 #include "admin/ccconfigu.h"
 #include "admin/db_settings.h"
+#include "admin/editor_boxes.h"
+#include "admin/editor_opening.h"
 #include "admin/gen_proc.h"
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
@@ -30,9 +32,9 @@ constexpr const char* kScheduleCodes[] = {"N", "H", "D", "W", "M"};
 constexpr const char* kOperatorCodes[] = {"=", "~=", "<=", ">="};
 constexpr const char* kContactCodes[] = {"I", "E"};
 
-std::string trimmed(std::string_view text) {
-    return std::string(platform::trim(text));
-}
+using editor_detail::askYes;
+using editor_detail::inform;
+using editor_detail::trimmed;
 
 // The entry of a stored code; `fallback` for one the list does not know.
 template <size_t N> int indexOf(const char* const (&codes)[N], const std::string& code, int fallback) {
@@ -43,23 +45,6 @@ template <size_t N> int indexOf(const char* const (&codes)[N], const std::string
 }
 template <size_t N> std::string codeAt(const char* const (&codes)[N], int index) {
     return index >= 0 && static_cast<size_t>(index) < N ? codes[index] : "";
-}
-
-void inform(const std::string& text) {
-    if (AdminMessages* m = adminMessages())
-        m->Information(text);
-}
-
-// A box that cannot be shown counts as Yes.
-bool askYes(const std::string& text) {
-    AdminMessages* m = adminMessages();
-    if (m == nullptr)
-        return true;
-    try {
-        return m->ConfirmYesNo(text) == ModalAnswer::Yes;
-    } catch (const std::exception&) {
-        return true;
-    }
 }
 
 const char* yesNo(bool on) {
@@ -173,66 +158,15 @@ bool TLDAPSync::FormInitialise() {
     HourglassCursor hourglass;
     loading_ = true;
     try {
-        registry_ = std::make_unique<TRegistryData>(*context_.Registry);
-        TRegistryData& r = *registry_;
-        if (r.ConfigStatus == "Closed" || r.ConfigDatabase.empty()) {
-            inform("A Configuration database has not been selected. Please go to the main menu and select "
-                   "'Database', followed by 'Config DB' and either open an existing configuration databse or "
-                   "create and open a new configuration database");
+        TEditorOpening opening;
+        opening.Title = "LDAP Synchronization";
+        opening.NameDescription = false;
+        opening.ConnectionTexts = true;
+        opening.Load = [](TQDXSQLMaster& master, TQDXStaticDetails& graph, int32_t& status) {
+            master.LoadLDAPSources(graph, status);
+        };
+        if (!OpenEditorDatabases(*context_.Registry, opening, caption_, registry_, master_, graph_))
             return refuse();
-        }
-        if (r.LogDatabase.empty()) {
-            inform("A Log database has not been selected. This is required when using a configuration "
-                   "database.");
-            return refuse();
-        }
-        std::string name = std::filesystem::path(r.ConfigDatabase).filename().string();
-        if (name.empty())
-            name = r.ConfigDatabase;
-        caption_ = "LDAP Synchronization - Database " + name;
-
-        if (!ConfigureDSN(r.LogDatabase, 0, r.LogDriver, r.LogServer, false) ||
-            !ConfigureDSN(r.ConfigDatabase, 1, r.ConfigDriver, r.ConfigServer, false))
-            return refuse();
-        master_ = std::make_unique<TQDXSQLMaster>();
-        graph_ = std::make_unique<TQDXStaticDetails>();
-        try {
-            SetConfigConnection(master_->Environment(), r);
-        } catch (const std::exception&) {
-            inform("Incorrect ACD database connection details.");
-            return refuse();
-        }
-        try {
-            SetLogConnection(master_->Environment(), r);
-        } catch (const std::exception&) {
-            inform("Incorrect Log database connection details.");
-            return refuse();
-        }
-        int32_t status = 0;
-        try {
-            master_->LoadLDAPSources(*graph_, status);
-        } catch (const std::exception&) {
-            inform("Failed to connect, database connection details may be incorrect.");
-            return refuse();
-        }
-        if (status != 0) {
-            inform(ReturnReadErrorText(status));
-            return refuse();
-        }
-        std::string configVersion, logVersion;
-        int32_t configMajor = 0, configMinor = 0, logMajor = 0, logMinor = 0;
-        if (!CheckDatabaseVersion(r.ConfigDatabase, 1, r.ConfigVersionNo, r.ConfigMajorNo, r.ConfigMinorNo,
-                                  configVersion, configMajor, configMinor, r.ConfigLogin, r.ConfigPassword) ||
-            !CheckDatabaseVersion(r.LogDatabase, 0, r.LogVersionNo, r.LogMajorNo, r.LogMinorNo, logVersion,
-                                  logMajor, logMinor, r.LogLogin, r.LogPassword))
-            return refuse();
-        const TQDXSiteDetails& site = graph_->SiteDetails;
-        if (SiteVersionDiffers(configVersion, configMajor, configMinor, r.Version, r.Major, r.Minor))
-            WriteSiteDetails(r.ConfigDatabase, 1, site.Company_Name, site.User_Name, site.Product_Name,
-                             r.Version, r.Major, r.Minor, r.ConfigLogin, r.ConfigPassword);
-        if (SiteVersionDiffers(logVersion, logMajor, logMinor, r.Version, r.Major, r.Minor))
-            WriteSiteDetails(r.LogDatabase, 0, site.Company_Name, site.User_Name, site.Product_Name,
-                             r.Version, r.Major, r.Minor, r.LogLogin, r.LogPassword);
 
         clearMarks();
         pendingSave_ = false;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "../../../serverlink/ldap/tests/slapd_server.h"
+#include "../../../serverlink/ldap/tests/suite_slapd.h"
 #include "../../editors/tests/acd_editor_fixture.h"
 #include "admin/velldapu.h"
 #include "serverlink/scramble.h"
@@ -20,27 +20,13 @@ inline const std::string kOddName = "star*(paren)";
 inline const serverlink::TScheduleStart kNow{2026, 12, 17, 21, 30, 0};
 
 // The ACD editor's site with a slapd holding a few people, started once for the suite.
-class LDAPSetup : public AcdEditorSite {
+class LDAPSetup : public ldaptest::SuiteSlapd<AcdEditorSite> {
 protected:
     static void SetUpTestSuite() {
-        server_ = new SlapdServer();
-        const std::string ldif = SlapdServer::orgUnit("people") + SlapdServer::people(kPeople, "p", 3) +
-                                 SlapdServer::orgUnit("odd") + SlapdServer::people(kOdd, "star", 2) +
-                                 "dn: cn=star*(paren)," + kOdd +
-                                 "\nobjectClass: inetOrgPerson\ncn: " + kOddName + "\nsn: Odd\n\n";
-        std::string error;
-        if (!server_->start(ldif, &error))
-            startError_ = new std::string(error);
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-        delete startError_;
-        startError_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_EQ(startError_, nullptr) << *startError_;
-        AcdEditorSite::SetUp();
+        startSuiteSlapd(SlapdServer::orgUnit("people") + SlapdServer::people(kPeople, "p", 3) +
+                        SlapdServer::orgUnit("odd") + SlapdServer::people(kOdd, "star", 2) +
+                        "dn: cn=star*(paren)," + kOdd + "\nobjectClass: inetOrgPerson\ncn: " + kOddName +
+                        "\nsn: Odd\n\n");
     }
 
     TLDAPSync& open() {
@@ -113,8 +99,6 @@ protected:
         ASSERT_TRUE(sync_->AddFilter()) << ::testing::PrintToString(messages_.shown);
     }
 
-    static inline SlapdServer* server_ = nullptr;
-    static inline std::string* startError_ = nullptr;
     std::unique_ptr<TLDAPSync> sync_;
 };
 

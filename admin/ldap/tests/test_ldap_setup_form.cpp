@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "../../editors/tests/editor_form_fixture.h"
 #include "admin/ccconfigu.h"
 #include "admin/ui_messages.h"
 #include "admin/velldapu_form.h"
@@ -22,57 +23,16 @@ namespace {
 
 using platform::ui::ModalResult;
 
-class LDAPSetupForm : public LDAPSetup {
+class LDAPSetupForm : public EditorFormFixture<LDAPSetup, AddLDAPSyncView> {
 protected:
-    void SetUp() override {
-        LDAPSetup::SetUp();
-        context_.Messages = &uiMessages_;
-        writeKey("Configuration\\Defaults", "DisplayLogin", "NO");
-        main_ = std::make_unique<TQdxConfigurationForm>(context_, *registry_);
-        AddLDAPSyncView(*main_, context_);
-        main_->FormCreate();
-        main_->resize(790, 570);
-        main_->show();
-        answers_.clear();
-    }
-    void TearDown() override {
-        main_.reset();
-        LDAPSetup::TearDown();
-    }
     TLDAPSyncForm* openForm() {
         main_->Item("&LDAP Synchronization...")->trigger();
         return dynamic_cast<TLDAPSyncForm*>(main_->CurrentView());
-    }
-    static void clickTab(platform::ui::PageControl& pages, const std::string& caption) {
-        for (int i = 0; i < pages.count(); ++i)
-            if (pages.tabText(i).toStdString() == caption)
-                QTest::mouseClick(pages.tabBar(), Qt::LeftButton, {}, pages.tabBar()->tabRect(i).center());
-    }
-    static void type(QLineEdit& edit, const QString& text) {
-        edit.setFocus();
-        edit.selectAll();
-        QTest::keyClick(&edit, Qt::Key_Delete);
-        QTest::keyClicks(&edit, text);
-    }
-    static void choose(QComboBox& combo, const QString& text) {
-        combo.setCurrentIndex(combo.findText(text));
-        emit combo.activated(combo.currentIndex());
-    }
-    std::vector<std::string> asked() {
-        std::vector<std::string> out;
-        for (const auto& request : answers_.asked())
-            out.push_back(request.text);
-        answers_.clear();
-        return out;
     }
     void ok(int boxes) {
         for (int i = 0; i < boxes; ++i)
             answers_.push(ModalResult::Ok);
     }
-
-    UiAdminMessages uiMessages_;
-    platform::ui::ScriptedAnswers answers_;
-    std::unique_ptr<TQdxConfigurationForm> main_;
 };
 
 TEST_P(LDAPSetupForm, ASourceEnteredThroughTheTabsIsStoredAndShownOnReopening) {
@@ -82,11 +42,11 @@ TEST_P(LDAPSetupForm, ASourceEnteredThroughTheTabsIsStoredAndShownOnReopening) {
     ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
     EXPECT_NE(main_->windowTitle().toStdString().find("LDAP Synchronization - Database "), std::string::npos);
     form->cmdNew->click();
-    type(*form->txtSourceName, "Head Office");
-    type(*form->txtHostName, "127.0.0.1");
-    type(*form->txtHostPort, QString::number(server_->port()));
-    type(*form->txtUserDN, SlapdServer::kAdminDN);
-    type(*form->txtPassword, SlapdServer::kAdminPassword);
+    retype(*form->txtSourceName, "Head Office");
+    retype(*form->txtHostName, "127.0.0.1");
+    retype(*form->txtHostPort, QString::number(server_->port()));
+    retype(*form->txtUserDN, SlapdServer::kAdminDN);
+    retype(*form->txtPassword, SlapdServer::kAdminPassword);
     ok(1);
     form->cmdSourceTest->click();
     EXPECT_EQ(asked(), std::vector<std::string>{"Success"});
@@ -97,7 +57,7 @@ TEST_P(LDAPSetupForm, ASourceEnteredThroughTheTabsIsStoredAndShownOnReopening) {
 
     clickTab(*form->SourcePageControl, "Container");
     ASSERT_EQ(form->SourcePageControl->activePage(), 1);
-    type(*form->txtBaseDN, QString::fromStdString(kPeople));
+    retype(*form->txtBaseDN, QString::fromStdString(kPeople));
     choose(*form->cmbScope, "Sub Tree Level");
     form->cmdContainerUpdate->click();
     platform::ui::saveScreenshot(*main_, "ldap_setup_container");
@@ -118,9 +78,9 @@ TEST_P(LDAPSetupForm, ASourceEnteredThroughTheTabsIsStoredAndShownOnReopening) {
     clickTab(*form->SourcePageControl, "Rules");
     ASSERT_EQ(form->SourcePageControl->activePage(), 4);
     form->cmdNewRule->click();
-    type(*form->txtRuleName, "Staff");
+    retype(*form->txtRuleName, "Staff");
     choose(*form->cmbField, "sn");
-    type(*form->txtValue, "Surname00001");
+    retype(*form->txtValue, "Surname00001");
     form->cmdAdd->click();
     EXPECT_EQ(form->RulesListBox->count(), 1) << ::testing::PrintToString(asked());
     form->cmdRulesUpdate->click();

@@ -8,31 +8,11 @@ namespace dirsync::mgmt {
 using serverlink::TRecordError;
 
 THeader ReadHeader(std::string_view record) {
-    const serverlink::TRecordReader r(record);
-    return {r.i32(0), r.u16(4), r.u16(6), r.i32(8)};
+    return serverlink::mgmt::ReadMgmtHeader<THeader>(record);
 }
 
-TRecordBuilder::TRecordBuilder(uint16_t type, uint16_t subType, int32_t number) {
-    w_.appendI32(0);
-    w_.appendU16(type);
-    w_.appendU16(subType);
-    w_.appendI32(number);
-}
-
-TRecordBuilder& TRecordBuilder::I32(int32_t v) {
-    w_.appendI32(v);
-    return *this;
-}
-TRecordBuilder& TRecordBuilder::U16(uint16_t v) {
-    w_.appendU16(v);
-    return *this;
-}
 TRecordBuilder& TRecordBuilder::U8(uint8_t v) {
     w_.appendU8(v);
-    return *this;
-}
-TRecordBuilder& TRecordBuilder::LongText(std::string_view v) {
-    w_.appendCounted(4, v.substr(0, INT32_MAX));
     return *this;
 }
 TRecordBuilder& TRecordBuilder::ShortText(std::string_view v) {
@@ -40,37 +20,8 @@ TRecordBuilder& TRecordBuilder::ShortText(std::string_view v) {
     return *this;
 }
 
-std::string TRecordBuilder::Finish() {
-    w_.i32(0, static_cast<int32_t>(w_.size()));
-    return w_.take();
-}
-
-TRecordFields::TRecordFields(std::string_view record) : r_(record), c_(r_, 0) {
-    c_.skip(kHeaderSize);
-}
-
-std::string TRecordFields::LongText() {
-    const int32_t n = c_.i32();
-    if (n <= 0)
-        return {};
-    if (static_cast<size_t>(n) > c_.left())
-        throw TRecordError("management record: a text of " + std::to_string(n) + " bytes with " +
-                           std::to_string(c_.left()) + " left");
-    const size_t at = c_.pos();
-    c_.skip(static_cast<size_t>(n));
-    return std::string(reinterpret_cast<const char*>(r_.data()) + at, static_cast<size_t>(n));
-}
-
 std::string TRecordFields::ShortText() {
     return std::string(c_.counted(1));
-}
-
-int32_t TRecordFields::Count(size_t entrySize) {
-    const int32_t count = c_.i32();
-    if (count < 0 || static_cast<size_t>(count) > c_.left() / entrySize)
-        throw TRecordError("management record: " + std::to_string(count) + " entries in " +
-                           std::to_string(c_.left()) + " bytes");
-    return count;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // base-DN and filter checks, schema, error texts and transport security.
 #include "ldap_test_support.h"
 #include "slapd_server.h"
+#include "suite_slapd.h"
 
 #include "serverlink/ldap_filter.h"
 #include "serverlink/vel_ldap.h"
@@ -27,30 +28,22 @@ const std::string kSmall = std::string("ou=small,") + SlapdServer::kSuffix;
 const std::string kOdd = std::string("ou=odd,") + SlapdServer::kSuffix;
 const std::string kOddName = "star*(paren)\\slash";
 
-class SlapdTest : public ::testing::Test {
+class SlapdTest : public ldaptest::SuiteSlapd<::testing::Test> {
 protected:
     static void SetUpTestSuite() {
-        server_ = new SlapdServer();
-        std::string ldif = SlapdServer::orgUnit("people") + SlapdServer::people(kPeople, "p", 1200) +
-                           SlapdServer::orgUnit("bulk") + SlapdServer::people(kBulk, "b", 2000) +
-                           SlapdServer::orgUnit("small") + SlapdServer::people(kSmall, "s", 3) +
-                           SlapdServer::orgUnit("odd") + SlapdServer::people(kOdd, "o", 2) +
-                           // A name that only an escaped filter value finds.
-                           "dn: cn=" + std::string("star*(paren)\\5Cslash") + "," + kOdd +
-                           "\nobjectClass: person\ncn: " + kOddName + "\nsn: Odd\n\n";
-        std::string error;
-        if (!server_->start(ldif, &error))
-            startError_ = new std::string(error);
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-        delete startError_;
-        startError_ = nullptr;
+        startSuiteSlapd(SlapdServer::orgUnit("people") + SlapdServer::people(kPeople, "p", 1200) +
+                        SlapdServer::orgUnit("bulk") + SlapdServer::people(kBulk, "b", 2000) +
+                        SlapdServer::orgUnit("small") + SlapdServer::people(kSmall, "s", 3) +
+                        SlapdServer::orgUnit("odd") + SlapdServer::people(kOdd, "o", 2) +
+                        // A name that only an escaped filter value finds.
+                        "dn: cn=" + std::string("star*(paren)\\5Cslash") + "," + kOdd +
+                        "\nobjectClass: person\ncn: " + kOddName + "\nsn: Odd\n\n");
     }
 
     void SetUp() override {
-        ASSERT_EQ(startError_, nullptr) << *startError_;
+        SuiteSlapd::SetUp();
+        if (HasFatalFailure())
+            return;
         client_ = std::make_unique<TVelLDAP>(&loop_);
         sink_.attach(*client_);
     }
@@ -97,15 +90,10 @@ protected:
         return counts;
     }
 
-    static SlapdServer* server_;
-    static std::string* startError_;
     platform::PollLoop loop_;
     EventSink sink_;
     std::unique_ptr<TVelLDAP> client_;
 };
-
-SlapdServer* SlapdTest::server_ = nullptr;
-std::string* SlapdTest::startError_ = nullptr;
 
 TEST_F(SlapdTest, EveryOperationBeforeInitAndAfterLogoutReturnsNoSession) {
     auto check = [&] {

@@ -8,21 +8,6 @@ namespace voiceserver::mgmt {
 
 using serverlink::TRecordError;
 
-TRecordBuilder::TRecordBuilder(uint16_t type, uint16_t subType, int32_t invokeId) {
-    w_.appendI32(0);
-    w_.appendU16(type);
-    w_.appendU16(subType);
-    w_.appendI32(invokeId);
-}
-
-TRecordBuilder& TRecordBuilder::I32(int32_t v) {
-    w_.appendI32(v);
-    return *this;
-}
-TRecordBuilder& TRecordBuilder::U16(uint16_t v) {
-    w_.appendU16(v);
-    return *this;
-}
 TRecordBuilder& TRecordBuilder::Byte(bool v) {
     w_.appendU8(v ? 1 : 0);
     return *this;
@@ -33,19 +18,6 @@ TRecordBuilder& TRecordBuilder::Double(double v) {
     w_.appendU64(bits);
     return *this;
 }
-TRecordBuilder& TRecordBuilder::Text(std::string_view v) {
-    w_.appendCounted(4, v.substr(0, INT32_MAX));
-    return *this;
-}
-
-std::string TRecordBuilder::Finish() {
-    w_.i32(0, static_cast<int32_t>(w_.size()));
-    return w_.take();
-}
-
-TRecordFields::TRecordFields(std::string_view record) : r_(record), c_(r_, 0) {
-    c_.skip(kHeaderSize);
-}
 
 double TRecordFields::Double() {
     const uint32_t lo = c_.u32(), hi = c_.u32();
@@ -55,29 +27,8 @@ double TRecordFields::Double() {
     return v;
 }
 
-std::string TRecordFields::Text() {
-    const int32_t n = c_.i32();
-    if (n <= 0)
-        return {};
-    if (static_cast<size_t>(n) > c_.left())
-        throw TRecordError("management record: a text of " + std::to_string(n) + " bytes with " +
-                           std::to_string(c_.left()) + " left");
-    const size_t at = c_.pos();
-    c_.skip(static_cast<size_t>(n));
-    return std::string(reinterpret_cast<const char*>(r_.data()) + at, static_cast<size_t>(n));
-}
-
-int32_t TRecordFields::Count(size_t entrySize) {
-    const int32_t count = c_.i32();
-    if (count < 0 || static_cast<size_t>(count) > c_.left() / entrySize)
-        throw TRecordError("management record: " + std::to_string(count) + " entries in " +
-                           std::to_string(c_.left()) + " bytes");
-    return count;
-}
-
 THeader ReadHeader(std::string_view record) {
-    const serverlink::TRecordReader r(record);
-    return {r.i32(0), r.u16(4), r.u16(6), r.i32(8)};
+    return serverlink::mgmt::ReadMgmtHeader<THeader>(record);
 }
 
 TWalkResult WalkRecords(std::string_view payload,

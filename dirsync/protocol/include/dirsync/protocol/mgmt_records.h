@@ -19,12 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "serverlink/records/record_reader.h"
-#include "serverlink/records/record_writer.h"
+#include "serverlink/records/mgmt_record.h"
 
 namespace dirsync::mgmt {
 
-inline constexpr size_t kHeaderSize = 12;
+inline constexpr size_t kHeaderSize = serverlink::mgmt::kMgmtHeaderSize;
 // The largest frame the service takes from a manager.
 inline constexpr size_t kMaxFrameSize = 64 * 1024;
 
@@ -73,38 +72,20 @@ struct THeader {
 THeader ReadHeader(std::string_view record);
 
 // Builds one record: the header, then the body field by field; Finish fills in the size.
-class TRecordBuilder {
+class TRecordBuilder : public serverlink::mgmt::TMgmtRecordBuilder<TRecordBuilder> {
 public:
-    TRecordBuilder(uint16_t type, uint16_t subType, int32_t number);
-    TRecordBuilder& I32(int32_t v);
-    TRecordBuilder& U16(uint16_t v);
+    using TMgmtRecordBuilder::TMgmtRecordBuilder;
     TRecordBuilder& U8(uint8_t v);
-    TRecordBuilder& LongText(std::string_view v);
     // At most 255 bytes are sent.
     TRecordBuilder& ShortText(std::string_view v);
-    std::string Finish();
-
-private:
-    serverlink::TRecordWriter w_;
 };
 
 // Reads a record's body field by field (after the header). The bytes must outlive it.
-class TRecordFields {
+class TRecordFields : public serverlink::mgmt::TMgmtRecordFields {
 public:
-    explicit TRecordFields(std::string_view record);
-    int32_t I32() { return c_.i32(); }
-    uint16_t U16() { return c_.u16(); }
+    using TMgmtRecordFields::TMgmtRecordFields;
     uint8_t U8() { return c_.u8(); }
-    std::string LongText();
     std::string ShortText();
-    size_t Left() const { return c_.left(); }
-    // A count of entries of at least `entrySize` bytes each; throws when it is negative or more
-    // than the bytes left can hold.
-    int32_t Count(size_t entrySize);
-
-private:
-    serverlink::TRecordReader r_;
-    serverlink::TRecordCursor c_;
 };
 
 struct TWalkResult {

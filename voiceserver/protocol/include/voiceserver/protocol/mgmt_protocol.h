@@ -22,8 +22,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "serverlink/records/record_reader.h"
-#include "serverlink/records/record_writer.h"
+#include "serverlink/records/mgmt_record.h"
 
 namespace voiceserver {
 
@@ -73,7 +72,7 @@ struct TServiceStatistics {
 
 namespace mgmt {
 
-inline constexpr size_t kHeaderSize = 12;
+inline constexpr size_t kHeaderSize = serverlink::mgmt::kMgmtHeaderSize;
 // The largest frame a manager may send; a longer one ends its connection.
 inline constexpr size_t kMaxFrameSize = 64 * 1024;
 
@@ -107,37 +106,21 @@ struct THeader {
 };
 
 // Builds one record: the header, then the body field by field; Finish fills in the length.
-class TRecordBuilder {
+class TRecordBuilder : public serverlink::mgmt::TMgmtRecordBuilder<TRecordBuilder> {
 public:
-    TRecordBuilder(uint16_t type, uint16_t subType, int32_t invokeId);
-    TRecordBuilder& I32(int32_t v);
-    TRecordBuilder& U16(uint16_t v);
+    using TMgmtRecordBuilder::TMgmtRecordBuilder;
     TRecordBuilder& Byte(bool v);
     TRecordBuilder& Double(double v);
-    TRecordBuilder& Text(std::string_view v);
-    std::string Finish();
-
-private:
-    serverlink::TRecordWriter w_;
+    TRecordBuilder& Text(std::string_view v) { return LongText(v); }
 };
 
 // Reads a record's body field by field (after the header). The bytes must outlive it.
-class TRecordFields {
+class TRecordFields : public serverlink::mgmt::TMgmtRecordFields {
 public:
-    explicit TRecordFields(std::string_view record);
-    int32_t I32() { return c_.i32(); }
-    uint16_t U16() { return c_.u16(); }
+    using TMgmtRecordFields::TMgmtRecordFields;
     bool Byte() { return c_.u8() != 0; }
     double Double();
-    std::string Text();
-    size_t Left() const { return c_.left(); }
-    // A count of entries that take at least `entrySize` bytes each; throws when it is negative or
-    // more than the bytes left can hold.
-    int32_t Count(size_t entrySize);
-
-private:
-    serverlink::TRecordReader r_;
-    serverlink::TRecordCursor c_;
+    std::string Text() { return LongText(); }
 };
 
 // The header of a record of at least kHeaderSize bytes.

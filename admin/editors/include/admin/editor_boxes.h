@@ -1,4 +1,4 @@
-// The boxes and text helpers the ACD editor's controller files share. Internal to the library.
+// The boxes and text helpers the configuration editors share (the ACD editor and the LDAP set-up).
 #pragma once
 
 #include <algorithm>

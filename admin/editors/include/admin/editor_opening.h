@@ -1,0 +1,33 @@
+// The opening sequence the configuration editors share: the registry snapshot, the checks that both
+// databases are selected, the connections, the load and the database version checks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "admin/config_graphs.h"
+#include "admin/registry_data.h"
+#include "admin/sql_master.h"
+
+namespace admin {
+
+struct TEditorOpening {
+    // The caption's title; " - Database <file name>" follows it.
+    std::string Title;
+    // The ACD editor keeps the file name as the configuration's description.
+    bool NameDescription = false;
+    // The LDAP set-up says which connection failed; the ACD editor refuses silently.
+    bool ConnectionTexts = false;
+    // Reads the editor's tables into the graph; a status other than 0 is a read error.
+    std::function<void(TQDXSQLMaster&, TQDXStaticDetails&, int32_t&)> Load;
+};
+
+// Snapshots `source` and fills the three holders and the caption; false when the editor must not open (the
+// box, where one is due, has been shown). Throws what the steps throw; the caller refuses on it.
+bool OpenEditorDatabases(platform::Registry& source, const TEditorOpening& opening, std::string& caption,
+                         std::unique_ptr<TRegistryData>& registry, std::unique_ptr<TQDXSQLMaster>& master,
+                         std::unique_ptr<TQDXStaticDetails>& graph);
+
+} // namespace admin

@@ -1,0 +1,89 @@
+#include "admin/editor_opening.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "admin/db_settings.h"
+#include "admin/editor_boxes.h"
+#include "admin/status_texts.h"
+
+namespace admin {
+
+using editor_detail::inform;
+
+bool OpenEditorDatabases(platform::Registry& source, const TEditorOpening& opening, std::string& caption,
+                         std::unique_ptr<TRegistryData>& registry, std::unique_ptr<TQDXSQLMaster>& master,
+                         std::unique_ptr<TQDXStaticDetails>& graph) {
+    registry = std::make_unique<TRegistryData>(source);
+    TRegistryData& r = *registry;
+    if (r.ConfigStatus == "Closed" || r.ConfigDatabase.empty()) {
+        inform("A Configuration database has not been selected. Please go to the main menu and select "
+               "'Database', followed by 'Config DB' and either open an existing configuration databse or "
+               "create and open a new configuration database");
+        return false;
+    }
+    if (r.LogDatabase.empty()) {
+        inform("A Log database has not been selected. This is required when using a configuration "
+               "database.");
+        return false;
+    }
+    std::string name = std::filesystem::path(r.ConfigDatabase).filename().string();
+    if (name.empty())
+        name = r.ConfigDatabase;
+    if (opening.NameDescription)
+        r.ConfigDescription = name;
+    caption = opening.Title + " - Database " + name;
+
+    if (!ConfigureDSN(r.LogDatabase, 0, r.LogDriver, r.LogServer, false) ||
+        !ConfigureDSN(r.ConfigDatabase, 1, r.ConfigDriver, r.ConfigServer, false))
+        return false;
+
+    master = std::make_unique<TQDXSQLMaster>();
+    graph = std::make_unique<TQDXStaticDetails>();
+    if (opening.ConnectionTexts) {
+        try {
+            SetConfigConnection(master->Environment(), r);
+        } catch (const std::exception&) {
+            inform("Incorrect ACD database connection details.");
+            return false;
+        }
+        try {
+            SetLogConnection(master->Environment(), r);
+        } catch (const std::exception&) {
+            inform("Incorrect Log database connection details.");
+            return false;
+        }
+    } else {
+        SetConfigConnection(master->Environment(), r);
+        SetLogConnection(master->Environment(), r);
+    }
+    int32_t status = 0;
+    try {
+        opening.Load(*master, *graph, status);
+    } catch (const std::exception&) {
+        inform("Failed to connect, database connection details may be incorrect.");
+        return false;
+    }
+    if (status != 0) {
+        inform(ReturnReadErrorText(status));
+        return false;
+    }
+
+    std::string configVersion, logVersion;
+    int32_t configMajor = 0, configMinor = 0, logMajor = 0, logMinor = 0;
+    if (!CheckDatabaseVersion(r.ConfigDatabase, 1, r.ConfigVersionNo, r.ConfigMajorNo, r.ConfigMinorNo,
+                              configVersion, configMajor, configMinor, r.ConfigLogin, r.ConfigPassword) ||
+        !CheckDatabaseVersion(r.LogDatabase, 0, r.LogVersionNo, r.LogMajorNo, r.LogMinorNo, logVersion,
+                              logMajor, logMinor, r.LogLogin, r.LogPassword))
+        return false;
+    const TQDXSiteDetails& site = graph->SiteDetails;
+    if (SiteVersionDiffers(configVersion, configMajor, configMinor, r.Version, r.Major, r.Minor))
+        WriteSiteDetails(r.ConfigDatabase, 1, site.Company_Name, site.User_Name, site.Product_Name, r.Version,
+                         r.Major, r.Minor, r.ConfigLogin, r.ConfigPassword);
+    if (SiteVersionDiffers(logVersion, logMajor, logMinor, r.Version, r.Major, r.Minor))
+        WriteSiteDetails(r.LogDatabase, 0, site.Company_Name, site.User_Name, site.Product_Name, r.Version,
+                         r.Major, r.Minor, r.LogLogin, r.LogPassword);
+    return true;
+}
+
+} // namespace admin
