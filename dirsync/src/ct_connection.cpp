@@ -83,6 +83,8 @@ TCTConnectionManager::~TCTConnectionManager() {
     } catch (const std::exception& e) {
         error("MSIServer", "Destroy", nullptr, e.what());
     }
+    // Joined before the pointer is cleared: the tasks it still runs read `worker_`.
+    worker_->stop();
     worker_.reset();
 }
 
