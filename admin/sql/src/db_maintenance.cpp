@@ -953,8 +953,8 @@ void CompactDatabase(TDatabaseList& list, const std::string& kind) {
     }
 }
 
-const std::vector<PurgeTableSpec>& PurgeTables() {
-    static const std::vector<PurgeTableSpec> tables = {
+const std::vector<LogTableDate>& PurgeTables() {
+    static const std::vector<LogTableDate> tables = {
         {"Agent_Details_001", "Event_Date_Time"}, {"Call_Details_001", "Start_Date_Time"},
         {"Call_Details_002", "Event_Date_Time"},  {"Call_Details_003", "Date_Time"},
         {"Stats_Summary_001", "Date_Time"},       {"Stats_Summary_002", "Date_Time"},
@@ -970,15 +970,15 @@ namespace {
 
 // Deletes the table's rows before the cut-off, 1000 selected rows a transaction. False when a
 // statement or a commit failed (the chunks committed before it stay deleted).
-bool purgeTable(db::Connection& link, const PurgeTableSpec& spec, platform::TDateTime day,
+bool purgeTable(db::Connection& link, const LogTableDate& logTable, platform::TDateTime day,
                 const PurgeProgress& progress) {
     try {
         const db::Value cutOff = db::Value::dateTime(PurgeCutOff(day));
         // Fixed names, unquoted, as the scripts created them (PostgreSQL folds both alike).
-        const std::string table = spec.table;
-        const std::string column = spec.column;
+        const std::string table = logTable.table;
+        const std::string column = logTable.column;
         if (progress.table)
-            progress.table(std::string("Deleting records from ") + spec.table);
+            progress.table("Deleting records from " + table);
         if (progress.gauge)
             progress.gauge(0);
         // In date order, so that each chunk holds about 1000 rows.
@@ -1014,7 +1014,7 @@ bool purgeTable(db::Connection& link, const PurgeTableSpec& spec, platform::TDat
                 link.commit();
             } catch (const db::DbError& e) {
                 link.rollback();
-                LogException("PurgeTable", std::string(spec.table) + ": " + e.what());
+                LogException("PurgeTable", table + ": " + e.what());
                 return false;
             }
             if (TAdminContext* context = currentAdminContext(); context != nullptr && context->MainLoop)
@@ -1024,7 +1024,7 @@ bool purgeTable(db::Connection& link, const PurgeTableSpec& spec, platform::TDat
     } catch (const db::DbError& e) {
         if (link.inTransaction())
             link.rollback();
-        LogException("PurgeTable", std::string(spec.table) + ": " + e.what());
+        LogException("PurgeTable", std::string(logTable.table) + ": " + e.what());
         return false;
     }
 }
@@ -1055,8 +1055,8 @@ bool DeleteLogData(TDatabaseList& list, platform::TDateTime day, const PurgeProg
             return false;
         }
         bool all = true;
-        for (const PurgeTableSpec& spec : PurgeTables())
-            all = purgeTable(*link, spec, day, progress) && all;
+        for (const LogTableDate& logTable : PurgeTables())
+            all = purgeTable(*link, logTable, day, progress) && all;
         link->close();
         if (!all) {
             tell("It was not possible to complete a successful purge operation.");

@@ -393,7 +393,7 @@ TEST_F(AdminFolderTest, ANewFileLoggingDatabaseIsRegisteredAsTheLoggingSourceWit
     EXPECT_EQ(list.Rows[0].Name, "VelLogDB");
     EXPECT_EQ(platform::db::DataSources::entry(kLogDsn, "Database"), folder + "VelLogDB.db");
     platform::db::Connection c = platform::db::Connection::openDsn(kLogDsn);
-    for (const PurgeTableSpec& t : PurgeTables())
+    for (const LogTableDate& t : PurgeTables())
         EXPECT_NO_THROW(c.execute(std::string("SELECT COUNT(*) FROM ") + t.table)) << t.table;
     EXPECT_THAT(readFile(kConfigDbFileName), HasSubstr("[LOG DATABASE]\r\nVelLogDB.mdb,Logging," + folder));
     registry.openKey(std::string(kRegistryBase) + "\\Logging Database", false);

@@ -1,5 +1,7 @@
 #include "admin/status_tables.h"
 
+#include "table_writes.h"
+
 namespace admin {
 
 using platform::db::Row;
@@ -7,27 +9,10 @@ using platform::db::Value;
 
 namespace statuses {
 
-// The column's text trimmed, then cut to `width`.
-std::string trimmedCut(const Value& value, size_t width = std::string::npos) {
-    return std::string(TrimText(value.asText()).substr(0, width));
-}
-std::string cut(const Value& value, size_t width) {
-    return value.asText().substr(0, width);
-}
-Value trimmed(std::string_view text) {
-    return Value(TrimText(text));
-}
-
-TableWrite writeOf(std::string routine, std::string progress, std::string table, std::string columns,
-                   size_t count) {
-    TableWrite write;
-    write.routine = std::move(routine);
-    write.progress = std::move(progress);
-    write.deleteSql = "DELETE FROM " + table;
-    write.insertInto = "INSERT INTO " + table + " (" + columns + ")";
-    write.columns = count;
-    return write;
-}
+using table_writes::cut;
+using table_writes::trimmed;
+using table_writes::trimmedCut;
+using table_writes::writeOf;
 
 } // namespace statuses
 

@@ -6,6 +6,7 @@
 
 #include "admin/gen_proc.h"
 #include "loader_pace.h"
+#include "table_writes.h"
 
 namespace admin {
 
@@ -14,10 +15,7 @@ using platform::db::Value;
 
 namespace structure {
 
-// The column's text trimmed, then cut to `width`.
-std::string trimmedCut(const Value& value, size_t width = std::string::npos) {
-    return std::string(TrimText(value.asText()).substr(0, width));
-}
+using table_writes::trimmedCut;
 // An empty text as NULL, as the structure's writers store it.
 Value textOrNull(std::string_view text) {
     return text.empty() ? Value::null(platform::db::ValueKind::Text) : Value(text);

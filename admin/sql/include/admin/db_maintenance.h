@@ -106,11 +106,11 @@ void RepairDatabase(TDatabaseList& list, const std::string& kind);
 void CompactDatabase(TDatabaseList& list, const std::string& kind);
 
 // The logging tables the purge empties up to a day, in their order, with their date columns.
-struct PurgeTableSpec {
+struct LogTableDate {
     const char* table;
     const char* column;
 };
-const std::vector<PurgeTableSpec>& PurgeTables();
+const std::vector<LogTableDate>& PurgeTables();
 // What the purge shows while it runs: the table ("Deleting records from ...") and the gauge (0 to
 // 1000).
 struct PurgeProgress {
