@@ -343,9 +343,13 @@ TEST_F(ContactSaveRoadTest, DuplicateInternalContactIsQuestioned) {
     EXPECT_EQ(context.G_InvokeIDs->AddContact, 0);
     boxes.Answer(ModalResult::mrYes);
     form->OKButtonClick();
-    std::vector<cdssim::TReceivedRequest> got = received(1);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].Code, rq::AmendContactHeader);
+    // The whole save: waiting for its first request alone let a loaded machine see more of it.
+    std::vector<cdssim::TReceivedRequest> got = received(4);
+    std::vector<uint16_t> codes;
+    for (const auto& r : got)
+        codes.push_back(r.Code);
+    EXPECT_EQ(codes, (std::vector<uint16_t>{rq::AmendContactHeader, rq::AmendContactItem,
+                                            rq::AmendContactItem, rq::AmendContactNumber}));
 }
 
 } // namespace
