@@ -180,10 +180,11 @@ function(suite_reaches out lib)
   set(${out} OFF PARENT_SCOPE)
 endfunction()
 
-# suite_test(NAME name SOURCES ... LIBS ... [QT] [LABELS ...] [ENV ...])
-# One GoogleTest executable, registered test by test with CTest. QT marks a program of Qt code.
+# suite_test(NAME name SOURCES ... LIBS ... [QT] [EACH_ALONE] [LABELS ...] [ENV ...])
+# One GoogleTest executable, registered with CTest suite by suite (EACH_ALONE: test by test, for a
+# program whose tests cannot share a process). QT marks a program of Qt code.
 function(suite_test)
-  cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QT;EACH_ALONE" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_options(${T_NAME} PRIVATE ${SUITE_TEST_CODE_OPTIONS})
@@ -219,14 +220,33 @@ function(suite_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  # The environment goes in front of the command through env(1): test discovery splits a
-  # list-valued ENVIRONMENT property into separate arguments, so only its first entry would arrive.
-  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${SUITE_TEST_ENV};${T_ENV}")
-  set(props TIMEOUT ${T_TIMEOUT})
+  # One CTest test per test suite, listed once the program is linked (cmake/suite_test_suites.cmake).
+  # The environment goes in front of the command through env(1).
+  set(settings "set(TEST_NAME [==[${T_NAME}]==])\nset(TEST_EXECUTOR")
+  foreach(part /usr/bin/env ${SUITE_TEST_ENV} ${T_ENV})
+    string(APPEND settings " [==[${part}]==]")
+  endforeach()
+  string(APPEND settings ")\nset(TEST_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+         "set(TEST_PROPERTIES [==[TIMEOUT ${T_TIMEOUT}")
   if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
+    string(APPEND settings " LABELS [=[${T_LABELS}]=]")
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  string(APPEND settings "]==])\nset(TEST_EACH_ALONE ${T_EACH_ALONE})\n")
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME})
+  # Written only when it changes; a change, or one of the listing script, relinks and lists again.
+  file(GENERATE OUTPUT ${base}_settings.cmake CONTENT "${settings}")
+  set_property(TARGET ${T_NAME} APPEND PROPERTY LINK_DEPENDS ${base}_settings.cmake
+                                                            ${SUITE_CMAKE_DIR}/suite_test_suites.cmake)
+  add_custom_command(TARGET ${T_NAME} POST_BUILD BYPRODUCTS ${base}_suites.cmake
+                     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${T_NAME}>
+                             -D TEST_SETTINGS=${base}_settings.cmake -D CTEST_FILE=${base}_suites.cmake
+                             -P ${SUITE_CMAKE_DIR}/suite_test_suites.cmake
+                     VERBATIM)
+  # A program that was not built (the ThreadSanitizer tree builds only some) shows as one test
+  # named for it, which test.sh leaves out.
+  file(WRITE ${base}_include.cmake "if(EXISTS [==[${base}_suites.cmake]==])\n"
+       "  include([==[${base}_suites.cmake]==])\nelse()\n  add_test(${T_NAME}_NOT_BUILT ${T_NAME}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # suite_fuzz(NAME name SOURCES ... LIBS ...): a libFuzzer target, built only with SUITE_FUZZ.
@@ -256,7 +276,7 @@ function(suite_bench)
   set_target_properties(bench_${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
-include(GoogleTest)
+set(SUITE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Coverage for the fuzzer is compiled into the fuzz targets and every library they link, and only
 # there: the tests and the rest of the build do without its cost (a quarter of their compile time).
