@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +104,22 @@ void setCombo(QComboBox* c, const std::vector<std::string>& items, int current) 
     c->setCurrentIndex(current);
 }
 
+// The Delete key on a list clicks the list's delete button while it is enabled.
+class DeleteKey final : public QObject {
+public:
+    DeleteKey(QWidget* list, QPushButton* button) : QObject(list), button_(button) { list->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyRelease || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Delete)
+            return false;
+        if (button_->isEnabled())
+            button_->click();
+        return true;
+    }
+
+private:
+    QPushButton* button_;
+};
+
 } // namespace
 
 TPagingMsgForm::TPagingMsgForm(TAdminContext& context, TQdxConfigurationForm& main)
@@ -145,6 +162,19 @@ TPagingMsgForm::TPagingMsgForm(TAdminContext& context, TQdxConfigurationForm& ma
         loading_ = false;
         showFields();
     };
+    new DeleteKey(PageRequestListView, cmdPageRequestDelete);
+    new DeleteKey(PageRequestItemsListView, cmdPageRequestDetailsDelete);
+    new DeleteKey(PageResponseListView, cmdPageResponseDelete);
+    new DeleteKey(GroupListView, cmdPageGroupsDelete);
+    for (const auto& [view, list] : {std::pair{GroupListView, &paging_.GroupRows()},
+                                     std::pair{DirectoryGroupListView, &paging_.ContactGroupRows()}}) {
+        TEditorRows* rows = list;
+        QObject::connect(view->horizontalHeader(), &QHeaderView::sectionClicked, MessagingPanel,
+                         [this, rows](int column) {
+                             paging_.SortGroupRows(*rows, column);
+                             showFields();
+                         });
+    }
     MessagingPageControl->onChanging = changing;
     MessagingSubPageControl->onChanging = changing;
     MessagingPageControl->onChange = [this, changed](int tab) {
@@ -188,6 +218,7 @@ QWidget* TPagingMsgForm::buildConfiguration() {
     auto* messages = new QFormLayout;
     txtMaxDismiss = spin("txtMaxDismiss", 1, 999);
     txtMaxDismiss->setValue(99);
+    txtMaxDismiss->setMaximumWidth(80);
     messages->addRow("Maximum Dismissed Messages:", txtMaxDismiss);
     v->addWidget(group("  Group Messages  ", messages));
     auto* notify = new QGridLayout;
@@ -465,12 +496,13 @@ QWidget* TPagingMsgForm::buildResponses() {
     cmdPageResponseNew = button("&New", "cmdPageResponseNew");
     cmdPageResponseUpdate = button("&Update", "cmdPageResponseUpdate");
     cmdPageResponseDelete = button("&Delete", "cmdPageResponseDelete");
+    PageResponseDetails = group(" Page Response Details ", fields, "PageResponseDetails");
+    // "&New" stays reachable while the details are disabled.
     auto* right = new QVBoxLayout;
-    right->addLayout(fields);
+    right->addWidget(PageResponseDetails);
     right->addLayout(row({cmdPageResponseNew, cmdPageResponseUpdate, cmdPageResponseDelete}));
     right->addStretch(1);
-    PageResponseDetails = group(" Page Response Details ", right, "PageResponseDetails");
-    h->addWidget(PageResponseDetails, 3);
+    h->addLayout(right, 3);
 
     for (QLineEdit* e : {txtPageResponseDisplayName, txtPageResponseMessage})
         QObject::connect(e, &QLineEdit::textEdited, page, [this] { edited(PagingMark::Response); });

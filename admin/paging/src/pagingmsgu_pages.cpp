@@ -515,6 +515,24 @@ void TPagingMsg::fillGroupRows(TEditorRows& rows) {
     rows.Clear();
     for (TDirectoryGroup* g : pageGroups())
         rows.Add({g->GroupName, RegionNames()[static_cast<size_t>(regionIndex(g->Location))]}, g);
+    if (sortColumn_ >= 0)
+        SortGroupRows(rows, sortColumn_);
+}
+
+void TPagingMsg::SortGroupRows(TEditorRows& rows, int column) {
+    if (column < 0 || column >= rows.ColumnCount())
+        return;
+    sortColumn_ = column;
+    std::vector<std::pair<std::vector<std::string>, void*>> all;
+    for (int i = 0; i < rows.Count(); ++i)
+        all.push_back({{rows.CellText(i, 0), rows.CellText(i, 1)}, rows.Object(i)});
+    const auto c = static_cast<size_t>(column);
+    std::stable_sort(all.begin(), all.end(), [c](const auto& a, const auto& b) {
+        return platform::upperCase(a.first[c]) < platform::upperCase(b.first[c]);
+    });
+    rows.Clear();
+    for (auto& [cells, obj] : all)
+        rows.Add(std::move(cells), obj);
 }
 
 void TPagingMsg::showGroups() {

@@ -303,6 +303,55 @@ TEST_P(Paging, OnlyConsoleContactsWithAnExtensionArePagingContacts) {
     EXPECT_EQ(listed, (std::vector<std::string>{"2001 Berg North", "2002 Stone South", "2003 Robson North"}));
 }
 
+TEST_P(Paging, PendingEditsAreAskedAboutBeforeTheyGo) {
+    TPagingMsg& p = open();
+    p.Edited(PagingMark::Settings);
+    messages_.answers = {ModalAnswer::No, ModalAnswer::No};
+    EXPECT_FALSE(p.ChangePage(PagingPage::General));
+    EXPECT_EQ(p.Page(), PagingPage::Configuration);
+    EXPECT_FALSE(p.OK());
+    EXPECT_EQ(shown(), (std::vector<std::string>{kPagingAbandonQuestion, kPagingAbandonQuestion}));
+    ASSERT_TRUE(p.ChangePage(PagingPage::General));
+    EXPECT_FALSE(p.Mark(PagingMark::Settings));
+    shown();
+    ASSERT_TRUE(p.UpdateTimeouts());
+    // With the configuration changed, Cancel asks; No keeps the editor.
+    messages_.answers = {ModalAnswer::No};
+    EXPECT_FALSE(p.Cancel());
+    EXPECT_EQ(shown(), std::vector<std::string>{kAbandonConfigurationQuestion});
+    EXPECT_TRUE(p.Cancel());
+}
+
+TEST_P(Paging, AGroupAllocatedToUsersIsNotDeletedAndColumnClicksSortTheLists) {
+    exec("INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name) VALUES ('AGT900001', 'CNSLA', "
+         "'OPERATOR')");
+    exec("INSERT INTO Directory_Group_Allocations (Allocation_Unique_Ref, Directory_Group_Unique_Ref, "
+         "Group_Allocation_Type, Allocation_Ref) VALUES ('DGA900001', 'DGR900001', 'CNSLA', 'AGT900001')");
+    TPagingMsg& p = open();
+    ASSERT_TRUE(p.ChangePage(PagingPage::Groups));
+    ASSERT_TRUE(p.SelectGroup(0));
+    EXPECT_FALSE(p.DeleteGroup());
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Are you sure you want to delete the selected Page Group?",
+                                                 "This page group is currently allocated to system users.\n\r"
+                                                 "Please remove page allocations before deleting this group."}));
+    EXPECT_EQ(p.GroupRows().Count(), 1);
+    ASSERT_TRUE(p.NewGroup());
+    p.Group = {"annex", "Annex", 2};
+    ASSERT_TRUE(p.UpdateGroup());
+    EXPECT_EQ(captions(p.GroupRows()), (std::vector<std::string>{"Floor 1", "annex"}));
+    p.SortGroupRows(p.GroupRows(), 0);
+    EXPECT_EQ(captions(p.GroupRows()), (std::vector<std::string>{"annex", "Floor 1"}));
+    p.SortGroupRows(p.GroupRows(), 1);
+    EXPECT_EQ(captions(p.GroupRows(), 1), (std::vector<std::string>{"North", "South"}));
+    // The column holds for the other list too.
+    ASSERT_TRUE(p.ChangePage(PagingPage::GroupContacts));
+    EXPECT_EQ(captions(p.ContactGroupRows()), (std::vector<std::string>{"Floor 1", "annex"}));
+    ASSERT_TRUE(ok());
+    EXPECT_EQ(rows("SELECT Directory_Group_Name FROM Directory_Groups WHERE Directory_Group_Type = 'PAGE' ORDER BY "
+                   "Directory_Group_Name"),
+              (std::vector<std::string>{"Floor 1", "annex"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Paging, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 } // namespace

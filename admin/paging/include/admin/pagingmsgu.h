@@ -248,6 +248,9 @@ public:
     std::vector<std::string> RegionNames() const;
     TPageGroupFields Group;
     bool SelectGroup(int row);
+    // A click on a column header of either page-group list: that list sorted by the column, in
+    // any letter case; the column is kept for both lists' later fillings.
+    void SortGroupRows(TEditorRows& rows, int column);
     bool NewGroup();
     bool UpdateGroup();
     bool DeleteGroup();
@@ -338,6 +341,7 @@ private:
     TEditorRows memberRows_{kPagingContactColumns};
     TDirectoryGroup* group_ = nullptr;
     TDirectoryGroup* contactGroup_ = nullptr;
+    int sortColumn_ = -1;
     TPagingContactList pagingContacts_;
     TGroupContactList groupContacts_;
 };
