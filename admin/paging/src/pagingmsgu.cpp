@@ -1,6 +1,9 @@
 #include "admin/pagingmsgu.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <string>
 #include <system_error>
 
 #include "admin/admin_context.h"
@@ -42,10 +45,10 @@ int64_t toNumber(const std::string& text, int64_t fallback) {
 // ---- contacts of the page groups ----
 
 std::vector<std::string> PagingContactCells(const TPagingContact& c) {
-    return {c.Extension,  trimmed(c.FirstName + " " + c.LastName),
+    return {c.Extension,   trimmed(c.FirstName + " " + c.LastName),
             c.CompanyName, c.Department,
-            c.RegionName, c.Notes,
-            c.ContactRef, c.NumberRef};
+            c.RegionName,  c.Notes,
+            c.ContactRef,  c.NumberRef};
 }
 
 TPagingContact PagingContactOf(const TContactDetails& contact, const TPhoneDetails& number,
@@ -209,12 +212,24 @@ void TPagingMsg::showPage() {
     const bool was = loading_;
     loading_ = true;
     switch (page_) {
-    case PagingPage::Configuration: showConfiguration(); break;
-    case PagingPage::General: showGeneral(); break;
-    case PagingPage::Requests: showRequests(); break;
-    case PagingPage::Responses: showResponses(); break;
-    case PagingPage::Groups: showGroups(); break;
-    case PagingPage::GroupContacts: showGroupContacts(); break;
+    case PagingPage::Configuration:
+        showConfiguration();
+        break;
+    case PagingPage::General:
+        showGeneral();
+        break;
+    case PagingPage::Requests:
+        showRequests();
+        break;
+    case PagingPage::Responses:
+        showResponses();
+        break;
+    case PagingPage::Groups:
+        showGroups();
+        break;
+    case PagingPage::GroupContacts:
+        showGroupContacts();
+        break;
     }
     loading_ = was;
     clearMarks();
@@ -331,12 +346,13 @@ bool TPagingMsg::copyMedia(const std::filesystem::path& chosen) {
         return true;
     ec.clear();
     if (!folder.empty() &&
-        std::filesystem::copy_file(chosen, target, std::filesystem::copy_options::overwrite_existing, ec) && !ec)
+        std::filesystem::copy_file(chosen, target, std::filesystem::copy_options::overwrite_existing, ec) &&
+        !ec)
         return true;
     if (folder.empty())
         inform(kPagingMediaFolderMissing);
-    return askYes("Unable to Copy the media file \r" + chosen.string() + " to " + folder.string() + "." + "\r" +
-                  "Do you want to copy the file manually?");
+    return askYes("Unable to Copy the media file \r" + chosen.string() + " to " + folder.string() + "." +
+                  "\r" + "Do you want to copy the file manually?");
 }
 
 bool TPagingMsg::validateSettings() {

@@ -1,5 +1,9 @@
 #include "admin/pagingmsgu_form.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -107,7 +111,9 @@ void setCombo(QComboBox* c, const std::vector<std::string>& items, int current) 
 // The Delete key on a list clicks the list's delete button while it is enabled.
 class DeleteKey final : public QObject {
 public:
-    DeleteKey(QWidget* list, QPushButton* button) : QObject(list), button_(button) { list->installEventFilter(this); }
+    DeleteKey(QWidget* list, QPushButton* button) : QObject(list), button_(button) {
+        list->installEventFilter(this);
+    }
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() != QEvent::KeyRelease || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Delete)
             return false;
@@ -199,7 +205,8 @@ TPagingMsgForm::~TPagingMsgForm() {
 PagingPage TPagingMsgForm::page() const {
     if (MessagingPageControl->activePage() == 0)
         return PagingPage::Configuration;
-    return static_cast<PagingPage>(static_cast<int>(PagingPage::General) + MessagingSubPageControl->activePage());
+    return static_cast<PagingPage>(static_cast<int>(PagingPage::General) +
+                                   MessagingSubPageControl->activePage());
 }
 
 void TPagingMsgForm::selectRow(platform::ui::TableView* view, int r) {
@@ -309,15 +316,16 @@ QWidget* TPagingMsgForm::buildGeneral() {
     txtCallPageTimeOutHours = spin("txtCallPageTimeOutHours", 0, 99);
     txtCallPageTimeOutMinutes = spin("txtCallPageTimeOutMinutes", 0, 59);
     txtCallPageTimeOutSeconds = spin("txtCallPageTimeOutSeconds", 0, 59);
-    form->addRow("Page Timeout:", duration(txtPageTimeOutHours, txtPageTimeOutMinutes, txtPageTimeOutSeconds));
+    form->addRow("Page Timeout:",
+                 duration(txtPageTimeOutHours, txtPageTimeOutMinutes, txtPageTimeOutSeconds));
     form->addRow("Call Page Timeout:",
                  duration(txtCallPageTimeOutHours, txtCallPageTimeOutMinutes, txtCallPageTimeOutSeconds));
     v->addWidget(group("  Page Timeouts  ", form));
     cmdGeneralUpdate = button("&Update", "cmdGeneralUpdate");
     v->addLayout(row({cmdGeneralUpdate}));
     v->addStretch(1);
-    for (QSpinBox* s : {txtPageTimeOutHours, txtPageTimeOutMinutes, txtPageTimeOutSeconds, txtCallPageTimeOutHours,
-                        txtCallPageTimeOutMinutes, txtCallPageTimeOutSeconds})
+    for (QSpinBox* s : {txtPageTimeOutHours, txtPageTimeOutMinutes, txtPageTimeOutSeconds,
+                        txtCallPageTimeOutHours, txtCallPageTimeOutMinutes, txtCallPageTimeOutSeconds})
         QObject::connect(s, &QSpinBox::valueChanged, page, [this] { edited(PagingMark::Timeouts); });
     QObject::connect(cmdGeneralUpdate, &QPushButton::clicked, page, [this] {
         readFields();
@@ -388,8 +396,9 @@ QWidget* TPagingMsgForm::buildRequests() {
     cmdPageRequestDetailsAdd = button("&Add", "cmdPageRequestDetailsAdd");
     cmdPageRequestDetailsReplace = button("&Replace", "cmdPageRequestDetailsReplace");
     cmdPageRequestDetailsDelete = button("D&elete", "cmdPageRequestDetailsDelete");
-    items->addLayout(row({cmdPageRequestDetailsAdd, cmdPageRequestDetailsReplace, cmdPageRequestDetailsDelete}), 3,
-                     0, 1, 2);
+    items->addLayout(
+        row({cmdPageRequestDetailsAdd, cmdPageRequestDetailsReplace, cmdPageRequestDetailsDelete}), 3, 0, 1,
+        2);
     details->addWidget(group("  Page Request Items  ", items));
     PageRequestDetails = group(" Page Request Details ", details, "PageRequestDetails");
     h->addWidget(PageRequestDetails, 3);
@@ -427,8 +436,8 @@ QWidget* TPagingMsgForm::buildRequests() {
                          paging_.SelectRequest(now.row());
                          showFields();
                      });
-    QObject::connect(PageRequestItemsListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
-                     [this](const QModelIndex& now) {
+    QObject::connect(PageRequestItemsListView->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                     page, [this](const QModelIndex& now) {
                          if (loading_ || !now.isValid())
                              return;
                          readFields();
@@ -441,9 +450,12 @@ QWidget* TPagingMsgForm::buildRequests() {
         showFields();
     };
     QObject::connect(cmdPageRequestNew, &QPushButton::clicked, page, [act] { act(&TPagingMsg::NewRequest); });
-    QObject::connect(cmdPageRequestUpdate, &QPushButton::clicked, page, [act] { act(&TPagingMsg::UpdateRequest); });
-    QObject::connect(cmdPageRequestDelete, &QPushButton::clicked, page, [act] { act(&TPagingMsg::DeleteRequest); });
-    QObject::connect(cmdPageRequestDetailsAdd, &QPushButton::clicked, page, [act] { act(&TPagingMsg::AddItem); });
+    QObject::connect(cmdPageRequestUpdate, &QPushButton::clicked, page,
+                     [act] { act(&TPagingMsg::UpdateRequest); });
+    QObject::connect(cmdPageRequestDelete, &QPushButton::clicked, page,
+                     [act] { act(&TPagingMsg::DeleteRequest); });
+    QObject::connect(cmdPageRequestDetailsAdd, &QPushButton::clicked, page,
+                     [act] { act(&TPagingMsg::AddItem); });
     QObject::connect(cmdPageRequestDetailsReplace, &QPushButton::clicked, page,
                      [act] { act(&TPagingMsg::ReplaceItem); });
     QObject::connect(cmdPageRequestDetailsDelete, &QPushButton::clicked, page,
@@ -526,7 +538,8 @@ QWidget* TPagingMsgForm::buildResponses() {
         (paging_.*what)();
         showFields();
     };
-    QObject::connect(cmdPageResponseNew, &QPushButton::clicked, page, [act] { act(&TPagingMsg::NewResponse); });
+    QObject::connect(cmdPageResponseNew, &QPushButton::clicked, page,
+                     [act] { act(&TPagingMsg::NewResponse); });
     QObject::connect(cmdPageResponseUpdate, &QPushButton::clicked, page,
                      [act] { act(&TPagingMsg::UpdateResponse); });
     QObject::connect(cmdPageResponseDelete, &QPushButton::clicked, page,
@@ -585,8 +598,10 @@ QWidget* TPagingMsgForm::buildGroups() {
         showFields();
     };
     QObject::connect(cmdPageGroupsNew, &QPushButton::clicked, page, [act] { act(&TPagingMsg::NewGroup); });
-    QObject::connect(cmdPageGroupsUpdate, &QPushButton::clicked, page, [act] { act(&TPagingMsg::UpdateGroup); });
-    QObject::connect(cmdPageGroupsDelete, &QPushButton::clicked, page, [act] { act(&TPagingMsg::DeleteGroup); });
+    QObject::connect(cmdPageGroupsUpdate, &QPushButton::clicked, page,
+                     [act] { act(&TPagingMsg::UpdateGroup); });
+    QObject::connect(cmdPageGroupsDelete, &QPushButton::clicked, page,
+                     [act] { act(&TPagingMsg::DeleteGroup); });
     return page;
 }
 
@@ -690,7 +705,8 @@ void TPagingMsgForm::edited(PagingMark mark) {
 void TPagingMsgForm::showFields() {
     loading_ = true;
     const TPagingSettingsFields& s = paging_.Settings;
-    txtMaxDismiss->setValue(std::clamp(static_cast<int>(std::strtol(s.MaxDismiss.c_str(), nullptr, 10)), 1, 999));
+    txtMaxDismiss->setValue(
+        std::clamp(static_cast<int>(std::strtol(s.MaxDismiss.c_str(), nullptr, 10)), 1, 999));
     txtNotificationFile->setText(qt(s.NotificationFile));
     NotificationCheckBox->setChecked(s.OverrideVolume);
     NotificationVolumeTrackBar->setValue(s.VolumePosition);
@@ -698,7 +714,8 @@ void TPagingMsgForm::showFields() {
     ReminderCheckBox->setChecked(s.Reminder);
     txtReminderNotificationFile->setText(qt(s.ReminderFile));
     setDuration(s.ReminderInterval, ReminderIntervalHours, ReminderIntervalMins, ReminderIntervalSecs);
-    setDuration(paging_.Timeouts.PageTimeout, txtPageTimeOutHours, txtPageTimeOutMinutes, txtPageTimeOutSeconds);
+    setDuration(paging_.Timeouts.PageTimeout, txtPageTimeOutHours, txtPageTimeOutMinutes,
+                txtPageTimeOutSeconds);
     setDuration(paging_.Timeouts.CallPageTimeout, txtCallPageTimeOutHours, txtCallPageTimeOutMinutes,
                 txtCallPageTimeOutSeconds);
 
@@ -724,8 +741,10 @@ void TPagingMsgForm::showFields() {
 
     const int contactRow = paging_.ContactGroupRows().RowOf(paging_.CurrentContactGroup());
     selectRow(DirectoryGroupListView, contactRow);
-    txtContactsPageGroup->setText(contactRow < 0 ? QString() : qt(paging_.ContactGroupRows().CellText(contactRow, 0)));
-    txtContactsRegion->setText(contactRow < 0 ? QString() : qt(paging_.ContactGroupRows().CellText(contactRow, 1)));
+    txtContactsPageGroup->setText(contactRow < 0 ? QString()
+                                                 : qt(paging_.ContactGroupRows().CellText(contactRow, 0)));
+    txtContactsRegion->setText(contactRow < 0 ? QString()
+                                              : qt(paging_.ContactGroupRows().CellText(contactRow, 1)));
     loading_ = false;
     states();
     helpContexts();
@@ -740,14 +759,17 @@ void TPagingMsgForm::readFields() {
     s.Reminder = ReminderCheckBox->isChecked();
     s.ReminderFile = text(txtReminderNotificationFile);
     s.ReminderInterval = readDuration(ReminderIntervalHours, ReminderIntervalMins, ReminderIntervalSecs);
-    paging_.Timeouts.PageTimeout = readDuration(txtPageTimeOutHours, txtPageTimeOutMinutes, txtPageTimeOutSeconds);
+    paging_.Timeouts.PageTimeout =
+        readDuration(txtPageTimeOutHours, txtPageTimeOutMinutes, txtPageTimeOutSeconds);
     paging_.Timeouts.CallPageTimeout =
         readDuration(txtCallPageTimeOutHours, txtCallPageTimeOutMinutes, txtCallPageTimeOutSeconds);
-    paging_.Request = {text(txtPageRequestDisplayName), text(txtPageRequestDescription), chkAutoExpand->isChecked()};
+    paging_.Request = {text(txtPageRequestDisplayName), text(txtPageRequestDescription),
+                       chkAutoExpand->isChecked()};
     paging_.Item = {text(txtPageRequestItemDisplayName), text(txtPageRequestItemMessage),
                     txtPageRequestItemPriority->value(), chkAllowFreeFormat->isChecked()};
     paging_.Response = {text(txtPageResponseDisplayName), text(txtPageResponseMessage)};
-    paging_.Group = {text(txtPageGroup), text(txtPageGroupDescription), std::max(0, cmbRegion->currentIndex())};
+    paging_.Group = {text(txtPageGroup), text(txtPageGroupDescription),
+                     std::max(0, cmbRegion->currentIndex())};
 }
 
 void TPagingMsgForm::states() {
@@ -755,9 +777,9 @@ void TPagingMsgForm::states() {
     cmdPagingGeneralUpdate->setEnabled(mark(PagingMark::Settings));
     NotificationVolumeTrackBar->setEnabled(NotificationCheckBox->isChecked());
     const bool reminder = ReminderCheckBox->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{txtReminderNotificationFile, cmdReminderBrowse,
-                                                      ReminderIntervalHours, ReminderIntervalMins,
-                                                      ReminderIntervalSecs})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{txtReminderNotificationFile, cmdReminderBrowse,
+                                         ReminderIntervalHours, ReminderIntervalMins, ReminderIntervalSecs})
         w->setEnabled(reminder);
     cmdGeneralUpdate->setEnabled(mark(PagingMark::Timeouts));
 
@@ -820,7 +842,8 @@ void TPagingMsgForm::CancelButtonClick() {
 }
 
 void AddPagingMsgView(TQdxConfigurationForm& main, TAdminContext& context) {
-    main.ViewFactories[ViewKind::Messaging] = [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+    main.ViewFactories[ViewKind::Messaging] =
+        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TPagingMsgForm>(context, form);
     };
 }

@@ -1,10 +1,15 @@
 // The "Paging" tab's list pages: page requests with their items, page responses, page groups and
 // their members; and the page-group contact search.
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "admin/admin_messages.h"
 #include "admin/ccconfigu.h"
 #include "admin/editor_boxes.h"
+#include "admin/gen_proc.h"
 #include "admin/pagingmsgu.h"
 #include "admin/sql_master.h"
 #include "platform/text.h"
@@ -215,7 +220,8 @@ bool TPagingMsg::UpdateRequest() {
         auto* item = static_cast<TMessageGroupItems*>(itemRows_.Object(i));
         if (item->ItemRef.rfind("TMP", 0) != 0)
             continue;
-        auto owned = std::find_if(newItems_.begin(), newItems_.end(), [&](const auto& p) { return p.get() == item; });
+        auto owned =
+            std::find_if(newItems_.begin(), newItems_.end(), [&](const auto& p) { return p.get() == item; });
         item->GroupRef = groupRef;
         item->ItemRef = itemRefs[next++];
         if (owned != newItems_.end()) {
@@ -500,7 +506,8 @@ std::vector<std::string> TPagingMsg::RegionNames() const {
 
 std::string TPagingMsg::regionRef(int index) const {
     const TDirectoryRegionsList& regions = graph_->DirectoryDetails.Regions;
-    return index >= 1 && index <= regions.Count() ? trimmed(regions.Items(index - 1)->RegionRef) : std::string();
+    return index >= 1 && index <= regions.Count() ? trimmed(regions.Items(index - 1)->RegionRef)
+                                                  : std::string();
 }
 
 int TPagingMsg::regionIndex(const std::string& ref) const {
@@ -585,7 +592,8 @@ bool TPagingMsg::validateGroup() {
     if (hasQuote(name))
         return refuseField("(') and (\") are not allowed in page group Name.", "txtPageGroup");
     if (hasQuote(description))
-        return refuseField("(') and (\") are not allowed in page group Description", "txtPageGroupDescription");
+        return refuseField("(') and (\") are not allowed in page group Description",
+                           "txtPageGroupDescription");
     return true;
 }
 
@@ -780,7 +788,8 @@ std::vector<std::string> TPagingSearch::RegionNames() const {
 }
 
 bool TPagingSearch::CanSearch() const {
-    return Region > 0 || !trimmed(Name).empty() || !trimmed(Extension).empty() || !trimmed(Department).empty();
+    return Region > 0 || !trimmed(Name).empty() || !trimmed(Extension).empty() ||
+           !trimmed(Department).empty();
 }
 
 bool TPagingSearch::matches(const TContactDetails& contact) const {

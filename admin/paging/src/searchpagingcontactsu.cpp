@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -7,6 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "admin/pagingmsgu_form.h"
 #include "platform/ui_table_view.h"
@@ -25,7 +30,8 @@ template <class W> W* searchNamed(W* w, const char* name) {
 // Enter in the region box runs the search.
 class EnterFilter final : public QObject {
 public:
-    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), onEnter_(std::move(onEnter)) {}
+    EnterFilter(QObject* parent, std::function<void()> onEnter)
+        : QObject(parent), onEnter_(std::move(onEnter)) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
@@ -43,7 +49,8 @@ private:
 
 } // namespace
 
-TPagingSearchContacts::TPagingSearchContacts(const TQDXStaticDetails& graph, const TPagingContactList& pagingContacts,
+TPagingSearchContacts::TPagingSearchContacts(const TQDXStaticDetails& graph,
+                                             const TPagingContactList& pagingContacts,
                                              TGroupContactList& groupContacts, QWidget* parent)
     : QDialog(parent), search_(graph, pagingContacts, groupContacts) {
     setObjectName("PagingSearchContacts");

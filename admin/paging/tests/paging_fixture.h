@@ -23,7 +23,8 @@ protected:
                  "INSERT INTO Directory_Regions (Dir_Region_Ref, Region_Name) VALUES ('REG000002', 'South')",
              })
             exec(sql);
-        const char* properties[] = {"FIRST_NAME", "LAST_NAME", "DEPARTMENT", "REGION_REF", "ALTERNATE_FIRST_NAME"};
+        const char* properties[] = {"FIRST_NAME", "LAST_NAME", "DEPARTMENT", "REGION_REF",
+                                    "ALTERNATE_FIRST_NAME"};
         for (int i = 0; i < 5; ++i)
             exec("INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "
                  "Keyword_Search_Ind, Permanent_Ind) VALUES ('PRP00000" +
@@ -41,7 +42,8 @@ protected:
                  "INSERT INTO Directory_Groups (Directory_Group_Unique_Ref, Directory_Group_Name, "
                  "Directory_Group_Description, Directory_Group_Type, Directory_Group_Location) VALUES "
                  "('DGR900002', 'Lobby', 'Reception desks', '', '')",
-                 "INSERT INTO Directory_Group_Numbers (Directory_Group_Number_Ref, Directory_Group_Unique_Ref, "
+                 "INSERT INTO Directory_Group_Numbers (Directory_Group_Number_Ref, "
+                 "Directory_Group_Unique_Ref, "
                  "Number_Unique_Ref, BLF) VALUES ('DGN900001', 'DGR900001', 'NUM000001', 'N')",
                  "INSERT INTO Message_Groups (Message_Group_Unique, Message_Description, Message_Category, "
                  "Message_Type, Message_Timeout, Display_Seq, Display_Name, Display_Auto_Open) VALUES "
@@ -67,22 +69,25 @@ protected:
                  const std::string& department, const std::string& region, const std::string& number,
                  const std::string& kind) {
         const std::string ref = "CON00000" + std::to_string(n);
-        exec("INSERT INTO Contact_Header (Contact_Unique_Ref, Contact_Type, User_Unique_Ref, Contact_Category, "
+        exec("INSERT INTO Contact_Header (Contact_Unique_Ref, Contact_Type, User_Unique_Ref, "
+             "Contact_Category, "
              "Source_Unique_Ref, Source_Unique_ID, Rule_Unique_Ref) VALUES ('" +
              ref + "', 'INTNL', '', '" + category + "', '', '', '')");
-        exec("INSERT INTO Contact_Numbers (Number_Unique_Ref, Contact_Unique_Ref, Device_Number, Device_Type) "
-             "VALUES ('NUM00000" +
-             std::to_string(n) + "', '" + ref + "', '" + number + "', '" + kind + "')");
+        exec(
+            "INSERT INTO Contact_Numbers (Number_Unique_Ref, Contact_Unique_Ref, Device_Number, Device_Type) "
+            "VALUES ('NUM00000" +
+            std::to_string(n) + "', '" + ref + "', '" + number + "', '" + kind + "')");
         item(n, 1, first);
         item(n, 2, last);
         item(n, 3, department);
         item(n, 4, region);
     }
     void request(int n, const std::string& name) {
-        exec("INSERT INTO Message_Groups (Message_Group_Unique, Message_Description, Message_Category, "
-             "Message_Type, Message_Timeout, Display_Seq, Display_Name, Display_Auto_Open) VALUES ('MSG90000" +
-             std::to_string(n) + "', '" + name + "', 'PAGE', 'REQ', -1, " + std::to_string(n) + ", '" + name +
-             "', 'N')");
+        exec(
+            "INSERT INTO Message_Groups (Message_Group_Unique, Message_Description, Message_Category, "
+            "Message_Type, Message_Timeout, Display_Seq, Display_Name, Display_Auto_Open) VALUES ('MSG90000" +
+            std::to_string(n) + "', '" + name + "', 'PAGE', 'REQ', -1, " + std::to_string(n) + ", '" + name +
+            "', 'N')");
     }
     std::string setting(const std::string& name) {
         const auto v = column(1, "SELECT Property_Data FROM Environment_Properties WHERE Property_Unique = "

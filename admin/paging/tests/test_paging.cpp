@@ -63,16 +63,18 @@ TEST_P(Paging, GroupMembersRequestItemsAndResponsesAreStoredInTheirOrder) {
     ASSERT_TRUE(ok()) << ::testing::PrintToString(shown());
     EXPECT_EQ(shown(), std::vector<std::string>{kRestartMessage});
 
-    EXPECT_EQ(rows("SELECT g.Directory_Group_Name || '|' || g.Directory_Group_Location || '|' || "
-                   "n.Number_Unique_Ref || '|' || n.BLF FROM Directory_Groups g JOIN Directory_Group_Numbers n "
-                   "ON n.Directory_Group_Unique_Ref = g.Directory_Group_Unique_Ref WHERE g.Directory_Group_Name "
-                   "= 'Warehouse' ORDER BY n.Number_Unique_Ref"),
-              (std::vector<std::string>{"Warehouse|REG000002|NUM000001|Y", "Warehouse|REG000002|NUM000003|Y"}));
-    EXPECT_EQ(rows("SELECT i.Display_Seq || '|' || i.Display_Name || '|' || i.Default_Content || '|' || "
-                   "i.Message_Priority FROM Message_Group_Items i JOIN Message_Groups g ON "
-                   "g.Message_Group_Unique = i.Message_Group_Unique WHERE g.Display_Name = 'Evacuate' ORDER BY "
-                   "i.Display_Seq"),
-              (std::vector<std::string>{"1|Now|Leave the building now|5", "2|Drill|Drill|2"}));
+    EXPECT_EQ(
+        rows("SELECT g.Directory_Group_Name || '|' || g.Directory_Group_Location || '|' || "
+             "n.Number_Unique_Ref || '|' || n.BLF FROM Directory_Groups g JOIN Directory_Group_Numbers n "
+             "ON n.Directory_Group_Unique_Ref = g.Directory_Group_Unique_Ref WHERE g.Directory_Group_Name "
+             "= 'Warehouse' ORDER BY n.Number_Unique_Ref"),
+        (std::vector<std::string>{"Warehouse|REG000002|NUM000001|Y", "Warehouse|REG000002|NUM000003|Y"}));
+    EXPECT_EQ(
+        rows("SELECT i.Display_Seq || '|' || i.Display_Name || '|' || i.Default_Content || '|' || "
+             "i.Message_Priority FROM Message_Group_Items i JOIN Message_Groups g ON "
+             "g.Message_Group_Unique = i.Message_Group_Unique WHERE g.Display_Name = 'Evacuate' ORDER BY "
+             "i.Display_Seq"),
+        (std::vector<std::string>{"1|Now|Leave the building now|5", "2|Drill|Drill|2"}));
     EXPECT_EQ(rows("SELECT Display_Seq || '|' || Display_Name || '|' || Allow_FFT || '|' || Message_Priority "
                    "FROM Message_Group_Items WHERE Message_Group_Unique = 'MSG900009' ORDER BY Display_Seq"),
               (std::vector<std::string>{"1|On my way|N|1", "2|Coming|N|1"}));
@@ -96,8 +98,8 @@ TEST_P(Paging, GroupMembersRequestItemsAndResponsesAreStoredInTheirOrder) {
 TEST_P(Paging, ViewingEveryPageAndLeavingWithOKWritesNothing) {
     const Snapshot before = snapshot();
     TPagingMsg& p = open();
-    for (PagingPage page : {PagingPage::General, PagingPage::Requests, PagingPage::Responses, PagingPage::Groups,
-                            PagingPage::GroupContacts, PagingPage::Configuration})
+    for (PagingPage page : {PagingPage::General, PagingPage::Requests, PagingPage::Responses,
+                            PagingPage::Groups, PagingPage::GroupContacts, PagingPage::Configuration})
         ASSERT_TRUE(p.ChangePage(page));
     EXPECT_TRUE(ok());
     EXPECT_EQ(shown(), std::vector<std::string>{});
@@ -106,7 +108,8 @@ TEST_P(Paging, ViewingEveryPageAndLeavingWithOKWritesNothing) {
 
 TEST_P(Paging, LongTimeoutsShowHoursAndValuesNotEditedAreWrittenBackAsStored) {
     exec("UPDATE Environment_Properties SET Property_Data = '3900' WHERE Property_Name = 'PAGE_TIMEOUT'");
-    exec("UPDATE Environment_Properties SET Property_Data = '3930500' WHERE Property_Name = 'REMINDER_INTERVAL'");
+    exec("UPDATE Environment_Properties SET Property_Data = '3930500' WHERE Property_Name = "
+         "'REMINDER_INTERVAL'");
     // A database without one settings row: its Update makes the row.
     exec("DELETE FROM Environment_Properties WHERE Property_Name = 'PAGE_CALL_TIMEOUT'");
     TPagingMsg& p = open();
@@ -133,7 +136,8 @@ TEST_P(Paging, MediaFilesAreCheckedAndCopiedToTheConfiguredServerFolder) {
     };
     std::ofstream(file("noise.wav")) << "not a wave";
     const Case refused[] = {
-        {wave("stereo.wav", platform::WaveFormat::pcm(2, 11025, 16)), "Selected Media is not in MONO format."},
+        {wave("stereo.wav", platform::WaveFormat::pcm(2, 11025, 16)),
+         "Selected Media is not in MONO format."},
         {wave("fast.wav", platform::WaveFormat::pcm(1, 16000, 16)), "Selected Media is not of 8 kHz."},
         {wave("narrow.wav", platform::WaveFormat::pcm(1, 8000, 8)), "Selected Media is not of 16 bit."},
         {file("noise.wav").string(), "Selected Media is not of PCM format."},
@@ -197,8 +201,9 @@ TEST_P(Paging, TheContactSearchOffersOnlyCandidatesMatchingEveryCriterion) {
         std::vector<std::string> found;
     };
     // Anna (2001) is a member, Dora a web-directory contact, Eve has no extension: none is offered.
-    for (const Case& c : {Case{"rob", "", 0, {"2002", "2003"}}, Case{"", "  support  ", 0, {"2002", "2003"}},
-                          Case{"", "Support", 1, {"2003"}}, Case{"Berg", "", 0, {}}, Case{"", "", 0, {"2002", "2003"}}}) {
+    for (const Case& c :
+         {Case{"rob", "", 0, {"2002", "2003"}}, Case{"", "  support  ", 0, {"2002", "2003"}},
+          Case{"", "Support", 1, {"2003"}}, Case{"Berg", "", 0, {}}, Case{"", "", 0, {"2002", "2003"}}}) {
         search.Name = c.name;
         search.Department = c.department;
         search.Region = c.region;
@@ -216,8 +221,10 @@ TEST_P(Paging, TheContactSearchOffersOnlyCandidatesMatchingEveryCriterion) {
     EXPECT_EQ(changesSince(before), "");
     ASSERT_TRUE(ok());
     // The stored member keeps its "N"; the new one gets "Y".
-    EXPECT_EQ(rows("SELECT Number_Unique_Ref || '|' || BLF FROM Directory_Group_Numbers ORDER BY Number_Unique_Ref"),
-              (std::vector<std::string>{"NUM000001|N", "NUM000002|Y"}));
+    EXPECT_EQ(
+        rows(
+            "SELECT Number_Unique_Ref || '|' || BLF FROM Directory_Group_Numbers ORDER BY Number_Unique_Ref"),
+        (std::vector<std::string>{"NUM000001|N", "NUM000002|Y"}));
 }
 
 TEST_P(Paging, RequestsAreRenumberedAndTheirNewItemsGetRealReferences) {
@@ -225,7 +232,8 @@ TEST_P(Paging, RequestsAreRenumberedAndTheirNewItemsGetRealReferences) {
     ASSERT_TRUE(p.ChangePage(PagingPage::Requests));
     ASSERT_TRUE(p.SelectRequest(1));
     ASSERT_TRUE(p.DeleteRequest());
-    EXPECT_EQ(shown(), std::vector<std::string>{"Are you sure you want to delete the selected Page Request?"});
+    EXPECT_EQ(shown(),
+              std::vector<std::string>{"Are you sure you want to delete the selected Page Request?"});
     EXPECT_EQ(captions(p.RequestRows()), (std::vector<std::string>{"Fire", "Lunch"}));
 
     ASSERT_TRUE(p.NewRequest());
@@ -250,8 +258,9 @@ TEST_P(Paging, RequestsAreRenumberedAndTheirNewItemsGetRealReferences) {
     ASSERT_TRUE(p.MoveRequest(true));
     EXPECT_EQ(captions(p.RequestRows()), (std::vector<std::string>{"Fire", "Parcel", "Lunch"}));
     EXPECT_TRUE(p.Mark(PagingMark::RequestOrder));
-    const std::string sequences = "SELECT Display_Name || Display_Seq FROM Message_Groups WHERE Message_Type = "
-                                  "'REQ' ORDER BY Display_Seq";
+    const std::string sequences =
+        "SELECT Display_Name || Display_Seq FROM Message_Groups WHERE Message_Type = "
+        "'REQ' ORDER BY Display_Seq";
     EXPECT_EQ(rows(sequences), (std::vector<std::string>{"Fire1", "Visitor2", "Lunch3"}));
     ASSERT_TRUE(p.UpdateRequestOrder());
     EXPECT_EQ(rows(sequences), (std::vector<std::string>{"Fire1", "Visitor2", "Lunch3"}));
@@ -289,16 +298,18 @@ TEST_P(Paging, PageGroupNamesAreCheckedAgainstPageGroupsAndQuotesAreRefused) {
     p.Group.Name = "FLOOR 1";
     EXPECT_TRUE(p.UpdateGroup()) << ::testing::PrintToString(shown());
     ASSERT_TRUE(ok());
-    EXPECT_EQ(rows("SELECT Directory_Group_Name || '|' || Directory_Group_Type FROM Directory_Groups ORDER BY "
-                   "Directory_Group_Name, Directory_Group_Type"),
-              (std::vector<std::string>{"FLOOR 1|PAGE", "Lobby|", "Lobby|PAGE"}));
+    EXPECT_EQ(
+        rows("SELECT Directory_Group_Name || '|' || Directory_Group_Type FROM Directory_Groups ORDER BY "
+             "Directory_Group_Name, Directory_Group_Type"),
+        (std::vector<std::string>{"FLOOR 1|PAGE", "Lobby|", "Lobby|PAGE"}));
 }
 
 TEST_P(Paging, OnlyConsoleContactsWithAnExtensionArePagingContacts) {
     TPagingMsg& p = open();
     std::vector<std::string> listed;
     for (int i = 0; i < p.PagingContacts().Count(); ++i)
-        listed.push_back(p.PagingContacts().Items(i)->Extension + " " + p.PagingContacts().Items(i)->LastName + " " +
+        listed.push_back(p.PagingContacts().Items(i)->Extension + " " +
+                         p.PagingContacts().Items(i)->LastName + " " +
                          p.PagingContacts().Items(i)->RegionName);
     EXPECT_EQ(listed, (std::vector<std::string>{"2001 Berg North", "2002 Stone South", "2003 Robson North"}));
 }
@@ -331,9 +342,10 @@ TEST_P(Paging, AGroupAllocatedToUsersIsNotDeletedAndColumnClicksSortTheLists) {
     ASSERT_TRUE(p.ChangePage(PagingPage::Groups));
     ASSERT_TRUE(p.SelectGroup(0));
     EXPECT_FALSE(p.DeleteGroup());
-    EXPECT_EQ(shown(), (std::vector<std::string>{"Are you sure you want to delete the selected Page Group?",
-                                                 "This page group is currently allocated to system users.\n\r"
-                                                 "Please remove page allocations before deleting this group."}));
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{"Are you sure you want to delete the selected Page Group?",
+                                        "This page group is currently allocated to system users.\n\r"
+                                        "Please remove page allocations before deleting this group."}));
     EXPECT_EQ(p.GroupRows().Count(), 1);
     ASSERT_TRUE(p.NewGroup());
     p.Group = {"annex", "Annex", 2};
@@ -347,9 +359,10 @@ TEST_P(Paging, AGroupAllocatedToUsersIsNotDeletedAndColumnClicksSortTheLists) {
     ASSERT_TRUE(p.ChangePage(PagingPage::GroupContacts));
     EXPECT_EQ(captions(p.ContactGroupRows()), (std::vector<std::string>{"Floor 1", "annex"}));
     ASSERT_TRUE(ok());
-    EXPECT_EQ(rows("SELECT Directory_Group_Name FROM Directory_Groups WHERE Directory_Group_Type = 'PAGE' ORDER BY "
-                   "Directory_Group_Name"),
-              (std::vector<std::string>{"Floor 1", "annex"}));
+    EXPECT_EQ(
+        rows("SELECT Directory_Group_Name FROM Directory_Groups WHERE Directory_Group_Type = 'PAGE' ORDER BY "
+             "Directory_Group_Name"),
+        (std::vector<std::string>{"Floor 1", "annex"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Paging, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

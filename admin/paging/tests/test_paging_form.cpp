@@ -32,7 +32,8 @@ protected:
         return dynamic_cast<TPagingMsgForm*>(main_->CurrentView());
     }
     static void clickRow(platform::ui::TableView& view, int row) {
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(row, 0)).center());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                          view.visualRect(view.model()->index(row, 0)).center());
     }
 };
 
@@ -138,13 +139,15 @@ TEST_P(PagingForm, EveryPageIsDrivenThroughItsWidgetsAndStoredOnOK) {
     EXPECT_EQ(setting("PAGE_TIMEOUT"), "3630");
     EXPECT_EQ(rows("SELECT Display_Name FROM Message_Groups WHERE Message_Type = 'REQ' ORDER BY Display_Seq"),
               (std::vector<std::string>{"Fire", "Visitor", "Lunch", "Evacuate"}));
-    EXPECT_EQ(rows("SELECT n.Number_Unique_Ref FROM Directory_Group_Numbers n JOIN Directory_Groups g ON "
-                   "g.Directory_Group_Unique_Ref = n.Directory_Group_Unique_Ref WHERE g.Directory_Group_Name = "
-                   "'Warehouse' ORDER BY n.Number_Unique_Ref"),
-              (std::vector<std::string>{"NUM000002", "NUM000003"}));
+    EXPECT_EQ(
+        rows("SELECT n.Number_Unique_Ref FROM Directory_Group_Numbers n JOIN Directory_Groups g ON "
+             "g.Directory_Group_Unique_Ref = n.Directory_Group_Unique_Ref WHERE g.Directory_Group_Name = "
+             "'Warehouse' ORDER BY n.Number_Unique_Ref"),
+        (std::vector<std::string>{"NUM000002", "NUM000003"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, PagingForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, PagingForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         engineName);
 
 } // namespace
 } // namespace admin::testing

@@ -87,7 +87,8 @@ using TGroupContactList = TPagingList<TPagingMember>;
 
 // The grid columns of the member and search grids; the last two are hidden.
 inline const std::vector<std::string> kPagingContactColumns{
-    "Extension", "Name", "Company", "Department", "Region", "Contact Notes", "ContactUniqueRef", "PhoneUniqueRef"};
+    "Extension", "Name",          "Company",          "Department",
+    "Region",    "Contact Notes", "ContactUniqueRef", "PhoneUniqueRef"};
 std::vector<std::string> PagingContactCells(const TPagingContact& contact);
 
 // The copy of an internal contact listed under one of its numbers.
@@ -156,7 +157,8 @@ enum class PagingMark {
 
 class TPagingMsg {
 public:
-    static constexpr int kGroupRefKind = 13, kMemberRefKind = 14, kMessageGroupKind = 39, kMessageItemKind = 40;
+    static constexpr int kGroupRefKind = 13, kMemberRefKind = 14, kMessageGroupKind = 39,
+                         kMessageItemKind = 40;
     // The setting that names the folder the paging server reads its media from, under
     // "Configuration\Defaults".
     static constexpr const char* kMediaFolderValue = "Server Media Folder";

@@ -88,7 +88,8 @@ public:
     QPushButton* cmdGeneralUpdate;
     // Page Request
     platform::ui::TableView *PageRequestListView, *PageRequestItemsListView;
-    QPushButton *cmdPageRequestNew, *cmdPageRequestUpdate, *cmdPageRequestDelete, *cmdPageRequestPriorityUpdate;
+    QPushButton *cmdPageRequestNew, *cmdPageRequestUpdate, *cmdPageRequestDelete,
+        *cmdPageRequestPriorityUpdate;
     QToolButton *PageRequestSpeedButtonUP, *PageRequestSpeedButtonDN;
     QGroupBox* PageRequestDetails;
     QLineEdit *txtPageRequestDisplayName, *txtPageRequestDescription;
@@ -101,7 +102,8 @@ public:
     QToolButton *cmdRequestItemPriorityUp, *cmdRequestItemPriorityDN;
     // Page Response
     platform::ui::TableView* PageResponseListView;
-    QPushButton *cmdPageResponseNew, *cmdPageResponseUpdate, *cmdPageResponseDelete, *cmdPageResponsePriorityUpdate;
+    QPushButton *cmdPageResponseNew, *cmdPageResponseUpdate, *cmdPageResponseDelete,
+        *cmdPageResponsePriorityUpdate;
     QToolButton *PageResponsePriorityUp, *PageResponsePriorityDN;
     QGroupBox* PageResponseDetails;
     QLineEdit *txtPageResponseDisplayName, *txtPageResponseMessage;
