@@ -365,6 +365,15 @@ TEST_P(Paging, AGroupAllocatedToUsersIsNotDeletedAndColumnClicksSortTheLists) {
         (std::vector<std::string>{"Floor 1", "annex"}));
 }
 
+TEST_P(Paging, AClosedConfigurationDatabaseIsRefusedAtTheOpening) {
+    selectDatabases("Closed");
+    TPagingMsg p(context_);
+    EXPECT_FALSE(p.FormInitialise());
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].rfind("A Configuration database has not been selected.", 0), 0u);
+    EXPECT_EQ(p.Graph(), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Paging, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 } // namespace
