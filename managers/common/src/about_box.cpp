@@ -51,7 +51,8 @@ void TAboutBox::setCaption() {
 }
 
 bool TAboutBox::TestModeKey(int key, Qt::KeyboardModifiers modifiers) {
-    const Qt::KeyboardModifiers held = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     if (key != Qt::Key_A + (kTestModeLetter - 'A') || held != (Qt::ControlModifier | Qt::AltModifier))
         return false;
     testMode_ = !testMode_;

@@ -108,7 +108,7 @@ std::string ResolvedMachineName(const std::string& name) {
 
 std::string GetProductName(std::string_view comments) {
     return platform::containsUpperCased(comments, "BETA RELEASE") ? "LDAP Server BETA RELEASE"
-                                                                : "Vel LDAP Server";
+                                                                  : "Vel LDAP Server";
 }
 
 std::string GetVersionInfoValue(std::string_view) {

@@ -89,9 +89,11 @@ void TSCMForm::Prepare(const std::string& machine, std::function<bool()> linkUp)
     computerName_ = platform::upperCase(GetComputerNameText());
     {
         platform::ui::HourglassScope hourglass;
-        machineName_ = variant_.ResolveDottedName ? ResolvedMachineName(machine) : platform::upperCase(machine);
+        machineName_ =
+            variant_.ResolveDottedName ? ResolvedMachineName(machine) : platform::upperCase(machine);
     }
-    local_ = machine.empty() || machineName_ == computerName_ || platform::ServiceControl::isLocalMachine(machine);
+    local_ =
+        machine.empty() || machineName_ == computerName_ || platform::ServiceControl::isLocalMachine(machine);
     const std::string& service = variant_.ServiceName;
     if (!local_) {
         const bool up = linkUp && linkUp();
@@ -115,8 +117,12 @@ void TSCMForm::Button1Click() {
         StopButton->setEnabled(false);
         if (!control_.startService("", service)) {
             showState("Stopped", false, true, false);
-            platform::ui::showMessage({platform::ui::MessageKind::Error, platform::ui::MessageButtons::Ok, {},
-                                       variant_.StartFailed, platform::ui::ModalResult::None, this});
+            platform::ui::showMessage({platform::ui::MessageKind::Error,
+                                       platform::ui::MessageButtons::Ok,
+                                       {},
+                                       variant_.StartFailed,
+                                       platform::ui::ModalResult::None,
+                                       this});
             return;
         }
     }

@@ -47,7 +47,8 @@ TEST(ManagerRoutines, HexadecimalTexts) {
     const struct {
         const char* text;
         int64_t value;
-    } cases[] = {{"1F", 31}, {"$1F", 31}, {"1f", 31}, {"xyz", 0}, {"", 0}, {"$", 0}, {"FFFFFFFF", 0xFFFFFFFF}};
+    } cases[] = {
+        {"1F", 31}, {"$1F", 31}, {"1f", 31}, {"xyz", 0}, {"", 0}, {"$", 0}, {"FFFFFFFF", 0xFFFFFFFF}};
     for (const auto& c : cases) {
         EXPECT_EQ(HexToInt64(c.text), c.value) << c.text;
         EXPECT_EQ(HexToInt(c.text), static_cast<int32_t>(static_cast<uint32_t>(c.value))) << c.text;
@@ -81,7 +82,7 @@ TEST(ManagerActivityGauges, TextsAndRescaling) {
     const struct {
         int progress, maximum, rescaled;
     } cases[] = {{95, 100, 200}, {5, 100, 50}, {50, 100, 100}, {0, 100, 100}, {90, 100, 100},
-                 {10, 100, 100}, {1, 15, 8}, {1, 25, 12}, {1, 1, 1}, {0, 0, 0}};
+                 {10, 100, 100}, {1, 15, 8},   {1, 25, 12},    {1, 1, 1},     {0, 0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(ldap::RescaledMaximum(c.progress, c.maximum), c.rescaled) << c.progress << "/" << c.maximum;
 }

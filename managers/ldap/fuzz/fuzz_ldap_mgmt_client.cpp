@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static managers::ldap::TLDAPClient client(&loop);
     // Every event reads what the client says it holds.
     client.OnLDAPClientEvent = [](int32_t) {
-        volatile size_t seen = client.DebugInformationEvent().size() + client.ServerPropertyEvent().Value.size() +
-                               client.RealtimeVersionEvent().size() + client.ExtSourceHeaderEvent().Reference.size();
+        volatile size_t seen =
+            client.DebugInformationEvent().size() + client.ServerPropertyEvent().Value.size() +
+            client.RealtimeVersionEvent().size() + client.ExtSourceHeaderEvent().Reference.size();
         (void)seen;
     };
     client.ClientReceiveEvent(std::string_view(reinterpret_cast<const char*>(data), size));

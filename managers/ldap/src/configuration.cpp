@@ -69,14 +69,24 @@ const Field kFields[19] = {
     {{"CT Connection", "", "Response Timeout Delay"}, Kind::Number, NUMBER(ResponseTimeout)},
     {{"CT Connection", "Primary", "Server Name"}, Kind::Text, TEXT(CTConnection.ServerName)},
     {{"CT Connection", "Primary", "Server Port No."}, Kind::Number, SMALL(CTConnection.Port)},
-    {{"CT Connection", "Primary", "Automatic Server Start Delay"}, Kind::Number, NUMBER(CTConnection.AutoStartDelay)},
-    {{"CT Connection", "Primary", "Connection Interval"}, Kind::Number, NUMBER(CTConnection.ConnectionInterval)},
-    {{"CT Connection", "Primary", "Connection Retries"}, Kind::Number, NUMBER(CTConnection.ConnectionRetries)},
-    {{"CT Connection", "Primary", "Keep Alive Interval"}, Kind::Number, NUMBER(CTConnection.KeepAliveInterval)},
+    {{"CT Connection", "Primary", "Automatic Server Start Delay"},
+     Kind::Number,
+     NUMBER(CTConnection.AutoStartDelay)},
+    {{"CT Connection", "Primary", "Connection Interval"},
+     Kind::Number,
+     NUMBER(CTConnection.ConnectionInterval)},
+    {{"CT Connection", "Primary", "Connection Retries"},
+     Kind::Number,
+     NUMBER(CTConnection.ConnectionRetries)},
+    {{"CT Connection", "Primary", "Keep Alive Interval"},
+     Kind::Number,
+     NUMBER(CTConnection.KeepAliveInterval)},
     {{"CT Connection", "Primary", "Keep Alive Retries"}, Kind::Number, NUMBER(CTConnection.KeepAliveRetries)},
     {{"Defaults", "", "Server Name"}, Kind::Text, TEXT(LDAPServerName)},
     {{"Defaults", "", "Server Port No."}, Kind::Number, SMALL(LDAPServerPort)},
-    {{"Defaults", "", "Delete Obsolete Contact Properties"}, Kind::Flag, FLAG(DeleteObsoleteContactProperties)},
+    {{"Defaults", "", "Delete Obsolete Contact Properties"},
+     Kind::Flag,
+     FLAG(DeleteObsoleteContactProperties)},
     {{"Runtime Logging", "", "Management Level"}, Kind::Number, NUMBER(ManagementLevel)},
     {{"Runtime Logging", "", "Network Level"}, Kind::Number, NUMBER(NetworkLevel)},
     {{"Runtime Logging", "", "MSI Server Level"}, Kind::Number, NUMBER(MSIServerLevel)},
@@ -171,7 +181,8 @@ void ApplyServerProperty(TConfiguration& settings, const m::TProperty& p) {
         return;
     }
     // The CT connection's key also answers the delete flag.
-    if (p.Key == "CT Connection" && p.SubKey == "Primary" && p.ValueName == "Delete Obsolete Contact Properties")
+    if (p.Key == "CT Connection" && p.SubKey == "Primary" &&
+        p.ValueName == "Delete Obsolete Contact Properties")
         settings.DeleteObsoleteContactProperties = YesToBool(p.Value);
 }
 
@@ -199,7 +210,8 @@ namespace {
 
 uint32_t fieldsToDelay(const TDelayFields& d) {
     const auto part = [](const std::string& t) { return ParseInteger(t).value_or(0); };
-    return static_cast<uint32_t>(part(d.Hours) * 3'600'000 + part(d.Minutes) * 60'000 + part(d.Seconds) * 1000);
+    return static_cast<uint32_t>(part(d.Hours) * 3'600'000 + part(d.Minutes) * 60'000 +
+                                 part(d.Seconds) * 1000);
 }
 
 TLevelFields levelFields(uint32_t level) {
@@ -302,16 +314,19 @@ std::optional<TConfigFault> ValidateValues(const TServerConfigValues& v) {
         return fault("Invalid port number specified.", TConfigPage::General, "LDAPPortEdit");
     for (int i = 0; i < 5; ++i) {
         if (HexToInt64(v.Levels[i].Level) > 0xFFFF)
-            return fault("Invalid Trace Level", TConfigPage::Logging, controlName(kLevelGroups[i], "LevelEdit"));
+            return fault("Invalid Trace Level", TConfigPage::Logging,
+                         controlName(kLevelGroups[i], "LevelEdit"));
         if (HexToInt64(v.Levels[i].Feature) > 0xFFFF)
-            return fault("Invalid Trace Feature", TConfigPage::Logging, controlName(kLevelGroups[i], "FeatureEdit"));
+            return fault("Invalid Trace Feature", TConfigPage::Logging,
+                         controlName(kLevelGroups[i], "FeatureEdit"));
     }
     if (!ParseInteger(v.LoggingFiles))
         return fault("Invalid integer value.", TConfigPage::Logging, "LoggingFilesEdit");
     if (!ParseInteger(v.LinesPerFile))
         return fault("Invalid integer value.", TConfigPage::Logging, "LinesPerFileEdit");
     if (!validLogFile(v.LoggingFile))
-        return fault("The specified file path and name does not exist.", TConfigPage::Logging, "LoggingFileEdit");
+        return fault("The specified file path and name does not exist.", TConfigPage::Logging,
+                     "LoggingFileEdit");
     return std::nullopt;
 }
 

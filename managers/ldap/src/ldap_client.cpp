@@ -137,14 +137,18 @@ int32_t TLDAPClient::RequestDebugInformation(uint16_t report, const std::string&
 int32_t TLDAPClient::GetProperty(const std::string& section, const std::string& subSection,
                                  const std::string& valueName, int32_t& invokeId) {
     return sendRequest(
-        [&](int32_t n) { return m::Property(m::kPropertyRead, n, {section, subSection, valueName, ""}); },
+        [&](int32_t n) {
+            return m::Property(m::kPropertyRead, n, {section, subSection, valueName, ""});
+        },
         invokeId);
 }
 
 int32_t TLDAPClient::SetProperty(const std::string& section, const std::string& subSection,
                                  const std::string& valueName, const std::string& value, int32_t& invokeId) {
     return sendRequest(
-        [&](int32_t n) { return m::Property(m::kPropertyWrite, n, {section, subSection, valueName, value}); },
+        [&](int32_t n) {
+            return m::Property(m::kPropertyWrite, n, {section, subSection, valueName, value});
+        },
         invokeId);
 }
 
@@ -152,7 +156,8 @@ int32_t TLDAPClient::RequestRealtime(uint16_t subType, int32_t& invokeId) {
     invokeId = 0;
     int32_t number = 0;
     const int32_t result = sendRequest(
-        [&](int32_t n) { return m::HeaderOnly(m::TCPIP_REALTIME, subType, n).replace(0, 4, 4, '\0'); }, number);
+        [&](int32_t n) { return m::HeaderOnly(m::TCPIP_REALTIME, subType, n).replace(0, 4, 4, '\0'); },
+        number);
     if (result == kSent)
         invokeId = number;
     return result;
@@ -178,12 +183,13 @@ void TLDAPClient::ClientConnectionInfoEvent(int info) {
         } else {
             ResetState();
             reasonCode_ = info == static_cast<int>(TConnectionNotify::ciDisconnected) ? QDXCS_DISCONNECTED
-                                                                                     : QDXCS_CONNECTIONLOST;
+                                                                                      : QDXCS_CONNECTIONLOST;
         }
         raise(LDAP_EVENT_CONNECTION);
         debug(quoted("CCIE:") + "," + quoted("Info:" + std::to_string(info)));
     } catch (const std::exception& e) {
-        error(quoted("CCIE:") + "," + quoted("Info:" + std::to_string(info)) + "," + quoted(std::string("E:") + e.what()));
+        error(quoted("CCIE:") + "," + quoted("Info:" + std::to_string(info)) + "," +
+              quoted(std::string("E:") + e.what()));
     }
 }
 
@@ -204,8 +210,8 @@ void TLDAPClient::ClientErrorEvent(int kind) {
 
 void TLDAPClient::keepAlive(const m::THeader& h, std::string_view record) {
     const std::string text = quoted("KeepAlive") + "," +
-                             quoted(h.SubType == m::TCPIP_REQUEST ? "TCPIP_REQUEST" : "TCPIP_RESPONSE") + "," +
-                             quoted("KID:" + std::to_string(h.Number));
+                             quoted(h.SubType == m::TCPIP_REQUEST ? "TCPIP_REQUEST" : "TCPIP_RESPONSE") +
+                             "," + quoted("KID:" + std::to_string(h.Number));
     if (h.SubType == m::TCPIP_REQUEST) {
         debug(text);
         std::string answer(record.substr(0, m::kHeaderSize));
@@ -333,14 +339,17 @@ void TLDAPClient::handleRecord(const m::THeader& h, std::string_view record) {
 
 void TLDAPClient::ClientReceiveEvent(std::string_view message) {
     loop_->assertLoopThread();
-    debug(quoted("LDAPClient") + "," + quoted("ClientReceiveEvent") + "," + quoted(std::to_string(message.size())));
+    debug(quoted("LDAPClient") + "," + quoted("ClientReceiveEvent") + "," +
+          quoted(std::to_string(message.size())));
     try {
-        const m::TWalkResult walk =
-            m::WalkAnswers(message, [this](const m::THeader& h, std::string_view record) { handleRecord(h, record); });
+        const m::TWalkResult walk = m::WalkAnswers(
+            message, [this](const m::THeader& h, std::string_view record) { handleRecord(h, record); });
         if (walk.Fault)
-            debug(quoted("LDAPClient") + "," + quoted("ClientReceiveEvent") + "," + quoted("Bad record size"));
+            debug(quoted("LDAPClient") + "," + quoted("ClientReceiveEvent") + "," +
+                  quoted("Bad record size"));
     } catch (const std::exception& e) {
-        debug(quoted("LDAPClient") + "," + quoted("ClientReceiveEvent") + "," + quoted("Exception") + " " + e.what());
+        debug(quoted("LDAPClient") + "," + quoted("ClientReceiveEvent") + "," + quoted("Exception") + " " +
+              e.what());
         error(quoted("CRE:") + "," + quoted(std::string("E:") + e.what()));
     }
 }

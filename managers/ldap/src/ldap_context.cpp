@@ -82,7 +82,8 @@ void TLDAPManagerContext::ReadConnectionSettings() {
     loop_->assertLoopThread();
     ServerName.clear();
     ServerPort = kDefaultManagementPort;
-    if (registry_.keyExists(kServiceKey) && registry_.openKey(std::string(kServiceKey) + "\\Defaults", false)) {
+    if (registry_.keyExists(kServiceKey) &&
+        registry_.openKey(std::string(kServiceKey) + "\\Defaults", false)) {
         try {
             ServerName = registry_.readString("Server Name").value_or("");
         } catch (const platform::RegistryError&) {
@@ -172,13 +173,15 @@ void TLDAPManagerContext::ProcessTimedEvent(const TTimerEventItem& item) {
         break;
     case TTimedEventKind::Realtime:
         if (c.LoggedIn() && (item.SubKind == kVersionRequest || item.SubKind == kStatisticsRequest)) {
-            c.RequestRealtime(item.SubKind == kVersionRequest ? m::REALTIME_VERSIONINFO : m::REALTIME_GLOBALSTATS, id);
+            c.RequestRealtime(
+                item.SubKind == kVersionRequest ? m::REALTIME_VERSIONINFO : m::REALTIME_GLOBALSTATS, id);
             LastRealtimeRequest = id;
         }
         break;
     case TTimedEventKind::DebugReport: {
         static constexpr uint16_t kReports[] = {m::kDebugServerStatus, m::kDebugExtSourceStatus,
-                                                m::kDebugVelSourceStatus, m::kDebugMSIStatus, m::kDebugRegistry};
+                                                m::kDebugVelSourceStatus, m::kDebugMSIStatus,
+                                                m::kDebugRegistry};
         if (c.LoggedIn() && item.SubKind >= 1 && item.SubKind <= 5)
             c.RequestDebugInformation(kReports[item.SubKind - 1], "", -1, id);
         break;

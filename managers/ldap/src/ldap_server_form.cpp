@@ -74,7 +74,7 @@ TLDAPServerForm::TLDAPServerForm(TLDAPManagerContext& context) : context_(contex
     context_.TestMode = false;
     ProductName = GetProductName(GetVersionInfoValue("Comments"));
     setWindowTitle(toQt(ProductName));
-    QApplication::setApplicationName(toQt(ProductName));
+    QApplication::setApplicationDisplayName(toQt(ProductName));
 
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(this);
@@ -194,7 +194,7 @@ void TLDAPServerForm::buildTestLayout() {
     TestPanel->setObjectName("TestPanel");
     auto* layout = new QVBoxLayout(TestPanel);
     auto* counters = new QGridLayout;
-    static const char* const kCaptions[] = {"MSI Triggers:", "DB Triggers:", "MSI Transactions:",
+    static const char* const kCaptions[] = {"MSI Triggers:", "DB Triggers:",  "MSI Transactions:",
                                             "Ext Triggers:", "Total Synchs:", "Ext Transactions:"};
     for (int i = 0; i < 6; ++i) {
         Counters[i] = new QLineEdit(TestPanel);
@@ -210,7 +210,8 @@ void TLDAPServerForm::buildTestLayout() {
     LogView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     logModel_ = new TLogModel(context_.Activity);
     LogView->setLineModel(logModel_);
-    LogView->onDrawLine = [](QPainter& p, const void* line, int, const QRect& rect, platform::ui::ListItemState) {
+    LogView->onDrawLine = [](QPainter& p, const void* line, int, const QRect& rect,
+                             platform::ui::ListItemState) {
         const auto* l = static_cast<const console::TObject*>(line);
         if (const auto* text = dynamic_cast<const TLogLine*>(l))
             p.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, toQt(text->Text));
@@ -240,6 +241,7 @@ void TLDAPServerForm::SetTestMode(bool on) {
 
 void TLDAPServerForm::log(const std::string& line) {
     context_.AddLog(line);
+    LogView->scrollToBottom();
 }
 
 void TLDAPServerForm::logEvent(int32_t event) {
@@ -362,7 +364,7 @@ void TLDAPServerForm::refreshDisplay() {
         return;
     const m::TGlobalStats& s = *context_.Statistics;
     if (context_.TestMode) {
-        const int32_t values[6] = {s.MSITimedEvents,       s.DatabaseTimedEvents, s.MSIPendingRequests,
+        const int32_t values[6] = {s.MSITimedEvents,      s.DatabaseTimedEvents, s.MSIPendingRequests,
                                    s.ExternalTimedEvents, s.Counters[0],         s.ExternalTransactions};
         for (int i = 0; i < 6; ++i)
             Counters[i]->setText(QString::number(values[i]));
@@ -407,7 +409,8 @@ void TLDAPServerForm::ServiceManager1Click() {
     if (platform::trim(context_.ServerName).empty())
         context_.ConnectName = GetComputerNameText();
     TSCMForm form({kServiceName, "Vel LDAP Server service failed to start",
-                   "Are you sure that you wish to stop the Vel Plexa LDAP Synchronize Server service?", 5, true},
+                   "Are you sure that you wish to stop the Vel Plexa LDAP Synchronize Server service?", 5,
+                   true},
                   this);
     form.OnStarted = [this] { context_.AddTimedEvent(TTimedEventKind::Connect); };
     TLDAPClient& client = context_.Client();

@@ -113,8 +113,9 @@ TServerConfigForm::TServerConfigForm(TLDAPManagerContext& context, QWidget* pare
     auto* levels = new QGroupBox("Logging  Levels", logging);
     levels->setProperty("helpContext", 12);
     auto* levelsLayout = new QGridLayout(levels);
-    static const char* const kGroupCaptions[5] = {" Management Level ", " Network Level ", "MSI Server Level ",
-                                                  "Vel Source Level ", "External Source Level "};
+    static const char* const kGroupCaptions[5] = {" Management Level ", " Network Level ",
+                                                  "MSI Server Level ", "Vel Source Level ",
+                                                  "External Source Level "};
     for (int i = 0; i < 5; ++i) {
         auto* group = new QGroupBox(kGroupCaptions[i], levels);
         auto* form = new QFormLayout(group);
@@ -122,6 +123,8 @@ TServerConfigForm::TServerConfigForm(TLDAPManagerContext& context, QWidget* pare
         level->setProperty("helpContext", 13);
         QLineEdit* feature = edit(group, groupControl(kLevelGroups[i], "FeatureEdit").c_str(), kHex, 4);
         feature->setProperty("helpContext", 14);
+        level->setFixedWidth(56);
+        feature->setFixedWidth(56);
         form->addRow("Trace Level:", level);
         form->addRow("Trace Feature:", feature);
         levelsLayout->addWidget(group, i / 3, i % 3);
@@ -187,7 +190,9 @@ TServerConfigValues TServerConfigForm::Values() const {
 }
 
 void TServerConfigForm::SetValues(const TServerConfigValues& v) {
-    const auto set = [this](const std::string& name, const std::string& value) { Field(name)->setText(toQt(value)); };
+    const auto set = [this](const std::string& name, const std::string& value) {
+        Field(name)->setText(toQt(value));
+    };
     const auto delay = [&](const std::string& n, const TDelayFields& d) {
         set(n + "Hours", d.Hours);
         set(n + "Mins", d.Minutes);
@@ -222,8 +227,12 @@ void TServerConfigForm::ShowSettings(const TConfiguration& settings) {
 void TServerConfigForm::Button1Click() {
     const TServerConfigValues values = Values();
     if (const auto fault = ValidateValues(values)) {
-        platform::ui::showMessage({platform::ui::MessageKind::Warning, platform::ui::MessageButtons::Ok, {},
-                                   fault->Message, platform::ui::ModalResult::None, this});
+        platform::ui::showMessage({platform::ui::MessageKind::Warning,
+                                   platform::ui::MessageButtons::Ok,
+                                   {},
+                                   fault->Message,
+                                   platform::ui::ModalResult::None,
+                                   this});
         PageControl->setCurrentIndex(static_cast<int>(fault->Page));
         if (QLineEdit* field = Field(fault->Field))
             field->setFocus();
@@ -245,9 +254,12 @@ void TServerConfigForm::Button1Click() {
             },
             TLDAPManagerContext::kPropertyBatchMs);
         if (!answered) {
-            platform::ui::showMessage({platform::ui::MessageKind::Warning, platform::ui::MessageButtons::Ok, {},
+            platform::ui::showMessage({platform::ui::MessageKind::Warning,
+                                       platform::ui::MessageButtons::Ok,
+                                       {},
                                        "No response from server. Using default values",
-                                       platform::ui::ModalResult::None, this});
+                                       platform::ui::ModalResult::None,
+                                       this});
             return;
         }
     } else {

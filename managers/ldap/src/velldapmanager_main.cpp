@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     platform::ui::SingleInstance instance("TLDAPServerForm");
     if (!instance.claim())
         return 0; // the running manager has been brought to the front
-    QApplication::setApplicationName("LDAP Server Manager");
+    QApplication::setApplicationDisplayName("LDAP Server Manager");
     platform::ui::QtLoop loop;
     managers::ldap::TLDAPManagerContext context(&loop);
     managers::ldap::TLDAPServerForm form(context);

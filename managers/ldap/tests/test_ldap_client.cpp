@@ -121,9 +121,12 @@ TEST_F(ManagerClient, WalksRecordsIntoEvents) {
         {"confirmation and statistics", m::Confirmation(9) + m::GlobalStats(9, stats), {1, 8}, {0, 1}},
         {"statistics of 12 bytes", m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_GLOBALSTATS, 4), {}, {}},
         {"three sources", m::SourceStats(5, {{"A", {}}, {"ADMSOURCE", {}}, {"C", {}}}), {8, 8, 8}, {2, 2, 2}},
-        {"configuration", m::HeaderOnly(8, m::CFG_START, 6) + m::SourceHeaders(6, {{"A", "", "", "YES"}, {"B", "", "", "NO"}}) +
-                              m::HeaderOnly(8, m::CFG_END, 6),
-         {9, 9, 9, 9}, {1, 3, 3, 2}},
+        {"configuration",
+         m::HeaderOnly(8, m::CFG_START, 6) +
+             m::SourceHeaders(6, {{"A", "", "", "YES"}, {"B", "", "", "NO"}}) +
+             m::HeaderOnly(8, m::CFG_END, 6),
+         {9, 9, 9, 9},
+         {1, 3, 3, 2}},
         {"failure", m::Failure(11, m::frNotMaster), {2}, {0}},
         {"unknown type ends the walk", m::HeaderOnly(12, 0, 1) + m::Confirmation(2), {}, {}},
     };

@@ -98,7 +98,8 @@ protected:
             ::_exit(127);
         }
         ASSERT_GT(service, 0);
-        ASSERT_TRUE(pumpUntil(loop, [this] { return listening(); }, 10000));
+        ASSERT_TRUE(pumpUntil(
+            loop, [this] { return listening(); }, 10000));
     }
     // Something listens on `port` (a bind beside it fails); a probe connection would take the
     // service's one manager slot.
@@ -119,7 +120,8 @@ protected:
             return;
         ::kill(service, SIGTERM);
         int status = 0;
-        const bool ended = pumpUntil(loop, [&] { return ::waitpid(service, &status, WNOHANG) == service; }, 6000);
+        const bool ended = pumpUntil(
+            loop, [&] { return ::waitpid(service, &status, WNOHANG) == service; }, 6000);
         if (!ended) {
             ::kill(service, SIGKILL);
             ::waitpid(service, &status, 0);
@@ -142,7 +144,8 @@ protected:
         form->Connect1Click();
     }
     bool statisticsShown() {
-        return pumpUntil(loop, [this] { return context->Statistics.has_value(); }, 8000);
+        return pumpUntil(
+            loop, [this] { return context->Statistics.has_value(); }, 8000);
     }
     bool propertyEventsQueued() const {
         for (const auto& e : context->TimedEvents().Items())
@@ -271,13 +274,15 @@ TEST_F(SyncManager, TestModeLogsEventsAndStoredLongDelaysAreNotSentBack) {
     form->DebugReportClick(1);
     ASSERT_TRUE(pumpUntil(loop, [this] {
         for (int i = 0; i < context->Activity.Count(); ++i)
-            if (static_cast<TLogLine*>(context->Activity.Line(i))->Text == "EventType: LDAP_EVENT_DEBUGINFORMATION")
+            if (static_cast<TLogLine*>(context->Activity.Line(i))->Text ==
+                "EventType: LDAP_EVENT_DEBUGINFORMATION")
                 return true;
         return false;
     }));
     int confirmations = 0;
     for (int i = 0; i < context->Activity.Count(); ++i)
-        confirmations += static_cast<TLogLine*>(context->Activity.Line(i))->Text == "EventType: LDAP_EVENT_CONFIRMATION";
+        confirmations +=
+            static_cast<TLogLine*>(context->Activity.Line(i))->Text == "EventType: LDAP_EVENT_CONFIRMATION";
     // The nineteen reads and the report are confirmed; no write was sent.
     EXPECT_EQ(confirmations, 20);
     EXPECT_EQ(value("CT Connection\\Primary", "Automatic Server Start Delay"), 2u * 3'600'000);
@@ -371,7 +376,8 @@ TEST_F(SyncServiceControl, StartsAndStopsTheInstalledServiceHere) {
     EXPECT_TRUE(started);
     EXPECT_FALSE(f.StartButton->isEnabled());
     EXPECT_TRUE(f.StopButton->isEnabled());
-    EXPECT_TRUE(pumpUntil(loop, [this] { return listening(); }, 10000));
+    EXPECT_TRUE(pumpUntil(
+        loop, [this] { return listening(); }, 10000));
     platform::ui::saveScreenshot(f, "service_manager_running");
     answers.push(ModalResult::Yes);
     f.Button2Click();

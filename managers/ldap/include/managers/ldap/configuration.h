@@ -24,8 +24,8 @@ inline constexpr uint16_t kDefaultManagementPort = 1862;
 struct TCTConnectionInfo {
     std::string ServerName;
     uint16_t Port = 1859;
-    uint32_t AutoStartDelay = 60000, ConnectionInterval = 10000, ConnectionRetries = 3, KeepAliveInterval = 30000,
-             KeepAliveRetries = 3;
+    uint32_t AutoStartDelay = 60000, ConnectionInterval = 10000, ConnectionRetries = 3,
+             KeepAliveInterval = 30000, KeepAliveRetries = 3;
     bool operator==(const TCTConnectionInfo&) const = default;
 };
 
@@ -33,7 +33,8 @@ struct TConfiguration {
     std::string LDAPServerName;
     uint16_t LDAPServerPort = kDefaultManagementPort;
     bool DeleteObsoleteContactProperties = false;
-    uint32_t ManagementLevel = 0, MSIServerLevel = 0, NetworkLevel = 0, ExternalSourceLevel = 0, VelSourceLevel = 0;
+    uint32_t ManagementLevel = 0, MSIServerLevel = 0, NetworkLevel = 0, ExternalSourceLevel = 0,
+             VelSourceLevel = 0;
     uint16_t NumberOfLoggingFiles = 10;
     uint32_t LinesPerFile = 10000;
     std::string LoggingFileName;
@@ -59,7 +60,8 @@ void WriteSettingsToRegistry(platform::Registry& registry, const TConfiguration&
 void ApplyServerProperty(TConfiguration& settings, const dirsync::mgmt::TProperty& property);
 // Property writes for the values of `edited` that differ from `current`, in the order they are
 // sent (the CT server name compared and sent trimmed).
-std::vector<dirsync::mgmt::TProperty> ChangedProperties(const TConfiguration& current, const TConfiguration& edited);
+std::vector<dirsync::mgmt::TProperty> ChangedProperties(const TConfiguration& current,
+                                                        const TConfiguration& edited);
 
 // --- the Preferences dialog's fields ---
 

@@ -80,11 +80,12 @@ public:
     // kNotConnected (nothing built, no number used).
     int32_t RegisterClient(uint16_t subType, const std::string& applicationName, int32_t& invokeId);
     int32_t UnregisterClient(int32_t& invokeId);
-    int32_t RequestDebugInformation(uint16_t report, const std::string& data, int32_t value, int32_t& invokeId);
-    int32_t GetProperty(const std::string& section, const std::string& subSection, const std::string& valueName,
-                        int32_t& invokeId);
-    int32_t SetProperty(const std::string& section, const std::string& subSection, const std::string& valueName,
-                        const std::string& value, int32_t& invokeId);
+    int32_t RequestDebugInformation(uint16_t report, const std::string& data, int32_t value,
+                                    int32_t& invokeId);
+    int32_t GetProperty(const std::string& section, const std::string& subSection,
+                        const std::string& valueName, int32_t& invokeId);
+    int32_t SetProperty(const std::string& section, const std::string& subSection,
+                        const std::string& valueName, const std::string& value, int32_t& invokeId);
     // The header alone, its size field 0; `invokeId` is 0 unless it was sent.
     int32_t RequestRealtime(uint16_t subType, int32_t& invokeId);
 

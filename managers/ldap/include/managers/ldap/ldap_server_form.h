@@ -78,7 +78,8 @@ public:
     QLabel* ConfigDBStatus;
     QLabel* LogDBStatus;
     QWidget* TestPanel;
-    QLineEdit* Counters[6]; // MSI Triggers, DB Triggers, MSI Transactions, Ext Triggers, Total Synchs, Ext Transactions
+    QLineEdit* Counters[6]; // MSI Triggers, DB Triggers, MSI Transactions, Ext Triggers, Total Synchs, Ext
+                            // Transactions
     platform::ui::LineListView* LogView;
     QAction* ConnectAction;
     QAction* ServiceManagerAction;
