@@ -103,9 +103,10 @@ const Field kFields[19] = {
 #undef FLAG
 
 std::string keyOf(const TPropertyName& n) {
-    std::string key = std::string(kServiceKey) + "\\" + n.Section;
+    std::string key(kServiceKey);
+    key.append("\\").append(n.Section);
     if (*n.SubSection != '\0')
-        key += std::string("\\") + n.SubSection;
+        key.append("\\").append(n.SubSection);
     return key;
 }
 
@@ -163,7 +164,8 @@ void WriteSettingsToRegistry(platform::Registry& registry, const TConfiguration&
         else
             registry.writeString(f.name.ValueName, wireValue(f, c));
     }
-    registry.openKey(std::string(kServiceKey) + "\\Communications", true);
+    std::string communications(kServiceKey);
+    registry.openKey(communications.append("\\Communications"), true);
     registry.closeKey();
 }
 

@@ -180,7 +180,11 @@ TEST_F(SyncManager, MainRoadConnectsPollsAndWritesOnlyWhatChanged) {
     EXPECT_EQ(form->StatusPanels[1]->text(), "Vel LDAP Server Active.");
     EXPECT_FALSE(form->Gauges[0].Gauge->isHidden());
     EXPECT_EQ(form->CTStatus->text(), "Not Configured"); // no CT server on a fresh root
-    EXPECT_TRUE(form->PreferencesAction->isEnabled());   // the service runs on this computer
+    const dirsync::mgmt::TGlobalStats& stats = *context->Statistics;
+    EXPECT_EQ(form->Gauges[0].Gauge->Progress(), stats.ActiveConnectedSources);
+    EXPECT_EQ(form->Gauges[2].Gauge->Progress(), stats.Counters[3] + stats.Counters[4]);
+    EXPECT_EQ(form->Gauges[0].MaxLabel->text(), "100");
+    EXPECT_TRUE(form->PreferencesAction->isEnabled()); // the service runs on this computer
     bool polled = false;
     for (const auto& e : context->TimedEvents().Items())
         polled |= e.Kind == TTimedEventKind::Realtime && e.SubKind == kStatisticsRequest &&
@@ -412,6 +416,8 @@ TEST_F(SyncServiceControl, AnotherMachineIsOnlyShownAndAnAddressOfThisOneIsLocal
     managers::TSCMForm f(variant());
     f.Prepare(addresses[0], {});
     EXPECT_TRUE(f.Local()) << addresses[0];
+    if (!platform::hostNameOfAddress(addresses[0]).empty())
+        EXPECT_FALSE(managers::IsIPAddress(f.MachineName())) << f.MachineName(); // shown resolved
     EXPECT_EQ(f.StatusPanel->text(), "Stopped");
 }
 
