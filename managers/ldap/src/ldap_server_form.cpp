@@ -70,6 +70,7 @@ int RescaledMaximum(int progress, int maximum) {
 
 TLDAPServerForm::TLDAPServerForm(TLDAPManagerContext& context) : context_(context) {
     setObjectName("TLDAPServerForm");
+    setProperty("helpContext", 2);
     context_.ReadConnectionSettings();
     context_.TestMode = false;
     ProductName = GetProductName(GetVersionInfoValue("Comments"));

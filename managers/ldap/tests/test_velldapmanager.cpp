@@ -369,6 +369,7 @@ TEST_F(SyncServiceControl, StartsAndStopsTheInstalledServiceHere) {
     managers::TSCMForm f(variant());
     bool started = false;
     f.OnStarted = [&] { started = true; };
+    f.Control().setPollInterval(250); // the form's own 2,000 ms would only make the test slower
     f.Prepare(managers::GetComputerNameText(), {});
     EXPECT_TRUE(f.Local());
     EXPECT_EQ(f.StatusPanel->text(), "Stopped");
