@@ -417,8 +417,9 @@ TEST_F(SyncServiceControl, AnotherMachineIsOnlyShownAndAnAddressOfThisOneIsLocal
     managers::TSCMForm f(variant());
     f.Prepare(addresses[0], {});
     EXPECT_TRUE(f.Local()) << addresses[0];
-    if (!platform::hostNameOfAddress(addresses[0]).empty())
+    if (!platform::hostNameOfAddress(addresses[0]).empty()) {
         EXPECT_FALSE(managers::IsIPAddress(f.MachineName())) << f.MachineName(); // shown resolved
+    }
     EXPECT_EQ(f.StatusPanel->text(), "Stopped");
 }
 
