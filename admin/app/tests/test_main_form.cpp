@@ -458,10 +458,13 @@ TEST(AdminProgram, StartsLockedOnAFreshRootAndASecondStartRaisesTheFirst) {
                      "QDXCONFIG_STATE_FILE=" + state.string() + " timeout 30 " QDXCONFIG_PROGRAM "'")
                         .c_str());
     });
-    for (int i = 0; i < 400 && !std::filesystem::exists(state); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The file can be seen before its line is written.
     std::string line;
-    std::getline(std::ifstream(state) >> std::ws, line);
+    for (int i = 0; i < 400 && line.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(state);
+        std::getline(in >> std::ws, line);
+    }
     EXPECT_EQ(line, "Vel Plexa Administration locked");
     // A second start asks the first to come forward and ends with 0 before showing anything.
     EXPECT_EQ(std::system(
