@@ -46,4 +46,27 @@ private:
     std::unique_ptr<voiceserver::VoiceHubContext> ctx_;
 };
 
+// The voicehub program started on its own data root, with its own simulated switch (the lines
+// "Voice 1" 2001 and "Voice 2" 2002), for the tests of clients that log in to a CT driver of their
+// own: one process holds one CT driver. Stopped with SIGTERM by the destructor.
+class VoiceHubProgram {
+public:
+    explicit VoiceHubProgram(const std::string& root);
+    ~VoiceHubProgram();
+    VoiceHubProgram(const VoiceHubProgram&) = delete;
+    VoiceHubProgram& operator=(const VoiceHubProgram&) = delete;
+
+    // True once its voice-processing port takes connections and both voice ports are ready (20 s).
+    bool Start();
+    void Stop();
+    uint16_t Port() const { return port_; }
+    std::string Folder(const std::string& sub) const { return root_ + "/" + sub + "/"; }
+
+private:
+    struct Child;
+    std::string root_;
+    uint16_t port_ = 0;
+    std::unique_ptr<Child> child_;
+};
+
 } // namespace voicehub_testing
