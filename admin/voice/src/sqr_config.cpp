@@ -13,6 +13,7 @@
 #include "admin/sql_master.h"
 #include "admin/status_texts.h"
 #include "console/ctbinding/tsapi.h"
+#include "platform/db.h"
 #include "platform/loop.h"
 #include "platform/text.h"
 
@@ -68,6 +69,30 @@ constexpr const char* kMarkQuestions[] = {
     "The current message details have been changed.\n\rDo you want to abandon changes?",
     "The current break hours details have been changed.\n\rDo you want to abandon changes?",
 };
+
+// The names of a database's site as stored (the voice graph carries none), so that a version
+// rewrite keeps them; false when they cannot be read, and the rewrite is then left out.
+bool readSiteNames(int kind, const std::string& driver, const std::string& login, const std::string& password,
+                   std::string& company, std::string& user, std::string& product) {
+    try {
+        const DefaultLogin credentials =
+            platform::trim(login).empty() ? DefaultDatabaseLogin(driver) : DefaultLogin{login, password};
+        platform::db::Connection link = platform::db::Connection::openDsn(
+            kind == 1 ? kConfigDsn : kLogDsn, credentials.login, credentials.password);
+        platform::db::Statement site(link, "SELECT Company_Name, User_Name, Product_Name FROM Site_Details");
+        site.execute();
+        if (!site.next())
+            return false;
+        const platform::db::Row& row = site.row();
+        company = row.at(0).asText();
+        user = row.at(1).asText();
+        product = row.at(2).asText();
+        return true;
+    } catch (const std::exception& e) {
+        LogException("TSQRConfigForm.FormInitialise", e.what());
+        return false;
+    }
+}
 
 } // namespace
 
@@ -153,12 +178,33 @@ bool TSQRConfigEditor::openDatabases() {
         inform(ReturnReadErrorText(status));
         return false;
     }
-    std::string version;
-    int32_t major = 0, minor = 0;
-    return CheckDatabaseVersion(r.ConfigDatabase, 1, r.ConfigVersionNo, r.ConfigMajorNo, r.ConfigMinorNo,
-                                version, major, minor, r.ConfigLogin, r.ConfigPassword) &&
-           CheckDatabaseVersion(r.LogDatabase, 0, r.LogVersionNo, r.LogMajorNo, r.LogMinorNo, version, major,
-                                minor, r.LogLogin, r.LogPassword);
+    std::string configVersion, logVersion;
+    int32_t configMajor = 0, configMinor = 0, logMajor = 0, logMinor = 0;
+    if (!CheckDatabaseVersion(r.ConfigDatabase, 1, r.ConfigVersionNo, r.ConfigMajorNo, r.ConfigMinorNo,
+                              configVersion, configMajor, configMinor, r.ConfigLogin, r.ConfigPassword) ||
+        !CheckDatabaseVersion(r.LogDatabase, 0, r.LogVersionNo, r.LogMajorNo, r.LogMinorNo, logVersion,
+                              logMajor, logMinor, r.LogLogin, r.LogPassword))
+        return false;
+    siteRewrites_.clear();
+    if (SiteVersionDiffers(configVersion, configMajor, configMinor, r.Version, r.Major, r.Minor))
+        siteRewrites_.push_back(1);
+    if (SiteVersionDiffers(logVersion, logMajor, logMinor, r.Version, r.Major, r.Minor))
+        siteRewrites_.push_back(0);
+    return true;
+}
+
+void TSQRConfigEditor::rewriteSites() {
+    const TRegistryData& r = *registry_;
+    for (const int kind : siteRewrites_) {
+        const bool config = kind == 1;
+        std::string company, user, product;
+        if (readSiteNames(kind, config ? r.ConfigDriver : r.LogDriver, config ? r.ConfigLogin : r.LogLogin,
+                          config ? r.ConfigPassword : r.LogPassword, company, user, product))
+            WriteSiteDetails(config ? r.ConfigDatabase : r.LogDatabase, kind, company, user, product,
+                             r.Version, r.Major, r.Minor, config ? r.ConfigLogin : r.LogLogin,
+                             config ? r.ConfigPassword : r.LogPassword);
+    }
+    siteRewrites_.clear();
 }
 
 bool TSQRConfigEditor::FormInitialise() {
@@ -183,6 +229,7 @@ bool TSQRConfigEditor::FormInitialise() {
         }
         phraseHoldsCall_ = messageHoldsCall_ = false;
         voiceAvailable_ = LoginCTDriver();
+        rewriteSites();
         ClearChangeMarks();
         configChanged_ = false;
         hourglass(false);

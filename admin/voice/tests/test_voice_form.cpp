@@ -144,6 +144,7 @@ TEST_P(VoiceForm, OpensOnTheVoiceServerAndKeepsItsEditsUntilEveryQuestionIsAnswe
 
 TEST_P(VoiceForm, WithoutPhoneLinesOrAQueueLocationTheFormStillOpens) {
     writeKey("Configuration\\Defaults", "Voice Queue Location Required", "NO");
+    writeKey("Configuration\\Version", "Version", "3.12.1"); // a newer program: both sites rewritten
     writeKey("Defaults", "CT Driver Name", "");
     answers_.push(ModalResult::Ok);
     TSQRConfigForm* form = openForm();
@@ -154,6 +155,12 @@ TEST_P(VoiceForm, WithoutPhoneLinesOrAQueueLocationTheFormStillOpens) {
     EXPECT_EQ(form->Phrase_Status_Label->text(), "Unavailable");
     EXPECT_FALSE(form->ConnectPhraseBtn->isEnabled());
     platform::ui::saveScreenshot(*main_, "voice_form_no_location");
+    for (const int kind : {1, 0})
+        EXPECT_EQ(column(kind, "SELECT Company_Name || ' ' || Version FROM Site_Details"),
+                  std::vector<std::string>{"Acme 3.12.1"});
+    writeKey("Configuration\\Version", "Version", "3.12");
+    for (const int kind : {1, 0})
+        connect(kind).execute("UPDATE Site_Details SET Version = '3.12'");
     form->CancelButton->click();
     EXPECT_FALSE(open(form));
     EXPECT_EQ(asked(), std::vector<std::string>{});

@@ -140,6 +140,10 @@ public:
 
 private:
     bool openDatabases();
+    // The site details of the databases whose version differs from the program's, rewritten
+    // with the program's version and their stored names.
+    void rewriteSites();
+    std::vector<int> siteRewrites_;
     bool OpenVoiceServerLink();
     bool LoginCTDriver();
     void connectPort(bool phrasePage);
