@@ -1,5 +1,6 @@
 #include "admin/sqr_config.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -29,7 +30,8 @@ constexpr const char* kChangesLost =
     "Connection to the voice server has been terminated. Changes will be lost.";
 
 // The waits of 300 rounds of 5 ms and 10 ms, and of 300 rounds of 100 ms, on the program clock.
-constexpr std::chrono::milliseconds kConnectWait{1500}, kLogoutWait{30000}, kThreadWait{5000};
+constexpr std::chrono::milliseconds kConnectWait{1500}, kConfirmWait{3000}, kLogoutWait{30000},
+    kThreadWait{5000};
 
 void inform(const std::string& text) {
     if (AdminMessages* m = adminMessages())
@@ -539,6 +541,12 @@ void TSQRConfigEditor::ProcessCTEvent() {
                 view_->ShowOutgoingCall(true);
             break;
         case DEVT_RINGINGOUT:
+            if (either && halden()) {
+                if (phraseHoldsCall_)
+                    phrase_.CallNumber = e.CID;
+                else
+                    message_.CallNumber = e.CID;
+            }
             if (either && view_)
                 view_->ShowOutgoingCall(false);
             break;
@@ -585,6 +593,14 @@ void TSQRConfigEditor::ProcessCTEvent() {
                 SetMark(VoiceMark::Message, false);
                 SetVoiceStatus(1);
             }
+            // A hang-up is how a Halden host confirms a telephone's login.
+            if (messageConfirmation_.Pending) {
+                messageConfirmation_.Result = 0;
+                confirmedDevices_.push_back(trimmed(MessagesLocalDevice));
+            } else if (phraseConfirmation_.Pending) {
+                phraseConfirmation_.Result = 0;
+                confirmedDevices_.push_back(trimmed(PhrasesLocalDevice));
+            }
             break;
         }
         default:
@@ -614,6 +630,34 @@ void TSQRConfigEditor::connectPort(bool phrasePage) {
             inform("Please specify your local device.");
             return;
         }
+        bool monitored = false;
+        if (halden() && std::find(confirmedDevices_.begin(), confirmedDevices_.end(), device) ==
+                            confirmedDevices_.end()) {
+            if (!tsapi_ || tsapi_->MonitorStartDevice(device, MT_CONTROL) != 0) {
+                inform(kUnknownConnectError);
+                return;
+            }
+            TLoginConfirmation& c = phrasePage ? phraseConfirmation_ : messageConfirmation_;
+            c.Pending = true;
+            c.Result = -1;
+            if (view_)
+                view_->ShowLoginConfirmation(true);
+            hourglass(true);
+            platform::EventLoop::waitServing([&c] { return c.Result != -1; }, kConfirmWait);
+            hourglass(false);
+            c.Pending = false;
+            if (view_)
+                view_->ShowLoginConfirmation(false);
+            if (c.Result != 0) {
+                tsapi_->MonitorStopDevice(device);
+                return;
+            }
+            monitored = true;
+        }
+        if (!voiceServerConnected_) {
+            inform(kNoVoiceServer);
+            return;
+        }
         hourglass(true);
         int32_t id = 0, value = 0;
         if (client_->AllocatePort(id) != 0 || events_.WaitForConfirmation(id, value) != 0) {
@@ -621,7 +665,8 @@ void TSQRConfigEditor::connectPort(bool phrasePage) {
             inform(kUnknownConnectError);
             return;
         }
-        const bool monitored = tsapi_ && tsapi_->MonitorStartDevice(device, MT_CONTROL) == 0;
+        if (!monitored)
+            monitored = tsapi_ && tsapi_->MonitorStartDevice(device, MT_CONTROL) == 0;
         if (!monitored) {
             client_->FreePort(client_->PortIdentifier(), id);
             hourglass(false);
@@ -646,6 +691,17 @@ void TSQRConfigEditor::connectPort(bool phrasePage) {
                      e.what());
         hourglass(false);
     }
+}
+
+bool TSQRConfigEditor::halden() const {
+    return registry_ && registry_->Version == "Halden";
+}
+
+void TSQRConfigEditor::LoginConfirmationClosed() {
+    if (messageConfirmation_.Pending)
+        messageConfirmation_.Result = 1;
+    else if (phraseConfirmation_.Pending)
+        phraseConfirmation_.Result = 1;
 }
 
 void TSQRConfigEditor::OutgoingCallCancel() {

@@ -92,6 +92,21 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
     OutGoingCancelButton = button("CancelButton", "&Cancel");
     OutGoingCancelButton->setDefault(true);
     dialog->addWidget(OutGoingCancelButton, 0, Qt::AlignHCenter);
+    HaldenForm = new QDialog(ConfigPanel, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    HaldenForm->setObjectName("HaldenForm");
+    HaldenForm->setWindowTitle("Login Confirmation");
+    auto* halden = new QVBoxLayout(HaldenForm);
+    for (const char* text : {"Please lift and replace your handset", "to confirm login."}) {
+        auto* line = new QLabel(text);
+        QFont font = line->font();
+        font.setPointSize(font.pointSize() * 3 / 2);
+        line->setFont(font);
+        halden->addWidget(line, 0, Qt::AlignHCenter);
+    }
+    // Closing the window ends the confirmation unconfirmed.
+    QObject::connect(HaldenForm, &QDialog::rejected, HaldenForm,
+                     [this] { editor_.LoginConfirmationClosed(); });
+
     QObject::connect(OutGoingCancelButton, &QPushButton::clicked, OutGoingCallForm, [this] {
         editor_.OutgoingCallCancel();
         ConfigPanel->setEnabled(true);
@@ -185,6 +200,8 @@ QWidget* TSQRConfigForm::buildMessages() {
         editor_.ConnectMessageBtnClick();
         PhrasesLocalDevices->setCurrentText(QString::fromStdString(editor_.PhrasesLocalDevice));
     });
+    QObject::connect(MessagesLocalDevices, &QComboBox::currentTextChanged, page,
+                     [this] { editor_.MessagesLocalDevicesChange(); });
     return page;
 }
 
@@ -255,6 +272,15 @@ void TSQRConfigForm::ShowOutgoingCall(bool shown) {
     } else {
         OutGoingCallForm->hide();
     }
+}
+
+void TSQRConfigForm::ShowLoginConfirmation(bool shown) {
+    ConfigPanel->setEnabled(!shown);
+    HaldenForm->setEnabled(true);
+    if (shown)
+        HaldenForm->show();
+    else
+        HaldenForm->hide();
 }
 
 void TSQRConfigForm::close() {

@@ -32,7 +32,8 @@ constexpr const char* kNoPhoneLines =
     "Unable to connect phone lines, Voice processing will not be available.";
 
 // The configuration databases of the editors' site, the voicehub program (one for the suite) and,
-// on this program's switch, the administrator's telephone 3001 (the voice port 2001 is its far end).
+// on this program's switch, the administrator's telephones 3001 and 3002 (the voice port is their
+// far end).
 class VoiceSite : public AcdEditorSite {
 protected:
     static void TearDownTestSuite() { hub_.reset(); }
@@ -47,7 +48,9 @@ protected:
         setenv("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR, 1);
         tapisim_reset();
         char reply[256];
-        ASSERT_EQ(tapisim_command("line add name=\"Admin\" addresses=3001", reply, sizeof reply), 0) << reply;
+        for (const char* line :
+             {"line add name=\"Admin\" addresses=3001", "line add name=\"Desk\" addresses=3002"})
+            ASSERT_EQ(tapisim_command(line, reply, sizeof reply), 0) << reply;
         tapisim_set_dial_steps(1); // the caller's telephone dials before the port rings
         writeKey("Configuration\\Defaults", "Voice Server Name", "127.0.0.1");
         writeNumber("Configuration\\Defaults", "Voice Server Port", hub_->Port());
@@ -238,6 +241,53 @@ TEST_P(VoiceForm, ARecordingCallRingsThePortFromTheAdministratorsTelephoneAndFre
     feeder.join();
     EXPECT_FALSE(open(form));
     EXPECT_EQ(asked(), std::vector<std::string>{});
+}
+
+TEST_P(VoiceForm, AHaldenHostConfirmsATelephoneOnceByAHangUpAndClosingTheConfirmationAbandons) {
+    writeKey("Configuration\\Version", "Version", "Halden");
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    TSQRConfigEditor& editor = form->Editor();
+    clickTab(*form->InQueueMessagePageControl, "Phrases");
+    // Runs `step` on the loop once the confirmation is awaited (the click waits for it).
+    std::function<void()> whenAwaited;
+    const auto onConfirmation = [&](std::function<void()> step) {
+        whenAwaited = [&, step] {
+            if (editor.LoginConfirmationPending() && form->HaldenForm->isVisible())
+                step();
+            else
+                loop_.postDelayed(5, whenAwaited);
+        };
+        loop_.post(whenAwaited);
+    };
+
+    // Closing the confirmation abandons the connect.
+    form->PhrasesLocalDevices->setCurrentText("3002");
+    onConfirmation([&] {
+        platform::ui::saveScreenshot(*form->HaldenForm, "voice_form_login_confirmation");
+        form->HaldenForm->reject();
+    });
+    form->ConnectPhraseBtn->click();
+    EXPECT_FALSE(form->HaldenForm->isVisible());
+    EXPECT_FALSE(editor.PhraseHoldsCall());
+    EXPECT_TRUE(editor.ConfirmedDevices().empty());
+    EXPECT_EQ(form->Phrase_Status_Label->text(), "Ready");
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+
+    // A hang-up on the telephone confirms it, and the port is rung.
+    form->PhrasesLocalDevices->setCurrentText("3001");
+    onConfirmation([&] {
+        CTLineEventRecord r{};
+        r.ET = DEVT_ONHOOK;
+        editor.CTLineEvent(&r);
+    });
+    form->ConnectPhraseBtn->click();
+    EXPECT_EQ(editor.ConfirmedDevices(), std::vector<std::string>{"3001"});
+    EXPECT_TRUE(editor.PhraseHoldsCall());
+    EXPECT_EQ(form->Phrase_Status_Label->text(), "Connecting");
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    form->CancelButton->click();
+    EXPECT_FALSE(open(form));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VoiceForm, ::testing::Values(Engine::SQLite), engineName);

@@ -42,6 +42,8 @@ public:
     virtual void ShowPage(int page, const std::string& control) = 0;
     // The "Connect" dialog ("Please pickup your handset.") shown or hidden.
     virtual void ShowOutgoingCall(bool shown) = 0;
+    // The "Login Confirmation" dialog of a Halden host shown or hidden.
+    virtual void ShowLoginConfirmation(bool shown) = 0;
 };
 
 // The CT events queued for the main thread, under their own lock.
@@ -126,6 +128,15 @@ public:
     void ConnectMessageBtnClick();
     // "&Cancel" of the "Connect" dialog.
     void OutgoingCallCancel();
+    // A Halden host confirms a telephone's login by a hang-up on it: the confirmation awaited by
+    // the Messages page (else the Phrases page); closing its dialog ends it unconfirmed.
+    bool LoginConfirmationPending() const {
+        return messageConfirmation_.Pending || phraseConfirmation_.Pending;
+    }
+    void LoginConfirmationClosed();
+    // The Messages page's device changed: its confirmation is awaited afresh.
+    void MessagesLocalDevicesChange() { messageConfirmation_.Result = -1; }
+    const std::vector<std::string>& ConfirmedDevices() const { return confirmedDevices_; }
     // The client's notification.
     void VPSClientEvent(int32_t event);
     // The CT driver's callbacks and the main thread's handling of the oldest queued event.
@@ -171,6 +182,12 @@ private:
     TMessage message_; // Flag1 open, Flag2 new, Flag3 changed
     bool phraseHoldsCall_ = false, messageHoldsCall_ = false;
     int voiceState_ = 0;
+    struct TLoginConfirmation {
+        bool Pending = false;
+        int Result = -1; // -1 waiting, 0 confirmed, 1 cancelled
+    };
+    TLoginConfirmation phraseConfirmation_, messageConfirmation_;
+    bool halden() const;
 
     std::unique_ptr<console::TTSAPI> tsapi_;
     bool ctLoginConfirmed_ = false, voiceAvailable_ = false;

@@ -54,11 +54,14 @@ public:
     // The "Connect" dialog.
     QDialog* OutGoingCallForm;
     QPushButton* OutGoingCancelButton;
+    // The "Login Confirmation" dialog of a Halden host.
+    QDialog* HaldenForm;
 
 private:
     void ShowVoiceStatus(int state) override;
     void ShowPage(int page, const std::string& control) override;
     void ShowOutgoingCall(bool shown) override;
+    void ShowLoginConfirmation(bool shown) override;
     QWidget* buildGeneral();
     QWidget* buildPhrases();
     QWidget* buildMessages();
