@@ -114,12 +114,7 @@ protected:
 };
 
 std::string StorePhrase(int32_t invoke, const std::string& device, const std::string& description) {
-    TRecordWriter w(104);
-    w.i32(0, 10);
-    w.i32(4, invoke);
-    w.text(12, 41, 40, device);
-    w.text(53, 51, 50, description);
-    return w.take();
+    return EncodeVPStorePhraseRequest(invoke, device, description);
 }
 
 std::string DeviceAndRef(int32_t code, int32_t invoke, const std::string& device, const std::string& ref) {
@@ -132,11 +127,7 @@ std::string DeviceAndRef(int32_t code, int32_t invoke, const std::string& device
 }
 
 std::string RefOnly(int32_t code, int32_t invoke, const std::string& ref) {
-    TRecordWriter w(24);
-    w.i32(0, code);
-    w.i32(4, invoke);
-    w.text(12, 10, 9, ref);
-    return w.take();
+    return EncodeVPReferenceRequest(static_cast<TVPRequestCode>(code), invoke, ref);
 }
 
 // Record, store, load, play, clear, delete: the recording becomes "<6 digits>.wav" of the user
@@ -275,15 +266,7 @@ void AddPhrase(TDBInfo& d, const std::string& folder, const std::string& name, b
 
 std::string StoreMessage(int32_t invoke, const std::string& ref, int32_t type, const std::string& start,
                          const std::string& end) {
-    TRecordWriter w(100);
-    w.i32(0, 16);
-    w.i32(4, invoke);
-    w.text(12, 10, 9, ref);
-    w.text(22, 51, 50, "Queue");
-    w.i32(76, type);
-    w.text(80, 10, 9, start);
-    w.text(90, 10, 9, end);
-    return w.take();
+    return EncodeVPStoreMessageRequest(invoke, ref, "Queue", type, start, end);
 }
 
 std::string PlayMessage(int32_t invoke, const std::string& ref, int32_t data) {
@@ -422,16 +405,7 @@ TEST_F(VPVoiceRequestTest, AMessageForARingingCallWaitsForItsConnection) {
 }
 
 std::string StoreScript(int32_t invoke, const std::string& ref, const std::vector<std::string>& lines) {
-    const std::string data = EncodeVPLineData(lines);
-    TRecordWriter w(340);
-    w.i32(0, 23);
-    w.i32(4, invoke);
-    w.text(12, 51, 50, "Menu");
-    w.text(63, 10, 9, ref);
-    w.text(73, 256, 255, "C:\\elsewhere\\");
-    w.i32(332, static_cast<int32_t>(data.size()));
-    w.i32(336, static_cast<int32_t>(lines.size()));
-    return w.take() + data;
+    return EncodeVPStoreScriptRequest(invoke, "Menu", ref, "C:\\elsewhere\\", lines);
 }
 
 // The script files anywhere under `root`, whatever the case of their extension.

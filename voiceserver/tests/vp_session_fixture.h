@@ -18,6 +18,7 @@
 #include "serverlink/records/record_writer.h"
 #include "serverlink/tcp_client.h"
 #include "voiceserver/data/voice_database.h"
+#include "voiceserver/protocol/vp_protocol.h"
 
 namespace voicehub_testing {
 
@@ -35,11 +36,7 @@ inline std::string Request(int32_t code, int32_t invoke, size_t size = 12, const
 }
 
 inline std::string RegisterRequest(int32_t invoke, const std::string& name) {
-    TRecordWriter w(64);
-    w.i32(0, 1);
-    w.i32(4, invoke);
-    w.text(12, 51, 50, name);
-    return w.take();
+    return EncodeVPRegisterRequest(invoke, name);
 }
 
 // One received record, as far as these tests read it.

@@ -13,6 +13,7 @@
 #include "admin/ccconfigu_form.h"
 #include "admin/main_form.h"
 #include "admin/pagingmsgu_form.h"
+#include "admin/sqr_config_form.h"
 #include "admin/ui_messages.h"
 #include "admin/velldapu_form.h"
 #include "platform/db.h"
@@ -62,6 +63,7 @@ int run(AdminApplication& app, platform::ui::SingleInstance* instance) {
     admin::AddEditorViews(*form, context);
     admin::AddLDAPSyncView(*form, context);
     admin::AddPagingMsgView(*form, context);
+    admin::AddVoiceView(*form, context);
     // For the start test: the window's caption, whether it opened locked, and each raise.
     const char* stateFile = std::getenv("QDXCONFIG_STATE_FILE");
     instance->onRaise = [&form, stateFile] {

@@ -158,7 +158,10 @@ TVPRecordClass classOf(TVPReplyCode code) {
     case TVPReplyCode::Confirmation:
     case TVPReplyCode::PortAllocated:
     case TVPReplyCode::Failure:
+    case TVPReplyCode::Registration:
     case TVPReplyCode::Session:
+    case TVPReplyCode::ScriptRef:
+    case TVPReplyCode::ScriptDirectory:
         return TVPRecordClass::Reply;
     default:
         return TVPRecordClass::Event;
@@ -267,6 +270,8 @@ const char* VPWalkEndName(TVPWalkEnd end) {
         return "UnknownCode";
     case TVPWalkEnd::BadLineData:
         return "BadLineData";
+    case TVPWalkEnd::WrongClass:
+        return "WrongClass";
     }
     return "";
 }
@@ -399,7 +404,7 @@ std::string EncodeVPPortEvent(TVPReplyCode code, int32_t invokeId, std::string_v
 }
 
 std::string EncodeVPReferenceEvent(TVPReplyCode code, int32_t invokeId, std::string_view reference) {
-    TRecordWriter w = head(24, code, invokeId, TVPRecordClass::Event);
+    TRecordWriter w = head(24, code, invokeId, classOf(code));
     w.text(12, kRefRoom, kVPReferenceLen, reference);
     return w.take();
 }
@@ -429,7 +434,7 @@ std::string EncodeVPRecordStopped(int32_t invokeId, int32_t value) {
 }
 
 std::string EncodeVPScriptDirectory(int32_t invokeId, std::string_view directory) {
-    TRecordWriter w = head(268, TVPReplyCode::ScriptDirectory, invokeId, TVPRecordClass::Event);
+    TRecordWriter w = head(268, TVPReplyCode::ScriptDirectory, invokeId, TVPRecordClass::Reply);
     w.text(12, kVPDirectoryLen + 1, kVPDirectoryLen, directory);
     return w.take();
 }
@@ -471,6 +476,284 @@ std::string EncodeVPPortService(int32_t invokeId, bool inService, std::string_vi
     device(w, d);
     w.u8(53, inService ? 'Y' : 'N');
     return w.take();
+}
+
+namespace {
+
+TRecordWriter requestHead(size_t size, TVPRequestCode code, int32_t invokeId) {
+    TRecordWriter w(size);
+    w.i32(0, static_cast<int32_t>(code));
+    w.i32(4, invokeId);
+    w.i32(8, static_cast<int32_t>(TVPRecordClass::Request));
+    return w;
+}
+
+void refField(TRecordWriter& w, size_t off, std::string_view r) {
+    w.text(off, kRefRoom, kVPReferenceLen, r);
+}
+
+struct TReplyRow {
+    TVPReplyCode Code;
+    size_t Size;
+};
+using R = TVPReplyCode;
+constexpr TReplyRow kReplies[] = {
+    {R::PingReply, 48},      {R::Confirmation, 12},   {R::PortAllocated, 56},
+    {R::Failure, 16},        {R::Registration, 16},   {R::Session, 16},
+    {R::Phrase, 76},         {R::PhrasePlaying, 64},  {R::PhraseRecording, 64},
+    {R::PhraseStored, 64},   {R::PhraseStopped, 64},  {R::Message, 100},
+    {R::MessagePlaying, 64}, {R::MessageStored, 24},  {R::MessageStopped, 64},
+    {R::RecordStopped, 16},  {R::ScriptRef, 24},      {R::ScriptDirectory, 268},
+    {R::ScriptPlaying, 64},  {R::ScriptOutcome, 120}, {R::ScriptStored, 24},
+    {R::PortDevice, 56},     {R::PhraseDeleted, 24},  {R::MessageDeleted, 24},
+    {R::ScriptDeleted, 24},  {R::ScriptError, 68},    {R::Script, kStoreScriptHead},
+    {R::PortService, 64},
+};
+
+// The fields after the header, by code.
+void decodeReply(const TRecordReader& r, TVPReply& q) {
+    auto device = [&] { r.text(12, kDeviceRoom, kVPPortDeviceLen, q.PortDevice); };
+    auto refAt = [&](size_t off, std::string& out) { r.text(off, kRefRoom, kVPReferenceLen, out); };
+    switch (static_cast<TVPReplyCode>(q.Code)) {
+    case R::PingReply:
+        r.text(12, 33, kVPAddressLen, q.PingAddress);
+        q.PingPort = r.u16(46);
+        break;
+    case R::Failure:
+    case R::Registration:
+    case R::Session:
+    case R::RecordStopped:
+        q.Value = r.i32(12);
+        break;
+    case R::PortAllocated:
+    case R::PortDevice:
+        device();
+        break;
+    case R::Phrase:
+        refAt(12, q.PhraseRef);
+        r.text(22, kDescriptionRoom, kVPDescriptionLen, q.Description);
+        break;
+    case R::PhrasePlaying:
+    case R::PhraseRecording:
+    case R::PhraseStored:
+    case R::PhraseStopped:
+        device();
+        refAt(53, q.PhraseRef);
+        break;
+    case R::Message:
+        refAt(12, q.MessageRef);
+        r.text(22, kDescriptionRoom, kVPDescriptionLen, q.Description);
+        q.MessageType = r.i32(76);
+        refAt(80, q.StartPhraseRef);
+        refAt(90, q.EndPhraseRef);
+        break;
+    case R::MessagePlaying:
+    case R::MessageStopped:
+        device();
+        refAt(53, q.MessageRef);
+        break;
+    case R::MessageStored:
+    case R::MessageDeleted:
+        refAt(12, q.MessageRef);
+        break;
+    case R::ScriptRef:
+    case R::ScriptStored:
+    case R::ScriptDeleted:
+        refAt(12, q.ScriptRef);
+        break;
+    case R::PhraseDeleted:
+        refAt(12, q.PhraseRef);
+        break;
+    case R::ScriptDirectory:
+        r.text(12, kVPDirectoryLen + 1, kVPDirectoryLen, q.Directory);
+        break;
+    case R::ScriptPlaying:
+        device();
+        refAt(53, q.ScriptRef);
+        break;
+    case R::ScriptOutcome:
+        device();
+        refAt(53, q.ScriptRef);
+        q.Outcome = r.i32(64);
+        q.NoPackets = r.i32(68);
+        r.text(72, kDeviceRoom, kVPPortDeviceLen, q.Destination);
+        break;
+    case R::ScriptError:
+        device();
+        refAt(53, q.ScriptRef);
+        q.Value = r.i32(64);
+        break;
+    case R::Script:
+        refAt(12, q.ScriptRef);
+        r.text(22, kDescriptionRoom, kVPDescriptionLen, q.Description);
+        r.text(73, kVPDirectoryLen + 1, kVPDirectoryLen, q.Directory);
+        break;
+    case R::PortService:
+        device();
+        r.text(53, 1, 1, q.ServiceFlag);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+std::string EncodeVPRegisterRequest(int32_t invokeId, std::string_view clientName) {
+    TRecordWriter w = requestHead(64, C::VPRegisterRequest, invokeId);
+    w.text(12, kVPClientNameLen + 1, kVPClientNameLen, clientName);
+    return w.take();
+}
+
+std::string EncodeVPHeadRequest(TVPRequestCode code, int32_t invokeId) {
+    return requestHead(kVPHeaderSize, code, invokeId).take();
+}
+
+std::string EncodeVPPortRequest(TVPRequestCode code, int32_t invokeId, std::string_view d) {
+    TRecordWriter w = requestHead(56, code, invokeId);
+    device(w, d);
+    return w.take();
+}
+
+std::string EncodeVPLoadPhraseRequest(int32_t invokeId, std::string_view d, std::string_view phraseRef) {
+    TRecordWriter w = requestHead(64, C::VPLoadPhraseRequest, invokeId);
+    device(w, d);
+    refField(w, 53, phraseRef);
+    return w.take();
+}
+
+std::string EncodeVPStorePhraseRequest(int32_t invokeId, std::string_view d, std::string_view description) {
+    TRecordWriter w = requestHead(104, C::VPStorePhraseRequest, invokeId);
+    device(w, d);
+    w.text(53, kDescriptionRoom, kVPDescriptionLen, description);
+    return w.take();
+}
+
+std::string EncodeVPStoreMessageRequest(int32_t invokeId, std::string_view messageRef,
+                                        std::string_view description, int32_t messageType,
+                                        std::string_view startPhrase, std::string_view endPhrase) {
+    TRecordWriter w = requestHead(100, C::VPStoreMessageRequest, invokeId);
+    refField(w, 12, messageRef);
+    w.text(22, kDescriptionRoom, kVPDescriptionLen, description);
+    w.i32(76, messageType);
+    refField(w, 80, startPhrase);
+    refField(w, 90, endPhrase);
+    return w.take();
+}
+
+std::string EncodeVPPlayTestMessageRequest(int32_t invokeId, std::string_view d, std::string_view startPhrase,
+                                           std::string_view endPhrase, int32_t messageType,
+                                           int32_t testValue) {
+    TRecordWriter w = requestHead(84, C::VPPlayTestMessageRequest, invokeId);
+    device(w, d);
+    refField(w, 53, startPhrase);
+    refField(w, 63, endPhrase);
+    w.i32(76, messageType);
+    w.i32(80, testValue);
+    return w.take();
+}
+
+std::string EncodeVPStoreScriptRequest(int32_t invokeId, std::string_view description,
+                                       std::string_view scriptRef, std::string_view directory,
+                                       const std::vector<std::string>& lines) {
+    const std::string data = EncodeVPLineData(lines);
+    TRecordWriter w = requestHead(kStoreScriptHead, C::VPStoreScriptRequest, invokeId);
+    w.text(12, kDescriptionRoom, kVPDescriptionLen, description);
+    refField(w, 63, scriptRef);
+    w.text(73, kVPDirectoryLen + 1, kVPDirectoryLen, directory);
+    w.i32(kLineBytesAt, static_cast<int32_t>(data.size()));
+    w.i32(kLineCountAt, static_cast<int32_t>(lines.size()));
+    w.appendBytes(data);
+    return w.take();
+}
+
+std::string EncodeVPReferenceRequest(TVPRequestCode code, int32_t invokeId, std::string_view reference) {
+    TRecordWriter w = requestHead(24, code, invokeId);
+    refField(w, 12, reference);
+    return w.take();
+}
+
+size_t VPReplySize(int32_t code) {
+    for (const TReplyRow& r : kReplies)
+        if (static_cast<int32_t>(r.Code) == code)
+            return r.Size;
+    return 0;
+}
+
+TVPRecordClass VPReplyClass(int32_t code) {
+    return classOf(static_cast<TVPReplyCode>(code));
+}
+
+TVPReplyWalk WalkVPReplies(std::string_view payload) {
+    TVPReplyWalk walk;
+    const TRecordReader all(payload);
+    size_t at = 0;
+    while (at < payload.size()) {
+        const size_t left = payload.size() - at;
+        if (left < kVPHeaderSize) {
+            walk.End = TVPWalkEnd::ShortTail;
+            break;
+        }
+        const int32_t code = all.i32(at);
+        size_t size = VPReplySize(code);
+        if (size == 0) {
+            walk.End = TVPWalkEnd::UnknownCode;
+            break;
+        }
+        if (size > left) {
+            walk.End = TVPWalkEnd::Truncated;
+            break;
+        }
+        const int32_t cls = all.i32(at + 8);
+        size_t dataAt = 0;
+        int32_t lineCount = 0;
+        if (code == static_cast<int32_t>(R::ScriptOutcome)) {
+            if (cls != static_cast<int32_t>(TVPRecordClass::Event)) {
+                walk.End = TVPWalkEnd::WrongClass;
+                break;
+            }
+            const int32_t n = all.i32(at + 116);
+            if (n < 0 || static_cast<size_t>(n) > left - size) {
+                walk.End = TVPWalkEnd::Truncated;
+                break;
+            }
+            dataAt = size;
+            size += static_cast<size_t>(n);
+        } else if (code == static_cast<int32_t>(R::Script)) {
+            const int32_t n = all.i32(at + kLineBytesAt);
+            lineCount = all.i32(at + kLineCountAt);
+            if (n < 0 || lineCount < 0) {
+                walk.End = TVPWalkEnd::BadLineData;
+                break;
+            }
+            if (static_cast<size_t>(n) > left - size) {
+                walk.End = TVPWalkEnd::Truncated;
+                break;
+            }
+            dataAt = size;
+            size += static_cast<size_t>(n);
+        }
+        const TRecordReader rec = all.sub(at, size);
+        TVPReply q;
+        q.Code = code;
+        q.InvokeID = rec.i32(4);
+        q.RecordClass = cls;
+        q.Offset = at;
+        q.Size = size;
+        decodeReply(rec, q);
+        if (code == static_cast<int32_t>(R::ScriptOutcome)) {
+            q.DataOffset = at + dataAt;
+            q.DataSize = size - dataAt;
+        } else if (code == static_cast<int32_t>(R::Script) &&
+                   !ReadVPLineData(payload.substr(at + dataAt, size - dataAt), lineCount, q.ScriptLines)) {
+            walk.End = TVPWalkEnd::BadLineData;
+            break;
+        }
+        walk.Records.push_back(std::move(q));
+        at += size;
+        walk.Consumed = at;
+    }
+    return walk;
 }
 
 } // namespace voiceserver

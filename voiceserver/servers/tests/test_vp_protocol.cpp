@@ -179,3 +179,99 @@ TEST(VPProtocol, CallDataPacketsAreCheckedCountedAndSentWithTheOutcome) {
 }
 
 } // namespace
+
+// The client's encoders and the server's walk share one layout, and the server's encoders and the
+// client's walk another: every field comes back where it was put.
+TEST(VPProtocol, ClientRequestsAndServerRecordsReadBackThroughTheOtherSidesWalk) {
+    using C = TVPRequestCode;
+    const std::string requests =
+        EncodeVPRegisterRequest(1, "Vel Administrator") + EncodeVPHeadRequest(C::VPPortAllocRequest, 2) +
+        EncodeVPPortRequest(C::VPPortFreeRequest, 3, "V1") + EncodeVPLoadPhraseRequest(4, "V2", "PHR000001") +
+        EncodeVPStorePhraseRequest(5, "V1", std::string(60, 'd')) +
+        EncodeVPStoreMessageRequest(6, "MSG000002", "Queue", 3, "PHR1", "PHR2") +
+        EncodeVPPlayTestMessageRequest(7, "V1", "PHR3", "PHR4", 2, 45) +
+        EncodeVPStoreScriptRequest(8, "Menu", "SCR000003", "/s", {"[END]", "", "x"}) +
+        EncodeVPReferenceRequest(C::VPDeleteScriptRequest, 9, "SCR000003");
+    const TVPWalk in = WalkVPPayload(requests);
+    EXPECT_EQ(in.End, TVPWalkEnd::Complete);
+    ASSERT_EQ(in.Requests.size(), 9u);
+    for (size_t i = 0; i < in.Requests.size(); ++i)
+        EXPECT_EQ(in.Requests[i].InvokeID, static_cast<int32_t>(i + 1));
+    EXPECT_EQ(in.Requests[0].ClientName, "Vel Administrator");
+    EXPECT_EQ(in.Requests[1].Kind, TVPRequestKind::VPCRE_PORT_ALLOCATION);
+    EXPECT_EQ(in.Requests[2].PortDevice, "V1");
+    EXPECT_EQ(in.Requests[3].PhraseRef, "PHR000001");
+    EXPECT_EQ(in.Requests[4].Description, std::string(50, 'd'));
+    EXPECT_EQ(in.Requests[5].MessageType, 3);
+    EXPECT_EQ(in.Requests[5].EndPhraseRef, "PHR2");
+    EXPECT_EQ(in.Requests[6].MessageData, 45);
+    EXPECT_EQ(in.Requests[6].StartPhraseRef, "PHR3");
+    EXPECT_EQ(in.Requests[7].ScriptLines, (std::vector<std::string>{"[END]", "x"}));
+    EXPECT_EQ(in.Requests[7].Directory, "/s");
+    EXPECT_EQ(in.Requests[8].ScriptRef, "SCR000003");
+
+    const std::string records =
+        EncodeVPConfirmation(1) + EncodeVPPortDeviceRecord(TVPReplyCode::PortAllocated, 2, "V2") +
+        EncodeVPReferenceEvent(TVPReplyCode::ScriptRef, 3, "SCR000004") +
+        EncodeVPScriptDirectory(4, "/scripts") + EncodeVPMessage(5, "MSG000001", "Hold", 2, "PHR5", "PHR6") +
+        EncodeVPScriptOutcome(6, "V1", "SCR000001", TScriptOutcome::SOC_TRANSFER_QUEUE, "QUE1",
+                              {{"CLI", "0123"}}, 9) +
+        EncodeVPScript(7, "SCR000002", "Menu", "/s", {"A", "BC"}) + EncodeVPPortService(8, false, "3001");
+    const TVPReplyWalk out = WalkVPReplies(records);
+    EXPECT_EQ(out.End, TVPWalkEnd::Complete);
+    EXPECT_EQ(out.Consumed, records.size());
+    ASSERT_EQ(out.Records.size(), 8u);
+    for (const TVPReply& r : out.Records)
+        EXPECT_EQ(r.RecordClass, static_cast<int32_t>(VPReplyClass(r.Code))) << r.Code;
+    EXPECT_EQ(out.Records[2].RecordClass, 1); // 116 and 117 are replies
+    EXPECT_EQ(out.Records[3].RecordClass, 1);
+    EXPECT_EQ(out.Records[1].PortDevice, "V2");
+    EXPECT_EQ(out.Records[2].ScriptRef, "SCR000004");
+    EXPECT_EQ(out.Records[3].Directory, "/scripts");
+    EXPECT_EQ(out.Records[4].StartPhraseRef, "PHR5");
+    EXPECT_EQ(out.Records[4].MessageType, 2);
+    EXPECT_EQ(out.Records[5].Outcome, 3);
+    EXPECT_EQ(out.Records[5].NoPackets, 1);
+    EXPECT_EQ(out.Records[5].Destination, "QUE1");
+    EXPECT_EQ(records.substr(out.Records[5].DataOffset, out.Records[5].DataSize), std::string("CLI\0"
+                                                                                              "0123\0",
+                                                                                              9));
+    EXPECT_EQ(out.Records[6].ScriptLines, (std::vector<std::string>{"A", "BC"}));
+    EXPECT_EQ(out.Records[7].ServiceFlag, "N");
+    EXPECT_EQ(out.Records[7].PortDevice, "3001");
+}
+
+// The reply walk never reads past its payload and ends at what it cannot trust.
+TEST(VPProtocol, TheReplyWalkStopsAtCutRecordsUnknownCodesAndUntrustedSizes) {
+    const std::string confirm = EncodeVPConfirmation(1), phrase = EncodeVPPhrase(2, "PHR000001", "Hello");
+    std::string outcomeAsReply = EncodeVPScriptOutcome(3, "V1", "S", TScriptOutcome::SOC_STOPPED, "", {}, 0);
+    outcomeAsReply[8] = 1;
+    std::string hugeScript = EncodeVPScript(4, "SCR1", "d", "/", {"A"});
+    hugeScript[332] = 100; // more line data than the payload holds
+    std::string negativeCount = EncodeVPScript(4, "SCR1", "d", "/", {"A"});
+    negativeCount.replace(336, 4, std::string("\xff\xff\xff\xff", 4));
+    const struct Case {
+        const char* what;
+        std::string payload;
+        size_t records;
+        TVPWalkEnd end;
+    } cases[] = {
+        {"two records", confirm + phrase, 2, TVPWalkEnd::Complete},
+        {"a cut phrase", confirm + phrase.substr(0, 40), 1, TVPWalkEnd::Truncated},
+        {"a short tail", confirm + confirm.substr(0, 8), 1, TVPWalkEnd::ShortTail},
+        {"an unknown code first", RawRequest(77, 1, 12) + confirm, 0, TVPWalkEnd::UnknownCode},
+        {"an unknown code after a known one", confirm + RawRequest(99, 1, 76) + phrase, 1,
+         TVPWalkEnd::UnknownCode},
+        {"a script outcome as a reply", outcomeAsReply + confirm, 0, TVPWalkEnd::WrongClass},
+        {"line data past the end", hugeScript, 0, TVPWalkEnd::Truncated},
+        {"a negative line count", negativeCount, 0, TVPWalkEnd::BadLineData},
+        {"a script without lines", EncodeVPScript(5, "SCR1", "d", "/", {}), 1, TVPWalkEnd::Complete},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TVPReplyWalk w = WalkVPReplies(c.payload);
+        EXPECT_EQ(w.Records.size(), c.records);
+        EXPECT_EQ(w.End, c.end) << VPWalkEndName(w.End);
+        EXPECT_LE(w.Consumed, c.payload.size());
+    }
+}

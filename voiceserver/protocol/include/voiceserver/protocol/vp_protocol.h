@@ -7,7 +7,12 @@
 // reader. It never reads past the payload and stops at the first record it cannot trust: an
 // unknown code (its size is unknown, so nothing after it can be found), a record that runs past
 // the end, or line data whose counts and lengths do not fit. The Encode functions build the
-// server's replies and events. Pure functions, thread safe.
+// server's replies and events.
+//
+// The client side lives here too, so both ends share one layout: the EncodeVP...Request functions
+// build the client's requests, and WalkVPReplies cuts a received payload into the server's
+// replies and events by the same rules (bounded by the bytes left, ended by an unknown code).
+// Pure functions, thread safe.
 #pragma once
 
 #include <cstddef>
@@ -106,6 +111,7 @@ enum class TVPReplyCode : int32_t {
     Confirmation = 100,
     PortAllocated = 101,
     Failure = 102,
+    Registration = 103,
     Session = 104,
     Phrase = 105,
     PhrasePlaying = 106,
@@ -126,6 +132,7 @@ enum class TVPReplyCode : int32_t {
     PhraseDeleted = 122,
     MessageDeleted = 123,
     ScriptDeleted = 124,
+    ScriptError = 125,
     Script = 126,
     PortService = 150,
 };
@@ -210,6 +217,7 @@ enum class TVPWalkEnd : uint8_t {
     Truncated,   // a record runs past the end of the payload
     UnknownCode, // a code that is no request
     BadLineData, // store-script counts or lengths that do not fit
+    WrongClass,  // a script outcome (119) that is no event: its size cannot be trusted
 };
 const char* VPWalkEndName(TVPWalkEnd end);
 
@@ -256,5 +264,64 @@ std::string EncodeVPScriptOutcome(int32_t invokeId, std::string_view device, std
 std::string EncodeVPScript(int32_t invokeId, std::string_view scriptRef, std::string_view description,
                            std::string_view directory, const std::vector<std::string>& lines);
 std::string EncodeVPPortService(int32_t invokeId, bool inService, std::string_view device);
+
+// The client's requests, each one whole record of its fixed size (the store-script request: its
+// head and line data). Texts longer than their field are cut.
+std::string EncodeVPRegisterRequest(int32_t invokeId, std::string_view clientName);
+// 2, 3, 5, 12, 19, 20 and 28: the header alone.
+std::string EncodeVPHeadRequest(TVPRequestCode code, int32_t invokeId);
+// 4, 7, 8, 9, 11 and 15: a port device alone.
+std::string EncodeVPPortRequest(TVPRequestCode code, int32_t invokeId, std::string_view device);
+std::string EncodeVPLoadPhraseRequest(int32_t invokeId, std::string_view device, std::string_view phraseRef);
+std::string EncodeVPStorePhraseRequest(int32_t invokeId, std::string_view device,
+                                       std::string_view description);
+std::string EncodeVPStoreMessageRequest(int32_t invokeId, std::string_view messageRef,
+                                        std::string_view description, int32_t messageType,
+                                        std::string_view startPhrase, std::string_view endPhrase);
+std::string EncodeVPPlayTestMessageRequest(int32_t invokeId, std::string_view device,
+                                           std::string_view startPhrase, std::string_view endPhrase,
+                                           int32_t messageType, int32_t testValue);
+std::string EncodeVPStoreScriptRequest(int32_t invokeId, std::string_view description,
+                                       std::string_view scriptRef, std::string_view directory,
+                                       const std::vector<std::string>& lines);
+// 25, 26 and 27: a reference alone.
+std::string EncodeVPReferenceRequest(TVPRequestCode code, int32_t invokeId, std::string_view reference);
+
+// The fixed size of a reply or event code (the head of 119 and 126), 0 for an unknown code.
+size_t VPReplySize(int32_t code);
+// The class a reply or event of this code carries: Reply for 0, 100 to 104, 116 and 117, else Event.
+TVPRecordClass VPReplyClass(int32_t code);
+
+// One reply or event as the walk found it. Fields the code does not carry stay empty.
+struct TVPReply {
+    int32_t Code = 0;
+    int32_t InvokeID = 0;
+    int32_t RecordClass = 0;
+    size_t Offset = 0;      // in the payload
+    size_t Size = 0;        // the whole record
+    int32_t Value = 0;      // 102 and 125 the reason, 103 and 104 the state, 115 the value
+    std::string PortDevice; // the port, or the device text of 121 and 150
+    std::string PhraseRef, MessageRef, ScriptRef;
+    std::string Description, StartPhraseRef, EndPhraseRef;
+    int32_t MessageType = 0;
+    std::string Directory;
+    int32_t Outcome = 0, NoPackets = 0;   // 119
+    std::string Destination;              // 119
+    size_t DataOffset = 0, DataSize = 0;  // 119: the trailing data, in the payload
+    std::vector<std::string> ScriptLines; // 126: lines with text only
+    std::string ServiceFlag;              // 150: "Y" or "N"
+    std::string PingAddress;              // 0
+    uint16_t PingPort = 0;
+};
+
+struct TVPReplyWalk {
+    std::vector<TVPReply> Records; // every record walked, of any class, in payload order
+    size_t Consumed = 0;
+    TVPWalkEnd End = TVPWalkEnd::Complete;
+};
+
+// Never reads past the payload; stops at a record that runs past its end, an unknown code, line
+// data that does not fit, or a script outcome of the wrong class.
+TVPReplyWalk WalkVPReplies(std::string_view payload);
 
 } // namespace voiceserver

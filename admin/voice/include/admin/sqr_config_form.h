@@ -1,0 +1,77 @@
+// The voice configuration editor's view: the eight pages and the buttons over its controller
+// (sqr_config.h), hosted by the main window as the "&Voice Plexa..." view, and the "Connect"
+// dialog shown while the administrator's telephone rings. It moves values between the controls
+// and the controller and asks it for every decision. See docs/admin.md "The voice editor". Main
+// thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "admin/main_form.h"
+#include "admin/sqr_config.h"
+
+class QComboBox;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace platform::ui {
+class PageControl;
+}
+
+namespace admin {
+
+class TSQRConfigForm final : public TAdminView, private TSQRConfigView {
+public:
+    TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& main);
+    ~TSQRConfigForm() override;
+
+    QWidget& Panel() override { return *ConfigPanel; }
+    std::string Caption() const override { return editor_.Caption(); }
+    bool FormInitialise() override;
+    void Leave() override { CancelButtonClick(); }
+
+    TSQRConfigEditor& Editor() { return editor_; }
+    void CloseButtonClick();
+    void CancelButtonClick();
+
+    // The controls, by their names in the form.
+    QWidget* ConfigPanel;
+    platform::ui::PageControl* InQueueMessagePageControl;
+    QPushButton *CloseButton, *CancelButton, *HelpButton;
+    // General page.
+    QGroupBox *VoiceQLocGroupBox, *GroupBox8, *GroupBox9;
+    QComboBox *VoiceQueueLocationList, *IQP_ThresholdOverideMessageList;
+    QPushButton* GeneralUpdateBtn;
+    // Phrases and Messages pages.
+    QLabel *Phrase_Status_Label, *Message_Status_Label;
+    QComboBox *PhrasesLocalDevices, *MessagesLocalDevices, *PhraseTypeComboBox;
+    QPushButton *ConnectPhraseBtn, *PlayPhraseBtn, *StopPhraseBtn, *RecordPhraseBtn, *NewPhraseBtn;
+    QPushButton *ConnectMessageBtn, *PlayMessageBtn, *StopMessageBtn, *NewMessageBtn;
+    // The "Connect" dialog.
+    QDialog* OutGoingCallForm;
+    QPushButton* OutGoingCancelButton;
+    // The "Login Confirmation" dialog of a Halden host.
+    QDialog* HaldenForm;
+
+private:
+    void ShowVoiceStatus(int state) override;
+    void ShowPage(int page, const std::string& control) override;
+    void ShowOutgoingCall(bool shown) override;
+    void ShowLoginConfirmation(bool shown) override;
+    QWidget* buildGeneral();
+    QWidget* buildPhrases();
+    QWidget* buildMessages();
+    void close();
+
+    TQdxConfigurationForm& main_;
+    TSQRConfigEditor editor_;
+};
+
+// Gives the main window the maker of the voice configuration's view.
+void AddVoiceView(TQdxConfigurationForm& main, TAdminContext& context);
+
+} // namespace admin

@@ -1,0 +1,296 @@
+// The voice configuration's view, opened from the main window's menu against the voicehub program
+// and the CT driver on the simulated switch of this test program, driven through its widgets
+// offscreen with the boxes answered by ScriptedAnswers; a screenshot of each page.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "../../editors/tests/acd_editor_fixture.h"
+#include "../../editors/tests/editor_form_fixture.h"
+#include "admin/sqr_config_form.h"
+#include "console/ctbinding/tsapi.h"
+#include "platform/tapi_control.h"
+#include "platform/ui_controls.h"
+#include "platform/ui_loop.h"
+#include "platform/ui_message_box.h"
+#include "platform/ui_screenshot.h"
+#include "voicehub_kit.h"
+
+namespace admin::testing {
+namespace {
+
+using platform::ui::ModalResult;
+
+constexpr const char* kNoPhoneLines =
+    "Unable to connect phone lines, Voice processing will not be available.";
+
+// The configuration databases of the editors' site, the voicehub program (one for the suite) and,
+// on this program's switch, the administrator's telephones 3001 and 3002 (the voice port is their
+// far end).
+class VoiceSite : public AcdEditorSite {
+protected:
+    static void TearDownTestSuite() { hub_.reset(); }
+    void SetUp() override {
+        AcdEditorSite::SetUp();
+        context_.MainLoop = &loop_;
+        if (!hub_) {
+            hubDir_ = std::make_unique<platform::db::testing::TempDir>("voicehub");
+            hub_ = std::make_unique<voicehub_testing::VoiceHubProgram>(hubDir_->path() + "/root");
+            ASSERT_TRUE(hub_->Start());
+        }
+        setenv("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR, 1);
+        tapisim_reset();
+        char reply[256];
+        for (const char* line :
+             {"line add name=\"Admin\" addresses=3001", "line add name=\"Desk\" addresses=3002"})
+            ASSERT_EQ(tapisim_command(line, reply, sizeof reply), 0) << reply;
+        tapisim_set_dial_steps(1); // the caller's telephone dials before the port rings
+        writeKey("Configuration\\Defaults", "Voice Server Name", "127.0.0.1");
+        writeNumber("Configuration\\Defaults", "Voice Server Port", hub_->Port());
+        writeKey("Configuration\\Defaults", "TSP Device List Available", "YES");
+        writeKey("Configuration\\Defaults", "Voice Queue Location Required", "YES");
+        writeKey("Defaults", "CT Driver Name", console::kDriverDescription2x);
+    }
+    void TearDown() override {
+        tapisim_reset();
+        AcdEditorSite::TearDown();
+    }
+
+    platform::ui::QtLoop loop_;
+    static inline std::unique_ptr<platform::db::testing::TempDir> hubDir_;
+    static inline std::unique_ptr<voicehub_testing::VoiceHubProgram> hub_;
+};
+
+class VoiceForm : public EditorFormFixture<VoiceSite, AddVoiceView> {
+protected:
+    TSQRConfigForm* openForm() {
+        main_->Item("&Voice Plexa...")->trigger();
+        auto* form = dynamic_cast<TSQRConfigForm*>(main_->CurrentView());
+        return form && form->ConfigPanel->isVisible() ? form : nullptr;
+    }
+    bool open(TSQRConfigForm* form) const { return form->ConfigPanel->isVisible(); }
+    bool until(const std::function<bool()>& done, int ms = 5000) {
+        return platform::EventLoop::waitServing(done, std::chrono::milliseconds(ms));
+    }
+};
+
+TEST_P(VoiceForm, OpensOnTheVoiceServerAndKeepsItsEditsUntilEveryQuestionIsAnsweredYes) {
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    TSQRConfigEditor& editor = form->Editor();
+    EXPECT_EQ(main_->windowTitle().toStdString(),
+              "Database " + std::filesystem::path(config_.database).filename().string());
+    ASSERT_NE(editor.Client(), nullptr);
+    EXPECT_TRUE(editor.Client()->Registered());
+    EXPECT_TRUE(editor.VoiceProcessingAvailable());
+    EXPECT_EQ(form->Phrase_Status_Label->text(), "Ready");
+    EXPECT_NE(form->PhrasesLocalDevices->findText("3001"), -1);
+    EXPECT_TRUE(form->VoiceQLocGroupBox->isVisible());
+    for (int page = 0; page < form->InQueueMessagePageControl->count(); ++page) {
+        clickTab(*form->InQueueMessagePageControl,
+                 form->InQueueMessagePageControl->tabText(page).toStdString());
+        ASSERT_EQ(form->InQueueMessagePageControl->activePage(), page);
+        platform::ui::saveScreenshot(*main_, "voice_form_" + std::to_string(page));
+    }
+
+    // In-queue messages without the override message: OK refuses and shows the General page.
+    editor.Graph()->InQueueMessages.Add(std::make_unique<TSQRDetails>());
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Exceeded Threshold Override Message cannot be none."});
+    EXPECT_EQ(form->InQueueMessagePageControl->activePage(), 0);
+    EXPECT_TRUE(open(form));
+    editor.Graph()->DefaultDetails.IQP_Threshold_Message_ID = "MSG000001";
+
+    // No to the first of two questions keeps both edits and the form.
+    editor.SetMark(VoiceMark::General, true);
+    editor.SetMark(VoiceMark::Session, true);
+    answers_.push(ModalResult::No);
+    answers_.push(ModalResult::Yes);
+    form->CancelButton->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"The general details have been changed.\n\rDo you want to abandon "
+                                       "changes?"});
+    EXPECT_TRUE(editor.Mark(VoiceMark::General));
+    EXPECT_TRUE(editor.Mark(VoiceMark::Session));
+    EXPECT_TRUE(open(form));
+    editor.SetMark(VoiceMark::General, false);
+    editor.SetMark(VoiceMark::Session, false);
+
+    // A save that fails keeps the form open, with its changes.
+    editor.SetConfigChanged(true);
+    exec("DROP TABLE Skill_Details");
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    EXPECT_EQ(asked().size(), 1u);
+    EXPECT_TRUE(open(form));
+    EXPECT_TRUE(editor.ConfigChanged());
+
+    // Cancel asks about the changes, and the closing says nothing of the lost connection.
+    answers_.push(ModalResult::Yes);
+    form->CancelButton->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{
+                  "You have made changes to the configuration. \n\rAre you sure you want to abandon these "
+                  "changes?"});
+    EXPECT_FALSE(open(form));
+    EXPECT_EQ(main_->windowTitle().toStdString(), kAdminCaption);
+}
+
+TEST_P(VoiceForm, WithoutPhoneLinesOrAQueueLocationTheFormStillOpens) {
+    writeKey("Configuration\\Defaults", "Voice Queue Location Required", "NO");
+    writeKey("Configuration\\Version", "Version", "3.12.1"); // a newer program: both sites rewritten
+    writeKey("Defaults", "CT Driver Name", "");
+    answers_.push(ModalResult::Ok);
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(asked(), std::vector<std::string>{kNoPhoneLines});
+    EXPECT_FALSE(form->VoiceQLocGroupBox->isVisible());
+    EXPECT_TRUE(form->GroupBox8->isVisible());
+    EXPECT_EQ(form->Phrase_Status_Label->text(), "Unavailable");
+    EXPECT_FALSE(form->ConnectPhraseBtn->isEnabled());
+    platform::ui::saveScreenshot(*main_, "voice_form_no_location");
+    for (const int kind : {1, 0})
+        EXPECT_EQ(column(kind, "SELECT Company_Name || ' ' || Version FROM Site_Details"),
+                  std::vector<std::string>{"Acme 3.12.1"});
+    writeKey("Configuration\\Version", "Version", "3.12");
+    for (const int kind : {1, 0})
+        connect(kind).execute("UPDATE Site_Details SET Version = '3.12'");
+    form->CancelButton->click();
+    EXPECT_FALSE(open(form));
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+
+    // A voice server that cannot be reached says so, alone.
+    writeNumber("Configuration\\Defaults", "Voice Server Port", 1);
+    answers_.push(ModalResult::Ok);
+    EXPECT_EQ(openForm(), nullptr);
+    EXPECT_EQ(asked(), std::vector<std::string>{"You have lost connection with the voice server."});
+    // A database that is not selected says only that.
+    selectDatabases("Closed");
+    answers_.push(ModalResult::Ok);
+    EXPECT_EQ(openForm(), nullptr);
+    const std::vector<std::string> boxes = asked();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("A Configuration database has not been selected.", 0), 0u);
+}
+
+TEST_P(VoiceForm, ARecordingCallRingsThePortFromTheAdministratorsTelephoneAndFreesItOnHangUp) {
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    TSQRConfigEditor& editor = form->Editor();
+    clickTab(*form->InQueueMessagePageControl, "Phrases");
+    form->PhrasesLocalDevices->setCurrentText("3001");
+    form->ConnectPhraseBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(form->Phrase_Status_Label->text(), "Connecting");
+    EXPECT_TRUE(editor.PhraseHoldsCall());
+    EXPECT_TRUE(editor.MessageHoldsCall());
+    EXPECT_EQ(form->MessagesLocalDevices->currentText(), "3001");
+    ASSERT_TRUE(until([&] { return form->OutGoingCallForm->isVisible(); }));
+    EXPECT_NE(editor.CurrentPhrase().CallNumber, 0);
+    EXPECT_FALSE(form->ConfigPanel->isEnabled());
+    platform::ui::saveScreenshot(*form->OutGoingCallForm, "voice_form_connect_dialog");
+    // The port rings: the dialog goes.
+    ASSERT_TRUE(until([&] { return !form->OutGoingCallForm->isVisible(); }));
+    EXPECT_TRUE(form->ConfigPanel->isEnabled());
+    platform::ui::saveScreenshot(*main_, "voice_form_connecting");
+
+    // The port answers: connected. The switch numbers its calls from 0x100 on, over the whole
+    // program; its one call now is the one it answers.
+    uint32_t call = 0x100;
+    while (call < 0x10000 && tapisim_far_answer(call) != 0)
+        ++call;
+    ASSERT_LT(call, 0x10000u);
+    ASSERT_TRUE(until([&] { return form->Phrase_Status_Label->text() == "Connected"; }));
+    EXPECT_FALSE(form->OutGoingCallForm->isVisible());
+
+    // A hang-up with a changed phrase loaded loses the change, says so, and frees the port.
+    editor.CurrentPhrase().Flag1 = true;
+    editor.SetMark(VoiceMark::Phrase, true);
+    answers_.push(ModalResult::Ok);
+    ASSERT_EQ(tapisim_set_call_state(call, 1), 0); // LINECALLSTATE_IDLE: the handset is put down
+    ASSERT_TRUE(until([&] { return !editor.PhraseHoldsCall(); }));
+    EXPECT_EQ(asked(), std::vector<std::string>{
+                           "Connection to the voice server has been terminated. Changes will be lost."});
+    EXPECT_EQ(form->Phrase_Status_Label->text(), "Ready");
+    EXPECT_FALSE(editor.Mark(VoiceMark::Phrase));
+    EXPECT_TRUE(editor.MessageHoldsCall());
+    int32_t id = 0;
+    ASSERT_EQ(editor.Client()->AllocatePort(id), 0); // the port is free again
+    int32_t value = 0;
+    EXPECT_EQ(editor.Events().WaitForConfirmation(id, value), 0);
+
+    // The form closes while CT events still arrive: the event thread ends before its list goes.
+    std::atomic<bool> stop{false};
+    std::thread feeder([&] {
+        CTLineEventRecord r{};
+        r.ET = 99;
+        while (!stop)
+            editor.CTLineEvent(&r);
+    });
+    form->CancelButton->click();
+    stop = true;
+    feeder.join();
+    EXPECT_FALSE(open(form));
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+}
+
+TEST_P(VoiceForm, AHaldenHostConfirmsATelephoneOnceByAHangUpAndClosingTheConfirmationAbandons) {
+    writeKey("Configuration\\Version", "Version", "Halden");
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    TSQRConfigEditor& editor = form->Editor();
+    clickTab(*form->InQueueMessagePageControl, "Phrases");
+    // Runs `step` on the loop once the confirmation is awaited (the click waits for it).
+    std::function<void()> whenAwaited;
+    const auto onConfirmation = [&](std::function<void()> step) {
+        whenAwaited = [&, step] {
+            if (editor.LoginConfirmationPending() && form->HaldenForm->isVisible())
+                step();
+            else
+                loop_.postDelayed(5, whenAwaited);
+        };
+        loop_.post(whenAwaited);
+    };
+
+    // Closing the confirmation abandons the connect.
+    form->PhrasesLocalDevices->setCurrentText("3002");
+    onConfirmation([&] {
+        platform::ui::saveScreenshot(*form->HaldenForm, "voice_form_login_confirmation");
+        form->HaldenForm->reject();
+    });
+    form->ConnectPhraseBtn->click();
+    EXPECT_FALSE(form->HaldenForm->isVisible());
+    EXPECT_FALSE(editor.PhraseHoldsCall());
+    EXPECT_TRUE(editor.ConfirmedDevices().empty());
+    EXPECT_EQ(form->Phrase_Status_Label->text(), "Ready");
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+
+    // A hang-up on the telephone confirms it, and the port is rung.
+    form->PhrasesLocalDevices->setCurrentText("3001");
+    onConfirmation([&] {
+        CTLineEventRecord r{};
+        r.ET = DEVT_ONHOOK;
+        editor.CTLineEvent(&r);
+    });
+    form->ConnectPhraseBtn->click();
+    EXPECT_EQ(editor.ConfirmedDevices(), std::vector<std::string>{"3001"});
+    EXPECT_TRUE(editor.PhraseHoldsCall());
+    EXPECT_EQ(form->Phrase_Status_Label->text(), "Connecting");
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    form->CancelButton->click();
+    EXPECT_FALSE(open(form));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VoiceForm, ::testing::Values(Engine::SQLite), engineName);
+
+} // namespace
+} // namespace admin::testing

@@ -1,0 +1,209 @@
+#include "voicehub_kit.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "cdssim/announce.h"
+#include "platform/clock.h"
+#include "platform/net.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/tapi_control.h"
+#include "platform/thread.h"
+#include "voicehub_fixture.h"
+#include "voiceserver/data/settings.h"
+#include "voiceserver/service/voice_service.h"
+#include <sstream>
+
+namespace voicehub_testing {
+
+namespace fs = std::filesystem;
+using namespace voiceserver;
+
+struct VoiceHubKit::Parts {
+    platform::LoopThread announceLoop{"announce"};
+    cdssim::TAnnounceListener announce{&announceLoop.loop()};
+};
+
+namespace {
+
+uint16_t freePort() {
+    platform::TcpListener l;
+    l.listen("127.0.0.1", 0);
+    return l.port();
+}
+
+// Waits on the program clock, polling `done` every few milliseconds.
+bool waitFor(const std::function<bool()>& done, uint64_t ms) {
+    const uint64_t end = platform::tickCount() + ms;
+    while (!done()) {
+        if (platform::tickCount() >= end)
+            return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The voice database of a data root, with the ports V1 (2001) and V2 (2002). A test program
+// that has its ODBC configuration already keeps it: the installer reads it once per process.
+void makeVoiceDatabase(const std::string& root) {
+    if (getenv("ODBCSYSINI") == nullptr)
+        odbcSandbox();
+    platform::db::createDatabaseFile(root + "/VHB.db");
+    auto c = platform::db::Connection::open(platform::db::sqliteConnectionString(root + "/VHB.db"));
+    std::ifstream in(VOICE_DATABASE_SCHEMA);
+    std::stringstream text;
+    for (std::string line; std::getline(in, line);)
+        if (!line.starts_with("--"))
+            text << line << "\n";
+    for (std::string statement; std::getline(text, statement, ';');)
+        if (statement.find_first_not_of(" \n") != std::string::npos)
+            c.execute(statement);
+    c.execute("Insert into Unique_Numbers values (?, ?, ?, ?, ?, ?, ?, ?)",
+              {"PHR", "MSG", "SCR", "SYSPHRASE", 41, 0, 7, 0});
+    c.execute("Insert into Voice_Ports values (?, ?)", {"2001", "V1"});
+    c.execute("Insert into Voice_Ports values (?, ?)", {"2002", "V2"});
+}
+
+// The settings of a data root: its folders, its port, the announce port, the terminal allocation.
+void writeSettings(platform::Registry& reg, const std::string& root, uint16_t port, uint16_t announce) {
+    reg.openKey(std::string(kSettingsKey) + "\\Database", true);
+    reg.writeString("Database Location", root + "/");
+    reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
+    reg.writeString("Auto Start", "Yes");
+    reg.writeDword("Auto Start Delay", 0);
+    reg.writeDword("Port No", port);
+    reg.writeDword("Service Port No.", 0);
+    reg.writeDword("Port Allocation Delay Miliseconds", 0);
+    reg.writeString("QDX Server Machine Name", "127.0.0.1");
+    reg.writeDword("QDX Server Port No", announce);
+    const std::pair<const char*, const char*> folders[] = {{"prompts", "Default Phrases Location"},
+                                                           {"user", "User Phrases Location"},
+                                                           {"system", "System Phrases Location"},
+                                                           {"scripts", "Scripts Location"}};
+    for (const auto& [sub, setting] : folders) {
+        fs::create_directories(root + "/" + sub);
+        reg.writeString(setting, root + "/" + sub + "/");
+    }
+    reg.writeString("Port Allocation", kTerminalAllocation); // V1, device 2001, each time
+}
+
+} // namespace
+
+struct VoiceHubProgram::Child {
+    platform::LoopThread announceLoop{"announce"};
+    cdssim::TAnnounceListener announce{&announceLoop.loop()};
+    platform::Process process;
+};
+
+VoiceHubProgram::VoiceHubProgram(const std::string& root) : root_(root), child_(std::make_unique<Child>()) {
+    fs::create_directories(root_);
+    makeVoiceDatabase(root_);
+    if (!child_->announce.Start(0))
+        throw std::runtime_error("the announce listener did not start");
+    port_ = freePort();
+    platform::Registry reg(root_ + "/registry.txt");
+    writeSettings(reg, root_, port_, child_->announce.Port());
+    std::ofstream(root_ + "/switch.txt") << "line add name=\"Voice 1\" addresses=2001\n"
+                                         << "line add name=\"Voice 2\" addresses=2002\n";
+}
+
+VoiceHubProgram::~VoiceHubProgram() {
+    Stop();
+}
+
+bool VoiceHubProgram::Start() {
+    const platform::Process::Environment env = {{"CALLPLEXA_ROOT", root_},
+                                                {"CALLPLEXA_UNITDIR", root_},
+                                                {"CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR},
+                                                {"CALLPLEXA_TAPISIM_CONFIG", root_ + "/switch.txt"}};
+    if (!child_->process.start(VOICEHUB_PROGRAM, {}, env))
+        return false;
+    const auto ready = [&] {
+        std::ifstream in(root_ + "/ServiceLog.txt");
+        int ports = 0;
+        for (std::string line; std::getline(in, line);)
+            ports += line.find("State: PS_READY") != std::string::npos;
+        if (ports < 2)
+            return false;
+        platform::TcpSocket s;
+        return !s.connectBlocking("127.0.0.1", port_, 500);
+    };
+    return waitFor([&] { return !child_->process.running() || ready(); }, 20000) && child_->process.running();
+}
+
+void VoiceHubProgram::Stop() {
+    if (child_->process.running()) {
+        child_->process.kill(SIGTERM);
+        if (!child_->process.wait(20000))
+            child_->process.kill(SIGKILL);
+    }
+}
+
+VoiceHubKit::VoiceHubKit(const std::string& root, std::vector<std::string> moreLines)
+    : root_(root), parts_(std::make_unique<Parts>()), ctx_(std::make_unique<VoiceHubContext>()) {
+    fs::create_directories(root_);
+    setenv("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR, 1);
+    setenv("CALLPLEXA_ROOT", root_.c_str(), 1);
+    char reply[256] = {};
+    tapisim_reset();
+    moreLines.insert(moreLines.begin(), {"line add name=\"Voice 1\" addresses=2001",
+                                         "line add name=\"Voice 2\" addresses=2002"});
+    for (const std::string& line : moreLines)
+        if (tapisim_command(line.c_str(), reply, sizeof reply) != 0)
+            throw std::runtime_error("tapisim: " + line + ": " + reply);
+    makeVoiceDatabase(root_);
+    if (!parts_->announce.Start(0))
+        throw std::runtime_error("the announce listener did not start");
+    port_ = freePort();
+    platform::Registry reg;
+    writeSettings(reg, root_, port_, parts_->announce.Port());
+    ctx_->ServiceLog.OpenServiceLog(root_ + "/ServiceLog.txt");
+}
+
+VoiceHubKit::~VoiceHubKit() {
+    Stop();
+    ctx_->ServiceLog.CloseServiceLog();
+    tapisim_reset();
+    unsetenv("CALLPLEXA_ROOT");
+}
+
+bool VoiceHubKit::Start() {
+    if (!ServiceStart(*ctx_))
+        return false;
+    if (!waitFor([&] { return ctx_->MainServiceObject->Status() == TEngineStatus::vhbssRunning; }, 20000))
+        return false;
+    TProcessThread* engine = ctx_->MainServiceObject->VoiceServer->Engine();
+    return waitFor(
+        [&] {
+            return OnEngine([engine](TDBInfo& db) {
+                return engine->Server() && engine->Server()->Listening() &&
+                       db.VoicePorts.MonitoredCount() == 2;
+            });
+        },
+        20000);
+}
+
+void VoiceHubKit::Stop() {
+    if (ctx_->MainServiceObject)
+        ServiceStop(*ctx_);
+}
+
+bool VoiceHubKit::OnEngine(const std::function<bool(TDBInfo&)>& f) {
+    if (!ctx_->MainServiceObject || !ctx_->MainServiceObject->VoiceServer)
+        return false;
+    TProcessThread* engine = ctx_->MainServiceObject->VoiceServer->Engine();
+    platform::EventLoop* loop = engine ? engine->Loop() : nullptr;
+    TDBInfo* db = ctx_->MainServiceObject->VoiceServer->Database();
+    if (!loop || !db)
+        return false;
+    bool result = false;
+    loop->invoke([&] { result = f(*db); }, std::chrono::seconds(20));
+    return result;
+}
+
+} // namespace voicehub_testing

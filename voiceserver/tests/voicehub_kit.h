@@ -1,0 +1,72 @@
+// The voice server running inside a test program on the program clock, over the real CT driver
+// and the simulated switch (lines "Voice 1" 2001 and "Voice 2" 2002, the ports V1 and V2, and any
+// lines the test adds), with the call-distribution server's announce listener: for the tests of
+// its clients, which share the simulated switch with it. Its data root is the folder given,
+// which becomes CALLPLEXA_ROOT while the kit lives.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace voiceserver {
+struct VoiceHubContext;
+class TDBInfo;
+} // namespace voiceserver
+
+namespace voicehub_testing {
+
+class VoiceHubKit {
+public:
+    explicit VoiceHubKit(const std::string& root, std::vector<std::string> moreLines = {});
+    ~VoiceHubKit();
+    VoiceHubKit(const VoiceHubKit&) = delete;
+    VoiceHubKit& operator=(const VoiceHubKit&) = delete;
+
+    // Starts the service; true once it listens and its two ports are monitored (within 20 s).
+    bool Start();
+    // The stop sequence (the destructor runs it too).
+    void Stop();
+
+    uint16_t Port() const { return port_; }
+    const std::string& Root() const { return root_; }
+    // The folders of its settings, each ending in "/".
+    std::string Folder(const std::string& sub) const { return root_ + "/" + sub + "/"; }
+    // What `f` answers on the engine thread, where the voice objects live.
+    bool OnEngine(const std::function<bool(voiceserver::TDBInfo&)>& f);
+    voiceserver::VoiceHubContext& Context() { return *ctx_; }
+
+private:
+    struct Parts;
+    std::string root_;
+    uint16_t port_ = 0;
+    std::unique_ptr<Parts> parts_;
+    std::unique_ptr<voiceserver::VoiceHubContext> ctx_;
+};
+
+// The voicehub program started on its own data root, with its own simulated switch (the lines
+// "Voice 1" 2001 and "Voice 2" 2002), for the tests of clients that log in to a CT driver of their
+// own: one process holds one CT driver. Stopped with SIGTERM by the destructor.
+class VoiceHubProgram {
+public:
+    explicit VoiceHubProgram(const std::string& root);
+    ~VoiceHubProgram();
+    VoiceHubProgram(const VoiceHubProgram&) = delete;
+    VoiceHubProgram& operator=(const VoiceHubProgram&) = delete;
+
+    // True once its voice-processing port takes connections and both voice ports are ready (20 s).
+    bool Start();
+    void Stop();
+    uint16_t Port() const { return port_; }
+    std::string Folder(const std::string& sub) const { return root_ + "/" + sub + "/"; }
+
+private:
+    struct Child;
+    std::string root_;
+    uint16_t port_ = 0;
+    std::unique_ptr<Child> child_;
+};
+
+} // namespace voicehub_testing
