@@ -309,13 +309,13 @@ bool TConsoleConfigEditor::ValidateQueue() {
                 return refuseField("A queue with this location already exists.", page, "QueueLocationEdit");
         }
     }
-    if (view_ == nullptr)
-        return true;
-    return view_->ValidateOverflows(name) &&
-           (r.DeviceConfiguration != "Device Numbers" || blankOK || validDeviceNumber(location) ||
-            refuseField("Queue location number must not contain non numeric characters.\n\rPlease enter a valid "
-                        "number",
-                        page, "QueueLocationEdit"));
+    if (view_ != nullptr && !view_->ValidateOverflows(name))
+        return false;
+    if (r.DeviceConfiguration == "Device Numbers" && !blankOK && !validDeviceNumber(location))
+        return refuseField(
+            "Queue location number must not contain non numeric characters.\n\rPlease enter a valid number", page,
+            "QueueLocationEdit");
+    return true;
 }
 
 void TConsoleConfigEditor::applyFields(TQDXQueueDetails& queue) {
@@ -444,8 +444,10 @@ bool TConsoleConfigEditor::UpdateQueue() {
                 bool told = false;
                 ApplyBHTemplateBreaksToQueue(*master_, queue, defaults, false, told);
             }
-        for (Page page : {OperatorQueues})
-            showOwner(page);
+        showOwner(OperatorQueues);
+        // The routing page's combo had no queue: it shows the first now.
+        if (routingQueue_ == nullptr)
+            SelectRoutingQueue(&queue);
         modified_ = true;
         ShowQueue(&queue);
         return true;
