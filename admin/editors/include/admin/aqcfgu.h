@@ -62,6 +62,7 @@ public:
     void ShowQueue(TQDXQueueDetails* queue);
     bool SelectQueueRow(int row);
     void QueueEdited() { queueChanged_ = true; }
+    void SetQueueChanged(bool on) { queueChanged_ = on; }
     bool NewQueue();
     bool ValidateQueue();
     bool UpdateQueue();
