@@ -100,17 +100,19 @@ void TAQConfigEditor::PopulateLists() {
     }
     FillResourceGroupCombo("APPQ", registry_.get(), ResourceGroupChoices, graph_->ResourceGroups);
     filterTypeRows_.Clear();
-    static constexpr std::array<const char*, 11> kNeverOffered{"AGTM", "QUEM", "NOQM", "NODM", "VIPM", "AAM",
+    static constexpr std::array<const char*, 11> kNeverOffered{"AGTM", "QUEM", "NOQM", "NODM",  "VIPM", "AAM",
                                                                "EXT",  "INT",  "RTAG", "LABEL", "AGTL"};
     std::vector<TQDXReasonCodeDetails*> types;
     for (int i = 0; i < graph_->QFLReasonCodes.Count(); ++i) {
         TQDXReasonCodeDetails* reason = graph_->QFLReasonCodes.Items(i);
-        if (std::find(kNeverOffered.begin(), kNeverOffered.end(), trimmed(reason->Code)) == kNeverOffered.end())
+        if (std::find(kNeverOffered.begin(), kNeverOffered.end(), trimmed(reason->Code)) ==
+            kNeverOffered.end())
             types.push_back(reason);
     }
-    std::stable_sort(types.begin(), types.end(), [](const TQDXReasonCodeDetails* a, const TQDXReasonCodeDetails* b) {
-        return trimmed(a->Description) < trimmed(b->Description);
-    });
+    std::stable_sort(types.begin(), types.end(),
+                     [](const TQDXReasonCodeDetails* a, const TQDXReasonCodeDetails* b) {
+                         return trimmed(a->Description) < trimmed(b->Description);
+                     });
     for (TQDXReasonCodeDetails* reason : types)
         filterTypeRows_.Add({trimmed(reason->Description)}, reason);
     ShowQueue(nullptr);
@@ -200,8 +202,9 @@ void TAQConfigEditor::ShowQueue(TQDXQueueDetails* queue) {
 }
 
 bool TAQConfigEditor::SelectQueueRow(int row) {
-    auto* queue =
-        row >= 0 && row < queueRows_.Count() ? static_cast<TQDXQueueDetails*>(queueRows_.Object(row)) : nullptr;
+    auto* queue = row >= 0 && row < queueRows_.Count()
+                      ? static_cast<TQDXQueueDetails*>(queueRows_.Object(row))
+                      : nullptr;
     if (queue == current_ && !queueIsNew_)
         return true;
     if (queueChanged_ && !askYes(kQueueChangedQuestion))
@@ -234,7 +237,8 @@ bool TAQConfigEditor::ValidateQueue() {
     if (name.empty())
         return refuseField("A name must be entered for the queue.", "QueueNameEdit");
     TQDXQueueDetails* named = graph_->Queues.FindByName(name);
-    if (named != nullptr && named != existing && (existing == nullptr || trimmed(existing->QueueName) != name))
+    if (named != nullptr && named != existing &&
+        (existing == nullptr || trimmed(existing->QueueName) != name))
         return refuseField("A queue with this name already exists.\n\rPlease enter a different queue name.",
                            "QueueNameEdit");
     const bool blankOK = !r.ValidateQueueLocation && location.empty();
@@ -443,7 +447,8 @@ bool TAQConfigEditor::DeleteQueue() {
                 break;
             }
     }
-    queue_pairs::DeleteSkill(graph_->Skills, graph_->Queues, graph_->Agents, queue_pairs::SystemSkill(*queue));
+    queue_pairs::DeleteSkill(graph_->Skills, graph_->Queues, graph_->Agents,
+                             queue_pairs::SystemSkill(*queue));
     queue_pairs::ForgetChanged(context_, ref);
     current_ = nullptr;
     queue_pairs::DeleteQueue(graph_->Queues, ref);
@@ -506,8 +511,9 @@ void TAQConfigEditor::SelectFilterTypeRow(int row) {
 void TAQConfigEditor::SelectFilterItemRow(int row) {
     filterItemRow_ = row >= 0 && row < filterItemRows_.Count() ? row : -1;
     filterType_ = nullptr;
-    showFilterItem(filterItemRow_ < 0 ? nullptr
-                                      : static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_)));
+    showFilterItem(filterItemRow_ < 0
+                       ? nullptr
+                       : static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_)));
 }
 
 std::string TAQConfigEditor::filterTypeOfShown() const {
@@ -548,8 +554,9 @@ bool TAQConfigEditor::ValidateFilterItem() {
     if ((type == "DIVE" || type == "DIVM") && graph_->Queues.FindDataFilterItem(type, number) != nullptr)
         return refuseField(kAppFilterExists, "FilterNumberEdit");
     if (registry_->DeviceConfiguration == "Device Numbers" && !validDeviceNumber(number))
-        return refuseField("Filter number must not contain non numeric characters.\n\rPlease enter a valid number",
-                           "FilterNumberEdit");
+        return refuseField(
+            "Filter number must not contain non numeric characters.\n\rPlease enter a valid number",
+            "FilterNumberEdit");
     const TQDXQueueFilterItem* item =
         filterItemIsNew_ || filterItemRow_ < 0
             ? nullptr
@@ -574,7 +581,8 @@ bool TAQConfigEditor::UpdateFilterItem() {
     const auto store = [this](TQDXQueueFilterItem& item) {
         item.FilterData = trimmed(FilterFields.Number).substr(0, 40);
         item.RouteTag = trimmed(FilterFields.RouteTag).substr(0, 30);
-        item.ResourceGroupRef = FilterFields.Group == nullptr ? std::string() : FilterFields.Group->ResourceGroupRef;
+        item.ResourceGroupRef =
+            FilterFields.Group == nullptr ? std::string() : FilterFields.Group->ResourceGroupRef;
     };
     if (filterItemIsNew_) {
         if (filterType_ == nullptr)

@@ -23,7 +23,8 @@ TAQConfigForm::TAQConfigForm(TAdminContext& context, TQdxConfigurationForm& main
     layout->setContentsMargins(4, 4, 4, 4);
     ApplicationQueuesPageControl = new platform::ui::PageControl("ApplicationQueuesPageControl");
     ApplicationQueuesPageControl->addPage(buildQueuesPage(), "AppQueueTabSheet", "Application Queues");
-    ApplicationQueuesPageControl->addPage(buildFiltersPage(), "QueueCallFiltersTabSheet", "Application Call Filters");
+    ApplicationQueuesPageControl->addPage(buildFiltersPage(), "QueueCallFiltersTabSheet",
+                                          "Application Call Filters");
     layout->addWidget(ApplicationQueuesPageControl, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -109,7 +110,9 @@ QWidget* TAQConfigForm::buildQueuesPage() {
     wireOverflowGroup(
         page, Overflow, loading_, [this] { return TDestinationGraph(*editor_.Graph()); },
         [this]() -> const TRegistryFields* { return editor_.Registry(); },
-        [this] { return editor_.CurrentQueue() == nullptr ? std::string() : editor_.CurrentQueue()->QueueRef; },
+        [this] {
+            return editor_.CurrentQueue() == nullptr ? std::string() : editor_.CurrentQueue()->QueueRef;
+        },
         [this] { editor_.QueueEdited(); },
         [this] {
             updateControlStates();
@@ -159,12 +162,13 @@ QWidget* TAQConfigForm::buildQueuesPage() {
 QWidget* TAQConfigForm::buildFiltersPage() {
     auto* page = new QWidget;
     auto* layout = new QHBoxLayout(page);
-    QueueFiltersListView = rowsView("QueueFiltersListView", editor_.FilterQueueRows(), models_, page, [this](int row) {
-        if (loading_)
-            return;
-        editor_.SelectFilterQueueRow(row);
-        showFilter();
-    });
+    QueueFiltersListView =
+        rowsView("QueueFiltersListView", editor_.FilterQueueRows(), models_, page, [this](int row) {
+            if (loading_)
+                return;
+            editor_.SelectFilterQueueRow(row);
+            showFilter();
+        });
     QueueFiltersListView->setFixedWidth(180);
     layout->addWidget(QueueFiltersListView);
     QueueFilterPropertiesGroupBox = new QGroupBox(" Queue Call Filter Properties ");
@@ -176,12 +180,13 @@ QWidget* TAQConfigForm::buildFiltersPage() {
         editor_.SelectFilterTypeRow(row);
         showFilter();
     });
-    AllFiltersListView = rowsView("AllFiltersListView", editor_.FilterItemRows(), models_, page, [this](int row) {
-        if (loading_)
-            return;
-        editor_.SelectFilterItemRow(row);
-        showFilter();
-    });
+    AllFiltersListView =
+        rowsView("AllFiltersListView", editor_.FilterItemRows(), models_, page, [this](int row) {
+            if (loading_)
+                return;
+            editor_.SelectFilterItemRow(row);
+            showFilter();
+        });
     ResourceGroupComboBox = new QComboBox;
     ResourceGroupComboBox->setObjectName("ResourceGroupComboBox");
     FilterNumberEdit = pairEdit("FilterNumberEdit", 40);
@@ -243,8 +248,8 @@ bool TAQConfigForm::FormInitialise() {
     ResourceGroupComboBox->clear();
     for (const TResourceGroupChoice& choice : editor_.ResourceGroupChoices)
         ResourceGroupComboBox->addItem(qt(choice.Text), QVariant::fromValue<void*>(choice.Group));
-    FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(), editor_.Registry(),
-                             "");
+    FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
+                             editor_.Registry(), "");
     loading_ = false;
     showFields();
     showFilter();
@@ -277,7 +282,8 @@ void TAQConfigForm::readFields() {
 
 void TAQConfigForm::updateControlStates() {
     const bool shown = editor_.CurrentQueue() != nullptr || editor_.QueueIsNew();
-    for (QWidget* w : std::initializer_list<QWidget*>{QueueNameEdit, QueueLocationEdit, OverflowPropertiesGroupBox}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{QueueNameEdit, QueueLocationEdit, OverflowPropertiesGroupBox}) {
         w->setEnabled(shown);
         SetControlColour(*w, shown);
     }
@@ -338,7 +344,8 @@ void TAQConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
 }
 
 bool TAQConfigForm::ValidateOverflows(const std::string& queueName) {
-    return ValidateQueueOverflows(queueName, false, nullptr, *editor_.Registry(), *editor_.Graph(), Overflow, nullptr);
+    return ValidateQueueOverflows(queueName, false, nullptr, *editor_.Registry(), *editor_.Graph(), Overflow,
+                                  nullptr);
 }
 
 void TAQConfigForm::StoreOverflows(TQDXQueueDetails& queue) {

@@ -132,16 +132,18 @@ void TConsoleConfigEditor::PopulateLists() {
     FillResourceGroupCombo("CNSLQ", registry_.get(), ResourceGroupChoices, graph_->ResourceGroups);
     filterTypeRows_.Clear();
     std::vector<TQDXReasonCodeDetails*> types;
-    static constexpr std::array<const char*, 7> kNeverOffered{"AGTM", "QUEM", "NOQM", "NODM",
+    static constexpr std::array<const char*, 7> kNeverOffered{"AGTM", "QUEM",  "NOQM", "NODM",
                                                               "RTAG", "LABEL", "AGTL"};
     for (int i = 0; i < graph_->QFLReasonCodes.Count(); ++i) {
         TQDXReasonCodeDetails* reason = graph_->QFLReasonCodes.Items(i);
-        if (std::find(kNeverOffered.begin(), kNeverOffered.end(), trimmed(reason->Code)) == kNeverOffered.end())
+        if (std::find(kNeverOffered.begin(), kNeverOffered.end(), trimmed(reason->Code)) ==
+            kNeverOffered.end())
             types.push_back(reason);
     }
-    std::stable_sort(types.begin(), types.end(), [](const TQDXReasonCodeDetails* a, const TQDXReasonCodeDetails* b) {
-        return trimmed(a->Description) < trimmed(b->Description);
-    });
+    std::stable_sort(types.begin(), types.end(),
+                     [](const TQDXReasonCodeDetails* a, const TQDXReasonCodeDetails* b) {
+                         return trimmed(a->Description) < trimmed(b->Description);
+                     });
     for (TQDXReasonCodeDetails* reason : types)
         filterTypeRows_.Add({trimmed(reason->Description)}, reason);
     filterQueueRows_.Clear();
@@ -239,8 +241,9 @@ void TConsoleConfigEditor::ShowQueue(TQDXQueueDetails* queue) {
 }
 
 bool TConsoleConfigEditor::SelectQueueRow(int row) {
-    TQDXQueueDetails* queue =
-        row >= 0 && row < queueRows_.Count() ? static_cast<TQDXQueueDetails*>(queueRows_.Object(row)) : nullptr;
+    TQDXQueueDetails* queue = row >= 0 && row < queueRows_.Count()
+                                  ? static_cast<TQDXQueueDetails*>(queueRows_.Object(row))
+                                  : nullptr;
     if (queue == current_ && !queueIsNew_)
         return true;
     if (Pending(ConsolePending::Queue) && !askYes(kQueueChangedQuestion))
@@ -281,8 +284,8 @@ bool TConsoleConfigEditor::ValidateQueue() {
     TQDXQueueDetails* named = graph_->Queues.FindByName(name);
     if (named != nullptr && named != existing &&
         (existing == nullptr || trimmed(existing->QueueName) != name))
-        return refuseField("A queue with this name already exists.\n\rPlease enter a different queue name.", page,
-                           "QueueNameEdit");
+        return refuseField("A queue with this name already exists.\n\rPlease enter a different queue name.",
+                           page, "QueueNameEdit");
     const bool blankOK = !r.ValidateQueueLocation && location.empty();
     if (!blankOK) {
         if (location.empty())
@@ -290,10 +293,11 @@ bool TConsoleConfigEditor::ValidateQueue() {
         const std::string other = "\n\rPlease enter a different device number.";
         const TResourceGroupList& groups = graph_->ResourceGroups;
         if (IsHuntGroupHeadNumber(location, *graph_))
-            return refuseField("Queue location cannot be hunt group header." + other, page, "QueueLocationEdit");
-        if (r.Version != "Tarsel" && groups.IsGatewayDevice(location))
-            return refuseField("Queue location cannot be a member of the hunt group device list." + other, page,
+            return refuseField("Queue location cannot be hunt group header." + other, page,
                                "QueueLocationEdit");
+        if (r.Version != "Tarsel" && groups.IsGatewayDevice(location))
+            return refuseField("Queue location cannot be a member of the hunt group device list." + other,
+                               page, "QueueLocationEdit");
         if (groups.IsTrunkDevice(location))
             return refuseField("Queue location cannot be a trunk device." + other, page, "QueueLocationEdit");
         if (groups.IsServiceDevice(location))
@@ -302,7 +306,8 @@ bool TConsoleConfigEditor::ValidateQueue() {
         const bool moved = existing == nullptr || trimmed(existing->QueueLocation) != location;
         // A queue's own pre-queue device stays its location.
         if (groups.IsPreQueueDevice(location) && moved)
-            return refuseField("Queue location cannot be a routing device." + other, page, "QueueLocationEdit");
+            return refuseField("Queue location cannot be a routing device." + other, page,
+                               "QueueLocationEdit");
         if (moved) {
             TQDXQueueDetails* at = graph_->Queues.FindQueueAtLocation(location);
             if (at != nullptr && at != existing)
@@ -313,8 +318,8 @@ bool TConsoleConfigEditor::ValidateQueue() {
         return false;
     if (r.DeviceConfiguration == "Device Numbers" && !blankOK && !validDeviceNumber(location))
         return refuseField(
-            "Queue location number must not contain non numeric characters.\n\rPlease enter a valid number", page,
-            "QueueLocationEdit");
+            "Queue location number must not contain non numeric characters.\n\rPlease enter a valid number",
+            page, "QueueLocationEdit");
     return true;
 }
 
@@ -435,8 +440,8 @@ bool TConsoleConfigEditor::UpdateQueue() {
         // The companion's link names the same skill row.
         queue_pairs::LinkQueueSkill(companion, system, 1);
         queue.QueueLink = companion.QueueRef;
-        queue_pairs::UpdateLocationFilter(*master_, queue, trimmed(queue.QueueLocation), graph_->QFLReasonCodes,
-                                          graph_->ResourceGroups);
+        queue_pairs::UpdateLocationFilter(*master_, queue, trimmed(queue.QueueLocation),
+                                          graph_->QFLReasonCodes, graph_->ResourceGroups);
         addQueueRow(queue);
         filterQueueRows_.Add({trimmed(queue.QueueName)}, &queue);
         if (const TBreakHoursTemplate* defaults = graph_->BreakHoursTemplates.ReturnDefaultTemplate())
@@ -503,7 +508,8 @@ bool TConsoleConfigEditor::DeleteQueue() {
     }
     if (businessHours_ && businessHours_->Queue() == queue)
         businessHours_->LoadQueueBreaks(nullptr);
-    queue_pairs::DeleteSkill(graph_->Skills, graph_->Queues, graph_->Agents, queue_pairs::SystemSkill(*queue));
+    queue_pairs::DeleteSkill(graph_->Skills, graph_->Queues, graph_->Agents,
+                             queue_pairs::SystemSkill(*queue));
     removeRouteAllocations(*queue);
     queue_pairs::ForgetChanged(context_, ref);
     current_ = nullptr;

@@ -20,7 +20,8 @@ using editor_detail::validDeviceNumber;
 
 namespace {
 
-constexpr const char* kConsoleFilterExists = "Filter already exists.\n\rPlease enter a different filter number.";
+constexpr const char* kConsoleFilterExists =
+    "Filter already exists.\n\rPlease enter a different filter number.";
 
 // The types one queue of the whole configuration may use; their items have no number.
 bool consoleOneQueueOnly(const std::string& type) {
@@ -50,8 +51,8 @@ std::vector<std::string> TConsoleConfigEditor::filterItemCells(const TQDXQueueFi
 }
 
 void TConsoleConfigEditor::EnterFiltersPage() {
-    filterQueue_ = filterQueueRows_.Count() > 0 ? static_cast<TQDXQueueDetails*>(filterQueueRows_.Object(0))
-                                                : nullptr;
+    filterQueue_ =
+        filterQueueRows_.Count() > 0 ? static_cast<TQDXQueueDetails*>(filterQueueRows_.Object(0)) : nullptr;
     showQueueFilters();
 }
 
@@ -118,8 +119,9 @@ bool TConsoleConfigEditor::SelectFilterItemRow(int row) {
         return false;
     filterItemRow_ = row >= 0 && row < filterItemRows_.Count() ? row : -1;
     filterType_ = nullptr;
-    showFilterItem(filterItemRow_ < 0 ? nullptr
-                                      : static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_)));
+    showFilterItem(filterItemRow_ < 0
+                       ? nullptr
+                       : static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_)));
     return true;
 }
 
@@ -136,7 +138,8 @@ bool TConsoleConfigEditor::FilterNumberEditable() const {
         return !consoleOneQueueOnly(type);
     if (filterItemRow_ < 0)
         return false;
-    return type != "QUEM" && type != "NOQM" && !numberFixedCaption(filterItemRows_.CellText(filterItemRow_, 0));
+    return type != "QUEM" && type != "NOQM" &&
+           !numberFixedCaption(filterItemRows_.CellText(filterItemRow_, 0));
 }
 
 bool TConsoleConfigEditor::FilterItemDeletable() const {
@@ -200,9 +203,10 @@ bool TConsoleConfigEditor::ValidateFilterItem() {
     }
     const bool changed = item == nullptr || trimmed(item->FilterData) != number;
     if (changed && !number.empty() && queues.FindDataFilterItem(type, number) != nullptr)
-        return refuse("This filter has already been assigned to another queue.\n\rPlease use a different filter "
-                      "number.",
-                      FilterNumberEditable() ? "FilterNumberEdit" : "FilterTagEdit");
+        return refuse(
+            "This filter has already been assigned to another queue.\n\rPlease use a different filter "
+            "number.",
+            FilterNumberEditable() ? "FilterNumberEdit" : "FilterTagEdit");
     return true;
 }
 
@@ -216,7 +220,8 @@ bool TConsoleConfigEditor::UpdateFilterItem() {
         item.RouteTag = trimmed(FilterFields.RouteTag).substr(0, 30);
         item.Salutation = trimmed(FilterFields.Salutation);
         item.Priority = FilterFields.Priority;
-        item.ResourceGroupRef = FilterFields.Group == nullptr ? std::string() : FilterFields.Group->ResourceGroupRef;
+        item.ResourceGroupRef =
+            FilterFields.Group == nullptr ? std::string() : FilterFields.Group->ResourceGroupRef;
     };
     if (filterItemIsNew_) {
         if (filterType_ == nullptr)
@@ -245,8 +250,9 @@ bool TConsoleConfigEditor::UpdateFilterItem() {
         store(*made);
         TQDXQueueFilterItem* item = filter->Items.Add(std::move(made));
         filterItemRows_.Add(filterItemCells(*item), item);
-        writeLog("UpdateFilterButtonClick() : CurrentQueue=" + companion->QueueRef + " CurrentFilter=" +
-                 filter->FilterRef + " FilterType=" + filter->FilterType + " Date/Time(" + LogDateTime() + ")");
+        writeLog("UpdateFilterButtonClick() : CurrentQueue=" + companion->QueueRef +
+                 " CurrentFilter=" + filter->FilterRef + " FilterType=" + filter->FilterType + " Date/Time(" +
+                 LogDateTime() + ")");
     } else {
         if (filterItemRow_ < 0)
             return false;
@@ -284,7 +290,8 @@ bool TConsoleConfigEditor::DeleteFilterItem() {
     queue_pairs::DeleteFilterItem(*companion->Filters, item);
     filterType_ = nullptr;
     filterItemRow_ = filterItemRows_.Count() > 0 ? 0 : -1;
-    showFilterItem(filterItemRow_ < 0 ? nullptr : static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(0)));
+    showFilterItem(filterItemRow_ < 0 ? nullptr
+                                      : static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(0)));
     // The routing page may list the freed item: it is built again, its unapplied edits dropped.
     SetPending(ConsolePending::RouteGroups, false);
     SelectRoutingQueue(routingQueue_);

@@ -40,10 +40,10 @@ TConsoleConfigForm::TConsoleConfigForm(TAdminContext& context, TQdxConfiguration
     ConsolePageControl->addPage(new QWidget, "GeneralTabSheet", "General");
     ConsolePageControl->addPage(buildQueuesPage(), "CnslQueueTabSheet", "Console Queues");
     ConsolePageControl->addPage(
-        buildAssignmentPage(TConsoleConfigEditor::OperatorQueues, "OperatorQueueCountListView",
-                            " Zarazeri Queue Properties ",
-                            {"OperatorQueuesAvailableListView", "OperatorQueuesListView", "AddOperatorQueueButton",
-                             "OperatorQueueUpdateButton", "OperatorRemoveQueueButton", "OperatorQueuePropertiesGroupBox"}),
+        buildAssignmentPage(
+            TConsoleConfigEditor::OperatorQueues, "OperatorQueueCountListView", " Zarazeri Queue Properties ",
+            {"OperatorQueuesAvailableListView", "OperatorQueuesListView", "AddOperatorQueueButton",
+             "OperatorQueueUpdateButton", "OperatorRemoveQueueButton", "OperatorQueuePropertiesGroupBox"}),
         "OperatorQueuesTabSheet", "Zarazeri Queues");
     auto* groups = new QGroupBox(" Zarazeri Groups Configuration ");
     auto* groupsLayout = new QVBoxLayout(groups);
@@ -51,9 +51,9 @@ TConsoleConfigForm::TConsoleConfigForm(TAdminContext& context, TQdxConfiguration
     OperatorGroupsPageControl->addPage(
         buildAssignmentPage(TConsoleConfigEditor::OperatorGroups, "OperatorGroupsListView",
                             " Zarazeri Directory Group Properties ",
-                            {"OperatorAvailableGroupsListView", "OperatorUsedGroupsListView", "AddOperatorGroupButton",
-                             "UpdateOperatorGroupButton", "RemoveOperatorGroupButton",
-                             "OperatorGroupPropertiesGroupBox"}),
+                            {"OperatorAvailableGroupsListView", "OperatorUsedGroupsListView",
+                             "AddOperatorGroupButton", "UpdateOperatorGroupButton",
+                             "RemoveOperatorGroupButton", "OperatorGroupPropertiesGroupBox"}),
         "OperatorDirectoryGroupTabSheet", "Directory Group");
     OperatorGroupsPageControl->addPage(
         buildAssignmentPage(TConsoleConfigEditor::OperatorPageGroups, "OperatorPageGroupsListView",
@@ -77,8 +77,8 @@ TConsoleConfigForm::TConsoleConfigForm(TAdminContext& context, TQdxConfiguration
     routingLayout->addLayout(combo);
     routingLayout->addWidget(buildAssignmentPage(
         TConsoleConfigEditor::RouteGroups, "RoutingGroupsListView", " Call Routing Tag Group Properties ",
-        {"RouteAvailableGroupsListView", "RouteUsedGroupsListView", "AddRouteGroupButton", "UpdateRouteGroupButton",
-         "RemoveRouteGroupButton", "RouteGroupPropertiesGroupBox"}));
+        {"RouteAvailableGroupsListView", "RouteUsedGroupsListView", "AddRouteGroupButton",
+         "UpdateRouteGroupButton", "RemoveRouteGroupButton", "RouteGroupPropertiesGroupBox"}));
     ConsolePageControl->addPage(routing, "RouteTagGroupsTabSheet", "Routing Tag Groups");
     ConsolePageControl->addPage(BreakHoursPage->Page(), "NightServiceTab", "Break Hours");
     QObject::connect(RoutingGroupQueuesComboBox, &QComboBox::activated, ConsolePanel, [this] {
@@ -210,8 +210,11 @@ QWidget* TConsoleConfigForm::buildQueuesPage() {
     wireOverflowGroup(
         page, Overflow, loading_, [this] { return TDestinationGraph(*editor_.Graph()); },
         [this]() -> const TRegistryFields* { return editor_.Registry(); },
-        [this] { return editor_.CurrentQueue() == nullptr ? std::string() : editor_.CurrentQueue()->QueueRef; },
-        [this] { editor_.QueueEdited(); }, [this] {
+        [this] {
+            return editor_.CurrentQueue() == nullptr ? std::string() : editor_.CurrentQueue()->QueueRef;
+        },
+        [this] { editor_.QueueEdited(); },
+        [this] {
             updateControlStates();
             updateOverflowControls();
         });
@@ -279,7 +282,8 @@ QWidget* TConsoleConfigForm::buildQueuesPage() {
 }
 
 QWidget* TConsoleConfigForm::buildAssignmentPage(TConsoleConfigEditor::Page page, const char* ownersName,
-                                                 const char* groupCaption, const std::array<const char*, 6>& names) {
+                                                 const char* groupCaption,
+                                                 const std::array<const char*, 6>& names) {
     TAssignmentPage& rows = editor_.Assignment(page);
     TAssignmentControls& c = Assignment[page];
     auto* widget = new QWidget;
@@ -296,7 +300,8 @@ QWidget* TConsoleConfigForm::buildAssignmentPage(TConsoleConfigEditor::Page page
     c.group = new QGroupBox(groupCaption);
     c.group->setObjectName(names[5]);
     auto* grid = new QGridLayout(c.group);
-    c.available = rowsView(names[0], rows.Available, models_, widget, [this, page](int) { showAssignment(page); });
+    c.available =
+        rowsView(names[0], rows.Available, models_, widget, [this, page](int) { showAssignment(page); });
     c.used = rowsView(names[1], rows.Used, models_, widget, [this, page](int) { showAssignment(page); });
     c.add = pairButton(names[2], "&Add ");
     c.update = pairButton(names[3], "&Update");
@@ -338,14 +343,15 @@ QWidget* TConsoleConfigForm::buildAssignmentPage(TConsoleConfigEditor::Page page
 QWidget* TConsoleConfigForm::buildFiltersPage() {
     auto* page = new QWidget;
     auto* layout = new QHBoxLayout(page);
-    QueueFiltersListView = rowsView("QueueFiltersListView", editor_.FilterQueueRows(), models_, page, [this](int row) {
-        if (loading_)
-            return;
-        readFilterFields();
-        if (!editor_.SelectFilterQueueRow(row))
-            selectRow(*QueueFiltersListView, editor_.FilterQueueRows().RowOf(editor_.FilterQueue()));
-        showFilter();
-    });
+    QueueFiltersListView =
+        rowsView("QueueFiltersListView", editor_.FilterQueueRows(), models_, page, [this](int row) {
+            if (loading_)
+                return;
+            readFilterFields();
+            if (!editor_.SelectFilterQueueRow(row))
+                selectRow(*QueueFiltersListView, editor_.FilterQueueRows().RowOf(editor_.FilterQueue()));
+            showFilter();
+        });
     QueueFiltersListView->setFixedWidth(180);
     layout->addWidget(QueueFiltersListView);
     QueueFilterPropertiesGroupBox = new QGroupBox(" Queue Call Filter Properties ");
@@ -359,14 +365,15 @@ QWidget* TConsoleConfigForm::buildFiltersPage() {
             selectRow(*FiltersListView, editor_.FilterTypeRows().RowOf(editor_.FilterType()));
         showFilter();
     });
-    AllFiltersListView = rowsView("AllFiltersListView", editor_.FilterItemRows(), models_, page, [this](int row) {
-        if (loading_)
-            return;
-        readFilterFields();
-        if (!editor_.SelectFilterItemRow(row))
-            selectRow(*AllFiltersListView, editor_.FilterItemRow());
-        showFilter();
-    });
+    AllFiltersListView =
+        rowsView("AllFiltersListView", editor_.FilterItemRows(), models_, page, [this](int row) {
+            if (loading_)
+                return;
+            readFilterFields();
+            if (!editor_.SelectFilterItemRow(row))
+                selectRow(*AllFiltersListView, editor_.FilterItemRow());
+            showFilter();
+        });
     ResourceGroupComboBox = new QComboBox;
     ResourceGroupComboBox->setObjectName("ResourceGroupComboBox");
     FilterNumberEdit = pairEdit("FilterNumberEdit", 40);
@@ -415,18 +422,19 @@ QWidget* TConsoleConfigForm::buildFiltersPage() {
     for (QLineEdit* e : {FilterNumberEdit, FilterTagEdit})
         QObject::connect(e, &QLineEdit::textEdited, page, filterEdited);
     // The priority edit takes digits only, and moves its up-down.
-    QObject::connect(PriorityDeviceEdit, &QLineEdit::textEdited, page, [this, filterEdited](const QString& text) {
-        QString digits;
-        for (QChar ch : text)
-            if (ch.isDigit())
-                digits += ch;
-        if (digits != text)
-            PriorityDeviceEdit->setText(digits);
-        loading_ = true;
-        PriorityUpDown->setValue(digits.toInt());
-        loading_ = false;
-        filterEdited();
-    });
+    QObject::connect(PriorityDeviceEdit, &QLineEdit::textEdited, page,
+                     [this, filterEdited](const QString& text) {
+                         QString digits;
+                         for (QChar ch : text)
+                             if (ch.isDigit())
+                                 digits += ch;
+                         if (digits != text)
+                             PriorityDeviceEdit->setText(digits);
+                         loading_ = true;
+                         PriorityUpDown->setValue(digits.toInt());
+                         loading_ = false;
+                         filterEdited();
+                     });
     QObject::connect(PriorityUpDown, &QSpinBox::valueChanged, page, [this, filterEdited](int value) {
         if (loading_)
             return;
@@ -476,8 +484,8 @@ bool TConsoleConfigForm::FormInitialise() {
     ResourceGroupComboBox->clear();
     for (const TResourceGroupChoice& choice : editor_.ResourceGroupChoices)
         ResourceGroupComboBox->addItem(qt(choice.Text), QVariant::fromValue<void*>(choice.Group));
-    FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(), editor_.Registry(),
-                             "");
+    FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
+                             editor_.Registry(), "");
     loading_ = false;
     editor_.BusinessHours();
     fillRoutingCombo();
@@ -509,8 +517,9 @@ void TConsoleConfigForm::pageChanged(int page) {
         editor_.SelectOwner(TConsoleConfigEditor::OperatorQueues, 0);
         showAssignment(TConsoleConfigEditor::OperatorQueues);
     } else if (page == kOperatorGroups) {
-        const auto sub = OperatorGroupsPageControl->activePage() == 1 ? TConsoleConfigEditor::OperatorPageGroups
-                                                                      : TConsoleConfigEditor::OperatorGroups;
+        const auto sub = OperatorGroupsPageControl->activePage() == 1
+                             ? TConsoleConfigEditor::OperatorPageGroups
+                             : TConsoleConfigEditor::OperatorGroups;
         editor_.SelectOwner(sub, 0);
         showAssignment(sub);
     } else if (page == kRouting) {
@@ -585,8 +594,8 @@ void TConsoleConfigForm::edited() {
 void TConsoleConfigForm::updateControlStates() {
     const bool shown = editor_.CurrentQueue() != nullptr || editor_.QueueIsNew();
     QueueDetailsPageControl->setEnabled(shown);
-    for (QWidget* w : std::initializer_list<QWidget*>{QueueNameEdit, QueueLocationEdit, QueueAutomaticDistributionCbx,
-                                                      OverflowPropertiesGroupBox}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             QueueNameEdit, QueueLocationEdit, QueueAutomaticDistributionCbx, OverflowPropertiesGroupBox}) {
         w->setEnabled(shown);
         SetControlColour(*w, shown);
     }
@@ -609,9 +618,10 @@ void TConsoleConfigForm::showAssignment(TConsoleConfigEditor::Page page) {
     c.group->setEnabled(owner);
     c.add->setEnabled(owner && c.available->currentIndex().isValid());
     c.remove->setEnabled(owner && c.used->currentIndex().isValid());
-    const ConsolePending pending = page == TConsoleConfigEditor::OperatorQueues ? ConsolePending::OperatorQueues
-                                   : page == TConsoleConfigEditor::RouteGroups  ? ConsolePending::RouteGroups
-                                                                                : ConsolePending::OperatorGroups;
+    const ConsolePending pending =
+        page == TConsoleConfigEditor::OperatorQueues ? ConsolePending::OperatorQueues
+        : page == TConsoleConfigEditor::RouteGroups  ? ConsolePending::RouteGroups
+                                                     : ConsolePending::OperatorGroups;
     c.update->setEnabled(owner && editor_.Pending(pending) && rows.Changed);
 }
 
@@ -621,7 +631,8 @@ void TConsoleConfigForm::showFilter() {
     FilterNumberEdit->setText(qt(f.Number));
     FilterTagEdit->setText(qt(f.RouteTag));
     FilterSalutationEdit->setText(qt(f.Salutation));
-    PriorityDeviceEdit->setText(f.Priority == 0 && editor_.FilterItemRow() < 0 ? QString() : QString::number(f.Priority));
+    PriorityDeviceEdit->setText(f.Priority == 0 && editor_.FilterItemRow() < 0 ? QString()
+                                                                               : QString::number(f.Priority));
     PriorityUpDown->setValue(f.Priority);
     const int at = ResourceGroupComboBox->findData(QVariant::fromValue<void*>(f.Group));
     ResourceGroupComboBox->setCurrentIndex(at < 0 ? 0 : at);
@@ -644,8 +655,8 @@ void TConsoleConfigForm::readFilterFields() {
 
 void TConsoleConfigForm::updateFilterControls() {
     const bool item = editor_.FilterItemIsNew() || editor_.FilterItemRow() >= 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{ResourceGroupComboBox, FilterTagEdit, FilterSalutationEdit,
-                                                      PriorityDeviceEdit, PriorityUpDown})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ResourceGroupComboBox, FilterTagEdit, FilterSalutationEdit, PriorityDeviceEdit, PriorityUpDown})
         w->setEnabled(item);
     const bool number = item && editor_.FilterNumberEditable();
     FilterNumberEdit->setEnabled(number);
@@ -683,8 +694,8 @@ void TConsoleConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
 }
 
 bool TConsoleConfigForm::ValidateOverflows(const std::string& queueName) {
-    return ValidateQueueOverflows(queueName, false, QueueDetailsPageControl, *editor_.Registry(), *editor_.Graph(),
-                                  Overflow, QueueDetailsPageControl->widget(1));
+    return ValidateQueueOverflows(queueName, false, QueueDetailsPageControl, *editor_.Registry(),
+                                  *editor_.Graph(), Overflow, QueueDetailsPageControl->widget(1));
 }
 
 void TConsoleConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
@@ -709,7 +720,8 @@ void TConsoleConfigForm::CancelButtonClick() {
 }
 
 void AddQueuePairEditorViews(TQdxConfigurationForm& main, TAdminContext& context) {
-    main.ViewFactories[ViewKind::Console] = [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+    main.ViewFactories[ViewKind::Console] =
+        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TConsoleConfigForm>(context, form);
     };
     main.ViewFactories[ViewKind::ApplicationQueue] =

@@ -67,11 +67,13 @@ inline QGroupBox* buildOverflowGroup(TOverflowControls& c) {
     group->setObjectName("OverflowPropertiesGroupBox");
     auto* grid = new QGridLayout(group);
     c.list = new platform::ui::ReportView("OverflowsListView");
-    c.list->setColumns({{"Overflow Type", 123}, {"Destination Type", 110}, {"Destination", 67}, {"Data", 45}});
+    c.list->setColumns(
+        {{"Overflow Type", 123}, {"Destination Type", 110}, {"Destination", 67}, {"Data", 45}});
     grid->addWidget(c.list, 0, 0, 1, 6);
     c.typeCombo = new QComboBox;
     c.typeCombo->setObjectName("DestTypeComboBox");
-    for (const char* type : {"None", "Queue", "Voice session", "Application queue", "Console Queue", "Device"})
+    for (const char* type :
+         {"None", "Queue", "Voice session", "Application queue", "Console Queue", "Device"})
         c.typeCombo->addItem(type);
     c.destinationCombo = new QComboBox;
     c.destinationCombo->setObjectName("DestComboBox");
@@ -97,24 +99,25 @@ inline QGroupBox* buildOverflowGroup(TOverflowControls& c) {
 // The overflow group's signals: every edit is an edit of the queue (`edited`), the destination
 // names follow the type, and the selected row shows what was chosen. `loading` is the view's.
 inline void wireOverflowGroup(QWidget* owner, TOverflowControls& c, bool& loading,
-                              std::function<TDestinationGraph()> graph, std::function<const TRegistryFields*()> registry,
+                              std::function<TDestinationGraph()> graph,
+                              std::function<const TRegistryFields*()> registry,
                               std::function<std::string()> ownRef, std::function<void()> edited,
                               std::function<void()> refresh) {
-    QObject::connect(c.typeCombo, &QComboBox::activated, owner, [&c, &loading, graph, registry, ownRef, edited,
-                                                                   refresh] {
-        if (loading)
-            return;
-        FillDestinationNameCombo(*c.typeCombo, *c.destinationCombo, graph(), registry(), ownRef());
-        if (c.destinationCombo->isEditable() && c.destinationCombo->lineEdit() != nullptr)
-            c.destinationCombo->lineEdit()->installEventFilter(new DeviceKeyFilter(c.destinationCombo));
-        const int row = c.list->selectedRow();
-        if (row >= 0) {
-            c.list->setCell(row, 1, c.typeCombo->currentText().toStdString());
-            c.list->setCell(row, 2, c.destinationCombo->currentText().toStdString());
-        }
-        edited();
-        refresh();
-    });
+    QObject::connect(
+        c.typeCombo, &QComboBox::activated, owner, [&c, &loading, graph, registry, ownRef, edited, refresh] {
+            if (loading)
+                return;
+            FillDestinationNameCombo(*c.typeCombo, *c.destinationCombo, graph(), registry(), ownRef());
+            if (c.destinationCombo->isEditable() && c.destinationCombo->lineEdit() != nullptr)
+                c.destinationCombo->lineEdit()->installEventFilter(new DeviceKeyFilter(c.destinationCombo));
+            const int row = c.list->selectedRow();
+            if (row >= 0) {
+                c.list->setCell(row, 1, c.typeCombo->currentText().toStdString());
+                c.list->setCell(row, 2, c.destinationCombo->currentText().toStdString());
+            }
+            edited();
+            refresh();
+        });
     QObject::connect(c.destinationCombo, &QComboBox::currentTextChanged, owner,
                      [&c, &loading, edited, refresh](const QString& text) {
                          if (loading)
@@ -134,12 +137,13 @@ inline void wireOverflowGroup(QWidget* owner, TOverflowControls& c, bool& loadin
     });
     for (auto [edit, spin] : {std::pair{c.hoursEdit, c.hours}, std::pair{c.minutesEdit, c.minutes},
                               std::pair{c.secondsEdit, c.seconds}})
-        QObject::connect(edit, &QLineEdit::textEdited, owner, [&c, edit = edit, spin = spin, edited, refresh] {
-            clampTyped(*edit, *spin);
-            UpdateOverflowTimeColumn(c);
-            edited();
-            refresh();
-        });
+        QObject::connect(edit, &QLineEdit::textEdited, owner,
+                         [&c, edit = edit, spin = spin, edited, refresh] {
+                             clampTyped(*edit, *spin);
+                             UpdateOverflowTimeColumn(c);
+                             edited();
+                             refresh();
+                         });
 }
 
 // The editor controls of the selected overflow row: enabled for a row with a destination other
@@ -189,7 +193,8 @@ inline void updateOverflowEditor(TOverflowControls& c, bool& loading, const TDes
 
 // Shows the selected overflow row in the editor controls without it counting as an edit.
 inline void showOverflowRow(TOverflowControls& c, bool& loading, bool queueShown, bool queueIsNew,
-                            const TRegistryFields* registry, const std::string& ownRef, const TDestinationGraph& graph) {
+                            const TRegistryFields* registry, const std::string& ownRef,
+                            const TDestinationGraph& graph) {
     loading = true;
     UpdateSelectedOverflow(1, queueShown, queueIsNew, registry, ownRef, graph, c);
     if (c.destinationCombo->isEditable() && c.destinationCombo->lineEdit() != nullptr)

@@ -35,8 +35,8 @@ std::string LocationRouteTag(std::string_view name) {
 
 void MarkChanged(TAdminContext& context, const std::string& ref) {
     const std::string key = trimmed(ref);
-    if (!key.empty() &&
-        std::find(context.ChangedQueues.begin(), context.ChangedQueues.end(), key) == context.ChangedQueues.end())
+    if (!key.empty() && std::find(context.ChangedQueues.begin(), context.ChangedQueues.end(), key) ==
+                            context.ChangedQueues.end())
         context.ChangedQueues.push_back(key);
 }
 
@@ -55,9 +55,11 @@ TQDXQueueFilterItem* UpdateLocationFilter(TQDXSQLMaster& master, TQDXQueueDetail
         return nullptr;
     }
     TQDXQueueFilter* filter = FindQueueFilterByType(*queue.Filters, "QUEM");
-    TQDXQueueFilterItem* item = filter == nullptr ? nullptr : FindFilterItemByData(filter->Items, oldLocation);
+    TQDXQueueFilterItem* item =
+        filter == nullptr ? nullptr : FindFilterItemByData(filter->Items, oldLocation);
     // Both references first: a filter without its item is not left behind.
-    const std::string filterRef = filter != nullptr ? filter->FilterRef : NewRef(master, TQDXConfigEditor::kFilterRefKind);
+    const std::string filterRef =
+        filter != nullptr ? filter->FilterRef : NewRef(master, TQDXConfigEditor::kFilterRefKind);
     const std::string itemRef = item != nullptr || filterRef == kUniqueFailed
                                     ? std::string()
                                     : NewRef(master, TQDXConfigEditor::kFilterItemRefKind);
@@ -132,7 +134,8 @@ bool DeleteQueue(TQDXQueueList& queues, std::string_view ref) {
     return false;
 }
 
-void DeleteSkill(TQDXSkillList& skills, TQDXQueueList& queues, TQDXAgentList& agents, TQDXSkillDetails* skill) {
+void DeleteSkill(TQDXSkillList& skills, TQDXQueueList& queues, TQDXAgentList& agents,
+                 TQDXSkillDetails* skill) {
     if (skill == nullptr)
         return;
     for (const auto& agent : agents)

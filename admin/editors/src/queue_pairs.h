@@ -43,7 +43,8 @@ void ClearAgentSkills(TQDXAgentDetails& agent);
 // skills; false when there is none.
 bool DeleteQueue(TQDXQueueList& queues, std::string_view ref);
 // Frees and removes the skill, with every agent's and queue's link to it.
-void DeleteSkill(TQDXSkillList& skills, TQDXQueueList& queues, TQDXAgentList& agents, TQDXSkillDetails* skill);
+void DeleteSkill(TQDXSkillList& skills, TQDXQueueList& queues, TQDXAgentList& agents,
+                 TQDXSkillDetails* skill);
 // The skill of the queue's first link, or nullptr.
 TQDXSkillDetails* SystemSkill(const TQDXQueueDetails& queue);
 // Frees and removes the filter item, and its filter when it is left empty.

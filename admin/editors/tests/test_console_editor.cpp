@@ -41,10 +41,12 @@ protected:
                          "i.Filter_Unique_Ref = f.Filter_Unique_Ref AND f.Filter_Type = 'QUEM' ORDER BY 1");
     }
     std::vector<std::string> preQueueDevices() {
-        return column(1, "SELECT Device_Name FROM Main_Device_Group_List WHERE Device_Type = 'PREQ' ORDER BY 1");
+        return column(1,
+                      "SELECT Device_Name FROM Main_Device_Group_List WHERE Device_Type = 'PREQ' ORDER BY 1");
     }
     // A new item of the filter type on the queue's companion.
-    bool addFilterItem(const std::string& queue, const std::string& type, const std::string& number, int priority) {
+    bool addFilterItem(const std::string& queue, const std::string& type, const std::string& number,
+                       int priority) {
         TConsoleConfigEditor& e = *editor_;
         if (!e.SelectFilterQueueRow(rowOf(e.FilterQueueRows(), queue)) ||
             !e.SelectFilterTypeRow(rowOf(e.FilterTypeRows(), type)) || !e.NewFilterItem())
@@ -72,21 +74,25 @@ TEST_P(ConsoleEditor, ANewQueueIsStoredWithItsCompanionSkillLocationFilterAndPre
     ASSERT_TRUE(selectQueue("Reception"));
     EXPECT_EQ(editor_->Fields.Location, "2000");
     EXPECT_FALSE(editor_->Fields.ForcedDelivery);
-    EXPECT_EQ(column(1, "SELECT Queue_Name || '/' || Queue_Type || '/' || Distribution_Type FROM Queue_Details "
-                        "ORDER BY 1"),
+    EXPECT_EQ(column(1,
+                     "SELECT Queue_Name || '/' || Queue_Type || '/' || Distribution_Type FROM Queue_Details "
+                     "ORDER BY 1"),
               (std::vector<std::string>{"Reception Call Queue/CALLQ/", "Reception/CNSLQ/L"}));
-    EXPECT_EQ(column(1, "SELECT a.Queue_Name FROM Queue_Details a, Queue_Details c WHERE "
-                        "a.Queue_Unique_Link = c.Queue_Unique_Ref AND c.Queue_Unique_Link = a.Queue_Unique_Ref "
-                        "AND a.Queue_Type = 'CNSLQ'"),
+    EXPECT_EQ(column(1,
+                     "SELECT a.Queue_Name FROM Queue_Details a, Queue_Details c WHERE "
+                     "a.Queue_Unique_Link = c.Queue_Unique_Ref AND c.Queue_Unique_Link = a.Queue_Unique_Ref "
+                     "AND a.Queue_Type = 'CNSLQ'"),
               std::vector<std::string>{"Reception"});
-    EXPECT_EQ(column(1, "SELECT Skill_Name || '/' || Skill_Description || '/' || System_Skill FROM Skill_Details "
-                        "WHERE System_Skill = 'Y'"),
-              std::vector<std::string>{"System/Reception System Skill/Y"});
+    EXPECT_EQ(
+        column(1, "SELECT Skill_Name || '/' || Skill_Description || '/' || System_Skill FROM Skill_Details "
+                  "WHERE System_Skill = 'Y'"),
+        std::vector<std::string>{"System/Reception System Skill/Y"});
     // Both queues link the one system skill.
-    EXPECT_EQ(column(1, "SELECT q.Queue_Type FROM Queue_Skills l, Queue_Details q, Skill_Details s WHERE "
-                        "l.Queue_Unique_Ref = q.Queue_Unique_Ref AND l.Skill_Unique_Ref = s.Skill_Unique_Ref AND "
-                        "s.System_Skill = 'Y' ORDER BY 1"),
-              (std::vector<std::string>{"CALLQ", "CNSLQ"}));
+    EXPECT_EQ(
+        column(1, "SELECT q.Queue_Type FROM Queue_Skills l, Queue_Details q, Skill_Details s WHERE "
+                  "l.Queue_Unique_Ref = q.Queue_Unique_Ref AND l.Skill_Unique_Ref = s.Skill_Unique_Ref AND "
+                  "s.System_Skill = 'Y' ORDER BY 1"),
+        (std::vector<std::string>{"CALLQ", "CNSLQ"}));
     EXPECT_EQ(locationItems(), std::vector<std::string>{"2000"});
     EXPECT_EQ(column(1, "SELECT Route_Tag || '/' || Resource_Group_Unique FROM Queue_Filter_Items"),
               std::vector<std::string>{"Reception Routing for Queue/RGP90001"});
@@ -105,9 +111,11 @@ TEST_P(ConsoleEditor, LocationsAreCheckedAndMovedWithTheFilterItemAndPreQueueDev
     for (const Case& c : std::vector<Case>{
              {"3000", "Queue location cannot be a member of the hunt group device list.\n\rPlease enter a "
                       "different device number."},
-             {"2000", "Queue location cannot be a routing device.\n\rPlease enter a different device number."},
-             {"20A0", "Queue location number must not contain non numeric characters.\n\rPlease enter a valid "
-                      "number"}}) {
+             {"2000",
+              "Queue location cannot be a routing device.\n\rPlease enter a different device number."},
+             {"20A0",
+              "Queue location number must not contain non numeric characters.\n\rPlease enter a valid "
+              "number"}}) {
         editor_->Fields.Location = c.location;
         editor_->QueueEdited();
         EXPECT_FALSE(editor_->UpdateQueue()) << c.location;
@@ -126,8 +134,9 @@ TEST_P(ConsoleEditor, LocationsAreCheckedAndMovedWithTheFilterItemAndPreQueueDev
     ASSERT_TRUE(editor_->OK());
     EXPECT_EQ(locationItems(), (std::vector<std::string>{"2000", "2200"}));
     EXPECT_EQ(preQueueDevices(), (std::vector<std::string>{"2000", "2200"}));
-    EXPECT_EQ(column(1, "SELECT Queue_Name FROM Queue_Details ORDER BY 1"),
-              (std::vector<std::string>{"Accounts", "Accounts Call Queue", "Front Desk", "Front Desk Call Queue"}));
+    EXPECT_EQ(
+        column(1, "SELECT Queue_Name FROM Queue_Details ORDER BY 1"),
+        (std::vector<std::string>{"Accounts", "Accounts Call Queue", "Front Desk", "Front Desk Call Queue"}));
 }
 
 TEST_P(ConsoleEditor, ARenameListsTheCompanionToo) {
@@ -220,12 +229,13 @@ TEST_P(ConsoleEditor, NoRecordIsMadeWithoutAReference) {
 TEST_P(ConsoleEditor, OperatorsGetQueuesAndGroupsAndRoutingTagsGetGroups) {
     open();
     addQueue("Reception", "2000");
-    ASSERT_TRUE(addFilterItem("Reception", "DDI Match Filter", "4000", 5)) << ::testing::PrintToString(shown());
+    ASSERT_TRUE(addFilterItem("Reception", "DDI Match Filter", "4000", 5))
+        << ::testing::PrintToString(shown());
     using E = TConsoleConfigEditor;
     ASSERT_EQ(editor_->RoutingQueue(), editor_->CurrentQueue());
     // Olive gets the queue and the directory group.
-    ASSERT_TRUE(editor_->SelectOwner(E::OperatorQueues, rowOf(editor_->Assignment(E::OperatorQueues).Owners,
-                                                              "Olive Operator")));
+    ASSERT_TRUE(editor_->SelectOwner(E::OperatorQueues,
+                                     rowOf(editor_->Assignment(E::OperatorQueues).Owners, "Olive Operator")));
     ASSERT_TRUE(editor_->AddEntry(E::OperatorQueues, 0));
     ASSERT_TRUE(editor_->UpdateAssignment(E::OperatorQueues));
     TAssignmentPage& groups = editor_->Assignment(E::OperatorGroups);
@@ -248,18 +258,22 @@ TEST_P(ConsoleEditor, OperatorsGetQueuesAndGroupsAndRoutingTagsGetGroups) {
     ASSERT_TRUE(editor_->SelectOwner(E::OperatorQueues, rowOf(queues.Owners, "Olive Operator")));
     ASSERT_EQ(queues.Used.Count(), 1);
     EXPECT_EQ(queues.Used.CellText(0, 0), "Reception");
-    EXPECT_EQ(column(1, "SELECT l.Skill_Level FROM Agent_Skills l, Skill_Details s WHERE "
-                        "l.Skill_Unique_Ref = s.Skill_Unique_Ref AND s.Skill_Description = 'Reception System Skill'"),
-              std::vector<std::string>{"1"});
+    EXPECT_EQ(
+        column(1,
+               "SELECT l.Skill_Level FROM Agent_Skills l, Skill_Details s WHERE "
+               "l.Skill_Unique_Ref = s.Skill_Unique_Ref AND s.Skill_Description = 'Reception System Skill'"),
+        std::vector<std::string>{"1"});
     // The other operator's and the other types' allocations are untouched.
-    EXPECT_EQ(column(1, "SELECT Allocation_Ref || '/' || Directory_Group_Unique_Ref || '/' || Group_Allocation_Type "
-                        "FROM Directory_Group_Allocations ORDER BY 1"),
-              (std::vector<std::string>{"AGT90001/DGP90001/CNSLA", "AGT90001/DGP90002/CNSLA",
-                                        "AGT90001/DGP90003/CNSLA", "AGT90002/DGP90001/CNSLA",
-                                        column(1, "SELECT Filter_Item_Unique_Ref FROM Queue_Filter_Items WHERE "
-                                                  "Filter_Data = '4000'")
-                                                .at(0) +
-                                            "/DGP90001/DDIM"}));
+    EXPECT_EQ(
+        column(1,
+               "SELECT Allocation_Ref || '/' || Directory_Group_Unique_Ref || '/' || Group_Allocation_Type "
+               "FROM Directory_Group_Allocations ORDER BY 1"),
+        (std::vector<std::string>{"AGT90001/DGP90001/CNSLA", "AGT90001/DGP90002/CNSLA",
+                                  "AGT90001/DGP90003/CNSLA", "AGT90002/DGP90001/CNSLA",
+                                  column(1, "SELECT Filter_Item_Unique_Ref FROM Queue_Filter_Items WHERE "
+                                            "Filter_Data = '4000'")
+                                          .at(0) +
+                                      "/DGP90001/DDIM"}));
 }
 
 TEST_P(ConsoleEditor, FilterItemsFollowTheirRules) {
@@ -276,7 +290,8 @@ TEST_P(ConsoleEditor, FilterItemsFollowTheirRules) {
     EXPECT_FALSE(addFilterItem("Accounts", "CLI Match Filter", "5000", 0));
     EXPECT_EQ(shown(), std::vector<std::string>{"You must specify a filter priority."});
     ASSERT_TRUE(addFilterItem("Accounts", "CLI Match Filter", "5000", 2));
-    EXPECT_EQ(editor_->FilterItemRows().CellText(rowOf(editor_->FilterItemRows(), "CLI Match Filter"), 1), "5000*");
+    EXPECT_EQ(editor_->FilterItemRows().CellText(rowOf(editor_->FilterItemRows(), "CLI Match Filter"), 1),
+              "5000*");
     // The location item: editable without its number, never deleted, and never without a group.
     const int location = rowOf(editor_->FilterItemRows(), "Queue Location Match");
     ASSERT_GE(location, 0);
@@ -288,8 +303,8 @@ TEST_P(ConsoleEditor, FilterItemsFollowTheirRules) {
     editor_->FilterFields.Priority = 4;
     editor_->FilterItemEdited();
     EXPECT_FALSE(editor_->UpdateFilterItem());
-    EXPECT_EQ(shown(),
-              std::vector<std::string>{"Queue DDI match filters must have a resource group assigned to them."});
+    EXPECT_EQ(shown(), std::vector<std::string>{
+                           "Queue DDI match filters must have a resource group assigned to them."});
     EXPECT_FALSE(editor_->DeleteFilterItem());
     EXPECT_EQ(shown(), (std::vector<std::string>{"Are you sure you want to delete the selected Call Filter?",
                                                  "You cannot delete the queue location filter."}));
@@ -301,10 +316,12 @@ TEST_P(ConsoleEditor, LettersPassInFilterNumbersOnlyWithoutDeviceNumbers) {
     writeKey("Server\\Host PBX Configuration", "Device Configuration", "Free Format");
     open();
     addQueue("Reception", "2000");
-    EXPECT_TRUE(addFilterItem("Reception", "DDI Match Filter", "SALES", 1)) << ::testing::PrintToString(shown());
+    EXPECT_TRUE(addFilterItem("Reception", "DDI Match Filter", "SALES", 1))
+        << ::testing::PrintToString(shown());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ConsoleEditor, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ConsoleEditor, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         engineName);
 
 class AppQueueEditor : public ConsoleEditorSite {
 protected:
@@ -339,20 +356,23 @@ TEST_P(AppQueueEditor, AQueueComesWithItsAgentAndDDIEntryAndARenameReachesThem) 
     EXPECT_EQ(column(1, "SELECT DDI_Number || '/' || DDI_Tag FROM DDI_Numbers"),
               std::vector<std::string>{"6000/IVR Routing for Queue"});
     EXPECT_EQ(agents(), std::vector<std::string>{"IVR/IVR/" + serverlink::ScrambleText("IVR")});
-    EXPECT_EQ(column(1, "SELECT a.Login_Name FROM Agent_Skills l, Agent_Details a, Skill_Details s WHERE "
-                        "l.Agent_Unique_Ref = a.Agent_Unique_Ref AND l.Skill_Unique_Ref = s.Skill_Unique_Ref AND "
-                        "s.System_Skill = 'Y'"),
-              std::vector<std::string>{"IVR"});
+    EXPECT_EQ(
+        column(1, "SELECT a.Login_Name FROM Agent_Skills l, Agent_Details a, Skill_Details s WHERE "
+                  "l.Agent_Unique_Ref = a.Agent_Unique_Ref AND l.Skill_Unique_Ref = s.Skill_Unique_Ref AND "
+                  "s.System_Skill = 'Y'"),
+        std::vector<std::string>{"IVR"});
 
     // The password follows the setting; a rename reaches the agent and the companion.
-    writeKey("Configuration\\Defaults", TAQConfigEditor::kAgentPasswordSetting, serverlink::ScrambleText("s3cret"));
+    writeKey("Configuration\\Defaults", TAQConfigEditor::kAgentPasswordSetting,
+             serverlink::ScrambleText("s3cret"));
     open();
     ASSERT_TRUE(editor_->SelectQueueRow(0));
     editor_->Fields.Name = "Voice Menu";
     editor_->QueueEdited();
     ASSERT_TRUE(editor_->UpdateQueue());
     ASSERT_TRUE(editor_->OK());
-    EXPECT_EQ(agents(), std::vector<std::string>{"VOICE MENU/Voice Menu/" + serverlink::ScrambleText("s3cret")});
+    EXPECT_EQ(agents(),
+              std::vector<std::string>{"VOICE MENU/Voice Menu/" + serverlink::ScrambleText("s3cret")});
     EXPECT_EQ(column(1, "SELECT Queue_Name FROM Queue_Details ORDER BY 1"),
               (std::vector<std::string>{"Voice Menu", "Voice Menu Call Queue"}));
 }
@@ -368,7 +388,8 @@ TEST_P(AppQueueEditor, ADeleteTakesTheSkillAndAgentWithoutAQuestion) {
     ASSERT_TRUE(editor_->OK());
     EXPECT_EQ(column(1, "SELECT Queue_Name FROM Queue_Details"), std::vector<std::string>{});
     EXPECT_EQ(agents(), std::vector<std::string>{});
-    EXPECT_EQ(column(1, "SELECT Skill_Name FROM Skill_Details WHERE System_Skill = 'Y'"), std::vector<std::string>{});
+    EXPECT_EQ(column(1, "SELECT Skill_Name FROM Skill_Details WHERE System_Skill = 'Y'"),
+              std::vector<std::string>{});
 }
 
 TEST_P(AppQueueEditor, CLIItemsReachTheCLITableAndDivertItemsNoTable) {

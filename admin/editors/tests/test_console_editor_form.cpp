@@ -50,7 +50,8 @@ protected:
 TEST_P(ConsoleEditorForm, ANewQueueIsSavedThroughTheMenuAndEveryPageIsShown) {
     TConsoleConfigForm* form = openConsole();
     ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
-    EXPECT_NE(main_->windowTitle().toStdString().find("Console Plexa Configuration - Database "), std::string::npos);
+    EXPECT_NE(main_->windowTitle().toStdString().find("Console Plexa Configuration - Database "),
+              std::string::npos);
     EXPECT_FALSE(form->ConsolePageControl->isTabVisible(TConsoleConfigForm::kGeneral));
     EXPECT_EQ(form->ConsolePageControl->activePage(), TConsoleConfigForm::kQueues);
     platform::ui::saveScreenshot(*main_, "console_editor_opened");
@@ -71,10 +72,11 @@ TEST_P(ConsoleEditorForm, ANewQueueIsSavedThroughTheMenuAndEveryPageIsShown) {
     clickRow(*form->QueueListView, 0);
     EXPECT_EQ(form->QueueLocationEdit->text(), "2000");
     EXPECT_FALSE(form->QueueDistributionTypeGroupBox->isEnabled());
-    for (const char* page : {"Zarazeri Queues", "Zarazeri Groups", "Console Call Filters", "Routing Tag Groups",
-                             "Break Hours"}) {
+    for (const char* page : {"Zarazeri Queues", "Zarazeri Groups", "Console Call Filters",
+                             "Routing Tag Groups", "Break Hours"}) {
         clickTab(*form->ConsolePageControl, page);
-        EXPECT_EQ(form->ConsolePageControl->tabText(form->ConsolePageControl->activePage()).toStdString(), page);
+        EXPECT_EQ(form->ConsolePageControl->tabText(form->ConsolePageControl->activePage()).toStdString(),
+                  page);
         std::string name = std::string("console_editor_") + page;
         std::replace(name.begin(), name.end(), ' ', '_');
         platform::ui::saveScreenshot(*main_, name);
@@ -155,7 +157,8 @@ TEST_P(ConsoleEditorForm, AFilterNeedsAPriorityAndASalutationAloneIsNoEdit) {
 TEST_P(ConsoleEditorForm, AnApplicationQueueIsSavedThroughTheMenuWithItsAgent) {
     TAQConfigForm* form = openApplicationQueues();
     ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
-    EXPECT_EQ(main_->windowTitle().toStdString().rfind("Database "), 0u) << main_->windowTitle().toStdString();
+    EXPECT_EQ(main_->windowTitle().toStdString().rfind("Database "), 0u)
+        << main_->windowTitle().toStdString();
     platform::ui::saveScreenshot(*main_, "application_queue_editor_opened");
     newQueue(*form, "IVR", "6000");
     EXPECT_EQ(asked(), std::vector<std::string>{});

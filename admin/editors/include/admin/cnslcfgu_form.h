@@ -94,8 +94,8 @@ private:
     void FocusControl(const std::string& control) override;
 
     QWidget* buildQueuesPage();
-    QWidget* buildAssignmentPage(TConsoleConfigEditor::Page page, const char* ownersName, const char* groupCaption,
-                                 const std::array<const char*, 6>& names);
+    QWidget* buildAssignmentPage(TConsoleConfigEditor::Page page, const char* ownersName,
+                                 const char* groupCaption, const std::array<const char*, 6>& names);
     QWidget* buildFiltersPage();
     void pageChanged(int page);
     void showFields();
