@@ -392,11 +392,16 @@ bool TConsoleConfigEditor::UpdateQueue() {
             if (TQDXSkillDetails* skill = queue_pairs::SystemSkill(queue))
                 skill->Description = (trimmed(queue.QueueName) + " System Skill").substr(0, 50);
             const std::string name = trimmed(queue.QueueName);
-            for (TEditorRows* rows : {&queueRows_, &filterQueueRows_})
+            // The operator lists take the new name, their unapplied entries kept.
+            for (TEditorRows* rows : {&queueRows_, &filterQueueRows_, &pages_[OperatorQueues].Available,
+                                      &pages_[OperatorQueues].Used})
                 if (const int row = rows->RowOf(&queue); row >= 0)
                     rows->SetCell(row, 0, name);
-            for (Page page : {OperatorQueues, RouteGroups})
-                showOwner(page);
+            // The routing tags shown take the location item's new tag.
+            TAssignmentPage& routing = pages_[RouteGroups];
+            for (int row = 0; row < routing.Owners.Count(); ++row)
+                routing.Owners.SetCell(
+                    row, 0, trimmed(static_cast<TQDXQueueFilterItem*>(routing.Owners.Object(row))->RouteTag));
             modified_ = true;
             ShowQueue(&queue);
             return true;
@@ -449,7 +454,8 @@ bool TConsoleConfigEditor::UpdateQueue() {
                 bool told = false;
                 ApplyBHTemplateBreaksToQueue(*master_, queue, defaults, false, told);
             }
-        showOwner(OperatorQueues);
+        if (pages_[OperatorQueues].Owner >= 0)
+            pages_[OperatorQueues].Available.Add({trimmed(queue.QueueName)}, &queue);
         // The routing page's combo had no queue: it shows the first now.
         if (routingQueue_ == nullptr)
             SelectRoutingQueue(&queue);

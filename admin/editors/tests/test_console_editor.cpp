@@ -370,6 +370,9 @@ TEST_P(AppQueueEditor, AQueueComesWithItsAgentAndDDIEntryAndARenameReachesThem) 
     editor_->Fields.Name = "Voice Menu";
     editor_->QueueEdited();
     ASSERT_TRUE(editor_->UpdateQueue());
+    EXPECT_EQ(context_.ChangedQueues,
+              (std::vector<std::string>{editor_->CurrentQueue()->QueueRef,
+                                        editor_->Companion(editor_->CurrentQueue())->QueueRef}));
     ASSERT_TRUE(editor_->OK());
     EXPECT_EQ(agents(),
               std::vector<std::string>{"VOICE MENU/Voice Menu/" + serverlink::ScrambleText("s3cret")});
@@ -410,6 +413,19 @@ TEST_P(AppQueueEditor, CLIItemsReachTheCLITableAndDivertItemsNoTable) {
     EXPECT_EQ(column(1, "SELECT CLI_Number || '/' || CLI_Tag FROM CLI_Numbers"),
               std::vector<std::string>{"01234/Tag CLI Match Filter"});
     EXPECT_EQ(column(1, "SELECT DDI_Number FROM DDI_Numbers"), std::vector<std::string>{"6000"});
+}
+
+TEST_P(AppQueueEditor, NoQueueOrAgentIsMadeWithoutAReference) {
+    open();
+    breakAllocator();
+    ASSERT_TRUE(editor_->NewQueue());
+    editor_->Fields.Name = "IVR";
+    editor_->Fields.Location = "6000";
+    editor_->QueueEdited();
+    EXPECT_FALSE(editor_->UpdateQueue());
+    EXPECT_EQ(shown(), std::vector<std::string>{kNoReferenceMessage});
+    EXPECT_EQ(editor_->Graph()->Queues.Count(), 0);
+    EXPECT_EQ(editor_->Graph()->Agents.Count(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AppQueueEditor, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
