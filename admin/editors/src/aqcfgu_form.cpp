@@ -1,0 +1,371 @@
+// The application queue editor's view (cnslcfgu_form.h).
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "admin/admin_context.h"
+#include "admin/cnslcfgu_form.h"
+#include "admin/form_helpers.h"
+#include "admin/registry_data.h"
+#include "platform/ui_controls.h"
+#include "queue_pair_form_parts.h"
+
+namespace admin {
+
+using namespace form_detail;
+
+TAQConfigForm::TAQConfigForm(TAdminContext& context, TQdxConfigurationForm& main)
+    : context_(context), main_(main), editor_(context) {
+    editor_.SetView(this);
+    AQPanel = new QWidget;
+    AQPanel->setObjectName("AQPanel");
+    AQPanel->hide();
+    auto* layout = new QVBoxLayout(AQPanel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    ApplicationQueuesPageControl = new platform::ui::PageControl("ApplicationQueuesPageControl");
+    ApplicationQueuesPageControl->addPage(buildQueuesPage(), "AppQueueTabSheet", "Application Queues");
+    ApplicationQueuesPageControl->addPage(buildFiltersPage(), "QueueCallFiltersTabSheet",
+                                          "Application Call Filters");
+    layout->addWidget(ApplicationQueuesPageControl, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    CloseButton = pairButton("CloseButton", "&OK");
+    CancelButton = pairButton("CancelButton", "&Cancel");
+    HelpButton = pairButton("HelpButton", "&Help");
+    CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    for (QPushButton* b : {CloseButton, CancelButton, HelpButton})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    QObject::connect(CloseButton, &QPushButton::clicked, AQPanel, [this] { CloseButtonClick(); });
+    QObject::connect(CancelButton, &QPushButton::clicked, AQPanel, [this] { CancelButtonClick(); });
+    // A page change asks nothing; without a queue the first is shown.
+    ApplicationQueuesPageControl->onChange = [this](int) {
+        if (loading_ || editor_.Graph() == nullptr)
+            return;
+        if (editor_.CurrentQueue() == nullptr && editor_.QueueRows().Count() > 0) {
+            editor_.ShowQueue(static_cast<TQDXQueueDetails*>(editor_.QueueRows().Object(0)));
+            showFields();
+            selectRow(*QueueListView, 0);
+        }
+        updateControlStates();
+        updateFilterControls();
+    };
+}
+
+TAQConfigForm::~TAQConfigForm() {
+    editor_.SetView(nullptr);
+    for (auto* view : AQPanel->findChildren<platform::ui::TableView*>())
+        view->setTableModel(nullptr);
+    models_.clear();
+    delete AQPanel;
+}
+
+QWidget* TAQConfigForm::buildQueuesPage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    QueueListView = rowsView("QueueListView", editor_.QueueRows(), models_, page, [this](int row) {
+        if (loading_)
+            return;
+        readFields();
+        if (!editor_.SelectQueueRow(row)) {
+            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
+            return;
+        }
+        showFields();
+    });
+    QueueListView->setFixedWidth(200);
+    QueueListView->installEventFilter(new DeleteKeyFilter(QueueListView, [this] {
+        if (DeleteQueueButton->isEnabled())
+            DeleteQueueButton->click();
+    }));
+    grid->addWidget(QueueListView, 0, 0);
+    auto* left = new QHBoxLayout;
+    DeleteQueueButton = pairButton("DeleteQueueButton", "&Delete");
+    NewQueueButton = pairButton("NewQueueButton", "&New");
+    left->addWidget(DeleteQueueButton);
+    left->addWidget(NewQueueButton);
+    grid->addLayout(left, 1, 0);
+    QueuePropertiesGroupBox = new QGroupBox(" Queue Properties ");
+    QueuePropertiesGroupBox->setObjectName("QueuePropertiesGroupBox");
+    auto* p = new QGridLayout(QueuePropertiesGroupBox);
+    QueueNameEdit = pairEdit("QueueNameEdit", 30);
+    QueueLocationEdit = pairEdit("QueueLocationEdit", 40);
+    UpdateQueueButton = pairButton("UpdateQueueButton", "&Update");
+    p->addWidget(new QLabel("Name:"), 0, 0);
+    p->addWidget(QueueNameEdit, 0, 1);
+    p->addWidget(new QLabel("Location:"), 1, 0);
+    p->addWidget(QueueLocationEdit, 1, 1);
+    OverflowPropertiesGroupBox = buildOverflowGroup(Overflow);
+    p->addWidget(OverflowPropertiesGroupBox, 2, 0, 1, 2);
+    p->addWidget(UpdateQueueButton, 3, 1, Qt::AlignRight);
+    grid->addWidget(QueuePropertiesGroupBox, 0, 1, 2, 1);
+
+    for (QLineEdit* e : {QueueNameEdit, QueueLocationEdit})
+        QObject::connect(e, &QLineEdit::textEdited, page, [this] {
+            if (loading_)
+                return;
+            readFields();
+            editor_.QueueEdited();
+            updateControlStates();
+        });
+    wireOverflowGroup(
+        page, Overflow, loading_, [this] { return TDestinationGraph(*editor_.Graph()); },
+        [this]() -> const TRegistryFields* { return editor_.Registry(); },
+        [this] {
+            return editor_.CurrentQueue() == nullptr ? std::string() : editor_.CurrentQueue()->QueueRef;
+        },
+        [this] { editor_.QueueEdited(); },
+        [this] {
+            updateControlStates();
+            updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
+        });
+    Overflow.list->onSelectionChanged = [this](int) {
+        if (loading_)
+            return;
+        const bool changed = editor_.QueueChanged();
+        const TQDXQueueDetails* queue = editor_.CurrentQueue();
+        showOverflowRow(Overflow, loading_, queue != nullptr || editor_.QueueIsNew(), editor_.QueueIsNew(),
+                        editor_.Registry(), queue == nullptr ? "" : queue->QueueRef, *editor_.Graph());
+        editor_.SetQueueChanged(changed);
+        updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
+        updateControlStates();
+    };
+    QObject::connect(NewQueueButton, &QPushButton::clicked, page, [this] {
+        readFields();
+        if (editor_.NewQueue()) {
+            loading_ = true;
+            QueueListView->clearSelection();
+            FillDefaultOverflowListView(*Overflow.list, "DEV");
+            loading_ = false;
+            showFields();
+            QueueNameEdit->setFocus();
+        }
+        updateControlStates();
+    });
+    QObject::connect(UpdateQueueButton, &QPushButton::clicked, page, [this] {
+        readFields();
+        if (editor_.UpdateQueue()) {
+            showFields();
+            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
+        }
+        updateControlStates();
+    });
+    QObject::connect(DeleteQueueButton, &QPushButton::clicked, page, [this] {
+        if (editor_.DeleteQueue()) {
+            showFields();
+            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
+        }
+        updateControlStates();
+    });
+    return page;
+}
+
+QWidget* TAQConfigForm::buildFiltersPage() {
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    QueueFiltersListView =
+        rowsView("QueueFiltersListView", editor_.FilterQueueRows(), models_, page, [this](int row) {
+            if (loading_)
+                return;
+            editor_.SelectFilterQueueRow(row);
+            showFilter();
+        });
+    QueueFiltersListView->setFixedWidth(180);
+    layout->addWidget(QueueFiltersListView);
+    QueueFilterPropertiesGroupBox = new QGroupBox(" Queue Call Filter Properties ");
+    QueueFilterPropertiesGroupBox->setObjectName("QueueFilterPropertiesGroupBox");
+    auto* grid = new QGridLayout(QueueFilterPropertiesGroupBox);
+    FiltersListView = rowsView("FiltersListView", editor_.FilterTypeRows(), models_, page, [this](int row) {
+        if (loading_)
+            return;
+        editor_.SelectFilterTypeRow(row);
+        showFilter();
+    });
+    AllFiltersListView =
+        rowsView("AllFiltersListView", editor_.FilterItemRows(), models_, page, [this](int row) {
+            if (loading_)
+                return;
+            editor_.SelectFilterItemRow(row);
+            showFilter();
+        });
+    ResourceGroupComboBox = new QComboBox;
+    ResourceGroupComboBox->setObjectName("ResourceGroupComboBox");
+    FilterNumberEdit = pairEdit("FilterNumberEdit", 40);
+    FilterTagEdit = pairEdit("FilterTagEdit", 40);
+    grid->addWidget(FiltersListView, 0, 0, 3, 1);
+    grid->addWidget(new QLabel("Resource Group:"), 0, 1);
+    grid->addWidget(ResourceGroupComboBox, 0, 2);
+    grid->addWidget(new QLabel("Number:"), 1, 1);
+    grid->addWidget(FilterNumberEdit, 1, 2);
+    grid->addWidget(new QLabel("RoutingTag:"), 2, 1);
+    grid->addWidget(FilterTagEdit, 2, 2);
+    grid->addWidget(AllFiltersListView, 3, 0, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    NewFilterItemButton = pairButton("NewFilterItemButton", "&New");
+    UpDateFilterButton = pairButton("UpDateFilterButton", "&Update");
+    FiltersDeleteButton = pairButton("FiltersDeleteButton", "&Delete");
+    buttons->addStretch(1);
+    for (QPushButton* b : {NewFilterItemButton, UpDateFilterButton, FiltersDeleteButton})
+        buttons->addWidget(b);
+    grid->addLayout(buttons, 4, 0, 1, 3);
+    layout->addWidget(QueueFilterPropertiesGroupBox, 1);
+    const auto filterEdited = [this] {
+        if (loading_)
+            return;
+        editor_.FilterItemEdited();
+        updateFilterControls();
+    };
+    for (QLineEdit* e : {FilterNumberEdit, FilterTagEdit})
+        QObject::connect(e, &QLineEdit::textEdited, page, filterEdited);
+    QObject::connect(ResourceGroupComboBox, &QComboBox::activated, page, filterEdited);
+    QObject::connect(NewFilterItemButton, &QPushButton::clicked, page, [this] {
+        editor_.NewFilterItem();
+        showFilter();
+        if (editor_.FilterItemIsNew())
+            ResourceGroupComboBox->setFocus();
+    });
+    QObject::connect(UpDateFilterButton, &QPushButton::clicked, page, [this] {
+        readFilterFields();
+        if (editor_.UpdateFilterItem())
+            showFilter();
+        updateFilterControls();
+    });
+    QObject::connect(FiltersDeleteButton, &QPushButton::clicked, page, [this] {
+        if (editor_.DeleteFilterItem())
+            showFilter();
+        updateFilterControls();
+    });
+    return page;
+}
+
+bool TAQConfigForm::FormInitialise() {
+    if (!editor_.FormInitialise()) {
+        AQPanel->hide();
+        main_.ResetFormReferences();
+        return false;
+    }
+    loading_ = true;
+    ApplicationQueuesPageControl->setActivePage(0);
+    ResourceGroupComboBox->clear();
+    for (const TResourceGroupChoice& choice : editor_.ResourceGroupChoices)
+        ResourceGroupComboBox->addItem(qt(choice.Text), QVariant::fromValue<void*>(choice.Group));
+    FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
+                             editor_.Registry(), "");
+    loading_ = false;
+    showFields();
+    showFilter();
+    return true;
+}
+
+void TAQConfigForm::selectRow(platform::ui::TableView& view, int row) {
+    const bool was = loading_;
+    loading_ = true;
+    view.selectionModel()->clearSelection();
+    if (row >= 0)
+        view.selectRow(row);
+    else
+        view.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    loading_ = was;
+}
+
+void TAQConfigForm::showFields() {
+    loading_ = true;
+    QueueNameEdit->setText(qt(editor_.Fields.Name));
+    QueueLocationEdit->setText(qt(editor_.Fields.Location));
+    loading_ = false;
+    updateControlStates();
+}
+
+void TAQConfigForm::readFields() {
+    editor_.Fields.Name = QueueNameEdit->text().toStdString();
+    editor_.Fields.Location = QueueLocationEdit->text().toStdString();
+}
+
+void TAQConfigForm::updateControlStates() {
+    const bool shown = editor_.CurrentQueue() != nullptr || editor_.QueueIsNew();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{QueueNameEdit, QueueLocationEdit, OverflowPropertiesGroupBox}) {
+        w->setEnabled(shown);
+        SetControlColour(*w, shown);
+    }
+    DeleteQueueButton->setEnabled(editor_.CurrentQueue() != nullptr && !editor_.QueueIsNew());
+    NewQueueButton->setEnabled(!editor_.QueueIsNew());
+    UpdateQueueButton->setEnabled(editor_.QueueChanged());
+}
+
+void TAQConfigForm::showFilter() {
+    loading_ = true;
+    const TFilterItemFields& f = editor_.FilterFields;
+    FilterNumberEdit->setText(qt(f.Number));
+    FilterTagEdit->setText(qt(f.RouteTag));
+    const int at = ResourceGroupComboBox->findData(QVariant::fromValue<void*>(f.Group));
+    ResourceGroupComboBox->setCurrentIndex(at < 0 ? 0 : at);
+    if (editor_.FilterType() == nullptr)
+        FiltersListView->selectionModel()->clearSelection();
+    if (editor_.FilterItemRow() < 0)
+        AllFiltersListView->selectionModel()->clearSelection();
+    loading_ = false;
+    updateFilterControls();
+}
+
+void TAQConfigForm::readFilterFields() {
+    editor_.FilterFields.Number = FilterNumberEdit->text().toStdString();
+    editor_.FilterFields.RouteTag = FilterTagEdit->text().toStdString();
+    editor_.FilterFields.Group = static_cast<TResourceGroup*>(GetSelectedComboObject(ResourceGroupComboBox));
+}
+
+void TAQConfigForm::updateFilterControls() {
+    const bool item = editor_.FilterItemIsNew() || editor_.FilterItemRow() >= 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{ResourceGroupComboBox, FilterNumberEdit, FilterTagEdit})
+        w->setEnabled(item);
+    NewFilterItemButton->setEnabled(editor_.FilterType() != nullptr && !editor_.FilterItemIsNew());
+    UpDateFilterButton->setEnabled(editor_.FilterChanged());
+    FiltersDeleteButton->setEnabled(editor_.FilterItemDeletable());
+}
+
+void TAQConfigForm::FocusQueueControl(const std::string&, const std::string& control) {
+    FocusControl(control);
+}
+
+void TAQConfigForm::FocusControl(const std::string& control) {
+    if (auto* w = AQPanel->findChild<QWidget*>(qt(control)))
+        w->setFocus();
+}
+
+void TAQConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
+    loading_ = true;
+    if (queue != nullptr)
+        FillOverflowListView(*Overflow.list, *queue->Overflows, *editor_.Graph());
+    else
+        UpdateSelectedOverflow(0, false, false, editor_.Registry(), "", *editor_.Graph(), Overflow);
+    Overflow.list->setSelectedRow(-1);
+    loading_ = false;
+    ShowOverflowEditor(queue != nullptr, editor_.QueueIsNew(), Overflow);
+    updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
+}
+
+bool TAQConfigForm::ValidateOverflows(const std::string& queueName) {
+    return ValidateQueueOverflows(queueName, false, nullptr, *editor_.Registry(), *editor_.Graph(), Overflow,
+                                  nullptr);
+}
+
+void TAQConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
+    ReadQueueOverflowsFromListView(*editor_.Graph(), *Overflow.list, queue);
+}
+
+void TAQConfigForm::closeEditor() {
+    AQPanel->hide();
+    main_.ResetFormReferences();
+}
+
+void TAQConfigForm::CloseButtonClick() {
+    readFields();
+    if (editor_.OK())
+        closeEditor();
+}
+
+void TAQConfigForm::CancelButtonClick() {
+    if (editor_.Cancel())
+        closeEditor();
+}
+
+} // namespace admin

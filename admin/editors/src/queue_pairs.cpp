@@ -1,0 +1,176 @@
+#include "queue_pairs.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "admin/admin_context.h"
+#include "admin/ccconfigu.h"
+#include "admin/editor_boxes.h"
+#include "admin/graph_routines.h"
+#include "admin/sql_master.h"
+
+namespace admin::queue_pairs {
+
+using editor_detail::inform;
+using editor_detail::trimmed;
+
+std::string NewRef(TQDXSQLMaster& master, int kind) {
+    bool failed = true;
+    std::string ref;
+    try {
+        master.GetUniqueNumber(kind, failed, ref);
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    return failed || trimmed(ref).empty() ? std::string(kUniqueFailed) : ref;
+}
+
+std::string CallQueueName(std::string_view name) {
+    return (std::string(name) + " Call Queue").substr(0, 30);
+}
+
+std::string LocationRouteTag(std::string_view name) {
+    return (trimmed(name) + " Routing for Queue").substr(0, 30);
+}
+
+void MarkChanged(TAdminContext& context, const std::string& ref) {
+    const std::string key = trimmed(ref);
+    if (!key.empty() && std::find(context.ChangedQueues.begin(), context.ChangedQueues.end(), key) ==
+                            context.ChangedQueues.end())
+        context.ChangedQueues.push_back(key);
+}
+
+void ForgetChanged(TAdminContext& context, const std::string& ref) {
+    const std::string key = trimmed(ref);
+    context.ChangedQueues.erase(std::remove(context.ChangedQueues.begin(), context.ChangedQueues.end(), key),
+                                context.ChangedQueues.end());
+}
+
+TQDXQueueFilterItem* UpdateLocationFilter(TQDXSQLMaster& master, TQDXQueueDetails& queue,
+                                          const std::string& oldLocation, const TQDXReasonCodeList& reasons,
+                                          const TResourceGroupList& groups) {
+    const std::string location = trimmed(queue.QueueLocation);
+    if (location.empty()) {
+        DeleteQueueFilterByType(*queue.Filters, "QUEM");
+        return nullptr;
+    }
+    TQDXQueueFilter* filter = FindQueueFilterByType(*queue.Filters, "QUEM");
+    TQDXQueueFilterItem* item =
+        filter == nullptr ? nullptr : FindFilterItemByData(filter->Items, oldLocation);
+    // Both references first: a filter without its item is not left behind.
+    const std::string filterRef =
+        filter != nullptr ? filter->FilterRef : NewRef(master, TQDXConfigEditor::kFilterRefKind);
+    const std::string itemRef = item != nullptr || filterRef == kUniqueFailed
+                                    ? std::string()
+                                    : NewRef(master, TQDXConfigEditor::kFilterItemRefKind);
+    if (filterRef == kUniqueFailed || itemRef == kUniqueFailed) {
+        inform(kNoReferenceMessage);
+        return nullptr;
+    }
+    if (filter == nullptr) {
+        auto made = std::make_unique<TQDXQueueFilter>();
+        made->FilterRef = filterRef;
+        made->OwnerRef = queue.QueueRef;
+        filter = queue.Filters->Add(std::move(made));
+    }
+    if (item == nullptr) {
+        auto made = std::make_unique<TQDXQueueFilterItem>(filter);
+        made->ItemRef = itemRef;
+        if (groups.DefaultGroup != nullptr)
+            made->ResourceGroupRef = groups.DefaultGroup->ResourceGroupRef;
+        item = filter->Items.Add(std::move(made));
+    }
+    filter->FilterType = "QUEM";
+    filter->ProcessType = "TEL";
+    const TQDXReasonCodeDetails* reason = reasons.FindByCode("QUEM");
+    filter->FilterDesc = reason == nullptr ? std::string() : reason->Description;
+    item->FilterRef = filter->FilterRef;
+    item->FilterData = location;
+    item->RouteTag = LocationRouteTag(queue.QueueName);
+    return item;
+}
+
+void LinkQueueSkill(TQDXQueueDetails& queue, TQDXSkillDetails& skill, int32_t level) {
+    auto link = std::make_unique<TQDXQueueSkill>();
+    link->Queue = &queue;
+    link->Skill = &skill;
+    link->SkillLevel = level;
+    skill.QueueSkills.push_back(queue.Skills.Add(std::move(link)));
+}
+
+void LinkAgentSkill(TQDXAgentDetails& agent, TQDXSkillDetails& skill, int32_t level) {
+    auto link = std::make_unique<TQDXAgentSkill>();
+    link->Agent = &agent;
+    link->Skill = &skill;
+    link->SkillLevel = level;
+    skill.AgentSkills.push_back(agent.Skills.Add(std::move(link)));
+}
+
+void ClearAgentSkills(TQDXAgentDetails& agent) {
+    for (const auto& link : agent.Skills)
+        if (link->Skill != nullptr) {
+            auto& own = link->Skill->AgentSkills;
+            own.erase(std::remove(own.begin(), own.end(), link.get()), own.end());
+        }
+    agent.Skills.Clear();
+}
+
+bool DeleteQueue(TQDXQueueList& queues, std::string_view ref) {
+    const std::string key = trimmed(ref);
+    if (key.empty())
+        return false;
+    for (int i = 0; i < queues.Count(); ++i) {
+        TQDXQueueDetails* q = queues.Items(i);
+        if (trimmed(q->QueueRef) != key)
+            continue;
+        for (const auto& link : q->Skills)
+            if (link->Skill != nullptr) {
+                auto& own = link->Skill->QueueSkills;
+                own.erase(std::remove(own.begin(), own.end(), link.get()), own.end());
+            }
+        queues.Delete(i);
+        return true;
+    }
+    return false;
+}
+
+void DeleteSkill(TQDXSkillList& skills, TQDXQueueList& queues, TQDXAgentList& agents,
+                 TQDXSkillDetails* skill) {
+    if (skill == nullptr)
+        return;
+    for (const auto& agent : agents)
+        for (int i = agent->Skills.Count() - 1; i >= 0; --i)
+            if (agent->Skills.Items(i)->Skill == skill)
+                agent->Skills.Delete(i);
+    for (const auto& queue : queues)
+        for (int i = queue->Skills.Count() - 1; i >= 0; --i)
+            if (queue->Skills.Items(i)->Skill == skill)
+                queue->Skills.Delete(i);
+    for (int i = 0; i < skills.Count(); ++i)
+        if (skills.Items(i) == skill) {
+            skills.Delete(i);
+            return;
+        }
+}
+
+TQDXSkillDetails* SystemSkill(const TQDXQueueDetails& queue) {
+    return queue.Skills.Count() > 0 ? queue.Skills.Items(0)->Skill : nullptr;
+}
+
+void DeleteFilterItem(TQDXQueueFiltersList& filters, TQDXQueueFilterItem* item) {
+    TQDXQueueFilter* filter = item->Filter;
+    for (int i = 0; i < filter->Items.Count(); ++i)
+        if (filter->Items.Items(i) == item) {
+            filter->Items.Delete(i);
+            break;
+        }
+    if (filter->Items.Count() > 0)
+        return;
+    for (int i = 0; i < filters.Count(); ++i)
+        if (filters.Items(i) == filter) {
+            filters.Delete(i);
+            return;
+        }
+}
+
+} // namespace admin::queue_pairs
