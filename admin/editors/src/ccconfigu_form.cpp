@@ -25,6 +25,7 @@
 #include "admin/gen_proc.h"
 #include "admin/queue_editor_routines.h"
 #include "admin/registry_data.h"
+#include "admin/webconfig_form.h"
 #include "form_parts.h"
 #include "platform/text.h"
 #include "platform/ui_controls.h"
@@ -732,6 +733,7 @@ void AddEditorViews(TQdxConfigurationForm& main, TAdminContext& context) {
         [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TQDXConfigForm>(context, form);
     };
+    AddWebEditorView(main, context);
 }
 
 } // namespace admin
