@@ -14,7 +14,8 @@ namespace {
 
 // Binds port 0, writes the port it got into a file (renamed into place, so it is read whole) and
 // serves until it is ended.
-constexpr const char* kScript = R"(import os, sys
+constexpr const char* kScript = R"(import logging, os, sys
+logging.basicConfig(level=logging.ERROR)
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
@@ -24,6 +25,7 @@ authorizer.add_user(user, password, home, perm='elradfmwMT')
 handler = FTPHandler
 handler.authorizer = authorizer
 handler.permit_foreign_addresses = False
+handler.auth_failed_timeout = 0
 server = FTPServer(('127.0.0.1', 0), handler)
 with open(os.path.join(folder, 'port.tmp'), 'w') as f:
     f.write(str(server.address[1]))
