@@ -374,6 +374,7 @@ QWidget* TWebConfigForm::buildQueuesPage() {
     TOverflowControls& c = Overflow;
     c.list = new platform::ui::ReportView("OverflowsListView");
     c.list->setColumns({{"Overflow Type", 123}, {"Destination Type", 110}, {"Destination", 67}, {"Data", 45}});
+    c.list->setMinimumHeight(100);
     of->addWidget(c.list, 0, 0, 1, 6);
     c.typeCombo = new QComboBox;
     c.typeCombo->setObjectName("DestTypeComboBox");

@@ -317,7 +317,44 @@ TEST_P(WebEditorForm, PhrasesAreUploadedToTheWebServerAndItsFailuresSaid) {
     answers_.push(ModalResult::Ok);
     form->UploadPhrasesButton->click();
     EXPECT_EQ(asked(), std::vector<std::string>{kUploadInvalidHostMessage});
+    // Nothing listening on the port any more.
+    ftp_.stop();
+    fillUpload(*form, FtpServer::kPassword, "chat");
+    answers_.push(ModalResult::Ok);
+    form->UploadPhrasesButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kUploadConnectionMessage});
+    // The upload itself changes nothing to save; the server and user go to the registry with "&OK".
+    EXPECT_FALSE(form->Editor().Modified());
     form->CancelButton->click();
+}
+
+TEST_P(WebEditorForm, TheRetrySettingsReachTheRegistryOnlyWithOK) {
+    // With the scheduler user the page shows the registry's values, in minutes.
+    exec("INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name, Full_Name) VALUES ('AGT000009', "
+         "'GMOD', 'scheduler', 'SCHEDULER')");
+    writeNumber("Server\\Defaults", "Data Call Busy Reallocation Delay", 7 * 60000);
+    writeNumber("Server\\Defaults", "Data Call No Answer Reallocation Delay", 8 * 60000);
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    EXPECT_EQ(form->BusyRetryMins->text(), "07");
+    EXPECT_EQ(form->UnansweredRetryMins->text(), "08");
+    retype(*form->CallBackRetriesEdit, "4");
+    retype(*form->BusyRetryMins, "2");
+    retype(*form->UnansweredRetryMins, "15");
+    ASSERT_TRUE(form->LoginUpdateButton->isEnabled());
+    form->LoginUpdateButton->click();
+    EXPECT_FALSE(form->LoginUpdateButton->isEnabled());
+    const auto stored = [this](const char* name) {
+        registry_->openKey(std::string(kRegistryBase) + "\\Server\\Defaults", false);
+        const uint32_t value = registry_->readDword(name).value_or(0);
+        registry_->closeKey();
+        return value;
+    };
+    EXPECT_EQ(stored("Data Call Busy Reallocation Delay"), 7u * 60000); // not before "&OK"
+    save(*form);
+    EXPECT_EQ(stored("Data Call Reallocation Attempts"), 4u);
+    EXPECT_EQ(stored("Data Call Busy Reallocation Delay"), 2u * 60000);
+    EXPECT_EQ(stored("Data Call No Answer Reallocation Delay"), 15u * 60000);
 }
 
 TEST_P(WebEditorForm, ThePhraseFileCountsThePhrasesWrittenAndKeepsEachOnOneLine) {
