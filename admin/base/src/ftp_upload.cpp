@@ -13,8 +13,8 @@ namespace admin {
 namespace {
 
 bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 // Letters, digits, "-", "." and "_" only, or an IPv6 address in brackets.
@@ -128,7 +128,8 @@ TFtpUploadResult FtpUploadFile(const TFtpUploadRequest& request, const FtpProgre
     Upload upload;
     upload.progress = &progress;
     upload.size = std::filesystem::file_size(request.LocalFile, ec);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(request.LocalFile.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(request.LocalFile.c_str(), "rb"),
+                                                         &std::fclose);
     if (ec || !file) {
         result.Error = "The local file cannot be read.";
         return result;

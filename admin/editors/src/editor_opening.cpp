@@ -12,9 +12,9 @@ namespace admin {
 using editor_detail::inform;
 
 template <class Graph>
-bool OpenEditorDatabases(platform::Registry& source, const TEditorOpeningOf<Graph>& opening, std::string& caption,
-                         std::unique_ptr<TRegistryData>& registry, std::unique_ptr<TQDXSQLMaster>& master,
-                         std::unique_ptr<Graph>& graph) {
+bool OpenEditorDatabases(platform::Registry& source, const TEditorOpeningOf<Graph>& opening,
+                         std::string& caption, std::unique_ptr<TRegistryData>& registry,
+                         std::unique_ptr<TQDXSQLMaster>& master, std::unique_ptr<Graph>& graph) {
     registry = std::make_unique<TRegistryData>(source);
     TRegistryData& r = *registry;
     if (r.ConfigStatus == "Closed" || r.ConfigDatabase.empty()) {
@@ -87,11 +87,11 @@ bool OpenEditorDatabases(platform::Registry& source, const TEditorOpeningOf<Grap
     return true;
 }
 
-template bool OpenEditorDatabases(platform::Registry&, const TEditorOpeningOf<TQDXStaticDetails>&, std::string&,
-                                  std::unique_ptr<TRegistryData>&, std::unique_ptr<TQDXSQLMaster>&,
-                                  std::unique_ptr<TQDXStaticDetails>&);
-template bool OpenEditorDatabases(platform::Registry&, const TEditorOpeningOf<TWebStaticDetails>&, std::string&,
-                                  std::unique_ptr<TRegistryData>&, std::unique_ptr<TQDXSQLMaster>&,
-                                  std::unique_ptr<TWebStaticDetails>&);
+template bool OpenEditorDatabases(platform::Registry&, const TEditorOpeningOf<TQDXStaticDetails>&,
+                                  std::string&, std::unique_ptr<TRegistryData>&,
+                                  std::unique_ptr<TQDXSQLMaster>&, std::unique_ptr<TQDXStaticDetails>&);
+template bool OpenEditorDatabases(platform::Registry&, const TEditorOpeningOf<TWebStaticDetails>&,
+                                  std::string&, std::unique_ptr<TRegistryData>&,
+                                  std::unique_ptr<TQDXSQLMaster>&, std::unique_ptr<TWebStaticDetails>&);
 
 } // namespace admin

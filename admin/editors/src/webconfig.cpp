@@ -118,8 +118,8 @@ bool TWebConfigEditor::FormInitialise() {
 int TWebConfigEditor::ConfirmAbandonChanges() {
     for (size_t i = 0; i < pending_.size(); ++i) {
         const auto kind = static_cast<WebPending>(i);
-        const bool asked = kind == WebPending::Phrase ? phraseChanged_ || phraseIsNew_ || joinLeaveChanged_
-                                                      : pending_[i];
+        const bool asked =
+            kind == WebPending::Phrase ? phraseChanged_ || phraseIsNew_ || joinLeaveChanged_ : pending_[i];
         if (!asked)
             continue;
         if (!askYes(kQuestions[i])) {
@@ -139,7 +139,8 @@ int TWebConfigEditor::ConfirmAbandonChanges() {
 }
 
 void TWebConfigEditor::ClearPageFlags() {
-    for (WebPending kind : {WebPending::Skill, WebPending::Queue, WebPending::FilterItem, WebPending::QueueBreak})
+    for (WebPending kind :
+         {WebPending::Skill, WebPending::Queue, WebPending::FilterItem, WebPending::QueueBreak})
         SetPending(kind, false);
     phraseChanged_ = joinLeaveChanged_ = false;
 }
@@ -205,8 +206,10 @@ void TWebConfigEditor::ShowCallBackSettings() {
 void TWebConfigEditor::UpdateGeneral() {
     // A blank or unreadable field keeps the value it had; the up-downs keep the ranges.
     TRegistryData& r = *registry_;
-    r.DataCallReallocationAttempts = std::clamp(number(CallBack.Retries, r.DataCallReallocationAttempts), 0, 24);
-    r.DataCallBusyReallocationDelay = std::clamp(number(CallBack.BusyMins, r.DataCallBusyReallocationDelay), 0, 60);
+    r.DataCallReallocationAttempts =
+        std::clamp(number(CallBack.Retries, r.DataCallReallocationAttempts), 0, 24);
+    r.DataCallBusyReallocationDelay =
+        std::clamp(number(CallBack.BusyMins, r.DataCallBusyReallocationDelay), 0, 60);
     r.DataCallNoAnswerReallocationDelay =
         std::clamp(number(CallBack.UnansweredMins, r.DataCallNoAnswerReallocationDelay), 0, 60);
     writeLog("LoginUpdateButtonClick()-> Webplexa : WebCallRetries=" + CallBack.Retries +
@@ -270,9 +273,8 @@ void TWebConfigEditor::updateSkillObject(TQDXSkillDetails& skill) {
     skill.SkillName = trimmed(SkillFields.Name).substr(0, 30);
     skill.Description = trimmed(SkillFields.Description).substr(0, 50);
     skill.ProcessType = "INT";
-    writeLog("UpdateDataObject() : Webplexa : Skills ->  SkillUnique=" + skill.SkillRef +
-             " SkillName=" + skill.SkillName + " SkillDesc=" + skill.Description + " Date/Time(" +
-             LogDateTime() + ")");
+    writeLog("UpdateDataObject() : Webplexa : Skills ->  SkillUnique=" + skill.SkillRef + " SkillName=" +
+             skill.SkillName + " SkillDesc=" + skill.Description + " Date/Time(" + LogDateTime() + ")");
 }
 
 bool TWebConfigEditor::UpdateSkill() {
@@ -452,8 +454,9 @@ bool TWebConfigEditor::ValidateQueue() {
     if (existing == nullptr || trimmed(existing->QueueName) != name) {
         TQDXQueueDetails* other = graph_->Queues.FindByName(name);
         if (other != nullptr && other != existing)
-            return refuseField("A queue with this name already exists.\n\rPlease enter a different queue name.",
-                               "QueueNameEdit");
+            return refuseField(
+                "A queue with this name already exists.\n\rPlease enter a different queue name.",
+                "QueueNameEdit");
     }
     const bool newSkill =
         existing == nullptr || existing->Skills.Count() == 0 || existing->Skills.Items(0)->Skill != f.Skill;
@@ -466,9 +469,10 @@ bool TWebConfigEditor::ValidateQueue() {
     if (graph_->Skills.FindByRef(f.Skill->SkillRef) == nullptr)
         return refuseField("Queue needs skill.\n\rPlease enter a skill.", "QueueSkillSelectCombo");
     if (f.WrapupEnabled && f.WrapupMs < 1000)
-        return refuseField("Wrap up has been enabled for this queue but no wrap up time\n\rhas been specified. "
-                           "Please enter a wrap up time of one second or more.",
-                           "QWrapUpDownSecs");
+        return refuseField(
+            "Wrap up has been enabled for this queue but no wrap up time\n\rhas been specified. "
+            "Please enter a wrap up time of one second or more.",
+            "QWrapUpDownSecs");
     return view_ == nullptr || view_->ValidateOverflows(name);
 }
 
@@ -481,8 +485,9 @@ void TWebConfigEditor::markChanged(const std::string& ref) {
 
 void TWebConfigEditor::forgetChanged(const std::string& ref) {
     const std::string key = trimmed(ref);
-    context_.ChangedQueues.erase(std::remove(context_.ChangedQueues.begin(), context_.ChangedQueues.end(), key),
-                                 context_.ChangedQueues.end());
+    context_.ChangedQueues.erase(
+        std::remove(context_.ChangedQueues.begin(), context_.ChangedQueues.end(), key),
+        context_.ChangedQueues.end());
 }
 
 void TWebConfigEditor::setSkill(TQDXQueueDetails& queue) {

@@ -15,19 +15,20 @@ using editor_detail::trimmed;
 
 namespace {
 
-constexpr std::array<const char*, 19> kNotOffered{"AGTM", "QUEM", "NOQM", "NODM",  "VIPM",  "AAM",  "DIVRT",
-                                                  "EXT",  "INT",  "AGTL", "DDIE",  "DDIM",  "CLIE", "CLIM",
+constexpr std::array<const char*, 19> kNotOffered{"AGTM",  "QUEM",  "NOQM", "NODM", "VIPM", "AAM",  "DIVRT",
+                                                  "EXT",   "INT",   "AGTL", "DDIE", "DDIM", "CLIE", "CLIM",
                                                   "DIVIN", "DIVEX", "DIVE", "DIVM", "VCEL"};
 
 bool shownType(const std::string& type) {
     return type == "RTAG" || type == "LABEL";
 }
 
-constexpr const char* kOtherQueueLabel =
-    "This filter has already been assigned to another queue.\n\rPlease use a different data label or data content.";
+constexpr const char* kOtherQueueLabel = "This filter has already been assigned to another queue.\n\rPlease "
+                                         "use a different data label or data content.";
 constexpr const char* kOtherQueueData =
     "This filter has already been assigned to another queue.\n\rPlease use a different value for data.";
-constexpr const char* kRtagExists = "Interact filter already exists.\n\rPlease enter a different Interact filter.";
+constexpr const char* kRtagExists =
+    "Interact filter already exists.\n\rPlease enter a different Interact filter.";
 
 } // namespace
 
@@ -63,8 +64,8 @@ void TWebConfigEditor::FillFiltersPage() {
         if (std::find(kNotOffered.begin(), kNotOffered.end(), code) == kNotOffered.end())
             filterTypeRows_.Add({trimmed(reason->Description)}, const_cast<TQDXReasonCodeDetails*>(reason));
     }
-    filterQueue_ = filterQueueRows_.Count() > 0 ? static_cast<TQDXQueueDetails*>(filterQueueRows_.Object(0))
-                                                : nullptr;
+    filterQueue_ =
+        filterQueueRows_.Count() > 0 ? static_cast<TQDXQueueDetails*>(filterQueueRows_.Object(0)) : nullptr;
     filterType_ = nullptr;
     filterItemRow_ = -1;
     filterItemIsNew_ = false;
@@ -126,8 +127,9 @@ void TWebConfigEditor::SelectFilterTypeRow(int row) {
 void TWebConfigEditor::SelectFilterItemRow(int row) {
     filterType_ = nullptr;
     filterItemRow_ = row >= 0 && row < filterItemRows_.Count() ? row : -1;
-    showFilterItem(filterItemRow_ < 0 ? nullptr
-                                      : static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_)));
+    showFilterItem(filterItemRow_ < 0
+                       ? nullptr
+                       : static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_)));
 }
 
 void TWebConfigEditor::NewFilterItem() {
@@ -169,9 +171,11 @@ bool TWebConfigEditor::validateFilterItem(const std::string& type, const TQDXQue
     std::string message;
     if (item == nullptr) {
         if (type != "RTAG")
-            return graph_->Queues.CheckDuplicateCallFilterItem("LABEL", label, data, "", message) == nullptr ||
+            return graph_->Queues.CheckDuplicateCallFilterItem("LABEL", label, data, "", message) ==
+                       nullptr ||
                    refuseField(kOtherQueueLabel, "DataEdit");
-        return graph_->Queues.FindDataFilterItem("RTAG", data) == nullptr || refuseField(kOtherQueueData, "DataEdit");
+        return graph_->Queues.FindDataFilterItem("RTAG", data) == nullptr ||
+               refuseField(kOtherQueueData, "DataEdit");
     }
     if (trimmed(item->FilterData) == label && trimmed(item->DataContent) == data)
         return true;
@@ -203,8 +207,8 @@ bool TWebConfigEditor::UpdateFilterItem() {
         return false;
     bool applied = false;
     if (filterItemIsNew_ && filterType_ != nullptr) {
-        writeLog("UpDateFilterButtonClick() : Webplexa : CurrentQueue=" + callQueue->QueueRef + " Date/Time(" +
-                 LogDateTime() + ")");
+        writeLog("UpDateFilterButtonClick() : Webplexa : CurrentQueue=" + callQueue->QueueRef +
+                 " Date/Time(" + LogDateTime() + ")");
         const std::string type = trimmed(filterType_->Code);
         TQDXQueueFilter* filter = FindQueueFilterByType(*callQueue->Filters, type);
         // The filter is made only for an item that passed, so a refusal leaves no empty filter.

@@ -36,8 +36,12 @@ namespace {
 using WebRowsModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
 
 constexpr const char* kWebPages[][2] = {
-    {"GeneralTab", "General"},         {"SkillsTab", "Skills"},          {"QueuesTab", "Queues"},
-    {"QueueFilterTab", "Data Filters"}, {"ChatPhrasesTab", "Chat Phrases"}, {"NightServiceTab", "Break Hours"},
+    {"GeneralTab", "General"},
+    {"SkillsTab", "Skills"},
+    {"QueuesTab", "Queues"},
+    {"QueueFilterTab", "Data Filters"},
+    {"ChatPhrasesTab", "Chat Phrases"},
+    {"NightServiceTab", "Break Hours"},
 };
 enum WebPage { kGeneral, kSkills, kQueues, kFilters, kPhrases, kBreaks };
 constexpr int kWebHelp[] = {60, 61, 63, 64, 65, 66};
@@ -109,7 +113,8 @@ TWebConfigForm::~TWebConfigForm() {
     delete ConfigPanel;
 }
 
-platform::ui::TableView* TWebConfigForm::listView(const char* name, TEditorRows& rows, std::vector<int> widths) {
+platform::ui::TableView* TWebConfigForm::listView(const char* name, TEditorRows& rows,
+                                                  std::vector<int> widths) {
     auto* view = new platform::ui::TableView;
     view->setObjectName(name);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -207,8 +212,9 @@ QWidget* TWebConfigForm::buildGeneralPage() {
     grid->setColumnStretch(4, 1);
     outer->addWidget(group);
     outer->addStretch(1);
-    for (auto [e, spin] : {std::pair{CallBackRetriesEdit, CallBackRetriesUpDown}, std::pair{BusyRetryMins, BusyRetryUpDown},
-                           std::pair{UnansweredRetryMins, UnansweredRetryUpDown}}) {
+    for (auto [e, spin] :
+         {std::pair{CallBackRetriesEdit, CallBackRetriesUpDown}, std::pair{BusyRetryMins, BusyRetryUpDown},
+          std::pair{UnansweredRetryMins, UnansweredRetryUpDown}}) {
         QObject::connect(e, &QLineEdit::textEdited, page, [this, e = e, spin = spin] {
             clampTyped(*e, *spin);
             editor_.GeneralEdited();
@@ -284,7 +290,8 @@ QWidget* TWebConfigForm::buildSkillsPage() {
             kept.remove('\'').remove('"');
             if (kept != text)
                 e->setText(kept);
-            editor_.SkillFields = {SkillNameEdit->text().toStdString(), SkillDescriptionMemo->text().toStdString()};
+            editor_.SkillFields = {SkillNameEdit->text().toStdString(),
+                                   SkillDescriptionMemo->text().toStdString()};
             editor_.SkillEdited();
             updateSkillControls();
         });
@@ -297,9 +304,12 @@ QWidget* TWebConfigForm::buildSkillsPage() {
         }
         updateSkillControls();
     };
-    QObject::connect(SkillNewButton, &QPushButton::clicked, page, [this, after] { after(editor_.NewSkill()); });
-    QObject::connect(SkillApplyButton, &QPushButton::clicked, page, [this, after] { after(editor_.UpdateSkill()); });
-    QObject::connect(SkillDeleteButton, &QPushButton::clicked, page, [this, after] { after(editor_.DeleteSkill()); });
+    QObject::connect(SkillNewButton, &QPushButton::clicked, page,
+                     [this, after] { after(editor_.NewSkill()); });
+    QObject::connect(SkillApplyButton, &QPushButton::clicked, page,
+                     [this, after] { after(editor_.UpdateSkill()); });
+    QObject::connect(SkillDeleteButton, &QPushButton::clicked, page,
+                     [this, after] { after(editor_.DeleteSkill()); });
     return page;
 }
 
@@ -344,7 +354,8 @@ QWidget* TWebConfigForm::buildQueuesPage() {
     DistributionTypePriorityLongestWaitingRadioButton = new QRadioButton("Longest Waiting");
     DistributionTypeCircularRadioButton = new QRadioButton("Circular");
     DistributionTypePriorityCheckBox->setObjectName("DistributionTypePriorityCheckBox");
-    DistributionTypePriorityLongestWaitingRadioButton->setObjectName("DistributionTypePriorityLongestWaitingRadioButton");
+    DistributionTypePriorityLongestWaitingRadioButton->setObjectName(
+        "DistributionTypePriorityLongestWaitingRadioButton");
     DistributionTypeCircularRadioButton->setObjectName("DistributionTypeCircularRadioButton");
     d->addWidget(DistributionTypePriorityCheckBox);
     d->addWidget(DistributionTypePriorityLongestWaitingRadioButton);
@@ -359,7 +370,8 @@ QWidget* TWebConfigForm::buildQueuesPage() {
     right->addWidget(QAutoUnavEnabled);
     auto* wrap = new QGridLayout;
     wrap->addWidget(new QLabel("Wrap Up Time:"), 0, 0, 1, 6);
-    QWrapUpDownHours = upDown(*wrap, 1, 0, QueueWrapUpTimeEdit, "QueueWrapUpTimeEdit", "QWrapUpDownHours", 24, nullptr);
+    QWrapUpDownHours =
+        upDown(*wrap, 1, 0, QueueWrapUpTimeEdit, "QueueWrapUpTimeEdit", "QWrapUpDownHours", 24, nullptr);
     QWrapUpDownMins = upDown(*wrap, 1, 2, MaskEdit5, "MaskEdit5", "QWrapUpDownMins", 59, nullptr);
     QWrapUpDownSecs = upDown(*wrap, 1, 4, MaskEdit6, "MaskEdit6", "QWrapUpDownSecs", 59, nullptr);
     wrap->addWidget(new QLabel("Hours"), 2, 0, 1, 2);
@@ -373,7 +385,8 @@ QWidget* TWebConfigForm::buildQueuesPage() {
     auto* of = new QGridLayout(OverflowPropertiesGroupBox);
     TOverflowControls& c = Overflow;
     c.list = new platform::ui::ReportView("OverflowsListView");
-    c.list->setColumns({{"Overflow Type", 123}, {"Destination Type", 110}, {"Destination", 67}, {"Data", 45}});
+    c.list->setColumns(
+        {{"Overflow Type", 123}, {"Destination Type", 110}, {"Destination", 67}, {"Data", 45}});
     c.list->setMinimumHeight(100);
     of->addWidget(c.list, 0, 0, 1, 6);
     c.typeCombo = new QComboBox;
@@ -429,8 +442,8 @@ QWidget* TWebConfigForm::buildQueuesPage() {
              DistributionTypePriorityLongestWaitingRadioButton, DistributionTypeCircularRadioButton,
              DistributionTypePriorityCheckBox, QAutoUnavEnabled, QWrapupEnabled})
         QObject::connect(b, &QAbstractButton::clicked, page, [this] { queueEdited(); });
-    for (auto [e, spin] : {std::pair{QueueWrapUpTimeEdit, QWrapUpDownHours}, std::pair{MaskEdit5, QWrapUpDownMins},
-                           std::pair{MaskEdit6, QWrapUpDownSecs}})
+    for (auto [e, spin] : {std::pair{QueueWrapUpTimeEdit, QWrapUpDownHours},
+                           std::pair{MaskEdit5, QWrapUpDownMins}, std::pair{MaskEdit6, QWrapUpDownSecs}})
         QObject::connect(e, &QLineEdit::textEdited, page, [this, e = e, spin = spin] {
             clampTyped(*e, *spin);
             queueEdited();
@@ -444,10 +457,11 @@ QWidget* TWebConfigForm::buildQueuesPage() {
             return;
         editor_.QueueEdited();
         const TQDXQueueDetails* queue = editor_.CurrentQueue();
-        FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(), editor_.Registry(),
-                                 queue == nullptr ? "" : queue->QueueRef);
+        FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
+                                 editor_.Registry(), queue == nullptr ? "" : queue->QueueRef);
         if (Overflow.destinationCombo->isEditable() && Overflow.destinationCombo->lineEdit() != nullptr)
-            Overflow.destinationCombo->lineEdit()->installEventFilter(new DeviceKeyFilter(Overflow.destinationCombo));
+            Overflow.destinationCombo->lineEdit()->installEventFilter(
+                new DeviceKeyFilter(Overflow.destinationCombo));
         const int row = Overflow.list->selectedRow();
         if (row >= 0) {
             Overflow.list->setCell(row, 1, Overflow.typeCombo->currentText().toStdString());
@@ -537,7 +551,8 @@ void TWebConfigForm::showQueue() {
     loading_ = true;
     const TQueueFields& f = editor_.Fields;
     QueueNameEdit->setText(qt(f.Name));
-    QueueSkillSelectCombo->setCurrentIndex(QueueSkillSelectCombo->findData(QVariant::fromValue<void*>(f.Skill)));
+    QueueSkillSelectCombo->setCurrentIndex(
+        QueueSkillSelectCombo->findData(QVariant::fromValue<void*>(f.Skill)));
     DistributionTypePriorityLongestWaitingRadioButton->setAutoExclusive(false);
     DistributionTypeCircularRadioButton->setAutoExclusive(false);
     DistributionTypePriorityLongestWaitingRadioButton->setChecked(f.LongestWaiting);
@@ -581,8 +596,8 @@ void TWebConfigForm::updateQueueControls() {
              DistributionTypePriorityLongestWaitingRadioButton, DistributionTypeCircularRadioButton})
         w->setEnabled(shown);
     const bool wrap = shown && QWrapupEnabled->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{QueueWrapUpTimeEdit, MaskEdit5, MaskEdit6, QWrapUpDownHours,
-                                                      QWrapUpDownMins, QWrapUpDownSecs})
+    for (QWidget* w : std::initializer_list<QWidget*>{QueueWrapUpTimeEdit, MaskEdit5, MaskEdit6,
+                                                      QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs})
         webEnable(w, wrap);
     OverflowPropertiesGroupBox->setEnabled(shown);
     QueueDeleteButton->setEnabled(editor_.CurrentQueue() != nullptr && !editor_.QueueIsNew());
@@ -599,7 +614,8 @@ void TWebConfigForm::overflowRowChanged() {
     UpdateSelectedOverflow(1, queue != nullptr, editor_.QueueIsNew(), editor_.Registry(),
                            queue == nullptr ? "" : queue->QueueRef, *editor_.Graph(), Overflow);
     if (Overflow.destinationCombo->isEditable() && Overflow.destinationCombo->lineEdit() != nullptr)
-        Overflow.destinationCombo->lineEdit()->installEventFilter(new DeviceKeyFilter(Overflow.destinationCombo));
+        Overflow.destinationCombo->lineEdit()->installEventFilter(
+            new DeviceKeyFilter(Overflow.destinationCombo));
     loading_ = false;
     editor_.SetPending(WebPending::Queue, pending);
     updateQueueControls();
@@ -614,8 +630,8 @@ void TWebConfigForm::updateOverflowControls() {
     const std::string caption = row >= 0 ? c.list->cell(row, 0) : std::string();
     const bool values = type != "None" && !destination.empty() && destination != "None" && row >= 0 &&
                         caption != "Emergency" && caption != "No Agents";
-    for (QWidget* w : std::initializer_list<QWidget*>{c.hoursEdit, c.minutesEdit, c.secondsEdit, c.hours, c.minutes,
-                                                      c.seconds, c.value})
+    for (QWidget* w : std::initializer_list<QWidget*>{c.hoursEdit, c.minutesEdit, c.secondsEdit, c.hours,
+                                                      c.minutes, c.seconds, c.value})
         webEnable(w, values);
     webEnable(c.typeCombo, row >= 0);
     webEnable(c.destinationCombo, row >= 0 && type != "None");
@@ -625,8 +641,8 @@ void TWebConfigForm::resetOverflowEditor() {
     loading_ = true;
     Overflow.list->setSelectedRow(-1);
     Overflow.typeCombo->setCurrentIndex(0);
-    FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(), editor_.Registry(),
-                             "");
+    FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
+                             editor_.Registry(), "");
     loading_ = false;
     updateOverflowControls();
 }
@@ -674,7 +690,8 @@ bool TWebConfigForm::ValidateOverflows(const std::string& queueName) {
             return false;
         }
     }
-    if (ValidateQueueOverflows(queueName, false, nullptr, *editor_.Registry(), *editor_.Graph(), Overflow, nullptr))
+    if (ValidateQueueOverflows(queueName, false, nullptr, *editor_.Registry(), *editor_.Graph(), Overflow,
+                               nullptr))
         return true;
     resetType();
     return false;
@@ -716,13 +733,14 @@ QWidget* TWebConfigForm::buildFiltersPage() {
     NewFilterItemButton = webButton("&New", "NewFilterItemButton");
     grid->addWidget(NewFilterItemButton, 1, 0, Qt::AlignLeft);
 
-    QObject::connect(QueuesWithFiltersListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
-                     [this](const QModelIndex& now) {
+    QObject::connect(QueuesWithFiltersListView->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                     page, [this](const QModelIndex& now) {
                          if (loading_)
                              return;
                          editor_.SelectFilterQueueRow(now.isValid() ? now.row() : -1);
                          loading_ = true;
-                         selectRow(*QueuesWithFiltersListView, editor_.FilterQueueRows().RowOf(editor_.FilterQueue()));
+                         selectRow(*QueuesWithFiltersListView,
+                                   editor_.FilterQueueRows().RowOf(editor_.FilterQueue()));
                          selectRow(*FiltersListView, -1);
                          selectRow(*AllFiltersListView, -1);
                          loading_ = false;
@@ -794,7 +812,8 @@ void TWebConfigForm::fillFiltersPage() {
     editor_.FillFiltersPage();
     loading_ = true;
     selectRow(*QueuesWithFiltersListView, editor_.FilterQueueRows().RowOf(editor_.FilterQueue()));
-    const int type = editor_.FilterType() == nullptr ? -1 : editor_.FilterTypeRows().RowOf(editor_.FilterType());
+    const int type =
+        editor_.FilterType() == nullptr ? -1 : editor_.FilterTypeRows().RowOf(editor_.FilterType());
     selectRow(*FiltersListView, type);
     selectRow(*AllFiltersListView, editor_.FilterItemRow());
     loading_ = false;
@@ -1042,7 +1061,8 @@ void TWebConfigForm::CancelButtonClick() {
 }
 
 void AddWebEditorView(TQdxConfigurationForm& main, TAdminContext& context) {
-    main.ViewFactories[ViewKind::Web] = [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+    main.ViewFactories[ViewKind::Web] =
+        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TWebConfigForm>(context, form);
     };
 }

@@ -29,7 +29,9 @@ bool reserved(const TChatPhrases& phrase) {
 bool phraseTextLess(const std::unique_ptr<TChatPhrases>& a, const std::unique_ptr<TChatPhrases>& b) {
     const std::string& x = a->PhraseDescription;
     const std::string& y = b->PhraseDescription;
-    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : static_cast<unsigned char>(c); };
+    const auto fold = [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : static_cast<unsigned char>(c);
+    };
     return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
                                         [&](char p, char q) { return fold(p) < fold(q); });
 }
@@ -137,8 +139,8 @@ void TWebConfigEditor::UpdatePhrase() {
         made->PhraseName = NextPhraseName();
         made->PhraseRef = ref;
         made->PhraseDescription = PhraseText;
-        writeLog("UpdateDataObject() : Chat Phrases: PhraseName=" + made->PhraseName + " ChatUniqueRef=" + ref +
-                 " PhraseDescription=" + PhraseText + " Date/Time(" + LogDateTime() + ")");
+        writeLog("UpdateDataObject() : Chat Phrases: PhraseName=" + made->PhraseName + " ChatUniqueRef=" +
+                 ref + " PhraseDescription=" + PhraseText + " Date/Time(" + LogDateTime() + ")");
         TChatPhrases* phrase = graph_->ChatPhrases.Add(std::move(made));
         phraseRows_.Add({phrase->PhraseDescription}, phrase);
         phrase_ = phrase;
@@ -211,8 +213,8 @@ std::string TWebConfigEditor::BuildPhraseText() {
     out += "var JoiningPhrase=\"" + PhraseScriptString(trimmed(JoiningText)) + "\";\r\n";
     out += "var LeavingPhrase=\"" + PhraseScriptString(trimmed(LeavingText)) + "\";\r\n\r\n";
     for (size_t i = 0; i < ordinary.size(); ++i)
-        out += "var Phrase" + std::to_string(i + 1) + "=\"" + PhraseScriptString(ordinary[i]->PhraseDescription) +
-               "\";\r\n";
+        out += "var Phrase" + std::to_string(i + 1) + "=\"" +
+               PhraseScriptString(ordinary[i]->PhraseDescription) + "\";\r\n";
     return out;
 }
 

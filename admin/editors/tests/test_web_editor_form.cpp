@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "acd_editor_fixture.h"
@@ -36,7 +38,8 @@ protected:
         AcdEditorSite::SetUp();
         if (::testing::Test::HasFatalFailure())
             return;
-        for (auto [ref, name] : {std::pair{"SKL000011", "Sales Chat"}, std::pair{"SKL000012", "Support Chat"}})
+        for (auto [ref, name] :
+             {std::pair{"SKL000011", "Sales Chat"}, std::pair{"SKL000012", "Support Chat"}})
             exec(std::string("INSERT INTO Skill_Details (Skill_Unique_Ref, Skill_Name, Skill_Description, "
                              "Skill_Priority, System_Skill, Skill_Process_Type) VALUES ('") +
                  ref + "', '" + name + "', 'Web', 1, 'N', 'INT')");
@@ -115,7 +118,8 @@ protected:
 TEST_P(WebEditorForm, ANewWebQueueIsStoredWithItsCallQueueAndDefaultOverflows) {
     TWebConfigForm* form = openEditor();
     ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
-    EXPECT_NE(main_->windowTitle().toStdString().find("Web Plexa Configuration  - Database "), std::string::npos);
+    EXPECT_NE(main_->windowTitle().toStdString().find("Web Plexa Configuration  - Database "),
+              std::string::npos);
     EXPECT_EQ(form->CallBackRetriesEdit->text(), "03"); // no scheduler user: the defaults
     EXPECT_EQ(form->UnansweredRetryMins->text(), "10");
     EXPECT_FALSE(form->LoginUpdateButton->isEnabled());
@@ -151,20 +155,24 @@ TEST_P(WebEditorForm, ANewWebQueueIsStoredWithItsCallQueueAndDefaultOverflows) {
     platform::ui::saveScreenshot(*main_, "web_editor_break_hours");
     form->CancelButton->click();
 
-    EXPECT_EQ(column(1, "SELECT Queue_Type || '/' || Queue_Name || '/' || Queue_Process_Type FROM Queue_Details "
-                        "ORDER BY Queue_Type"),
+    EXPECT_EQ(column(1,
+                     "SELECT Queue_Type || '/' || Queue_Name || '/' || Queue_Process_Type FROM Queue_Details "
+                     "ORDER BY Queue_Type"),
               (std::vector<std::string>{"CALLQ/Chat Call Queue/INT", "INTRQ/Chat/INT"}));
     EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Queue_Details a, Queue_Details b WHERE a.Queue_Unique_Link = "
                         "b.Queue_Unique_Ref AND b.Queue_Unique_Link = a.Queue_Unique_Ref"),
               std::vector<std::string>{"2"});
-    EXPECT_EQ(column(1, "SELECT q.Queue_Type || '/' || CAST(s.Skill_Level AS VARCHAR(9)) FROM Queue_Skills s, "
-                        "Queue_Details q WHERE s.Queue_Unique_Ref = q.Queue_Unique_Ref AND s.Skill_Unique_Ref = "
-                        "'SKL000011' ORDER BY q.Queue_Type"),
+    EXPECT_EQ(column(1,
+                     "SELECT q.Queue_Type || '/' || CAST(s.Skill_Level AS VARCHAR(9)) FROM Queue_Skills s, "
+                     "Queue_Details q WHERE s.Queue_Unique_Ref = q.Queue_Unique_Ref AND s.Skill_Unique_Ref = "
+                     "'SKL000011' ORDER BY q.Queue_Type"),
               (std::vector<std::string>{"CALLQ/1", "INTRQ/1"}));
-    EXPECT_EQ(column(1, "SELECT o.Overflow_Type FROM Queue_Overflow_Details o, Queue_Details q WHERE "
-                        "o.Queue_Unique_Ref = q.Queue_Unique_Ref AND q.Queue_Type = 'INTRQ' ORDER BY o.Overflow_Type")
-                  .size(),
-              4u);
+    EXPECT_EQ(
+        column(1,
+               "SELECT o.Overflow_Type FROM Queue_Overflow_Details o, Queue_Details q WHERE "
+               "o.Queue_Unique_Ref = q.Queue_Unique_Ref AND q.Queue_Type = 'INTRQ' ORDER BY o.Overflow_Type")
+            .size(),
+        4u);
 }
 
 TEST_P(WebEditorForm, RefusedQueueSkillAndFilterChangesStoreNothing) {
@@ -181,8 +189,9 @@ TEST_P(WebEditorForm, RefusedQueueSkillAndFilterChangesStoreNothing) {
     answers_.push(ModalResult::Yes);
     answers_.push(ModalResult::Ok);
     form->SkillDeleteButton->click();
-    EXPECT_EQ(asked(), (std::vector<std::string>{"Are you sure you want to delete the selected Skills?",
-                                                 "This skill is used by skill template and cannot be deleted."}));
+    EXPECT_EQ(asked(),
+              (std::vector<std::string>{"Are you sure you want to delete the selected Skills?",
+                                        "This skill is used by skill template and cannot be deleted."}));
     EXPECT_EQ(form->Editor().SkillRows().Count(), 2);
 
     // Two web queues; an overflow to a web queue without a destination is refused.
@@ -223,20 +232,26 @@ TEST_P(WebEditorForm, RefusedQueueSkillAndFilterChangesStoreNothing) {
     QTest::keyClicks(form->DataEdit, "loans");
     answers_.push(ModalResult::Ok);
     form->UpDateFilterButton->click();
-    EXPECT_EQ(asked(), std::vector<std::string>{"This filter has already been assigned to another queue.\n\rPlease "
-                                                "use a different value for data."});
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"This filter has already been assigned to another queue.\n\rPlease "
+                                       "use a different value for data."});
     EXPECT_EQ(form->Editor().FilterItemRows().Count(), 0);
     answers_.push(ModalResult::Yes);
     answers_.push(ModalResult::Ok);
     form->CloseButton->click();
-    EXPECT_EQ(asked(), (std::vector<std::string>{"The current filter item details have been changed.\n\rDo you "
-                                                 "want to abandon changes?",
-                                                 kRestartMessage}));
+    EXPECT_EQ(asked(),
+              (std::vector<std::string>{"The current filter item details have been changed.\n\rDo you "
+                                        "want to abandon changes?",
+                                        kRestartMessage}));
 
-    EXPECT_EQ(column(1, "SELECT Skill_Name FROM Skill_Details WHERE Skill_Process_Type = 'INT' ORDER BY Skill_Name"),
-              (std::vector<std::string>{"Sales Chat", "Support Chat"}));
-    EXPECT_EQ(column(1, "SELECT Overflow_Type FROM Queue_Overflow_Details WHERE Overflow_Destination_Type = 'RQUE'").size(),
-              0u);
+    EXPECT_EQ(
+        column(1,
+               "SELECT Skill_Name FROM Skill_Details WHERE Skill_Process_Type = 'INT' ORDER BY Skill_Name"),
+        (std::vector<std::string>{"Sales Chat", "Support Chat"}));
+    EXPECT_EQ(
+        column(1, "SELECT Overflow_Type FROM Queue_Overflow_Details WHERE Overflow_Destination_Type = 'RQUE'")
+            .size(),
+        0u);
     // One item, one filter: the refused item left no empty filter behind.
     EXPECT_EQ(column(1, "SELECT Filter_Data FROM Queue_Filter_Items"), std::vector<std::string>{"loans"});
     EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Queue_Filters"), std::vector<std::string>{"1"});
@@ -263,7 +278,8 @@ TEST_P(WebEditorForm, PhrasesAreRenumberedAndNamedAfterTheList) {
     std::vector<std::string> names;
     for (const auto& phrase : form->Editor().Graph()->ChatPhrases)
         names.push_back(phrase->PhraseName);
-    EXPECT_EQ(names, (std::vector<std::string>{"JoiningPhrase", "LeavingPhrase", "Phrase1", "Phrase2", "Phrase3"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"JoiningPhrase", "LeavingPhrase", "Phrase1", "Phrase2", "Phrase3"}));
     // Two reserved entries and three phrases: the new one is the sixth.
     form->NewChatPhraseButton->click();
     QTest::keyClicks(form->PhraseDescriptionEdit, "One moment please");
@@ -277,9 +293,11 @@ TEST_P(WebEditorForm, PhrasesAreRenumberedAndNamedAfterTheList) {
     EXPECT_FALSE(form->UploadPhrasesButton->isEnabled());
     platform::ui::saveScreenshot(*main_, "web_editor_chat_phrases_edited");
     save(*form);
-    EXPECT_EQ(column(1, "SELECT Phrase_Name || '=' || Phrase_Description FROM Chat_Phrases WHERE Phrase_Name LIKE "
-                        "'Phrase%' ORDER BY Phrase_Name"),
-              (std::vector<std::string>{"Phrase1=Bye", "Phrase2=hello", "Phrase3=Thanks", "Phrase6=One moment please"}));
+    EXPECT_EQ(
+        column(1, "SELECT Phrase_Name || '=' || Phrase_Description FROM Chat_Phrases WHERE Phrase_Name LIKE "
+                  "'Phrase%' ORDER BY Phrase_Name"),
+        (std::vector<std::string>{"Phrase1=Bye", "Phrase2=hello", "Phrase3=Thanks",
+                                  "Phrase6=One moment please"}));
 }
 
 TEST_P(WebEditorForm, PhrasesAreUploadedToTheWebServerAndItsFailuresSaid) {
@@ -301,13 +319,14 @@ TEST_P(WebEditorForm, PhrasesAreUploadedToTheWebServerAndItsFailuresSaid) {
     answers_.push(ModalResult::Ok);
     form->UploadPhrasesButton->click();
     EXPECT_EQ(asked(), std::vector<std::string>{kUploadDoneMessage});
-    EXPECT_EQ(ftp_.read("chat/Phrases.js"), "var PhrasesCount=2;\r\n\r\nvar JoiningPhrase=\"has joined Conversation.\";\r\n"
-                                            "var LeavingPhrase=\"has left Conversation.\";\r\n\r\nvar Phrase1=\"Bye\";\r\n"
-                                            "var Phrase2=\"hello\";\r\n");
+    EXPECT_EQ(ftp_.read("chat/Phrases.js"),
+              "var PhrasesCount=2;\r\n\r\nvar JoiningPhrase=\"has joined Conversation.\";\r\n"
+              "var LeavingPhrase=\"has left Conversation.\";\r\n\r\nvar Phrase1=\"Bye\";\r\n"
+              "var Phrase2=\"hello\";\r\n");
     EXPECT_EQ(form->Editor().Registry()->WebServer, "127.0.0.1");
 
     // A wrong password and an empty one are tried, and refused by the server; an unknown host.
-    for (const std::string password : {"wrong", ""}) {
+    for (const std::string password : {"Wr0ngPa55", ""}) {
         fillUpload(*form, password, "chat");
         answers_.push(ModalResult::Ok);
         form->UploadPhrasesButton->click();
@@ -326,11 +345,19 @@ TEST_P(WebEditorForm, PhrasesAreUploadedToTheWebServerAndItsFailuresSaid) {
     // The upload itself changes nothing to save; the server and user go to the registry with "&OK".
     EXPECT_FALSE(form->Editor().Modified());
     form->CancelButton->click();
+    // Neither password reached a log.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(context_.ProgramFolder)) {
+        std::ifstream f(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find(FtpServer::kPassword), std::string::npos) << entry.path();
+        EXPECT_EQ(text.find("Wr0ngPa55"), std::string::npos) << entry.path();
+    }
 }
 
 TEST_P(WebEditorForm, TheRetrySettingsReachTheRegistryOnlyWithOK) {
     // With the scheduler user the page shows the registry's values, in minutes.
-    exec("INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name, Full_Name) VALUES ('AGT000009', "
+    exec("INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name, Full_Name) VALUES "
+         "('AGT000009', "
          "'GMOD', 'scheduler', 'SCHEDULER')");
     writeNumber("Server\\Defaults", "Data Call Busy Reallocation Delay", 7 * 60000);
     writeNumber("Server\\Defaults", "Data Call No Answer Reallocation Delay", 8 * 60000);
@@ -376,7 +403,8 @@ TEST_P(WebEditorForm, ThePhraseFileCountsThePhrasesWrittenAndKeepsEachOnOneLine)
     form->CancelButton->click();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, WebEditorForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, WebEditorForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         engineName);
 
 } // namespace
 } // namespace admin::testing

@@ -11,7 +11,14 @@
 
 namespace admin {
 
-enum class FtpOutcome { Success, InvalidHost, AuthenticationFailed, ConnectionFailed, AllocateFailed, UploadFailed };
+enum class FtpOutcome {
+    Success,
+    InvalidHost,
+    AuthenticationFailed,
+    ConnectionFailed,
+    AllocateFailed,
+    UploadFailed
+};
 
 struct TFtpUploadRequest {
     // A host name or address; anything that would change the URL is an invalid host.

@@ -54,8 +54,8 @@ bool FtpServer::start(std::string* error, const std::vector<std::string>& folder
         std::ofstream f(script);
         f << kScript;
     }
-    std::vector<std::string> args = {"--pdeathsig", "KILL", "--", "/usr/bin/python3", script, dir_, root_,
-                                      kUser, kPassword};
+    std::vector<std::string> args = {"--pdeathsig", "KILL", "--",  "/usr/bin/python3", script,
+                                     dir_,          root_,  kUser, kPassword};
     bool started = false;
     if (std::filesystem::exists("/usr/bin/setpriv"))
         started = server_.start("/usr/bin/setpriv", args);

@@ -29,14 +29,16 @@ using TEditorOpening = TEditorOpeningOf<TQDXStaticDetails>;
 // box, where one is due, has been shown). Throws what the steps throw; the caller refuses on it.
 // Made for the ACD editor's graph and the web editor's.
 template <class Graph>
-bool OpenEditorDatabases(platform::Registry& source, const TEditorOpeningOf<Graph>& opening, std::string& caption,
-                         std::unique_ptr<TRegistryData>& registry, std::unique_ptr<TQDXSQLMaster>& master,
-                         std::unique_ptr<Graph>& graph);
+bool OpenEditorDatabases(platform::Registry& source, const TEditorOpeningOf<Graph>& opening,
+                         std::string& caption, std::unique_ptr<TRegistryData>& registry,
+                         std::unique_ptr<TQDXSQLMaster>& master, std::unique_ptr<Graph>& graph);
 extern template bool OpenEditorDatabases(platform::Registry&, const TEditorOpeningOf<TQDXStaticDetails>&,
                                          std::string&, std::unique_ptr<TRegistryData>&,
-                                         std::unique_ptr<TQDXSQLMaster>&, std::unique_ptr<TQDXStaticDetails>&);
+                                         std::unique_ptr<TQDXSQLMaster>&,
+                                         std::unique_ptr<TQDXStaticDetails>&);
 extern template bool OpenEditorDatabases(platform::Registry&, const TEditorOpeningOf<TWebStaticDetails>&,
                                          std::string&, std::unique_ptr<TRegistryData>&,
-                                         std::unique_ptr<TQDXSQLMaster>&, std::unique_ptr<TWebStaticDetails>&);
+                                         std::unique_ptr<TQDXSQLMaster>&,
+                                         std::unique_ptr<TWebStaticDetails>&);
 
 } // namespace admin

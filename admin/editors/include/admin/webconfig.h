@@ -235,7 +235,8 @@ inline constexpr const char* kUploadSettingsMessage = "Please enter valid connec
 inline constexpr const char* kUploadDoneMessage = "Upload Completed Successfully.";
 inline constexpr const char* kUploadAuthenticationMessage =
     "Authentication Failed!\rPlease check User Name and Password.";
-inline constexpr const char* kUploadInvalidHostMessage = "Invalid Host Name!\rPlease check the Web Server name.";
+inline constexpr const char* kUploadInvalidHostMessage =
+    "Invalid Host Name!\rPlease check the Web Server name.";
 inline constexpr const char* kUploadConnectionMessage =
     "Unable to connect with the Web Server!\rPlease contact the Network Administrator.";
 inline constexpr const char* kPhraseFileName = "Phrases.js";
