@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "admin/admin_context.h"
 #include "admin/editor_boxes.h"
 #include "admin/queue_editor_routines.h"
 #include "admin/sql_master.h"

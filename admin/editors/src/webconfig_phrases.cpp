@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "admin/admin_context.h"
 #include "admin/editor_boxes.h"
 #include "admin/gen_proc.h"
 #include "admin/registry_data.h"
