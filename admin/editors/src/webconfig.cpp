@@ -25,9 +25,10 @@ using editor_detail::trimmed;
 namespace {
 
 // The questions of the pending kinds, in the order they are asked.
-constexpr std::array<const char*, 6> kQuestions{
+constexpr std::array<const char*, 7> kQuestions{
     "The current skill details have been changed.\n\rDo you want to abandon changes?",
     kQueueChangedQuestion,
+    "The current agent skill details have been changed.\n\rDo you want to abandon changes?",
     "The current filter item details have been changed.\n\rDo you want to abandon changes?",
     "The current break hours details have been changed.\n\rDo you want to abandon changes?",
     "The current general details have been changed.\n\rDo you want to abandon changes?",
@@ -126,8 +127,15 @@ int TWebConfigEditor::ConfirmAbandonChanges() {
             if (kind == WebPending::Phrase)
                 // The pending edit then counts as a new phrase.
                 phraseChanged_ = phraseIsNew_ = joinLeaveChanged_ = true;
+            if (kind == WebPending::AgentSkills) {
+                // The links kept are the agent's now: a later Yes no longer reverts them.
+                agentCopy_.clear();
+                haveAgentCopy_ = false;
+            }
             return static_cast<int>(ModalAnswer::No);
         }
+        if (kind == WebPending::AgentSkills)
+            RevertAgentSkills();
         if (kind == WebPending::Phrase)
             phraseChanged_ = phraseIsNew_ = joinLeaveChanged_ = false;
         else
@@ -139,8 +147,8 @@ int TWebConfigEditor::ConfirmAbandonChanges() {
 }
 
 void TWebConfigEditor::ClearPageFlags() {
-    for (WebPending kind :
-         {WebPending::Skill, WebPending::Queue, WebPending::FilterItem, WebPending::QueueBreak})
+    for (WebPending kind : {WebPending::Skill, WebPending::Queue, WebPending::AgentSkills,
+                            WebPending::FilterItem, WebPending::QueueBreak})
         SetPending(kind, false);
     phraseChanged_ = joinLeaveChanged_ = false;
 }

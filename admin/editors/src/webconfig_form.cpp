@@ -36,15 +36,13 @@ namespace {
 using WebRowsModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
 
 constexpr const char* kWebPages[][2] = {
-    {"GeneralTab", "General"},
-    {"SkillsTab", "Skills"},
-    {"QueuesTab", "Queues"},
-    {"QueueFilterTab", "Data Filters"},
-    {"ChatPhrasesTab", "Chat Phrases"},
+    {"GeneralTab", "General"},           {"SkillsTab", "Skills"},
+    {"AgentSkillsTab", "Agent  Skills"}, {"QueuesTab", "Queues"},
+    {"QueueFilterTab", "Data Filters"},  {"ChatPhrasesTab", "Chat Phrases"},
     {"NightServiceTab", "Break Hours"},
 };
-enum WebPage { kGeneral, kSkills, kQueues, kFilters, kPhrases, kBreaks };
-constexpr int kWebHelp[] = {60, 61, 63, 64, 65, 66};
+enum WebPage { kGeneral, kSkills, kAgentSkills, kQueues, kFilters, kPhrases, kBreaks };
+constexpr int kWebHelp[] = {60, 61, 62, 63, 64, 65, 66};
 
 QLineEdit* webEdit(const char* name, int maxLength = 0) {
     auto* e = new QLineEdit;
@@ -79,10 +77,11 @@ TWebConfigForm::TWebConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
     BreakHoursPage = std::make_unique<TBusinessHoursForm>(editor_.BusinessHours());
     PageControl1->addPage(buildGeneralPage(), kWebPages[0][0], kWebPages[0][1]);
     PageControl1->addPage(buildSkillsPage(), kWebPages[1][0], kWebPages[1][1]);
-    PageControl1->addPage(buildQueuesPage(), kWebPages[2][0], kWebPages[2][1]);
-    PageControl1->addPage(buildFiltersPage(), kWebPages[3][0], kWebPages[3][1]);
-    PageControl1->addPage(buildPhrasesPage(), kWebPages[4][0], kWebPages[4][1]);
-    PageControl1->addPage(BreakHoursPage->Page(), kWebPages[5][0], kWebPages[5][1]);
+    PageControl1->addPage(buildAgentSkillsPage(), kWebPages[2][0], kWebPages[2][1]);
+    PageControl1->addPage(buildQueuesPage(), kWebPages[3][0], kWebPages[3][1]);
+    PageControl1->addPage(buildFiltersPage(), kWebPages[4][0], kWebPages[4][1]);
+    PageControl1->addPage(buildPhrasesPage(), kWebPages[5][0], kWebPages[5][1]);
+    PageControl1->addPage(BreakHoursPage->Page(), kWebPages[6][0], kWebPages[6][1]);
     layout->addWidget(PageControl1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -166,6 +165,10 @@ void TWebConfigForm::pageChanged(int page) {
         selectRow(*SkillsListView, editor_.SkillRows().RowOf(editor_.CurrentSkill()));
         loading_ = false;
         break;
+    case kAgentSkills:
+        editor_.FillAgentSkillsPage();
+        showAgentSkills();
+        break;
     case kQueues:
         fillQueuesPage();
         break;
@@ -185,6 +188,7 @@ void TWebConfigForm::pageChanged(int page) {
     }
     editor_.ClearPageFlags();
     updateSkillControls();
+    updateAgentSkillControls();
     updateQueueControls();
     updateFilterControls();
     updatePhraseControls();
@@ -328,6 +332,109 @@ void TWebConfigForm::updateSkillControls() {
     SetControlColour(*SkillDescriptionMemo, shown);
     SkillApplyButton->setEnabled(editor_.Pending(WebPending::Skill));
     SkillNewButton->setEnabled(!editor_.SkillIsNew());
+}
+
+// ---- Agent Skills ----
+
+QWidget* TWebConfigForm::buildAgentSkillsPage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    AgentsWithSkillsListView = listView("AgentsWithSkillsListView", editor_.AgentRows(), {231, 70});
+    grid->addWidget(AgentsWithSkillsListView, 0, 0);
+    AgentSkillsGroupBox = new QGroupBox(" Agent Skill Properties ");
+    AgentSkillsGroupBox->setObjectName("AgentSkillsGroupBox");
+    auto* props = new QGridLayout(AgentSkillsGroupBox);
+    AgentSkillsListView = listView("AgentSkillsListView", editor_.AgentSkillRows(), {200, 61});
+    AgentSkillsAvailableListView =
+        listView("AgentSkillsAvailableListView", editor_.AvailableSkillRows(), {261});
+    SkillLevelCombo = new QComboBox;
+    SkillLevelCombo->setObjectName("SkillLevelCombo");
+    SkillLevelCombo->addItems({"High", "Medium", "Low"});
+    AddAgentSkillButton = webButton("&Add ", "AddAgentSkillButton");
+    RemoveAgentSkillbutton = webButton("&Remove", "RemoveAgentSkillbutton");
+    AgentSkillUpdateButton = webButton("&Update", "AgentSkillUpdateButton");
+    props->addWidget(AgentSkillsListView, 0, 0, 1, 3);
+    props->addWidget(AgentSkillsAvailableListView, 1, 0, 1, 3);
+    props->addWidget(new QLabel("Skill Level:"), 2, 0);
+    props->addWidget(SkillLevelCombo, 2, 1, 1, 2);
+    props->addWidget(AddAgentSkillButton, 3, 0);
+    props->addWidget(RemoveAgentSkillbutton, 3, 1);
+    props->addWidget(AgentSkillUpdateButton, 3, 2);
+    grid->addWidget(AgentSkillsGroupBox, 0, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    QObject::connect(AgentsWithSkillsListView->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                     page, [this](const QModelIndex& now) {
+                         if (loading_)
+                             return;
+                         editor_.SelectAgentRow(now.isValid() ? now.row() : -1);
+                         showAgentSkills();
+                         updateAgentSkillControls();
+                     });
+    // A choice in one skill list takes the selection from the other.
+    QObject::connect(AgentSkillsAvailableListView->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     page, [this] {
+                         if (loading_ || !AgentSkillsAvailableListView->selectionModel()->hasSelection())
+                             return;
+                         loading_ = true;
+                         selectRow(*AgentSkillsListView, -1);
+                         loading_ = false;
+                         updateAgentSkillControls();
+                     });
+    QObject::connect(AgentSkillsListView->selectionModel(), &QItemSelectionModel::selectionChanged, page,
+                     [this] {
+                         const int row = AgentSkillsListView->currentRow();
+                         if (loading_ || row < 0 || !AgentSkillsListView->selectionModel()->hasSelection())
+                             return;
+                         loading_ = true;
+                         selectRow(*AgentSkillsAvailableListView, -1);
+                         SkillLevelCombo->setCurrentText(qt(editor_.AgentSkillRows().CellText(row, 1)));
+                         loading_ = false;
+                         updateAgentSkillControls();
+                     });
+    QObject::connect(SkillLevelCombo, &QComboBox::currentTextChanged, page, [this](const QString& text) {
+        const int row = AgentSkillsListView->currentRow();
+        if (loading_ || row < 0 || !AgentSkillsListView->selectionModel()->hasSelection())
+            return;
+        editor_.SetAgentSkillLevel(row, text.toStdString());
+        updateAgentSkillControls();
+    });
+    QObject::connect(AddAgentSkillButton, &QPushButton::clicked, page, [this] {
+        if (editor_.AddAgentSkill(AgentSkillsAvailableListView->currentRow(),
+                                  SkillLevelCombo->currentText().toStdString()))
+            showAgentSkills();
+        updateAgentSkillControls();
+    });
+    QObject::connect(RemoveAgentSkillbutton, &QPushButton::clicked, page, [this] {
+        if (editor_.RemoveAgentSkill(AgentSkillsListView->currentRow()))
+            showAgentSkills();
+        updateAgentSkillControls();
+    });
+    QObject::connect(AgentSkillUpdateButton, &QPushButton::clicked, page, [this] {
+        editor_.UpdateAgentSkills();
+        updateAgentSkillControls();
+    });
+    return page;
+}
+
+void TWebConfigForm::showAgentSkills() {
+    loading_ = true;
+    selectRow(*AgentsWithSkillsListView, editor_.AgentRows().RowOf(editor_.CurrentAgent()));
+    selectRow(*AgentSkillsListView, -1);
+    selectRow(*AgentSkillsAvailableListView, -1);
+    loading_ = false;
+}
+
+void TWebConfigForm::updateAgentSkillControls() {
+    const bool agent = editor_.CurrentAgent() != nullptr;
+    const bool assigned = AgentSkillsListView->selectionModel()->hasSelection();
+    const bool available = AgentSkillsAvailableListView->selectionModel()->hasSelection();
+    AgentSkillsGroupBox->setEnabled(agent);
+    webEnable(SkillLevelCombo, agent);
+    AddAgentSkillButton->setEnabled(agent && available);
+    RemoveAgentSkillbutton->setEnabled(agent && assigned);
+    AgentSkillUpdateButton->setEnabled(editor_.Pending(WebPending::AgentSkills));
 }
 
 // ---- Queues ----

@@ -128,7 +128,7 @@ TEST_P(WebEditorForm, ANewWebQueueIsStoredWithItsCallQueueAndDefaultOverflows) {
     EXPECT_EQ(form->Editor().SkillRows().Count(), 2); // the "TEL" skills are the ACD editor's
     platform::ui::saveScreenshot(*main_, "web_editor_skills");
     clickTab(*form->PageControl1, "Queues");
-    ASSERT_EQ(form->PageControl1->currentIndex(), 2);
+    ASSERT_EQ(form->PageControl1->currentIndex(), 3);
     form->QueueNewButton->click();
     EXPECT_FALSE(form->QueueUpdateButton->isEnabled()); // nothing typed yet
     EXPECT_EQ(form->Overflow.list->rowCount(), 4);
@@ -401,6 +401,51 @@ TEST_P(WebEditorForm, ThePhraseFileCountsThePhrasesWrittenAndKeepsEachOnOneLine)
               "var LeavingPhrase=\"has left Conversation.\";\r\n\r\nvar Phrase1=\"a\\\\b\";\r\n"
               "var Phrase2=\"Line one\\x0Aline \\\"two\\\" \\x3C/script>\";\r\n");
     form->CancelButton->click();
+}
+
+TEST_P(WebEditorForm, AgentSkillsAreTheWebAgentsLevelsAndARevertedAgentKeepsNone) {
+    for (auto [ref, name, web] : {std::tuple{"AGT000001", "Ann", "Y"}, std::tuple{"AGT000002", "Bob", "Y"},
+                                  std::tuple{"AGT000003", "Cyd", "N"}}) {
+        exec(std::string(
+                 "INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name, Full_Name) VALUES "
+                 "('") +
+             ref + "', 'AGT', '" + ref + "', '" + name + "')");
+        exec(std::string("INSERT INTO Agent_Options (Agent_Unique_Ref, QDX_Ind, Web_Ind) VALUES ('") + ref +
+             "', 'Y', '" + web + "')");
+    }
+    // A telephone skill is not counted here.
+    exec("INSERT INTO Agent_Skills (Agent_Unique_Ref, Skill_Unique_Ref, Skill_Level) VALUES ('AGT000001', "
+         "'SKL000001', 1)");
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Agent  Skills");
+    const TEditorRows& agents = form->Editor().AgentRows();
+    ASSERT_EQ(agents.Count(), 2); // Cyd has no web option
+    EXPECT_EQ(agents.CellText(0, 1), "No skills");
+    // Ann: Sales Chat at Medium, applied.
+    ASSERT_EQ(form->Editor().AvailableSkillRows().Count(), 2);
+    selectRow(*form->AgentSkillsAvailableListView, 0);
+    form->SkillLevelCombo->setCurrentText("Medium");
+    form->AddAgentSkillButton->click();
+    EXPECT_EQ(agents.CellText(0, 1), "1");
+    ASSERT_TRUE(form->AgentSkillUpdateButton->isEnabled());
+    form->AgentSkillUpdateButton->click();
+    // Bob: a skill added but not applied, abandoned by choosing Ann again.
+    selectRow(*form->AgentsWithSkillsListView, 1);
+    selectRow(*form->AgentSkillsAvailableListView, 0);
+    form->AddAgentSkillButton->click();
+    EXPECT_EQ(agents.CellText(1, 1), "1");
+    answers_.push(ModalResult::Yes);
+    selectRow(*form->AgentsWithSkillsListView, 0);
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"The current agent skill details have been changed.\n\rDo you want "
+                                       "to abandon changes?"});
+    EXPECT_EQ(agents.CellText(1, 1), "No skills");
+    platform::ui::saveScreenshot(*main_, "web_editor_agent_skills");
+    save(*form);
+    EXPECT_EQ(column(1, "SELECT Agent_Unique_Ref || '/' || Skill_Unique_Ref || '/' || CAST(Skill_Level AS "
+                        "VARCHAR(9)) FROM Agent_Skills ORDER BY Agent_Unique_Ref, Skill_Unique_Ref"),
+              (std::vector<std::string>{"AGT000001/SKL000001/1", "AGT000001/SKL000011/5"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WebEditorForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "admin/ccconfigu.h"
@@ -57,7 +58,7 @@ struct TDataFilterFields {
     std::string RouteTag, DataLabel, Data;
 };
 
-enum class WebPending { Skill, Queue, FilterItem, QueueBreak, General, Phrase };
+enum class WebPending { Skill, Queue, AgentSkills, FilterItem, QueueBreak, General, Phrase };
 
 class TWebConfigEditor {
 public:
@@ -114,6 +115,27 @@ public:
     bool DeleteSkill();
     // The skills this editor lists: not system skills, process type "INT".
     std::vector<TQDXSkillDetails*> OfferedSkills() const;
+
+    // ---- Agent Skills ----
+    // The agents of login type "AGT" with the web option ("Agent Name", "Skill count"), the
+    // current agent's web skills ("Agent Skills", "Skill Level"; the record is the link) and the
+    // listed skills it lacks.
+    TEditorRows& AgentRows() { return agentRows_; }
+    TEditorRows& AgentSkillRows() { return agentSkillRows_; }
+    TEditorRows& AvailableSkillRows() { return availableSkillRows_; }
+    void FillAgentSkillsPage();
+    TQDXAgentDetails* CurrentAgent() const { return agent_; }
+    // After the pending questions (whose Yes reverts the agent's unapplied links); false when
+    // the user stayed.
+    bool SelectAgentRow(int row);
+    bool AddAgentSkill(int availableRow, const std::string& levelText);
+    bool RemoveAgentSkill(int assignedRow);
+    bool SetAgentSkillLevel(int assignedRow, const std::string& levelText);
+    bool UpdateAgentSkills();
+    // The links as they were when the agent was chosen, on both sides of each link.
+    void RevertAgentSkills();
+    // The links whose skill has process type "INT"; "No skills" without one.
+    static std::string SkillCountText(const TQDXAgentDetails& agent);
 
     // ---- Queues ----
     TEditorRows& QueueRows() { return queueRows_; }
@@ -201,6 +223,9 @@ private:
                             const TQDXQueueFilter* filter);
     void storeFilterItem(TQDXQueueFilterItem& item, const std::string& type);
     void renumberPhrases();
+    void fillAgentSkillLists();
+    void selectAgent(TQDXAgentDetails* agent);
+    void recountAgentRow(const TQDXAgentDetails& agent);
     void writeLog(const std::string& line);
 
     TAdminContext& context_;
@@ -209,12 +234,18 @@ private:
     std::unique_ptr<TQDXSQLMaster> master_;
     std::unique_ptr<TWebStaticDetails> graph_;
     std::string caption_ = "Web Plexa Configuration ";
-    std::array<bool, 6> pending_{};
+    std::array<bool, 7> pending_{};
     bool modified_ = false;
     std::unique_ptr<TBusinessHours> businessHours_;
     TEditorRows skillRows_{{"Skill Name", "Skill Description"}};
     TQDXSkillDetails* skill_ = nullptr;
     bool skillIsNew_ = false;
+    TEditorRows agentRows_{{"Agent Name", "Skill count"}};
+    TEditorRows agentSkillRows_{{"Agent Skills", "Skill Level"}};
+    TEditorRows availableSkillRows_{{"Available Skills"}};
+    TQDXAgentDetails* agent_ = nullptr;
+    std::vector<std::pair<TQDXSkillDetails*, int32_t>> agentCopy_;
+    bool haveAgentCopy_ = false;
     TEditorRows queueRows_{{"Queue Name"}};
     TQDXQueueDetails* current_ = nullptr;
     bool queueIsNew_ = false;

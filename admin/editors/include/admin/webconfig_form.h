@@ -59,6 +59,11 @@ public:
     QGroupBox* SkillPropertiesGroupBox;
     QLineEdit *SkillNameEdit, *SkillDescriptionMemo;
     QPushButton *SkillApplyButton, *SkillNewButton, *SkillDeleteButton;
+    // Agent Skills.
+    platform::ui::TableView *AgentsWithSkillsListView, *AgentSkillsListView, *AgentSkillsAvailableListView;
+    QGroupBox* AgentSkillsGroupBox;
+    QComboBox* SkillLevelCombo;
+    QPushButton *AddAgentSkillButton, *RemoveAgentSkillbutton, *AgentSkillUpdateButton;
     // Queues, with the overflow group on the page itself.
     platform::ui::TableView* QueuesListView;
     QGroupBox* QueuePropertiesGroupBox;
@@ -101,6 +106,9 @@ private:
     static void selectRow(platform::ui::TableView& view, int row);
     QWidget* buildGeneralPage();
     QWidget* buildSkillsPage();
+    QWidget* buildAgentSkillsPage();
+    void showAgentSkills();
+    void updateAgentSkillControls();
     QWidget* buildQueuesPage();
     QWidget* buildFiltersPage();
     QWidget* buildPhrasesPage();
