@@ -1093,7 +1093,8 @@ QWidget* TWebConfigForm::buildPhrasesPage() {
                           UserPasswordEdit->text().toStdString(), TxtWebPath->text().toStdString()};
         editor_.JoiningText = JoiningPhraseEdit->text().toStdString();
         editor_.LeavingText = LeavingPhraseEdit->text().toStdString();
-        editor_.UploadPhrases();
+        if (!editor_.UploadPhrases() && editor_.LastUploadOutcome() == FtpOutcome::UploadFailed)
+            UploadPhrasesButton->setEnabled(true);
     });
     return page;
 }

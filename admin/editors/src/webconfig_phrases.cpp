@@ -228,6 +228,7 @@ bool TWebConfigEditor::UploadPhrases() {
         focus(server.empty() ? "WebServerEdit" : path.empty() ? "TxtWebPath" : "UserNameEdit");
         return false;
     }
+    lastUpload_ = FtpOutcome::Success;
     bool stored = false;
     try {
         if (view_ != nullptr)
@@ -260,6 +261,7 @@ bool TWebConfigEditor::UploadPhrases() {
                 if (view_ != nullptr && total > 0)
                     view_->SetProgress(static_cast<int>((sent * 100 + total / 2) / total) * 10);
             });
+            lastUpload_ = result.Outcome;
             const bool connected = result.Outcome == FtpOutcome::Success ||
                                    result.Outcome == FtpOutcome::AllocateFailed ||
                                    result.Outcome == FtpOutcome::UploadFailed;

@@ -332,6 +332,12 @@ TEST_P(WebEditorForm, PhrasesAreUploadedToTheWebServerAndItsFailuresSaid) {
         form->UploadPhrasesButton->click();
         EXPECT_EQ(asked(), std::vector<std::string>{kUploadAuthenticationMessage}) << password;
     }
+    // A folder the server does not have: the store fails, and "Up&load" may be tried again.
+    fillUpload(*form, FtpServer::kPassword, "nosuch");
+    answers_.push(ModalResult::Ok);
+    form->UploadPhrasesButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Phrases cannot be uploaded successfully."});
+    EXPECT_TRUE(form->UploadPhrasesButton->isEnabled());
     retype(*form->WebServerEdit, "no-such-host.invalid");
     answers_.push(ModalResult::Ok);
     form->UploadPhrasesButton->click();

@@ -201,6 +201,9 @@ public:
     // "Up&load": the checks, the file in the working folder, the transfer and its messages.
     // True when the file was stored.
     bool UploadPhrases();
+    // What the last upload that reached the transfer came to; a failed transfer may be tried
+    // again at once.
+    FtpOutcome LastUploadOutcome() const { return lastUpload_; }
     // The FTP port (21); tests point it at their own server.
     uint16_t FtpPort = 21;
 
@@ -259,6 +262,7 @@ private:
     TEditorRows phraseRows_{{"Phrases"}};
     TChatPhrases* phrase_ = nullptr;
     bool phraseIsNew_ = false, phraseChanged_ = false, joinLeaveChanged_ = false;
+    FtpOutcome lastUpload_ = FtpOutcome::Success;
 };
 
 // The texts of the web editor that tests compare.
