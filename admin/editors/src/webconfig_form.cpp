@@ -20,10 +20,12 @@
 #include "admin/business_hours_form.h"
 #include "admin/editor_boxes.h"
 #include "admin/forward_destinations.h"
+#include "admin/queue_editor_routines.h"
 #include "admin/registry_data.h"
 #include "form_parts.h"
 #include "platform/text.h"
 #include "platform/ui_controls.h"
+#include "platform/ui_message_box.h"
 #include "platform/ui_table_view.h"
 #include "platform/ui_views.h"
 
@@ -159,11 +161,7 @@ void TWebConfigForm::pageChanged(int page) {
         showGeneral();
         break;
     case kSkills:
-        editor_.FillSkillsPage();
-        showSkill();
-        loading_ = true;
-        selectRow(*SkillsListView, editor_.SkillRows().RowOf(editor_.CurrentSkill()));
-        loading_ = false;
+        fillSkillsSubPage(AgentSkillsSubPageControl->activePage());
         break;
     case kAgentSkills:
         editor_.FillAgentSkillsPage();
@@ -252,6 +250,10 @@ void TWebConfigForm::showGeneral() {
 // ---- Skills ----
 
 QWidget* TWebConfigForm::buildSkillsPage() {
+    auto* outer = new QWidget;
+    auto* outerLayout = new QVBoxLayout(outer);
+    AgentSkillsSubPageControl = new platform::ui::PageControl("AgentSkillsSubPageControl");
+    outerLayout->addWidget(AgentSkillsSubPageControl);
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     SkillsListView = listView("SkillsListView", editor_.SkillRows(), {100, 201});
@@ -314,7 +316,216 @@ QWidget* TWebConfigForm::buildSkillsPage() {
                      [this, after] { after(editor_.UpdateSkill()); });
     QObject::connect(SkillDeleteButton, &QPushButton::clicked, page,
                      [this, after] { after(editor_.DeleteSkill()); });
+    AgentSkillsSubPageControl->addPage(page, "AgentSkillsTabSheet", "Skills");
+    AgentSkillsSubPageControl->addPage(buildTemplatePage(), "SkillsTemplateTabSheet", "Skill Sets Template");
+    AgentSkillsSubPageControl->addPage(buildAssignmentPage(), "SkillsTemplateAssignment",
+                                       "Template Assignment");
+    AgentSkillsSubPageControl->onChanging = [this](int, int) {
+        return editor_.ConfirmTemplateAbandon() == static_cast<int>(ModalAnswer::Yes);
+    };
+    AgentSkillsSubPageControl->onChange = [this](int subPage) {
+        if (!loading_ && editor_.Graph() != nullptr)
+            fillSkillsSubPage(subPage);
+    };
+    return outer;
+}
+
+void TWebConfigForm::fillSkillsSubPage(int subPage) {
+    if (subPage == 1) {
+        editor_.FillTemplateList();
+        showTemplate();
+    } else if (subPage == 2) {
+        fillAssignmentPage();
+    } else {
+        editor_.FillSkillsPage();
+        showSkill();
+        loading_ = true;
+        selectRow(*SkillsListView, editor_.SkillRows().RowOf(editor_.CurrentSkill()));
+        loading_ = false;
+        updateSkillControls();
+    }
+}
+
+// ---- Skill Sets Template ----
+
+QWidget* TWebConfigForm::buildTemplatePage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    TemplatesListView = listView("TemplatesListView", editor_.TemplateRows(), {250});
+    grid->addWidget(TemplatesListView, 0, 0);
+    TemplateConfigGroupBox = new QGroupBox(" Template Configuration ");
+    TemplateConfigGroupBox->setObjectName("TemplateConfigGroupBox");
+    auto* config = new QGridLayout(TemplateConfigGroupBox);
+    txtTemplateName = webEdit("txtTemplateName", 50);
+    config->addWidget(new QLabel("Name:"), 0, 0);
+    config->addWidget(txtTemplateName, 0, 1);
+    auto* props = new QGridLayout;
+    AssignedSkillTemplateListView =
+        listView("AssignedSkillTemplateListView", editor_.TemplateSkillRows(), {190, 61});
+    AgentTemplateAvailableSkillsListView =
+        listView("AgentTemplateAvailableSkillsListView", editor_.TemplateAvailableRows(), {200});
+    cmbTemplatesSkillLevel = new QComboBox;
+    cmbTemplatesSkillLevel->setObjectName("cmbTemplatesSkillLevel");
+    cmbTemplatesSkillLevel->addItems({"High", "Medium", "Low"});
+    cmdTemplateSkillAdd = webButton("&Add ", "cmdTemplateSkillAdd");
+    cmdTemplateSkillRemove = webButton("&Remove", "cmdTemplateSkillRemove");
+    props->addWidget(AssignedSkillTemplateListView, 0, 0, 1, 3);
+    props->addWidget(AgentTemplateAvailableSkillsListView, 1, 0, 1, 3);
+    props->addWidget(new QLabel("Skill Level:"), 2, 0);
+    props->addWidget(cmbTemplatesSkillLevel, 2, 1, 1, 2);
+    props->addWidget(cmdTemplateSkillAdd, 3, 1);
+    props->addWidget(cmdTemplateSkillRemove, 3, 2);
+    config->addLayout(props, 1, 0, 1, 2);
+    grid->addWidget(TemplateConfigGroupBox, 0, 1);
+    auto* buttons = new QHBoxLayout;
+    cmdNewTemplate = webButton("&New", "cmdNewTemplate");
+    cmdUpdateTemplate = webButton("&Update", "cmdUpdateTemplate");
+    SSTDeleteButton = webButton("&Delete", "SSTDeleteButton");
+    for (QPushButton* b : {cmdNewTemplate, cmdUpdateTemplate, SSTDeleteButton})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    QObject::connect(TemplatesListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
+                     [this](const QModelIndex& now) {
+                         if (loading_ || !now.isValid())
+                             return;
+                         editor_.SelectTemplateRow(now.row());
+                         showTemplate();
+                     });
+    TemplatesListView->installEventFilter(new DeleteKeyFilter(TemplatesListView, [this] {
+        if (SSTDeleteButton->isEnabled())
+            SSTDeleteButton->click();
+    }));
+    for (platform::ui::TableView* v : {AssignedSkillTemplateListView, AgentTemplateAvailableSkillsListView})
+        QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, page,
+                         [this] { updateTemplateControls(); });
+    QObject::connect(txtTemplateName, &QLineEdit::textChanged, page, [this] {
+        if (loading_)
+            return;
+        editor_.TemplateName = txtTemplateName->text().toStdString();
+        editor_.TemplateNameEdited();
+        updateTemplateControls();
+    });
+    QObject::connect(cmdNewTemplate, &QPushButton::clicked, page, [this] {
+        editor_.NewTemplate();
+        showTemplate();
+        txtTemplateName->setFocus();
+    });
+    QObject::connect(cmdTemplateSkillAdd, &QPushButton::clicked, page, [this] {
+        editor_.AddTemplateSkill(AgentTemplateAvailableSkillsListView->currentRow(),
+                                 cmbTemplatesSkillLevel->currentText().toStdString());
+        updateTemplateControls();
+    });
+    QObject::connect(cmdTemplateSkillRemove, &QPushButton::clicked, page, [this] {
+        editor_.RemoveTemplateSkill(AssignedSkillTemplateListView->currentRow());
+        updateTemplateControls();
+    });
+    QObject::connect(cmdUpdateTemplate, &QPushButton::clicked, page, [this] {
+        editor_.TemplateName = txtTemplateName->text().toStdString();
+        if (editor_.UpdateTemplate())
+            showTemplate();
+        updateTemplateControls();
+    });
+    QObject::connect(SSTDeleteButton, &QPushButton::clicked, page, [this] {
+        if (editor_.DeleteTemplate())
+            showTemplate();
+        updateTemplateControls();
+    });
     return page;
+}
+
+void TWebConfigForm::showTemplate() {
+    loading_ = true;
+    txtTemplateName->setText(qt(editor_.TemplateName));
+    cmbTemplatesSkillLevel->setCurrentIndex(0);
+    selectRow(*TemplatesListView,
+              editor_.TemplateIsNew() ? -1 : editor_.TemplateRows().RowOf(editor_.CurrentTemplate()));
+    selectRow(*AssignedSkillTemplateListView, -1);
+    selectRow(*AgentTemplateAvailableSkillsListView, -1);
+    loading_ = false;
+    updateTemplateControls();
+}
+
+void TWebConfigForm::updateTemplateControls() {
+    const bool shown = editor_.CurrentTemplate() != nullptr || editor_.TemplateIsNew();
+    TemplateConfigGroupBox->setEnabled(shown);
+    cmdTemplateSkillAdd->setEnabled(shown &&
+                                    AgentTemplateAvailableSkillsListView->selectionModel()->hasSelection());
+    cmdTemplateSkillRemove->setEnabled(shown &&
+                                       AssignedSkillTemplateListView->selectionModel()->hasSelection());
+    cmdUpdateTemplate->setEnabled(editor_.TemplateChanged());
+    cmdNewTemplate->setEnabled(!editor_.TemplateIsNew());
+    // Enabled while the list has rows.
+    SSTDeleteButton->setEnabled(editor_.TemplateRows().Count() > 0 && !editor_.TemplateIsNew());
+}
+
+// ---- Template Assignment ----
+
+QWidget* TWebConfigForm::buildAssignmentPage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    SkillSetTemplateAssignment = new platform::ui::ReportView("SkillSetTemplateAssignment");
+    SkillSetTemplateAssignment->setColumns({{"Agent Name", 150}, {"Login Name", 126}});
+    SkillSetTemplateAssignment->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->addWidget(SkillSetTemplateAssignment, 0, 0);
+    auto* group = new QGroupBox("Skill Set Template ");
+    group->setObjectName("SkillSetTemplateGroupBox");
+    auto* box = new QGridLayout(group);
+    cmbSkillTemplate = new QComboBox;
+    cmbSkillTemplate->setObjectName("cmbSkillTemplate");
+    cmdTemplateAssignmentUpdate = webButton("&Update", "cmdTemplateAssignmentUpdate");
+    box->addWidget(new QLabel("Template:"), 0, 0);
+    box->addWidget(cmbSkillTemplate, 0, 1);
+    box->addWidget(cmdTemplateAssignmentUpdate, 1, 1, Qt::AlignRight);
+    box->setRowStretch(2, 1);
+    grid->addWidget(group, 0, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    const auto states = [this] {
+        cmdTemplateAssignmentUpdate->setEnabled(!SkillSetTemplateAssignment->selectedRows().empty() &&
+                                                cmbSkillTemplate->currentIndex() >= 0);
+    };
+    QObject::connect(SkillSetTemplateAssignment->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     page, [this, states] {
+                         if (!loading_)
+                             states();
+                     });
+    QObject::connect(cmbSkillTemplate, &QComboBox::activated, page, states);
+    QObject::connect(cmdTemplateAssignmentUpdate, &QPushButton::clicked, page, [this] {
+        const auto* chosen =
+            static_cast<const TSkillTemplate*>(cmbSkillTemplate->currentData().value<void*>());
+        if (SkillSetTemplateAssignment->selectedRows().empty() || chosen == nullptr)
+            return;
+        const platform::ui::ModalResult answer = platform::ui::askYesNoCancel(
+            "Do you want to Append Skill Sets to Agent(s)?\n\r\n\rPress 'Yes' to "
+            "Append, 'No' to Overwrite or 'Cancel' to return.");
+        if (answer != platform::ui::ModalResult::Yes && answer != platform::ui::ModalResult::No)
+            return;
+        const bool append = answer == platform::ui::ModalResult::Yes;
+        ApplySkillTemplateWeb(*editor_.Graph(), *SkillSetTemplateAssignment, chosen, append);
+        editor_.MarkModified();
+        editor_detail::inform(append ? "Agent Skills amended successfully"
+                                     : "Agent Skill changed successfully");
+    });
+    return page;
+}
+
+void TWebConfigForm::fillAssignmentPage() {
+    loading_ = true;
+    cmbSkillTemplate->clear();
+    for (TSkillTemplate* t : editor_.DataTemplates())
+        cmbSkillTemplate->addItem(qt(std::string(platform::trim(t->Description))),
+                                  QVariant::fromValue<void*>(t));
+    cmbSkillTemplate->setCurrentIndex(-1);
+    SkillSetTemplateAssignment->clearRows();
+    for (TQDXAgentDetails* agent : editor_.AssignmentAgents())
+        SkillSetTemplateAssignment->addRow(
+            {std::string(platform::trim(agent->FullName)), std::string(platform::trim(agent->LoginName))},
+            agent);
+    loading_ = false;
+    cmdTemplateAssignmentUpdate->setEnabled(false);
 }
 
 void TWebConfigForm::showSkill() {

@@ -454,6 +454,66 @@ TEST_P(WebEditorForm, AgentSkillsAreTheWebAgentsLevelsAndARevertedAgentKeepsNone
               (std::vector<std::string>{"AGT000001/SKL000001/1", "AGT000001/SKL000011/5"}));
 }
 
+TEST_P(WebEditorForm, DataTemplatesAreMadeAndAppliedToTheWebAgents) {
+    // The ACD editor's template is not this editor's.
+    exec("INSERT INTO Skill_Templates (Skill_Template_Ref, Skill_Template_Desc, Skill_Template_Type, "
+         "Skill_Default_Template) VALUES ('STP000001', 'Phones', 'CALL', 'N')");
+    for (auto [ref, name, type] :
+         {std::tuple{"AGT000001", "Ann", "AGT"}, std::tuple{"AGT000002", "Sue", "SUP"}}) {
+        exec(std::string(
+                 "INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name, Full_Name) VALUES "
+                 "('") +
+             ref + "', '" + type + "', '" + ref + "', '" + name + "')");
+        exec(std::string("INSERT INTO Agent_Options (Agent_Unique_Ref, Web_Ind) VALUES ('") + ref +
+             "', 'Y')");
+    }
+    exec("INSERT INTO Agent_Skills (Agent_Unique_Ref, Skill_Unique_Ref, Skill_Level) VALUES ('AGT000001', "
+         "'SKL000012', 5)");
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Skills");
+    clickTab(*form->AgentSkillsSubPageControl, "Skill Sets Template");
+    EXPECT_EQ(form->Editor().TemplateRows().Count(), 0);
+    form->cmdNewTemplate->click();
+    QTest::keyClicks(form->txtTemplateName, "Phones"); // another type's name is free here
+    selectRow(*form->AgentTemplateAvailableSkillsListView, 0);
+    form->cmdTemplateSkillAdd->click();
+    form->cmdUpdateTemplate->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    ASSERT_EQ(form->Editor().TemplateRows().Count(), 1);
+    form->cmdNewTemplate->click();
+    QTest::keyClicks(form->txtTemplateName, "Phones");
+    selectRow(*form->AgentTemplateAvailableSkillsListView, 0);
+    form->cmdTemplateSkillAdd->click();
+    answers_.push(ModalResult::Ok);
+    form->cmdUpdateTemplate->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Skill set template name cannot be duplicated."});
+    platform::ui::saveScreenshot(*main_, "web_editor_skill_templates");
+    answers_.push(ModalResult::Yes);
+    clickTab(*form->AgentSkillsSubPageControl, "Template Assignment");
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"The current skill template have been changed.\n\rDo you want to "
+                                       "abandon changes?"});
+    // Ann only: a supervisor is not offered. Overwrite leaves her the template's skill alone.
+    ASSERT_EQ(form->SkillSetTemplateAssignment->rowCount(), 1);
+    form->SkillSetTemplateAssignment->setSelectedRow(0);
+    choose(*form->cmbSkillTemplate, "Phones");
+    ASSERT_TRUE(form->cmdTemplateAssignmentUpdate->isEnabled());
+    answers_.push(ModalResult::No);
+    answers_.push(ModalResult::Ok);
+    form->cmdTemplateAssignmentUpdate->click();
+    EXPECT_EQ(asked().back(), "Agent Skill changed successfully");
+    platform::ui::saveScreenshot(*main_, "web_editor_template_assignment");
+    save(*form);
+    EXPECT_EQ(column(1,
+                     "SELECT Skill_Template_Desc || '/' || Skill_Template_Type FROM Skill_Templates ORDER BY "
+                     "Skill_Template_Type"),
+              (std::vector<std::string>{"Phones/CALL", "Phones/DATA"}));
+    EXPECT_EQ(column(1, "SELECT Agent_Unique_Ref || '/' || Skill_Unique_Ref || '/' || CAST(Skill_Level AS "
+                        "VARCHAR(9)) FROM Agent_Skills ORDER BY Agent_Unique_Ref, Skill_Unique_Ref"),
+              std::vector<std::string>{"AGT000001/SKL000011/1"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WebEditorForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          engineName);
 

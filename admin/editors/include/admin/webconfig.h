@@ -63,7 +63,7 @@ enum class WebPending { Skill, Queue, AgentSkills, FilterItem, QueueBreak, Gener
 class TWebConfigEditor {
 public:
     static constexpr int kQueueRefKind = 2, kFilterRefKind = 3, kFilterItemRefKind = 6, kSkillRefKind = 1,
-                         kPhraseRefKind = 16;
+                         kPhraseRefKind = 16, kTemplateRefKind = 38;
 
     explicit TWebConfigEditor(TAdminContext& context);
     ~TWebConfigEditor();
@@ -115,6 +115,35 @@ public:
     bool DeleteSkill();
     // The skills this editor lists: not system skills, process type "INT".
     std::vector<TQDXSkillDetails*> OfferedSkills() const;
+
+    // ---- "Skill Sets Template" and "Template Assignment" ----
+    // The data templates ("Templates", by name), the shown template's web skills ("Skills",
+    // "Skill Level"; the record is the skill) and the web skills it lacks.
+    TEditorRows& TemplateRows() { return templateRows_; }
+    TEditorRows& TemplateSkillRows() { return templateSkillRows_; }
+    TEditorRows& TemplateAvailableRows() { return templateAvailableRows_; }
+    void FillTemplateList();
+    TSkillTemplate* CurrentTemplate() const { return template_; }
+    bool TemplateIsNew() const { return templateIsNew_; }
+    bool TemplateChanged() const { return templateChanged_; }
+    std::string TemplateName;
+    void ShowSkillTemplate(TSkillTemplate* skillTemplate);
+    // The questions of a pending skill and a pending template; 6 to go on, 7 to stay.
+    int ConfirmTemplateAbandon();
+    bool SelectTemplateRow(int row);
+    // A name edit is an applied change too: "&OK" saves it.
+    void TemplateNameEdited();
+    void NewTemplate();
+    bool AddTemplateSkill(int availableRow, const std::string& levelText);
+    bool RemoveTemplateSkill(int assignedRow);
+    bool UpdateTemplate();
+    bool DeleteTemplate();
+    // The data templates, by name.
+    std::vector<TSkillTemplate*> DataTemplates() const;
+    // The agents a template may be applied to: the web option set, and a login type none of
+    // "CNSLA", "GMOD", "SUP", "DEF", "WAL"; by name.
+    std::vector<TQDXAgentDetails*> AssignmentAgents() const;
+    void MarkModified() { modified_ = true; }
 
     // ---- Agent Skills ----
     // The agents of login type "AGT" with the web option ("Agent Name", "Skill count"), the
@@ -243,6 +272,11 @@ private:
     TEditorRows skillRows_{{"Skill Name", "Skill Description"}};
     TQDXSkillDetails* skill_ = nullptr;
     bool skillIsNew_ = false;
+    TEditorRows templateRows_{{"Templates"}};
+    TEditorRows templateSkillRows_{{"Skills", "Skill Level"}};
+    TEditorRows templateAvailableRows_{{"Available Skills"}};
+    TSkillTemplate* template_ = nullptr;
+    bool templateIsNew_ = false, templateChanged_ = false;
     TEditorRows agentRows_{{"Agent Name", "Skill count"}};
     TEditorRows agentSkillRows_{{"Agent Skills", "Skill Level"}};
     TEditorRows availableSkillRows_{{"Available Skills"}};

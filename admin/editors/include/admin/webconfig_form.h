@@ -25,6 +25,7 @@ class QWidget;
 
 namespace platform::ui {
 class PageControl;
+class ReportView;
 class TableView;
 class TableModelBase;
 } // namespace platform::ui
@@ -54,11 +55,24 @@ public:
     QLineEdit *CallBackRetriesEdit, *BusyRetryMins, *UnansweredRetryMins;
     QSpinBox *CallBackRetriesUpDown, *BusyRetryUpDown, *UnansweredRetryUpDown;
     QPushButton* LoginUpdateButton;
-    // Skills.
+    // Skills, its "Skills" sub-page.
+    platform::ui::PageControl* AgentSkillsSubPageControl;
     platform::ui::TableView* SkillsListView;
     QGroupBox* SkillPropertiesGroupBox;
     QLineEdit *SkillNameEdit, *SkillDescriptionMemo;
     QPushButton *SkillApplyButton, *SkillNewButton, *SkillDeleteButton;
+    // Skills, its "Skill Sets Template" sub-page.
+    platform::ui::TableView *TemplatesListView, *AssignedSkillTemplateListView,
+        *AgentTemplateAvailableSkillsListView;
+    QGroupBox* TemplateConfigGroupBox;
+    QLineEdit* txtTemplateName;
+    QComboBox* cmbTemplatesSkillLevel;
+    QPushButton *cmdTemplateSkillAdd, *cmdTemplateSkillRemove, *cmdNewTemplate, *cmdUpdateTemplate,
+        *SSTDeleteButton;
+    // Skills, its "Template Assignment" sub-page.
+    platform::ui::ReportView* SkillSetTemplateAssignment;
+    QComboBox* cmbSkillTemplate;
+    QPushButton* cmdTemplateAssignmentUpdate;
     // Agent Skills.
     platform::ui::TableView *AgentsWithSkillsListView, *AgentSkillsListView, *AgentSkillsAvailableListView;
     QGroupBox* AgentSkillsGroupBox;
@@ -106,6 +120,12 @@ private:
     static void selectRow(platform::ui::TableView& view, int row);
     QWidget* buildGeneralPage();
     QWidget* buildSkillsPage();
+    void fillSkillsSubPage(int subPage);
+    QWidget* buildTemplatePage();
+    void showTemplate();
+    void updateTemplateControls();
+    QWidget* buildAssignmentPage();
+    void fillAssignmentPage();
     QWidget* buildAgentSkillsPage();
     void showAgentSkills();
     void updateAgentSkillControls();
