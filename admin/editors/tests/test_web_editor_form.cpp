@@ -236,13 +236,32 @@ TEST_P(WebEditorForm, RefusedQueueSkillAndFilterChangesStoreNothing) {
               std::vector<std::string>{"This filter has already been assigned to another queue.\n\rPlease "
                                        "use a different value for data."});
     EXPECT_EQ(form->Editor().FilterItemRows().Count(), 0);
-    answers_.push(ModalResult::Yes);
+    // A label and content pair is one queue's; the same label with another content is not.
+    const auto newLabel = [&](const QString& label, const QString& data) {
+        selectRow(*form->FiltersListView, 1);
+        ASSERT_EQ(form->Editor().FilterItemType(), "LABEL");
+        // After a refusal the item is still the new one, its fields typed again.
+        if (form->NewFilterItemButton->isEnabled())
+            form->NewFilterItemButton->click();
+        retype(*form->DataLabelEdit, label);
+        retype(*form->DataEdit, data);
+        answers_.push(ModalResult::Ok);
+        form->UpDateFilterButton->click();
+    };
+    newLabel("Product", "Loans");
+    EXPECT_EQ(form->Editor().FilterItemRows().Count(), 1);
+    selectRow(*form->QueuesWithFiltersListView, 0);
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    newLabel("Product", "Loans");
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"This filter has already been assigned to another queue.\n\rPlease "
+                                       "use a different data label or data content."});
+    newLabel("Product", "Cards");
+    EXPECT_EQ(form->Editor().FilterItemRows().Count(), 2);
+    answers_.clear();
     answers_.push(ModalResult::Ok);
     form->CloseButton->click();
-    EXPECT_EQ(asked(),
-              (std::vector<std::string>{"The current filter item details have been changed.\n\rDo you "
-                                        "want to abandon changes?",
-                                        kRestartMessage}));
+    EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
 
     EXPECT_EQ(
         column(1,
@@ -252,9 +271,14 @@ TEST_P(WebEditorForm, RefusedQueueSkillAndFilterChangesStoreNothing) {
         column(1, "SELECT Overflow_Type FROM Queue_Overflow_Details WHERE Overflow_Destination_Type = 'RQUE'")
             .size(),
         0u);
-    // One item, one filter: the refused item left no empty filter behind.
-    EXPECT_EQ(column(1, "SELECT Filter_Data FROM Queue_Filter_Items"), std::vector<std::string>{"loans"});
-    EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Queue_Filters"), std::vector<std::string>{"1"});
+    // The refused items left no empty filter behind.
+    EXPECT_EQ(column(1,
+                     "SELECT Filter_Data || '=' || Data_Content FROM Queue_Filter_Items WHERE Filter_Data = "
+                     "'Product' ORDER BY Data_Content"),
+              (std::vector<std::string>{"Product=Cards", "Product=Loans"}));
+    EXPECT_EQ(column(1, "SELECT Filter_Data FROM Queue_Filter_Items WHERE Filter_Data <> 'Product'"),
+              std::vector<std::string>{"loans"});
+    EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Queue_Filters"), std::vector<std::string>{"3"});
 }
 
 TEST_P(WebEditorForm, PhrasesAreRenumberedAndNamedAfterTheList) {
