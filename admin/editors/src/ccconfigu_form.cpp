@@ -26,6 +26,7 @@
 #include "admin/gen_proc.h"
 #include "admin/queue_editor_routines.h"
 #include "admin/registry_data.h"
+#include "admin/webconfig_form.h"
 #include "form_parts.h"
 #include "platform/text.h"
 #include "platform/ui_controls.h"
@@ -734,6 +735,7 @@ void AddEditorViews(TQdxConfigurationForm& main, TAdminContext& context) {
         return std::make_unique<TQDXConfigForm>(context, form);
     };
     AddQueuePairEditorViews(main, context);
+    AddWebEditorView(main, context);
 }
 
 } // namespace admin

@@ -11,9 +11,10 @@ namespace admin {
 
 using editor_detail::inform;
 
-bool OpenEditorDatabases(platform::Registry& source, const TEditorOpening& opening, std::string& caption,
-                         std::unique_ptr<TRegistryData>& registry, std::unique_ptr<TQDXSQLMaster>& master,
-                         std::unique_ptr<TQDXStaticDetails>& graph) {
+template <class Graph>
+bool OpenEditorDatabases(platform::Registry& source, const TEditorOpeningOf<Graph>& opening,
+                         std::string& caption, std::unique_ptr<TRegistryData>& registry,
+                         std::unique_ptr<TQDXSQLMaster>& master, std::unique_ptr<Graph>& graph) {
     registry = std::make_unique<TRegistryData>(source);
     TRegistryData& r = *registry;
     if (r.ConfigStatus == "Closed" || r.ConfigDatabase.empty()) {
@@ -39,7 +40,7 @@ bool OpenEditorDatabases(platform::Registry& source, const TEditorOpening& openi
         return false;
 
     master = std::make_unique<TQDXSQLMaster>();
-    graph = std::make_unique<TQDXStaticDetails>();
+    graph = std::make_unique<Graph>();
     if (opening.ConnectionTexts) {
         try {
             SetConfigConnection(master->Environment(), r);
@@ -85,5 +86,12 @@ bool OpenEditorDatabases(platform::Registry& source, const TEditorOpening& openi
                          r.Major, r.Minor, r.LogLogin, r.LogPassword);
     return true;
 }
+
+template bool OpenEditorDatabases(platform::Registry&, const TEditorOpeningOf<TQDXStaticDetails>&,
+                                  std::string&, std::unique_ptr<TRegistryData>&,
+                                  std::unique_ptr<TQDXSQLMaster>&, std::unique_ptr<TQDXStaticDetails>&);
+template bool OpenEditorDatabases(platform::Registry&, const TEditorOpeningOf<TWebStaticDetails>&,
+                                  std::string&, std::unique_ptr<TRegistryData>&,
+                                  std::unique_ptr<TQDXSQLMaster>&, std::unique_ptr<TWebStaticDetails>&);
 
 } // namespace admin

@@ -13,7 +13,7 @@
 
 namespace admin {
 
-struct TEditorOpening {
+template <class Graph> struct TEditorOpeningOf {
     // The caption's title; " - Database <file name>" follows it.
     std::string Title;
     // The ACD editor keeps the file name as the configuration's description.
@@ -21,13 +21,24 @@ struct TEditorOpening {
     // The LDAP set-up says which connection failed; the ACD editor refuses silently.
     bool ConnectionTexts = false;
     // Reads the editor's tables into the graph; a status other than 0 is a read error.
-    std::function<void(TQDXSQLMaster&, TQDXStaticDetails&, int32_t&)> Load;
+    std::function<void(TQDXSQLMaster&, Graph&, int32_t&)> Load;
 };
+using TEditorOpening = TEditorOpeningOf<TQDXStaticDetails>;
 
 // Snapshots `source` and fills the three holders and the caption; false when the editor must not open (the
 // box, where one is due, has been shown). Throws what the steps throw; the caller refuses on it.
-bool OpenEditorDatabases(platform::Registry& source, const TEditorOpening& opening, std::string& caption,
-                         std::unique_ptr<TRegistryData>& registry, std::unique_ptr<TQDXSQLMaster>& master,
-                         std::unique_ptr<TQDXStaticDetails>& graph);
+// Made for the ACD editor's graph and the web editor's.
+template <class Graph>
+bool OpenEditorDatabases(platform::Registry& source, const TEditorOpeningOf<Graph>& opening,
+                         std::string& caption, std::unique_ptr<TRegistryData>& registry,
+                         std::unique_ptr<TQDXSQLMaster>& master, std::unique_ptr<Graph>& graph);
+extern template bool OpenEditorDatabases(platform::Registry&, const TEditorOpeningOf<TQDXStaticDetails>&,
+                                         std::string&, std::unique_ptr<TRegistryData>&,
+                                         std::unique_ptr<TQDXSQLMaster>&,
+                                         std::unique_ptr<TQDXStaticDetails>&);
+extern template bool OpenEditorDatabases(platform::Registry&, const TEditorOpeningOf<TWebStaticDetails>&,
+                                         std::string&, std::unique_ptr<TRegistryData>&,
+                                         std::unique_ptr<TQDXSQLMaster>&,
+                                         std::unique_ptr<TWebStaticDetails>&);
 
 } // namespace admin

@@ -1,0 +1,285 @@
+// The web queue editor's "Data Filters" page (webconfig.h): the "RTAG" and "LABEL" items of the
+// web queues' call queues. See docs/admin.md "The web queue editor".
+#include <algorithm>
+#include <array>
+
+#include "admin/admin_context.h"
+#include "admin/editor_boxes.h"
+#include "admin/queue_editor_routines.h"
+#include "admin/sql_master.h"
+#include "admin/webconfig.h"
+
+namespace admin {
+
+using editor_detail::inform;
+using editor_detail::trimmed;
+
+namespace {
+
+constexpr std::array<const char*, 19> kNotOffered{"AGTM",  "QUEM",  "NOQM", "NODM", "VIPM", "AAM",  "DIVRT",
+                                                  "EXT",   "INT",   "AGTL", "DDIE", "DDIM", "CLIE", "CLIM",
+                                                  "DIVIN", "DIVEX", "DIVE", "DIVM", "VCEL"};
+
+bool shownType(const std::string& type) {
+    return type == "RTAG" || type == "LABEL";
+}
+
+constexpr const char* kOtherQueueLabel = "This filter has already been assigned to another queue.\n\rPlease "
+                                         "use a different data label or data content.";
+constexpr const char* kOtherQueueData =
+    "This filter has already been assigned to another queue.\n\rPlease use a different value for data.";
+constexpr const char* kRtagExists =
+    "Interact filter already exists.\n\rPlease enter a different Interact filter.";
+
+} // namespace
+
+TQDXQueueDetails* TWebConfigEditor::FilterCallQueue() const {
+    return filterQueue_ == nullptr ? nullptr : graph_->Queues.FindByRef(filterQueue_->QueueLink);
+}
+
+std::string TWebConfigEditor::FilterItemType() const {
+    if (filterItemRow_ >= 0) {
+        const auto* item = static_cast<const TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));
+        return item->Filter == nullptr ? std::string() : trimmed(item->Filter->FilterType);
+    }
+    return filterType_ == nullptr ? std::string() : trimmed(filterType_->Code);
+}
+
+std::vector<std::string> TWebConfigEditor::filterItemCells(const TQDXQueueFilterItem& item) const {
+    const std::string type = item.Filter == nullptr ? std::string() : trimmed(item.Filter->FilterType);
+    const TQDXReasonCodeDetails* reason = graph_->QFLReasonCodes.FindByCode(type);
+    const std::string caption = reason == nullptr ? std::string() : trimmed(reason->Description);
+    if (type == "LABEL")
+        return {caption, trimmed(item.DataContent), trimmed(item.FilterData), trimmed(item.RouteTag)};
+    return {caption, trimmed(item.FilterData), "", trimmed(item.RouteTag)};
+}
+
+void TWebConfigEditor::FillFiltersPage() {
+    filterQueueRows_.Clear();
+    for (TQDXQueueDetails* queue : WebQueues())
+        filterQueueRows_.Add({trimmed(queue->QueueName)}, queue);
+    filterTypeRows_.Clear();
+    for (int i = 0; i < graph_->QFLReasonCodes.Count(); ++i) {
+        const TQDXReasonCodeDetails* reason = graph_->QFLReasonCodes.Items(i);
+        const std::string code = trimmed(reason->Code);
+        if (std::find(kNotOffered.begin(), kNotOffered.end(), code) == kNotOffered.end())
+            filterTypeRows_.Add({trimmed(reason->Description)}, const_cast<TQDXReasonCodeDetails*>(reason));
+    }
+    filterQueue_ =
+        filterQueueRows_.Count() > 0 ? static_cast<TQDXQueueDetails*>(filterQueueRows_.Object(0)) : nullptr;
+    filterType_ = nullptr;
+    filterItemRow_ = -1;
+    filterItemIsNew_ = false;
+    showQueueFilters();
+    if (filterItemRows_.Count() == 0) {
+        if (filterTypeRows_.Count() > 0)
+            SelectFilterTypeRow(0);
+    } else {
+        SelectFilterItemRow(0);
+    }
+}
+
+void TWebConfigEditor::showQueueFilters() {
+    filterItemRows_.Clear();
+    showFilterItem(nullptr);
+    TQDXQueueDetails* callQueue = FilterCallQueue();
+    if (callQueue == nullptr)
+        return;
+    for (const auto& filter : *callQueue->Filters)
+        if (shownType(trimmed(filter->FilterType)))
+            for (const auto& item : filter->Items)
+                filterItemRows_.Add(filterItemCells(*item), item.get());
+}
+
+void TWebConfigEditor::showFilterItem(TQDXQueueFilterItem* item) {
+    FilterFields = {};
+    if (item != nullptr) {
+        const TQDXQueueFilter* filter = graph_->Queues.FindFilterByItemRef(item->ItemRef);
+        if (filter != nullptr && trimmed(filter->FilterType) == "LABEL")
+            FilterFields = {trimmed(item->RouteTag), trimmed(item->FilterData), trimmed(item->DataContent)};
+        else
+            FilterFields = {trimmed(item->RouteTag), "", trimmed(item->FilterData)};
+    }
+    SetPending(WebPending::FilterItem, false);
+    filterItemIsNew_ = false;
+}
+
+bool TWebConfigEditor::SelectFilterQueueRow(int row) {
+    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
+        return false;
+    filterQueue_ = row >= 0 && row < filterQueueRows_.Count()
+                       ? static_cast<TQDXQueueDetails*>(filterQueueRows_.Object(row))
+                       : nullptr;
+    filterType_ = nullptr;
+    filterItemRow_ = -1;
+    showQueueFilters();
+    return true;
+}
+
+void TWebConfigEditor::SelectFilterTypeRow(int row) {
+    filterItemRow_ = -1;
+    filterType_ = row >= 0 && row < filterTypeRows_.Count()
+                      ? static_cast<const TQDXReasonCodeDetails*>(filterTypeRows_.Object(row))
+                      : nullptr;
+    SetPending(WebPending::FilterItem, false);
+    filterItemIsNew_ = false;
+}
+
+void TWebConfigEditor::SelectFilterItemRow(int row) {
+    filterType_ = nullptr;
+    filterItemRow_ = row >= 0 && row < filterItemRows_.Count() ? row : -1;
+    showFilterItem(filterItemRow_ < 0
+                       ? nullptr
+                       : static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_)));
+}
+
+void TWebConfigEditor::NewFilterItem() {
+    filterItemIsNew_ = true;
+    FilterFields = {};
+    focus("DataEdit");
+    SetPending(WebPending::FilterItem, true);
+}
+
+bool TWebConfigEditor::validateFilterItem(const std::string& type, const TQDXQueueFilterItem* item,
+                                          const TQDXQueueFilter* filter) {
+    const std::string label = trimmed(FilterFields.DataLabel), data = trimmed(FilterFields.Data);
+    if (type == "RTAG" && data.empty())
+        return refuseField("Interact data field must not be blank.\n\rPlease set a value for interact data.",
+                           "DataEdit");
+    if (type == "LABEL") {
+        if (label.empty())
+            return refuseField(
+                "Filter data label must not be blank.\n\rPlease set a value for filter data label.",
+                "DataLabelEdit");
+        if (data.empty())
+            return refuseField(
+                "Filter data content must not be blank.\n\rPlease set a value for filter data content.",
+                "DataEdit");
+    }
+    const std::string itemRef = item == nullptr ? std::string() : trimmed(item->ItemRef);
+    if (filter != nullptr) {
+        std::string message;
+        if ((item == nullptr && type != "RTAG") || (item != nullptr && trimmed(item->FilterData) != label))
+            if (CheckDuplicateFilterItem(filter->Items, label, data, itemRef, filter->FilterType, message) !=
+                nullptr)
+                return refuseField(message, "DataLabelEdit");
+        if (type == "RTAG") {
+            const TQDXQueueFilterItem* other = FindFilterItemByData(filter->Items, data);
+            if (other != nullptr && other != item)
+                return refuseField(kRtagExists, "DataEdit");
+        }
+    }
+    std::string message;
+    if (item == nullptr) {
+        if (type != "RTAG")
+            return graph_->Queues.CheckDuplicateCallFilterItem("LABEL", label, data, "", message) ==
+                       nullptr ||
+                   refuseField(kOtherQueueLabel, "DataEdit");
+        return graph_->Queues.FindDataFilterItem("RTAG", data) == nullptr ||
+               refuseField(kOtherQueueData, "DataEdit");
+    }
+    if (trimmed(item->FilterData) == label && trimmed(item->DataContent) == data)
+        return true;
+    if (type == "LABEL" &&
+        graph_->Queues.CheckDuplicateCallFilterItem("LABEL", label, data, itemRef, message) != nullptr)
+        return refuseField(kOtherQueueLabel, "DataLabelEdit");
+    if (type == "RTAG") {
+        const TQDXQueueFilterItem* other = graph_->Queues.FindDataFilterItem("RTAG", data);
+        if (other != nullptr && other != item)
+            return refuseField(kOtherQueueData, "DataEdit");
+    }
+    return true;
+}
+
+void TWebConfigEditor::storeFilterItem(TQDXQueueFilterItem& item, const std::string& type) {
+    item.RouteTag = trimmed(FilterFields.RouteTag).substr(0, 30);
+    if (type == "LABEL") {
+        item.DataContent = FilterFields.Data;
+        item.FilterData = FilterFields.DataLabel.substr(0, 40);
+    } else {
+        item.FilterData = FilterFields.Data.substr(0, 40);
+    }
+}
+
+bool TWebConfigEditor::UpdateFilterItem() {
+    assertMainThread();
+    TQDXQueueDetails* callQueue = FilterCallQueue();
+    if (callQueue == nullptr)
+        return false;
+    bool applied = false;
+    if (filterItemIsNew_ && filterType_ != nullptr) {
+        writeLog("UpDateFilterButtonClick() : Webplexa : CurrentQueue=" + callQueue->QueueRef +
+                 " Date/Time(" + LogDateTime() + ")");
+        const std::string type = trimmed(filterType_->Code);
+        TQDXQueueFilter* filter = FindQueueFilterByType(*callQueue->Filters, type);
+        // The filter is made only for an item that passed, so a refusal leaves no empty filter.
+        if (!validateFilterItem(type, nullptr, filter))
+            return false;
+        const std::string filterRef = filter == nullptr ? newRef(kFilterRefKind) : filter->FilterRef;
+        const std::string itemRef = filterRef == kUniqueFailed ? filterRef : newRef(kFilterItemRefKind);
+        if (filterRef == kUniqueFailed || itemRef == kUniqueFailed) {
+            inform(kNoReferenceMessage);
+            return false;
+        }
+        if (filter == nullptr) {
+            auto made = std::make_unique<TQDXQueueFilter>();
+            made->FilterType = type;
+            made->ProcessType = "INT";
+            made->FilterDesc = trimmed(filterType_->Description).substr(0, 50);
+            made->FilterRef = filterRef;
+            made->OwnerRef = callQueue->QueueRef;
+            filter = callQueue->Filters->Add(std::move(made));
+        }
+        auto made = std::make_unique<TQDXQueueFilterItem>(filter);
+        made->ItemRef = itemRef;
+        made->FilterRef = filter->FilterRef;
+        storeFilterItem(*made, type);
+        TQDXQueueFilterItem* item = filter->Items.Add(std::move(made));
+        filterItemRow_ = filterItemRows_.Add(filterItemCells(*item), item);
+        filterItemIsNew_ = false;
+        applied = true;
+    } else if (filterItemRow_ >= 0) {
+        auto* item = static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));
+        const TQDXQueueFilter* filter = FindQueueFilterByRef(*callQueue->Filters, item->FilterRef);
+        const std::string type = filter == nullptr ? std::string() : trimmed(filter->FilterType);
+        if (!validateFilterItem(type, item, filter))
+            return false;
+        storeFilterItem(*item, type);
+        const std::vector<std::string> cells = filterItemCells(*item);
+        for (size_t c = 0; c < cells.size(); ++c)
+            filterItemRows_.SetCell(filterItemRow_, static_cast<int>(c), cells[c]);
+        applied = true;
+    }
+    if (!applied)
+        return false;
+    modified_ = true;
+    SelectFilterItemRow(filterItemRow_);
+    return true;
+}
+
+bool TWebConfigEditor::DeleteFilterItem() {
+    assertMainThread();
+    TQDXQueueDetails* callQueue = FilterCallQueue();
+    if (callQueue == nullptr || filterItemRow_ < 0)
+        return false;
+    auto* item = static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));
+    const int row = filterItemRow_;
+    filterItemRows_.Remove(row);
+    TQDXQueueFilter* filter = item->Filter;
+    for (int i = 0; i < filter->Items.Count(); ++i)
+        if (filter->Items.Items(i) == item) {
+            filter->Items.Delete(i);
+            break;
+        }
+    if (filter->Items.Count() == 0)
+        for (int i = 0; i < callQueue->Filters->Count(); ++i)
+            if (callQueue->Filters->Items(i) == filter) {
+                callQueue->Filters->Delete(i);
+                break;
+            }
+    modified_ = true;
+    SelectFilterItemRow(filterItemRows_.Count() == 0 ? -1 : std::max(0, row - 1));
+    return true;
+}
+
+} // namespace admin

@@ -1,0 +1,1389 @@
+#include "admin/webconfig_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "admin/admin_context.h"
+#include "admin/business_hours.h"
+#include "admin/business_hours_form.h"
+#include "admin/editor_boxes.h"
+#include "admin/forward_destinations.h"
+#include "admin/queue_editor_routines.h"
+#include "admin/registry_data.h"
+#include "form_parts.h"
+#include "platform/text.h"
+#include "platform/ui_controls.h"
+#include "platform/ui_message_box.h"
+#include "platform/ui_table_view.h"
+#include "platform/ui_views.h"
+
+namespace admin {
+
+using namespace form_detail;
+
+namespace {
+
+using WebRowsModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
+
+constexpr const char* kWebPages[][2] = {
+    {"GeneralTab", "General"},           {"SkillsTab", "Skills"},
+    {"AgentSkillsTab", "Agent  Skills"}, {"QueuesTab", "Queues"},
+    {"QueueFilterTab", "Data Filters"},  {"ChatPhrasesTab", "Chat Phrases"},
+    {"NightServiceTab", "Break Hours"},
+};
+enum WebPage { kGeneral, kSkills, kAgentSkills, kQueues, kFilters, kPhrases, kBreaks };
+constexpr int kWebHelp[] = {60, 61, 62, 63, 64, 65, 66};
+
+QLineEdit* webEdit(const char* name, int maxLength = 0) {
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QPushButton* webButton(const char* text, const char* name) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    return b;
+}
+
+void webEnable(QWidget* w, bool on) {
+    w->setEnabled(on);
+    SetControlColour(*w, on);
+}
+
+} // namespace
+
+TWebConfigForm::TWebConfigForm(TAdminContext& context, TQdxConfigurationForm& main)
+    : context_(context), main_(main), editor_(context) {
+    editor_.SetView(this);
+    ConfigPanel = new QWidget;
+    ConfigPanel->setObjectName("ConfigPanel");
+    ConfigPanel->hide();
+    auto* layout = new QVBoxLayout(ConfigPanel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    PageControl1 = new platform::ui::PageControl("PageControl1");
+    BreakHoursPage = std::make_unique<TBusinessHoursForm>(editor_.BusinessHours());
+    PageControl1->addPage(buildGeneralPage(), kWebPages[0][0], kWebPages[0][1]);
+    PageControl1->addPage(buildSkillsPage(), kWebPages[1][0], kWebPages[1][1]);
+    PageControl1->addPage(buildAgentSkillsPage(), kWebPages[2][0], kWebPages[2][1]);
+    PageControl1->addPage(buildQueuesPage(), kWebPages[3][0], kWebPages[3][1]);
+    PageControl1->addPage(buildFiltersPage(), kWebPages[4][0], kWebPages[4][1]);
+    PageControl1->addPage(buildPhrasesPage(), kWebPages[5][0], kWebPages[5][1]);
+    PageControl1->addPage(BreakHoursPage->Page(), kWebPages[6][0], kWebPages[6][1]);
+    layout->addWidget(PageControl1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    CloseButton = webButton("&OK", "CloseButton");
+    CancelButton = webButton("&Cancel", "CancelButton");
+    HelpButton = webButton("&Help", "HelpButton");
+    CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    for (QPushButton* b : {CloseButton, CancelButton, HelpButton})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    QObject::connect(CloseButton, &QPushButton::clicked, ConfigPanel, [this] { CloseButtonClick(); });
+    QObject::connect(CancelButton, &QPushButton::clicked, ConfigPanel, [this] { CancelButtonClick(); });
+    QObject::connect(HelpButton, &QPushButton::clicked, ConfigPanel,
+                     [this] { ShowHelp(kWebHelp[PageControl1->activePage()]); });
+    PageControl1->onChanging = [this](int, int) {
+        return editor_.ConfirmAbandonChanges() == static_cast<int>(ModalAnswer::Yes);
+    };
+    PageControl1->onChange = [this](int page) { pageChanged(page); };
+}
+
+TWebConfigForm::~TWebConfigForm() {
+    editor_.SetView(nullptr);
+    BreakHoursPage.reset();
+    for (auto* view : ConfigPanel->findChildren<platform::ui::TableView*>())
+        view->setTableModel(nullptr);
+    models_.clear();
+    delete ProgressForm;
+    delete ConfigPanel;
+}
+
+platform::ui::TableView* TWebConfigForm::listView(const char* name, TEditorRows& rows,
+                                                  std::vector<int> widths) {
+    auto* view = new platform::ui::TableView;
+    view->setObjectName(name);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    models_.push_back(std::make_unique<WebRowsModel>(rows));
+    view->setTableModel(models_.back().get());
+    for (size_t i = 0; i < widths.size(); ++i)
+        view->setColumnWidth(static_cast<int>(i), widths[i]);
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+void TWebConfigForm::selectRow(platform::ui::TableView& view, int row) {
+    view.selectionModel()->clearSelection();
+    if (row >= 0)
+        view.selectRow(row);
+    else
+        view.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+}
+
+bool TWebConfigForm::FormInitialise() {
+    if (!editor_.FormInitialise()) {
+        ConfigPanel->hide();
+        main_.ResetFormReferences();
+        return false;
+    }
+    loading_ = true;
+    PageControl1->setActivePage(kGeneral);
+    loading_ = false;
+    pageChanged(kGeneral);
+    return true;
+}
+
+void TWebConfigForm::pageChanged(int page) {
+    if (loading_ || editor_.Graph() == nullptr)
+        return;
+    main_.setProperty("helpContext", kWebHelp[page]);
+    switch (page) {
+    case kGeneral:
+        editor_.ShowCallBackSettings();
+        showGeneral();
+        break;
+    case kSkills:
+        fillSkillsSubPage(AgentSkillsSubPageControl->activePage());
+        break;
+    case kAgentSkills:
+        editor_.FillAgentSkillsPage();
+        showAgentSkills();
+        break;
+    case kQueues:
+        fillQueuesPage();
+        break;
+    case kFilters:
+        fillFiltersPage();
+        break;
+    case kPhrases:
+        editor_.ShowPhrasePage();
+        showPhrases();
+        break;
+    case kBreaks:
+        editor_.BusinessHours();
+        BreakHoursPage->Load();
+        break;
+    default:
+        break;
+    }
+    editor_.ClearPageFlags();
+    updateSkillControls();
+    updateAgentSkillControls();
+    updateQueueControls();
+    updateFilterControls();
+    updatePhraseControls();
+    LoginUpdateButton->setEnabled(editor_.Pending(WebPending::General));
+}
+
+// ---- General ----
+
+QWidget* TWebConfigForm::buildGeneralPage() {
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    auto* group = new QGroupBox(" Call Back Retry Settings ");
+    group->setObjectName("GroupBox1");
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(new QLabel("Call Back Retries:"), 0, 0);
+    CallBackRetriesUpDown =
+        upDown(*grid, 0, 1, CallBackRetriesEdit, "CallBackRetriesEdit", "CallBackRetriesUpDown", 24, nullptr);
+    grid->addWidget(new QLabel("Busy Retry Delay:"), 1, 0);
+    BusyRetryUpDown = upDown(*grid, 1, 1, BusyRetryMins, "BusyRetryMins", "BusyRetryUpDown", 60, "Min(s)");
+    grid->addWidget(new QLabel("Unanswered Retry Delay:"), 2, 0);
+    UnansweredRetryUpDown = upDown(*grid, 2, 1, UnansweredRetryMins, "UnansweredRetryMins",
+                                   "UnansweredRetryUpDown", 60, "Min(s)");
+    LoginUpdateButton = webButton("&Update", "LoginUpdateButton");
+    grid->addWidget(LoginUpdateButton, 3, 3);
+    grid->setColumnStretch(4, 1);
+    outer->addWidget(group);
+    outer->addStretch(1);
+    for (auto [e, spin] :
+         {std::pair{CallBackRetriesEdit, CallBackRetriesUpDown}, std::pair{BusyRetryMins, BusyRetryUpDown},
+          std::pair{UnansweredRetryMins, UnansweredRetryUpDown}}) {
+        QObject::connect(e, &QLineEdit::textEdited, page, [this, e = e, spin = spin] {
+            clampTyped(*e, *spin);
+            editor_.GeneralEdited();
+            LoginUpdateButton->setEnabled(true);
+        });
+        QObject::connect(spin, &QSpinBox::valueChanged, page, [this] {
+            if (loading_)
+                return;
+            editor_.GeneralEdited();
+            LoginUpdateButton->setEnabled(true);
+        });
+    }
+    QObject::connect(LoginUpdateButton, &QPushButton::clicked, page, [this] {
+        editor_.CallBack = {CallBackRetriesEdit->text().toStdString(), BusyRetryMins->text().toStdString(),
+                            UnansweredRetryMins->text().toStdString()};
+        editor_.UpdateGeneral();
+        LoginUpdateButton->setEnabled(false);
+    });
+    return page;
+}
+
+void TWebConfigForm::showGeneral() {
+    loading_ = true;
+    const TCallBackFields& f = editor_.CallBack;
+    CallBackRetriesUpDown->setValue(std::stoi(f.Retries));
+    BusyRetryUpDown->setValue(std::stoi(f.BusyMins));
+    UnansweredRetryUpDown->setValue(std::stoi(f.UnansweredMins));
+    loading_ = false;
+}
+
+// ---- Skills ----
+
+QWidget* TWebConfigForm::buildSkillsPage() {
+    auto* outer = new QWidget;
+    auto* outerLayout = new QVBoxLayout(outer);
+    AgentSkillsSubPageControl = new platform::ui::PageControl("AgentSkillsSubPageControl");
+    outerLayout->addWidget(AgentSkillsSubPageControl);
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    SkillsListView = listView("SkillsListView", editor_.SkillRows(), {100, 201});
+    grid->addWidget(SkillsListView, 0, 0);
+    SkillPropertiesGroupBox = new QGroupBox(" Skill Properties ");
+    SkillPropertiesGroupBox->setObjectName("SkillPropertiesGroupBox");
+    auto* props = new QGridLayout(SkillPropertiesGroupBox);
+    SkillNameEdit = webEdit("SkillNameEdit", 30);
+    SkillDescriptionMemo = webEdit("SkillDescriptionMemo", 50);
+    SkillApplyButton = webButton("&Update", "SkillApplyButton");
+    props->addWidget(new QLabel("Name:"), 0, 0);
+    props->addWidget(SkillNameEdit, 0, 1);
+    props->addWidget(new QLabel("Description: "), 1, 0);
+    props->addWidget(SkillDescriptionMemo, 1, 1);
+    props->addWidget(SkillApplyButton, 2, 1, Qt::AlignRight);
+    props->setRowStretch(3, 1);
+    grid->addWidget(SkillPropertiesGroupBox, 0, 1);
+    auto* buttons = new QHBoxLayout;
+    SkillNewButton = webButton("&New", "SkillNewButton");
+    SkillDeleteButton = webButton("&Delete", "SkillDeleteButton");
+    buttons->addWidget(SkillNewButton);
+    buttons->addWidget(SkillDeleteButton);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+    QObject::connect(SkillsListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
+                     [this](const QModelIndex& now) {
+                         if (loading_)
+                             return;
+                         if (editor_.SelectSkillRow(now.isValid() ? now.row() : -1))
+                             showSkill();
+                         loading_ = true;
+                         selectRow(*SkillsListView, editor_.SkillRows().RowOf(editor_.CurrentSkill()));
+                         loading_ = false;
+                         updateSkillControls();
+                     });
+    for (QLineEdit* e : {SkillNameEdit, SkillDescriptionMemo})
+        QObject::connect(e, &QLineEdit::textEdited, page, [this, e](const QString& text) {
+            // A typed quote is dropped.
+            QString kept = text;
+            kept.remove('\'').remove('"');
+            if (kept != text)
+                e->setText(kept);
+            editor_.SkillFields = {SkillNameEdit->text().toStdString(),
+                                   SkillDescriptionMemo->text().toStdString()};
+            editor_.SkillEdited();
+            updateSkillControls();
+        });
+    const auto after = [this](bool done) {
+        if (done) {
+            showSkill();
+            loading_ = true;
+            selectRow(*SkillsListView, editor_.SkillRows().RowOf(editor_.CurrentSkill()));
+            loading_ = false;
+        }
+        updateSkillControls();
+    };
+    QObject::connect(SkillNewButton, &QPushButton::clicked, page,
+                     [this, after] { after(editor_.NewSkill()); });
+    QObject::connect(SkillApplyButton, &QPushButton::clicked, page,
+                     [this, after] { after(editor_.UpdateSkill()); });
+    QObject::connect(SkillDeleteButton, &QPushButton::clicked, page,
+                     [this, after] { after(editor_.DeleteSkill()); });
+    AgentSkillsSubPageControl->addPage(page, "AgentSkillsTabSheet", "Skills");
+    AgentSkillsSubPageControl->addPage(buildTemplatePage(), "SkillsTemplateTabSheet", "Skill Sets Template");
+    AgentSkillsSubPageControl->addPage(buildAssignmentPage(), "SkillsTemplateAssignment",
+                                       "Template Assignment");
+    AgentSkillsSubPageControl->onChanging = [this](int, int) {
+        return editor_.ConfirmTemplateAbandon() == static_cast<int>(ModalAnswer::Yes);
+    };
+    AgentSkillsSubPageControl->onChange = [this](int subPage) {
+        if (!loading_ && editor_.Graph() != nullptr)
+            fillSkillsSubPage(subPage);
+    };
+    return outer;
+}
+
+void TWebConfigForm::fillSkillsSubPage(int subPage) {
+    if (subPage == 1) {
+        editor_.FillTemplateList();
+        showTemplate();
+    } else if (subPage == 2) {
+        fillAssignmentPage();
+    } else {
+        editor_.FillSkillsPage();
+        showSkill();
+        loading_ = true;
+        selectRow(*SkillsListView, editor_.SkillRows().RowOf(editor_.CurrentSkill()));
+        loading_ = false;
+        updateSkillControls();
+    }
+}
+
+// ---- Skill Sets Template ----
+
+QWidget* TWebConfigForm::buildTemplatePage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    TemplatesListView = listView("TemplatesListView", editor_.TemplateRows(), {250});
+    grid->addWidget(TemplatesListView, 0, 0);
+    TemplateConfigGroupBox = new QGroupBox(" Template Configuration ");
+    TemplateConfigGroupBox->setObjectName("TemplateConfigGroupBox");
+    auto* config = new QGridLayout(TemplateConfigGroupBox);
+    txtTemplateName = webEdit("txtTemplateName", 50);
+    config->addWidget(new QLabel("Name:"), 0, 0);
+    config->addWidget(txtTemplateName, 0, 1);
+    auto* props = new QGridLayout;
+    AssignedSkillTemplateListView =
+        listView("AssignedSkillTemplateListView", editor_.TemplateSkillRows(), {190, 61});
+    AgentTemplateAvailableSkillsListView =
+        listView("AgentTemplateAvailableSkillsListView", editor_.TemplateAvailableRows(), {200});
+    cmbTemplatesSkillLevel = new QComboBox;
+    cmbTemplatesSkillLevel->setObjectName("cmbTemplatesSkillLevel");
+    cmbTemplatesSkillLevel->addItems({"High", "Medium", "Low"});
+    cmdTemplateSkillAdd = webButton("&Add ", "cmdTemplateSkillAdd");
+    cmdTemplateSkillRemove = webButton("&Remove", "cmdTemplateSkillRemove");
+    props->addWidget(AssignedSkillTemplateListView, 0, 0, 1, 3);
+    props->addWidget(AgentTemplateAvailableSkillsListView, 1, 0, 1, 3);
+    props->addWidget(new QLabel("Skill Level:"), 2, 0);
+    props->addWidget(cmbTemplatesSkillLevel, 2, 1, 1, 2);
+    props->addWidget(cmdTemplateSkillAdd, 3, 1);
+    props->addWidget(cmdTemplateSkillRemove, 3, 2);
+    config->addLayout(props, 1, 0, 1, 2);
+    grid->addWidget(TemplateConfigGroupBox, 0, 1);
+    auto* buttons = new QHBoxLayout;
+    cmdNewTemplate = webButton("&New", "cmdNewTemplate");
+    cmdUpdateTemplate = webButton("&Update", "cmdUpdateTemplate");
+    SSTDeleteButton = webButton("&Delete", "SSTDeleteButton");
+    for (QPushButton* b : {cmdNewTemplate, cmdUpdateTemplate, SSTDeleteButton})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    QObject::connect(TemplatesListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
+                     [this](const QModelIndex& now) {
+                         if (loading_ || !now.isValid())
+                             return;
+                         editor_.SelectTemplateRow(now.row());
+                         showTemplate();
+                     });
+    TemplatesListView->installEventFilter(new DeleteKeyFilter(TemplatesListView, [this] {
+        if (SSTDeleteButton->isEnabled())
+            SSTDeleteButton->click();
+    }));
+    for (platform::ui::TableView* v : {AssignedSkillTemplateListView, AgentTemplateAvailableSkillsListView})
+        QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, page,
+                         [this] { updateTemplateControls(); });
+    QObject::connect(txtTemplateName, &QLineEdit::textChanged, page, [this] {
+        if (loading_)
+            return;
+        editor_.TemplateName = txtTemplateName->text().toStdString();
+        editor_.TemplateNameEdited();
+        updateTemplateControls();
+    });
+    QObject::connect(cmdNewTemplate, &QPushButton::clicked, page, [this] {
+        editor_.NewTemplate();
+        showTemplate();
+        txtTemplateName->setFocus();
+    });
+    QObject::connect(cmdTemplateSkillAdd, &QPushButton::clicked, page, [this] {
+        editor_.AddTemplateSkill(AgentTemplateAvailableSkillsListView->currentRow(),
+                                 cmbTemplatesSkillLevel->currentText().toStdString());
+        updateTemplateControls();
+    });
+    QObject::connect(cmdTemplateSkillRemove, &QPushButton::clicked, page, [this] {
+        editor_.RemoveTemplateSkill(AssignedSkillTemplateListView->currentRow());
+        updateTemplateControls();
+    });
+    QObject::connect(cmdUpdateTemplate, &QPushButton::clicked, page, [this] {
+        editor_.TemplateName = txtTemplateName->text().toStdString();
+        if (editor_.UpdateTemplate())
+            showTemplate();
+        updateTemplateControls();
+    });
+    QObject::connect(SSTDeleteButton, &QPushButton::clicked, page, [this] {
+        if (editor_.DeleteTemplate())
+            showTemplate();
+        updateTemplateControls();
+    });
+    return page;
+}
+
+void TWebConfigForm::showTemplate() {
+    loading_ = true;
+    txtTemplateName->setText(qt(editor_.TemplateName));
+    cmbTemplatesSkillLevel->setCurrentIndex(0);
+    selectRow(*TemplatesListView,
+              editor_.TemplateIsNew() ? -1 : editor_.TemplateRows().RowOf(editor_.CurrentTemplate()));
+    selectRow(*AssignedSkillTemplateListView, -1);
+    selectRow(*AgentTemplateAvailableSkillsListView, -1);
+    loading_ = false;
+    updateTemplateControls();
+}
+
+void TWebConfigForm::updateTemplateControls() {
+    const bool shown = editor_.CurrentTemplate() != nullptr || editor_.TemplateIsNew();
+    TemplateConfigGroupBox->setEnabled(shown);
+    cmdTemplateSkillAdd->setEnabled(shown &&
+                                    AgentTemplateAvailableSkillsListView->selectionModel()->hasSelection());
+    cmdTemplateSkillRemove->setEnabled(shown &&
+                                       AssignedSkillTemplateListView->selectionModel()->hasSelection());
+    cmdUpdateTemplate->setEnabled(editor_.TemplateChanged());
+    cmdNewTemplate->setEnabled(!editor_.TemplateIsNew());
+    // Enabled while the list has rows.
+    SSTDeleteButton->setEnabled(editor_.TemplateRows().Count() > 0 && !editor_.TemplateIsNew());
+}
+
+// ---- Template Assignment ----
+
+QWidget* TWebConfigForm::buildAssignmentPage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    SkillSetTemplateAssignment = new platform::ui::ReportView("SkillSetTemplateAssignment");
+    SkillSetTemplateAssignment->setColumns({{"Agent Name", 150}, {"Login Name", 126}});
+    SkillSetTemplateAssignment->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->addWidget(SkillSetTemplateAssignment, 0, 0);
+    auto* group = new QGroupBox("Skill Set Template ");
+    group->setObjectName("SkillSetTemplateGroupBox");
+    auto* box = new QGridLayout(group);
+    cmbSkillTemplate = new QComboBox;
+    cmbSkillTemplate->setObjectName("cmbSkillTemplate");
+    cmdTemplateAssignmentUpdate = webButton("&Update", "cmdTemplateAssignmentUpdate");
+    box->addWidget(new QLabel("Template:"), 0, 0);
+    box->addWidget(cmbSkillTemplate, 0, 1);
+    box->addWidget(cmdTemplateAssignmentUpdate, 1, 1, Qt::AlignRight);
+    box->setRowStretch(2, 1);
+    grid->addWidget(group, 0, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    const auto states = [this] {
+        cmdTemplateAssignmentUpdate->setEnabled(!SkillSetTemplateAssignment->selectedRows().empty() &&
+                                                cmbSkillTemplate->currentIndex() >= 0);
+    };
+    QObject::connect(SkillSetTemplateAssignment->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     page, [this, states] {
+                         if (!loading_)
+                             states();
+                     });
+    QObject::connect(cmbSkillTemplate, &QComboBox::activated, page, states);
+    QObject::connect(cmdTemplateAssignmentUpdate, &QPushButton::clicked, page, [this] {
+        const auto* chosen =
+            static_cast<const TSkillTemplate*>(cmbSkillTemplate->currentData().value<void*>());
+        if (SkillSetTemplateAssignment->selectedRows().empty() || chosen == nullptr)
+            return;
+        const platform::ui::ModalResult answer = platform::ui::askYesNoCancel(
+            "Do you want to Append Skill Sets to Agent(s)?\n\r\n\rPress 'Yes' to "
+            "Append, 'No' to Overwrite or 'Cancel' to return.");
+        if (answer != platform::ui::ModalResult::Yes && answer != platform::ui::ModalResult::No)
+            return;
+        const bool append = answer == platform::ui::ModalResult::Yes;
+        ApplySkillTemplateWeb(*editor_.Graph(), *SkillSetTemplateAssignment, chosen, append);
+        editor_.MarkModified();
+        editor_detail::inform(append ? "Agent Skills amended successfully"
+                                     : "Agent Skill changed successfully");
+    });
+    return page;
+}
+
+void TWebConfigForm::fillAssignmentPage() {
+    loading_ = true;
+    cmbSkillTemplate->clear();
+    for (TSkillTemplate* t : editor_.DataTemplates())
+        cmbSkillTemplate->addItem(qt(std::string(platform::trim(t->Description))),
+                                  QVariant::fromValue<void*>(t));
+    cmbSkillTemplate->setCurrentIndex(-1);
+    SkillSetTemplateAssignment->clearRows();
+    for (TQDXAgentDetails* agent : editor_.AssignmentAgents())
+        SkillSetTemplateAssignment->addRow(
+            {std::string(platform::trim(agent->FullName)), std::string(platform::trim(agent->LoginName))},
+            agent);
+    loading_ = false;
+    cmdTemplateAssignmentUpdate->setEnabled(false);
+}
+
+void TWebConfigForm::showSkill() {
+    loading_ = true;
+    SkillNameEdit->setText(qt(editor_.SkillFields.Name));
+    SkillDescriptionMemo->setText(qt(editor_.SkillFields.Description));
+    loading_ = false;
+}
+
+void TWebConfigForm::updateSkillControls() {
+    const bool shown = editor_.CurrentSkill() != nullptr || editor_.SkillIsNew();
+    SkillDeleteButton->setEnabled(shown);
+    SkillPropertiesGroupBox->setEnabled(shown);
+    SetControlColour(*SkillNameEdit, shown);
+    SetControlColour(*SkillDescriptionMemo, shown);
+    SkillApplyButton->setEnabled(editor_.Pending(WebPending::Skill));
+    SkillNewButton->setEnabled(!editor_.SkillIsNew());
+}
+
+// ---- Agent Skills ----
+
+QWidget* TWebConfigForm::buildAgentSkillsPage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    AgentsWithSkillsListView = listView("AgentsWithSkillsListView", editor_.AgentRows(), {231, 70});
+    grid->addWidget(AgentsWithSkillsListView, 0, 0);
+    AgentSkillsGroupBox = new QGroupBox(" Agent Skill Properties ");
+    AgentSkillsGroupBox->setObjectName("AgentSkillsGroupBox");
+    auto* props = new QGridLayout(AgentSkillsGroupBox);
+    AgentSkillsListView = listView("AgentSkillsListView", editor_.AgentSkillRows(), {200, 61});
+    AgentSkillsAvailableListView =
+        listView("AgentSkillsAvailableListView", editor_.AvailableSkillRows(), {261});
+    SkillLevelCombo = new QComboBox;
+    SkillLevelCombo->setObjectName("SkillLevelCombo");
+    SkillLevelCombo->addItems({"High", "Medium", "Low"});
+    AddAgentSkillButton = webButton("&Add ", "AddAgentSkillButton");
+    RemoveAgentSkillbutton = webButton("&Remove", "RemoveAgentSkillbutton");
+    AgentSkillUpdateButton = webButton("&Update", "AgentSkillUpdateButton");
+    props->addWidget(AgentSkillsListView, 0, 0, 1, 3);
+    props->addWidget(AgentSkillsAvailableListView, 1, 0, 1, 3);
+    props->addWidget(new QLabel("Skill Level:"), 2, 0);
+    props->addWidget(SkillLevelCombo, 2, 1, 1, 2);
+    props->addWidget(AddAgentSkillButton, 3, 0);
+    props->addWidget(RemoveAgentSkillbutton, 3, 1);
+    props->addWidget(AgentSkillUpdateButton, 3, 2);
+    grid->addWidget(AgentSkillsGroupBox, 0, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    QObject::connect(AgentsWithSkillsListView->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                     page, [this](const QModelIndex& now) {
+                         if (loading_)
+                             return;
+                         editor_.SelectAgentRow(now.isValid() ? now.row() : -1);
+                         showAgentSkills();
+                         updateAgentSkillControls();
+                     });
+    // A choice in one skill list takes the selection from the other.
+    QObject::connect(AgentSkillsAvailableListView->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     page, [this] {
+                         if (loading_ || !AgentSkillsAvailableListView->selectionModel()->hasSelection())
+                             return;
+                         loading_ = true;
+                         selectRow(*AgentSkillsListView, -1);
+                         loading_ = false;
+                         updateAgentSkillControls();
+                     });
+    QObject::connect(AgentSkillsListView->selectionModel(), &QItemSelectionModel::selectionChanged, page,
+                     [this] {
+                         const int row = AgentSkillsListView->currentRow();
+                         if (loading_ || row < 0 || !AgentSkillsListView->selectionModel()->hasSelection())
+                             return;
+                         loading_ = true;
+                         selectRow(*AgentSkillsAvailableListView, -1);
+                         SkillLevelCombo->setCurrentText(qt(editor_.AgentSkillRows().CellText(row, 1)));
+                         loading_ = false;
+                         updateAgentSkillControls();
+                     });
+    QObject::connect(SkillLevelCombo, &QComboBox::currentTextChanged, page, [this](const QString& text) {
+        const int row = AgentSkillsListView->currentRow();
+        if (loading_ || row < 0 || !AgentSkillsListView->selectionModel()->hasSelection())
+            return;
+        editor_.SetAgentSkillLevel(row, text.toStdString());
+        updateAgentSkillControls();
+    });
+    QObject::connect(AddAgentSkillButton, &QPushButton::clicked, page, [this] {
+        if (editor_.AddAgentSkill(AgentSkillsAvailableListView->currentRow(),
+                                  SkillLevelCombo->currentText().toStdString()))
+            showAgentSkills();
+        updateAgentSkillControls();
+    });
+    QObject::connect(RemoveAgentSkillbutton, &QPushButton::clicked, page, [this] {
+        if (editor_.RemoveAgentSkill(AgentSkillsListView->currentRow()))
+            showAgentSkills();
+        updateAgentSkillControls();
+    });
+    QObject::connect(AgentSkillUpdateButton, &QPushButton::clicked, page, [this] {
+        editor_.UpdateAgentSkills();
+        updateAgentSkillControls();
+    });
+    return page;
+}
+
+void TWebConfigForm::showAgentSkills() {
+    loading_ = true;
+    selectRow(*AgentsWithSkillsListView, editor_.AgentRows().RowOf(editor_.CurrentAgent()));
+    selectRow(*AgentSkillsListView, -1);
+    selectRow(*AgentSkillsAvailableListView, -1);
+    loading_ = false;
+}
+
+void TWebConfigForm::updateAgentSkillControls() {
+    const bool agent = editor_.CurrentAgent() != nullptr;
+    const bool assigned = AgentSkillsListView->selectionModel()->hasSelection();
+    const bool available = AgentSkillsAvailableListView->selectionModel()->hasSelection();
+    AgentSkillsGroupBox->setEnabled(agent);
+    webEnable(SkillLevelCombo, agent);
+    AddAgentSkillButton->setEnabled(agent && available);
+    RemoveAgentSkillbutton->setEnabled(agent && assigned);
+    AgentSkillUpdateButton->setEnabled(editor_.Pending(WebPending::AgentSkills));
+}
+
+// ---- Queues ----
+
+QWidget* TWebConfigForm::buildQueuesPage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    QueuesListView = listView("QueuesListView", editor_.QueueRows(), {301});
+    QueuesListView->setFixedWidth(200);
+    grid->addWidget(QueuesListView, 0, 0);
+    QueuePropertiesGroupBox = new QGroupBox(" Queue Properties ");
+    QueuePropertiesGroupBox->setObjectName("QueuePropertiesGroupBox");
+    auto* props = new QGridLayout(QueuePropertiesGroupBox);
+    QueueNameEdit = webEdit("QueueNameEdit", 30);
+    QueueSkillSelectCombo = new QComboBox;
+    QueueSkillSelectCombo->setObjectName("QueueSkillSelectCombo");
+    props->addWidget(new QLabel("Name:"), 0, 0);
+    props->addWidget(QueueNameEdit, 0, 1, 1, 3);
+    props->addWidget(new QLabel("Skill:"), 1, 0);
+    props->addWidget(QueueSkillSelectCombo, 1, 1, 1, 3);
+    auto* distribution = new QGroupBox(" Distribution Type ");
+    auto* d = new QVBoxLayout(distribution);
+    DistributionTypePriorityCheckBox = new QCheckBox("Skill Level");
+    DistributionTypePriorityLongestWaitingRadioButton = new QRadioButton("Longest Waiting");
+    DistributionTypeCircularRadioButton = new QRadioButton("Circular");
+    DistributionTypePriorityCheckBox->setObjectName("DistributionTypePriorityCheckBox");
+    DistributionTypePriorityLongestWaitingRadioButton->setObjectName(
+        "DistributionTypePriorityLongestWaitingRadioButton");
+    DistributionTypeCircularRadioButton->setObjectName("DistributionTypeCircularRadioButton");
+    d->addWidget(DistributionTypePriorityCheckBox);
+    d->addWidget(DistributionTypePriorityLongestWaitingRadioButton);
+    d->addWidget(DistributionTypeCircularRadioButton);
+    props->addWidget(distribution, 2, 0, 1, 2);
+    auto* right = new QVBoxLayout;
+    QWrapupEnabled = new QCheckBox("Wrap Up Enabled ");
+    QWrapupEnabled->setObjectName("QWrapupEnabled");
+    QAutoUnavEnabled = new QCheckBox("Auto Unavailable");
+    QAutoUnavEnabled->setObjectName("QAutoUnavEnabled");
+    right->addWidget(QWrapupEnabled);
+    right->addWidget(QAutoUnavEnabled);
+    auto* wrap = new QGridLayout;
+    wrap->addWidget(new QLabel("Wrap Up Time:"), 0, 0, 1, 6);
+    QWrapUpDownHours =
+        upDown(*wrap, 1, 0, QueueWrapUpTimeEdit, "QueueWrapUpTimeEdit", "QWrapUpDownHours", 24, nullptr);
+    QWrapUpDownMins = upDown(*wrap, 1, 2, MaskEdit5, "MaskEdit5", "QWrapUpDownMins", 59, nullptr);
+    QWrapUpDownSecs = upDown(*wrap, 1, 4, MaskEdit6, "MaskEdit6", "QWrapUpDownSecs", 59, nullptr);
+    wrap->addWidget(new QLabel("Hours"), 2, 0, 1, 2);
+    wrap->addWidget(new QLabel("Minutes"), 2, 2, 1, 2);
+    wrap->addWidget(new QLabel("Seconds"), 2, 4, 1, 2);
+    right->addLayout(wrap);
+    props->addLayout(right, 2, 2, 1, 2);
+
+    OverflowPropertiesGroupBox = new QGroupBox(" Overflow Properties ");
+    OverflowPropertiesGroupBox->setObjectName("OverflowPropertiesGroupBox");
+    auto* of = new QGridLayout(OverflowPropertiesGroupBox);
+    TOverflowControls& c = Overflow;
+    c.list = new platform::ui::ReportView("OverflowsListView");
+    c.list->setColumns(
+        {{"Overflow Type", 123}, {"Destination Type", 110}, {"Destination", 67}, {"Data", 45}});
+    c.list->setMinimumHeight(100);
+    of->addWidget(c.list, 0, 0, 1, 6);
+    c.typeCombo = new QComboBox;
+    c.typeCombo->setObjectName("DestTypeComboBox");
+    for (const char* type : {"None", "Web Queue", "Device"})
+        c.typeCombo->addItem(type);
+    c.destinationCombo = new QComboBox;
+    c.destinationCombo->setObjectName("DestComboBox");
+    of->addWidget(new QLabel("Forward Destination Type:"), 1, 0, 1, 2);
+    of->addWidget(c.typeCombo, 1, 2, 1, 4);
+    of->addWidget(new QLabel("Forward Destination:"), 2, 0, 1, 2);
+    of->addWidget(c.destinationCombo, 2, 2, 1, 4);
+    c.value = webEdit("OverflowDataEdit", 4);
+    of->addWidget(new QLabel("Overflow Data:"), 3, 0, 1, 2);
+    of->addWidget(c.value, 3, 2, 1, 2);
+    c.hours = upDown(*of, 4, 0, c.hoursEdit, "OFHoursEdit", "OFHoursUpDown", 24, nullptr);
+    c.minutes = upDown(*of, 4, 2, c.minutesEdit, "OFMinutesEdit", "OFMinutesUpDown", 59, nullptr);
+    c.seconds = upDown(*of, 4, 4, c.secondsEdit, "OFSecondsEdit", "OFSecondsUpDown", 59, nullptr);
+    c.hoursLabel = new QLabel("Hours");
+    c.minutesLabel = new QLabel("Minutes");
+    c.secondsLabel = new QLabel("Seconds");
+    of->addWidget(c.hoursLabel, 5, 0, 1, 2);
+    of->addWidget(c.minutesLabel, 5, 2, 1, 2);
+    of->addWidget(c.secondsLabel, 5, 4, 1, 2);
+    QueueUpdateButton = webButton("&Update", "QueueUpdateButton");
+    props->addWidget(OverflowPropertiesGroupBox, 3, 0, 1, 4);
+    props->addWidget(QueueUpdateButton, 4, 3, Qt::AlignRight);
+    grid->addWidget(QueuePropertiesGroupBox, 0, 1, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    QueueNewButton = webButton("&New", "QueueNewButton");
+    QueueDeleteButton = webButton("&Delete", "QueueDeleteButton");
+    buttons->addWidget(QueueNewButton);
+    buttons->addWidget(QueueDeleteButton);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 1, 0);
+
+    QObject::connect(QueuesListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
+                     [this](const QModelIndex& now) {
+                         if (loading_)
+                             return;
+                         readQueue();
+                         if (editor_.SelectQueueRow(now.isValid() ? now.row() : -1))
+                             showQueue();
+                         loading_ = true;
+                         selectRow(*QueuesListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
+                         loading_ = false;
+                         resetOverflowEditor();
+                         updateQueueControls();
+                     });
+    QObject::connect(QueueNameEdit, &QLineEdit::textEdited, page, [this] { queueEdited(); });
+    QObject::connect(QueueSkillSelectCombo, &QComboBox::activated, page, [this] { queueEdited(); });
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             DistributionTypePriorityLongestWaitingRadioButton, DistributionTypeCircularRadioButton,
+             DistributionTypePriorityCheckBox, QAutoUnavEnabled, QWrapupEnabled})
+        QObject::connect(b, &QAbstractButton::clicked, page, [this] { queueEdited(); });
+    for (auto [e, spin] : {std::pair{QueueWrapUpTimeEdit, QWrapUpDownHours},
+                           std::pair{MaskEdit5, QWrapUpDownMins}, std::pair{MaskEdit6, QWrapUpDownSecs}})
+        QObject::connect(e, &QLineEdit::textEdited, page, [this, e = e, spin = spin] {
+            clampTyped(*e, *spin);
+            queueEdited();
+        });
+    for (QSpinBox* spin : {QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs})
+        QObject::connect(spin, &QSpinBox::valueChanged, page, [this] { queueEdited(); });
+
+    c.list->onSelectionChanged = [this](int) { overflowRowChanged(); };
+    QObject::connect(c.typeCombo, &QComboBox::activated, page, [this] {
+        if (loading_)
+            return;
+        editor_.QueueEdited();
+        const TQDXQueueDetails* queue = editor_.CurrentQueue();
+        FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
+                                 editor_.Registry(), queue == nullptr ? "" : queue->QueueRef);
+        if (Overflow.destinationCombo->isEditable() && Overflow.destinationCombo->lineEdit() != nullptr)
+            Overflow.destinationCombo->lineEdit()->installEventFilter(
+                new DeviceKeyFilter(Overflow.destinationCombo));
+        const int row = Overflow.list->selectedRow();
+        if (row >= 0) {
+            Overflow.list->setCell(row, 1, Overflow.typeCombo->currentText().toStdString());
+            Overflow.list->setCell(row, 2, Overflow.destinationCombo->currentText().toStdString());
+        }
+        updateQueueControls();
+        updateOverflowControls();
+    });
+    QObject::connect(c.destinationCombo, &QComboBox::currentTextChanged, page, [this](const QString& text) {
+        if (loading_)
+            return;
+        editor_.QueueEdited();
+        const int row = Overflow.list->selectedRow();
+        if (row >= 0)
+            Overflow.list->setCell(row, 2, text.toStdString());
+        updateQueueControls();
+        updateOverflowControls();
+    });
+    QObject::connect(c.value, &QLineEdit::textEdited, page, [this](const QString& text) {
+        editor_.QueueEdited();
+        const int row = Overflow.list->selectedRow();
+        if (row >= 0)
+            Overflow.list->setCell(row, 3, text.toStdString());
+        updateQueueControls();
+    });
+    for (auto [e, spin] : {std::pair{c.hoursEdit, c.hours}, std::pair{c.minutesEdit, c.minutes},
+                           std::pair{c.secondsEdit, c.seconds}})
+        QObject::connect(e, &QLineEdit::textEdited, page, [this, e = e, spin = spin] {
+            clampTyped(*e, *spin);
+            editor_.QueueEdited();
+            UpdateOverflowTimeColumn(Overflow);
+            updateQueueControls();
+        });
+
+    QObject::connect(QueueNewButton, &QPushButton::clicked, page, [this] {
+        readQueue();
+        if (editor_.NewQueue()) {
+            showQueue();
+            QueuesListView->clearSelection();
+            loading_ = true;
+            // A new queue's rows are its class's defaults at once.
+            FillDefaultOverflowListView(*Overflow.list, "WEB");
+            loading_ = false;
+            QueueNameEdit->setFocus();
+        }
+        updateQueueControls();
+    });
+    QObject::connect(QueueUpdateButton, &QPushButton::clicked, page, [this] {
+        readQueue();
+        if (editor_.UpdateQueue()) {
+            showQueue();
+            loading_ = true;
+            selectRow(*QueuesListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
+            loading_ = false;
+        }
+        // Applied or refused, the overflow editor starts again.
+        resetOverflowEditor();
+        updateQueueControls();
+    });
+    QObject::connect(QueueDeleteButton, &QPushButton::clicked, page, [this] {
+        if (editor_.DeleteQueue()) {
+            showQueue();
+            loading_ = true;
+            selectRow(*QueuesListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
+            loading_ = false;
+        }
+        updateQueueControls();
+    });
+    return page;
+}
+
+void TWebConfigForm::fillQueuesPage() {
+    loading_ = true;
+    QueueSkillSelectCombo->clear();
+    for (TQDXSkillDetails* skill : editor_.OfferedSkills())
+        QueueSkillSelectCombo->addItem(qt(skill->SkillName), QVariant::fromValue<void*>(skill));
+    loading_ = false;
+    editor_.FillQueuesPage();
+    showQueue();
+    loading_ = true;
+    selectRow(*QueuesListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
+    loading_ = false;
+    resetOverflowEditor();
+}
+
+void TWebConfigForm::showQueue() {
+    loading_ = true;
+    const TQueueFields& f = editor_.Fields;
+    QueueNameEdit->setText(qt(f.Name));
+    QueueSkillSelectCombo->setCurrentIndex(
+        QueueSkillSelectCombo->findData(QVariant::fromValue<void*>(f.Skill)));
+    DistributionTypePriorityLongestWaitingRadioButton->setAutoExclusive(false);
+    DistributionTypeCircularRadioButton->setAutoExclusive(false);
+    DistributionTypePriorityLongestWaitingRadioButton->setChecked(f.LongestWaiting);
+    DistributionTypeCircularRadioButton->setChecked(f.Circular);
+    DistributionTypePriorityLongestWaitingRadioButton->setAutoExclusive(true);
+    DistributionTypeCircularRadioButton->setAutoExclusive(true);
+    DistributionTypePriorityCheckBox->setChecked(f.SkillLevel);
+    QAutoUnavEnabled->setChecked(f.AutoUnavailable);
+    QWrapupEnabled->setChecked(f.WrapupEnabled);
+    SetUpDownsFromMilliseconds(QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs, f.WrapupMs);
+    loading_ = false;
+    updateQueueControls();
+}
+
+void TWebConfigForm::readQueue() {
+    TQueueFields& f = editor_.Fields;
+    f.Name = QueueNameEdit->text().toStdString();
+    f.Skill = static_cast<TQDXSkillDetails*>(GetSelectedComboObject(QueueSkillSelectCombo));
+    f.LongestWaiting = DistributionTypePriorityLongestWaitingRadioButton->isChecked();
+    f.Circular = DistributionTypeCircularRadioButton->isChecked();
+    f.SkillLevel = DistributionTypePriorityCheckBox->isChecked();
+    f.AutoUnavailable = QAutoUnavEnabled->isChecked();
+    f.WrapupEnabled = QWrapupEnabled->isChecked();
+    f.WrapupMs = millisecondsOf(QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs);
+}
+
+void TWebConfigForm::queueEdited() {
+    if (loading_)
+        return;
+    readQueue();
+    editor_.QueueEdited();
+    updateQueueControls();
+}
+
+void TWebConfigForm::updateQueueControls() {
+    const bool shown = editor_.CurrentQueue() != nullptr || editor_.QueueIsNew();
+    for (QWidget* w : std::initializer_list<QWidget*>{QueueNameEdit, QueueSkillSelectCombo})
+        webEnable(w, shown);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             QAutoUnavEnabled, QWrapupEnabled, DistributionTypePriorityCheckBox,
+             DistributionTypePriorityLongestWaitingRadioButton, DistributionTypeCircularRadioButton})
+        w->setEnabled(shown);
+    const bool wrap = shown && QWrapupEnabled->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{QueueWrapUpTimeEdit, MaskEdit5, MaskEdit6,
+                                                      QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs})
+        webEnable(w, wrap);
+    OverflowPropertiesGroupBox->setEnabled(shown);
+    QueueDeleteButton->setEnabled(editor_.CurrentQueue() != nullptr && !editor_.QueueIsNew());
+    QueueNewButton->setEnabled(!editor_.QueueIsNew());
+    QueueUpdateButton->setEnabled(editor_.Pending(WebPending::Queue));
+}
+
+void TWebConfigForm::overflowRowChanged() {
+    if (loading_)
+        return;
+    const bool pending = editor_.Pending(WebPending::Queue);
+    loading_ = true;
+    const TQDXQueueDetails* queue = editor_.CurrentQueue();
+    UpdateSelectedOverflow(1, queue != nullptr, editor_.QueueIsNew(), editor_.Registry(),
+                           queue == nullptr ? "" : queue->QueueRef, *editor_.Graph(), Overflow);
+    if (Overflow.destinationCombo->isEditable() && Overflow.destinationCombo->lineEdit() != nullptr)
+        Overflow.destinationCombo->lineEdit()->installEventFilter(
+            new DeviceKeyFilter(Overflow.destinationCombo));
+    loading_ = false;
+    editor_.SetPending(WebPending::Queue, pending);
+    updateQueueControls();
+    updateOverflowControls();
+}
+
+void TWebConfigForm::updateOverflowControls() {
+    TOverflowControls& c = Overflow;
+    const int row = c.list->selectedRow();
+    const std::string type = c.typeCombo->currentText().toStdString();
+    const std::string destination(platform::trim(c.destinationCombo->currentText().toStdString()));
+    const std::string caption = row >= 0 ? c.list->cell(row, 0) : std::string();
+    const bool values = type != "None" && !destination.empty() && destination != "None" && row >= 0 &&
+                        caption != "Emergency" && caption != "No Agents";
+    for (QWidget* w : std::initializer_list<QWidget*>{c.hoursEdit, c.minutesEdit, c.secondsEdit, c.hours,
+                                                      c.minutes, c.seconds, c.value})
+        webEnable(w, values);
+    webEnable(c.typeCombo, row >= 0);
+    webEnable(c.destinationCombo, row >= 0 && type != "None");
+}
+
+void TWebConfigForm::resetOverflowEditor() {
+    loading_ = true;
+    Overflow.list->setSelectedRow(-1);
+    Overflow.typeCombo->setCurrentIndex(0);
+    FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
+                             editor_.Registry(), "");
+    loading_ = false;
+    updateOverflowControls();
+}
+
+void TWebConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
+    loading_ = true;
+    if (queue != nullptr)
+        FillOverflowListView(*Overflow.list, *queue->Overflows, *editor_.Graph());
+    else
+        UpdateSelectedOverflow(0, false, false, editor_.Registry(), "", *editor_.Graph(), Overflow);
+    Overflow.list->setSelectedRow(-1);
+    loading_ = false;
+    ShowOverflowEditor(queue != nullptr, editor_.QueueIsNew(), Overflow);
+    updateOverflowControls();
+}
+
+bool TWebConfigForm::ValidateOverflows(const std::string& queueName) {
+    const int row = Overflow.list->selectedRow();
+    const std::string type = Overflow.typeCombo->currentText().toStdString();
+    const std::string destination(platform::trim(Overflow.destinationCombo->currentText().toStdString()));
+    const auto resetType = [this] {
+        loading_ = true;
+        Overflow.typeCombo->setCurrentIndex(0);
+        FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
+                                 editor_.Registry(), "");
+        const int selected = Overflow.list->selectedRow();
+        if (selected >= 0) {
+            Overflow.list->setCell(selected, 1, "None");
+            Overflow.list->setCell(selected, 2, "None");
+        }
+        loading_ = false;
+    };
+    if (row >= 0 && type != "None") {
+        // A type without a destination is refused, not stored as "None".
+        if (destination.empty() || destination == "None") {
+            editor_detail::inform("You must specify a forward destination.");
+            Overflow.typeCombo->setFocus();
+            resetType();
+            return false;
+        }
+        if (type == "Device" && !editor_detail::validDeviceNumber(destination)) {
+            editor_detail::inform("Forward destination device number must not contain non numeric "
+                                  "characters.\n\rPlease enter a valid number");
+            resetType();
+            return false;
+        }
+    }
+    if (ValidateQueueOverflows(queueName, false, nullptr, *editor_.Registry(), *editor_.Graph(), Overflow,
+                               nullptr))
+        return true;
+    resetType();
+    return false;
+}
+
+void TWebConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
+    ReadQueueOverflowsFromListView(*editor_.Graph(), *Overflow.list, queue);
+}
+
+// ---- Data Filters ----
+
+QWidget* TWebConfigForm::buildFiltersPage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    QueuesWithFiltersListView = listView("QueuesWithFiltersListView", editor_.FilterQueueRows(), {188});
+    QueuesWithFiltersListView->setFixedWidth(190);
+    grid->addWidget(QueuesWithFiltersListView, 0, 0);
+    FilterPropertiesGroupBox = new QGroupBox(" Data Filter Properties ");
+    FilterPropertiesGroupBox->setObjectName("FilterPropertiesGroupBox");
+    auto* props = new QGridLayout(FilterPropertiesGroupBox);
+    FiltersListView = listView("FiltersListView", editor_.FilterTypeRows(), {396});
+    AllFiltersListView = listView("AllFiltersListView", editor_.FilterItemRows(), {140, 115, 110, 110});
+    props->addWidget(FiltersListView, 0, 0, 1, 4);
+    props->addWidget(AllFiltersListView, 1, 0, 1, 4);
+    FilterTagEdit = webEdit("FilterTagEdit", 40);
+    DataLabelEdit = webEdit("DataLabelEdit", 40);
+    DataEdit = webEdit("DataEdit", 40);
+    props->addWidget(new QLabel("RoutingTag:"), 2, 0);
+    props->addWidget(FilterTagEdit, 2, 1, 1, 3);
+    props->addWidget(new QLabel("Data Label:"), 3, 0);
+    props->addWidget(DataLabelEdit, 3, 1, 1, 3);
+    props->addWidget(new QLabel("Data:"), 4, 0);
+    props->addWidget(DataEdit, 4, 1, 1, 3);
+    UpDateFilterButton = webButton("&Update", "UpDateFilterButton");
+    FilterPropertyDeleteButton = webButton("&Delete", "FilterPropertyDeleteButton");
+    props->addWidget(UpDateFilterButton, 5, 2);
+    props->addWidget(FilterPropertyDeleteButton, 5, 3);
+    grid->addWidget(FilterPropertiesGroupBox, 0, 1, 2, 1);
+    NewFilterItemButton = webButton("&New", "NewFilterItemButton");
+    grid->addWidget(NewFilterItemButton, 1, 0, Qt::AlignLeft);
+
+    QObject::connect(QueuesWithFiltersListView->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                     page, [this](const QModelIndex& now) {
+                         if (loading_)
+                             return;
+                         editor_.SelectFilterQueueRow(now.isValid() ? now.row() : -1);
+                         loading_ = true;
+                         selectRow(*QueuesWithFiltersListView,
+                                   editor_.FilterQueueRows().RowOf(editor_.FilterQueue()));
+                         selectRow(*FiltersListView, -1);
+                         selectRow(*AllFiltersListView, -1);
+                         loading_ = false;
+                         showFilter();
+                         updateFilterControls();
+                     });
+    QObject::connect(FiltersListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
+                     [this](const QModelIndex& now) {
+                         if (loading_ || !now.isValid())
+                             return;
+                         editor_.SelectFilterTypeRow(now.row());
+                         loading_ = true;
+                         selectRow(*AllFiltersListView, -1);
+                         loading_ = false;
+                         showFilter();
+                         updateFilterControls();
+                     });
+    QObject::connect(AllFiltersListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
+                     [this](const QModelIndex& now) {
+                         if (loading_ || !now.isValid())
+                             return;
+                         editor_.SelectFilterItemRow(now.row());
+                         loading_ = true;
+                         selectRow(*FiltersListView, -1);
+                         loading_ = false;
+                         showFilter();
+                         updateFilterControls();
+                     });
+    // Only a key typed in "Data:" is an edit; the label and the route tag alone are not.
+    QObject::connect(DataEdit, &QLineEdit::textEdited, page, [this] { editor_.FilterDataTyped(); });
+    for (QLineEdit* e : {FilterTagEdit, DataLabelEdit, DataEdit})
+        QObject::connect(e, &QLineEdit::textChanged, page, [this] {
+            if (!loading_)
+                updateFilterControls();
+        });
+    QObject::connect(NewFilterItemButton, &QPushButton::clicked, page, [this] {
+        editor_.NewFilterItem();
+        showFilter();
+        updateFilterControls();
+        DataEdit->setFocus();
+    });
+    QObject::connect(UpDateFilterButton, &QPushButton::clicked, page, [this] {
+        editor_.FilterFields = {FilterTagEdit->text().toStdString(), DataLabelEdit->text().toStdString(),
+                                DataEdit->text().toStdString()};
+        if (editor_.UpdateFilterItem()) {
+            loading_ = true;
+            selectRow(*FiltersListView, -1);
+            selectRow(*AllFiltersListView, editor_.FilterItemRow());
+            loading_ = false;
+            showFilter();
+        }
+        updateFilterControls();
+    });
+    QObject::connect(FilterPropertyDeleteButton, &QPushButton::clicked, page, [this] {
+        if (editor_.DeleteFilterItem()) {
+            loading_ = true;
+            selectRow(*AllFiltersListView, editor_.FilterItemRow());
+            loading_ = false;
+            showFilter();
+        }
+        updateFilterControls();
+    });
+    AllFiltersListView->installEventFilter(
+        new DeleteKeyFilter(AllFiltersListView, [this] { FilterPropertyDeleteButton->click(); }));
+    return page;
+}
+
+void TWebConfigForm::fillFiltersPage() {
+    editor_.FillFiltersPage();
+    loading_ = true;
+    selectRow(*QueuesWithFiltersListView, editor_.FilterQueueRows().RowOf(editor_.FilterQueue()));
+    const int type =
+        editor_.FilterType() == nullptr ? -1 : editor_.FilterTypeRows().RowOf(editor_.FilterType());
+    selectRow(*FiltersListView, type);
+    selectRow(*AllFiltersListView, editor_.FilterItemRow());
+    loading_ = false;
+    showFilter();
+}
+
+void TWebConfigForm::showFilter() {
+    loading_ = true;
+    FilterTagEdit->setText(qt(editor_.FilterFields.RouteTag));
+    DataLabelEdit->setText(qt(editor_.FilterFields.DataLabel));
+    DataEdit->setText(qt(editor_.FilterFields.Data));
+    loading_ = false;
+}
+
+void TWebConfigForm::updateFilterControls() {
+    const bool queue = editor_.FilterQueue() != nullptr;
+    const bool type = editor_.FilterType() != nullptr, row = editor_.FilterItemRow() >= 0;
+    const bool isNew = editor_.FilterItemIsNew(), changed = editor_.Pending(WebPending::FilterItem);
+    const bool label = editor_.FilterItemType() == "LABEL" || (row && editor_.FilterItemType().empty());
+    bool data = false, labelOn = false, newOn = false, updateOn = false, deleteOn = false;
+    if (queue && type && !isNew) {
+        newOn = true;
+    } else if (queue && type && isNew) {
+        data = true;
+        labelOn = label;
+        updateOn = changed;
+    } else if (queue && row) {
+        data = true;
+        labelOn = label;
+        deleteOn = !changed;
+        updateOn = changed;
+    }
+    if (queue && type && !isNew && !loading_) {
+        loading_ = true;
+        for (QLineEdit* e : {FilterTagEdit, DataLabelEdit, DataEdit})
+            e->clear();
+        loading_ = false;
+    }
+    webEnable(DataEdit, data);
+    webEnable(FilterTagEdit, data);
+    webEnable(DataLabelEdit, labelOn);
+    NewFilterItemButton->setEnabled(newOn && !changed);
+    UpDateFilterButton->setEnabled(updateOn);
+    FilterPropertyDeleteButton->setEnabled(deleteOn);
+}
+
+// ---- Chat Phrases ----
+
+QWidget* TWebConfigForm::buildPhrasesPage() {
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    auto* main = new QGroupBox;
+    main->setObjectName("ChatPhraseMainGroupBox");
+    auto* grid = new QGridLayout(main);
+    PhrasesListView = listView("PhrasesListView", editor_.PhraseRows(), {309});
+    grid->addWidget(PhrasesListView, 0, 0, 3, 1);
+    PhraseDeleteButton = webButton("&Delete", "PhraseDeleteButton");
+    grid->addWidget(PhraseDeleteButton, 3, 0, Qt::AlignLeft);
+    auto* description = new QGroupBox;
+    description->setObjectName("PhraseDescriptionGroupBox");
+    auto* d = new QGridLayout(description);
+    PhraseDescriptionEdit = webEdit("PhraseDescriptionEdit");
+    NewChatPhraseButton = webButton("&New", "NewChatPhraseButton");
+    PhraseUpdateButton = webButton("&Update", "PhraseUpdateButton");
+    d->addWidget(new QLabel("Phrase Description: "), 0, 0, 1, 3);
+    d->addWidget(PhraseDescriptionEdit, 1, 0, 1, 3);
+    d->addWidget(NewChatPhraseButton, 2, 1);
+    d->addWidget(PhraseUpdateButton, 2, 2);
+    grid->addWidget(description, 0, 1);
+    auto* joinLeave = new QGroupBox(" Joining / Leaving Phrase ");
+    joinLeave->setObjectName("JoiningLeavingPhraseGroupBox");
+    auto* j = new QGridLayout(joinLeave);
+    JoiningPhraseEdit = webEdit("JoiningPhraseEdit");
+    LeavingPhraseEdit = webEdit("LeavingPhraseEdit");
+    UpdateJLPhrasesButton = webButton("&Update", "UpdateJLPhrasesButton");
+    j->addWidget(new QLabel("Joining Phrase: "), 0, 0);
+    j->addWidget(JoiningPhraseEdit, 0, 1);
+    j->addWidget(new QLabel("Leaving Phrase: "), 1, 0);
+    j->addWidget(LeavingPhraseEdit, 1, 1);
+    j->addWidget(UpdateJLPhrasesButton, 2, 1, Qt::AlignRight);
+    grid->addWidget(joinLeave, 1, 1);
+    auto* upload = new QGroupBox(" Upload Phrases ");
+    upload->setObjectName("UploadPhraseGroupBox");
+    auto* u = new QGridLayout(upload);
+    WebServerEdit = webEdit("WebServerEdit");
+    UserNameEdit = webEdit("UserNameEdit");
+    UserPasswordEdit = webEdit("UserPasswordEdit");
+    UserPasswordEdit->setEchoMode(QLineEdit::Password);
+    TxtWebPath = webEdit("TxtWebPath");
+    UploadPhrasesButton = webButton("Up&load", "UploadPhrasesButton");
+    u->addWidget(new QLabel("Web Server:"), 0, 0);
+    u->addWidget(WebServerEdit, 0, 1);
+    u->addWidget(new QLabel("User Name: "), 1, 0);
+    u->addWidget(UserNameEdit, 1, 1);
+    u->addWidget(new QLabel("Password: "), 2, 0);
+    u->addWidget(UserPasswordEdit, 2, 1);
+    u->addWidget(new QLabel("Path:"), 3, 0);
+    u->addWidget(TxtWebPath, 3, 1);
+    u->addWidget(UploadPhrasesButton, 4, 1, Qt::AlignRight);
+    grid->addWidget(upload, 2, 1, 2, 1);
+    outer->addWidget(main);
+
+    QObject::connect(PhrasesListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
+                     [this](const QModelIndex& now) {
+                         if (loading_)
+                             return;
+                         editor_.PhraseText = PhraseDescriptionEdit->text().toStdString();
+                         if (editor_.SelectPhraseRow(now.isValid() ? now.row() : -1))
+                             showPhrases();
+                         loading_ = true;
+                         selectRow(*PhrasesListView, editor_.PhraseRows().RowOf(editor_.CurrentPhrase()));
+                         loading_ = false;
+                         updatePhraseControls();
+                     });
+    QObject::connect(PhraseDescriptionEdit, &QLineEdit::textChanged, page, [this](const QString& text) {
+        if (loading_)
+            return;
+        editor_.PhraseText = text.toStdString();
+        editor_.PhraseTextEdited();
+        updatePhraseControls();
+    });
+    for (QLineEdit* e : {JoiningPhraseEdit, LeavingPhraseEdit})
+        QObject::connect(e, &QLineEdit::textChanged, page, [this] {
+            if (loading_)
+                return;
+            editor_.JoiningText = JoiningPhraseEdit->text().toStdString();
+            editor_.LeavingText = LeavingPhraseEdit->text().toStdString();
+            editor_.JoinLeaveEdited();
+            updatePhraseControls();
+        });
+    for (QLineEdit* e : {WebServerEdit, UserNameEdit, UserPasswordEdit, TxtWebPath})
+        QObject::connect(e, &QLineEdit::textChanged, page, [this] {
+            if (!loading_)
+                UploadPhrasesButton->setEnabled(true);
+        });
+    QObject::connect(NewChatPhraseButton, &QPushButton::clicked, page, [this] {
+        if (editor_.NewPhrase()) {
+            showPhrases();
+            loading_ = true;
+            selectRow(*PhrasesListView, -1);
+            loading_ = false;
+            PhraseDescriptionEdit->setFocus();
+        }
+        updatePhraseControls();
+    });
+    QObject::connect(PhraseUpdateButton, &QPushButton::clicked, page, [this] {
+        editor_.PhraseText = PhraseDescriptionEdit->text().toStdString();
+        editor_.UpdatePhrase();
+        loading_ = true;
+        selectRow(*PhrasesListView, editor_.PhraseRows().RowOf(editor_.CurrentPhrase()));
+        loading_ = false;
+        updatePhraseControls();
+    });
+    QObject::connect(UpdateJLPhrasesButton, &QPushButton::clicked, page, [this] {
+        editor_.UpdateJoinLeave();
+        updatePhraseControls();
+    });
+    QObject::connect(PhraseDeleteButton, &QPushButton::clicked, page, [this] {
+        if (editor_.DeletePhrase()) {
+            showPhrases();
+            loading_ = true;
+            selectRow(*PhrasesListView, editor_.PhraseRows().RowOf(editor_.CurrentPhrase()));
+            loading_ = false;
+        }
+        updatePhraseControls();
+    });
+    QObject::connect(UploadPhrasesButton, &QPushButton::clicked, page, [this] {
+        UploadPhrasesButton->setEnabled(false);
+        editor_.Upload = {WebServerEdit->text().toStdString(), UserNameEdit->text().toStdString(),
+                          UserPasswordEdit->text().toStdString(), TxtWebPath->text().toStdString()};
+        editor_.JoiningText = JoiningPhraseEdit->text().toStdString();
+        editor_.LeavingText = LeavingPhraseEdit->text().toStdString();
+        if (!editor_.UploadPhrases() && editor_.LastUploadOutcome() == FtpOutcome::UploadFailed)
+            UploadPhrasesButton->setEnabled(true);
+    });
+    return page;
+}
+
+void TWebConfigForm::showPhrases() {
+    loading_ = true;
+    PhraseDescriptionEdit->setText(qt(editor_.PhraseText));
+    JoiningPhraseEdit->setText(qt(editor_.JoiningText));
+    LeavingPhraseEdit->setText(qt(editor_.LeavingText));
+    WebServerEdit->setText(qt(editor_.Upload.WebServer));
+    UserNameEdit->setText(qt(editor_.Upload.UserName));
+    selectRow(*PhrasesListView, editor_.PhraseRows().RowOf(editor_.CurrentPhrase()));
+    loading_ = false;
+}
+
+void TWebConfigForm::updatePhraseControls() {
+    const bool shown = editor_.CurrentPhrase() != nullptr || editor_.PhraseIsNew();
+    PhraseDeleteButton->setEnabled(shown && editor_.PhraseRows().Count() > 0);
+    webEnable(PhraseDescriptionEdit, shown);
+    // Only an edit of an upload field made since enables the upload.
+    UploadPhrasesButton->setEnabled(false);
+    NewChatPhraseButton->setEnabled(!editor_.PhraseIsNew());
+    PhraseUpdateButton->setEnabled(editor_.PhraseChanged());
+    UpdateJLPhrasesButton->setEnabled(editor_.JoinLeaveChanged());
+}
+
+// ---- View services ----
+
+void TWebConfigForm::FocusControl(const std::string& control) {
+    if (auto* w = ConfigPanel->findChild<QWidget*>(qt(control)))
+        w->setFocus();
+}
+
+void TWebConfigForm::ShowProgress(const std::string& caption) {
+    if (ProgressForm == nullptr) {
+        ProgressForm = new QProgressDialog(ConfigPanel);
+        ProgressForm->setObjectName("ProgressForm");
+        ProgressForm->setRange(0, 1000);
+        ProgressForm->setCancelButton(nullptr);
+        ProgressForm->setWindowFlag(Qt::WindowStaysOnTopHint);
+        ProgressForm->setAutoClose(false);
+        ProgressForm->setAutoReset(false);
+        ProgressForm->setValue(0);
+    }
+    ProgressForm->setLabelText(qt(caption));
+    ProgressForm->show();
+}
+
+void TWebConfigForm::SetProgress(int position) {
+    if (ProgressForm != nullptr)
+        ProgressForm->setValue(position);
+}
+
+void TWebConfigForm::CloseProgress() {
+    if (ProgressForm != nullptr)
+        ProgressForm->hide();
+}
+
+void TWebConfigForm::closeEditor() {
+    ConfigPanel->hide();
+    main_.ResetFormReferences();
+}
+
+void TWebConfigForm::CloseButtonClick() {
+    if (editor_.OK())
+        closeEditor();
+}
+
+void TWebConfigForm::CancelButtonClick() {
+    if (editor_.Cancel())
+        closeEditor();
+}
+
+void AddWebEditorView(TQdxConfigurationForm& main, TAdminContext& context) {
+    main.ViewFactories[ViewKind::Web] =
+        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+        return std::make_unique<TWebConfigForm>(context, form);
+    };
+}
+
+} // namespace admin

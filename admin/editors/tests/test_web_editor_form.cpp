@@ -1,0 +1,545 @@
+// The web queue editor, opened from the main window's menu and driven through its widgets
+// offscreen on both engines, with the boxes answered by ScriptedAnswers; the phrase upload goes to
+// a real local FTP server. A screenshot of each page it builds.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "acd_editor_fixture.h"
+#include "admin/ccconfigu_form.h"
+#include "admin/webconfig_form.h"
+#include "editor_form_fixture.h"
+#include "ftp_server.h"
+#include "platform/ui_controls.h"
+#include "platform/ui_message_box.h"
+#include "platform/ui_screenshot.h"
+#include "platform/ui_table_view.h"
+#include "platform/ui_views.h"
+
+namespace admin::testing {
+namespace {
+
+using platform::ui::ModalResult;
+
+// The web skills, the two data filter types, and the phrases, with the two reserved entries.
+class WebEditorSite : public AcdEditorSite {
+protected:
+    void SetUp() override {
+        AcdEditorSite::SetUp();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        for (auto [ref, name] :
+             {std::pair{"SKL000011", "Sales Chat"}, std::pair{"SKL000012", "Support Chat"}})
+            exec(std::string("INSERT INTO Skill_Details (Skill_Unique_Ref, Skill_Name, Skill_Description, "
+                             "Skill_Priority, System_Skill, Skill_Process_Type) VALUES ('") +
+                 ref + "', '" + name + "', 'Web', 1, 'N', 'INT')");
+        for (auto [ref, code, text] : {std::tuple{"RSN000001", "RTAG", "Interact data"},
+                                       std::tuple{"RSN000002", "LABEL", "Data label"}})
+            exec(std::string("INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, "
+                             "Reason_Description, Reason_Permanent) VALUES ('") +
+                 ref + "', 'QFL', '" + code + "', '" + text + "', 'Y')");
+        // The phrase file is written to the working folder: one of its own for each test.
+        char tmpl[] = "/tmp/webeditor.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        work_ = tmpl;
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(work_);
+    }
+    void TearDown() override {
+        if (!work_.empty()) {
+            std::filesystem::current_path(previous_);
+            std::error_code ec;
+            std::filesystem::remove_all(work_, ec);
+        }
+        AcdEditorSite::TearDown();
+    }
+    void addPhrase(const std::string& ref, const std::string& name, const std::string& text) {
+        exec("INSERT INTO Chat_Phrases (Phrase_Unique_Ref, Phrase_Name, Phrase_Description) VALUES ('" + ref +
+             "', '" + name + "', '" + text + "')");
+    }
+    void addReservedPhrases() {
+        addPhrase("PHR000001", "JoiningPhrase", "has joined Conversation.");
+        addPhrase("PHR000002", "LeavingPhrase", "has left Conversation.");
+    }
+    std::filesystem::path work_, previous_;
+};
+
+class WebEditorForm : public EditorFormFixture<WebEditorSite, AddEditorViews> {
+protected:
+    TWebConfigForm* openEditor() {
+        main_->Item("&Web Plexa...")->trigger();
+        return dynamic_cast<TWebConfigForm*>(main_->CurrentView());
+    }
+    static void selectOverflow(TWebConfigForm& form, const std::string& caption) {
+        platform::ui::ReportView& list = *form.Overflow.list;
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (list.cell(row, 0) == caption)
+                list.setSelectedRow(row);
+    }
+    static void selectRow(platform::ui::TableView& view, int row) { view.selectRow(row); }
+    // A new web queue on the Queues page, applied.
+    void newQueue(TWebConfigForm& form, const QString& name, const QString& skill) {
+        form.QueueNewButton->click();
+        QTest::keyClicks(form.QueueNameEdit, name);
+        choose(*form.QueueSkillSelectCombo, skill);
+        form.QueueUpdateButton->click();
+    }
+    void save(TWebConfigForm& form) {
+        answers_.push(ModalResult::Ok);
+        form.CloseButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
+        EXPECT_EQ(main_->CurrentView(), nullptr);
+    }
+    // The phrase page with the upload fields filled for the local server.
+    void fillUpload(TWebConfigForm& form, const std::string& password, const std::string& path) {
+        form.Editor().FtpPort = ftp_.port();
+        retype(*form.WebServerEdit, "127.0.0.1");
+        retype(*form.UserNameEdit, FtpServer::kUser);
+        retype(*form.UserPasswordEdit, QString::fromStdString(password));
+        retype(*form.TxtWebPath, QString::fromStdString(path));
+    }
+    void startFtp() {
+        std::string error;
+        ASSERT_TRUE(ftp_.start(&error, {"chat"})) << error;
+    }
+    FtpServer ftp_;
+};
+
+TEST_P(WebEditorForm, ANewWebQueueIsStoredWithItsCallQueueAndDefaultOverflows) {
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    EXPECT_NE(main_->windowTitle().toStdString().find("Web Plexa Configuration  - Database "),
+              std::string::npos);
+    EXPECT_EQ(form->CallBackRetriesEdit->text(), "03"); // no scheduler user: the defaults
+    EXPECT_EQ(form->UnansweredRetryMins->text(), "10");
+    EXPECT_FALSE(form->LoginUpdateButton->isEnabled());
+    platform::ui::saveScreenshot(*main_, "web_editor_general");
+    clickTab(*form->PageControl1, "Skills");
+    EXPECT_EQ(form->Editor().SkillRows().Count(), 2); // the "TEL" skills are the ACD editor's
+    platform::ui::saveScreenshot(*main_, "web_editor_skills");
+    clickTab(*form->PageControl1, "Queues");
+    ASSERT_EQ(form->PageControl1->currentIndex(), 3);
+    form->QueueNewButton->click();
+    EXPECT_FALSE(form->QueueUpdateButton->isEnabled()); // nothing typed yet
+    EXPECT_EQ(form->Overflow.list->rowCount(), 4);
+    QTest::keyClicks(form->QueueNameEdit, "Chat");
+    choose(*form->QueueSkillSelectCombo, "Sales Chat");
+    ASSERT_TRUE(form->QueueUpdateButton->isEnabled());
+    form->QueueUpdateButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    ASSERT_EQ(form->Editor().QueueRows().Count(), 1);
+    selectOverflow(*form, "Max Calls");
+    platform::ui::saveScreenshot(*main_, "web_editor_queues_overflows");
+    save(*form);
+
+    form = openEditor();
+    ASSERT_NE(form, nullptr);
+    clickTab(*form->PageControl1, "Queues");
+    EXPECT_EQ(form->QueueNameEdit->text(), "Chat");
+    EXPECT_EQ(form->QueueSkillSelectCombo->currentText(), "Sales Chat");
+    clickTab(*form->PageControl1, "Data Filters");
+    platform::ui::saveScreenshot(*main_, "web_editor_data_filters");
+    clickTab(*form->PageControl1, "Chat Phrases");
+    platform::ui::saveScreenshot(*main_, "web_editor_chat_phrases");
+    clickTab(*form->PageControl1, "Break Hours");
+    platform::ui::saveScreenshot(*main_, "web_editor_break_hours");
+    form->CancelButton->click();
+
+    EXPECT_EQ(column(1,
+                     "SELECT Queue_Type || '/' || Queue_Name || '/' || Queue_Process_Type FROM Queue_Details "
+                     "ORDER BY Queue_Type"),
+              (std::vector<std::string>{"CALLQ/Chat Call Queue/INT", "INTRQ/Chat/INT"}));
+    EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Queue_Details a, Queue_Details b WHERE a.Queue_Unique_Link = "
+                        "b.Queue_Unique_Ref AND b.Queue_Unique_Link = a.Queue_Unique_Ref"),
+              std::vector<std::string>{"2"});
+    EXPECT_EQ(column(1,
+                     "SELECT q.Queue_Type || '/' || CAST(s.Skill_Level AS VARCHAR(9)) FROM Queue_Skills s, "
+                     "Queue_Details q WHERE s.Queue_Unique_Ref = q.Queue_Unique_Ref AND s.Skill_Unique_Ref = "
+                     "'SKL000011' ORDER BY q.Queue_Type"),
+              (std::vector<std::string>{"CALLQ/1", "INTRQ/1"}));
+    EXPECT_EQ(
+        column(1,
+               "SELECT o.Overflow_Type FROM Queue_Overflow_Details o, Queue_Details q WHERE "
+               "o.Queue_Unique_Ref = q.Queue_Unique_Ref AND q.Queue_Type = 'INTRQ' ORDER BY o.Overflow_Type")
+            .size(),
+        4u);
+}
+
+TEST_P(WebEditorForm, RefusedQueueSkillAndFilterChangesStoreNothing) {
+    exec("INSERT INTO Skill_Templates (Skill_Template_Ref, Skill_Template_Desc, Skill_Template_Type, "
+         "Skill_Default_Template) VALUES ('STP000001', 'Chat team', 'DATA', 'N')");
+    exec("INSERT INTO Skill_Templates_Items (Skill_Template_Ref, Skill_Unique_Ref, Skill_Level) VALUES "
+         "('STP000001', 'SKL000012', 1)");
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    // A skill named only by a "DATA" template stays.
+    clickTab(*form->PageControl1, "Skills");
+    selectRow(*form->SkillsListView, 1);
+    ASSERT_EQ(form->SkillNameEdit->text(), "Support Chat");
+    answers_.push(ModalResult::Yes);
+    answers_.push(ModalResult::Ok);
+    form->SkillDeleteButton->click();
+    EXPECT_EQ(asked(),
+              (std::vector<std::string>{"Are you sure you want to delete the selected Skills?",
+                                        "This skill is used by skill template and cannot be deleted."}));
+    EXPECT_EQ(form->Editor().SkillRows().Count(), 2);
+
+    // Two web queues; an overflow to a web queue without a destination is refused.
+    clickTab(*form->PageControl1, "Queues");
+    newQueue(*form, "Chat", "Sales Chat");
+    newQueue(*form, "Help", "Support Chat");
+    ASSERT_EQ(form->Editor().QueueRows().Count(), 2);
+    selectOverflow(*form, "Max Call Waiting Time");
+    choose(*form->Overflow.typeCombo, "Web Queue");
+    ASSERT_EQ(form->Overflow.destinationCombo->currentText(), "None");
+    EXPECT_TRUE(form->QueueUpdateButton->isEnabled());
+    answers_.push(ModalResult::Ok);
+    form->QueueUpdateButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"You must specify a forward destination."});
+    EXPECT_TRUE(form->Editor().Pending(WebPending::Queue)); // not applied
+
+    // An "RTAG" item of one queue's call queue cannot go on the other's.
+    answers_.push(ModalResult::Yes); // abandon the refused queue change
+    clickTab(*form->PageControl1, "Data Filters");
+    asked();
+    ASSERT_EQ(form->Editor().FilterQueueRows().Count(), 2);
+    selectRow(*form->QueuesWithFiltersListView, 0);
+    selectRow(*form->FiltersListView, 0);
+    ASSERT_EQ(form->Editor().FilterItemType(), "RTAG");
+    form->NewFilterItemButton->click();
+    QTest::keyClicks(form->DataEdit, "loans");
+    QTest::keyClicks(form->FilterTagEdit, "Loans");
+    form->UpDateFilterButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    ASSERT_EQ(form->Editor().FilterItemRows().Count(), 1);
+    platform::ui::saveScreenshot(*main_, "web_editor_data_filter_item");
+    // Typing only in "RoutingTag:" is no edit.
+    retype(*form->FilterTagEdit, "Loans 2");
+    EXPECT_FALSE(form->UpDateFilterButton->isEnabled());
+    selectRow(*form->QueuesWithFiltersListView, 1);
+    selectRow(*form->FiltersListView, 0);
+    form->NewFilterItemButton->click();
+    QTest::keyClicks(form->DataEdit, "loans");
+    answers_.push(ModalResult::Ok);
+    form->UpDateFilterButton->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"This filter has already been assigned to another queue.\n\rPlease "
+                                       "use a different value for data."});
+    EXPECT_EQ(form->Editor().FilterItemRows().Count(), 0);
+    // A label and content pair is one queue's; the same label with another content is not.
+    const auto newLabel = [&](const QString& label, const QString& data) {
+        selectRow(*form->FiltersListView, 1);
+        ASSERT_EQ(form->Editor().FilterItemType(), "LABEL");
+        // After a refusal the item is still the new one, its fields typed again.
+        if (form->NewFilterItemButton->isEnabled())
+            form->NewFilterItemButton->click();
+        retype(*form->DataLabelEdit, label);
+        retype(*form->DataEdit, data);
+        answers_.push(ModalResult::Ok);
+        form->UpDateFilterButton->click();
+    };
+    newLabel("Product", "Loans");
+    EXPECT_EQ(form->Editor().FilterItemRows().Count(), 1);
+    selectRow(*form->QueuesWithFiltersListView, 0);
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    newLabel("Product", "Loans");
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"This filter has already been assigned to another queue.\n\rPlease "
+                                       "use a different data label or data content."});
+    newLabel("Product", "Cards");
+    EXPECT_EQ(form->Editor().FilterItemRows().Count(), 2);
+    answers_.clear();
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
+
+    EXPECT_EQ(
+        column(1,
+               "SELECT Skill_Name FROM Skill_Details WHERE Skill_Process_Type = 'INT' ORDER BY Skill_Name"),
+        (std::vector<std::string>{"Sales Chat", "Support Chat"}));
+    EXPECT_EQ(
+        column(1, "SELECT Overflow_Type FROM Queue_Overflow_Details WHERE Overflow_Destination_Type = 'RQUE'")
+            .size(),
+        0u);
+    // The refused items left no empty filter behind.
+    EXPECT_EQ(column(1,
+                     "SELECT Filter_Data || '=' || Data_Content FROM Queue_Filter_Items WHERE Filter_Data = "
+                     "'Product' ORDER BY Data_Content"),
+              (std::vector<std::string>{"Product=Cards", "Product=Loans"}));
+    EXPECT_EQ(column(1, "SELECT Filter_Data FROM Queue_Filter_Items WHERE Filter_Data <> 'Product'"),
+              std::vector<std::string>{"loans"});
+    EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Queue_Filters"), std::vector<std::string>{"3"});
+}
+
+TEST_P(WebEditorForm, PhrasesAreRenumberedAndNamedAfterTheList) {
+    addReservedPhrases();
+    addPhrase("PHR000003", "Phrase1", "Bye");
+    addPhrase("PHR000004", "Phrase2", "Good morning");
+    addPhrase("PHR000005", "Phrase3", "hello");
+    addPhrase("PHR000006", "Phrase4", "Thanks");
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Chat Phrases");
+    ASSERT_EQ(form->Editor().PhraseRows().Count(), 4);
+    EXPECT_EQ(form->JoiningPhraseEdit->text(), "has joined Conversation.");
+    EXPECT_FALSE(form->UploadPhrasesButton->isEnabled());
+    // The list is sorted by text: Bye, Good morning, Thanks, hello; the second goes.
+    selectRow(*form->PhrasesListView, 1);
+    ASSERT_EQ(form->PhraseDescriptionEdit->text(), "Good morning");
+    answers_.push(ModalResult::Yes);
+    form->PhraseDeleteButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Are you sure you want to delete the selected Phrase?"});
+    std::vector<std::string> names;
+    for (const auto& phrase : form->Editor().Graph()->ChatPhrases)
+        names.push_back(phrase->PhraseName);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"JoiningPhrase", "LeavingPhrase", "Phrase1", "Phrase2", "Phrase3"}));
+    // Two reserved entries and three phrases: the new one is the sixth.
+    form->NewChatPhraseButton->click();
+    QTest::keyClicks(form->PhraseDescriptionEdit, "One moment please");
+    ASSERT_TRUE(form->PhraseUpdateButton->isEnabled());
+    form->PhraseUpdateButton->click();
+    EXPECT_EQ(form->Editor().Graph()->ChatPhrases.Items(5)->PhraseName, "Phrase6");
+    EXPECT_FALSE(form->UploadPhrasesButton->isEnabled());
+    QTest::keyClicks(form->TxtWebPath, "x");
+    EXPECT_TRUE(form->UploadPhrasesButton->isEnabled());
+    selectRow(*form->PhrasesListView, 0);
+    EXPECT_FALSE(form->UploadPhrasesButton->isEnabled());
+    platform::ui::saveScreenshot(*main_, "web_editor_chat_phrases_edited");
+    save(*form);
+    EXPECT_EQ(
+        column(1, "SELECT Phrase_Name || '=' || Phrase_Description FROM Chat_Phrases WHERE Phrase_Name LIKE "
+                  "'Phrase%' ORDER BY Phrase_Name"),
+        (std::vector<std::string>{"Phrase1=Bye", "Phrase2=hello", "Phrase3=Thanks",
+                                  "Phrase6=One moment please"}));
+}
+
+TEST_P(WebEditorForm, PhrasesAreUploadedToTheWebServerAndItsFailuresSaid) {
+    startFtp();
+    addReservedPhrases();
+    addPhrase("PHR000003", "Phrase1", "hello");
+    addPhrase("PHR000004", "Phrase2", "Bye");
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Chat Phrases");
+    // An empty path is refused before anything is built.
+    fillUpload(*form, FtpServer::kPassword, "");
+    answers_.push(ModalResult::Ok);
+    form->UploadPhrasesButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kUploadSettingsMessage});
+    EXPECT_FALSE(std::filesystem::exists(kPhraseFileName));
+
+    retype(*form->TxtWebPath, " chat ");
+    answers_.push(ModalResult::Ok);
+    form->UploadPhrasesButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kUploadDoneMessage});
+    EXPECT_EQ(ftp_.read("chat/Phrases.js"),
+              "var PhrasesCount=2;\r\n\r\nvar JoiningPhrase=\"has joined Conversation.\";\r\n"
+              "var LeavingPhrase=\"has left Conversation.\";\r\n\r\nvar Phrase1=\"Bye\";\r\n"
+              "var Phrase2=\"hello\";\r\n");
+    EXPECT_EQ(form->Editor().Registry()->WebServer, "127.0.0.1");
+
+    // A wrong password and an empty one are tried, and refused by the server; an unknown host.
+    for (const std::string password : {"Wr0ngPa55", ""}) {
+        fillUpload(*form, password, "chat");
+        answers_.push(ModalResult::Ok);
+        form->UploadPhrasesButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{kUploadAuthenticationMessage}) << password;
+    }
+    // A folder the server does not have: the store fails, and "Up&load" may be tried again.
+    fillUpload(*form, FtpServer::kPassword, "nosuch");
+    answers_.push(ModalResult::Ok);
+    form->UploadPhrasesButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Phrases cannot be uploaded successfully."});
+    EXPECT_TRUE(form->UploadPhrasesButton->isEnabled());
+    retype(*form->WebServerEdit, "no-such-host.invalid");
+    answers_.push(ModalResult::Ok);
+    form->UploadPhrasesButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kUploadInvalidHostMessage});
+    // Nothing listening on the port any more.
+    ftp_.stop();
+    fillUpload(*form, FtpServer::kPassword, "chat");
+    answers_.push(ModalResult::Ok);
+    form->UploadPhrasesButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kUploadConnectionMessage});
+    // The upload itself changes nothing to save; the server and user go to the registry with "&OK".
+    EXPECT_FALSE(form->Editor().Modified());
+    form->CancelButton->click();
+    // Neither password reached a log.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(context_.ProgramFolder)) {
+        std::ifstream f(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find(FtpServer::kPassword), std::string::npos) << entry.path();
+        EXPECT_EQ(text.find("Wr0ngPa55"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_P(WebEditorForm, TheRetrySettingsReachTheRegistryOnlyWithOK) {
+    // With the scheduler user the page shows the registry's values, in minutes.
+    exec("INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name, Full_Name) VALUES "
+         "('AGT000009', "
+         "'GMOD', 'scheduler', 'SCHEDULER')");
+    writeNumber("Server\\Defaults", "Data Call Busy Reallocation Delay", 7 * 60000);
+    writeNumber("Server\\Defaults", "Data Call No Answer Reallocation Delay", 8 * 60000);
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    EXPECT_EQ(form->BusyRetryMins->text(), "07");
+    EXPECT_EQ(form->UnansweredRetryMins->text(), "08");
+    retype(*form->CallBackRetriesEdit, "4");
+    retype(*form->BusyRetryMins, "2");
+    retype(*form->UnansweredRetryMins, "15");
+    ASSERT_TRUE(form->LoginUpdateButton->isEnabled());
+    form->LoginUpdateButton->click();
+    EXPECT_FALSE(form->LoginUpdateButton->isEnabled());
+    const auto stored = [this](const char* name) {
+        registry_->openKey(std::string(kRegistryBase) + "\\Server\\Defaults", false);
+        const uint32_t value = registry_->readDword(name).value_or(0);
+        registry_->closeKey();
+        return value;
+    };
+    EXPECT_EQ(stored("Data Call Busy Reallocation Delay"), 7u * 60000); // not before "&OK"
+    save(*form);
+    EXPECT_EQ(stored("Data Call Reallocation Attempts"), 4u);
+    EXPECT_EQ(stored("Data Call Busy Reallocation Delay"), 2u * 60000);
+    EXPECT_EQ(stored("Data Call No Answer Reallocation Delay"), 15u * 60000);
+}
+
+TEST_P(WebEditorForm, ThePhraseFileCountsThePhrasesWrittenAndKeepsEachOnOneLine) {
+    startFtp();
+    // No reserved entries; a pasted line break and a closing script tag.
+    addPhrase("PHR000003", "Phrase1", "Line one\nline \"two\" </script>");
+    addPhrase("PHR000004", "Phrase2", "a\\b");
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Chat Phrases");
+    fillUpload(*form, FtpServer::kPassword, "/chat");
+    answers_.push(ModalResult::Ok);
+    form->UploadPhrasesButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kUploadDoneMessage});
+    EXPECT_EQ(ftp_.read("chat/Phrases.js"),
+              "var PhrasesCount=2;\r\n\r\nvar JoiningPhrase=\"has joined Conversation.\";\r\n"
+              "var LeavingPhrase=\"has left Conversation.\";\r\n\r\nvar Phrase1=\"a\\\\b\";\r\n"
+              "var Phrase2=\"Line one\\x0Aline \\\"two\\\" \\x3C/script>\";\r\n");
+    form->CancelButton->click();
+}
+
+TEST_P(WebEditorForm, AgentSkillsAreTheWebAgentsLevelsAndARevertedAgentKeepsNone) {
+    for (auto [ref, name, web] : {std::tuple{"AGT000001", "Ann", "Y"}, std::tuple{"AGT000002", "Bob", "Y"},
+                                  std::tuple{"AGT000003", "Cyd", "N"}}) {
+        exec(std::string(
+                 "INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name, Full_Name) VALUES "
+                 "('") +
+             ref + "', 'AGT', '" + ref + "', '" + name + "')");
+        exec(std::string("INSERT INTO Agent_Options (Agent_Unique_Ref, QDX_Ind, Web_Ind) VALUES ('") + ref +
+             "', 'Y', '" + web + "')");
+    }
+    // A telephone skill is not counted here.
+    exec("INSERT INTO Agent_Skills (Agent_Unique_Ref, Skill_Unique_Ref, Skill_Level) VALUES ('AGT000001', "
+         "'SKL000001', 1)");
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Agent  Skills");
+    const TEditorRows& agents = form->Editor().AgentRows();
+    ASSERT_EQ(agents.Count(), 2); // Cyd has no web option
+    EXPECT_EQ(agents.CellText(0, 1), "No skills");
+    // Ann: Sales Chat at Medium, applied.
+    ASSERT_EQ(form->Editor().AvailableSkillRows().Count(), 2);
+    selectRow(*form->AgentSkillsAvailableListView, 0);
+    form->SkillLevelCombo->setCurrentText("Medium");
+    form->AddAgentSkillButton->click();
+    EXPECT_EQ(agents.CellText(0, 1), "1");
+    ASSERT_TRUE(form->AgentSkillUpdateButton->isEnabled());
+    form->AgentSkillUpdateButton->click();
+    // Bob: a skill added but not applied, abandoned by choosing Ann again.
+    selectRow(*form->AgentsWithSkillsListView, 1);
+    selectRow(*form->AgentSkillsAvailableListView, 0);
+    form->AddAgentSkillButton->click();
+    EXPECT_EQ(agents.CellText(1, 1), "1");
+    answers_.push(ModalResult::Yes);
+    selectRow(*form->AgentsWithSkillsListView, 0);
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"The current agent skill details have been changed.\n\rDo you want "
+                                       "to abandon changes?"});
+    EXPECT_EQ(agents.CellText(1, 1), "No skills");
+    platform::ui::saveScreenshot(*main_, "web_editor_agent_skills");
+    save(*form);
+    EXPECT_EQ(column(1, "SELECT Agent_Unique_Ref || '/' || Skill_Unique_Ref || '/' || CAST(Skill_Level AS "
+                        "VARCHAR(9)) FROM Agent_Skills ORDER BY Agent_Unique_Ref, Skill_Unique_Ref"),
+              (std::vector<std::string>{"AGT000001/SKL000001/1", "AGT000001/SKL000011/5"}));
+}
+
+TEST_P(WebEditorForm, DataTemplatesAreMadeAndAppliedToTheWebAgents) {
+    // The ACD editor's template is not this editor's.
+    exec("INSERT INTO Skill_Templates (Skill_Template_Ref, Skill_Template_Desc, Skill_Template_Type, "
+         "Skill_Default_Template) VALUES ('STP000001', 'Phones', 'CALL', 'N')");
+    for (auto [ref, name, type] :
+         {std::tuple{"AGT000001", "Ann", "AGT"}, std::tuple{"AGT000002", "Sue", "SUP"}}) {
+        exec(std::string(
+                 "INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name, Full_Name) VALUES "
+                 "('") +
+             ref + "', '" + type + "', '" + ref + "', '" + name + "')");
+        exec(std::string("INSERT INTO Agent_Options (Agent_Unique_Ref, Web_Ind) VALUES ('") + ref +
+             "', 'Y')");
+    }
+    exec("INSERT INTO Agent_Skills (Agent_Unique_Ref, Skill_Unique_Ref, Skill_Level) VALUES ('AGT000001', "
+         "'SKL000012', 5)");
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Skills");
+    clickTab(*form->AgentSkillsSubPageControl, "Skill Sets Template");
+    EXPECT_EQ(form->Editor().TemplateRows().Count(), 0);
+    form->cmdNewTemplate->click();
+    QTest::keyClicks(form->txtTemplateName, "Phones"); // another type's name is free here
+    selectRow(*form->AgentTemplateAvailableSkillsListView, 0);
+    form->cmdTemplateSkillAdd->click();
+    form->cmdUpdateTemplate->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    ASSERT_EQ(form->Editor().TemplateRows().Count(), 1);
+    form->cmdNewTemplate->click();
+    QTest::keyClicks(form->txtTemplateName, "Phones");
+    selectRow(*form->AgentTemplateAvailableSkillsListView, 0);
+    form->cmdTemplateSkillAdd->click();
+    answers_.push(ModalResult::Ok);
+    form->cmdUpdateTemplate->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Skill set template name cannot be duplicated."});
+    platform::ui::saveScreenshot(*main_, "web_editor_skill_templates");
+    answers_.push(ModalResult::Yes);
+    clickTab(*form->AgentSkillsSubPageControl, "Template Assignment");
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"The current skill template have been changed.\n\rDo you want to "
+                                       "abandon changes?"});
+    // Ann only: a supervisor is not offered. Overwrite leaves her the template's skill alone.
+    ASSERT_EQ(form->SkillSetTemplateAssignment->rowCount(), 1);
+    form->SkillSetTemplateAssignment->setSelectedRow(0);
+    choose(*form->cmbSkillTemplate, "Phones");
+    ASSERT_TRUE(form->cmdTemplateAssignmentUpdate->isEnabled());
+    answers_.push(ModalResult::No);
+    answers_.push(ModalResult::Ok);
+    form->cmdTemplateAssignmentUpdate->click();
+    EXPECT_EQ(asked().back(), "Agent Skill changed successfully");
+    platform::ui::saveScreenshot(*main_, "web_editor_template_assignment");
+    save(*form);
+    EXPECT_EQ(column(1,
+                     "SELECT Skill_Template_Desc || '/' || Skill_Template_Type FROM Skill_Templates ORDER BY "
+                     "Skill_Template_Type"),
+              (std::vector<std::string>{"Phones/CALL", "Phones/DATA"}));
+    EXPECT_EQ(column(1, "SELECT Agent_Unique_Ref || '/' || Skill_Unique_Ref || '/' || CAST(Skill_Level AS "
+                        "VARCHAR(9)) FROM Agent_Skills ORDER BY Agent_Unique_Ref, Skill_Unique_Ref"),
+              std::vector<std::string>{"AGT000001/SKL000011/1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WebEditorForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         engineName);
+
+} // namespace
+} // namespace admin::testing
