@@ -33,6 +33,7 @@ TQStatPanel::TQStatPanel(QWidget* parent) : TGradPan(parent) {
     TitlePanel->setObjectName("TitlePanel");
     TitlePanel->SetBevelOuter(TBevelCut::bvNone);
     TitlePanel->SetAutoTextHeight(true);
+    TitlePanel->ElideCaption = true; // a long title in a narrow panel still reads from its start
     TitlePanel->SetBackGroundEffect(TDirection::bdFlat);
     QFont bold = TitlePanel->font();
     bold.setBold(true);
@@ -143,7 +144,8 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
     addLayoutEntries(*PanelMenu);
     WindowMenu = new QMenu(this);
     WindowMenu->setObjectName("WindowMenu");
-    addLayoutEntries(*WindowMenu);
+    const auto [properties, tile] = addLayoutEntries(*WindowMenu);
+    SetHelpJumps(properties, tile);
     Client->installEventFilter(this);
     // A template's placement may re-tile this window only during its first 2 seconds.
     QTimer::singleShot(2000, this, [this] {
@@ -172,17 +174,30 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
     TileAllPanels();
 }
 
-void TDataWindow::addLayoutEntries(QMenu& menu) {
-    connect(menu.addAction("Properties..."), &QAction::triggered, this, [this] {
+std::pair<QAction*, QAction*> TDataWindow::addLayoutEntries(QMenu& menu) {
+    QAction* properties = menu.addAction("Properties...");
+    connect(properties, &QAction::triggered, this, [this] {
         if (OnProperties)
             OnProperties();
     });
+    QAction* tile = nullptr;
     QMenu* layout = menu.addMenu("Layout");
     const std::pair<const char*, TLayoutCommand> commands[] = {
         {"Tile", TLayoutCommand::Tile}, {"Row", TLayoutCommand::Row}, {"Column", TLayoutCommand::Column}};
-    for (const auto& [caption, command] : commands)
-        connect(layout->addAction(caption), &QAction::triggered, this,
-                [this, command = command] { runLayoutCommand(command); });
+    for (const auto& [caption, command] : commands) {
+        QAction* item = layout->addAction(caption);
+        connect(item, &QAction::triggered, this, [this, command = command] { runLayoutCommand(command); });
+        if (command == TLayoutCommand::Tile)
+            tile = item;
+    }
+    return {properties, tile};
+}
+
+void TDataWindow::SetHelpJumps(QAction* properties, QAction* tile) {
+    properties->setProperty("helpContext", 27);
+    tile->setProperty("helpContext", 30);
+    FontsAction->setProperty("helpContext", 24);
+    AcknowledgeAction->setProperty("helpContext", 25);
 }
 
 void TDataWindow::runLayoutCommand(TLayoutCommand command) {

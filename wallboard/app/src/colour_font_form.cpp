@@ -21,6 +21,7 @@
 #include "platform/ui_dialogs.h"
 #include "platform/ui_text.h"
 #include "wallboard/alarms.h"
+#include "wallboard/app/small_forms.h"
 #include "wallboard/settings.h"
 #include "wallboard/window_models.h"
 
@@ -135,6 +136,22 @@ TColourFontForm::TColourFontForm(QWidget* parent) : QDialog(parent) {
     for (QPushButton* b : {OKButton, CancelButton, ApplyButton, HelpButton})
         buttons->addWidget(b);
     layout->addLayout(buttons);
+
+    // The help of the controls (F1 reads the nearest one), and of the Help button by page.
+    const std::pair<QObject*, int> contexts[] = {{fonts, 20},         {scheme, 33},
+                                                 {fontGroup, 32},     {alarms, 29},
+                                                 {ThresholdEdit, 37}, {RaiseWarningCheckBox, 38},
+                                                 {FlashCheckBox, 39}};
+    for (const auto& [object, context] : contexts)
+        object->setProperty("helpContext", context);
+    for (QWidget* w : {static_cast<QWidget*>(AlarmBackgroundColourPanel),
+                       static_cast<QWidget*>(AlarmBackGroundColourButton)})
+        w->setProperty("helpContext", 31);
+    for (QWidget* w :
+         {static_cast<QWidget*>(AlarmFontColourPanel), static_cast<QWidget*>(AlarmFontColourButton)})
+        w->setProperty("helpContext", 34);
+    connect(HelpButton, &QPushButton::clicked, this,
+            [this, fonts] { ShowHelp(PageControl->currentWidget() == fonts ? 20 : 29, this); });
 
     auto changed = [this] { ApplyButton->setEnabled(true); };
     connect(BackgroundButton, &QPushButton::clicked, this, [this] { BackgroundButtonClick(); });

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +25,9 @@
 
 #include "platform/log_text.h"
 #include "platform/loop.h"
+#include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/ui_app.h"
 #include "platform/ui_dialogs.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
@@ -144,6 +147,7 @@ TLoginForm::TLoginForm(TWallBoardForm& main, QWidget* parent)
     layout->addLayout(buttons);
     connect(LoginButton, &QPushButton::clicked, this, [this] { LoginButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { ShowHelp(14, this); });
     connect(ServerAddrCheck, &QRadioButton::clicked, this, [this] { selectServer(true); });
     connect(ServerNameCheck, &QRadioButton::clicked, this, [this] { selectServer(false); });
     resize(321, 232);
@@ -321,7 +325,8 @@ void TLoginForm::QDXClientEvent(serverlink::TQDXVelMultiSession& sender, int32_t
 
 // --- main window -----------------------------------------------------------------------------
 
-TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
+TWallBoardForm::TWallBoardForm(TWallboardContext& context)
+    : HelpLocation(platform::programFolder() / "HELP"), context_(context) {
     setObjectName("TWallboardForm");
     setWindowTitle("WallboardForm");
     resize(674, 428);
@@ -347,7 +352,7 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     });
     layout->addWidget(MdiArea, 1);
     setCentralWidget(central);
-    QMenu* file = menuBar()->addMenu("&File");
+    QMenu* file = FileMenu = menuBar()->addMenu("&File");
     NewTemplateAction = file->addAction("&New Template");
     connect(NewTemplateAction, &QAction::triggered, this, [this] { NewTemplate1Click(); });
     OpenTemplateAction = file->addAction("&Open Template...");
@@ -364,8 +369,10 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     connect(file->addAction("E&xit"), &QAction::triggered, this, &QWidget::close);
     QueueMenu = menuBar()->addMenu("&Queue/User");
     QMenu* newMenu = QueueMenu->addMenu("&New");
-    connect(newMenu->addAction("&Queue"), &QAction::triggered, this, [this] { NewQueueClick(false); });
-    connect(newMenu->addAction("&User"), &QAction::triggered, this, [this] { NewQueueClick(true); });
+    NewQueueAction = newMenu->addAction("&Queue");
+    connect(NewQueueAction, &QAction::triggered, this, [this] { NewQueueClick(false); });
+    NewUserAction = newMenu->addAction("&User");
+    connect(NewUserAction, &QAction::triggered, this, [this] { NewQueueClick(true); });
     DeleteAction = QueueMenu->addAction("&Delete");
     connect(DeleteAction, &QAction::triggered, this, [this] { DeleteQueue1Click(); });
     PropertiesAction = QueueMenu->addAction("&Properties");
@@ -376,12 +383,13 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
     connect(layoutMenu->addAction("Row"), &QAction::triggered, this, [this] { Row1Click(); });
     connect(layoutMenu->addAction("Column"), &QAction::triggered, this, [this] { Column1Click(); });
     QMenu* configuration = menuBar()->addMenu("&Configuration");
-    connect(configuration->addAction("&Preferences..."), &QAction::triggered, this,
-            [this] { Preferences1Click(); });
+    PreferencesAction = configuration->addAction("&Preferences...");
+    connect(PreferencesAction, &QAction::triggered, this, [this] { Preferences1Click(); });
     QMenu* alarms = menuBar()->addMenu("&Alarm Log");
-    connect(alarms->addAction("&View"), &QAction::triggered, this, [this] { ViewAlarmLogClick(); });
+    ViewAction = alarms->addAction("&View");
+    connect(ViewAction, &QAction::triggered, this, [this] { ViewAlarmLogClick(); });
     WindowMenu = menuBar()->addMenu("&Window");
-    QAction* cascade = WindowMenu->addAction("&Cascade");
+    QAction* cascade = CascadeAction = WindowMenu->addAction("&Cascade");
     cascade->setShortcut(QKeySequence("Shift+F5"));
     connect(cascade, &QAction::triggered, this, [this] { Cascade1Click(); });
     const std::pair<const char*, TArrangement> arrangements[] = {
@@ -412,7 +420,26 @@ TWallBoardForm::TWallBoardForm(TWallboardContext& context) : context_(context) {
         }
     });
     QMenu* help = menuBar()->addMenu("&Help");
-    connect(help->addAction("&About"), &QAction::triggered, this, [this] { AboutClick(); });
+    HelpContentsAction = help->addAction("&Contents");
+    connect(HelpContentsAction, &QAction::triggered, this, [this] { Help1Click(); });
+    KeywordSearchAction = help->addAction("&Keyword Search");
+    connect(KeywordSearchAction, &QAction::triggered, this, [this] { KeywordSearch1Click(); });
+    help->addSeparator();
+    AboutAction = help->addAction("&About...");
+    connect(AboutAction, &QAction::triggered, this, [this] { AboutClick(); });
+    // F1 opens the help of what has the focus; in an open menu (which takes the keys) the
+    // highlighted item's (eventFilter).
+    auto* f1 = new QAction(this);
+    f1->setObjectName("HelpContextAction");
+    f1->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(f1);
+    connect(f1, &QAction::triggered, this, [this] {
+        const QWidget* focused = QApplication::focusWidget();
+        showHelpOf(focused ? static_cast<const QObject*>(focused) : this);
+    });
+    for (QMenu* menu : findChildren<QMenu*>())
+        menu->installEventFilter(this);
+    SetHelpJumps();
 
     TWarningFlashThread& engine = context_.Alarms();
     engine.OnAlarmBarChanged = [this] { RefreshWallboardLEDInfo(); };
@@ -485,6 +512,8 @@ void TWallBoardForm::AttachMainHandler() {
 
 bool TWallBoardForm::InitializeEntireApplication() {
     try {
+        std::optional<platform::ui::HourglassScope> hourglass(std::in_place);
+        SetHelpFile(HelpLocation / "WALLBOARD1");
         TApplicationSettings& settings = context_.MainSettings();
         if (settings.LoggingOn)
             context_.Debug().StartDebugLogging(true);
@@ -497,9 +526,14 @@ bool TWallBoardForm::InitializeEntireApplication() {
         TLoginForm login(*this, this);
         LoginForm = &login;
         login.SetEnvironment();
+        hourglass.reset();
         const int result = login.exec();
         LoginForm = nullptr;
         AttachMainHandler();
+        if (result == QDialog::Accepted) {
+            platform::ui::HourglassScope loading;
+            SetHelpFile(HelpLocation / "WALLBOARD2");
+        }
         return result == QDialog::Accepted;
     } catch (const std::exception& e) {
         LoginForm = nullptr;
@@ -627,6 +661,7 @@ void TWallBoardForm::ShowLoginForm() {
 }
 
 void TWallBoardForm::SetMenuState() {
+    trace("SetMenuState");
     const auto onOrOff = [this](bool on) {
         for (QAction* a : {NewTemplateAction, SaveTemplateAction, SaveAsTemplateAction, CloseTemplateAction,
                            DeleteAction, PropertiesAction, LayoutTileAction})
@@ -642,6 +677,7 @@ void TWallBoardForm::SetMenuState() {
 }
 
 void TWallBoardForm::SetQueueMenuState() {
+    trace("SetQueueMenuState");
     DeleteAction->setEnabled(DataWindowCount > 0);
     PropertiesAction->setEnabled(DataWindowCount > 0);
 }
@@ -657,6 +693,8 @@ TDataWindow* TWallBoardForm::addWindow(std::unique_ptr<TWindowProperties> model,
     auto* window = new TDataWindow(m);
     window->OnLayoutChanged = [this] { context_.Template().TemplateModified = true; };
     window->FocusedWindow = &context_.MainSettings().FocusedWindow;
+    for (QMenu* menu : window->findChildren<QMenu*>())
+        menu->installEventFilter(this);
     QMdiSubWindow* sub = MdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // The window's own menus run the main window's commands on it.
@@ -770,6 +808,7 @@ TDataWindow* TWallBoardForm::ActiveDataWindow() const {
 }
 
 void TWallBoardForm::Tile1Click() {
+    trace("Tile1Click");
     TDataWindow* w = ActiveDataWindow();
     if (!w)
         return;
@@ -780,11 +819,13 @@ void TWallBoardForm::Tile1Click() {
 }
 
 void TWallBoardForm::Row1Click() {
+    trace("Row1Click");
     if (TDataWindow* w = ActiveDataWindow())
         w->RowAllPanels();
 }
 
 void TWallBoardForm::Column1Click() {
+    trace("Column1Click");
     if (TDataWindow* w = ActiveDataWindow())
         w->ColumnAllPanels();
 }
@@ -823,6 +864,7 @@ void TWallBoardForm::ArrangeWindows(TArrangement how, bool horizontally) {
 }
 
 void TWallBoardForm::ArrangeIcons1Click() {
+    trace("ArrangeIcons1Click");
     int left = 0;
     const int bottom = MdiArea->viewport()->height();
     for (QMdiSubWindow* sub : MdiArea->subWindowList())
@@ -863,6 +905,7 @@ std::vector<QRect> TileWindowRects(int n, const QRect& area, bool horizontally) 
 
 void TWallBoardForm::NewQueueClick(bool users) {
     try {
+        trace("NewQueueClick");
         TQueueSelectionForm selection(this);
         if (users)
             selection.SetEnvironmentForAgents(context_.MainSettings(), context_.UserOptions());
@@ -890,6 +933,7 @@ void TWallBoardForm::NewQueueClick(bool users) {
 }
 
 void TWallBoardForm::EditQueue1Click() {
+    trace("EditQueue1Click");
     TDataWindow* w = ActiveDataWindow();
     if (!w)
         return;
@@ -904,6 +948,7 @@ void TWallBoardForm::EditQueue1Click() {
 }
 
 void TWallBoardForm::DeleteQueue1Click() {
+    trace("DeleteQueue1Click");
     TDataWindow* w = ActiveDataWindow();
     if (!w)
         return;
@@ -929,17 +974,20 @@ constexpr const char* kTemplateFilter = "Template Files (*.tpl)|*.tpl";
 } // namespace
 
 void TWallBoardForm::NewTemplate1Click() {
+    trace("NewTemplate1Click");
     CloseTemplate();
     SetMenuState();
 }
 
 void TWallBoardForm::CloseTemplate1Click() {
+    trace("CloseTemplate1Click");
     CloseTemplate();
     SetMenuState();
 }
 
 bool TWallBoardForm::CloseTemplate() {
     try {
+        trace("CloseTemplate");
         TTemplateSettings& t = context_.Template();
         if (t.TemplateModified && DataWindowCount != 0) {
             const std::string question = "Save changes to " + t.TemplatePathAndFileName + "?";
@@ -996,6 +1044,7 @@ bool TWallBoardForm::saveTemplateAs(bool ask) {
 
 void TWallBoardForm::SaveTemplate1Click() {
     try {
+        trace("SaveTemplate1Click");
         if (DataWindowCount == 0) {
             platform::ui::showInformation("There is no data window present under this template to save.", {},
                                           this);
@@ -1009,6 +1058,7 @@ void TWallBoardForm::SaveTemplate1Click() {
 
 void TWallBoardForm::SaveAsTemplate1Click() {
     try {
+        trace("SaveAsTemplate1Click");
         if (DataWindowCount == 0) {
             platform::ui::showInformation("There is no data window present under this template to save.", {},
                                           this);
@@ -1021,6 +1071,8 @@ void TWallBoardForm::SaveAsTemplate1Click() {
 }
 
 void TWallBoardForm::OpenTemplate1Click() {
+    trace("OpenTemplate1Click");
+    platform::ui::HourglassScope hourglass; // restored on every way out, as is the flag
     OpeningTemplate = true;
     struct Done {
         bool& flag;
@@ -1062,6 +1114,7 @@ bool TWallBoardForm::refused(const std::string& ref) const {
 
 void TWallBoardForm::OpenTemplate(const std::string& file) {
     try {
+        trace("OpenTemplate", ", " + serverlink::TraceFields({"FileName:" + file}));
         TTemplateSettings& t = context_.Template();
         TApplicationSettings& settings = context_.MainSettings();
         const int total = t.GetTotalTemplateWindows(file);
@@ -1117,6 +1170,7 @@ void TWallBoardForm::RollBackApplication() {
 
 void TWallBoardForm::ClearAllMessages1Click(QAction* item) {
     try {
+        trace("ClearAllMessages1Click");
         std::vector<std::string>& messages = context_.MainSettings().UserMessages;
         TRuntimeTimerEventList& timers = context_.Alarms().Timers();
         const auto dropEvent = [&](QAction* of) {
@@ -1147,6 +1201,7 @@ void TWallBoardForm::ClearAllMessages1Click(QAction* item) {
 }
 
 void TWallBoardForm::Preferences1Click() {
+    trace("Preferences1Click");
     TConfigForm preferences(context_, this);
     preferences.OnSetAlarmState = [this] { SetAlarmState(); };
     preferences.OnClearUserMessages = [this] { ClearAllMessages1Click(nullptr); };
@@ -1155,6 +1210,7 @@ void TWallBoardForm::Preferences1Click() {
 }
 
 void TWallBoardForm::SetAlarmState() {
+    trace("SetAlarmState");
     const TApplicationSettings& s = context_.MainSettings();
     if (s.DisplayMessages) {
         ApplyLEDStyle(*AlarmBar, s.AlarmScrollMessageLEDStyle,
@@ -1166,6 +1222,7 @@ void TWallBoardForm::SetAlarmState() {
 }
 
 void TWallBoardForm::RefreshWallboardLEDInfo() {
+    trace("RefreshWallboardLEDInfo");
     const TApplicationSettings& s = context_.MainSettings();
     if (s.DisplayMessages)
         AlarmBar->SetInterval(AlarmScrollInterval(std::clamp(s.AlarmScrollSpeed, 1, 20)));
@@ -1184,13 +1241,64 @@ void ApplyLEDStyle(TLEDBar& bar, bool led, int32_t background, int32_t font) {
 }
 
 void TWallBoardForm::AboutClick() {
+    trace("About1Click");
     TAppAboutForm about(context_, this);
     about.SetAboutText();
     about.OnTraceChanged = [this] { SetCaption(); };
     about.exec();
 }
 
+void TWallBoardForm::Help1Click() {
+    try {
+        trace("Help1Click");
+        ShowHelpContents(this);
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TWallboardForm.Help1Click", e.what());
+    }
+}
+
+void TWallBoardForm::KeywordSearch1Click() {
+    try {
+        trace("KeywordSearch1Click");
+        ShowHelpKeywordSearch(this);
+    } catch (const std::exception& e) {
+        context_.Exceptions().LogException("TWallboardForm.KeywordSearch1Click", e.what());
+    }
+}
+
+void TWallBoardForm::SetHelpJumps() {
+    FileMenu->setProperty("helpContext", 4);
+    for (QAction* a : {NewTemplateAction, OpenTemplateAction, SaveTemplateAction, SaveAsTemplateAction,
+                       CloseTemplateAction})
+        a->setProperty("helpContext", 1);
+    const std::pair<QAction*, int> items[] = {
+        {NewQueueAction, 16},     {NewUserAction, 17}, {PropertiesAction, 27}, {LayoutTileAction, 30},
+        {PreferencesAction, 6},   {ViewAction, 7},     {CascadeAction, 8},     {HelpContentsAction, 9},
+        {KeywordSearchAction, 9}, {AboutAction, 9}};
+    for (const auto& [item, context] : items)
+        item->setProperty("helpContext", context);
+}
+
+void TWallBoardForm::showHelpOf(const QObject* object) {
+    ShowHelp(platform::ui::helpContextOf(object, 0), this);
+}
+
+bool TWallBoardForm::eventFilter(QObject* watched, QEvent* event) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        const QAction* item = menu->activeAction();
+        showHelpOf(item ? static_cast<const QObject*>(item) : menu);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TWallBoardForm::trace(const char* routine, const std::string& more) {
+    context_.WriteDebugLog(serverlink::TraceFields({std::string("TWallboardForm.") + routine}) + more);
+}
+
 void TWallBoardForm::ViewAlarmLogClick() {
+    trace("View1Click");
     TLogForm log(context_, this);
     log.SetEnvironment();
     log.exec();

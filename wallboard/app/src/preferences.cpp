@@ -23,10 +23,12 @@
 #include "admin/dir_tree.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/ui_app.h"
 #include "platform/ui_dialogs.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
 #include "wallboard/app/main_form.h"
+#include "wallboard/app/small_forms.h"
 #include "wallboard/context.h"
 #include "wallboard/controls/led_bar.h"
 #include "wallboard/controls/up_down.h"
@@ -239,6 +241,11 @@ TConfigForm::TConfigForm(TWallboardContext& context, QWidget* parent) : QDialog(
     for (QPushButton* b : {OKButton, CancelButton, ApplyButton, HelpButton})
         buttons->addWidget(b);
     layout->addLayout(buttons);
+    general->setProperty("helpContext", 10);
+    alarms->setProperty("helpContext", 11);
+    templates->setProperty("helpContext", 13);
+    connect(HelpButton, &QPushButton::clicked, this,
+            [this] { ShowHelp(platform::ui::helpContextOf(PageControl->currentWidget(), 6), this); });
 
     auto changed = [this] {
         if (!filling_)

@@ -24,12 +24,47 @@
 #include <sstream>
 
 #include "platform/paths.h"
+#include "platform/ui_app.h"
 #include "platform/ui_dialogs.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
 #include "wallboard/context.h"
 
 namespace wallboard {
+
+// --- help ------------------------------------------------------------------------------------
+
+namespace {
+std::filesystem::path& helpFolder() {
+    static std::filesystem::path folder = platform::programFolder() / "HELP" / "WALLBOARD1";
+    return folder;
+}
+
+void helpOrSay(bool shown, QWidget* parent) {
+    if (!shown)
+        platform::ui::showInformation("Help is not currently available.", {}, parent);
+}
+} // namespace
+
+void SetHelpFile(const std::filesystem::path& folder) {
+    helpFolder() = folder;
+}
+
+const std::filesystem::path& HelpFile() {
+    return helpFolder();
+}
+
+void ShowHelp(int context, QWidget* parent) {
+    helpOrSay(platform::ui::HelpFolder(helpFolder()).showContext(context), parent);
+}
+
+void ShowHelpContents(QWidget* parent) {
+    helpOrSay(platform::ui::HelpFolder(helpFolder()).showContents(), parent);
+}
+
+void ShowHelpKeywordSearch(QWidget* parent) {
+    helpOrSay(platform::ui::HelpFolder(helpFolder()).showKeywordSearch(), parent);
+}
 
 // --- alarm log viewer ------------------------------------------------------------------------
 
@@ -70,6 +105,7 @@ TLogForm::TLogForm(TWallboardContext& context, QWidget* parent) : QDialog(parent
     layout->addLayout(buttons);
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(PrintButton, &QPushButton::clicked, this, [this] { Print1Click(); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { ShowHelp(7, this); });
 }
 
 bool TLogForm::load(const std::string& file) {

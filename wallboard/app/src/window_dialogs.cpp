@@ -16,6 +16,7 @@
 #include "platform/ui_text.h"
 #include "serverlink/records/qdx_session_records.h"
 #include "wallboard/app/board_windows.h"
+#include "wallboard/app/small_forms.h"
 #include "wallboard/settings.h"
 #include "wallboard/window_models.h"
 
@@ -72,6 +73,8 @@ TQueueSelectionForm::TQueueSelectionForm(QWidget* parent) : QDialog(parent) {
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(QueuesListBox, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(HelpButton, &QPushButton::clicked, this,
+            [this] { ShowHelp(windowTitle() == "User Selection" ? 17 : 16, this); });
     resize(249, 304);
 }
 
@@ -222,6 +225,10 @@ TPropertiesForm::TPropertiesForm(QWidget* parent) : QDialog(parent) {
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(ApplyButton, &QPushButton::clicked, this, [this] { ApplyButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpButton, &QPushButton::clicked, this,
+            [this, queuePage] { ShowHelp(PageControl->currentWidget() == queuePage ? 27 : 26, this); });
+    queuePage->setProperty("helpContext", 27);
+    userPage->setProperty("helpContext", 26);
     resize(407, 413);
 }
 

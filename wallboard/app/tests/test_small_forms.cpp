@@ -19,11 +19,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "../../model/tests/wallboard_test_dir.h"
 #include "admin/dir_tree.h"
+#include "platform/ui_dialogs.h"
 #include "platform/ui_loop.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
@@ -750,6 +753,86 @@ TEST_F(WallboardSmallFormsTest, ATemplateOpensTheWindowsItMayShow) {
     EXPECT_FALSE(open[0]->PanelAt(4).isHidden());
     EXPECT_TRUE(open[0]->PanelAt(0).isHidden());
     EXPECT_FALSE(context->Template().TemplateModified);
+    form.Closing = true;
+}
+
+// Help without its pages says so, with them says nothing; F1 in a menu opens the highlighted
+// item's page. With "Logging On" the commands trace themselves (the Window menu's arrangements
+// do not), and the open command keeps the hourglass while its dialog is up.
+TEST_F(WallboardSmallFormsTest, HelpTheHourglassAndTheCommandsTraceLines) {
+    TApplicationSettings& settings = context->MainSettings();
+    settings.GeneralLogLocation = (dir / "").string();
+    settings.GeneralLogFile = "WallBoardLog.Txt";
+    ASSERT_TRUE(context->TraceChord('D', true, true, false));
+    platform::ui::ScriptedAnswers answers;
+    TWallBoardForm form(*context);
+    const std::filesystem::path pages = dir / "HELP" / "WALLBOARD2";
+    SetHelpFile(pages);
+    TLogForm log(*context);
+    TPropertiesForm properties;
+    for (int i = 0; i < 3; ++i)
+        answers.push(platform::ui::ModalResult::Ok);
+    form.show();
+    auto* helpMenu = qobject_cast<QMenu*>(form.HelpContentsAction->parent());
+    ASSERT_NE(helpMenu, nullptr);
+    helpMenu->popup(form.mapToGlobal(QPoint(0, 0)));
+    platform::ui::saveScreenshot(*helpMenu, "main_help_menu");
+    helpMenu->hide();
+    form.HelpContentsAction->trigger();
+    form.KeywordSearchAction->trigger();
+    log.HelpButton->click();
+    ASSERT_EQ(answers.asked().size(), 3u);
+    for (const auto& asked : answers.asked())
+        EXPECT_EQ(asked.text, "Help is not currently available.");
+
+    // Only the page of context 27 exists (no contents page).
+    std::filesystem::create_directories(pages);
+    std::ofstream(pages / "27.html") << "<html></html>";
+    setenv("CALLPLEXA_HELP_VIEWER", "/bin/true", 1);
+    const auto f1In = [&](QMenu* menu, QAction* item) {
+        menu->setActiveAction(item);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(menu, &press);
+    };
+    f1In(form.QueueMenu, form.PropertiesAction);
+    properties.HelpButton->click(); // the queue page's 27
+    EXPECT_EQ(answers.asked().size(), 3u);
+    answers.push(platform::ui::ModalResult::Ok);
+    f1In(form.QueueMenu, form.DeleteAction); // no context of its own, nor has its menu
+    EXPECT_EQ(answers.asked().size(), 4u);
+    unsetenv("CALLPLEXA_HELP_VIEWER");
+
+    bool busy = false;
+    platform::ui::setOpenFileAnswerer([&](const platform::ui::OpenFileRequest&) {
+        busy = platform::ui::hourglass();
+        return std::optional<std::string>();
+    });
+    form.OpenTemplateAction->trigger();
+    platform::ui::setOpenFileAnswerer(nullptr);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(platform::ui::hourglass());
+    EXPECT_FALSE(form.OpeningTemplate);
+
+    serverlink::TQDXQueueDetails d;
+    d.QueueReference = "Q1";
+    d.QueueName = "Sales";
+    d.FirstQueueValue = 1;
+    settings.QueueList.AddQueue(d);
+    form.CreateNewChildWindow(*settings.QueueList.GetDefaultInfoFromRef("Q1"));
+    form.Cascade1Click();
+    form.Tile1Click();
+    std::ifstream in(context->Debug().Trace().TraceFilePath());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string trace = text.str();
+    for (const char* line :
+         {"->\"TWallboardForm.Help1Click\"\n", "->\"TWallboardForm.KeywordSearch1Click\"\n",
+          "->\"TWallboardForm.OpenTemplate1Click\"\n", "->\"TWallboardForm.CloseTemplate\"\n",
+          "->\"TWallboardForm.SetMenuState\"\n", "->\"TWallboardForm.Tile1Click\"\n",
+          "->\"TQueueStatList.CreateQInfo\", QueueRef:Q1, QueueName:Sales, QueueType:1, "
+          "CallsWaitingThreshold:0"})
+        EXPECT_NE(trace.find(line), std::string::npos) << line;
+    EXPECT_EQ(trace.find("Cascade"), std::string::npos);
     form.Closing = true;
 }
 

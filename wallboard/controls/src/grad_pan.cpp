@@ -180,7 +180,10 @@ void TGradPan::paintCaption(QPainter& p) const {
     }
     p.setFont(f);
     const QFontMetrics fm(f);
-    const int textWidth = fm.horizontalAdvance(caption_);
+    QString text = caption_;
+    if (ElideCaption && rotation_ == TTextRotation::trNone)
+        text = fm.elidedText(caption_, Qt::ElideRight, std::max(0, w - 2 * (e + 2)));
+    const int textWidth = fm.horizontalAdvance(text);
     const int along = flag == kLeft ? 0 : flag == kRight ? -textWidth : -textWidth / 2;
     auto draw = [&](int dx, int dy, int32_t colour) {
         p.save();
@@ -191,7 +194,7 @@ void TGradPan::paintCaption(QPainter& p) const {
         else if (rotation_ == TTextRotation::TrDown)
             p.rotate(90);
         // The reference point is the top of the text cell, as the platform's text output has it.
-        p.drawText(along, fm.ascent(), caption_);
+        p.drawText(along, fm.ascent(), text);
         p.restore();
     };
     const int32_t s = colorShadow_;

@@ -107,5 +107,29 @@ TEST(GradPan, ShadowCaptionDrawsTheShadowOffset) {
     EXPECT_TRUE(gray);
 }
 
+// A caption wider than the panel: cut at both edges when centred, or, elided, ending in "…"
+// inside the borders so the edges stay clear.
+TEST(GradPan, AnElidedCaptionStaysInsideTheBorders) {
+    TGradPan panel;
+    panel.resize(60, 20);
+    panel.SetBevelOuter(TBevelCut::bvNone);
+    panel.SetBackGroundEffect(TDirection::bdFlat);
+    panel.SetColorStart(16777215);
+    panel.SetTextEffect(TTextEffect::tenone);
+    panel.SetAutoTextHeight(true);
+    panel.SetCaption("Number of Operators");
+    const auto inkAtEdges = [&] {
+        const QImage image = panel.grab().toImage();
+        bool ink = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x : {0, 1, image.width() - 2, image.width() - 1})
+                ink |= image.pixelColor(x, y).lightness() < 128;
+        return ink;
+    };
+    EXPECT_TRUE(inkAtEdges());
+    panel.ElideCaption = true;
+    EXPECT_FALSE(inkAtEdges());
+}
+
 } // namespace
 } // namespace wallboard

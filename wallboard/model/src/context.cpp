@@ -170,6 +170,7 @@ void TWallboardContext::ApplySessionEvent(int32_t event) {
 }
 
 bool TWallboardContext::AddToLED(const std::string& text) {
+    WriteDebugLog(serverlink::TraceFields({"TWallboardForm.AddToLED"}));
     TApplicationSettings& s = *main_;
     if (!s.DisplayMessages)
         return false;

@@ -426,9 +426,47 @@ std::string TQueueProperties::QueueCaption(const TDefaultQueueInfo& q) {
     return kind + " - [" + q.QueueName + "]";
 }
 
+std::string CreateQInfoTrace(const TDefaultQueueInfo& q) {
+    std::string line = "\"TQueueStatList.CreateQInfo\", QueueRef:" + platform::logEscape(q.QueueRef) +
+                       ", QueueName:" + platform::logEscape(q.QueueName) +
+                       ", QueueType:" + std::to_string(q.QueueType);
+    const std::pair<const char*, const TAlarmSettings*> alarms[] = {
+        {"CallsWaiting", &q.CallsWaitingAlarm},       {"LongestRinging", &q.LongestRingingAlarm},
+        {"ActiveAnsCalls", &q.ActiveAnsCallsAlarm},   {"NumberOfAgents", &q.NumberOfAgentsAlarm},
+        {"FreeAgents", &q.FreeAgentsAlarm},           {"AnsweredCalls", &q.AnsweredCallsAlarm},
+        {"AbandonedCalls", &q.AbandonedCallsAlarm},   {"LongestWaitTime", &q.LongestWaitTimeAlarm},
+        {"AverageWaitTime", &q.AverageWaitTimeAlarm}, {"AverageTalkTime", &q.AverageTalkTimeAlarm},
+        {"LongestTalkTime", &q.LongestTalkTimeAlarm}};
+    for (const auto& [name, a] : alarms) {
+        const std::string n(name);
+        line += ", " + n + "Threshold:" + std::to_string(a->Threshold) + ", " + n +
+                "RaiseWarning:" + ReturnBoolAsYesNo(a->RaiseWarning) + ", " + n +
+                "FlashOnWarning:" + ReturnBoolAsYesNo(a->FlashOnWarning) + ", " + n +
+                "BackgroundColour:" + std::to_string(a->BackgroundColour) + ", " + n +
+                "AlarmFontColour:" + std::to_string(a->AlarmFontColour);
+    }
+    const TWallboardQueueValues& v = q.WallboardQueue;
+    const std::pair<const char*, int32_t> counters[] = {{"Waiting_Calls", v.Waiting_Calls},
+                                                        {"Longest_Alerting_Time", v.Longest_Alerting_Time},
+                                                        {"Active_Calls", v.Active_Calls},
+                                                        {"Agents_Logged_In", v.Agents_Logged_In},
+                                                        {"Agents_Available", v.Agents_Available},
+                                                        {"Answered_Calls", v.Answered_Calls},
+                                                        {"Abandoned_Calls", v.Abandoned_Calls},
+                                                        {"Longest_Wait_Call", v.Longest_Wait_Call},
+                                                        {"Average_Wait", v.Average_Wait},
+                                                        {"Average_Connect", v.Average_Connect},
+                                                        {"Longest_Connect_Call", v.Longest_Connect_Call}};
+    for (const auto& [name, value] : counters)
+        line += ", " + std::string(name) + ":" + std::to_string(value);
+    return line;
+}
+
 TQueueProperties::TQueueProperties(TDefaultQueueInfo& q, TWarningFlashThread& engine,
                                    const TApplicationSettings& settings, const TListServices& services)
     : TWindowProperties(TKind::Queue, engine, services), QueueInfo(&q) {
+    if (services_.tracing())
+        services_.trace(CreateQInfoTrace(q));
     operators_ = q.QueueType == queuetype::Console || q.QueueType == queuetype::Console2 ||
                  q.QueueRef == kSumUpAllConsoleQueues;
     const auto& titles = QueueStatTitles(operators_);

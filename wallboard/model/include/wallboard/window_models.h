@@ -184,6 +184,10 @@ private:
     TKind kind_;
 };
 
+// The trace line of a queue window's panels being made: the queue, its alarm settings and its
+// wallboard counters.
+std::string CreateQInfoTrace(const TDefaultQueueInfo& queue);
+
 class TQueueProperties : public TWindowProperties {
 public:
     // The panels of `queue` (a queue or a sum-up row), with their values, alarm texts and the

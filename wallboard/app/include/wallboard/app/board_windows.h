@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "console/model/owning_line_list.h"
@@ -134,7 +135,11 @@ private:
     QWidget* frame_ = nullptr; // the MDI frame it lives in
     bool frameMaximized_ = false;
     void runLayoutCommand(TLayoutCommand command);
-    void addLayoutEntries(class QMenu& menu);
+    // "Properties..." and "Layout"; returns the Properties and Tile items.
+    std::pair<class QAction*, class QAction*> addLayoutEntries(class QMenu& menu);
+    // The help contexts of the window menu's Properties and Tile and of the panel menu's
+    // fonts and acknowledge items; the others have none.
+    void SetHelpJumps(class QAction* properties, class QAction* tile);
 };
 
 } // namespace wallboard

@@ -9,6 +9,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -122,6 +123,15 @@ public:
     void Preferences1Click();
     void AboutClick();
     void ViewAlarmLogClick();
+    // Help: the contents and the keyword search of the help pages in use.
+    void Help1Click();
+    void KeywordSearch1Click();
+    // The help contexts of the menu items (F1 on a highlighted item, or on the window, opens
+    // the page of the nearest context).
+    void SetHelpJumps();
+    // Where the help pages lie: a folder per help file ("WALLBOARD1" until the login,
+    // "WALLBOARD2" after it).
+    std::filesystem::path HelpLocation;
     void Tile1Click();
     // The enabled template and window commands: all off without data windows (which also
     // forgets the current template), else on; Delete and Properties while a window is open.
@@ -154,6 +164,9 @@ public:
     class QAction* PropertiesAction;
     class QAction* LayoutTileAction;
     class QAction* ArrangeIconsAction;
+    class QAction* HelpContentsAction;
+    class QAction* KeywordSearchAction;
+    class QAction* AboutAction;
     class TLEDBar* AlarmBar;
     // The alarm bar's popup: "Clear All User Messages" and one "Clear Message" item per listed
     // user message.
@@ -186,8 +199,19 @@ protected:
     void moveEvent(class QMoveEvent* event) override;
     void resizeEvent(class QResizeEvent* event) override;
     void changeEvent(class QEvent* event) override;
+    // F1 in an open menu: the highlighted item's help.
+    bool eventFilter(QObject* watched, class QEvent* event) override;
 
 private:
+    // The trace line of a routine of this window ("Logging On" set).
+    void trace(const char* routine, const std::string& more = {});
+    void showHelpOf(const QObject* object);
+    class QMenu* FileMenu;
+    class QAction* NewQueueAction;
+    class QAction* NewUserAction;
+    class QAction* PreferencesAction;
+    class QAction* ViewAction;
+    class QAction* CascadeAction;
     bool saveTemplateAs(bool ask);
     bool refused(const std::string& ref) const;
     TDataWindow* addWindow(std::unique_ptr<class TWindowProperties> model, bool fromTemplate = false);

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -69,6 +70,18 @@ public:
     QLabel* ProgramLabel;
     QLabel* VersionLabel;
 };
+
+// --- help ------------------------------------------------------------------------------------
+// The program's help pages (platform::ui::HelpFolder): the folder named after the help file in
+// use, "WALLBOARD1" under the help location until a login, "WALLBOARD2" after it. One for the
+// whole program, as the main window sets it. Main (GUI) thread only.
+void SetHelpFile(const std::filesystem::path& folder);
+const std::filesystem::path& HelpFile();
+// The page of a help context, the contents and the keyword search. When the pages cannot be
+// shown: "Help is not currently available." (over `parent`).
+void ShowHelp(int context, QWidget* parent = nullptr);
+void ShowHelpContents(QWidget* parent = nullptr);
+void ShowHelpKeywordSearch(QWidget* parent = nullptr);
 
 inline constexpr const char* kWallboardVersion = "4.1.0 (Build 061)";
 

@@ -93,6 +93,9 @@ public:
     void SetAutoTextHeight(bool on);
     int Marge = 6;
     bool Moveable = false;
+    // An unrotated caption wider than the room inside the borders ends in "…" at the room's
+    // width (still placed by its alignment) instead of being cut at the edges.
+    bool ElideCaption = false;
     // The smallest size a border drag leaves the panel (placing it by program may go lower).
     QSize MinimumTrackSize{0, 0};
     std::function<void(TGradPan&)> OnPanelMove;
