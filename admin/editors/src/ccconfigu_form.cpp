@@ -20,6 +20,7 @@
 
 #include "admin/admin_context.h"
 #include "admin/business_hours_form.h"
+#include "admin/editor_view.h"
 #include "admin/form_helpers.h"
 #include "admin/forward_destinations.h"
 #include "admin/gen_proc.h"
@@ -732,6 +733,7 @@ void AddEditorViews(TQdxConfigurationForm& main, TAdminContext& context) {
         [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TQDXConfigForm>(context, form);
     };
+    AddUserAndCodeEditorViews(main, context);
 }
 
 } // namespace admin
