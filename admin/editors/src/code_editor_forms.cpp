@@ -34,10 +34,10 @@ struct TCodePageActions {
 
 // A list on the left with "&Delete" under it, the properties box with the code (or name) edit and
 // the one-line description memo on the right, "&New" and "&Update" under the box.
-TCodePageControls buildCodePage(QWidget& page, TEditorRows& rows, const TCodePageNames& n,
-                                const TCodePageActions& a,
-                                const std::function<platform::ui::TableView*(const char*, TEditorRows&,
-                                                                             std::function<void(int)>)>& makeList) {
+TCodePageControls buildCodePage(
+    QWidget& page, TEditorRows& rows, const TCodePageNames& n, const TCodePageActions& a,
+    const std::function<platform::ui::TableView*(const char*, TEditorRows&, std::function<void(int)>)>&
+        makeList) {
     TCodePageControls c;
     auto* grid = new QGridLayout(&page);
     c.List = makeList(n.list, rows, a.row);
@@ -127,8 +127,9 @@ constexpr TCodePageNames kCompletionPages[] = {
      " Completion Code Properties ", "CompletionCodeEdit", "Code:", 5, true, "CompletionCodeDescMemo",
      "NewCompletionCodeButton", "UpdateCompletionCodesButton", nullptr},
     {"CompletionGroupsListView", "DeleteCompletionGroupButton", "CompletionGroupPropertiesGroupBox",
-     " Completion Code Group Properties ", "CompletionGroupNameEdit", "Name:", 30, false, "CompletionGroupDescMemo",
-     "NewCompletionGroupButton", "UpdateCompletionGroupsButton", "MultipleCompletionCodesCheckBox"}};
+     " Completion Code Group Properties ", "CompletionGroupNameEdit", "Name:", 30, false,
+     "CompletionGroupDescMemo", "NewCompletionGroupButton", "UpdateCompletionGroupsButton",
+     "MultipleCompletionCodesCheckBox"}};
 
 } // namespace
 
@@ -139,7 +140,8 @@ TReasonCodesForm::TReasonCodesForm(TAdminContext& context, TQdxConfigurationForm
     RsnCodesPageControl = new platform::ui::PageControl("RsnCodesPageControl");
     RsnCodesPageControl->addPage(buildPage(TReasonCodesEditor::Unavailable), "UnavailableReasonsTabSheet",
                                  "Unavailable Reasons");
-    RsnCodesPageControl->addPage(buildPage(TReasonCodesEditor::Break), "BreakReasonsTabSheet", "Break Reasons");
+    RsnCodesPageControl->addPage(buildPage(TReasonCodesEditor::Break), "BreakReasonsTabSheet",
+                                 "Break Reasons");
     layout_->addWidget(RsnCodesPageControl, 1);
     finishButtons();
     RsnCodesPageControl->onChanging = [this](int, int) {
@@ -162,9 +164,7 @@ TReasonCodesForm::~TReasonCodesForm() = default;
 QWidget* TReasonCodesForm::buildPage(TReasonCodesEditor::Page page) {
     auto* widget = new QWidget;
     TCodePageActions a;
-    a.row = [this, page](int row) {
-        act([this, page, row] { return editor_.SelectRow(page, row); });
-    };
+    a.row = [this, page](int row) { act([this, page, row] { return editor_.SelectRow(page, row); }); };
     a.edited = [this, page] {
         if (loading_)
             return;
@@ -235,7 +235,8 @@ TCallCompletionForm::TCallCompletionForm(TAdminContext& context, TQdxConfigurati
                                    "Completion Codes");
     CompletionPageControl->addPage(buildPage(TCallCompletionEditor::Groups), "CompletionGroupsTabSheet",
                                    "Completion Groups");
-    CompletionPageControl->addPage(buildAssignmentPage(), "CompletionCodeGroupsTabSheet", "Completion Code Groups");
+    CompletionPageControl->addPage(buildAssignmentPage(), "CompletionCodeGroupsTabSheet",
+                                   "Completion Code Groups");
     layout_->addWidget(CompletionPageControl, 1);
     finishButtons();
     CompletionPageControl->onChanging = [this](int, int) {
@@ -258,9 +259,7 @@ TCallCompletionForm::~TCallCompletionForm() = default;
 QWidget* TCallCompletionForm::buildPage(TCallCompletionEditor::Page page) {
     auto* widget = new QWidget;
     TCodePageActions a;
-    a.row = [this, page](int row) {
-        act([this, page, row] { return editor_.SelectRow(page, row); });
-    };
+    a.row = [this, page](int row) { act([this, page, row] { return editor_.SelectRow(page, row); }); };
     a.edited = [this, page] {
         if (loading_)
             return;
@@ -288,17 +287,16 @@ QWidget* TCallCompletionForm::buildPage(TCallCompletionEditor::Page page) {
 QWidget* TCallCompletionForm::buildAssignmentPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    CompletionCodeGroupListView = makeList("CompletionCodeGroupListView", editor_.AssignmentGroups, [this](int row) {
-        act([this, row] { return editor_.SelectGroup(row); });
-    });
+    CompletionCodeGroupListView =
+        makeList("CompletionCodeGroupListView", editor_.AssignmentGroups,
+                 [this](int row) { act([this, row] { return editor_.SelectGroup(row); }); });
     CompletionCodeGroupListView->setFixedWidth(200);
     grid->addWidget(CompletionCodeGroupListView, 0, 0);
     CompletionCodeGroupGroupBox = new QGroupBox(" Completion Group Codes ");
     CompletionCodeGroupGroupBox->setObjectName("CompletionCodeGroupGroupBox");
     auto* box = new QGridLayout(CompletionCodeGroupGroupBox);
     const auto noRow = [](int) {};
-    AvailableCompletionCodesListView =
-        makeList("AvailableCompletionCodesListView", editor_.Available, noRow);
+    AvailableCompletionCodesListView = makeList("AvailableCompletionCodesListView", editor_.Available, noRow);
     AssignedCompletionCodesListView = makeList("AssignedCompletionCodesListView", editor_.Assigned, noRow);
     AddCompletionCodeGroupButton = new QPushButton("&Add ");
     AddCompletionCodeGroupButton->setObjectName("AddCompletionCodeGroupButton");
@@ -328,9 +326,12 @@ QWidget* TCallCompletionForm::buildAssignmentPage() {
     QObject::connect(AssignedCompletionCodesListView, &QAbstractItemView::doubleClicked, page, [this] {
         act([this] { return editor_.RemoveWithoutQuestion(AssignedCompletionCodesListView->currentRow()); });
     });
-    AssignedCompletionCodesListView->installEventFilter(new DeleteKeyFilter(AssignedCompletionCodesListView, [this] {
-        act([this] { return editor_.RemoveWithoutQuestion(AssignedCompletionCodesListView->currentRow()); });
-    }));
+    AssignedCompletionCodesListView->installEventFilter(
+        new DeleteKeyFilter(AssignedCompletionCodesListView, [this] {
+            act([this] {
+                return editor_.RemoveWithoutQuestion(AssignedCompletionCodesListView->currentRow());
+            });
+        }));
     QObject::connect(UpdateCompletionCodeGroupButton, &QPushButton::clicked, page,
                      [this] { act([this] { return editor_.UpdateAssignment(); }); });
     return page;

@@ -18,12 +18,10 @@ using editor_detail::trimmed;
 
 namespace {
 
-
-
-
 // The rows sorted by their first column, as the lists keep them.
 void fillSorted(TEditorRows& rows, std::vector<std::pair<std::vector<std::string>, void*>> items) {
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first[0] < b.first[0]; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.first[0] < b.first[0]; });
     rows.Clear();
     for (auto& [cells, object] : items)
         rows.Add(std::move(cells), object);
@@ -80,7 +78,8 @@ bool TReasonCodesEditor::FormInitialise() {
         TQDXReasonCodeList& list = listOf(page);
         for (int i = 0; i < list.Count(); ++i)
             if (listed(*list.Items(i)))
-                items.push_back({{trimmed(list.Items(i)->Code), trimmed(list.Items(i)->Description)}, list.Items(i)});
+                items.push_back(
+                    {{trimmed(list.Items(i)->Code), trimmed(list.Items(i)->Description)}, list.Items(i)});
         fillSorted(pages_[page].Rows, std::move(items));
         ShowFirst(page);
     }
@@ -261,6 +260,7 @@ void TCallCompletionEditor::fill() {
     }
     fillSorted(codes_.Rows, std::move(codes));
     fillSorted(groups_.Rows, std::move(groups));
+    resort(AssignmentGroups);
     ShowFirst(Codes);
     ShowFirst(Groups);
     showGroupCodes(nullptr);
@@ -362,11 +362,13 @@ bool TCallCompletionEditor::Update(Page page) {
         if (editor_detail::containsQuote(code))
             return refuse(page, "CompletionCodeEdit", "(') and (\") are not allowed in Completion Code");
         if (editor_detail::containsQuote(description))
-            return refuse(page, "CompletionCodeDescMemo", "(') and (\") are not allowed in Completion Description.");
+            return refuse(page, "CompletionCodeDescMemo",
+                          "(') and (\") are not allowed in Completion Description.");
         for (int i = 0; i < g.CompletionCodes.Count(); ++i)
             if (g.CompletionCodes.Items(i) != p.Current && trimmed(g.CompletionCodes.Items(i)->Code) == code)
-                return refuse(page, "CompletionCodeEdit",
-                              "This completion code already exists.\n\rYou must enter a unique completion code");
+                return refuse(
+                    page, "CompletionCodeEdit",
+                    "This completion code already exists.\n\rYou must enter a unique completion code");
         auto* reason = static_cast<TQDXReasonCodeDetails*>(p.Current);
         if (reason == nullptr) {
             const std::string ref = NewReference(kReasonRefKind);
@@ -394,17 +396,20 @@ bool TCallCompletionEditor::Update(Page page) {
         if (name.empty())
             return refuse(page, "CompletionGroupNameEdit", "You must specify a completion group name.");
         if (description.empty())
-            return refuse(page, "CompletionGroupDescMemo", "You must specify a completion group description.");
+            return refuse(page, "CompletionGroupDescMemo",
+                          "You must specify a completion group description.");
         if (editor_detail::containsQuote(name))
-            return refuse(page, "CompletionGroupNameEdit", "(') and (\") are not allowed in Completion Group Code");
+            return refuse(page, "CompletionGroupNameEdit",
+                          "(') and (\") are not allowed in Completion Group Code");
         if (editor_detail::containsQuote(description))
             return refuse(page, "CompletionGroupDescMemo",
                           "(') and (\") are not allowed in Completion Group Description.");
         const int same = g.CompletionGroups.IndexOfName(name);
         if (same >= 0 && g.CompletionGroups.Items(same) != p.Current)
-            return refuse(page, "CompletionGroupNameEdit",
-                          "This completion group name already exists.\n\rYou must enter a unique completion group "
-                          "name");
+            return refuse(
+                page, "CompletionGroupNameEdit",
+                "This completion group name already exists.\n\rYou must enter a unique completion group "
+                "name");
         auto* group = static_cast<TQDXCompletionCodeGroup*>(p.Current);
         if (group == nullptr) {
             const std::string ref = NewReference(kCompletionRefKind);
@@ -424,6 +429,7 @@ bool TCallCompletionEditor::Update(Page page) {
         p.Rows.SetCell(row, 1, description);
         // The assignment page lists the group under its new name.
         AssignmentGroups.SetCell(AssignmentGroups.RowOf(group), 0, name);
+        resort(AssignmentGroups);
         p.Current = group;
         p.Fields = {name, description, group->MultiSelection};
         Log("UpdateCompletionGroupsButtonClick() : GroupName=" + name + " GroupDescription=" + description +
@@ -445,8 +451,9 @@ bool TCallCompletionEditor::Delete(Page page) {
         if (!askYes("Are you sure you want to delete this completion code?"))
             return false;
         if (g.CompletionGroups.CodeInUse(trimmed(code->UniqueRef))) {
-            inform("At least one completion group is using this completion code.\nYou cannot delete this code "
-                   "until it is removed from all the groups that are using it.");
+            inform(
+                "At least one completion group is using this completion code.\nYou cannot delete this code "
+                "until it is removed from all the groups that are using it.");
             return false;
         }
         const int row = p.Rows.RowOf(code);
@@ -460,8 +467,9 @@ bool TCallCompletionEditor::Delete(Page page) {
         if (!askYes("Are you sure you want to delete this completion group?"))
             return false;
         if (g.Queues.CompletionGroupInUse(trimmed(group->GroupRef))) {
-            inform("At least one queue is using this completion group.\nYou cannot delete this group until it "
-                   "is removed from all queues that are using it.");
+            inform(
+                "At least one queue is using this completion group.\nYou cannot delete this group until it "
+                "is removed from all queues that are using it.");
             return false;
         }
         const int row = p.Rows.RowOf(group);

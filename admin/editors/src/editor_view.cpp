@@ -75,8 +75,8 @@ void TEditorView::finishButtons() {
     QObject::connect(HelpButton, &QPushButton::clicked, panel_, [this] { ShowHelp(helpContext()); });
 }
 
-platform::ui::TableView* TEditorView::makeList(const char* name, TEditorRows& rows, std::function<void(int)> onRow,
-                                                int width) {
+platform::ui::TableView* TEditorView::makeList(const char* name, TEditorRows& rows,
+                                               std::function<void(int)> onRow, int width) {
     auto* list = new platform::ui::TableView;
     list->setObjectName(name);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);

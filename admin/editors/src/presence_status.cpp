@@ -22,7 +22,6 @@ namespace {
 constexpr const char* kDetailsQuestion =
     "The current presence status details have been changed.\n\rDo you want to abandon changes?";
 
-
 bool reserved(std::string_view name) {
     return platform::upperCase(trimmed(name)) == "AVAILABLE";
 }
@@ -133,7 +132,8 @@ bool TPresenceStatusEditor::ApplyStatusDetails() {
         return false;
     }
     for (int i = 0; i < Rows.Count(); ++i)
-        if (platform::upperCase(Rows.CellText(i, 0)) == platform::upperCase(name) && Rows.Object(i) != current_) {
+        if (platform::upperCase(Rows.CellText(i, 0)) == platform::upperCase(name) &&
+            Rows.Object(i) != current_) {
             inform(kPresenceStatusExists);
             return false;
         }
@@ -186,8 +186,9 @@ bool TPresenceStatusEditor::Delete() {
     if (!askYes("Are you sure you want to delete the selected Presence Status?"))
         return false;
     if (Graph()->ContactStatuses.StatusInUse(status->PresenceStatusRef)) {
-        inform("At least one Contact is using this status.\nYou cannot delete this status until it is removed "
-               "from all the contacts that are using it.");
+        inform(
+            "At least one Contact is using this status.\nYou cannot delete this status until it is removed "
+            "from all the contacts that are using it.");
         return false;
     }
     TPresenceStatusList& list = Graph()->PresenceStatuses;
@@ -214,8 +215,12 @@ bool TPresenceStatusEditor::Exchange(int row, int other) {
     // Rebuilt with the two swapped: the rows between them keep their places.
     std::vector<std::pair<std::string, void*>> rows;
     for (int i = 0; i < Rows.Count(); ++i)
-        rows.emplace_back(i == row ? captionB : i == other ? captionA : Rows.CellText(i, 0),
-                          i == row ? b : i == other ? a : Rows.Object(i));
+        rows.emplace_back(i == row     ? captionB
+                          : i == other ? captionA
+                                       : Rows.CellText(i, 0),
+                          i == row     ? b
+                          : i == other ? a
+                                       : Rows.Object(i));
     Rows.Clear();
     for (auto& [caption, object] : rows)
         Rows.Add({caption}, object);

@@ -27,13 +27,12 @@ namespace {
 constexpr const char* kLoginTypes[] = {"SUP", "WAL", "AGT", "CNSLA"};
 constexpr const char* kNameEdits[] = {"SupervisorNameEdit", "WallBoardNameEdit", "AgentNameEdit",
                                       "OperatorNameEdit"};
-constexpr const char* kLoginEdits[] = {"SupervisorLoginNameEdit", "WallboardLoginNameEdit", "AgentLoginNameEdit",
-                                       "OperatorLoginNameEdit"};
-constexpr const char* kPasswordEdits[] = {"SupervisorPasswordEdit", "WallboardPasswordEdit", "AgentPasswordEdit",
-                                          "OperatorPasswordEdit"};
+constexpr const char* kLoginEdits[] = {"SupervisorLoginNameEdit", "WallboardLoginNameEdit",
+                                       "AgentLoginNameEdit", "OperatorLoginNameEdit"};
+constexpr const char* kPasswordEdits[] = {"SupervisorPasswordEdit", "WallboardPasswordEdit",
+                                          "AgentPasswordEdit", "OperatorPasswordEdit"};
 constexpr const char* kConfirmationEdits[] = {"SupervisorPasswordConfEdit", "WallboardPasswordConfEdit",
                                               "AgentPasswordConfEdit", "OperatorPasswordConfEdit"};
-
 
 std::string cut(const std::string& text, size_t length) {
     return text.substr(0, length);
@@ -126,7 +125,8 @@ void TUserConfigEditor::show(Page page, TQDXAgentDetails* user) {
             f.Supervisor = o.SupervisorInd;
             f.LogoutHeldCalls = o.ClearHeldCallsInd;
             f.Permissions = {o.AllowInternalContactAdditions, o.AllowExternalContactAdditions,
-                             o.AllowContactDeletions, o.AllowContactAmendments, o.AllowPresenceStatusAmendments};
+                             o.AllowContactDeletions, o.AllowContactAmendments,
+                             o.AllowPresenceStatusAmendments};
             f.DeviceOptions = trimmed(user->DeviceOptions);
         }
     }
@@ -154,7 +154,8 @@ int TUserConfigEditor::ConfirmAbandonChanges() {
 
 bool TUserConfigEditor::SelectRow(Page page, int row) {
     PageState& p = pages_[page];
-    auto* user = row >= 0 && row < p.rows.Count() ? static_cast<TQDXAgentDetails*>(p.rows.Object(row)) : nullptr;
+    auto* user =
+        row >= 0 && row < p.rows.Count() ? static_cast<TQDXAgentDetails*>(p.rows.Object(row)) : nullptr;
     if (user != nullptr && user == p.current && shown_ == page)
         return true;
     if (ConfirmAbandonChanges() == editor_detail::kAnswerNo)
@@ -224,7 +225,8 @@ bool TUserConfigEditor::checkCommon(Page page) {
     if (passwordRequired_ && Fields.Password.empty())
         return refuse(page, "", kPasswordEdits[page], kNewPasswordMessage);
     if (typed && Fields.Password != Fields.Confirmation)
-        return refuse(page, "", kConfirmationEdits[page], "Your password confirmation differs from your password.");
+        return refuse(page, "", kConfirmationEdits[page],
+                      "Your password confirmation differs from your password.");
     // A shown user's empty edits keep its password; only a new user is asked about having none.
     if (!typed && current == nullptr) {
         AdminMessages* m = adminMessages();
@@ -295,7 +297,8 @@ void TUserConfigEditor::placeRow(Page page, TQDXAgentDetails& user) {
     std::vector<std::pair<std::string, void*>> rows;
     for (int i = 0; i < p.rows.Count(); ++i)
         rows.emplace_back(p.rows.CellText(i, 0), p.rows.Object(i));
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     p.rows.Clear();
     for (auto& [caption, object] : rows)
         p.rows.Add({caption}, object);
@@ -311,7 +314,8 @@ bool TUserConfigEditor::Update(Page page) {
         if (!checkCommon(page))
             return false;
         if (!(f.CallPlexa || f.CampaignPlexa || f.ConsolePlexa || f.VoicePlexa || f.MailPlexa || f.WebPlexa))
-            return refuse(page, "", page == Supervisors ? "SupervisorCallPlexaCheckBox" : "WallboardCallPlexaCheckBox",
+            return refuse(page, "",
+                          page == Supervisors ? "SupervisorCallPlexaCheckBox" : "WallboardCallPlexaCheckBox",
                           "You must specify at least one module.");
         TQDXAgentDetails* user = applyCommon(page, kLoginTypes[page]);
         if (user == nullptr)
@@ -332,13 +336,15 @@ bool TUserConfigEditor::Update(Page page) {
     if (page == Agents) {
         const std::string login = trimmed(f.WindowsLogin), extension = trimmed(f.WebDirExtension);
         if (f.WebDirectory && (login.empty() || extension.empty()))
-            return refuse(page, "Web Directory", extension.empty() && !login.empty() ? "WebDirXtnsEdit" : "WindowsLoginEdit",
+            return refuse(page, "Web Directory",
+                          extension.empty() && !login.empty() ? "WebDirXtnsEdit" : "WindowsLoginEdit",
                           extension.empty() && !login.empty() ? "Please enter web directory extension."
                                                               : "Please enter windows login name.");
         if (!validDeviceNumber(extension))
-            return refuse(page, "Web Directory", "WebDirXtnsEdit",
-                          "Web directory extension  must not contain non numeric characters.\n\rPlease enter a valid "
-                          "number");
+            return refuse(
+                page, "Web Directory", "WebDirXtnsEdit",
+                "Web directory extension  must not contain non numeric characters.\n\rPlease enter a valid "
+                "number");
         if (!checkCommon(page))
             return false;
         TQDXAgentDetails* current = pages_[page].current;
@@ -405,8 +411,9 @@ bool TUserConfigEditor::Update(Page page) {
     if (user == nullptr)
         return false;
     user->FwdNoAnswerDelay = g.DefaultDetails.Default_Forward_Delay;
-    for (std::string* field : {&user->WebDirWindowsLogin, &user->WebDirExtension, &user->ExternalPrefix,
-                               &user->RemoteNumber, &user->AgentLocation, &user->MailboxNumber, &user->MailboxPIN})
+    for (std::string* field :
+         {&user->WebDirWindowsLogin, &user->WebDirExtension, &user->ExternalPrefix, &user->RemoteNumber,
+          &user->AgentLocation, &user->MailboxNumber, &user->MailboxPIN})
         field->clear();
     user->DeviceOptions = f.DeviceOptions;
     // The operator page has no "ACD" and "Web" boxes: the two indicators stay as stored.

@@ -28,15 +28,15 @@ using namespace form_detail;
 namespace {
 
 struct TUserPageNames {
-    const char *sheet, *caption, *list, *heading, *del, *box, *boxCaption, *name, *login, *password, *confirmation,
-        *newButton, *update, *reset;
+    const char *sheet, *caption, *list, *heading, *del, *box, *boxCaption, *name, *login, *password,
+        *confirmation, *newButton, *update, *reset;
 };
 
 constexpr TUserPageNames kUserPages[] = {
     {"SupervisorTabSheet", "Supervisors", "SupervisorsListView", "Supervisor Name", "DeleteSupervisorsButton",
-     "SupervisorPropertiesGroupBox", " Supervisor Properties ", "SupervisorNameEdit", "SupervisorLoginNameEdit",
-     "SupervisorPasswordEdit", "SupervisorPasswordConfEdit", "NewSupervisorButton", "UpdateSupervisorButton",
-     "SupResetPasswordButton"},
+     "SupervisorPropertiesGroupBox", " Supervisor Properties ", "SupervisorNameEdit",
+     "SupervisorLoginNameEdit", "SupervisorPasswordEdit", "SupervisorPasswordConfEdit", "NewSupervisorButton",
+     "UpdateSupervisorButton", "SupResetPasswordButton"},
     {"WallboardTabSheet", "Wallboards", "WallboardsListView", "Wallboard Name", "DeleteWallboardButton",
      "WallboardPropertiesGroupBox", " Wallboard Properties ", "WallBoardNameEdit", "WallboardLoginNameEdit",
      "WallboardPasswordEdit", "WallboardPasswordConfEdit", "NewWallboardButton", "UpdateWallboardButton",
@@ -49,16 +49,16 @@ constexpr TUserPageNames kUserPages[] = {
      "OperatorPasswordEdit", "OperatorPasswordConfEdit", "NewOperatorButton", "UpdateOperatorButton",
      "OperatorResetPassword"}};
 
-constexpr const char* kModuleCaptions[] = {"Call Plexa", "Campaign Plexa", "Console Plexa",
+constexpr const char* kModuleCaptions[] = {"Call Plexa",  "Campaign Plexa", "Console Plexa",
                                            "Voice Plexa", "Mail Plexa",     "Web Plexa"};
-constexpr const char* kModuleNames[] = {"CallPlexa", "CampaignPlexa", "ConsolePlexa",
+constexpr const char* kModuleNames[] = {"CallPlexa",  "CampaignPlexa", "ConsolePlexa",
                                         "VoicePlexa", "MailPlexa",     "WebPlexa"};
-constexpr const char* kPermissionCaptions[] = {"Allow Internal Contact Additions", "Allow External Contact Additions",
-                                               "Allow Contact Deletions", "Allow Contact Amendments",
-                                               "Allow Presence Status Amendments"};
-constexpr const char* kPermissionNames[] = {"AllowInternalContactAdditionsCbx", "AllowExternalContactAdditionsCbx",
-                                            "AllowContactDeletionsCbx", "AllowContactAmendmentsCbx",
-                                            "AllowPresenceStatusAmendmentsCheckBox"};
+constexpr const char* kPermissionCaptions[] = {
+    "Allow Internal Contact Additions", "Allow External Contact Additions", "Allow Contact Deletions",
+    "Allow Contact Amendments", "Allow Presence Status Amendments"};
+constexpr const char* kPermissionNames[] = {
+    "AllowInternalContactAdditionsCbx", "AllowExternalContactAdditionsCbx", "AllowContactDeletionsCbx",
+    "AllowContactAmendmentsCbx", "AllowPresenceStatusAmendmentsCheckBox"};
 
 QLineEdit* edit(const char* name, int length, bool upper, bool password) {
     auto* e = new QLineEdit;
@@ -86,7 +86,8 @@ std::string text(const QLineEdit* e) {
     return e->text().toStdString();
 }
 
-void deviceRadio(QRadioButton* headset, QRadioButton* handset, QRadioButton* preference, const std::string& code) {
+void deviceRadio(QRadioButton* headset, QRadioButton* handset, QRadioButton* preference,
+                 const std::string& code) {
     (code == "DCHED" ? headset : code == "DCHND" ? handset : preference)->setChecked(true);
 }
 
@@ -100,7 +101,8 @@ TUserConfigurationForm::TUserConfigurationForm(TAdminContext& context, TQdxConfi
     : TEditorView(main, editor_, "UserConfigPanel"), editor_(context) {
     UsersPageControl = new platform::ui::PageControl("UsersPageControl");
     for (int page = 0; page < 4; ++page)
-        UsersPageControl->addPage(buildPage(static_cast<Page>(page)), kUserPages[page].sheet, kUserPages[page].caption);
+        UsersPageControl->addPage(buildPage(static_cast<Page>(page)), kUserPages[page].sheet,
+                                  kUserPages[page].caption);
     layout_->addWidget(UsersPageControl, 1);
     finishButtons();
     UsersPageControl->onChanging = [this](int, int) {
@@ -130,9 +132,9 @@ QWidget* TUserConfigurationForm::buildPage(Page page) {
     TUserPageControls& c = Pages[page];
     auto* widget = new QWidget;
     auto* grid = new QGridLayout(widget);
-    c.List = makeList(n.list, editor_.Rows(page), [this, page](int row) {
-        act([this, page, row] { return editor_.SelectRow(page, row); });
-    }, 195);
+    c.List = makeList(
+        n.list, editor_.Rows(page),
+        [this, page](int row) { act([this, page, row] { return editor_.SelectRow(page, row); }); }, 195);
     grid->addWidget(c.List, 0, 0);
     c.Delete = named(new QPushButton("&Delete"), n.del);
     grid->addWidget(c.Delete, 1, 0, Qt::AlignLeft);
@@ -143,8 +145,10 @@ QWidget* TUserConfigurationForm::buildPage(Page page) {
     c.LoginName = edit(n.login, 40, true, false);
     c.Password = edit(n.password, 20, true, true);
     c.Confirmation = edit(n.confirmation, 20, true, true);
-    const std::pair<const char*, QLineEdit*> rows[] = {
-        {"Name:", c.Name}, {"Login Name:", c.LoginName}, {"Password:", c.Password}, {"Confirmation:", c.Confirmation}};
+    const std::pair<const char*, QLineEdit*> rows[] = {{"Name:", c.Name},
+                                                       {"Login Name:", c.LoginName},
+                                                       {"Password:", c.Password},
+                                                       {"Confirmation:", c.Confirmation}};
     int r = 0;
     for (const auto& [label, e] : rows) {
         props->addWidget(new QLabel(label), r, 0);
@@ -195,10 +199,12 @@ QWidget* TUserConfigurationForm::buildPage(Page page) {
 }
 
 QWidget* TUserConfigurationForm::buildModules(int index, const char* prefix) {
-    auto* box = named(new QGroupBox(" Modules Available "), (std::string(prefix) + "ModulesGroupBox").c_str());
+    auto* box =
+        named(new QGroupBox(" Modules Available "), (std::string(prefix) + "ModulesGroupBox").c_str());
     auto* grid = new QGridLayout(box);
     for (int i = 0; i < 6; ++i) {
-        QCheckBox* b = Modules[static_cast<size_t>(index)][static_cast<size_t>(i)] = new QCheckBox(kModuleCaptions[i]);
+        QCheckBox* b = Modules[static_cast<size_t>(index)][static_cast<size_t>(i)] =
+            new QCheckBox(kModuleCaptions[i]);
         b->setObjectName(QString::fromStdString(std::string(prefix) + kModuleNames[i] + "CheckBox"));
         if (i == 4)
             b->hide();
@@ -235,7 +241,8 @@ QWidget* TUserConfigurationForm::buildAgentOptions() {
     auto* s = new QVBoxLayout(security);
     AgentBreakModeCheckbox = named(new QCheckBox("Break Mode"), "AgentBreakModeCheckbox");
     AgentQueueLogoutCheckbox = named(new QCheckBox("Queue Logout"), "AgentQueueLogoutCheckbox");
-    AgentWallBoardDisableCheckBox = named(new QCheckBox("Wallboard Disable"), "AgentWallBoardDisableCheckBox");
+    AgentWallBoardDisableCheckBox =
+        named(new QCheckBox("Wallboard Disable"), "AgentWallBoardDisableCheckBox");
     for (QCheckBox* b : {AgentBreakModeCheckbox, AgentQueueLogoutCheckbox, AgentWallBoardDisableCheckBox})
         s->addWidget(b);
     s->addStretch(1);
@@ -268,8 +275,10 @@ QWidget* TUserConfigurationForm::buildAgentOptions() {
 
     auto* campaign = new QWidget;
     auto* cv = new QVBoxLayout(campaign);
-    AgentOutboundCampaigsCheckBox = named(new QCheckBox("Outbound Campaigns"), "AgentOutboundCampaigsCheckBox");
-    AgentInboundScriptingCheckBox = named(new QCheckBox("Inbound Scripting"), "AgentInboundScriptingCheckBox");
+    AgentOutboundCampaigsCheckBox =
+        named(new QCheckBox("Outbound Campaigns"), "AgentOutboundCampaigsCheckBox");
+    AgentInboundScriptingCheckBox =
+        named(new QCheckBox("Inbound Scripting"), "AgentInboundScriptingCheckBox");
     cv->addWidget(AgentOutboundCampaigsCheckBox);
     cv->addWidget(AgentInboundScriptingCheckBox);
     cv->addStretch(1);
@@ -296,12 +305,13 @@ QWidget* TUserConfigurationForm::buildAgentOptions() {
     AgentOptionsPageControl->addPage(web, "WebDirectoryTabSheet", "Web Directory");
     v->addWidget(AgentOptionsPageControl);
 
-    for (QCheckBox* b : {ACDCheckBox, WebCheckBox, AgentWallboardCheckbox, AgentSupervisorCheckbox,
-                         AgentBreakModeCheckbox, AgentQueueLogoutCheckbox, AgentWallBoardDisableCheckBox,
-                         AgentOutboundCampaigsCheckBox, AgentInboundScriptingCheckBox, AgentWebDirectoryCheckBox})
+    for (QCheckBox* b :
+         {ACDCheckBox, WebCheckBox, AgentWallboardCheckbox, AgentSupervisorCheckbox, AgentBreakModeCheckbox,
+          AgentQueueLogoutCheckbox, AgentWallBoardDisableCheckBox, AgentOutboundCampaigsCheckBox,
+          AgentInboundScriptingCheckBox, AgentWebDirectoryCheckBox})
         QObject::connect(b, &QCheckBox::clicked, holder, [this] { edited(); });
-    for (QRadioButton* b : {RemoteAgentRadioButton, AgentAutoLoginRadioButton, RadioButtonHeadSet, RadioButtonHandset,
-                            RadioButtonUserPreference})
+    for (QRadioButton* b : {RemoteAgentRadioButton, AgentAutoLoginRadioButton, RadioButtonHeadSet,
+                            RadioButtonHandset, RadioButtonUserPreference})
         QObject::connect(b, &QRadioButton::clicked, holder, [this] { edited(); });
     for (QLineEdit* e : {AgentExtPrefixEdit, AgentRemoteNoEdit, AgentExtensionEdit, WindowsLoginEdit,
                          static_cast<QLineEdit*>(WebDirXtnsEdit)})
@@ -335,7 +345,8 @@ QWidget* TUserConfigurationForm::buildOperatorOptions() {
     OperatorRadioButtonHandset = named(new QRadioButton("Handset"), "OperatorRadioButtonHandset");
     OperatorRadioButtonUserPreference =
         named(new QRadioButton("User Preference"), "OperatorRadioButtonUserPreference");
-    for (QRadioButton* b : {OperatorRadioButtonHeadSet, OperatorRadioButtonHandset, OperatorRadioButtonUserPreference}) {
+    for (QRadioButton* b :
+         {OperatorRadioButtonHeadSet, OperatorRadioButtonHandset, OperatorRadioButtonUserPreference}) {
         dv->addWidget(b);
         QObject::connect(b, &QRadioButton::clicked, box, [this] { edited(); });
     }
@@ -456,7 +467,8 @@ void TUserConfigurationForm::showFields() {
         setText(*c.Password, f.Password);
         setText(*c.Confirmation, f.Confirmation);
         if (p == Page::Supervisors || p == Page::Wallboards) {
-            const bool values[] = {f.CallPlexa, f.CampaignPlexa, f.ConsolePlexa, f.VoicePlexa, f.MailPlexa, f.WebPlexa};
+            const bool values[] = {f.CallPlexa,  f.CampaignPlexa, f.ConsolePlexa,
+                                   f.VoicePlexa, f.MailPlexa,     f.WebPlexa};
             for (size_t m = 0; m < 6; ++m) {
                 Modules[static_cast<size_t>(i)][m]->setChecked(values[m]);
                 Modules[static_cast<size_t>(i)][m]->setEnabled(active);
@@ -501,8 +513,8 @@ void TUserConfigurationForm::showFields() {
             OperatorLogoutHeldCallsCheckBox->setChecked(f.LogoutHeldCalls);
             for (size_t m = 0; m < Permissions.size(); ++m)
                 Permissions[m]->setChecked(f.Permissions[m]);
-            deviceRadio(OperatorRadioButtonHeadSet, OperatorRadioButtonHandset, OperatorRadioButtonUserPreference,
-                        f.DeviceOptions);
+            deviceRadio(OperatorRadioButtonHeadSet, OperatorRadioButtonHandset,
+                        OperatorRadioButtonUserPreference, f.DeviceOptions);
         }
     }
     loading_ = was;
@@ -523,7 +535,8 @@ int TUserConfigurationForm::helpContext() const {
 }
 
 void AddUserAndCodeEditorViews(TQdxConfigurationForm& main, TAdminContext& context) {
-    main.ViewFactories[ViewKind::Users] = [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+    main.ViewFactories[ViewKind::Users] =
+        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TUserConfigurationForm>(context, form);
     };
     main.ViewFactories[ViewKind::ReasonCodes] =
@@ -534,7 +547,8 @@ void AddUserAndCodeEditorViews(TQdxConfigurationForm& main, TAdminContext& conte
         [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TCallCompletionForm>(context, form);
     };
-    main.ViewFactories[ViewKind::Presence] = [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+    main.ViewFactories[ViewKind::Presence] =
+        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TPresenceStatusForm>(context, form);
     };
 }

@@ -23,8 +23,9 @@ protected:
         exec("INSERT INTO Default_Details (Security_Level, Max_Int_Device_Digit_Size, Default_Forward_Delay) "
              "VALUES (1, 4, 15)");
         for (const char* name : {"FIRST_NAME", "LAST_NAME", "FULL_NAME"})
-            exec(std::string("INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "
-                             "Keyword_Search_Ind, Permanent_Ind) VALUES ('P_") +
+            exec(std::string(
+                     "INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "
+                     "Keyword_Search_Ind, Permanent_Ind) VALUES ('P_") +
                  name + "', '" + name + "', 50, 'N', 'Y')");
     }
     template <class Editor> Editor& open(std::unique_ptr<Editor>& editor) {
@@ -118,7 +119,8 @@ TEST_P(UserCodeEditors, TheUserChecksRefuseWithTheirTexts) {
     e.Edited(Page::Supervisors);
     EXPECT_TRUE(e.Update(Page::Supervisors));
 
-    EXPECT_FALSE(addUser(e, Page::Supervisors, "No Modules", "NOMOD", [](TUserFields& f) { f.CallPlexa = false; }));
+    EXPECT_FALSE(
+        addUser(e, Page::Supervisors, "No Modules", "NOMOD", [](TUserFields& f) { f.CallPlexa = false; }));
     EXPECT_EQ(shown().back(), "You must specify at least one module.");
 
     ASSERT_TRUE(addUser(e, Page::Agents, "Auto One", "AUTO1", [](TUserFields& f) {
@@ -137,10 +139,10 @@ TEST_P(UserCodeEditors, TheUserChecksRefuseWithTheirTexts) {
         {[](TUserFields& f) { f.AutoLogin = true, f.Extension = "2001"; },
          "A user with this auto login extension already exists.\n\rPlease enter a different login extension.",
          "Call Processing"},
-        {[](TUserFields& f) { f.RemoteNumber = "2002"; }, "Remote Number cannot be an internal device number.",
-         "Call Processing"},
-        {[](TUserFields& f) { f.WebDirectory = true, f.WindowsLogin = "ann"; }, "Please enter web directory extension.",
-         "Web Directory"},
+        {[](TUserFields& f) { f.RemoteNumber = "2002"; },
+         "Remote Number cannot be an internal device number.", "Call Processing"},
+        {[](TUserFields& f) { f.WebDirectory = true, f.WindowsLogin = "ann"; },
+         "Please enter web directory extension.", "Web Directory"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(addUser(e, Page::Agents, "Refused", "REFUSED", c.fields));
@@ -149,7 +151,8 @@ TEST_P(UserCodeEditors, TheUserChecksRefuseWithTheirTexts) {
         EXPECT_EQ(e.FocusTab, c.tab);
     }
     EXPECT_EQ(user(e, Page::Agents, "Refused"), nullptr);
-    EXPECT_TRUE(addUser(e, Page::Agents, "Remote", "REMOTE", [](TUserFields& f) { f.RemoteNumber = "20021"; }));
+    EXPECT_TRUE(
+        addUser(e, Page::Agents, "Remote", "REMOTE", [](TUserFields& f) { f.RemoteNumber = "20021"; }));
     shown();
 
     // A busy-forwarding destination stays.
@@ -159,9 +162,10 @@ TEST_P(UserCodeEditors, TheUserChecksRefuseWithTheirTexts) {
     remote->FwdBusyDest = autoOne->AgentRef;
     ASSERT_TRUE(e.SelectRow(Page::Agents, rowOf(e.Rows(Page::Agents), "Auto One")));
     EXPECT_FALSE(e.Delete(Page::Agents));
-    EXPECT_EQ(shown(), (std::vector<std::string>{"Are you sure you want to delete this user?",
-                                                  "This user has been selected as the forwarding on busy destination "
-                                                  "for user REMOTE and cannot be deleted"}));
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{"Are you sure you want to delete this user?",
+                                        "This user has been selected as the forwarding on busy destination "
+                                        "for user REMOTE and cannot be deleted"}));
     EXPECT_NE(user(e, Page::Agents, "Auto One"), nullptr);
 }
 
@@ -190,8 +194,10 @@ TEST_P(UserCodeEditors, AWebDirectoryAgentHasItsContactUntilUntickedAndAHotDeski
     again.Edited(Page::Agents);
     ASSERT_TRUE(again.Update(Page::Agents));
     ASSERT_TRUE(again.OK());
-    for (const char* table : {"Contact_Header", "Contact_Numbers", "Contact_Items", "Directory_Group_Numbers"})
-        EXPECT_EQ(column(1, std::string("SELECT COUNT(*) FROM ") + table), std::vector<std::string>{"0"}) << table;
+    for (const char* table :
+         {"Contact_Header", "Contact_Numbers", "Contact_Items", "Directory_Group_Numbers"})
+        EXPECT_EQ(column(1, std::string("SELECT COUNT(*) FROM ") + table), std::vector<std::string>{"0"})
+            << table;
 
     // Without a last-name property the other two items are made.
     exec("DELETE FROM Contact_Properties WHERE Property_Name = 'LAST_NAME'");
@@ -257,9 +263,10 @@ TEST_P(UserCodeEditors, PresenceStatusesAreCheckedSwappedByADropAndTheDateStyleI
     ASSERT_TRUE(e.OK());
     EXPECT_EQ(column(1, "SELECT Display_Name FROM Presence_Status ORDER BY Display_Seq"),
               (std::vector<std::string>{"Away", "Lunch", "Meeting", "Busy"}));
-    EXPECT_EQ(column(1, "SELECT Property_Data FROM Environment_Properties WHERE Property_Name = 'DATE_FORMAT' AND "
-                        "Property_Unique = 'PSTATUSRV'"),
-              std::vector<std::string>{"dd-mm-yyyy"});
+    EXPECT_EQ(
+        column(1, "SELECT Property_Data FROM Environment_Properties WHERE Property_Name = 'DATE_FORMAT' AND "
+                  "Property_Unique = 'PSTATUSRV'"),
+        std::vector<std::string>{"dd-mm-yyyy"});
 
     exec("UPDATE Presence_Status SET DND = 'y', Expiry_Date = 'X' WHERE Display_Name = 'Away'");
     TPresenceStatusEditor& again = open(presence_);
@@ -302,8 +309,9 @@ TEST_P(UserCodeEditors, CompletionCodesAndGroupsKeepTheirListsInStep) {
     ASSERT_TRUE(e.Add(0));
     ASSERT_TRUE(e.UpdateAssignment());
     ASSERT_TRUE(e.OK());
-    EXPECT_EQ(column(1, "SELECT Reason_Code FROM Reason_Codes WHERE Reason_Type = 'CCT' ORDER BY Reason_Code"),
-              (std::vector<std::string>{"AA", "BB"}));
+    EXPECT_EQ(
+        column(1, "SELECT Reason_Code FROM Reason_Codes WHERE Reason_Type = 'CCT' ORDER BY Reason_Code"),
+        (std::vector<std::string>{"AA", "BB"}));
     EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Completion_Codes"), std::vector<std::string>{"1"});
 }
 
@@ -312,7 +320,8 @@ TEST_P(UserCodeEditors, ReasonCodesAreUniqueWithinTheirTypeAndABreakReasonInUseS
          "Reason_Permanent) VALUES ('RSN000001', 'ANR', 'SYS', 'System', 'Y')");
     exec("INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
          "Reason_Permanent) VALUES ('RSN000002', 'OOT', 'LUN', 'Lunch', 'N')");
-    exec("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type) VALUES ('QUE000001', 'Sales', 'ACDQ')");
+    exec("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type) VALUES ('QUE000001', 'Sales', "
+         "'ACDQ')");
     exec("INSERT INTO Out_Of_Hours (BH_Unique_Ref, Queue_Unique_Ref, Type, Day_Type, Day_Desc) VALUES "
          "('BHR000001', 'QUE000001', 'DAY', 1, 'Monday')");
     exec("INSERT INTO Out_Of_Hours_Details (BH_Unique_Ref, BHI_Unique_Ref, Reason_Unique_Ref, Destination, "
@@ -338,12 +347,13 @@ TEST_P(UserCodeEditors, ReasonCodesAreUniqueWithinTheirTypeAndABreakReasonInUseS
     ASSERT_TRUE(e.SelectRow(P::Break, 0));
     EXPECT_FALSE(e.Delete(P::Break));
     EXPECT_EQ(shown(), (std::vector<std::string>{"Are you sure you want to delete this break reason?",
-                                                  kBreakReasonInUse}));
+                                                 kBreakReasonInUse}));
     ASSERT_TRUE(e.OK());
     EXPECT_EQ(column(1, "SELECT Reason_Description FROM Reason_Codes WHERE Reason_Type = 'ANR' AND "
                         "Reason_Permanent = 'N'"),
               std::vector<std::string>{"Tea \"break\" o'clock"});
-    EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Reason_Codes WHERE Reason_Type = 'OOT'"), std::vector<std::string>{"1"});
+    EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Reason_Codes WHERE Reason_Type = 'OOT'"),
+              std::vector<std::string>{"1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UserCodeEditors, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

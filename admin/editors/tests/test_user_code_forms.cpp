@@ -101,9 +101,11 @@ TEST_P(UserCodeForms, ANewAgentTypedIntoTheUserEditorIsStoredWithItsOptionsAndAS
     closeWithOK(*form);
     EXPECT_EQ(column(1, "SELECT Password FROM Agent_Details WHERE Login_Name = 'ALEE'"),
               std::vector<std::string>{serverlink::ScrambleText("SECRET", serverlink::kScrambleBitIndex)});
-    EXPECT_EQ(column(1, "SELECT o.Wallboard_Ind || o.Queue_Logout_Ind || o.Bespoke_App_Ind || d.Device_Options FROM "
-                        "Agent_Options o, Agent_Details d WHERE o.Agent_Unique_Ref = d.Agent_Unique_Ref"),
-              std::vector<std::string>{"YYYDCHND"});
+    EXPECT_EQ(
+        column(1,
+               "SELECT o.Wallboard_Ind || o.Queue_Logout_Ind || o.Bespoke_App_Ind || d.Device_Options FROM "
+               "Agent_Options o, Agent_Details d WHERE o.Agent_Unique_Ref = d.Agent_Unique_Ref"),
+        std::vector<std::string>{"YYYDCHND"});
 
     form = open<TUserConfigurationForm>("&Users...");
     ASSERT_NE(form, nullptr);
@@ -188,8 +190,9 @@ TEST_P(UserCodeForms, PresenceStatusesAreOrderedByADropAndStoredOnlyAfterUpdate)
     platform::ui::saveScreenshot(*main_, "presence_general");
     clickTab(*form->PresenceStatusSubPageControl, "Status");
     EXPECT_EQ(form->PresenceStatusSubPageControl->currentIndex(), 1);
-    for (QWidget* w : std::initializer_list<QWidget*>{form->PresenceStatusDeleteButton, form->PresenceStatusUpdateButton,
-                                                      form->StatusMoveUpSpeedBtn, form->StatusMoveDownSpeedBtn})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{form->PresenceStatusDeleteButton, form->PresenceStatusUpdateButton,
+                                         form->StatusMoveUpSpeedBtn, form->StatusMoveDownSpeedBtn})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     for (const char* name : {"Busy", "Lunch", "Meeting", "Away"}) {
         form->StatusDeailsNewButton->click();
@@ -220,11 +223,13 @@ TEST_P(UserCodeForms, PresenceStatusesAreOrderedByADropAndStoredOnlyAfterUpdate)
     closeWithOK(*form);
     EXPECT_EQ(column(1, "SELECT Display_Name FROM Presence_Status ORDER BY Display_Seq"),
               (std::vector<std::string>{"Away", "Lunch", "Meeting", "Busy"}));
-    EXPECT_EQ(column(1, "SELECT Property_Data FROM Environment_Properties WHERE Property_Name = 'DATE_FORMAT'"),
-              std::vector<std::string>{"mm-dd-yyyy"});
+    EXPECT_EQ(
+        column(1, "SELECT Property_Data FROM Environment_Properties WHERE Property_Name = 'DATE_FORMAT'"),
+        std::vector<std::string>{"mm-dd-yyyy"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, UserCodeForms, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, UserCodeForms, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         engineName);
 
 } // namespace
 } // namespace admin::testing

@@ -55,7 +55,8 @@ public:
     platform::ui::TableView *CompletionCodeGroupListView, *AvailableCompletionCodesListView,
         *AssignedCompletionCodesListView;
     QGroupBox* CompletionCodeGroupGroupBox;
-    QPushButton *AddCompletionCodeGroupButton, *RemoveCompletionCodeGroupButton, *UpdateCompletionCodeGroupButton;
+    QPushButton *AddCompletionCodeGroupButton, *RemoveCompletionCodeGroupButton,
+        *UpdateCompletionCodeGroupButton;
 
 private:
     QWidget* buildPage(TCallCompletionEditor::Page page);

@@ -92,7 +92,7 @@ public:
     bool Delete(Page page);
 
     // ---- Assignment page ----
-    // The groups, one column "Group Name", in the graph's order; the record is the group.
+    // The groups, one column "Group Name", by name; the record is the group.
     TEditorRows AssignmentGroups{{"Group Name"}};
     TEditorRows Available{{"Available Completion Codes"}}, Assigned{{"Assigned Completion Codes"}};
     TQDXCompletionCodeGroup* CurrentGroup() const { return group_; }

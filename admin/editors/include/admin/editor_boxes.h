@@ -16,7 +16,8 @@ inline std::string trimmed(std::string_view text) {
 }
 
 // The answers of the pending questions, as the editors return them.
-inline constexpr int kAnswerYes = static_cast<int>(ModalAnswer::Yes), kAnswerNo = static_cast<int>(ModalAnswer::No);
+inline constexpr int kAnswerYes = static_cast<int>(ModalAnswer::Yes),
+                     kAnswerNo = static_cast<int>(ModalAnswer::No);
 
 inline bool containsQuote(std::string_view text) {
     return text.find('\'') != std::string_view::npos || text.find('"') != std::string_view::npos;

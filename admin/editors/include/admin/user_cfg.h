@@ -19,11 +19,12 @@ namespace admin {
 struct TUserFields {
     std::string Name, LoginName, Password, Confirmation;
     // Supervisor and wallboard modules.
-    bool CallPlexa = false, CampaignPlexa = false, ConsolePlexa = false, VoicePlexa = false, MailPlexa = false,
-         WebPlexa = false;
+    bool CallPlexa = false, CampaignPlexa = false, ConsolePlexa = false, VoicePlexa = false,
+         MailPlexa = false, WebPlexa = false;
     // Agent.
-    bool ACD = true, Web = false, Wallboard = false, Supervisor = false, BreakMode = false, QueueLogout = false,
-         WallboardDisable = false, OutboundCampaigns = false, InboundScripting = false, WebDirectory = false;
+    bool ACD = true, Web = false, Wallboard = false, Supervisor = false, BreakMode = false,
+         QueueLogout = false, WallboardDisable = false, OutboundCampaigns = false, InboundScripting = false,
+         WebDirectory = false;
     // "Remote Agent" or "Auto Login Extension".
     bool AutoLogin = false;
     std::string ExternalPrefix, RemoteNumber, Extension;
@@ -92,8 +93,8 @@ private:
     void placeRow(Page page, TQDXAgentDetails& user);
     void removeSkills(TQDXAgentDetails& user);
 
-    std::array<PageState, 4> pages_{PageState("Supervisor Name"), PageState("Wallboard Name"), PageState("Name"),
-                                    PageState("Name")};
+    std::array<PageState, 4> pages_{PageState("Supervisor Name"), PageState("Wallboard Name"),
+                                    PageState("Name"), PageState("Name")};
     Page shown_ = Supervisors;
     bool passwordRequired_ = false;
     // The numbers that already have a directory group entry looked after, by number reference.
