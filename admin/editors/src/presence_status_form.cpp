@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "admin/admin_context.h"
+#include "admin/editor_boxes.h"
 #include "form_parts.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
