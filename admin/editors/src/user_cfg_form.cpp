@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "admin/admin_context.h"
-#include "admin/editor_boxes.h"
 #include "admin/code_editor_forms.h"
+#include "admin/editor_boxes.h"
 #include "admin/presence_status_form.h"
 #include "console/controls/filter_align_edit.h"
 #include "form_parts.h"
