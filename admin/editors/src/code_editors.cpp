@@ -459,6 +459,8 @@ bool TCallCompletionEditor::Delete(Page page) {
         const int row = p.Rows.RowOf(code);
         p.Rows.Remove(row);
         freeCode(g.CompletionCodes, code);
+        // The assignment lists must not keep the freed code.
+        showGroupCodes(group_);
         const int next = rowAfterRemoval(p.Rows, row);
         p.Current = nullptr;
         SelectRow(page, next);

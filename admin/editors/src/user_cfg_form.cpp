@@ -322,7 +322,7 @@ QWidget* TUserConfigurationForm::buildAgentOptions() {
 }
 
 QWidget* TUserConfigurationForm::buildOperatorOptions() {
-    auto* box = named(new QGroupBox(" Options "), "OperatorOptionsGroupBox");
+    auto* box = OperatorOptionsGroupBox = named(new QGroupBox(" Options "), "OperatorOptionsGroupBox");
     auto* v = new QVBoxLayout(box);
     OperatorSupervisorCheckbox = named(new QCheckBox("Supervisory Access"), "OperatorSupervisorCheckbox");
     v->addWidget(OperatorSupervisorCheckbox);
@@ -516,6 +516,7 @@ void TUserConfigurationForm::showFields() {
                 Permissions[m]->setChecked(f.Permissions[m]);
             deviceRadio(OperatorRadioButtonHeadSet, OperatorRadioButtonHandset,
                         OperatorRadioButtonUserPreference, f.DeviceOptions);
+            OperatorOptionsGroupBox->setEnabled(active);
         }
     }
     loading_ = was;

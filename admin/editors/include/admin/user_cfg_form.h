@@ -50,6 +50,7 @@ public:
     QLineEdit* WindowsLoginEdit;
     console::TFilterAlignEdit* WebDirXtnsEdit;
     // Operators page.
+    QGroupBox* OperatorOptionsGroupBox;
     QCheckBox *OperatorSupervisorCheckbox, *OperatorLogoutHeldCallsCheckBox;
     std::array<QCheckBox*, 5> Permissions;
     platform::ui::PageControl* OperatorOptionsPageControl;
