@@ -129,6 +129,58 @@ TEST_P(UserCodeForms, ANewAgentTypedIntoTheUserEditorIsStoredWithItsOptionsAndAS
     EXPECT_EQ(main_->CurrentView(), nullptr);
 }
 
+TEST_P(UserCodeForms, ARefusedUserShowsItsTextAndBringsItsControlToTheFront) {
+    auto* form = open<TUserConfigurationForm>("&Users...");
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    const TUserPageControls& sup = form->Pages[0];
+    sup.New->click();
+    QTest::keyClicks(sup.Name, "Sam Boss");
+    QTest::keyClicks(sup.LoginName, "sam");
+    QTest::keyClicks(sup.Password, "pw");
+    QTest::keyClicks(sup.Confirmation, "pw");
+    answers_.clear();
+    answers_.push(ModalResult::Ok);
+    sup.Update->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"You must specify at least one module."});
+    EXPECT_EQ(main_->focusWidget(), form->Modules[0][0]);
+    form->Modules[0][0]->click();
+    sup.Update->click();
+    ASSERT_EQ(form->Editor().Rows(TUserConfigEditor::Supervisors).Count(), 1);
+
+    clickTab(*form->UsersPageControl, "Agents");
+    const TUserPageControls& agents = form->Pages[2];
+    struct Case {
+        const char *login, *remote, *text, *tab;
+        QWidget* focused;
+    };
+    const Case cases[] = {
+        {"SAM", "", kLoginExistsMessage, "Security Options", agents.LoginName},
+        {"ANN", "2002", "Remote Number cannot be an internal device number.", "Call Processing",
+         form->AgentRemoteNoEdit},
+    };
+    for (const Case& c : cases) {
+        answers_.clear();
+        answers_.push(ModalResult::Yes);
+        agents.New->click();
+        QTest::keyClicks(agents.Name, "Ann Lee");
+        QTest::keyClicks(agents.LoginName, c.login);
+        QTest::keyClicks(agents.Password, "pw");
+        QTest::keyClicks(agents.Confirmation, "pw");
+        form->AgentRemoteNoEdit->setText(c.remote);
+        answers_.clear();
+        answers_.push(ModalResult::Ok);
+        agents.Update->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{c.text});
+        EXPECT_EQ(form->AgentOptionsPageControl->tabText(form->AgentOptionsPageControl->currentIndex())
+                      .toStdString(),
+                  c.tab);
+        EXPECT_EQ(main_->focusWidget(), c.focused);
+        EXPECT_TRUE(agents.Update->isEnabled());
+    }
+    platform::ui::saveScreenshot(*main_, "user_editor_refused_remote_number");
+    EXPECT_EQ(form->Editor().Rows(TUserConfigEditor::Agents).Count(), 0);
+}
+
 TEST_P(UserCodeForms, ReasonCodesAndCompletionCodesAreTypedIntoTheirPages) {
     auto* reasons = open<TReasonCodesForm>("&Reason Codes...");
     ASSERT_NE(reasons, nullptr) << ::testing::PrintToString(asked());
