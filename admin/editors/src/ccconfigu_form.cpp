@@ -21,6 +21,7 @@
 #include "admin/admin_context.h"
 #include "admin/business_hours_form.h"
 #include "admin/cnslcfgu_form.h"
+#include "admin/editor_view.h"
 #include "admin/form_helpers.h"
 #include "admin/forward_destinations.h"
 #include "admin/gen_proc.h"
@@ -736,6 +737,7 @@ void AddEditorViews(TQdxConfigurationForm& main, TAdminContext& context) {
     };
     AddQueuePairEditorViews(main, context);
     AddWebEditorView(main, context);
+    AddUserAndCodeEditorViews(main, context);
 }
 
 } // namespace admin

@@ -558,8 +558,10 @@ void TQDXSQLMaster::LoadUserDetails(TQDXStaticDetails& g, int32_t& Status) {
 
 void TQDXSQLMaster::LoadReasonCodes(TQDXStaticDetails& g, int32_t& Status) {
     Load load{&g, {-106, -133, -100}, [&g](TSQLConnection& c, TSQLConnection&) {
+                  // The queues' breaks too: a break reason that a break names cannot be deleted.
                   return Steps{step(-106, &ReadANRdyEvents, c, g), step(-133, &ReadBReasonEvents, c, g),
-                               step(-100, &ReadQueueDetails, c, g)};
+                               step(-100, &ReadQueueDetails, c, g), step(-134, &ReadOutOfHour, c, g),
+                               step(-112, &ReadOutOfHourDetails, c, g)};
               }};
     Status = runLoad(load);
     settle(unsaveable_, &g, Status);

@@ -15,6 +15,14 @@ inline std::string trimmed(std::string_view text) {
     return std::string(platform::trim(text));
 }
 
+// The answers of the pending questions, as the editors return them.
+inline constexpr int kAnswerYes = static_cast<int>(ModalAnswer::Yes),
+                     kAnswerNo = static_cast<int>(ModalAnswer::No);
+
+inline bool containsQuote(std::string_view text) {
+    return text.find('\'') != std::string_view::npos || text.find('"') != std::string_view::npos;
+}
+
 inline void inform(const std::string& text) {
     if (AdminMessages* m = adminMessages())
         m->Information(text);

@@ -1,0 +1,77 @@
+#include "admin/editor_frame.h"
+
+#include <exception>
+
+#include "admin/admin_context.h"
+#include "admin/admin_messages.h"
+#include "admin/ccconfigu.h"
+#include "admin/editor_boxes.h"
+#include "admin/op_log.h"
+#include "admin/queue_editor_routines.h"
+#include "admin/registry_data.h"
+#include "admin/sql_master.h"
+#include "admin/status_texts.h"
+
+namespace admin {
+
+using editor_detail::askYes;
+using editor_detail::inform;
+
+TEditorFrame::TEditorFrame(TAdminContext& context) : context_(context) {}
+TEditorFrame::~TEditorFrame() = default;
+
+bool TEditorFrame::Open(const TEditorOpening& opening) {
+    assertMainThread();
+    HourglassCursor hourglass;
+    modified_ = false;
+    try {
+        if (OpenEditorDatabases(*context_.Registry, opening, caption_, registry_, master_, graph_))
+            return true;
+    } catch (const std::exception&) {
+    }
+    graph_.reset();
+    master_.reset();
+    registry_.reset();
+    return false;
+}
+
+bool TEditorFrame::OK() {
+    assertMainThread();
+    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
+        return false;
+    if (!modified_)
+        return true;
+    HourglassCursor hourglass;
+    int32_t status = 0;
+    Save(*master_, *graph_, status);
+    if (status != 0) {
+        inform(ReturnWriteErrorText(status));
+        return false;
+    }
+    inform(kRestartMessage);
+    return true;
+}
+
+bool TEditorFrame::Cancel() {
+    assertMainThread();
+    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
+        return false;
+    return !modified_ || askYes(kAbandonConfigurationQuestion);
+}
+
+std::string TEditorFrame::NewReference(int kind) {
+    std::string ref;
+    GetUniqueReference(kind, *master_, ref);
+    if (ref.empty() || ref == kUniqueFailed) {
+        inform(kNoReferenceMessage);
+        return {};
+    }
+    return ref;
+}
+
+void TEditorFrame::Log(const std::string& line) {
+    if (context_.OpLog)
+        context_.OpLog->WriteEntry(line);
+}
+
+} // namespace admin

@@ -1,0 +1,161 @@
+#include "admin/editor_view.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "admin/admin_context.h"
+#include "form_parts.h"
+#include "platform/ui_table_view.h"
+
+namespace admin {
+
+namespace {
+
+using RowsModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
+
+class QuoteFilter final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        return text == "'" || text == "\"";
+    }
+};
+
+} // namespace
+
+void setText(QLineEdit& edit, const std::string& text) {
+    const QString q = QString::fromStdString(text);
+    if (edit.text() != q)
+        edit.setText(q);
+}
+
+void DropQuotes(QLineEdit& edit) {
+    edit.installEventFilter(new QuoteFilter(&edit));
+}
+
+TEditorView::TEditorView(TQdxConfigurationForm& main, TEditorFrame& frame, const char* panelName)
+    : main_(main), frame_(frame) {
+    panel_ = new QWidget;
+    panel_->setObjectName(panelName);
+    panel_->hide();
+    layout_ = new QVBoxLayout(panel_);
+    layout_->setContentsMargins(4, 4, 4, 4);
+}
+
+TEditorView::~TEditorView() {
+    for (platform::ui::TableView* list : lists_)
+        list->setTableModel(nullptr);
+    models_.clear();
+    delete panel_;
+}
+
+void TEditorView::finishButtons() {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    CloseButton = new QPushButton("&OK");
+    CancelButton = new QPushButton("&Cancel");
+    HelpButton = new QPushButton("&Help");
+    CloseButton->setObjectName("CloseButton");
+    CancelButton->setObjectName("CancelButton");
+    HelpButton->setObjectName("HelpButton");
+    CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    for (QPushButton* b : {CloseButton, CancelButton, HelpButton})
+        buttons->addWidget(b);
+    layout_->addLayout(buttons);
+    QObject::connect(CloseButton, &QPushButton::clicked, panel_, [this] { CloseButtonClick(); });
+    QObject::connect(CancelButton, &QPushButton::clicked, panel_, [this] { CancelButtonClick(); });
+    QObject::connect(HelpButton, &QPushButton::clicked, panel_, [this] { ShowHelp(helpContext()); });
+}
+
+platform::ui::TableView* TEditorView::makeList(const char* name, TEditorRows& rows,
+                                               std::function<void(int)> onRow, int width) {
+    auto* list = new platform::ui::TableView;
+    list->setObjectName(name);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->verticalHeader()->hide();
+    list->horizontalHeader()->setStretchLastSection(true);
+    if (width > 0)
+        list->setFixedWidth(width);
+    models_.push_back(std::make_unique<RowsModel>(rows));
+    list->setTableModel(models_.back().get());
+    lists_.push_back(list);
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, panel_,
+                     [this, onRow = std::move(onRow)](const QModelIndex& now) {
+                         if (!loading_)
+                             onRow(now.isValid() ? now.row() : -1);
+                     });
+    return list;
+}
+
+void TEditorView::selectRow(platform::ui::TableView& list, int row) {
+    const bool was = loading_;
+    loading_ = true;
+    list.selectionModel()->clearSelection();
+    if (row >= 0)
+        list.selectRow(row);
+    else
+        list.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    loading_ = was;
+}
+
+bool TEditorView::act(const std::function<bool()>& step) {
+    readFields();
+    const bool was = loading_;
+    loading_ = true;
+    const bool done = step();
+    showFields();
+    loading_ = was;
+    return done;
+}
+
+void TEditorView::focusNamed(const std::string& name) {
+    if (name.empty())
+        return;
+    if (auto* w = panel_->findChild<QWidget*>(QString::fromStdString(name))) {
+        w->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->selectAll();
+    }
+}
+
+bool TEditorView::opened() {
+    loading_ = true;
+    showFields();
+    loading_ = false;
+    return true;
+}
+
+void TEditorView::closeEditor() {
+    panel_->hide();
+    main_.ResetFormReferences();
+}
+
+void TEditorView::CloseButtonClick() {
+    readFields();
+    act([this] {
+        if (frame_.OK())
+            closeEditor();
+        return true;
+    });
+}
+
+void TEditorView::CancelButtonClick() {
+    readFields();
+    act([this] {
+        if (frame_.Cancel())
+            closeEditor();
+        return true;
+    });
+}
+
+} // namespace admin
