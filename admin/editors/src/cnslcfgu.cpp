@@ -30,7 +30,7 @@ constexpr const char* kDetailsPage = "Queue Details";
 constexpr const char* kOverflowPage = "Queue Overflow";
 
 // The questions of the pending kinds, in the order they are asked.
-constexpr std::array<const char*, 6> kQuestions{
+constexpr std::array<const char*, 6> kConsoleQuestions{
     kQueueChangedQuestion,
     "The current operator queue details have been changed.\n\rDo you want to abandon changes?",
     "The current operator group details have been changed.\n\rDo you want to abandon changes?",
@@ -164,7 +164,7 @@ int TConsoleConfigEditor::ConfirmAbandonChanges() {
     for (size_t i = 0; i < pending_.size(); ++i) {
         if (!pending_[i])
             continue;
-        if (!askYes(kQuestions[i])) {
+        if (!askYes(kConsoleQuestions[i])) {
             pageOfNo_ = static_cast<ConsolePending>(i);
             return static_cast<int>(ModalAnswer::No);
         }

@@ -25,7 +25,7 @@ using editor_detail::trimmed;
 namespace {
 
 // The questions of the pending kinds, in the order they are asked.
-constexpr std::array<const char*, 7> kQuestions{
+constexpr std::array<const char*, 7> kWebQuestions{
     "The current skill details have been changed.\n\rDo you want to abandon changes?",
     kQueueChangedQuestion,
     "The current agent skill details have been changed.\n\rDo you want to abandon changes?",
@@ -123,7 +123,7 @@ int TWebConfigEditor::ConfirmAbandonChanges() {
             kind == WebPending::Phrase ? phraseChanged_ || phraseIsNew_ || joinLeaveChanged_ : pending_[i];
         if (!asked)
             continue;
-        if (!askYes(kQuestions[i])) {
+        if (!askYes(kWebQuestions[i])) {
             if (kind == WebPending::Phrase)
                 // The pending edit then counts as a new phrase.
                 phraseChanged_ = phraseIsNew_ = joinLeaveChanged_ = true;
