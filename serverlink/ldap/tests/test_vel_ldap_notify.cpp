@@ -107,8 +107,11 @@ TEST_F(NotifyTest, ADKindSendsTheNotificationControlOnceAndReportsChangeTypes) {
         EXPECT_EQ(events[i].baseDN, kBase);
         ASSERT_NE(events[i].fields.Find("cn"), nullptr);
     }
-    EXPECT_EQ(client_->NotificationRecord(), nullptr); // only while a handler runs
     EXPECT_EQ(responder_.notificationSearches().size(), 1u);
+    // The record is there only while a handler runs: none is left once the thread has stopped
+    // (read before that, it raced with the thread's last clean-up).
+    ASSERT_EQ(client_->EnableNotification(kBase, 2, "", false), 0);
+    EXPECT_EQ(client_->NotificationRecord(), nullptr);
 }
 
 TEST_F(NotifyTest, IPKindUsesPersistentSearchAndReadsTheFullEntry) {
