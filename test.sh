@@ -38,14 +38,14 @@ CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
   -DSUITE_FUZZ=OFF -DSUITE_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 
 stage "tests, with the ThreadSanitizer build beside them"
-# Most tests wait on sockets, timers and child processes rather than compute, so twice as many run
-# as there are jobs, and the ThreadSanitizer tree builds meanwhile on what CPU they leave (at the
-# lowest priority, so the tests' own timing is not starved).
+# Most test suites wait on sockets, timers, database servers and child processes rather than
+# compute, so four times as many run as there are jobs, and the ThreadSanitizer tree builds
+# meanwhile on what CPU they leave (at the lowest priority, so the tests' own timing is not starved).
 # A session of its own, so that a failing test stage can stop the whole build.
 setsid nice -n 19 cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}" >build/tsan-build.log 2>&1 &
 tsan_build=$!
 trap 'kill -- "-$tsan_build" 2>/dev/null || true' EXIT
-ctest --test-dir build/ci -j "$((jobs * 2))" --output-on-failure --no-tests=error
+ctest --test-dir build/ci -j "$((jobs * 4))" --output-on-failure --no-tests=error
 stage "ThreadSanitizer tests (voice server, server link, console model, directory sync, wallboard model)"
 if ! wait "$tsan_build"; then
   tail -n 80 build/tsan-build.log
@@ -54,7 +54,7 @@ if ! wait "$tsan_build"; then
 fi
 trap - EXIT
 # The other programs' tests are not built here: CTest lists them as not built, and they are left out.
-ctest --test-dir build/tsan -j "$((jobs * 2))" --output-on-failure --no-tests=error -E '_NOT_BUILT$'
+ctest --test-dir build/tsan -j "$((jobs * 4))" --output-on-failure --no-tests=error -E '_NOT_BUILT$'
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   stage "fuzz runs"
