@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "console/controls/numeric_only_edit.h"
+#include "managers/about_box.h"
 #include "managers/voice/service_client.h"
 #include "managers/voice/voice_dialogs.h"
 #include "managers/voice/vsr_form.h"
@@ -391,6 +392,8 @@ TEST_F(VoiceManager, SecondManagerRaisesTheFirstAndExits) {
     TConnectionForm connection("127.0.0.1", port);
     EXPECT_EQ(connection.Port(), port);
     platform::ui::saveScreenshot(connection, "voicehubmgr_connection");
+    managers::TAboutBox about("Vel Voice Server", VersionLabel("1.0.0.7"), true);
+    platform::ui::saveScreenshot(about, "voicehubmgr_about");
     EXPECT_EQ(CountdownText(90'000, false), "Starting in 1 min 30 secs ");
     EXPECT_EQ(VersionLabel("1.2.3.4"), "Version: VHB.1.2.3.4");
     EXPECT_EQ(VersionLabel("1.2"), "Version: Unavailable");
