@@ -485,7 +485,7 @@ void TVSRForm::onServerStatus() {
     static const char* const panel[6] = {nullptr, "Starting", "Started", "Stopping", "Stopped", "Stopped"};
     if (status < 1 || status > 5)
         return;
-    lastStatus_ = status == 5 ? 4 : status;
+    lastStatus_ = status;
     if (client_->Connected())
         StatusPanels[1]->setText(panel[status]);
     switch (status) {
@@ -533,13 +533,10 @@ void TVSRForm::buildVoicePortList() {
 
 void TVSRForm::requestStatistics(bool keepPending) {
     int32_t id = 0;
-    if (pendingStatistics_ == -1) {
-        if (client_->SCGetStatistics(id) == 0)
-            pendingStatistics_ = id;
-    } else {
-        client_->SCGetStatistics(id);
-    }
-    (void)keepPending;
+    // Only the answer awaited first is tracked, unless the caller wants this one's.
+    const bool track = keepPending || pendingStatistics_ == -1;
+    if (client_->SCGetStatistics(id) == 0 && track)
+        pendingStatistics_ = id;
 }
 
 void TVSRForm::refreshStatistics() {

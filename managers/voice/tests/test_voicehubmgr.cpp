@@ -346,6 +346,38 @@ TEST_F(VoiceManager, VoicePortDialogChangesTheServersTable) {
     }));
 }
 
+TEST_F(VoiceManager, DynamicPortsAndStatisticsRows) {
+    // Nothing listens: the window stays not connected, and still shows what records say.
+    form = std::make_unique<TVSRForm>(&loop);
+    auto& c = form->Client();
+    ASSERT_TRUE(pumpUntil(loop, [&] { return c.EventType() == SC_EVENT_CONNECTION; }));
+    EXPECT_EQ(c.ReasonCode(), SC_CONNECTIONFAIL);
+    c.ClientReceiveEvent(m::PortInformation(1, {{"2001", "5", true, false}}));
+    ASSERT_EQ(form->StaticList->topLevelItemCount(), 1);
+    voiceserver::TServiceStatistics st;
+    st.PortStats = {{"2001", "C1", "Ready", 0, ""}, {"9999", "C2", "Busy", 1, ""}};
+    st.VoiceConns = {{"K1", "Registered", "Desk"}};
+    st.RegisteredClients = 1;
+    c.ClientReceiveEvent(m::StatisticsRecord(K::SRV_EVENT_PORTS_CHANGE_STATISTICS, 0, st));
+    ASSERT_EQ(form->StaticList->topLevelItemCount(), 1); // the unknown port adds nothing
+    EXPECT_EQ(form->StaticList->topLevelItem(0)->text(2), "Ready");
+    EXPECT_EQ(form->StaticList->topLevelItem(0)->text(3), "C1");
+    ASSERT_EQ(form->ClientList->topLevelItemCount(), 1);
+    EXPECT_EQ(form->ClientList->topLevelItem(0)->text(0), "Desk");
+    EXPECT_EQ(form->ClientCounters[2]->text(), "1");
+
+    struct Case {
+        const char* port;
+        const char* state;
+        int rows;
+    };
+    for (const Case& k : {Case{"D1", "Call in progress", 1}, Case{"D2", "Finished", 1}, Case{"D1", "Idle", 1},
+                          Case{"D1", "Finished", 0}}) {
+        c.ClientReceiveEvent(m::DynamicPortStatus({k.port, "C3", k.state, 0, "8"}));
+        EXPECT_EQ(form->DynamicList->topLevelItemCount(), k.rows) << k.port << " " << k.state;
+    }
+}
+
 TEST_F(VoiceManager, CountdownStopAndLostLink) {
     ASSERT_NO_FATAL_FAILURE(startServer(true));
     ASSERT_NO_FATAL_FAILURE(openForm());
