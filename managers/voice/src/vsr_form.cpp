@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -22,14 +23,15 @@
 #include "managers/service_manager_form.h"
 #include "managers/voice/service_client.h"
 #include "managers/voice/voice_dialogs.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/service_control.h"
+#include "platform/ui_app.h"
 #include "platform/ui_message_box.h"
 #include "voiceserver/common/general_procedures.h"
 
 namespace managers::voice {
 
-namespace fs = std::filesystem;
 using platform::ui::ModalResult;
 
 namespace {
@@ -135,7 +137,7 @@ std::string VersionLabel(const std::string& version) {
 
 TVSRForm::TVSRForm(platform::EventLoop* loop) : client_(std::make_unique<TServiceClient>(loop)) {
     setWindowTitle(qt(title_));
-    logPath_ = (fs::path(QCoreApplication::applicationDirPath().toStdString()) / "VHBClient.Log").string();
+    logPath_ = (platform::programFolder() / "VHBClient.Log").string();
     client_->OnServiceClientEvent = [this](int32_t e) { ServiceClientEvent(e); };
     client_->OnDebugEvent = [this](const std::string& t) { DebugEvent(t); };
 
@@ -180,6 +182,12 @@ TVSRForm::TVSRForm(platform::EventLoop* loop) : client_(std::make_unique<TServic
     }
     buildMenus();
     setFixedSize(620, 420);
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [this] {
+        platform::ui::HelpFolder help(platform::programFolder() / "HELP");
+        if (!help.showContext(HelpContext()))
+            platform::ui::showInformation("Help is currently not available.", {}, this);
+    });
 
     StatusPanels[1]->setText("Not Connected");
     StartAction->setEnabled(false);
@@ -321,7 +329,14 @@ void TVSRForm::StopMainMenuItemClick() {
 }
 
 void TVSRForm::ContentsMainMenuItemClick() {
-    platform::ui::showInformation("Help is currently not available.", {}, this);
+    platform::ui::HelpFolder help(platform::programFolder() / "HELP");
+    if (!help.showContents())
+        platform::ui::showInformation("Help is currently not available.", {}, this);
+}
+
+int TVSRForm::HelpContext() const {
+    // The page shown: static ports, dynamic ports, clients.
+    return 2 + PageControl->currentIndex();
 }
 
 void TVSRForm::AboutMainMenuItemClick() {

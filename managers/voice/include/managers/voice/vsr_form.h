@@ -56,6 +56,8 @@ public:
     void AboutMainMenuItemClick();
     // Sets Start and Stop as the "&Voice Server" menu opens.
     void VoiceServerMainMenuItemClick();
+    // The help context of the page shown (2, 3 or 4); F1 opens its page of the help folder.
+    int HelpContext() const;
 
     void ServiceClientEvent(int32_t event);
     void DebugEvent(const std::string& text);
