@@ -485,6 +485,13 @@ void TVSRForm::onSettings() {
     if (c.PortSetupType == "PORT ONLY" && StaticList->columnCount() == 4) {
         for (QTreeWidget* list : {StaticList, DynamicList}) {
             const int width = list->header()->sectionSize(1);
+            // The cells after the device move left before the last column goes.
+            for (int r = 0; r < list->topLevelItemCount(); ++r) {
+                QTreeWidgetItem* row = list->topLevelItem(r);
+                row->setText(1, row->text(2));
+                row->setText(2, row->text(3));
+            }
+            list->setColumnCount(3);
             list->setHeaderLabels({"Port", "Port Status", "Attached Client"});
             for (int i = 0; i < 3; ++i)
                 list->header()->resizeSection(i, list->header()->sectionSize(i) + width / 3);

@@ -283,11 +283,15 @@ TEST_F(VoiceManager, FolderChecksAndALateSettingsAnswer) {
     TServerConfigForm late(form->Client(), true, form.get());
     late.LoadWaitMs = 0;
     answers.push(ModalResult::Ok);
+    auto& c = form->Client();
+    int settings = 0;
+    auto handler = c.OnServiceClientEvent;
+    c.OnServiceClientEvent = [&](int32_t e) {
+        settings += e == SC_EVENT_SETTINGS;
+        handler(e);
+    };
     late.Load();
-    const int32_t seen = form->Client().InvokeIdentifier();
-    ASSERT_TRUE(pumpUntil(loop, [&] {
-        return form->Client().EventType() == SC_EVENT_SETTINGS && form->Client().InvokeIdentifier() != seen;
-    }));
+    ASSERT_TRUE(pumpUntil(loop, [&] { return settings > 0; }));
     EXPECT_EQ(late.LogLines->text(), "");
     EXPECT_EQ(answers.asked().back().text, kServerProblem);
 
@@ -376,6 +380,20 @@ TEST_F(VoiceManager, DynamicPortsAndStatisticsRows) {
         c.ClientReceiveEvent(m::DynamicPortStatus({k.port, "C3", k.state, 0, "8"}));
         EXPECT_EQ(form->DynamicList->topLevelItemCount(), k.rows) << k.port << " " << k.state;
     }
+
+    // "PORT ONLY": both port lists lose their Device column once, and the statistics land in the
+    // status and client columns.
+    platform::Registry none(dir / "none" / "registry.txt");
+    voiceserver::TApplicationSettings portOnly(none);
+    portOnly.PortSetupType = "PORT ONLY";
+    for (int i = 0; i < 2; ++i)
+        c.ClientReceiveEvent(m::SettingsReply(portOnly, 0));
+    EXPECT_EQ(form->StaticList->columnCount(), 3);
+    EXPECT_EQ(form->DynamicList->columnCount(), 3);
+    c.ClientReceiveEvent(m::PortInformation(1, {{"2001", "2001", true, false}}));
+    c.ClientReceiveEvent(m::StatisticsRecord(K::SRV_EVENT_PORTS_CHANGE_STATISTICS, 0, st));
+    EXPECT_EQ(form->StaticList->topLevelItem(0)->text(1), "Ready");
+    EXPECT_EQ(form->StaticList->topLevelItem(0)->text(2), "C1");
 }
 
 TEST_F(VoiceManager, CountdownStopAndLostLink) {
@@ -394,6 +412,20 @@ TEST_F(VoiceManager, CountdownStopAndLostLink) {
     form->StopMainMenuItemClick();
     EXPECT_FALSE(form->CountdownRunning());
     EXPECT_EQ(answers.asked()[0].text, "Are you sure that you wish to stop the Vel Voice Server?");
+
+    // A count that runs out sends the start once: the server starts, and its log shows one start.
+    auto& c = form->Client();
+    c.ClientReceiveEvent(m::ServerStatus(4, 0, platform::nowDateTime() + 0.3 / 86400.0));
+    ASSERT_TRUE(form->CountdownRunning());
+    ASSERT_TRUE(pumpUntil(loop, [&] { return form->StatusPanels[1]->text() == "Started"; }));
+    EXPECT_FALSE(form->CountdownRunning());
+    pumpUntil(
+        loop, [] { return false; }, 300);
+    std::ifstream log(serverRoot / "ServiceLog.txt");
+    int starts = 0;
+    for (std::string line; std::getline(log, line);)
+        starts += line.find("etStartServer") != std::string::npos;
+    EXPECT_EQ(starts, 1);
 
     // A new count (the server asked again), then the link goes: the count ends.
     form->Client().ClientReceiveEvent(m::ServerStatus(4, 0, platform::nowDateTime() + 90.0 / 86400.0));
