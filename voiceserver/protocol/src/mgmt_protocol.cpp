@@ -121,8 +121,7 @@ template <class IO, class Set> void commonFields(IO& io, Set& s) {
 }
 
 // `Set` is const when writing.
-template <class IO, class Set> void replyLayout(IO& io, Set& s) {
-    int32_t reserved = 0;
+template <class IO, class Set> void replyLayout(IO& io, Set& s, int32_t& totalPorts) {
     io.text(s.VoiceServerName);
     io.port(s.ServicePortNo);
     io.text(s.PortSetupType);
@@ -130,7 +129,7 @@ template <class IO, class Set> void replyLayout(IO& io, Set& s) {
     commonFields(io, s);
     io.i32(s.MaximumLogLines);
     io.i32(s.MaximumLogFiles);
-    io.i32(reserved);
+    io.i32(totalPorts);
     io.text(s.PortAllocation);
     io.i32(s.AutoRestartDelay);
     io.i32(s.AutoStartDelay);
@@ -180,14 +179,18 @@ std::vector<TPortInfo> readPortFields(TRecordFields& f) {
 std::string SettingsReply(const TApplicationSettings& s, int32_t invokeId) {
     TRecordBuilder b(kRegistry, kRegistryRead, invokeId);
     Out out{b};
-    replyLayout(out, s);
+    int32_t totalPorts = 0; // the server sends none
+    replyLayout(out, s, totalPorts);
     return b.Finish();
 }
 
-void ReadSettingsReply(std::string_view record, TApplicationSettings& s) {
+void ReadSettingsReply(std::string_view record, TApplicationSettings& s, int32_t* totalPorts) {
     TRecordFields f(record);
     In in{f};
-    replyLayout(in, s);
+    int32_t total = 0;
+    replyLayout(in, s, total);
+    if (totalPorts)
+        *totalPorts = total;
 }
 
 std::string SettingsWrite(const TApplicationSettings& s, int32_t invokeId) {
@@ -205,6 +208,30 @@ void ReadSettingsWrite(std::string_view record, TApplicationSettings& s) {
 
 std::string Confirmation(int32_t invokeId) {
     return TRecordBuilder(SRV_EVENT_CONFIRMATION, 1, invokeId).U16(0).U16(0).Finish();
+}
+
+TConfirmationData ReadConfirmation(std::string_view record) {
+    TConfirmationData d;
+    if (record.size() < 17)
+        return d;
+    TRecordFields f(record);
+    f.I32(); // not read by the managers
+    if (record.size() < 20)
+        return d;
+    switch (f.I32()) {
+    case 0:
+        d.Text = std::string(record.substr(20));
+        break;
+    case 1:
+        d.Int = f.I32();
+        break;
+    case 2:
+        d.Bool = f.Byte();
+        break;
+    default:
+        break;
+    }
+    return d;
 }
 
 std::string Failure(int32_t invokeId, TSCErrorCode reason) {

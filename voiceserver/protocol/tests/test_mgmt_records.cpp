@@ -292,7 +292,9 @@ TEST(MgmtRecords, TheSettingsLayoutsReadBackIntoAnotherSettingsObject) {
     EXPECT_EQ(ReadHeader(reply).Type, type(K::SRV_EVENT_REGISTRY));
     EXPECT_EQ(ReadHeader(reply).SubType, kRegistryRead);
     TApplicationSettings shown(registry);
-    ReadSettingsReply(reply, shown);
+    int32_t totalPorts = -1;
+    ReadSettingsReply(reply, shown, &totalPorts);
+    EXPECT_EQ(totalPorts, 0); // the server sends 0 in "Total Ports"
     same(shown, true);
 
     const std::string write = SettingsWrite(sent, 6);
@@ -320,4 +322,32 @@ TEST(MgmtRecords, APortConfigurationWriteReadsBackAsBuilt) {
     const TPortConfigWrite got = ReadPortConfigurationWrite(r);
     EXPECT_EQ(got.PortAllocation, sent.PortAllocation);
     EXPECT_EQ(got.Ports, sent.Ports);
+}
+
+TEST(MgmtRecords, AConfirmationsDataIsReadByItsKindAndOnlyWhenItIsThere) {
+    struct Case {
+        std::string record;
+        TConfirmationData expected;
+    };
+    auto withData = [](int32_t kind, std::string_view value) {
+        std::string r = TRecordBuilder(SRV_EVENT_CONFIRMATION, 1, 5).I32(0).I32(kind).Finish();
+        r.append(value);
+        r[0] = static_cast<char>(r.size());
+        return r;
+    };
+    const std::vector<Case> cases = {
+        {Confirmation(5), {}},                         // the server's own: 16 bytes, no data
+        {withData(0, "a text"), {"a text", 0, false}}, // a text fills the rest
+        {withData(1, std::string("\x07\0\0\0", 4)), {"", 7, false}},
+        {withData(2, std::string("\x01", 1)), {"", 0, true}},
+        {withData(9, "x"), {}}, // an unknown kind carries nothing
+    };
+    for (const Case& c : cases) {
+        const TConfirmationData d = ReadConfirmation(c.record);
+        EXPECT_EQ(d.Text, c.expected.Text);
+        EXPECT_EQ(d.Int, c.expected.Int);
+        EXPECT_EQ(d.Bool, c.expected.Bool);
+    }
+    // An integer cut short is refused, not read past the record.
+    EXPECT_THROW(ReadConfirmation(withData(1, "\x07")), serverlink::TRecordError);
 }

@@ -153,13 +153,23 @@ private:
 
 // "Byte" is 1 for "Yes", 0 for "No". The protocol's two fixed layouts of the settings.
 std::string SettingsReply(const TApplicationSettings& s, int32_t invokeId);
-void ReadSettingsReply(std::string_view record, TApplicationSettings& s);
+// `totalPorts`, when given, takes the reply's "Total Ports" field.
+void ReadSettingsReply(std::string_view record, TApplicationSettings& s, int32_t* totalPorts = nullptr);
 std::string SettingsWrite(const TApplicationSettings& s, int32_t invokeId);
 // Decodes every field of the write into `s`, "Voice Server Name" and "Service Port No." too.
 void ReadSettingsWrite(std::string_view record, TApplicationSettings& s);
 
 // The header alone says what a confirmation confirms (its invoke ID).
 std::string Confirmation(int32_t invokeId);
+// The typed data a confirmation may carry after its header: an int32 kind at offset 16 (0 a
+// text filling the rest, 1 an int32, 2 a byte) when the record is at least 17 bytes long. The
+// server's own confirmations carry none.
+struct TConfirmationData {
+    std::string Text;
+    int32_t Int = 0;
+    bool Bool = false;
+};
+TConfirmationData ReadConfirmation(std::string_view record);
 std::string Failure(int32_t invokeId, TSCErrorCode reason);
 TSCErrorCode ReadFailure(std::string_view record);
 // `restartTime` 0 when nothing is scheduled.

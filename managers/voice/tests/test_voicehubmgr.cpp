@@ -1,0 +1,466 @@
+// The voice server manager against the real voicehub: its client's rules, the main window's road
+// from Connect to the lists, the countdown, the configuration dialogs, and a second manager.
+// Every window is photographed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "console/controls/numeric_only_edit.h"
+#include "managers/about_box.h"
+#include "managers/voice/service_client.h"
+#include "managers/voice/voice_dialogs.h"
+#include "managers/voice/vsr_form.h"
+#include "platform/db.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/ui_app.h"
+#include "platform/ui_loop.h"
+#include "platform/ui_message_box.h"
+#include "platform/ui_screenshot.h"
+#include "voicehub_fixture.h"
+#include "voiceserver/data/settings.h"
+#include "voiceserver/protocol/mgmt_protocol.h"
+
+// Named: the test program is built in unity batches beside the sync manager's tests.
+namespace voicehubmgr_test {
+
+namespace fs = std::filesystem;
+namespace m = voiceserver::mgmt;
+using namespace managers::voice;
+using managers::voice::TConnectionForm;
+using managers::voice::TServerConfigForm;
+using managers::voice::TServiceClient;
+using managers::voice::TVoicePortCfgForm;
+using managers::voice::TVSRForm;
+using platform::ui::ModalResult;
+using K = voiceserver::TServiceEventKind;
+
+bool pumpUntil(platform::EventLoop& loop, const std::function<bool()>& done, uint64_t limitMs = 10000) {
+    const uint64_t end = platform::tickCount() + limitMs;
+    while (!done()) {
+        if (platform::tickCount() >= end)
+            return false;
+        loop.processPendingOnce(platform::tickCount() + 20);
+    }
+    return true;
+}
+
+uint16_t freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+class VoiceManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "voicehubmgr_XXXXXX").string();
+        dir = ::mkdtemp(tmpl.data());
+        serverRoot = dir / "server";
+        managerRoot = dir / "manager";
+        for (const char* f : {"server/phrases", "server/units", "manager"})
+            fs::create_directories(dir / f);
+        port = freePort();
+        ::setenv("CALLPLEXA_ROOT", managerRoot.c_str(), 1);
+        platform::Registry reg(managerRoot / "registry.txt");
+        reg.openKey(kDefaultsKey, true);
+        reg.writeString("Voice Server Name", "127.0.0.1");
+        reg.writeDword("Service Port No.", port);
+    }
+    void TearDown() override {
+        form.reset();
+        stopServer();
+        ::unsetenv("CALLPLEXA_ROOT");
+        fs::remove_all(dir);
+    }
+    // voicehub as its README runs it, with one voice port and its folders in its data root.
+    void startServer(bool autoStart = false) {
+        voicehub_testing::createVoiceDatabase((serverRoot / "VHB.db").string());
+        {
+            auto c = platform::db::Connection::open(
+                platform::db::sqliteConnectionString((serverRoot / "VHB.db").string()));
+            c.execute("insert into Voice_Ports values ('2001','5')");
+        }
+        platform::Registry reg(serverRoot / "registry.txt");
+        reg.openKey(std::string(voiceserver::kSettingsKey) + "\\Database", true);
+        reg.writeString("Database Location", serverRoot.string() + "/");
+        reg.openKey(std::string(voiceserver::kSettingsKey) + "\\Defaults", true);
+        reg.writeDword("Service Port No.", port);
+        reg.writeDword("Port No", 0);
+        reg.writeString("Auto Start", autoStart ? "Yes" : "No");
+        reg.writeDword("Auto Start Delay", 90'000);
+        reg.closeKey();
+        const std::string& odbc = voicehub_testing::odbcSandbox().dir();
+        ASSERT_TRUE(server.start(VOICEHUB_PROGRAM, {},
+                                 {{"CALLPLEXA_ROOT", serverRoot.string()},
+                                  {"CALLPLEXA_UNITDIR", (serverRoot / "units").string()},
+                                  {"CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR},
+                                  {"ODBCSYSINI", odbc},
+                                  {"ODBCINI", voicehub_testing::odbcSandbox().userIni()}}))
+            << server.error();
+        serverUp = true;
+        ASSERT_TRUE(pumpUntil(loop, [this] { return listening(); }));
+    }
+    // Something listens on `port` (a bind beside it fails), seen without connecting.
+    bool listening() const {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0;
+        ::close(fd);
+        return taken;
+    }
+    void stopServer() {
+        if (!serverUp)
+            return;
+        server.kill(SIGTERM);
+        server.wait(20'000);
+        serverUp = false;
+    }
+    // A window connected to the server, its lists filled.
+    void openForm() {
+        form = std::make_unique<TVSRForm>(&loop);
+        form->show();
+        ASSERT_TRUE(pumpUntil(loop,
+                              [this] {
+                                  return form->Client().Connected() &&
+                                         form->StaticList->topLevelItemCount() == 1 &&
+                                         form->StatusPanels[1]->text() != "Not Connected";
+                              }))
+            << form->Client().Connected() << " " << form->StaticList->topLevelItemCount() << " "
+            << form->StatusPanels[1]->text().toStdString();
+    }
+
+    platform::ui::QtLoop loop;
+    fs::path dir, serverRoot, managerRoot;
+    uint16_t port = 0;
+    platform::Process server;
+    bool serverUp = false;
+    std::unique_ptr<TVSRForm> form;
+};
+
+// ---- The client ---------------------------------------------------------------------------------
+
+TEST_F(VoiceManager, ClientRequestsAndRecords) {
+    TServiceClient client(&loop);
+    std::vector<int32_t> events;
+    client.OnServiceClientEvent = [&](int32_t e) { events.push_back(e); };
+
+    // Not connected: nothing goes out, nothing is raised, and the number is used up.
+    int32_t id = -1;
+    EXPECT_EQ(client.SCGetStatistics(id), 1);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(client.SCStartServer(id), 1);
+    EXPECT_TRUE(events.empty());
+
+    // A statistics record without clients, then a dynamic-port record, in one message.
+    voiceserver::TServiceStatistics st;
+    st.ActivePorts = 1;
+    st.PortStats.push_back({"2001", "C1", "Ready", 0, ""});
+    st.RegisteredClients = 3; // what the server counts, not what it lists
+    voiceserver::TVPStatsItem dyn{"D1", "C2", "Call in progress", 1, "9"};
+    client.ClientReceiveEvent(m::StatisticsRecord(K::SRV_EVENT_STATISTICS, 7, st) +
+                              m::DynamicPortStatus(dyn));
+    EXPECT_EQ(events, (std::vector<int32_t>{SC_EVENT_STATISTICS, SC_EVENT_DYNAMIC_PORT_STATUS}));
+    EXPECT_TRUE(client.ClientStatistics().empty());
+    EXPECT_EQ(client.TotalClients(), 0);
+    EXPECT_EQ(client.PortStatistics().size(), 1u);
+    EXPECT_EQ(client.DynamicPort().StateText, "Call in progress");
+
+    // A confirmation of 16 bytes carries no data; one with a text carries it.
+    events.clear();
+    client.ClientReceiveEvent(m::Confirmation(9));
+    ASSERT_EQ(events, std::vector<int32_t>{SC_EVENT_CONFIRMATION});
+    EXPECT_EQ(client.InvokeIdentifier(), 9);
+    EXPECT_EQ(client.EventDataStr(), "");
+    std::string withText = m::TRecordBuilder(m::SRV_EVENT_CONFIRMATION, 1, 10).I32(0).I32(0).Finish() + "abc";
+    withText[0] = static_cast<char>(withText.size());
+    client.ClientReceiveEvent(withText);
+    EXPECT_EQ(client.EventDataStr(), "abc");
+
+    // A cut message: the record whose length runs past the end is not read, nothing is raised.
+    events.clear();
+    std::string stats = m::StatisticsRecord(K::SRV_EVENT_STATISTICS, 8, st);
+    client.ClientReceiveEvent(std::string_view(stats).substr(0, stats.size() - 3));
+    std::string shortened = stats;
+    shortened[0] = 20; // claims less than its body needs
+    client.ClientReceiveEvent(shortened);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(client.PortStatistics().size(), 0u); // cleared before the failed read
+
+    // Against the server: the first request carries the first number plus one; connecting again
+    // while connected returns 1 and keeps the link.
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    EXPECT_EQ(client.SCConnect(2, "127.0.0.1", port), 0);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return client.Connected(); }));
+    EXPECT_EQ(client.SCConnect(2, "127.0.0.1", port), 1);
+    EXPECT_TRUE(client.Connected());
+    EXPECT_EQ(client.SCGetVersionInfo(id), 0);
+    EXPECT_EQ(id, TServiceClient::kFirstInvokeID + 3);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return client.EventType() == SC_EVENT_VERSION; }));
+    EXPECT_EQ(client.SCGetUserRegistrySettings(id), 0);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return client.EventType() == SC_EVENT_SETTINGS; }));
+    EXPECT_EQ(client.TotalPorts(), 0); // what the server sends in that field
+}
+
+// ---- The main window -----------------------------------------------------------------------------
+
+TEST_F(VoiceManager, MainRoadFillsTheListsAndWritesSettingsBack) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(openForm());
+    EXPECT_EQ(form->StaticList->topLevelItem(0)->text(0), "2001");
+    EXPECT_EQ(form->StaticList->topLevelItem(0)->text(1), "5");
+    EXPECT_EQ(form->PortCounters[0]->text(), "1");
+    EXPECT_EQ(form->StatusPanels[1]->text(), "Stopped");
+    EXPECT_FALSE(form->ConnectAction->isEnabled());
+    platform::ui::saveScreenshot(*form, "voicehubmgr_main");
+
+    // The settings dialog: a changed "Maximum Log Lines" and a folder without its separator.
+    TServerConfigForm dialog(form->Client(), true, form.get());
+    dialog.show();
+    dialog.Load();
+    const std::string phrases = (serverRoot / "phrases").string();
+    for (QLineEdit* f : dialog.Folders)
+        f->setText(QString::fromStdString(phrases));
+    dialog.LogFile->setText(QString::fromStdString((serverRoot / "Log.txt").string()));
+    dialog.LogLines->setText("12a34"); // only the digits stay
+    EXPECT_EQ(dialog.LogLines->text(), "1234");
+    platform::ui::saveScreenshot(dialog, "voicehubmgr_server_config");
+    ASSERT_TRUE(dialog.ApplyClick());
+    EXPECT_FALSE(dialog.ApplyButton->isEnabled());
+
+    // Read back from the server.
+    form->Client().Configuration().MaximumLogLines = 0;
+    int32_t id = 0;
+    ASSERT_EQ(form->Client().SCGetUserRegistrySettings(id), 0);
+    ASSERT_TRUE(pumpUntil(loop, [&] {
+        return form->Client().EventType() == SC_EVENT_SETTINGS && form->Client().InvokeIdentifier() == id;
+    }));
+    EXPECT_EQ(form->Client().Configuration().MaximumLogLines, 1234);
+    EXPECT_EQ(form->Client().Configuration().UserPhrasesLocation, phrases + "/");
+
+    // A folder outside the server's data root is refused: not applied, Apply stays enabled.
+    platform::ui::ScriptedAnswers answers;
+    answers.push(ModalResult::Ok);
+    dialog.Folders[4]->setText("/tmp");
+    EXPECT_FALSE(dialog.ApplyClick());
+    EXPECT_TRUE(dialog.ApplyButton->isEnabled());
+    ASSERT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(answers.asked()[0].text, kServerProblem);
+}
+
+TEST_F(VoiceManager, FolderChecksAndALateSettingsAnswer) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(openForm());
+    platform::ui::ScriptedAnswers answers;
+    // The answer comes after the dialog stopped waiting: it is not taken into the dialog.
+    TServerConfigForm late(form->Client(), true, form.get());
+    late.LoadWaitMs = 0;
+    answers.push(ModalResult::Ok);
+    auto& c = form->Client();
+    int settings = 0;
+    auto handler = c.OnServiceClientEvent;
+    c.OnServiceClientEvent = [&](int32_t e) {
+        settings += e == SC_EVENT_SETTINGS;
+        handler(e);
+    };
+    late.Load();
+    ASSERT_TRUE(pumpUntil(loop, [&] { return settings > 0; }));
+    EXPECT_EQ(late.LogLines->text(), "");
+    EXPECT_EQ(answers.asked().back().text, kServerProblem);
+
+    // A folder that exists only on a remote server passes; on this computer it must exist.
+    for (bool local : {false, true}) {
+        TServerConfigForm f(form->Client(), local, form.get());
+        for (QLineEdit* e : f.Folders)
+            e->setText("/nowhere/on/this/machine");
+        f.LogFile->setText("/nowhere/Log.txt");
+        if (local)
+            answers.push(ModalResult::Ok);
+        const std::string message = f.Validate();
+        if (local)
+            EXPECT_EQ(message, "The path you have specified for the voice server database does not exist.");
+        else
+            EXPECT_EQ(message, "");
+    }
+}
+
+TEST_F(VoiceManager, VoicePortDialogChangesTheServersTable) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(openForm());
+    platform::ui::ScriptedAnswers answers;
+    TVoicePortCfgForm* dialog = nullptr;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        dialog = form->OpenVoicePortDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(pumpUntil(loop, [&] { return dialog->AllocationCombo->count() == 2; }));
+        ASSERT_EQ(dialog->UsedList->topLevelItemCount(), 1);
+        // The port goes back to the available ones, and comes again with another device.
+        answers.push(ModalResult::Yes);
+        dialog->RemoveAllClick();
+        dialog->PortCombo->setCurrentIndex(dialog->PortCombo->findText("2001"));
+        dialog->DeviceEdit->setText("7x"); // digits only
+        EXPECT_EQ(dialog->DeviceEdit->text(), "7");
+        EXPECT_TRUE(dialog->AddButton->isEnabled());
+        dialog->AddClick();
+        platform::ui::saveScreenshot(*dialog, "voicehubmgr_voice_ports");
+        EXPECT_TRUE(dialog->ApplyClick());
+        ran = true;
+        dialog->accept();
+    });
+    form->VoicePortsMainMenuItemClick();
+    ASSERT_TRUE(ran);
+    auto c = platform::db::Connection::open(
+        platform::db::sqliteConnectionString((serverRoot / "VHB.db").string()));
+    platform::db::Statement rows(c, "select Port_No, Port_ID from Voice_Ports");
+    rows.execute();
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows["Port_ID"].asText(), "7");
+    EXPECT_FALSE(rows.next());
+    ASSERT_TRUE(pumpUntil(loop, [&] {
+        return form->StaticList->topLevelItemCount() == 1 &&
+               form->StaticList->topLevelItem(0)->text(1) == "7";
+    }));
+}
+
+TEST_F(VoiceManager, DynamicPortsAndStatisticsRows) {
+    // Nothing listens: the window stays not connected, and still shows what records say.
+    form = std::make_unique<TVSRForm>(&loop);
+    auto& c = form->Client();
+    ASSERT_TRUE(pumpUntil(loop, [&] { return c.EventType() == SC_EVENT_CONNECTION; }));
+    EXPECT_EQ(c.ReasonCode(), SC_CONNECTIONFAIL);
+    c.ClientReceiveEvent(m::PortInformation(1, {{"2001", "5", true, false}}));
+    ASSERT_EQ(form->StaticList->topLevelItemCount(), 1);
+    voiceserver::TServiceStatistics st;
+    st.PortStats = {{"2001", "C1", "Ready", 0, ""}, {"9999", "C2", "Busy", 1, ""}};
+    st.VoiceConns = {{"K1", "Registered", "Desk"}};
+    st.RegisteredClients = 1;
+    c.ClientReceiveEvent(m::StatisticsRecord(K::SRV_EVENT_PORTS_CHANGE_STATISTICS, 0, st));
+    ASSERT_EQ(form->StaticList->topLevelItemCount(), 1); // the unknown port adds nothing
+    EXPECT_EQ(form->StaticList->topLevelItem(0)->text(2), "Ready");
+    EXPECT_EQ(form->StaticList->topLevelItem(0)->text(3), "C1");
+    ASSERT_EQ(form->ClientList->topLevelItemCount(), 1);
+    EXPECT_EQ(form->ClientList->topLevelItem(0)->text(0), "Desk");
+    EXPECT_EQ(form->ClientCounters[2]->text(), "1");
+
+    struct Case {
+        const char* port;
+        const char* state;
+        int rows;
+    };
+    for (const Case& k : {Case{"D1", "Call in progress", 1}, Case{"D2", "Finished", 1}, Case{"D1", "Idle", 1},
+                          Case{"D1", "Finished", 0}}) {
+        c.ClientReceiveEvent(m::DynamicPortStatus({k.port, "C3", k.state, 0, "8"}));
+        EXPECT_EQ(form->DynamicList->topLevelItemCount(), k.rows) << k.port << " " << k.state;
+    }
+
+    // "PORT ONLY": both port lists lose their Device column once, and the statistics land in the
+    // status and client columns.
+    platform::Registry none(dir / "none" / "registry.txt");
+    voiceserver::TApplicationSettings portOnly(none);
+    portOnly.PortSetupType = "PORT ONLY";
+    for (int i = 0; i < 2; ++i)
+        c.ClientReceiveEvent(m::SettingsReply(portOnly, 0));
+    EXPECT_EQ(form->StaticList->columnCount(), 3);
+    EXPECT_EQ(form->DynamicList->columnCount(), 3);
+    c.ClientReceiveEvent(m::PortInformation(1, {{"2001", "2001", true, false}}));
+    c.ClientReceiveEvent(m::StatisticsRecord(K::SRV_EVENT_PORTS_CHANGE_STATISTICS, 0, st));
+    EXPECT_EQ(form->StaticList->topLevelItem(0)->text(1), "Ready");
+    EXPECT_EQ(form->StaticList->topLevelItem(0)->text(2), "C1");
+}
+
+TEST_F(VoiceManager, CountdownStopAndLostLink) {
+    ASSERT_NO_FATAL_FAILURE(startServer(true));
+    ASSERT_NO_FATAL_FAILURE(openForm());
+    ASSERT_TRUE(pumpUntil(loop, [this] { return form->CountdownRunning(); }));
+    EXPECT_TRUE(form->StatusPanels[1]->text().startsWith("Starting in 1 min "));
+    platform::ui::saveScreenshot(*form, "voicehubmgr_countdown");
+
+    // Stop asks; No keeps the count, Yes sends the stop and ends it.
+    platform::ui::ScriptedAnswers answers;
+    answers.push(ModalResult::No);
+    form->StopMainMenuItemClick();
+    EXPECT_TRUE(form->CountdownRunning());
+    answers.push(ModalResult::Yes);
+    form->StopMainMenuItemClick();
+    EXPECT_FALSE(form->CountdownRunning());
+    EXPECT_EQ(answers.asked()[0].text, "Are you sure that you wish to stop the Vel Voice Server?");
+
+    // A count that runs out sends the start once: the server starts, and its log shows one start.
+    auto& c = form->Client();
+    c.ClientReceiveEvent(m::ServerStatus(4, 0, platform::nowDateTime() + 0.3 / 86400.0));
+    ASSERT_TRUE(form->CountdownRunning());
+    ASSERT_TRUE(pumpUntil(loop, [&] { return form->StatusPanels[1]->text() == "Started"; }));
+    EXPECT_FALSE(form->CountdownRunning());
+    pumpUntil(
+        loop, [] { return false; }, 300);
+    std::ifstream log(serverRoot / "ServiceLog.txt");
+    int starts = 0;
+    for (std::string line; std::getline(log, line);)
+        starts += line.find("etStartServer") != std::string::npos;
+    EXPECT_EQ(starts, 1);
+
+    // A new count (the server asked again), then the link goes: the count ends.
+    form->Client().ClientReceiveEvent(m::ServerStatus(4, 0, platform::nowDateTime() + 90.0 / 86400.0));
+    ASSERT_TRUE(form->CountdownRunning());
+    server.kill(SIGKILL);
+    server.wait(5000);
+    serverUp = false;
+    ASSERT_TRUE(pumpUntil(loop, [this] { return !form->Client().Connected(); }));
+    EXPECT_FALSE(form->CountdownRunning());
+    EXPECT_EQ(form->StatusPanels[1]->text(), "Not Connected");
+    EXPECT_EQ(form->StaticList->topLevelItemCount(), 0);
+}
+
+TEST_F(VoiceManager, SecondManagerRaisesTheFirstAndExits) {
+    platform::ui::SingleInstance first("TVSRForm");
+    ASSERT_TRUE(first.claim());
+    bool raised = false;
+    first.onRaise = [&] { raised = true; };
+    platform::Process second;
+    ASSERT_TRUE(second.start(VOICEHUBMGR_PROGRAM, {},
+                             {{"CALLPLEXA_ROOT", managerRoot.string()}, {"QT_QPA_PLATFORM", "offscreen"}}));
+    ASSERT_TRUE(pumpUntil(loop, [&] { return raised && !second.running(); }));
+    auto status = second.wait(1000);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->success());
+
+    // The dialogs the road above does not show.
+    TConnectionForm connection("127.0.0.1", port);
+    EXPECT_EQ(connection.Port(), port);
+    platform::ui::saveScreenshot(connection, "voicehubmgr_connection");
+    managers::TAboutBox about("Vel Voice Server", VersionLabel("1.0.0.7"), true);
+    platform::ui::saveScreenshot(about, "voicehubmgr_about");
+    EXPECT_EQ(CountdownText(90'000, false), "Starting in 1 min 30 secs ");
+    EXPECT_EQ(VersionLabel("1.2.3.4"), "Version: VHB.1.2.3.4");
+    EXPECT_EQ(VersionLabel("1.2"), "Version: Unavailable");
+}
+
+} // namespace voicehubmgr_test
