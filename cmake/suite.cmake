@@ -60,18 +60,23 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1" CACHE STRING "" FORCE)
 
 # Sanitizers stop at their first report (no recovery), in tests and in fuzz runs alike. Under
 # clang, UBSan's "undefined" group includes the check for calls through a wrong function type.
+# UBSan's null, alignment and dynamic-type (vptr) checks instrument every access through a pointer
+# or reference and every member call, and cost three tenths of a sanitized unit's compile time:
+# they are left to the code that reads bytes from peers and files, which the fuzz targets cover
+# (SUITE_FUZZ_CHECKS, below); elsewhere a null access still ends in AddressSanitizer's report.
+set(SUITE_FUZZ_CHECKS)
 if(SUITE_SANITIZE OR SUITE_FUZZ)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=null,alignment,vptr -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
+  set(SUITE_FUZZ_CHECKS -fsanitize=null,alignment,vptr)
 endif()
 
 # The tests' own code (test programs, their precompiled headers and test helpers) is built without
-# UBSan's null and alignment checks, which together cost a third of a sanitized unit's compile time
-# (they instrument every access through a pointer or reference), and without line tables: the code
-# under test keeps every check, and a test's own failures name their file and line anyway.
+# line tables: a test's own failures name their file and line anyway.
 set(SUITE_TEST_CODE_OPTIONS)
 if(SUITE_SANITIZE)
-  set(SUITE_TEST_CODE_OPTIONS -fno-sanitize=null,alignment -g0)
+  set(SUITE_TEST_CODE_OPTIONS -g0)
 endif()
 
 if(SUITE_TSAN)
@@ -258,7 +263,7 @@ function(suite_fuzz)
   endif()
   add_executable(fuzz_${F_NAME} ${F_SOURCES})
   target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS} Threads::Threads)
-  target_compile_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer-no-link)
+  target_compile_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer-no-link ${SUITE_FUZZ_CHECKS})
   target_link_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_TARGETS fuzz_${F_NAME})
   set_target_properties(fuzz_${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
@@ -318,7 +323,7 @@ function(suite_share_std_pch dir)
     endif()
     set(coverage OFF)
     if(target IN_LIST covered AND NOT target MATCHES "^fuzz_")
-      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link ${SUITE_FUZZ_CHECKS})
       set(coverage ON)
     endif()
     get_target_property(own ${target} PRECOMPILE_HEADERS)
@@ -350,7 +355,7 @@ function(suite_share_std_pch dir)
         set_target_properties(${holder} PROPERTIES VISIBILITY_INLINES_HIDDEN ON)
       endif()
       if(coverage)
-        target_compile_options(${holder} PRIVATE -fsanitize=fuzzer-no-link)
+        target_compile_options(${holder} PRIVATE -fsanitize=fuzzer-no-link ${SUITE_FUZZ_CHECKS})
       endif()
     endif()
     target_precompile_headers(${target} REUSE_FROM ${holder})

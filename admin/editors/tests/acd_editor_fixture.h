@@ -37,13 +37,10 @@ protected:
         AdminDbTest::SetUp(); // the databases are made here, where their names are known
         context_.Messages = &messages_;
         for (int kind : {1, 0}) {
-            const Made made = makeDatabase(kind == 1 ? "cfg" : "log");
+            const Made made = builtDatabase(kind);
+            ASSERT_FALSE(made.database.empty());
             (kind == 1 ? config_ : log_) = made;
             ASSERT_TRUE(ConfigureDSN(made.database, kind, driver(), made.location, false));
-            const std::string dsn = kind == 1 ? kConfigDsn : kLogDsn;
-            for (const char* script : kind == 1 ? std::vector<const char*>{"CREATE.QDX", "STATIC.QDX"}
-                                                : std::vector<const char*>{"LOG.QDX", "STATIC2.QDX"})
-                ASSERT_TRUE(RunSQLScriptFile(script, dsn, login(), "")) << script;
             connect(kind).execute("INSERT INTO Site_Details (Company_Name, Product_Name, User_Name, Version, "
                                   "Major, Minor) VALUES ('Acme', 'Router', 'Ops', '3.12', 3, 12)");
         }

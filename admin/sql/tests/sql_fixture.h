@@ -7,8 +7,10 @@
 #include <array>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "../../base/tests/admin_fixture.h"
@@ -57,9 +59,12 @@ protected:
     struct Made {
         std::string database, location;
     };
-    Made makeDatabase(const std::string& stem) {
+    static Made makeName(const std::string& stem) {
         static std::atomic<int> count{0};
-        const std::string name = stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(++count);
+        return {stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(++count), ""};
+    }
+    Made makeDatabase(const std::string& stem) {
+        const std::string name = makeName(stem).database;
         if (!postgres()) {
             const std::string path = file(name + ".db").string();
             platform::db::createDatabaseFile(path);
@@ -69,16 +74,49 @@ protected:
         return {name, server()};
     }
 
-    // The kind's (1 configuration, 0 logging) data source on a new database built by its scripts.
+    // A new database of the kind (1 configuration, 0 logging) as its scripts build it: a copy of
+    // the one the first call of this process built, since running the scripts took most of a
+    // test's time and they are the same for every test.
+    Made builtDatabase(int kind) {
+        const std::string stem = kind == 1 ? "cfg" : "log";
+        static std::map<std::pair<Engine, int>, Made> built;
+        auto it = built.find({GetParam(), kind});
+        if (it == built.end()) {
+            static platform::db::testing::TempDir folder("admintemplates");
+            Made made = makeDatabase("template_" + stem);
+            if (!postgres()) {
+                const std::string kept = folder.file(std::filesystem::path(made.database).filename().string());
+                std::filesystem::rename(made.database, kept);
+                made.database = kept;
+            }
+            EXPECT_TRUE(ConfigureDSN(made.database, kind, driver(), made.location, false));
+            const std::string dsn = kind == 1 ? kConfigDsn : kLogDsn;
+            // Arrays, not initializer lists: the list a conditional picks would end with the expression.
+            static constexpr std::array<const char*, 2> config{"CREATE.QDX", "STATIC.QDX"},
+                logging{"LOG.QDX", "STATIC2.QDX"};
+            for (const char* script : kind == 1 ? config : logging)
+                if (!RunSQLScriptFile(script, dsn, login(), "")) {
+                    ADD_FAILURE() << script;
+                    return {};
+                }
+            it = built.emplace(std::make_pair(GetParam(), kind), made).first;
+        }
+        Made copy = makeName(stem);
+        if (!postgres()) {
+            copy.database = file(copy.database + ".db").string();
+            std::filesystem::copy_file(it->second.database, copy.database);
+        } else {
+            platform::db::testing::sharedPostgres().createDatabase(copy.database, it->second.database);
+            copy.location = server();
+        }
+        return copy;
+    }
+
+    // The kind's data source on a new database built by its scripts.
     void buildDatabase(int kind) {
-        const Made made = makeDatabase(kind == 1 ? "cfg" : "log");
+        const Made made = builtDatabase(kind);
+        ASSERT_FALSE(made.database.empty());
         ASSERT_TRUE(ConfigureDSN(made.database, kind, driver(), made.location, false));
-        const std::string dsn = kind == 1 ? kConfigDsn : kLogDsn;
-        // Arrays, not initializer lists: the list a conditional picks would end with the expression.
-        static constexpr std::array<const char*, 2> config{"CREATE.QDX", "STATIC.QDX"},
-            logging{"LOG.QDX", "STATIC2.QDX"};
-        for (const char* script : kind == 1 ? config : logging)
-            ASSERT_TRUE(RunSQLScriptFile(script, dsn, login(), "")) << script;
     }
 
     platform::db::Connection connect(int kind) const {

@@ -346,9 +346,10 @@ CommandResult PostgresServer::psql(const std::vector<std::string>& args, const s
     return runCommand(argv, timeoutMs, stdinFile);
 }
 
-void PostgresServer::createDatabase(const std::string& name) const {
-    auto r =
-        psql({"-d", "postgres", "-c", "CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE template0"});
+void PostgresServer::createDatabase(const std::string& name, const std::string& templateName) const {
+    auto r = psql({"-d", "postgres", "-c",
+                   "CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE " +
+                       (templateName.empty() ? std::string("template0") : templateName)});
     if (r.exitCode != 0)
         throw std::runtime_error("creating database " + name + ": " + r.output);
 }

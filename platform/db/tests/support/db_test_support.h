@@ -72,8 +72,8 @@ public:
     // Runs psql with arguments (e.g. {"-d", "db", "-c", "..."}); stdin from `stdinFile`.
     CommandResult psql(const std::vector<std::string>& args, const std::string& stdinFile = {},
                        uint64_t timeoutMs = 120'000) const;
-    // Creates an empty database (UTF8).
-    void createDatabase(const std::string& name) const;
+    // Creates an empty database (UTF8), or a copy of `templateName` (which nobody may be connected to).
+    void createDatabase(const std::string& name, const std::string& templateName = {}) const;
 
 private:
     std::vector<std::string> asServerUser(std::vector<std::string> argv) const;
