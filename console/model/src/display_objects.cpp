@@ -1,6 +1,7 @@
 #include "console/model/display_objects.h"
 
 #include <bit>
+#include <cstring>
 
 #include "console/model/call_objects.h"
 #include "console/model/console_context.h"
@@ -62,6 +63,15 @@ TDisplayObject::~TDisplayObject() {
     }
 }
 
+void TDisplayObject::SetMessage(const TLineMessage& message) {
+    if (message == kNoLineMessage)
+        message_.reset();
+    else if (message_)
+        *message_ = message;
+    else
+        message_ = std::make_unique<TLineMessage>(message);
+}
+
 void TDisplayObject::SetMonitored(bool flag) {
     Monitored = flag;
 }
@@ -75,39 +85,50 @@ int TDisplayObject::textSlot(DisplayText which) const {
     return (textsSet_ & bit) != 0 ? std::popcount(textsSet_ & (bit - 1)) : -1;
 }
 
-const std::string& TDisplayObject::Text(DisplayText which) const {
-    static const std::string none;
+namespace {
+
+// A text in the line's block: its length, then its bytes.
+uint32_t textLength(const char* at) {
+    uint32_t length;
+    std::memcpy(&length, at, sizeof length);
+    return length;
+}
+
+} // namespace
+
+std::string_view TDisplayObject::Text(DisplayText which) const {
     const int slot = textSlot(which);
-    return slot < 0 ? none : texts_[static_cast<size_t>(slot)];
+    if (slot < 0)
+        return {};
+    const char* at = texts_.get();
+    for (int i = 0; i < slot; ++i)
+        at += sizeof(uint32_t) + textLength(at);
+    return {at + sizeof(uint32_t), textLength(at)};
 }
 
 void TDisplayObject::storeText(DisplayText which, const std::string& text) {
     const uint32_t bit = 1u << static_cast<unsigned>(which);
-    const int slot = textSlot(which);
-    if (slot >= 0 && !text.empty()) {
-        texts_[static_cast<size_t>(slot)] = text;
-        return;
-    }
-    if (slot < 0 && text.empty())
-        return;
-    // A text gained or lost: the slots are laid out again, one allocation for all of them.
     const uint32_t set = text.empty() ? textsSet_ & ~bit : textsSet_ | bit;
-    const int count = std::popcount(set);
-    std::unique_ptr<std::string[]> slots =
-        count > 0 ? std::make_unique<std::string[]>(static_cast<size_t>(count)) : nullptr;
-    // The new text first: it may be one of the line's own texts, moved below.
-    if (!text.empty())
-        slots[static_cast<size_t>(std::popcount(set & (bit - 1)))] = text;
-    int to = 0;
+    // The texts are laid out again in one block, in the order of their numbers.
+    size_t bytes = 0;
+    for (int n = 0; n < kDisplayTextCount; ++n)
+        if ((set & (1u << n)) != 0)
+            bytes += sizeof(uint32_t) + (static_cast<DisplayText>(n) == which
+                                             ? text.size()
+                                             : Text(static_cast<DisplayText>(n)).size());
+    std::unique_ptr<char[]> block = bytes > 0 ? std::make_unique_for_overwrite<char[]>(bytes) : nullptr;
+    char* to = block.get();
     for (int n = 0; n < kDisplayTextCount; ++n) {
-        const auto t = static_cast<DisplayText>(n);
         if ((set & (1u << n)) == 0)
             continue;
-        std::string& into = slots[static_cast<size_t>(to++)];
-        if (t != which)
-            into = std::move(texts_[static_cast<size_t>(textSlot(t))]);
+        const auto t = static_cast<DisplayText>(n);
+        const std::string_view value = t == which ? std::string_view(text) : Text(t);
+        const auto length = static_cast<uint32_t>(value.size());
+        std::memcpy(to, &length, sizeof length);
+        std::memcpy(to + sizeof length, value.data(), value.size());
+        to += sizeof length + value.size();
     }
-    texts_ = std::move(slots);
+    texts_ = std::move(block);
     textsSet_ = set;
 }
 
@@ -165,7 +186,7 @@ void TDisplayObject::SetText(DisplayText which, const std::string& text) {
         if (hasColumnText(c) &&
             (c == column || which == DisplayText::LastName || SecondarySortColumn(c) == column))
             rekeys.push_back({c, GetColumnText(c), {}});
-    std::string oldNumber = which == DisplayText::Number ? Text(which) : std::string();
+    std::string oldNumber(which == DisplayText::Number ? Text(which) : std::string_view());
     storeText(which, text);
     std::erase_if(rekeys, [this, column](Rekey& r) {
         r.newKey = GetColumnText(r.column);
@@ -283,10 +304,10 @@ std::string TDisplayObject::GetFieldValue(const std::string& fieldName) const {
     if (fieldName == "Type")
         return GetNumberTypeText();
     if (fieldName == "Title")
-        return Text(DisplayText::Title);
+        return std::string(Text(DisplayText::Title));
     for (int column = 0; column < kColumnCount; ++column)
         if (hasColumnText(column) && fieldName == ColumnName(column))
-            return Text(static_cast<DisplayText>(column));
+            return std::string(Text(static_cast<DisplayText>(column)));
     return {};
 }
 
@@ -373,8 +394,8 @@ const TSharedPicture* TDisplayObject::GetSecondaryImage() const {
         return nullptr;
     auto picture = [this](DirectoryPicture p) { return devicePicture(p); };
     if (Details->MessageReady)
-        return picture(MessageRef.empty() ? DirectoryPicture::MessageWaiting2
-                                          : DirectoryPicture::MessageActive);
+        return picture(Message().Ref.empty() ? DirectoryPicture::MessageWaiting2
+                                             : DirectoryPicture::MessageActive);
     return picture(DirectoryPicture::MessageNone);
 }
 

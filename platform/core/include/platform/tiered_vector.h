@@ -2,15 +2,16 @@
 // std::vector, for long ordered lists that take inserts and removals anywhere. The values lie in
 // chunks of at most 2^ChunkBits slots; a full chunk splits in two and a chunk that runs low is
 // merged with a neighbour, so an insert or removal moves the values of one chunk and adds one to
-// the start position of each later chunk (one pass over a small array of numbers), not every
+// the start position of each later chunk (one pass over the small chunk list), not every
 // later value. Reaching a position is a binary search over the chunk starts; `partitionPoint`
 // searches the chunks first and then one chunk, with no more probes than a flat binary search.
-// A short sequence has one chunk that grows from a few slots, so that many small lists stay
+// A short sequence has one chunk that grows from one slot, so that many small lists stay
 // small. Not thread safe.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -63,7 +64,7 @@ public:
         size_t c = index == size_ ? chunks_.size() - 1 : chunkOf(index);
         if (chunks_[c].count == chunks_[c].capacity) {
             if (chunks_[c].capacity < kChunkSize) {
-                chunks_[c].grow(std::min(2 * chunks_[c].capacity, kChunkSize));
+                chunks_[c].grow(std::min(size_t{2} * chunks_[c].capacity, kChunkSize));
             } else if (c + 1 == chunks_.size() && index == size_) {
                 addChunk(c + 1, kChunkSize, size_); // a fill in order packs its chunks full
                 c = c + 1;
@@ -78,8 +79,8 @@ public:
         std::memmove(&chunk.values[k + 1], &chunk.values[k], (chunk.count - k) * sizeof(T));
         chunk.values[k] = value;
         ++chunk.count;
-        for (size_t later = c; later < starts_.size(); ++later) // the starts of the chunks after c
-            ++starts_[later];
+        for (size_t later = c + 1; later < chunks_.size(); ++later)
+            ++chunks_[later].start;
         ++size_;
     }
 
@@ -92,8 +93,8 @@ public:
         const size_t k = index - startOf(c);
         std::memmove(&chunk.values[k], &chunk.values[k + 1], (chunk.count - k - 1) * sizeof(T));
         --chunk.count;
-        for (size_t later = c; later < starts_.size(); ++later)
-            --starts_[later];
+        for (size_t later = c + 1; later < chunks_.size(); ++later)
+            --chunks_[later].start;
         --size_;
         if (chunk.count == 0) {
             removeChunk(c);
@@ -109,7 +110,6 @@ public:
 
     void clear() {
         chunks_.clear();
-        starts_.clear();
         size_ = 0;
     }
 
@@ -146,42 +146,46 @@ public:
     }
 
 private:
-    static constexpr size_t kFirstCapacity = kChunkSize < 4 ? kChunkSize : 4;
+    static constexpr size_t kFirstCapacity = 1;
 
+    // A chunk's counts fit 32 bits (a chunk has at most 2^19 slots), so that a chunk with its
+    // start position takes three words: a sequence of one chunk, as most short lists are, has one
+    // allocation for its chunk list and one for its values.
     struct Chunk {
         std::unique_ptr<T[]> values;
-        size_t capacity = 0;
-        size_t count = 0;
+        uint32_t capacity = 0;
+        uint32_t count = 0;
+        size_t start = 0; // the position of the chunk's first value
 
         void grow(size_t to) {
             auto bigger = std::make_unique_for_overwrite<T[]>(to);
             std::memcpy(bigger.get(), values.get(), count * sizeof(T));
             values = std::move(bigger);
-            capacity = to;
+            capacity = static_cast<uint32_t>(to);
         }
     };
 
-    // The position of chunk c's first value (0 for the first chunk, which has no entry).
-    size_t startOf(size_t c) const { return c == 0 ? 0 : starts_[c - 1]; }
+    size_t startOf(size_t c) const { return chunks_[c].start; }
     // The chunk that holds position index (< size()).
     size_t chunkOf(size_t index) const {
-        if (starts_.empty())
+        if (chunks_.size() <= 1)
             return 0;
-        return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), index) - starts_.begin());
+        const auto after = std::upper_bound(chunks_.begin() + 1, chunks_.end(), index,
+                                            [](size_t i, const Chunk& chunk) { return i < chunk.start; });
+        return static_cast<size_t>(after - chunks_.begin()) - 1;
     }
     void addChunk(size_t at, size_t capacity, size_t start) {
         Chunk chunk;
         chunk.values = std::make_unique_for_overwrite<T[]>(capacity);
-        chunk.capacity = capacity;
+        chunk.capacity = static_cast<uint32_t>(capacity);
+        chunk.start = start;
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(at), std::move(chunk));
-        if (at > 0) // only into a sequence that has its first chunk
-            starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(at - 1), start);
     }
     void removeChunk(size_t c) {
         chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
         // An emptied first chunk gives its place to the next, whose start is then 0.
-        if (!starts_.empty())
-            starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(c == 0 ? 0 : c - 1));
+        if (c == 0 && !chunks_.empty())
+            chunks_.front().start = 0;
     }
     // The upper half of a full chunk moves to a new chunk after it.
     void split(size_t c) {
@@ -189,9 +193,9 @@ private:
         addChunk(c + 1, kChunkSize, startOf(c) + half);
         Chunk& low = chunks_[c];
         Chunk& high = chunks_[c + 1];
-        high.count = low.count - half;
+        high.count = static_cast<uint32_t>(low.count - half);
         std::memcpy(high.values.get(), low.values.get() + half, high.count * sizeof(T));
-        low.count = half;
+        low.count = static_cast<uint32_t>(half);
     }
     // Chunk c + 1 joins chunk c.
     void merge(size_t c) {
@@ -205,9 +209,6 @@ private:
     }
 
     std::vector<Chunk> chunks_;
-    // The position of each chunk's first value but the first chunk's (0): a sequence of one chunk,
-    // as most short lists are, has no entry and no allocation for them.
-    std::vector<size_t> starts_;
     size_t size_ = 0;
 };
 
