@@ -49,8 +49,95 @@ TDisplayObject::TDisplayObject(bool monitored) {
 }
 
 int TDisplayObject::KeywordCount(KeywordKind kind) const {
-    return static_cast<int>(std::count_if(KeywordCopies.begin(), KeywordCopies.end(),
-                                          [kind](const TLineKeyword& copy) { return copy.Kind == kind; }));
+    int count = 0;
+    KeywordCopies.forEach([&](const TLineKeywords::Copy& copy) { count += copy.Kind == kind; });
+    return count;
+}
+
+// Keyword copies: each its kind (one byte), then its item reference and its text, each its length
+// (four bytes) and then its bytes.
+
+const char* TLineKeywords::field(const char* at, std::string_view& value) {
+    uint32_t length;
+    std::memcpy(&length, at, sizeof length);
+    value = {at + sizeof length, length};
+    return at + sizeof length + length;
+}
+
+TLineKeywords::Copy TLineKeywords::operator[](size_t index) const {
+    Copy found{{}, {}, KeywordKind::Keyword};
+    size_t i = 0;
+    forEach([&](const Copy& copy) {
+        if (i++ == index)
+            found = copy;
+    });
+    return found;
+}
+
+size_t TLineKeywords::find(KeywordKind kind, std::string_view itemRef) const {
+    size_t i = 0, found = count_;
+    forEach([&](const Copy& copy) {
+        if (found == count_ && copy.Kind == kind && copy.ItemRef == itemRef)
+            found = i;
+        ++i;
+    });
+    return found;
+}
+
+void TLineKeywords::push_back(std::string_view itemRef, KeywordKind kind, std::string_view text) {
+    const Copy added{itemRef, text, kind};
+    rebuild(count_, {}, false, &added);
+}
+
+void TLineKeywords::setText(size_t index, std::string_view text) {
+    rebuild(index, text, false, nullptr);
+}
+
+void TLineKeywords::erase(size_t index) {
+    rebuild(index, {}, true, nullptr);
+}
+
+void TLineKeywords::rebuild(size_t index, std::string_view text, bool drop, const Copy* added) {
+    auto size = [](const Copy& c) { return 1 + 2 * sizeof(uint32_t) + c.ItemRef.size() + c.Text.size(); };
+    size_t bytes = 0;
+    size_t i = 0;
+    forEach([&](const Copy& copy) {
+        if (i != index)
+            bytes += size(copy);
+        else if (!drop)
+            bytes += size({copy.ItemRef, text, copy.Kind});
+        ++i;
+    });
+    if (added)
+        bytes += size(*added);
+    // The new block is laid out before the old one goes: the texts given may lie in it.
+    std::unique_ptr<char[]> block = bytes > 0 ? std::make_unique_for_overwrite<char[]>(bytes) : nullptr;
+    char* to = block.get();
+    auto write = [&to](const Copy& c) {
+        *to++ = static_cast<char>(c.Kind);
+        for (std::string_view value : {c.ItemRef, c.Text}) {
+            const auto length = static_cast<uint32_t>(value.size());
+            std::memcpy(to, &length, sizeof length);
+            if (!value.empty())
+                std::memcpy(to + sizeof length, value.data(), value.size());
+            to += sizeof length + value.size();
+        }
+    };
+    i = 0;
+    uint32_t count = 0;
+    forEach([&](const Copy& copy) {
+        if (i != index || !drop) {
+            write(i == index ? Copy{copy.ItemRef, text, copy.Kind} : copy);
+            ++count;
+        }
+        ++i;
+    });
+    if (added) {
+        write(*added);
+        ++count;
+    }
+    block_ = std::move(block);
+    count_ = count;
 }
 
 TDisplayObject::~TDisplayObject() {

@@ -96,8 +96,6 @@ const TSharedPicture* DirectoryImage(DirectoryPicture picture);
 // The kinds of contact keyword a line carries; each goes into the view list of its kind.
 enum class KeywordKind : uint8_t { FirstName, LastName, Department, Keyword };
 
-// A line's copy of one of its contact's keywords: the item it copies and the text the line's
-// views hold the line under in the list of its kind (the views' keyword lists carry the line).
 // The message a directory line shows, from its device's message snapshots.
 struct TLineMessage {
     int32_t State = -1;
@@ -109,10 +107,46 @@ struct TLineMessage {
 };
 inline const TLineMessage kNoLineMessage;
 
-struct TLineKeyword {
-    std::string ItemRef;
-    std::string Text;
-    KeywordKind Kind;
+// A line's keyword copies, each its item reference, text and kind, in the order they were
+// made, packed side by side in one block (a line has a few; the views' keyword lists carry the
+// line under each copy's text). Views into the block are good until the copies change.
+class TLineKeywords {
+public:
+    struct Copy {
+        std::string_view ItemRef;
+        std::string_view Text;
+        KeywordKind Kind;
+    };
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Copy operator[](size_t index) const;
+    template <class F> void forEach(F f) const {
+        const char* at = block_.get();
+        for (uint32_t i = 0; i < count_; ++i)
+            at = read(at, f);
+    }
+    // The copy of that kind and item; size() when none.
+    size_t find(KeywordKind kind, std::string_view itemRef) const;
+    void push_back(std::string_view itemRef, KeywordKind kind, std::string_view text);
+    void setText(size_t index, std::string_view text);
+    void erase(size_t index);
+
+private:
+    // Calls f on the copy at `at`; returns where the next one starts.
+    template <class F> static const char* read(const char* at, F& f) {
+        Copy copy{{}, {}, static_cast<KeywordKind>(*at)};
+        at = field(at + 1, copy.ItemRef);
+        at = field(at, copy.Text);
+        f(copy);
+        return at;
+    }
+    static const char* field(const char* at, std::string_view& value);
+    // The block again with the copy at `index` given `text` (or left out with `drop`), and one
+    // more copy at the end when `added`.
+    void rebuild(size_t index, std::string_view text, bool drop, const Copy* added);
+
+    std::unique_ptr<char[]> block_;
+    uint32_t count_ = 0;
 };
 
 class TCustomDisplayObject : public TObject {
@@ -216,9 +250,9 @@ public:
     const TLineMessage& Message() const { return message_ ? *message_ : kNoLineMessage; }
     // Keeps a copy of the message; none when it is the empty one.
     void SetMessage(const TLineMessage& message);
-    // The line's keyword copies, of every kind, in the order they were made (most lines have
-    // a few, none of them a list of its own).
-    std::vector<TLineKeyword> KeywordCopies;
+    // The line's keyword copies, of every kind (most lines have a few, none of them a list of
+    // its own).
+    TLineKeywords KeywordCopies;
     int KeywordCount(KeywordKind kind) const;
 
 private:
