@@ -2,7 +2,7 @@
 // std::vector, for long ordered lists that take inserts and removals anywhere. The values lie in
 // chunks of at most 2^ChunkBits slots; a full chunk splits in two and a chunk that runs low is
 // merged with a neighbour, so an insert or removal moves the values of one chunk and adds one to
-// the start position of each later chunk (one pass over the small chunk list), not every
+// the start position of each later chunk (one pass over a small array of numbers), not every
 // later value. Reaching a position is a binary search over the chunk starts; `partitionPoint`
 // searches the chunks first and then one chunk, with no more probes than a flat binary search.
 // A short sequence has one chunk that grows from one slot, so that many small lists stay
@@ -27,8 +27,8 @@ template <class T, unsigned ChunkBits = 7> class TieredVector {
 public:
     static constexpr size_t kChunkSize = size_t{1} << ChunkBits;
 
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    size_t size() const { return chunks_.empty() ? 0 : startOf(chunks_.size() - 1) + chunks_.back().count; }
+    bool empty() const { return chunks_.empty(); }
 
     // No bounds check: 0 <= index < size().
     T& operator[](size_t index) {
@@ -48,25 +48,25 @@ public:
         if (!chunks_.empty() && chunks_.back().count < chunks_.back().capacity) {
             Chunk& last = chunks_.back(); // room in the last chunk
             last.values[last.count++] = value;
-            ++size_;
         } else {
-            insert(size_, value);
+            insert(size(), value);
         }
     }
-    void pop_back() { erase(size_ - 1); }
+    void pop_back() { erase(size() - 1); }
 
     // 0 <= index <= size().
     void insert(size_t index, T value) {
-        if (index > size_)
+        const size_t n = size();
+        if (index > n)
             throw std::out_of_range("TieredVector::insert");
         if (chunks_.empty())
             addChunk(0, kFirstCapacity, 0);
-        size_t c = index == size_ ? chunks_.size() - 1 : chunkOf(index);
+        size_t c = index == n ? chunks_.size() - 1 : chunkOf(index);
         if (chunks_[c].count == chunks_[c].capacity) {
             if (chunks_[c].capacity < kChunkSize) {
                 chunks_[c].grow(std::min(size_t{2} * chunks_[c].capacity, kChunkSize));
-            } else if (c + 1 == chunks_.size() && index == size_) {
-                addChunk(c + 1, kChunkSize, size_); // a fill in order packs its chunks full
+            } else if (c + 1 == chunks_.size() && index == n) {
+                addChunk(c + 1, kChunkSize, n); // a fill in order packs its chunks full
                 c = c + 1;
             } else {
                 split(c);
@@ -79,23 +79,21 @@ public:
         std::memmove(&chunk.values[k + 1], &chunk.values[k], (chunk.count - k) * sizeof(T));
         chunk.values[k] = value;
         ++chunk.count;
-        for (size_t later = c + 1; later < chunks_.size(); ++later)
-            ++chunks_[later].start;
-        ++size_;
+        for (size_t later = c; later < starts_.size(); ++later) // the starts of the chunks after c
+            ++starts_[later];
     }
 
     // 0 <= index < size().
     void erase(size_t index) {
-        if (index >= size_)
+        if (index >= size())
             throw std::out_of_range("TieredVector::erase");
         const size_t c = chunkOf(index);
         Chunk& chunk = chunks_[c];
         const size_t k = index - startOf(c);
         std::memmove(&chunk.values[k], &chunk.values[k + 1], (chunk.count - k - 1) * sizeof(T));
         --chunk.count;
-        for (size_t later = c + 1; later < chunks_.size(); ++later)
-            --chunks_[later].start;
-        --size_;
+        for (size_t later = c; later < starts_.size(); ++later)
+            --starts_[later];
         if (chunk.count == 0) {
             removeChunk(c);
         } else if (chunk.count < kChunkSize / 4) {
@@ -110,7 +108,7 @@ public:
 
     void clear() {
         chunks_.clear();
-        size_ = 0;
+        starts_.clear();
     }
 
     // The first position whose value `pred` is false of, for a `pred` true of a prefix of the
@@ -148,14 +146,11 @@ public:
 private:
     static constexpr size_t kFirstCapacity = 1;
 
-    // A chunk's counts fit 32 bits (a chunk has at most 2^19 slots), so that a chunk with its
-    // start position takes three words: a sequence of one chunk, as most short lists are, has one
-    // allocation for its chunk list and one for its values.
+    // A chunk's counts fit 32 bits (a chunk has at most 2^19 slots): two words a chunk.
     struct Chunk {
         std::unique_ptr<T[]> values;
         uint32_t capacity = 0;
         uint32_t count = 0;
-        size_t start = 0; // the position of the chunk's first value
 
         void grow(size_t to) {
             auto bigger = std::make_unique_for_overwrite<T[]>(to);
@@ -165,27 +160,27 @@ private:
         }
     };
 
-    size_t startOf(size_t c) const { return chunks_[c].start; }
+    // The position of chunk c's first value (0 for the first chunk, which has no entry).
+    size_t startOf(size_t c) const { return c == 0 ? 0 : starts_[c - 1]; }
     // The chunk that holds position index (< size()).
     size_t chunkOf(size_t index) const {
-        if (chunks_.size() <= 1)
+        if (starts_.empty())
             return 0;
-        const auto after = std::upper_bound(chunks_.begin() + 1, chunks_.end(), index,
-                                            [](size_t i, const Chunk& chunk) { return i < chunk.start; });
-        return static_cast<size_t>(after - chunks_.begin()) - 1;
+        return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), index) - starts_.begin());
     }
     void addChunk(size_t at, size_t capacity, size_t start) {
         Chunk chunk;
         chunk.values = std::make_unique_for_overwrite<T[]>(capacity);
         chunk.capacity = static_cast<uint32_t>(capacity);
-        chunk.start = start;
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(at), std::move(chunk));
+        if (at > 0) // only into a sequence that has its first chunk
+            starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(at - 1), start);
     }
     void removeChunk(size_t c) {
         chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
         // An emptied first chunk gives its place to the next, whose start is then 0.
-        if (c == 0 && !chunks_.empty())
-            chunks_.front().start = 0;
+        if (!starts_.empty())
+            starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(c == 0 ? 0 : c - 1));
     }
     // The upper half of a full chunk moves to a new chunk after it.
     void split(size_t c) {
@@ -209,7 +204,10 @@ private:
     }
 
     std::vector<Chunk> chunks_;
-    size_t size_ = 0;
+    // The position of each chunk's first value but the first chunk's (0): a sequence of one chunk,
+    // as most short lists are, has no entry and no allocation for them. The size follows from
+    // the last chunk's start and count.
+    std::vector<size_t> starts_;
 };
 
 } // namespace platform
