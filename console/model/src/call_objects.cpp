@@ -140,7 +140,7 @@ const TSharedPicture* TCallDisplayObject::GetNotesIndicator() const {
     return trimmedEmpty(HeldNotes) ? nullptr : NotesImage;
 }
 
-const TSharedPicture* TCallDisplayObject::GetVoiceIndicator() const {
+const TSharedPicture* TCallDisplayObject::GetQueueIndicator() const {
     return VoiceOn ? VoiceImage : nullptr;
 }
 

@@ -108,14 +108,17 @@ void copyFieldsToLine(TContactDetails& contact, TDisplayObject& line, const std:
 
 // Sets the text of a line's keyword copy and, while the line is updating, re-keys the line in
 // the keyword list of the copy's kind in each of its views.
-void setCopyText(TDisplayObject& line, TLineKeyword& copy, const std::string& text) {
+void setCopyText(TDisplayObject& line, size_t index, const std::string& text) {
+    const TLineKeywords::Copy copy = line.KeywordCopies[index];
     if (copy.Text == text)
         return;
-    std::string old = std::exchange(copy.Text, text);
+    const std::string old(copy.Text);
+    const KeywordKind kind = copy.Kind;
+    line.KeywordCopies.setText(index, text);
     if (!line.Updating)
         return;
     for (TContactSortList* view : line.Views) {
-        TCustomSearchList& list = view->KeywordList(copy.Kind);
+        TCustomSearchList& list = view->KeywordList(kind);
         RemoveEntryOf(list, old, &line);
         if (!text.empty())
             list.Add(text, &line);
@@ -277,21 +280,19 @@ void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* 
                 contactKeywords.Delete(i);
         return;
     }
-    std::vector<TLineKeyword>& copies = displayObject->KeywordCopies;
+    TLineKeywords& copies = displayObject->KeywordCopies;
     for (int i = 0; i < contactKeywords.Count(); ++i) {
         const TKeyword& master = *contactKeywords.At(i);
         // A copy is the line's of that item and kind (the same item may come through two of the
         // contact's lists into the same kind: it has one copy).
-        auto copy = std::find_if(copies.begin(), copies.end(), [&](const TLineKeyword& c) {
-            return c.Kind == kind && c.ItemRef == master.Item.ItemRef;
-        });
-        if (copy != copies.end()) {
-            setCopyText(*displayObject, *copy, master.Text());
-            if (copy->Text.empty())
+        const size_t copy = copies.find(kind, master.Item.ItemRef);
+        if (copy != copies.size()) {
+            setCopyText(*displayObject, copy, master.Text());
+            if (copies[copy].Text.empty())
                 copies.erase(copy);
         } else if (!blank(master.Text())) {
-            copies.push_back({master.Item.ItemRef, std::string(), kind});
-            setCopyText(*displayObject, copies.back(), master.Text());
+            copies.push_back(master.Item.ItemRef, kind, {});
+            setCopyText(*displayObject, copies.size() - 1, master.Text());
         }
     }
 }
@@ -453,9 +454,6 @@ TDisplayObject* TContactDetails::makeNumberLine(const TPhoneDetails& phone, bool
     line->SetNumber(phone.NumberText);
     copyFieldsToLine(*this, *line, regionName);
     DisplayObjects.Add(phone.PhoneRef, std::move(made));
-    line->KeywordCopies.reserve(static_cast<size_t>(FirstNameKeywords.Count() + LastNameKeywords.Count() +
-                                                    DepartmentKeywords.Count() + NumberKeywords.Count() +
-                                                    Keywords.Count()));
     SyncKeywords(SyncMode::Copy, FirstNameKeywords, line, KeywordKind::FirstName);
     SyncKeywords(SyncMode::Copy, LastNameKeywords, line, KeywordKind::LastName);
     SyncKeywords(SyncMode::Copy, DepartmentKeywords, line, KeywordKind::Department);
@@ -806,17 +804,17 @@ void TContactList::DeleteContactNumberKeyword(int32_t numberType, std::string_vi
             return;
         for (int i = 0; i < contact->DisplayObjects.Count(); ++i) {
             TDisplayObject* line = contact->DisplayObjects.At(i);
-            std::vector<TLineKeyword>& copies = line->KeywordCopies;
+            TLineKeywords& copies = line->KeywordCopies;
             for (size_t k = copies.size(); k-- > 0;) {
-                TLineKeyword& copy = copies[k];
+                const TLineKeywords::Copy copy = copies[k];
                 if (copy.Kind != KeywordKind::Keyword ||
                     (copy.ItemRef != phoneRef && line->PhoneRef != phoneRef))
                     continue;
                 {
                     UpdatingLine updating(line);
-                    setCopyText(*line, copy, std::string());
+                    setCopyText(*line, k, std::string());
                 }
-                copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(k));
+                copies.erase(k);
             }
         }
     } catch (const std::exception& e) {

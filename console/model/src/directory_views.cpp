@@ -136,9 +136,10 @@ void TContactSortList::AddDisplayObjects(const std::vector<TDisplayObject*>& lin
     // The lines' keyword copies go into the keyword lists of their kinds.
     auto keywordsOf = [&gather](KeywordKind kind) {
         return gather([kind](TDisplayObject& line, std::vector<TCustomSearchValue>& items) {
-            for (const TLineKeyword& copy : line.KeywordCopies)
+            line.KeywordCopies.forEach([&](const TLineKeywords::Copy& copy) {
                 if (copy.Kind == kind && !copy.Text.empty())
-                    items.push_back({copy.Text, &line});
+                    items.push_back({std::string(copy.Text), &line});
+            });
         });
     };
     const std::function<void()> fills[] = {
@@ -297,8 +298,8 @@ void TContactSortList::RemoveDisplayObject(TDisplayObject* line) {
     for (int column = 0; column < kColumnCount; ++column)
         if (TCustomSearchList* list = ColumnList(column); list && !SharesColumnList(column))
             RemoveEntryOf(*list, line->GetColumnText(column), line);
-    for (const TLineKeyword& copy : line->KeywordCopies)
-        RemoveEntryOf(KeywordList(copy.Kind), copy.Text, line);
+    line->KeywordCopies.forEach(
+        [&](const TLineKeywords::Copy& copy) { RemoveEntryOf(KeywordList(copy.Kind), copy.Text, line); });
     RemoveEntryOf(FilterList, {}, line);
 }
 

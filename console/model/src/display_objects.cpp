@@ -1,6 +1,7 @@
 #include "console/model/display_objects.h"
 
 #include <bit>
+#include <cstring>
 
 #include "console/model/call_objects.h"
 #include "console/model/console_context.h"
@@ -48,8 +49,95 @@ TDisplayObject::TDisplayObject(bool monitored) {
 }
 
 int TDisplayObject::KeywordCount(KeywordKind kind) const {
-    return static_cast<int>(std::count_if(KeywordCopies.begin(), KeywordCopies.end(),
-                                          [kind](const TLineKeyword& copy) { return copy.Kind == kind; }));
+    int count = 0;
+    KeywordCopies.forEach([&](const TLineKeywords::Copy& copy) { count += copy.Kind == kind; });
+    return count;
+}
+
+// Keyword copies: each its kind (one byte), then its item reference and its text, each its length
+// (four bytes) and then its bytes.
+
+const char* TLineKeywords::field(const char* at, std::string_view& value) {
+    uint32_t length;
+    std::memcpy(&length, at, sizeof length);
+    value = {at + sizeof length, length};
+    return at + sizeof length + length;
+}
+
+TLineKeywords::Copy TLineKeywords::operator[](size_t index) const {
+    Copy found{{}, {}, KeywordKind::Keyword};
+    size_t i = 0;
+    forEach([&](const Copy& copy) {
+        if (i++ == index)
+            found = copy;
+    });
+    return found;
+}
+
+size_t TLineKeywords::find(KeywordKind kind, std::string_view itemRef) const {
+    size_t i = 0, found = count_;
+    forEach([&](const Copy& copy) {
+        if (found == count_ && copy.Kind == kind && copy.ItemRef == itemRef)
+            found = i;
+        ++i;
+    });
+    return found;
+}
+
+void TLineKeywords::push_back(std::string_view itemRef, KeywordKind kind, std::string_view text) {
+    const Copy added{itemRef, text, kind};
+    rebuild(count_, {}, false, &added);
+}
+
+void TLineKeywords::setText(size_t index, std::string_view text) {
+    rebuild(index, text, false, nullptr);
+}
+
+void TLineKeywords::erase(size_t index) {
+    rebuild(index, {}, true, nullptr);
+}
+
+void TLineKeywords::rebuild(size_t index, std::string_view text, bool drop, const Copy* added) {
+    auto size = [](const Copy& c) { return 1 + 2 * sizeof(uint32_t) + c.ItemRef.size() + c.Text.size(); };
+    size_t bytes = 0;
+    size_t i = 0;
+    forEach([&](const Copy& copy) {
+        if (i != index)
+            bytes += size(copy);
+        else if (!drop)
+            bytes += size({copy.ItemRef, text, copy.Kind});
+        ++i;
+    });
+    if (added)
+        bytes += size(*added);
+    // The new block is laid out before the old one goes: the texts given may lie in it.
+    std::unique_ptr<char[]> block = bytes > 0 ? std::make_unique_for_overwrite<char[]>(bytes) : nullptr;
+    char* to = block.get();
+    auto write = [&to](const Copy& c) {
+        *to++ = static_cast<char>(c.Kind);
+        for (std::string_view value : {c.ItemRef, c.Text}) {
+            const auto length = static_cast<uint32_t>(value.size());
+            std::memcpy(to, &length, sizeof length);
+            if (!value.empty())
+                std::memcpy(to + sizeof length, value.data(), value.size());
+            to += sizeof length + value.size();
+        }
+    };
+    i = 0;
+    uint32_t count = 0;
+    forEach([&](const Copy& copy) {
+        if (i != index || !drop) {
+            write(i == index ? Copy{copy.ItemRef, text, copy.Kind} : copy);
+            ++count;
+        }
+        ++i;
+    });
+    if (added) {
+        write(*added);
+        ++count;
+    }
+    block_ = std::move(block);
+    count_ = count;
 }
 
 TDisplayObject::~TDisplayObject() {
@@ -60,6 +148,15 @@ TDisplayObject::~TDisplayObject() {
         auto& lines = Details->DisplayObjects;
         std::erase(lines, this);
     }
+}
+
+void TDisplayObject::SetMessage(const TLineMessage& message) {
+    if (message == kNoLineMessage)
+        message_.reset();
+    else if (message_)
+        *message_ = message;
+    else
+        message_ = std::make_unique<TLineMessage>(message);
 }
 
 void TDisplayObject::SetMonitored(bool flag) {
@@ -75,39 +172,50 @@ int TDisplayObject::textSlot(DisplayText which) const {
     return (textsSet_ & bit) != 0 ? std::popcount(textsSet_ & (bit - 1)) : -1;
 }
 
-const std::string& TDisplayObject::Text(DisplayText which) const {
-    static const std::string none;
+namespace {
+
+// A text in the line's block: its length, then its bytes.
+uint32_t textLength(const char* at) {
+    uint32_t length;
+    std::memcpy(&length, at, sizeof length);
+    return length;
+}
+
+} // namespace
+
+std::string_view TDisplayObject::Text(DisplayText which) const {
     const int slot = textSlot(which);
-    return slot < 0 ? none : texts_[static_cast<size_t>(slot)];
+    if (slot < 0)
+        return {};
+    const char* at = texts_.get();
+    for (int i = 0; i < slot; ++i)
+        at += sizeof(uint32_t) + textLength(at);
+    return {at + sizeof(uint32_t), textLength(at)};
 }
 
 void TDisplayObject::storeText(DisplayText which, const std::string& text) {
     const uint32_t bit = 1u << static_cast<unsigned>(which);
-    const int slot = textSlot(which);
-    if (slot >= 0 && !text.empty()) {
-        texts_[static_cast<size_t>(slot)] = text;
-        return;
-    }
-    if (slot < 0 && text.empty())
-        return;
-    // A text gained or lost: the slots are laid out again, one allocation for all of them.
     const uint32_t set = text.empty() ? textsSet_ & ~bit : textsSet_ | bit;
-    const int count = std::popcount(set);
-    std::unique_ptr<std::string[]> slots =
-        count > 0 ? std::make_unique<std::string[]>(static_cast<size_t>(count)) : nullptr;
-    // The new text first: it may be one of the line's own texts, moved below.
-    if (!text.empty())
-        slots[static_cast<size_t>(std::popcount(set & (bit - 1)))] = text;
-    int to = 0;
+    // The texts are laid out again in one block, in the order of their numbers.
+    size_t bytes = 0;
+    for (int n = 0; n < kDisplayTextCount; ++n)
+        if ((set & (1u << n)) != 0)
+            bytes += sizeof(uint32_t) + (static_cast<DisplayText>(n) == which
+                                             ? text.size()
+                                             : Text(static_cast<DisplayText>(n)).size());
+    std::unique_ptr<char[]> block = bytes > 0 ? std::make_unique_for_overwrite<char[]>(bytes) : nullptr;
+    char* to = block.get();
     for (int n = 0; n < kDisplayTextCount; ++n) {
-        const auto t = static_cast<DisplayText>(n);
         if ((set & (1u << n)) == 0)
             continue;
-        std::string& into = slots[static_cast<size_t>(to++)];
-        if (t != which)
-            into = std::move(texts_[static_cast<size_t>(textSlot(t))]);
+        const auto t = static_cast<DisplayText>(n);
+        const std::string_view value = t == which ? std::string_view(text) : Text(t);
+        const auto length = static_cast<uint32_t>(value.size());
+        std::memcpy(to, &length, sizeof length);
+        std::memcpy(to + sizeof length, value.data(), value.size());
+        to += sizeof length + value.size();
     }
-    texts_ = std::move(slots);
+    texts_ = std::move(block);
     textsSet_ = set;
 }
 
@@ -165,7 +273,7 @@ void TDisplayObject::SetText(DisplayText which, const std::string& text) {
         if (hasColumnText(c) &&
             (c == column || which == DisplayText::LastName || SecondarySortColumn(c) == column))
             rekeys.push_back({c, GetColumnText(c), {}});
-    std::string oldNumber = which == DisplayText::Number ? Text(which) : std::string();
+    std::string oldNumber(which == DisplayText::Number ? Text(which) : std::string_view());
     storeText(which, text);
     std::erase_if(rekeys, [this, column](Rekey& r) {
         r.newKey = GetColumnText(r.column);
@@ -283,10 +391,10 @@ std::string TDisplayObject::GetFieldValue(const std::string& fieldName) const {
     if (fieldName == "Type")
         return GetNumberTypeText();
     if (fieldName == "Title")
-        return Text(DisplayText::Title);
+        return std::string(Text(DisplayText::Title));
     for (int column = 0; column < kColumnCount; ++column)
         if (hasColumnText(column) && fieldName == ColumnName(column))
-            return Text(static_cast<DisplayText>(column));
+            return std::string(Text(static_cast<DisplayText>(column)));
     return {};
 }
 
@@ -373,8 +481,8 @@ const TSharedPicture* TDisplayObject::GetSecondaryImage() const {
         return nullptr;
     auto picture = [this](DirectoryPicture p) { return devicePicture(p); };
     if (Details->MessageReady)
-        return picture(MessageRef.empty() ? DirectoryPicture::MessageWaiting2
-                                          : DirectoryPicture::MessageActive);
+        return picture(Message().Ref.empty() ? DirectoryPicture::MessageWaiting2
+                                             : DirectoryPicture::MessageActive);
     return picture(DirectoryPicture::MessageNone);
 }
 

@@ -37,18 +37,11 @@ void copyCall(TDisplayObject& to, const TDisplayObject& from) {
 }
 
 bool sameMessage(const TDisplayObject& a, const TDisplayObject& b) {
-    return a.MessageState == b.MessageState && a.MessageRef == b.MessageRef &&
-           a.MessagePriority == b.MessagePriority && a.MessageFlag == b.MessageFlag &&
-           a.MessageText1 == b.MessageText1 && a.MessageText2 == b.MessageText2;
+    return a.Message() == b.Message();
 }
 
 void copyMessage(TDisplayObject& to, const TDisplayObject& from) {
-    to.MessageState = from.MessageState;
-    to.MessageRef = from.MessageRef;
-    to.MessagePriority = from.MessagePriority;
-    to.MessageFlag = from.MessageFlag;
-    to.MessageText1 = from.MessageText1;
-    to.MessageText2 = from.MessageText2;
+    to.SetMessage(from.Message());
 }
 
 // The first line changed (or a refresh is forced): it is repainted on a change, and every other
@@ -291,29 +284,20 @@ void TInternalDevice::ProcessMessageSnapShot(bool forceRefresh, const TMessageDe
         }
         TDisplayObject& first = *DisplayObjects.front();
         bool change = false;
-        if (first.MessageRef.empty() || first.MessageRef == snapshot.MessageRef) {
+        const std::string& firstRef = first.Message().Ref;
+        if (firstRef.empty() || firstRef == snapshot.MessageRef) {
             const TMessageDeviceSnapShot* show = own ? own : &snapshot;
             if (snapshot.MessageState == 1) {
                 change = true;
-                first.MessageState = -1;
-                first.MessageRef.clear();
-                first.MessagePriority = -1;
-                first.MessageFlag = false;
-                first.MessageText1.clear();
-                first.MessageText2.clear();
+                first.SetMessage(kNoLineMessage);
                 MessageSnapshots.erase(snapshot.MessageRef);
                 show = MessageSnapshots.empty() ? nullptr : MessageSnapshots.begin()->second.get();
             }
             if (show) {
-                TDisplayObject shown(false);
-                shown.MessageState = show->MessageState;
-                shown.MessageRef = show->MessageRef;
-                shown.MessagePriority = show->MessagePriority;
-                shown.MessageFlag = show->MessageFlag;
-                shown.MessageText1 = show->MessageText1;
-                shown.MessageText2 = show->MessageText2;
-                if (!sameMessage(first, shown)) {
-                    copyMessage(first, shown);
+                const TLineMessage shown{show->MessageState, show->MessageRef,   show->MessagePriority,
+                                         show->MessageFlag,  show->MessageText1, show->MessageText2};
+                if (first.Message() != shown) {
+                    first.SetMessage(shown);
                     change = true;
                 }
             }

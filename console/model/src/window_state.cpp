@@ -364,7 +364,7 @@ EntryFacts factsOf(TCustomDisplayObject& entry) {
         f.state = d->State;
         f.contactReadOnly = d->Contact == nullptr || d->Contact->IsReadOnly();
         f.numberReadOnly = d->Contact == nullptr || d->Contact->Phones.IsTypeReadOnly(d->NumberType);
-        f.email = GP_Trim(d->Text(DisplayText::Email));
+        f.email = GP_Trim(std::string(d->Text(DisplayText::Email)));
         f.internal = d->NumberType == 1;
         f.monitored = d->Monitored;
     } else {

@@ -168,13 +168,13 @@ TEST(CallLineTest, Indicators) {
     TCallDisplayObject line;
     line.Link(&call);
     EXPECT_EQ(line.GetNotesIndicator(), nullptr);
-    EXPECT_EQ(line.GetVoiceIndicator(), nullptr);
+    EXPECT_EQ(line.GetQueueIndicator(), nullptr);
     line.HeldNotes = "  \t";
     EXPECT_EQ(line.GetNotesIndicator(), nullptr);
     line.HeldNotes = "ring back";
     line.VoiceOn = true;
     EXPECT_EQ(line.GetNotesIndicator(), SharedPicture(ImageList::IntCallStateImageList, 8));
-    EXPECT_EQ(line.GetVoiceIndicator(), SharedPicture(ImageList::IntCallStateImageList, 15));
+    EXPECT_EQ(line.GetQueueIndicator(), SharedPicture(ImageList::IntCallStateImageList, 15));
 
     struct Reply {
         int32_t instance;

@@ -309,7 +309,7 @@ TEST_F(ContactItemsTest, ChangedTextReKeysEveryColumnWhoseKeyHoldsIt) {
     TLineList& lines = this->lines(WindowList::InternalDirectoryListBox);
     std::vector<std::string> shown;
     for (int i = 0; i < lines.Count(); ++i)
-        shown.push_back(static_cast<TDirectoryLine*>(lines.Line(i))->Object->Text(DisplayText::LastName));
+        shown.emplace_back(static_cast<TDirectoryLine*>(lines.Line(i))->Object->Text(DisplayText::LastName));
     EXPECT_EQ(shown, (std::vector<std::string>{"Baker", "Zeller", "Cole"})); // Ann Baker, Ann Zeller, Bob
     EXPECT_EQ(box.itemIndex, 2);
 }

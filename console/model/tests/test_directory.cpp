@@ -10,7 +10,7 @@ namespace {
 std::vector<std::string> lastNames(TLineList& list) {
     std::vector<std::string> names;
     for (int i = 0; i < list.Count(); ++i)
-        names.push_back(static_cast<TDirectoryLine*>(list.Line(i))->Object->Text(DisplayText::LastName));
+        names.emplace_back(static_cast<TDirectoryLine*>(list.Line(i))->Object->Text(DisplayText::LastName));
     return names;
 }
 
@@ -169,9 +169,9 @@ TEST(DisplayObjectTexts, GainedChangedCopiedAndLostTextsReadBack) {
     line.SetText(DisplayText::Title, "Dr");
     line.SetText(DisplayText::FirstName, "Ann");
     line.SetText(DisplayText::Email, "ann@example.com");
-    line.SetText(DisplayText::LastName, line.Text(DisplayText::FirstName));
+    line.SetText(DisplayText::LastName, std::string(line.Text(DisplayText::FirstName)));
     line.SetText(DisplayText::FirstName, "");
-    line.SetText(DisplayText::Department, line.Text(DisplayText::Title));
+    line.SetText(DisplayText::Department, std::string(line.Text(DisplayText::Title)));
     line.SetText(DisplayText::Email, "a@example.com");
     const std::vector<std::pair<DisplayText, std::string>> expected = {
         {DisplayText::FirstName, ""}, {DisplayText::LastName, "Ann"},        {DisplayText::Department, "Dr"},

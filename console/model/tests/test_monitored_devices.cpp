@@ -133,9 +133,9 @@ TEST_F(DeviceTest, MessagesOfAnotherMessageWaitBehindTheShownOne) {
     };
     message("M1", 2);
     message("M2", 2);
-    EXPECT_EQ(line->MessageRef, "M1");
+    EXPECT_EQ(line->Message().Ref, "M1");
     message("M1", 1);
-    EXPECT_EQ(line->MessageRef, "M2");
+    EXPECT_EQ(line->Message().Ref, "M2");
     EXPECT_EQ(device->MessageSnapshots.size(), 1u);
 
     TMessageDeviceSnapShot reclaim;

@@ -82,7 +82,7 @@ protected:
         std::vector<std::string> ordered;
         const TCustomSearchList& column = *view().ColumnList(1);
         for (int i = 0; i < column.Count(); ++i) {
-            const std::string& name = column.ObjectAs<TDisplayObject>(i)->Text(DisplayText::LastName);
+            const std::string name(column.ObjectAs<TDisplayObject>(i)->Text(DisplayText::LastName));
             if (auto it = std::find(names.begin(), names.end(), name); it != names.end()) {
                 ordered.push_back(name);
                 names.erase(it);
@@ -95,7 +95,8 @@ protected:
         std::vector<std::string> names;
         TLineList& box = lines(WindowList::InternalDirectoryListBox);
         for (int i = 0; i < box.Count(); ++i)
-            names.push_back(static_cast<TDirectoryLine*>(box.Line(i))->Object->Text(DisplayText::LastName));
+            names.emplace_back(
+                static_cast<TDirectoryLine*>(box.Line(i))->Object->Text(DisplayText::LastName));
         return names;
     }
     void addPeople(std::initializer_list<const char*> lastNames) {

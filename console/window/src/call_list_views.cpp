@@ -53,10 +53,11 @@ QColor colour(int32_t windowsColour) {
     return platform::ui::toQColor(static_cast<uint32_t>(windowsColour));
 }
 
-enum class Glyph { Notes, PageReply, OtherOperator, ACDQueue };
+enum class Glyph { Notes, PageReply, OtherOperator, ACDQueue, Voice };
 
 // The default glyphs of the pictures the call lines show: a page for the notes, an envelope for
-// a page reply, a person for another operator, a badge for the other kinds.
+// a page reply, a person for another operator, a loudspeaker for a queued call's voice, a badge
+// for the other kinds.
 void drawGlyph(QPainter& painter, Glyph glyph, const QRect& r) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -80,6 +81,13 @@ void drawGlyph(QPainter& painter, Glyph glyph, const QRect& r) {
         painter.setBrush(QColor(90, 140, 210));
         painter.drawEllipse(QRect(r.left() + 3, r.top(), 5, 5));
         painter.drawRoundedRect(QRect(r.left() + 1, r.top() + 5, 9, 5), 2, 2);
+        break;
+    case 4: // a loudspeaker
+        painter.setBrush(QColor(70, 160, 90));
+        painter.drawPolygon(
+            QPolygon({QPoint(r.left() + 1, r.top() + 3), QPoint(r.left() + 4, r.top() + 3),
+                      QPoint(r.left() + 8, r.top()), QPoint(r.left() + 8, r.bottom()),
+                      QPoint(r.left() + 4, r.bottom() - 3), QPoint(r.left() + 1, r.bottom() - 3)}));
         break;
     default:
         painter.setBrush(QColor(200, 60, 60));
@@ -291,10 +299,13 @@ void TCallListBox::paintCallLine(QPainter& painter, const void* raw, const QRect
         picture(painter, pic, pictureRect(left, pictureTop), static_cast<int>(glyph));
         pictureTop += rowHeight;
     };
-    if (which_ == WindowList::CurrentCallList)
+    if (which_ == WindowList::CurrentCallList) {
         indicator(line->GetNotesIndicator(), Glyph::Notes);
-    else if (call != nullptr && call->QueueType == kACDQueue)
-        indicator(SharedPicture(ImageList::HeldImageList, 6), Glyph::ACDQueue);
+    } else {
+        indicator(line->GetQueueIndicator(), Glyph::Voice);
+        if (call != nullptr && call->QueueType == kACDQueue)
+            indicator(SharedPicture(ImageList::HeldImageList, 6), Glyph::ACDQueue);
+    }
     indicator(line->GetPageReplyIndicator(), Glyph::PageReply);
 
     // The wait time at the right of the first row.
@@ -404,6 +415,22 @@ void TCallListBox::paintHeldLine(QPainter& painter, const void* raw, const QRect
                QRect(first.right() + 3, top, rect.right() - first.right() - 3, rowHeight));
 }
 
+void TCallListBox::ListMouseMove(const QPoint& at) {
+    // The drag starts from the window's drag filter; a drag in progress keeps the hint as it is.
+    if (platform::ui::currentDrag() != nullptr)
+        return;
+    const QModelIndex index = view_.indexAt(at);
+    const TObject* line = index.isValid() ? lineAtRow(view_, which_, index.row()) : nullptr;
+    QString hint;
+    if (const auto* call = AsLine<TCallDisplayObject>(line))
+        hint = toQt(GP_Trim(call->HintText()));
+    else if (const auto* held = AsLine<THeldCallDisplayObject>(line))
+        hint = toQt(GP_Trim(held->HintText()));
+    if (hint != view_.toolTip())
+        QToolTip::hideText();
+    view_.setToolTip(hint);
+}
+
 void TCallListBox::doubleClick() {
     TCallWindow* window = callWindow();
     TObject* entry = window ? window->SelectedEntry() : nullptr;
@@ -458,6 +485,10 @@ bool TCallListBox::eventFilter(QObject* watched, QEvent* event) {
                 if (which_ == WindowList::CurrentCallList)
                     CheckValidCall(AsCallLine(lineAtRow(view_, which_, view_.itemIndex())), which_);
             }
+            break;
+        case QEvent::MouseMove:
+            if (watched == viewport && which_ != WindowList::CallList)
+                ListMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
             break;
         case QEvent::MouseButtonDblClick:
             if (watched == viewport) {

@@ -460,7 +460,8 @@ void TConsoleForm::GetColumnHeaderText(int column, std::string& text) const {
             const TDisplayObject* entry = entryOf(lines, line);
             if (entry == nullptr)
                 return std::string();
-            return key != nullptr ? entry->GetFieldValue(key->Name) : entry->Text(DisplayText::LastName);
+            return key != nullptr ? entry->GetFieldValue(key->Name)
+                                  : std::string(entry->Text(DisplayText::LastName));
         });
     } catch (const std::exception& e) {
         logException("GetColumnHeaderText", e);

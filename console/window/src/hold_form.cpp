@@ -185,9 +185,9 @@ TCustomSearchList* THoldForm::sortedList() const {
 std::string THoldForm::keyOf(const TDisplayObject& entry) const {
     switch (SortColumn) {
     case kByLastName:
-        return entry.Text(DisplayText::LastName);
+        return std::string(entry.Text(DisplayText::LastName));
     case kByFirstName:
-        return entry.Text(DisplayText::FirstName);
+        return std::string(entry.Text(DisplayText::FirstName));
     default:
         return entry.GetNumber();
     }
@@ -343,7 +343,8 @@ void THoldForm::OkBtnClick() {
             const std::string key = keyOf(*entry);
             if (platform::equalsIgnoreCase(std::string_view(key).substr(0, find.size()), find)) {
                 HeldForNumber = entry->GetNumber();
-                HeldForName = entry->Text(DisplayText::LastName) + " " + entry->Text(DisplayText::FirstName);
+                HeldForName = std::string(entry->Text(DisplayText::LastName)) + " " +
+                              std::string(entry->Text(DisplayText::FirstName));
                 IntFindEditBox->setText(toQt(HeldForName));
             } else if (SortColumn == kByNumber) {
                 HeldForNumber = find;

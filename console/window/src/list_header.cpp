@@ -268,11 +268,14 @@ void GP_DrawHeaderSection(HeaderControl& header, QPainter& painter, int section,
         QRect room = rect;
         room.setLeft(rect.left() + (section == 0 && text.size() > 4 ? 2 : 4));
         room.setTop(rect.top() + 1);
-        // The sort marker sits at the section's right end and the text stops before it;
-        // without it the text keeps 2 pixels from the right edge.
-        const bool marked = header.sortMarker() == section;
-        room.setRight(rect.right() - (marked ? kSortMarkWidth : 2));
-        if (marked) {
+        // A picture, else the sort marker, sits at the section's right end and the text stops
+        // before it; without either the text keeps 2 pixels from the right edge.
+        const QPixmap image = s.imageIndex >= 0 && header.images ? header.images(s.imageIndex) : QPixmap();
+        const bool marked = image.isNull() && header.sortMarker() == section;
+        room.setRight(rect.right() - (!image.isNull() ? image.width() : marked ? kSortMarkWidth : 2));
+        if (!image.isNull()) {
+            painter.drawPixmap(rect.right() + 1 - image.width(), rect.top(), image);
+        } else if (marked) {
             QStyleOption arrow;
             arrow.rect = QRect(rect.right() - kSortMarkWidth + 2, rect.center().y() - 4, 8, 8);
             arrow.palette = header.palette();

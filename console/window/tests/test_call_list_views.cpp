@@ -262,6 +262,41 @@ TEST_F(CallListViewsTest, RightClickSelectsTheLineAndDoubleClickActsAsEnter) {
     EXPECT_EQ(host->actions.find("CallControlRetrieveAction")->property("component").toString(), QString());
 }
 
+TEST_F(CallListViewsTest, CurrentAndHeldListsHintTheLinesTrimmedNotesAndQueuedCallsShowTheirVoice) {
+    fillLists();
+    AsLine<THeldCallDisplayObject>(context.HoldQueueList.Line(0))->HeldNotes = "  Ring Jo at 3\r\n";
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    struct Case {
+        WindowList list;
+        int row; // -1: below the lines
+        QString hint;
+    };
+    const Case cases[] = {{WindowList::HoldQueueList, 0, "Ring Jo at 3"},
+                          {WindowList::HoldQueueList, 1, ""},
+                          {WindowList::HoldQueueList, 0, "Ring Jo at 3"},
+                          {WindowList::HoldQueueList, -1, ""},
+                          {WindowList::CurrentCallList, 0, "Call back after 3"},
+                          {WindowList::CurrentCallList, -1, ""},
+                          {WindowList::CallList, 0, ""}};
+    for (const Case& c : cases) {
+        TLineListView* view = host->list(c.list);
+        const QPoint at =
+            c.row >= 0 ? view->itemRect(c.row).center() : QPoint(10, view->viewport()->height() - 2);
+        QTest::mouseMove(view->viewport(), at);
+        EXPECT_EQ(view->toolTip(), c.hint) << WindowListName(c.list) << " row " << c.row;
+    }
+
+    // The voice picture stands in the first column of a queued call while its voice is on.
+    const QColor voice(70, 160, 90);
+    TLineListView* queued = host->list(WindowList::CallList);
+    EXPECT_EQ(pixelsOf(queued->grab().toImage(), voice), 0);
+    AsLine<TCallDisplayObject>(context.CallList.Line(0))->VoiceOn = true;
+    queued->viewport()->update();
+    const QImage shown = queued->grab().toImage();
+    EXPECT_GT(pixelsOf(shown.copy(0, 0, 30, queued->itemHeight()), voice), 5);
+}
+
 TEST_F(CallListViewsTest, DragsOntoTheCurrentListNeedARingingEntryAndNoConnectedCall) {
     fillLists();
     auto entry = std::make_unique<TDisplayObject>(true);

@@ -193,6 +193,33 @@ TEST_F(DirectoryDrawingTest, ALongTextEndsInAnEllipsisWithinItsColumn) {
     EXPECT_FALSE(inkNearEdge("Adams"));
 }
 
+TEST_F(DirectoryDrawingTest, ASectionsPictureStandsAtItsRightEndBeforeTheSortMarker) {
+    addPeople(kPeople);
+    show();
+    setupColumns();
+    QPixmap red(10, 10);
+    red.fill(QColor(255, 0, 0));
+    header->images = [&red](int image) { return image == 3 ? red : QPixmap(); };
+    header->setSortMarker(2);
+    header->setSectionImage(1, 3);
+    header->setSectionImage(2, 3);
+    header->setSectionImage(3, 7); // not in the image list: drawn as without a picture
+    QApplication::processEvents();
+    const QImage image = platform::ui::saveScreenshot(*header, "header_pictures").toImage();
+    auto redIn = [&](int section) {
+        int n = 0;
+        const int right = header->sectionPosition(section) + header->sectionWidth(section) - 1;
+        for (int y = 0; y < 10; ++y)
+            for (int x = right - 9; x <= right; ++x)
+                n += image.pixelColor(x, y) == QColor(255, 0, 0);
+        return n;
+    };
+    EXPECT_EQ(redIn(1), 100) << "the picture, from the section's top at its right end";
+    EXPECT_EQ(redIn(2), 100) << "the picture takes the sort marker's place";
+    EXPECT_EQ(redIn(3), 0);
+    EXPECT_EQ(header->section(1).imageIndex, 3);
+}
+
 TEST_F(DirectoryDrawingTest, TrackingASectionSpreadsTheRestAndStoresTheWidths) {
     addPeople(kPeople);
     show();

@@ -341,8 +341,8 @@ TEST_F(DirectoryPanelsTest, TypingInASearchFieldFindsTheNearestEntry) {
     const auto lastNames = [&] {
         std::vector<std::string> names;
         for (int i = 0; i < lines.Count(); ++i)
-            names.push_back(dynamic_cast<const TDisplayObject*>(DisplayObjectOfLine(lines.Line(i)))
-                                ->Text(DisplayText::LastName));
+            names.emplace_back(dynamic_cast<const TDisplayObject*>(DisplayObjectOfLine(lines.Line(i)))
+                                   ->Text(DisplayText::LastName));
         return names;
     };
     QTest::keyClicks(internal.SearchEdits[0], "H"); // Last Name

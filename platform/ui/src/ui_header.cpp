@@ -49,6 +49,14 @@ void HeaderControl::setSectionText(int index, const std::string& text) {
     model_->setHeaderData(index, Qt::Horizontal, toQt(text));
 }
 
+void HeaderControl::setSectionImage(int index, int imageIndex) {
+    if (index < 0 || index >= sectionCount() ||
+        sections_[static_cast<size_t>(index)].imageIndex == imageIndex)
+        return;
+    sections_[static_cast<size_t>(index)].imageIndex = imageIndex;
+    headerDataChanged(Qt::Horizontal, index, index);
+}
+
 void HeaderControl::setSectionWidth(int index, int width) {
     if (index < 0 || index >= sectionCount())
         return;

@@ -5,12 +5,13 @@
 // the start position of each later chunk (one pass over a small array of numbers), not every
 // later value. Reaching a position is a binary search over the chunk starts; `partitionPoint`
 // searches the chunks first and then one chunk, with no more probes than a flat binary search.
-// A short sequence has one chunk that grows from a few slots, so that many small lists stay
+// A short sequence has one chunk that grows from one slot, so that many small lists stay
 // small. Not thread safe.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -26,8 +27,8 @@ template <class T, unsigned ChunkBits = 7> class TieredVector {
 public:
     static constexpr size_t kChunkSize = size_t{1} << ChunkBits;
 
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    size_t size() const { return chunks_.empty() ? 0 : startOf(chunks_.size() - 1) + chunks_.back().count; }
+    bool empty() const { return chunks_.empty(); }
 
     // No bounds check: 0 <= index < size().
     T& operator[](size_t index) {
@@ -47,25 +48,25 @@ public:
         if (!chunks_.empty() && chunks_.back().count < chunks_.back().capacity) {
             Chunk& last = chunks_.back(); // room in the last chunk
             last.values[last.count++] = value;
-            ++size_;
         } else {
-            insert(size_, value);
+            insert(size(), value);
         }
     }
-    void pop_back() { erase(size_ - 1); }
+    void pop_back() { erase(size() - 1); }
 
     // 0 <= index <= size().
     void insert(size_t index, T value) {
-        if (index > size_)
+        const size_t n = size();
+        if (index > n)
             throw std::out_of_range("TieredVector::insert");
         if (chunks_.empty())
             addChunk(0, kFirstCapacity, 0);
-        size_t c = index == size_ ? chunks_.size() - 1 : chunkOf(index);
+        size_t c = index == n ? chunks_.size() - 1 : chunkOf(index);
         if (chunks_[c].count == chunks_[c].capacity) {
             if (chunks_[c].capacity < kChunkSize) {
-                chunks_[c].grow(std::min(2 * chunks_[c].capacity, kChunkSize));
-            } else if (c + 1 == chunks_.size() && index == size_) {
-                addChunk(c + 1, kChunkSize, size_); // a fill in order packs its chunks full
+                chunks_[c].grow(std::min(size_t{2} * chunks_[c].capacity, kChunkSize));
+            } else if (c + 1 == chunks_.size() && index == n) {
+                addChunk(c + 1, kChunkSize, n); // a fill in order packs its chunks full
                 c = c + 1;
             } else {
                 split(c);
@@ -80,12 +81,11 @@ public:
         ++chunk.count;
         for (size_t later = c; later < starts_.size(); ++later) // the starts of the chunks after c
             ++starts_[later];
-        ++size_;
     }
 
     // 0 <= index < size().
     void erase(size_t index) {
-        if (index >= size_)
+        if (index >= size())
             throw std::out_of_range("TieredVector::erase");
         const size_t c = chunkOf(index);
         Chunk& chunk = chunks_[c];
@@ -94,7 +94,6 @@ public:
         --chunk.count;
         for (size_t later = c; later < starts_.size(); ++later)
             --starts_[later];
-        --size_;
         if (chunk.count == 0) {
             removeChunk(c);
         } else if (chunk.count < kChunkSize / 4) {
@@ -110,7 +109,6 @@ public:
     void clear() {
         chunks_.clear();
         starts_.clear();
-        size_ = 0;
     }
 
     // The first position whose value `pred` is false of, for a `pred` true of a prefix of the
@@ -146,18 +144,19 @@ public:
     }
 
 private:
-    static constexpr size_t kFirstCapacity = kChunkSize < 4 ? kChunkSize : 4;
+    static constexpr size_t kFirstCapacity = 1;
 
+    // A chunk's counts fit 32 bits (a chunk has at most 2^19 slots): two words a chunk.
     struct Chunk {
         std::unique_ptr<T[]> values;
-        size_t capacity = 0;
-        size_t count = 0;
+        uint32_t capacity = 0;
+        uint32_t count = 0;
 
         void grow(size_t to) {
             auto bigger = std::make_unique_for_overwrite<T[]>(to);
             std::memcpy(bigger.get(), values.get(), count * sizeof(T));
             values = std::move(bigger);
-            capacity = to;
+            capacity = static_cast<uint32_t>(to);
         }
     };
 
@@ -172,7 +171,7 @@ private:
     void addChunk(size_t at, size_t capacity, size_t start) {
         Chunk chunk;
         chunk.values = std::make_unique_for_overwrite<T[]>(capacity);
-        chunk.capacity = capacity;
+        chunk.capacity = static_cast<uint32_t>(capacity);
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(at), std::move(chunk));
         if (at > 0) // only into a sequence that has its first chunk
             starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(at - 1), start);
@@ -189,9 +188,9 @@ private:
         addChunk(c + 1, kChunkSize, startOf(c) + half);
         Chunk& low = chunks_[c];
         Chunk& high = chunks_[c + 1];
-        high.count = low.count - half;
+        high.count = static_cast<uint32_t>(low.count - half);
         std::memcpy(high.values.get(), low.values.get() + half, high.count * sizeof(T));
-        low.count = half;
+        low.count = static_cast<uint32_t>(half);
     }
     // Chunk c + 1 joins chunk c.
     void merge(size_t c) {
@@ -206,9 +205,9 @@ private:
 
     std::vector<Chunk> chunks_;
     // The position of each chunk's first value but the first chunk's (0): a sequence of one chunk,
-    // as most short lists are, has no entry and no allocation for them.
+    // as most short lists are, has no entry and no allocation for them. The size follows from
+    // the last chunk's start and count.
     std::vector<size_t> starts_;
-    size_t size_ = 0;
 };
 
 } // namespace platform

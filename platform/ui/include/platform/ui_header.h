@@ -1,9 +1,11 @@
 // A header control on its own (above an owner-drawn list): sections with widths, minimum and
-// maximum widths, click, track with begin/track/end, owner draw and a sort marker.
+// maximum widths, click, track with begin/track/end, owner draw, section pictures and a sort
+// marker.
 // GUI thread only.
 #pragma once
 
 #include <QHeaderView>
+#include <QPixmap>
 
 #include <any>
 #include <functional>
@@ -24,6 +26,7 @@ struct HeaderSection {
     bool allowClick = true;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool ownerDraw = false;
+    int imageIndex = -1; // the section's picture in the header's image list, -1 for none
 };
 
 class HeaderControl : public QHeaderView {
@@ -35,6 +38,10 @@ public:
     int sectionCount() const { return static_cast<int>(sections_.size()); }
     const HeaderSection& section(int index) const { return sections_.at(static_cast<size_t>(index)); }
     void setSectionText(int index, const std::string& text);
+    // The section's picture (-1: none); repaints the section.
+    void setSectionImage(int index, int imageIndex);
+    // The header's image list: the picture of an image index, a null pixmap for none.
+    std::function<QPixmap(int imageIndex)> images;
     // Clamped to the section's limits.
     void setSectionWidth(int index, int width);
     int sectionWidth(int index) const { return sectionSize(index); }

@@ -240,7 +240,11 @@ public:
 
     // The notes picture when HeldNotes, trimmed, is not empty.
     const TSharedPicture* GetNotesIndicator() const;
-    const TSharedPicture* GetVoiceIndicator() const;
+    // The queued list's picture: the voice picture while VoiceOn is set (the voice on and off
+    // events reach queued calls only), else none.
+    const TSharedPicture* GetQueueIndicator() const;
+    // What the list shows while the mouse rests on the line: its held notes.
+    const std::string& HintText() const { return HeldNotes; }
     // -1 without a call; teal for a conference controller, blue for an internal call, green for
     // a call neither queued nor inbound, red otherwise (low byte red).
     int32_t GetCallColour() const;
@@ -280,6 +284,8 @@ public:
     // Minutes, ":", seconds with two digits: 0:05, 12:30.
     std::string GetHeldTimeText() const;
     const TSharedPicture* GetNotesIndicator() const;
+    // What the list shows while the mouse rests on the line: its held notes.
+    const std::string& HintText() const { return HeldNotes; }
     // The other-operator picture when the call was made by someone other than this operator.
     const TSharedPicture* GetOtherOperatorIndicator() const;
 

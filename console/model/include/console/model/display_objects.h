@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/model/object.h"
@@ -95,12 +96,57 @@ const TSharedPicture* DirectoryImage(DirectoryPicture picture);
 // The kinds of contact keyword a line carries; each goes into the view list of its kind.
 enum class KeywordKind : uint8_t { FirstName, LastName, Department, Keyword };
 
-// A line's copy of one of its contact's keywords: the item it copies and the text the line's
-// views hold the line under in the list of its kind (the views' keyword lists carry the line).
-struct TLineKeyword {
-    std::string ItemRef;
-    std::string Text;
-    KeywordKind Kind;
+// The message a directory line shows, from its device's message snapshots.
+struct TLineMessage {
+    int32_t State = -1;
+    std::string Ref;
+    int32_t Priority = -1;
+    bool Flag = false;
+    std::string Text1, Text2;
+    bool operator==(const TLineMessage&) const = default;
+};
+inline const TLineMessage kNoLineMessage;
+
+// A line's keyword copies, each its item reference, text and kind, in the order they were
+// made, packed side by side in one block (a line has a few; the views' keyword lists carry the
+// line under each copy's text). Views into the block are good until the copies change.
+class TLineKeywords {
+public:
+    struct Copy {
+        std::string_view ItemRef;
+        std::string_view Text;
+        KeywordKind Kind;
+    };
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Copy operator[](size_t index) const;
+    template <class F> void forEach(F f) const {
+        const char* at = block_.get();
+        for (uint32_t i = 0; i < count_; ++i)
+            at = read(at, f);
+    }
+    // The copy of that kind and item; size() when none.
+    size_t find(KeywordKind kind, std::string_view itemRef) const;
+    void push_back(std::string_view itemRef, KeywordKind kind, std::string_view text);
+    void setText(size_t index, std::string_view text);
+    void erase(size_t index);
+
+private:
+    // Calls f on the copy at `at`; returns where the next one starts.
+    template <class F> static const char* read(const char* at, F& f) {
+        Copy copy{{}, {}, static_cast<KeywordKind>(*at)};
+        at = field(at + 1, copy.ItemRef);
+        at = field(at, copy.Text);
+        f(copy);
+        return at;
+    }
+    static const char* field(const char* at, std::string_view& value);
+    // The block again with the copy at `index` given `text` (or left out with `drop`), and one
+    // more copy at the end when `added`.
+    void rebuild(size_t index, std::string_view text, bool drop, const Copy* added);
+
+    std::unique_ptr<char[]> block_;
+    uint32_t count_ = 0;
 };
 
 class TCustomDisplayObject : public TObject {
@@ -142,7 +188,8 @@ public:
     // Takes the device pictures while monitored; none otherwise.
     void SetMonitored(bool flag) override;
 
-    const std::string& Text(DisplayText which) const;
+    // Views into the line's text block: good until one of its texts changes.
+    std::string_view Text(DisplayText which) const;
     // The setters: store the text and, while Updating, re-key the line in its views.
     void SetText(DisplayText which, const std::string& text);
     void SetFirstName(const std::string& t) { SetText(DisplayText::FirstName, t); }
@@ -171,7 +218,7 @@ public:
     bool HasBLFGroup() const;
     TCustomSearchList Groups; // the number's directory-group entries, not owned
 
-    std::string GetNumber() const override { return Text(DisplayText::Number); }
+    std::string GetNumber() const override { return std::string(Text(DisplayText::Number)); }
     std::string GetName() const override;
     std::string GetContactRef() const override { return ContactRef; }
     std::string GetRegionRef() const override;
@@ -199,14 +246,13 @@ public:
     std::string PhoneRef;
     // The call and message shown, from the device's snapshots.
     int32_t Origin = -1, CallType = -1, CallID = -1, State = -1, Cause = -1;
-    int32_t MessageState = -1;
-    std::string MessageRef;
-    int32_t MessagePriority = -1;
-    bool MessageFlag = false;
-    std::string MessageText1, MessageText2;
-    // The line's keyword copies, of every kind, in the order they were made (most lines have
-    // a few, none of them a list of its own).
-    std::vector<TLineKeyword> KeywordCopies;
+    // The message shown; lines without one (most of them) keep none.
+    const TLineMessage& Message() const { return message_ ? *message_ : kNoLineMessage; }
+    // Keeps a copy of the message; none when it is the empty one.
+    void SetMessage(const TLineMessage& message);
+    // The line's keyword copies, of every kind (most lines have a few, none of them a list of
+    // its own).
+    TLineKeywords KeywordCopies;
     int KeywordCount(KeywordKind kind) const;
 
 private:
@@ -218,9 +264,11 @@ private:
     const TSharedPicture* devicePicture(DirectoryPicture picture) const;
 
     // Most of a line's texts are empty: only the texts that are not have a slot, in the order
-    // of their numbers; bit n of textsSet_ says that text n has one.
+    // of their numbers; bit n of textsSet_ says that text n has one. The slots lie in one
+    // block, each its length (four bytes) and then its bytes.
     uint32_t textsSet_ = 0;
-    std::unique_ptr<std::string[]> texts_;
+    std::unique_ptr<char[]> texts_;
+    std::unique_ptr<TLineMessage> message_;
 };
 
 // One list-box line of a directory list: the display object it shows (owned by its contact).

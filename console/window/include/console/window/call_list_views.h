@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <functional>
@@ -54,6 +55,10 @@ public:
     // The list's line painter (also reached through the view's draw hook).
     void Paint(QPainter& painter, const void* line, int row, const QRect& rect,
                const platform::ui::ListItemState& state);
+
+    // The current and held lists' hint: the trimmed hint text of the line under the mouse (in
+    // the viewport), none off the lines. The queued list has none.
+    void ListMouseMove(const QPoint& at);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
