@@ -188,6 +188,7 @@ TExternalServer::TStatusSnapshot TExternalSourcesServer::StatusSnapshot() const 
             r.ConnectionRetries = s->ConnRetryCount;
             r.TotalRules = s->UserRules.Count();
             r.State = s->State;
+            r.SynchContacts = s->SynchContactsCount();
             r.DeleteDetected = s->DeleteList.Count();
             out.Sources.push_back(std::move(r));
         }

@@ -413,10 +413,16 @@ void TSyncDatabases::ShutDownDatabases() {
 
 void TSyncDatabases::workerLoop() {
     platform::setCurrentThreadName("dbOffline");
+    const platform::ThreadRef self = platform::currentThread();
+    workerHandle_ = self.handle;
+    workerId_ = self.id;
     std::unique_lock lock(eventsMutex_);
     for (;;) {
-        if (stop_)
+        if (stop_) {
+            workerId_ = 0;
+            workerHandle_ = 0;
             return;
+        }
         const uint64_t now = platform::tickCount();
         if (timerEvents_.empty() || timerEvents_.front().Due > now) {
             // Until the next event falls due or one arrives; a manual clock moves without a word.

@@ -137,6 +137,8 @@ public:
     static bool Failed(const TSynchRecordResponse& r) { return r.Online ? r.Reason != -1 : r.Reason != 0; }
     // Worker thread: the source's log fields as they stand.
     std::string LogText() const;
+    // Under the server's step lock: the contacts the running pass confirmed or created.
+    virtual int32_t SynchContactsCount() const { return 0; }
     // Any thread: the source's reference ("ADMSOURCE" for the administration source).
     std::string Key() const {
         return SourceHeader ? SourceHeader->Source_Unique_Ref : std::string("ADMSOURCE");

@@ -85,6 +85,7 @@ public:
     void ProcessNotification(TTimerEventItem& event) override;
     void ProcessPendingNotifications() override;
     void ProcessSynchRecFailureRetry(TTimerEventItem& event) override;
+    int32_t SynchContactsCount() const override { return seen_.Count(); }
 
     std::unique_ptr<TSourceRule> NewRule(TSourceRule::TRuleKind kind,
                                          const directory::TExtSourceRuleHeader* header) override;

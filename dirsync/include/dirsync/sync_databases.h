@@ -52,6 +52,7 @@ public:
     bool StaticConnected() const override { return staticConnected_; }
     bool DynamicConnected() const override { return dynamicConnected_; }
     TStatusSnapshot StatusSnapshot() const override;
+    platform::ThreadRef OfflineThread() const override { return {workerId_.load(), workerHandle_.load()}; }
 
     // The configuration the last fetch loaded.
     const directory::TStaticConfigDetails& Configuration() const { return *configuration_; }
@@ -127,6 +128,8 @@ private:
     std::condition_variable eventsChanged_;
     std::deque<TTimerEventItem> timerEvents_; // in due-time order
     bool stop_ = false;
+    std::atomic<int32_t> workerId_{0}; // the worker thread while it runs
+    std::atomic<uint64_t> workerHandle_{0};
     std::thread worker_;
 };
 
