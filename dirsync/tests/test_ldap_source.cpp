@@ -232,9 +232,15 @@ protected:
             });
         TExternalServer::Events se;
         se.OnSynchRecord = [this](TSynchRecordRequest request) {
+            // What the report would show of the pass so far (the step lock is this thread's).
+            int32_t synchContacts = -1;
+            for (const auto& s : server_->StatusSnapshot().Sources)
+                if (s.Reference == "EXT000003")
+                    synchContacts = s.SynchContacts;
             std::vector<int32_t>* t = nullptr;
             {
                 std::lock_guard hold(mutex_);
+                synchContactsAtRequest_.push_back(synchContacts);
                 t = &transactions_;
                 t->push_back(request.TransactionNo);
                 if (failRequests_ > 0) {
@@ -319,6 +325,7 @@ protected:
     int passes_ = 0;
     int failRequests_ = 0;
     std::vector<int32_t> transactions_;
+    std::vector<int32_t> synchContactsAtRequest_;
 };
 
 TEST_P(LdapSourceSync, EntriesBecomeContactsAndTheNextPassFollowsRemovalsAndChanges) {
@@ -333,6 +340,16 @@ TEST_P(LdapSourceSync, EntriesBecomeContactsAndTheNextPassFollowsRemovalsAndChan
                            first[dn("ann")] + "'"),
               "4001");
     EXPECT_EQ(value(0, "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_Ref = 'EXT000003'"), "3");
+    {
+        std::lock_guard hold(mutex_);
+        // The three people's records, each sent once the ones before it were confirmed.
+        ASSERT_GE(synchContactsAtRequest_.size(), 3u);
+        EXPECT_EQ(std::vector<int32_t>(synchContactsAtRequest_.end() - 3, synchContactsAtRequest_.end()),
+                  (std::vector<int32_t>{0, 1, 2}))
+            << "the pass's contacts so far";
+    }
+    for (const auto& s : server_->StatusSnapshot().Sources)
+        EXPECT_EQ(s.SynchContacts, 0) << "emptied at the pass's end";
 
     ldap("ldapdelete", dn("cy") + "\n");
     ldap("ldapmodify",
