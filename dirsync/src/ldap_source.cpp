@@ -335,11 +335,22 @@ void TLDAPSource::InitializeSource() {
 
 // --- session ---
 
+bool TLDAPSource::sessionLogs() const {
+    return Server.ActivityLog() || Server.ConnRetriesLog();
+}
+
+std::string TLDAPSource::sessionTail() const {
+    std::string tail;
+    if (Server.ConnRetriesLog())
+        tail = "," + TraceFields({"ConRetCnt:" + std::to_string(ConnRetryCount)});
+    return tail + "," + LogText();
+}
+
 void TLDAPSource::Initialize(TTimerEventItem&) {
     guarded("Initialize", "", [&] {
         SessionStatus = ssInitializing;
-        if (Server.ActivityLog())
-            DoLog(TraceFields({"Initialize"}) + "," + LogText());
+        if (sessionLogs())
+            DoLog(TraceFields({"Initialize"}) + sessionTail());
         int r = 0;
         {
             platform::Locker hold(Lock);
@@ -348,9 +359,14 @@ void TLDAPSource::Initialize(TTimerEventItem&) {
             if (!client_) {
                 client_ = std::make_unique<serverlink::TVelLDAP>(nullptr);
                 client_->OnLDAPNotification = [this](int kind, int error) { LDAPNotifyEvent(kind, error); };
+                // Both come on the client's threads too: they read only the settings.
                 client_->OnLDAPError = [this](const std::string& text) {
-                    if (Events.OnError)
-                        Events.OnError(*this, "TVelLDAP", "", text, "");
+                    if (Server.ClientErrorsLog())
+                        DoLog("ER->" + text);
+                };
+                client_->OnLDAPDebug = [this](const std::string& text) {
+                    if (Server.ClientDebugLog())
+                        DoLog("DG->" + text);
                 };
             }
             r = client_->Init(config_.HostName, config_.HostPort, config_.Platform);
@@ -366,8 +382,8 @@ void TLDAPSource::Login(TTimerEventItem&) {
                                ",ProtocolVersion:" + std::to_string(config_.ProtocolVersion);
     guarded("Login", detail, [&] {
         SessionStatus = ssConnecting;
-        if (Server.ActivityLog())
-            DoLog(TraceFields({"Login", detail}) + "," + LogText());
+        if (sessionLogs())
+            DoLog(TraceFields({"Login", detail}) + sessionTail());
         int r = 0;
         {
             platform::Locker hold(Lock);
@@ -404,8 +420,8 @@ void TLDAPSource::Login(TTimerEventItem&) {
 void TLDAPSource::Logout(TTimerEventItem&) {
     guarded("Logout", "UserDN:" + platform::logEscape(config_.UserDN), [&] {
         SessionStatus = ssDisconnecting;
-        if (Server.ActivityLog())
-            DoLog(TraceFields({"Logout"}) + "," + LogText());
+        if (sessionLogs())
+            DoLog(TraceFields({"Logout"}) + sessionTail());
         int r = 0;
         {
             platform::Locker hold(Lock);
@@ -443,7 +459,7 @@ void TLDAPSource::processLDAPResult(TTimerEventType type, TTimerEventSubType sub
         default:
             break;
         }
-        if (Server.ActivityLog()) {
+        if (sessionLogs()) {
             const char* line = type == mteInitialize ? "InitializeRes"
                                : type == mteLogin    ? "LoginRes"
                                : type == mteLogout   ? "LogoutRes"
@@ -452,7 +468,7 @@ void TLDAPSource::processLDAPResult(TTimerEventType type, TTimerEventSubType sub
             DoLog(TraceFields(
                       {line, step ? std::string("RequestType:") + TimerEventSubTypeName(sub) : std::string(),
                        "LDAPResult:" + resultText(result), "Retries:" + std::to_string(ConnRetryCount)}) +
-                  "," + LogText());
+                  sessionTail());
         }
         const uint64_t now = platform::tickCount();
         if (Server.Status() >= TExternalSourcesServer::kShuttingDown) {

@@ -272,6 +272,10 @@ protected:
             std::lock_guard hold(mutex_);
             errors_.push_back(level + "|" + text);
         };
+        se.OnLog = [this](const std::string& text) {
+            std::lock_guard hold(mutex_);
+            logs_.push_back(text);
+        };
         server_->SetEvents(std::move(se));
         server_->InitExternalServer(&l);
         ASSERT_NE(source_, nullptr);
@@ -326,6 +330,7 @@ protected:
     int failRequests_ = 0;
     std::vector<int32_t> transactions_;
     std::vector<int32_t> synchContactsAtRequest_;
+    std::vector<std::string> logs_;
 };
 
 TEST_P(LdapSourceSync, EntriesBecomeContactsAndTheNextPassFollowsRemovalsAndChanges) {
@@ -561,6 +566,70 @@ TEST_P(LdapSourceNotify, ASourceThatOnlyWritesRecordsNoNotice) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(source_->PendingNotifications(), 0);
     EXPECT_TRUE(contacts().empty());
+}
+
+// "External Source Level": DebugInd and ErrorsInd pass the directory client's texts as "DG->"
+// and "ER->" lines; ConnRetriesInd above level 3 writes the session lines with the retry count,
+// above 4 the session timed events too.
+TEST_P(LdapSourceNotify, TheLevelsSwitchesChooseTheClientsTextsAndTheRetryCounts) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the lines do not depend on the database";
+    const struct {
+        uint32_t value;
+        bool debug, errors, session, retries, events;
+    } cases[] = {
+        {1 | 1u << 16 | 1u << 17, true, true, false, false, false},
+        {1 | 1u << 19, false, false, true, false, false},
+        {4 | 1u << 20, false, false, true, true, false},
+        {5 | 1u << 20, false, false, true, true, true},
+        {3 | 1u << 20, false, false, false, false, false},
+    };
+    size_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        settings_.ExtSource.Decode(c.value);
+        if (n == 0) {
+            startOnResponder({});
+        } else {
+            server_->ShutDownExternalServer();
+            server_.reset();
+            {
+                std::lock_guard hold(mutex_);
+                logs_.clear();
+            }
+            start();
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(responder_.waitNotificationSearches(++n, 20000));
+        // A notice the client cannot read is an error text of its own; the next one is handled
+        // after it.
+        responder_.sendChange(responderPerson("zed", "Zed"), std::optional<std::string>("\x30\x03\x0a"));
+        const std::string name = "Ann" + std::to_string(n);
+        change(responderPerson("ann", name), 1);
+        ASSERT_TRUE(until([&] { return given("ann") == name; })) << given("ann");
+        std::vector<std::string> lines;
+        {
+            std::lock_guard hold(mutex_);
+            lines = logs_;
+        }
+        const auto any = [&](auto pred) { return std::any_of(lines.begin(), lines.end(), pred); };
+        const auto starts = [](const std::string& l, const char* p) { return l.rfind(p, 0) == 0; };
+        EXPECT_EQ(any([&](const std::string& l) { return starts(l, "DG->"); }), c.debug);
+        EXPECT_EQ(any([&](const std::string& l) {
+                      return starts(l, "ER->") && l.find("malformed entry-change notice") != std::string::npos;
+                  }),
+                  c.errors);
+        const auto login = std::find_if(lines.begin(), lines.end(),
+                                        [&](const std::string& l) { return starts(l, "\"LoginRes\""); });
+        ASSERT_EQ(login != lines.end(), c.session) << ::testing::PrintToString(lines);
+        if (c.session)
+            EXPECT_EQ(login->find(",\"ConRetCnt:0\""), c.retries ? login->find(",\"ConRetCnt:") : std::string::npos)
+                << *login;
+        EXPECT_EQ(any([&](const std::string& l) {
+                      return starts(l, "\"ExecuteREvent\",\"mteLogin\"") && l.find("\"ConnRetCnt:0\"") != std::string::npos;
+                  }),
+                  c.events);
+    }
 }
 
 TEST_P(LdapSourceNotify, ASearchThatTimedOutIsRequestedAgainAndThePassCompletes) {

@@ -104,6 +104,10 @@ public:
 
 private:
     template <class F> void guarded(const char* routine, const std::string& detail, F step);
+    // Session lines are written with activity logging, or with ConnRetriesInd above level 3,
+    // which adds the retry count to them.
+    bool sessionLogs() const;
+    std::string sessionTail() const;
     bool dataAccess(const char* modes) const;
     // Every directory result goes through here (the step's event type and sub-type).
     void processLDAPResult(TTimerEventType type, TTimerEventSubType sub, int result);
