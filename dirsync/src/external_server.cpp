@@ -306,7 +306,8 @@ size_t TExternalSourcesServer::RunDueEvents() {
     while (std::unique_ptr<TTimerEventItem> event = timerEvents_.PopDue(platform::tickCount())) {
         if (thread_ && thread_->terminated())
             break;
-        if (event->Source && (SessionType(event->EventType) ? ServerLog(4) || ConnRetriesLog(4) : TriggersLog()))
+        if (event->Source &&
+            (SessionType(event->EventType) ? ServerLog(4) || ConnRetriesLog(4) : TriggersLog()))
             Log(TraceFields({"ExecuteREvent", TimerEventTypeName(event->EventType),
                              TimerEventSubTypeName(event->SubType)}) +
                 retryTail(*event) + "," + event->Source->LogText());

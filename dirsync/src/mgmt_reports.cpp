@@ -48,9 +48,10 @@ void threadBlock(std::vector<std::string>& out, const char* name, const platform
     if (!info.exists) {
         out.push_back("    Not Assigned.");
     } else {
-        out.insert(out.end(), {"    Handle: " + std::to_string(info.handle), "    ThreadID: " + std::to_string(info.id),
-                               "    Priority: " + std::to_string(info.priority),
-                               std::string("    Suspended: ") + (info.suspended ? "Yes" : "No")});
+        out.insert(out.end(),
+                   {"    Handle: " + std::to_string(info.handle), "    ThreadID: " + std::to_string(info.id),
+                    "    Priority: " + std::to_string(info.priority),
+                    std::string("    Suspended: ") + (info.suspended ? "Yes" : "No")});
         if (info.timesAvailable) {
             timeLines(out, "Creation Time", info.creationTime);
             timeLines(out, "Exit Time", info.exitTime);

@@ -273,6 +273,9 @@ protected:
             errors_.push_back(level + "|" + text);
         };
         se.OnLog = [this](const std::string& text) {
+            if (text.rfind("DG->GetADPage: PageSize=", 0) == 0 && pagesBeforeStop_ > 0 &&
+                --pagesBeforeStop_ == 0)
+                slapd_.stop();
             std::lock_guard hold(mutex_);
             logs_.push_back(text);
         };
@@ -331,6 +334,8 @@ protected:
     std::vector<int32_t> transactions_;
     std::vector<int32_t> synchContactsAtRequest_;
     std::vector<std::string> logs_;
+    // Counts down the client's page requests; the one that reaches 0 stops the directory first.
+    std::atomic<int> pagesBeforeStop_{0};
 };
 
 TEST_P(LdapSourceSync, EntriesBecomeContactsAndTheNextPassFollowsRemovalsAndChanges) {
@@ -387,6 +392,30 @@ TEST_P(LdapSourceSync, APassWhoseSearchesDidNotAllCompleteDeletesNothing) {
     slapd_.stop();
     ASSERT_TRUE(pass());
     EXPECT_EQ(contacts(), first);
+}
+
+TEST_P(LdapSourceSync, ADirectoryStoppedBeforeTheSearchsSecondPageDeletesNothing) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the search's end does not depend on the database";
+    // The paged kind reads 500 entries a page; the directory goes as the second page is asked
+    // for (its request is traced first). The source's contact of an entry the directory does not
+    // have would go with a complete search.
+    settings_.ExtSource.Decode(1 | 1u << 16); // the client's debug lines
+    std::string fillers;
+    for (int i = 0; i < 600; ++i)
+        fillers += person("f" + std::to_string(i), "F", "5" + std::to_string(i));
+    ldap("ldapadd", fillers);
+    // Without creation the entries only fill pages.
+    addSource({{"PLATFORM", "AD"}, {"UNIQUE_PROPERTY", "cn"}, {"SYNCH_TYPE_CREATE", "NO"}});
+    exec("INSERT INTO Contact_Header (Contact_Unique_Ref, Contact_Type, Source_Unique_Ref, Source_Unique_ID) "
+         "VALUES ('CON000090', 'INTNL', 'EXT000003', 'gone')");
+    pagesBeforeStop_ = 2;
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1)) << "the start-up pass, ended by the lost directory";
+    EXPECT_EQ(pagesBeforeStop_, 0) << "the second page was asked for";
+    EXPECT_EQ(contacts(), (std::map<std::string, std::string>{{"gone", "CON000090"}}))
+        << "the search did not complete";
 }
 
 TEST_P(LdapSourceSync, WithModifyOffTheNextPassDeletesNoneOfTheContactsItSaw) {
@@ -616,17 +645,20 @@ TEST_P(LdapSourceNotify, TheLevelsSwitchesChooseTheClientsTextsAndTheRetryCounts
         const auto starts = [](const std::string& l, const char* p) { return l.rfind(p, 0) == 0; };
         EXPECT_EQ(any([&](const std::string& l) { return starts(l, "DG->"); }), c.debug);
         EXPECT_EQ(any([&](const std::string& l) {
-                      return starts(l, "ER->") && l.find("malformed entry-change notice") != std::string::npos;
+                      return starts(l, "ER->") &&
+                             l.find("malformed entry-change notice") != std::string::npos;
                   }),
                   c.errors);
         const auto login = std::find_if(lines.begin(), lines.end(),
                                         [&](const std::string& l) { return starts(l, "\"LoginRes\""); });
         ASSERT_EQ(login != lines.end(), c.session) << ::testing::PrintToString(lines);
         if (c.session)
-            EXPECT_EQ(login->find(",\"ConRetCnt:0\""), c.retries ? login->find(",\"ConRetCnt:") : std::string::npos)
+            EXPECT_EQ(login->find(",\"ConRetCnt:0\""),
+                      c.retries ? login->find(",\"ConRetCnt:") : std::string::npos)
                 << *login;
         EXPECT_EQ(any([&](const std::string& l) {
-                      return starts(l, "\"ExecuteREvent\",\"mteLogin\"") && l.find("\"ConnRetCnt:0\"") != std::string::npos;
+                      return starts(l, "\"ExecuteREvent\",\"mteLogin\"") &&
+                             l.find("\"ConnRetCnt:0\"") != std::string::npos;
                   }),
                   c.events);
     }

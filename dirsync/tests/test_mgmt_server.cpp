@@ -738,8 +738,8 @@ TEST_F(MgmtServer, TheServerStatusReportShowsEachComponentsThread) {
         ASSERT_EQ(*++at, "  }") << name;
     }
     EXPECT_EQ(ids.size(), 4u);
-    const std::vector<std::string> rest = {"  Thread - External Server Offline", "  {", "    Not Assigned.", "  }",
-                                           "}", " "};
+    const std::vector<std::string> rest = {
+        "  Thread - External Server Offline", "  {", "    Not Assigned.", "  }", "}", " "};
     ASSERT_LE(rest.size(), static_cast<size_t>(lines.end() - at - 1));
     EXPECT_TRUE(std::equal(rest.begin(), rest.end(), at + 1));
 }

@@ -154,7 +154,9 @@ public:
     // The sources' run-time fields are read under the lock a step holds while it runs.
     TStatusSnapshot StatusSnapshot() const override;
     // Loop thread, as InitExternalServer and the destructor that make and free the thread.
-    platform::ThreadRef OfflineThread() const override { return thread_ ? thread_->threadRef() : platform::ThreadRef{}; }
+    platform::ThreadRef OfflineThread() const override {
+        return thread_ ? thread_->threadRef() : platform::ThreadRef{};
+    }
 
     void GenerateTimerEvent(TExternalSource& source, std::unique_ptr<TTimerEventItem> event);
     void QueueTransaction(TExternalSource& source, std::unique_ptr<TTransactionNode> node);

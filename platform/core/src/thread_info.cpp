@@ -84,10 +84,12 @@ bool parseThreadStat(std::string_view line, long ticksPerSecond, uint64_t bootTi
         fields.push_back(rest.substr(0, end));
         rest.remove_prefix(end);
     }
-    const auto field = [&](size_t n, long long& out) { return n >= 3 && n - 3 < fields.size() && number(fields[n - 3], out); };
+    const auto field = [&](size_t n, long long& out) {
+        return n >= 3 && n - 3 < fields.size() && number(fields[n - 3], out);
+    };
     long long utime = 0, stime = 0, nice = 0, start = 0, policy = SCHED_OTHER;
-    if (fields.empty() || fields[0].size() != 1 || !field(14, utime) || !field(15, stime) || !field(19, nice) ||
-        !field(22, start))
+    if (fields.empty() || fields[0].size() != 1 || !field(14, utime) || !field(15, stime) ||
+        !field(19, nice) || !field(22, start))
         return false;
     field(41, policy); // absent on old kernels
     const char state = fields[0][0];

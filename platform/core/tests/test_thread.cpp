@@ -80,8 +80,8 @@ TEST(ThreadInfo, ReadsTheStatLineWhateverTheThreadsNameHolds) {
     // Fields after the name: state, 10 others, utime, stime, 2 others, priority, nice, threads,
     // 1 other, start time; the policy is field 41.
     const auto line = [](const char* name, char state, int nice, const char* tail = "") {
-        return "4242 (" + std::string(name) + ") " + state +
-               " 1 1 1 0 -1 4194560 0 0 0 0 250 75 0 0 20 " + std::to_string(nice) + " 3 0 1000" + tail;
+        return "4242 (" + std::string(name) + ") " + state + " 1 1 1 0 -1 4194560 0 0 0 0 250 75 0 0 20 " +
+               std::to_string(nice) + " 3 0 1000" + tail;
     };
     std::string withPolicy; // fields 23 to 39, then 40 (real-time priority) and 41 (policy SCHED_FIFO)
     for (int f = 23; f <= 39; ++f)
@@ -135,9 +135,10 @@ TEST(ThreadInfo, NamesAWorkersAndALoopsThreadWhileTheyRunOnly) {
     EXPECT_EQ(info.id, ref.id);
     EXPECT_EQ(info.handle, ref.handle);
     ASSERT_TRUE(info.timesAvailable);
-    const uint64_t now100ns = static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count() / 100);
+    const uint64_t now100ns = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                        std::chrono::system_clock::now().time_since_epoch())
+                                                        .count() /
+                                                    100);
     EXPECT_LE(info.creationTime, now100ns + 10'000'000); // the boot instant is known to a tick
     EXPECT_GT(info.creationTime, now100ns - 3600ull * 10'000'000);
     EXPECT_GE(info.priority, 0);
