@@ -675,7 +675,8 @@ void TLDAPSource::findLDAPRecord(TTimerEventItem& event) {
 void TLDAPSource::handleSearchResult(TTimerEventItem& event, int result, bool hasEntry) {
     const uint64_t now = platform::tickCount();
     if (result == 3 || result == 85) {
-        passComplete_ = false;
+        // A retry searches the rule anew, so a pass whose retried search completes is complete;
+        // only retries used up leave it incomplete (below).
         if (event.RetryCount < config_.SearchMaxRetries) {
             const int32_t count = event.RetryCount + 1;
             DoError("ProcessSynchMode.Error", "ErrorCode:" + std::to_string(result),

@@ -265,6 +265,8 @@ protected:
         };
         se.OnError = [this](const std::string& origin, const std::string& routine, const std::string& message,
                             const std::string&) {
+            if (message.rfind("SearchRetry: ", 0) == 0 && pagesBeforePause_ == 0)
+                slapd_.pause(false);
             std::lock_guard hold(mutex_);
             errors_.push_back(origin + "|" + routine + "|" + message);
         };
@@ -273,9 +275,12 @@ protected:
             errors_.push_back(level + "|" + text);
         };
         se.OnLog = [this](const std::string& text) {
-            if (text.rfind("DG->GetADPage: PageSize=", 0) == 0 && pagesBeforeStop_ > 0 &&
-                --pagesBeforeStop_ == 0)
-                slapd_.stop();
+            if (text.rfind("DG->GetADPage: PageSize=", 0) == 0) {
+                if (pagesBeforeStop_ > 0 && --pagesBeforeStop_ == 0)
+                    slapd_.stop();
+                if (pagesBeforePause_ > 0 && --pagesBeforePause_ == 0)
+                    slapd_.pause(true);
+            }
             std::lock_guard hold(mutex_);
             logs_.push_back(text);
         };
@@ -287,6 +292,16 @@ protected:
     bool waitPasses(int n) {
         std::unique_lock hold(mutex_);
         return changed_.wait_for(hold, std::chrono::seconds(60), [&] { return passes_ >= n; });
+    }
+    // The source logged in (read as the reports read it).
+    bool waitConnected() {
+        for (int i = 0; i < 1000; ++i) {
+            for (const auto& s : server_->StatusSnapshot().Sources)
+                if (s.Reference == "EXT000003" && s.SessionStatus == ssConnected)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
     // Another pass of the source, run to its end.
     bool pass() {
@@ -336,6 +351,8 @@ protected:
     std::vector<std::string> logs_;
     // Counts down the client's page requests; the one that reaches 0 stops the directory first.
     std::atomic<int> pagesBeforeStop_{0};
+    // The same to pause the directory; the search retry that follows lets it go on.
+    std::atomic<int> pagesBeforePause_{-1};
 };
 
 TEST_P(LdapSourceSync, EntriesBecomeContactsAndTheNextPassFollowsRemovalsAndChanges) {
@@ -397,25 +414,65 @@ TEST_P(LdapSourceSync, APassWhoseSearchesDidNotAllCompleteDeletesNothing) {
 TEST_P(LdapSourceSync, ADirectoryStoppedBeforeTheSearchsSecondPageDeletesNothing) {
     if (GetParam() != Engine::SQLite)
         GTEST_SKIP() << "the search's end does not depend on the database";
-    // The paged kind reads 500 entries a page; the directory goes as the second page is asked
+    // The paged kind reads 300 entries a page (its least); the directory goes as the second page is asked
     // for (its request is traced first). The source's contact of an entry the directory does not
     // have would go with a complete search.
     settings_.ExtSource.Decode(1 | 1u << 16); // the client's debug lines
     std::string fillers;
-    for (int i = 0; i < 600; ++i)
+    for (int i = 0; i < 320; ++i)
         fillers += person("f" + std::to_string(i), "F", "5" + std::to_string(i));
     ldap("ldapadd", fillers);
     // Without creation the entries only fill pages.
-    addSource({{"PLATFORM", "AD"}, {"UNIQUE_PROPERTY", "cn"}, {"SYNCH_TYPE_CREATE", "NO"}});
+    addSource({{"PLATFORM", "AD"},
+               {"PAGE_SIZE", "300"},
+               {"UNIQUE_PROPERTY", "cn"},
+               {"SYNCH_TYPE_CREATE", "NO"},
+               {"AUTO_SYNCH_STARTUP", "NO"}});
     exec("INSERT INTO Contact_Header (Contact_Unique_Ref, Contact_Type, Source_Unique_Ref, Source_Unique_ID) "
          "VALUES ('CON000090', 'INTNL', 'EXT000003', 'gone')");
     pagesBeforeStop_ = 2;
     start();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitPasses(1)) << "the start-up pass, ended by the lost directory";
+    ASSERT_TRUE(waitConnected());
+    ASSERT_TRUE(pass()) << "ended by the lost directory";
     EXPECT_EQ(pagesBeforeStop_, 0) << "the second page was asked for";
     EXPECT_EQ(contacts(), (std::map<std::string, std::string>{{"gone", "CON000090"}}))
         << "the search did not complete";
+}
+
+TEST_P(LdapSourceSync, ALaterPageThatTimedOutIsAskedForAgainAndThePassCompletes) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the search's retry does not depend on the database";
+    // The directory stands still as the second page is asked for; the page's time-out is retried
+    // (the rule's search made again), and the pass ends complete: the contact of an entry the
+    // directory does not have goes.
+    settings_.ExtSource.Decode(1 | 1u << 16);
+    std::string fillers;
+    for (int i = 0; i < 320; ++i)
+        fillers += person("f" + std::to_string(i), "F", "5" + std::to_string(i));
+    ldap("ldapadd", fillers);
+    addSource({{"PLATFORM", "AD"},
+               {"PAGE_SIZE", "300"},
+               {"UNIQUE_PROPERTY", "cn"},
+               {"SYNCH_TYPE_CREATE", "NO"},
+               {"SEARCH_TIMEOUT", "1"},
+               {"SEARCH_RETRY_DELAY", "10"},
+               {"AUTO_SYNCH_STARTUP", "NO"}});
+    exec("INSERT INTO Contact_Header (Contact_Unique_Ref, Contact_Type, Source_Unique_Ref, Source_Unique_ID) "
+         "VALUES ('CON000090', 'INTNL', 'EXT000003', 'gone')");
+    pagesBeforePause_ = 2;
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitConnected());
+    ASSERT_TRUE(pass());
+    EXPECT_EQ(pagesBeforePause_, 0) << "the second page was asked for";
+    const auto e = errors();
+    EXPECT_EQ(
+        std::count_if(e.begin(), e.end(),
+                      [](const std::string& s) { return s.find("|SearchRetry: 1,") != std::string::npos; }),
+        1)
+        << ::testing::PrintToString(e);
+    EXPECT_TRUE(contacts().empty()) << "the pass completed";
 }
 
 TEST_P(LdapSourceSync, WithModifyOffTheNextPassDeletesNoneOfTheContactsItSaw) {
