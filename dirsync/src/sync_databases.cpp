@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/log_text.h"
+#include "platform/text.h"
 #include "serverlink/trace_log.h"
 
 namespace dirsync {
@@ -349,6 +351,128 @@ void TSyncDatabases::LoadContactInfo(const std::string& contactRef, dir::TQDXCon
             const std::string key = r->Info_Unique_Ref;
             list.Add(key, std::move(r));
         });
+}
+
+namespace {
+
+constexpr size_t kInListSize = 500;
+
+// "<column> IN (?, ?, ...)" over values[from, to).
+void inList(dir::TSQLStatement& sql, const char* column, const std::vector<std::string>& values, size_t from,
+            size_t to) {
+    sql.Text += std::string(column) + " IN (";
+    for (size_t i = from; i < to; ++i) {
+        sql.Text += i == from ? "?" : ", ?";
+        sql.Params.emplace_back(values[i]);
+    }
+    sql.Text += ")";
+}
+
+} // namespace
+
+bool TSyncDatabases::FindContactsBySource(
+    const std::string& sourceRef, const std::vector<std::string>& uniqueIds,
+    std::map<std::string, std::unique_ptr<dir::TQDXContactHeader>>& found) {
+    const std::set<std::string> asked(uniqueIds.begin(), uniqueIds.end());
+    const std::vector<std::string> ids(asked.begin(), asked.end());
+    // The rows' identifiers come back trimmed: each to the one asked for.
+    std::map<std::string, std::string> byTrimmed;
+    for (const std::string& id : ids)
+        if (!byTrimmed.emplace(std::string(platform::trim(id)), id).second)
+            return false;
+    for (size_t from = 0; from < ids.size(); from += kInListSize) {
+        const size_t to = std::min(ids.size(), from + kInListSize);
+        dir::TSQLStatement headers{"SELECT * FROM CONTACT_HEADER WHERE Source_Unique_Ref = ? AND ",
+                                   {sourceRef}};
+        inList(headers, "Source_Unique_ID", ids, from, to);
+        std::map<std::string, dir::TQDXContactHeader*> byRef;
+        bool known = true;
+        const bool read = readRows(
+            "CONTACT_HEADER", headers,
+            [](const dir::TFieldSource& f) { return dir::BuildContactHeader(f, true); },
+            [&](std::unique_ptr<dir::TQDXContactHeader> r) {
+                const auto id = byTrimmed.find(r->Source_Unique_ID);
+                if (id == byTrimmed.end()) {
+                    known = false;
+                    return;
+                }
+                auto& slot = found[id->second];
+                if (slot) // the first row of an identifier, as the single reader takes it
+                    return;
+                byRef[r->Contact_Unique_Ref] = r.get();
+                slot = std::move(r);
+            });
+        if (!read || !known)
+            return false;
+        std::vector<std::string> refs;
+        for (const auto& [ref, contact] : byRef)
+            refs.push_back(ref);
+        for (size_t a = 0; a < refs.size(); a += kInListSize) {
+            const size_t b = std::min(refs.size(), a + kInListSize);
+            const auto owner = [&](const std::string& ref) {
+                const auto it = byRef.find(ref);
+                return it == byRef.end() ? nullptr : it->second;
+            };
+            dir::TSQLStatement items{"SELECT * FROM CONTACT_ITEMS WHERE ", {}};
+            inList(items, "Contact_Unique_Ref", refs, a, b);
+            bool ok = readRows("CONTACT_ITEMS", items, dir::BuildContactItem,
+                               [&](std::unique_ptr<dir::TQDXContactItem> r) {
+                                   if (dir::TQDXContactHeader* c = owner(r->Contact_Unique_Ref)) {
+                                       const std::string key = r->Contact_Item_Ref;
+                                       c->Items.Add(key, std::move(r));
+                                   }
+                               });
+            for (int kind = 1; ok && kind <= 2; ++kind) {
+                dir::TSQLStatement numbers{std::string("SELECT * FROM CONTACT_NUMBERS WHERE Device_Type ") +
+                                               (kind == 1 ? "LIKE ?" : "NOT LIKE ?") + " AND ",
+                                           {std::string("INTN%")}};
+                inList(numbers, "Contact_Unique_Ref", refs, a, b);
+                ok =
+                    readRows("CONTACT_NUMBERS", numbers, dir::BuildContactNumber,
+                             [&](std::unique_ptr<dir::TQDXContactNumber> r) {
+                                 dir::TQDXContactHeader* c = owner(r->Contact_Unique_Ref);
+                                 if (!c)
+                                     return;
+                                 const std::string key = r->Number_Unique_Ref;
+                                 (kind == 1 ? c->InternalNumbers : c->ExternalNumbers).Add(key, std::move(r));
+                             });
+            }
+            dir::TSQLStatement info{"SELECT * FROM CONTACT_INFO WHERE ", {}};
+            inList(info, "Contact_Unique_Ref", refs, a, b);
+            ok = ok && readRows("CONTACT_INFO", info, dir::BuildContactInfo,
+                                [&](std::unique_ptr<dir::TQDXContactInfo> r) {
+                                    if (dir::TQDXContactHeader* c = owner(r->Contact_Unique_Ref)) {
+                                        const std::string key = r->Info_Unique_Ref;
+                                        c->Information.Add(key, std::move(r));
+                                    }
+                                });
+            if (!ok)
+                return false;
+        }
+        std::vector<std::string> internalRefs;
+        std::map<std::string, dir::TQDXContactNumber*> internalByRef;
+        for (const auto& [ref, contact] : byRef)
+            for (int i = 0; i < contact->InternalNumbers.Count(); ++i) {
+                dir::TQDXContactNumber* n = contact->InternalNumbers.Item(i);
+                internalRefs.push_back(n->Number_Unique_Ref);
+                internalByRef[n->Number_Unique_Ref] = n;
+            }
+        for (size_t a = 0; a < internalRefs.size(); a += kInListSize) {
+            const size_t b = std::min(internalRefs.size(), a + kInListSize);
+            dir::TSQLStatement groups{"SELECT * FROM DIRECTORY_GROUP_NUMBERS WHERE ", {}};
+            inList(groups, "Number_Unique_Ref", internalRefs, a, b);
+            if (!readRows("DIRECTORY_GROUP_NUMBERS", groups, dir::BuildDirGroupNumber,
+                          [&](std::unique_ptr<dir::TQDXDirectoryGroupNumber> r) {
+                              const auto it = internalByRef.find(r->Number_Unique_Ref);
+                              if (it == internalByRef.end())
+                                  return;
+                              const std::string key = r->Directory_Group_Number_Ref;
+                              it->second->GroupNumbers.Add(key, std::move(r));
+                          }))
+                return false;
+        }
+    }
+    return true;
 }
 
 // --- timed events and the worker ---

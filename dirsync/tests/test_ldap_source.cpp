@@ -367,21 +367,22 @@ TEST_P(LdapSourceSync, EntriesBecomeContactsAndTheNextPassFollowsRemovalsAndChan
                            first[dn("ann")] + "'"),
               "4001");
     EXPECT_EQ(value(0, "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_Ref = 'EXT000003'"), "3");
-    {
-        std::lock_guard hold(mutex_);
-        // The three people's records, each sent once the ones before it were confirmed.
-        ASSERT_GE(synchContactsAtRequest_.size(), 3u);
-        EXPECT_EQ(std::vector<int32_t>(synchContactsAtRequest_.end() - 3, synchContactsAtRequest_.end()),
-                  (std::vector<int32_t>{0, 1, 2}))
-            << "the pass's contacts so far";
-    }
     for (const auto& s : server_->StatusSnapshot().Sources)
         EXPECT_EQ(s.SynchContacts, 0) << "emptied at the pass's end";
+    {
+        std::lock_guard hold(mutex_);
+        synchContactsAtRequest_.clear();
+    }
 
     ldap("ldapdelete", dn("cy") + "\n");
     ldap("ldapmodify",
          "dn: " + dn("bob") + "\nchangetype: modify\nreplace: givenName\ngivenName: Robert\n\n");
     ASSERT_TRUE(pass());
+    {
+        // Bob's update goes once Ann and Bob were matched, Cy's deletion after the search.
+        std::lock_guard hold(mutex_);
+        EXPECT_EQ(synchContactsAtRequest_, (std::vector<int32_t>{2, 2})) << "the pass's contacts so far";
+    }
     const std::map<std::string, std::string> second = contacts();
     EXPECT_EQ(second, (std::map<std::string, std::string>{{dn("ann"), first[dn("ann")]},
                                                           {dn("bob"), first[dn("bob")]}}));
@@ -518,13 +519,20 @@ TEST_P(LdapSourceSync, AnEntryWithoutItsUniquePropertyIsKnownByItsNativeIdentifi
     ldap("ldapadd",
          "dn: cn=dee," + std::string(kPeople) +
              "\nobjectClass: inetOrgPerson\ncn: dee\nsn: Sdee\ngivenName: Dee\nemployeeNumber: E77\n\n");
-    addSource({{"UNIQUE_PROPERTY", "employeeNumber"}});
+    // A second entry of the same identifier in the same page: one contact, made by the first
+    // and then given the second's values (its record waits for the first one's answer).
+    ldap("ldapadd",
+         "dn: cn=eve," + std::string(kPeople) +
+             "\nobjectClass: inetOrgPerson\ncn: eve\nsn: Seve\ngivenName: Eve\nemployeeNumber: E77\n\n");
+    addSource({{"UNIQUE_PROPERTY", "employeeNumber"}, {"PAGE_SIZE", "10"}});
     start();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitPasses(1));
     const std::map<std::string, std::string> got = contacts();
     EXPECT_EQ(got.size(), 4u);
-    EXPECT_TRUE(got.count("E77"));
+    EXPECT_EQ(value(0, "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_ID = 'E77'"), "1");
+    ASSERT_TRUE(got.count("E77"));
+    EXPECT_EQ(firstName(got.at("E77")), "Eve");
     EXPECT_TRUE(got.count(dn("ann")));
 }
 

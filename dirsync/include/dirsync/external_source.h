@@ -125,6 +125,8 @@ public:
     }
 
     int32_t NextTransactionNo() { return ++transactionCounter_; }
+    // The number the last record sent was given.
+    int32_t LastTransactionNo() const { return transactionCounter_; }
     // The contact with its items, numbers, information and group numbers; nullptr when there is
     // none or the read failed (reported).
     std::unique_ptr<directory::TQDXContactHeader> FindDestContactByUniqueRef(const std::string& ref);

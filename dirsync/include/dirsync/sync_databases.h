@@ -13,6 +13,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -76,6 +78,12 @@ public:
     void LoadContactNumbers(const std::string& contactRef, int kind, directory::TQDXContactNumberList& list);
     void LoadDirGroupNumbers(const std::string& numberRef, directory::TQDXDirectoryGroupNumberList& list);
     void LoadContactInfo(const std::string& contactRef, directory::TQDXContactInfoList& list);
+    // The contacts of the source whose Source_Unique_ID is one of `uniqueIds`, by that identifier,
+    // each with what LoadContactDetails gives it, in one query per table (the numbers: one per
+    // kind) for every 500 identifiers. False when a read failed or a row's identifier is none
+    // of those asked for; `found` is then to be ignored.
+    bool FindContactsBySource(const std::string& sourceRef, const std::vector<std::string>& uniqueIds,
+                              std::map<std::string, std::unique_ptr<directory::TQDXContactHeader>>& found);
 
 private:
     struct TTimerEventItem {
