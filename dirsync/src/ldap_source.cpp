@@ -728,12 +728,14 @@ void TLDAPSource::findLDAPRecord(TTimerEventItem& event) {
             handleSearchResult(event, err);
             return;
         }
+        // At most a page's records are out at a time: the rest wait for their answers.
+        if (inFlight_.size() >= kMaxRecordsOut) {
+            parkUntilAnswered(event);
+            return;
+        }
         TAhead& front = ahead_.front();
         if (front.Record && !front.Record->UniqueId.empty()) {
-            bool out = false;
-            for (const auto& [number, id] : inFlight_)
-                out = out || id == front.Record->UniqueId;
-            if (out) {
+            if (inFlightIds_.count(front.Record->UniqueId)) {
                 // Its contact is what that record makes of it: read once it is answered.
                 front.Contact.reset();
                 front.Looked = false;
@@ -774,7 +776,14 @@ bool TLDAPSource::parkUntilAnswered(const TTimerEventItem& event) {
 }
 
 void TLDAPSource::recordDone(int32_t transactionNo) {
-    if (inFlight_.erase(transactionNo) == 0 || !inFlight_.empty() || !parked_)
+    const auto it = inFlight_.find(transactionNo);
+    if (it == inFlight_.end())
+        return;
+    const auto id = inFlightIds_.find(it->second);
+    if (id != inFlightIds_.end() && --id->second == 0)
+        inFlightIds_.erase(id);
+    inFlight_.erase(it);
+    if (!inFlight_.empty() || !parked_)
         return;
     if (State == essSynchState && SessionStatus == ssConnected) {
         parked_->DueTime = parked_->Created = platform::tickCount();
@@ -788,6 +797,7 @@ void TLDAPSource::endPassRecords() {
     aheadEnd_ = false;
     aheadError_ = 0;
     inFlight_.clear();
+    inFlightIds_.clear();
     parked_.reset();
 }
 
@@ -936,6 +946,7 @@ void TLDAPSource::matchRecord(std::unique_ptr<TSourceRecord> record, TTimerEvent
         if (!synchLDAPRecord(mode, std::move(record), event, std::move(c)) || !pipelined)
             return;
         inFlight_[LastTransactionNo()] = id;
+        ++inFlightIds_[id];
         nextEntry(event);
     };
     if (contact) {

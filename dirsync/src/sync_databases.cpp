@@ -663,11 +663,82 @@ std::string TSyncDatabases::allocateReference(uint8_t kind) {
     return {};
 }
 
+void TSyncDatabases::allocateReferenceBlock(const std::vector<TPendingRecord>& records) {
+    for (auto& block : refBlock_)
+        block.clear();
+    std::array<long long, std::size(kCounters)> need{};
+    for (const TPendingRecord& r : records)
+        if (r.Request.SynchRecord)
+            for (const auto& item : r.Request.SynchRecord->PendingActions)
+                if (item->Action == dir::uaAdd && !item->RefAllocated && item->Kind < need.size())
+                    ++need[item->Kind];
+    // A single new row draws on its counter as before.
+    long long total = 0;
+    for (long long n : need)
+        total += n;
+    if (total <= 1)
+        return;
+    TSQLDatabaseConnectionItem* c = connection(qdxdtDynamic);
+    if (!c)
+        return;
+    platform::Locker hold(c->Lock());
+    if (!c->Connected() || c->StartTransaction() != 0)
+        return;
+    std::array<std::deque<std::string>, std::size(kCounters)> taken;
+    bool ok = true;
+    for (size_t kind = 0; ok && kind < need.size(); ++kind) {
+        if (need[kind] == 0)
+            continue;
+        const TCounter& k = kCounters[kind];
+        int32_t status = 0;
+        // The names come from the fixed table above.
+        c->ExecSQL({std::string("UPDATE UNIQUE_NUMBERS SET ") + k.counter + " = " + k.counter + " + ?",
+                    {static_cast<int64_t>(need[kind])}},
+                   status, kAllocationRetries, "USNA");
+        ok = status == 0;
+        if (ok)
+            c->OpenSQL({std::string("SELECT ") + k.counter + ", " + k.prefix + " FROM UNIQUE_NUMBERS", {}},
+                       status, kAllocationRetries, "UNIQUE_NUMBERS");
+        try {
+            ok = ok && status == 0 && c->Query()->next();
+            if (ok) {
+                const long long last = (*c->Query())[k.counter].asInteger();
+                const std::string prefix = (*c->Query())[k.prefix].asText();
+                for (long long n = last - need[kind] + 1; n <= last; ++n) {
+                    char digits[32];
+                    std::snprintf(digits, sizeof digits, "%06lld", n);
+                    taken[kind].push_back(prefix + digits);
+                }
+            }
+        } catch (const std::exception& e) {
+            int32_t errorClass = 0;
+            sql_.ReportSQLError(c, e, "USNA", errorClass);
+            ok = false;
+        }
+    }
+    if (ok && c->EndTransaction(true) == 1) {
+        log(TraceFields({"USNA", "Commited", "Rows:" + std::to_string(total)}));
+        refBlock_ = std::move(taken);
+        return;
+    }
+    c->EndTransaction(false);
+    log(TraceFields({"USNA", "RolledBack", "Rows:" + std::to_string(total)}));
+}
+
+std::string TSyncDatabases::nextReference(uint8_t kind) {
+    if (kind < refBlock_.size() && !refBlock_[kind].empty()) {
+        std::string ref = std::move(refBlock_[kind].front());
+        refBlock_[kind].pop_front();
+        return ref;
+    }
+    return allocateReference(kind);
+}
+
 bool TSyncDatabases::buildUpdateList(TPendingRecord& record) {
     TSynchRecord& r = *record.Request.SynchRecord;
     for (auto& item : r.PendingActions) {
         if (item->Action == dir::uaAdd && !item->RefAllocated) {
-            const std::string ref = allocateReference(item->Kind);
+            const std::string ref = nextReference(item->Kind);
             if (ref.empty()) {
                 error("UpdSynchItemUR", "UR:", "", "no reference could be allocated");
                 return false;
@@ -781,11 +852,16 @@ void TSyncDatabases::applyToDatabase(std::vector<TPendingRecord*>& records, bool
         failAll();
         return;
     }
-    // All records together, rows of a kind in one batch.
-    bool ok = true;
+    // All records together: their changes of existing rows in order, then their new rows, a
+    // batch a table (new rows have references of their own, which no change names).
+    std::vector<dir::TSynchUpdateItem*> changes, adds;
     for (TPendingRecord* r : todo)
-        if (!(ok = runUpdates(*c, r->Updates, true)))
-            break;
+        for (dir::TSynchUpdateItem* item : r->Updates)
+            (item->Action == dir::uaAdd ? adds : changes).push_back(item);
+    std::stable_sort(
+        adds.begin(), adds.end(),
+        [](const dir::TSynchUpdateItem* a, const dir::TSynchUpdateItem* b) { return a->Kind < b->Kind; });
+    const bool ok = runUpdates(*c, changes, true) && runUpdates(*c, adds, true);
     if (end(ok)) {
         for (TPendingRecord* r : todo)
             r->Request.SynchRecord->AppliedTo |= bit;
@@ -827,6 +903,8 @@ void TSyncDatabases::applyToDatabase(std::vector<TPendingRecord*>& records, bool
 }
 
 void TSyncDatabases::applyRecords(std::vector<TPendingRecord>& records) {
+    if (staticConnected_ && dynamicConnected_)
+        allocateReferenceBlock(records);
     std::vector<TPendingRecord*> live;
     for (TPendingRecord& r : records) {
         if (!r.Request.SynchRecord) {

@@ -357,6 +357,20 @@ TEST_P(SyncDatabases, OfThreeRecordsOfOneWakeUpAFailingMiddleOneLeavesTheOthersW
     EXPECT_NE(std::find_if(rolledBack, lines.end(),
                            [](const std::string& t) { return t.find("GOU.Committed") != std::string::npos; }),
               lines.end());
+    // The wake-up's new rows took their references from the counters at once, each its own.
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& t) { return t.find("\"USNA\",\"Commited\"") != std::string::npos; }),
+              1);
+    EXPECT_EQ(value(0, "SELECT Contact_Unique FROM Unique_Numbers"), "3");
+    std::set<std::string> headers;
+    size_t headerRows = 0;
+    for (const std::string& r : directoryRows(1))
+        if (r.rfind("Contact_Header|", 0) == 0) {
+            ++headerRows;
+            headers.insert(r.substr(0, r.find('|', 15)));
+        }
+    EXPECT_EQ(headers.size(), headerRows);
 }
 
 TEST_P(SyncDatabases, ADeleteOfAllNumbersOfAGroupLeavesTheOtherGroups) {

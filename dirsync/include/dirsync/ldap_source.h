@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dirsync/external_source.h"
@@ -177,6 +178,8 @@ private:
     // Records of the pass's searches sent and not answered for good (transaction number, the
     // entry's identifier), and the step that waits for them.
     std::map<int32_t, std::string> inFlight_;
+    std::unordered_map<std::string, int> inFlightIds_; // identifier → its records out
+    static constexpr size_t kMaxRecordsOut = 500;
     std::unique_ptr<TTimerEventItem> parked_;
     std::string logText_;
 };

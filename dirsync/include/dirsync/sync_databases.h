@@ -9,6 +9,7 @@
 // Each connection's lock serialises its statements; the event list has its own lock.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -110,6 +111,12 @@ private:
     void applyRecords(std::vector<TPendingRecord>& records);
     bool buildUpdateList(TPendingRecord& record);
     std::string allocateReference(uint8_t kind);
+    // The references the new rows of `records` need, taken from the counters at once (one
+    // transaction for all kinds) into refBlock_; the rows then draw on them before a counter is
+    // asked again for each.
+    void allocateReferenceBlock(const std::vector<TPendingRecord>& records);
+    std::string nextReference(uint8_t kind);
+    std::array<std::deque<std::string>, 5> refBlock_; // worker thread
     // Writes the records' updates into one database: together in one transaction, and when
     // that fails record by record, each under a savepoint. Marks each record that got there.
     void applyToDatabase(std::vector<TPendingRecord*>& records, bool dynamic);
