@@ -80,7 +80,9 @@ struct Bench {
     }
 
     static std::string login(bool postgres) { return postgres ? "tester" : ""; }
-    static std::string driver(bool postgres) { return postgres ? admin::kSqlServerDriver : admin::kAccessDriver; }
+    static std::string driver(bool postgres) {
+        return postgres ? admin::kSqlServerDriver : admin::kAccessDriver;
+    }
     static std::string server(bool postgres) {
         return postgres ? "127.0.0.1:" + std::to_string(platform::db::testing::sharedPostgres().port()) : "";
     }
@@ -110,7 +112,8 @@ struct Bench {
     // The LDAP source on the slapd, with its mappings and contact properties.
     void addSource(bool postgres) {
         Connection c = Connection::openDsn(admin::kConfigDsn, login(postgres));
-        c.execute("INSERT INTO Default_Details (Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size) VALUES (3, 6)");
+        c.execute("INSERT INTO Default_Details (Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size) VALUES "
+                  "(3, 6)");
         c.execute("INSERT INTO Ext_Source_Header (Source_Unique_Ref, Source_Description, Source_Data_Access, "
                   "Source_Active) VALUES ('EXT000001', 'Bench', 'R', 'Y')");
         const std::pair<const char*, std::string> properties[] = {
@@ -132,8 +135,9 @@ struct Bench {
             {"PAGE_SIZE", "500"},
         };
         for (const auto& [name, value] : properties) {
-            platform::db::Statement s(c, "INSERT INTO Ext_Source_Properties (Source_Unique_Ref, Property_Name, "
-                                         "Property_Data) VALUES (?, ?, ?)");
+            platform::db::Statement s(c,
+                                      "INSERT INTO Ext_Source_Properties (Source_Unique_Ref, Property_Name, "
+                                      "Property_Data) VALUES (?, ?, ?)");
             s.bind(1, kSource);
             s.bind(2, name);
             s.bind(3, value);
@@ -149,19 +153,20 @@ struct Bench {
                                            {"EXM000002", "sn", "Contact_Items", "LAST_NAME"},
                                            {"EXM000003", "telephoneNumber", "Contact_Numbers", "MOBLE"}};
         for (const auto& [ref, attribute, table, property] : mappings)
-            c.execute(std::string("INSERT INTO Ext_Source_Mapping (Source_Unique_Ref, Source_Mapping_Unique_Ref, "
-                                  "Source_Mapping_Description, Source_Table, Source_Property, Destination_Table, "
-                                  "Destination_Property, Default_Value, Direction_Type) VALUES ('EXT000001', '") +
-                      ref + "', '', 'inetOrgPerson', '" + attribute + "', '" + table + "', '" + property +
-                      "', '', 'R')");
+            c.execute(
+                std::string("INSERT INTO Ext_Source_Mapping (Source_Unique_Ref, Source_Mapping_Unique_Ref, "
+                            "Source_Mapping_Description, Source_Table, Source_Property, Destination_Table, "
+                            "Destination_Property, Default_Value, Direction_Type) VALUES ('EXT000001', '") +
+                ref + "', '', 'inetOrgPerson', '" + attribute + "', '" + table + "', '" + property +
+                "', '', 'R')");
     }
 
     // The rows of the directory tables of the kind's database.
     static std::vector<bench::BulkTable> directoryRows(bool postgres, int kind) {
         Connection c = Connection::openDsn(kind == 1 ? admin::kConfigDsn : admin::kLogDsn, login(postgres));
         std::vector<bench::BulkTable> tables;
-        for (const char* table :
-             {"Contact_Header", "Contact_Items", "Contact_Numbers", "Contact_Info", "Directory_Group_Numbers"}) {
+        for (const char* table : {"Contact_Header", "Contact_Items", "Contact_Numbers", "Contact_Info",
+                                  "Directory_Group_Numbers"}) {
             platform::db::Statement s(c, std::string("SELECT * FROM ") + table);
             s.execute();
             bench::BulkTable t{table, {}, {}};
@@ -181,9 +186,22 @@ struct Bench {
 
     double ldapsearch() const {
         const std::string uri = "ldap://127.0.0.1:" + std::to_string(slapd.port());
-        std::vector<std::string> args = {"/usr/bin/ldapsearch", "-x", "-LLL", "-H", uri, "-D", SlapdServer::kAdminDN,
-                                         "-w", SlapdServer::kAdminPassword, "-b", kBase, "-s", "one", "-E",
-                                         "pr=500/noprompt", "(objectClass=inetOrgPerson)"};
+        std::vector<std::string> args = {"/usr/bin/ldapsearch",
+                                         "-x",
+                                         "-LLL",
+                                         "-H",
+                                         uri,
+                                         "-D",
+                                         SlapdServer::kAdminDN,
+                                         "-w",
+                                         SlapdServer::kAdminPassword,
+                                         "-b",
+                                         kBase,
+                                         "-s",
+                                         "one",
+                                         "-E",
+                                         "pr=500/noprompt",
+                                         "(objectClass=inetOrgPerson)"};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -215,7 +233,8 @@ double synchronise(bool postgres) {
     dirsync::TConfigurationDetails settings;
     const std::string databases[] = {b.newDatabase(postgres, 1), b.newDatabase(postgres, 0)};
     b.addSource(postgres);
-    dirsync::TDatabaseInstance* instances[] = {&settings.Databases.Configuration, &settings.Databases.Logging};
+    dirsync::TDatabaseInstance* instances[] = {&settings.Databases.Configuration,
+                                               &settings.Databases.Logging};
     for (int i = 0; i < 2; ++i) {
         dirsync::TDatabaseInstance& d = *instances[i];
         d.Open = true;
@@ -244,7 +263,8 @@ double synchronise(bool postgres) {
         r->Time = time;
         server->PSynchResponse(std::move(r));
     };
-    le.OnError = [](const std::string& routine, const std::string&, const std::string&, const std::string& m) {
+    le.OnError = [](const std::string& routine, const std::string&, const std::string&,
+                    const std::string& m) {
         std::fprintf(stderr, "database: %s %s\n", routine.c_str(), m.c_str());
     };
     layer.SetEvents(std::move(le));
@@ -256,7 +276,8 @@ double synchronise(bool postgres) {
     if (code != 0)
         return -1;
     server = std::make_unique<dirsync::ext::TExternalSourcesServer>(
-        settings, [&](dirsync::ext::TExternalSourcesServer& s, const dirsync::directory::TExtSourceHeader& h) {
+        settings,
+        [&](dirsync::ext::TExternalSourcesServer& s, const dirsync::directory::TExtSourceHeader& h) {
             auto made = dirsync::ext::MakeLDAPSource(s, h);
             source = static_cast<dirsync::ext::TLDAPSource*>(made.get());
             return made;
@@ -270,7 +291,8 @@ double synchronise(bool postgres) {
         ++passes;
         changed.notify_all();
     };
-    se.OnError = [](const std::string& origin, const std::string& routine, const std::string& m, const std::string&) {
+    se.OnError = [](const std::string& origin, const std::string& routine, const std::string& m,
+                    const std::string&) {
         std::fprintf(stderr, "source: %s %s %s\n", origin.c_str(), routine.c_str(), m.c_str());
     };
     server->SetEvents(std::move(se));
@@ -313,7 +335,8 @@ void BM_SynchroniseFromSlapd(benchmark::State& state) {
         std::string contacts;
         {
             Connection c = Connection::openDsn(admin::kConfigDsn, Bench::login(postgres));
-            platform::db::Statement count(c, "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_Ref = ?");
+            platform::db::Statement count(c,
+                                          "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_Ref = ?");
             count.bind(1, kSource);
             count.execute();
             contacts = count.next() ? count.row().at(0).asText() : "none";
