@@ -1,5 +1,6 @@
 #include "platform/thread_info.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
@@ -8,8 +9,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,6 +92,10 @@ bool parseThreadStat(std::string_view line, long ticksPerSecond, uint64_t bootTi
         return false;
     field(41, policy); // absent on old kernels
     const char state = fields[0][0];
+    if (state == 'Z' || state == 'X' || state == 'x') { // ended, not yet gone from /proc
+        info.exists = false;
+        return true;
+    }
     info.suspended = state == 'T' || state == 't';
     info.priority = priorityClass(static_cast<int>(policy), static_cast<int>(nice));
     info.userTime = ticksTo100ns(utime, ticksPerSecond);
@@ -107,15 +110,26 @@ ThreadInfo threadInfo(const ThreadRef& thread) {
     ThreadInfo info;
     if (!thread.assigned())
         return info;
-    std::ifstream in("/proc/self/task/" + std::to_string(thread.id) + "/stat");
-    if (!in)
+    // Read by hand: a thread that has just ended may leave its file to open and fail its read.
+    const std::string path = "/proc/self/task/" + std::to_string(thread.id) + "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return info;
-    const std::string line{std::istreambuf_iterator<char>(in), {}};
+    std::string line;
+    char buffer[1024];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        line.append(buffer, static_cast<size_t>(got));
+    ::close(fd);
+    if (got < 0 || line.empty())
+        return info;
     info.exists = true;
     info.id = thread.id;
     info.handle = thread.handle;
     if (!parseThreadStat(line, ::sysconf(_SC_CLK_TCK), bootTime100ns(), info))
         info.timesAvailable = false;
+    if (!info.exists)
+        return ThreadInfo{};
     return info;
 }
 

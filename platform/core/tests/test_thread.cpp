@@ -98,6 +98,7 @@ TEST(ThreadInfo, ReadsTheStatLineWhateverTheThreadsNameHolds) {
         {line("x", 'R', -5), true, false, 4},
         {line("x", 'R', -15), true, false, 5},
         {line("x", 'S', 0, withPolicy.c_str()), true, false, 6},
+        {line("x", 'Z', 0), true, false, 3}, // ended: no times
         {"4242 worker S 1 1", false, false, 3},
         {line("x", 'S', 0).substr(0, 40), false, false, 3},
         {"4242 (x) S 1 1 1 0 -1 4194560 0 0 0 0 2x0 75 0 0 20 0 3 0 1000", false, false, 3},
@@ -107,6 +108,11 @@ TEST(ThreadInfo, ReadsTheStatLineWhateverTheThreadsNameHolds) {
         ASSERT_EQ(parseThreadStat(c.text, 100, 5'000'000, info), c.ok) << c.text;
         if (!c.ok)
             continue;
+        if (c.text.find(") Z ") != std::string::npos) {
+            EXPECT_FALSE(info.exists);
+            EXPECT_FALSE(info.timesAvailable);
+            continue;
+        }
         EXPECT_EQ(info.suspended, c.suspended) << c.text;
         EXPECT_EQ(info.priority, c.priority) << c.text;
         EXPECT_TRUE(info.timesAvailable);
@@ -147,7 +153,8 @@ TEST(ThreadInfo, NamesAWorkersAndALoopsThreadWhileTheyRunOnly) {
     release = true;
     worker.stop();
     EXPECT_FALSE(worker.threadRef().assigned());
-    EXPECT_FALSE(threadInfo(ref).exists);
+    // The kernel lets go of a joined thread a moment after the join.
+    EXPECT_TRUE(EventLoop::waitServing([&] { return !threadInfo(ref).exists; }, 5s));
     EXPECT_FALSE(threadInfo({}).exists);
 
     auto lt = std::make_unique<LoopThread>("info-loop");
@@ -158,5 +165,5 @@ TEST(ThreadInfo, NamesAWorkersAndALoopsThreadWhileTheyRunOnly) {
     EXPECT_TRUE(threadInfo(loopRef).exists);
     lt->stop();
     EXPECT_FALSE(lt->threadRef().assigned());
-    EXPECT_FALSE(threadInfo(loopRef).exists);
+    EXPECT_TRUE(EventLoop::waitServing([&] { return !threadInfo(loopRef).exists; }, 5s));
 }

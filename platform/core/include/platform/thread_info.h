@@ -33,9 +33,9 @@ struct ThreadInfo {
 // Thread safe. `exists` false when the thread has ended or `thread` names none.
 ThreadInfo threadInfo(const ThreadRef& thread);
 
-// One line of /proc/<pid>/task/<tid>/stat read into `info` (priority, suspended and the times);
-// false when the line is not one. `ticksPerSecond` is the unit of its times, `bootTime100ns` the
-// boot instant in the unit of creationTime.
+// One line of /proc/<pid>/task/<tid>/stat read into `info` (priority, suspended and the times;
+// `exists` false for a thread that has ended); false when the line is not one. `ticksPerSecond` is the unit
+// of its times, `bootTime100ns` the boot instant in the unit of creationTime.
 bool parseThreadStat(std::string_view line, long ticksPerSecond, uint64_t bootTime100ns, ThreadInfo& info);
 
 // The priority class of a Linux scheduling policy and nice value, 0 to 6 as in ThreadInfo.
