@@ -717,10 +717,11 @@ TEST_P(LdapSourceNotify, TheLevelsSwitchesChooseTheClientsTextsAndTheRetryCounts
         const auto login = std::find_if(lines.begin(), lines.end(),
                                         [&](const std::string& l) { return starts(l, "\"LoginRes\""); });
         ASSERT_EQ(login != lines.end(), c.session) << ::testing::PrintToString(lines);
-        if (c.session)
+        if (c.session) {
             EXPECT_EQ(login->find(",\"ConRetCnt:0\""),
                       c.retries ? login->find(",\"ConRetCnt:") : std::string::npos)
                 << *login;
+        }
         EXPECT_EQ(any([&](const std::string& l) {
                       return starts(l, "\"ExecuteREvent\",\"mteLogin\"") &&
                              l.find("\"ConnRetCnt:0\"") != std::string::npos;
