@@ -188,6 +188,7 @@ TExternalServer::TStatusSnapshot TExternalSourcesServer::StatusSnapshot() const 
             r.ConnectionRetries = s->ConnRetryCount;
             r.TotalRules = s->UserRules.Count();
             r.State = s->State;
+            r.SynchContacts = s->SynchContactsCount();
             r.DeleteDetected = s->DeleteList.Count();
             out.Sources.push_back(std::move(r));
         }
@@ -225,6 +226,13 @@ void TExternalSourcesServer::InitRealtimeStats(TRealtimeSourceList& list) {
     }
 }
 
+std::string TExternalSourcesServer::retryTail(const TTimerEventItem& event) const {
+    // Session events are queued and run by the steps, so the count is read on its own thread.
+    if (!SessionType(event.EventType) || !ConnRetriesLog(4) || !event.Source)
+        return {};
+    return "," + TraceFields({"ConnRetCnt:" + std::to_string(event.Source->ConnRetryCount)});
+}
+
 void TExternalSourcesServer::GenerateTimerEvent(TExternalSource& source,
                                                 std::unique_ptr<TTimerEventItem> event) {
     if (!event)
@@ -233,10 +241,10 @@ void TExternalSourcesServer::GenerateTimerEvent(TExternalSource& source,
     try {
         event->Source = &source;
         const bool session = SessionType(event->EventType);
-        if (session ? ServerLog(4) : TriggersLog())
+        if (session ? ServerLog(4) || ConnRetriesLog(4) : TriggersLog())
             Log(TraceFields({"GenerateTimerEvent", TimerEventTypeName(event->EventType),
                              TimerEventSubTypeName(event->SubType)}) +
-                "," + TraceFields({"SUR:" + platform::logEscape(source.Key())}));
+                retryTail(*event) + "," + TraceFields({"SUR:" + platform::logEscape(source.Key())}));
         timerEvents_.Add(std::move(event));
         if (thread_)
             thread_->Wake();
@@ -298,10 +306,11 @@ size_t TExternalSourcesServer::RunDueEvents() {
     while (std::unique_ptr<TTimerEventItem> event = timerEvents_.PopDue(platform::tickCount())) {
         if (thread_ && thread_->terminated())
             break;
-        if (event->Source && (SessionType(event->EventType) ? ServerLog(4) : TriggersLog()))
+        if (event->Source &&
+            (SessionType(event->EventType) ? ServerLog(4) || ConnRetriesLog(4) : TriggersLog()))
             Log(TraceFields({"ExecuteREvent", TimerEventTypeName(event->EventType),
                              TimerEventSubTypeName(event->SubType)}) +
-                "," + event->Source->LogText());
+                retryTail(*event) + "," + event->Source->LogText());
         dispatch(*event);
         ++ran;
     }

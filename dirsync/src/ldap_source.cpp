@@ -335,11 +335,22 @@ void TLDAPSource::InitializeSource() {
 
 // --- session ---
 
+bool TLDAPSource::sessionLogs() const {
+    return Server.ActivityLog() || Server.ConnRetriesLog();
+}
+
+std::string TLDAPSource::sessionTail() const {
+    std::string tail;
+    if (Server.ConnRetriesLog())
+        tail = "," + TraceFields({"ConRetCnt:" + std::to_string(ConnRetryCount)});
+    return tail + "," + LogText();
+}
+
 void TLDAPSource::Initialize(TTimerEventItem&) {
     guarded("Initialize", "", [&] {
         SessionStatus = ssInitializing;
-        if (Server.ActivityLog())
-            DoLog(TraceFields({"Initialize"}) + "," + LogText());
+        if (sessionLogs())
+            DoLog(TraceFields({"Initialize"}) + sessionTail());
         int r = 0;
         {
             platform::Locker hold(Lock);
@@ -348,9 +359,14 @@ void TLDAPSource::Initialize(TTimerEventItem&) {
             if (!client_) {
                 client_ = std::make_unique<serverlink::TVelLDAP>(nullptr);
                 client_->OnLDAPNotification = [this](int kind, int error) { LDAPNotifyEvent(kind, error); };
+                // Both come on the client's threads too: they read only the settings.
                 client_->OnLDAPError = [this](const std::string& text) {
-                    if (Events.OnError)
-                        Events.OnError(*this, "TVelLDAP", "", text, "");
+                    if (Server.ClientErrorsLog())
+                        DoLog("ER->" + text);
+                };
+                client_->OnLDAPDebug = [this](const std::string& text) {
+                    if (Server.ClientDebugLog())
+                        DoLog("DG->" + text);
                 };
             }
             r = client_->Init(config_.HostName, config_.HostPort, config_.Platform);
@@ -366,8 +382,8 @@ void TLDAPSource::Login(TTimerEventItem&) {
                                ",ProtocolVersion:" + std::to_string(config_.ProtocolVersion);
     guarded("Login", detail, [&] {
         SessionStatus = ssConnecting;
-        if (Server.ActivityLog())
-            DoLog(TraceFields({"Login", detail}) + "," + LogText());
+        if (sessionLogs())
+            DoLog(TraceFields({"Login", detail}) + sessionTail());
         int r = 0;
         {
             platform::Locker hold(Lock);
@@ -404,8 +420,8 @@ void TLDAPSource::Login(TTimerEventItem&) {
 void TLDAPSource::Logout(TTimerEventItem&) {
     guarded("Logout", "UserDN:" + platform::logEscape(config_.UserDN), [&] {
         SessionStatus = ssDisconnecting;
-        if (Server.ActivityLog())
-            DoLog(TraceFields({"Logout"}) + "," + LogText());
+        if (sessionLogs())
+            DoLog(TraceFields({"Logout"}) + sessionTail());
         int r = 0;
         {
             platform::Locker hold(Lock);
@@ -443,7 +459,7 @@ void TLDAPSource::processLDAPResult(TTimerEventType type, TTimerEventSubType sub
         default:
             break;
         }
-        if (Server.ActivityLog()) {
+        if (sessionLogs()) {
             const char* line = type == mteInitialize ? "InitializeRes"
                                : type == mteLogin    ? "LoginRes"
                                : type == mteLogout   ? "LogoutRes"
@@ -452,7 +468,7 @@ void TLDAPSource::processLDAPResult(TTimerEventType type, TTimerEventSubType sub
             DoLog(TraceFields(
                       {line, step ? std::string("RequestType:") + TimerEventSubTypeName(sub) : std::string(),
                        "LDAPResult:" + resultText(result), "Retries:" + std::to_string(ConnRetryCount)}) +
-                  "," + LogText());
+                  sessionTail());
         }
         const uint64_t now = platform::tickCount();
         if (Server.Status() >= TExternalSourcesServer::kShuttingDown) {
@@ -542,6 +558,7 @@ void TLDAPSource::StartSynchProcess() {
         DoSynchState();
         seen_.Clear();
         DeleteList.Clear();
+        endPassRecords();
         passComplete_ = true;
         currentRule_ = UserRules.Count() > 0      ? UserRules.Rule(0)
                        : DefaultRules.Count() > 0 ? DefaultRules.Rule(0)
@@ -558,7 +575,10 @@ void TLDAPSource::ProcessSynchMode(TTimerEventItem& event) {
         if (State != essSynchState)
             return;
         if (event.SubType == tesApplyRule) {
-            applyLDAPRule(event);
+            // A search begins once the last one's records are answered: its entries are then
+            // compared with what those records wrote.
+            if (!parkUntilAnswered(event))
+                applyLDAPRule(event);
             return;
         }
         if (event.SubType != tesFindRecord)
@@ -574,7 +594,9 @@ void TLDAPSource::ProcessSynchMode(TTimerEventItem& event) {
                 openSearch_ = nullptr;
                 currentSearch_.reset();
             }
-            handleSearchResult(event, event.ErrorCode, false);
+            ahead_.clear();
+            aheadEnd_ = false;
+            handleSearchResult(event, event.ErrorCode);
             return;
         }
         findLDAPRecord(event);
@@ -594,6 +616,9 @@ void TLDAPSource::applyLDAPRule(TTimerEventItem& event) {
             return;
         }
         int r = 0;
+        ahead_.clear();
+        aheadEnd_ = false;
+        aheadError_ = 0;
         {
             platform::Locker hold(Lock);
             openSearch_ = nullptr;
@@ -620,15 +645,18 @@ void TLDAPSource::applyLDAPRule(TTimerEventItem& event) {
                     platform::Locker hold(Lock);
                     currentSearch_.reset();
                 }
-                handleSearchResult(event, r, false);
+                handleSearchResult(event, r);
             }
         }
         // Otherwise the search's end arrives as the client's event kind 6.
     });
 }
 
-void TLDAPSource::findLDAPRecord(TTimerEventItem& event) {
-    guarded("FindLDAPRecord", "", [&] {
+void TLDAPSource::readAhead() {
+    const int page = std::max(1, currentSearch_ ? currentSearch_->PageSize : 1);
+    const size_t first = ahead_.size();
+    std::vector<std::string> ids;
+    while (static_cast<int>(ahead_.size()) < page && !aheadEnd_) {
         bool has = false;
         int err = 0;
         {
@@ -645,21 +673,139 @@ void TLDAPSource::findLDAPRecord(TTimerEventItem& event) {
                                "DN:" + (has ? platform::logEscape(currentSearch_->DN) : std::string()),
                                "ErrorCode:" + std::to_string(err)}) +
                   "," + LogText());
-        processLDAPResult(mteSynchMode, tesFindRecord, err);
         if (err != 0 || !has) {
+            // Told once the entries before it are handled.
+            aheadEnd_ = true;
+            aheadError_ = err;
             platform::Locker hold(Lock);
             openSearch_ = nullptr;
             if (!has)
                 currentSearch_.reset();
+            break;
         }
-        handleSearchResult(event, err, has && err == 0);
+        processLDAPResult(mteSynchMode, tesFindRecord, 0);
+        TAhead entry;
+        entry.DN = currentSearch_->DN;
+        entry.Record = ProcessLDAPRecord(*currentSearch_);
+        if (entry.Record && !entry.Record->UniqueId.empty())
+            ids.push_back(entry.Record->UniqueId);
+        ahead_.push_back(std::move(entry));
+    }
+    // The page's contacts in one read per table; an identifier twice in the page is looked up
+    // again at its turn, after the first one's record.
+    TSyncDatabases* db = Server.Databases();
+    if (ids.empty() || !db || !SourceHeader)
+        return;
+    std::map<std::string, std::unique_ptr<dir::TQDXContactHeader>> found;
+    try {
+        if (!db->FindContactsBySource(SourceHeader->Source_Unique_Ref, ids, found))
+            return;
+    } catch (const std::exception& e) {
+        DoError("FindDestContact", "Page:" + std::to_string(ids.size()), e.what());
+        return;
+    }
+    std::set<std::string> taken;
+    for (size_t i = first; i < ahead_.size(); ++i) {
+        TAhead& entry = ahead_[i];
+        if (!entry.Record || entry.Record->UniqueId.empty() || !taken.insert(entry.Record->UniqueId).second)
+            continue;
+        const auto it = found.find(entry.Record->UniqueId);
+        entry.Contact = it == found.end() ? nullptr : std::move(it->second);
+        entry.Looked = true;
+    }
+}
+
+void TLDAPSource::findLDAPRecord(TTimerEventItem& event) {
+    guarded("FindLDAPRecord", "", [&] {
+        if (ahead_.empty() && !aheadEnd_)
+            readAhead();
+        if (ahead_.empty()) {
+            const int err = aheadError_;
+            aheadEnd_ = false;
+            aheadError_ = 0;
+            if (err != 0)
+                processLDAPResult(mteSynchMode, tesFindRecord, err);
+            handleSearchResult(event, err);
+            return;
+        }
+        // At most a page's records are out at a time: the rest wait for their answers.
+        if (inFlight_.size() >= kMaxRecordsOut) {
+            parkUntilAnswered(event);
+            return;
+        }
+        TAhead& front = ahead_.front();
+        if (front.Record && !front.Record->UniqueId.empty()) {
+            if (inFlightIds_.count(front.Record->UniqueId)) {
+                // Its contact is what that record makes of it: read once it is answered.
+                front.Contact.reset();
+                front.Looked = false;
+                parkUntilAnswered(event);
+                return;
+            }
+        }
+        TAhead entry = std::move(front);
+        ahead_.pop_front();
+        if (!entry.Record) {
+            passComplete_ = false;
+            nextEntry(event);
+            return;
+        }
+        if (entry.Record->UniqueId.empty()) {
+            DoWarning("MEDIUM", TraceFields({"ProcessSynchMode.Reject", "Blank Source Record Identification",
+                                             "SourceRecUniqueRef:", "DN:" + platform::logEscape(entry.DN),
+                                             "SourceUniqueRef:" + SourceHeader->Source_Unique_Ref}));
+            nextEntry(event);
+            return;
+        }
+        entry.Record->Rule = currentRule_;
+        matchRecord(std::move(entry.Record), event, std::move(entry.Contact), entry.Looked);
     });
 }
 
-void TLDAPSource::handleSearchResult(TTimerEventItem& event, int result, bool hasEntry) {
+bool TLDAPSource::parkUntilAnswered(const TTimerEventItem& event) {
+    if (inFlight_.empty())
+        return false;
+    auto e = std::make_unique<TTimerEventItem>(event.EventType, platform::tickCount());
+    e->SubType = event.SubType;
+    e->Rule = event.Rule;
+    e->SearchResult = event.SearchResult;
+    e->ErrorCode = event.ErrorCode;
+    e->RetryCount = event.RetryCount;
+    parked_ = std::move(e);
+    return true;
+}
+
+void TLDAPSource::recordDone(int32_t transactionNo) {
+    const auto it = inFlight_.find(transactionNo);
+    if (it == inFlight_.end())
+        return;
+    const auto id = inFlightIds_.find(it->second);
+    if (id != inFlightIds_.end() && --id->second == 0)
+        inFlightIds_.erase(id);
+    inFlight_.erase(it);
+    if (!inFlight_.empty() || !parked_)
+        return;
+    if (State == essSynchState && SessionStatus == ssConnected) {
+        parked_->DueTime = parked_->Created = platform::tickCount();
+        DoTimerEvent(std::move(parked_));
+    }
+    parked_.reset();
+}
+
+void TLDAPSource::endPassRecords() {
+    ahead_.clear();
+    aheadEnd_ = false;
+    aheadError_ = 0;
+    inFlight_.clear();
+    inFlightIds_.clear();
+    parked_.reset();
+}
+
+void TLDAPSource::handleSearchResult(TTimerEventItem& event, int result) {
     const uint64_t now = platform::tickCount();
     if (result == 3 || result == 85) {
-        passComplete_ = false;
+        // A retry searches the rule anew, so a pass whose retried search completes is complete;
+        // only retries used up leave it incomplete (below).
         if (event.RetryCount < config_.SearchMaxRetries) {
             const int32_t count = event.RetryCount + 1;
             DoError("ProcessSynchMode.Error", "ErrorCode:" + std::to_string(result),
@@ -691,26 +837,8 @@ void TLDAPSource::handleSearchResult(TTimerEventItem& event, int result, bool ha
         DoError("ProcessSynchMode.Error", "ErrorCode:" + std::to_string(result), "The rule's search failed");
         nextRule(event);
         return;
-    } else if (!hasEntry) {
-        nextRule(event);
-        return;
     } else {
-        std::unique_ptr<TSourceRecord> record = ProcessLDAPRecord(*currentSearch_);
-        if (!record) {
-            passComplete_ = false;
-            nextEntry(event);
-            return;
-        }
-        if (record->UniqueId.empty()) {
-            DoWarning("MEDIUM",
-                      TraceFields({"ProcessSynchMode.Reject", "Blank Source Record Identification",
-                                   "SourceRecUniqueRef:", "DN:" + platform::logEscape(currentSearch_->DN),
-                                   "SourceUniqueRef:" + SourceHeader->Source_Unique_Ref}));
-            nextEntry(event);
-            return;
-        }
-        record->Rule = currentRule_;
-        matchRecord(std::move(record), event);
+        nextRule(event);
         return;
     }
     // Retries used up, or the server went: the pass ends and the session is built again.
@@ -805,12 +933,25 @@ TSourceRule* TLDAPSource::ruleMatchingProc(const TSourceRecord& record) const {
     return UserRules.Count() == 0 && DefaultRules.Count() > 0 ? DefaultRules.Rule(0) : nullptr;
 }
 
-void TLDAPSource::matchRecord(std::unique_ptr<TSourceRecord> record, TTimerEventItem& event) {
-    std::unique_ptr<dir::TQDXContactHeader> contact = findDestContact(*record);
+void TLDAPSource::matchRecord(std::unique_ptr<TSourceRecord> record, TTimerEventItem& event,
+                              std::unique_ptr<dir::TQDXContactHeader> contact, bool looked) {
+    if (!looked)
+        contact = findDestContact(*record);
     const std::string ref = ruleRef(record->Rule), type = ruleType(record->Rule);
+    const std::string id = record->UniqueId;
+    // A search's record is sent and the next entry follows at once (its answer comes later, and
+    // the writes of many group); other steps wait for their record's answer.
+    const bool pipelined = event.EventType == mteSynchMode && event.SubType == tesFindRecord;
+    const auto synch = [&](TSynchRecordMode mode, std::unique_ptr<dir::TQDXContactHeader> c) {
+        if (!synchLDAPRecord(mode, std::move(record), event, std::move(c)) || !pipelined)
+            return;
+        inFlight_[LastTransactionNo()] = id;
+        ++inFlightIds_[id];
+        nextEntry(event);
+    };
     if (contact) {
         // The entry is still there, whatever is done with it now: its contact stays.
-        seen_.Add(contact->Contact_Unique_Ref, nullptr);
+        markSeen(contact->Contact_Unique_Ref);
         if (config_.Modify) {
             const std::string contactRule = trimmed(contact->Rule_Unique_Ref);
             auto log = [&](const char* what) {
@@ -823,14 +964,14 @@ void TLDAPSource::matchRecord(std::unique_ptr<TSourceRecord> record, TTimerEvent
             if (contactRule.empty()) {
                 log("BlankRule");
                 record->ActionFlag = 1;
-                synchLDAPRecord(srmDelete, std::move(record), event, std::move(contact));
+                synch(srmDelete, std::move(contact));
             } else if (contactRule == ref) {
                 if ((type == "I" && !contact->Internal) || (type == "E" && contact->Internal)) {
                     log("ContactTypeChange");
                     record->ActionFlag = 1;
-                    synchLDAPRecord(srmDelete, std::move(record), event, std::move(contact));
+                    synch(srmDelete, std::move(contact));
                 } else
-                    synchLDAPRecord(srmUpdate, std::move(record), event, std::move(contact));
+                    synch(srmUpdate, std::move(contact));
             } else {
                 log("RuleChange");
                 nextEntry(event);
@@ -841,7 +982,7 @@ void TLDAPSource::matchRecord(std::unique_ptr<TSourceRecord> record, TTimerEvent
         return;
     }
     if (config_.Create) {
-        synchLDAPRecord(srmNew, std::move(record), event, nullptr);
+        synch(srmNew, nullptr);
         return;
     }
     nextEntry(event);
@@ -875,14 +1016,19 @@ void TLDAPSource::goOn(const TTimerEventItem& event) {
     DoTimerEvent(std::move(next));
 }
 
+void TLDAPSource::markSeen(const std::string& contactRef) {
+    if (seen_.Find(contactRef) < 0) // once each, so the report counts contacts
+        seen_.Add(contactRef, nullptr);
+}
+
 void TLDAPSource::addSeen(const TSynchRecord& record) {
     if (record.Mode == srmUpdate && record.DestContact) {
-        seen_.Add(record.DestContact->Contact_Unique_Ref, nullptr);
+        markSeen(record.DestContact->Contact_Unique_Ref);
         return;
     }
     for (const auto& item : record.CommitActions)
         if (item->Kind == dir::ukHeader) {
-            seen_.Add(static_cast<const dir::TContactHeaderUpdates&>(*item).Contact_Unique_Ref, nullptr);
+            markSeen(static_cast<const dir::TContactHeaderUpdates&>(*item).Contact_Unique_Ref);
             return;
         }
 }
@@ -921,6 +1067,8 @@ void TLDAPSource::ProcessSynchResponse(std::unique_ptr<TSynchRecordResponse> res
                   "," + LogText());
         const bool failed = Failed(*response);
         if (failed && retries < kMaxRetries) {
+            if (!response->Node) // no retry follows
+                recordDone(response->TransactionNo);
             if (response->Node)
                 response->Node->Retries = retries + 1;
             if (r)
@@ -934,8 +1082,11 @@ void TLDAPSource::ProcessSynchResponse(std::unique_ptr<TSynchRecordResponse> res
             addSeen(*record);
         if (!failed && processSynchRecordOverridedAction(record, node))
             return;
-        if (node && node->EventType == mteSynchMode && SessionStatus == ssConnected &&
-            State == essSynchState) {
+        if (node && node->EventType == mteSynchMode && node->SubType == tesFindRecord)
+            recordDone(node->TransactionNo); // its search went on when it was sent
+        else if (!node)
+            recordDone(response->TransactionNo);
+        else if (node->EventType == mteSynchMode && SessionStatus == ssConnected && State == essSynchState) {
             auto next = std::make_unique<TTimerEventItem>(node->EventType, platform::tickCount());
             next->SubType = node->SubType == tesDeleteRecord ? tesDeleteRecord : tesFindRecord;
             next->Rule = node->Data1;
@@ -983,7 +1134,9 @@ void TLDAPSource::ProcessSynchRecFailureRetry(TTimerEventItem& event) {
             addSeen(*record);
         if (processSynchRecordOverridedAction(record, node))
             return;
-        if (SessionStatus == ssConnected && node->EventType == mteSynchMode && State == essSynchState) {
+        if (node->EventType == mteSynchMode && node->SubType == tesFindRecord)
+            recordDone(node->TransactionNo);
+        else if (SessionStatus == ssConnected && node->EventType == mteSynchMode && State == essSynchState) {
             auto next = std::make_unique<TTimerEventItem>(node->EventType, platform::tickCount());
             next->SubType = node->SubType == tesDeleteRecord ? tesDeleteRecord : tesFindRecord;
             next->Rule = node->Data1;
@@ -996,6 +1149,11 @@ void TLDAPSource::ProcessSynchRecFailureRetry(TTimerEventItem& event) {
 
 void TLDAPSource::DetectDeletedRecords() {
     guarded("DetectDeletedRecords", "", [&] {
+        // The contacts the pass created are known once their records are answered.
+        TTimerEventItem step(mteSynchMode, platform::tickCount());
+        step.SubType = tesDetectDeleted;
+        if (parkUntilAnswered(step))
+            return;
         if (Server.ActivityLog())
             DoLog(TraceFields({"DetectDeletedRecords", "SynchContCount:" + std::to_string(seen_.Count()),
                                std::string("Complete:") + (passComplete_ ? "True" : "False"),
@@ -1043,6 +1201,7 @@ void TLDAPSource::EndSynchProcess(TTimerEventItem& event) {
         }
         seen_.Clear();
         DeleteList.Clear();
+        endPassRecords();
         if (Server.ActivityLog())
             DoLog(TraceFields({"EndSynchProcess",
                                std::string("REventSubType:") + TimerEventSubTypeName(event.SubType)}) +

@@ -1,6 +1,7 @@
 // The five text reports of the sync manager program, from what the components show of
 // themselves.
 #include <algorithm>
+#include <cstdio>
 
 #include "dirsync/ct_connection.h"
 #include "dirsync/external_source.h"
@@ -29,6 +30,41 @@ void levelLines(std::vector<std::string>& out, const char* valueName, uint32_t v
     out.push_back(" ");
 }
 
+// A 64-bit time as its two 32-bit words: "HDT: <n> [0x<hex>]" and "LDT: ...".
+void timeLines(std::vector<std::string>& out, const char* title, uint64_t value) {
+    out.push_back(std::string("    ") + title + ":-");
+    for (const auto& [tag, word] : {std::pair{"HDT", static_cast<uint32_t>(value >> 32)},
+                                    std::pair{"LDT", static_cast<uint32_t>(value)}}) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08X", word);
+        out.push_back(std::string("      ") + tag + ": " + std::to_string(word) + " [0x" + hex + "]");
+    }
+}
+
+void threadBlock(std::vector<std::string>& out, const char* name, const platform::ThreadRef& thread) {
+    out.push_back(std::string("  Thread - ") + name);
+    out.push_back("  {");
+    const platform::ThreadInfo info = platform::threadInfo(thread);
+    if (!info.exists) {
+        out.push_back("    Not Assigned.");
+    } else {
+        out.insert(out.end(),
+                   {"    Handle: " + std::to_string(info.handle), "    ThreadID: " + std::to_string(info.id),
+                    "    Priority: " + std::to_string(info.priority),
+                    std::string("    Suspended: ") + (info.suspended ? "Yes" : "No")});
+        if (info.timesAvailable) {
+            timeLines(out, "Creation Time", info.creationTime);
+            timeLines(out, "Exit Time", info.exitTime);
+            timeLines(out, "Kernel Time", info.kernelTime);
+            timeLines(out, "User Time", info.userTime);
+        } else {
+            out.insert(out.end(), {"    Creation Time: Not Available", "    Exit Time: Not Available",
+                                   "    Kernel Time: Not Available", "    User Time: Not Available"});
+        }
+    }
+    out.push_back("  }");
+}
+
 void serverStatus(TVELSynchManager& manager, std::vector<std::string>& out) {
     const auto msi = manager.MSIServer();
     out.insert(out.end(),
@@ -39,7 +75,16 @@ void serverStatus(TVELSynchManager& manager, std::vector<std::string>& out) {
                 "  Server Network Clients: " + std::to_string(manager.Realtime().Connections.Count()),
                 std::string("  Server MSI Connection: ") +
                     (msi && msi->Get_IsRegisteredClient() ? "Active" : "Not Active"),
-                "}", " "});
+                "}", " ", "Thread/Process Information -", "{"});
+    const auto db = manager.Databases();
+    const auto external = manager.ExternalServer();
+    const auto comms = manager.ManagementServer();
+    threadBlock(out, "Vel Source Offline", db ? db->OfflineThread() : platform::ThreadRef{});
+    threadBlock(out, "MSI Server Offline", msi ? msi->OfflineThread() : platform::ThreadRef{});
+    threadBlock(out, "Comms Receive", comms ? comms->ReceiveThread() : platform::ThreadRef{});
+    threadBlock(out, "Comms Send", comms ? comms->SendThread() : platform::ThreadRef{});
+    threadBlock(out, "External Server Offline", external ? external->OfflineThread() : platform::ThreadRef{});
+    out.insert(out.end(), {"}", " "});
 }
 
 void registry(const TConfigurationDetails& s, std::vector<std::string>& out) {

@@ -157,6 +157,16 @@ void TMgmtServer::StopServer() {
     server_.reset();
 }
 
+platform::ThreadRef TMgmtServer::ReceiveThread() const {
+    loop_.assertLoopThread();
+    return server_ ? server_->ReadThread() : platform::ThreadRef{};
+}
+
+platform::ThreadRef TMgmtServer::SendThread() const {
+    loop_.assertLoopThread();
+    return server_ ? server_->SendThread() : platform::ThreadRef{};
+}
+
 bool TMgmtServer::Listening() const {
     return server_ && server_->Listening();
 }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/log_text.h"
+#include "platform/text.h"
 #include "serverlink/trace_log.h"
 
 namespace dirsync {
@@ -351,6 +353,128 @@ void TSyncDatabases::LoadContactInfo(const std::string& contactRef, dir::TQDXCon
         });
 }
 
+namespace {
+
+constexpr size_t kInListSize = 500;
+
+// "<column> IN (?, ?, ...)" over values[from, to).
+void inList(dir::TSQLStatement& sql, const char* column, const std::vector<std::string>& values, size_t from,
+            size_t to) {
+    sql.Text += std::string(column) + " IN (";
+    for (size_t i = from; i < to; ++i) {
+        sql.Text += i == from ? "?" : ", ?";
+        sql.Params.emplace_back(values[i]);
+    }
+    sql.Text += ")";
+}
+
+} // namespace
+
+bool TSyncDatabases::FindContactsBySource(
+    const std::string& sourceRef, const std::vector<std::string>& uniqueIds,
+    std::map<std::string, std::unique_ptr<dir::TQDXContactHeader>>& found) {
+    const std::set<std::string> asked(uniqueIds.begin(), uniqueIds.end());
+    const std::vector<std::string> ids(asked.begin(), asked.end());
+    // The rows' identifiers come back trimmed: each to the one asked for.
+    std::map<std::string, std::string> byTrimmed;
+    for (const std::string& id : ids)
+        if (!byTrimmed.emplace(std::string(platform::trim(id)), id).second)
+            return false;
+    for (size_t from = 0; from < ids.size(); from += kInListSize) {
+        const size_t to = std::min(ids.size(), from + kInListSize);
+        dir::TSQLStatement headers{"SELECT * FROM CONTACT_HEADER WHERE Source_Unique_Ref = ? AND ",
+                                   {sourceRef}};
+        inList(headers, "Source_Unique_ID", ids, from, to);
+        std::map<std::string, dir::TQDXContactHeader*> byRef;
+        bool known = true;
+        const bool read = readRows(
+            "CONTACT_HEADER", headers,
+            [](const dir::TFieldSource& f) { return dir::BuildContactHeader(f, true); },
+            [&](std::unique_ptr<dir::TQDXContactHeader> r) {
+                const auto id = byTrimmed.find(r->Source_Unique_ID);
+                if (id == byTrimmed.end()) {
+                    known = false;
+                    return;
+                }
+                auto& slot = found[id->second];
+                if (slot) // the first row of an identifier, as the single reader takes it
+                    return;
+                byRef[r->Contact_Unique_Ref] = r.get();
+                slot = std::move(r);
+            });
+        if (!read || !known)
+            return false;
+        std::vector<std::string> refs;
+        for (const auto& [ref, contact] : byRef)
+            refs.push_back(ref);
+        for (size_t a = 0; a < refs.size(); a += kInListSize) {
+            const size_t b = std::min(refs.size(), a + kInListSize);
+            const auto owner = [&](const std::string& ref) {
+                const auto it = byRef.find(ref);
+                return it == byRef.end() ? nullptr : it->second;
+            };
+            dir::TSQLStatement items{"SELECT * FROM CONTACT_ITEMS WHERE ", {}};
+            inList(items, "Contact_Unique_Ref", refs, a, b);
+            bool ok = readRows("CONTACT_ITEMS", items, dir::BuildContactItem,
+                               [&](std::unique_ptr<dir::TQDXContactItem> r) {
+                                   if (dir::TQDXContactHeader* c = owner(r->Contact_Unique_Ref)) {
+                                       const std::string key = r->Contact_Item_Ref;
+                                       c->Items.Add(key, std::move(r));
+                                   }
+                               });
+            for (int kind = 1; ok && kind <= 2; ++kind) {
+                dir::TSQLStatement numbers{std::string("SELECT * FROM CONTACT_NUMBERS WHERE Device_Type ") +
+                                               (kind == 1 ? "LIKE ?" : "NOT LIKE ?") + " AND ",
+                                           {std::string("INTN%")}};
+                inList(numbers, "Contact_Unique_Ref", refs, a, b);
+                ok =
+                    readRows("CONTACT_NUMBERS", numbers, dir::BuildContactNumber,
+                             [&](std::unique_ptr<dir::TQDXContactNumber> r) {
+                                 dir::TQDXContactHeader* c = owner(r->Contact_Unique_Ref);
+                                 if (!c)
+                                     return;
+                                 const std::string key = r->Number_Unique_Ref;
+                                 (kind == 1 ? c->InternalNumbers : c->ExternalNumbers).Add(key, std::move(r));
+                             });
+            }
+            dir::TSQLStatement info{"SELECT * FROM CONTACT_INFO WHERE ", {}};
+            inList(info, "Contact_Unique_Ref", refs, a, b);
+            ok = ok && readRows("CONTACT_INFO", info, dir::BuildContactInfo,
+                                [&](std::unique_ptr<dir::TQDXContactInfo> r) {
+                                    if (dir::TQDXContactHeader* c = owner(r->Contact_Unique_Ref)) {
+                                        const std::string key = r->Info_Unique_Ref;
+                                        c->Information.Add(key, std::move(r));
+                                    }
+                                });
+            if (!ok)
+                return false;
+        }
+        std::vector<std::string> internalRefs;
+        std::map<std::string, dir::TQDXContactNumber*> internalByRef;
+        for (const auto& [ref, contact] : byRef)
+            for (int i = 0; i < contact->InternalNumbers.Count(); ++i) {
+                dir::TQDXContactNumber* n = contact->InternalNumbers.Item(i);
+                internalRefs.push_back(n->Number_Unique_Ref);
+                internalByRef[n->Number_Unique_Ref] = n;
+            }
+        for (size_t a = 0; a < internalRefs.size(); a += kInListSize) {
+            const size_t b = std::min(internalRefs.size(), a + kInListSize);
+            dir::TSQLStatement groups{"SELECT * FROM DIRECTORY_GROUP_NUMBERS WHERE ", {}};
+            inList(groups, "Number_Unique_Ref", internalRefs, a, b);
+            if (!readRows("DIRECTORY_GROUP_NUMBERS", groups, dir::BuildDirGroupNumber,
+                          [&](std::unique_ptr<dir::TQDXDirectoryGroupNumber> r) {
+                              const auto it = internalByRef.find(r->Number_Unique_Ref);
+                              if (it == internalByRef.end())
+                                  return;
+                              const std::string key = r->Directory_Group_Number_Ref;
+                              it->second->GroupNumbers.Add(key, std::move(r));
+                          }))
+                return false;
+        }
+    }
+    return true;
+}
+
 // --- timed events and the worker ---
 
 TQDXDatabases::TStatusSnapshot TSyncDatabases::StatusSnapshot() const {
@@ -413,10 +537,16 @@ void TSyncDatabases::ShutDownDatabases() {
 
 void TSyncDatabases::workerLoop() {
     platform::setCurrentThreadName("dbOffline");
+    const platform::ThreadRef self = platform::currentThread();
+    workerHandle_ = self.handle;
+    workerId_ = self.id;
     std::unique_lock lock(eventsMutex_);
     for (;;) {
-        if (stop_)
+        if (stop_) {
+            workerId_ = 0;
+            workerHandle_ = 0;
             return;
+        }
         const uint64_t now = platform::tickCount();
         if (timerEvents_.empty() || timerEvents_.front().Due > now) {
             // Until the next event falls due or one arrives; a manual clock moves without a word.
@@ -533,11 +663,82 @@ std::string TSyncDatabases::allocateReference(uint8_t kind) {
     return {};
 }
 
+void TSyncDatabases::allocateReferenceBlock(const std::vector<TPendingRecord>& records) {
+    for (auto& block : refBlock_)
+        block.clear();
+    std::array<long long, std::size(kCounters)> need{};
+    for (const TPendingRecord& r : records)
+        if (r.Request.SynchRecord)
+            for (const auto& item : r.Request.SynchRecord->PendingActions)
+                if (item->Action == dir::uaAdd && !item->RefAllocated && item->Kind < need.size())
+                    ++need[item->Kind];
+    // A single new row draws on its counter as before.
+    long long total = 0;
+    for (long long n : need)
+        total += n;
+    if (total <= 1)
+        return;
+    TSQLDatabaseConnectionItem* c = connection(qdxdtDynamic);
+    if (!c)
+        return;
+    platform::Locker hold(c->Lock());
+    if (!c->Connected() || c->StartTransaction() != 0)
+        return;
+    std::array<std::deque<std::string>, std::size(kCounters)> taken;
+    bool ok = true;
+    for (size_t kind = 0; ok && kind < need.size(); ++kind) {
+        if (need[kind] == 0)
+            continue;
+        const TCounter& k = kCounters[kind];
+        int32_t status = 0;
+        // The names come from the fixed table above.
+        c->ExecSQL({std::string("UPDATE UNIQUE_NUMBERS SET ") + k.counter + " = " + k.counter + " + ?",
+                    {static_cast<int64_t>(need[kind])}},
+                   status, kAllocationRetries, "USNA");
+        ok = status == 0;
+        if (ok)
+            c->OpenSQL({std::string("SELECT ") + k.counter + ", " + k.prefix + " FROM UNIQUE_NUMBERS", {}},
+                       status, kAllocationRetries, "UNIQUE_NUMBERS");
+        try {
+            ok = ok && status == 0 && c->Query()->next();
+            if (ok) {
+                const long long last = (*c->Query())[k.counter].asInteger();
+                const std::string prefix = (*c->Query())[k.prefix].asText();
+                for (long long n = last - need[kind] + 1; n <= last; ++n) {
+                    char digits[32];
+                    std::snprintf(digits, sizeof digits, "%06lld", n);
+                    taken[kind].push_back(prefix + digits);
+                }
+            }
+        } catch (const std::exception& e) {
+            int32_t errorClass = 0;
+            sql_.ReportSQLError(c, e, "USNA", errorClass);
+            ok = false;
+        }
+    }
+    if (ok && c->EndTransaction(true) == 1) {
+        log(TraceFields({"USNA", "Commited", "Rows:" + std::to_string(total)}));
+        refBlock_ = std::move(taken);
+        return;
+    }
+    c->EndTransaction(false);
+    log(TraceFields({"USNA", "RolledBack", "Rows:" + std::to_string(total)}));
+}
+
+std::string TSyncDatabases::nextReference(uint8_t kind) {
+    if (kind < refBlock_.size() && !refBlock_[kind].empty()) {
+        std::string ref = std::move(refBlock_[kind].front());
+        refBlock_[kind].pop_front();
+        return ref;
+    }
+    return allocateReference(kind);
+}
+
 bool TSyncDatabases::buildUpdateList(TPendingRecord& record) {
     TSynchRecord& r = *record.Request.SynchRecord;
     for (auto& item : r.PendingActions) {
         if (item->Action == dir::uaAdd && !item->RefAllocated) {
-            const std::string ref = allocateReference(item->Kind);
+            const std::string ref = nextReference(item->Kind);
             if (ref.empty()) {
                 error("UpdSynchItemUR", "UR:", "", "no reference could be allocated");
                 return false;
@@ -651,11 +852,16 @@ void TSyncDatabases::applyToDatabase(std::vector<TPendingRecord*>& records, bool
         failAll();
         return;
     }
-    // All records together, rows of a kind in one batch.
-    bool ok = true;
+    // All records together: their changes of existing rows in order, then their new rows, a
+    // batch a table (new rows have references of their own, which no change names).
+    std::vector<dir::TSynchUpdateItem*> changes, adds;
     for (TPendingRecord* r : todo)
-        if (!(ok = runUpdates(*c, r->Updates, true)))
-            break;
+        for (dir::TSynchUpdateItem* item : r->Updates)
+            (item->Action == dir::uaAdd ? adds : changes).push_back(item);
+    std::stable_sort(
+        adds.begin(), adds.end(),
+        [](const dir::TSynchUpdateItem* a, const dir::TSynchUpdateItem* b) { return a->Kind < b->Kind; });
+    const bool ok = runUpdates(*c, changes, true) && runUpdates(*c, adds, true);
     if (end(ok)) {
         for (TPendingRecord* r : todo)
             r->Request.SynchRecord->AppliedTo |= bit;
@@ -697,6 +903,8 @@ void TSyncDatabases::applyToDatabase(std::vector<TPendingRecord*>& records, bool
 }
 
 void TSyncDatabases::applyRecords(std::vector<TPendingRecord>& records) {
+    if (staticConnected_ && dynamicConnected_)
+        allocateReferenceBlock(records);
     std::vector<TPendingRecord*> live;
     for (TPendingRecord& r : records) {
         if (!r.Request.SynchRecord) {

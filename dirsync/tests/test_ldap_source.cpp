@@ -232,9 +232,15 @@ protected:
             });
         TExternalServer::Events se;
         se.OnSynchRecord = [this](TSynchRecordRequest request) {
+            // What the report would show of the pass so far (the step lock is this thread's).
+            int32_t synchContacts = -1;
+            for (const auto& s : server_->StatusSnapshot().Sources)
+                if (s.Reference == "EXT000003")
+                    synchContacts = s.SynchContacts;
             std::vector<int32_t>* t = nullptr;
             {
                 std::lock_guard hold(mutex_);
+                synchContactsAtRequest_.push_back(synchContacts);
                 t = &transactions_;
                 t->push_back(request.TransactionNo);
                 if (failRequests_ > 0) {
@@ -259,12 +265,24 @@ protected:
         };
         se.OnError = [this](const std::string& origin, const std::string& routine, const std::string& message,
                             const std::string&) {
+            if (message.rfind("SearchRetry: ", 0) == 0 && pagesBeforePause_ == 0)
+                slapd_.pause(false);
             std::lock_guard hold(mutex_);
             errors_.push_back(origin + "|" + routine + "|" + message);
         };
         se.OnWarning = [this](const std::string& level, const std::string& text) {
             std::lock_guard hold(mutex_);
             errors_.push_back(level + "|" + text);
+        };
+        se.OnLog = [this](const std::string& text) {
+            if (text.rfind("DG->GetADPage: PageSize=", 0) == 0) {
+                if (pagesBeforeStop_ > 0 && --pagesBeforeStop_ == 0)
+                    slapd_.stop();
+                if (pagesBeforePause_ > 0 && --pagesBeforePause_ == 0)
+                    slapd_.pause(true);
+            }
+            std::lock_guard hold(mutex_);
+            logs_.push_back(text);
         };
         server_->SetEvents(std::move(se));
         server_->InitExternalServer(&l);
@@ -274,6 +292,16 @@ protected:
     bool waitPasses(int n) {
         std::unique_lock hold(mutex_);
         return changed_.wait_for(hold, std::chrono::seconds(60), [&] { return passes_ >= n; });
+    }
+    // The source logged in (read as the reports read it).
+    bool waitConnected() {
+        for (int i = 0; i < 1000; ++i) {
+            for (const auto& s : server_->StatusSnapshot().Sources)
+                if (s.Reference == "EXT000003" && s.SessionStatus == ssConnected)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
     // Another pass of the source, run to its end.
     bool pass() {
@@ -319,6 +347,12 @@ protected:
     int passes_ = 0;
     int failRequests_ = 0;
     std::vector<int32_t> transactions_;
+    std::vector<int32_t> synchContactsAtRequest_;
+    std::vector<std::string> logs_;
+    // Counts down the client's page requests; the one that reaches 0 stops the directory first.
+    std::atomic<int> pagesBeforeStop_{0};
+    // The same to pause the directory; the search retry that follows lets it go on.
+    std::atomic<int> pagesBeforePause_{-1};
 };
 
 TEST_P(LdapSourceSync, EntriesBecomeContactsAndTheNextPassFollowsRemovalsAndChanges) {
@@ -333,11 +367,22 @@ TEST_P(LdapSourceSync, EntriesBecomeContactsAndTheNextPassFollowsRemovalsAndChan
                            first[dn("ann")] + "'"),
               "4001");
     EXPECT_EQ(value(0, "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_Ref = 'EXT000003'"), "3");
+    for (const auto& s : server_->StatusSnapshot().Sources)
+        EXPECT_EQ(s.SynchContacts, 0) << "emptied at the pass's end";
+    {
+        std::lock_guard hold(mutex_);
+        synchContactsAtRequest_.clear();
+    }
 
     ldap("ldapdelete", dn("cy") + "\n");
     ldap("ldapmodify",
          "dn: " + dn("bob") + "\nchangetype: modify\nreplace: givenName\ngivenName: Robert\n\n");
     ASSERT_TRUE(pass());
+    {
+        // Bob's update goes once Ann and Bob were matched, Cy's deletion after the search.
+        std::lock_guard hold(mutex_);
+        EXPECT_EQ(synchContactsAtRequest_, (std::vector<int32_t>{2, 2})) << "the pass's contacts so far";
+    }
     const std::map<std::string, std::string> second = contacts();
     EXPECT_EQ(second, (std::map<std::string, std::string>{{dn("ann"), first[dn("ann")]},
                                                           {dn("bob"), first[dn("bob")]}}));
@@ -365,6 +410,70 @@ TEST_P(LdapSourceSync, APassWhoseSearchesDidNotAllCompleteDeletesNothing) {
     slapd_.stop();
     ASSERT_TRUE(pass());
     EXPECT_EQ(contacts(), first);
+}
+
+TEST_P(LdapSourceSync, ADirectoryStoppedBeforeTheSearchsSecondPageDeletesNothing) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the search's end does not depend on the database";
+    // The paged kind reads 300 entries a page (its least); the directory goes as the second page is asked
+    // for (its request is traced first). The source's contact of an entry the directory does not
+    // have would go with a complete search.
+    settings_.ExtSource.Decode(1 | 1u << 16); // the client's debug lines
+    std::string fillers;
+    for (int i = 0; i < 320; ++i)
+        fillers += person("f" + std::to_string(i), "F", "5" + std::to_string(i));
+    ldap("ldapadd", fillers);
+    // Without creation the entries only fill pages.
+    addSource({{"PLATFORM", "AD"},
+               {"PAGE_SIZE", "300"},
+               {"UNIQUE_PROPERTY", "cn"},
+               {"SYNCH_TYPE_CREATE", "NO"},
+               {"AUTO_SYNCH_STARTUP", "NO"}});
+    exec("INSERT INTO Contact_Header (Contact_Unique_Ref, Contact_Type, Source_Unique_Ref, Source_Unique_ID) "
+         "VALUES ('CON000090', 'INTNL', 'EXT000003', 'gone')");
+    pagesBeforeStop_ = 2;
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitConnected());
+    ASSERT_TRUE(pass()) << "ended by the lost directory";
+    EXPECT_EQ(pagesBeforeStop_, 0) << "the second page was asked for";
+    EXPECT_EQ(contacts(), (std::map<std::string, std::string>{{"gone", "CON000090"}}))
+        << "the search did not complete";
+}
+
+TEST_P(LdapSourceSync, ALaterPageThatTimedOutIsAskedForAgainAndThePassCompletes) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the search's retry does not depend on the database";
+    // The directory stands still as the second page is asked for; the page's time-out is retried
+    // (the rule's search made again), and the pass ends complete: the contact of an entry the
+    // directory does not have goes.
+    settings_.ExtSource.Decode(1 | 1u << 16);
+    std::string fillers;
+    for (int i = 0; i < 320; ++i)
+        fillers += person("f" + std::to_string(i), "F", "5" + std::to_string(i));
+    ldap("ldapadd", fillers);
+    addSource({{"PLATFORM", "AD"},
+               {"PAGE_SIZE", "300"},
+               {"UNIQUE_PROPERTY", "cn"},
+               {"SYNCH_TYPE_CREATE", "NO"},
+               {"SEARCH_TIMEOUT", "1"},
+               {"SEARCH_RETRY_DELAY", "10"},
+               {"AUTO_SYNCH_STARTUP", "NO"}});
+    exec("INSERT INTO Contact_Header (Contact_Unique_Ref, Contact_Type, Source_Unique_Ref, Source_Unique_ID) "
+         "VALUES ('CON000090', 'INTNL', 'EXT000003', 'gone')");
+    pagesBeforePause_ = 2;
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitConnected());
+    ASSERT_TRUE(pass());
+    EXPECT_EQ(pagesBeforePause_, 0) << "the second page was asked for";
+    const auto e = errors();
+    EXPECT_EQ(
+        std::count_if(e.begin(), e.end(),
+                      [](const std::string& s) { return s.find("|SearchRetry: 1,") != std::string::npos; }),
+        1)
+        << ::testing::PrintToString(e);
+    EXPECT_TRUE(contacts().empty()) << "the pass completed";
 }
 
 TEST_P(LdapSourceSync, WithModifyOffTheNextPassDeletesNoneOfTheContactsItSaw) {
@@ -410,13 +519,20 @@ TEST_P(LdapSourceSync, AnEntryWithoutItsUniquePropertyIsKnownByItsNativeIdentifi
     ldap("ldapadd",
          "dn: cn=dee," + std::string(kPeople) +
              "\nobjectClass: inetOrgPerson\ncn: dee\nsn: Sdee\ngivenName: Dee\nemployeeNumber: E77\n\n");
-    addSource({{"UNIQUE_PROPERTY", "employeeNumber"}});
+    // A second entry of the same identifier in the same page: one contact, made by the first
+    // and then given the second's values (its record waits for the first one's answer).
+    ldap("ldapadd",
+         "dn: cn=eve," + std::string(kPeople) +
+             "\nobjectClass: inetOrgPerson\ncn: eve\nsn: Seve\ngivenName: Eve\nemployeeNumber: E77\n\n");
+    addSource({{"UNIQUE_PROPERTY", "employeeNumber"}, {"PAGE_SIZE", "10"}});
     start();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitPasses(1));
     const std::map<std::string, std::string> got = contacts();
     EXPECT_EQ(got.size(), 4u);
-    EXPECT_TRUE(got.count("E77"));
+    EXPECT_EQ(value(0, "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_ID = 'E77'"), "1");
+    ASSERT_TRUE(got.count("E77"));
+    EXPECT_EQ(firstName(got.at("E77")), "Eve");
     EXPECT_TRUE(got.count(dn("ann")));
 }
 
@@ -544,6 +660,74 @@ TEST_P(LdapSourceNotify, ASourceThatOnlyWritesRecordsNoNotice) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(source_->PendingNotifications(), 0);
     EXPECT_TRUE(contacts().empty());
+}
+
+// "External Source Level": DebugInd and ErrorsInd pass the directory client's texts as "DG->"
+// and "ER->" lines; ConnRetriesInd above level 3 writes the session lines with the retry count,
+// above 4 the session timed events too.
+TEST_P(LdapSourceNotify, TheLevelsSwitchesChooseTheClientsTextsAndTheRetryCounts) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the lines do not depend on the database";
+    const struct {
+        uint32_t value;
+        bool debug, errors, session, retries, events;
+    } cases[] = {
+        {1 | 1u << 16 | 1u << 17, true, true, false, false, false},
+        {1 | 1u << 19, false, false, true, false, false},
+        {4 | 1u << 20, false, false, true, true, false},
+        {5 | 1u << 20, false, false, true, true, true},
+        {3 | 1u << 20, false, false, false, false, false},
+    };
+    size_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        settings_.ExtSource.Decode(c.value);
+        if (n == 0) {
+            startOnResponder({});
+        } else {
+            server_->ShutDownExternalServer();
+            server_.reset();
+            {
+                std::lock_guard hold(mutex_);
+                logs_.clear();
+            }
+            start();
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(responder_.waitNotificationSearches(++n, 20000));
+        // A notice the client cannot read is an error text of its own; the next one is handled
+        // after it.
+        responder_.sendChange(responderPerson("zed", "Zed"), std::optional<std::string>("\x30\x03\x0a"));
+        const std::string name = "Ann" + std::to_string(n);
+        change(responderPerson("ann", name), 1);
+        ASSERT_TRUE(until([&] { return given("ann") == name; })) << given("ann");
+        std::vector<std::string> lines;
+        {
+            std::lock_guard hold(mutex_);
+            lines = logs_;
+        }
+        const auto any = [&](auto pred) { return std::any_of(lines.begin(), lines.end(), pred); };
+        const auto starts = [](const std::string& l, const char* p) { return l.rfind(p, 0) == 0; };
+        EXPECT_EQ(any([&](const std::string& l) { return starts(l, "DG->"); }), c.debug);
+        EXPECT_EQ(any([&](const std::string& l) {
+                      return starts(l, "ER->") &&
+                             l.find("malformed entry-change notice") != std::string::npos;
+                  }),
+                  c.errors);
+        const auto login = std::find_if(lines.begin(), lines.end(),
+                                        [&](const std::string& l) { return starts(l, "\"LoginRes\""); });
+        ASSERT_EQ(login != lines.end(), c.session) << ::testing::PrintToString(lines);
+        if (c.session) {
+            EXPECT_EQ(login->find(",\"ConRetCnt:0\""),
+                      c.retries ? login->find(",\"ConRetCnt:") : std::string::npos)
+                << *login;
+        }
+        EXPECT_EQ(any([&](const std::string& l) {
+                      return starts(l, "\"ExecuteREvent\",\"mteLogin\"") &&
+                             l.find("\"ConnRetCnt:0\"") != std::string::npos;
+                  }),
+                  c.events);
+    }
 }
 
 TEST_P(LdapSourceNotify, ASearchThatTimedOutIsRequestedAgainAndThePassCompletes) {

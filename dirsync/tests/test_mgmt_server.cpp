@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "dirsync/ct_connection.h"
 #include "dirsync/general_procedures.h"
@@ -681,6 +682,66 @@ TEST_F(MgmtServer, TheExternalSourceReportShowsTheServerAndItsSources) {
     EXPECT_EQ(g.ActiveConnectedSources, 1); // the administration source left out
     EXPECT_EQ(g.ExternalTimedEvents, 2);
     EXPECT_EQ(g.ExternalTransactions, 1);
+}
+
+// The server-status report's thread block: each running component's thread as the system shows
+// it, and "Not Assigned." for a component without one (here an external server of no thread).
+TEST_F(MgmtServer, TheServerStatusReportShowsEachComponentsThread) {
+    components.noSources = true;
+    start();
+    auto t = connect();
+    t->registerMaster();
+    const auto lines = report(*t, m::kDebugServerStatus, 2);
+    auto at = std::find(lines.begin(), lines.end(), "Thread/Process Information -");
+    ASSERT_NE(at, lines.end());
+    ASSERT_EQ(*++at, "{");
+    const uint64_t now100ns = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                        std::chrono::system_clock::now().time_since_epoch())
+                                                        .count() /
+                                                    100);
+    // "      HDT: <n> [0x<hex>]" and its "LDT" line as one 64-bit value.
+    const auto time = [](const std::string& high, const std::string& low) {
+        const auto word = [](const std::string& line, const char* tag) {
+            EXPECT_EQ(line.rfind(std::string("      ") + tag + ": ", 0), 0u) << line;
+            const auto n = std::stoul(line.substr(line.find(':') + 2));
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "[0x%08lX]", n);
+            EXPECT_NE(line.find(hex), std::string::npos) << line;
+            return static_cast<uint64_t>(n);
+        };
+        return word(high, "HDT") << 32 | word(low, "LDT");
+    };
+    const int ours = platform::threadInfo(platform::currentThread()).priority;
+    std::set<std::string> ids;
+    for (const char* name : {"Vel Source Offline", "MSI Server Offline", "Comms Receive", "Comms Send"}) {
+        ASSERT_EQ(*++at, std::string("  Thread - ") + name);
+        ASSERT_EQ(*++at, "  {");
+        EXPECT_EQ((++at)->rfind("    Handle: ", 0), 0u) << name;
+        const std::string id = *++at;
+        ASSERT_EQ(id.rfind("    ThreadID: ", 0), 0u) << name;
+        ids.insert(id);
+        EXPECT_NE(id, "    ThreadID: " + std::to_string(platform::currentThread().id));
+        EXPECT_EQ(*++at, "    Priority: " + std::to_string(ours)) << name; // inherited from the test's thread
+        EXPECT_EQ(*++at, "    Suspended: No") << name;
+        ASSERT_EQ(*++at, "    Creation Time:-") << name;
+        const uint64_t created = time(at[1], at[2]);
+        EXPECT_LE(created, now100ns + 10'000'000) << name;
+        EXPECT_GT(created, now100ns - 600ull * 10'000'000) << name;
+        at += 2;
+        ASSERT_EQ(*++at, "    Exit Time:-");
+        EXPECT_EQ(time(at[1], at[2]), 0u);
+        at += 2;
+        ASSERT_EQ(*++at, "    Kernel Time:-");
+        at += 2;
+        ASSERT_EQ(*++at, "    User Time:-");
+        at += 2;
+        ASSERT_EQ(*++at, "  }") << name;
+    }
+    EXPECT_EQ(ids.size(), 4u);
+    const std::vector<std::string> rest = {
+        "  Thread - External Server Offline", "  {", "    Not Assigned.", "  }", "}", " "};
+    ASSERT_LE(rest.size(), static_cast<size_t>(lines.end() - at - 1));
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), at + 1));
 }
 
 // With the service's own external server: it runs, and with nothing pending the lists say so.

@@ -200,6 +200,42 @@ TEST_P(SyncDatabases, ContactReadersFindTheSitesContacts) {
     EXPECT_EQ(foreign.Count(), 0);
     l.FindExternalContacts({"EXT000002"}, foreign);
     EXPECT_EQ(foreign.Count(), 2);
+
+    // A page's contacts at once: each as the single readers give it, by the identifier asked for.
+    std::map<std::string, std::unique_ptr<dir::TQDXContactHeader>> page;
+    ASSERT_TRUE(
+        l.FindContactsBySource("EXT000001", {" cn=Ann O'Neil ", "cn=Bob", "cn=None", "cn=Bob"}, page));
+    ASSERT_EQ(page.size(), 2u);
+    const auto shape = [&](const dir::TQDXContactHeader& c) {
+        std::vector<std::string> out{c.Contact_Unique_Ref, c.Source_Unique_ID, c.Rule_Unique_Ref};
+        for (int i = 0; i < c.Items.Count(); ++i)
+            out.push_back("item " + c.Items.Item(i)->Contact_Item_Ref + " " + c.Items.Item(i)->Property_Data);
+        for (const dir::TQDXContactNumberList* list : {&c.InternalNumbers, &c.ExternalNumbers})
+            for (int i = 0; i < list->Count(); ++i) {
+                const dir::TQDXContactNumber* n = list->Item(i);
+                out.push_back((list == &c.InternalNumbers ? "internal " : "external ") +
+                              n->Number_Unique_Ref);
+                for (int g = 0; g < n->GroupNumbers.Count(); ++g)
+                    out.push_back("group " + n->GroupNumbers.Item(g)->Directory_Group_Number_Ref);
+            }
+        for (int i = 0; i < c.Information.Count(); ++i)
+            out.push_back("info " + c.Information.Item(i)->Information);
+        return out;
+    };
+    for (const char* id : {" cn=Ann O'Neil ", "cn=Bob"}) {
+        std::unique_ptr<dir::TQDXContactHeader> one = l.FindContactBySource("EXT000001", id);
+        ASSERT_NE(one, nullptr) << id;
+        l.LoadContactItems(one->Contact_Unique_Ref, one->Items);
+        l.LoadContactNumbers(one->Contact_Unique_Ref, 1, one->InternalNumbers);
+        l.LoadContactNumbers(one->Contact_Unique_Ref, 2, one->ExternalNumbers);
+        l.LoadContactInfo(one->Contact_Unique_Ref, one->Information);
+        for (int i = 0; i < one->InternalNumbers.Count(); ++i)
+            l.LoadDirGroupNumbers(one->InternalNumbers.Item(i)->Number_Unique_Ref,
+                                  one->InternalNumbers.Item(i)->GroupNumbers);
+        ASSERT_TRUE(page.count(id)) << id;
+        EXPECT_EQ(shape(*page.at(id)), shape(*one)) << id;
+    }
+    EXPECT_EQ(shape(*page.at(" cn=Ann O'Neil ")).size(), 9u) << "an item, two numbers, two groups, the info";
 }
 
 TEST_P(SyncDatabases, AnOfflineUpdateOfOneContactChangesExactlyItsRowsInBothDatabases) {
@@ -321,6 +357,20 @@ TEST_P(SyncDatabases, OfThreeRecordsOfOneWakeUpAFailingMiddleOneLeavesTheOthersW
     EXPECT_NE(std::find_if(rolledBack, lines.end(),
                            [](const std::string& t) { return t.find("GOU.Committed") != std::string::npos; }),
               lines.end());
+    // The wake-up's new rows took their references from the counters at once, each its own.
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& t) { return t.find("\"USNA\",\"Commited\"") != std::string::npos; }),
+              1);
+    EXPECT_EQ(value(0, "SELECT Contact_Unique FROM Unique_Numbers"), "3");
+    std::set<std::string> headers;
+    size_t headerRows = 0;
+    for (const std::string& r : directoryRows(1))
+        if (r.rfind("Contact_Header|", 0) == 0) {
+            ++headerRows;
+            headers.insert(r.substr(0, r.find('|', 15)));
+        }
+    EXPECT_EQ(headers.size(), headerRows);
 }
 
 TEST_P(SyncDatabases, ADeleteOfAllNumbersOfAGroupLeavesTheOtherGroups) {

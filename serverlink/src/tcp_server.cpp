@@ -221,6 +221,12 @@ int32_t TGenericIPServer::ConnectionCount() const {
     platform::Locker l(connLock_);
     return static_cast<int32_t>(connections_.size());
 }
+platform::ThreadRef TGenericIPServer::ReadThread() const {
+    return readThread_ ? readThread_->threadRef() : platform::ThreadRef{};
+}
+platform::ThreadRef TGenericIPServer::SendThread() const {
+    return sendThread_ ? sendThread_->threadRef() : platform::ThreadRef{};
+}
 std::vector<TConnectionNode*> TGenericIPServer::Connections() const {
     platform::Locker l(connLock_);
     std::vector<TConnectionNode*> out;

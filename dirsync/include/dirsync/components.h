@@ -20,6 +20,7 @@
 #include "dirsync/synch_record.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
+#include "platform/thread_info.h"
 
 namespace dirsync {
 
@@ -88,6 +89,8 @@ public:
     };
     // Thread safe.
     virtual TStatusSnapshot StatusSnapshot() const { return {}; }
+    // Thread safe: the worker thread, for the server-status report; none when it is not running.
+    virtual platform::ThreadRef OfflineThread() const { return {}; }
 
 protected:
     Events events_;
@@ -134,6 +137,8 @@ public:
     };
     // Thread safe.
     virtual TStatusSnapshot StatusSnapshot() const { return {}; }
+    // Thread safe: the worker thread, for the server-status report; none when it is not running.
+    virtual platform::ThreadRef OfflineThread() const { return {}; }
 
 protected:
     Events events_;
@@ -176,6 +181,8 @@ public:
     };
     // Thread safe.
     virtual TStatusSnapshot StatusSnapshot() const { return {}; }
+    // Thread safe: the worker thread, for the server-status report; none when it is not running.
+    virtual platform::ThreadRef OfflineThread() const { return {}; }
 
 protected:
     Events events_;
@@ -210,6 +217,9 @@ public:
     virtual void SendRegistrationInfo(uint32_t, bool /*registered*/, uint16_t /*clientType*/) {}
     // One built message (one or more records); false when it was not queued.
     virtual bool SendData(uint32_t, const std::string&) { return false; }
+    // Loop thread: the TCP server's read and send threads, for the server-status report.
+    virtual platform::ThreadRef ReceiveThread() const { return {}; }
+    virtual platform::ThreadRef SendThread() const { return {}; }
 
 protected:
     Events events_;

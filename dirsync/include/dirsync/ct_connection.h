@@ -83,6 +83,9 @@ public:
     void ShutDownMSIServer() override;
     // Taken on the worker (waits for it at most a second; Available false when it did not run).
     TStatusSnapshot StatusSnapshot() const override;
+    platform::ThreadRef OfflineThread() const override {
+        return worker_ ? worker_->threadRef() : platform::ThreadRef{};
+    }
 
     uint8_t ServerState() const { return serverState_.load(); }
     // The worker's loop (tests look at the connection on it).

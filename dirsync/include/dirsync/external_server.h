@@ -153,6 +153,10 @@ public:
     void ShutDownExternalServer() override;
     // The sources' run-time fields are read under the lock a step holds while it runs.
     TStatusSnapshot StatusSnapshot() const override;
+    // Loop thread, as InitExternalServer and the destructor that make and free the thread.
+    platform::ThreadRef OfflineThread() const override {
+        return thread_ ? thread_->threadRef() : platform::ThreadRef{};
+    }
 
     void GenerateTimerEvent(TExternalSource& source, std::unique_ptr<TTimerEventItem> event);
     void QueueTransaction(TExternalSource& source, std::unique_ptr<TTransactionNode> node);
@@ -179,6 +183,13 @@ public:
     bool ActivityLog(uint32_t above = 0) const { return settings_.ExtSource.Writes(above, 19); }
     bool TriggersLog() const { return settings_.ExtSource.Writes(4, 18); }
     bool ServerLog(uint32_t above = 0) const { return settings_.ExtSource.Writes(above, 21); }
+    // The directory client's debug ("DG->") and error ("ER->") texts.
+    bool ClientDebugLog() const { return settings_.ExtSource.Writes(0, 16); }
+    bool ClientErrorsLog() const { return settings_.ExtSource.Writes(0, 17); }
+    // Session lines and timed events with the sources' retry counts.
+    bool ConnRetriesLog(uint32_t above = 3) const { return settings_.ExtSource.Writes(above, 20); }
+    // ",ConnRetCnt:<n>" on a session timed event's line when ConnRetriesInd asks for it.
+    std::string retryTail(const TTimerEventItem& event) const;
     void Log(const std::string& text) const;
     void Error(const std::string& origin, const std::string& routine, const std::string& message,
                const std::string& detail) const;

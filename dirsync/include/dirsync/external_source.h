@@ -125,6 +125,8 @@ public:
     }
 
     int32_t NextTransactionNo() { return ++transactionCounter_; }
+    // The number the last record sent was given.
+    int32_t LastTransactionNo() const { return transactionCounter_; }
     // The contact with its items, numbers, information and group numbers; nullptr when there is
     // none or the read failed (reported).
     std::unique_ptr<directory::TQDXContactHeader> FindDestContactByUniqueRef(const std::string& ref);
@@ -137,6 +139,8 @@ public:
     static bool Failed(const TSynchRecordResponse& r) { return r.Online ? r.Reason != -1 : r.Reason != 0; }
     // Worker thread: the source's log fields as they stand.
     std::string LogText() const;
+    // Under the server's step lock: the contacts the running pass confirmed or created.
+    virtual int32_t SynchContactsCount() const { return 0; }
     // Any thread: the source's reference ("ADMSOURCE" for the administration source).
     std::string Key() const {
         return SourceHeader ? SourceHeader->Source_Unique_Ref : std::string("ADMSOURCE");

@@ -11,11 +11,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dirsync/external_source.h"
@@ -85,6 +88,7 @@ public:
     void ProcessNotification(TTimerEventItem& event) override;
     void ProcessPendingNotifications() override;
     void ProcessSynchRecFailureRetry(TTimerEventItem& event) override;
+    int32_t SynchContactsCount() const override { return seen_.Count(); }
 
     std::unique_ptr<TSourceRule> NewRule(TSourceRule::TRuleKind kind,
                                          const directory::TExtSourceRuleHeader* header) override;
@@ -103,6 +107,10 @@ public:
 
 private:
     template <class F> void guarded(const char* routine, const std::string& detail, F step);
+    // Session lines are written with activity logging, or with ConnRetriesInd above level 3,
+    // which adds the retry count to them.
+    bool sessionLogs() const;
+    std::string sessionTail() const;
     bool dataAccess(const char* modes) const;
     // Every directory result goes through here (the step's event type and sub-type).
     void processLDAPResult(TTimerEventType type, TTimerEventSubType sub, int result);
@@ -110,10 +118,20 @@ private:
     void enDisLDAPNotifications(bool enable);
     void applyLDAPRule(TTimerEventItem& event);
     void findLDAPRecord(TTimerEventItem& event);
-    void handleSearchResult(TTimerEventItem& event, int result, bool hasEntry);
+    // The end of a rule's search: no more entries (0) or the error.
+    void handleSearchResult(TTimerEventItem& event, int result);
     void nextRule(const TTimerEventItem& event);
     void nextEntry(const TTimerEventItem& event);
-    void matchRecord(std::unique_ptr<TSourceRecord> record, TTimerEventItem& event);
+    // `looked`: `contact` is what the page's read found (none: the entry has no contact).
+    void matchRecord(std::unique_ptr<TSourceRecord> record, TTimerEventItem& event,
+                     std::unique_ptr<directory::TQDXContactHeader> contact, bool looked);
+    // Reads up to a page of entries of the current search ahead, with their contacts.
+    void readAhead();
+    // A record of the pass's search is answered for good; the parked step follows the last.
+    void recordDone(int32_t transactionNo);
+    // A step that must wait for the search's records to be answered; false when none is out.
+    bool parkUntilAnswered(const TTimerEventItem& event);
+    void endPassRecords();
     std::unique_ptr<directory::TQDXContactHeader> findDestContact(const TSourceRecord& record);
     TSourceRule* ruleMatchingProc(const TSourceRecord& record) const;
     // A contact's rule: its user rule, or the default rule for "DEFRULE??".
@@ -125,6 +143,7 @@ private:
                          std::unique_ptr<directory::TQDXContactHeader> contact);
     void goOn(const TTimerEventItem& event);
     void addSeen(const TSynchRecord& record);
+    void markSeen(const std::string& contactRef);
     // A delete whose source record asks for the contact again is re-sent as new.
     bool processSynchRecordOverridedAction(std::unique_ptr<TSynchRecord>& record,
                                            std::unique_ptr<TTransactionNode>& node);
@@ -146,6 +165,22 @@ private:
     // The contacts the running pass saw, by reference, and whether every rule's search completed.
     voiceserver::TCustomSearchList seen_;
     bool passComplete_ = true;
+    // Entries of the current search read ahead, in order, with the contact each has.
+    struct TAhead {
+        std::unique_ptr<TSourceRecord> Record; // nullptr: the entry could not be read
+        std::string DN;
+        std::unique_ptr<directory::TQDXContactHeader> Contact;
+        bool Looked = false; // Contact is what the read found
+    };
+    std::deque<TAhead> ahead_;
+    bool aheadEnd_ = false; // the search has no more entries, or failed with aheadError_
+    int aheadError_ = 0;
+    // Records of the pass's searches sent and not answered for good (transaction number, the
+    // entry's identifier), and the step that waits for them.
+    std::map<int32_t, std::string> inFlight_;
+    std::unordered_map<std::string, int> inFlightIds_; // identifier → its records out
+    static constexpr size_t kMaxRecordsOut = 500;
+    std::unique_ptr<TTimerEventItem> parked_;
     std::string logText_;
 };
 

@@ -48,6 +48,8 @@ public:
     void SendFailure(uint32_t clientId, int32_t requestNo, int32_t reason) override;
     void SendRegistrationInfo(uint32_t clientId, bool registered, uint16_t clientType) override;
     bool SendData(uint32_t clientId, const std::string& data) override;
+    platform::ThreadRef ReceiveThread() const override;
+    platform::ThreadRef SendThread() const override;
 
     // The addresses that may connect, as StartServer resolved them.
     std::set<std::string> AllowList() const;

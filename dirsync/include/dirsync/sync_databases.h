@@ -9,10 +9,13 @@
 // Each connection's lock serialises its statements; the event list has its own lock.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -52,6 +55,7 @@ public:
     bool StaticConnected() const override { return staticConnected_; }
     bool DynamicConnected() const override { return dynamicConnected_; }
     TStatusSnapshot StatusSnapshot() const override;
+    platform::ThreadRef OfflineThread() const override { return {workerId_.load(), workerHandle_.load()}; }
 
     // The configuration the last fetch loaded.
     const directory::TStaticConfigDetails& Configuration() const { return *configuration_; }
@@ -75,6 +79,12 @@ public:
     void LoadContactNumbers(const std::string& contactRef, int kind, directory::TQDXContactNumberList& list);
     void LoadDirGroupNumbers(const std::string& numberRef, directory::TQDXDirectoryGroupNumberList& list);
     void LoadContactInfo(const std::string& contactRef, directory::TQDXContactInfoList& list);
+    // The contacts of the source whose Source_Unique_ID is one of `uniqueIds`, by that identifier,
+    // each with what LoadContactDetails gives it, in one query per table (the numbers: one per
+    // kind) for every 500 identifiers. False when a read failed or a row's identifier is none
+    // of those asked for; `found` is then to be ignored.
+    bool FindContactsBySource(const std::string& sourceRef, const std::vector<std::string>& uniqueIds,
+                              std::map<std::string, std::unique_ptr<directory::TQDXContactHeader>>& found);
 
 private:
     struct TTimerEventItem {
@@ -101,6 +111,12 @@ private:
     void applyRecords(std::vector<TPendingRecord>& records);
     bool buildUpdateList(TPendingRecord& record);
     std::string allocateReference(uint8_t kind);
+    // The references the new rows of `records` need, taken from the counters at once (one
+    // transaction for all kinds) into refBlock_; the rows then draw on them before a counter is
+    // asked again for each.
+    void allocateReferenceBlock(const std::vector<TPendingRecord>& records);
+    std::string nextReference(uint8_t kind);
+    std::array<std::deque<std::string>, 5> refBlock_; // worker thread
     // Writes the records' updates into one database: together in one transaction, and when
     // that fails record by record, each under a savepoint. Marks each record that got there.
     void applyToDatabase(std::vector<TPendingRecord*>& records, bool dynamic);
@@ -127,6 +143,8 @@ private:
     std::condition_variable eventsChanged_;
     std::deque<TTimerEventItem> timerEvents_; // in due-time order
     bool stop_ = false;
+    std::atomic<int32_t> workerId_{0}; // the worker thread while it runs
+    std::atomic<uint64_t> workerHandle_{0};
     std::thread worker_;
 };
 

@@ -31,6 +31,9 @@ void WorkerThread::start() {
     running_ = true;
     thread_ = std::thread([this] {
         setCurrentThreadName(name_);
+        const ThreadRef self = currentThread();
+        threadHandle_ = self.handle;
+        threadId_ = self.id;
         try {
             execute();
         } catch (const std::exception& e) {
@@ -38,6 +41,8 @@ void WorkerThread::start() {
         } catch (...) {
             std::fprintf(stderr, "thread %s ended by an unknown exception\n", name_.c_str());
         }
+        threadId_ = 0;
+        threadHandle_ = 0;
         running_ = false;
         {
             std::lock_guard lock(mutex_);
@@ -115,6 +120,9 @@ LoopThread::LoopThread(std::string name) : name_(std::move(name)) {
         setCurrentThreadName(name_);
         auto loop = std::make_unique<PollLoop>();
         PollLoop* self = loop.get();
+        const ThreadRef me = currentThread();
+        threadHandle_ = me.handle;
+        threadId_ = me.id;
         {
             // Notified under the lock: the constructor's condition variable is gone once it returns.
             std::lock_guard lock(m);
@@ -123,6 +131,8 @@ LoopThread::LoopThread(std::string name) : name_(std::move(name)) {
             ready.notify_all();
         }
         self->run();
+        threadId_ = 0;
+        threadHandle_ = 0;
     });
     std::unique_lock lock(m);
     ready.wait(lock, [&] { return started; });

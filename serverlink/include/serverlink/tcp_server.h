@@ -243,6 +243,9 @@ public:
     int32_t ConnectionCount() const;
     // Loop thread only: the accepted connections, oldest first.
     std::vector<TConnectionNode*> Connections() const;
+    // Thread safe: the read and the send thread, for status reports.
+    platform::ThreadRef ReadThread() const;
+    platform::ThreadRef SendThread() const;
 
     platform::EventLoop& loop() const { return *loop_; }
 

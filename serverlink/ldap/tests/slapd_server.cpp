@@ -154,9 +154,15 @@ bool SlapdServer::start(const std::string& ldif, std::string* error) {
     return false;
 }
 
+void SlapdServer::pause(bool paused) {
+    if (slapd_.started() && slapd_.running())
+        slapd_.kill(paused ? SIGSTOP : SIGCONT);
+}
+
 void SlapdServer::stop() {
     if (slapd_.started() && slapd_.running()) {
         slapd_.kill(SIGTERM);
+        slapd_.kill(SIGCONT); // a paused server ends too
         if (!slapd_.wait(10'000)) {
             slapd_.kill(SIGKILL);
             slapd_.wait(5'000);

@@ -26,6 +26,8 @@ public:
     // when the server could not be started.
     bool start(const std::string& ldif, std::string* error);
     void stop();
+    // Stops the server's process where it stands (it answers nothing) or lets it go on.
+    void pause(bool paused);
 
     uint16_t port() const { return port_; }
     uint16_t tlsPort() const { return tlsPort_; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/loop.h"
+#include "platform/thread_info.h"
 #include "platform/thread_safety.h"
 
 namespace platform {
@@ -92,6 +93,8 @@ public:
     void stop(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
     const std::string& name() const { return name_; }
+    // Thread safe. The thread while execute() runs, else none.
+    ThreadRef threadRef() const { return {threadId_.load(), threadHandle_.load()}; }
 
 protected:
     virtual void execute() = 0;
@@ -106,6 +109,8 @@ private:
     std::thread thread_;
     std::atomic<bool> terminate_{false};
     std::atomic<bool> running_{false};
+    std::atomic<int32_t> threadId_{0};
+    std::atomic<uint64_t> threadHandle_{0};
     std::mutex mutex_;
     std::condition_variable wake_;
     bool finished_ = false;
@@ -138,9 +143,13 @@ public:
     // Thread safe once constructed.
     EventLoop& loop() { return *loop_; }
     void stop();
+    // Thread safe. The thread while its loop runs, else none.
+    ThreadRef threadRef() const { return {threadId_.load(), threadHandle_.load()}; }
 
 private:
     std::string name_;
+    std::atomic<int32_t> threadId_{0};
+    std::atomic<uint64_t> threadHandle_{0};
     std::unique_ptr<PollLoop> loop_;
     std::thread thread_;
 };

@@ -1,0 +1,387 @@
+// A pass of the sync service's LDAP source over 50,000 entries of a private slapd (the paged
+// kind, pages of 500) that makes each a contact with two items and a number in the configuration
+// and the logging database, through the external server and the database layer as the service
+// runs them (offline, no CT connection), on SQLite and on PostgreSQL. Beside it, in the same run:
+// ldapsearch reading the same entries with pages of 500, plus the bulk load of the very rows the
+// pass wrote (read back from both databases) into fresh databases by each database's own fastest
+// path in process (bench/support/bulk_load.h). Limit: the pass at most 3 times that sum.
+// Counters: sync_ms, ldapsearch_ms, bulk_ms, rows and ratio = sync / (ldapsearch + bulk).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "admin/admin_context.h"
+#include "admin/db_settings.h"
+#include "admin/gen_proc.h"
+#include "admin/op_log.h"
+#include "admin/registry_data.h"
+#include "bench_main.h"
+#include "bulk_load.h"
+#include "db_test_support.h"
+#include "dirsync/external_server.h"
+#include "dirsync/ldap_source.h"
+#include "dirsync/sync_databases.h"
+#include "platform/db_install.h"
+#include "platform/registry.h"
+#include "serverlink/scramble.h"
+#include "slapd_server.h"
+
+extern char** environ;
+
+namespace {
+
+using ldaptest::SlapdServer;
+using platform::db::Connection;
+
+constexpr int kEntries = 50'000;
+const std::string kBase = std::string("ou=bench,") + SlapdServer::kSuffix;
+constexpr const char* kSource = "EXT000001";
+
+double msSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+struct Bench {
+    platform::db::testing::OdbcSandbox sandbox;
+    platform::db::testing::TempDir folder{"dsyncbench"};
+    std::unique_ptr<admin::TAdminContext> context;
+    std::unique_ptr<platform::Registry> registry;
+    SlapdServer slapd;
+    int databases = 0;
+
+    Bench() {
+        context = std::make_unique<admin::TAdminContext>();
+        context->ProgramFolder = folder.path();
+        for (const char* script : {"CREATE.QDX", "STATIC.QDX", "LOG.QDX", "STATIC2.QDX"})
+            std::filesystem::copy_file(std::filesystem::path(ADMIN_SCHEMA_DIR) / script,
+                                       std::filesystem::path(folder.path()) / script);
+        registry =
+            std::make_unique<platform::Registry>(std::filesystem::path(folder.path()) / "registry.txt");
+        context->Registry = registry.get();
+        context->RegistryData = std::make_unique<admin::TRegistryData>(*registry);
+        context->OpLog = std::make_unique<admin::TOpLogFile>(context->ProgramFolder, admin::kOpLogFileName);
+        std::string error;
+        if (!slapd.start(SlapdServer::orgUnit("bench") + SlapdServer::people(kBase, "e", kEntries), &error)) {
+            std::fprintf(stderr, "slapd: %s\n", error.c_str());
+            std::exit(1);
+        }
+    }
+
+    static std::string login(bool postgres) { return postgres ? "tester" : ""; }
+    static std::string driver(bool postgres) {
+        return postgres ? admin::kSqlServerDriver : admin::kAccessDriver;
+    }
+    static std::string server(bool postgres) {
+        return postgres ? "127.0.0.1:" + std::to_string(platform::db::testing::sharedPostgres().port()) : "";
+    }
+
+    // A new database of the kind (1 configuration, 0 logging) built by its scripts and reached by
+    // the kind's data source; its name (a file on SQLite).
+    std::string newDatabase(bool postgres, int kind) {
+        context->RegistryData->ConfigDriver = context->RegistryData->LogDriver = driver(postgres);
+        const std::string name = "dsync" + std::to_string(++databases);
+        std::string database = name;
+        if (postgres)
+            platform::db::testing::sharedPostgres().createDatabase(name);
+        else {
+            database = std::filesystem::path(folder.path()) / (name + ".db");
+            platform::db::createDatabaseFile(database);
+        }
+        if (!admin::ConfigureDSN(database, kind, driver(postgres), server(postgres), false))
+            std::fprintf(stderr, "data source of %s not made\n", name.c_str());
+        const std::string dsn = kind == 1 ? admin::kConfigDsn : admin::kLogDsn;
+        for (const char* script : kind == 1 ? std::vector<const char*>{"CREATE.QDX", "STATIC.QDX"}
+                                            : std::vector<const char*>{"LOG.QDX", "STATIC2.QDX"})
+            if (!admin::RunSQLScriptFile(script, dsn, login(postgres), ""))
+                std::fprintf(stderr, "%s failed on %s\n", script, name.c_str());
+        return database;
+    }
+
+    // The LDAP source on the slapd, with its mappings and contact properties.
+    void addSource(bool postgres) {
+        Connection c = Connection::openDsn(admin::kConfigDsn, login(postgres));
+        c.execute("INSERT INTO Default_Details (Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size) VALUES "
+                  "(3, 6)");
+        c.execute("INSERT INTO Ext_Source_Header (Source_Unique_Ref, Source_Description, Source_Data_Access, "
+                  "Source_Active) VALUES ('EXT000001', 'Bench', 'R', 'Y')");
+        const std::pair<const char*, std::string> properties[] = {
+            {"HOST_NAME", "127.0.0.1"},
+            {"HOST_PORT", std::to_string(slapd.port())},
+            {"PLATFORM", "AD"},
+            {"PROTOCOL_VERSION", "3"},
+            {"USER_DN", SlapdServer::kAdminDN},
+            {"PASSWORD", serverlink::ScrambleText(SlapdServer::kAdminPassword)},
+            {"BASE_DN", kBase},
+            {"OBJECT_CLASS", "inetOrgPerson"},
+            {"SEARCH_SCOPE", "1"},
+            {"UNIQUE_PROPERTY", "cn"},
+            {"AUTO_SYNCH_STARTUP", "NO"},
+            {"SYNCH_TYPE_CREATE", "YES"},
+            {"SYNCH_TYPE_MODIFY", "YES"},
+            {"SYNCH_TYPE_DELETE", "YES"},
+            {"MONITOR_NOTIFICATIONS", "NO"},
+            {"PAGE_SIZE", "500"},
+        };
+        for (const auto& [name, value] : properties) {
+            platform::db::Statement s(c,
+                                      "INSERT INTO Ext_Source_Properties (Source_Unique_Ref, Property_Name, "
+                                      "Property_Data) VALUES (?, ?, ?)");
+            s.bind(1, kSource);
+            s.bind(2, name);
+            s.bind(3, value);
+            s.execute();
+        }
+        const char* const contactProperties[][2] = {
+            {"CPR000001", "FIRST_NAME"}, {"CPR000002", "LAST_NAME"}, {"CPR000003", "MOBLE"}};
+        for (const auto& [ref, name] : contactProperties)
+            c.execute(std::string("INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, "
+                                  "Property_Size, Keyword_Search_Ind, Permanent_Ind) VALUES ('") +
+                      ref + "', '" + name + "', 40, 'Y', 'Y')");
+        const char* const mappings[][4] = {{"EXM000001", "givenName", "Contact_Items", "FIRST_NAME"},
+                                           {"EXM000002", "sn", "Contact_Items", "LAST_NAME"},
+                                           {"EXM000003", "telephoneNumber", "Contact_Numbers", "MOBLE"}};
+        for (const auto& [ref, attribute, table, property] : mappings)
+            c.execute(
+                std::string("INSERT INTO Ext_Source_Mapping (Source_Unique_Ref, Source_Mapping_Unique_Ref, "
+                            "Source_Mapping_Description, Source_Table, Source_Property, Destination_Table, "
+                            "Destination_Property, Default_Value, Direction_Type) VALUES ('EXT000001', '") +
+                ref + "', '', 'inetOrgPerson', '" + attribute + "', '" + table + "', '" + property +
+                "', '', 'R')");
+    }
+
+    // The rows of the directory tables of the kind's database.
+    static std::vector<bench::BulkTable> directoryRows(bool postgres, int kind) {
+        Connection c = Connection::openDsn(kind == 1 ? admin::kConfigDsn : admin::kLogDsn, login(postgres));
+        std::vector<bench::BulkTable> tables;
+        for (const char* table : {"Contact_Header", "Contact_Items", "Contact_Numbers", "Contact_Info",
+                                  "Directory_Group_Numbers"}) {
+            platform::db::Statement s(c, std::string("SELECT * FROM ") + table);
+            s.execute();
+            bench::BulkTable t{table, {}, {}};
+            while (s.next()) {
+                if (t.columns.empty())
+                    t.columns = s.row().names();
+                std::vector<platform::db::Value> row;
+                for (size_t i = 0; i < s.row().size(); ++i)
+                    row.push_back(s.row().at(i));
+                t.rows.push_back(std::move(row));
+            }
+            if (!t.rows.empty())
+                tables.push_back(std::move(t));
+        }
+        return tables;
+    }
+
+    double ldapsearch() const {
+        const std::string uri = "ldap://127.0.0.1:" + std::to_string(slapd.port());
+        std::vector<std::string> args = {"/usr/bin/ldapsearch",
+                                         "-x",
+                                         "-LLL",
+                                         "-H",
+                                         uri,
+                                         "-D",
+                                         SlapdServer::kAdminDN,
+                                         "-w",
+                                         SlapdServer::kAdminPassword,
+                                         "-b",
+                                         kBase,
+                                         "-s",
+                                         "one",
+                                         "-E",
+                                         "pr=500/noprompt",
+                                         "(objectClass=inetOrgPerson)"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        const auto t0 = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (started != 0)
+            return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? msSince(t0) : -1;
+    }
+};
+
+Bench& fixture() {
+    static Bench b;
+    return b;
+}
+
+// One pass of the source over the directory into fresh databases; its milliseconds, -1 when it
+// did not end.
+double synchronise(bool postgres) {
+    Bench& b = fixture();
+    dirsync::TConfigurationDetails settings;
+    const std::string databases[] = {b.newDatabase(postgres, 1), b.newDatabase(postgres, 0)};
+    b.addSource(postgres);
+    dirsync::TDatabaseInstance* instances[] = {&settings.Databases.Configuration,
+                                               &settings.Databases.Logging};
+    for (int i = 0; i < 2; ++i) {
+        dirsync::TDatabaseInstance& d = *instances[i];
+        d.Open = true;
+        d.Driver = Bench::driver(postgres);
+        d.Server = Bench::server(postgres);
+        d.Database = platform::db::DataSources::entry(i == 0 ? admin::kConfigDsn : admin::kLogDsn, "Database")
+                         .value_or(databases[i]);
+        d.Login = Bench::login(postgres);
+        d.DataSourceName = i == 0 ? "Sync Static" : "Sync Dynamic";
+    }
+    std::unique_ptr<dirsync::ext::TExternalSourcesServer> server;
+    dirsync::ext::TLDAPSource* source = nullptr;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int passes = 0;
+
+    dirsync::TSyncDatabases layer(settings);
+    dirsync::TQDXDatabases::Events le;
+    le.OnSynchResult = [&](dirsync::TExternalSource* s, std::unique_ptr<dirsync::TSynchRecord> record,
+                           platform::WallTime time, int32_t transactionNo, int32_t result) {
+        auto r = std::make_unique<dirsync::TSynchRecordResponse>();
+        r->Source = s;
+        r->SynchRecord = std::move(record);
+        r->Reason = result;
+        r->TransactionNo = transactionNo;
+        r->Time = time;
+        server->PSynchResponse(std::move(r));
+    };
+    le.OnError = [](const std::string& routine, const std::string&, const std::string&,
+                    const std::string& m) {
+        std::fprintf(stderr, "database: %s %s\n", routine.c_str(), m.c_str());
+    };
+    layer.SetEvents(std::move(le));
+    layer.SetConnections(settings.Databases);
+    int32_t code = 0;
+    layer.ConnectDynamicDatabase(code);
+    layer.ConnectStaticDatabase(code);
+    layer.FetchConfiguration(code);
+    if (code != 0)
+        return -1;
+    server = std::make_unique<dirsync::ext::TExternalSourcesServer>(
+        settings,
+        [&](dirsync::ext::TExternalSourcesServer& s, const dirsync::directory::TExtSourceHeader& h) {
+            auto made = dirsync::ext::MakeLDAPSource(s, h);
+            source = static_cast<dirsync::ext::TLDAPSource*>(made.get());
+            return made;
+        });
+    dirsync::TExternalServer::Events se;
+    se.OnSynchRecord = [&](dirsync::TSynchRecordRequest request) { layer.PSynchDBReq(std::move(request)); };
+    se.OnSynchState = [&](dirsync::TExternalSource* s) {
+        if (s != source || s->SourceState() != dirsync::essNormal)
+            return;
+        std::lock_guard hold(mutex);
+        ++passes;
+        changed.notify_all();
+    };
+    se.OnError = [](const std::string& origin, const std::string& routine, const std::string& m,
+                    const std::string&) {
+        std::fprintf(stderr, "source: %s %s %s\n", origin.c_str(), routine.c_str(), m.c_str());
+    };
+    server->SetEvents(std::move(se));
+    server->InitExternalServer(&layer);
+    const auto connected = [&] {
+        for (const auto& s : server->StatusSnapshot().Sources)
+            if (s.Reference == kSource && s.SessionStatus == dirsync::ext::ssConnected)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 3000 && !connected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!source || !connected())
+        return -1;
+    const auto t0 = std::chrono::steady_clock::now();
+    source->DoTimerEvent(dirsync::ext::mteStartSynch);
+    bool ended = false;
+    {
+        std::unique_lock hold(mutex);
+        ended = changed.wait_for(hold, std::chrono::minutes(10), [&] { return passes > 0; });
+    }
+    const double ms = msSince(t0);
+    server->ShutDownExternalServer();
+    server.reset();
+    layer.ShutDownDatabases();
+    return ended ? ms : -1;
+}
+
+void BM_SynchroniseFromSlapd(benchmark::State& state) {
+    const bool postgres = state.range(0) == 1;
+    Bench& b = fixture();
+    double sync = 0, search = 0, bulk = 0;
+    size_t rows = 0;
+    for (auto _ : state) {
+        sync = synchronise(postgres);
+        if (sync < 0) {
+            state.SkipWithError("the pass did not end");
+            break;
+        }
+        std::string contacts;
+        {
+            Connection c = Connection::openDsn(admin::kConfigDsn, Bench::login(postgres));
+            platform::db::Statement count(c,
+                                          "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_Ref = ?");
+            count.bind(1, kSource);
+            count.execute();
+            contacts = count.next() ? count.row().at(0).asText() : "none";
+        }
+        if (contacts != std::to_string(kEntries)) {
+            state.SkipWithError(("contacts made: " + contacts).c_str());
+            break;
+        }
+        state.SetIterationTime(sync / 1000.0);
+        search = b.ldapsearch();
+        bulk = 0;
+        rows = 0;
+        for (int kind : {1, 0}) {
+            const std::vector<bench::BulkTable> tables = Bench::directoryRows(postgres, kind);
+            for (const bench::BulkTable& t : tables)
+                rows += t.rows.size();
+            const std::string target = b.newDatabase(postgres, kind);
+            bulk += postgres ? bench::bulkLoadPostgres(
+                                   "host=127.0.0.1 port=" +
+                                       std::to_string(platform::db::testing::sharedPostgres().port()) +
+                                       " dbname=" + target + " user=tester",
+                                   tables)
+                             : bench::bulkLoadSqlite(target, tables);
+        }
+    }
+    state.counters["sync_ms"] = sync;
+    state.counters["ldapsearch_ms"] = search;
+    state.counters["bulk_ms"] = bulk;
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["ratio"] = sync / (search + bulk);
+    state.SetLabel(std::string(postgres ? "PostgreSQL, bulk by libpq COPY" : "SQLite, bulk by its C API") +
+                   "; limit: ratio 3");
+}
+
+BENCHMARK(BM_SynchroniseFromSlapd)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("postgres")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::RunBetween(
+        argc, argv, [] { fixture(); }, [] { platform::db::testing::stopSharedPostgres(); });
+}
