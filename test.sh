@@ -29,10 +29,11 @@ CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -D
 cmake --build build/ci -j "$jobs"
 
 # The ThreadSanitizer tree holds the units with threads of their own, built once more (a build folder
-# of its own: it cannot share the address sanitizer's objects); only their test programs are built.
-tsan_targets=(voiceserver_tests voiceserver_common_tests voiceserver_data_tests voiceserver_servers_tests
-  voiceserver_voice_tests voiceserver_wave_tests voiceserver_mgmt_protocol_tests serverlink_tests
-  serverlink_records_tests serverlink_session_tests console_model_tests console_call_model_tests
+# of its own: it cannot share the address sanitizer's objects); only their test programs are built
+# (the record layouts, the voice server's data and common units and its management records start
+# no thread, and are left out).
+tsan_targets=(voiceserver_tests voiceserver_servers_tests voiceserver_voice_tests voiceserver_wave_tests
+  serverlink_tests serverlink_session_tests console_model_tests console_call_model_tests
   console_directory_tests dirsync_tests dirsync_db_tests dirsync_ct_tests wallboard_model_tests wallboard_road_tests)
 CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_TSAN=ON \
   -DSUITE_FUZZ=OFF -DSUITE_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
