@@ -10,8 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 #include "../../base/tests/admin_fixture.h"
 #include "admin/db_settings.h"
@@ -85,7 +85,8 @@ protected:
             static platform::db::testing::TempDir folder("admintemplates");
             Made made = makeDatabase("template_" + stem);
             if (!postgres()) {
-                const std::string kept = folder.file(std::filesystem::path(made.database).filename().string());
+                const std::string kept =
+                    folder.file(std::filesystem::path(made.database).filename().string());
                 std::filesystem::rename(made.database, kept);
                 made.database = kept;
             }
