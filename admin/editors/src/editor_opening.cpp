@@ -77,13 +77,19 @@ bool OpenEditorDatabases(platform::Registry& source, const TEditorOpeningOf<Grap
         !CheckDatabaseVersion(r.LogDatabase, 0, r.LogVersionNo, r.LogMajorNo, r.LogMinorNo, logVersion,
                               logMajor, logMinor, r.LogLogin, r.LogPassword))
         return false;
-    const TQDXSiteDetails& site = graph->SiteDetails;
+    // A version rewrite keeps the names each database holds: most editors' loads leave the graph's
+    // site details empty, which would blank them.
+    const auto rewrite = [&r](int kind, const std::string& database, const std::string& login,
+                              const std::string& password) {
+        std::string company, user, product;
+        if (ReadSiteNames(kind, login, password, company, user, product))
+            WriteSiteDetails(database, kind, company, user, product, r.Version, r.Major, r.Minor, login,
+                             password);
+    };
     if (SiteVersionDiffers(configVersion, configMajor, configMinor, r.Version, r.Major, r.Minor))
-        WriteSiteDetails(r.ConfigDatabase, 1, site.Company_Name, site.User_Name, site.Product_Name, r.Version,
-                         r.Major, r.Minor, r.ConfigLogin, r.ConfigPassword);
+        rewrite(1, r.ConfigDatabase, r.ConfigLogin, r.ConfigPassword);
     if (SiteVersionDiffers(logVersion, logMajor, logMinor, r.Version, r.Major, r.Minor))
-        WriteSiteDetails(r.LogDatabase, 0, site.Company_Name, site.User_Name, site.Product_Name, r.Version,
-                         r.Major, r.Minor, r.LogLogin, r.LogPassword);
+        rewrite(0, r.LogDatabase, r.LogLogin, r.LogPassword);
     return true;
 }
 

@@ -139,6 +139,19 @@ TEST_P(ConsoleEditor, LocationsAreCheckedAndMovedWithTheFilterItemAndPreQueueDev
         (std::vector<std::string>{"Accounts", "Accounts Call Queue", "Front Desk", "Front Desk Call Queue"}));
 }
 
+// The console editor loads no site details: a newer program version rewrites both databases'
+// Site_Details rows with the names they held.
+TEST_P(ConsoleEditor, AVersionRewriteKeepsEachDatabasesSiteNames) {
+    setVersion("3.13", 3, 13);
+    open();
+    for (int kind : {1, 0})
+        EXPECT_THAT(column(kind,
+                           "SELECT Company_Name || ' ' || Product_Name || ' ' || User_Name || ' ' || Version "
+                           "FROM Site_Details"),
+                    ::testing::ElementsAre("Acme Router Ops 3.13"))
+            << kind;
+}
+
 TEST_P(ConsoleEditor, ARenameListsTheCompanionToo) {
     open();
     addQueue("Reception", "2000");

@@ -340,6 +340,28 @@ bool WriteSiteDetails(const std::string& /*databaseName*/, int kind, const std::
     }
 }
 
+bool ReadSiteNames(int kind, const std::string& login, const std::string& password, std::string& companyName,
+                   std::string& userName, std::string& productName) {
+    const bool config = kind == 1;
+    const DefaultLogin credentials = loginOrDefault(driverOf(config), login, password);
+    try {
+        db::Connection link =
+            db::Connection::openDsn(config ? kConfigDsn : kLogDsn, credentials.login, credentials.password);
+        db::Statement site(link, "SELECT Company_Name, User_Name, Product_Name FROM Site_Details");
+        site.execute();
+        if (!site.next())
+            return false;
+        const db::Row& row = site.row();
+        companyName = row.at(0).asText();
+        userName = row.at(1).asText();
+        productName = row.at(2).asText();
+        return true;
+    } catch (const std::exception& e) {
+        LogException("ReadSiteNames", e.what());
+        return false;
+    }
+}
+
 bool CompactAccessDatabase(const std::string& driver, const std::string& folder, const std::string& name) {
     assertMainThread();
     try {

@@ -72,30 +72,6 @@ constexpr const char* kMarkQuestions[] = {
     "The current break hours details have been changed.\n\rDo you want to abandon changes?",
 };
 
-// The names of a database's site as stored (the voice graph carries none), so that a version
-// rewrite keeps them; false when they cannot be read, and the rewrite is then left out.
-bool readSiteNames(int kind, const std::string& driver, const std::string& login, const std::string& password,
-                   std::string& company, std::string& user, std::string& product) {
-    try {
-        const DefaultLogin credentials =
-            platform::trim(login).empty() ? DefaultDatabaseLogin(driver) : DefaultLogin{login, password};
-        platform::db::Connection link = platform::db::Connection::openDsn(
-            kind == 1 ? kConfigDsn : kLogDsn, credentials.login, credentials.password);
-        platform::db::Statement site(link, "SELECT Company_Name, User_Name, Product_Name FROM Site_Details");
-        site.execute();
-        if (!site.next())
-            return false;
-        const platform::db::Row& row = site.row();
-        company = row.at(0).asText();
-        user = row.at(1).asText();
-        product = row.at(2).asText();
-        return true;
-    } catch (const std::exception& e) {
-        LogException("TSQRConfigForm.FormInitialise", e.what());
-        return false;
-    }
-}
-
 } // namespace
 
 void TCTIEventList::Add(const TCTIEventStruc& event) {
@@ -200,7 +176,7 @@ void TSQRConfigEditor::rewriteSites() {
     for (const int kind : siteRewrites_) {
         const bool config = kind == 1;
         std::string company, user, product;
-        if (readSiteNames(kind, config ? r.ConfigDriver : r.LogDriver, config ? r.ConfigLogin : r.LogLogin,
+        if (ReadSiteNames(kind, config ? r.ConfigLogin : r.LogLogin,
                           config ? r.ConfigPassword : r.LogPassword, company, user, product))
             WriteSiteDetails(config ? r.ConfigDatabase : r.LogDatabase, kind, company, user, product,
                              r.Version, r.Major, r.Minor, config ? r.ConfigLogin : r.LogLogin,

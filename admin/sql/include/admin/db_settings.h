@@ -89,6 +89,10 @@ bool SiteVersionDiffers(const std::string& version, int32_t major, int32_t minor
 bool WriteSiteDetails(const std::string& databaseName, int kind, const std::string& companyName,
                       const std::string& userName, const std::string& productName, const std::string& version,
                       int32_t major, int32_t minor, const std::string& login, const std::string& password);
+// The names of the kind's site as its Site_Details row holds them; false (and logged) when they
+// cannot be read. A version rewrite keeps them, whatever graph the caller loaded.
+bool ReadSiteNames(int kind, const std::string& login, const std::string& password, std::string& companyName,
+                   std::string& userName, std::string& productName);
 // Compacts a file database after a confirmation; false only when something raised.
 bool CompactAccessDatabase(const std::string& driver, const std::string& folder, const std::string& name);
 
