@@ -17,6 +17,7 @@
 #include "admin/sql_master.h"
 #include "admin/status_texts.h"
 #include "platform/text.h"
+#include "queue_pairs.h"
 
 namespace admin {
 
@@ -205,11 +206,7 @@ bool TQDXConfigEditor::Cancel() {
 // ---- Queues page ----
 
 std::vector<TQDXSkillDetails*> TQDXConfigEditor::OfferedSkills() const {
-    std::vector<TQDXSkillDetails*> out;
-    for (const auto& skill : graph_->Skills)
-        if (trimmed(skill->SystemSkill) != "Y" && trimmed(skill->ProcessType) == "TEL")
-            out.push_back(skill.get());
-    return out;
+    return queue_pairs::ListedSkills(graph_->Skills, "TEL");
 }
 
 std::vector<TQDXCompletionCodeGroup*> TQDXConfigEditor::OfferedCompletionGroups() const {

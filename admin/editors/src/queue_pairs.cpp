@@ -115,6 +115,123 @@ void ClearAgentSkills(TQDXAgentDetails& agent) {
     agent.Skills.Clear();
 }
 
+void UnlinkAgentSkill(TQDXAgentSkill& link) {
+    if (link.Skill != nullptr) {
+        auto& own = link.Skill->AgentSkills;
+        own.erase(std::remove(own.begin(), own.end(), &link), own.end());
+    }
+}
+
+TAgentSkillCopy CopyAgentSkills(const TQDXAgentDetails& agent) {
+    TAgentSkillCopy copy;
+    for (const auto& link : agent.Skills)
+        copy.emplace_back(link->Skill, link->SkillLevel);
+    return copy;
+}
+
+void RestoreAgentSkills(TQDXAgentDetails& agent, const TAgentSkillCopy& copy) {
+    // Both sides of each link: a reverted link left in its skill's list would keep the skill
+    // "used by an agent".
+    ClearAgentSkills(agent);
+    for (const auto& [skill, level] : copy) {
+        auto link = std::make_unique<TQDXAgentSkill>();
+        link->Agent = &agent;
+        link->Skill = skill;
+        link->SkillLevel = level;
+        TQDXAgentSkill* added = agent.Skills.Add(std::move(link));
+        if (skill != nullptr)
+            skill->AgentSkills.push_back(added);
+    }
+}
+
+std::vector<TQDXSkillDetails*> ListedSkills(const TQDXSkillList& skills, std::string_view processType) {
+    std::vector<TQDXSkillDetails*> out;
+    for (const auto& skill : skills)
+        if (trimmed(skill->SystemSkill) != "Y" && trimmed(skill->ProcessType) == processType)
+            out.push_back(skill.get());
+    return out;
+}
+
+std::vector<TQDXSkillDetails*> ListedSkillsByName(const TQDXSkillList& skills, std::string_view processType) {
+    std::vector<TQDXSkillDetails*> out = ListedSkills(skills, processType);
+    std::stable_sort(out.begin(), out.end(), [](const TQDXSkillDetails* a, const TQDXSkillDetails* b) {
+        return trimmed(a->SkillName) < trimmed(b->SkillName);
+    });
+    return out;
+}
+
+std::string SkillCountText(const TQDXAgentDetails& agent, std::string_view processType) {
+    // System skills count too: the server offers their calls as well.
+    int count = 0;
+    for (const auto& link : agent.Skills)
+        if (link->Skill != nullptr && trimmed(link->Skill->ProcessType) == processType)
+            ++count;
+    return count == 0 ? "No skills" : std::to_string(count);
+}
+
+std::vector<TQDXAgentDetails*> SkillAgents(const TQDXAgentList& agents, bool TQDXAgentOptions::*option) {
+    std::vector<TQDXAgentDetails*> out;
+    for (const auto& agent : agents)
+        if (trimmed(agent->LoginType) == "AGT" && agent->Options && (*agent->Options).*option)
+            out.push_back(agent.get());
+    std::stable_sort(out.begin(), out.end(), [](const TQDXAgentDetails* a, const TQDXAgentDetails* b) {
+        return trimmed(a->FullName) < trimmed(b->FullName);
+    });
+    return out;
+}
+
+std::pair<const char*, const char*> SkillFieldsRefusal(const std::string& name,
+                                                       const std::string& description,
+                                                       const TQDXSkillDetails* existing,
+                                                       const TQDXSkillList& skills) {
+    const std::string trimmedName = trimmed(name);
+    if (trimmedName.empty())
+        return {"Skill must have a name.\n\rPlease enter a skill name.", "SkillNameEdit"};
+    if (trimmed(description).empty())
+        return {"Skill must have a description.\n\rPlease enter a skill description.",
+                "SkillDescriptionMemo"};
+    if (existing == nullptr || trimmed(existing->SkillName) != trimmedName)
+        for (const auto& other : skills)
+            if (other.get() != existing && trimmed(other->SkillName) == trimmedName)
+                return {"Skill of this name already exists.\n\rPlease enter a unique skill name.",
+                        "SkillNameEdit"};
+    return {"", ""};
+}
+
+const char* SkillInUse(const TQDXSkillDetails& skill, const TSkillTemplateList& templates,
+                       const TQDXAgentList& agents, const TQDXQueueList& queues, bool templatesFirst) {
+    // A template item naming a deleted skill would be saved pointing at nothing.
+    const auto inTemplate = [&] {
+        const std::string ref = trimmed(skill.SkillRef);
+        for (int i = 0; i < templates.Count(); ++i)
+            if (IndexOfSkillTemplateItem(templates.Items(i)->Items, ref) >= 0)
+                return true;
+        return false;
+    };
+    constexpr const char* kTemplateUse = "This skill is used by skill template and cannot be deleted.";
+    if (templatesFirst && inTemplate())
+        return kTemplateUse;
+    for (const auto& agent : agents)
+        for (const auto& link : agent->Skills)
+            if (link->Skill == &skill)
+                return "This skill is used by an agent and cannot be deleted.";
+    for (const auto& queue : queues)
+        for (const auto& link : queue->Skills)
+            if (link->Skill == &skill)
+                return "This skill is used by queue and cannot be deleted.";
+    if (!templatesFirst && inTemplate())
+        return kTemplateUse;
+    return nullptr;
+}
+
+void EraseSkill(TQDXSkillList& skills, const TQDXSkillDetails* skill) {
+    for (int i = 0; i < skills.Count(); ++i)
+        if (skills.Items(i) == skill) {
+            skills.Delete(i);
+            return;
+        }
+}
+
 bool DeleteQueue(TQDXQueueList& queues, std::string_view ref) {
     const std::string key = trimmed(ref);
     if (key.empty())
@@ -146,11 +263,7 @@ void DeleteSkill(TQDXSkillList& skills, TQDXQueueList& queues, TQDXAgentList& ag
         for (int i = queue->Skills.Count() - 1; i >= 0; --i)
             if (queue->Skills.Items(i)->Skill == skill)
                 queue->Skills.Delete(i);
-    for (int i = 0; i < skills.Count(); ++i)
-        if (skills.Items(i) == skill) {
-            skills.Delete(i);
-            return;
-        }
+    EraseSkill(skills, skill);
 }
 
 TQDXSkillDetails* SystemSkill(const TQDXQueueDetails& queue) {

@@ -15,6 +15,7 @@
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
 #include "admin/status_texts.h"
+#include "queue_pairs.h"
 
 namespace admin {
 
@@ -230,14 +231,7 @@ void TWebConfigEditor::UpdateGeneral() {
 // ---- Skills ----
 
 std::vector<TQDXSkillDetails*> TWebConfigEditor::OfferedSkills() const {
-    std::vector<TQDXSkillDetails*> out;
-    for (const auto& skill : graph_->Skills)
-        if (trimmed(skill->SystemSkill) != "Y" && trimmed(skill->ProcessType) == "INT")
-            out.push_back(skill.get());
-    std::stable_sort(out.begin(), out.end(), [](const TQDXSkillDetails* a, const TQDXSkillDetails* b) {
-        return trimmed(a->SkillName) < trimmed(b->SkillName);
-    });
-    return out;
+    return queue_pairs::ListedSkillsByName(graph_->Skills, "INT");
 }
 
 void TWebConfigEditor::FillSkillsPage() {
@@ -290,17 +284,10 @@ bool TWebConfigEditor::UpdateSkill() {
     TQDXSkillDetails* existing = skillIsNew_ ? nullptr : skill_;
     if (!skillIsNew_ && existing == nullptr)
         return false;
-    const std::string name = trimmed(SkillFields.Name);
-    if (name.empty())
-        return refuseField("Skill must have a name.\n\rPlease enter a skill name.", "SkillNameEdit");
-    if (trimmed(SkillFields.Description).empty())
-        return refuseField("Skill must have a description.\n\rPlease enter a skill description.",
-                           "SkillDescriptionMemo");
-    if (existing == nullptr || trimmed(existing->SkillName) != name)
-        for (const auto& other : graph_->Skills)
-            if (other.get() != existing && trimmed(other->SkillName) == name)
-                return refuseField("Skill of this name already exists.\n\rPlease enter a unique skill name.",
-                                   "SkillNameEdit");
+    if (const auto [text, control] = queue_pairs::SkillFieldsRefusal(
+            SkillFields.Name, SkillFields.Description, existing, graph_->Skills);
+        *text != '\0')
+        return refuseField(text, control);
     if (existing != nullptr) {
         updateSkillObject(*existing);
         const int row = skillRows_.RowOf(existing);
@@ -337,31 +324,13 @@ bool TWebConfigEditor::DeleteSkill() {
     TQDXSkillDetails* skill = graph_->Skills.FindByRef(skill_->SkillRef);
     if (skill == nullptr)
         return false;
-    for (const auto& agent : graph_->Agents)
-        for (const auto& link : agent->Skills)
-            if (link->Skill == skill) {
-                inform("This skill is used by an agent and cannot be deleted.");
-                return false;
-            }
-    for (const auto& queue : graph_->Queues)
-        for (const auto& link : queue->Skills)
-            if (link->Skill == skill) {
-                inform("This skill is used by queue and cannot be deleted.");
-                return false;
-            }
-    // A template item naming a deleted skill would be saved pointing at nothing.
-    const std::string ref = trimmed(skill->SkillRef);
-    for (int i = 0; i < graph_->SkillTemplates.Count(); ++i)
-        if (IndexOfSkillTemplateItem(graph_->SkillTemplates.Items(i)->Items, ref) >= 0) {
-            inform("This skill is used by skill template and cannot be deleted.");
-            return false;
-        }
+    if (const char* use =
+            queue_pairs::SkillInUse(*skill, graph_->SkillTemplates, graph_->Agents, graph_->Queues, false)) {
+        inform(use);
+        return false;
+    }
     const int row = skillRows_.RowOf(skill);
-    for (int i = 0; i < graph_->Skills.Count(); ++i)
-        if (graph_->Skills.Items(i) == skill) {
-            graph_->Skills.Delete(i);
-            break;
-        }
+    queue_pairs::EraseSkill(graph_->Skills, skill);
     skill_ = nullptr;
     if (row >= 0)
         skillRows_.Remove(row);
