@@ -1,19 +1,28 @@
 // The widget helpers the ACD editor's page files share. Internal to the library.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "admin/editor_rows.h"
 #include "admin/form_helpers.h"
 #include "admin/gen_proc.h"
 #include "admin/queue_editor_routines.h"
+#include "platform/ui_table_view.h"
+#include "platform/ui_views.h"
 
 namespace admin::form_detail {
 
@@ -56,6 +65,51 @@ inline void clampTyped(QLineEdit& edit, QSpinBox& spin) {
     bool changed = false;
     ClampMaskEditToUpDown(edit, spin, changed);
     edit.setProperty("typing", false);
+}
+
+inline QPushButton* namedButton(const char* caption, const char* name) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    return b;
+}
+
+// An edit of at most maxLength characters (0: the default limit).
+inline QLineEdit* namedEdit(const char* name, int maxLength = 0) {
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+using RowsModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
+
+// A read-only list of whole rows over the editor's rows, its model kept in `models`; the
+// columns but the last at the widths given.
+inline platform::ui::TableView* rowsList(const char* name, TEditorRows& rows,
+                                         std::vector<std::unique_ptr<platform::ui::TableModelBase>>& models,
+                                         const std::vector<int>& widths = {}) {
+    auto* view = new platform::ui::TableView;
+    view->setObjectName(name);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    models.push_back(std::make_unique<RowsModel>(rows));
+    view->setTableModel(models.back().get());
+    for (size_t i = 0; i < widths.size(); ++i)
+        view->setColumnWidth(static_cast<int>(i), widths[i]);
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+// The row alone selected and current; none (-1) clears the current row as well.
+inline void selectOnly(platform::ui::TableView& view, int row) {
+    view.selectionModel()->clearSelection();
+    if (row >= 0)
+        view.selectRow(row);
+    else
+        view.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
 }
 
 inline QSpinBox* spinBox(const char* name, int minimum, int maximum) {

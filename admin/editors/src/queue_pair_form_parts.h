@@ -27,38 +27,15 @@
 
 namespace admin::form_detail {
 
-using RowsModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
-
 // A read-only list of whole rows over the editor's rows; `onRow` gets each new current row.
 inline platform::ui::TableView* rowsView(const char* name, TEditorRows& rows,
                                          std::vector<std::unique_ptr<platform::ui::TableModelBase>>& models,
                                          QObject* context, std::function<void(int)> onRow) {
-    auto* view = new platform::ui::TableView;
-    view->setObjectName(name);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    models.push_back(std::make_unique<RowsModel>(rows));
-    view->setTableModel(models.back().get());
-    view->horizontalHeader()->setStretchLastSection(true);
+    auto* view = rowsList(name, rows, models);
     if (onRow)
         QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, context,
                          [onRow](const QModelIndex& now) { onRow(now.isValid() ? now.row() : -1); });
     return view;
-}
-
-inline QPushButton* pairButton(const char* name, const char* caption) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    return b;
-}
-
-inline QLineEdit* pairEdit(const char* name, int maxLength) {
-    auto* e = new QLineEdit;
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    return e;
 }
 
 // The " Overflow Properties " group with the controls of admin/overflow_editing.h.
@@ -81,7 +58,7 @@ inline QGroupBox* buildOverflowGroup(TOverflowControls& c) {
     grid->addWidget(c.typeCombo, 1, 2, 1, 4);
     grid->addWidget(new QLabel("Forward Destination:"), 2, 0, 1, 2);
     grid->addWidget(c.destinationCombo, 2, 2, 1, 4);
-    c.value = pairEdit("OverflowDataEdit", 4);
+    c.value = namedEdit("OverflowDataEdit", 4);
     grid->addWidget(new QLabel("Overflow Data:"), 3, 0, 1, 2);
     grid->addWidget(c.value, 3, 2, 1, 2);
     c.hours = upDown(*grid, 4, 0, c.hoursEdit, "OFHoursEdit", "OFHoursUpDown", 24, nullptr);
