@@ -1,6 +1,7 @@
 #include "queue_pairs.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 #include "admin/admin_context.h"
@@ -98,6 +99,17 @@ void LinkQueueSkill(TQDXQueueDetails& queue, TQDXSkillDetails& skill, int32_t le
     skill.QueueSkills.push_back(queue.Skills.Add(std::move(link)));
 }
 
+void SetQueueSkill(TQDXQueueDetails& queue, TQDXSkillDetails* skill) {
+    for (const auto& link : queue.Skills)
+        if (link->Skill != nullptr) {
+            auto& own = link->Skill->QueueSkills;
+            own.erase(std::remove(own.begin(), own.end(), link.get()), own.end());
+        }
+    queue.Skills.Clear();
+    if (skill != nullptr)
+        LinkQueueSkill(queue, *skill, 1);
+}
+
 void LinkAgentSkill(TQDXAgentDetails& agent, TQDXSkillDetails& skill, int32_t level) {
     auto link = std::make_unique<TQDXAgentSkill>();
     link->Agent = &agent;
@@ -170,14 +182,9 @@ std::string SkillCountText(const TQDXAgentDetails& agent, std::string_view proce
 }
 
 std::vector<TQDXAgentDetails*> SkillAgents(const TQDXAgentList& agents, bool TQDXAgentOptions::*option) {
-    std::vector<TQDXAgentDetails*> out;
-    for (const auto& agent : agents)
-        if (trimmed(agent->LoginType) == "AGT" && agent->Options && (*agent->Options).*option)
-            out.push_back(agent.get());
-    std::stable_sort(out.begin(), out.end(), [](const TQDXAgentDetails* a, const TQDXAgentDetails* b) {
-        return trimmed(a->FullName) < trimmed(b->FullName);
+    return AgentsByName(agents, [option](const TQDXAgentDetails& agent) {
+        return trimmed(agent.LoginType) == "AGT" && agent.Options && (*agent.Options).*option;
     });
-    return out;
 }
 
 std::pair<const char*, const char*> SkillFieldsRefusal(const std::string& name,
@@ -222,6 +229,65 @@ const char* SkillInUse(const TQDXSkillDetails& skill, const TSkillTemplateList& 
     if (!templatesFirst && inTemplate())
         return kTemplateUse;
     return nullptr;
+}
+
+void FillTemplateSkillRows(const TSkillTemplate* skillTemplate, const std::vector<TQDXSkillDetails*>& offered,
+                           TEditorRows& assigned, TEditorRows& available) {
+    assigned.Clear();
+    available.Clear();
+    for (TQDXSkillDetails* skill : offered) {
+        const int at =
+            skillTemplate == nullptr ? -1 : IndexOfSkillTemplateItem(skillTemplate->Items, skill->SkillRef);
+        if (at < 0)
+            available.Add({trimmed(skill->SkillName)}, skill);
+        else
+            assigned.Add({trimmed(skill->SkillName),
+                          TQDXConfigEditor::LevelText(skillTemplate->Items.Items(at)->SkillLevel)},
+                         skill);
+    }
+}
+
+bool AddTemplateSkillRow(TEditorRows& available, TEditorRows& assigned, int availableRow,
+                         const std::string& levelText) {
+    if (availableRow < 0 || availableRow >= available.Count())
+        return false;
+    if (trimmed(levelText).empty()) {
+        inform("Skill level cannot be empty");
+        return false;
+    }
+    auto* skill = static_cast<TQDXSkillDetails*>(available.Object(availableRow));
+    assigned.Add({trimmed(skill->SkillName), trimmed(levelText)}, skill);
+    available.Remove(availableRow);
+    return true;
+}
+
+bool RemoveTemplateSkillRow(TEditorRows& assigned, TEditorRows& available, int assignedRow) {
+    if (assignedRow < 0 || assignedRow >= assigned.Count())
+        return false;
+    auto* skill = static_cast<TQDXSkillDetails*>(assigned.Object(assignedRow));
+    available.Add({trimmed(skill->SkillName)}, skill);
+    assigned.Remove(assignedRow);
+    return true;
+}
+
+std::vector<TQDXAgentDetails*> AgentsByName(const TQDXAgentList& agents,
+                                            const std::function<bool(const TQDXAgentDetails&)>& wanted) {
+    std::vector<TQDXAgentDetails*> out;
+    for (const auto& agent : agents)
+        if (wanted(*agent))
+            out.push_back(agent.get());
+    std::stable_sort(out.begin(), out.end(), [](const TQDXAgentDetails* a, const TQDXAgentDetails* b) {
+        return trimmed(a->FullName) < trimmed(b->FullName);
+    });
+    return out;
+}
+
+void FreeSkillTemplate(TSkillTemplateList& list, const TSkillTemplate* skillTemplate) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Items(i) == skillTemplate) {
+            list.Free(i);
+            return;
+        }
 }
 
 void EraseSkill(TQDXSkillList& skills, const TQDXSkillDetails* skill) {
@@ -284,6 +350,71 @@ void DeleteFilterItem(TQDXQueueFiltersList& filters, TQDXQueueFilterItem* item) 
             filters.Delete(i);
             return;
         }
+}
+
+TQDXQueueFilterItem* AddFilterItem(TQDXQueueDetails& owner, TQDXQueueFilter* filter,
+                                   const TQDXReasonCodeDetails& type, std::string_view processType,
+                                   size_t typeLength, const std::function<std::string(int kind)>& newRef,
+                                   bool* filterMade) {
+    const std::string code = trimmed(type.Code);
+    const std::string filterRef =
+        filter != nullptr ? filter->FilterRef : newRef(TQDXConfigEditor::kFilterRefKind);
+    const std::string itemRef =
+        filterRef == kUniqueFailed ? filterRef : newRef(TQDXConfigEditor::kFilterItemRefKind);
+    if (filterRef == kUniqueFailed || itemRef == kUniqueFailed) {
+        inform(kNoReferenceMessage);
+        return nullptr;
+    }
+    if (filterMade != nullptr)
+        *filterMade = filter == nullptr;
+    if (filter == nullptr) {
+        auto made = std::make_unique<TQDXQueueFilter>();
+        made->FilterRef = filterRef;
+        made->OwnerRef = owner.QueueRef;
+        made->FilterType = code.substr(0, typeLength);
+        made->FilterDesc = trimmed(type.Description).substr(0, 50);
+        made->ProcessType = std::string(processType);
+        filter = owner.Filters->Add(std::move(made));
+    }
+    auto made = std::make_unique<TQDXQueueFilterItem>(filter);
+    made->ItemRef = itemRef;
+    made->FilterRef = filter->FilterRef;
+    return filter->Items.Add(std::move(made));
+}
+
+bool RefuseQueueDelete(const TQDXDefaultDetails& d, const std::string& ref, bool breakHours,
+                       bool bothDefaults, const TQDXAgentList* agents) {
+    bool refused = false;
+    if (trimmed(d.Default_Redirection_Type) == "RQUE" && trimmed(d.Default_Redirection_Dest) == ref) {
+        inform("This queue has been selected as the default destination queue and cannot be deleted.");
+        refused = true;
+    }
+    if (breakHours && (bothDefaults || !refused) && trimmed(d.Default_BHDevice_Number) == ref) {
+        inform("This queue has been selected as the default break hours destination queue and cannot be "
+               "deleted.");
+        refused = true;
+    }
+    if (refused || agents == nullptr)
+        return refused;
+    static constexpr std::array<std::pair<int, const char*>, 4> kForwardings{{
+        {1, "This queue has been selected as the forwarding on no answer destination for agent "},
+        {2, "This queue has been selected as the forwarding on not logged in destination for agent "},
+        {3, "This queue has been selected as the forwarding on busy destination for agent "},
+        {0, "This queue has been selected as the forwarding immediate destination for agent "},
+    }};
+    for (const auto& [kind, text] : kForwardings)
+        if (const TQDXAgentDetails* agent = agents->FindForwardingToQueue(ref, kind)) {
+            inform(text + trimmed(agent->LoginName) + " and cannot be deleted");
+            return true;
+        }
+    return false;
+}
+
+const char* FixedFilterRefusal(std::string_view type) {
+    return type == "NOQM"   ? "You cannot delete the default queue filter."
+           : type == "QUEM" ? "You cannot delete the queue location filter."
+           : type == "NODM" ? "You cannot delete the default data queue filter."
+                            : nullptr;
 }
 
 } // namespace admin::queue_pairs

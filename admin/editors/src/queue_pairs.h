@@ -3,12 +3,15 @@
 // library. Main thread only.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "admin/config_graphs.h"
+#include "admin/editor_rows.h"
 
 namespace admin {
 
@@ -37,6 +40,9 @@ TQDXQueueFilterItem* UpdateLocationFilter(TQDXSQLMaster& master, TQDXQueueDetail
 
 // Links the queue (and the skill's list) to the skill at `level`.
 void LinkQueueSkill(TQDXQueueDetails& queue, TQDXSkillDetails& skill, int32_t level);
+// The queue's links, taken out of their skills, freed; then, with a skill, the queue linked to
+// it at level 1.
+void SetQueueSkill(TQDXQueueDetails& queue, TQDXSkillDetails* skill);
 // Links the agent (and the skill's list) to the skill at `level`.
 void LinkAgentSkill(TQDXAgentDetails& agent, TQDXSkillDetails& skill, int32_t level);
 // Frees the agent's links, taking each out of its skill first.
@@ -70,6 +76,22 @@ std::pair<const char*, const char*> SkillFieldsRefusal(const std::string& name,
 // is checked first or last, as the editor asks.
 const char* SkillInUse(const TQDXSkillDetails& skill, const TSkillTemplateList& templates,
                        const TQDXAgentList& agents, const TQDXQueueList& queues, bool templatesFirst);
+// The skill template page's two lists: of the offered skills, those the template holds
+// ("Skills", "Skill Level"; the record is the skill) and the others.
+void FillTemplateSkillRows(const TSkillTemplate* skillTemplate, const std::vector<TQDXSkillDetails*>& offered,
+                           TEditorRows& assigned, TEditorRows& available);
+// A skill moved between the template page's lists: to the template at the typed level (refused,
+// with its message, when none is typed), or back to the available skills. False when nothing
+// was moved.
+bool AddTemplateSkillRow(TEditorRows& available, TEditorRows& assigned, int availableRow,
+                         const std::string& levelText);
+bool RemoveTemplateSkillRow(TEditorRows& assigned, TEditorRows& available, int assignedRow);
+// The sorted users of a skill template page: agents of the filter, by trimmed full name.
+std::vector<TQDXAgentDetails*> AgentsByName(const TQDXAgentList& agents,
+                                            const std::function<bool(const TQDXAgentDetails&)>& wanted);
+// Frees the template from the list.
+void FreeSkillTemplate(TSkillTemplateList& list, const TSkillTemplate* skillTemplate);
+
 // Frees and removes the skill from the list (its links are the caller's concern).
 void EraseSkill(TQDXSkillList& skills, const TQDXSkillDetails* skill);
 // Frees and removes the queue of the trimmed reference, its skill links taken out of their
@@ -82,6 +104,25 @@ void DeleteSkill(TQDXSkillList& skills, TQDXQueueList& queues, TQDXAgentList& ag
 TQDXSkillDetails* SystemSkill(const TQDXQueueDetails& queue);
 // Frees and removes the filter item, and its filter when it is left empty.
 void DeleteFilterItem(TQDXQueueFiltersList& filters, TQDXQueueFilterItem* item);
+
+// A new item (its fields the caller's) of `filter`, the owner's filter of the type: with none,
+// a filter of the type is made in the owner (its type cut to typeLength, of the process type).
+// Both references are had first, so that nothing is made with a failed one: the message is shown
+// and null answered. `filterMade` tells of a filter made.
+TQDXQueueFilterItem* AddFilterItem(TQDXQueueDetails& owner, TQDXQueueFilter* filter,
+                                   const TQDXReasonCodeDetails& type, std::string_view processType,
+                                   size_t typeLength, const std::function<std::string(int kind)>& newRef,
+                                   bool* filterMade = nullptr);
+// The checks before a queue (its trimmed reference) is deleted, each refusal shown; true when
+// refused. The system's default destination first and then its default break hours destination
+// (`breakHours`): with `bothDefaults` both are shown when both hold, else the first stops. Then,
+// with `agents`, the first forwarding of an agent to the queue.
+bool RefuseQueueDelete(const TQDXDefaultDetails& defaults, const std::string& ref, bool breakHours,
+                       bool bothDefaults, const TQDXAgentList* agents);
+
+// Why an item of the filter type cannot be deleted: the default queue, queue location and default
+// data filters stay. Null for the others.
+const char* FixedFilterRefusal(std::string_view type);
 
 } // namespace queue_pairs
 } // namespace admin
