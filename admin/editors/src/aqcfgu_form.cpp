@@ -62,21 +62,14 @@ TAQConfigForm::~TAQConfigForm() {
 QWidget* TAQConfigForm::buildQueuesPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    QueueListView = rowsView("QueueListView", editor_.QueueRows(), models_, page, [this](int row) {
-        if (loading_)
-            return;
-        readFields();
-        if (!editor_.SelectQueueRow(row)) {
-            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
-            return;
-        }
-        showFields();
-    });
-    QueueListView->setFixedWidth(200);
-    QueueListView->installEventFilter(new DeleteKeyFilter(QueueListView, [this] {
-        if (DeleteQueueButton->isEnabled())
-            DeleteQueueButton->click();
-    }));
+    QueueListView = queueList(
+        editor_.QueueRows(), models_, page, loading_,
+        [this](int row) {
+            readFields();
+            return editor_.SelectQueueRow(row);
+        },
+        [this] { selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue())); },
+        [this] { showFields(); }, DeleteQueueButton);
     grid->addWidget(QueueListView, 0, 0);
     auto* left = new QHBoxLayout;
     DeleteQueueButton = namedButton("&Delete", "DeleteQueueButton");

@@ -140,21 +140,14 @@ TConsoleConfigForm::~TConsoleConfigForm() {
 QWidget* TConsoleConfigForm::buildQueuesPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    QueueListView = rowsView("QueueListView", editor_.QueueRows(), models_, page, [this](int row) {
-        if (loading_)
-            return;
-        readFields();
-        if (!editor_.SelectQueueRow(row)) {
-            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
-            return;
-        }
-        showFields();
-    });
-    QueueListView->setFixedWidth(200);
-    QueueListView->installEventFilter(new DeleteKeyFilter(QueueListView, [this] {
-        if (DeleteQueueButton->isEnabled())
-            DeleteQueueButton->click();
-    }));
+    QueueListView = queueList(
+        editor_.QueueRows(), models_, page, loading_,
+        [this](int row) {
+            readFields();
+            return editor_.SelectQueueRow(row);
+        },
+        [this] { selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue())); },
+        [this] { showFields(); }, DeleteQueueButton);
     grid->addWidget(QueueListView, 0, 0, 2, 1);
     DeleteQueueButton = namedButton("&Delete", "DeleteQueueButton");
     grid->addWidget(DeleteQueueButton, 2, 0);

@@ -38,6 +38,33 @@ inline platform::ui::TableView* rowsView(const char* name, TEditorRows& rows,
     return view;
 }
 
+// The queue list of the queue pair views, 200 wide: a row chosen goes to the editor after the
+// view's fields are read (`choose`, false when the user stayed: the editor's queue is selected
+// again, `reselect`), else the fields are shown; the Delete key clicks the Delete button while it
+// is enabled (`deleteButton`, made later).
+inline platform::ui::TableView* queueList(TEditorRows& rows,
+                                          std::vector<std::unique_ptr<platform::ui::TableModelBase>>& models,
+                                          QWidget* page, const bool& loading, std::function<bool(int)> choose,
+                                          std::function<void()> reselect, std::function<void()> showFields,
+                                          QPushButton* const& deleteButton) {
+    auto* view =
+        rowsView("QueueListView", rows, models, page, [&loading, choose, reselect, showFields](int row) {
+            if (loading)
+                return;
+            if (!choose(row)) {
+                reselect();
+                return;
+            }
+            showFields();
+        });
+    view->setFixedWidth(200);
+    view->installEventFilter(new DeleteKeyFilter(view, [&deleteButton] {
+        if (deleteButton->isEnabled())
+            deleteButton->click();
+    }));
+    return view;
+}
+
 // The " Overflow Properties " group with the controls of admin/overflow_editing.h.
 inline QGroupBox* buildOverflowGroup(TOverflowControls& c) {
     auto* group = new QGroupBox(" Overflow Properties ");
