@@ -242,45 +242,8 @@ QWidget* TQDXConfigForm::buildTemplatePage() {
                              templateRow_ = row;
                          showTemplate();
                      });
-    TemplatesListView->installEventFilter(new DeleteKeyFilter(TemplatesListView, [this] {
-        if (SSTDeleteButton->isEnabled())
-            SSTDeleteButton->click();
-    }));
-    for (platform::ui::TableView* v : {AssignedSkillTemplateListView, AgentTemplateAvailableSkillsListView})
-        QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, ConfigPanel,
-                         [this] { updateTemplateControls(); });
-    QObject::connect(txtTemplateName, &QLineEdit::textChanged, page, [this] {
-        if (loading_)
-            return;
-        editor_.TemplateName = txtTemplateName->text().toStdString();
-        editor_.TemplateNameEdited();
-        updateTemplateControls();
-    });
-    QObject::connect(cmdNewTemplate, &QPushButton::clicked, page, [this] {
-        editor_.NewTemplate();
-        showTemplate();
-        txtTemplateName->setFocus();
-    });
-    QObject::connect(cmdTemplateSkillAdd, &QPushButton::clicked, page, [this] {
-        editor_.AddTemplateSkill(AgentTemplateAvailableSkillsListView->currentRow(),
-                                 cmbTemplatesSkillLevel->currentText().toStdString());
-        updateTemplateControls();
-    });
-    QObject::connect(cmdTemplateSkillRemove, &QPushButton::clicked, page, [this] {
-        editor_.RemoveTemplateSkill(AssignedSkillTemplateListView->currentRow());
-        updateTemplateControls();
-    });
-    QObject::connect(cmdUpdateTemplate, &QPushButton::clicked, page, [this] {
-        editor_.TemplateName = txtTemplateName->text().toStdString();
-        if (editor_.UpdateTemplate())
-            showTemplate();
-        updateTemplateControls();
-    });
-    QObject::connect(SSTDeleteButton, &QPushButton::clicked, page, [this] {
-        if (editor_.DeleteTemplate())
-            showTemplate();
-        updateTemplateControls();
-    });
+    wireSkillTemplatePage(
+        *this, editor_, page, loading_, [this] { showTemplate(); }, [this] { updateTemplateControls(); });
     return page;
 }
 
@@ -403,83 +366,17 @@ void TQDXConfigForm::updateAssignmentControls() {
 // ---- Agent Skills ----
 
 QWidget* TQDXConfigForm::buildAgentSkillsPage() {
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    AgentsWithSkillsListView = listView("AgentsWithSkillsListView", editor_.AgentRows(), {231, 70});
-    grid->addWidget(AgentsWithSkillsListView, 0, 0);
-    AgentSkillsGroupBox = new QGroupBox(" Agent Skill Properties ");
-    AgentSkillsGroupBox->setObjectName("AgentSkillsGroupBox");
-    auto* props = new QGridLayout(AgentSkillsGroupBox);
-    AgentSkillsListView = listView("AgentSkillsListView", editor_.AgentSkillRows(), {200, 61});
-    AgentSkillsAvailableListView =
-        listView("AgentSkillsAvailableListView", editor_.AvailableSkillRows(), {261});
-    SkillLevelCombo = new QComboBox;
-    SkillLevelCombo->setObjectName("SkillLevelCombo");
-    AddAgentSkillButton = namedButton("&Add ", "AddAgentSkillButton");
-    RemoveAgentSkillbutton = namedButton("&Remove", "RemoveAgentSkillbutton");
-    AgentSkillUpdateButton = namedButton("&Update", "AgentSkillUpdateButton");
-    props->addWidget(AgentSkillsListView, 0, 0, 1, 3);
-    props->addWidget(AgentSkillsAvailableListView, 1, 0, 1, 3);
-    props->addWidget(new QLabel("Skill Level:"), 2, 0);
-    props->addWidget(SkillLevelCombo, 2, 1, 1, 2);
-    props->addWidget(AddAgentSkillButton, 3, 0);
-    props->addWidget(RemoveAgentSkillbutton, 3, 1);
-    props->addWidget(AgentSkillUpdateButton, 3, 2);
-    grid->addWidget(AgentSkillsGroupBox, 0, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-
-    QObject::connect(AgentsWithSkillsListView->selectionModel(), &QItemSelectionModel::currentRowChanged,
-                     ConfigPanel,
-                     [this](const QModelIndex& now) { agentRowChanged(now.isValid() ? now.row() : -1); });
-    // A choice in one skill list takes the selection from the other.
-    QObject::connect(AgentSkillsAvailableListView->selectionModel(), &QItemSelectionModel::selectionChanged,
-                     ConfigPanel, [this] {
-                         if (loading_ || !AgentSkillsAvailableListView->selectionModel()->hasSelection())
-                             return;
-                         loading_ = true;
-                         selectOnly(*AgentSkillsListView, -1);
-                         loading_ = false;
-                         updateAgentSkillControls();
-                     });
-    QObject::connect(AgentSkillsListView->selectionModel(), &QItemSelectionModel::selectionChanged,
-                     ConfigPanel, [this] {
-                         const int row = AgentSkillsListView->currentRow();
-                         if (loading_ || row < 0 || !AgentSkillsListView->selectionModel()->hasSelection())
-                             return;
-                         loading_ = true;
-                         selectOnly(*AgentSkillsAvailableListView, -1);
-                         // The level of the chosen skill is shown in the combo.
-                         SkillLevelCombo->setCurrentText(qt(editor_.AgentSkillRows().CellText(row, 1)));
-                         loading_ = false;
-                         updateAgentSkillControls();
-                     });
-    QObject::connect(SkillLevelCombo, &QComboBox::currentTextChanged, page, [this](const QString& text) {
-        if (loading_)
-            return;
-        const int row = AgentSkillsListView->currentRow();
-        if (row < 0 || !AgentSkillsListView->selectionModel()->hasSelection())
-            return;
-        editor_.SetAgentSkillLevel(row, text.toStdString());
-        updateAgentSkillControls();
-    });
-    QObject::connect(AddAgentSkillButton, &QPushButton::clicked, page, [this] {
-        if (editor_.AddAgentSkill(AgentSkillsAvailableListView->currentRow(),
-                                  SkillLevelCombo->currentText().toStdString()))
-            showAgentSkills();
-        updateAgentSkillControls();
-    });
-    QObject::connect(RemoveAgentSkillbutton, &QPushButton::clicked, page, [this] {
-        if (editor_.RemoveAgentSkill(AgentSkillsListView->currentRow()))
-            showAgentSkills();
-        updateAgentSkillControls();
-    });
-    QObject::connect(AgentSkillUpdateButton, &QPushButton::clicked, page, [this] {
-        if (editor_.UpdateAgentSkills())
-            showAgentSkills();
-        updateAgentSkillControls();
-    });
-    return page;
+    return buildAgentSkillsWidgets(
+        *this, editor_, loading_,
+        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
+            return listView(name, rows, std::move(widths));
+        },
+        {}, [this](int row) { agentRowChanged(row); }, [this] { showAgentSkills(); },
+        [this] { updateAgentSkillControls(); },
+        [this] {
+            if (editor_.UpdateAgentSkills())
+                showAgentSkills();
+        });
 }
 
 void TQDXConfigForm::fillAgentSkillsPage() {
