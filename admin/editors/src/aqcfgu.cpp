@@ -88,13 +88,7 @@ bool TAQConfigEditor::FormInitialise() {
 void TAQConfigEditor::PopulateLists() {
     queueRows_.Clear();
     filterQueueRows_.Clear();
-    std::vector<TQDXQueueDetails*> queues;
-    for (const auto& queue : graph_->Queues)
-        if (trimmed(queue->QueueType) == "APPQ")
-            queues.push_back(queue.get());
-    std::stable_sort(queues.begin(), queues.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
-        return trimmed(a->QueueName) < trimmed(b->QueueName);
-    });
+    const std::vector<TQDXQueueDetails*> queues = queue_pairs::QueuesOfType(graph_->Queues, "APPQ");
     for (TQDXQueueDetails* queue : queues) {
         queueRows_.Add({trimmed(queue->QueueName)}, queue);
         filterQueueRows_.Add({trimmed(queue->QueueName)}, queue);
@@ -470,9 +464,7 @@ void TAQConfigEditor::showQueueFilters() {
 void TAQConfigEditor::showFilterItem(TQDXQueueFilterItem* item) {
     FilterFields = {};
     if (item != nullptr) {
-        TResourceGroup* group = graph_->ResourceGroups.ByKey(trimmed(item->ResourceGroupRef));
-        if (group == nullptr && item->Filter != nullptr && trimmed(item->Filter->FilterType) == "QUEM")
-            group = graph_->ResourceGroups.DefaultGroup;
+        TResourceGroup* group = queue_pairs::FilterItemGroup(*item, graph_->ResourceGroups);
         FilterFields = {trimmed(item->FilterData), trimmed(item->RouteTag), group};
     }
     filterItemIsNew_ = false;

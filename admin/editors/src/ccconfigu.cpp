@@ -212,13 +212,7 @@ int TQDXConfigEditor::addQueueRow(TQDXQueueDetails& queue) {
 
 void TQDXConfigEditor::FillQueuesPage() {
     queueRows_.Clear();
-    std::vector<TQDXQueueDetails*> queues;
-    for (const auto& queue : graph_->Queues)
-        if (trimmed(queue->QueueType) == "ACDQ")
-            queues.push_back(queue.get());
-    std::stable_sort(queues.begin(), queues.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
-        return trimmed(a->QueueName) < trimmed(b->QueueName);
-    });
+    const std::vector<TQDXQueueDetails*> queues = queue_pairs::QueuesOfType(graph_->Queues, "ACDQ");
     for (TQDXQueueDetails* queue : queues)
         addQueueRow(*queue);
     queueIsNew_ = false;

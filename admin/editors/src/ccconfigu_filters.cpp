@@ -100,9 +100,7 @@ void TQDXConfigEditor::showFilterItem(TQDXQueueFilterItem* item) {
     if (item == nullptr) {
         FilterFields.Group = fallback;
     } else {
-        TResourceGroup* group = graph_->ResourceGroups.ByKey(trimmed(item->ResourceGroupRef));
-        if (group == nullptr && item->Filter != nullptr && trimmed(item->Filter->FilterType) == "QUEM")
-            group = graph_->ResourceGroups.DefaultGroup;
+        TResourceGroup* group = queue_pairs::FilterItemGroup(*item, graph_->ResourceGroups);
         FilterFields = {trimmed(item->FilterData), trimmed(item->RouteTag), group};
     }
     filterItemIsNew_ = false;

@@ -299,14 +299,7 @@ const std::array<const char*, kQueueAlarmCount>& TQDXConfigEditor::AlarmCaptions
 }
 
 std::vector<TQDXQueueDetails*> TQDXConfigEditor::AlarmQueues() const {
-    std::vector<TQDXQueueDetails*> queues;
-    for (const auto& queue : graph_->Queues)
-        if (trimmed(queue->QueueType) == "ACDQ")
-            queues.push_back(queue.get());
-    std::stable_sort(queues.begin(), queues.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
-        return trimmed(a->QueueName) < trimmed(b->QueueName);
-    });
-    return queues;
+    return queue_pairs::QueuesOfType(graph_->Queues, "ACDQ");
 }
 
 void TQDXConfigEditor::SetAlarmQueue(TQDXQueueDetails* queue) {

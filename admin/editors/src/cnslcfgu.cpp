@@ -120,13 +120,7 @@ bool TConsoleConfigEditor::FormInitialise() {
 
 void TConsoleConfigEditor::PopulateLists() {
     queueRows_.Clear();
-    std::vector<TQDXQueueDetails*> queues;
-    for (const auto& queue : graph_->Queues)
-        if (isConsoleQueue(*queue))
-            queues.push_back(queue.get());
-    std::stable_sort(queues.begin(), queues.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
-        return trimmed(a->QueueName) < trimmed(b->QueueName);
-    });
+    const std::vector<TQDXQueueDetails*> queues = queue_pairs::QueuesByName(graph_->Queues, isConsoleQueue);
     for (TQDXQueueDetails* queue : queues)
         addQueueRow(*queue);
     ShowQueue(nullptr);

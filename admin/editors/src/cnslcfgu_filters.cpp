@@ -73,9 +73,7 @@ void TConsoleConfigEditor::showQueueFilters() {
 void TConsoleConfigEditor::showFilterItem(TQDXQueueFilterItem* item) {
     FilterFields = {};
     if (item != nullptr) {
-        TResourceGroup* group = graph_->ResourceGroups.ByKey(trimmed(item->ResourceGroupRef));
-        if (group == nullptr && item->Filter != nullptr && trimmed(item->Filter->FilterType) == "QUEM")
-            group = graph_->ResourceGroups.DefaultGroup;
+        TResourceGroup* group = queue_pairs::FilterItemGroup(*item, graph_->ResourceGroups);
         FilterFields = {trimmed(item->FilterData), trimmed(item->RouteTag), trimmed(item->Salutation),
                         item->Priority, group};
     }

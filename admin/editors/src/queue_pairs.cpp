@@ -332,6 +332,30 @@ void DeleteSkill(TQDXSkillList& skills, TQDXQueueList& queues, TQDXAgentList& ag
     EraseSkill(skills, skill);
 }
 
+std::vector<TQDXQueueDetails*> QueuesByName(const TQDXQueueList& queues,
+                                            const std::function<bool(const TQDXQueueDetails&)>& wanted) {
+    std::vector<TQDXQueueDetails*> out;
+    for (const auto& queue : queues)
+        if (wanted(*queue))
+            out.push_back(queue.get());
+    std::stable_sort(out.begin(), out.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
+        return trimmed(a->QueueName) < trimmed(b->QueueName);
+    });
+    return out;
+}
+
+std::vector<TQDXQueueDetails*> QueuesOfType(const TQDXQueueList& queues, std::string_view type) {
+    return QueuesByName(queues,
+                        [type](const TQDXQueueDetails& queue) { return trimmed(queue.QueueType) == type; });
+}
+
+TResourceGroup* FilterItemGroup(const TQDXQueueFilterItem& item, const TResourceGroupList& groups) {
+    TResourceGroup* group = groups.ByKey(trimmed(item.ResourceGroupRef));
+    if (group == nullptr && item.Filter != nullptr && trimmed(item.Filter->FilterType) == "QUEM")
+        group = groups.DefaultGroup;
+    return group;
+}
+
 TQDXSkillDetails* SystemSkill(const TQDXQueueDetails& queue) {
     return queue.Skills.Count() > 0 ? queue.Skills.Items(0)->Skill : nullptr;
 }

@@ -100,6 +100,14 @@ bool DeleteQueue(TQDXQueueList& queues, std::string_view ref);
 // Frees and removes the skill, with every agent's and queue's link to it.
 void DeleteSkill(TQDXSkillList& skills, TQDXQueueList& queues, TQDXAgentList& agents,
                  TQDXSkillDetails* skill);
+// The queues of the filter, by trimmed name, ties in list order.
+std::vector<TQDXQueueDetails*> QueuesByName(const TQDXQueueList& queues,
+                                            const std::function<bool(const TQDXQueueDetails&)>& wanted);
+// The queues of the type ("ACDQ", "APPQ", ...), by trimmed name.
+std::vector<TQDXQueueDetails*> QueuesOfType(const TQDXQueueList& queues, std::string_view type);
+// The resource group a filter item shows: its own, else for a location ("QUEM") item the
+// default group; null for none.
+TResourceGroup* FilterItemGroup(const TQDXQueueFilterItem& item, const TResourceGroupList& groups);
 // The skill of the queue's first link, or nullptr.
 TQDXSkillDetails* SystemSkill(const TQDXQueueDetails& queue);
 // Frees and removes the filter item, and its filter when it is left empty.

@@ -334,14 +334,9 @@ bool TWebConfigEditor::DeleteSkill() {
 // ---- Queues ----
 
 std::vector<TQDXQueueDetails*> TWebConfigEditor::WebQueues(const TQDXQueueDetails* except) const {
-    std::vector<TQDXQueueDetails*> out;
-    for (const auto& queue : graph_->Queues)
-        if (trimmed(queue->QueueType) == "INTRQ" && queue.get() != except)
-            out.push_back(queue.get());
-    std::stable_sort(out.begin(), out.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
-        return trimmed(a->QueueName) < trimmed(b->QueueName);
+    return queue_pairs::QueuesByName(graph_->Queues, [except](const TQDXQueueDetails& queue) {
+        return trimmed(queue.QueueType) == "INTRQ" && &queue != except;
     });
-    return out;
 }
 
 int TWebConfigEditor::addQueueRow(TQDXQueueDetails& queue) {
