@@ -33,6 +33,7 @@
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
 #include "platform/ui_views.h"
+#include "queue_pair_form_parts.h"
 
 namespace admin {
 
@@ -329,86 +330,23 @@ QWidget* TQDXConfigForm::buildDetailsPage() {
 QWidget* TQDXConfigForm::buildOverflowPage() {
     auto* page = new QWidget;
     auto* outer = new QVBoxLayout(page);
-    OverflowPropertiesGroupBox = new QGroupBox(" Overflow Properties ");
-    OverflowPropertiesGroupBox->setObjectName("OverflowPropertiesGroupBox");
-    auto* grid = new QGridLayout(OverflowPropertiesGroupBox);
+    OverflowPropertiesGroupBox = buildOverflowGroup(Overflow);
     TOverflowControls& c = Overflow;
-    c.list = new platform::ui::ReportView("OverflowsListView");
-    c.list->setColumns(
-        {{"Overflow Type", 123}, {"Destination Type", 110}, {"Destination", 67}, {"Data", 45}});
-    grid->addWidget(c.list, 0, 0, 1, 6);
-    c.typeCombo = new QComboBox;
-    c.typeCombo->setObjectName("DestTypeComboBox");
-    for (const char* type :
-         {"None", "Queue", "Voice session", "Application queue", "Console Queue", "Device"})
-        c.typeCombo->addItem(type);
-    c.destinationCombo = new QComboBox;
-    c.destinationCombo->setObjectName("DestComboBox");
-    grid->addWidget(new QLabel("Forward Destination Type:"), 1, 0, 1, 2);
-    grid->addWidget(c.typeCombo, 1, 2, 1, 4);
-    grid->addWidget(new QLabel("Forward Destination:"), 2, 0, 1, 2);
-    grid->addWidget(c.destinationCombo, 2, 2, 1, 4);
-    c.value = new QLineEdit;
-    c.value->setObjectName("OverflowDataEdit");
-    c.value->setMaxLength(4);
-    c.value->setValidator(nullptr);
-    grid->addWidget(new QLabel("Overflow Data:"), 3, 0, 1, 2);
-    grid->addWidget(c.value, 3, 2, 1, 2);
-    c.hours = upDown(*grid, 4, 0, c.hoursEdit, "OFHoursEdit", "OFHoursUpDown", 24, nullptr);
-    c.minutes = upDown(*grid, 4, 2, c.minutesEdit, "OFMinutesEdit", "OFMinutesUpDown", 59, nullptr);
-    c.seconds = upDown(*grid, 4, 4, c.secondsEdit, "OFSecondsEdit", "OFSecondsUpDown", 59, nullptr);
-    c.hoursLabel = new QLabel("Hours");
-    c.minutesLabel = new QLabel("Minutes");
-    c.secondsLabel = new QLabel("Seconds");
-    grid->addWidget(c.hoursLabel, 5, 0, 1, 2);
-    grid->addWidget(c.minutesLabel, 5, 2, 1, 2);
-    grid->addWidget(c.secondsLabel, 5, 4, 1, 2);
     outer->addWidget(OverflowPropertiesGroupBox);
     outer->addStretch(1);
 
     c.list->onSelectionChanged = [this](int) { overflowRowChanged(); };
-    QObject::connect(c.typeCombo, &QComboBox::activated, page, [this] {
-        if (loading_)
-            return;
-        editor_.QueueEdited();
-        const TQDXQueueDetails* queue = editor_.CurrentQueue();
-        FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
-                                 editor_.Registry(), queue == nullptr ? "" : queue->QueueRef);
-        if (Overflow.destinationCombo->isEditable() && Overflow.destinationCombo->lineEdit() != nullptr)
-            Overflow.destinationCombo->lineEdit()->installEventFilter(
-                new DeviceKeyFilter(Overflow.destinationCombo));
-        const int row = Overflow.list->selectedRow();
-        if (row >= 0) {
-            Overflow.list->setCell(row, 1, Overflow.typeCombo->currentText().toStdString());
-            Overflow.list->setCell(row, 2, Overflow.destinationCombo->currentText().toStdString());
-        }
-        updateControlStates();
-        updateOverflowControls();
-    });
-    QObject::connect(c.destinationCombo, &QComboBox::currentTextChanged, page, [this](const QString& text) {
-        if (loading_)
-            return;
-        editor_.QueueEdited();
-        const int row = Overflow.list->selectedRow();
-        if (row >= 0)
-            Overflow.list->setCell(row, 2, text.toStdString());
-        updateControlStates();
-        updateOverflowControls();
-    });
-    QObject::connect(c.value, &QLineEdit::textEdited, page, [this](const QString& text) {
-        editor_.QueueEdited();
-        const int row = Overflow.list->selectedRow();
-        if (row >= 0)
-            Overflow.list->setCell(row, 3, text.toStdString());
-        updateControlStates();
-    });
-    for (auto [edit, spin] : {std::pair{c.hoursEdit, c.hours}, std::pair{c.minutesEdit, c.minutes},
-                              std::pair{c.secondsEdit, c.seconds}})
-        QObject::connect(edit, &QLineEdit::textEdited, page, [this, edit = edit, spin = spin] {
-            clampTyped(*edit, *spin);
-            editor_.QueueEdited();
-            UpdateOverflowTimeColumn(Overflow);
+    // The overflow group's edits are edits of the queue.
+    wireOverflowGroup(
+        page, Overflow, loading_, [this] { return TDestinationGraph(*editor_.Graph()); },
+        [this]() -> const TRegistryFields* { return editor_.Registry(); },
+        [this] {
+            return editor_.CurrentQueue() == nullptr ? std::string() : editor_.CurrentQueue()->QueueRef;
+        },
+        [this] { editor_.QueueEdited(); },
+        [this] {
             updateControlStates();
+            updateOverflowControls();
         });
     return page;
 }

@@ -28,6 +28,7 @@
 #include "platform/ui_message_box.h"
 #include "platform/ui_table_view.h"
 #include "platform/ui_views.h"
+#include "queue_pair_form_parts.h"
 
 namespace admin {
 
@@ -634,48 +635,17 @@ QWidget* TWebConfigForm::buildQueuesPage() {
         QObject::connect(spin, &QSpinBox::valueChanged, page, [this] { queueEdited(); });
 
     c.list->onSelectionChanged = [this](int) { overflowRowChanged(); };
-    QObject::connect(c.typeCombo, &QComboBox::activated, page, [this] {
-        if (loading_)
-            return;
-        editor_.QueueEdited();
-        const TQDXQueueDetails* queue = editor_.CurrentQueue();
-        FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
-                                 editor_.Registry(), queue == nullptr ? "" : queue->QueueRef);
-        if (Overflow.destinationCombo->isEditable() && Overflow.destinationCombo->lineEdit() != nullptr)
-            Overflow.destinationCombo->lineEdit()->installEventFilter(
-                new DeviceKeyFilter(Overflow.destinationCombo));
-        const int row = Overflow.list->selectedRow();
-        if (row >= 0) {
-            Overflow.list->setCell(row, 1, Overflow.typeCombo->currentText().toStdString());
-            Overflow.list->setCell(row, 2, Overflow.destinationCombo->currentText().toStdString());
-        }
-        updateQueueControls();
-        updateOverflowControls();
-    });
-    QObject::connect(c.destinationCombo, &QComboBox::currentTextChanged, page, [this](const QString& text) {
-        if (loading_)
-            return;
-        editor_.QueueEdited();
-        const int row = Overflow.list->selectedRow();
-        if (row >= 0)
-            Overflow.list->setCell(row, 2, text.toStdString());
-        updateQueueControls();
-        updateOverflowControls();
-    });
-    QObject::connect(c.value, &QLineEdit::textEdited, page, [this](const QString& text) {
-        editor_.QueueEdited();
-        const int row = Overflow.list->selectedRow();
-        if (row >= 0)
-            Overflow.list->setCell(row, 3, text.toStdString());
-        updateQueueControls();
-    });
-    for (auto [e, spin] : {std::pair{c.hoursEdit, c.hours}, std::pair{c.minutesEdit, c.minutes},
-                           std::pair{c.secondsEdit, c.seconds}})
-        QObject::connect(e, &QLineEdit::textEdited, page, [this, e = e, spin = spin] {
-            clampTyped(*e, *spin);
-            editor_.QueueEdited();
-            UpdateOverflowTimeColumn(Overflow);
+    // The overflow group's edits are edits of the queue.
+    wireOverflowGroup(
+        page, Overflow, loading_, [this] { return TDestinationGraph(*editor_.Graph()); },
+        [this]() -> const TRegistryFields* { return editor_.Registry(); },
+        [this] {
+            return editor_.CurrentQueue() == nullptr ? std::string() : editor_.CurrentQueue()->QueueRef;
+        },
+        [this] { editor_.QueueEdited(); },
+        [this] {
             updateQueueControls();
+            updateOverflowControls();
         });
 
     QObject::connect(QueueNewButton, &QPushButton::clicked, page, [this] {
