@@ -100,17 +100,10 @@ QWidget* TAQConfigForm::buildQueuesPage() {
             editor_.QueueEdited();
             updateControlStates();
         });
-    wireOverflowGroup(
-        page, Overflow, loading_, [this] { return TDestinationGraph(*editor_.Graph()); },
-        [this]() -> const TRegistryFields* { return editor_.Registry(); },
-        [this] {
-            return editor_.CurrentQueue() == nullptr ? std::string() : editor_.CurrentQueue()->QueueRef;
-        },
-        [this] { editor_.QueueEdited(); },
-        [this] {
-            updateControlStates();
-            updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
-        });
+    wireQueueOverflows(page, Overflow, loading_, editor_, [this] {
+        updateControlStates();
+        updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
+    });
     Overflow.list->onSelectionChanged = [this](int) {
         if (loading_)
             return;

@@ -337,17 +337,10 @@ QWidget* TQDXConfigForm::buildOverflowPage() {
 
     c.list->onSelectionChanged = [this](int) { overflowRowChanged(); };
     // The overflow group's edits are edits of the queue.
-    wireOverflowGroup(
-        page, Overflow, loading_, [this] { return TDestinationGraph(*editor_.Graph()); },
-        [this]() -> const TRegistryFields* { return editor_.Registry(); },
-        [this] {
-            return editor_.CurrentQueue() == nullptr ? std::string() : editor_.CurrentQueue()->QueueRef;
-        },
-        [this] { editor_.QueueEdited(); },
-        [this] {
-            updateControlStates();
-            updateOverflowControls();
-        });
+    wireQueueOverflows(page, Overflow, loading_, editor_, [this] {
+        updateControlStates();
+        updateOverflowControls();
+    });
     return page;
 }
 

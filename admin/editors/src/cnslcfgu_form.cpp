@@ -200,17 +200,10 @@ QWidget* TConsoleConfigForm::buildQueuesPage() {
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
              QueueAutomaticDistributionCbx, LongestWaitingRadioButton, CircularWaitingRadioButton})
         QObject::connect(b, &QAbstractButton::clicked, page, [this] { edited(); });
-    wireOverflowGroup(
-        page, Overflow, loading_, [this] { return TDestinationGraph(*editor_.Graph()); },
-        [this]() -> const TRegistryFields* { return editor_.Registry(); },
-        [this] {
-            return editor_.CurrentQueue() == nullptr ? std::string() : editor_.CurrentQueue()->QueueRef;
-        },
-        [this] { editor_.QueueEdited(); },
-        [this] {
-            updateControlStates();
-            updateOverflowControls();
-        });
+    wireQueueOverflows(page, Overflow, loading_, editor_, [this] {
+        updateControlStates();
+        updateOverflowControls();
+    });
     Overflow.list->onSelectionChanged = [this](int) {
         if (loading_)
             return;

@@ -206,4 +206,18 @@ inline void showOverflowRow(TOverflowControls& c, bool& loading, bool queueShown
     loading = false;
 }
 
+// wireOverflowGroup over a queue editor: its graph, registry and current queue, and an edit of
+// the group is an edit of the queue (QueueEdited).
+template <class Editor>
+void wireQueueOverflows(QWidget* owner, TOverflowControls& c, bool& loading, Editor& editor,
+                        std::function<void()> refresh) {
+    wireOverflowGroup(
+        owner, c, loading, [&editor] { return TDestinationGraph(*editor.Graph()); },
+        [&editor]() -> const TRegistryFields* { return editor.Registry(); },
+        [&editor] {
+            return editor.CurrentQueue() == nullptr ? std::string() : editor.CurrentQueue()->QueueRef;
+        },
+        [&editor] { editor.QueueEdited(); }, std::move(refresh));
+}
+
 } // namespace admin::form_detail

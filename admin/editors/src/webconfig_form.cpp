@@ -636,17 +636,10 @@ QWidget* TWebConfigForm::buildQueuesPage() {
 
     c.list->onSelectionChanged = [this](int) { overflowRowChanged(); };
     // The overflow group's edits are edits of the queue.
-    wireOverflowGroup(
-        page, Overflow, loading_, [this] { return TDestinationGraph(*editor_.Graph()); },
-        [this]() -> const TRegistryFields* { return editor_.Registry(); },
-        [this] {
-            return editor_.CurrentQueue() == nullptr ? std::string() : editor_.CurrentQueue()->QueueRef;
-        },
-        [this] { editor_.QueueEdited(); },
-        [this] {
-            updateQueueControls();
-            updateOverflowControls();
-        });
+    wireQueueOverflows(page, Overflow, loading_, editor_, [this] {
+        updateQueueControls();
+        updateOverflowControls();
+    });
 
     QObject::connect(QueueNewButton, &QPushButton::clicked, page, [this] {
         readQueue();
