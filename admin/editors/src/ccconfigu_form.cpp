@@ -560,48 +560,8 @@ void TQDXConfigForm::overflowRowChanged() {
 }
 
 void TQDXConfigForm::updateOverflowControls() {
-    TOverflowControls& c = Overflow;
-    const int row = c.list->selectedRow();
-    const std::string type = c.typeCombo->currentText().toStdString();
-    const std::string destination(platform::trim(c.destinationCombo->currentText().toStdString()));
-    const std::string caption = row >= 0 ? c.list->cell(row, 0) : std::string();
-    const std::vector<QWidget*> values = {c.hoursEdit, c.minutesEdit, c.secondsEdit, c.hours,
-                                          c.minutes,   c.seconds,     c.value};
-    const auto enable = [](QWidget* w, bool on) {
-        w->setEnabled(on);
-        SetControlColour(*w, on);
-    };
-    if (type != "None" && !destination.empty() && destination != "None" && row >= 0 &&
-        caption != "Emergency" && caption != "No Agents") {
-        for (QWidget* w : values)
-            enable(w, true);
-        enable(c.destinationCombo, true);
-        return;
-    }
-    if (row >= 0) {
-        loading_ = true;
-        if (caption == "Max Call Waiting Time")
-            for (QLineEdit* e : {c.hoursEdit, c.minutesEdit, c.secondsEdit})
-                e->setText("0");
-        if (caption == "Max Calls") {
-            c.value->setText("0");
-            c.value->setMaxLength(4);
-        }
-        loading_ = false;
-        for (QWidget* w : values)
-            enable(w, false);
-        if (type == "None")
-            enable(c.destinationCombo, false);
-        return;
-    }
-    loading_ = true;
-    c.typeCombo->setCurrentIndex(0);
-    FillDestinationNameCombo(*c.typeCombo, *c.destinationCombo, *editor_.Graph(), editor_.Registry(), "");
-    loading_ = false;
-    for (QWidget* w : values)
-        enable(w, false);
-    enable(c.typeCombo, false);
-    enable(c.destinationCombo, false);
+    updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(),
+                         {"Emergency", "No Agents"});
 }
 
 void TQDXConfigForm::FocusQueueControl(const std::string& subPage, const std::string& control) {
