@@ -7,6 +7,7 @@
 #include "admin/admin_context.h"
 #include "admin/admin_messages.h"
 #include "admin/editor_boxes.h"
+#include "admin/editor_frame.h"
 #include "admin/editor_opening.h"
 #include "admin/forward_destinations.h"
 #include "admin/gen_proc.h"
@@ -87,13 +88,7 @@ bool TAQConfigEditor::FormInitialise() {
 void TAQConfigEditor::PopulateLists() {
     queueRows_.Clear();
     filterQueueRows_.Clear();
-    std::vector<TQDXQueueDetails*> queues;
-    for (const auto& queue : graph_->Queues)
-        if (trimmed(queue->QueueType) == "APPQ")
-            queues.push_back(queue.get());
-    std::stable_sort(queues.begin(), queues.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
-        return trimmed(a->QueueName) < trimmed(b->QueueName);
-    });
+    const std::vector<TQDXQueueDetails*> queues = queue_pairs::QueuesOfType(graph_->Queues, "APPQ");
     for (TQDXQueueDetails* queue : queues) {
         queueRows_.Add({trimmed(queue->QueueName)}, queue);
         filterQueueRows_.Add({trimmed(queue->QueueName)}, queue);
@@ -135,20 +130,8 @@ int TAQConfigEditor::ConfirmAbandonChanges() {
 
 bool TAQConfigEditor::OK() {
     assertMainThread();
-    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
-        return false;
-    HourglassCursor hourglass;
-    if (!modified_)
-        return true;
-    int32_t status = 0;
-    master_->SaveAQStaticDetails(*graph_, status);
-    if (status != 0) {
-        // The save was rolled back whole: the editor stays with the changes to try again.
-        inform(ReturnWriteErrorText(status));
-        return false;
-    }
-    inform(kRestartMessage);
-    return true;
+    return SaveAfterQuestions([this] { return ConfirmAbandonChanges(); }, [this] { return modified_; },
+                              [this](int32_t& status) { master_->SaveAQStaticDetails(*graph_, status); });
 }
 
 bool TAQConfigEditor::Cancel() {
@@ -419,11 +402,8 @@ bool TAQConfigEditor::DeleteQueue() {
     context_.ChangedQueuesOnly = false;
     TQDXQueueDetails* queue = current_;
     const std::string ref = trimmed(queue->QueueRef);
-    const TQDXDefaultDetails& d = graph_->DefaultDetails;
-    if (trimmed(d.Default_Redirection_Type) == "RQUE" && trimmed(d.Default_Redirection_Dest) == ref) {
-        inform("This queue has been selected as the default destination queue and cannot be deleted.");
+    if (queue_pairs::RefuseQueueDelete(graph_->DefaultDetails, ref, false, false, nullptr))
         return false;
-    }
     const std::string location = trimmed(queue->QueueLocation);
     if (registry_->QueuePreQLocations && !location.empty())
         graph_->ResourceGroups.RemoveDevice("PREQ", location);
@@ -484,9 +464,7 @@ void TAQConfigEditor::showQueueFilters() {
 void TAQConfigEditor::showFilterItem(TQDXQueueFilterItem* item) {
     FilterFields = {};
     if (item != nullptr) {
-        TResourceGroup* group = graph_->ResourceGroups.ByKey(trimmed(item->ResourceGroupRef));
-        if (group == nullptr && item->Filter != nullptr && trimmed(item->Filter->FilterType) == "QUEM")
-            group = graph_->ResourceGroups.DefaultGroup;
+        TResourceGroup* group = queue_pairs::FilterItemGroup(*item, graph_->ResourceGroups);
         FilterFields = {trimmed(item->FilterData), trimmed(item->RouteTag), group};
     }
     filterItemIsNew_ = false;
@@ -588,27 +566,12 @@ bool TAQConfigEditor::UpdateFilterItem() {
         if (filterType_ == nullptr)
             return false;
         const std::string type = trimmed(filterType_->Code);
-        TQDXQueueFilter* filter = FindQueueFilterByType(*companion->Filters, type);
-        const std::string filterRef = filter != nullptr ? filter->FilterRef : newRef(kFilterRefKind);
-        const std::string itemRef = filterRef == kUniqueFailed ? filterRef : newRef(kFilterItemRefKind);
-        if (filterRef == kUniqueFailed || itemRef == kUniqueFailed) {
-            inform(kNoReferenceMessage);
+        TQDXQueueFilterItem* item =
+            queue_pairs::AddFilterItem(*companion, FindQueueFilterByType(*companion->Filters, type),
+                                       *filterType_, "TEL", 5, [this](int kind) { return newRef(kind); });
+        if (item == nullptr)
             return false;
-        }
-        if (filter == nullptr) {
-            auto made = std::make_unique<TQDXQueueFilter>();
-            made->FilterRef = filterRef;
-            made->OwnerRef = companion->QueueRef;
-            made->FilterType = type.substr(0, 5);
-            made->FilterDesc = trimmed(filterType_->Description).substr(0, 50);
-            made->ProcessType = "TEL";
-            filter = companion->Filters->Add(std::move(made));
-        }
-        auto made = std::make_unique<TQDXQueueFilterItem>(filter);
-        made->ItemRef = itemRef;
-        made->FilterRef = filter->FilterRef;
-        store(*made);
-        TQDXQueueFilterItem* item = filter->Items.Add(std::move(made));
+        store(*item);
         filterItemRows_.Add(filterItemCells(*item), item);
         UpdateNumberTables(*item, type, "");
     } else {
@@ -634,10 +597,8 @@ bool TAQConfigEditor::DeleteFilterItem() {
         return false;
     auto* item = static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));
     const std::string type = trimmed(item->Filter->FilterType);
-    if (type == "NOQM" || type == "QUEM" || type == "NODM") {
-        inform(type == "NOQM"   ? "You cannot delete the default queue filter."
-               : type == "QUEM" ? "You cannot delete the queue location filter."
-                                : "You cannot delete the default data queue filter.");
+    if (const char* refusal = queue_pairs::FixedFilterRefusal(type)) {
+        inform(refusal);
         return false;
     }
     filterItemRows_.Remove(filterItemRow_);

@@ -28,9 +28,9 @@ TAQConfigForm::TAQConfigForm(TAdminContext& context, TQdxConfigurationForm& main
     layout->addWidget(ApplicationQueuesPageControl, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    CloseButton = pairButton("CloseButton", "&OK");
-    CancelButton = pairButton("CancelButton", "&Cancel");
-    HelpButton = pairButton("HelpButton", "&Help");
+    CloseButton = namedButton("&OK", "CloseButton");
+    CancelButton = namedButton("&Cancel", "CancelButton");
+    HelpButton = namedButton("&Help", "HelpButton");
     CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
     for (QPushButton* b : {CloseButton, CancelButton, HelpButton})
         buttons->addWidget(b);
@@ -62,34 +62,27 @@ TAQConfigForm::~TAQConfigForm() {
 QWidget* TAQConfigForm::buildQueuesPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    QueueListView = rowsView("QueueListView", editor_.QueueRows(), models_, page, [this](int row) {
-        if (loading_)
-            return;
-        readFields();
-        if (!editor_.SelectQueueRow(row)) {
-            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
-            return;
-        }
-        showFields();
-    });
-    QueueListView->setFixedWidth(200);
-    QueueListView->installEventFilter(new DeleteKeyFilter(QueueListView, [this] {
-        if (DeleteQueueButton->isEnabled())
-            DeleteQueueButton->click();
-    }));
+    QueueListView = queueList(
+        editor_.QueueRows(), models_, page, loading_,
+        [this](int row) {
+            readFields();
+            return editor_.SelectQueueRow(row);
+        },
+        [this] { selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue())); },
+        [this] { showFields(); }, DeleteQueueButton);
     grid->addWidget(QueueListView, 0, 0);
     auto* left = new QHBoxLayout;
-    DeleteQueueButton = pairButton("DeleteQueueButton", "&Delete");
-    NewQueueButton = pairButton("NewQueueButton", "&New");
+    DeleteQueueButton = namedButton("&Delete", "DeleteQueueButton");
+    NewQueueButton = namedButton("&New", "NewQueueButton");
     left->addWidget(DeleteQueueButton);
     left->addWidget(NewQueueButton);
     grid->addLayout(left, 1, 0);
     QueuePropertiesGroupBox = new QGroupBox(" Queue Properties ");
     QueuePropertiesGroupBox->setObjectName("QueuePropertiesGroupBox");
     auto* p = new QGridLayout(QueuePropertiesGroupBox);
-    QueueNameEdit = pairEdit("QueueNameEdit", 30);
-    QueueLocationEdit = pairEdit("QueueLocationEdit", 40);
-    UpdateQueueButton = pairButton("UpdateQueueButton", "&Update");
+    QueueNameEdit = namedEdit("QueueNameEdit", 30);
+    QueueLocationEdit = namedEdit("QueueLocationEdit", 40);
+    UpdateQueueButton = namedButton("&Update", "UpdateQueueButton");
     p->addWidget(new QLabel("Name:"), 0, 0);
     p->addWidget(QueueNameEdit, 0, 1);
     p->addWidget(new QLabel("Location:"), 1, 0);
@@ -107,17 +100,10 @@ QWidget* TAQConfigForm::buildQueuesPage() {
             editor_.QueueEdited();
             updateControlStates();
         });
-    wireOverflowGroup(
-        page, Overflow, loading_, [this] { return TDestinationGraph(*editor_.Graph()); },
-        [this]() -> const TRegistryFields* { return editor_.Registry(); },
-        [this] {
-            return editor_.CurrentQueue() == nullptr ? std::string() : editor_.CurrentQueue()->QueueRef;
-        },
-        [this] { editor_.QueueEdited(); },
-        [this] {
-            updateControlStates();
-            updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
-        });
+    wireQueueOverflows(page, Overflow, loading_, editor_, [this] {
+        updateControlStates();
+        updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
+    });
     Overflow.list->onSelectionChanged = [this](int) {
         if (loading_)
             return;
@@ -189,8 +175,8 @@ QWidget* TAQConfigForm::buildFiltersPage() {
         });
     ResourceGroupComboBox = new QComboBox;
     ResourceGroupComboBox->setObjectName("ResourceGroupComboBox");
-    FilterNumberEdit = pairEdit("FilterNumberEdit", 40);
-    FilterTagEdit = pairEdit("FilterTagEdit", 40);
+    FilterNumberEdit = namedEdit("FilterNumberEdit", 40);
+    FilterTagEdit = namedEdit("FilterTagEdit", 40);
     grid->addWidget(FiltersListView, 0, 0, 3, 1);
     grid->addWidget(new QLabel("Resource Group:"), 0, 1);
     grid->addWidget(ResourceGroupComboBox, 0, 2);
@@ -200,9 +186,9 @@ QWidget* TAQConfigForm::buildFiltersPage() {
     grid->addWidget(FilterTagEdit, 2, 2);
     grid->addWidget(AllFiltersListView, 3, 0, 1, 3);
     auto* buttons = new QHBoxLayout;
-    NewFilterItemButton = pairButton("NewFilterItemButton", "&New");
-    UpDateFilterButton = pairButton("UpDateFilterButton", "&Update");
-    FiltersDeleteButton = pairButton("FiltersDeleteButton", "&Delete");
+    NewFilterItemButton = namedButton("&New", "NewFilterItemButton");
+    UpDateFilterButton = namedButton("&Update", "UpDateFilterButton");
+    FiltersDeleteButton = namedButton("&Delete", "FiltersDeleteButton");
     buttons->addStretch(1);
     for (QPushButton* b : {NewFilterItemButton, UpDateFilterButton, FiltersDeleteButton})
         buttons->addWidget(b);
@@ -259,11 +245,7 @@ bool TAQConfigForm::FormInitialise() {
 void TAQConfigForm::selectRow(platform::ui::TableView& view, int row) {
     const bool was = loading_;
     loading_ = true;
-    view.selectionModel()->clearSelection();
-    if (row >= 0)
-        view.selectRow(row);
-    else
-        view.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    selectOnly(view, row);
     loading_ = was;
 }
 

@@ -18,6 +18,7 @@
 
 #include "admin/admin_messages.h"
 #include "admin/registry_data.h"
+#include "form_parts.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
 
@@ -25,7 +26,8 @@ namespace admin {
 
 namespace {
 
-using RowsModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
+using form_detail::namedButton;
+using form_detail::RowsModel;
 
 constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                  "Thursday", "Friday", "Saturday"};
@@ -60,12 +62,6 @@ platform::ui::TableView* bhListView(const char* name, TEditorRows& rows,
     for (int column = 0; column + 1 < rows.ColumnCount(); ++column)
         v->setColumnWidth(column, column == 0 ? 80 : 70);
     return v;
-}
-
-QPushButton* bhButton(const char* caption, const char* name) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    return b;
 }
 
 QComboBox* bhCombo(const char* name) {
@@ -216,7 +212,7 @@ QWidget* TBusinessHoursForm::buildQueueBreaksPage() {
     (new QVBoxLayout(dates))->addWidget(BHDatesListView);
     b->addWidget(days, 1, 0, 1, 2);
     b->addWidget(dates, 2, 0, 1, 2);
-    DeleteBHDateButton = bhButton("&Delete", "DeleteBHDateButton");
+    DeleteBHDateButton = namedButton("&Delete", "DeleteBHDateButton");
     b->addWidget(DeleteBHDateButton, 3, 1, Qt::AlignRight);
     grid->addWidget(breaks, 0, 0, 2, 1);
     static const char* const names[9] = {
@@ -226,8 +222,8 @@ QWidget* TBusinessHoursForm::buildQueueBreaksPage() {
     grid->addWidget(buildBreakControls(Break, names, false), 0, 1);
     grid->setColumnStretch(0, 1);
     auto* buttons = new QHBoxLayout;
-    BHNewButton = bhButton("&New", "BHNewButton");
-    BHUpdateButton = bhButton("&Update", "BHUpdateButton");
+    BHNewButton = namedButton("&New", "BHNewButton");
+    BHUpdateButton = namedButton("&Update", "BHUpdateButton");
     buttons->addStretch(1);
     buttons->addWidget(BHNewButton);
     buttons->addWidget(BHUpdateButton);
@@ -272,9 +268,9 @@ QWidget* TBusinessHoursForm::buildTemplatesPage() {
     auto* grid = new QGridLayout(page);
     BHTemplatesListView = bhListView("BHTemplatesListView", hours_.TemplateRows(), templateModel_);
     grid->addWidget(BHTemplatesListView, 0, 0, 3, 1);
-    BHTemplateDeleteButton = bhButton("&Delete", "BHTemplateDeleteButton");
-    BHSetAsDefaultTemplateButton = bhButton("Set as De&fault", "BHSetAsDefaultTemplateButton");
-    BHTemplateCopyButton = bhButton("Copy &Template", "BHTemplateCopyButton");
+    BHTemplateDeleteButton = namedButton("&Delete", "BHTemplateDeleteButton");
+    BHSetAsDefaultTemplateButton = namedButton("Set as De&fault", "BHSetAsDefaultTemplateButton");
+    BHTemplateCopyButton = namedButton("Copy &Template", "BHTemplateCopyButton");
     auto* side = new QHBoxLayout;
     for (QPushButton* b : {BHTemplateDeleteButton, BHSetAsDefaultTemplateButton, BHTemplateCopyButton})
         side->addWidget(b);
@@ -288,9 +284,9 @@ QWidget* TBusinessHoursForm::buildTemplatesPage() {
     // Typed characters of the forbidden set are dropped; a paste is checked at Update.
     BHTemplateNameEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression("[^!\"#$%&'*@^`~\\x{A3}\\x{AC}]*"), BHTemplateNameEdit));
-    BHTemplateNewButton = bhButton("N&ew", "BHTemplateNewButton");
+    BHTemplateNewButton = namedButton("N&ew", "BHTemplateNewButton");
     BHTemplateNewButton->setToolTip("Create New Break Hours Template");
-    BHTemplateUpdateButton = bhButton("U&pdate", "BHTemplateUpdateButton");
+    BHTemplateUpdateButton = namedButton("U&pdate", "BHTemplateUpdateButton");
     d->addWidget(new QLabel("Name: "), 0, 0);
     d->addWidget(BHTemplateNameEdit, 0, 1, 1, 2);
     d->addWidget(BHTemplateNewButton, 1, 1);
@@ -354,7 +350,7 @@ QWidget* TBusinessHoursForm::buildConfigurationPage() {
     (new QVBoxLayout(dates))->addWidget(BHTemplateBreakDatesListView);
     b->addWidget(days, 1, 0, 1, 2);
     b->addWidget(dates, 2, 0, 1, 2);
-    BHTemplateBreakDeleteButton = bhButton("De&lete", "BHTemplateBreakDeleteButton");
+    BHTemplateBreakDeleteButton = namedButton("De&lete", "BHTemplateBreakDeleteButton");
     b->addWidget(BHTemplateBreakDeleteButton, 3, 1, Qt::AlignRight);
     grid->addWidget(breaks, 0, 0, 2, 1);
     static const char* const names[9] = {"BHTemplateBreakPropsGroupBox",
@@ -369,8 +365,8 @@ QWidget* TBusinessHoursForm::buildConfigurationPage() {
     grid->addWidget(buildBreakControls(TemplateBreak, names, true), 0, 1);
     grid->setColumnStretch(0, 1);
     auto* buttons = new QHBoxLayout;
-    BHTemplateBreakNewButton = bhButton("&New", "BHTemplateBreakNewButton");
-    BHTemplateBreakUpdateButton = bhButton("&Update", "BHTemplateBreakUpdateButton");
+    BHTemplateBreakNewButton = namedButton("&New", "BHTemplateBreakNewButton");
+    BHTemplateBreakUpdateButton = namedButton("&Update", "BHTemplateBreakUpdateButton");
     buttons->addStretch(1);
     buttons->addWidget(BHTemplateBreakNewButton);
     buttons->addWidget(BHTemplateBreakUpdateButton);
@@ -413,7 +409,7 @@ QWidget* TBusinessHoursForm::buildAssignmentPage() {
     auto* g = new QGridLayout(group);
     BHTemplatesComboBox = bhCombo("BHTemplatesComboBox");
     BHTemplatesComboBox->setMinimumWidth(200);
-    ApplyBHTemplateButton = bhButton("&Update", "ApplyBHTemplateButton");
+    ApplyBHTemplateButton = namedButton("&Update", "ApplyBHTemplateButton");
     g->addWidget(new QLabel("Template:"), 0, 0);
     g->addWidget(BHTemplatesComboBox, 0, 1);
     g->addWidget(ApplyBHTemplateButton, 1, 1, Qt::AlignRight);

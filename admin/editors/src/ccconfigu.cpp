@@ -9,6 +9,7 @@
 #include "admin/db_settings.h"
 #include "admin/device_edit.h"
 #include "admin/editor_boxes.h"
+#include "admin/editor_frame.h"
 #include "admin/editor_opening.h"
 #include "admin/op_log.h"
 #include "admin/overflow_editing.h"
@@ -17,6 +18,7 @@
 #include "admin/sql_master.h"
 #include "admin/status_texts.h"
 #include "platform/text.h"
+#include "queue_pairs.h"
 
 namespace admin {
 
@@ -181,20 +183,8 @@ int TQDXConfigEditor::ConfirmAbandonChanges() {
 
 bool TQDXConfigEditor::OK() {
     assertMainThread();
-    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
-        return false;
-    HourglassCursor hourglass;
-    if (!modified_)
-        return true;
-    int32_t status = 0;
-    master_->SaveStaticDetails(*graph_, status);
-    if (status != 0) {
-        // The save was rolled back whole: the editor stays with the changes to try again.
-        inform(ReturnWriteErrorText(status));
-        return false;
-    }
-    inform(kRestartMessage);
-    return true;
+    return SaveAfterQuestions([this] { return ConfirmAbandonChanges(); }, [this] { return modified_; },
+                              [this](int32_t& status) { master_->SaveStaticDetails(*graph_, status); });
 }
 
 bool TQDXConfigEditor::Cancel() {
@@ -205,11 +195,7 @@ bool TQDXConfigEditor::Cancel() {
 // ---- Queues page ----
 
 std::vector<TQDXSkillDetails*> TQDXConfigEditor::OfferedSkills() const {
-    std::vector<TQDXSkillDetails*> out;
-    for (const auto& skill : graph_->Skills)
-        if (trimmed(skill->SystemSkill) != "Y" && trimmed(skill->ProcessType) == "TEL")
-            out.push_back(skill.get());
-    return out;
+    return queue_pairs::ListedSkills(graph_->Skills, "TEL");
 }
 
 std::vector<TQDXCompletionCodeGroup*> TQDXConfigEditor::OfferedCompletionGroups() const {
@@ -226,13 +212,7 @@ int TQDXConfigEditor::addQueueRow(TQDXQueueDetails& queue) {
 
 void TQDXConfigEditor::FillQueuesPage() {
     queueRows_.Clear();
-    std::vector<TQDXQueueDetails*> queues;
-    for (const auto& queue : graph_->Queues)
-        if (trimmed(queue->QueueType) == "ACDQ")
-            queues.push_back(queue.get());
-    std::stable_sort(queues.begin(), queues.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
-        return trimmed(a->QueueName) < trimmed(b->QueueName);
-    });
+    const std::vector<TQDXQueueDetails*> queues = queue_pairs::QueuesOfType(graph_->Queues, "ACDQ");
     for (TQDXQueueDetails* queue : queues)
         addQueueRow(*queue);
     queueIsNew_ = false;
@@ -425,33 +405,15 @@ std::string TQDXConfigEditor::newRef(int kind) {
 }
 
 void TQDXConfigEditor::markChanged(const std::string& ref) {
-    const std::string key = trimmed(ref);
-    if (!key.empty() && std::find(context_.ChangedQueues.begin(), context_.ChangedQueues.end(), key) ==
-                            context_.ChangedQueues.end())
-        context_.ChangedQueues.push_back(key);
+    queue_pairs::MarkChanged(context_, ref);
 }
 
 void TQDXConfigEditor::forgetChanged(const std::string& ref) {
-    const std::string key = trimmed(ref);
-    context_.ChangedQueues.erase(
-        std::remove(context_.ChangedQueues.begin(), context_.ChangedQueues.end(), key),
-        context_.ChangedQueues.end());
+    queue_pairs::ForgetChanged(context_, ref);
 }
 
 void TQDXConfigEditor::setSkill(TQDXQueueDetails& queue) {
-    for (const auto& link : queue.Skills)
-        if (link->Skill != nullptr) {
-            auto& own = link->Skill->QueueSkills;
-            own.erase(std::remove(own.begin(), own.end(), link.get()), own.end());
-        }
-    queue.Skills.Clear();
-    if (Fields.Skill == nullptr)
-        return;
-    auto link = std::make_unique<TQDXQueueSkill>();
-    link->Queue = &queue;
-    link->Skill = Fields.Skill;
-    link->SkillLevel = 1;
-    Fields.Skill->QueueSkills.push_back(queue.Skills.Add(std::move(link)));
+    queue_pairs::SetQueueSkill(queue, Fields.Skill);
 }
 
 void TQDXConfigEditor::updateDataObject(TQDXQueueDetails& queue) {
@@ -664,30 +626,8 @@ bool TQDXConfigEditor::DeleteQueue() {
     context_.ChangedQueuesOnly = false;
     TQDXQueueDetails* queue = current_;
     const std::string ref = trimmed(queue->QueueRef);
-    const TQDXDefaultDetails& d = graph_->DefaultDetails;
-    bool refused = false;
-    if (trimmed(d.Default_Redirection_Type) == "RQUE" && trimmed(d.Default_Redirection_Dest) == ref) {
-        inform("This queue has been selected as the default destination queue and cannot be deleted.");
-        refused = true;
-    }
-    if (trimmed(d.Default_BHDevice_Number) == ref) {
-        inform("This queue has been selected as the default break hours destination queue and cannot be "
-               "deleted.");
-        refused = true;
-    }
-    if (refused)
+    if (queue_pairs::RefuseQueueDelete(graph_->DefaultDetails, ref, true, true, &graph_->Agents))
         return false;
-    static constexpr std::array<std::pair<int, const char*>, 4> kForwardings{{
-        {1, "This queue has been selected as the forwarding on no answer destination for agent "},
-        {2, "This queue has been selected as the forwarding on not logged in destination for agent "},
-        {3, "This queue has been selected as the forwarding on busy destination for agent "},
-        {0, "This queue has been selected as the forwarding immediate destination for agent "},
-    }};
-    for (const auto& [kind, text] : kForwardings)
-        if (const TQDXAgentDetails* agent = graph_->Agents.FindForwardingToQueue(ref, kind)) {
-            inform(text + trimmed(agent->LoginName) + " and cannot be deleted");
-            return false;
-        }
     if (graph_->DirectoryDetails.Branches.FindBranchByQueueRef(ref) != nullptr) {
         inform("Queue Exists in a Branch.");
         return false;
@@ -700,17 +640,7 @@ bool TQDXConfigEditor::DeleteQueue() {
             continue;
         // A deleted queue's reference leaves the list, or the writer would stop at it.
         forgetChanged(gone);
-        for (int i = 0; i < graph_->Queues.Count(); ++i)
-            if (trimmed(graph_->Queues.Items(i)->QueueRef) == gone) {
-                TQDXQueueDetails* q = graph_->Queues.Items(i);
-                for (const auto& l : q->Skills)
-                    if (l->Skill != nullptr) {
-                        auto& own = l->Skill->QueueSkills;
-                        own.erase(std::remove(own.begin(), own.end(), l.get()), own.end());
-                    }
-                graph_->Queues.Delete(i);
-                break;
-            }
+        queue_pairs::DeleteQueue(graph_->Queues, gone);
     }
     current_ = nullptr;
     if (row >= 0)

@@ -9,6 +9,7 @@
 #include "admin/op_log.h"
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
+#include "queue_pairs.h"
 
 namespace admin {
 
@@ -99,9 +100,7 @@ void TQDXConfigEditor::showFilterItem(TQDXQueueFilterItem* item) {
     if (item == nullptr) {
         FilterFields.Group = fallback;
     } else {
-        TResourceGroup* group = graph_->ResourceGroups.ByKey(trimmed(item->ResourceGroupRef));
-        if (group == nullptr && item->Filter != nullptr && trimmed(item->Filter->FilterType) == "QUEM")
-            group = graph_->ResourceGroups.DefaultGroup;
+        TResourceGroup* group = queue_pairs::FilterItemGroup(*item, graph_->ResourceGroups);
         FilterFields = {trimmed(item->FilterData), trimmed(item->RouteTag), group};
     }
     filterItemIsNew_ = false;
@@ -211,31 +210,19 @@ bool TQDXConfigEditor::UpdateFilterItem() {
         // The filter is made only for an item that passed: a refused one leaves no empty filter.
         if (!validateFilterItem(type, nullptr, filter))
             return false;
-        const std::string filterRef = filter != nullptr ? filter->FilterRef : newRef(kFilterRefKind);
-        const std::string itemRef = filterRef == kUniqueFailed ? filterRef : newRef(kFilterItemRefKind);
-        if (filterRef == kUniqueFailed || itemRef == kUniqueFailed) {
-            inform(kNoReferenceMessage);
+        bool filterMade = false;
+        TQDXQueueFilterItem* item = queue_pairs::AddFilterItem(
+            *callQueue, filter, *filterType_, "TEL", 5, [this](int kind) { return newRef(kind); },
+            &filterMade);
+        if (item == nullptr)
             return false;
-        }
-        if (filter == nullptr) {
-            auto made = std::make_unique<TQDXQueueFilter>();
-            made->FilterRef = filterRef;
-            made->OwnerRef = callQueue->QueueRef;
-            made->FilterType = type.substr(0, 5);
-            made->FilterDesc = trimmed(filterType_->Description).substr(0, 50);
-            made->ProcessType = "TEL";
-            filter = callQueue->Filters->Add(std::move(made));
-            if (context_.OpLog)
-                context_.OpLog->WriteEntry(
-                    "UpDateFilterButtonClick() : CurrentQueue=" + callQueue->QueueRef +
-                    " CurrentFilter=" + filter->FilterRef + " FilterDesc=" + filter->FilterDesc +
-                    " FilterType=" + filter->FilterType + " Date/Time(" + LogDateTime() + ")");
-        }
-        auto made = std::make_unique<TQDXQueueFilterItem>(filter);
-        made->ItemRef = itemRef;
-        made->FilterRef = filter->FilterRef;
-        store(*made);
-        TQDXQueueFilterItem* item = filter->Items.Add(std::move(made));
+        filter = item->Filter;
+        if (filterMade && context_.OpLog)
+            context_.OpLog->WriteEntry(
+                "UpDateFilterButtonClick() : CurrentQueue=" + callQueue->QueueRef +
+                " CurrentFilter=" + filter->FilterRef + " FilterDesc=" + filter->FilterDesc +
+                " FilterType=" + filter->FilterType + " Date/Time(" + LogDateTime() + ")");
+        store(*item);
         filterItemRow_ = filterItemRows_.Add(filterItemCells(*item), item);
         filterItemIsNew_ = false;
     } else {
@@ -262,30 +249,15 @@ bool TQDXConfigEditor::DeleteFilterItem() {
         return false;
     auto* item = static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));
     const std::string type = trimmed(item->Filter->FilterType);
-    if (type == "NOQM" || type == "QUEM" || type == "NODM") {
-        inform(type == "NOQM"   ? "You cannot delete the default queue filter."
-               : type == "QUEM" ? "You cannot delete the queue location filter."
-                                : "You cannot delete the default data queue filter.");
+    if (const char* refusal = queue_pairs::FixedFilterRefusal(type)) {
+        inform(refusal);
         return false;
     }
     if (!askYes("Are you sure you want to delete the selected Call Filter?"))
         return false;
     const int row = filterItemRow_;
     filterItemRows_.Remove(row);
-    TQDXQueueFilter* filter = item->Filter;
-    for (int i = 0; i < filter->Items.Count(); ++i)
-        if (filter->Items.Items(i) == item) {
-            filter->Items.Delete(i);
-            break;
-        }
-    if (filter->Items.Count() == 0) {
-        TQDXQueueFiltersList& filters = *callQueue->Filters;
-        for (int i = 0; i < filters.Count(); ++i)
-            if (trimmed(filters.Items(i)->FilterRef) == trimmed(filter->FilterRef)) {
-                filters.Delete(i);
-                break;
-            }
-    }
+    queue_pairs::DeleteFilterItem(*callQueue->Filters, item);
     filterItemRow_ = filterItemRows_.Count() == 0 ? -1 : std::max(0, row - 1);
     showFilterItem(filterItemRow_ < 0
                        ? nullptr

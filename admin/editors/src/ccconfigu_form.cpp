@@ -33,6 +33,7 @@
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
 #include "platform/ui_views.h"
+#include "queue_pair_form_parts.h"
 
 namespace admin {
 
@@ -329,87 +330,17 @@ QWidget* TQDXConfigForm::buildDetailsPage() {
 QWidget* TQDXConfigForm::buildOverflowPage() {
     auto* page = new QWidget;
     auto* outer = new QVBoxLayout(page);
-    OverflowPropertiesGroupBox = new QGroupBox(" Overflow Properties ");
-    OverflowPropertiesGroupBox->setObjectName("OverflowPropertiesGroupBox");
-    auto* grid = new QGridLayout(OverflowPropertiesGroupBox);
+    OverflowPropertiesGroupBox = buildOverflowGroup(Overflow);
     TOverflowControls& c = Overflow;
-    c.list = new platform::ui::ReportView("OverflowsListView");
-    c.list->setColumns(
-        {{"Overflow Type", 123}, {"Destination Type", 110}, {"Destination", 67}, {"Data", 45}});
-    grid->addWidget(c.list, 0, 0, 1, 6);
-    c.typeCombo = new QComboBox;
-    c.typeCombo->setObjectName("DestTypeComboBox");
-    for (const char* type :
-         {"None", "Queue", "Voice session", "Application queue", "Console Queue", "Device"})
-        c.typeCombo->addItem(type);
-    c.destinationCombo = new QComboBox;
-    c.destinationCombo->setObjectName("DestComboBox");
-    grid->addWidget(new QLabel("Forward Destination Type:"), 1, 0, 1, 2);
-    grid->addWidget(c.typeCombo, 1, 2, 1, 4);
-    grid->addWidget(new QLabel("Forward Destination:"), 2, 0, 1, 2);
-    grid->addWidget(c.destinationCombo, 2, 2, 1, 4);
-    c.value = new QLineEdit;
-    c.value->setObjectName("OverflowDataEdit");
-    c.value->setMaxLength(4);
-    c.value->setValidator(nullptr);
-    grid->addWidget(new QLabel("Overflow Data:"), 3, 0, 1, 2);
-    grid->addWidget(c.value, 3, 2, 1, 2);
-    c.hours = upDown(*grid, 4, 0, c.hoursEdit, "OFHoursEdit", "OFHoursUpDown", 24, nullptr);
-    c.minutes = upDown(*grid, 4, 2, c.minutesEdit, "OFMinutesEdit", "OFMinutesUpDown", 59, nullptr);
-    c.seconds = upDown(*grid, 4, 4, c.secondsEdit, "OFSecondsEdit", "OFSecondsUpDown", 59, nullptr);
-    c.hoursLabel = new QLabel("Hours");
-    c.minutesLabel = new QLabel("Minutes");
-    c.secondsLabel = new QLabel("Seconds");
-    grid->addWidget(c.hoursLabel, 5, 0, 1, 2);
-    grid->addWidget(c.minutesLabel, 5, 2, 1, 2);
-    grid->addWidget(c.secondsLabel, 5, 4, 1, 2);
     outer->addWidget(OverflowPropertiesGroupBox);
     outer->addStretch(1);
 
     c.list->onSelectionChanged = [this](int) { overflowRowChanged(); };
-    QObject::connect(c.typeCombo, &QComboBox::activated, page, [this] {
-        if (loading_)
-            return;
-        editor_.QueueEdited();
-        const TQDXQueueDetails* queue = editor_.CurrentQueue();
-        FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
-                                 editor_.Registry(), queue == nullptr ? "" : queue->QueueRef);
-        if (Overflow.destinationCombo->isEditable() && Overflow.destinationCombo->lineEdit() != nullptr)
-            Overflow.destinationCombo->lineEdit()->installEventFilter(
-                new DeviceKeyFilter(Overflow.destinationCombo));
-        const int row = Overflow.list->selectedRow();
-        if (row >= 0) {
-            Overflow.list->setCell(row, 1, Overflow.typeCombo->currentText().toStdString());
-            Overflow.list->setCell(row, 2, Overflow.destinationCombo->currentText().toStdString());
-        }
+    // The overflow group's edits are edits of the queue.
+    wireQueueOverflows(page, Overflow, loading_, editor_, [this] {
         updateControlStates();
         updateOverflowControls();
     });
-    QObject::connect(c.destinationCombo, &QComboBox::currentTextChanged, page, [this](const QString& text) {
-        if (loading_)
-            return;
-        editor_.QueueEdited();
-        const int row = Overflow.list->selectedRow();
-        if (row >= 0)
-            Overflow.list->setCell(row, 2, text.toStdString());
-        updateControlStates();
-        updateOverflowControls();
-    });
-    QObject::connect(c.value, &QLineEdit::textEdited, page, [this](const QString& text) {
-        editor_.QueueEdited();
-        const int row = Overflow.list->selectedRow();
-        if (row >= 0)
-            Overflow.list->setCell(row, 3, text.toStdString());
-        updateControlStates();
-    });
-    for (auto [edit, spin] : {std::pair{c.hoursEdit, c.hours}, std::pair{c.minutesEdit, c.minutes},
-                              std::pair{c.secondsEdit, c.seconds}})
-        QObject::connect(edit, &QLineEdit::textEdited, page, [this, edit = edit, spin = spin] {
-            clampTyped(*edit, *spin);
-            editor_.QueueEdited();
-            UpdateOverflowTimeColumn(Overflow);
-            updateControlStates();
-        });
     return page;
 }
 
@@ -629,48 +560,8 @@ void TQDXConfigForm::overflowRowChanged() {
 }
 
 void TQDXConfigForm::updateOverflowControls() {
-    TOverflowControls& c = Overflow;
-    const int row = c.list->selectedRow();
-    const std::string type = c.typeCombo->currentText().toStdString();
-    const std::string destination(platform::trim(c.destinationCombo->currentText().toStdString()));
-    const std::string caption = row >= 0 ? c.list->cell(row, 0) : std::string();
-    const std::vector<QWidget*> values = {c.hoursEdit, c.minutesEdit, c.secondsEdit, c.hours,
-                                          c.minutes,   c.seconds,     c.value};
-    const auto enable = [](QWidget* w, bool on) {
-        w->setEnabled(on);
-        SetControlColour(*w, on);
-    };
-    if (type != "None" && !destination.empty() && destination != "None" && row >= 0 &&
-        caption != "Emergency" && caption != "No Agents") {
-        for (QWidget* w : values)
-            enable(w, true);
-        enable(c.destinationCombo, true);
-        return;
-    }
-    if (row >= 0) {
-        loading_ = true;
-        if (caption == "Max Call Waiting Time")
-            for (QLineEdit* e : {c.hoursEdit, c.minutesEdit, c.secondsEdit})
-                e->setText("0");
-        if (caption == "Max Calls") {
-            c.value->setText("0");
-            c.value->setMaxLength(4);
-        }
-        loading_ = false;
-        for (QWidget* w : values)
-            enable(w, false);
-        if (type == "None")
-            enable(c.destinationCombo, false);
-        return;
-    }
-    loading_ = true;
-    c.typeCombo->setCurrentIndex(0);
-    FillDestinationNameCombo(*c.typeCombo, *c.destinationCombo, *editor_.Graph(), editor_.Registry(), "");
-    loading_ = false;
-    for (QWidget* w : values)
-        enable(w, false);
-    enable(c.typeCombo, false);
-    enable(c.destinationCombo, false);
+    updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(),
+                         {"Emergency", "No Agents"});
 }
 
 void TQDXConfigForm::FocusQueueControl(const std::string& subPage, const std::string& control) {

@@ -29,8 +29,6 @@ using namespace form_detail;
 
 namespace {
 
-using RowsModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
-
 // A stored colour value (red in the low byte) as Qt's colour, and back.
 QColor colourOf(int32_t value) {
     const auto v = static_cast<uint32_t>(value);
@@ -48,43 +46,11 @@ bool timeKind(int kind) {
     return kind >= 6;
 }
 
-QPushButton* button(const char* caption, const char* name) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    return b;
-}
-
-QLineEdit* edit(const char* name, int maxLength) {
-    auto* e = new QLineEdit;
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-void selectRow(platform::ui::TableView& view, int row) {
-    view.selectionModel()->clearSelection();
-    if (row >= 0)
-        view.selectRow(row);
-    else
-        view.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
-}
-
 } // namespace
 
 platform::ui::TableView* TQDXConfigForm::listView(const char* name, TEditorRows& rows,
                                                   std::vector<int> widths) {
-    auto* view = new platform::ui::TableView;
-    view->setObjectName(name);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    models_.push_back(std::make_unique<RowsModel>(rows));
-    view->setTableModel(models_.back().get());
-    for (size_t i = 0; i < widths.size(); ++i)
-        view->setColumnWidth(static_cast<int>(i), widths[i]);
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
+    return rowsList(name, rows, models_, widths);
 }
 
 void TQDXConfigForm::FocusControl(const std::string& control) {
@@ -105,9 +71,9 @@ QWidget* TQDXConfigForm::buildSkillsPage() {
     SkillPropertiesGroupBox = new QGroupBox(" Skill Properties ");
     SkillPropertiesGroupBox->setObjectName("SkillPropertiesGroupBox");
     auto* props = new QGridLayout(SkillPropertiesGroupBox);
-    SkillNameEdit = edit("SkillNameEdit", 30);
-    SkillDescriptionMemo = edit("SkillDescriptionMemo", 50);
-    SkillApplyButton = button("&Update", "SkillApplyButton");
+    SkillNameEdit = namedEdit("SkillNameEdit", 30);
+    SkillDescriptionMemo = namedEdit("SkillDescriptionMemo", 50);
+    SkillApplyButton = namedButton("&Update", "SkillApplyButton");
     props->addWidget(new QLabel("Name:"), 0, 0);
     props->addWidget(SkillNameEdit, 0, 1);
     props->addWidget(new QLabel("Description: "), 1, 0);
@@ -116,8 +82,8 @@ QWidget* TQDXConfigForm::buildSkillsPage() {
     props->setRowStretch(3, 1);
     grid->addWidget(SkillPropertiesGroupBox, 0, 1);
     auto* buttons = new QHBoxLayout;
-    SkillNewButton = button("&New", "SkillNewButton");
-    SkillDeleteButton = button("&Delete", "SkillDeleteButton");
+    SkillNewButton = namedButton("&New", "SkillNewButton");
+    SkillDeleteButton = namedButton("&Delete", "SkillDeleteButton");
     buttons->addWidget(SkillNewButton);
     buttons->addWidget(SkillDeleteButton);
     buttons->addStretch(1);
@@ -199,7 +165,7 @@ void TQDXConfigForm::showSkill() {
 void TQDXConfigForm::selectSkillRow() {
     loading_ = true;
     skillRow_ = editor_.SkillRows().RowOf(editor_.CurrentSkill());
-    selectRow(*SkillsListView, skillRow_);
+    selectOnly(*SkillsListView, skillRow_);
     loading_ = false;
 }
 
@@ -233,7 +199,7 @@ QWidget* TQDXConfigForm::buildTemplatePage() {
     TemplateConfigGroupBox = new QGroupBox(" Template Configuration ");
     TemplateConfigGroupBox->setObjectName("TemplateConfigGroupBox");
     auto* config = new QGridLayout(TemplateConfigGroupBox);
-    txtTemplateName = edit("txtTemplateName", 50);
+    txtTemplateName = namedEdit("txtTemplateName", 50);
     config->addWidget(new QLabel("Name:"), 0, 0);
     config->addWidget(txtTemplateName, 0, 1);
     AgentSkillGroupBox = new QGroupBox("Skill Properties ");
@@ -246,8 +212,8 @@ QWidget* TQDXConfigForm::buildTemplatePage() {
     cmbTemplatesSkillLevel = new QComboBox;
     cmbTemplatesSkillLevel->setObjectName("cmbTemplatesSkillLevel");
     cmbTemplatesSkillLevel->addItems({"High", "Medium", "Low"});
-    cmdTemplateSkillAdd = button("&Add ", "cmdTemplateSkillAdd");
-    cmdTemplateSkillRemove = button("&Remove", "cmdTemplateSkillRemove");
+    cmdTemplateSkillAdd = namedButton("&Add ", "cmdTemplateSkillAdd");
+    cmdTemplateSkillRemove = namedButton("&Remove", "cmdTemplateSkillRemove");
     props->addWidget(AssignedSkillTemplateListView, 0, 0, 1, 3);
     props->addWidget(AgentTemplateAvailableSkillsListView, 1, 0, 1, 3);
     props->addWidget(new QLabel("Skill Level:"), 2, 0);
@@ -257,9 +223,9 @@ QWidget* TQDXConfigForm::buildTemplatePage() {
     config->addWidget(AgentSkillGroupBox, 1, 0, 1, 2);
     grid->addWidget(TemplateConfigGroupBox, 0, 1);
     auto* buttons = new QHBoxLayout;
-    cmdNewTemplate = button("&New", "cmdNewTemplate");
-    cmdUpdateTemplate = button("&Update", "cmdUpdateTemplate");
-    SSTDeleteButton = button("&Delete", "SSTDeleteButton");
+    cmdNewTemplate = namedButton("&New", "cmdNewTemplate");
+    cmdUpdateTemplate = namedButton("&Update", "cmdUpdateTemplate");
+    SSTDeleteButton = namedButton("&Delete", "SSTDeleteButton");
     for (QPushButton* b : {cmdNewTemplate, cmdUpdateTemplate, SSTDeleteButton})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -276,45 +242,8 @@ QWidget* TQDXConfigForm::buildTemplatePage() {
                              templateRow_ = row;
                          showTemplate();
                      });
-    TemplatesListView->installEventFilter(new DeleteKeyFilter(TemplatesListView, [this] {
-        if (SSTDeleteButton->isEnabled())
-            SSTDeleteButton->click();
-    }));
-    for (platform::ui::TableView* v : {AssignedSkillTemplateListView, AgentTemplateAvailableSkillsListView})
-        QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, ConfigPanel,
-                         [this] { updateTemplateControls(); });
-    QObject::connect(txtTemplateName, &QLineEdit::textChanged, page, [this] {
-        if (loading_)
-            return;
-        editor_.TemplateName = txtTemplateName->text().toStdString();
-        editor_.TemplateNameEdited();
-        updateTemplateControls();
-    });
-    QObject::connect(cmdNewTemplate, &QPushButton::clicked, page, [this] {
-        editor_.NewTemplate();
-        showTemplate();
-        txtTemplateName->setFocus();
-    });
-    QObject::connect(cmdTemplateSkillAdd, &QPushButton::clicked, page, [this] {
-        editor_.AddTemplateSkill(AgentTemplateAvailableSkillsListView->currentRow(),
-                                 cmbTemplatesSkillLevel->currentText().toStdString());
-        updateTemplateControls();
-    });
-    QObject::connect(cmdTemplateSkillRemove, &QPushButton::clicked, page, [this] {
-        editor_.RemoveTemplateSkill(AssignedSkillTemplateListView->currentRow());
-        updateTemplateControls();
-    });
-    QObject::connect(cmdUpdateTemplate, &QPushButton::clicked, page, [this] {
-        editor_.TemplateName = txtTemplateName->text().toStdString();
-        if (editor_.UpdateTemplate())
-            showTemplate();
-        updateTemplateControls();
-    });
-    QObject::connect(SSTDeleteButton, &QPushButton::clicked, page, [this] {
-        if (editor_.DeleteTemplate())
-            showTemplate();
-        updateTemplateControls();
-    });
+    wireSkillTemplatePage(
+        *this, editor_, page, loading_, [this] { showTemplate(); }, [this] { updateTemplateControls(); });
     return page;
 }
 
@@ -328,9 +257,9 @@ void TQDXConfigForm::showTemplate() {
     txtTemplateName->setText(qt(editor_.TemplateName));
     cmbTemplatesSkillLevel->setCurrentIndex(0);
     templateRow_ = editor_.TemplateRows().RowOf(editor_.CurrentTemplate());
-    selectRow(*TemplatesListView, editor_.TemplateIsNew() ? -1 : templateRow_);
-    selectRow(*AssignedSkillTemplateListView, -1);
-    selectRow(*AgentTemplateAvailableSkillsListView, -1);
+    selectOnly(*TemplatesListView, editor_.TemplateIsNew() ? -1 : templateRow_);
+    selectOnly(*AssignedSkillTemplateListView, -1);
+    selectOnly(*AgentTemplateAvailableSkillsListView, -1);
     loading_ = false;
     updateTemplateControls();
 }
@@ -362,7 +291,7 @@ QWidget* TQDXConfigForm::buildAssignmentPage() {
     auto* box = new QGridLayout(SkillSetTemplateGroupBox);
     cmbSkillTemplate = new QComboBox;
     cmbSkillTemplate->setObjectName("cmbSkillTemplate");
-    cmdTemplateAssignmentUpdate = button("&Update", "cmdTemplateAssignmentUpdate");
+    cmdTemplateAssignmentUpdate = namedButton("&Update", "cmdTemplateAssignmentUpdate");
     box->addWidget(new QLabel("Template:"), 0, 0);
     box->addWidget(cmbSkillTemplate, 0, 1);
     box->addWidget(cmdTemplateAssignmentUpdate, 1, 1, Qt::AlignRight);
@@ -437,83 +366,17 @@ void TQDXConfigForm::updateAssignmentControls() {
 // ---- Agent Skills ----
 
 QWidget* TQDXConfigForm::buildAgentSkillsPage() {
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    AgentsWithSkillsListView = listView("AgentsWithSkillsListView", editor_.AgentRows(), {231, 70});
-    grid->addWidget(AgentsWithSkillsListView, 0, 0);
-    AgentSkillsGroupBox = new QGroupBox(" Agent Skill Properties ");
-    AgentSkillsGroupBox->setObjectName("AgentSkillsGroupBox");
-    auto* props = new QGridLayout(AgentSkillsGroupBox);
-    AgentSkillsListView = listView("AgentSkillsListView", editor_.AgentSkillRows(), {200, 61});
-    AgentSkillsAvailableListView =
-        listView("AgentSkillsAvailableListView", editor_.AvailableSkillRows(), {261});
-    SkillLevelCombo = new QComboBox;
-    SkillLevelCombo->setObjectName("SkillLevelCombo");
-    AddAgentSkillButton = button("&Add ", "AddAgentSkillButton");
-    RemoveAgentSkillbutton = button("&Remove", "RemoveAgentSkillbutton");
-    AgentSkillUpdateButton = button("&Update", "AgentSkillUpdateButton");
-    props->addWidget(AgentSkillsListView, 0, 0, 1, 3);
-    props->addWidget(AgentSkillsAvailableListView, 1, 0, 1, 3);
-    props->addWidget(new QLabel("Skill Level:"), 2, 0);
-    props->addWidget(SkillLevelCombo, 2, 1, 1, 2);
-    props->addWidget(AddAgentSkillButton, 3, 0);
-    props->addWidget(RemoveAgentSkillbutton, 3, 1);
-    props->addWidget(AgentSkillUpdateButton, 3, 2);
-    grid->addWidget(AgentSkillsGroupBox, 0, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-
-    QObject::connect(AgentsWithSkillsListView->selectionModel(), &QItemSelectionModel::currentRowChanged,
-                     ConfigPanel,
-                     [this](const QModelIndex& now) { agentRowChanged(now.isValid() ? now.row() : -1); });
-    // A choice in one skill list takes the selection from the other.
-    QObject::connect(AgentSkillsAvailableListView->selectionModel(), &QItemSelectionModel::selectionChanged,
-                     ConfigPanel, [this] {
-                         if (loading_ || !AgentSkillsAvailableListView->selectionModel()->hasSelection())
-                             return;
-                         loading_ = true;
-                         selectRow(*AgentSkillsListView, -1);
-                         loading_ = false;
-                         updateAgentSkillControls();
-                     });
-    QObject::connect(AgentSkillsListView->selectionModel(), &QItemSelectionModel::selectionChanged,
-                     ConfigPanel, [this] {
-                         const int row = AgentSkillsListView->currentRow();
-                         if (loading_ || row < 0 || !AgentSkillsListView->selectionModel()->hasSelection())
-                             return;
-                         loading_ = true;
-                         selectRow(*AgentSkillsAvailableListView, -1);
-                         // The level of the chosen skill is shown in the combo.
-                         SkillLevelCombo->setCurrentText(qt(editor_.AgentSkillRows().CellText(row, 1)));
-                         loading_ = false;
-                         updateAgentSkillControls();
-                     });
-    QObject::connect(SkillLevelCombo, &QComboBox::currentTextChanged, page, [this](const QString& text) {
-        if (loading_)
-            return;
-        const int row = AgentSkillsListView->currentRow();
-        if (row < 0 || !AgentSkillsListView->selectionModel()->hasSelection())
-            return;
-        editor_.SetAgentSkillLevel(row, text.toStdString());
-        updateAgentSkillControls();
-    });
-    QObject::connect(AddAgentSkillButton, &QPushButton::clicked, page, [this] {
-        if (editor_.AddAgentSkill(AgentSkillsAvailableListView->currentRow(),
-                                  SkillLevelCombo->currentText().toStdString()))
-            showAgentSkills();
-        updateAgentSkillControls();
-    });
-    QObject::connect(RemoveAgentSkillbutton, &QPushButton::clicked, page, [this] {
-        if (editor_.RemoveAgentSkill(AgentSkillsListView->currentRow()))
-            showAgentSkills();
-        updateAgentSkillControls();
-    });
-    QObject::connect(AgentSkillUpdateButton, &QPushButton::clicked, page, [this] {
-        if (editor_.UpdateAgentSkills())
-            showAgentSkills();
-        updateAgentSkillControls();
-    });
-    return page;
+    return buildAgentSkillsWidgets(
+        *this, editor_, loading_,
+        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
+            return listView(name, rows, std::move(widths));
+        },
+        {}, [this](int row) { agentRowChanged(row); }, [this] { showAgentSkills(); },
+        [this] { updateAgentSkillControls(); },
+        [this] {
+            if (editor_.UpdateAgentSkills())
+                showAgentSkills();
+        });
 }
 
 void TQDXConfigForm::fillAgentSkillsPage() {
@@ -531,15 +394,15 @@ void TQDXConfigForm::fillAgentSkillsPage() {
 void TQDXConfigForm::selectAgentRow() {
     loading_ = true;
     agentRow_ = editor_.AgentRows().RowOf(editor_.CurrentAgent());
-    selectRow(*AgentsWithSkillsListView, agentRow_);
+    selectOnly(*AgentsWithSkillsListView, agentRow_);
     loading_ = false;
 }
 
 // The lists were refilled: neither skill list keeps a selection.
 void TQDXConfigForm::showAgentSkills() {
     loading_ = true;
-    selectRow(*AgentSkillsListView, -1);
-    selectRow(*AgentSkillsAvailableListView, -1);
+    selectOnly(*AgentSkillsListView, -1);
+    selectOnly(*AgentSkillsAvailableListView, -1);
     loading_ = false;
 }
 
@@ -580,8 +443,8 @@ QWidget* TQDXConfigForm::buildFiltersPage() {
     auto* props = new QGridLayout(FilterPropertiesGroupBox);
     FiltersListView = listView("FiltersListView", editor_.FilterTypeRows(), {348});
     AllFiltersListView = listView("AllFiltersListView", editor_.FilterItemRows(), {80, 70, 107, 90});
-    FilterNumberEdit = edit("FilterNumberEdit", 40);
-    FilterTagEdit = edit("FilterTagEdit", 40);
+    FilterNumberEdit = namedEdit("FilterNumberEdit", 40);
+    FilterTagEdit = namedEdit("FilterTagEdit", 40);
     ResourceGroupComboBox = new QComboBox;
     ResourceGroupComboBox->setObjectName("ResourceGroupComboBox");
     props->addWidget(FiltersListView, 0, 0, 1, 4);
@@ -593,9 +456,9 @@ QWidget* TQDXConfigForm::buildFiltersPage() {
     props->addWidget(new QLabel("Resource Group:"), 3, 0);
     props->addWidget(ResourceGroupComboBox, 3, 1, 1, 3);
     auto* buttons = new QHBoxLayout;
-    NewFilterItemButton = button("&New", "NewFilterItemButton");
-    UpDateFilterButton = button("&Update", "UpDateFilterButton");
-    FilterPropertyDeleteButton = button("&Delete", "FilterPropertyDeleteButton");
+    NewFilterItemButton = namedButton("&New", "NewFilterItemButton");
+    UpDateFilterButton = namedButton("&Update", "UpDateFilterButton");
+    FilterPropertyDeleteButton = namedButton("&Delete", "FilterPropertyDeleteButton");
     for (QPushButton* b : {NewFilterItemButton, UpDateFilterButton, FilterPropertyDeleteButton})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -691,10 +554,10 @@ void TQDXConfigForm::fillFiltersPage() {
 void TQDXConfigForm::selectFilterRows() {
     loading_ = true;
     filterQueueRow_ = editor_.FilterQueueRows().RowOf(editor_.FilterQueue());
-    selectRow(*QueuesWithFiltersListView, filterQueueRow_);
+    selectOnly(*QueuesWithFiltersListView, filterQueueRow_);
     filterTypeRow_ = editor_.FilterTypeRows().RowOf(editor_.FilterType());
-    selectRow(*FiltersListView, filterTypeRow_);
-    selectRow(*AllFiltersListView, editor_.FilterItemIsNew() ? -1 : editor_.FilterItemRow());
+    selectOnly(*FiltersListView, filterTypeRow_);
+    selectOnly(*AllFiltersListView, editor_.FilterItemIsNew() ? -1 : editor_.FilterItemRow());
     loading_ = false;
 }
 
@@ -766,8 +629,8 @@ QWidget* TQDXConfigForm::buildAlarmPage() {
         panel->setAlignment(Qt::AlignCenter);
         panel->setMinimumSize(100, 24);
     }
-    BackColButton = button("Change", "BackColButton");
-    FontColButton = button("Change", "FontColButton");
+    BackColButton = namedButton("Change", "BackColButton");
+    FontColButton = namedButton("Change", "FontColButton");
     props->addWidget(new QLabel("Background Colour:"), 0, 0);
     props->addWidget(BackPanel, 0, 1, 1, 5);
     props->addWidget(BackColButton, 0, 6);
@@ -775,7 +638,7 @@ QWidget* TQDXConfigForm::buildAlarmPage() {
     props->addWidget(FontPanel, 1, 1, 1, 5);
     props->addWidget(FontColButton, 1, 6);
     props->addWidget(new QLabel("Threshold Value:"), 2, 0);
-    ThresholdEdit = edit("ThresholdEdit", 4);
+    ThresholdEdit = namedEdit("ThresholdEdit", 4);
     props->addWidget(ThresholdEdit, 2, 1, 1, 2);
     auto* time = new QWidget;
     time->setObjectName("ThresholdTime");
@@ -791,7 +654,7 @@ QWidget* TQDXConfigForm::buildAlarmPage() {
     FlashCheck->setObjectName("FlashCheck");
     props->addWidget(WarningCheck, 4, 1, 1, 5);
     props->addWidget(FlashCheck, 5, 1, 1, 5);
-    AlrmUpdButton = button("&Update", "AlrmUpdButton");
+    AlrmUpdButton = namedButton("&Update", "AlrmUpdButton");
     props->addWidget(AlrmUpdButton, 6, 6);
     props->setRowStretch(7, 1);
     grid->addWidget(AlarmGroupBox, 0, 2, 2, 1);
@@ -806,7 +669,7 @@ QWidget* TQDXConfigForm::buildAlarmPage() {
         editor_.SetAlarmQueue(static_cast<TQDXQueueDetails*>(AlarmQCombo->itemData(index).value<void*>()));
         alarmRow_ = 0;
         loading_ = true;
-        selectRow(*AlarmListView, 0);
+        selectOnly(*AlarmListView, 0);
         loading_ = false;
         showAlarm(0);
     });
@@ -880,7 +743,7 @@ void TQDXConfigForm::fillAlarmPage() {
         AlarmQCombo->setCurrentIndex(0);
     editor_.SetAlarmQueue(any ? queues.front() : nullptr);
     alarmRow_ = 0;
-    selectRow(*AlarmListView, 0);
+    selectOnly(*AlarmListView, 0);
     loading_ = false;
     showAlarm(0);
     if (!any)
@@ -913,7 +776,7 @@ void TQDXConfigForm::alarmRowChanged(int row) {
         return;
     if (editor_.ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes)) {
         loading_ = true;
-        selectRow(*AlarmListView, alarmRow_);
+        selectOnly(*AlarmListView, alarmRow_);
         loading_ = false;
         return;
     }

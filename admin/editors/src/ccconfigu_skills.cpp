@@ -8,6 +8,7 @@
 #include "admin/editor_boxes.h"
 #include "admin/op_log.h"
 #include "admin/sql_master.h"
+#include "queue_pairs.h"
 
 namespace admin {
 
@@ -33,11 +34,7 @@ bool listed(const TQDXSkillDetails& skill) {
 // ---- Skills sub-page ----
 
 std::vector<TQDXSkillDetails*> TQDXConfigEditor::skillsSortedByName() const {
-    std::vector<TQDXSkillDetails*> skills = OfferedSkills();
-    std::stable_sort(skills.begin(), skills.end(), [](const TQDXSkillDetails* a, const TQDXSkillDetails* b) {
-        return trimmed(a->SkillName) < trimmed(b->SkillName);
-    });
-    return skills;
+    return queue_pairs::ListedSkillsByName(graph_->Skills, "TEL");
 }
 
 void TQDXConfigEditor::FillSkillsPage() {
@@ -82,24 +79,14 @@ bool TQDXConfigEditor::NewSkill() {
 }
 
 bool TQDXConfigEditor::ValidateSkill(const TQDXSkillDetails* skill) {
-    const std::string name = trimmed(SkillFields.Name);
-    const auto refuse = [this](const char* text, const char* control) {
-        inform(text);
-        if (view_ != nullptr)
-            view_->FocusControl(control);
-        return false;
-    };
-    if (name.empty())
-        return refuse("Skill must have a name.\n\rPlease enter a skill name.", "SkillNameEdit");
-    if (trimmed(SkillFields.Description).empty())
-        return refuse("Skill must have a description.\n\rPlease enter a skill description.",
-                      "SkillDescriptionMemo");
-    if (skill == nullptr || trimmed(skill->SkillName) != name)
-        for (const auto& other : graph_->Skills)
-            if (other.get() != skill && trimmed(other->SkillName) == name)
-                return refuse("Skill of this name already exists.\n\rPlease enter a unique skill name.",
-                              "SkillNameEdit");
-    return true;
+    const auto [text, control] =
+        queue_pairs::SkillFieldsRefusal(SkillFields.Name, SkillFields.Description, skill, graph_->Skills);
+    if (*text == '\0')
+        return true;
+    inform(text);
+    if (view_ != nullptr)
+        view_->FocusControl(control);
+    return false;
 }
 
 void TQDXConfigEditor::updateSkillObject(TQDXSkillDetails& skill) {
@@ -152,30 +139,13 @@ bool TQDXConfigEditor::DeleteSkill() {
     TQDXSkillDetails* skill = graph_->Skills.FindByRef(skill_->SkillRef);
     if (skill == nullptr)
         return false;
-    const std::string ref = trimmed(skill->SkillRef);
-    for (int i = 0; i < graph_->SkillTemplates.Count(); ++i)
-        if (IndexOfSkillTemplateItem(graph_->SkillTemplates.Items(i)->Items, ref) >= 0) {
-            inform("This skill is used by skill template and cannot be deleted.");
-            return false;
-        }
-    for (const auto& agent : graph_->Agents)
-        for (const auto& link : agent->Skills)
-            if (link->Skill == skill) {
-                inform("This skill is used by an agent and cannot be deleted.");
-                return false;
-            }
-    for (const auto& queue : graph_->Queues)
-        for (const auto& link : queue->Skills)
-            if (link->Skill == skill) {
-                inform("This skill is used by queue and cannot be deleted.");
-                return false;
-            }
+    if (const char* use =
+            queue_pairs::SkillInUse(*skill, graph_->SkillTemplates, graph_->Agents, graph_->Queues, true)) {
+        inform(use);
+        return false;
+    }
     const int row = skillRows_.RowOf(skill);
-    for (int i = 0; i < graph_->Skills.Count(); ++i)
-        if (graph_->Skills.Items(i) == skill) {
-            graph_->Skills.Delete(i);
-            break;
-        }
+    queue_pairs::EraseSkill(graph_->Skills, skill);
     skill_ = nullptr;
     if (row >= 0)
         skillRows_.Remove(row);
@@ -197,23 +167,13 @@ int32_t TQDXConfigEditor::LevelNumber(const std::string& text) {
 }
 
 std::string TQDXConfigEditor::SkillCountText(const TQDXAgentDetails& agent) {
-    // System skills count too: the server offers their calls as well.
-    int count = 0;
-    for (const auto& link : agent.Skills)
-        if (link->Skill != nullptr && trimmed(link->Skill->ProcessType) == "TEL")
-            ++count;
-    return count == 0 ? "No skills" : std::to_string(count);
+    return queue_pairs::SkillCountText(agent, "TEL");
 }
 
 void TQDXConfigEditor::FillAgentSkillsPage() {
     agentRows_.Clear();
-    std::vector<TQDXAgentDetails*> agents;
-    for (const auto& agent : graph_->Agents)
-        if (trimmed(agent->LoginType) == "AGT" && agent->Options && agent->Options->QDXInd)
-            agents.push_back(agent.get());
-    std::stable_sort(agents.begin(), agents.end(), [](const TQDXAgentDetails* a, const TQDXAgentDetails* b) {
-        return trimmed(a->FullName) < trimmed(b->FullName);
-    });
+    const std::vector<TQDXAgentDetails*> agents =
+        queue_pairs::SkillAgents(graph_->Agents, &TQDXAgentOptions::QDXInd);
     for (TQDXAgentDetails* agent : agents)
         agentRows_.Add({trimmed(agent->FullName), SkillCountText(*agent)}, agent);
     selectAgent(agents.empty() ? nullptr : agents.front());
@@ -240,11 +200,8 @@ void TQDXConfigEditor::fillAgentSkillLists() {
 
 void TQDXConfigEditor::selectAgent(TQDXAgentDetails* agent) {
     agent_ = agent;
-    agentCopy_.clear();
+    agentCopy_ = agent != nullptr ? queue_pairs::CopyAgentSkills(*agent) : queue_pairs::TAgentSkillCopy{};
     haveAgentCopy_ = agent != nullptr;
-    if (agent != nullptr)
-        for (const auto& link : agent->Skills)
-            agentCopy_.emplace_back(link->Skill, link->SkillLevel);
     fillAgentSkillLists();
 }
 
@@ -269,23 +226,12 @@ bool TQDXConfigEditor::AddAgentSkill(int availableRow, const std::string& levelT
     if (agent_ == nullptr || availableRow < 0 || availableRow >= availableSkillRows_.Count())
         return false;
     auto* skill = static_cast<TQDXSkillDetails*>(availableSkillRows_.Object(availableRow));
-    auto link = std::make_unique<TQDXAgentSkill>();
-    link->Agent = agent_;
-    link->Skill = skill;
-    link->SkillLevel = LevelNumber(levelText);
-    skill->AgentSkills.push_back(agent_->Skills.Add(std::move(link)));
+    queue_pairs::LinkAgentSkill(*agent_, *skill, LevelNumber(levelText));
     fillAgentSkillLists();
     SetPending(PendingKind::AgentSkills, true);
     recountAgentRow(*agent_);
     modified_ = true;
     return true;
-}
-
-void TQDXConfigEditor::unlink(TQDXAgentSkill& link) {
-    if (link.Skill != nullptr) {
-        auto& own = link.Skill->AgentSkills;
-        own.erase(std::remove(own.begin(), own.end(), &link), own.end());
-    }
 }
 
 bool TQDXConfigEditor::RemoveAgentSkill(int assignedRow) {
@@ -300,7 +246,7 @@ bool TQDXConfigEditor::RemoveAgentSkill(int assignedRow) {
     for (int i = 0; i < agent_->Skills.Count(); ++i) {
         TQDXAgentSkill* link = agent_->Skills.Items(i);
         if (link->Skill != nullptr && trimmed(link->Skill->SkillRef) == ref) {
-            unlink(*link);
+            queue_pairs::UnlinkAgentSkill(*link);
             agent_->Skills.Delete(i);
             break;
         }
@@ -335,20 +281,7 @@ bool TQDXConfigEditor::UpdateAgentSkills() {
 void TQDXConfigEditor::RevertAgentSkills() {
     if (!Pending(PendingKind::AgentSkills) || !haveAgentCopy_ || agent_ == nullptr)
         return;
-    // Both sides of each link: a reverted link left in its skill's list would keep the skill
-    // "used by an agent".
-    for (const auto& link : agent_->Skills)
-        unlink(*link);
-    agent_->Skills.Clear();
-    for (const auto& [skill, level] : agentCopy_) {
-        auto link = std::make_unique<TQDXAgentSkill>();
-        link->Agent = agent_;
-        link->Skill = skill;
-        link->SkillLevel = level;
-        TQDXAgentSkill* added = agent_->Skills.Add(std::move(link));
-        if (skill != nullptr)
-            skill->AgentSkills.push_back(added);
-    }
+    queue_pairs::RestoreAgentSkills(*agent_, agentCopy_);
     agentCopy_.clear();
     haveAgentCopy_ = false;
     recountAgentRow(*agent_);
@@ -366,14 +299,7 @@ const std::array<const char*, kQueueAlarmCount>& TQDXConfigEditor::AlarmCaptions
 }
 
 std::vector<TQDXQueueDetails*> TQDXConfigEditor::AlarmQueues() const {
-    std::vector<TQDXQueueDetails*> queues;
-    for (const auto& queue : graph_->Queues)
-        if (trimmed(queue->QueueType) == "ACDQ")
-            queues.push_back(queue.get());
-    std::stable_sort(queues.begin(), queues.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
-        return trimmed(a->QueueName) < trimmed(b->QueueName);
-    });
-    return queues;
+    return queue_pairs::QueuesOfType(graph_->Queues, "ACDQ");
 }
 
 void TQDXConfigEditor::SetAlarmQueue(TQDXQueueDetails* queue) {

@@ -8,6 +8,7 @@
 #include "admin/op_log.h"
 #include "admin/sql_master.h"
 #include "platform/clock.h"
+#include "queue_pairs.h"
 
 namespace admin {
 
@@ -49,18 +50,9 @@ void TQDXConfigEditor::ShowSkillTemplate(TSkillTemplate* skillTemplate) {
     templateIsNew_ = false;
     templateChanged_ = false;
     templateSkillsChanged_ = false;
-    templateSkillRows_.Clear();
-    templateAvailableRows_.Clear();
     TemplateName = skillTemplate == nullptr ? std::string() : trimmed(skillTemplate->Description);
-    for (TQDXSkillDetails* skill : OfferedSkills()) {
-        const int at =
-            skillTemplate == nullptr ? -1 : IndexOfSkillTemplateItem(skillTemplate->Items, skill->SkillRef);
-        if (at < 0)
-            templateAvailableRows_.Add({trimmed(skill->SkillName)}, skill);
-        else
-            templateSkillRows_.Add(
-                {trimmed(skill->SkillName), LevelText(skillTemplate->Items.Items(at)->SkillLevel)}, skill);
-    }
+    queue_pairs::FillTemplateSkillRows(skillTemplate, OfferedSkills(), templateSkillRows_,
+                                       templateAvailableRows_);
 }
 
 int TQDXConfigEditor::ConfirmTemplateAbandon() {
@@ -97,29 +89,20 @@ void TQDXConfigEditor::NewTemplate() {
 }
 
 bool TQDXConfigEditor::AddTemplateSkill(int availableRow, const std::string& levelText) {
-    if (availableRow < 0 || availableRow >= templateAvailableRows_.Count())
+    if (!queue_pairs::AddTemplateSkillRow(templateAvailableRows_, templateSkillRows_, availableRow,
+                                          levelText))
         return false;
-    if (trimmed(levelText).empty()) {
-        inform("Skill level cannot be empty");
-        return false;
-    }
-    auto* skill = static_cast<TQDXSkillDetails*>(templateAvailableRows_.Object(availableRow));
     modified_ = true;
     templateSkillsChanged_ = true;
-    templateSkillRows_.Add({trimmed(skill->SkillName), trimmed(levelText)}, skill);
-    templateAvailableRows_.Remove(availableRow);
     templateChanged_ = true;
     return true;
 }
 
 bool TQDXConfigEditor::RemoveTemplateSkill(int assignedRow) {
-    if (assignedRow < 0 || assignedRow >= templateSkillRows_.Count())
+    if (!queue_pairs::RemoveTemplateSkillRow(templateSkillRows_, templateAvailableRows_, assignedRow))
         return false;
-    auto* skill = static_cast<TQDXSkillDetails*>(templateSkillRows_.Object(assignedRow));
     modified_ = true;
     templateSkillsChanged_ = true;
-    templateAvailableRows_.Add({trimmed(skill->SkillName)}, skill);
-    templateSkillRows_.Remove(assignedRow);
     templateChanged_ = true;
     return true;
 }
@@ -208,12 +191,7 @@ bool TQDXConfigEditor::DeleteTemplate() {
         return false;
     if (!askYes("Are you sure you want to delete the selected Skill Set Template?"))
         return false;
-    TSkillTemplateList& list = graph_->SkillTemplates;
-    for (int i = 0; i < list.Count(); ++i)
-        if (list.Items(i) == template_) {
-            list.Free(i);
-            break;
-        }
+    queue_pairs::FreeSkillTemplate(graph_->SkillTemplates, template_);
     template_ = nullptr;
     templateRows_.Remove(row);
     // The row now at the deleted one's place, or the new last row.
@@ -224,14 +202,8 @@ bool TQDXConfigEditor::DeleteTemplate() {
 }
 
 std::vector<TQDXAgentDetails*> TQDXConfigEditor::AssignmentAgents() const {
-    std::vector<TQDXAgentDetails*> agents;
-    for (const auto& agent : graph_->Agents)
-        if (trimmed(agent->LoginType) == "AGT")
-            agents.push_back(agent.get());
-    std::stable_sort(agents.begin(), agents.end(), [](const TQDXAgentDetails* a, const TQDXAgentDetails* b) {
-        return trimmed(a->FullName) < trimmed(b->FullName);
-    });
-    return agents;
+    return queue_pairs::AgentsByName(
+        graph_->Agents, [](const TQDXAgentDetails& agent) { return trimmed(agent.LoginType) == "AGT"; });
 }
 
 } // namespace admin

@@ -7,6 +7,7 @@
 #include "admin/admin_messages.h"
 #include "admin/business_hours.h"
 #include "admin/editor_boxes.h"
+#include "admin/editor_frame.h"
 #include "admin/editor_opening.h"
 #include "admin/forward_destinations.h"
 #include "admin/op_log.h"
@@ -119,13 +120,7 @@ bool TConsoleConfigEditor::FormInitialise() {
 
 void TConsoleConfigEditor::PopulateLists() {
     queueRows_.Clear();
-    std::vector<TQDXQueueDetails*> queues;
-    for (const auto& queue : graph_->Queues)
-        if (isConsoleQueue(*queue))
-            queues.push_back(queue.get());
-    std::stable_sort(queues.begin(), queues.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
-        return trimmed(a->QueueName) < trimmed(b->QueueName);
-    });
+    const std::vector<TQDXQueueDetails*> queues = queue_pairs::QueuesByName(graph_->Queues, isConsoleQueue);
     for (TQDXQueueDetails* queue : queues)
         addQueueRow(*queue);
     ShowQueue(nullptr);
@@ -189,20 +184,8 @@ int TConsoleConfigEditor::ConfirmAbandonChanges() {
 
 bool TConsoleConfigEditor::OK() {
     assertMainThread();
-    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
-        return false;
-    HourglassCursor hourglass;
-    if (!modified_)
-        return true;
-    int32_t status = 0;
-    master_->SaveCnslStaticDetails(*graph_, status);
-    if (status != 0) {
-        // The save was rolled back whole: the editor stays with the changes to try again.
-        inform(ReturnWriteErrorText(status));
-        return false;
-    }
-    inform(kRestartMessage);
-    return true;
+    return SaveAfterQuestions([this] { return ConfirmAbandonChanges(); }, [this] { return modified_; },
+                              [this](int32_t& status) { master_->SaveCnslStaticDetails(*graph_, status); });
 }
 
 bool TConsoleConfigEditor::Cancel() {
@@ -486,16 +469,8 @@ bool TConsoleConfigEditor::DeleteQueue() {
     context_.ChangedQueuesOnly = false;
     TQDXQueueDetails* queue = current_;
     const std::string ref = trimmed(queue->QueueRef);
-    const TQDXDefaultDetails& d = graph_->DefaultDetails;
-    if (trimmed(d.Default_Redirection_Type) == "RQUE" && trimmed(d.Default_Redirection_Dest) == ref) {
-        inform("This queue has been selected as the default destination queue and cannot be deleted.");
+    if (queue_pairs::RefuseQueueDelete(graph_->DefaultDetails, ref, true, false, nullptr))
         return false;
-    }
-    if (trimmed(d.Default_BHDevice_Number) == ref) {
-        inform("This queue has been selected as the default break hours destination queue and cannot be "
-               "deleted.");
-        return false;
-    }
     const std::string location = trimmed(queue->QueueLocation);
     if (registry_->QueuePreQLocations && !location.empty())
         graph_->ResourceGroups.RemoveDevice("PREQ", location);

@@ -73,9 +73,7 @@ void TConsoleConfigEditor::showQueueFilters() {
 void TConsoleConfigEditor::showFilterItem(TQDXQueueFilterItem* item) {
     FilterFields = {};
     if (item != nullptr) {
-        TResourceGroup* group = graph_->ResourceGroups.ByKey(trimmed(item->ResourceGroupRef));
-        if (group == nullptr && item->Filter != nullptr && trimmed(item->Filter->FilterType) == "QUEM")
-            group = graph_->ResourceGroups.DefaultGroup;
+        TResourceGroup* group = queue_pairs::FilterItemGroup(*item, graph_->ResourceGroups);
         FilterFields = {trimmed(item->FilterData), trimmed(item->RouteTag), trimmed(item->Salutation),
                         item->Priority, group};
     }
@@ -227,28 +225,13 @@ bool TConsoleConfigEditor::UpdateFilterItem() {
         if (filterType_ == nullptr)
             return false;
         const std::string type = trimmed(filterType_->Code);
-        TQDXQueueFilter* filter = FindQueueFilterByType(*companion->Filters, type);
-        // Both references first: nothing is made with a failed one.
-        const std::string filterRef = filter != nullptr ? filter->FilterRef : newRef(kFilterRefKind);
-        const std::string itemRef = filterRef == kUniqueFailed ? filterRef : newRef(kFilterItemRefKind);
-        if (filterRef == kUniqueFailed || itemRef == kUniqueFailed) {
-            inform(kNoReferenceMessage);
+        TQDXQueueFilterItem* item =
+            queue_pairs::AddFilterItem(*companion, FindQueueFilterByType(*companion->Filters, type),
+                                       *filterType_, "TEL", 5, [this](int kind) { return newRef(kind); });
+        if (item == nullptr)
             return false;
-        }
-        if (filter == nullptr) {
-            auto made = std::make_unique<TQDXQueueFilter>();
-            made->FilterRef = filterRef;
-            made->OwnerRef = companion->QueueRef;
-            made->FilterType = type.substr(0, 5);
-            made->FilterDesc = trimmed(filterType_->Description).substr(0, 50);
-            made->ProcessType = "TEL";
-            filter = companion->Filters->Add(std::move(made));
-        }
-        auto made = std::make_unique<TQDXQueueFilterItem>(filter);
-        made->ItemRef = itemRef;
-        made->FilterRef = filter->FilterRef;
-        store(*made);
-        TQDXQueueFilterItem* item = filter->Items.Add(std::move(made));
+        store(*item);
+        const TQDXQueueFilter* filter = item->Filter;
         filterItemRows_.Add(filterItemCells(*item), item);
         writeLog("UpdateFilterButtonClick() : CurrentQueue=" + companion->QueueRef +
                  " CurrentFilter=" + filter->FilterRef + " FilterType=" + filter->FilterType + " Date/Time(" +
@@ -280,10 +263,8 @@ bool TConsoleConfigEditor::DeleteFilterItem() {
         return false;
     auto* item = static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));
     const std::string type = trimmed(item->Filter->FilterType);
-    if (type == "NOQM" || type == "QUEM" || type == "NODM") {
-        inform(type == "NOQM"   ? "You cannot delete the default queue filter."
-               : type == "QUEM" ? "You cannot delete the queue location filter."
-                                : "You cannot delete the default data queue filter.");
+    if (const char* refusal = queue_pairs::FixedFilterRefusal(type)) {
+        inform(refusal);
         return false;
     }
     filterItemRows_.Remove(filterItemRow_);

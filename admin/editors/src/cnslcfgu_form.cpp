@@ -90,9 +90,9 @@ TConsoleConfigForm::TConsoleConfigForm(TAdminContext& context, TQdxConfiguration
     layout->addWidget(ConsolePageControl, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    CloseButton = pairButton("CloseButton", "&OK");
-    CancelButton = pairButton("CancelButton", "&Cancel");
-    HelpButton = pairButton("HelpButton", "&Help");
+    CloseButton = namedButton("&OK", "CloseButton");
+    CancelButton = namedButton("&Cancel", "CancelButton");
+    HelpButton = namedButton("&Help", "HelpButton");
     CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
     for (QPushButton* b : {CloseButton, CancelButton, HelpButton})
         buttons->addWidget(b);
@@ -140,23 +140,16 @@ TConsoleConfigForm::~TConsoleConfigForm() {
 QWidget* TConsoleConfigForm::buildQueuesPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    QueueListView = rowsView("QueueListView", editor_.QueueRows(), models_, page, [this](int row) {
-        if (loading_)
-            return;
-        readFields();
-        if (!editor_.SelectQueueRow(row)) {
-            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
-            return;
-        }
-        showFields();
-    });
-    QueueListView->setFixedWidth(200);
-    QueueListView->installEventFilter(new DeleteKeyFilter(QueueListView, [this] {
-        if (DeleteQueueButton->isEnabled())
-            DeleteQueueButton->click();
-    }));
+    QueueListView = queueList(
+        editor_.QueueRows(), models_, page, loading_,
+        [this](int row) {
+            readFields();
+            return editor_.SelectQueueRow(row);
+        },
+        [this] { selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue())); },
+        [this] { showFields(); }, DeleteQueueButton);
     grid->addWidget(QueueListView, 0, 0, 2, 1);
-    DeleteQueueButton = pairButton("DeleteQueueButton", "&Delete");
+    DeleteQueueButton = namedButton("&Delete", "DeleteQueueButton");
     grid->addWidget(DeleteQueueButton, 2, 0);
 
     QueueDetailsPageControl = new platform::ui::PageControl("QueueDetailsPageControl");
@@ -165,8 +158,8 @@ QWidget* TConsoleConfigForm::buildQueuesPage() {
     auto* props = new QGroupBox(" Queue Properties ");
     props->setObjectName("QueuePropertiesGroupBox");
     auto* p = new QGridLayout(props);
-    QueueNameEdit = pairEdit("QueueNameEdit", 30);
-    QueueLocationEdit = pairEdit("QueueLocationEdit", 40);
+    QueueNameEdit = namedEdit("QueueNameEdit", 30);
+    QueueLocationEdit = namedEdit("QueueLocationEdit", 40);
     QueueAutomaticDistributionCbx = new QCheckBox("Forced Delivery");
     QueueAutomaticDistributionCbx->setObjectName("QueueAutomaticDistributionCbx");
     QueueDistributionTypeGroupBox = new QGroupBox(" Distribution Type ");
@@ -195,8 +188,8 @@ QWidget* TConsoleConfigForm::buildQueuesPage() {
     QueueDetailsPageControl->addPage(overflow, "QueueOverflowTabSheet", "Queue Overflow");
     grid->addWidget(QueueDetailsPageControl, 0, 1, 2, 1);
     auto* buttons = new QHBoxLayout;
-    NewQueueButton = pairButton("NewQueueButton", "&New");
-    UpdateQueueButton = pairButton("UpdateQueueButton", "&Update");
+    NewQueueButton = namedButton("&New", "NewQueueButton");
+    UpdateQueueButton = namedButton("&Update", "UpdateQueueButton");
     buttons->addStretch(1);
     buttons->addWidget(NewQueueButton);
     buttons->addWidget(UpdateQueueButton);
@@ -207,17 +200,10 @@ QWidget* TConsoleConfigForm::buildQueuesPage() {
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
              QueueAutomaticDistributionCbx, LongestWaitingRadioButton, CircularWaitingRadioButton})
         QObject::connect(b, &QAbstractButton::clicked, page, [this] { edited(); });
-    wireOverflowGroup(
-        page, Overflow, loading_, [this] { return TDestinationGraph(*editor_.Graph()); },
-        [this]() -> const TRegistryFields* { return editor_.Registry(); },
-        [this] {
-            return editor_.CurrentQueue() == nullptr ? std::string() : editor_.CurrentQueue()->QueueRef;
-        },
-        [this] { editor_.QueueEdited(); },
-        [this] {
-            updateControlStates();
-            updateOverflowControls();
-        });
+    wireQueueOverflows(page, Overflow, loading_, editor_, [this] {
+        updateControlStates();
+        updateOverflowControls();
+    });
     Overflow.list->onSelectionChanged = [this](int) {
         if (loading_)
             return;
@@ -303,9 +289,9 @@ QWidget* TConsoleConfigForm::buildAssignmentPage(TConsoleConfigEditor::Page page
     c.available =
         rowsView(names[0], rows.Available, models_, widget, [this, page](int) { showAssignment(page); });
     c.used = rowsView(names[1], rows.Used, models_, widget, [this, page](int) { showAssignment(page); });
-    c.add = pairButton(names[2], "&Add ");
-    c.update = pairButton(names[3], "&Update");
-    c.remove = pairButton(names[4], "&Remove");
+    c.add = namedButton("&Add ", names[2]);
+    c.update = namedButton("&Update", names[3]);
+    c.remove = namedButton("&Remove", names[4]);
     grid->addWidget(c.available, 0, 0, 3, 1);
     grid->addWidget(c.add, 0, 1);
     grid->addWidget(c.remove, 1, 1);
@@ -376,10 +362,10 @@ QWidget* TConsoleConfigForm::buildFiltersPage() {
         });
     ResourceGroupComboBox = new QComboBox;
     ResourceGroupComboBox->setObjectName("ResourceGroupComboBox");
-    FilterNumberEdit = pairEdit("FilterNumberEdit", 40);
-    FilterTagEdit = pairEdit("FilterTagEdit", 40);
-    FilterSalutationEdit = pairEdit("FilterSalutationEdit", 255);
-    PriorityDeviceEdit = pairEdit("PriorityDeviceEdit", 2);
+    FilterNumberEdit = namedEdit("FilterNumberEdit", 40);
+    FilterTagEdit = namedEdit("FilterTagEdit", 40);
+    FilterSalutationEdit = namedEdit("FilterSalutationEdit", 255);
+    PriorityDeviceEdit = namedEdit("PriorityDeviceEdit", 2);
     PriorityDeviceEdit->setFixedWidth(32);
     PriorityUpDown = new QSpinBox;
     PriorityUpDown->setObjectName("PriorityUpDown");
@@ -404,9 +390,9 @@ QWidget* TConsoleConfigForm::buildFiltersPage() {
     grid->addLayout(priority, 4, 2);
     grid->addWidget(AllFiltersListView, 5, 0, 1, 4);
     auto* buttons = new QHBoxLayout;
-    NewFilterItemButton = pairButton("NewFilterItemButton", "&New");
-    UpdateFilterButton = pairButton("UpdateFilterButton", "&Update");
-    FiltersDeleteButton = pairButton("FiltersDeleteButton", "&Delete");
+    NewFilterItemButton = namedButton("&New", "NewFilterItemButton");
+    UpdateFilterButton = namedButton("&Update", "UpdateFilterButton");
+    FiltersDeleteButton = namedButton("&Delete", "FiltersDeleteButton");
     buttons->addStretch(1);
     for (QPushButton* b : {NewFilterItemButton, UpdateFilterButton, FiltersDeleteButton})
         buttons->addWidget(b);
@@ -533,11 +519,7 @@ void TConsoleConfigForm::pageChanged(int page) {
 void TConsoleConfigForm::selectRow(platform::ui::TableView& view, int row) {
     const bool was = loading_;
     loading_ = true;
-    view.selectionModel()->clearSelection();
-    if (row >= 0)
-        view.selectRow(row);
-    else
-        view.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    selectOnly(view, row);
     loading_ = was;
 }
 

@@ -33,6 +33,55 @@ struct TCodePageActions {
     std::function<void()> edited, create, update, remove;
 };
 
+using TViewStep = std::function<bool(const std::function<bool()>&)>;
+
+// The actions of a code page over its controller's page, each run through the view's `act`: a
+// new code focuses the controller's control when made, an update when refused.
+template <class Editor, class Page>
+TCodePageActions codePageActions(Editor& editor, Page page, const bool& loading, TViewStep act,
+                                 std::function<void()> focus) {
+    TCodePageActions a;
+    a.row = [&editor, page, act](int row) {
+        act([&editor, page, row] { return editor.SelectRow(page, row); });
+    };
+    a.edited = [&editor, page, &loading, act] {
+        if (loading)
+            return;
+        editor.Edited(page);
+        act([] { return true; });
+    };
+    a.create = [&editor, page, act, focus] {
+        if (act([&editor, page] { return editor.New(page); }))
+            focus();
+    };
+    a.update = [&editor, page, act, focus] {
+        if (!act([&editor, page] { return editor.Update(page); }))
+            focus();
+    };
+    a.remove = [&editor, page, act] { act([&editor, page] { return editor.Delete(page); }); };
+    return a;
+}
+
+// The page control of a code editor: a change of page asks the pending questions (the fields
+// read first) and shows the new page's first code, with its help context.
+template <class Editor, class Page>
+void wireCodePageControl(platform::ui::PageControl& control, Editor& editor, const bool& loading,
+                         std::function<void()> readFields, std::function<void()> showHelp, TViewStep act) {
+    control.onChanging = [&editor, readFields](int, int) {
+        readFields();
+        return editor.ConfirmAbandonChanges() == editor_detail::kAnswerYes;
+    };
+    control.onChange = [&editor, &loading, showHelp, act](int page) {
+        if (loading || editor.Graph() == nullptr)
+            return;
+        showHelp();
+        act([&editor, page] {
+            editor.ShowFirst(static_cast<Page>(page));
+            return true;
+        });
+    };
+}
+
 // A list on the left with "&Delete" under it, the properties box with the code (or name) edit and
 // the one-line description memo on the right, "&New" and "&Update" under the box.
 TCodePageControls buildCodePage(
@@ -145,42 +194,19 @@ TReasonCodesForm::TReasonCodesForm(TAdminContext& context, TQdxConfigurationForm
                                  "Break Reasons");
     layout_->addWidget(RsnCodesPageControl, 1);
     finishButtons();
-    RsnCodesPageControl->onChanging = [this](int, int) {
-        readFields();
-        return editor_.ConfirmAbandonChanges() == editor_detail::kAnswerYes;
-    };
-    RsnCodesPageControl->onChange = [this](int page) {
-        if (loading_ || editor_.Graph() == nullptr)
-            return;
-        main_.setProperty("helpContext", helpContext());
-        act([this, page] {
-            editor_.ShowFirst(static_cast<TReasonCodesEditor::Page>(page));
-            return true;
-        });
-    };
+    wireCodePageControl<TReasonCodesEditor, TReasonCodesEditor::Page>(
+        *RsnCodesPageControl, editor_, loading_, [this] { readFields(); },
+        [this] { main_.setProperty("helpContext", helpContext()); },
+        [this](const std::function<bool()>& step) { return act(step); });
 }
 
 TReasonCodesForm::~TReasonCodesForm() = default;
 
 QWidget* TReasonCodesForm::buildPage(TReasonCodesEditor::Page page) {
     auto* widget = new QWidget;
-    TCodePageActions a;
-    a.row = [this, page](int row) { act([this, page, row] { return editor_.SelectRow(page, row); }); };
-    a.edited = [this, page] {
-        if (loading_)
-            return;
-        editor_.Edited(page);
-        act([] { return true; });
-    };
-    a.create = [this, page] {
-        if (act([this, page] { return editor_.New(page); }))
-            focusNamed(editor_.FocusControl);
-    };
-    a.update = [this, page] {
-        if (!act([this, page] { return editor_.Update(page); }))
-            focusNamed(editor_.FocusControl);
-    };
-    a.remove = [this, page] { act([this, page] { return editor_.Delete(page); }); };
+    const TCodePageActions a = codePageActions(
+        editor_, page, loading_, [this](const std::function<bool()>& step) { return act(step); },
+        [this] { focusNamed(editor_.FocusControl); });
     Pages[page] = buildCodePage(*widget, editor_.PageOf(page).Rows, kReasonPages[page], a,
                                 [this](const char* name, TEditorRows& rows, std::function<void(int)> onRow) {
                                     return makeList(name, rows, std::move(onRow));
@@ -240,42 +266,19 @@ TCallCompletionForm::TCallCompletionForm(TAdminContext& context, TQdxConfigurati
                                    "Completion Code Groups");
     layout_->addWidget(CompletionPageControl, 1);
     finishButtons();
-    CompletionPageControl->onChanging = [this](int, int) {
-        readFields();
-        return editor_.ConfirmAbandonChanges() == editor_detail::kAnswerYes;
-    };
-    CompletionPageControl->onChange = [this](int page) {
-        if (loading_ || editor_.Graph() == nullptr)
-            return;
-        main_.setProperty("helpContext", helpContext());
-        act([this, page] {
-            editor_.ShowFirst(static_cast<TCallCompletionEditor::Page>(page));
-            return true;
-        });
-    };
+    wireCodePageControl<TCallCompletionEditor, TCallCompletionEditor::Page>(
+        *CompletionPageControl, editor_, loading_, [this] { readFields(); },
+        [this] { main_.setProperty("helpContext", helpContext()); },
+        [this](const std::function<bool()>& step) { return act(step); });
 }
 
 TCallCompletionForm::~TCallCompletionForm() = default;
 
 QWidget* TCallCompletionForm::buildPage(TCallCompletionEditor::Page page) {
     auto* widget = new QWidget;
-    TCodePageActions a;
-    a.row = [this, page](int row) { act([this, page, row] { return editor_.SelectRow(page, row); }); };
-    a.edited = [this, page] {
-        if (loading_)
-            return;
-        editor_.Edited(page);
-        act([] { return true; });
-    };
-    a.create = [this, page] {
-        if (act([this, page] { return editor_.New(page); }))
-            focusNamed(editor_.FocusControl);
-    };
-    a.update = [this, page] {
-        if (!act([this, page] { return editor_.Update(page); }))
-            focusNamed(editor_.FocusControl);
-    };
-    a.remove = [this, page] { act([this, page] { return editor_.Delete(page); }); };
+    const TCodePageActions a = codePageActions(
+        editor_, page, loading_, [this](const std::function<bool()>& step) { return act(step); },
+        [this] { focusNamed(editor_.FocusControl); });
     Pages[page] = buildCodePage(*widget, editor_.PageOf(page).Rows, kCompletionPages[page], a,
                                 [this](const char* name, TEditorRows& rows, std::function<void(int)> onRow) {
                                     return makeList(name, rows, std::move(onRow));

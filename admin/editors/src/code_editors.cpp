@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
+#include <utility>
 
 #include "admin/admin_messages.h"
 #include "admin/editor_boxes.h"
@@ -55,6 +57,31 @@ void freeCode(TQDXReasonCodeList& list, const TQDXReasonCodeDetails* code) {
         }
 }
 
+// The pending questions of a code editor: only the first page with an unapplied change is asked;
+// No keeps it and shows that page (`focusPage`), Yes drops it.
+int askFirstPending(std::initializer_list<std::pair<bool*, const char*>> pages, int& focusPage) {
+    int page = 0;
+    for (const auto& [pending, question] : pages) {
+        if (*pending) {
+            if (!askYes(question)) {
+                focusPage = page;
+                return editor_detail::kAnswerNo;
+            }
+            *pending = false;
+            return editor_detail::kAnswerYes;
+        }
+        ++page;
+    }
+    return editor_detail::kAnswerYes;
+}
+
+// The object of a clicked row (null off the list); `same` when it is the one shown already.
+void* clickedObject(const TCodeListPage& p, int row, bool& same) {
+    void* object = row >= 0 && row < p.Rows.Count() ? p.Rows.Object(row) : nullptr;
+    same = object != nullptr && object == p.Current;
+    return object;
+}
+
 bool listed(const TQDXReasonCodeDetails& code) {
     return code.Permanent == "N";
 }
@@ -104,26 +131,19 @@ void TReasonCodesEditor::show(Page page, TQDXReasonCodeDetails* code) {
 }
 
 int TReasonCodesEditor::ConfirmAbandonChanges() {
-    static constexpr const char* kQuestions[] = {
-        "The current unavailable reason details have been changed.\n\rDo you want to abandon changes?",
-        "The current break reason details have been changed.\n\rDo you want to abandon changes?"};
-    for (Page page : {Unavailable, Break}) {
-        if (!pages_[page].Pending)
-            continue;
-        if (!askYes(kQuestions[page])) {
-            FocusPage = page;
-            return editor_detail::kAnswerNo;
-        }
-        pages_[page].Pending = false;
-        return editor_detail::kAnswerYes;
-    }
-    return editor_detail::kAnswerYes;
+    return askFirstPending(
+        {{&pages_[Unavailable].Pending,
+          "The current unavailable reason details have been changed.\n\rDo you want to abandon changes?"},
+         {&pages_[Break].Pending,
+          "The current break reason details have been changed.\n\rDo you want to abandon changes?"}},
+        FocusPage);
 }
 
 bool TReasonCodesEditor::SelectRow(Page page, int row) {
     TCodeListPage& p = pages_[page];
-    void* object = row >= 0 && row < p.Rows.Count() ? p.Rows.Object(row) : nullptr;
-    if (object != nullptr && object == p.Current)
+    bool same = false;
+    void* object = clickedObject(p, row, same);
+    if (same)
         return true;
     if (ConfirmAbandonChanges() == editor_detail::kAnswerNo)
         return false;
@@ -289,28 +309,21 @@ void TCallCompletionEditor::ShowFirst(Page page) {
 }
 
 int TCallCompletionEditor::ConfirmAbandonChanges() {
-    static constexpr const char* kQuestions[] = {
-        "The current completion code details have been changed.\n\rDo you want to abandon changes?",
-        "The current completion group details have been changed.\n\rDo you want to abandon changes?",
-        "The current completion code group details have been changed.\n\rDo you want to abandon changes?"};
-    bool* pending[] = {&codes_.Pending, &groups_.Pending, &assignmentPending_};
-    for (int i = 0; i < 3; ++i) {
-        if (!*pending[i])
-            continue;
-        if (!askYes(kQuestions[i])) {
-            FocusPage = i;
-            return editor_detail::kAnswerNo;
-        }
-        *pending[i] = false;
-        return editor_detail::kAnswerYes;
-    }
-    return editor_detail::kAnswerYes;
+    return askFirstPending(
+        {{&codes_.Pending,
+          "The current completion code details have been changed.\n\rDo you want to abandon changes?"},
+         {&groups_.Pending,
+          "The current completion group details have been changed.\n\rDo you want to abandon changes?"},
+         {&assignmentPending_,
+          "The current completion code group details have been changed.\n\rDo you want to abandon changes?"}},
+        FocusPage);
 }
 
 bool TCallCompletionEditor::SelectRow(Page page, int row) {
     TCodeListPage& p = PageOf(page);
-    void* object = row >= 0 && row < p.Rows.Count() ? p.Rows.Object(row) : nullptr;
-    if (object != nullptr && object == p.Current)
+    bool same = false;
+    void* object = clickedObject(p, row, same);
+    if (same)
         return true;
     if (ConfirmAbandonChanges() == editor_detail::kAnswerNo)
         return false;

@@ -35,6 +35,28 @@ bool TEditorFrame::Open(const TEditorOpening& opening) {
     return false;
 }
 
+bool TellSaved(int32_t status) {
+    if (status != 0) {
+        inform(ReturnWriteErrorText(status));
+        return false;
+    }
+    inform(kRestartMessage);
+    return true;
+}
+
+bool SaveAfterQuestions(const std::function<int()>& confirm, const std::function<bool()>& modified,
+                        const std::function<void(int32_t& status)>& save) {
+    assertMainThread();
+    if (confirm() != static_cast<int>(ModalAnswer::Yes))
+        return false;
+    HourglassCursor hourglass;
+    if (!modified())
+        return true;
+    int32_t status = 0;
+    save(status);
+    return TellSaved(status);
+}
+
 bool TEditorFrame::OK() {
     assertMainThread();
     if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
@@ -44,12 +66,7 @@ bool TEditorFrame::OK() {
     HourglassCursor hourglass;
     int32_t status = 0;
     Save(*master_, *graph_, status);
-    if (status != 0) {
-        inform(ReturnWriteErrorText(status));
-        return false;
-    }
-    inform(kRestartMessage);
-    return true;
+    return TellSaved(status);
 }
 
 bool TEditorFrame::Cancel() {

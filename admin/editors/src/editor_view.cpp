@@ -16,8 +16,6 @@ namespace admin {
 
 namespace {
 
-using RowsModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
-
 class QuoteFilter final : public QObject {
 public:
     using QObject::QObject;
@@ -77,17 +75,9 @@ void TEditorView::finishButtons() {
 
 platform::ui::TableView* TEditorView::makeList(const char* name, TEditorRows& rows,
                                                std::function<void(int)> onRow, int width) {
-    auto* list = new platform::ui::TableView;
-    list->setObjectName(name);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->verticalHeader()->hide();
-    list->horizontalHeader()->setStretchLastSection(true);
+    auto* list = form_detail::rowsList(name, rows, models_);
     if (width > 0)
         list->setFixedWidth(width);
-    models_.push_back(std::make_unique<RowsModel>(rows));
-    list->setTableModel(models_.back().get());
     lists_.push_back(list);
     QObject::connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, panel_,
                      [this, onRow = std::move(onRow)](const QModelIndex& now) {
@@ -100,11 +90,7 @@ platform::ui::TableView* TEditorView::makeList(const char* name, TEditorRows& ro
 void TEditorView::selectRow(platform::ui::TableView& list, int row) {
     const bool was = loading_;
     loading_ = true;
-    list.selectionModel()->clearSelection();
-    if (row >= 0)
-        list.selectRow(row);
-    else
-        list.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    form_detail::selectOnly(list, row);
     loading_ = was;
 }
 

@@ -27,38 +27,42 @@
 
 namespace admin::form_detail {
 
-using RowsModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
-
 // A read-only list of whole rows over the editor's rows; `onRow` gets each new current row.
 inline platform::ui::TableView* rowsView(const char* name, TEditorRows& rows,
                                          std::vector<std::unique_ptr<platform::ui::TableModelBase>>& models,
                                          QObject* context, std::function<void(int)> onRow) {
-    auto* view = new platform::ui::TableView;
-    view->setObjectName(name);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    models.push_back(std::make_unique<RowsModel>(rows));
-    view->setTableModel(models.back().get());
-    view->horizontalHeader()->setStretchLastSection(true);
+    auto* view = rowsList(name, rows, models);
     if (onRow)
         QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, context,
                          [onRow](const QModelIndex& now) { onRow(now.isValid() ? now.row() : -1); });
     return view;
 }
 
-inline QPushButton* pairButton(const char* name, const char* caption) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    return b;
-}
-
-inline QLineEdit* pairEdit(const char* name, int maxLength) {
-    auto* e = new QLineEdit;
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    return e;
+// The queue list of the queue pair views, 200 wide: a row chosen goes to the editor after the
+// view's fields are read (`choose`, false when the user stayed: the editor's queue is selected
+// again, `reselect`), else the fields are shown; the Delete key clicks the Delete button while it
+// is enabled (`deleteButton`, made later).
+inline platform::ui::TableView* queueList(TEditorRows& rows,
+                                          std::vector<std::unique_ptr<platform::ui::TableModelBase>>& models,
+                                          QWidget* page, const bool& loading, std::function<bool(int)> choose,
+                                          std::function<void()> reselect, std::function<void()> showFields,
+                                          QPushButton* const& deleteButton) {
+    auto* view =
+        rowsView("QueueListView", rows, models, page, [&loading, choose, reselect, showFields](int row) {
+            if (loading)
+                return;
+            if (!choose(row)) {
+                reselect();
+                return;
+            }
+            showFields();
+        });
+    view->setFixedWidth(200);
+    view->installEventFilter(new DeleteKeyFilter(view, [&deleteButton] {
+        if (deleteButton->isEnabled())
+            deleteButton->click();
+    }));
+    return view;
 }
 
 // The " Overflow Properties " group with the controls of admin/overflow_editing.h.
@@ -81,7 +85,7 @@ inline QGroupBox* buildOverflowGroup(TOverflowControls& c) {
     grid->addWidget(c.typeCombo, 1, 2, 1, 4);
     grid->addWidget(new QLabel("Forward Destination:"), 2, 0, 1, 2);
     grid->addWidget(c.destinationCombo, 2, 2, 1, 4);
-    c.value = pairEdit("OverflowDataEdit", 4);
+    c.value = namedEdit("OverflowDataEdit", 4);
     grid->addWidget(new QLabel("Overflow Data:"), 3, 0, 1, 2);
     grid->addWidget(c.value, 3, 2, 1, 2);
     c.hours = upDown(*grid, 4, 0, c.hoursEdit, "OFHoursEdit", "OFHoursUpDown", 24, nullptr);
@@ -200,6 +204,20 @@ inline void showOverflowRow(TOverflowControls& c, bool& loading, bool queueShown
     if (c.destinationCombo->isEditable() && c.destinationCombo->lineEdit() != nullptr)
         c.destinationCombo->lineEdit()->installEventFilter(new DeviceKeyFilter(c.destinationCombo));
     loading = false;
+}
+
+// wireOverflowGroup over a queue editor: its graph, registry and current queue, and an edit of
+// the group is an edit of the queue (QueueEdited).
+template <class Editor>
+void wireQueueOverflows(QWidget* owner, TOverflowControls& c, bool& loading, Editor& editor,
+                        std::function<void()> refresh) {
+    wireOverflowGroup(
+        owner, c, loading, [&editor] { return TDestinationGraph(*editor.Graph()); },
+        [&editor]() -> const TRegistryFields* { return editor.Registry(); },
+        [&editor] {
+            return editor.CurrentQueue() == nullptr ? std::string() : editor.CurrentQueue()->QueueRef;
+        },
+        [&editor] { editor.QueueEdited(); }, std::move(refresh));
 }
 
 } // namespace admin::form_detail

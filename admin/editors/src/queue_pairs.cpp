@@ -1,6 +1,7 @@
 #include "queue_pairs.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 #include "admin/admin_context.h"
@@ -98,6 +99,17 @@ void LinkQueueSkill(TQDXQueueDetails& queue, TQDXSkillDetails& skill, int32_t le
     skill.QueueSkills.push_back(queue.Skills.Add(std::move(link)));
 }
 
+void SetQueueSkill(TQDXQueueDetails& queue, TQDXSkillDetails* skill) {
+    for (const auto& link : queue.Skills)
+        if (link->Skill != nullptr) {
+            auto& own = link->Skill->QueueSkills;
+            own.erase(std::remove(own.begin(), own.end(), link.get()), own.end());
+        }
+    queue.Skills.Clear();
+    if (skill != nullptr)
+        LinkQueueSkill(queue, *skill, 1);
+}
+
 void LinkAgentSkill(TQDXAgentDetails& agent, TQDXSkillDetails& skill, int32_t level) {
     auto link = std::make_unique<TQDXAgentSkill>();
     link->Agent = &agent;
@@ -113,6 +125,177 @@ void ClearAgentSkills(TQDXAgentDetails& agent) {
             own.erase(std::remove(own.begin(), own.end(), link.get()), own.end());
         }
     agent.Skills.Clear();
+}
+
+void UnlinkAgentSkill(TQDXAgentSkill& link) {
+    if (link.Skill != nullptr) {
+        auto& own = link.Skill->AgentSkills;
+        own.erase(std::remove(own.begin(), own.end(), &link), own.end());
+    }
+}
+
+TAgentSkillCopy CopyAgentSkills(const TQDXAgentDetails& agent) {
+    TAgentSkillCopy copy;
+    for (const auto& link : agent.Skills)
+        copy.emplace_back(link->Skill, link->SkillLevel);
+    return copy;
+}
+
+void RestoreAgentSkills(TQDXAgentDetails& agent, const TAgentSkillCopy& copy) {
+    // Both sides of each link: a reverted link left in its skill's list would keep the skill
+    // "used by an agent".
+    ClearAgentSkills(agent);
+    for (const auto& [skill, level] : copy) {
+        auto link = std::make_unique<TQDXAgentSkill>();
+        link->Agent = &agent;
+        link->Skill = skill;
+        link->SkillLevel = level;
+        TQDXAgentSkill* added = agent.Skills.Add(std::move(link));
+        if (skill != nullptr)
+            skill->AgentSkills.push_back(added);
+    }
+}
+
+std::vector<TQDXSkillDetails*> ListedSkills(const TQDXSkillList& skills, std::string_view processType) {
+    std::vector<TQDXSkillDetails*> out;
+    for (const auto& skill : skills)
+        if (trimmed(skill->SystemSkill) != "Y" && trimmed(skill->ProcessType) == processType)
+            out.push_back(skill.get());
+    return out;
+}
+
+std::vector<TQDXSkillDetails*> ListedSkillsByName(const TQDXSkillList& skills, std::string_view processType) {
+    std::vector<TQDXSkillDetails*> out = ListedSkills(skills, processType);
+    std::stable_sort(out.begin(), out.end(), [](const TQDXSkillDetails* a, const TQDXSkillDetails* b) {
+        return trimmed(a->SkillName) < trimmed(b->SkillName);
+    });
+    return out;
+}
+
+std::string SkillCountText(const TQDXAgentDetails& agent, std::string_view processType) {
+    // System skills count too: the server offers their calls as well.
+    int count = 0;
+    for (const auto& link : agent.Skills)
+        if (link->Skill != nullptr && trimmed(link->Skill->ProcessType) == processType)
+            ++count;
+    return count == 0 ? "No skills" : std::to_string(count);
+}
+
+std::vector<TQDXAgentDetails*> SkillAgents(const TQDXAgentList& agents, bool TQDXAgentOptions::*option) {
+    return AgentsByName(agents, [option](const TQDXAgentDetails& agent) {
+        return trimmed(agent.LoginType) == "AGT" && agent.Options && (*agent.Options).*option;
+    });
+}
+
+std::pair<const char*, const char*> SkillFieldsRefusal(const std::string& name,
+                                                       const std::string& description,
+                                                       const TQDXSkillDetails* existing,
+                                                       const TQDXSkillList& skills) {
+    const std::string trimmedName = trimmed(name);
+    if (trimmedName.empty())
+        return {"Skill must have a name.\n\rPlease enter a skill name.", "SkillNameEdit"};
+    if (trimmed(description).empty())
+        return {"Skill must have a description.\n\rPlease enter a skill description.",
+                "SkillDescriptionMemo"};
+    if (existing == nullptr || trimmed(existing->SkillName) != trimmedName)
+        for (const auto& other : skills)
+            if (other.get() != existing && trimmed(other->SkillName) == trimmedName)
+                return {"Skill of this name already exists.\n\rPlease enter a unique skill name.",
+                        "SkillNameEdit"};
+    return {"", ""};
+}
+
+const char* SkillInUse(const TQDXSkillDetails& skill, const TSkillTemplateList& templates,
+                       const TQDXAgentList& agents, const TQDXQueueList& queues, bool templatesFirst) {
+    // A template item naming a deleted skill would be saved pointing at nothing.
+    const auto inTemplate = [&] {
+        const std::string ref = trimmed(skill.SkillRef);
+        for (int i = 0; i < templates.Count(); ++i)
+            if (IndexOfSkillTemplateItem(templates.Items(i)->Items, ref) >= 0)
+                return true;
+        return false;
+    };
+    constexpr const char* kTemplateUse = "This skill is used by skill template and cannot be deleted.";
+    if (templatesFirst && inTemplate())
+        return kTemplateUse;
+    for (const auto& agent : agents)
+        for (const auto& link : agent->Skills)
+            if (link->Skill == &skill)
+                return "This skill is used by an agent and cannot be deleted.";
+    for (const auto& queue : queues)
+        for (const auto& link : queue->Skills)
+            if (link->Skill == &skill)
+                return "This skill is used by queue and cannot be deleted.";
+    if (!templatesFirst && inTemplate())
+        return kTemplateUse;
+    return nullptr;
+}
+
+void FillTemplateSkillRows(const TSkillTemplate* skillTemplate, const std::vector<TQDXSkillDetails*>& offered,
+                           TEditorRows& assigned, TEditorRows& available) {
+    assigned.Clear();
+    available.Clear();
+    for (TQDXSkillDetails* skill : offered) {
+        const int at =
+            skillTemplate == nullptr ? -1 : IndexOfSkillTemplateItem(skillTemplate->Items, skill->SkillRef);
+        if (at < 0)
+            available.Add({trimmed(skill->SkillName)}, skill);
+        else
+            assigned.Add({trimmed(skill->SkillName),
+                          TQDXConfigEditor::LevelText(skillTemplate->Items.Items(at)->SkillLevel)},
+                         skill);
+    }
+}
+
+bool AddTemplateSkillRow(TEditorRows& available, TEditorRows& assigned, int availableRow,
+                         const std::string& levelText) {
+    if (availableRow < 0 || availableRow >= available.Count())
+        return false;
+    if (trimmed(levelText).empty()) {
+        inform("Skill level cannot be empty");
+        return false;
+    }
+    auto* skill = static_cast<TQDXSkillDetails*>(available.Object(availableRow));
+    assigned.Add({trimmed(skill->SkillName), trimmed(levelText)}, skill);
+    available.Remove(availableRow);
+    return true;
+}
+
+bool RemoveTemplateSkillRow(TEditorRows& assigned, TEditorRows& available, int assignedRow) {
+    if (assignedRow < 0 || assignedRow >= assigned.Count())
+        return false;
+    auto* skill = static_cast<TQDXSkillDetails*>(assigned.Object(assignedRow));
+    available.Add({trimmed(skill->SkillName)}, skill);
+    assigned.Remove(assignedRow);
+    return true;
+}
+
+std::vector<TQDXAgentDetails*> AgentsByName(const TQDXAgentList& agents,
+                                            const std::function<bool(const TQDXAgentDetails&)>& wanted) {
+    std::vector<TQDXAgentDetails*> out;
+    for (const auto& agent : agents)
+        if (wanted(*agent))
+            out.push_back(agent.get());
+    std::stable_sort(out.begin(), out.end(), [](const TQDXAgentDetails* a, const TQDXAgentDetails* b) {
+        return trimmed(a->FullName) < trimmed(b->FullName);
+    });
+    return out;
+}
+
+void FreeSkillTemplate(TSkillTemplateList& list, const TSkillTemplate* skillTemplate) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Items(i) == skillTemplate) {
+            list.Free(i);
+            return;
+        }
+}
+
+void EraseSkill(TQDXSkillList& skills, const TQDXSkillDetails* skill) {
+    for (int i = 0; i < skills.Count(); ++i)
+        if (skills.Items(i) == skill) {
+            skills.Delete(i);
+            return;
+        }
 }
 
 bool DeleteQueue(TQDXQueueList& queues, std::string_view ref) {
@@ -146,11 +329,31 @@ void DeleteSkill(TQDXSkillList& skills, TQDXQueueList& queues, TQDXAgentList& ag
         for (int i = queue->Skills.Count() - 1; i >= 0; --i)
             if (queue->Skills.Items(i)->Skill == skill)
                 queue->Skills.Delete(i);
-    for (int i = 0; i < skills.Count(); ++i)
-        if (skills.Items(i) == skill) {
-            skills.Delete(i);
-            return;
-        }
+    EraseSkill(skills, skill);
+}
+
+std::vector<TQDXQueueDetails*> QueuesByName(const TQDXQueueList& queues,
+                                            const std::function<bool(const TQDXQueueDetails&)>& wanted) {
+    std::vector<TQDXQueueDetails*> out;
+    for (const auto& queue : queues)
+        if (wanted(*queue))
+            out.push_back(queue.get());
+    std::stable_sort(out.begin(), out.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
+        return trimmed(a->QueueName) < trimmed(b->QueueName);
+    });
+    return out;
+}
+
+std::vector<TQDXQueueDetails*> QueuesOfType(const TQDXQueueList& queues, std::string_view type) {
+    return QueuesByName(queues,
+                        [type](const TQDXQueueDetails& queue) { return trimmed(queue.QueueType) == type; });
+}
+
+TResourceGroup* FilterItemGroup(const TQDXQueueFilterItem& item, const TResourceGroupList& groups) {
+    TResourceGroup* group = groups.ByKey(trimmed(item.ResourceGroupRef));
+    if (group == nullptr && item.Filter != nullptr && trimmed(item.Filter->FilterType) == "QUEM")
+        group = groups.DefaultGroup;
+    return group;
 }
 
 TQDXSkillDetails* SystemSkill(const TQDXQueueDetails& queue) {
@@ -171,6 +374,71 @@ void DeleteFilterItem(TQDXQueueFiltersList& filters, TQDXQueueFilterItem* item) 
             filters.Delete(i);
             return;
         }
+}
+
+TQDXQueueFilterItem* AddFilterItem(TQDXQueueDetails& owner, TQDXQueueFilter* filter,
+                                   const TQDXReasonCodeDetails& type, std::string_view processType,
+                                   size_t typeLength, const std::function<std::string(int kind)>& newRef,
+                                   bool* filterMade) {
+    const std::string code = trimmed(type.Code);
+    const std::string filterRef =
+        filter != nullptr ? filter->FilterRef : newRef(TQDXConfigEditor::kFilterRefKind);
+    const std::string itemRef =
+        filterRef == kUniqueFailed ? filterRef : newRef(TQDXConfigEditor::kFilterItemRefKind);
+    if (filterRef == kUniqueFailed || itemRef == kUniqueFailed) {
+        inform(kNoReferenceMessage);
+        return nullptr;
+    }
+    if (filterMade != nullptr)
+        *filterMade = filter == nullptr;
+    if (filter == nullptr) {
+        auto made = std::make_unique<TQDXQueueFilter>();
+        made->FilterRef = filterRef;
+        made->OwnerRef = owner.QueueRef;
+        made->FilterType = code.substr(0, typeLength);
+        made->FilterDesc = trimmed(type.Description).substr(0, 50);
+        made->ProcessType = std::string(processType);
+        filter = owner.Filters->Add(std::move(made));
+    }
+    auto made = std::make_unique<TQDXQueueFilterItem>(filter);
+    made->ItemRef = itemRef;
+    made->FilterRef = filter->FilterRef;
+    return filter->Items.Add(std::move(made));
+}
+
+bool RefuseQueueDelete(const TQDXDefaultDetails& d, const std::string& ref, bool breakHours,
+                       bool bothDefaults, const TQDXAgentList* agents) {
+    bool refused = false;
+    if (trimmed(d.Default_Redirection_Type) == "RQUE" && trimmed(d.Default_Redirection_Dest) == ref) {
+        inform("This queue has been selected as the default destination queue and cannot be deleted.");
+        refused = true;
+    }
+    if (breakHours && (bothDefaults || !refused) && trimmed(d.Default_BHDevice_Number) == ref) {
+        inform("This queue has been selected as the default break hours destination queue and cannot be "
+               "deleted.");
+        refused = true;
+    }
+    if (refused || agents == nullptr)
+        return refused;
+    static constexpr std::array<std::pair<int, const char*>, 4> kForwardings{{
+        {1, "This queue has been selected as the forwarding on no answer destination for agent "},
+        {2, "This queue has been selected as the forwarding on not logged in destination for agent "},
+        {3, "This queue has been selected as the forwarding on busy destination for agent "},
+        {0, "This queue has been selected as the forwarding immediate destination for agent "},
+    }};
+    for (const auto& [kind, text] : kForwardings)
+        if (const TQDXAgentDetails* agent = agents->FindForwardingToQueue(ref, kind)) {
+            inform(text + trimmed(agent->LoginName) + " and cannot be deleted");
+            return true;
+        }
+    return false;
+}
+
+const char* FixedFilterRefusal(std::string_view type) {
+    return type == "NOQM"   ? "You cannot delete the default queue filter."
+           : type == "QUEM" ? "You cannot delete the queue location filter."
+           : type == "NODM" ? "You cannot delete the default data queue filter."
+                            : nullptr;
 }
 
 } // namespace admin::queue_pairs

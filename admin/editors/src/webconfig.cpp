@@ -8,6 +8,7 @@
 #include "admin/admin_messages.h"
 #include "admin/business_hours.h"
 #include "admin/editor_boxes.h"
+#include "admin/editor_frame.h"
 #include "admin/editor_opening.h"
 #include "admin/op_log.h"
 #include "admin/overflow_editing.h"
@@ -15,6 +16,7 @@
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
 #include "admin/status_texts.h"
+#include "queue_pairs.h"
 
 namespace admin {
 
@@ -155,21 +157,11 @@ void TWebConfigEditor::ClearPageFlags() {
 
 bool TWebConfigEditor::OK() {
     assertMainThread();
-    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
-        return false;
-    HourglassCursor hourglass;
-    if (!modified_)
-        return true;
-    registry_->WriteSettings();
-    int32_t status = 0;
-    master_->SaveWebStaticDetails(*graph_, status);
-    if (status != 0) {
-        // The save was rolled back whole: the editor stays with the changes to try again.
-        inform(ReturnWriteErrorText(status));
-        return false;
-    }
-    inform(kRestartMessage);
-    return true;
+    return SaveAfterQuestions([this] { return ConfirmAbandonChanges(); }, [this] { return modified_; },
+                              [this](int32_t& status) {
+                                  registry_->WriteSettings();
+                                  master_->SaveWebStaticDetails(*graph_, status);
+                              });
 }
 
 bool TWebConfigEditor::Cancel() {
@@ -230,14 +222,7 @@ void TWebConfigEditor::UpdateGeneral() {
 // ---- Skills ----
 
 std::vector<TQDXSkillDetails*> TWebConfigEditor::OfferedSkills() const {
-    std::vector<TQDXSkillDetails*> out;
-    for (const auto& skill : graph_->Skills)
-        if (trimmed(skill->SystemSkill) != "Y" && trimmed(skill->ProcessType) == "INT")
-            out.push_back(skill.get());
-    std::stable_sort(out.begin(), out.end(), [](const TQDXSkillDetails* a, const TQDXSkillDetails* b) {
-        return trimmed(a->SkillName) < trimmed(b->SkillName);
-    });
-    return out;
+    return queue_pairs::ListedSkillsByName(graph_->Skills, "INT");
 }
 
 void TWebConfigEditor::FillSkillsPage() {
@@ -290,17 +275,10 @@ bool TWebConfigEditor::UpdateSkill() {
     TQDXSkillDetails* existing = skillIsNew_ ? nullptr : skill_;
     if (!skillIsNew_ && existing == nullptr)
         return false;
-    const std::string name = trimmed(SkillFields.Name);
-    if (name.empty())
-        return refuseField("Skill must have a name.\n\rPlease enter a skill name.", "SkillNameEdit");
-    if (trimmed(SkillFields.Description).empty())
-        return refuseField("Skill must have a description.\n\rPlease enter a skill description.",
-                           "SkillDescriptionMemo");
-    if (existing == nullptr || trimmed(existing->SkillName) != name)
-        for (const auto& other : graph_->Skills)
-            if (other.get() != existing && trimmed(other->SkillName) == name)
-                return refuseField("Skill of this name already exists.\n\rPlease enter a unique skill name.",
-                                   "SkillNameEdit");
+    if (const auto [text, control] = queue_pairs::SkillFieldsRefusal(
+            SkillFields.Name, SkillFields.Description, existing, graph_->Skills);
+        *text != '\0')
+        return refuseField(text, control);
     if (existing != nullptr) {
         updateSkillObject(*existing);
         const int row = skillRows_.RowOf(existing);
@@ -337,31 +315,13 @@ bool TWebConfigEditor::DeleteSkill() {
     TQDXSkillDetails* skill = graph_->Skills.FindByRef(skill_->SkillRef);
     if (skill == nullptr)
         return false;
-    for (const auto& agent : graph_->Agents)
-        for (const auto& link : agent->Skills)
-            if (link->Skill == skill) {
-                inform("This skill is used by an agent and cannot be deleted.");
-                return false;
-            }
-    for (const auto& queue : graph_->Queues)
-        for (const auto& link : queue->Skills)
-            if (link->Skill == skill) {
-                inform("This skill is used by queue and cannot be deleted.");
-                return false;
-            }
-    // A template item naming a deleted skill would be saved pointing at nothing.
-    const std::string ref = trimmed(skill->SkillRef);
-    for (int i = 0; i < graph_->SkillTemplates.Count(); ++i)
-        if (IndexOfSkillTemplateItem(graph_->SkillTemplates.Items(i)->Items, ref) >= 0) {
-            inform("This skill is used by skill template and cannot be deleted.");
-            return false;
-        }
+    if (const char* use =
+            queue_pairs::SkillInUse(*skill, graph_->SkillTemplates, graph_->Agents, graph_->Queues, false)) {
+        inform(use);
+        return false;
+    }
     const int row = skillRows_.RowOf(skill);
-    for (int i = 0; i < graph_->Skills.Count(); ++i)
-        if (graph_->Skills.Items(i) == skill) {
-            graph_->Skills.Delete(i);
-            break;
-        }
+    queue_pairs::EraseSkill(graph_->Skills, skill);
     skill_ = nullptr;
     if (row >= 0)
         skillRows_.Remove(row);
@@ -374,14 +334,9 @@ bool TWebConfigEditor::DeleteSkill() {
 // ---- Queues ----
 
 std::vector<TQDXQueueDetails*> TWebConfigEditor::WebQueues(const TQDXQueueDetails* except) const {
-    std::vector<TQDXQueueDetails*> out;
-    for (const auto& queue : graph_->Queues)
-        if (trimmed(queue->QueueType) == "INTRQ" && queue.get() != except)
-            out.push_back(queue.get());
-    std::stable_sort(out.begin(), out.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
-        return trimmed(a->QueueName) < trimmed(b->QueueName);
+    return queue_pairs::QueuesByName(graph_->Queues, [except](const TQDXQueueDetails& queue) {
+        return trimmed(queue.QueueType) == "INTRQ" && &queue != except;
     });
-    return out;
 }
 
 int TWebConfigEditor::addQueueRow(TQDXQueueDetails& queue) {
@@ -485,33 +440,15 @@ bool TWebConfigEditor::ValidateQueue() {
 }
 
 void TWebConfigEditor::markChanged(const std::string& ref) {
-    const std::string key = trimmed(ref);
-    if (!key.empty() && std::find(context_.ChangedQueues.begin(), context_.ChangedQueues.end(), key) ==
-                            context_.ChangedQueues.end())
-        context_.ChangedQueues.push_back(key);
+    queue_pairs::MarkChanged(context_, ref);
 }
 
 void TWebConfigEditor::forgetChanged(const std::string& ref) {
-    const std::string key = trimmed(ref);
-    context_.ChangedQueues.erase(
-        std::remove(context_.ChangedQueues.begin(), context_.ChangedQueues.end(), key),
-        context_.ChangedQueues.end());
+    queue_pairs::ForgetChanged(context_, ref);
 }
 
 void TWebConfigEditor::setSkill(TQDXQueueDetails& queue) {
-    for (const auto& link : queue.Skills)
-        if (link->Skill != nullptr) {
-            auto& own = link->Skill->QueueSkills;
-            own.erase(std::remove(own.begin(), own.end(), link.get()), own.end());
-        }
-    queue.Skills.Clear();
-    if (Fields.Skill == nullptr)
-        return;
-    auto link = std::make_unique<TQDXQueueSkill>();
-    link->Queue = &queue;
-    link->Skill = Fields.Skill;
-    link->SkillLevel = 1;
-    Fields.Skill->QueueSkills.push_back(queue.Skills.Add(std::move(link)));
+    queue_pairs::SetQueueSkill(queue, Fields.Skill);
 }
 
 void TWebConfigEditor::updateDataObject(TQDXQueueDetails& queue) {
@@ -622,47 +559,15 @@ bool TWebConfigEditor::DeleteQueue() {
     context_.ChangedQueuesOnly = false;
     TQDXQueueDetails* queue = current_;
     const std::string ref = trimmed(queue->QueueRef);
-    const TQDXDefaultDetails& d = graph_->DefaultDetails;
-    bool refused = false;
-    if (trimmed(d.Default_Redirection_Type) == "RQUE" && trimmed(d.Default_Redirection_Dest) == ref) {
-        inform("This queue has been selected as the default destination queue and cannot be deleted.");
-        refused = true;
-    }
-    if (trimmed(d.Default_BHDevice_Number) == ref) {
-        inform("This queue has been selected as the default break hours destination queue and cannot be "
-               "deleted.");
-        refused = true;
-    }
-    if (refused)
+    if (queue_pairs::RefuseQueueDelete(graph_->DefaultDetails, ref, true, true, &graph_->Agents))
         return false;
-    static constexpr std::array<std::pair<int, const char*>, 4> kForwardings{{
-        {1, "This queue has been selected as the forwarding on no answer destination for agent "},
-        {2, "This queue has been selected as the forwarding on not logged in destination for agent "},
-        {3, "This queue has been selected as the forwarding on busy destination for agent "},
-        {0, "This queue has been selected as the forwarding immediate destination for agent "},
-    }};
-    for (const auto& [kind, text] : kForwardings)
-        if (const TQDXAgentDetails* agent = graph_->Agents.FindForwardingToQueue(ref, kind)) {
-            inform(text + trimmed(agent->LoginName) + " and cannot be deleted");
-            return false;
-        }
     const int row = queueRows_.RowOf(queue);
     const std::string link = trimmed(queue->QueueLink);
     for (const std::string& gone : {ref, link}) {
         if (gone.empty())
             continue;
         forgetChanged(gone);
-        for (int i = 0; i < graph_->Queues.Count(); ++i)
-            if (trimmed(graph_->Queues.Items(i)->QueueRef) == gone) {
-                TQDXQueueDetails* q = graph_->Queues.Items(i);
-                for (const auto& l : q->Skills)
-                    if (l->Skill != nullptr) {
-                        auto& own = l->Skill->QueueSkills;
-                        own.erase(std::remove(own.begin(), own.end(), l.get()), own.end());
-                    }
-                graph_->Queues.Delete(i);
-                break;
-            }
+        queue_pairs::DeleteQueue(graph_->Queues, gone);
     }
     current_ = nullptr;
     if (row >= 0)

@@ -5,6 +5,7 @@
 #include "admin/admin_context.h"
 #include "admin/editor_boxes.h"
 #include "admin/webconfig.h"
+#include "queue_pairs.h"
 
 namespace admin {
 
@@ -17,32 +18,16 @@ bool webSkill(const TQDXSkillDetails& skill) {
     return trimmed(skill.SystemSkill) != "Y" && trimmed(skill.ProcessType) == "INT";
 }
 
-void unlinkAgentSkill(TQDXAgentSkill& link) {
-    if (link.Skill != nullptr) {
-        auto& own = link.Skill->AgentSkills;
-        own.erase(std::remove(own.begin(), own.end(), &link), own.end());
-    }
-}
-
 } // namespace
 
 std::string TWebConfigEditor::SkillCountText(const TQDXAgentDetails& agent) {
-    int count = 0;
-    for (const auto& link : agent.Skills)
-        if (link->Skill != nullptr && trimmed(link->Skill->ProcessType) == "INT")
-            ++count;
-    return count == 0 ? "No skills" : std::to_string(count);
+    return queue_pairs::SkillCountText(agent, "INT");
 }
 
 void TWebConfigEditor::FillAgentSkillsPage() {
     agentRows_.Clear();
-    std::vector<TQDXAgentDetails*> agents;
-    for (const auto& agent : graph_->Agents)
-        if (trimmed(agent->LoginType) == "AGT" && agent->Options && agent->Options->WebInd)
-            agents.push_back(agent.get());
-    std::stable_sort(agents.begin(), agents.end(), [](const TQDXAgentDetails* a, const TQDXAgentDetails* b) {
-        return trimmed(a->FullName) < trimmed(b->FullName);
-    });
+    const std::vector<TQDXAgentDetails*> agents =
+        queue_pairs::SkillAgents(graph_->Agents, &TQDXAgentOptions::WebInd);
     for (TQDXAgentDetails* agent : agents)
         agentRows_.Add({trimmed(agent->FullName), SkillCountText(*agent)}, agent);
     selectAgent(agents.empty() ? nullptr : agents.front());
@@ -69,11 +54,8 @@ void TWebConfigEditor::fillAgentSkillLists() {
 
 void TWebConfigEditor::selectAgent(TQDXAgentDetails* agent) {
     agent_ = agent;
-    agentCopy_.clear();
+    agentCopy_ = agent != nullptr ? queue_pairs::CopyAgentSkills(*agent) : queue_pairs::TAgentSkillCopy{};
     haveAgentCopy_ = agent != nullptr;
-    if (agent != nullptr)
-        for (const auto& link : agent->Skills)
-            agentCopy_.emplace_back(link->Skill, link->SkillLevel);
     fillAgentSkillLists();
 }
 
@@ -98,11 +80,7 @@ bool TWebConfigEditor::AddAgentSkill(int availableRow, const std::string& levelT
     if (agent_ == nullptr || availableRow < 0 || availableRow >= availableSkillRows_.Count())
         return false;
     auto* skill = static_cast<TQDXSkillDetails*>(availableSkillRows_.Object(availableRow));
-    auto link = std::make_unique<TQDXAgentSkill>();
-    link->Agent = agent_;
-    link->Skill = skill;
-    link->SkillLevel = TQDXConfigEditor::LevelNumber(levelText);
-    skill->AgentSkills.push_back(agent_->Skills.Add(std::move(link)));
+    queue_pairs::LinkAgentSkill(*agent_, *skill, TQDXConfigEditor::LevelNumber(levelText));
     fillAgentSkillLists();
     SetPending(WebPending::AgentSkills, true);
     recountAgentRow(*agent_);
@@ -117,7 +95,7 @@ bool TWebConfigEditor::RemoveAgentSkill(int assignedRow) {
     auto* link = static_cast<TQDXAgentSkill*>(agentSkillRows_.Object(assignedRow));
     for (int i = 0; i < agent_->Skills.Count(); ++i)
         if (agent_->Skills.Items(i) == link) {
-            unlinkAgentSkill(*link);
+            queue_pairs::UnlinkAgentSkill(*link);
             agent_->Skills.Delete(i);
             break;
         }
@@ -144,10 +122,7 @@ bool TWebConfigEditor::UpdateAgentSkills() {
     modified_ = true;
     SetPending(WebPending::AgentSkills, false);
     // The applied links are the ones a later revert goes back to.
-    agentCopy_.clear();
-    if (agent_ != nullptr)
-        for (const auto& link : agent_->Skills)
-            agentCopy_.emplace_back(link->Skill, link->SkillLevel);
+    agentCopy_ = agent_ != nullptr ? queue_pairs::CopyAgentSkills(*agent_) : queue_pairs::TAgentSkillCopy{};
     haveAgentCopy_ = agent_ != nullptr;
     return true;
 }
@@ -155,19 +130,7 @@ bool TWebConfigEditor::UpdateAgentSkills() {
 void TWebConfigEditor::RevertAgentSkills() {
     if (!Pending(WebPending::AgentSkills) || !haveAgentCopy_ || agent_ == nullptr)
         return;
-    // Both sides of each link, so that a reverted link leaves no trace in its skill.
-    for (const auto& link : agent_->Skills)
-        unlinkAgentSkill(*link);
-    agent_->Skills.Clear();
-    for (const auto& [skill, level] : agentCopy_) {
-        auto link = std::make_unique<TQDXAgentSkill>();
-        link->Agent = agent_;
-        link->Skill = skill;
-        link->SkillLevel = level;
-        TQDXAgentSkill* added = agent_->Skills.Add(std::move(link));
-        if (skill != nullptr)
-            skill->AgentSkills.push_back(added);
-    }
+    queue_pairs::RestoreAgentSkills(*agent_, agentCopy_);
     agentCopy_.clear();
     haveAgentCopy_ = false;
     recountAgentRow(*agent_);

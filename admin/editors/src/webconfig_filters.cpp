@@ -8,6 +8,7 @@
 #include "admin/queue_editor_routines.h"
 #include "admin/sql_master.h"
 #include "admin/webconfig.h"
+#include "queue_pairs.h"
 
 namespace admin {
 
@@ -215,26 +216,12 @@ bool TWebConfigEditor::UpdateFilterItem() {
         // The filter is made only for an item that passed, so a refusal leaves no empty filter.
         if (!validateFilterItem(type, nullptr, filter))
             return false;
-        const std::string filterRef = filter == nullptr ? newRef(kFilterRefKind) : filter->FilterRef;
-        const std::string itemRef = filterRef == kUniqueFailed ? filterRef : newRef(kFilterItemRefKind);
-        if (filterRef == kUniqueFailed || itemRef == kUniqueFailed) {
-            inform(kNoReferenceMessage);
+        TQDXQueueFilterItem* item =
+            queue_pairs::AddFilterItem(*callQueue, filter, *filterType_, "INT", std::string::npos,
+                                       [this](int kind) { return newRef(kind); });
+        if (item == nullptr)
             return false;
-        }
-        if (filter == nullptr) {
-            auto made = std::make_unique<TQDXQueueFilter>();
-            made->FilterType = type;
-            made->ProcessType = "INT";
-            made->FilterDesc = trimmed(filterType_->Description).substr(0, 50);
-            made->FilterRef = filterRef;
-            made->OwnerRef = callQueue->QueueRef;
-            filter = callQueue->Filters->Add(std::move(made));
-        }
-        auto made = std::make_unique<TQDXQueueFilterItem>(filter);
-        made->ItemRef = itemRef;
-        made->FilterRef = filter->FilterRef;
-        storeFilterItem(*made, type);
-        TQDXQueueFilterItem* item = filter->Items.Add(std::move(made));
+        storeFilterItem(*item, type);
         filterItemRow_ = filterItemRows_.Add(filterItemCells(*item), item);
         filterItemIsNew_ = false;
         applied = true;
@@ -265,18 +252,7 @@ bool TWebConfigEditor::DeleteFilterItem() {
     auto* item = static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));
     const int row = filterItemRow_;
     filterItemRows_.Remove(row);
-    TQDXQueueFilter* filter = item->Filter;
-    for (int i = 0; i < filter->Items.Count(); ++i)
-        if (filter->Items.Items(i) == item) {
-            filter->Items.Delete(i);
-            break;
-        }
-    if (filter->Items.Count() == 0)
-        for (int i = 0; i < callQueue->Filters->Count(); ++i)
-            if (callQueue->Filters->Items(i) == filter) {
-                callQueue->Filters->Delete(i);
-                break;
-            }
+    queue_pairs::DeleteFilterItem(*callQueue->Filters, item);
     modified_ = true;
     SelectFilterItemRow(filterItemRows_.Count() == 0 ? -1 : std::max(0, row - 1));
     return true;

@@ -28,14 +28,13 @@
 #include "platform/ui_message_box.h"
 #include "platform/ui_table_view.h"
 #include "platform/ui_views.h"
+#include "queue_pair_form_parts.h"
 
 namespace admin {
 
 using namespace form_detail;
 
 namespace {
-
-using WebRowsModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
 
 constexpr const char* kWebPages[][2] = {
     {"GeneralTab", "General"},           {"SkillsTab", "Skills"},
@@ -45,20 +44,6 @@ constexpr const char* kWebPages[][2] = {
 };
 enum WebPage { kGeneral, kSkills, kAgentSkills, kQueues, kFilters, kPhrases, kBreaks };
 constexpr int kWebHelp[] = {60, 61, 62, 63, 64, 65, 66};
-
-QLineEdit* webEdit(const char* name, int maxLength = 0) {
-    auto* e = new QLineEdit;
-    e->setObjectName(name);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QPushButton* webButton(const char* text, const char* name) {
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    return b;
-}
 
 void webEnable(QWidget* w, bool on) {
     w->setEnabled(on);
@@ -87,9 +72,9 @@ TWebConfigForm::TWebConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
     layout->addWidget(PageControl1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    CloseButton = webButton("&OK", "CloseButton");
-    CancelButton = webButton("&Cancel", "CancelButton");
-    HelpButton = webButton("&Help", "HelpButton");
+    CloseButton = namedButton("&OK", "CloseButton");
+    CancelButton = namedButton("&Cancel", "CancelButton");
+    HelpButton = namedButton("&Help", "HelpButton");
     CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
     for (QPushButton* b : {CloseButton, CancelButton, HelpButton})
         buttons->addWidget(b);
@@ -116,26 +101,7 @@ TWebConfigForm::~TWebConfigForm() {
 
 platform::ui::TableView* TWebConfigForm::listView(const char* name, TEditorRows& rows,
                                                   std::vector<int> widths) {
-    auto* view = new platform::ui::TableView;
-    view->setObjectName(name);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    models_.push_back(std::make_unique<WebRowsModel>(rows));
-    view->setTableModel(models_.back().get());
-    for (size_t i = 0; i < widths.size(); ++i)
-        view->setColumnWidth(static_cast<int>(i), widths[i]);
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
-
-void TWebConfigForm::selectRow(platform::ui::TableView& view, int row) {
-    view.selectionModel()->clearSelection();
-    if (row >= 0)
-        view.selectRow(row);
-    else
-        view.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    return rowsList(name, rows, models_, widths);
 }
 
 bool TWebConfigForm::FormInitialise() {
@@ -209,7 +175,7 @@ QWidget* TWebConfigForm::buildGeneralPage() {
     grid->addWidget(new QLabel("Unanswered Retry Delay:"), 2, 0);
     UnansweredRetryUpDown = upDown(*grid, 2, 1, UnansweredRetryMins, "UnansweredRetryMins",
                                    "UnansweredRetryUpDown", 60, "Min(s)");
-    LoginUpdateButton = webButton("&Update", "LoginUpdateButton");
+    LoginUpdateButton = namedButton("&Update", "LoginUpdateButton");
     grid->addWidget(LoginUpdateButton, 3, 3);
     grid->setColumnStretch(4, 1);
     outer->addWidget(group);
@@ -261,9 +227,9 @@ QWidget* TWebConfigForm::buildSkillsPage() {
     SkillPropertiesGroupBox = new QGroupBox(" Skill Properties ");
     SkillPropertiesGroupBox->setObjectName("SkillPropertiesGroupBox");
     auto* props = new QGridLayout(SkillPropertiesGroupBox);
-    SkillNameEdit = webEdit("SkillNameEdit", 30);
-    SkillDescriptionMemo = webEdit("SkillDescriptionMemo", 50);
-    SkillApplyButton = webButton("&Update", "SkillApplyButton");
+    SkillNameEdit = namedEdit("SkillNameEdit", 30);
+    SkillDescriptionMemo = namedEdit("SkillDescriptionMemo", 50);
+    SkillApplyButton = namedButton("&Update", "SkillApplyButton");
     props->addWidget(new QLabel("Name:"), 0, 0);
     props->addWidget(SkillNameEdit, 0, 1);
     props->addWidget(new QLabel("Description: "), 1, 0);
@@ -272,8 +238,8 @@ QWidget* TWebConfigForm::buildSkillsPage() {
     props->setRowStretch(3, 1);
     grid->addWidget(SkillPropertiesGroupBox, 0, 1);
     auto* buttons = new QHBoxLayout;
-    SkillNewButton = webButton("&New", "SkillNewButton");
-    SkillDeleteButton = webButton("&Delete", "SkillDeleteButton");
+    SkillNewButton = namedButton("&New", "SkillNewButton");
+    SkillDeleteButton = namedButton("&Delete", "SkillDeleteButton");
     buttons->addWidget(SkillNewButton);
     buttons->addWidget(SkillDeleteButton);
     buttons->addStretch(1);
@@ -285,7 +251,7 @@ QWidget* TWebConfigForm::buildSkillsPage() {
                          if (editor_.SelectSkillRow(now.isValid() ? now.row() : -1))
                              showSkill();
                          loading_ = true;
-                         selectRow(*SkillsListView, editor_.SkillRows().RowOf(editor_.CurrentSkill()));
+                         selectOnly(*SkillsListView, editor_.SkillRows().RowOf(editor_.CurrentSkill()));
                          loading_ = false;
                          updateSkillControls();
                      });
@@ -305,7 +271,7 @@ QWidget* TWebConfigForm::buildSkillsPage() {
         if (done) {
             showSkill();
             loading_ = true;
-            selectRow(*SkillsListView, editor_.SkillRows().RowOf(editor_.CurrentSkill()));
+            selectOnly(*SkillsListView, editor_.SkillRows().RowOf(editor_.CurrentSkill()));
             loading_ = false;
         }
         updateSkillControls();
@@ -340,7 +306,7 @@ void TWebConfigForm::fillSkillsSubPage(int subPage) {
         editor_.FillSkillsPage();
         showSkill();
         loading_ = true;
-        selectRow(*SkillsListView, editor_.SkillRows().RowOf(editor_.CurrentSkill()));
+        selectOnly(*SkillsListView, editor_.SkillRows().RowOf(editor_.CurrentSkill()));
         loading_ = false;
         updateSkillControls();
     }
@@ -356,7 +322,7 @@ QWidget* TWebConfigForm::buildTemplatePage() {
     TemplateConfigGroupBox = new QGroupBox(" Template Configuration ");
     TemplateConfigGroupBox->setObjectName("TemplateConfigGroupBox");
     auto* config = new QGridLayout(TemplateConfigGroupBox);
-    txtTemplateName = webEdit("txtTemplateName", 50);
+    txtTemplateName = namedEdit("txtTemplateName", 50);
     config->addWidget(new QLabel("Name:"), 0, 0);
     config->addWidget(txtTemplateName, 0, 1);
     auto* props = new QGridLayout;
@@ -367,8 +333,8 @@ QWidget* TWebConfigForm::buildTemplatePage() {
     cmbTemplatesSkillLevel = new QComboBox;
     cmbTemplatesSkillLevel->setObjectName("cmbTemplatesSkillLevel");
     cmbTemplatesSkillLevel->addItems({"High", "Medium", "Low"});
-    cmdTemplateSkillAdd = webButton("&Add ", "cmdTemplateSkillAdd");
-    cmdTemplateSkillRemove = webButton("&Remove", "cmdTemplateSkillRemove");
+    cmdTemplateSkillAdd = namedButton("&Add ", "cmdTemplateSkillAdd");
+    cmdTemplateSkillRemove = namedButton("&Remove", "cmdTemplateSkillRemove");
     props->addWidget(AssignedSkillTemplateListView, 0, 0, 1, 3);
     props->addWidget(AgentTemplateAvailableSkillsListView, 1, 0, 1, 3);
     props->addWidget(new QLabel("Skill Level:"), 2, 0);
@@ -378,9 +344,9 @@ QWidget* TWebConfigForm::buildTemplatePage() {
     config->addLayout(props, 1, 0, 1, 2);
     grid->addWidget(TemplateConfigGroupBox, 0, 1);
     auto* buttons = new QHBoxLayout;
-    cmdNewTemplate = webButton("&New", "cmdNewTemplate");
-    cmdUpdateTemplate = webButton("&Update", "cmdUpdateTemplate");
-    SSTDeleteButton = webButton("&Delete", "SSTDeleteButton");
+    cmdNewTemplate = namedButton("&New", "cmdNewTemplate");
+    cmdUpdateTemplate = namedButton("&Update", "cmdUpdateTemplate");
+    SSTDeleteButton = namedButton("&Delete", "SSTDeleteButton");
     for (QPushButton* b : {cmdNewTemplate, cmdUpdateTemplate, SSTDeleteButton})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -394,45 +360,8 @@ QWidget* TWebConfigForm::buildTemplatePage() {
                          editor_.SelectTemplateRow(now.row());
                          showTemplate();
                      });
-    TemplatesListView->installEventFilter(new DeleteKeyFilter(TemplatesListView, [this] {
-        if (SSTDeleteButton->isEnabled())
-            SSTDeleteButton->click();
-    }));
-    for (platform::ui::TableView* v : {AssignedSkillTemplateListView, AgentTemplateAvailableSkillsListView})
-        QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, page,
-                         [this] { updateTemplateControls(); });
-    QObject::connect(txtTemplateName, &QLineEdit::textChanged, page, [this] {
-        if (loading_)
-            return;
-        editor_.TemplateName = txtTemplateName->text().toStdString();
-        editor_.TemplateNameEdited();
-        updateTemplateControls();
-    });
-    QObject::connect(cmdNewTemplate, &QPushButton::clicked, page, [this] {
-        editor_.NewTemplate();
-        showTemplate();
-        txtTemplateName->setFocus();
-    });
-    QObject::connect(cmdTemplateSkillAdd, &QPushButton::clicked, page, [this] {
-        editor_.AddTemplateSkill(AgentTemplateAvailableSkillsListView->currentRow(),
-                                 cmbTemplatesSkillLevel->currentText().toStdString());
-        updateTemplateControls();
-    });
-    QObject::connect(cmdTemplateSkillRemove, &QPushButton::clicked, page, [this] {
-        editor_.RemoveTemplateSkill(AssignedSkillTemplateListView->currentRow());
-        updateTemplateControls();
-    });
-    QObject::connect(cmdUpdateTemplate, &QPushButton::clicked, page, [this] {
-        editor_.TemplateName = txtTemplateName->text().toStdString();
-        if (editor_.UpdateTemplate())
-            showTemplate();
-        updateTemplateControls();
-    });
-    QObject::connect(SSTDeleteButton, &QPushButton::clicked, page, [this] {
-        if (editor_.DeleteTemplate())
-            showTemplate();
-        updateTemplateControls();
-    });
+    wireSkillTemplatePage(
+        *this, editor_, page, loading_, [this] { showTemplate(); }, [this] { updateTemplateControls(); });
     return page;
 }
 
@@ -440,10 +369,10 @@ void TWebConfigForm::showTemplate() {
     loading_ = true;
     txtTemplateName->setText(qt(editor_.TemplateName));
     cmbTemplatesSkillLevel->setCurrentIndex(0);
-    selectRow(*TemplatesListView,
-              editor_.TemplateIsNew() ? -1 : editor_.TemplateRows().RowOf(editor_.CurrentTemplate()));
-    selectRow(*AssignedSkillTemplateListView, -1);
-    selectRow(*AgentTemplateAvailableSkillsListView, -1);
+    selectOnly(*TemplatesListView,
+               editor_.TemplateIsNew() ? -1 : editor_.TemplateRows().RowOf(editor_.CurrentTemplate()));
+    selectOnly(*AssignedSkillTemplateListView, -1);
+    selectOnly(*AgentTemplateAvailableSkillsListView, -1);
     loading_ = false;
     updateTemplateControls();
 }
@@ -475,7 +404,7 @@ QWidget* TWebConfigForm::buildAssignmentPage() {
     auto* box = new QGridLayout(group);
     cmbSkillTemplate = new QComboBox;
     cmbSkillTemplate->setObjectName("cmbSkillTemplate");
-    cmdTemplateAssignmentUpdate = webButton("&Update", "cmdTemplateAssignmentUpdate");
+    cmdTemplateAssignmentUpdate = namedButton("&Update", "cmdTemplateAssignmentUpdate");
     box->addWidget(new QLabel("Template:"), 0, 0);
     box->addWidget(cmbSkillTemplate, 0, 1);
     box->addWidget(cmdTemplateAssignmentUpdate, 1, 1, Qt::AlignRight);
@@ -548,92 +477,28 @@ void TWebConfigForm::updateSkillControls() {
 // ---- Agent Skills ----
 
 QWidget* TWebConfigForm::buildAgentSkillsPage() {
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    AgentsWithSkillsListView = listView("AgentsWithSkillsListView", editor_.AgentRows(), {231, 70});
-    grid->addWidget(AgentsWithSkillsListView, 0, 0);
-    AgentSkillsGroupBox = new QGroupBox(" Agent Skill Properties ");
-    AgentSkillsGroupBox->setObjectName("AgentSkillsGroupBox");
-    auto* props = new QGridLayout(AgentSkillsGroupBox);
-    AgentSkillsListView = listView("AgentSkillsListView", editor_.AgentSkillRows(), {200, 61});
-    AgentSkillsAvailableListView =
-        listView("AgentSkillsAvailableListView", editor_.AvailableSkillRows(), {261});
-    SkillLevelCombo = new QComboBox;
-    SkillLevelCombo->setObjectName("SkillLevelCombo");
-    SkillLevelCombo->addItems({"High", "Medium", "Low"});
-    AddAgentSkillButton = webButton("&Add ", "AddAgentSkillButton");
-    RemoveAgentSkillbutton = webButton("&Remove", "RemoveAgentSkillbutton");
-    AgentSkillUpdateButton = webButton("&Update", "AgentSkillUpdateButton");
-    props->addWidget(AgentSkillsListView, 0, 0, 1, 3);
-    props->addWidget(AgentSkillsAvailableListView, 1, 0, 1, 3);
-    props->addWidget(new QLabel("Skill Level:"), 2, 0);
-    props->addWidget(SkillLevelCombo, 2, 1, 1, 2);
-    props->addWidget(AddAgentSkillButton, 3, 0);
-    props->addWidget(RemoveAgentSkillbutton, 3, 1);
-    props->addWidget(AgentSkillUpdateButton, 3, 2);
-    grid->addWidget(AgentSkillsGroupBox, 0, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-
-    QObject::connect(AgentsWithSkillsListView->selectionModel(), &QItemSelectionModel::currentRowChanged,
-                     page, [this](const QModelIndex& now) {
-                         if (loading_)
-                             return;
-                         editor_.SelectAgentRow(now.isValid() ? now.row() : -1);
-                         showAgentSkills();
-                         updateAgentSkillControls();
-                     });
-    // A choice in one skill list takes the selection from the other.
-    QObject::connect(AgentSkillsAvailableListView->selectionModel(), &QItemSelectionModel::selectionChanged,
-                     page, [this] {
-                         if (loading_ || !AgentSkillsAvailableListView->selectionModel()->hasSelection())
-                             return;
-                         loading_ = true;
-                         selectRow(*AgentSkillsListView, -1);
-                         loading_ = false;
-                         updateAgentSkillControls();
-                     });
-    QObject::connect(AgentSkillsListView->selectionModel(), &QItemSelectionModel::selectionChanged, page,
-                     [this] {
-                         const int row = AgentSkillsListView->currentRow();
-                         if (loading_ || row < 0 || !AgentSkillsListView->selectionModel()->hasSelection())
-                             return;
-                         loading_ = true;
-                         selectRow(*AgentSkillsAvailableListView, -1);
-                         SkillLevelCombo->setCurrentText(qt(editor_.AgentSkillRows().CellText(row, 1)));
-                         loading_ = false;
-                         updateAgentSkillControls();
-                     });
-    QObject::connect(SkillLevelCombo, &QComboBox::currentTextChanged, page, [this](const QString& text) {
-        const int row = AgentSkillsListView->currentRow();
-        if (loading_ || row < 0 || !AgentSkillsListView->selectionModel()->hasSelection())
-            return;
-        editor_.SetAgentSkillLevel(row, text.toStdString());
-        updateAgentSkillControls();
-    });
-    QObject::connect(AddAgentSkillButton, &QPushButton::clicked, page, [this] {
-        if (editor_.AddAgentSkill(AgentSkillsAvailableListView->currentRow(),
-                                  SkillLevelCombo->currentText().toStdString()))
+    return buildAgentSkillsWidgets(
+        *this, editor_, loading_,
+        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
+            return listView(name, rows, std::move(widths));
+        },
+        {"High", "Medium", "Low"},
+        [this](int row) {
+            if (loading_)
+                return;
+            editor_.SelectAgentRow(row);
             showAgentSkills();
-        updateAgentSkillControls();
-    });
-    QObject::connect(RemoveAgentSkillbutton, &QPushButton::clicked, page, [this] {
-        if (editor_.RemoveAgentSkill(AgentSkillsListView->currentRow()))
-            showAgentSkills();
-        updateAgentSkillControls();
-    });
-    QObject::connect(AgentSkillUpdateButton, &QPushButton::clicked, page, [this] {
-        editor_.UpdateAgentSkills();
-        updateAgentSkillControls();
-    });
-    return page;
+            updateAgentSkillControls();
+        },
+        [this] { showAgentSkills(); }, [this] { updateAgentSkillControls(); },
+        [this] { editor_.UpdateAgentSkills(); });
 }
 
 void TWebConfigForm::showAgentSkills() {
     loading_ = true;
-    selectRow(*AgentsWithSkillsListView, editor_.AgentRows().RowOf(editor_.CurrentAgent()));
-    selectRow(*AgentSkillsListView, -1);
-    selectRow(*AgentSkillsAvailableListView, -1);
+    selectOnly(*AgentsWithSkillsListView, editor_.AgentRows().RowOf(editor_.CurrentAgent()));
+    selectOnly(*AgentSkillsListView, -1);
+    selectOnly(*AgentSkillsAvailableListView, -1);
     loading_ = false;
 }
 
@@ -659,7 +524,7 @@ QWidget* TWebConfigForm::buildQueuesPage() {
     QueuePropertiesGroupBox = new QGroupBox(" Queue Properties ");
     QueuePropertiesGroupBox->setObjectName("QueuePropertiesGroupBox");
     auto* props = new QGridLayout(QueuePropertiesGroupBox);
-    QueueNameEdit = webEdit("QueueNameEdit", 30);
+    QueueNameEdit = namedEdit("QueueNameEdit", 30);
     QueueSkillSelectCombo = new QComboBox;
     QueueSkillSelectCombo->setObjectName("QueueSkillSelectCombo");
     props->addWidget(new QLabel("Name:"), 0, 0);
@@ -717,7 +582,7 @@ QWidget* TWebConfigForm::buildQueuesPage() {
     of->addWidget(c.typeCombo, 1, 2, 1, 4);
     of->addWidget(new QLabel("Forward Destination:"), 2, 0, 1, 2);
     of->addWidget(c.destinationCombo, 2, 2, 1, 4);
-    c.value = webEdit("OverflowDataEdit", 4);
+    c.value = namedEdit("OverflowDataEdit", 4);
     of->addWidget(new QLabel("Overflow Data:"), 3, 0, 1, 2);
     of->addWidget(c.value, 3, 2, 1, 2);
     c.hours = upDown(*of, 4, 0, c.hoursEdit, "OFHoursEdit", "OFHoursUpDown", 24, nullptr);
@@ -729,13 +594,13 @@ QWidget* TWebConfigForm::buildQueuesPage() {
     of->addWidget(c.hoursLabel, 5, 0, 1, 2);
     of->addWidget(c.minutesLabel, 5, 2, 1, 2);
     of->addWidget(c.secondsLabel, 5, 4, 1, 2);
-    QueueUpdateButton = webButton("&Update", "QueueUpdateButton");
+    QueueUpdateButton = namedButton("&Update", "QueueUpdateButton");
     props->addWidget(OverflowPropertiesGroupBox, 3, 0, 1, 4);
     props->addWidget(QueueUpdateButton, 4, 3, Qt::AlignRight);
     grid->addWidget(QueuePropertiesGroupBox, 0, 1, 2, 1);
     auto* buttons = new QHBoxLayout;
-    QueueNewButton = webButton("&New", "QueueNewButton");
-    QueueDeleteButton = webButton("&Delete", "QueueDeleteButton");
+    QueueNewButton = namedButton("&New", "QueueNewButton");
+    QueueDeleteButton = namedButton("&Delete", "QueueDeleteButton");
     buttons->addWidget(QueueNewButton);
     buttons->addWidget(QueueDeleteButton);
     buttons->addStretch(1);
@@ -749,7 +614,7 @@ QWidget* TWebConfigForm::buildQueuesPage() {
                          if (editor_.SelectQueueRow(now.isValid() ? now.row() : -1))
                              showQueue();
                          loading_ = true;
-                         selectRow(*QueuesListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
+                         selectOnly(*QueuesListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
                          loading_ = false;
                          resetOverflowEditor();
                          updateQueueControls();
@@ -770,49 +635,11 @@ QWidget* TWebConfigForm::buildQueuesPage() {
         QObject::connect(spin, &QSpinBox::valueChanged, page, [this] { queueEdited(); });
 
     c.list->onSelectionChanged = [this](int) { overflowRowChanged(); };
-    QObject::connect(c.typeCombo, &QComboBox::activated, page, [this] {
-        if (loading_)
-            return;
-        editor_.QueueEdited();
-        const TQDXQueueDetails* queue = editor_.CurrentQueue();
-        FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
-                                 editor_.Registry(), queue == nullptr ? "" : queue->QueueRef);
-        if (Overflow.destinationCombo->isEditable() && Overflow.destinationCombo->lineEdit() != nullptr)
-            Overflow.destinationCombo->lineEdit()->installEventFilter(
-                new DeviceKeyFilter(Overflow.destinationCombo));
-        const int row = Overflow.list->selectedRow();
-        if (row >= 0) {
-            Overflow.list->setCell(row, 1, Overflow.typeCombo->currentText().toStdString());
-            Overflow.list->setCell(row, 2, Overflow.destinationCombo->currentText().toStdString());
-        }
+    // The overflow group's edits are edits of the queue.
+    wireQueueOverflows(page, Overflow, loading_, editor_, [this] {
         updateQueueControls();
         updateOverflowControls();
     });
-    QObject::connect(c.destinationCombo, &QComboBox::currentTextChanged, page, [this](const QString& text) {
-        if (loading_)
-            return;
-        editor_.QueueEdited();
-        const int row = Overflow.list->selectedRow();
-        if (row >= 0)
-            Overflow.list->setCell(row, 2, text.toStdString());
-        updateQueueControls();
-        updateOverflowControls();
-    });
-    QObject::connect(c.value, &QLineEdit::textEdited, page, [this](const QString& text) {
-        editor_.QueueEdited();
-        const int row = Overflow.list->selectedRow();
-        if (row >= 0)
-            Overflow.list->setCell(row, 3, text.toStdString());
-        updateQueueControls();
-    });
-    for (auto [e, spin] : {std::pair{c.hoursEdit, c.hours}, std::pair{c.minutesEdit, c.minutes},
-                           std::pair{c.secondsEdit, c.seconds}})
-        QObject::connect(e, &QLineEdit::textEdited, page, [this, e = e, spin = spin] {
-            clampTyped(*e, *spin);
-            editor_.QueueEdited();
-            UpdateOverflowTimeColumn(Overflow);
-            updateQueueControls();
-        });
 
     QObject::connect(QueueNewButton, &QPushButton::clicked, page, [this] {
         readQueue();
@@ -832,7 +659,7 @@ QWidget* TWebConfigForm::buildQueuesPage() {
         if (editor_.UpdateQueue()) {
             showQueue();
             loading_ = true;
-            selectRow(*QueuesListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
+            selectOnly(*QueuesListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
             loading_ = false;
         }
         // Applied or refused, the overflow editor starts again.
@@ -843,7 +670,7 @@ QWidget* TWebConfigForm::buildQueuesPage() {
         if (editor_.DeleteQueue()) {
             showQueue();
             loading_ = true;
-            selectRow(*QueuesListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
+            selectOnly(*QueuesListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
             loading_ = false;
         }
         updateQueueControls();
@@ -860,7 +687,7 @@ void TWebConfigForm::fillQueuesPage() {
     editor_.FillQueuesPage();
     showQueue();
     loading_ = true;
-    selectRow(*QueuesListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
+    selectOnly(*QueuesListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
     loading_ = false;
     resetOverflowEditor();
 }
@@ -1034,21 +861,21 @@ QWidget* TWebConfigForm::buildFiltersPage() {
     AllFiltersListView = listView("AllFiltersListView", editor_.FilterItemRows(), {140, 115, 110, 110});
     props->addWidget(FiltersListView, 0, 0, 1, 4);
     props->addWidget(AllFiltersListView, 1, 0, 1, 4);
-    FilterTagEdit = webEdit("FilterTagEdit", 40);
-    DataLabelEdit = webEdit("DataLabelEdit", 40);
-    DataEdit = webEdit("DataEdit", 40);
+    FilterTagEdit = namedEdit("FilterTagEdit", 40);
+    DataLabelEdit = namedEdit("DataLabelEdit", 40);
+    DataEdit = namedEdit("DataEdit", 40);
     props->addWidget(new QLabel("RoutingTag:"), 2, 0);
     props->addWidget(FilterTagEdit, 2, 1, 1, 3);
     props->addWidget(new QLabel("Data Label:"), 3, 0);
     props->addWidget(DataLabelEdit, 3, 1, 1, 3);
     props->addWidget(new QLabel("Data:"), 4, 0);
     props->addWidget(DataEdit, 4, 1, 1, 3);
-    UpDateFilterButton = webButton("&Update", "UpDateFilterButton");
-    FilterPropertyDeleteButton = webButton("&Delete", "FilterPropertyDeleteButton");
+    UpDateFilterButton = namedButton("&Update", "UpDateFilterButton");
+    FilterPropertyDeleteButton = namedButton("&Delete", "FilterPropertyDeleteButton");
     props->addWidget(UpDateFilterButton, 5, 2);
     props->addWidget(FilterPropertyDeleteButton, 5, 3);
     grid->addWidget(FilterPropertiesGroupBox, 0, 1, 2, 1);
-    NewFilterItemButton = webButton("&New", "NewFilterItemButton");
+    NewFilterItemButton = namedButton("&New", "NewFilterItemButton");
     grid->addWidget(NewFilterItemButton, 1, 0, Qt::AlignLeft);
 
     QObject::connect(QueuesWithFiltersListView->selectionModel(), &QItemSelectionModel::currentRowChanged,
@@ -1057,10 +884,10 @@ QWidget* TWebConfigForm::buildFiltersPage() {
                              return;
                          editor_.SelectFilterQueueRow(now.isValid() ? now.row() : -1);
                          loading_ = true;
-                         selectRow(*QueuesWithFiltersListView,
-                                   editor_.FilterQueueRows().RowOf(editor_.FilterQueue()));
-                         selectRow(*FiltersListView, -1);
-                         selectRow(*AllFiltersListView, -1);
+                         selectOnly(*QueuesWithFiltersListView,
+                                    editor_.FilterQueueRows().RowOf(editor_.FilterQueue()));
+                         selectOnly(*FiltersListView, -1);
+                         selectOnly(*AllFiltersListView, -1);
                          loading_ = false;
                          showFilter();
                          updateFilterControls();
@@ -1071,7 +898,7 @@ QWidget* TWebConfigForm::buildFiltersPage() {
                              return;
                          editor_.SelectFilterTypeRow(now.row());
                          loading_ = true;
-                         selectRow(*AllFiltersListView, -1);
+                         selectOnly(*AllFiltersListView, -1);
                          loading_ = false;
                          showFilter();
                          updateFilterControls();
@@ -1082,7 +909,7 @@ QWidget* TWebConfigForm::buildFiltersPage() {
                              return;
                          editor_.SelectFilterItemRow(now.row());
                          loading_ = true;
-                         selectRow(*FiltersListView, -1);
+                         selectOnly(*FiltersListView, -1);
                          loading_ = false;
                          showFilter();
                          updateFilterControls();
@@ -1105,8 +932,8 @@ QWidget* TWebConfigForm::buildFiltersPage() {
                                 DataEdit->text().toStdString()};
         if (editor_.UpdateFilterItem()) {
             loading_ = true;
-            selectRow(*FiltersListView, -1);
-            selectRow(*AllFiltersListView, editor_.FilterItemRow());
+            selectOnly(*FiltersListView, -1);
+            selectOnly(*AllFiltersListView, editor_.FilterItemRow());
             loading_ = false;
             showFilter();
         }
@@ -1115,7 +942,7 @@ QWidget* TWebConfigForm::buildFiltersPage() {
     QObject::connect(FilterPropertyDeleteButton, &QPushButton::clicked, page, [this] {
         if (editor_.DeleteFilterItem()) {
             loading_ = true;
-            selectRow(*AllFiltersListView, editor_.FilterItemRow());
+            selectOnly(*AllFiltersListView, editor_.FilterItemRow());
             loading_ = false;
             showFilter();
         }
@@ -1129,11 +956,11 @@ QWidget* TWebConfigForm::buildFiltersPage() {
 void TWebConfigForm::fillFiltersPage() {
     editor_.FillFiltersPage();
     loading_ = true;
-    selectRow(*QueuesWithFiltersListView, editor_.FilterQueueRows().RowOf(editor_.FilterQueue()));
+    selectOnly(*QueuesWithFiltersListView, editor_.FilterQueueRows().RowOf(editor_.FilterQueue()));
     const int type =
         editor_.FilterType() == nullptr ? -1 : editor_.FilterTypeRows().RowOf(editor_.FilterType());
-    selectRow(*FiltersListView, type);
-    selectRow(*AllFiltersListView, editor_.FilterItemRow());
+    selectOnly(*FiltersListView, type);
+    selectOnly(*AllFiltersListView, editor_.FilterItemRow());
     loading_ = false;
     showFilter();
 }
@@ -1188,14 +1015,14 @@ QWidget* TWebConfigForm::buildPhrasesPage() {
     auto* grid = new QGridLayout(main);
     PhrasesListView = listView("PhrasesListView", editor_.PhraseRows(), {309});
     grid->addWidget(PhrasesListView, 0, 0, 3, 1);
-    PhraseDeleteButton = webButton("&Delete", "PhraseDeleteButton");
+    PhraseDeleteButton = namedButton("&Delete", "PhraseDeleteButton");
     grid->addWidget(PhraseDeleteButton, 3, 0, Qt::AlignLeft);
     auto* description = new QGroupBox;
     description->setObjectName("PhraseDescriptionGroupBox");
     auto* d = new QGridLayout(description);
-    PhraseDescriptionEdit = webEdit("PhraseDescriptionEdit");
-    NewChatPhraseButton = webButton("&New", "NewChatPhraseButton");
-    PhraseUpdateButton = webButton("&Update", "PhraseUpdateButton");
+    PhraseDescriptionEdit = namedEdit("PhraseDescriptionEdit");
+    NewChatPhraseButton = namedButton("&New", "NewChatPhraseButton");
+    PhraseUpdateButton = namedButton("&Update", "PhraseUpdateButton");
     d->addWidget(new QLabel("Phrase Description: "), 0, 0, 1, 3);
     d->addWidget(PhraseDescriptionEdit, 1, 0, 1, 3);
     d->addWidget(NewChatPhraseButton, 2, 1);
@@ -1204,9 +1031,9 @@ QWidget* TWebConfigForm::buildPhrasesPage() {
     auto* joinLeave = new QGroupBox(" Joining / Leaving Phrase ");
     joinLeave->setObjectName("JoiningLeavingPhraseGroupBox");
     auto* j = new QGridLayout(joinLeave);
-    JoiningPhraseEdit = webEdit("JoiningPhraseEdit");
-    LeavingPhraseEdit = webEdit("LeavingPhraseEdit");
-    UpdateJLPhrasesButton = webButton("&Update", "UpdateJLPhrasesButton");
+    JoiningPhraseEdit = namedEdit("JoiningPhraseEdit");
+    LeavingPhraseEdit = namedEdit("LeavingPhraseEdit");
+    UpdateJLPhrasesButton = namedButton("&Update", "UpdateJLPhrasesButton");
     j->addWidget(new QLabel("Joining Phrase: "), 0, 0);
     j->addWidget(JoiningPhraseEdit, 0, 1);
     j->addWidget(new QLabel("Leaving Phrase: "), 1, 0);
@@ -1216,12 +1043,12 @@ QWidget* TWebConfigForm::buildPhrasesPage() {
     auto* upload = new QGroupBox(" Upload Phrases ");
     upload->setObjectName("UploadPhraseGroupBox");
     auto* u = new QGridLayout(upload);
-    WebServerEdit = webEdit("WebServerEdit");
-    UserNameEdit = webEdit("UserNameEdit");
-    UserPasswordEdit = webEdit("UserPasswordEdit");
+    WebServerEdit = namedEdit("WebServerEdit");
+    UserNameEdit = namedEdit("UserNameEdit");
+    UserPasswordEdit = namedEdit("UserPasswordEdit");
     UserPasswordEdit->setEchoMode(QLineEdit::Password);
-    TxtWebPath = webEdit("TxtWebPath");
-    UploadPhrasesButton = webButton("Up&load", "UploadPhrasesButton");
+    TxtWebPath = namedEdit("TxtWebPath");
+    UploadPhrasesButton = namedButton("Up&load", "UploadPhrasesButton");
     u->addWidget(new QLabel("Web Server:"), 0, 0);
     u->addWidget(WebServerEdit, 0, 1);
     u->addWidget(new QLabel("User Name: "), 1, 0);
@@ -1242,7 +1069,7 @@ QWidget* TWebConfigForm::buildPhrasesPage() {
                          if (editor_.SelectPhraseRow(now.isValid() ? now.row() : -1))
                              showPhrases();
                          loading_ = true;
-                         selectRow(*PhrasesListView, editor_.PhraseRows().RowOf(editor_.CurrentPhrase()));
+                         selectOnly(*PhrasesListView, editor_.PhraseRows().RowOf(editor_.CurrentPhrase()));
                          loading_ = false;
                          updatePhraseControls();
                      });
@@ -1271,7 +1098,7 @@ QWidget* TWebConfigForm::buildPhrasesPage() {
         if (editor_.NewPhrase()) {
             showPhrases();
             loading_ = true;
-            selectRow(*PhrasesListView, -1);
+            selectOnly(*PhrasesListView, -1);
             loading_ = false;
             PhraseDescriptionEdit->setFocus();
         }
@@ -1281,7 +1108,7 @@ QWidget* TWebConfigForm::buildPhrasesPage() {
         editor_.PhraseText = PhraseDescriptionEdit->text().toStdString();
         editor_.UpdatePhrase();
         loading_ = true;
-        selectRow(*PhrasesListView, editor_.PhraseRows().RowOf(editor_.CurrentPhrase()));
+        selectOnly(*PhrasesListView, editor_.PhraseRows().RowOf(editor_.CurrentPhrase()));
         loading_ = false;
         updatePhraseControls();
     });
@@ -1293,7 +1120,7 @@ QWidget* TWebConfigForm::buildPhrasesPage() {
         if (editor_.DeletePhrase()) {
             showPhrases();
             loading_ = true;
-            selectRow(*PhrasesListView, editor_.PhraseRows().RowOf(editor_.CurrentPhrase()));
+            selectOnly(*PhrasesListView, editor_.PhraseRows().RowOf(editor_.CurrentPhrase()));
             loading_ = false;
         }
         updatePhraseControls();
@@ -1317,7 +1144,7 @@ void TWebConfigForm::showPhrases() {
     LeavingPhraseEdit->setText(qt(editor_.LeavingText));
     WebServerEdit->setText(qt(editor_.Upload.WebServer));
     UserNameEdit->setText(qt(editor_.Upload.UserName));
-    selectRow(*PhrasesListView, editor_.PhraseRows().RowOf(editor_.CurrentPhrase()));
+    selectOnly(*PhrasesListView, editor_.PhraseRows().RowOf(editor_.CurrentPhrase()));
     loading_ = false;
 }
 

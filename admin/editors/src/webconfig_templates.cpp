@@ -9,6 +9,7 @@
 #include "admin/sql_master.h"
 #include "admin/webconfig.h"
 #include "platform/clock.h"
+#include "queue_pairs.h"
 
 namespace admin {
 
@@ -39,19 +40,9 @@ void TWebConfigEditor::FillTemplateList() {
 void TWebConfigEditor::ShowSkillTemplate(TSkillTemplate* skillTemplate) {
     template_ = skillTemplate;
     templateIsNew_ = templateChanged_ = false;
-    templateSkillRows_.Clear();
-    templateAvailableRows_.Clear();
     TemplateName = skillTemplate == nullptr ? std::string() : trimmed(skillTemplate->Description);
-    for (TQDXSkillDetails* skill : OfferedSkills()) {
-        const int at =
-            skillTemplate == nullptr ? -1 : IndexOfSkillTemplateItem(skillTemplate->Items, skill->SkillRef);
-        if (at < 0)
-            templateAvailableRows_.Add({trimmed(skill->SkillName)}, skill);
-        else
-            templateSkillRows_.Add({trimmed(skill->SkillName),
-                                    TQDXConfigEditor::LevelText(skillTemplate->Items.Items(at)->SkillLevel)},
-                                   skill);
-    }
+    queue_pairs::FillTemplateSkillRows(skillTemplate, OfferedSkills(), templateSkillRows_,
+                                       templateAvailableRows_);
 }
 
 int TWebConfigEditor::ConfirmTemplateAbandon() {
@@ -89,27 +80,18 @@ void TWebConfigEditor::NewTemplate() {
 }
 
 bool TWebConfigEditor::AddTemplateSkill(int availableRow, const std::string& levelText) {
-    if (availableRow < 0 || availableRow >= templateAvailableRows_.Count())
+    if (!queue_pairs::AddTemplateSkillRow(templateAvailableRows_, templateSkillRows_, availableRow,
+                                          levelText))
         return false;
-    if (trimmed(levelText).empty()) {
-        inform("Skill level cannot be empty");
-        return false;
-    }
-    auto* skill = static_cast<TQDXSkillDetails*>(templateAvailableRows_.Object(availableRow));
     modified_ = true;
-    templateSkillRows_.Add({trimmed(skill->SkillName), trimmed(levelText)}, skill);
-    templateAvailableRows_.Remove(availableRow);
     templateChanged_ = true;
     return true;
 }
 
 bool TWebConfigEditor::RemoveTemplateSkill(int assignedRow) {
-    if (assignedRow < 0 || assignedRow >= templateSkillRows_.Count())
+    if (!queue_pairs::RemoveTemplateSkillRow(templateSkillRows_, templateAvailableRows_, assignedRow))
         return false;
-    auto* skill = static_cast<TQDXSkillDetails*>(templateSkillRows_.Object(assignedRow));
     modified_ = true;
-    templateAvailableRows_.Add({trimmed(skill->SkillName)}, skill);
-    templateSkillRows_.Remove(assignedRow);
     templateChanged_ = true;
     return true;
 }
@@ -171,12 +153,7 @@ bool TWebConfigEditor::DeleteTemplate() {
         return false;
     if (!askYes("Are you sure you want to delete the selected Skill Set Template?"))
         return false;
-    TSkillTemplateList& list = graph_->SkillTemplates;
-    for (int i = 0; i < list.Count(); ++i)
-        if (list.Items(i) == template_) {
-            list.Free(i);
-            break;
-        }
+    queue_pairs::FreeSkillTemplate(graph_->SkillTemplates, template_);
     template_ = nullptr;
     templateRows_.Remove(row);
     const int select = std::min(row, templateRows_.Count() - 1);
@@ -187,17 +164,11 @@ bool TWebConfigEditor::DeleteTemplate() {
 
 std::vector<TQDXAgentDetails*> TWebConfigEditor::AssignmentAgents() const {
     static constexpr std::array<const char*, 5> kNotAgents{"CNSLA", "GMOD", "SUP", "DEF", "WAL"};
-    std::vector<TQDXAgentDetails*> agents;
-    for (const auto& agent : graph_->Agents) {
-        const std::string type = trimmed(agent->LoginType);
-        if (agent->Options && agent->Options->WebInd &&
-            std::find(kNotAgents.begin(), kNotAgents.end(), type) == kNotAgents.end())
-            agents.push_back(agent.get());
-    }
-    std::stable_sort(agents.begin(), agents.end(), [](const TQDXAgentDetails* a, const TQDXAgentDetails* b) {
-        return trimmed(a->FullName) < trimmed(b->FullName);
+    return queue_pairs::AgentsByName(graph_->Agents, [](const TQDXAgentDetails& agent) {
+        const std::string type = trimmed(agent.LoginType);
+        return agent.Options && agent.Options->WebInd &&
+               std::find(kNotAgents.begin(), kNotAgents.end(), type) == kNotAgents.end();
     });
-    return agents;
 }
 
 } // namespace admin

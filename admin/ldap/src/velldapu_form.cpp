@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "admin/admin_context.h"
+#include "admin/view_parts.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
 
@@ -27,24 +28,14 @@ namespace {
 
 using RowsModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
 
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
-std::string text(const QLineEdit* edit) {
-    return edit->text().toStdString();
-}
-
-template <class W> W* named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using view_parts::named;
+using view_parts::qt;
+using view_parts::text;
 QPushButton* button(const char* caption, const char* name) {
-    return named(new QPushButton(caption), name);
+    return view_parts::namedButton(caption, name);
 }
 QLineEdit* edit(const char* name, int maxLength) {
-    auto* e = named(new QLineEdit, name);
-    e->setMaxLength(maxLength);
-    return e;
+    return view_parts::namedEdit(name, maxLength);
 }
 QComboBox* combo(const char* name, const std::vector<std::string>& entries) {
     auto* c = named(new QComboBox, name);
@@ -53,18 +44,10 @@ QComboBox* combo(const char* name, const std::vector<std::string>& entries) {
     return c;
 }
 platform::ui::TableView* table(const char* name) {
-    auto* t = named(new platform::ui::TableView, name);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->verticalHeader()->hide();
-    t->horizontalHeader()->setStretchLastSection(true);
-    return t;
+    return view_parts::plainTable(name);
 }
 QGroupBox* group(const char* caption, QLayout* layout) {
-    auto* g = new QGroupBox(caption);
-    g->setLayout(layout);
-    return g;
+    return view_parts::titledGroup(caption, layout);
 }
 void setCombo(QComboBox* c, const std::vector<std::string>& items, const std::string& current) {
     c->clear();

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "admin/admin_context.h"
+#include "admin/view_parts.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_dialogs.h"
 #include "platform/ui_table_view.h"
@@ -32,18 +33,11 @@ namespace {
 
 using RowsModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
 
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
-std::string text(const QLineEdit* edit) {
-    return edit->text().toStdString();
-}
-template <class W> W* named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using view_parts::named;
+using view_parts::qt;
+using view_parts::text;
 QPushButton* button(const char* caption, const char* name) {
-    return named(new QPushButton(caption), name);
+    return view_parts::namedButton(caption, name);
 }
 QToolButton* arrow(Qt::ArrowType type, const char* name) {
     auto* b = named(new QToolButton, name);
@@ -51,9 +45,7 @@ QToolButton* arrow(Qt::ArrowType type, const char* name) {
     return b;
 }
 QLineEdit* edit(const char* name, int maxLength) {
-    auto* e = named(new QLineEdit, name);
-    e->setMaxLength(maxLength);
-    return e;
+    return view_parts::namedEdit(name, maxLength);
 }
 QSpinBox* spin(const char* name, int min, int max) {
     auto* s = named(new QSpinBox, name);
@@ -61,18 +53,10 @@ QSpinBox* spin(const char* name, int min, int max) {
     return s;
 }
 platform::ui::TableView* table(const char* name, bool multi = false) {
-    auto* t = named(new platform::ui::TableView, name);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->verticalHeader()->hide();
-    t->horizontalHeader()->setStretchLastSection(true);
-    return t;
+    return view_parts::plainTable(name, multi);
 }
 QGroupBox* group(const char* caption, QLayout* layout, const char* name = "") {
-    auto* g = named(new QGroupBox(caption), name);
-    g->setLayout(layout);
-    return g;
+    return view_parts::titledGroup(caption, layout, name);
 }
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets, bool stretchFirst = true) {
     auto* h = new QHBoxLayout;

@@ -12,6 +12,46 @@ namespace {
 
 constexpr size_t kStoreScriptHead = 340;
 constexpr size_t kLineBytesAt = 332, kLineCountAt = 336;
+
+// The fixed size of the record at `at` (by its code, `sizeOf`), or why a walk stops there: a
+// tail shorter than a header, an unknown code, a record longer than what is left (End set).
+bool walkRecordSize(const serverlink::TRecordReader& all, size_t at, size_t total, size_t (*sizeOf)(int32_t),
+                    int32_t& code, size_t& size, TVPWalkEnd& end) {
+    const size_t left = total - at;
+    if (left < kVPHeaderSize) {
+        end = TVPWalkEnd::ShortTail;
+        return false;
+    }
+    code = all.i32(at);
+    size = sizeOf(code);
+    if (size == 0) {
+        end = TVPWalkEnd::UnknownCode;
+        return false;
+    }
+    if (size > left) {
+        end = TVPWalkEnd::Truncated;
+        return false;
+    }
+    return true;
+}
+
+// The line data after a script record's `headBytes`: its byte count (`bytes`) and line count,
+// or why a walk stops there (negative counts, more bytes than are left; End set).
+bool walkLineData(const serverlink::TRecordReader& all, size_t at, size_t left, size_t headBytes,
+                  int32_t& lineCount, size_t& bytes, TVPWalkEnd& end) {
+    const int32_t n = all.i32(at + kLineBytesAt);
+    lineCount = all.i32(at + kLineCountAt);
+    if (n < 0 || lineCount < 0) {
+        end = TVPWalkEnd::BadLineData;
+        return false;
+    }
+    if (static_cast<size_t>(n) > left - headBytes) {
+        end = TVPWalkEnd::Truncated;
+        return false;
+    }
+    bytes = static_cast<size_t>(n);
+    return true;
+}
 constexpr size_t kDeviceRoom = kVPPortDeviceLen + 1, kRefRoom = kVPReferenceLen + 1,
                  kDescriptionRoom = kVPDescriptionLen + 1;
 
@@ -313,33 +353,16 @@ TVPWalk WalkVPPayload(std::string_view payload) {
     size_t at = 0;
     while (at < payload.size()) {
         const size_t left = payload.size() - at;
-        if (left < kVPHeaderSize) {
-            walk.End = TVPWalkEnd::ShortTail;
+        int32_t code = 0;
+        size_t size = 0;
+        if (!walkRecordSize(all, at, payload.size(), VPRequestSize, code, size, walk.End))
             break;
-        }
-        const int32_t code = all.i32(at);
-        size_t size = VPRequestSize(code);
-        if (size == 0) {
-            walk.End = TVPWalkEnd::UnknownCode;
-            break;
-        }
-        if (size > left) {
-            walk.End = TVPWalkEnd::Truncated;
-            break;
-        }
         int32_t lineCount = 0;
         if (code == static_cast<int32_t>(C::VPStoreScriptRequest)) {
-            const int32_t n = all.i32(at + kLineBytesAt);
-            lineCount = all.i32(at + kLineCountAt);
-            if (n < 0 || lineCount < 0) {
-                walk.End = TVPWalkEnd::BadLineData;
+            size_t n = 0;
+            if (!walkLineData(all, at, left, kStoreScriptHead, lineCount, n, walk.End))
                 break;
-            }
-            if (static_cast<size_t>(n) > left - kStoreScriptHead) {
-                walk.End = TVPWalkEnd::Truncated;
-                break;
-            }
-            size = kStoreScriptHead + static_cast<size_t>(n);
+            size = kStoreScriptHead + n;
         }
         const TRecordReader rec = all.sub(at, size);
         TVPRequest q;
@@ -690,20 +713,10 @@ TVPReplyWalk WalkVPReplies(std::string_view payload) {
     size_t at = 0;
     while (at < payload.size()) {
         const size_t left = payload.size() - at;
-        if (left < kVPHeaderSize) {
-            walk.End = TVPWalkEnd::ShortTail;
+        int32_t code = 0;
+        size_t size = 0;
+        if (!walkRecordSize(all, at, payload.size(), VPReplySize, code, size, walk.End))
             break;
-        }
-        const int32_t code = all.i32(at);
-        size_t size = VPReplySize(code);
-        if (size == 0) {
-            walk.End = TVPWalkEnd::UnknownCode;
-            break;
-        }
-        if (size > left) {
-            walk.End = TVPWalkEnd::Truncated;
-            break;
-        }
         const int32_t cls = all.i32(at + 8);
         size_t dataAt = 0;
         int32_t lineCount = 0;
@@ -720,18 +733,11 @@ TVPReplyWalk WalkVPReplies(std::string_view payload) {
             dataAt = size;
             size += static_cast<size_t>(n);
         } else if (code == static_cast<int32_t>(R::Script)) {
-            const int32_t n = all.i32(at + kLineBytesAt);
-            lineCount = all.i32(at + kLineCountAt);
-            if (n < 0 || lineCount < 0) {
-                walk.End = TVPWalkEnd::BadLineData;
+            size_t n = 0;
+            if (!walkLineData(all, at, left, size, lineCount, n, walk.End))
                 break;
-            }
-            if (static_cast<size_t>(n) > left - size) {
-                walk.End = TVPWalkEnd::Truncated;
-                break;
-            }
             dataAt = size;
-            size += static_cast<size_t>(n);
+            size += n;
         }
         const TRecordReader rec = all.sub(at, size);
         TVPReply q;

@@ -252,7 +252,6 @@ private:
     void fillAgentSkillLists();
     void selectAgent(TQDXAgentDetails* agent);
     void recountAgentRow(const TQDXAgentDetails& agent);
-    void unlink(TQDXAgentSkill& link);
     void refreshTemplateRows();
     void showQueueFilters();
     void showFilterItem(TQDXQueueFilterItem* item);

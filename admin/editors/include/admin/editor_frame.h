@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,15 @@ namespace admin {
 class TAdminContext;
 class TQDXSQLMaster;
 class TRegistryData;
+
+// A save's outcome shown: its failure text (the save was rolled back whole, the editor stays with
+// its changes to try again) or the restart message. True when it was saved.
+bool TellSaved(int32_t status);
+// "&OK" of the editors over a graph of their own: the pending questions (`confirm`, 6 to go on),
+// then under the hourglass the save when something was applied (`modified`). True when the
+// editor is to close.
+bool SaveAfterQuestions(const std::function<int()>& confirm, const std::function<bool()>& modified,
+                        const std::function<void(int32_t& status)>& save);
 
 class TEditorFrame {
 public:

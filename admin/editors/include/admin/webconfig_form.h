@@ -117,7 +117,6 @@ private:
     void CloseProgress() override;
 
     platform::ui::TableView* listView(const char* name, TEditorRows& rows, std::vector<int> widths);
-    static void selectRow(platform::ui::TableView& view, int row);
     QWidget* buildGeneralPage();
     QWidget* buildSkillsPage();
     void fillSkillsSubPage(int subPage);
