@@ -230,6 +230,14 @@ bool TSQRConfigEditor::FormInitialise() {
             return false;
         }
         phraseHoldsCall_ = messageHoldsCall_ = false;
+        script_.Agents.Items.clear();
+        for (int i = 0; i < graph_->Agents.Count(); ++i)
+            script_.Agents.Items.push_back(graph_->Agents.Items(i));
+        script_.Queues.Items.clear();
+        for (int i = 0; i < graph_->Queues.Count(); ++i)
+            script_.Queues.Items.push_back(graph_->Queues.Items(i));
+        scripts_.Items.clear();
+        SetUpScripts();
         voiceAvailable_ = LoginCTDriver();
         rewriteSites();
         ClearChangeMarks();
@@ -494,6 +502,9 @@ void TSQRConfigEditor::VPSClientEvent(int32_t event) {
             else
                 events_.SetEventResult(c.InvokeIdentifier(), -1);
             break;
+        case TVPClient::kScript:
+            CreateNewScript(c.Directory(), c.ScriptIdentifier(), c.ScriptDetail(), c.Description());
+            break;
         case TVPClient::kMessageStored:
         case TVPClient::kMessageDeleted:
             if (!c.MessageIdentifier().empty())
@@ -691,6 +702,69 @@ void TSQRConfigEditor::connectPort(bool phrasePage) {
                      e.what());
         hourglass(false);
     }
+}
+
+bool TSQRConfigEditor::confirmed(const std::function<int32_t(int32_t&)>& send) {
+    if (!client_)
+        return false;
+    int32_t id = -1, value = 0;
+    return send(id) == 0 && events_.WaitForConfirmation(id, value) == 0;
+}
+
+bool TSQRConfigEditor::SetUpScripts() {
+    return confirmed([this](int32_t& id) { return client_->GetScripts(id); });
+}
+
+void TSQRConfigEditor::CreateNewScript(const std::string& path, const std::string& ref,
+                                       const std::vector<std::string>& lines,
+                                       const std::string& description) {
+    auto location = std::make_unique<TScriptLocation>();
+    location->Path = path;
+    location->SetID(ref);
+    location->Description = description;
+    location->Lines = lines;
+    scripts_.Items.push_back(std::move(location));
+}
+
+std::string TSQRConfigEditor::RetrieveScriptDirectory() {
+    if (!confirmed([this](int32_t& id) { return client_->GetScriptDirectory(id); }))
+        return {};
+    return client_->Directory();
+}
+
+std::string TSQRConfigEditor::RetrieveScriptID() {
+    if (!confirmed([this](int32_t& id) { return client_->AllocateScriptID(id); }))
+        return {};
+    return client_->ScriptIdentifier();
+}
+
+bool TSQRConfigEditor::StoreScript(const TScriptLocation& location, const std::vector<std::string>& lines) {
+    return confirmed([&](int32_t& id) {
+        return client_->StoreScript(location.Description, location.ID, location.Path, lines, id);
+    });
+}
+
+bool TSQRConfigEditor::DeleteScript(const std::string& ref) {
+    return confirmed([&](int32_t& id) { return client_->DeleteScript(ref, id); });
+}
+
+bool TSQRConfigEditor::ScriptUsedBySession(const std::string& ref) const {
+    if (!graph_)
+        return false;
+    for (int i = 0; i < graph_->Queues.Count(); ++i) {
+        const TQDXQueueDetails* q = graph_->Queues.Items(i);
+        if (q && q->ScriptMessage && trimmed(q->ScriptMessage->MessageRef) == trimmed(ref))
+            return true;
+    }
+    return false;
+}
+
+std::string TSQRConfigEditor::VersionText() const {
+    return registry_ ? registry_->Version : std::string();
+}
+
+bool TSQRConfigEditor::DeviceNumbers() const {
+    return registry_ && registry_->DeviceConfiguration == "Device Numbers";
 }
 
 bool TSQRConfigEditor::halden() const {

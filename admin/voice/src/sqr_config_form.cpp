@@ -62,6 +62,7 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
         InQueueMessagePageControl->addPage(i == 0   ? buildGeneral()
                                            : i == 1 ? buildPhrases()
                                            : i == 2 ? buildMessages()
+                                           : i == 4 ? buildScripts()
                                                     : new QWidget,
                                            kPages[i][0], kPages[i][1]);
     layout->addWidget(InQueueMessagePageControl, 1);
@@ -221,6 +222,7 @@ bool TSQRConfigForm::FormInitialise() {
     PhrasesLocalDevices->model()->sort(0);
     MessagesLocalDevices->model()->sort(0);
     IQP_ThresholdOverideMessageList->addItem("None");
+    fillScriptList();
     InQueueMessagePageControl->setActivePage(TSQRConfigEditor::GeneralPage);
     GeneralUpdateBtn->setEnabled(false);
     ShowVoiceStatus(editor_.VoiceState());

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +150,27 @@ public:
     TRegistryData* Registry() const { return registry_.get(); }
     TScript& Script() { return script_; }
 
+    // ---- the stored scripts (the Voice Scripts page) ----
+    // Every script the voice server reported, each with its text; shown by description.
+    TScriptsStringList& Scripts() { return scripts_; }
+    // Asks the voice server for its scripts (each arrives as CreateNewScript); false when the
+    // request was not sent or not confirmed.
+    bool SetUpScripts();
+    void CreateNewScript(const std::string& path, const std::string& ref,
+                         const std::vector<std::string>& lines, const std::string& description);
+    // The voice server's script folder and a new script reference; empty on failure.
+    std::string RetrieveScriptDirectory();
+    std::string RetrieveScriptID();
+    // Sends the whole text; false when not sent or not confirmed.
+    bool StoreScript(const TScriptLocation& location, const std::vector<std::string>& lines);
+    bool DeleteScript(const std::string& ref);
+    // Whether a voice session plays the script (a queue's in-queue message names it).
+    bool ScriptUsedBySession(const std::string& ref) const;
+    // The program's version text and the host's device configuration, as the box dialogs read
+    // them.
+    std::string VersionText() const;
+    bool DeviceNumbers() const;
+
 private:
     bool openDatabases();
     // The site details of the databases whose version differs from the program's, rewritten
@@ -188,6 +210,8 @@ private:
     };
     TLoginConfirmation phraseConfirmation_, messageConfirmation_;
     bool halden() const;
+    // Sends through `send` and waits for its confirmation: false when not sent or it failed.
+    bool confirmed(const std::function<int32_t(int32_t&)>& send);
 
     std::unique_ptr<console::TTSAPI> tsapi_;
     bool ctLoginConfirmed_ = false, voiceAvailable_ = false;

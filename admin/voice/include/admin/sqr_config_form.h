@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "admin/box_dialogs.h"
 #include "admin/main_form.h"
 #include "admin/sqr_config.h"
 
@@ -15,7 +16,12 @@ class QComboBox;
 class QDialog;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
 class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace platform::ui {
@@ -56,6 +62,30 @@ public:
     QPushButton* OutGoingCancelButton;
     // The "Login Confirmation" dialog of a Halden host.
     QDialog* HaldenForm;
+    // Voice Scripts page.
+    QTreeWidget *VoiceScriptListView, *ScriptTree;
+    QPushButton *DeleteVoiceScriptButton, *OpenButton, *NewScriptButton, *UpdateScriptButton, *NodePropButton,
+        *DeleteBoxButton;
+    QLineEdit* DescriptionEdit;
+    QGroupBox* ScriptTreeGroupBox;
+    QMenu* ScriptTreePopupMenu;
+    QAction *Rename1, *Modify1, *GotoBox1, *Delete1;
+
+    // The script page's operations, as its controls run them.
+    void OpenButtonClick();
+    void NewScriptButtonClick();
+    void UpdateScriptButtonClick();
+    void DeleteVoiceScript();
+    void EditBoxButtonClick(QTreeWidgetItem* node);
+    // Deletes the node's box or branch, after the question; true when deleted.
+    bool DeleteNode(QTreeWidgetItem* node);
+    void ScriptTreeDblClick(QTreeWidgetItem* node);
+    void SetScriptTreeMenuItems(QTreeWidgetItem* node);
+    void ScriptTreeEdited(QTreeWidgetItem* node, const std::string& text);
+    // The node of a box, by its text; nullptr when none.
+    QTreeWidgetItem* FindTreeNodeBox(const std::string& name) const;
+    QTreeWidgetItem* FindParentNode(const void* box) const;
+    bool NewScriptMark() const { return newScript_; }
 
 private:
     void ShowVoiceStatus(int state) override;
@@ -65,7 +95,19 @@ private:
     QWidget* buildGeneral();
     QWidget* buildPhrases();
     QWidget* buildMessages();
+    QWidget* buildScripts();
+    void fillScriptList();
+    void addScriptItem(TScriptLocation* location);
+    void OpenScript(const std::vector<std::string>& lines);
+    QTreeWidgetItem* AddNewNode(QTreeWidgetItem* parent, const std::string& text, int kind, void* object);
+    void AddChildren(TCustomBox* box);
+    void UpdateDisplayNames(const std::string& oldName, const std::string& newName);
+    void SelectSpecifiedBox(QTreeWidgetItem* node);
+    void clearEditor();
+    void scriptChanged();
+    TBoxDialogEnvironment dialogEnvironment() const;
     void close();
+    bool newScript_ = false;
 
     TQdxConfigurationForm& main_;
     TSQRConfigEditor editor_;
