@@ -553,8 +553,9 @@ TDecisionBoxForm::TDecisionBoxForm(const TBoxDialogEnvironment& environment, QWi
             enableTimeOut();
         }
     });
-    BoxNameEdit->installEventFilter(new FocusWatch(
-        BoxNameEdit, [this] { boxNameEntered(); }, [this] { BoxNameEditExit(); }));
+    focusWatch_ = new FocusWatch(
+        BoxNameEdit, [this] { boxNameEntered(); }, [this] { BoxNameEditExit(); });
+    BoxNameEdit->installEventFilter(focusWatch_);
 }
 
 TActionRowControls& TDecisionBoxForm::Row(char key) {
@@ -767,8 +768,9 @@ TMessageBoxForm::TMessageBoxForm(const TBoxDialogEnvironment& environment, QWidg
     v->addLayout(b);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(followOn_->New, &QPushButton::clicked, this, [this] { FollowOnNewButtonClick(); });
-    BoxNameEdit->installEventFilter(new FocusWatch(
-        BoxNameEdit, [this] { boxNameEntered(); }, [this] { BoxNameEditExit(); }));
+    focusWatch_ = new FocusWatch(
+        BoxNameEdit, [this] { boxNameEntered(); }, [this] { BoxNameEditExit(); });
+    BoxNameEdit->installEventFilter(focusWatch_);
 }
 
 void TMessageBoxForm::SetEnvironment(TMessageBox& box, TScript& script) {

@@ -96,11 +96,14 @@ protected:
     std::vector<std::unique_ptr<TActionRowControls>> rows_;
     std::vector<std::string> warnings_;
     bool filling_ = false;
+    // The name edit's focus watch; the dialogs delete it first, so it never calls a part gone.
+    QObject* focusWatch_ = nullptr;
 };
 
 class TDecisionBoxForm final : public TBoxDialog {
 public:
     explicit TDecisionBoxForm(const TBoxDialogEnvironment& environment, QWidget* parent = nullptr);
+    ~TDecisionBoxForm() override { delete focusWatch_; }
     void SetEnvironment(TDecisionBox& box, TScript& script);
     void OKButtonClick();
     bool ValidateForm();
@@ -134,6 +137,7 @@ private:
 class TMessageBoxForm final : public TBoxDialog {
 public:
     explicit TMessageBoxForm(const TBoxDialogEnvironment& environment, QWidget* parent = nullptr);
+    ~TMessageBoxForm() override { delete focusWatch_; }
     void SetEnvironment(TMessageBox& box, TScript& script);
     void OKButtonClick();
     bool ValidateForm();

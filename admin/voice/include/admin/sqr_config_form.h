@@ -73,6 +73,8 @@ public:
 
     // The script page's operations, as its controls run them.
     void OpenButtonClick();
+    // Loads a script text into the tree editor.
+    void OpenScript(const std::vector<std::string>& lines);
     void NewScriptButtonClick();
     void UpdateScriptButtonClick();
     void DeleteVoiceScript();
@@ -98,7 +100,6 @@ private:
     QWidget* buildScripts();
     void fillScriptList();
     void addScriptItem(TScriptLocation* location);
-    void OpenScript(const std::vector<std::string>& lines);
     QTreeWidgetItem* AddNewNode(QTreeWidgetItem* parent, const std::string& text, int kind, void* object);
     void AddChildren(TCustomBox* box);
     void UpdateDisplayNames(const std::string& oldName, const std::string& newName);
