@@ -149,7 +149,7 @@ QWidget* TSQRConfigForm::buildPhrases() {
     PhraseTypeComboBox = combo("PhraseTypeComboBox");
     PhraseTypeComboBox->addItems({"User Phrases", "System Phrases"});
     gv->addWidget(PhraseTypeComboBox);
-    gv->addStretch(1);
+    buildPhraseList(*gv);
     auto* voice = group("GroupBox4", "Voice Control");
     auto* vv = new QHBoxLayout(voice);
     PhrasesLocalDevices = combo("PhrasesLocalDevices");
@@ -172,6 +172,10 @@ QWidget* TSQRConfigForm::buildPhrases() {
         editor_.ConnectPhraseBtnClick();
         MessagesLocalDevices->setCurrentText(QString::fromStdString(editor_.MessagesLocalDevice));
     });
+    QObject::connect(NewPhraseBtn, &QPushButton::clicked, page, [this] { NewPhraseBtnClick(); });
+    QObject::connect(RecordPhraseBtn, &QPushButton::clicked, page, [this] { RecordPhraseBtnClick(); });
+    QObject::connect(PlayPhraseBtn, &QPushButton::clicked, page, [this] { PlayPhraseBtnClick(); });
+    QObject::connect(StopPhraseBtn, &QPushButton::clicked, page, [this] { StopPhraseBtnClick(); });
     return page;
 }
 
@@ -179,7 +183,7 @@ QWidget* TSQRConfigForm::buildMessages() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     auto* g = group("GroupBox2", "Messages");
-    (new QVBoxLayout(g))->addStretch(1);
+    buildMessageList(*new QVBoxLayout(g));
     auto* voice = group("GroupBox5", "Voice Control");
     auto* vv = new QHBoxLayout(voice);
     MessagesLocalDevices = combo("MessagesLocalDevices");
@@ -203,6 +207,9 @@ QWidget* TSQRConfigForm::buildMessages() {
     });
     QObject::connect(MessagesLocalDevices, &QComboBox::currentTextChanged, page,
                      [this] { editor_.MessagesLocalDevicesChange(); });
+    QObject::connect(NewMessageBtn, &QPushButton::clicked, page, [this] { NewMessageBtnClick(); });
+    QObject::connect(PlayMessageBtn, &QPushButton::clicked, page, [this] { PlayMessageBtnClick(); });
+    QObject::connect(StopMessageBtn, &QPushButton::clicked, page, [this] { StopMessageBtnClick(); });
     return page;
 }
 
@@ -221,8 +228,8 @@ bool TSQRConfigForm::FormInitialise() {
     }
     PhrasesLocalDevices->model()->sort(0);
     MessagesLocalDevices->model()->sort(0);
-    IQP_ThresholdOverideMessageList->addItem("None");
     fillScriptList();
+    fillPhrasesAndMessages();
     InQueueMessagePageControl->setActivePage(TSQRConfigEditor::GeneralPage);
     GeneralUpdateBtn->setEnabled(false);
     ShowVoiceStatus(editor_.VoiceState());

@@ -4,8 +4,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <cstdlib>
@@ -286,6 +288,125 @@ TEST_P(VoiceForm, AHaldenHostConfirmsATelephoneOnceByAHangUpAndClosingTheConfirm
     EXPECT_TRUE(editor.PhraseHoldsCall());
     EXPECT_EQ(form->Phrase_Status_Label->text(), "Connecting");
     EXPECT_EQ(asked(), std::vector<std::string>{});
+    form->CancelButton->click();
+    EXPECT_FALSE(open(form));
+}
+
+TEST_P(VoiceForm, ThePhraseAndMessageListsKeepUserPhrasesAndRefuseListedDescriptions) {
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    TSQRConfigEditor& editor = form->Editor();
+    clickTab(*form->InQueueMessagePageControl, "Phrases");
+    form->PhrasesLocalDevices->setCurrentText("3001");
+    form->ConnectPhraseBtn->click();
+    ASSERT_TRUE(until([&] { return form->OutGoingCallForm->isVisible(); }));
+    ASSERT_TRUE(until([&] { return !form->OutGoingCallForm->isVisible(); }));
+    uint32_t call = 0x100;
+    while (call < 0x10000 && tapisim_far_answer(call) != 0)
+        ++call;
+    ASSERT_TRUE(until([&] { return form->Phrase_Status_Label->text() == "Connected"; }));
+    const auto rows = [](QTreeWidget* list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out.push_back(list->topLevelItem(i)->text(0).toStdString());
+        return out;
+    };
+    const auto row = [](QTreeWidget* list, const char* text) {
+        const auto found = list->findItems(text, Qt::MatchExactly);
+        return found.empty() ? nullptr : found[0];
+    };
+
+    // The lists as the voice server reports them: only "PHS" and "SYS" references are kept.
+    editor.AddPhrase("PHS000001", "Please hold");
+    editor.AddPhrase("SYS000001", "System beep");
+    editor.AddPhrase("XYZ000001", "Odd one");
+    TMessageItem hold;
+    hold.MessageRef = "MSG000001";
+    hold.Description = "Hold on";
+    hold.MessageType = 1;
+    hold.Text1 = "PHS000001";
+    editor.AddMessageToLists(hold);
+    TMessageItem place = hold;
+    place.MessageRef = "MSG000002";
+    place.Description = "Your place";
+    place.MessageType = 2;
+    editor.AddMessageToLists(place);
+    form->fillPhrasesAndMessages();
+    EXPECT_EQ(rows(form->PhraseList), std::vector<std::string>{"Please hold"});
+    form->PhraseTypeComboBox->setCurrentText("System Phrases");
+    EXPECT_EQ(rows(form->PhraseList), std::vector<std::string>{"System beep"});
+    form->PhraseTypeComboBox->setCurrentText("User Phrases");
+    // System phrases are never a message's phrases.
+    EXPECT_EQ(form->StartPhraseList->findText("System beep"), -1);
+    EXPECT_EQ(form->EndPhraseList->findText("System beep"), -1);
+    EXPECT_NE(form->StartPhraseList->findText("Please hold"), -1);
+
+    // A new phrase under a listed description is refused before anything is sent.
+    form->NewPhraseBtn->click();
+    QTest::keyClicks(form->Phrase_Description, "Please hold");
+    answers_.push(ModalResult::Ok);
+    form->UpdatePhraseBtn->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"A Phrase with this discription already exists.\n\rPlease enter a "
+                                       "diffrent phrase discription."});
+    platform::ui::saveScreenshot(*main_, "voice_phrases_page");
+    // A phrase that a message starts with is not deleted.
+    form->PhraseList->setCurrentItem(row(form->PhraseList, "Please hold"));
+    editor.CurrentPhrase().PhraseRef = "PHS000001";
+    answers_.push(ModalResult::Ok);
+    form->PhraseDeleteBtn->setEnabled(true);
+    form->PhraseDeleteBtn->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"This phrase is currently in use and therefore may not be deleted."});
+
+    // "Standard" forces the end phrase to "None" and turns the test value off.
+    answers_.push(ModalResult::Yes); // the typed phrase description is abandoned
+    clickTab(*form->InQueueMessagePageControl, "Messages");
+    asked();
+    form->NewMessageBtn->click();
+    form->MessageTypeList->setCurrentText("Queue Position");
+    EXPECT_TRUE(form->EndPhraseList->isEnabled());
+    EXPECT_TRUE(form->TestValue->isEnabled());
+    form->MessageTypeList->setCurrentText("Standard");
+    EXPECT_EQ(form->EndPhraseList->currentText(), "None");
+    EXPECT_FALSE(form->EndPhraseList->isEnabled());
+    EXPECT_FALSE(form->TestValue->isEnabled());
+    // A new message under a listed description is refused.
+    QTest::keyClicks(form->Message_Description, "Hold on");
+    form->StartPhraseList->setCurrentText("Please hold");
+    answers_.push(ModalResult::Ok);
+    form->UpdateMessageBtn->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"A Message with this discription already exists.\n\rPlease enter "
+                                       "a diffrent Message discription."});
+    EXPECT_NE(form->IQP_ThresholdOverideMessageList->findText("Hold on"), -1);
+    EXPECT_EQ(form->IQP_ThresholdOverideMessageList->findText("Your place"), -1); // not standard
+    // A stored message with a phrase changed goes on to the voice server under its own
+    // description.
+    answers_.push(ModalResult::Yes); // the unsaved new message is not kept
+    answers_.push(ModalResult::Ok);
+    form->MessageList->setCurrentItem(row(form->MessageList, "Your place"));
+    editor.CurrentMessage().Flag3 = false;
+    form->MessageListClick();
+    EXPECT_EQ(form->Message_Description->text(), "Your place");
+    EXPECT_FALSE(form->MessageTypeList->isEnabled());
+    form->EndPhraseList->setCurrentText("Please hold");
+    EXPECT_EQ(editor.CurrentMessage().PhraseRef2, "PHS000001");
+    answers_.push(ModalResult::Ok);
+    form->UpdateMessageBtn->click();
+    for (const std::string& text : asked())
+        EXPECT_EQ(text.find("A Message with this discription already exists."), std::string::npos);
+    platform::ui::saveScreenshot(*main_, "voice_messages_page");
+
+    // A deleted message leaves the override choices and the script model's list.
+    editor.RemoveMessage("MSG000001");
+    form->fillPhrasesAndMessages();
+    EXPECT_EQ(row(form->MessageList, "Hold on"), nullptr);
+    EXPECT_EQ(form->IQP_ThresholdOverideMessageList->findText("Hold on"), -1);
+    EXPECT_TRUE(editor.Script().Messages.GetDescription("MSG000001").empty());
+    answers_.push(ModalResult::Yes);
+    answers_.push(ModalResult::Yes);
+    answers_.push(ModalResult::Yes);
     form->CancelButton->click();
     EXPECT_FALSE(open(form));
 }

@@ -45,6 +45,8 @@ public:
     virtual void ShowOutgoingCall(bool shown) = 0;
     // The "Login Confirmation" dialog of a Halden host shown or hidden.
     virtual void ShowLoginConfirmation(bool shown) = 0;
+    // A recording, a playing or a stop ended: the update and delete buttons of the pages again.
+    virtual void RestoreVoiceButtons() {}
 };
 
 // The CT events queued for the main thread, under their own lock.
@@ -149,6 +151,30 @@ public:
     TSQRStaticDetails* Graph() const { return graph_.get(); }
     TRegistryData* Registry() const { return registry_.get(); }
     TScript& Script() { return script_; }
+
+    // ---- the phrases and messages of the voice server (Phrases and Messages pages) ----
+    // The phrases by kind: "PHS" user phrases, "SYS" system phrases; other references are
+    // never kept.
+    std::vector<TPhraseItem> UserPhrases, SystemPhrases;
+    // Every message reported or saved: reference, description, type; Text1/Text2 the start and
+    // end phrase references, Text3/Text4 their descriptions.
+    std::vector<TMessageItem> Messages;
+    // Asks for the phrases and the messages; false when either request failed.
+    bool LoadPhrasesAndMessages();
+    void AddPhrase(const std::string& ref, const std::string& description);
+    void AddMessage(const std::string& ref, const std::string& description, const std::string& startRef,
+                    const std::string& endRef, int32_t type);
+    // The description of a phrase; empty when it is not kept.
+    std::string PhraseDescriptionOf(const std::string& ref) const;
+    // Whether a message starts or ends with the phrase.
+    bool PhraseInUse(const std::string& ref) const;
+    void RemovePhrase(const std::string& ref);
+    // The message's entries go from every list that offers it (the script model's included);
+    // `item` enters them again (a saved message) unless its reference is empty.
+    void RemoveMessage(const std::string& ref);
+    void AddMessageToLists(const TMessageItem& item);
+    // The requests of the two pages: 0 done, 1 failed, 2 not sent.
+    int Request(const std::function<int32_t(int32_t&)>& send, bool completion);
 
     // ---- the stored scripts (the Voice Scripts page) ----
     // Every script the voice server reported, each with its text; shown by description.

@@ -22,6 +22,7 @@ class QAction;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 class QWidget;
 
 namespace platform::ui {
@@ -62,6 +63,29 @@ public:
     QPushButton* OutGoingCancelButton;
     // The "Login Confirmation" dialog of a Halden host.
     QDialog* HaldenForm;
+    // Phrases page.
+    QTreeWidget *PhraseList, *MessageList;
+    QLineEdit *Phrase_Description, *Message_Description, *TestValue;
+    QPushButton *UpdatePhraseBtn, *PhraseDeleteBtn, *UpdateMessageBtn, *MessageDeleteBtn;
+    QComboBox *StartPhraseList, *EndPhraseList, *MessageTypeList;
+
+    // The lists of the two pages from the editor's phrases and messages (the opening runs it).
+    void fillPhrasesAndMessages();
+    void PhraseTypeComboBoxChange();
+    void PhraseListClick();
+    void NewPhraseBtnClick();
+    void RecordPhraseBtnClick();
+    void PlayPhraseBtnClick();
+    void StopPhraseBtnClick();
+    void UpdatePhraseBtnClick();
+    void PhraseDeleteBtnClick();
+    void MessageListClick();
+    void NewMessageBtnClick();
+    void MessageTypeListChange();
+    void PlayMessageBtnClick();
+    void StopMessageBtnClick();
+    void UpdateMessageBtnClick();
+    void MessageDeleteBtnClick();
     // Voice Scripts page.
     QTreeWidget *VoiceScriptListView, *ScriptTree;
     QPushButton *DeleteVoiceScriptButton, *OpenButton, *NewScriptButton, *UpdateScriptButton, *NodePropButton,
@@ -94,11 +118,26 @@ private:
     void ShowPage(int page, const std::string& control) override;
     void ShowOutgoingCall(bool shown) override;
     void ShowLoginConfirmation(bool shown) override;
+    void RestoreVoiceButtons() override;
     QWidget* buildGeneral();
     QWidget* buildPhrases();
     QWidget* buildMessages();
     QWidget* buildScripts();
     void fillScriptList();
+    void buildPhraseList(QVBoxLayout& layout);
+    void buildMessageList(QVBoxLayout& layout);
+    void fillPhraseList();
+    void fillMessageList();
+    void fillPhraseChoices();
+    void fillOverrideChoices();
+    void EnablePhraseDescription(bool enabled);
+    void EnableMessageProperties(bool enabled);
+    void restorePhraseButtons();
+    bool SavePhrase();
+    bool SaveMessage();
+    void selectByRef(QComboBox& combo, const std::string& ref);
+    int unsavedQuestion(const char* text);
+    bool phraseFilling_ = false, messageFilling_ = false, newPhrase_ = false;
     void addScriptItem(TScriptLocation* location);
     QTreeWidgetItem* AddNewNode(QTreeWidgetItem* parent, const std::string& text, int kind, void* object);
     void AddChildren(TCustomBox* box);
