@@ -216,14 +216,20 @@ void TSQRConfigForm::fillMessageList() {
 }
 
 void TSQRConfigForm::fillOverrideChoices() {
-    const QString was = IQP_ThresholdOverideMessageList->currentText();
-    IQP_ThresholdOverideMessageList->clear();
-    for (const TMessageItem& m : editor_.Messages)
-        if (m.MessageType == 1)
-            IQP_ThresholdOverideMessageList->addItem(qtext(m.Description), qtext(m.MessageRef));
-    IQP_ThresholdOverideMessageList->addItem("None", QString());
-    IQP_ThresholdOverideMessageList->model()->sort(0);
-    IQP_ThresholdOverideMessageList->setCurrentIndex(IQP_ThresholdOverideMessageList->findText(was));
+    const QSignalBlocker block(GeneralUpdateBtn);
+    generalFilling_ = true;
+    for (QComboBox* c :
+         {IQP_ThresholdOverideMessageList, EAT_MinOverideMessageList, EAT_MaxOverideMessageList}) {
+        const QString was = c->currentText();
+        c->clear();
+        for (const TMessageItem& m : editor_.Messages)
+            if (m.MessageType == 1)
+                c->addItem(qtext(m.Description), qtext(m.MessageRef));
+        c->addItem("None", QString());
+        c->model()->sort(0);
+        c->setCurrentIndex(c->findText(was));
+    }
+    generalFilling_ = false;
 }
 
 void TSQRConfigForm::fillPhrasesAndMessages() {

@@ -10,6 +10,7 @@
 #include "admin/admin_messages.h"
 #include "admin/db_settings.h"
 #include "admin/gen_proc.h"
+#include "admin/op_log.h"
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
 #include "admin/status_texts.h"
@@ -873,6 +874,11 @@ bool TSQRConfigEditor::ScriptUsedBySession(const std::string& ref) const {
             return true;
     }
     return false;
+}
+
+void TSQRConfigEditor::WriteLog(const std::string& line) {
+    if (context_.OpLog)
+        context_.OpLog->WriteEntry(line);
 }
 
 std::string TSQRConfigEditor::VersionText() const {

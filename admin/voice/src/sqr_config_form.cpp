@@ -82,6 +82,8 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
     InQueueMessagePageControl->onChanging = [this](int, int) { return editor_.ConfirmAbandonChanges() == 6; };
     InQueueMessagePageControl->onChange = [this](int page) {
         editor_.ClearChangeMarks();
+        if (page == TSQRConfigEditor::GeneralPage)
+            ShowGeneralSettings();
         main_.setProperty("helpContext", kHelpTopic + page);
     };
 
@@ -128,16 +130,18 @@ QWidget* TSQRConfigForm::buildGeneral() {
     (new QHBoxLayout(VoiceQLocGroupBox))->addWidget(VoiceQueueLocationList);
     GroupBox8 = group("GroupBox8", "In Queue Position Threshold");
     IQP_ThresholdOverideMessageList = combo("IQP_ThresholdOverideMessageList");
-    auto* g8 = new QHBoxLayout(GroupBox8);
-    g8->addWidget(new QLabel("Exceeded Threshold Override Message"));
-    g8->addWidget(IQP_ThresholdOverideMessageList, 1);
     GroupBox9 = group("GroupBox9", "Estimated Answer Time Thresholds");
+    EAT_MinOverideMessageList = combo("EAT_MinOverideMessageList");
+    EAT_MaxOverideMessageList = combo("EAT_MaxOverideMessageList");
+    buildGeneralSettings();
     GeneralUpdateBtn = button("GeneralUpdateBtn", "&Update");
     GeneralUpdateBtn->setEnabled(false);
     v->addWidget(VoiceQLocGroupBox);
     v->addWidget(GroupBox8);
-    v->addWidget(GroupBox9, 1);
+    v->addWidget(GroupBox9);
+    v->addStretch(1);
     v->addWidget(GeneralUpdateBtn, 0, Qt::AlignRight);
+    connectGeneralSettings();
     return page;
 }
 
@@ -231,7 +235,7 @@ bool TSQRConfigForm::FormInitialise() {
     fillScriptList();
     fillPhrasesAndMessages();
     InQueueMessagePageControl->setActivePage(TSQRConfigEditor::GeneralPage);
-    GeneralUpdateBtn->setEnabled(false);
+    ShowGeneralSettings();
     ShowVoiceStatus(editor_.VoiceState());
     main_.setProperty("helpContext", kHelpTopic);
     return true;

@@ -160,6 +160,14 @@ TEST_P(VoiceForm, WithoutPhoneLinesOrAQueueLocationTheFormStillOpens) {
     EXPECT_EQ(form->Phrase_Status_Label->text(), "Unavailable");
     EXPECT_FALSE(form->ConnectPhraseBtn->isEnabled());
     platform::ui::saveScreenshot(*main_, "voice_form_no_location");
+    // Without the location group an update stores an empty location.
+    form->Editor().Graph()->DefaultDetails.Voice_Location = "3001";
+    QTest::keyClicks(form->IQP_Threshold, "7");
+    form->GeneralUpdateBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(form->Editor().Graph()->DefaultDetails.Voice_Location, "");
+    EXPECT_TRUE(form->Editor().ConfigChanged());
+    form->Editor().SetConfigChanged(false);
     for (const int kind : {1, 0})
         EXPECT_EQ(column(kind, "SELECT Company_Name || ' ' || Version FROM Site_Details"),
                   std::vector<std::string>{"Acme 3.12.1"});
@@ -406,6 +414,65 @@ TEST_P(VoiceForm, ThePhraseAndMessageListsKeepUserPhrasesAndRefuseListedDescript
     EXPECT_TRUE(editor.Script().Messages.GetDescription("MSG000001").empty());
     answers_.push(ModalResult::Yes);
     answers_.push(ModalResult::Yes);
+    answers_.push(ModalResult::Yes);
+    form->CancelButton->click();
+    EXPECT_FALSE(open(form));
+}
+
+TEST_P(VoiceForm, TheGeneralPageKeepsItsRangesAndStoresAllOrNothing) {
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    TSQRConfigEditor& editor = form->Editor();
+    TMessageItem hold;
+    hold.MessageRef = "MSG000001";
+    hold.Description = "Hold on";
+    hold.MessageType = 1;
+    editor.AddMessageToLists(hold);
+    form->fillPhrasesAndMessages();
+    TQDXDefaultDetails& d = editor.Graph()->DefaultDetails;
+    d.EAT_Max_Threshold = 45;
+    d.EAT_Min_Threshold = 10;
+    d.IQP_Threshold = 5;
+    form->ShowGeneralSettings();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(form->EAT_MaxMThreshold->text(), "0");
+    EXPECT_EQ(form->EAT_MaxSThreshold->text(), "45");
+    EXPECT_FALSE(form->GeneralUpdateBtn->isEnabled());
+    form->EAT_MinOverideMessageList->setCurrentIndex(-1);
+    // The threshold runs 1 to 30.
+    for (const auto& [typed, shown] : {std::pair{"45", "30"}, std::pair{"0", "1"}}) {
+        form->IQP_Threshold->clear();
+        QTest::keyClicks(form->IQP_Threshold, typed);
+        EXPECT_EQ(form->IQP_Threshold->text(), shown) << typed;
+    }
+    EXPECT_TRUE(form->GeneralUpdateBtn->isEnabled());
+    EXPECT_TRUE(editor.Mark(VoiceMark::General));
+    // The minimum must stay below the maximum: 1 minute steps back to 0.
+    form->EAT_MinMThreshold->clear();
+    answers_.push(ModalResult::Ok);
+    QTest::keyClicks(form->EAT_MinMThreshold, "1");
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"The minimum estimated answer time must be less than the maximum."});
+    EXPECT_EQ(form->EAT_MinMThreshold->text(), "0");
+    platform::ui::saveScreenshot(*main_, "voice_general_page");
+
+    // An override combo without a selection: nothing at all is stored, and it says so.
+    answers_.push(ModalResult::Ok);
+    form->GeneralUpdateBtn->click();
+    EXPECT_EQ(asked().size(), 1u);
+    EXPECT_EQ(d.IQP_Threshold, 5);
+    EXPECT_EQ(d.EAT_Max_Threshold, 45);
+    EXPECT_TRUE(form->GeneralUpdateBtn->isEnabled());
+    EXPECT_FALSE(editor.ConfigChanged());
+    form->EAT_MinOverideMessageList->setCurrentText("Hold on");
+    form->GeneralUpdateBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(d.IQP_Threshold, 1);
+    EXPECT_EQ(d.EAT_Min_Threshold, 10);
+    EXPECT_EQ(d.EAT_Min_Threshold_Message_ID, "MSG000001");
+    EXPECT_EQ(d.IQP_Threshold_Message_ID, "");
+    EXPECT_FALSE(form->GeneralUpdateBtn->isEnabled());
+    EXPECT_TRUE(editor.ConfigChanged());
     answers_.push(ModalResult::Yes);
     form->CancelButton->click();
     EXPECT_FALSE(open(form));

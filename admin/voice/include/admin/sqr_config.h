@@ -195,6 +195,8 @@ public:
     // The program's version text and the host's device configuration, as the box dialogs read
     // them.
     std::string VersionText() const;
+    // An entry of the administration log.
+    void WriteLog(const std::string& line);
     bool DeviceNumbers() const;
 
 private:

@@ -51,8 +51,13 @@ public:
     QPushButton *CloseButton, *CancelButton, *HelpButton;
     // General page.
     QGroupBox *VoiceQLocGroupBox, *GroupBox8, *GroupBox9;
-    QComboBox *VoiceQueueLocationList, *IQP_ThresholdOverideMessageList;
+    QComboBox *VoiceQueueLocationList, *IQP_ThresholdOverideMessageList, *EAT_MinOverideMessageList,
+        *EAT_MaxOverideMessageList;
+    QLineEdit *IQP_Threshold, *EAT_MinMThreshold, *EAT_MinSThreshold, *EAT_MaxMThreshold, *EAT_MaxSThreshold;
     QPushButton* GeneralUpdateBtn;
+    // The General page: the stored defaults into the controls, and back on Update.
+    void ShowGeneralSettings();
+    void GeneralUpdateBtnClick();
     // Phrases and Messages pages.
     QLabel *Phrase_Status_Label, *Message_Status_Label;
     QComboBox *PhrasesLocalDevices, *MessagesLocalDevices, *PhraseTypeComboBox;
@@ -120,6 +125,12 @@ private:
     void ShowLoginConfirmation(bool shown) override;
     void RestoreVoiceButtons() override;
     QWidget* buildGeneral();
+    void buildGeneralSettings();
+    void connectGeneralSettings();
+    void generalEdited();
+    void thresholdEdited();
+    void answerTimeEdited(QLineEdit* edit, bool minimum, bool minutes);
+    bool generalFilling_ = false;
     QWidget* buildPhrases();
     QWidget* buildMessages();
     QWidget* buildScripts();
