@@ -253,6 +253,55 @@ TEST_P(VoiceForm, ARecordingCallRingsThePortFromTheAdministratorsTelephoneAndFre
     EXPECT_EQ(asked(), std::vector<std::string>{});
 }
 
+// The administrator's telephone rings the voice port: on this program's switch the port's far end
+// answers, on the voicehub program's own switch the port is offered the call and answers it.
+TEST_P(VoiceForm, APhraseRecordedOverTheSwitchIsStoredAtTheVoiceServerAndListedWithItsReference) {
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    TSQRConfigEditor& editor = form->Editor();
+    clickTab(*form->InQueueMessagePageControl, "Phrases");
+    form->PhrasesLocalDevices->setCurrentText("3001");
+    form->ConnectPhraseBtn->click();
+    ASSERT_TRUE(until([&] { return form->OutGoingCallForm->isVisible(); }));
+    ASSERT_TRUE(until([&] { return !form->OutGoingCallForm->isVisible(); }));
+    uint32_t call = 0x100;
+    while (call < 0x10000 && tapisim_far_answer(call) != 0)
+        ++call;
+    ASSERT_TRUE(until([&] { return form->Phrase_Status_Label->text() == "Connected"; }));
+    ASSERT_EQ(hub_->Switch("log clear"), "ok");
+    const std::string offered = hub_->Switch("call incoming from=3001 to=2001");
+    ASSERT_EQ(offered.rfind("ok ", 0), 0u) << offered;
+    const std::string hubCall = offered.substr(3);
+    ASSERT_TRUE(until([&] { return hub_->Switch("log").find("lineAnswer") != std::string::npos; }));
+
+    form->NewPhraseBtn->click();
+    QTest::keyClicks(form->Phrase_Description, "Welcome");
+    form->RecordPhraseBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(form->Phrase_Status_Label->text(), "Recording");
+    // The prompt plays, the recording starts (its silence watch), "#" ends it and 1 keeps it.
+    ASSERT_TRUE(until([&] { return hub_->Switch("log").find("lineMonitorTones") != std::string::npos; }));
+    ASSERT_EQ(hub_->Switch("call digits " + hubCall + " #"), "ok");
+    ASSERT_EQ(hub_->Switch("call digits " + hubCall + " 1"), "ok");
+    ASSERT_TRUE(until([&] { return form->Phrase_Status_Label->text() == "Connected"; }));
+    EXPECT_TRUE(editor.CurrentPhrase().Flag1);
+
+    form->UpdatePhraseBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    const auto found = form->PhraseList->findItems("Welcome", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    const std::string ref = editor.CurrentPhrase().PhraseRef;
+    EXPECT_EQ(ref.rfind("PHS", 0), 0u) << ref;
+    EXPECT_EQ(ref, editor.Client()->PhraseIdentifier());
+    EXPECT_TRUE(std::filesystem::exists(hub_->Folder("user") + ref.substr(3) + ".wav"));
+    EXPECT_NE(form->StartPhraseList->findText("Welcome"), -1);
+    platform::ui::saveScreenshot(*main_, "voice_phrase_recorded");
+    hub_->Switch("call drop " + hubCall);
+    answers_.push(ModalResult::Yes);
+    form->CancelButton->click();
+    EXPECT_FALSE(open(form));
+}
+
 TEST_P(VoiceForm, AHaldenHostConfirmsATelephoneOnceByAHangUpAndClosingTheConfirmationAbandons) {
     writeKey("Configuration\\Version", "Version", "Halden");
     TSQRConfigForm* form = openForm();
