@@ -63,6 +63,7 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
                                            : i == 1 ? buildPhrases()
                                            : i == 2 ? buildMessages()
                                            : i == 4 ? buildScripts()
+                                           : i == 7 ? buildBreakHours()
                                                     : new QWidget,
                                            kPages[i][0], kPages[i][1]);
     layout->addWidget(InQueueMessagePageControl, 1);
@@ -84,6 +85,8 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
         editor_.ClearChangeMarks();
         if (page == TSQRConfigEditor::GeneralPage)
             ShowGeneralSettings();
+        if (page == TSQRConfigEditor::BreakHoursPage)
+            ShowBreakHours();
         main_.setProperty("helpContext", kHelpTopic + page);
     };
 
@@ -119,6 +122,7 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
 TSQRConfigForm::~TSQRConfigForm() {
     editor_.SetView(nullptr);
     editor_.ReleaseVoiceResources();
+    BreakHoursPage.reset(); // it lets go of its lists' models, which the panel owns
     delete ConfigPanel;
 }
 

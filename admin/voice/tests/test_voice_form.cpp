@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -16,6 +19,7 @@
 
 #include "../../editors/tests/acd_editor_fixture.h"
 #include "../../editors/tests/editor_form_fixture.h"
+#include "admin/business_hours_form.h"
 #include "admin/sqr_config_form.h"
 #include "console/ctbinding/tsapi.h"
 #include "platform/tapi_control.h"
@@ -468,7 +472,10 @@ TEST_P(VoiceForm, ThePhraseAndMessageListsKeepUserPhrasesAndRefuseListedDescript
     EXPECT_FALSE(open(form));
 }
 
-TEST_P(VoiceForm, TheGeneralPageKeepsItsRangesAndStoresAllOrNothing) {
+// The pages that edit the configuration database, on both engines.
+class VoicePages : public VoiceForm {};
+
+TEST_P(VoicePages, TheGeneralPageKeepsItsRangesAndStoresAllOrNothing) {
     TSQRConfigForm* form = openForm();
     ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
     TSQRConfigEditor& editor = form->Editor();
@@ -527,7 +534,63 @@ TEST_P(VoiceForm, TheGeneralPageKeepsItsRangesAndStoresAllOrNothing) {
     EXPECT_FALSE(open(form));
 }
 
+// A voice session's breaks: the day list runs Sunday to Saturday and by time within a day, a break
+// that encloses another is refused as one that overlaps it, and OK stores them.
+TEST_P(VoicePages, BreakHoursOfAVoiceSessionAreOrderedRefuseOverlapsAndAreStored) {
+    exec("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type) VALUES ('QUE000009', "
+         "'Voice Desk', 'AUTO')");
+    exec("INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+         "Reason_Permanent) VALUES ('RSN000077', 'OOT', 'LUNCH', 'Lunch', 'N')");
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->InQueueMessagePageControl, "Break Hours");
+    TBusinessHoursForm& page = *form->BreakHoursPage;
+    ASSERT_TRUE(page.NightSeviceQueueCombo->isVisible());
+    EXPECT_EQ(page.NightSeviceQueueCombo->currentText(), "Voice Desk");
+    EXPECT_FALSE(page.NightServiceSubPageControl->tabBar()->isTabVisible(1));
+    const auto add = [&](const char* day, QTime from, QTime to) {
+        page.BHNewButton->click();
+        page.Break.dayRadio->click();
+        page.Break.day->setCurrentIndex(page.Break.day->findText(day));
+        page.Break.reason->setCurrentIndex(page.Break.reason->findText("Lunch"));
+        page.Break.start->setTime(from);
+        page.Break.end->setTime(to);
+        page.Break.destType->setCurrentIndex(page.Break.destType->findText("Device"));
+        page.Break.dest->setEditText("5000");
+        page.BHUpdateButton->click();
+    };
+    add("Saturday", QTime(9, 0), QTime(10, 0));
+    add("Monday", QTime(14, 0), QTime(15, 0));
+    add("Monday", QTime(9, 0), QTime(10, 0));
+    add("Sunday", QTime(9, 0), QTime(10, 0));
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    TBusinessHours& hours = *form->BusinessHours;
+    std::vector<std::string> rows;
+    for (int i = 0; i < hours.DayRows().Count(); ++i)
+        rows.push_back(hours.DayRows().CellText(i, 0) + " " + hours.DayRows().CellText(i, 1));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Sunday 09:00:00", "Monday 09:00:00", "Monday 14:00:00",
+                                              "Saturday 09:00:00"}));
+    // 08:00-12:00 around Monday's 09:00-10:00.
+    answers_.push(ModalResult::Ok);
+    add("Monday", QTime(8, 0), QTime(12, 0));
+    EXPECT_EQ(asked(), std::vector<std::string>{kBreakClashMessage});
+    EXPECT_EQ(hours.DayRows().Count(), 4);
+    platform::ui::saveScreenshot(*main_, "voice_break_hours_page");
+
+    answers_.push(ModalResult::Yes); // the refused break is abandoned
+    form->CloseButton->click();
+    EXPECT_FALSE(open(form));
+    EXPECT_EQ(column(1, "SELECT Day_Desc FROM Out_Of_Hours WHERE Queue_Unique_Ref = 'QUE000009' ORDER BY "
+                        "Day_Type"),
+              (std::vector<std::string>{"Sunday", "Monday", "Saturday"}));
+    EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Out_Of_Hours_Details d JOIN Out_Of_Hours h ON h.BH_Unique_Ref "
+                        "= d.BH_Unique_Ref WHERE h.Queue_Unique_Ref = 'QUE000009'"),
+              std::vector<std::string>{"4"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VoiceForm, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, VoicePages, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         engineName);
 
 } // namespace
 } // namespace admin::testing

@@ -150,6 +150,7 @@ public:
 
     TSQRStaticDetails* Graph() const { return graph_.get(); }
     TRegistryData* Registry() const { return registry_.get(); }
+    TQDXSQLMaster* Master() const { return master_.get(); }
     TScript& Script() { return script_; }
 
     // ---- the phrases and messages of the voice server (Phrases and Messages pages) ----

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "admin/box_dialogs.h"
+#include "admin/business_hours_form.h"
 #include "admin/main_form.h"
 #include "admin/sqr_config.h"
 
@@ -55,6 +56,11 @@ public:
         *EAT_MaxOverideMessageList;
     QLineEdit *IQP_Threshold, *EAT_MinMThreshold, *EAT_MinSThreshold, *EAT_MaxMThreshold, *EAT_MaxSThreshold;
     QPushButton* GeneralUpdateBtn;
+    // Break Hours page: the queue editors' page on the voice sessions (queues of type "AUTO"),
+    // its queue-breaks sub-page alone.
+    std::unique_ptr<TBusinessHours> BusinessHours;
+    std::unique_ptr<TBusinessHoursForm> BreakHoursPage;
+    void ShowBreakHours();
     // The General page: the stored defaults into the controls, and back on Update.
     void ShowGeneralSettings();
     void GeneralUpdateBtnClick();
@@ -134,6 +140,7 @@ private:
     QWidget* buildPhrases();
     QWidget* buildMessages();
     QWidget* buildScripts();
+    QWidget* buildBreakHours();
     void fillScriptList();
     void buildPhraseList(QVBoxLayout& layout);
     void buildMessageList(QVBoxLayout& layout);
