@@ -258,49 +258,137 @@ TEST_P(VoiceForm, ARecordingCallRingsThePortFromTheAdministratorsTelephoneAndFre
 }
 
 // The administrator's telephone rings the voice port: on this program's switch the port's far end
-// answers, on the voicehub program's own switch the port is offered the call and answers it.
-TEST_P(VoiceForm, APhraseRecordedOverTheSwitchIsStoredAtTheVoiceServerAndListedWithItsReference) {
-    TSQRConfigForm* form = openForm();
+// answers, on the voicehub program's own switch the port is offered the call and answers it. The
+// phrases and the message made of them are stored at the voice server, and each opening lists
+// what the voice server holds.
+TEST_P(VoiceForm, PhrasesRecordedOverTheSwitchAndAMessageOfThemAreStoredAtTheVoiceServer) {
+    TSQRConfigForm* form = nullptr;
+    std::string hubCall;
+    const auto connectCall = [&] {
+        clickTab(*form->InQueueMessagePageControl, "Phrases");
+        form->PhrasesLocalDevices->setCurrentText("3001");
+        form->ConnectPhraseBtn->click();
+        ASSERT_TRUE(until([&] { return form->OutGoingCallForm->isVisible(); }))
+            << ::testing::PrintToString(asked()) << form->Phrase_Status_Label->text().toStdString();
+        ASSERT_TRUE(until([&] { return !form->OutGoingCallForm->isVisible(); }));
+        uint32_t call = 0x100;
+        while (call < 0x10000 && tapisim_far_answer(call) != 0)
+            ++call;
+        ASSERT_TRUE(until([&] { return form->Phrase_Status_Label->text() == "Connected"; }));
+        ASSERT_EQ(hub_->Switch("log clear"), "ok");
+        // The port the voice server allocated: V1 is 2001, V2 2002.
+        const std::string port = form->Editor().Client()->PortIdentifier();
+        ASSERT_EQ(port.size(), 2u) << port;
+        const std::string offered = hub_->Switch("call incoming from=3001 to=200" + port.substr(1));
+        ASSERT_EQ(offered.rfind("ok ", 0), 0u) << offered;
+        hubCall = offered.substr(3);
+        ASSERT_TRUE(until([&] { return hub_->Switch("log").find("lineAnswer") != std::string::npos; }));
+    };
+    const auto reopen = [&] {
+        // The port's caller hangs up first (LINECALLSTATE_IDLE), so the port is free for the next
+        // opening.
+        ASSERT_EQ(hub_->Switch("call state " + hubCall + " 1"), "ok");
+        answers_.push(ModalResult::Yes);
+        form->CancelButton->click();
+        ASSERT_FALSE(open(form));
+        asked();
+        form = openForm();
+        ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+        connectCall();
+    };
+    // New, the description, Record; the prompt plays, the recording starts (its silence watch),
+    // "#" ends it and 1 keeps it; Update stores it.
+    const auto record = [&](const char* description) {
+        form->NewPhraseBtn->click();
+        QTest::keyClicks(form->Phrase_Description, description);
+        ASSERT_EQ(hub_->Switch("log clear"), "ok");
+        form->RecordPhraseBtn->click();
+        ASSERT_EQ(asked(), std::vector<std::string>{});
+        EXPECT_EQ(form->Phrase_Status_Label->text(), "Recording");
+        ASSERT_TRUE(until([&] { return hub_->Switch("log").find("lineMonitorTones") != std::string::npos; }));
+        ASSERT_EQ(hub_->Switch("call digits " + hubCall + " #"), "ok");
+        ASSERT_EQ(hub_->Switch("call digits " + hubCall + " 1"), "ok");
+        ASSERT_TRUE(until([&] { return form->Phrase_Status_Label->text() == "Connected"; }));
+        EXPECT_TRUE(form->Editor().CurrentPhrase().Flag1);
+        form->UpdatePhraseBtn->click();
+        ASSERT_EQ(asked(), std::vector<std::string>{});
+    };
+    const auto row = [](QTreeWidget* list, const char* text) {
+        const auto found = list->findItems(text, Qt::MatchExactly);
+        return found.size() == 1 ? found[0] : nullptr;
+    };
+    const auto click = [](QTreeWidget* list, QTreeWidgetItem* item) {
+        list->setCurrentItem(item);
+        emit list->itemClicked(item, 0);
+    };
+
+    form = openForm();
     ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
-    TSQRConfigEditor& editor = form->Editor();
-    clickTab(*form->InQueueMessagePageControl, "Phrases");
-    form->PhrasesLocalDevices->setCurrentText("3001");
-    form->ConnectPhraseBtn->click();
-    ASSERT_TRUE(until([&] { return form->OutGoingCallForm->isVisible(); }));
-    ASSERT_TRUE(until([&] { return !form->OutGoingCallForm->isVisible(); }));
-    uint32_t call = 0x100;
-    while (call < 0x10000 && tapisim_far_answer(call) != 0)
-        ++call;
-    ASSERT_TRUE(until([&] { return form->Phrase_Status_Label->text() == "Connected"; }));
-    ASSERT_EQ(hub_->Switch("log clear"), "ok");
-    const std::string offered = hub_->Switch("call incoming from=3001 to=2001");
-    ASSERT_EQ(offered.rfind("ok ", 0), 0u) << offered;
-    const std::string hubCall = offered.substr(3);
-    ASSERT_TRUE(until([&] { return hub_->Switch("log").find("lineAnswer") != std::string::npos; }));
-
-    form->NewPhraseBtn->click();
-    QTest::keyClicks(form->Phrase_Description, "Welcome");
-    form->RecordPhraseBtn->click();
-    EXPECT_EQ(asked(), std::vector<std::string>{});
-    EXPECT_EQ(form->Phrase_Status_Label->text(), "Recording");
-    // The prompt plays, the recording starts (its silence watch), "#" ends it and 1 keeps it.
-    ASSERT_TRUE(until([&] { return hub_->Switch("log").find("lineMonitorTones") != std::string::npos; }));
-    ASSERT_EQ(hub_->Switch("call digits " + hubCall + " #"), "ok");
-    ASSERT_EQ(hub_->Switch("call digits " + hubCall + " 1"), "ok");
-    ASSERT_TRUE(until([&] { return form->Phrase_Status_Label->text() == "Connected"; }));
-    EXPECT_TRUE(editor.CurrentPhrase().Flag1);
-
-    form->UpdatePhraseBtn->click();
-    EXPECT_EQ(asked(), std::vector<std::string>{});
-    const auto found = form->PhraseList->findItems("Welcome", Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    const std::string ref = editor.CurrentPhrase().PhraseRef;
-    EXPECT_EQ(ref.rfind("PHS", 0), 0u) << ref;
-    EXPECT_EQ(ref, editor.Client()->PhraseIdentifier());
-    EXPECT_TRUE(std::filesystem::exists(hub_->Folder("user") + ref.substr(3) + ".wav"));
+    connectCall();
+    record("Welcome");
+    const std::string welcome = form->Editor().CurrentPhrase().PhraseRef;
+    EXPECT_EQ(welcome.rfind("PHS", 0), 0u) << welcome;
+    EXPECT_EQ(welcome, form->Editor().Client()->PhraseIdentifier());
+    EXPECT_TRUE(std::filesystem::exists(hub_->Folder("user") + welcome.substr(3) + ".wav"));
+    ASSERT_NE(row(form->PhraseList, "Welcome"), nullptr);
     EXPECT_NE(form->StartPhraseList->findText("Welcome"), -1);
     platform::ui::saveScreenshot(*main_, "voice_phrase_recorded");
-    hub_->Switch("call drop " + hubCall);
+    record("Thanks");
+
+    // A message of the two phrases, stored at the voice server.
+    clickTab(*form->InQueueMessagePageControl, "Messages");
+    form->NewMessageBtn->click();
+    QTest::keyClicks(form->Message_Description, "Your place");
+    form->MessageTypeList->setCurrentText("Queue Position");
+    form->StartPhraseList->setCurrentText("Welcome");
+    form->EndPhraseList->setCurrentText("Thanks");
+    form->UpdateMessageBtn->click();
+    ASSERT_EQ(asked(), std::vector<std::string>{});
+    const std::string message = form->Editor().Client()->MessageIdentifier();
+    EXPECT_EQ(message.rfind("MSG", 0), 0u) << message;
+
+    // Opened again, the lists are the voice server's: a phrase the message uses is not deleted.
+    reopen();
+    ASSERT_NE(row(form->PhraseList, "Welcome"), nullptr);
+    ASSERT_NE(row(form->PhraseList, "Thanks"), nullptr);
+    click(form->PhraseList, row(form->PhraseList, "Welcome"));
+    EXPECT_EQ(form->Editor().CurrentPhrase().PhraseRef, welcome);
+    answers_.push(ModalResult::Ok);
+    form->PhraseDeleteBtn->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"This phrase is currently in use and therefore may not be deleted."});
+
+    // The stored message with its end phrase changed is stored under its own description.
+    clickTab(*form->InQueueMessagePageControl, "Messages");
+    asked();
+    ASSERT_NE(row(form->MessageList, "Your place"), nullptr);
+    click(form->MessageList, row(form->MessageList, "Your place"));
+    EXPECT_EQ(form->StartPhraseList->currentText(), "Welcome");
+    form->EndPhraseList->setCurrentText("Welcome");
+    form->UpdateMessageBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(form->Editor().Client()->MessageIdentifier(), message);
+    reopen();
+    clickTab(*form->InQueueMessagePageControl, "Messages");
+    asked();
+    ASSERT_NE(row(form->MessageList, "Your place"), nullptr); // listed once
+    click(form->MessageList, row(form->MessageList, "Your place"));
+    EXPECT_EQ(form->EndPhraseList->currentText(), "Welcome");
+
+    // Deleted at the voice server, the message leaves the list; its phrases may then go.
+    form->MessageDeleteBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(form->MessageList->findItems("Your place", Qt::MatchExactly).size(), 0);
+    clickTab(*form->InQueueMessagePageControl, "Phrases");
+    asked();
+    click(form->PhraseList, row(form->PhraseList, "Thanks"));
+    form->PhraseDeleteBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    reopen();
+    EXPECT_EQ(row(form->PhraseList, "Thanks"), nullptr);
+    EXPECT_NE(row(form->PhraseList, "Welcome"), nullptr);
+    EXPECT_EQ(form->MessageList->findItems("Your place", Qt::MatchExactly).size(), 0);
+    EXPECT_EQ(hub_->Switch("call state " + hubCall + " 1"), "ok");
     answers_.push(ModalResult::Yes);
     form->CancelButton->click();
     EXPECT_FALSE(open(form));
@@ -393,7 +481,9 @@ TEST_P(VoiceForm, ThePhraseAndMessageListsKeepUserPhrasesAndRefuseListedDescript
     place.MessageType = 2;
     editor.AddMessageToLists(place);
     form->fillPhrasesAndMessages();
-    EXPECT_EQ(rows(form->PhraseList), std::vector<std::string>{"Please hold"});
+    // (The voice server's own phrases are listed too: the program serves every test of the suite.)
+    EXPECT_NE(row(form->PhraseList, "Please hold"), nullptr);
+    EXPECT_EQ(row(form->PhraseList, "Odd one"), nullptr);
     form->PhraseTypeComboBox->setCurrentText("System Phrases");
     EXPECT_EQ(rows(form->PhraseList), std::vector<std::string>{"System beep"});
     form->PhraseTypeComboBox->setCurrentText("User Phrases");
