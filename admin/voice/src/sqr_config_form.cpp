@@ -63,6 +63,7 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
                                            : i == 1 ? buildPhrases()
                                            : i == 2 ? buildMessages()
                                            : i == 4 ? buildScripts()
+                                           : i == 6 ? buildCallFilters()
                                            : i == 7 ? buildBreakHours()
                                                     : new QWidget,
                                            kPages[i][0], kPages[i][1]);
@@ -87,6 +88,8 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
             ShowGeneralSettings();
         if (page == TSQRConfigEditor::BreakHoursPage)
             ShowBreakHours();
+        if (page == TSQRConfigEditor::VoiceCallFiltersPage)
+            ShowCallFilters();
         main_.setProperty("helpContext", kHelpTopic + page);
     };
 

@@ -678,6 +678,110 @@ TEST_P(VoicePages, BreakHoursOfAVoiceSessionAreOrderedRefuseOverlapsAndAreStored
               std::vector<std::string>{"4"});
 }
 
+// A voice session's call filters live in its call queue: after New on a session without rows the
+// first item is stored once edited; a second "DIVIN" filter is refused at New; a "QUEM" item needs a
+// resource group; under device numbers a letter is refused, "#" and "*" accepted.
+TEST_P(VoicePages, CallFiltersOfAVoiceSessionAreKeptInItsCallQueueAndChecked) {
+    for (const char* sql :
+         {"INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type) VALUES ('QUE000009', "
+          "'Voice Desk', 'AUTO')",
+          "INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type, Queue_Unique_Link) VALUES "
+          "('QUE000010', 'Voice Desk Calls', 'CALLQ', 'QUE000009')",
+          "INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type) VALUES ('QUE000011', "
+          "'Voice Help', 'AUTO')",
+          "INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type, Queue_Unique_Link) VALUES "
+          "('QUE000012', 'Voice Help Calls', 'CALLQ', 'QUE000011')",
+          "INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+          "Reason_Permanent) VALUES ('RSN000021', 'QFL', 'DDIM', 'DDI Match Filter', 'Y')",
+          "INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+          "Reason_Permanent) VALUES ('RSN000022', 'QFL', 'DIVIN', 'Divert internal call filter', 'Y')",
+          "INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+          "Reason_Permanent) VALUES ('RSN000023', 'QFL', 'QUEM', 'Queue Location Filter', 'Y')",
+          "INSERT INTO Queue_Filters (Queue_Unique_Ref, Filter_Unique_Ref, Filter_Seq, Filter_Type, "
+          "Filter_Desc, Filter_Process_Type) VALUES ('QUE000012', 'FLT000031', 1, 'DIVIN', 'Divert internal "
+          "call filter', 'TEL')",
+          "INSERT INTO Queue_Filter_Items (Filter_Item_Unique_Ref, Filter_Unique_Ref, Route_Tag, Item_Seq, "
+          "Filter_Data, Filter_Priority, Resource_Group_Unique) VALUES ('FIT000031', 'FLT000031', 'in', 1, "
+          "'', 0, '')",
+          "INSERT INTO Queue_Filters (Queue_Unique_Ref, Filter_Unique_Ref, Filter_Seq, Filter_Type, "
+          "Filter_Desc, Filter_Process_Type) VALUES ('QUE000012', 'FLT000032', 2, 'QUEM', 'Queue Location "
+          "Filter', 'TEL')",
+          "INSERT INTO Queue_Filter_Items (Filter_Item_Unique_Ref, Filter_Unique_Ref, Route_Tag, Item_Seq, "
+          "Filter_Data, Filter_Priority, Resource_Group_Unique) VALUES ('FIT000032', 'FLT000032', 'loc', 1, "
+          "'4000', 0, '')"})
+        exec(sql);
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->InQueueMessagePageControl, "Voice Call Filters");
+    const auto click = [](QTreeWidget* list, const char* text) {
+        const auto found = list->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text;
+        list->setCurrentItem(found[0]);
+        emit list->itemClicked(found[0], 0);
+    };
+    const auto rows = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < form->AllFiltersListView->topLevelItemCount(); ++i)
+            out.push_back(form->AllFiltersListView->topLevelItem(i)->text(0).toStdString() + " " +
+                          form->AllFiltersListView->topLevelItem(i)->text(1).toStdString());
+        return out;
+    };
+    const auto typeNumber = [&](const char* number) {
+        form->FilterNumberEdit->selectAll();
+        QTest::keyClicks(form->FilterNumberEdit, number);
+    };
+    click(form->SessionFiltersListView, "Voice Desk");
+    EXPECT_EQ(rows(), std::vector<std::string>{});
+
+    // New on a session without rows: the first edit enables Update.
+    click(form->FiltersListView, "DDI Match Filter");
+    ASSERT_TRUE(form->NewFilterItemButton->isEnabled());
+    form->NewFilterItemButton->click();
+    EXPECT_FALSE(form->UpDateFilterButton->isEnabled());
+    typeNumber("01a3");
+    ASSERT_TRUE(form->UpDateFilterButton->isEnabled());
+    answers_.push(ModalResult::Ok);
+    form->UpDateFilterButton->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"Filter number must not contain non numeric characters.\n\rPlease "
+                                       "enter a valid number"});
+    typeNumber("#12*");
+    form->UpDateFilterButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(rows(), std::vector<std::string>{"DDI Match Filter #12*"});
+    EXPECT_TRUE(form->Editor().ConfigChanged());
+
+    // "DIVIN" is another session's already.
+    click(form->FiltersListView, "Divert internal call filter");
+    answers_.push(ModalResult::Ok);
+    form->NewFilterItemButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"You cannot use this filter as it is already being used."});
+
+    // The other session's location item has no resource group: an edit of it cannot be stored.
+    click(form->SessionFiltersListView, "Voice Help");
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"Divert internal call filter ", "Queue Location Filter 4000"}));
+    click(form->AllFiltersListView, "Queue Location Filter");
+    EXPECT_FALSE(form->FilterNumberEdit->isEnabled());
+    EXPECT_FALSE(form->FiltersDeleteButton->isEnabled());
+    QTest::keyClicks(form->FilterTagEdit, "x");
+    ASSERT_TRUE(form->UpDateFilterButton->isEnabled());
+    answers_.push(ModalResult::Ok);
+    form->UpDateFilterButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{
+                           "Queue DDI match filters must have a resource group assigned to them."});
+    platform::ui::saveScreenshot(*main_, "voice_call_filters_page");
+
+    answers_.push(ModalResult::Yes); // the refused edit is abandoned
+    form->CloseButton->click();
+    EXPECT_FALSE(open(form));
+    EXPECT_EQ(column(1,
+                     "SELECT i.Filter_Data FROM Queue_Filter_Items i JOIN Queue_Filters f ON "
+                     "f.Filter_Unique_Ref = i.Filter_Unique_Ref WHERE f.Queue_Unique_Ref = 'QUE000010' AND "
+                     "f.Filter_Type = 'DDIM'"),
+              std::vector<std::string>{"#12*"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VoiceForm, ::testing::Values(Engine::SQLite), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, VoicePages, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          engineName);

@@ -10,6 +10,7 @@
 
 #include "admin/box_dialogs.h"
 #include "admin/business_hours_form.h"
+#include "admin/graph_routines.h"
 #include "admin/main_form.h"
 #include "admin/sqr_config.h"
 
@@ -61,6 +62,22 @@ public:
     std::unique_ptr<TBusinessHours> BusinessHours;
     std::unique_ptr<TBusinessHoursForm> BreakHoursPage;
     void ShowBreakHours();
+    // Voice Call Filters page.
+    QTreeWidget *SessionFiltersListView, *FiltersListView, *AllFiltersListView;
+    QGroupBox* VoiceFilterPropertiesGroupBox;
+    QComboBox* ResourceGroupComboBox;
+    QLineEdit *FilterNumberEdit, *FilterTagEdit;
+    QPushButton *NewFilterItemButton, *UpDateFilterButton, *FiltersDeleteButton;
+    void ShowCallFilters();
+    void ShowSessionFilters(TQDXQueueDetails* session);
+    void FiltersListViewClick();
+    void AllFiltersListViewClick();
+    void FilterEdited();
+    void NewFilterItemButtonClick();
+    void UpDateFilterButtonClick();
+    void FiltersDeleteButtonClick();
+    TQDXQueueDetails* FilterSession() const;
+    TQDXQueueDetails* FilterCallQueue() const;
     // The General page: the stored defaults into the controls, and back on Update.
     void ShowGeneralSettings();
     void GeneralUpdateBtnClick();
@@ -141,6 +158,14 @@ private:
     QWidget* buildMessages();
     QWidget* buildScripts();
     QWidget* buildBreakHours();
+    QWidget* buildCallFilters();
+    void AddFilterItemRow(TQDXQueueFilterItem& item, QTreeWidgetItem* row);
+    void ClearFilterProperties();
+    void UpdateFilterControls();
+    bool ValidFilterItem(const std::string& code, const TQDXQueueFilter* filter,
+                         const TQDXQueueFilterItem* item);
+    std::vector<TResourceGroupChoice> resourceGroups_;
+    bool filterItemNew_ = false, filtersFilling_ = false;
     void fillScriptList();
     void buildPhraseList(QVBoxLayout& layout);
     void buildMessageList(QVBoxLayout& layout);
