@@ -3,6 +3,7 @@
 // (docs/admin.md "The voice editor").
 #include <QVBoxLayout>
 
+#include "admin/registry_data.h"
 #include "admin/sql_master.h"
 #include "admin/sqr_config_form.h"
 #include "platform/ui_controls.h"
