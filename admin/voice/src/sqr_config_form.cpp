@@ -63,6 +63,7 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
                                            : i == 1 ? buildPhrases()
                                            : i == 2 ? buildMessages()
                                            : i == 4 ? buildScripts()
+                                           : i == 5 ? buildSessions()
                                            : i == 6 ? buildCallFilters()
                                            : i == 7 ? buildBreakHours()
                                                     : new QWidget,
@@ -90,6 +91,8 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
             ShowBreakHours();
         if (page == TSQRConfigEditor::VoiceCallFiltersPage)
             ShowCallFilters();
+        if (page == TSQRConfigEditor::VoiceSessionPage)
+            ShowSessions();
         main_.setProperty("helpContext", kHelpTopic + page);
     };
 

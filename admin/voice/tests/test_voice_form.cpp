@@ -21,6 +21,7 @@
 #include "../../editors/tests/editor_form_fixture.h"
 #include "admin/business_hours_form.h"
 #include "admin/sqr_config_form.h"
+#include "admin/voice_script.h"
 #include "console/ctbinding/tsapi.h"
 #include "platform/tapi_control.h"
 #include "platform/ui_controls.h"
@@ -780,6 +781,81 @@ TEST_P(VoicePages, CallFiltersOfAVoiceSessionAreKeptInItsCallQueueAndChecked) {
                      "f.Filter_Unique_Ref = i.Filter_Unique_Ref WHERE f.Queue_Unique_Ref = 'QUE000010' AND "
                      "f.Filter_Type = 'DDIM'"),
               std::vector<std::string>{"#12*"});
+}
+
+// A new voice session with a name, a location and a script is stored with its call queue, system
+// skill, location filter and script entry, and reopens; with the allocator failing nothing is made.
+TEST_P(VoicePages, ANewVoiceSessionIsStoredWithItsCallQueueAndRefusedWithoutReferences) {
+    exec("INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+         "Reason_Permanent) VALUES ('RSN000023', 'QFL', 'QUEM', 'Queue Location Filter', 'Y')");
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    auto script = std::make_unique<TScriptLocation>();
+    script->SetID("SCR000005");
+    script->Description = "Main menu";
+    form->Editor().Scripts().Items.push_back(std::move(script));
+    clickTab(*form->InQueueMessagePageControl, "Voice Session");
+    const auto enter = [&](const char* name, const char* location) {
+        form->NewSessionButton->click();
+        QTest::keyClicks(form->SessionNameEdit, name);
+        QTest::keyClicks(form->SessionLocationEdit, location);
+        form->ScriptReferenceComboBox->setCurrentIndex(form->ScriptReferenceComboBox->findText("Main menu"));
+        ASSERT_TRUE(form->UpdateSessionButton->isEnabled());
+        form->UpdateSessionButton->click();
+    };
+    TSQRStaticDetails& g = *form->Editor().Graph();
+    const int queues = g.Queues.Count();
+
+    // Without references nothing is made, and it says so.
+    connect(0).execute("CREATE TABLE Saved_Numbers AS SELECT * FROM Unique_Numbers");
+    connect(0).execute("DELETE FROM Unique_Numbers");
+    answers_.push(ModalResult::Ok);
+    enter("Help Desk", "4100");
+    EXPECT_EQ(asked(), std::vector<std::string>{
+                           "Unable to get a reference for the voice session; nothing was stored."});
+    EXPECT_EQ(g.Queues.Count(), queues);
+    EXPECT_EQ(g.Queues.FindByName("Help Desk"), nullptr);
+    EXPECT_FALSE(form->Editor().ConfigChanged());
+    connect(0).execute("INSERT INTO Unique_Numbers SELECT * FROM Saved_Numbers");
+
+    // The same edits once the references can be had.
+    form->UpdateSessionButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    ASSERT_EQ(form->SessionListView->findItems("Help Desk", Qt::MatchExactly).size(), 1);
+    platform::ui::saveScreenshot(*main_, "voice_session_page");
+    // (OK wants the override messages of the in-queue messages, which the session's script entry is.)
+    g.DefaultDetails.IQP_Threshold_Message_ID = g.DefaultDetails.EAT_Min_Threshold_Message_ID =
+        g.DefaultDetails.EAT_Max_Threshold_Message_ID = "MSG000001";
+    form->CloseButton->click();
+    EXPECT_FALSE(open(form));
+    EXPECT_EQ(asked(), std::vector<std::string>{
+                           "Changes will not take effect until the Vel Plexa Server is restarted."});
+
+    EXPECT_EQ(column(1, "SELECT Queue_Name FROM Queue_Details ORDER BY Queue_Name"),
+              (std::vector<std::string>{"Help Desk", "Help Desk Call Queue"}));
+    form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->InQueueMessagePageControl, "Voice Session");
+    ASSERT_EQ(form->SessionListView->findItems("Help Desk", Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(form->SessionLocationEdit->text(), "4100");
+    const TQDXQueueDetails* session = form->Editor().Graph()->Queues.FindByName("Help Desk");
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->ScriptMessage->MessageRef, "SCR000005");
+    const TQDXQueueDetails* callQueue = form->Editor().Graph()->Queues.FindByName("Help Desk Call Queue");
+    ASSERT_NE(callQueue, nullptr);
+    EXPECT_EQ(callQueue->QueueType, "CALLQ");
+    EXPECT_EQ(callQueue->QueueLink, session->QueueRef);
+    EXPECT_EQ(session->QueueLink, callQueue->QueueRef);
+    EXPECT_EQ(
+        column(1, "SELECT f.Filter_Type || ' ' || i.Filter_Data || ' ' || i.Route_Tag FROM Queue_Filters f "
+                  "JOIN Queue_Filter_Items i ON i.Filter_Unique_Ref = f.Filter_Unique_Ref WHERE "
+                  "f.Queue_Unique_Ref = '" +
+                      session->QueueRef + "'"),
+        std::vector<std::string>{"QUEM 4100 Help Desk Routing for Queue"});
+    EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Skill_Details WHERE Skill_Name = 'System'"),
+              std::vector<std::string>{"1"});
+    form->CancelButton->click();
+    EXPECT_FALSE(open(form));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VoiceForm, ::testing::Values(Engine::SQLite), engineName);

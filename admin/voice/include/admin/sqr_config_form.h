@@ -62,6 +62,16 @@ public:
     std::unique_ptr<TBusinessHours> BusinessHours;
     std::unique_ptr<TBusinessHoursForm> BreakHoursPage;
     void ShowBreakHours();
+    // Voice Session page.
+    QTreeWidget* SessionListView;
+    QLineEdit *SessionNameEdit, *SessionLocationEdit;
+    QComboBox* ScriptReferenceComboBox;
+    QPushButton *NewSessionButton, *UpdateSessionButton, *SessionDeleteButton;
+    void ShowSessions();
+    void SessionListViewClick();
+    void NewSessionButtonClick();
+    void UpdateSessionButtonClick();
+    void SessionDeleteButtonClick();
     // Voice Call Filters page.
     QTreeWidget *SessionFiltersListView, *FiltersListView, *AllFiltersListView;
     QGroupBox* VoiceFilterPropertiesGroupBox;
@@ -159,6 +169,11 @@ private:
     QWidget* buildScripts();
     QWidget* buildBreakHours();
     QWidget* buildCallFilters();
+    QWidget* buildSessions();
+    void ShowSelectedSession();
+    void SessionEdited();
+    bool ValidSession(const TQDXQueueDetails* session);
+    bool sessionNew_ = false;
     void AddFilterItemRow(TQDXQueueFilterItem& item, QTreeWidgetItem* row);
     void ClearFilterProperties();
     void UpdateFilterControls();
