@@ -62,6 +62,7 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
         InQueueMessagePageControl->addPage(i == 0   ? buildGeneral()
                                            : i == 1 ? buildPhrases()
                                            : i == 2 ? buildMessages()
+                                           : i == 3 ? buildInQueueMessages()
                                            : i == 4 ? buildScripts()
                                            : i == 5 ? buildSessions()
                                            : i == 6 ? buildCallFilters()
@@ -93,6 +94,8 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
             ShowCallFilters();
         if (page == TSQRConfigEditor::VoiceSessionPage)
             ShowSessions();
+        if (page == TSQRConfigEditor::InQueueMessagePage)
+            ShowInQueueMessages();
         main_.setProperty("helpContext", kHelpTopic + page);
     };
 

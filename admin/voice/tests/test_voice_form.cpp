@@ -858,6 +858,96 @@ TEST_P(VoicePages, ANewVoiceSessionIsStoredWithItsCallQueueAndRefusedWithoutRefe
     EXPECT_FALSE(open(form));
 }
 
+// A queue's in-queue messages: a series makes one entry per time, a No to the first overwrite keeps
+// Update and the later times are still handled, a script overwriting an entry shows its
+// description, several rows go in one step; a message saved twice is offered once.
+TEST_P(VoicePages, InQueueMessagesAreMadeInSeriesOverwrittenOnAskingAndDeletedTogether) {
+    exec("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type) VALUES ('QUE000021', "
+         "'Sales Desk', 'ACDQ')");
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    TSQRConfigEditor& editor = form->Editor();
+    TMessageItem hold;
+    hold.MessageRef = "MSG000001";
+    hold.Description = "Hold on";
+    hold.MessageType = 1;
+    editor.AddMessageToLists(hold);
+    editor.AddMessageToLists(hold); // saved again
+    auto script = std::make_unique<TScriptLocation>();
+    script->SetID("SCR000005");
+    script->Description = "Main menu";
+    editor.Scripts().Items.push_back(std::move(script));
+    clickTab(*form->InQueueMessagePageControl, "In Queue Messages");
+    ASSERT_EQ(form->QueuesList->currentText(), "Sales Desk");
+    EXPECT_EQ(form->AvailableMessageList->count(), 1);
+    const auto box = [&](const char* name, const char* value) {
+        auto* edit = form->ConfigPanel->findChild<QLineEdit*>(name);
+        ASSERT_NE(edit, nullptr) << name;
+        edit->clear();
+        QTest::keyClicks(edit, value);
+    };
+    const auto series = [&](const char* playSecs, const char* everyMins, const char* forMins) {
+        box("PlayMinsBox", "0");
+        box("PlaySecsBox", playSecs);
+        box("EveryMinsBox", everyMins);
+        box("EverySecsBox", "0");
+        box("ForMinsBox", forMins);
+        box("ForSecsBox", "0");
+    };
+    const auto rows = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < form->InQueueMessageListView->topLevelItemCount(); ++i)
+            out.push_back(form->InQueueMessageListView->topLevelItem(i)->text(0).toStdString() + " " +
+                          form->InQueueMessageListView->topLevelItem(i)->text(1).toStdString());
+        return out;
+    };
+
+    form->NewIQMButton->click();
+    form->AvailableMessageList->setCurrentIndex(form->AvailableMessageList->findText("Hold on"));
+    series("30", "1", "3");
+    form->IQMUpdateBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(rows(), (std::vector<std::string>{"00 mins 30 secs Hold on", "01 mins 30 secs Hold on",
+                                                "02 mins 30 secs Hold on", "03 mins 30 secs Hold on"}));
+
+    // A script at 30 s and 90 s: No keeps 30 s, Yes overwrites 90 s with the script.
+    form->NewIQMButton->click();
+    form->PlayScriptRadioButton->click();
+    form->IQMScriptComboBox->setCurrentIndex(form->IQMScriptComboBox->findText("Main menu"));
+    series("30", "1", "1");
+    answers_.push(ModalResult::No);
+    answers_.push(ModalResult::Yes);
+    form->IQMUpdateBtn->click();
+    EXPECT_EQ(asked(), (std::vector<std::string>{
+                           "Message interval 30 Second(s) is already in use, do you wish to overwrite the "
+                           "existing message?",
+                           "Message interval 1 Minute(s) and 30 Second(s) is already in use, do you wish to "
+                           "overwrite the existing message?"}));
+    EXPECT_TRUE(form->IQMUpdateBtn->isEnabled());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"00 mins 30 secs Hold on", "01 mins 30 secs Main menu",
+                                                "02 mins 30 secs Hold on", "03 mins 30 secs Hold on"}));
+    platform::ui::saveScreenshot(*main_, "voice_in_queue_messages_page");
+
+    // Two rows selected go together, without a question.
+    form->InQueueMessageListView->clearSelection();
+    form->InQueueMessageListView->topLevelItem(2)->setSelected(true);
+    form->InQueueMessageListView->topLevelItem(3)->setSelected(true);
+    form->IQMDeleteBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(rows(), (std::vector<std::string>{"00 mins 30 secs Hold on", "01 mins 30 secs Main menu"}));
+
+    TQDXDefaultDetails& d = editor.Graph()->DefaultDetails;
+    d.IQP_Threshold_Message_ID = d.EAT_Min_Threshold_Message_ID = d.EAT_Max_Threshold_Message_ID =
+        "MSG000001";
+    answers_.push(ModalResult::Yes); // the kept edits are abandoned
+    form->CloseButton->click();
+    EXPECT_FALSE(open(form));
+    EXPECT_EQ(column(1, "SELECT Message_Type || ' ' || Message_Unique_Ref || ' ' || CAST(Play_Interval AS "
+                        "VARCHAR(9)) FROM Queue_Messages WHERE Queue_Unique_Ref = 'QUE000021' ORDER BY "
+                        "Play_Interval"),
+              (std::vector<std::string>{"MSTND MSG000001 30", "SCRPT SCR000005 90"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VoiceForm, ::testing::Values(Engine::SQLite), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, VoicePages, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          engineName);

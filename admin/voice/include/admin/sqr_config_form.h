@@ -5,6 +5,7 @@
 // thread only.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@ class QLineEdit;
 class QMenu;
 class QAction;
 class QPushButton;
+class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -62,6 +64,18 @@ public:
     std::unique_ptr<TBusinessHours> BusinessHours;
     std::unique_ptr<TBusinessHoursForm> BreakHoursPage;
     void ShowBreakHours();
+    // In Queue Messages page.
+    QComboBox *QueuesList, *AvailableMessageList, *IQMScriptComboBox;
+    QTreeWidget* InQueueMessageListView;
+    QRadioButton *PlayMessageRadioButton, *PlayScriptRadioButton;
+    // PlayMinsBox, PlaySecsBox, EveryMinsBox, EverySecsBox, ForMinsBox, ForSecsBox.
+    std::array<QLineEdit*, 6> iqmBoxes_{};
+    QPushButton *NewIQMButton, *IQMUpdateBtn, *IQMDeleteBtn;
+    void ShowInQueueMessages();
+    void FillInQueueMessageList();
+    void InQueueMessageListViewClick();
+    void IQMUpdateBtnClick();
+    void IQMDeleteBtnClick();
     // Voice Session page.
     QTreeWidget* SessionListView;
     QLineEdit *SessionNameEdit, *SessionLocationEdit;
@@ -170,6 +184,13 @@ private:
     QWidget* buildBreakHours();
     QWidget* buildCallFilters();
     QWidget* buildSessions();
+    QWidget* buildInQueueMessages();
+    std::string InQueueQueueRef() const;
+    void addInQueueRow(TSQRDetails& entry, QTreeWidgetItem* row = nullptr);
+    void showInQueueEntry(QTreeWidgetItem* row);
+    void ResetInQueueMessageFields();
+    void EnableInQueueMessageProperties(bool on);
+    void InQueueMessageEdited();
     void ShowSelectedSession();
     void SessionEdited();
     bool ValidSession(const TQDXQueueDetails* session);
