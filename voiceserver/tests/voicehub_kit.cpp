@@ -1,5 +1,6 @@
 #include "voicehub_kit.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -12,10 +13,12 @@
 #include "platform/net.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/riff.h"
 #include "platform/tapi_control.h"
 #include "platform/thread.h"
 #include "voicehub_fixture.h"
 #include "voiceserver/data/settings.h"
+#include "voiceserver/data/voice_objects.h"
 #include "voiceserver/service/voice_service.h"
 #include <sstream>
 
@@ -64,7 +67,7 @@ void makeVoiceDatabase(const std::string& root) {
         if (statement.find_first_not_of(" \n") != std::string::npos)
             c.execute(statement);
     c.execute("Insert into Unique_Numbers values (?, ?, ?, ?, ?, ?, ?, ?)",
-              {"PHR", "MSG", "SCR", "SYSPHRASE", 41, 0, 7, 0});
+              {"PHS", "MSG", "SCR", "SYSPHRASE", 41, 0, 7, 0});
     c.execute("Insert into Voice_Ports values (?, ?)", {"2001", "V1"});
     c.execute("Insert into Voice_Ports values (?, ?)", {"2002", "V2"});
 }
@@ -92,6 +95,18 @@ void writeSettings(platform::Registry& reg, const std::string& root, uint16_t po
     reg.writeString("Port Allocation", kTerminalAllocation); // V1, device 2001, each time
 }
 
+// The prompts of the recording dialogue, a short tone each, so a recording over the switch runs
+// its whole dialogue.
+void writeRecordingPrompts(const std::string& root) {
+    std::vector<std::string> files(std::begin(kRecordingPromptFiles), std::end(kRecordingPromptFiles));
+    files.insert(files.end(), {"StopRcrd.wav", "PConfmed.wav", "PAborted.wav"});
+    for (const std::string& file : files)
+        if (!platform::writeWaveFile(root + "/prompts/" + file, platform::WaveFormat::pcm(1, 8000, 8),
+                                     std::string(400, 'p'))
+                 .ok())
+            throw std::runtime_error("cannot write the prompt " + file);
+}
+
 } // namespace
 
 struct VoiceHubProgram::Child {
@@ -108,6 +123,11 @@ VoiceHubProgram::VoiceHubProgram(const std::string& root) : root_(root), child_(
     port_ = freePort();
     platform::Registry reg(root_ + "/registry.txt");
     writeSettings(reg, root_, port_, child_->announce.Port());
+    writeRecordingPrompts(root_);
+    // A recording's start then shows in its switch's log, as the silence watch it asks for.
+    reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
+    reg.writeString("Silence Detect", "Yes");
+    switchPort_ = freePort();
     std::ofstream(root_ + "/switch.txt") << "line add name=\"Voice 1\" addresses=2001\n"
                                          << "line add name=\"Voice 2\" addresses=2002\n";
 }
@@ -117,10 +137,12 @@ VoiceHubProgram::~VoiceHubProgram() {
 }
 
 bool VoiceHubProgram::Start() {
-    const platform::Process::Environment env = {{"CALLPLEXA_ROOT", root_},
-                                                {"CALLPLEXA_UNITDIR", root_},
-                                                {"CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR},
-                                                {"CALLPLEXA_TAPISIM_CONFIG", root_ + "/switch.txt"}};
+    const platform::Process::Environment env = {
+        {"CALLPLEXA_ROOT", root_},
+        {"CALLPLEXA_UNITDIR", root_},
+        {"CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR},
+        {"CALLPLEXA_TAPISIM_CONFIG", root_ + "/switch.txt"},
+        {"CALLPLEXA_TAPISIM_CONTROL_PORT", std::to_string(switchPort_)}};
     if (!child_->process.start(VOICEHUB_PROGRAM, {}, env))
         return false;
     const auto ready = [&] {
@@ -134,6 +156,30 @@ bool VoiceHubProgram::Start() {
         return !s.connectBlocking("127.0.0.1", port_, 500);
     };
     return waitFor([&] { return !child_->process.running() || ready(); }, 20000) && child_->process.running();
+}
+
+std::string VoiceHubProgram::Switch(const std::string& command) {
+    platform::TcpSocket s;
+    if (s.connectBlocking("127.0.0.1", switchPort_, 2000))
+        return "";
+    const std::string line = command + "\n";
+    if (s.writeAll(line.data(), line.size(), 2000))
+        return "";
+    // "log" answers "ok <n>" and then n lines.
+    const auto lines = [&](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+    const auto wanted = [&](const std::string& text) -> long {
+        if (command != "log" || lines(text) == 0 || !text.starts_with("ok "))
+            return 1;
+        return 1 + std::atol(text.c_str() + 3);
+    };
+    std::string reply;
+    while (lines(reply) < wanted(reply) && s.waitReadable(5000))
+        if (s.readAvailable(reply).closed && lines(reply) < wanted(reply))
+            return "";
+    if (lines(reply) < wanted(reply))
+        return "";
+    reply.pop_back();
+    return reply;
 }
 
 void VoiceHubProgram::Stop() {

@@ -48,7 +48,9 @@ private:
 
 // The voicehub program started on its own data root, with its own simulated switch (the lines
 // "Voice 1" 2001 and "Voice 2" 2002), for the tests of clients that log in to a CT driver of their
-// own: one process holds one CT driver. Stopped with SIGTERM by the destructor.
+// own: one process holds one CT driver; its recording prompts are written and its switch takes
+// commands (Switch), so a test rings its voice ports as its own telephones ring them. Stopped with SIGTERM by
+// the destructor.
 class VoiceHubProgram {
 public:
     explicit VoiceHubProgram(const std::string& root);
@@ -61,11 +63,16 @@ public:
     void Stop();
     uint16_t Port() const { return port_; }
     std::string Folder(const std::string& sub) const { return root_ + "/" + sub + "/"; }
+    // One command to its switch's control socket (platform/tapi_control.h); the reply line ("ok ..."
+    // or "error ..."; for "log" the lines that follow too), empty when the switch could not be
+    // reached.
+    std::string Switch(const std::string& command);
 
 private:
     struct Child;
     std::string root_;
     uint16_t port_ = 0;
+    uint16_t switchPort_ = 0;
     std::unique_ptr<Child> child_;
 };
 

@@ -10,6 +10,7 @@
 #include "admin/admin_messages.h"
 #include "admin/db_settings.h"
 #include "admin/gen_proc.h"
+#include "admin/op_log.h"
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
 #include "admin/status_texts.h"
@@ -206,6 +207,19 @@ bool TSQRConfigEditor::FormInitialise() {
             return false;
         }
         phraseHoldsCall_ = messageHoldsCall_ = false;
+        script_.Agents.Items.clear();
+        for (int i = 0; i < graph_->Agents.Count(); ++i)
+            script_.Agents.Items.push_back(graph_->Agents.Items(i));
+        script_.Queues.Items.clear();
+        for (int i = 0; i < graph_->Queues.Count(); ++i)
+            script_.Queues.Items.push_back(graph_->Queues.Items(i));
+        scripts_.Items.clear();
+        UserPhrases.clear();
+        SystemPhrases.clear();
+        Messages.clear();
+        script_.Messages.Items.clear();
+        LoadPhrasesAndMessages();
+        SetUpScripts();
         voiceAvailable_ = LoginCTDriver();
         rewriteSites();
         ClearChangeMarks();
@@ -470,6 +484,26 @@ void TSQRConfigEditor::VPSClientEvent(int32_t event) {
             else
                 events_.SetEventResult(c.InvokeIdentifier(), -1);
             break;
+        case TVPClient::kPhraseRecorded:
+        case TVPClient::kPhraseStopped:
+        case TVPClient::kRecordStopped:
+        case TVPClient::kMessageStopped:
+            if (event == TVPClient::kPhraseRecorded)
+                phrase_.Flag1 = true;
+            SetVoiceStatus(3);
+            if (view_)
+                view_->RestoreVoiceButtons();
+            break;
+        case TVPClient::kPhrase:
+            AddPhrase(c.PhraseIdentifier(), c.Description());
+            break;
+        case TVPClient::kMessage:
+            AddMessage(c.MessageIdentifier(), c.Description(), c.StartPhraseIdentifier(),
+                       c.EndPhraseIdentifier(), c.MessageType());
+            break;
+        case TVPClient::kScript:
+            CreateNewScript(c.Directory(), c.ScriptIdentifier(), c.ScriptDetail(), c.Description());
+            break;
         case TVPClient::kMessageStored:
         case TVPClient::kMessageDeleted:
             if (!c.MessageIdentifier().empty())
@@ -667,6 +701,168 @@ void TSQRConfigEditor::connectPort(bool phrasePage) {
                      e.what());
         hourglass(false);
     }
+}
+
+bool TSQRConfigEditor::confirmed(const std::function<int32_t(int32_t&)>& send) {
+    if (!client_)
+        return false;
+    int32_t id = -1, value = 0;
+    return send(id) == 0 && events_.WaitForConfirmation(id, value) == 0;
+}
+
+int TSQRConfigEditor::Request(const std::function<int32_t(int32_t&)>& send, bool completion) {
+    if (!client_)
+        return 2;
+    int32_t id = -1, value = 0;
+    if (send(id) != 0)
+        return 2;
+    return (completion ? events_.WaitForCompletion(id, value) : events_.WaitForConfirmation(id, value)) == 0
+               ? 0
+               : 1;
+}
+
+bool TSQRConfigEditor::LoadPhrasesAndMessages() {
+    try {
+        if (!confirmed([this](int32_t& id) { return client_->GetPhrases(id); }))
+            return false;
+        if (!confirmed([this](int32_t& id) { return client_->GetMessages(id); }))
+            return false;
+        // The phrase descriptions of the messages are known once every phrase arrived.
+        for (TMessageItem& m : Messages) {
+            m.Text3 = PhraseDescriptionOf(m.Text1);
+            m.Text4 = PhraseDescriptionOf(m.Text2);
+        }
+        const std::vector<TMessageItem> reported = Messages;
+        Messages.clear();
+        for (const TMessageItem& m : reported)
+            AddMessageToLists(m);
+        return true;
+    } catch (const std::exception& e) {
+        LogException("TSQRConfigForm.LoadPhrasesAndMessages", e.what());
+        return false;
+    }
+}
+
+void TSQRConfigEditor::AddPhrase(const std::string& ref, const std::string& description) {
+    const std::string kind = platform::upperCase(ref.substr(0, 3));
+    std::vector<TPhraseItem>* list = kind == "SYS" ? &SystemPhrases : kind == "PHS" ? &UserPhrases : nullptr;
+    if (!list)
+        return;
+    for (TPhraseItem& p : *list)
+        if (p.PhraseRef == ref) {
+            p.Description = description;
+            return;
+        }
+    list->push_back({ref, description});
+}
+
+void TSQRConfigEditor::AddMessage(const std::string& ref, const std::string& description,
+                                  const std::string& startRef, const std::string& endRef, int32_t type) {
+    TMessageItem m;
+    m.MessageRef = ref;
+    m.Description = description;
+    m.MessageType = type;
+    m.Text1 = startRef;
+    m.Text2 = endRef;
+    m.Text3 = PhraseDescriptionOf(startRef);
+    m.Text4 = PhraseDescriptionOf(endRef);
+    Messages.push_back(std::move(m));
+}
+
+std::string TSQRConfigEditor::PhraseDescriptionOf(const std::string& ref) const {
+    std::string found;
+    for (const auto* list : {&UserPhrases, &SystemPhrases})
+        for (const TPhraseItem& p : *list)
+            if (p.PhraseRef == ref)
+                found = p.Description;
+    return found;
+}
+
+bool TSQRConfigEditor::PhraseInUse(const std::string& ref) const {
+    const std::string r = trimmed(ref);
+    for (const TMessageItem& m : Messages)
+        if (trimmed(m.Text1) == r || trimmed(m.Text2) == r)
+            return true;
+    return false;
+}
+
+void TSQRConfigEditor::RemovePhrase(const std::string& ref) {
+    for (auto* list : {&UserPhrases, &SystemPhrases})
+        std::erase_if(*list, [&ref](const TPhraseItem& p) { return p.PhraseRef == ref; });
+}
+
+void TSQRConfigEditor::RemoveMessage(const std::string& ref) {
+    std::erase_if(Messages, [&ref](const TMessageItem& m) { return m.MessageRef == ref; });
+    std::erase_if(script_.Messages.Items,
+                  [&ref](const TMessageStringList::Entry& e) { return e.Message.MessageRef == ref; });
+}
+
+void TSQRConfigEditor::AddMessageToLists(const TMessageItem& item) {
+    RemoveMessage(item.MessageRef);
+    Messages.push_back(item);
+    if (item.MessageType == 1)
+        script_.Messages.Add(item);
+}
+
+bool TSQRConfigEditor::SetUpScripts() {
+    return confirmed([this](int32_t& id) { return client_->GetScripts(id); });
+}
+
+void TSQRConfigEditor::CreateNewScript(const std::string& path, const std::string& ref,
+                                       const std::vector<std::string>& lines,
+                                       const std::string& description) {
+    auto location = std::make_unique<TScriptLocation>();
+    location->Path = path;
+    location->SetID(ref);
+    location->Description = description;
+    location->Lines = lines;
+    scripts_.Items.push_back(std::move(location));
+}
+
+std::string TSQRConfigEditor::RetrieveScriptDirectory() {
+    if (!confirmed([this](int32_t& id) { return client_->GetScriptDirectory(id); }))
+        return {};
+    return client_->Directory();
+}
+
+std::string TSQRConfigEditor::RetrieveScriptID() {
+    if (!confirmed([this](int32_t& id) { return client_->AllocateScriptID(id); }))
+        return {};
+    return client_->ScriptIdentifier();
+}
+
+bool TSQRConfigEditor::StoreScript(const TScriptLocation& location, const std::vector<std::string>& lines) {
+    return confirmed([&](int32_t& id) {
+        return client_->StoreScript(location.Description, location.ID, location.Path, lines, id);
+    });
+}
+
+bool TSQRConfigEditor::DeleteScript(const std::string& ref) {
+    return confirmed([&](int32_t& id) { return client_->DeleteScript(ref, id); });
+}
+
+bool TSQRConfigEditor::ScriptUsedBySession(const std::string& ref) const {
+    if (!graph_)
+        return false;
+    for (int i = 0; i < graph_->Queues.Count(); ++i) {
+        const TQDXQueueDetails* q = graph_->Queues.Items(i);
+        if (q && q->ScriptMessage && trimmed(q->ScriptMessage->MessageRef) == trimmed(ref))
+            return true;
+    }
+    return false;
+}
+
+void TSQRConfigEditor::WriteLog(const std::string& line) {
+    if (context_.OpLog)
+        context_.OpLog->WriteEntry(line);
+}
+
+std::string TSQRConfigEditor::VersionText() const {
+    return registry_ ? registry_->Version : std::string();
+}
+
+bool TSQRConfigEditor::DeviceNumbers() const {
+    return registry_ && registry_->DeviceConfiguration == "Device Numbers";
 }
 
 bool TSQRConfigEditor::halden() const {

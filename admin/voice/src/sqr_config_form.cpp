@@ -62,6 +62,11 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
         InQueueMessagePageControl->addPage(i == 0   ? buildGeneral()
                                            : i == 1 ? buildPhrases()
                                            : i == 2 ? buildMessages()
+                                           : i == 3 ? buildInQueueMessages()
+                                           : i == 4 ? buildScripts()
+                                           : i == 5 ? buildSessions()
+                                           : i == 6 ? buildCallFilters()
+                                           : i == 7 ? buildBreakHours()
                                                     : new QWidget,
                                            kPages[i][0], kPages[i][1]);
     layout->addWidget(InQueueMessagePageControl, 1);
@@ -81,6 +86,16 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
     InQueueMessagePageControl->onChanging = [this](int, int) { return editor_.ConfirmAbandonChanges() == 6; };
     InQueueMessagePageControl->onChange = [this](int page) {
         editor_.ClearChangeMarks();
+        if (page == TSQRConfigEditor::GeneralPage)
+            ShowGeneralSettings();
+        if (page == TSQRConfigEditor::BreakHoursPage)
+            ShowBreakHours();
+        if (page == TSQRConfigEditor::VoiceCallFiltersPage)
+            ShowCallFilters();
+        if (page == TSQRConfigEditor::VoiceSessionPage)
+            ShowSessions();
+        if (page == TSQRConfigEditor::InQueueMessagePage)
+            ShowInQueueMessages();
         main_.setProperty("helpContext", kHelpTopic + page);
     };
 
@@ -116,6 +131,7 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
 TSQRConfigForm::~TSQRConfigForm() {
     editor_.SetView(nullptr);
     editor_.ReleaseVoiceResources();
+    BreakHoursPage.reset(); // it lets go of its lists' models, which the panel owns
     delete ConfigPanel;
 }
 
@@ -127,16 +143,18 @@ QWidget* TSQRConfigForm::buildGeneral() {
     (new QHBoxLayout(VoiceQLocGroupBox))->addWidget(VoiceQueueLocationList);
     GroupBox8 = group("GroupBox8", "In Queue Position Threshold");
     IQP_ThresholdOverideMessageList = combo("IQP_ThresholdOverideMessageList");
-    auto* g8 = new QHBoxLayout(GroupBox8);
-    g8->addWidget(new QLabel("Exceeded Threshold Override Message"));
-    g8->addWidget(IQP_ThresholdOverideMessageList, 1);
     GroupBox9 = group("GroupBox9", "Estimated Answer Time Thresholds");
+    EAT_MinOverideMessageList = combo("EAT_MinOverideMessageList");
+    EAT_MaxOverideMessageList = combo("EAT_MaxOverideMessageList");
+    buildGeneralSettings();
     GeneralUpdateBtn = button("GeneralUpdateBtn", "&Update");
     GeneralUpdateBtn->setEnabled(false);
     v->addWidget(VoiceQLocGroupBox);
     v->addWidget(GroupBox8);
-    v->addWidget(GroupBox9, 1);
+    v->addWidget(GroupBox9);
+    v->addStretch(1);
     v->addWidget(GeneralUpdateBtn, 0, Qt::AlignRight);
+    connectGeneralSettings();
     return page;
 }
 
@@ -148,7 +166,7 @@ QWidget* TSQRConfigForm::buildPhrases() {
     PhraseTypeComboBox = combo("PhraseTypeComboBox");
     PhraseTypeComboBox->addItems({"User Phrases", "System Phrases"});
     gv->addWidget(PhraseTypeComboBox);
-    gv->addStretch(1);
+    buildPhraseList(*gv);
     auto* voice = group("GroupBox4", "Voice Control");
     auto* vv = new QHBoxLayout(voice);
     PhrasesLocalDevices = combo("PhrasesLocalDevices");
@@ -171,6 +189,10 @@ QWidget* TSQRConfigForm::buildPhrases() {
         editor_.ConnectPhraseBtnClick();
         MessagesLocalDevices->setCurrentText(QString::fromStdString(editor_.MessagesLocalDevice));
     });
+    QObject::connect(NewPhraseBtn, &QPushButton::clicked, page, [this] { NewPhraseBtnClick(); });
+    QObject::connect(RecordPhraseBtn, &QPushButton::clicked, page, [this] { RecordPhraseBtnClick(); });
+    QObject::connect(PlayPhraseBtn, &QPushButton::clicked, page, [this] { PlayPhraseBtnClick(); });
+    QObject::connect(StopPhraseBtn, &QPushButton::clicked, page, [this] { StopPhraseBtnClick(); });
     return page;
 }
 
@@ -178,7 +200,7 @@ QWidget* TSQRConfigForm::buildMessages() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     auto* g = group("GroupBox2", "Messages");
-    (new QVBoxLayout(g))->addStretch(1);
+    buildMessageList(*new QVBoxLayout(g));
     auto* voice = group("GroupBox5", "Voice Control");
     auto* vv = new QHBoxLayout(voice);
     MessagesLocalDevices = combo("MessagesLocalDevices");
@@ -202,6 +224,9 @@ QWidget* TSQRConfigForm::buildMessages() {
     });
     QObject::connect(MessagesLocalDevices, &QComboBox::currentTextChanged, page,
                      [this] { editor_.MessagesLocalDevicesChange(); });
+    QObject::connect(NewMessageBtn, &QPushButton::clicked, page, [this] { NewMessageBtnClick(); });
+    QObject::connect(PlayMessageBtn, &QPushButton::clicked, page, [this] { PlayMessageBtnClick(); });
+    QObject::connect(StopMessageBtn, &QPushButton::clicked, page, [this] { StopMessageBtnClick(); });
     return page;
 }
 
@@ -220,9 +245,10 @@ bool TSQRConfigForm::FormInitialise() {
     }
     PhrasesLocalDevices->model()->sort(0);
     MessagesLocalDevices->model()->sort(0);
-    IQP_ThresholdOverideMessageList->addItem("None");
+    fillScriptList();
+    fillPhrasesAndMessages();
     InQueueMessagePageControl->setActivePage(TSQRConfigEditor::GeneralPage);
-    GeneralUpdateBtn->setEnabled(false);
+    ShowGeneralSettings();
     ShowVoiceStatus(editor_.VoiceState());
     main_.setProperty("helpContext", kHelpTopic);
     return true;

@@ -4,8 +4,13 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
+#include <QTimeEdit>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <cstdlib>
@@ -14,7 +19,9 @@
 
 #include "../../editors/tests/acd_editor_fixture.h"
 #include "../../editors/tests/editor_form_fixture.h"
+#include "admin/business_hours_form.h"
 #include "admin/sqr_config_form.h"
+#include "admin/voice_script.h"
 #include "console/ctbinding/tsapi.h"
 #include "platform/tapi_control.h"
 #include "platform/ui_controls.h"
@@ -158,6 +165,14 @@ TEST_P(VoiceForm, WithoutPhoneLinesOrAQueueLocationTheFormStillOpens) {
     EXPECT_EQ(form->Phrase_Status_Label->text(), "Unavailable");
     EXPECT_FALSE(form->ConnectPhraseBtn->isEnabled());
     platform::ui::saveScreenshot(*main_, "voice_form_no_location");
+    // Without the location group an update stores an empty location.
+    form->Editor().Graph()->DefaultDetails.Voice_Location = "3001";
+    QTest::keyClicks(form->IQP_Threshold, "7");
+    form->GeneralUpdateBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(form->Editor().Graph()->DefaultDetails.Voice_Location, "");
+    EXPECT_TRUE(form->Editor().ConfigChanged());
+    form->Editor().SetConfigChanged(false);
     for (const int kind : {1, 0})
         EXPECT_EQ(column(kind, "SELECT Company_Name || ' ' || Version FROM Site_Details"),
                   std::vector<std::string>{"Acme 3.12.1"});
@@ -243,6 +258,143 @@ TEST_P(VoiceForm, ARecordingCallRingsThePortFromTheAdministratorsTelephoneAndFre
     EXPECT_EQ(asked(), std::vector<std::string>{});
 }
 
+// The administrator's telephone rings the voice port: on this program's switch the port's far end
+// answers, on the voicehub program's own switch the port is offered the call and answers it. The
+// phrases and the message made of them are stored at the voice server, and each opening lists
+// what the voice server holds.
+TEST_P(VoiceForm, PhrasesRecordedOverTheSwitchAndAMessageOfThemAreStoredAtTheVoiceServer) {
+    TSQRConfigForm* form = nullptr;
+    std::string hubCall;
+    const auto connectCall = [&] {
+        clickTab(*form->InQueueMessagePageControl, "Phrases");
+        form->PhrasesLocalDevices->setCurrentText("3001");
+        form->ConnectPhraseBtn->click();
+        ASSERT_TRUE(until([&] { return form->OutGoingCallForm->isVisible(); }))
+            << ::testing::PrintToString(asked()) << form->Phrase_Status_Label->text().toStdString();
+        ASSERT_TRUE(until([&] { return !form->OutGoingCallForm->isVisible(); }));
+        uint32_t call = 0x100;
+        while (call < 0x10000 && tapisim_far_answer(call) != 0)
+            ++call;
+        ASSERT_TRUE(until([&] { return form->Phrase_Status_Label->text() == "Connected"; }));
+        ASSERT_EQ(hub_->Switch("log clear"), "ok");
+        // The port the voice server allocated: V1 is 2001, V2 2002.
+        const std::string port = form->Editor().Client()->PortIdentifier();
+        ASSERT_EQ(port.size(), 2u) << port;
+        const std::string offered = hub_->Switch("call incoming from=3001 to=200" + port.substr(1));
+        ASSERT_EQ(offered.rfind("ok ", 0), 0u) << offered;
+        hubCall = offered.substr(3);
+        ASSERT_TRUE(until([&] { return hub_->Switch("log").find("lineAnswer") != std::string::npos; }));
+    };
+    const auto reopen = [&] {
+        // The port's caller hangs up first (LINECALLSTATE_IDLE), so the port is free for the next
+        // opening.
+        ASSERT_EQ(hub_->Switch("call state " + hubCall + " 1"), "ok");
+        answers_.push(ModalResult::Yes);
+        form->CancelButton->click();
+        ASSERT_FALSE(open(form));
+        asked();
+        form = openForm();
+        ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+        connectCall();
+    };
+    // New, the description, Record; the prompt plays, the recording starts (its silence watch),
+    // "#" ends it and 1 keeps it; Update stores it.
+    const auto record = [&](const char* description) {
+        form->NewPhraseBtn->click();
+        QTest::keyClicks(form->Phrase_Description, description);
+        ASSERT_EQ(hub_->Switch("log clear"), "ok");
+        form->RecordPhraseBtn->click();
+        ASSERT_EQ(asked(), std::vector<std::string>{});
+        EXPECT_EQ(form->Phrase_Status_Label->text(), "Recording");
+        ASSERT_TRUE(until([&] { return hub_->Switch("log").find("lineMonitorTones") != std::string::npos; }));
+        ASSERT_EQ(hub_->Switch("call digits " + hubCall + " #"), "ok");
+        ASSERT_EQ(hub_->Switch("call digits " + hubCall + " 1"), "ok");
+        ASSERT_TRUE(until([&] { return form->Phrase_Status_Label->text() == "Connected"; }));
+        EXPECT_TRUE(form->Editor().CurrentPhrase().Flag1);
+        form->UpdatePhraseBtn->click();
+        ASSERT_EQ(asked(), std::vector<std::string>{});
+    };
+    const auto row = [](QTreeWidget* list, const char* text) {
+        const auto found = list->findItems(text, Qt::MatchExactly);
+        return found.size() == 1 ? found[0] : nullptr;
+    };
+    const auto click = [](QTreeWidget* list, QTreeWidgetItem* item) {
+        list->setCurrentItem(item);
+        emit list->itemClicked(item, 0);
+    };
+
+    form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    connectCall();
+    record("Welcome");
+    const std::string welcome = form->Editor().CurrentPhrase().PhraseRef;
+    EXPECT_EQ(welcome.rfind("PHS", 0), 0u) << welcome;
+    EXPECT_EQ(welcome, form->Editor().Client()->PhraseIdentifier());
+    EXPECT_TRUE(std::filesystem::exists(hub_->Folder("user") + welcome.substr(3) + ".wav"));
+    ASSERT_NE(row(form->PhraseList, "Welcome"), nullptr);
+    EXPECT_NE(form->StartPhraseList->findText("Welcome"), -1);
+    platform::ui::saveScreenshot(*main_, "voice_phrase_recorded");
+    record("Thanks");
+
+    // A message of the two phrases, stored at the voice server.
+    clickTab(*form->InQueueMessagePageControl, "Messages");
+    form->NewMessageBtn->click();
+    QTest::keyClicks(form->Message_Description, "Your place");
+    form->MessageTypeList->setCurrentText("Queue Position");
+    form->StartPhraseList->setCurrentText("Welcome");
+    form->EndPhraseList->setCurrentText("Thanks");
+    form->UpdateMessageBtn->click();
+    ASSERT_EQ(asked(), std::vector<std::string>{});
+    const std::string message = form->Editor().Client()->MessageIdentifier();
+    EXPECT_EQ(message.rfind("MSG", 0), 0u) << message;
+
+    // Opened again, the lists are the voice server's: a phrase the message uses is not deleted.
+    reopen();
+    ASSERT_NE(row(form->PhraseList, "Welcome"), nullptr);
+    ASSERT_NE(row(form->PhraseList, "Thanks"), nullptr);
+    click(form->PhraseList, row(form->PhraseList, "Welcome"));
+    EXPECT_EQ(form->Editor().CurrentPhrase().PhraseRef, welcome);
+    answers_.push(ModalResult::Ok);
+    form->PhraseDeleteBtn->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"This phrase is currently in use and therefore may not be deleted."});
+
+    // The stored message with its end phrase changed is stored under its own description.
+    clickTab(*form->InQueueMessagePageControl, "Messages");
+    asked();
+    ASSERT_NE(row(form->MessageList, "Your place"), nullptr);
+    click(form->MessageList, row(form->MessageList, "Your place"));
+    EXPECT_EQ(form->StartPhraseList->currentText(), "Welcome");
+    form->EndPhraseList->setCurrentText("Welcome");
+    form->UpdateMessageBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(form->Editor().Client()->MessageIdentifier(), message);
+    reopen();
+    clickTab(*form->InQueueMessagePageControl, "Messages");
+    asked();
+    ASSERT_NE(row(form->MessageList, "Your place"), nullptr); // listed once
+    click(form->MessageList, row(form->MessageList, "Your place"));
+    EXPECT_EQ(form->EndPhraseList->currentText(), "Welcome");
+
+    // Deleted at the voice server, the message leaves the list; its phrases may then go.
+    form->MessageDeleteBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(form->MessageList->findItems("Your place", Qt::MatchExactly).size(), 0);
+    clickTab(*form->InQueueMessagePageControl, "Phrases");
+    asked();
+    click(form->PhraseList, row(form->PhraseList, "Thanks"));
+    form->PhraseDeleteBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    reopen();
+    EXPECT_EQ(row(form->PhraseList, "Thanks"), nullptr);
+    EXPECT_NE(row(form->PhraseList, "Welcome"), nullptr);
+    EXPECT_EQ(form->MessageList->findItems("Your place", Qt::MatchExactly).size(), 0);
+    EXPECT_EQ(hub_->Switch("call state " + hubCall + " 1"), "ok");
+    answers_.push(ModalResult::Yes);
+    form->CancelButton->click();
+    EXPECT_FALSE(open(form));
+}
+
 TEST_P(VoiceForm, AHaldenHostConfirmsATelephoneOnceByAHangUpAndClosingTheConfirmationAbandons) {
     writeKey("Configuration\\Version", "Version", "Halden");
     TSQRConfigForm* form = openForm();
@@ -290,7 +442,515 @@ TEST_P(VoiceForm, AHaldenHostConfirmsATelephoneOnceByAHangUpAndClosingTheConfirm
     EXPECT_FALSE(open(form));
 }
 
+TEST_P(VoiceForm, ThePhraseAndMessageListsKeepUserPhrasesAndRefuseListedDescriptions) {
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    TSQRConfigEditor& editor = form->Editor();
+    clickTab(*form->InQueueMessagePageControl, "Phrases");
+    form->PhrasesLocalDevices->setCurrentText("3001");
+    form->ConnectPhraseBtn->click();
+    ASSERT_TRUE(until([&] { return form->OutGoingCallForm->isVisible(); }));
+    ASSERT_TRUE(until([&] { return !form->OutGoingCallForm->isVisible(); }));
+    uint32_t call = 0x100;
+    while (call < 0x10000 && tapisim_far_answer(call) != 0)
+        ++call;
+    ASSERT_TRUE(until([&] { return form->Phrase_Status_Label->text() == "Connected"; }));
+    const auto rows = [](QTreeWidget* list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out.push_back(list->topLevelItem(i)->text(0).toStdString());
+        return out;
+    };
+    const auto row = [](QTreeWidget* list, const char* text) {
+        const auto found = list->findItems(text, Qt::MatchExactly);
+        return found.empty() ? nullptr : found[0];
+    };
+
+    // The lists as the voice server reports them: only "PHS" and "SYS" references are kept.
+    editor.AddPhrase("PHS000001", "Please hold");
+    editor.AddPhrase("SYS000001", "System beep");
+    editor.AddPhrase("XYZ000001", "Odd one");
+    TMessageItem hold;
+    hold.MessageRef = "MSG000001";
+    hold.Description = "Hold on";
+    hold.MessageType = 1;
+    hold.Text1 = "PHS000001";
+    editor.AddMessageToLists(hold);
+    TMessageItem place = hold;
+    place.MessageRef = "MSG000002";
+    place.Description = "Your place";
+    place.MessageType = 2;
+    editor.AddMessageToLists(place);
+    form->fillPhrasesAndMessages();
+    // (The voice server's own phrases are listed too: the program serves every test of the suite.)
+    EXPECT_NE(row(form->PhraseList, "Please hold"), nullptr);
+    EXPECT_EQ(row(form->PhraseList, "Odd one"), nullptr);
+    form->PhraseTypeComboBox->setCurrentText("System Phrases");
+    EXPECT_EQ(rows(form->PhraseList), std::vector<std::string>{"System beep"});
+    form->PhraseTypeComboBox->setCurrentText("User Phrases");
+    // System phrases are never a message's phrases.
+    EXPECT_EQ(form->StartPhraseList->findText("System beep"), -1);
+    EXPECT_EQ(form->EndPhraseList->findText("System beep"), -1);
+    EXPECT_NE(form->StartPhraseList->findText("Please hold"), -1);
+
+    // A new phrase under a listed description is refused before anything is sent.
+    form->NewPhraseBtn->click();
+    QTest::keyClicks(form->Phrase_Description, "Please hold");
+    answers_.push(ModalResult::Ok);
+    form->UpdatePhraseBtn->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"A Phrase with this discription already exists.\n\rPlease enter a "
+                                       "diffrent phrase discription."});
+    platform::ui::saveScreenshot(*main_, "voice_phrases_page");
+    // A phrase that a message starts with is not deleted.
+    form->PhraseList->setCurrentItem(row(form->PhraseList, "Please hold"));
+    editor.CurrentPhrase().PhraseRef = "PHS000001";
+    answers_.push(ModalResult::Ok);
+    form->PhraseDeleteBtn->setEnabled(true);
+    form->PhraseDeleteBtn->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"This phrase is currently in use and therefore may not be deleted."});
+
+    // "Standard" forces the end phrase to "None" and turns the test value off.
+    answers_.push(ModalResult::Yes); // the typed phrase description is abandoned
+    clickTab(*form->InQueueMessagePageControl, "Messages");
+    asked();
+    form->NewMessageBtn->click();
+    form->MessageTypeList->setCurrentText("Queue Position");
+    EXPECT_TRUE(form->EndPhraseList->isEnabled());
+    EXPECT_TRUE(form->TestValue->isEnabled());
+    form->MessageTypeList->setCurrentText("Standard");
+    EXPECT_EQ(form->EndPhraseList->currentText(), "None");
+    EXPECT_FALSE(form->EndPhraseList->isEnabled());
+    EXPECT_FALSE(form->TestValue->isEnabled());
+    // A new message under a listed description is refused.
+    QTest::keyClicks(form->Message_Description, "Hold on");
+    form->StartPhraseList->setCurrentText("Please hold");
+    answers_.push(ModalResult::Ok);
+    form->UpdateMessageBtn->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"A Message with this discription already exists.\n\rPlease enter "
+                                       "a diffrent Message discription."});
+    EXPECT_NE(form->IQP_ThresholdOverideMessageList->findText("Hold on"), -1);
+    EXPECT_EQ(form->IQP_ThresholdOverideMessageList->findText("Your place"), -1); // not standard
+    // A stored message with a phrase changed goes on to the voice server under its own
+    // description.
+    answers_.push(ModalResult::Yes); // the unsaved new message is not kept
+    answers_.push(ModalResult::Ok);
+    form->MessageList->setCurrentItem(row(form->MessageList, "Your place"));
+    editor.CurrentMessage().Flag3 = false;
+    form->MessageListClick();
+    EXPECT_EQ(form->Message_Description->text(), "Your place");
+    EXPECT_FALSE(form->MessageTypeList->isEnabled());
+    form->EndPhraseList->setCurrentText("Please hold");
+    EXPECT_EQ(editor.CurrentMessage().PhraseRef2, "PHS000001");
+    answers_.push(ModalResult::Ok);
+    form->UpdateMessageBtn->click();
+    for (const std::string& text : asked())
+        EXPECT_EQ(text.find("A Message with this discription already exists."), std::string::npos);
+    platform::ui::saveScreenshot(*main_, "voice_messages_page");
+
+    // A deleted message leaves the override choices and the script model's list.
+    editor.RemoveMessage("MSG000001");
+    form->fillPhrasesAndMessages();
+    EXPECT_EQ(row(form->MessageList, "Hold on"), nullptr);
+    EXPECT_EQ(form->IQP_ThresholdOverideMessageList->findText("Hold on"), -1);
+    EXPECT_TRUE(editor.Script().Messages.GetDescription("MSG000001").empty());
+    answers_.push(ModalResult::Yes);
+    answers_.push(ModalResult::Yes);
+    answers_.push(ModalResult::Yes);
+    form->CancelButton->click();
+    EXPECT_FALSE(open(form));
+}
+
+// The pages that edit the configuration database, on both engines.
+class VoicePages : public VoiceForm {};
+
+TEST_P(VoicePages, TheGeneralPageKeepsItsRangesAndStoresAllOrNothing) {
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    TSQRConfigEditor& editor = form->Editor();
+    TMessageItem hold;
+    hold.MessageRef = "MSG000001";
+    hold.Description = "Hold on";
+    hold.MessageType = 1;
+    editor.AddMessageToLists(hold);
+    form->fillPhrasesAndMessages();
+    TQDXDefaultDetails& d = editor.Graph()->DefaultDetails;
+    d.EAT_Max_Threshold = 45;
+    d.EAT_Min_Threshold = 10;
+    d.IQP_Threshold = 5;
+    form->ShowGeneralSettings();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(form->EAT_MaxMThreshold->text(), "0");
+    EXPECT_EQ(form->EAT_MaxSThreshold->text(), "45");
+    EXPECT_FALSE(form->GeneralUpdateBtn->isEnabled());
+    form->EAT_MinOverideMessageList->setCurrentIndex(-1);
+    // The threshold runs 1 to 30.
+    for (const auto& [typed, shown] : {std::pair{"45", "30"}, std::pair{"0", "1"}}) {
+        form->IQP_Threshold->clear();
+        QTest::keyClicks(form->IQP_Threshold, typed);
+        EXPECT_EQ(form->IQP_Threshold->text(), shown) << typed;
+    }
+    EXPECT_TRUE(form->GeneralUpdateBtn->isEnabled());
+    EXPECT_TRUE(editor.Mark(VoiceMark::General));
+    // The minimum must stay below the maximum: 1 minute steps back to 0.
+    form->EAT_MinMThreshold->clear();
+    answers_.push(ModalResult::Ok);
+    QTest::keyClicks(form->EAT_MinMThreshold, "1");
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"The minimum estimated answer time must be less than the maximum."});
+    EXPECT_EQ(form->EAT_MinMThreshold->text(), "0");
+    platform::ui::saveScreenshot(*main_, "voice_general_page");
+
+    // An override combo without a selection: nothing at all is stored, and it says so.
+    answers_.push(ModalResult::Ok);
+    form->GeneralUpdateBtn->click();
+    EXPECT_EQ(asked().size(), 1u);
+    EXPECT_EQ(d.IQP_Threshold, 5);
+    EXPECT_EQ(d.EAT_Max_Threshold, 45);
+    EXPECT_TRUE(form->GeneralUpdateBtn->isEnabled());
+    EXPECT_FALSE(editor.ConfigChanged());
+    form->EAT_MinOverideMessageList->setCurrentText("Hold on");
+    form->GeneralUpdateBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(d.IQP_Threshold, 1);
+    EXPECT_EQ(d.EAT_Min_Threshold, 10);
+    EXPECT_EQ(d.EAT_Min_Threshold_Message_ID, "MSG000001");
+    EXPECT_EQ(d.IQP_Threshold_Message_ID, "");
+    EXPECT_FALSE(form->GeneralUpdateBtn->isEnabled());
+    EXPECT_TRUE(editor.ConfigChanged());
+    answers_.push(ModalResult::Yes);
+    form->CancelButton->click();
+    EXPECT_FALSE(open(form));
+}
+
+// A voice session's breaks: the day list runs Sunday to Saturday and by time within a day, a break
+// that encloses another is refused as one that overlaps it, and OK stores them.
+TEST_P(VoicePages, BreakHoursOfAVoiceSessionAreOrderedRefuseOverlapsAndAreStored) {
+    exec("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type) VALUES ('QUE000009', "
+         "'Voice Desk', 'AUTO')");
+    exec("INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+         "Reason_Permanent) VALUES ('RSN000077', 'OOT', 'LUNCH', 'Lunch', 'N')");
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->InQueueMessagePageControl, "Break Hours");
+    TBusinessHoursForm& page = *form->BreakHoursPage;
+    ASSERT_TRUE(page.NightSeviceQueueCombo->isVisible());
+    EXPECT_EQ(page.NightSeviceQueueCombo->currentText(), "Voice Desk");
+    EXPECT_FALSE(page.NightServiceSubPageControl->tabBar()->isTabVisible(1));
+    const auto add = [&](const char* day, QTime from, QTime to) {
+        page.BHNewButton->click();
+        page.Break.dayRadio->click();
+        page.Break.day->setCurrentIndex(page.Break.day->findText(day));
+        page.Break.reason->setCurrentIndex(page.Break.reason->findText("Lunch"));
+        page.Break.start->setTime(from);
+        page.Break.end->setTime(to);
+        page.Break.destType->setCurrentIndex(page.Break.destType->findText("Device"));
+        page.Break.dest->setEditText("5000");
+        page.BHUpdateButton->click();
+    };
+    add("Saturday", QTime(9, 0), QTime(10, 0));
+    add("Monday", QTime(14, 0), QTime(15, 0));
+    add("Monday", QTime(9, 0), QTime(10, 0));
+    add("Sunday", QTime(9, 0), QTime(10, 0));
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    TBusinessHours& hours = *form->BusinessHours;
+    std::vector<std::string> rows;
+    for (int i = 0; i < hours.DayRows().Count(); ++i)
+        rows.push_back(hours.DayRows().CellText(i, 0) + " " + hours.DayRows().CellText(i, 1));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Sunday 09:00:00", "Monday 09:00:00", "Monday 14:00:00",
+                                              "Saturday 09:00:00"}));
+    // 08:00-12:00 around Monday's 09:00-10:00.
+    answers_.push(ModalResult::Ok);
+    add("Monday", QTime(8, 0), QTime(12, 0));
+    EXPECT_EQ(asked(), std::vector<std::string>{kBreakClashMessage});
+    EXPECT_EQ(hours.DayRows().Count(), 4);
+    platform::ui::saveScreenshot(*main_, "voice_break_hours_page");
+
+    answers_.push(ModalResult::Yes); // the refused break is abandoned
+    form->CloseButton->click();
+    EXPECT_FALSE(open(form));
+    EXPECT_EQ(column(1, "SELECT Day_Desc FROM Out_Of_Hours WHERE Queue_Unique_Ref = 'QUE000009' ORDER BY "
+                        "Day_Type"),
+              (std::vector<std::string>{"Sunday", "Monday", "Saturday"}));
+    EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Out_Of_Hours_Details d JOIN Out_Of_Hours h ON h.BH_Unique_Ref "
+                        "= d.BH_Unique_Ref WHERE h.Queue_Unique_Ref = 'QUE000009'"),
+              std::vector<std::string>{"4"});
+}
+
+// A voice session's call filters live in its call queue: after New on a session without rows the
+// first item is stored once edited; a second "DIVIN" filter is refused at New; a "QUEM" item needs a
+// resource group; under device numbers a letter is refused, "#" and "*" accepted.
+TEST_P(VoicePages, CallFiltersOfAVoiceSessionAreKeptInItsCallQueueAndChecked) {
+    for (const char* sql :
+         {"INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type) VALUES ('QUE000009', "
+          "'Voice Desk', 'AUTO')",
+          "INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type, Queue_Unique_Link) VALUES "
+          "('QUE000010', 'Voice Desk Calls', 'CALLQ', 'QUE000009')",
+          "INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type) VALUES ('QUE000011', "
+          "'Voice Help', 'AUTO')",
+          "INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type, Queue_Unique_Link) VALUES "
+          "('QUE000012', 'Voice Help Calls', 'CALLQ', 'QUE000011')",
+          "INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+          "Reason_Permanent) VALUES ('RSN000021', 'QFL', 'DDIM', 'DDI Match Filter', 'Y')",
+          "INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+          "Reason_Permanent) VALUES ('RSN000022', 'QFL', 'DIVIN', 'Divert internal call filter', 'Y')",
+          "INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+          "Reason_Permanent) VALUES ('RSN000023', 'QFL', 'QUEM', 'Queue Location Filter', 'Y')",
+          "INSERT INTO Queue_Filters (Queue_Unique_Ref, Filter_Unique_Ref, Filter_Seq, Filter_Type, "
+          "Filter_Desc, Filter_Process_Type) VALUES ('QUE000012', 'FLT000031', 1, 'DIVIN', 'Divert internal "
+          "call filter', 'TEL')",
+          "INSERT INTO Queue_Filter_Items (Filter_Item_Unique_Ref, Filter_Unique_Ref, Route_Tag, Item_Seq, "
+          "Filter_Data, Filter_Priority, Resource_Group_Unique) VALUES ('FIT000031', 'FLT000031', 'in', 1, "
+          "'', 0, '')",
+          "INSERT INTO Queue_Filters (Queue_Unique_Ref, Filter_Unique_Ref, Filter_Seq, Filter_Type, "
+          "Filter_Desc, Filter_Process_Type) VALUES ('QUE000012', 'FLT000032', 2, 'QUEM', 'Queue Location "
+          "Filter', 'TEL')",
+          "INSERT INTO Queue_Filter_Items (Filter_Item_Unique_Ref, Filter_Unique_Ref, Route_Tag, Item_Seq, "
+          "Filter_Data, Filter_Priority, Resource_Group_Unique) VALUES ('FIT000032', 'FLT000032', 'loc', 1, "
+          "'4000', 0, '')"})
+        exec(sql);
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->InQueueMessagePageControl, "Voice Call Filters");
+    const auto click = [](QTreeWidget* list, const char* text) {
+        const auto found = list->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text;
+        list->setCurrentItem(found[0]);
+        emit list->itemClicked(found[0], 0);
+    };
+    const auto rows = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < form->AllFiltersListView->topLevelItemCount(); ++i)
+            out.push_back(form->AllFiltersListView->topLevelItem(i)->text(0).toStdString() + " " +
+                          form->AllFiltersListView->topLevelItem(i)->text(1).toStdString());
+        return out;
+    };
+    const auto typeNumber = [&](const char* number) {
+        form->FilterNumberEdit->selectAll();
+        QTest::keyClicks(form->FilterNumberEdit, number);
+    };
+    click(form->SessionFiltersListView, "Voice Desk");
+    EXPECT_EQ(rows(), std::vector<std::string>{});
+
+    // New on a session without rows: the first edit enables Update.
+    click(form->FiltersListView, "DDI Match Filter");
+    ASSERT_TRUE(form->NewFilterItemButton->isEnabled());
+    form->NewFilterItemButton->click();
+    EXPECT_FALSE(form->UpDateFilterButton->isEnabled());
+    typeNumber("01a3");
+    ASSERT_TRUE(form->UpDateFilterButton->isEnabled());
+    answers_.push(ModalResult::Ok);
+    form->UpDateFilterButton->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"Filter number must not contain non numeric characters.\n\rPlease "
+                                       "enter a valid number"});
+    typeNumber("#12*");
+    form->UpDateFilterButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(rows(), std::vector<std::string>{"DDI Match Filter #12*"});
+    EXPECT_TRUE(form->Editor().ConfigChanged());
+
+    // "DIVIN" is another session's already.
+    click(form->FiltersListView, "Divert internal call filter");
+    answers_.push(ModalResult::Ok);
+    form->NewFilterItemButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"You cannot use this filter as it is already being used."});
+
+    // The other session's location item has no resource group: an edit of it cannot be stored.
+    click(form->SessionFiltersListView, "Voice Help");
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"Divert internal call filter ", "Queue Location Filter 4000"}));
+    click(form->AllFiltersListView, "Queue Location Filter");
+    EXPECT_FALSE(form->FilterNumberEdit->isEnabled());
+    EXPECT_FALSE(form->FiltersDeleteButton->isEnabled());
+    QTest::keyClicks(form->FilterTagEdit, "x");
+    ASSERT_TRUE(form->UpDateFilterButton->isEnabled());
+    answers_.push(ModalResult::Ok);
+    form->UpDateFilterButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{
+                           "Queue DDI match filters must have a resource group assigned to them."});
+    platform::ui::saveScreenshot(*main_, "voice_call_filters_page");
+
+    answers_.push(ModalResult::Yes); // the refused edit is abandoned
+    form->CloseButton->click();
+    EXPECT_FALSE(open(form));
+    EXPECT_EQ(column(1,
+                     "SELECT i.Filter_Data FROM Queue_Filter_Items i JOIN Queue_Filters f ON "
+                     "f.Filter_Unique_Ref = i.Filter_Unique_Ref WHERE f.Queue_Unique_Ref = 'QUE000010' AND "
+                     "f.Filter_Type = 'DDIM'"),
+              std::vector<std::string>{"#12*"});
+}
+
+// A new voice session with a name, a location and a script is stored with its call queue, system
+// skill, location filter and script entry, and reopens; with the allocator failing nothing is made.
+TEST_P(VoicePages, ANewVoiceSessionIsStoredWithItsCallQueueAndRefusedWithoutReferences) {
+    exec("INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+         "Reason_Permanent) VALUES ('RSN000023', 'QFL', 'QUEM', 'Queue Location Filter', 'Y')");
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    auto script = std::make_unique<TScriptLocation>();
+    script->SetID("SCR000005");
+    script->Description = "Main menu";
+    form->Editor().Scripts().Items.push_back(std::move(script));
+    clickTab(*form->InQueueMessagePageControl, "Voice Session");
+    const auto enter = [&](const char* name, const char* location) {
+        form->NewSessionButton->click();
+        QTest::keyClicks(form->SessionNameEdit, name);
+        QTest::keyClicks(form->SessionLocationEdit, location);
+        form->ScriptReferenceComboBox->setCurrentIndex(form->ScriptReferenceComboBox->findText("Main menu"));
+        ASSERT_TRUE(form->UpdateSessionButton->isEnabled());
+        form->UpdateSessionButton->click();
+    };
+    TSQRStaticDetails& g = *form->Editor().Graph();
+    const int queues = g.Queues.Count();
+
+    // Without references nothing is made, and it says so.
+    connect(0).execute("CREATE TABLE Saved_Numbers AS SELECT * FROM Unique_Numbers");
+    connect(0).execute("DELETE FROM Unique_Numbers");
+    answers_.push(ModalResult::Ok);
+    enter("Help Desk", "4100");
+    EXPECT_EQ(asked(), std::vector<std::string>{
+                           "Unable to get a reference for the voice session; nothing was stored."});
+    EXPECT_EQ(g.Queues.Count(), queues);
+    EXPECT_EQ(g.Queues.FindByName("Help Desk"), nullptr);
+    EXPECT_FALSE(form->Editor().ConfigChanged());
+    connect(0).execute("INSERT INTO Unique_Numbers SELECT * FROM Saved_Numbers");
+
+    // The same edits once the references can be had.
+    form->UpdateSessionButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    ASSERT_EQ(form->SessionListView->findItems("Help Desk", Qt::MatchExactly).size(), 1);
+    platform::ui::saveScreenshot(*main_, "voice_session_page");
+    // (OK wants the override messages of the in-queue messages, which the session's script entry is.)
+    g.DefaultDetails.IQP_Threshold_Message_ID = g.DefaultDetails.EAT_Min_Threshold_Message_ID =
+        g.DefaultDetails.EAT_Max_Threshold_Message_ID = "MSG000001";
+    form->CloseButton->click();
+    EXPECT_FALSE(open(form));
+    EXPECT_EQ(asked(), std::vector<std::string>{
+                           "Changes will not take effect until the Vel Plexa Server is restarted."});
+
+    EXPECT_EQ(column(1, "SELECT Queue_Name FROM Queue_Details ORDER BY Queue_Name"),
+              (std::vector<std::string>{"Help Desk", "Help Desk Call Queue"}));
+    form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->InQueueMessagePageControl, "Voice Session");
+    ASSERT_EQ(form->SessionListView->findItems("Help Desk", Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(form->SessionLocationEdit->text(), "4100");
+    const TQDXQueueDetails* session = form->Editor().Graph()->Queues.FindByName("Help Desk");
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->ScriptMessage->MessageRef, "SCR000005");
+    const TQDXQueueDetails* callQueue = form->Editor().Graph()->Queues.FindByName("Help Desk Call Queue");
+    ASSERT_NE(callQueue, nullptr);
+    EXPECT_EQ(callQueue->QueueType, "CALLQ");
+    EXPECT_EQ(callQueue->QueueLink, session->QueueRef);
+    EXPECT_EQ(session->QueueLink, callQueue->QueueRef);
+    EXPECT_EQ(
+        column(1, "SELECT f.Filter_Type || ' ' || i.Filter_Data || ' ' || i.Route_Tag FROM Queue_Filters f "
+                  "JOIN Queue_Filter_Items i ON i.Filter_Unique_Ref = f.Filter_Unique_Ref WHERE "
+                  "f.Queue_Unique_Ref = '" +
+                      session->QueueRef + "'"),
+        std::vector<std::string>{"QUEM 4100 Help Desk Routing for Queue"});
+    EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Skill_Details WHERE Skill_Name = 'System'"),
+              std::vector<std::string>{"1"});
+    form->CancelButton->click();
+    EXPECT_FALSE(open(form));
+}
+
+// A queue's in-queue messages: a series makes one entry per time, a No to the first overwrite keeps
+// Update and the later times are still handled, a script overwriting an entry shows its
+// description, several rows go in one step; a message saved twice is offered once.
+TEST_P(VoicePages, InQueueMessagesAreMadeInSeriesOverwrittenOnAskingAndDeletedTogether) {
+    exec("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type) VALUES ('QUE000021', "
+         "'Sales Desk', 'ACDQ')");
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    TSQRConfigEditor& editor = form->Editor();
+    TMessageItem hold;
+    hold.MessageRef = "MSG000001";
+    hold.Description = "Hold on";
+    hold.MessageType = 1;
+    editor.AddMessageToLists(hold);
+    editor.AddMessageToLists(hold); // saved again
+    auto script = std::make_unique<TScriptLocation>();
+    script->SetID("SCR000005");
+    script->Description = "Main menu";
+    editor.Scripts().Items.push_back(std::move(script));
+    clickTab(*form->InQueueMessagePageControl, "In Queue Messages");
+    ASSERT_EQ(form->QueuesList->currentText(), "Sales Desk");
+    EXPECT_EQ(form->AvailableMessageList->count(), 1);
+    const auto box = [&](const char* name, const char* value) {
+        auto* edit = form->ConfigPanel->findChild<QLineEdit*>(name);
+        ASSERT_NE(edit, nullptr) << name;
+        edit->clear();
+        QTest::keyClicks(edit, value);
+    };
+    const auto series = [&](const char* playSecs, const char* everyMins, const char* forMins) {
+        box("PlayMinsBox", "0");
+        box("PlaySecsBox", playSecs);
+        box("EveryMinsBox", everyMins);
+        box("EverySecsBox", "0");
+        box("ForMinsBox", forMins);
+        box("ForSecsBox", "0");
+    };
+    const auto rows = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < form->InQueueMessageListView->topLevelItemCount(); ++i)
+            out.push_back(form->InQueueMessageListView->topLevelItem(i)->text(0).toStdString() + " " +
+                          form->InQueueMessageListView->topLevelItem(i)->text(1).toStdString());
+        return out;
+    };
+
+    form->NewIQMButton->click();
+    form->AvailableMessageList->setCurrentIndex(form->AvailableMessageList->findText("Hold on"));
+    series("30", "1", "3");
+    form->IQMUpdateBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(rows(), (std::vector<std::string>{"00 mins 30 secs Hold on", "01 mins 30 secs Hold on",
+                                                "02 mins 30 secs Hold on", "03 mins 30 secs Hold on"}));
+
+    // A script at 30 s and 90 s: No keeps 30 s, Yes overwrites 90 s with the script.
+    form->NewIQMButton->click();
+    form->PlayScriptRadioButton->click();
+    form->IQMScriptComboBox->setCurrentIndex(form->IQMScriptComboBox->findText("Main menu"));
+    series("30", "1", "1");
+    answers_.push(ModalResult::No);
+    answers_.push(ModalResult::Yes);
+    form->IQMUpdateBtn->click();
+    EXPECT_EQ(asked(), (std::vector<std::string>{
+                           "Message interval 30 Second(s) is already in use, do you wish to overwrite the "
+                           "existing message?",
+                           "Message interval 1 Minute(s) and 30 Second(s) is already in use, do you wish to "
+                           "overwrite the existing message?"}));
+    EXPECT_TRUE(form->IQMUpdateBtn->isEnabled());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"00 mins 30 secs Hold on", "01 mins 30 secs Main menu",
+                                                "02 mins 30 secs Hold on", "03 mins 30 secs Hold on"}));
+    platform::ui::saveScreenshot(*main_, "voice_in_queue_messages_page");
+
+    // Two rows selected go together, without a question.
+    form->InQueueMessageListView->clearSelection();
+    form->InQueueMessageListView->topLevelItem(2)->setSelected(true);
+    form->InQueueMessageListView->topLevelItem(3)->setSelected(true);
+    form->IQMDeleteBtn->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(rows(), (std::vector<std::string>{"00 mins 30 secs Hold on", "01 mins 30 secs Main menu"}));
+
+    TQDXDefaultDetails& d = editor.Graph()->DefaultDetails;
+    d.IQP_Threshold_Message_ID = d.EAT_Min_Threshold_Message_ID = d.EAT_Max_Threshold_Message_ID =
+        "MSG000001";
+    answers_.push(ModalResult::Yes); // the kept edits are abandoned
+    form->CloseButton->click();
+    EXPECT_FALSE(open(form));
+    EXPECT_EQ(column(1, "SELECT Message_Type || ' ' || Message_Unique_Ref || ' ' || CAST(Play_Interval AS "
+                        "VARCHAR(9)) FROM Queue_Messages WHERE Queue_Unique_Ref = 'QUE000021' ORDER BY "
+                        "Play_Interval"),
+              (std::vector<std::string>{"MSTND MSG000001 30", "SCRPT SCR000005 90"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VoiceForm, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, VoicePages, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         engineName);
 
 } // namespace
 } // namespace admin::testing

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ public:
     virtual void ShowOutgoingCall(bool shown) = 0;
     // The "Login Confirmation" dialog of a Halden host shown or hidden.
     virtual void ShowLoginConfirmation(bool shown) = 0;
+    // A recording, a playing or a stop ended: the update and delete buttons of the pages again.
+    virtual void RestoreVoiceButtons() {}
 };
 
 // The CT events queued for the main thread, under their own lock.
@@ -147,7 +150,55 @@ public:
 
     TSQRStaticDetails* Graph() const { return graph_.get(); }
     TRegistryData* Registry() const { return registry_.get(); }
+    TQDXSQLMaster* Master() const { return master_.get(); }
     TScript& Script() { return script_; }
+
+    // ---- the phrases and messages of the voice server (Phrases and Messages pages) ----
+    // The phrases by kind: "PHS" user phrases, "SYS" system phrases; other references are
+    // never kept.
+    std::vector<TPhraseItem> UserPhrases, SystemPhrases;
+    // Every message reported or saved: reference, description, type; Text1/Text2 the start and
+    // end phrase references, Text3/Text4 their descriptions.
+    std::vector<TMessageItem> Messages;
+    // Asks for the phrases and the messages; false when either request failed.
+    bool LoadPhrasesAndMessages();
+    void AddPhrase(const std::string& ref, const std::string& description);
+    void AddMessage(const std::string& ref, const std::string& description, const std::string& startRef,
+                    const std::string& endRef, int32_t type);
+    // The description of a phrase; empty when it is not kept.
+    std::string PhraseDescriptionOf(const std::string& ref) const;
+    // Whether a message starts or ends with the phrase.
+    bool PhraseInUse(const std::string& ref) const;
+    void RemovePhrase(const std::string& ref);
+    // The message's entries go from every list that offers it (the script model's included);
+    // `item` enters them again (a saved message) unless its reference is empty.
+    void RemoveMessage(const std::string& ref);
+    void AddMessageToLists(const TMessageItem& item);
+    // The requests of the two pages: 0 done, 1 failed, 2 not sent.
+    int Request(const std::function<int32_t(int32_t&)>& send, bool completion);
+
+    // ---- the stored scripts (the Voice Scripts page) ----
+    // Every script the voice server reported, each with its text; shown by description.
+    TScriptsStringList& Scripts() { return scripts_; }
+    // Asks the voice server for its scripts (each arrives as CreateNewScript); false when the
+    // request was not sent or not confirmed.
+    bool SetUpScripts();
+    void CreateNewScript(const std::string& path, const std::string& ref,
+                         const std::vector<std::string>& lines, const std::string& description);
+    // The voice server's script folder and a new script reference; empty on failure.
+    std::string RetrieveScriptDirectory();
+    std::string RetrieveScriptID();
+    // Sends the whole text; false when not sent or not confirmed.
+    bool StoreScript(const TScriptLocation& location, const std::vector<std::string>& lines);
+    bool DeleteScript(const std::string& ref);
+    // Whether a voice session plays the script (a queue's in-queue message names it).
+    bool ScriptUsedBySession(const std::string& ref) const;
+    // The program's version text and the host's device configuration, as the box dialogs read
+    // them.
+    std::string VersionText() const;
+    // An entry of the administration log.
+    void WriteLog(const std::string& line);
+    bool DeviceNumbers() const;
 
 private:
     bool openDatabases();
@@ -188,6 +239,8 @@ private:
     };
     TLoginConfirmation phraseConfirmation_, messageConfirmation_;
     bool halden() const;
+    // Sends through `send` and waits for its confirmation: false when not sent or it failed.
+    bool confirmed(const std::function<int32_t(int32_t&)>& send);
 
     std::unique_ptr<console::TTSAPI> tsapi_;
     bool ctLoginConfirmed_ = false, voiceAvailable_ = false;
