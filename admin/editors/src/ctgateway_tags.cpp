@@ -1,0 +1,124 @@
+// The gateway editor's DDI tags.
+#include "admin/admin_messages.h"
+#include "admin/ctgateway.h"
+#include "admin/editor_boxes.h"
+#include "admin/gen_proc.h"
+#include "admin/sql_layer.h"
+
+#include "platform/text.h"
+
+namespace admin {
+
+using editor_detail::askYes;
+using editor_detail::inform;
+using editor_detail::trimmed;
+using editor_detail::validDeviceNumber;
+
+void TCTGatewayEditor::ShowDDITagPage() {
+    NewDDI = DDIEdited = false;
+    DDISearchColumn = 0;
+    if (DDIRows.Count() == 0)
+        for (const auto& item : Graph()->DDINumbers)
+            DDIRows.Add({item->DDINumber, item->DDITag}, item.get());
+    showDDI(DDIRows.Count() > 0 ? static_cast<TQDXDDINumberItem*>(DDIRows.Object(0)) : nullptr);
+}
+
+void TCTGatewayEditor::showDDI(TQDXDDINumberItem* item) {
+    ddi_ = item;
+    DDINumber = item == nullptr ? "" : item->DDINumber;
+    DDITag = item == nullptr ? "" : item->DDITag;
+    DDIEdited = false;
+}
+
+bool TCTGatewayEditor::SelectDDIRow(int row) {
+    if (row < 0 || row >= DDIRows.Count())
+        return false;
+    auto* item = static_cast<TQDXDDINumberItem*>(DDIRows.Object(row));
+    if (item == ddi_ && !NewDDI)
+        return true;
+    if (ConfirmAbandonChanges() != editor_detail::kAnswerYes)
+        return false;
+    showDDI(item);
+    return true;
+}
+
+void TCTGatewayEditor::NewDDITag() {
+    showDDI(nullptr);
+    NewDDI = DDIEdited = true;
+}
+
+bool TCTGatewayEditor::UpdateDDITag() {
+    FocusControl = "DDINumberEdit";
+    const std::string number = trimmed(DDINumber);
+    if (number.empty()) {
+        inform("DDI Number must not be blank.\n\rPlease set a DDI number.");
+        return false;
+    }
+    if (DeviceNumbers() && !validDeviceNumber(number)) {
+        inform("DDI number must not contain non numeric characters.\n\rPlease enter a valid number");
+        return false;
+    }
+    TQDXDDINumberItem* item = NewDDI ? nullptr : ddi_;
+    if (item == nullptr && !NewDDI)
+        return false;
+    const std::string stored = number.substr(0, 40);
+    if (item == nullptr || trimmed(item->DDINumber) != stored) {
+        TQDXDDINumberItem* other = Graph()->DDINumbers.FindByStrippedNumber(stored);
+        if (other != nullptr && other != item) {
+            inform("A DDI tag with this number already exists.\n\rPlease enter a different number.");
+            return false;
+        }
+    }
+    FocusControl.clear();
+    const std::string ref = NewReference(kDDIRefKind);
+    if (ref.empty())
+        return false;
+    const std::string tag = trimmed(DDITag).substr(0, 30);
+    if (item == nullptr) {
+        item = Graph()->DDINumbers.Add(std::make_unique<TQDXDDINumberItem>());
+        DDIRows.Add({}, item);
+        Log("UpdateDataObject() : DDI Number=" + stored + " DDI Tag=" + tag + " Date/Time(" + LogDateTime() +
+            ")");
+    }
+    item->DDINumber = stored;
+    item->StrippedNumber = LeadingDigits(stored);
+    item->DDITag = tag;
+    item->UniqueRef = ref;
+    const int row = DDIRows.RowOf(item);
+    DDIRows.SetCell(row, 0, item->DDINumber);
+    DDIRows.SetCell(row, 1, item->DDITag);
+    NewDDI = false;
+    showDDI(item);
+    MarkModified();
+    return true;
+}
+
+bool TCTGatewayEditor::DeleteDDITag() {
+    if (!askYes("Are you sure you want to delete the selected DDI?") || ddi_ == nullptr || NewDDI)
+        return false;
+    const int row = DDIRows.RowOf(ddi_);
+    TQDXDDINumbersList& list = Graph()->DDINumbers;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Items(i) == ddi_) {
+            list.Delete(i);
+            break;
+        }
+    DDIRows.Remove(row);
+    const int next = DDIRows.Count() == 0 ? -1 : std::max(row - 1, 0);
+    showDDI(next < 0 ? nullptr : static_cast<TQDXDDINumberItem*>(DDIRows.Object(next)));
+    MarkModified();
+    return true;
+}
+
+int TCTGatewayEditor::SearchDDI(const std::string& text) {
+    const std::string wanted = platform::upperCase(trimmed(text));
+    if (wanted.empty())
+        return -1;
+    for (int row = 0; row < DDIRows.Count(); ++row)
+        if (platform::upperCase(DDIRows.CellText(row, DDISearchColumn)).rfind(wanted, 0) == 0)
+            // The found row is shown as a click shows it, so that an Update writes its own row.
+            return SelectDDIRow(row) ? row : -1;
+    return -1;
+}
+
+} // namespace admin

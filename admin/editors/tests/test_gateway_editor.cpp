@@ -1,0 +1,293 @@
+// The CT gateway editor's controller without its view, on both engines: the general settings,
+// the resource groups and their devices, the default group and hunt group head, the DDI tags,
+// what a save stores and a reload shows.
+#include <algorithm>
+#include <memory>
+
+#include "acd_editor_fixture.h"
+#include "admin/ccconfigu.h"
+#include "admin/ctgateway.h"
+
+namespace admin::testing {
+namespace {
+
+class GatewayEditor : public AcdEditorSite {
+protected:
+    void SetUp() override {
+        AcdEditorSite::SetUp();
+        exec("INSERT INTO Default_Details (Security_Level, Answer_Delay, Wrapup_Time, Data_Answer_Delay, "
+             "Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size) VALUES (1, 5000, 5000, 5000, 3, 4)");
+    }
+    TCTGatewayEditor& open() {
+        editor_ = std::make_unique<TCTGatewayEditor>(context_);
+        EXPECT_TRUE(editor_->FormInitialise()) << ::testing::PrintToString(messages_.shown);
+        shown();
+        return *editor_;
+    }
+    // A new group of that name, applied.
+    TResourceGroup* addGroup(TCTGatewayEditor& e, const std::string& name) {
+        e.NewResourceGroup();
+        e.GroupName = name;
+        EXPECT_TRUE(e.UpdateResourceGroup()) << ::testing::PrintToString(shown());
+        return e.CurrentGroup();
+    }
+    // The group's devices of the kind become the numbers.
+    void setDevices(TCTGatewayEditor& e, TResourceGroup* g, const std::string& kind,
+                    const std::vector<std::string>& numbers) {
+        ASSERT_TRUE(e.SelectDevicePage(g, kind));
+        for (const std::string& n : numbers)
+            ASSERT_TRUE(e.AddDevice(n)) << ::testing::PrintToString(shown());
+        ASSERT_TRUE(e.UpdateResourceDevices());
+    }
+    // A call filter of a queue on the group (in the graph only).
+    static void filterOn(TCTGatewayEditor& e, TResourceGroup* g) {
+        auto q = std::make_unique<TQDXQueueDetails>();
+        q->QueueRef = "QUE009999";
+        q->QueueType = "CALLQ";
+        auto f = std::make_unique<TQDXQueueFilter>();
+        auto item = std::make_unique<TQDXQueueFilterItem>(f.get());
+        item->ResourceGroupRef = g->ResourceGroupRef;
+        f->Items.Add(std::move(item));
+        q->Filters->Add(std::move(f));
+        e.Graph()->Queues.Add(std::move(q));
+    }
+    std::unique_ptr<TCTGatewayEditor> editor_;
+};
+
+TEST_P(GatewayEditor, AGroupWithADeviceRangeAndADDITagAreStoredOnceEachAndReadBack) {
+    TCTGatewayEditor& e = open();
+    EXPECT_EQ(e.Caption().rfind("Vel Plexa Gateway Configuration - Database ", 0), 0u);
+    TResourceGroup* g = addGroup(e, "Sales");
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(e.SelectDevicePage(g, "GWY"));
+    ASSERT_TRUE(e.AddDeviceRange("098", "101"));
+    EXPECT_EQ(e.DeviceEntries, (std::vector<std::string>{"098", "099", "0100", "0101"}));
+    ASSERT_TRUE(e.UpdateResourceDevices());
+    // Applied again, the list gets new references but no second copy.
+    ASSERT_TRUE(e.SelectDevicePage(g, "GWY"));
+    ASSERT_TRUE(e.UpdateResourceDevices());
+    e.ShowDDITagPage();
+    e.NewDDITag();
+    e.DDINumber = "0201234567";
+    e.DDITag = "Sales line";
+    ASSERT_TRUE(e.UpdateDDITag()) << ::testing::PrintToString(shown());
+    ASSERT_TRUE(e.OK()) << ::testing::PrintToString(messages_.shown);
+    EXPECT_EQ(shown(), std::vector<std::string>{kRestartMessage});
+    EXPECT_EQ(column(1, "SELECT Device_Name FROM Main_Device_Group_List ORDER BY Device_Name"),
+              (std::vector<std::string>{"0100", "0101", "098", "099"}));
+    EXPECT_EQ(column(1, "SELECT DDI_Tag FROM DDI_Numbers WHERE DDI_Number = '0201234567'"),
+              std::vector<std::string>{"Sales line"});
+
+    TCTGatewayEditor& again = open();
+    ASSERT_EQ(again.GroupRows.Count(), 1);
+    ASSERT_TRUE(again.SelectDevicePage(again.CurrentGroup(), "GWY"));
+    EXPECT_EQ(again.DeviceEntries.size(), 4u);
+    again.ShowDDITagPage();
+    ASSERT_EQ(again.DDIRows.Count(), 1);
+    EXPECT_EQ(again.DDITag, "Sales line");
+}
+
+TEST_P(GatewayEditor, TheGeneralSettingsAreCheckedBeforeTheyAreAppliedAndOKWithoutAChangeWritesNothing) {
+    writeKey("Server\\Host PBX Configuration", "Device Configuration", "Device Names");
+    TCTGatewayEditor& e = open();
+    EXPECT_FALSE(e.DeviceNumbers());
+    EXPECT_EQ(e.General.AnswerSeconds, 5);
+    struct Case {
+        std::function<void(TGatewayGeneralFields&)> edit;
+        std::string message, focus;
+    } cases[] = {
+        {[](TGatewayGeneralFields& g) { g.ExternalAccess = "9AB"; },
+         "External number cannot contain non numeric value(s).", "ExternalAccessNoEdit"},
+        {[](TGatewayGeneralFields& g) { g.MinDigits = "5"; },
+         "Minimum Internal Device Number of Digits cannot be greater than\n\rMaximum Internal device number "
+         "of "
+         "digits size.\n\rPlease enter a valid number.",
+         "MinInternalDeviceDigitLengthEdit"},
+        {[](TGatewayGeneralFields& g) { g.MinDigits = "4"; },
+         "Minimum Intrernal Device Digit length cannot be equal to Maximum Internal Device Digit length.",
+         "MinInternalDeviceDigitLengthEdit"},
+        {[](TGatewayGeneralFields& g) { g.MinDigits = "00"; },
+         "Minimum Internal Device Number of digits must be greater than zero.\n\rPlease enter a valid "
+         "number.",
+         "MinInternalDeviceDigitLengthEdit"},
+        {[](TGatewayGeneralFields& g) { g.WrapSeconds = 0; },
+         "Default Wrap Up Time should be 1 second or more.", "WrapUpSecondsUpDown"},
+    };
+    for (const Case& c : cases) {
+        e.ShowGeneralProperties();
+        c.edit(e.General);
+        e.GeneralEdited();
+        EXPECT_FALSE(e.UpdateGeneral()) << c.message;
+        EXPECT_EQ(shown(), std::vector<std::string>{c.message});
+        EXPECT_EQ(e.FocusControl, c.focus);
+    }
+    EXPECT_FALSE(e.Modified());
+    EXPECT_EQ(TCTGatewayEditor::ClampTimeText("75", 59), 59);
+    EXPECT_EQ(TCTGatewayEditor::ClampTimeText("x", 59), 0);
+    // Nothing applied: OK closes and writes nothing.
+    exec("UPDATE Default_Details SET Answer_Delay = 7000");
+    ASSERT_TRUE(e.OK());
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(column(1, "SELECT Answer_Delay FROM Default_Details"), std::vector<std::string>{"7000"});
+}
+
+TEST_P(GatewayEditor, AppliedGeneralSettingsAreStoredAndOKWantsADefaultQueueWhileThereAreQueues) {
+    exec("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type) VALUES ('QUE000001', 'Sales', "
+         "'ACDQ')");
+    TCTGatewayEditor& e = open();
+    ASSERT_EQ(e.DefaultQueueChoices.size(), 1u);
+    e.General.ExternalAccess = std::string(25, '9');
+    e.General.AnswerHours = 0, e.General.AnswerMinutes = 0, e.General.AnswerSeconds = 1;
+    e.General.TopicURL = " http://topic ";
+    ASSERT_TRUE(e.UpdateGeneral()) << ::testing::PrintToString(shown());
+    EXPECT_FALSE(e.OK());
+    EXPECT_EQ(shown(), std::vector<std::string>{"You must specify a default destination queue."});
+    EXPECT_EQ(e.FocusControl, "DefaultQueueComboBox");
+    e.DefaultQueue = e.DefaultQueueChoices[0];
+    ASSERT_TRUE(e.OK()) << ::testing::PrintToString(messages_.shown);
+    EXPECT_EQ(column(1, "SELECT External_Prefix FROM Default_Details"),
+              std::vector<std::string>{std::string(20, '9')});
+    EXPECT_EQ(column(1, "SELECT Answer_Delay FROM Default_Details"), std::vector<std::string>{"1000"});
+    TCTGatewayEditor& again = open();
+    EXPECT_EQ(again.General.TopicURL, "http://topic");
+}
+
+TEST_P(GatewayEditor, DeviceNumbersOfOtherGroupsAreRefusedAloneAndSkippedInARangeOnYes) {
+    TCTGatewayEditor& e = open();
+    TResourceGroup* a = addGroup(e, "Alpha");
+    TResourceGroup* b = addGroup(e, "Beta");
+    setDevices(e, a, "TRK", {"3002"});
+    ASSERT_TRUE(e.SelectDevicePage(b, "GWY"));
+    // A single number is refused with the reason, no question.
+    messages_.answers = {ModalAnswer::No};
+    EXPECT_FALSE(e.AddDevice("3002"));
+    EXPECT_EQ(shown(),
+              std::vector<std::string>{"Device 3002 is already a Host PBX Trunk device in the 'Alpha'"});
+    ASSERT_EQ(messages_.answers.size(), 1u);
+    // A range asks per such number; Yes skips it and adds the rest.
+    messages_.answers = {ModalAnswer::Yes};
+    EXPECT_TRUE(e.AddDeviceRange("3001", "3003"));
+    EXPECT_EQ(e.DeviceEntries, (std::vector<std::string>{"3001", "3003"}));
+    const std::vector<std::string> asked = shown();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(
+        asked[0].rfind("Device 3002 is already a Host PBX Trunk device in the 'Alpha'Do you want to continue "
+                       "adding this device range?",
+                       0),
+        0u);
+    // No stops the range.
+    messages_.answers = {ModalAnswer::No};
+    EXPECT_FALSE(e.AddDeviceRange("3002", "3004"));
+    EXPECT_EQ(e.DeviceEntries, (std::vector<std::string>{"3001", "3003"}));
+    shown();
+    // Different formats and reversed bounds.
+    EXPECT_FALSE(e.AddDeviceRange("*10", "#12"));
+    EXPECT_FALSE(e.AddDeviceRange("20", "10"));
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{"From and To device range should be of same format.",
+                                        "The from device cannot be greater\n\rthan the to device."}));
+    EXPECT_TRUE(e.AddDeviceRange("*10", "*11"));
+    EXPECT_EQ(e.DeviceEntries, (std::vector<std::string>{"3001", "3003", "*10", "*11"}));
+}
+
+TEST_P(GatewayEditor, KeptLocationDevicesAreStoredOnceAndFilteredGroupsKeepALastDevice) {
+    TCTGatewayEditor& e = open();
+    TResourceGroup* g = addGroup(e, "Alpha");
+    setDevices(e, g, "GWY", {"4001"});
+    // 4001 becomes a queue's location: an apply keeps its entry and does not add it again.
+    filterOn(e, g);
+    e.Graph()->Queues.Items(0)->QueueLocation = "4001";
+    ASSERT_TRUE(e.SelectDevicePage(g, "GWY"));
+    ASSERT_TRUE(e.UpdateResourceDevices());
+    EXPECT_EQ(g->Devices.GatewayDevices.Count(), 1);
+    // The call filter needs the last gateway device; a service-queue list is not bound by it.
+    ASSERT_TRUE(e.SelectDevicePage(g, "GWY"));
+    e.DeleteDevices({0});
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{"Are you sure you want to delete the selected devices?",
+                                        "This resource group has call filters assigned to it.\nDevice "
+                                        "cannot be removed."}));
+    EXPECT_EQ(e.DeviceEntries, std::vector<std::string>{"4001"});
+    e.DevicesPending = false;
+    setDevices(e, g, "SRVCE", {"4100"});
+    ASSERT_TRUE(e.SelectDevicePage(g, "SRVCE"));
+    e.DeleteDevices({0});
+    EXPECT_TRUE(e.DeviceEntries.empty());
+}
+
+TEST_P(GatewayEditor, GroupsAreRenamedDeletedAndTheDefaultMovesToAnotherGroup) {
+    exec("INSERT INTO Resource_Groups (Resource_Group_Unique, Resource_Group_Description, "
+         "Access_Group_Unique) "
+         "VALUES ('RSG000001', 'Alpha', '')");
+    exec("INSERT INTO Resource_Groups (Resource_Group_Unique, Resource_Group_Description, "
+         "Access_Group_Unique) "
+         "VALUES ('RSG000002', 'Beta', '')");
+    exec("INSERT INTO Main_Device_Group_List (Device_Unique_Ref, Device_Name, Device_Type, "
+         "Resource_Group_Unique, "
+         "Access_Group_Unique) VALUES ('DEV000001', '5001', 'TRK', 'RSG000001', '')");
+    TCTGatewayEditor& e = open();
+    TResourceGroupList& groups = e.Graph()->ResourceGroups;
+    ASSERT_EQ(groups.Count(), 2);
+    TResourceGroup* alpha = groups.ByKey("RSG000001");
+    ASSERT_EQ(groups.DefaultGroup, alpha);
+    // Another group's name in other case.
+    e.SelectResourceGroup(groups.ByKey("RSG000002"));
+    e.GroupName = "ALPHA";
+    EXPECT_FALSE(e.UpdateResourceGroup());
+    EXPECT_EQ(shown(), std::vector<std::string>{"This resource group already exists."});
+    // The hunt group head cannot be a trunk device.
+    e.HuntGroupHead = "5001";
+    EXPECT_FALSE(e.UpdateHuntGroupHead());
+    EXPECT_EQ(shown(), std::vector<std::string>{"Hunt group head number must not be a trunk device."});
+    // A group with devices asks twice; No to the second keeps it.
+    e.SelectResourceGroup(alpha);
+    messages_.answers = {ModalAnswer::Yes, ModalAnswer::No};
+    EXPECT_FALSE(e.DeleteResourceGroup());
+    EXPECT_EQ(shown(), (std::vector<std::string>{kDeleteGroupQuestion, kDeleteGroupDevicesQuestion}));
+    ASSERT_TRUE(e.DeleteResourceGroup());
+    EXPECT_EQ(groups.Count(), 1);
+    // The default the editors give new filter items is the group that is left.
+    EXPECT_EQ(groups.DefaultGroup, groups.ByKey("RSG000002"));
+    EXPECT_EQ(e.DefaultGroupChoice, groups.DefaultGroup);
+    EXPECT_EQ(e.CurrentGroup(), groups.DefaultGroup);
+    ASSERT_TRUE(e.OK()) << ::testing::PrintToString(messages_.shown);
+    EXPECT_EQ(column(1, "SELECT Device_Name FROM Main_Device_Group_List"), std::vector<std::string>{});
+    EXPECT_EQ(column(1, "SELECT Resource_Group_Description FROM Resource_Groups"),
+              std::vector<std::string>{"Beta"});
+}
+
+TEST_P(GatewayEditor, DDITagsAreUniqueByNumberCutTo40AndASearchedRowIsTheOneUpdated) {
+    exec("INSERT INTO DDI_Numbers (Unique_Ref_No, DDI_Number, DDI_Tag, DDI_Stripped_No) VALUES ('DDI000001', "
+         "'1000', 'First', '1000')");
+    exec("INSERT INTO DDI_Numbers (Unique_Ref_No, DDI_Number, DDI_Tag, DDI_Stripped_No) VALUES ('DDI000002', "
+         "'2000', 'Second', '2000')");
+    TCTGatewayEditor& e = open();
+    e.ShowDDITagPage();
+    ASSERT_EQ(e.DDIRows.Count(), 2);
+    e.NewDDITag();
+    e.DDINumber = "2000";
+    EXPECT_FALSE(e.UpdateDDITag());
+    EXPECT_EQ(shown(),
+              std::vector<std::string>{"A DDI tag with this number already exists.\n\rPlease enter a "
+                                       "different number."});
+    e.DDINumber = std::string(45, '7');
+    ASSERT_TRUE(e.UpdateDDITag());
+    EXPECT_EQ(e.ShownDDI()->DDINumber, std::string(40, '7'));
+    // The search shows the row it found, so that Update writes that row.
+    ASSERT_EQ(e.SearchDDI("20"), 1);
+    EXPECT_EQ(e.DDITag, "Second");
+    e.DDITag = "Changed";
+    e.DDIFieldsEdited();
+    ASSERT_TRUE(e.UpdateDDITag());
+    ASSERT_TRUE(e.OK()) << ::testing::PrintToString(messages_.shown);
+    EXPECT_EQ(column(1, "SELECT DDI_Tag FROM DDI_Numbers ORDER BY DDI_Number"),
+              (std::vector<std::string>{"First", "Changed", ""}));
+    EXPECT_EQ(column(1, "SELECT DDI_Number FROM DDI_Numbers ORDER BY DDI_Number"),
+              (std::vector<std::string>{"1000", "2000", std::string(40, '7')}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GatewayEditor, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         engineName);
+
+} // namespace
+} // namespace admin::testing
