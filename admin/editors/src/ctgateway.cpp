@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "admin/admin_context.h"
 #include "admin/admin_messages.h"
 #include "admin/editor_boxes.h"
 #include "admin/environment_records.h"
@@ -26,9 +27,9 @@ int64_t gatewayMilliseconds(int hours, int minutes, int seconds) {
     return int64_t(hours) * 3600000 + int64_t(minutes) * 60000 + int64_t(seconds) * 1000;
 }
 
-void gatewaySplitTime(int32_t ms, int& hours, int& minutes, int& seconds) {
+void gatewaySplitTime(int32_t ms, int& hours, int& minutes, int& seconds, int maxHours = 23) {
     ms = std::max(ms, 0);
-    hours = std::min(ms / 3600000, 23);
+    hours = std::min(ms / 3600000, maxHours);
     minutes = ms / 60000 % 60;
     seconds = ms / 1000 % 60;
 }
@@ -48,6 +49,9 @@ bool TCTGatewayEditor::FormInitialise() {
     opening.Load = [](TQDXSQLMaster& master, TQDXStaticDetails& graph, int32_t& status) {
         master.LoadGatewayStaticDetails(graph, status);
     };
+    // The save rewrites only the queues this editor lists as changed.
+    context_.ChangedQueuesOnly = true;
+    context_.ChangedQueues.clear();
     if (!Open(opening))
         return false;
     fillDefaultChoices();
@@ -100,6 +104,20 @@ void TCTGatewayEditor::ShowGeneralProperties() {
     if (DefaultGroupChoice == nullptr)
         DefaultGroupChoice = Graph()->ResourceGroups.DefaultGroup;
     HuntGroupHead = d.Main_Device_Group;
+    HostServers[0] = d.Campaign_Server_Name;
+    HostServers[1] = d.InboundScript_Server_Name;
+    HostServers[2] = d.WebChat_Server_Name;
+    HostServers[3] = d.WebCollab_Server_Name;
+    HostServers[4] = d.Web_Directory_Server_Name;
+    if (const TQDXQueueDetails* q = serviceQueue(); q != nullptr && Registry()->ServiceQueueDevices) {
+        const int32_t timers[4] = {q->HoldRecallTimer, q->TransferRecallTimer, q->CamponRecallTimer,
+                                   q->ParkRecallTimer};
+        for (int i = 0; i < 4; ++i)
+            gatewaySplitTime(timers[i], RecallTimers[i][0], RecallTimers[i][1], RecallTimers[i][2], 24);
+    }
+    if (Registry()->CallParkDevices)
+        AssignCallParkingLocations();
+    HostServersPending = RecallTimersPending = false;
     GeneralPending = DefaultGroupPending = HuntGroupPending = false;
 }
 
@@ -202,11 +220,14 @@ bool TCTGatewayEditor::UpdateGeneral() {
 }
 
 int TCTGatewayEditor::ConfirmAbandonChanges() {
-    const bool pending =
-        GeneralPending || DDIEdited || GroupPending || DefaultGroupPending || HuntGroupPending;
+    const bool pending = GeneralPending || DDIEdited || GroupPending || DefaultGroupPending ||
+                         HuntGroupPending || PriorityPending || HostServersPending || RecallTimersPending ||
+                         ParkPending[0] || ParkPending[1] || KeywordEdited;
     if (pending && !askYes(kGatewayGeneralQuestion))
         return editor_detail::kAnswerNo;
     GeneralPending = DDIEdited = NewDDI = GroupPending = DefaultGroupPending = HuntGroupPending = false;
+    PriorityPending = HostServersPending = RecallTimersPending = KeywordEdited = NewKeyword = false;
+    ParkPending[0] = ParkPending[1] = false;
     return editor_detail::kAnswerYes;
 }
 

@@ -182,21 +182,27 @@ bool TCTGatewayEditor::SelectDevicePage(TResourceGroup* group, const std::string
 }
 
 std::string TCTGatewayEditor::CheckDeviceAvailable(const std::string& number) const {
+    return checkDevice(deviceGroup_, deviceKind_, DeviceEntries, number);
+}
+
+std::string TCTGatewayEditor::checkDevice(const TResourceGroup* group, const std::string& kind,
+                                          const std::vector<std::string>& entries,
+                                          const std::string& number) const {
     const TResourceGroupList& groups = Graph()->ResourceGroups;
     const std::string d = trimmed(number);
     const std::string lead = "Device " + d + " ";
-    if (deviceKind_ == "PREQ" && !Registry()->ValidatePreQueueLocation) {
-        if (TResourceGroup* other = groups.FindDeviceInOtherGroup(deviceGroup_, "PREQ", d))
+    if (kind == "PREQ" && !Registry()->ValidatePreQueueLocation) {
+        if (TResourceGroup* other = groups.FindDeviceInOtherGroup(group, "PREQ", d))
             return lead + "is already a Pre CT Gateway device in the '" + other->Description +
                    "' and will therefore not be added.\n";
         return {};
     }
     if (Registry()->ShowHuntGroupHeadNo && d == trimmed(Graph()->DefaultDetails.Main_Device_Group))
         return lead + "cannot be the same as the hunt group header";
-    if (std::find(DeviceEntries.begin(), DeviceEntries.end(), d) != DeviceEntries.end())
+    if (std::find(entries.begin(), entries.end(), d) != entries.end())
         return lead + "is already in this device list";
     for (const DeviceKindText& k : kGatewayKindTexts) {
-        const TResourceGroup* skip = deviceKind_ == k.kind ? deviceGroup_ : nullptr;
+        const TResourceGroup* skip = kind == k.kind ? group : nullptr;
         if (TResourceGroup* other = groups.FindDeviceInOtherGroup(skip, k.kind, d))
             return lead + k.text + " '" + other->Description + "'";
     }

@@ -286,6 +286,103 @@ TEST_P(GatewayEditor, DDITagsAreUniqueByNumberCutTo40AndASearchedRowIsTheOneUpda
               (std::vector<std::string>{"1000", "2000", std::string(40, '7')}));
 }
 
+TEST_P(GatewayEditor, APriorityIsSetOnTheQueueAndItsLinkedQueueAndBothAreListedForRewriting) {
+    {
+        TCTGatewayEditor& e = open();
+        e.ShowQueuePriorityPage();
+        EXPECT_FALSE(e.PriorityEnabled());
+        EXPECT_EQ(e.PriorityRows.Count(), 0);
+    }
+    exec("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type, Queue_Priority, "
+         "Queue_Unique_Link) "
+         "VALUES ('QUE000001', 'Sales', 'ACDQ', 1, 'QUE000002')");
+    exec("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type, Queue_Priority, "
+         "Queue_Unique_Link) "
+         "VALUES ('QUE000002', 'Sales calls', 'CALLQ', 1, 'QUE000001')");
+    exec("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type, Queue_Priority) VALUES "
+         "('QUE000003', "
+         "'Chat', 'INTRQ', 2)");
+    TCTGatewayEditor& e = open();
+    EXPECT_TRUE(context_.ChangedQueuesOnly);
+    EXPECT_TRUE(context_.ChangedQueues.empty());
+    // The interaction queue is a data default only.
+    ASSERT_EQ(e.DefaultQueueChoices.size(), 1u);
+    EXPECT_EQ(e.DefaultQueueChoices[0]->QueueName, "Sales");
+    e.ShowQueuePriorityPage();
+    ASSERT_EQ(e.PriorityRows.Count(), 2);
+    e.PriorityOn = true;
+    e.SelectPriorityRow(0);
+    e.Priority = "4";
+    ASSERT_TRUE(e.UpdateQueuePriority());
+    EXPECT_EQ(context_.ChangedQueues, (std::vector<std::string>{"QUE000001", "QUE000002"}));
+    e.DefaultQueue = e.DefaultQueueChoices[0];
+    ASSERT_TRUE(e.OK()) << ::testing::PrintToString(messages_.shown);
+    EXPECT_EQ(column(1, "SELECT Queue_Priority FROM Queue_Details ORDER BY Queue_Unique_Ref"),
+              (std::vector<std::string>{"4", "4", "2"}));
+    EXPECT_EQ(column(1, "SELECT Queue_Priority_Ind FROM Default_Details").size(), 1u);
+}
+
+TEST_P(GatewayEditor, HostNamesAreCutRecallTimersCannotBeZeroParkLocationsAreCheckedAndKeywordsMayRepeat) {
+    writeKey("Configuration\\Defaults", "Service Queue Devices", "YES");
+    writeKey("Configuration\\Defaults", "Call Park Devices", "YES");
+    writeKey("Configuration\\Defaults", "Validate Pre Queue Location", "YES");
+    exec("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type, Hold_Recall_Timer, "
+         "Transfer_Recall_Timer, Campon_Recall_Timer, Park_Recall_Timer) VALUES ('QUE000005', 'Service', "
+         "'SRVQ', "
+         "60000, 60000, 60000, 60000)");
+    exec("UPDATE Default_Details SET Default_Service_Unique = 'QUE000005'");
+    exec("INSERT INTO Resource_Groups (Resource_Group_Unique, Resource_Group_Description, "
+         "Access_Group_Unique) "
+         "VALUES ('RSG000001', 'Alpha', '')");
+    exec("INSERT INTO Main_Device_Group_List (Device_Unique_Ref, Device_Name, Device_Type, "
+         "Resource_Group_Unique, "
+         "Access_Group_Unique) VALUES ('DEV000001', '6001', 'GWY', 'RSG000001', '')");
+    TCTGatewayEditor& e = open();
+    EXPECT_EQ(e.RecallTimers[0][1], 1);
+    e.HostServers[2] = std::string(60, 'h');
+    e.UpdateHostServers();
+    // A zero row is refused with its own message.
+    e.RecallTimers[2][0] = e.RecallTimers[2][1] = e.RecallTimers[2][2] = 0;
+    EXPECT_FALSE(e.UpdateRecallTimers());
+    EXPECT_EQ(shown(), std::vector<std::string>{"Campon Recall timer cannot be zero."});
+    e.RecallTimers[2][2] = 30;
+    ASSERT_TRUE(e.UpdateRecallTimers());
+    // A gateway device cannot be a local park location.
+    e.ParkLocation[0] = "6001";
+    EXPECT_FALSE(e.UpdateCallParkLocation(0));
+    EXPECT_EQ(shown(),
+              std::vector<std::string>{"Device 6001 is already a Host PBX Gateway device in the 'Alpha'"});
+    e.ParkLocation[0] = "7000";
+    e.ParkLocation[1] = "7000";
+    EXPECT_FALSE(e.UpdateCallParkLocation(0));
+    EXPECT_EQ(shown(), std::vector<std::string>{"Call Park Locations (Remote and Local) cannot be same."});
+    e.ParkLocation[1].clear();
+    ASSERT_TRUE(e.UpdateCallParkLocation(0)) << ::testing::PrintToString(shown());
+    EXPECT_TRUE(e.Graph()->ResourceGroups.IsPreQueueDevice("7000"));
+    // Two equal keywords are both kept.
+    e.ShowNotesKeywordPage();
+    for (const char* description : {"first", "second"}) {
+        e.NewNotesKeyword();
+        e.Keyword = "urgent";
+        e.KeywordDescription = description;
+        ASSERT_TRUE(e.UpdateNotesKeyword());
+    }
+    e.NewNotesKeyword();
+    EXPECT_FALSE(e.UpdateNotesKeyword());
+    EXPECT_EQ(shown(), std::vector<std::string>{"Keyword cannot be empty."});
+    e.KeywordEdited = false;
+    ASSERT_TRUE(e.OK()) << ::testing::PrintToString(messages_.shown);
+    EXPECT_EQ(column(1, "SELECT WebChat_Server_Name FROM Default_Details"),
+              std::vector<std::string>{std::string(50, 'h')});
+    EXPECT_EQ(column(1, "SELECT Campon_Recall_Timer FROM Queue_Details WHERE Queue_Unique_Ref = 'QUE000005'"),
+              std::vector<std::string>{"30000"});
+    EXPECT_EQ(column(1, "SELECT Notes_Description FROM Notes_Keyword WHERE Notes_Keyword = 'urgent' ORDER BY "
+                        "Notes_Description"),
+              (std::vector<std::string>{"first", "second"}));
+    TCTGatewayEditor& again = open();
+    EXPECT_EQ(again.ParkLocation[0], "7000");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, GatewayEditor, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          engineName);
 

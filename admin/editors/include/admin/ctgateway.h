@@ -11,6 +11,7 @@
 #include "admin/editor_frame.h"
 #include "admin/editor_rows.h"
 #include "admin/resource_groups.h"
+#include "admin/status_records.h"
 
 namespace admin {
 
@@ -114,7 +115,54 @@ public:
     int SearchDDI(const std::string& text);
     int DDISearchColumn = 0;
 
+    // ---- Queue priorities: the "ACDQ" and "INTRQ" queues ----
+    TEditorRows PriorityRows{{"Queue Name", "Priority"}};
+    void ShowQueuePriorityPage();
+    bool PriorityEnabled() const { return PriorityRows.Count() > 0; }
+    bool PriorityOn = false;
+    TQDXQueueDetails* PriorityQueue = nullptr;
+    std::string Priority;
+    bool PriorityPending = false;
+    void SelectPriorityRow(int row);
+    // Stores the switch and the selected queue's priority, on its linked queue too; both are
+    // listed for rewriting.
+    bool UpdateQueuePriority();
+
+    // ---- Host servers: campaign, inbound scripting, web chat, web collaboration, web directory ----
+    std::string HostServers[5];
+    bool HostServersPending = false;
+    void UpdateHostServers();
+
+    // ---- The service queue's recall timers, as hours, minutes and seconds: hold, transfer,
+    // camp-on, call park ----
+    int RecallTimers[4][3] = {};
+    bool RecallTimersPending = false;
+    bool UpdateRecallTimers();
+    // The service queue's call park locations: the local ("PCPL") and remote ("PCPR") number and
+    // the group its device goes into (nullptr for the list's default group).
+    std::string ParkLocation[2];
+    TResourceGroup* ParkGroup[2] = {nullptr, nullptr};
+    bool ParkPending[2] = {false, false};
+    void AssignCallParkingLocations();
+    bool UpdateCallParkLocation(int remote);
+
+    // ---- Notes keywords ----
+    TEditorRows KeywordRows{{"Keyword", "Description"}};
+    void ShowNotesKeywordPage();
+    std::string Keyword, KeywordDescription;
+    bool NewKeyword = false, KeywordEdited = false;
+    bool SelectKeywordRow(int row);
+    void NewNotesKeyword();
+    bool UpdateNotesKeyword();
+    bool DeleteNotesKeyword();
+    TNotesKeyword* ShownKeyword() const { return keyword_; }
+
 private:
+    std::string checkDevice(const TResourceGroup* group, const std::string& kind,
+                            const std::vector<std::string>& entries, const std::string& number) const;
+    TQDXQueueDetails* serviceQueue() const;
+    void listChangedQueue(const std::string& ref);
+    void showKeyword(TNotesKeyword* keyword);
     void Save(TQDXSQLMaster& master, TQDXStaticDetails& graph, int32_t& status) override;
     bool groupUsedByFilter(const TResourceGroup& group) const;
     void showDDI(TQDXDDINumberItem* item);
@@ -124,6 +172,7 @@ private:
     TResourceGroup* deviceGroup_ = nullptr;
     std::string deviceKind_;
     TQDXDDINumberItem* ddi_ = nullptr;
+    TNotesKeyword* keyword_ = nullptr;
 };
 
 // Texts of the gateway editor that its tests and view share.
