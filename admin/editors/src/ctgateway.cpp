@@ -11,6 +11,7 @@
 #include "admin/registry_data.h"
 #include "admin/sql_layer.h"
 #include "admin/sql_master.h"
+#include "admin/status_texts.h"
 
 namespace admin {
 
@@ -46,8 +47,15 @@ bool gatewayRefuse(std::string& focus, const char* control, const std::string& t
 bool TCTGatewayEditor::FormInitialise() {
     TEditorOpening opening;
     opening.Title = "Vel Plexa Gateway Configuration";
-    opening.Load = [](TQDXSQLMaster& master, TQDXStaticDetails& graph, int32_t& status) {
-        master.LoadGatewayStaticDetails(graph, status);
+    opening.Load = [this](TQDXSQLMaster& master, TQDXStaticDetails& graph, int32_t& status) {
+        TGatewayLoadInfo info(context_);
+        info.SetLoadDetails(&graph, &status, "CTGATEWAY", &master);
+        if (RunLoadInfo)
+            RunLoadInfo(info);
+        else
+            info.Start();
+        if (!info.Completed())
+            status = kStatusLoadCancelled;
     };
     // The save rewrites only the queues this editor lists as changed.
     context_.ChangedQueuesOnly = true;

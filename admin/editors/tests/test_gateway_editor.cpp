@@ -383,6 +383,43 @@ TEST_P(GatewayEditor, HostNamesAreCutRecallTimersCannotBeZeroParkLocationsAreChe
     EXPECT_EQ(again.ParkLocation[0], "7000");
 }
 
+TEST_P(GatewayEditor, ACancelledLoadRefusesSilentlyAndLeavesNoFlagForTheNextLoad) {
+    TCTGatewayEditor& e = open();
+    TResourceGroup* g = addGroup(e, "Alpha");
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(e.OK());
+    shown();
+    // The cancel is confirmed while the contact items load.
+    auto cancelling = std::make_unique<TCTGatewayEditor>(context_);
+    int starts = 0;
+    cancelling->RunLoadInfo = [&](TGatewayLoadInfo& info) {
+        info.OnChanged = [&info] {
+            if (info.Label == "Loading Contact Items..." && !info.Aborted())
+                info.CancelLoading();
+        };
+        starts += info.Start() ? 1 : 0;
+        starts += info.Start() ? 1 : 0;
+    };
+    EXPECT_FALSE(cancelling->FormInitialise());
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(shown(), std::vector<std::string>{kGatewayLoadCancelQuestion});
+    EXPECT_EQ(context_.LoadProgress, nullptr);
+    // The next editor loads whole.
+    TCTGatewayEditor& again = open();
+    EXPECT_EQ(again.GroupRows.Count(), 1);
+    // Any letter case of the kind loads; another kind loads nothing.
+    TQDXStaticDetails graph;
+    int32_t status = 0;
+    TGatewayLoadInfo info(context_);
+    info.SetLoadDetails(&graph, &status, "CtGateway", again.Master());
+    EXPECT_TRUE(info.Start());
+    EXPECT_TRUE(info.Completed());
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(graph.ResourceGroups.Count(), 1);
+    info.SetLoadDetails(&graph, &status, "OTHER", again.Master());
+    EXPECT_FALSE(info.Start());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, GatewayEditor, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          engineName);
 

@@ -5,9 +5,11 @@
 // editor". Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "admin/ctgateway_load.h"
 #include "admin/editor_frame.h"
 #include "admin/editor_rows.h"
 #include "admin/resource_groups.h"
@@ -30,7 +32,10 @@ public:
 
     explicit TCTGatewayEditor(TAdminContext& context) : TEditorFrame(context) {}
 
+    // Loads through the load-progress form; a cancelled load refuses without a box.
     bool FormInitialise();
+    // Shows the load-progress form modally (the view sets it); without one the load starts at once.
+    std::function<void(TGatewayLoadInfo&)> RunLoadInfo;
     int ConfirmAbandonChanges() override;
     // The gateway's checks before the frame's OK; true when the editor is to close.
     bool OK();
