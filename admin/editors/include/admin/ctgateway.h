@@ -38,7 +38,7 @@ public:
     std::function<void(TGatewayLoadInfo&)> RunLoadInfo;
     int ConfirmAbandonChanges() override;
     // The gateway's checks before the frame's OK; true when the editor is to close.
-    bool OK();
+    bool OK() override;
     // "Device Numbers": device entries are numeric and ranges can be added.
     bool DeviceNumbers() const;
     // The control a refusal focused ("" none), for the view.
