@@ -66,7 +66,7 @@ bool TCTGatewayEditor::FormInitialise() {
     ShowGeneralProperties();
     FillResourceGroupList();
     GroupPending = DevicesPending = DefaultGroupPending = HuntGroupPending = false;
-    NewDDI = DDIEdited = false;
+    NewDDI = DDIEdited = NewCLI = CLIEdited = false;
     return true;
 }
 
@@ -228,12 +228,13 @@ bool TCTGatewayEditor::UpdateGeneral() {
 }
 
 int TCTGatewayEditor::ConfirmAbandonChanges() {
-    const bool pending = GeneralPending || DDIEdited || GroupPending || DefaultGroupPending ||
+    const bool pending = GeneralPending || DDIEdited || CLIEdited || GroupPending || DefaultGroupPending ||
                          HuntGroupPending || PriorityPending || HostServersPending || RecallTimersPending ||
                          ParkPending[0] || ParkPending[1] || KeywordEdited;
     if (pending && !askYes(kGatewayGeneralQuestion))
         return editor_detail::kAnswerNo;
-    GeneralPending = DDIEdited = NewDDI = GroupPending = DefaultGroupPending = HuntGroupPending = false;
+    GeneralPending = DDIEdited = NewDDI = CLIEdited = NewCLI = GroupPending = DefaultGroupPending =
+        HuntGroupPending = false;
     PriorityPending = HostServersPending = RecallTimersPending = KeywordEdited = NewKeyword = false;
     ParkPending[0] = ParkPending[1] = false;
     return editor_detail::kAnswerYes;

@@ -33,6 +33,7 @@ enum GatewayPage {
     kGroupsPage,
     kDevicesPage,
     kKeywordsPage,
+    kCLIPage,
     kDDIPage,
     kPriorityPage,
     kHostsPage
@@ -150,6 +151,7 @@ TCTGatewayForm::TCTGatewayForm(TAdminContext& context, TQdxConfigurationForm& ma
     KeywordsPageControl->addPage(buildKeywords(), "NotesKeywordsTabSheet",
                                  "Contact Notes Important Keywords");
     PageControl1->addPage(KeywordsPageControl, "DirectoryKeywordsTabSheet", "Directory Keywords");
+    PageControl1->addPage(buildCLI(), "CLITagTabSheet", "CLI Tag");
     PageControl1->addPage(buildDDI(), "DDITagTabSheet", "DDI Tag");
     PageControl1->addPage(buildPriority(), "QueuePriorityTabSheet", "Queue Priority");
     PageControl1->addPage(buildHosts(), "HostServersTabSheet", "Host Servers");
@@ -587,6 +589,51 @@ QWidget* TCTGatewayForm::buildDDI() {
     return page;
 }
 
+QWidget* TCTGatewayForm::buildCLI() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    CLITagListView = makeList("CLITagListView", editor_.CLIRows,
+                              [this](int row) { act([this, row] { return editor_.SelectCLIRow(row); }); });
+    CLITagListView->setFixedWidth(360);
+    grid->addWidget(CLITagListView, 0, 0, 2, 1);
+    auto* box = gatewayGroup(" CLI Tag  Properties ", "CLITagPropertiesGroupBox");
+    auto* b = new QGridLayout(box);
+    CLINumberEdit = gatewayEdit("CLINumberEdit");
+    CLITagEdit = gatewayEdit("CLITagEdit", 30);
+    CLIRefDataEdit = gatewayEdit("CLIRefDataEdit", 50);
+    b->addWidget(new QLabel("Number:"), 0, 0);
+    b->addWidget(CLINumberEdit, 0, 1);
+    b->addWidget(new QLabel("Tag:"), 1, 0);
+    b->addWidget(CLITagEdit, 1, 1);
+    b->addWidget(new QLabel("Reference Data:"), 2, 0);
+    b->addWidget(CLIRefDataEdit, 2, 1);
+    b->setRowStretch(3, 1);
+    grid->addWidget(box, 0, 1);
+    auto* buttons = new QHBoxLayout;
+    NewCLITagButton = gatewayButton("&New", "NewCLITagButton");
+    UpdateCLIButton = gatewayButton("&Update", "UpdateCLIButton");
+    DeleteCLIButton = gatewayButton("&Delete", "DeleteCLIButton");
+    for (QPushButton* button : {NewCLITagButton, UpdateCLIButton, DeleteCLIButton})
+        buttons->addWidget(button);
+    grid->addLayout(buttons, 1, 1);
+    for (QLineEdit* e : {CLINumberEdit, CLITagEdit, CLIRefDataEdit})
+        QObject::connect(e, &QLineEdit::textEdited, page, [this] { edited(editor_.CLIEdited); });
+    QObject::connect(NewCLITagButton, &QPushButton::clicked, page, [this] {
+        act([this] {
+            editor_.NewCLITag();
+            return true;
+        });
+        CLINumberEdit->setFocus();
+    });
+    QObject::connect(UpdateCLIButton, &QPushButton::clicked, page, [this] {
+        act([this] { return editor_.UpdateCLITag(); });
+        focusNamed(editor_.FocusControl);
+    });
+    QObject::connect(DeleteCLIButton, &QPushButton::clicked, page,
+                     [this] { act([this] { return editor_.DeleteCLITag(); }); });
+    return page;
+}
+
 QWidget* TCTGatewayForm::buildPriority() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
@@ -741,6 +788,9 @@ void TCTGatewayForm::pageEntered(int page) {
         case kKeywordsPage:
             editor_.ShowNotesKeywordPage();
             break;
+        case kCLIPage:
+            editor_.ShowCLITagPage();
+            break;
         case kDDIPage:
             editor_.ShowDDITagPage();
             break;
@@ -824,6 +874,9 @@ void TCTGatewayForm::readFields() {
     for (int i = 0; i < 12; ++i)
         editor_.RecallTimers[i / 3][i % 3] = RecallUpDowns[size_t(i)]->value();
     editor_.GroupName = ResourceDescriptionEdit->text().toStdString();
+    editor_.CLINumber = CLINumberEdit->text().toStdString();
+    editor_.CLITag = CLITagEdit->text().toStdString();
+    editor_.CLIRefData = CLIRefDataEdit->text().toStdString();
     editor_.DDINumber = DDINumberEdit->text().toStdString();
     editor_.DDITag = DDITagEdit->text().toStdString();
     editor_.PriorityOn = QPriorityCheck->isChecked();
@@ -908,6 +961,18 @@ void TCTGatewayForm::showFields() {
         p->Sort->setEnabled(editor_.DeviceEntries.size() > 1);
         p->Add->setEnabled(false);
     }
+    // CLI tags.
+    selectRow(*CLITagListView,
+              editor_.ShownCLI() == nullptr ? -1 : editor_.CLIRows.RowOf(editor_.ShownCLI()));
+    setText(*CLINumberEdit, editor_.CLINumber);
+    setText(*CLITagEdit, editor_.CLITag);
+    setText(*CLIRefDataEdit, editor_.CLIRefData);
+    const bool cliDetails = editor_.ShownCLI() != nullptr || editor_.NewCLI;
+    for (QLineEdit* e : {CLINumberEdit, CLITagEdit, CLIRefDataEdit})
+        e->setEnabled(cliDetails);
+    NewCLITagButton->setEnabled(!editor_.NewCLI);
+    UpdateCLIButton->setEnabled(editor_.CLIEdited);
+    DeleteCLIButton->setEnabled(cliDetails);
     // DDI tags.
     selectRow(*DDITagListView,
               editor_.ShownDDI() == nullptr ? -1 : editor_.DDIRows.RowOf(editor_.ShownDDI()));
@@ -959,6 +1024,8 @@ int TCTGatewayForm::helpContext() const {
         return 90;
     case kKeywordsPage:
         return 88;
+    case kCLIPage:
+        return 15;
     case kDDIPage:
         return 16;
     case kPriorityPage:

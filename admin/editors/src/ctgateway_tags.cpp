@@ -1,4 +1,4 @@
-// The gateway editor's DDI tags.
+// The gateway editor's DDI and CLI tags.
 #include "admin/admin_messages.h"
 #include "admin/ctgateway.h"
 #include "admin/editor_boxes.h"
@@ -119,6 +119,106 @@ int TCTGatewayEditor::SearchDDI(const std::string& text) {
             // The found row is shown as a click shows it, so that an Update writes its own row.
             return SelectDDIRow(row) ? row : -1;
     return -1;
+}
+
+// ---- CLI tags ----
+
+void TCTGatewayEditor::ShowCLITagPage() {
+    NewCLI = CLIEdited = false;
+    if (CLIRows.Count() == 0)
+        for (const auto& item : Graph()->CLINumbers)
+            CLIRows.Add({item->CLINumber, item->CLITag, item->RefData}, item.get());
+    showCLI(CLIRows.Count() > 0 ? static_cast<TQDXCLINumberItem*>(CLIRows.Object(0)) : nullptr);
+}
+
+void TCTGatewayEditor::showCLI(TQDXCLINumberItem* item) {
+    cli_ = item;
+    CLINumber = item == nullptr ? "" : item->CLINumber;
+    CLITag = item == nullptr ? "" : item->CLITag;
+    CLIRefData = item == nullptr ? "" : item->RefData;
+    CLIEdited = false;
+}
+
+bool TCTGatewayEditor::SelectCLIRow(int row) {
+    if (row < 0 || row >= CLIRows.Count())
+        return false;
+    auto* item = static_cast<TQDXCLINumberItem*>(CLIRows.Object(row));
+    if (item == cli_ && !NewCLI)
+        return true;
+    if (ConfirmAbandonChanges() != editor_detail::kAnswerYes)
+        return false;
+    showCLI(item);
+    return true;
+}
+
+void TCTGatewayEditor::NewCLITag() {
+    showCLI(nullptr);
+    NewCLI = CLIEdited = true;
+}
+
+bool TCTGatewayEditor::UpdateCLITag() {
+    FocusControl = "CLINumberEdit";
+    const std::string number = trimmed(CLINumber);
+    if (number.empty()) {
+        inform("CLI Number must not be blank.\n\rPlease set a CLI number.");
+        return false;
+    }
+    if (DeviceNumbers() && !validDeviceNumber(number)) {
+        inform("CLI number must not contain non numeric characters.\n\rPlease enter a valid number");
+        return false;
+    }
+    TQDXCLINumberItem* item = NewCLI ? nullptr : cli_;
+    if (item == nullptr && !NewCLI)
+        return false;
+    const std::string stored = number.substr(0, 40);
+    if (item == nullptr || trimmed(item->CLINumber) != stored) {
+        TQDXCLINumberItem* other = Graph()->CLINumbers.FindByStrippedNumber(stored);
+        if (other != nullptr && other != item) {
+            inform("A CLI tag with this number already exists.\n\rPlease enter a different number.");
+            return false;
+        }
+    }
+    FocusControl.clear();
+    const std::string ref = NewReference(kCLIRefKind);
+    if (ref.empty())
+        return false;
+    const std::string tag = trimmed(CLITag).substr(0, 30), data = trimmed(CLIRefData).substr(0, 50);
+    if (item == nullptr) {
+        item = Graph()->CLINumbers.Add(std::make_unique<TQDXCLINumberItem>());
+        CLIRows.Add({}, item);
+        Log("UpdateDataObject() : CLI Number=" + stored + " CLI Tag=" + tag + " CLI Ref Data=" + data +
+            " Date/Time(" + LogDateTime() + ")");
+    }
+    item->CLINumber = stored;
+    item->StrippedNumber = LeadingDigits(stored);
+    item->CLITag = tag;
+    item->RefData = data;
+    item->UniqueRef = ref;
+    const int row = CLIRows.RowOf(item);
+    CLIRows.SetCell(row, 0, item->CLINumber);
+    CLIRows.SetCell(row, 1, item->CLITag);
+    CLIRows.SetCell(row, 2, item->RefData);
+    NewCLI = false;
+    showCLI(item);
+    MarkModified();
+    return true;
+}
+
+bool TCTGatewayEditor::DeleteCLITag() {
+    if (!askYes("Are you sure you want to delete the selected CLI?") || cli_ == nullptr || NewCLI)
+        return false;
+    const int row = CLIRows.RowOf(cli_);
+    TQDXCLINumbersList& list = Graph()->CLINumbers;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Items(i) == cli_) {
+            list.Delete(i);
+            break;
+        }
+    CLIRows.Remove(row);
+    const int next = CLIRows.Count() == 0 ? -1 : std::max(row - 1, 0);
+    showCLI(next < 0 ? nullptr : static_cast<TQDXCLINumberItem*>(CLIRows.Object(next)));
+    MarkModified();
+    return true;
 }
 
 } // namespace admin

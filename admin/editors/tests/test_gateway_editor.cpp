@@ -256,7 +256,7 @@ TEST_P(GatewayEditor, GroupsAreRenamedDeletedAndTheDefaultMovesToAnotherGroup) {
               std::vector<std::string>{"Beta"});
 }
 
-TEST_P(GatewayEditor, DDITagsAreUniqueByNumberCutTo40AndASearchedRowIsTheOneUpdated) {
+TEST_P(GatewayEditor, TagsAreUniqueByNumberCutTo40AndASearchedRowIsTheOneUpdated) {
     exec("INSERT INTO DDI_Numbers (Unique_Ref_No, DDI_Number, DDI_Tag, DDI_Stripped_No) VALUES ('DDI000001', "
          "'1000', 'First', '1000')");
     exec("INSERT INTO DDI_Numbers (Unique_Ref_No, DDI_Number, DDI_Tag, DDI_Stripped_No) VALUES ('DDI000002', "
@@ -279,7 +279,23 @@ TEST_P(GatewayEditor, DDITagsAreUniqueByNumberCutTo40AndASearchedRowIsTheOneUpda
     e.DDITag = "Changed";
     e.DDIFieldsEdited();
     ASSERT_TRUE(e.UpdateDDITag());
+    // A CLI number is unique as trimmed; the reference data goes with it.
+    e.ShowCLITagPage();
+    e.NewCLITag();
+    e.CLINumber = "0163296";
+    e.CLITag = "Head office";
+    e.CLIRefData = "ACC-1";
+    ASSERT_TRUE(e.UpdateCLITag()) << ::testing::PrintToString(shown());
+    e.NewCLITag();
+    e.CLINumber = " 0163296 ";
+    EXPECT_FALSE(e.UpdateCLITag());
+    EXPECT_EQ(shown(),
+              std::vector<std::string>{"A CLI tag with this number already exists.\n\rPlease enter a "
+                                       "different number."});
+    e.CLIEdited = false;
     ASSERT_TRUE(e.OK()) << ::testing::PrintToString(messages_.shown);
+    EXPECT_EQ(column(1, "SELECT CLI_Ref_Data FROM CLI_Numbers WHERE CLI_Stripped_No = '0163296'"),
+              std::vector<std::string>{"ACC-1"});
     EXPECT_EQ(column(1, "SELECT DDI_Tag FROM DDI_Numbers ORDER BY DDI_Number"),
               (std::vector<std::string>{"First", "Changed", ""}));
     EXPECT_EQ(column(1, "SELECT DDI_Number FROM DDI_Numbers ORDER BY DDI_Number"),

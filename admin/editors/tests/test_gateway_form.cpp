@@ -96,6 +96,14 @@ TEST_P(GatewayForm, AGroupWithARangeOfDevicesAndADDITagTypedIntoTheEditorAreStor
         platform::ui::saveScreenshot(*main_, std::string("gateway_devices_") + caption);
     }
 
+    clickTab(*form->PageControl1, "CLI Tag");
+    form->NewCLITagButton->click();
+    QTest::keyClicks(form->CLINumberEdit, "01632960001");
+    QTest::keyClicks(form->CLITagEdit, "Head office");
+    QTest::keyClicks(form->CLIRefDataEdit, "ACC-1");
+    form->UpdateCLIButton->click();
+    EXPECT_EQ(form->Editor().CLIRows.Count(), 1);
+    platform::ui::saveScreenshot(*main_, "gateway_cli_tags");
     clickTab(*form->PageControl1, "DDI Tag");
     form->NewDDITagButton->click();
     QTest::keyClicks(form->DDINumberEdit, "0201234567");
@@ -122,6 +130,8 @@ TEST_P(GatewayForm, AGroupWithARangeOfDevicesAndADDITagTypedIntoTheEditorAreStor
     EXPECT_EQ(column(1, "SELECT Device_Name FROM Main_Device_Group_List ORDER BY Device_Name"),
               (std::vector<std::string>{"2001", "2002", "2003"}));
     EXPECT_EQ(column(1, "SELECT DDI_Tag FROM DDI_Numbers"), std::vector<std::string>{"Sales line"});
+    EXPECT_EQ(column(1, "SELECT CLI_Ref_Data FROM CLI_Numbers WHERE CLI_Stripped_No = '01632960001'"),
+              std::vector<std::string>{"ACC-1"});
     EXPECT_EQ(column(1, "SELECT Answer_Delay FROM Default_Details"), std::vector<std::string>{"3545000"});
     EXPECT_EQ(column(1, "SELECT Notes_Keyword FROM Notes_Keyword"), std::vector<std::string>{"urgent"});
 }

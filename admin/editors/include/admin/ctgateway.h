@@ -28,7 +28,7 @@ struct TGatewayGeneralFields {
 
 class TCTGatewayEditor final : public TEditorFrame {
 public:
-    static constexpr int kDeviceRefKind = 35, kGroupRefKind = 36, kDDIRefKind = 8;
+    static constexpr int kDeviceRefKind = 35, kGroupRefKind = 36, kDDIRefKind = 8, kCLIRefKind = 9;
 
     explicit TCTGatewayEditor(TAdminContext& context) : TEditorFrame(context) {}
 
@@ -120,6 +120,17 @@ public:
     int SearchDDI(const std::string& text);
     int DDISearchColumn = 0;
 
+    // ---- CLI tags: as the DDI tags, with reference data ----
+    TEditorRows CLIRows{{"CLI Number", "CLI Tag", "CLI Reference Data"}};
+    void ShowCLITagPage();
+    std::string CLINumber, CLITag, CLIRefData;
+    bool NewCLI = false, CLIEdited = false;
+    TQDXCLINumberItem* ShownCLI() const { return cli_; }
+    bool SelectCLIRow(int row);
+    void NewCLITag();
+    bool UpdateCLITag();
+    bool DeleteCLITag();
+
     // ---- Queue priorities: the "ACDQ" and "INTRQ" queues ----
     TEditorRows PriorityRows{{"Queue Name", "Priority"}};
     void ShowQueuePriorityPage();
@@ -171,6 +182,7 @@ private:
     void Save(TQDXSQLMaster& master, TQDXStaticDetails& graph, int32_t& status) override;
     bool groupUsedByFilter(const TResourceGroup& group) const;
     void showDDI(TQDXDDINumberItem* item);
+    void showCLI(TQDXCLINumberItem* item);
     void fillDefaultChoices();
 
     TResourceGroup* group_ = nullptr;
@@ -178,6 +190,7 @@ private:
     std::string deviceKind_;
     TQDXDDINumberItem* ddi_ = nullptr;
     TNotesKeyword* keyword_ = nullptr;
+    TQDXCLINumberItem* cli_ = nullptr;
 };
 
 // Texts of the gateway editor that its tests and view share.

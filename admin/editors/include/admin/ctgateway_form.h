@@ -1,6 +1,6 @@
 // The CT gateway editor's view ("CT &Gateway..."), over its controller (ctgateway.h): the General
 // page (general properties, default settings, recall timers), the resource groups and their
-// device lists, the DDI tags, the queue priorities, the host servers and the notes keywords; and
+// device lists, the CLI and DDI tags, the queue priorities, the host servers and the notes keywords; and
 // the load-progress dialog the opening shows. See docs/admin.md "The gateway editor". Main
 // thread only.
 #pragma once
@@ -84,6 +84,10 @@ public:
     QLineEdit* ResourceDescriptionEdit;
     QPushButton *NewResourceButton, *UpdateResourceButton, *DeleteResourceButton;
     std::vector<TDevicePageControls> DevicePages;
+    // CLI tags.
+    platform::ui::TableView* CLITagListView;
+    QLineEdit *CLINumberEdit, *CLITagEdit, *CLIRefDataEdit;
+    QPushButton *NewCLITagButton, *UpdateCLIButton, *DeleteCLIButton;
     // DDI tags.
     platform::ui::TableView* DDITagListView;
     QLineEdit *DDINumberEdit, *DDITagEdit, *DDISearchEdit;
@@ -107,6 +111,7 @@ private:
     QWidget* buildRecallTimers();
     QWidget* buildGroups();
     QWidget* buildDevices();
+    QWidget* buildCLI();
     QWidget* buildDDI();
     QWidget* buildPriority();
     QWidget* buildHosts();
