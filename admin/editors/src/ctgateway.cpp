@@ -76,11 +76,14 @@ bool TCTGatewayEditor::DeviceNumbers() const {
 
 void TCTGatewayEditor::fillDefaultChoices() {
     DefaultQueueChoices.clear();
+    DefaultDataQueueChoices.clear();
     for (const auto& queue : Graph()->Queues) {
         TQDXQueueDetails* q = queue.get();
         const std::string type = trimmed(q->QueueType);
         if (type != "CALLQ" && type != "SRVQ" && type != "INTRQ")
             DefaultQueueChoices.push_back(q);
+        else if (type == "INTRQ")
+            DefaultDataQueueChoices.push_back(q);
     }
 }
 
@@ -105,6 +108,12 @@ void TCTGatewayEditor::ShowGeneralProperties() {
             if (std::find(DefaultQueueChoices.begin(), DefaultQueueChoices.end(), q) !=
                 DefaultQueueChoices.end())
                 DefaultQueue = q;
+    DefaultDataQueue = nullptr;
+    if (trimmed(d.Default_Data_Redirection_Type) == "RQUE")
+        if (TQDXQueueDetails* q = Graph()->Queues.FindByRef(d.Default_Data_Redirection_Dest))
+            if (std::find(DefaultDataQueueChoices.begin(), DefaultDataQueueChoices.end(), q) !=
+                DefaultDataQueueChoices.end())
+                DefaultDataQueue = q;
     DefaultGroupChoices.clear();
     for (int i = 0; i < Graph()->ResourceGroups.Count(); ++i)
         DefaultGroupChoices.push_back(Graph()->ResourceGroups.Items(i));
@@ -252,6 +261,62 @@ bool TCTGatewayEditor::OK() {
 
 void TCTGatewayEditor::Save(TQDXSQLMaster& master, TQDXStaticDetails& graph, int32_t& status) {
     master.SaveGatewayStaticDetails(graph, status);
+}
+
+bool TCTGatewayEditor::moveDefaultQueueFilter(TQDXQueueDetails* from, TQDXQueueDetails* to,
+                                              const char* type) {
+    TQDXQueueList& queues = Graph()->Queues;
+    if (from != nullptr)
+        if (TQDXQueueDetails* linked = queues.FindByRef(from->QueueLink))
+            DeleteQueueFilterByType(*linked->Filters, type);
+    TQDXQueueDetails* linked = to == nullptr ? nullptr : queues.FindByRef(to->QueueLink);
+    if (linked == nullptr || FindQueueFilterByType(*linked->Filters, type) != nullptr)
+        return true;
+    const std::string filterRef = NewReference(3);
+    if (filterRef.empty())
+        return false;
+    const std::string itemRef = NewReference(6);
+    if (itemRef.empty())
+        return false;
+    auto filter = std::make_unique<TQDXQueueFilter>();
+    filter->OwnerRef = linked->QueueRef;
+    filter->FilterRef = filterRef;
+    filter->FilterType = type;
+    filter->ProcessType = std::string_view(type) == "NOQM" ? "TEL" : "INT";
+    if (const TQDXReasonCodeDetails* code = Graph()->QFLReasonCodes.FindByCode(type))
+        filter->FilterDesc = code->Description;
+    auto item = std::make_unique<TQDXQueueFilterItem>(filter.get());
+    item->ItemRef = itemRef;
+    item->FilterRef = filterRef;
+    item->FilterData = linked->QueueLocation;
+    item->RouteTag = "Default destination routing";
+    if (const TResourceGroup* g = Graph()->ResourceGroups.DefaultGroup)
+        item->ResourceGroupRef = g->ResourceGroupRef;
+    filter->Items.Add(std::move(item));
+    linked->Filters->Add(std::move(filter));
+    return true;
+}
+
+bool TCTGatewayEditor::UpdateDefaultQueues() {
+    HourglassCursor hourglass;
+    TQDXDefaultDetails& d = Graph()->DefaultDetails;
+    TQDXQueueList& queues = Graph()->Queues;
+    // "None" leaves the stored default as it is.
+    if (DefaultQueue != nullptr) {
+        if (!moveDefaultQueueFilter(queues.FindByRef(d.Default_Redirection_Dest), DefaultQueue, "NOQM"))
+            return false;
+        d.Default_Redirection_Dest = DefaultQueue->QueueRef;
+        d.Default_Redirection_Type = "RQUE";
+    }
+    if (DefaultDataQueue != nullptr) {
+        if (!moveDefaultQueueFilter(queues.FindByRef(d.Default_Data_Redirection_Dest), DefaultDataQueue,
+                                    "NODM"))
+            return false;
+        d.Default_Data_Redirection_Dest = DefaultDataQueue->QueueRef;
+        d.Default_Data_Redirection_Type = "RQUE";
+    }
+    MarkModified();
+    return true;
 }
 
 bool TCTGatewayEditor::UpdateDefaultResourceGroup() {

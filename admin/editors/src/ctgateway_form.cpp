@@ -269,8 +269,15 @@ QWidget* TCTGatewayForm::buildDefaults() {
     DefaultQueueComboBox = new QComboBox;
     DefaultQueueComboBox->setObjectName("DefaultQueueComboBox");
     UpdateDefaultQueueButton = gatewayButton("U&pdate", "UpdateDefaultQueueButton");
-    q->addWidget(new QLabel("Default Destination Queue:"));
-    q->addWidget(DefaultQueueComboBox, 1);
+    DefaultDataQueueComboBox = new QComboBox;
+    DefaultDataQueueComboBox->setObjectName("DefaultDataQueueComboBox");
+    auto* qg = new QGridLayout;
+    qg->addWidget(new QLabel("Default Destination Queue:"), 0, 0);
+    qg->addWidget(DefaultQueueComboBox, 0, 1);
+    qg->addWidget(new QLabel("Default Data Destination Queue:"), 1, 0);
+    qg->addWidget(DefaultDataQueueComboBox, 1, 1);
+    qg->setColumnStretch(1, 1);
+    q->addLayout(qg, 1);
     q->addWidget(UpdateDefaultQueueButton);
     v->addWidget(queues);
     auto* groups = gatewayGroup(" Default Resource Group ", "DefResourceGroupBox");
@@ -301,28 +308,19 @@ QWidget* TCTGatewayForm::buildDefaults() {
     v->addWidget(CallParkGroupBox);
     v->addStretch(1);
     // The default queue is taken at once; OK checks that one is chosen.
-    QObject::connect(DefaultQueueComboBox, &QComboBox::activated, page, [this] {
-        if (!loading_)
-            act([] { return true; });
-    });
+    for (QComboBox* combo : {DefaultQueueComboBox, DefaultDataQueueComboBox})
+        QObject::connect(combo, &QComboBox::activated, page, [this] {
+            if (!loading_)
+                act([] { return true; });
+        });
     QObject::connect(DefResourceComboBox, &QComboBox::activated, page,
                      [this] { edited(editor_.DefaultGroupPending); });
     QObject::connect(MainDeviceGroupEdit, &QLineEdit::textEdited, page,
                      [this] { edited(editor_.HuntGroupPending); });
     QObject::connect(txtLocalCallPark, &QLineEdit::textEdited, page,
                      [this] { edited(editor_.ParkPending[0]); });
-    QObject::connect(UpdateDefaultQueueButton, &QPushButton::clicked, page, [this] {
-        act([this] {
-            editor_.GeneralPending = false;
-            if (editor_.DefaultQueue != nullptr) {
-                TQDXDefaultDetails& d = editor_.Graph()->DefaultDetails;
-                d.Default_Redirection_Type = "RQUE";
-                d.Default_Redirection_Dest = editor_.DefaultQueue->QueueRef;
-                editor_.MarkModified();
-            }
-            return true;
-        });
-    });
+    QObject::connect(UpdateDefaultQueueButton, &QPushButton::clicked, page,
+                     [this] { act([this] { return editor_.UpdateDefaultQueues(); }); });
     QObject::connect(UpdateDefResourceButton, &QPushButton::clicked, page, [this] {
         act([this] { return editor_.UpdateDefaultResourceGroup(); });
         focusNamed(editor_.FocusControl);
@@ -865,6 +863,10 @@ void TCTGatewayForm::readFields() {
     editor_.DefaultQueue = q >= 0 && q < static_cast<int>(editor_.DefaultQueueChoices.size())
                                ? editor_.DefaultQueueChoices[size_t(q)]
                                : nullptr;
+    const int dq = DefaultDataQueueComboBox->currentIndex();
+    editor_.DefaultDataQueue = dq >= 0 && dq < static_cast<int>(editor_.DefaultDataQueueChoices.size())
+                                   ? editor_.DefaultDataQueueChoices[size_t(dq)]
+                                   : nullptr;
     const int d = DefResourceComboBox->currentIndex();
     editor_.DefaultGroupChoice = d >= 0 && d < static_cast<int>(editor_.DefaultGroupChoices.size())
                                      ? editor_.DefaultGroupChoices[size_t(d)]
@@ -920,7 +922,20 @@ void TCTGatewayForm::showFields() {
         : queueAt == editor_.DefaultQueueChoices.end()
             ? -1
             : static_cast<int>(queueAt - editor_.DefaultQueueChoices.begin()));
-    UpdateDefaultQueueButton->setEnabled(editor_.DefaultQueue != nullptr);
+    DefaultDataQueueComboBox->clear();
+    for (const TQDXQueueDetails* q : editor_.DefaultDataQueueChoices)
+        DefaultDataQueueComboBox->addItem(qt(q->QueueName));
+    if (editor_.DefaultDataQueueChoices.empty())
+        DefaultDataQueueComboBox->addItem("None");
+    const auto dataAt = std::find(editor_.DefaultDataQueueChoices.begin(),
+                                  editor_.DefaultDataQueueChoices.end(), editor_.DefaultDataQueue);
+    DefaultDataQueueComboBox->setCurrentIndex(
+        editor_.DefaultDataQueueChoices.empty() ? 0
+        : dataAt == editor_.DefaultDataQueueChoices.end()
+            ? -1
+            : static_cast<int>(dataAt - editor_.DefaultDataQueueChoices.begin()));
+    UpdateDefaultQueueButton->setEnabled(editor_.DefaultQueue != nullptr ||
+                                         editor_.DefaultDataQueue != nullptr);
     DefResourceComboBox->clear();
     for (const TResourceGroup* r : editor_.DefaultGroupChoices)
         DefResourceComboBox->addItem(qt(r->Description));

@@ -324,6 +324,8 @@ TEST_P(GatewayEditor, APriorityIsSetOnTheQueueAndItsLinkedQueueAndBothAreListedF
     // The interaction queue is a data default only.
     ASSERT_EQ(e.DefaultQueueChoices.size(), 1u);
     EXPECT_EQ(e.DefaultQueueChoices[0]->QueueName, "Sales");
+    ASSERT_EQ(e.DefaultDataQueueChoices.size(), 1u);
+    EXPECT_EQ(e.DefaultDataQueueChoices[0]->QueueName, "Chat");
     e.ShowQueuePriorityPage();
     ASSERT_EQ(e.PriorityRows.Count(), 2);
     e.PriorityOn = true;
@@ -331,10 +333,16 @@ TEST_P(GatewayEditor, APriorityIsSetOnTheQueueAndItsLinkedQueueAndBothAreListedF
     e.Priority = "4";
     ASSERT_TRUE(e.UpdateQueuePriority());
     EXPECT_EQ(context_.ChangedQueues, (std::vector<std::string>{"QUE000001", "QUE000002"}));
+    // The default queue's linked queue gets the default-destination filter.
     e.DefaultQueue = e.DefaultQueueChoices[0];
+    ASSERT_TRUE(e.UpdateDefaultQueues());
     ASSERT_TRUE(e.OK()) << ::testing::PrintToString(messages_.shown);
     EXPECT_EQ(column(1, "SELECT Queue_Priority FROM Queue_Details ORDER BY Queue_Unique_Ref"),
               (std::vector<std::string>{"4", "4", "2"}));
+    EXPECT_EQ(column(1, "SELECT Default_Redirection_Dest FROM Default_Details"),
+              std::vector<std::string>{"QUE000001"});
+    EXPECT_EQ(column(1, "SELECT f.Queue_Unique_Ref FROM Queue_Filters f WHERE f.Filter_Type = 'NOQM'"),
+              std::vector<std::string>{"QUE000002"});
     EXPECT_EQ(column(1, "SELECT Queue_Priority_Ind FROM Default_Details").size(), 1u);
 }
 

@@ -57,6 +57,12 @@ public:
     // none); the combo holds only "None" while the graph has no queue.
     std::vector<TQDXQueueDetails*> DefaultQueueChoices;
     TQDXQueueDetails* DefaultQueue = nullptr;
+    // The data default: the "INTRQ" queues.
+    std::vector<TQDXQueueDetails*> DefaultDataQueueChoices;
+    TQDXQueueDetails* DefaultDataQueue = nullptr;
+    // "U&pdate" of the default queues: each chosen default moves its linked queue's
+    // default-destination filter ("NOQM", for data "NODM") from the old default's linked queue.
+    bool UpdateDefaultQueues();
 
     // ---- Resource groups ----
     TEditorRows GroupRows{{"Resource Group"}};
@@ -184,6 +190,7 @@ private:
     void showDDI(TQDXDDINumberItem* item);
     void showCLI(TQDXCLINumberItem* item);
     void fillDefaultChoices();
+    bool moveDefaultQueueFilter(TQDXQueueDetails* from, TQDXQueueDetails* to, const char* type);
 
     TResourceGroup* group_ = nullptr;
     TResourceGroup* deviceGroup_ = nullptr;

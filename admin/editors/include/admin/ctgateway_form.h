@@ -69,7 +69,7 @@ public:
     QGroupBox* FACGroupBox;
     QPushButton* GeneralUpDateButton;
     // Default settings.
-    QComboBox *DefaultQueueComboBox, *DefResourceComboBox;
+    QComboBox *DefaultQueueComboBox, *DefaultDataQueueComboBox, *DefResourceComboBox;
     QPushButton *UpdateDefaultQueueButton, *UpdateDefResourceButton, *UpdateHuntHeaderButton,
         *cmdCallParkLocationUpdate;
     QLineEdit *MainDeviceGroupEdit, *txtLocalCallPark;
