@@ -302,9 +302,14 @@ QWidget* TCTGatewayForm::buildDefaults() {
     auto* p = new QHBoxLayout(CallParkGroupBox);
     txtLocalCallPark = gatewayEdit("txtLocalCallPark", 40);
     cmdCallParkLocationUpdate = gatewayButton("Upda&te", "cmdCallParkLocationUpdate");
+    txtRemoteCallPark = gatewayEdit("txtRemoteCallPark", 40);
+    cmdRemoteCallParkLocations = gatewayButton("Updat&e", "cmdRemoteCallParkLocations");
     p->addWidget(new QLabel("Local:"));
     p->addWidget(txtLocalCallPark, 1);
     p->addWidget(cmdCallParkLocationUpdate);
+    p->addWidget(new QLabel("Remote:"));
+    p->addWidget(txtRemoteCallPark, 1);
+    p->addWidget(cmdRemoteCallParkLocations);
     v->addWidget(CallParkGroupBox);
     v->addStretch(1);
     // The default queue is taken at once; OK checks that one is chosen.
@@ -319,6 +324,12 @@ QWidget* TCTGatewayForm::buildDefaults() {
                      [this] { edited(editor_.HuntGroupPending); });
     QObject::connect(txtLocalCallPark, &QLineEdit::textEdited, page,
                      [this] { edited(editor_.ParkPending[0]); });
+    QObject::connect(txtRemoteCallPark, &QLineEdit::textEdited, page,
+                     [this] { edited(editor_.ParkPending[1]); });
+    QObject::connect(cmdRemoteCallParkLocations, &QPushButton::clicked, page, [this] {
+        act([this] { return editor_.UpdateCallParkLocation(1); });
+        focusNamed(editor_.FocusControl);
+    });
     QObject::connect(UpdateDefaultQueueButton, &QPushButton::clicked, page,
                      [this] { act([this] { return editor_.UpdateDefaultQueues(); }); });
     QObject::connect(UpdateDefResourceButton, &QPushButton::clicked, page, [this] {
@@ -873,6 +884,7 @@ void TCTGatewayForm::readFields() {
                                      : nullptr;
     editor_.HuntGroupHead = MainDeviceGroupEdit->text().toStdString();
     editor_.ParkLocation[0] = txtLocalCallPark->text().toStdString();
+    editor_.ParkLocation[1] = txtRemoteCallPark->text().toStdString();
     for (int i = 0; i < 12; ++i)
         editor_.RecallTimers[i / 3][i % 3] = RecallUpDowns[size_t(i)]->value();
     editor_.GroupName = ResourceDescriptionEdit->text().toStdString();
@@ -952,6 +964,8 @@ void TCTGatewayForm::showFields() {
     UpdateHuntHeaderButton->setEnabled(editor_.HuntGroupPending);
     setText(*txtLocalCallPark, editor_.ParkLocation[0]);
     cmdCallParkLocationUpdate->setEnabled(editor_.ParkPending[0]);
+    setText(*txtRemoteCallPark, editor_.ParkLocation[1]);
+    cmdRemoteCallParkLocations->setEnabled(editor_.ParkPending[1]);
     for (int i = 0; i < 12; ++i) {
         const int value = editor_.RecallTimers[i / 3][i % 3];
         if (typing_)

@@ -71,8 +71,8 @@ public:
     // Default settings.
     QComboBox *DefaultQueueComboBox, *DefaultDataQueueComboBox, *DefResourceComboBox;
     QPushButton *UpdateDefaultQueueButton, *UpdateDefResourceButton, *UpdateHuntHeaderButton,
-        *cmdCallParkLocationUpdate;
-    QLineEdit *MainDeviceGroupEdit, *txtLocalCallPark;
+        *cmdCallParkLocationUpdate, *cmdRemoteCallParkLocations;
+    QLineEdit *MainDeviceGroupEdit, *txtLocalCallPark, *txtRemoteCallPark;
     QLabel* HuntGroupLabel;
     QGroupBox *HuntGroupBox, *CallParkGroupBox;
     // Recall timers.
