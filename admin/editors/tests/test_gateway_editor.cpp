@@ -444,6 +444,24 @@ TEST_P(GatewayEditor, ACancelledLoadRefusesSilentlyAndLeavesNoFlagForTheNextLoad
     EXPECT_FALSE(info.Start());
 }
 
+TEST_P(GatewayEditor, AFailedSaveKeepsTheEditorOpenWithItsChangesAndWritesNothing) {
+    TCTGatewayEditor& e = open();
+    ASSERT_NE(addGroup(e, "Alpha"), nullptr);
+    e.ShowDDITagPage();
+    e.NewDDITag();
+    e.DDINumber = "5000";
+    ASSERT_TRUE(e.UpdateDDITag());
+    failChanges("DDI_Numbers");
+    EXPECT_FALSE(e.OK());
+    const std::vector<std::string> told = shown();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0], kRestartMessage);
+    EXPECT_TRUE(e.Modified());
+    EXPECT_EQ(e.GroupRows.Count(), 1);
+    EXPECT_EQ(column(1, "SELECT Resource_Group_Description FROM Resource_Groups"),
+              std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, GatewayEditor, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          engineName);
 
