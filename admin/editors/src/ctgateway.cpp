@@ -7,6 +7,7 @@
 #include "admin/admin_messages.h"
 #include "admin/editor_boxes.h"
 #include "admin/environment_records.h"
+#include "admin/forward_destinations.h"
 #include "admin/gen_proc.h"
 #include "admin/registry_data.h"
 #include "admin/sql_layer.h"
@@ -121,6 +122,8 @@ void TCTGatewayEditor::ShowGeneralProperties() {
     if (DefaultGroupChoice == nullptr)
         DefaultGroupChoice = Graph()->ResourceGroups.DefaultGroup;
     HuntGroupHead = d.Main_Device_Group;
+    BHDestType = DestinationCodeToType(*Graph(), trimmed(d.Default_BHDevice_Type), d.Default_BHDevice_Number);
+    BHDest = ResolveDestinationName(*Graph(), d.Default_BHDevice_Type, d.Default_BHDevice_Number);
     HostServers[0] = d.Campaign_Server_Name;
     HostServers[1] = d.InboundScript_Server_Name;
     HostServers[2] = d.WebChat_Server_Name;
@@ -135,7 +138,7 @@ void TCTGatewayEditor::ShowGeneralProperties() {
     if (Registry()->CallParkDevices)
         AssignCallParkingLocations();
     HostServersPending = RecallTimersPending = false;
-    GeneralPending = DefaultGroupPending = HuntGroupPending = false;
+    GeneralPending = DefaultGroupPending = HuntGroupPending = BHPending = false;
 }
 
 int TCTGatewayEditor::ClampTimeText(const std::string& text, int maximum) {
@@ -239,18 +242,20 @@ bool TCTGatewayEditor::UpdateGeneral() {
 int TCTGatewayEditor::ConfirmAbandonChanges() {
     const bool pending = GeneralPending || DDIEdited || CLIEdited || GroupPending || DefaultGroupPending ||
                          HuntGroupPending || PriorityPending || HostServersPending || RecallTimersPending ||
-                         ParkPending[0] || ParkPending[1] || KeywordEdited;
+                         ParkPending[0] || ParkPending[1] || KeywordEdited || BHPending;
     if (pending && !askYes(kGatewayGeneralQuestion))
         return editor_detail::kAnswerNo;
     GeneralPending = DDIEdited = NewDDI = CLIEdited = NewCLI = GroupPending = DefaultGroupPending =
         HuntGroupPending = false;
     PriorityPending = HostServersPending = RecallTimersPending = KeywordEdited = NewKeyword = false;
-    ParkPending[0] = ParkPending[1] = false;
+    ParkPending[0] = ParkPending[1] = BHPending = false;
     return editor_detail::kAnswerYes;
 }
 
 bool TCTGatewayEditor::OK() {
     FocusControl.clear();
+    if (!checkBreakHoursOverflow(true))
+        return false;
     if (ConfirmAbandonChanges() != editor_detail::kAnswerYes)
         return false;
     if (!DefaultQueueChoices.empty() && DefaultQueue == nullptr)
@@ -331,6 +336,41 @@ bool TCTGatewayEditor::UpdateDefaultResourceGroup() {
                              "You must have devices assigned to this resource group before it can be used as "
                              "the default");
     Graph()->DefaultDetails.Resource_Group_Unique = g->ResourceGroupRef;
+    MarkModified();
+    return true;
+}
+
+bool TCTGatewayEditor::checkBreakHoursOverflow(bool atOK) {
+    const std::string type = trimmed(BHDestType), dest = trimmed(BHDest);
+    if (type.empty() || type == kDestNone)
+        return gatewayRefuse(FocusControl, "DefaultForwardDestTypeCombo",
+                             "Default Break Hours Overflow destination type must be selected.");
+    if ((atOK || type != kDestDevice) && (dest.empty() || dest == kDestNone))
+        return gatewayRefuse(FocusControl, "DefaultForwardDestCombo",
+                             "Default Break Hours Overflow destination must be selected");
+    if (type != kDestDevice)
+        return true;
+    if (dest.empty() || dest == kDestNone)
+        return gatewayRefuse(FocusControl, "DefaultForwardDestCombo", "A device must be entered.");
+    if (DeviceNumbers() && !validDeviceNumber(dest))
+        return gatewayRefuse(FocusControl, "DefaultForwardDestCombo",
+                             "Overflow destination device number must not contain non numeric "
+                             "characters.\n\rPlease enter a valid number");
+    if (IsHuntGroupHeadNumber(dest, *Graph()))
+        return gatewayRefuse(FocusControl, "DefaultForwardDestCombo",
+                             "Queue overflow destination cannot be hunt group header.\n\rPlease enter a "
+                             "different device number.");
+    return true;
+}
+
+bool TCTGatewayEditor::UpdateBreakHoursOverflow() {
+    FocusControl.clear();
+    if (!checkBreakHoursOverflow(false))
+        return false;
+    TQDXDefaultDetails& d = Graph()->DefaultDetails;
+    d.Default_BHDevice_Type = DestinationTypeToCode(BHDestType);
+    d.Default_BHDevice_Number = ResolveDestinationRef(*Graph(), BHDestType, trimmed(BHDest)).substr(0, 40);
+    BHPending = false;
     MarkModified();
     return true;
 }

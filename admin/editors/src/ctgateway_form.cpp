@@ -17,6 +17,7 @@
 
 #include "admin/admin_context.h"
 #include "admin/editor_boxes.h"
+#include "admin/forward_destinations.h"
 #include "admin/registry_data.h"
 #include "form_parts.h"
 #include "platform/ui_controls.h"
@@ -280,6 +281,25 @@ QWidget* TCTGatewayForm::buildDefaults() {
     q->addLayout(qg, 1);
     q->addWidget(UpdateDefaultQueueButton);
     v->addWidget(queues);
+    auto* overflow = gatewayGroup(" Default Break Hours Overflow ", "DefaultForwardGroupBox");
+    auto* o = new QHBoxLayout(overflow);
+    DefaultForwardDestTypeCombo = new QComboBox;
+    DefaultForwardDestTypeCombo->setObjectName("DefaultForwardDestTypeCombo");
+    for (const char* type :
+         {"None", "Queue", "Voice session", "Application queue", "Console Queue", "Web Queue", "Device"})
+        DefaultForwardDestTypeCombo->addItem(type);
+    DefaultForwardDestCombo = new QComboBox;
+    DefaultForwardDestCombo->setObjectName("DefaultForwardDestCombo");
+    UpdateDefaultForwardButton = gatewayButton("Up&date", "UpdateDefaultForwardButton");
+    auto* og = new QGridLayout;
+    og->addWidget(new QLabel("Default Forward Destination Type:"), 0, 0);
+    og->addWidget(DefaultForwardDestTypeCombo, 0, 1);
+    og->addWidget(new QLabel("Default Forward Destination:"), 1, 0);
+    og->addWidget(DefaultForwardDestCombo, 1, 1);
+    og->setColumnStretch(1, 1);
+    o->addLayout(og, 1);
+    o->addWidget(UpdateDefaultForwardButton);
+    v->addWidget(overflow);
     auto* groups = gatewayGroup(" Default Resource Group ", "DefResourceGroupBox");
     auto* g = new QHBoxLayout(groups);
     DefResourceComboBox = new QComboBox;
@@ -320,6 +340,22 @@ QWidget* TCTGatewayForm::buildDefaults() {
         });
     QObject::connect(DefResourceComboBox, &QComboBox::activated, page,
                      [this] { edited(editor_.DefaultGroupPending); });
+    // A new type offers its own destinations.
+    QObject::connect(DefaultForwardDestTypeCombo, &QComboBox::currentIndexChanged, page, [this] {
+        if (loading_)
+            return;
+        FillDestinationNameCombo(*DefaultForwardDestTypeCombo, *DefaultForwardDestCombo, *editor_.Graph(),
+                                 editor_.Registry(), "");
+        edited(editor_.BHPending);
+    });
+    QObject::connect(DefaultForwardDestCombo, &QComboBox::activated, page,
+                     [this] { edited(editor_.BHPending); });
+    QObject::connect(DefaultForwardDestCombo, &QComboBox::editTextChanged, page,
+                     [this] { edited(editor_.BHPending); });
+    QObject::connect(UpdateDefaultForwardButton, &QPushButton::clicked, page, [this] {
+        act([this] { return editor_.UpdateBreakHoursOverflow(); });
+        focusNamed(editor_.FocusControl);
+    });
     QObject::connect(MainDeviceGroupEdit, &QLineEdit::textEdited, page,
                      [this] { edited(editor_.HuntGroupPending); });
     QObject::connect(txtLocalCallPark, &QLineEdit::textEdited, page,
@@ -883,6 +919,8 @@ void TCTGatewayForm::readFields() {
                                      ? editor_.DefaultGroupChoices[size_t(d)]
                                      : nullptr;
     editor_.HuntGroupHead = MainDeviceGroupEdit->text().toStdString();
+    editor_.BHDestType = DefaultForwardDestTypeCombo->currentText().toStdString();
+    editor_.BHDest = DefaultForwardDestCombo->currentText().toStdString();
     editor_.ParkLocation[0] = txtLocalCallPark->text().toStdString();
     editor_.ParkLocation[1] = txtRemoteCallPark->text().toStdString();
     for (int i = 0; i < 12; ++i)
@@ -962,6 +1000,12 @@ void TCTGatewayForm::showFields() {
     UpdateDefResourceButton->setEnabled(editor_.DefaultGroupPending);
     setText(*MainDeviceGroupEdit, editor_.HuntGroupHead);
     UpdateHuntHeaderButton->setEnabled(editor_.HuntGroupPending);
+    // Refilled only when they show something else, so typing a device keeps its cursor.
+    if (DefaultForwardDestTypeCombo->currentText().toStdString() != editor_.BHDestType ||
+        DefaultForwardDestCombo->currentText().toStdString() != editor_.BHDest)
+        SetDestinationCombos(*DefaultForwardDestTypeCombo, *DefaultForwardDestCombo, editor_.BHDestType,
+                             editor_.Registry(), *editor_.Graph(), "", editor_.BHDest);
+    UpdateDefaultForwardButton->setEnabled(editor_.BHPending);
     setText(*txtLocalCallPark, editor_.ParkLocation[0]);
     cmdCallParkLocationUpdate->setEnabled(editor_.ParkPending[0]);
     setText(*txtRemoteCallPark, editor_.ParkLocation[1]);

@@ -16,7 +16,8 @@ protected:
     void SetUp() override {
         AcdEditorSite::SetUp();
         exec("INSERT INTO Default_Details (Security_Level, Answer_Delay, Wrapup_Time, Data_Answer_Delay, "
-             "Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size) VALUES (1, 5000, 5000, 5000, 3, 4)");
+             "Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size, Default_BHDevice_Type, "
+             "Default_BHDevice_Number) VALUES (1, 5000, 5000, 5000, 3, 4, 'RDEV', '7000')");
     }
     TCTGatewayEditor& open() {
         editor_ = std::make_unique<TCTGatewayEditor>(context_);
@@ -150,6 +151,57 @@ TEST_P(GatewayEditor, AppliedGeneralSettingsAreStoredAndOKWantsADefaultQueueWhil
     EXPECT_EQ(column(1, "SELECT Answer_Delay FROM Default_Details"), std::vector<std::string>{"1000"});
     TCTGatewayEditor& again = open();
     EXPECT_EQ(again.General.TopicURL, "http://topic");
+}
+
+TEST_P(GatewayEditor, TheBreakHoursOverflowIsCheckedAtUpdateAndAtOKAndStoredAsItsCode) {
+    exec("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type) VALUES ('QUE000001', 'Sales', "
+         "'ACDQ')");
+    exec("UPDATE Default_Details SET Default_BHDevice_Type = NULL, Default_BHDevice_Number = NULL, "
+         "Main_Device_Group = '7100', Default_Redirection_Type = 'RQUE', Default_Redirection_Dest = "
+         "'QUE000001'");
+    writeKey("Server\\Host PBX Configuration", "Device Configuration", "Device Numbers");
+    TCTGatewayEditor& e = open();
+    EXPECT_EQ(e.BHDestType, "None");
+    // None stored, as in a new database: OK wants one and writes nothing.
+    EXPECT_FALSE(e.OK());
+    EXPECT_EQ(shown(),
+              std::vector<std::string>{"Default Break Hours Overflow destination type must be selected."});
+    EXPECT_EQ(e.FocusControl, "DefaultForwardDestTypeCombo");
+    struct Case {
+        std::string type, dest, message;
+    } cases[] = {
+        {"Queue", "None", "Default Break Hours Overflow destination must be selected"},
+        {"Device", "", "A device must be entered."},
+        {"Device", "70A",
+         "Overflow destination device number must not contain non numeric characters.\n\rPlease enter a "
+         "valid "
+         "number"},
+        {"Device", "7100",
+         "Queue overflow destination cannot be hunt group header.\n\rPlease enter a different device "
+         "number."},
+    };
+    for (const Case& c : cases) {
+        e.BHDestType = c.type, e.BHDest = c.dest, e.BHPending = true;
+        EXPECT_FALSE(e.UpdateBreakHoursOverflow()) << c.message;
+        EXPECT_EQ(shown(), std::vector<std::string>{c.message});
+        EXPECT_EQ(e.FocusControl, "DefaultForwardDestCombo");
+    }
+    // At OK a device without a number is told as a missing destination.
+    e.BHDestType = "Device", e.BHDest = "";
+    EXPECT_FALSE(e.OK());
+    EXPECT_EQ(shown(), std::vector<std::string>{"Default Break Hours Overflow destination must be selected"});
+    EXPECT_FALSE(e.Modified());
+    e.BHDestType = "Queue", e.BHDest = "Sales", e.BHPending = true;
+    ASSERT_TRUE(e.UpdateBreakHoursOverflow()) << ::testing::PrintToString(shown());
+    EXPECT_FALSE(e.BHPending);
+    ASSERT_TRUE(e.OK()) << ::testing::PrintToString(messages_.shown);
+    EXPECT_EQ(column(1, "SELECT Default_BHDevice_Type FROM Default_Details"),
+              std::vector<std::string>{"RQUE"});
+    EXPECT_EQ(column(1, "SELECT Default_BHDevice_Number FROM Default_Details"),
+              std::vector<std::string>{"QUE000001"});
+    TCTGatewayEditor& again = open();
+    EXPECT_EQ(again.BHDestType, "Queue");
+    EXPECT_EQ(again.BHDest, "Sales");
 }
 
 TEST_P(GatewayEditor, DeviceNumbersOfOtherGroupsAreRefusedAloneAndSkippedInARangeOnYes) {

@@ -56,6 +56,16 @@ TEST_P(GatewayForm, AGroupWithARangeOfDevicesAndADDITagTypedIntoTheEditorAreStor
     form->GeneralUpDateButton->click();
     EXPECT_TRUE(asked().empty());
     clickTab(*form->GeneralPageControl, "Default Settings");
+    // The break-hours overflow: a device typed after its type is chosen.
+    EXPECT_EQ(form->DefaultForwardDestTypeCombo->currentText(), "None");
+    form->DefaultForwardDestTypeCombo->setCurrentIndex(form->DefaultForwardDestTypeCombo->findText("Device"));
+    ASSERT_TRUE(form->DefaultForwardDestCombo->isEditable());
+    QTest::keyClicks(form->DefaultForwardDestCombo, "7000");
+    EXPECT_EQ(form->DefaultForwardDestCombo->currentText(), "7000");
+    ASSERT_TRUE(form->UpdateDefaultForwardButton->isEnabled());
+    form->UpdateDefaultForwardButton->click();
+    EXPECT_TRUE(asked().empty());
+    EXPECT_FALSE(form->UpdateDefaultForwardButton->isEnabled());
     platform::ui::saveScreenshot(*main_, "gateway_default_settings");
     clickTab(*form->GeneralPageControl, " Recall Timers");
     platform::ui::saveScreenshot(*main_, "gateway_recall_timers");
@@ -134,6 +144,8 @@ TEST_P(GatewayForm, AGroupWithARangeOfDevicesAndADDITagTypedIntoTheEditorAreStor
               std::vector<std::string>{"ACC-1"});
     EXPECT_EQ(column(1, "SELECT Answer_Delay FROM Default_Details"), std::vector<std::string>{"3545000"});
     EXPECT_EQ(column(1, "SELECT Notes_Keyword FROM Notes_Keyword"), std::vector<std::string>{"urgent"});
+    EXPECT_EQ(column(1, "SELECT Default_BHDevice_Number FROM Default_Details"),
+              std::vector<std::string>{"7000"});
 }
 
 TEST_P(GatewayForm, TheLoadDialogAsksBeforeItCancelsAndRunsItsLoadOnce) {

@@ -107,6 +107,11 @@ public:
     std::string HuntGroupHead;
     bool HuntGroupPending = false;
     bool UpdateHuntGroupHead();
+    // The default break-hours overflow: the type and destination as shown ("None" for none).
+    std::string BHDestType = "None", BHDest = "None";
+    bool BHPending = false;
+    // "Up&date": checked, then stored as its code and value.
+    bool UpdateBreakHoursOverflow();
 
     // ---- DDI tags ----
     TEditorRows DDIRows{{"DDI Number", "DDI Tag"}};
@@ -191,6 +196,8 @@ private:
     void showCLI(TQDXCLINumberItem* item);
     void fillDefaultChoices();
     bool moveDefaultQueueFilter(TQDXQueueDetails* from, TQDXQueueDetails* to, const char* type);
+    // The overflow's checks; `atOK` asks for a destination whatever the type.
+    bool checkBreakHoursOverflow(bool atOK);
 
     TResourceGroup* group_ = nullptr;
     TResourceGroup* deviceGroup_ = nullptr;

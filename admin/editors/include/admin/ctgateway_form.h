@@ -69,9 +69,10 @@ public:
     QGroupBox* FACGroupBox;
     QPushButton* GeneralUpDateButton;
     // Default settings.
-    QComboBox *DefaultQueueComboBox, *DefaultDataQueueComboBox, *DefResourceComboBox;
-    QPushButton *UpdateDefaultQueueButton, *UpdateDefResourceButton, *UpdateHuntHeaderButton,
-        *cmdCallParkLocationUpdate, *cmdRemoteCallParkLocations;
+    QComboBox *DefaultQueueComboBox, *DefaultDataQueueComboBox, *DefResourceComboBox,
+        *DefaultForwardDestTypeCombo, *DefaultForwardDestCombo;
+    QPushButton *UpdateDefaultForwardButton, *UpdateDefaultQueueButton, *UpdateDefResourceButton,
+        *UpdateHuntHeaderButton, *cmdCallParkLocationUpdate, *cmdRemoteCallParkLocations;
     QLineEdit *MainDeviceGroupEdit, *txtLocalCallPark, *txtRemoteCallPark;
     QLabel* HuntGroupLabel;
     QGroupBox *HuntGroupBox, *CallParkGroupBox;
