@@ -140,6 +140,9 @@ bool TCTGatewayEditor::DeleteResourceGroup() {
         groups.DefaultGroup = nullptr;
     if (DefaultGroupChoice == g)
         DefaultGroupChoice = nullptr;
+    for (TResourceGroup*& park : ParkGroup)
+        if (park == g)
+            park = nullptr;
     if (deviceGroup_ == g) {
         deviceGroup_ = nullptr;
         DeviceEntries.clear();

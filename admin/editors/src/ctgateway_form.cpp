@@ -324,12 +324,32 @@ QWidget* TCTGatewayForm::buildDefaults() {
     cmdCallParkLocationUpdate = gatewayButton("Upda&te", "cmdCallParkLocationUpdate");
     txtRemoteCallPark = gatewayEdit("txtRemoteCallPark", 40);
     cmdRemoteCallParkLocations = gatewayButton("Updat&e", "cmdRemoteCallParkLocations");
-    p->addWidget(new QLabel("Local:"));
-    p->addWidget(txtLocalCallPark, 1);
-    p->addWidget(cmdCallParkLocationUpdate);
-    p->addWidget(new QLabel("Remote:"));
-    p->addWidget(txtRemoteCallPark, 1);
-    p->addWidget(cmdRemoteCallParkLocations);
+    cmbLocalCallParkResourceGroup = new QComboBox;
+    cmbLocalCallParkResourceGroup->setObjectName("cmbLocalCallParkResourceGroup");
+    cmbRemoteCallParkResourceGroup = new QComboBox;
+    cmbRemoteCallParkResourceGroup->setObjectName("cmbRemoteCallParkResourceGroup");
+    const struct {
+        const char *caption, *name, *label;
+        QLineEdit* edit;
+        QComboBox* combo;
+        QPushButton* button;
+    } parkSides[] = {
+        {" Local Call Parking ", "LocalCallParkGroupBox", "Local:", txtLocalCallPark,
+         cmbLocalCallParkResourceGroup, cmdCallParkLocationUpdate},
+        {" Remote Call Parking ", "RemoteCallParkGroupBox", "Remote:", txtRemoteCallPark,
+         cmbRemoteCallParkResourceGroup, cmdRemoteCallParkLocations},
+    };
+    for (const auto& side : parkSides) {
+        auto* box = gatewayGroup(side.caption, side.name);
+        auto* sg = new QGridLayout(box);
+        sg->addWidget(new QLabel(side.label), 0, 0);
+        sg->addWidget(side.edit, 0, 1);
+        sg->addWidget(new QLabel("Resource Group:"), 1, 0);
+        sg->addWidget(side.combo, 1, 1);
+        sg->addWidget(side.button, 2, 1, Qt::AlignRight);
+        sg->setColumnStretch(1, 1);
+        p->addWidget(box, 1);
+    }
     v->addWidget(CallParkGroupBox);
     v->addStretch(1);
     // The default queue is taken at once; OK checks that one is chosen.
@@ -361,6 +381,10 @@ QWidget* TCTGatewayForm::buildDefaults() {
     QObject::connect(txtLocalCallPark, &QLineEdit::textEdited, page,
                      [this] { edited(editor_.ParkPending[0]); });
     QObject::connect(txtRemoteCallPark, &QLineEdit::textEdited, page,
+                     [this] { edited(editor_.ParkPending[1]); });
+    QObject::connect(cmbLocalCallParkResourceGroup, &QComboBox::activated, page,
+                     [this] { edited(editor_.ParkPending[0]); });
+    QObject::connect(cmbRemoteCallParkResourceGroup, &QComboBox::activated, page,
                      [this] { edited(editor_.ParkPending[1]); });
     QObject::connect(cmdRemoteCallParkLocations, &QPushButton::clicked, page, [this] {
         act([this] { return editor_.UpdateCallParkLocation(1); });
@@ -923,6 +947,10 @@ void TCTGatewayForm::readFields() {
     editor_.BHDest = DefaultForwardDestCombo->currentText().toStdString();
     editor_.ParkLocation[0] = txtLocalCallPark->text().toStdString();
     editor_.ParkLocation[1] = txtRemoteCallPark->text().toStdString();
+    editor_.ParkGroup[0] =
+        static_cast<TResourceGroup*>(GetSelectedComboObject(cmbLocalCallParkResourceGroup));
+    editor_.ParkGroup[1] =
+        static_cast<TResourceGroup*>(GetSelectedComboObject(cmbRemoteCallParkResourceGroup));
     for (int i = 0; i < 12; ++i)
         editor_.RecallTimers[i / 3][i % 3] = RecallUpDowns[size_t(i)]->value();
     editor_.GroupName = ResourceDescriptionEdit->text().toStdString();
@@ -1010,6 +1038,21 @@ void TCTGatewayForm::showFields() {
     cmdCallParkLocationUpdate->setEnabled(editor_.ParkPending[0]);
     setText(*txtRemoteCallPark, editor_.ParkLocation[1]);
     cmdRemoteCallParkLocations->setEnabled(editor_.ParkPending[1]);
+    // "None" (no group: the list's default group takes the device), then every group.
+    const TResourceGroupList& parkGroups = editor_.Graph()->ResourceGroups;
+    QComboBox* parkCombos[2] = {cmbLocalCallParkResourceGroup, cmbRemoteCallParkResourceGroup};
+    for (int side = 0; side < 2; ++side) {
+        QComboBox& combo = *parkCombos[side];
+        combo.clear();
+        combo.addItem("None");
+        for (int i = 0; i < parkGroups.Count(); ++i)
+            combo.addItem(qt(parkGroups.Items(i)->Description),
+                          QVariant::fromValue<void*>(parkGroups.Items(i)));
+        const int at = editor_.ParkGroup[side] == nullptr
+                           ? 0
+                           : combo.findData(QVariant::fromValue<void*>(editor_.ParkGroup[side]));
+        combo.setCurrentIndex(std::max(at, 0));
+    }
     for (int i = 0; i < 12; ++i) {
         const int value = editor_.RecallTimers[i / 3][i % 3];
         if (typing_)

@@ -2,6 +2,7 @@
 // offscreen, with the boxes answered by ScriptedAnswers; a screenshot of every page and of the
 // load-progress dialog.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -28,7 +29,11 @@ protected:
     void SetUp() override {
         AcdEditorSite::SetUp();
         exec("INSERT INTO Default_Details (Security_Level, Answer_Delay, Wrapup_Time, Data_Answer_Delay, "
-             "Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size) VALUES (1, 5000, 5000, 5000, 3, 4)");
+             "Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size, Default_Service_Unique) VALUES (1, 5000, "
+             "5000, 5000, 3, 4, 'QUE000005')");
+        exec("INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type, Hold_Recall_Timer, "
+             "Transfer_Recall_Timer, Campon_Recall_Timer, Park_Recall_Timer) VALUES ('QUE000005', 'Service', "
+             "'SRVQ', 60000, 60000, 60000, 60000)");
         for (const char* name : {"CT Trunk Config Required", "Additional PreQ Locations",
                                  "Service Queue Devices", "Call Park Devices", "Show Hunt Group Head No."})
             writeKey("Configuration\\Defaults", name, "YES");
@@ -90,6 +95,20 @@ TEST_P(GatewayForm, AGroupWithARangeOfDevicesAndADDITagTypedIntoTheEditorAreStor
     EXPECT_TRUE(gateway.Update->isEnabled());
     gateway.Update->click();
     platform::ui::saveScreenshot(*main_, "gateway_devices");
+    // A local park location goes into the group chosen for it.
+    clickTab(*form->PageControl1, "General");
+    clickTab(*form->GeneralPageControl, "Default Settings");
+    QComboBox* parkGroup = form->cmbLocalCallParkResourceGroup;
+    ASSERT_EQ(parkGroup->count(), 2);
+    EXPECT_EQ(parkGroup->itemText(0), "None");
+    QTest::keyClicks(form->txtLocalCallPark, "7100");
+    parkGroup->setCurrentIndex(1);
+    emit parkGroup->activated(1);
+    ASSERT_TRUE(form->cmdCallParkLocationUpdate->isEnabled());
+    form->cmdCallParkLocationUpdate->click();
+    EXPECT_TRUE(asked().empty());
+    EXPECT_EQ(parkGroup->currentText(), "Sales");
+    clickTab(*form->PageControl1, "Resource Group Devices");
     // The trunk page: another group's number typed alone is told, not asked.
     clickTab(*form->ResourcesPageControl, "Host PBX Trunks");
     TDevicePageControls& trunks = form->DevicePages[1];
@@ -138,7 +157,11 @@ TEST_P(GatewayForm, AGroupWithARangeOfDevicesAndADDITagTypedIntoTheEditorAreStor
     EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
     EXPECT_EQ(main_->CurrentView(), nullptr);
     EXPECT_EQ(column(1, "SELECT Device_Name FROM Main_Device_Group_List ORDER BY Device_Name"),
-              (std::vector<std::string>{"2001", "2002", "2003"}));
+              (std::vector<std::string>{"2001", "2002", "2003", "7100"}));
+    EXPECT_EQ(
+        column(1, "SELECT g.Resource_Group_Description FROM Main_Device_Group_List d JOIN Resource_Groups g "
+                  "ON g.Resource_Group_Unique = d.Resource_Group_Unique WHERE d.Device_Type = 'PREQ'"),
+        std::vector<std::string>{"Sales"});
     EXPECT_EQ(column(1, "SELECT DDI_Tag FROM DDI_Numbers"), std::vector<std::string>{"Sales line"});
     EXPECT_EQ(column(1, "SELECT CLI_Ref_Data FROM CLI_Numbers WHERE CLI_Stripped_No = '01632960001'"),
               std::vector<std::string>{"ACC-1"});

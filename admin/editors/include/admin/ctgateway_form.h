@@ -70,7 +70,8 @@ public:
     QPushButton* GeneralUpDateButton;
     // Default settings.
     QComboBox *DefaultQueueComboBox, *DefaultDataQueueComboBox, *DefResourceComboBox,
-        *DefaultForwardDestTypeCombo, *DefaultForwardDestCombo;
+        *DefaultForwardDestTypeCombo, *DefaultForwardDestCombo, *cmbLocalCallParkResourceGroup,
+        *cmbRemoteCallParkResourceGroup;
     QPushButton *UpdateDefaultForwardButton, *UpdateDefaultQueueButton, *UpdateDefResourceButton,
         *UpdateHuntHeaderButton, *cmdCallParkLocationUpdate, *cmdRemoteCallParkLocations;
     QLineEdit *MainDeviceGroupEdit, *txtLocalCallPark, *txtRemoteCallPark;
