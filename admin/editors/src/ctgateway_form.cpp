@@ -308,7 +308,9 @@ QWidget* TCTGatewayForm::buildDefaults() {
     g->addWidget(new QLabel("Resource Group:"));
     g->addWidget(DefResourceComboBox, 1);
     g->addWidget(UpdateDefResourceButton);
-    v->addWidget(groups);
+    auto* groupRow = new QHBoxLayout;
+    groupRow->addWidget(groups, 1);
+    v->addLayout(groupRow);
     HuntGroupBox = gatewayGroup(" Hunt Group ", "HuntGroupBox");
     auto* h = new QHBoxLayout(HuntGroupBox);
     HuntGroupLabel = new QLabel("Hunt Group Head Number:");
@@ -317,7 +319,7 @@ QWidget* TCTGatewayForm::buildDefaults() {
     h->addWidget(HuntGroupLabel);
     h->addWidget(MainDeviceGroupEdit, 1);
     h->addWidget(UpdateHuntHeaderButton);
-    v->addWidget(HuntGroupBox);
+    groupRow->addWidget(HuntGroupBox, 1);
     CallParkGroupBox = gatewayGroup(" Call Park Location ", "CallParkGroupBox");
     auto* p = new QHBoxLayout(CallParkGroupBox);
     txtLocalCallPark = gatewayEdit("txtLocalCallPark", 40);
@@ -328,28 +330,28 @@ QWidget* TCTGatewayForm::buildDefaults() {
     cmbLocalCallParkResourceGroup->setObjectName("cmbLocalCallParkResourceGroup");
     cmbRemoteCallParkResourceGroup = new QComboBox;
     cmbRemoteCallParkResourceGroup->setObjectName("cmbRemoteCallParkResourceGroup");
+    // One row per side: the location, the group its device goes into, the button.
+    auto* pg = new QGridLayout;
     const struct {
-        const char *caption, *name, *label;
+        const char* label;
         QLineEdit* edit;
         QComboBox* combo;
         QPushButton* button;
     } parkSides[] = {
-        {" Local Call Parking ", "LocalCallParkGroupBox", "Local:", txtLocalCallPark,
-         cmbLocalCallParkResourceGroup, cmdCallParkLocationUpdate},
-        {" Remote Call Parking ", "RemoteCallParkGroupBox", "Remote:", txtRemoteCallPark,
-         cmbRemoteCallParkResourceGroup, cmdRemoteCallParkLocations},
+        {"Local:", txtLocalCallPark, cmbLocalCallParkResourceGroup, cmdCallParkLocationUpdate},
+        {"Remote:", txtRemoteCallPark, cmbRemoteCallParkResourceGroup, cmdRemoteCallParkLocations},
     };
-    for (const auto& side : parkSides) {
-        auto* box = gatewayGroup(side.caption, side.name);
-        auto* sg = new QGridLayout(box);
-        sg->addWidget(new QLabel(side.label), 0, 0);
-        sg->addWidget(side.edit, 0, 1);
-        sg->addWidget(new QLabel("Resource Group:"), 1, 0);
-        sg->addWidget(side.combo, 1, 1);
-        sg->addWidget(side.button, 2, 1, Qt::AlignRight);
-        sg->setColumnStretch(1, 1);
-        p->addWidget(box, 1);
+    for (int row = 0; row < 2; ++row) {
+        const auto& side = parkSides[row];
+        pg->addWidget(new QLabel(side.label), row, 0);
+        pg->addWidget(side.edit, row, 1);
+        pg->addWidget(new QLabel("Resource Group:"), row, 2);
+        pg->addWidget(side.combo, row, 3);
+        pg->addWidget(side.button, row, 4);
     }
+    pg->setColumnStretch(1, 1);
+    pg->setColumnStretch(3, 1);
+    p->addLayout(pg, 1);
     v->addWidget(CallParkGroupBox);
     v->addStretch(1);
     // The default queue is taken at once; OK checks that one is chosen.
