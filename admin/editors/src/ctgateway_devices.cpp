@@ -100,6 +100,28 @@ bool TCTGatewayEditor::UpdateResourceGroup() {
     return true;
 }
 
+bool TCTGatewayEditor::LeaveResourceGroups() {
+    if (!GroupPending)
+        return true;
+    AdminMessages* m = adminMessages();
+    ModalAnswer answer = ModalAnswer::No;
+    try {
+        if (AskUpdateGroup)
+            answer = AskUpdateGroup(kUpdateGroupQuestion);
+        else if (m != nullptr)
+            answer = m->ConfirmYesNoCancel(kUpdateGroupQuestion);
+    } catch (const std::exception&) {
+        answer = ModalAnswer::No;
+    }
+    if (answer == ModalAnswer::Yes)
+        return UpdateResourceGroup();
+    if (answer == ModalAnswer::No) {
+        SelectResourceGroup(group_);
+        return true;
+    }
+    return false;
+}
+
 bool TCTGatewayEditor::groupUsedByFilter(const TResourceGroup& group) const {
     return Graph()->Queues.FindFilterItemByResourceGroup(group.ResourceGroupRef) != nullptr;
 }

@@ -21,6 +21,7 @@
 #include "admin/registry_data.h"
 #include "form_parts.h"
 #include "platform/ui_controls.h"
+#include "platform/ui_message_box.h"
 #include "platform/ui_table_view.h"
 
 namespace admin {
@@ -162,7 +163,25 @@ TCTGatewayForm::TCTGatewayForm(TAdminContext& context, TQdxConfigurationForm& ma
         readFields();
         return editor_.ConfirmAbandonChanges() == editor_detail::kAnswerYes;
     };
-    PageControl1->onChanging = changing;
+    editor_.AskUpdateGroup = [](const std::string& text) {
+        platform::ui::MessageRequest request;
+        request.kind = platform::ui::MessageKind::Confirmation;
+        request.buttons = platform::ui::MessageButtons::YesNoCancel;
+        request.caption = "Update Changes";
+        request.text = text;
+        return static_cast<ModalAnswer>(static_cast<int>(platform::ui::showMessage(request)));
+    };
+    // An unapplied group name is offered for applying before the pending question.
+    PageControl1->onChanging = [this, changing](int from, int to) {
+        if (PageControl1->pageIndex("ResourceGroupsTabSheet") == from) {
+            readFields();
+            const bool leave = editor_.LeaveResourceGroups();
+            showFields();
+            if (!leave)
+                return false;
+        }
+        return changing(from, to);
+    };
     GeneralPageControl->onChanging = changing;
     PageControl1->onChange = [this](int page) { pageEntered(page); };
     GeneralPageControl->onChange = [this](int) {

@@ -287,6 +287,21 @@ TEST_P(GatewayEditor, GroupsAreRenamedDeletedAndTheDefaultMovesToAnotherGroup) {
     e.GroupName = "ALPHA";
     EXPECT_FALSE(e.UpdateResourceGroup());
     EXPECT_EQ(shown(), std::vector<std::string>{"This resource group already exists."});
+    // Leaving the page with a name not applied: Cancel stays, No drops it, Yes applies it.
+    e.GroupName = "Gamma";
+    e.GroupNameEdited();
+    messages_.answers = {ModalAnswer::Cancel};
+    EXPECT_FALSE(e.LeaveResourceGroups());
+    EXPECT_TRUE(e.GroupPending);
+    messages_.answers = {ModalAnswer::No};
+    EXPECT_TRUE(e.LeaveResourceGroups());
+    EXPECT_EQ(e.GroupName, "Beta");
+    e.GroupName = "Gamma";
+    e.GroupNameEdited();
+    messages_.answers = {ModalAnswer::Yes};
+    EXPECT_TRUE(e.LeaveResourceGroups());
+    EXPECT_EQ(groups.ByKey("RSG000002")->Description, "Gamma");
+    EXPECT_EQ(shown(), std::vector<std::string>(3, kUpdateGroupQuestion));
     // The hunt group head cannot be a trunk device.
     e.HuntGroupHead = "5001";
     EXPECT_FALSE(e.UpdateHuntGroupHead());
@@ -305,7 +320,7 @@ TEST_P(GatewayEditor, GroupsAreRenamedDeletedAndTheDefaultMovesToAnotherGroup) {
     ASSERT_TRUE(e.OK()) << ::testing::PrintToString(messages_.shown);
     EXPECT_EQ(column(1, "SELECT Device_Name FROM Main_Device_Group_List"), std::vector<std::string>{});
     EXPECT_EQ(column(1, "SELECT Resource_Group_Description FROM Resource_Groups"),
-              std::vector<std::string>{"Beta"});
+              std::vector<std::string>{"Gamma"});
 }
 
 TEST_P(GatewayEditor, TagsAreUniqueByNumberCutTo40AndASearchedRowIsTheOneUpdated) {

@@ -83,8 +83,18 @@ TEST_P(GatewayForm, AGroupWithARangeOfDevicesAndADDITagTypedIntoTheEditorAreStor
     form->UpdateResourceButton->click();
     EXPECT_EQ(form->Editor().GroupRows.Count(), 1);
     platform::ui::saveScreenshot(*main_, "gateway_resource_groups");
-
+    // Leaving with a name not applied asks first: Cancel stays, No drops the name.
+    QTest::keyClicks(form->ResourceDescriptionEdit, " East");
+    answers_.push(ModalResult::Cancel);
     clickTab(*form->PageControl1, "Resource Group Devices");
+    EXPECT_EQ(form->PageControl1->activePage(), 1);
+    EXPECT_EQ(form->ResourceDescriptionEdit->text(), "Sales East");
+    answers_.push(ModalResult::No);
+    clickTab(*form->PageControl1, "Resource Group Devices");
+    EXPECT_EQ(asked(), std::vector<std::string>(2, kUpdateGroupQuestion));
+
+    ASSERT_EQ(form->PageControl1->activePage(), 2);
+    EXPECT_EQ(form->Editor().CurrentGroup()->Description, "Sales");
     TDevicePageControls& gateway = form->DevicePages[0];
     ASSERT_TRUE(gateway.RangeRadio->isChecked());
     QTest::keyClicks(gateway.From, "2001");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/admin_messages.h"
 #include "admin/ctgateway_load.h"
 #include "admin/editor_frame.h"
 #include "admin/editor_rows.h"
@@ -79,6 +80,11 @@ public:
     }
     bool UpdateResourceGroup();
     bool DeleteResourceGroup();
+    // Leaving the page with an unapplied name: Yes applies it (false when that fails), No drops
+    // it, Cancel stays (false).
+    bool LeaveResourceGroups();
+    // Shows that question (the view gives it its caption); unset, the program's Yes/No/Cancel box.
+    std::function<ModalAnswer(const std::string&)> AskUpdateGroup;
 
     // ---- Resource group devices: the entries of the group's list of one kind ----
     // Shows the group's list of the kind; false when pending device changes were kept.
@@ -212,6 +218,8 @@ inline constexpr const char* kGatewayGeneralQuestion =
     "The current general details have been changed.\n\rDo you want to abandon changes?";
 inline constexpr const char* kGatewayDevicesQuestion =
     "The current device details have been changed.\n\rDo you want to abandon changes?";
+inline constexpr const char* kUpdateGroupQuestion =
+    "Do you want to update the changes you have made to this resource group?";
 inline constexpr const char* kDeleteGroupQuestion = "Are you sure you want to delete this resource group?";
 inline constexpr const char* kDeleteGroupDevicesQuestion =
     "If you delete this resource group all the associated devices will be removed from the system.\n\n"
