@@ -5,9 +5,34 @@
 #include "admin/gen_proc.h"
 #include "admin/sql_layer.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace admin {
+
+namespace {
+
+// The tag lists are kept in the order of their numbers.
+void sortByNumber(TEditorRows& rows) {
+    std::vector<std::pair<std::vector<std::string>, void*>> items;
+    for (int i = 0; i < rows.Count(); ++i) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < rows.ColumnCount(); ++c)
+            cells.push_back(rows.CellText(i, c));
+        items.emplace_back(std::move(cells), rows.Object(i));
+    }
+    if (std::is_sorted(items.begin(), items.end(),
+                       [](const auto& a, const auto& b) { return a.first[0] < b.first[0]; }))
+        return;
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.first[0] < b.first[0]; });
+    rows.Clear();
+    for (auto& [cells, object] : items)
+        rows.Add(std::move(cells), object);
+}
+
+} // namespace
 
 using editor_detail::askYes;
 using editor_detail::inform;
@@ -20,6 +45,7 @@ void TCTGatewayEditor::ShowDDITagPage() {
     if (DDIRows.Count() == 0)
         for (const auto& item : Graph()->DDINumbers)
             DDIRows.Add({item->DDINumber, item->DDITag}, item.get());
+    sortByNumber(DDIRows);
     showDDI(DDIRows.Count() > 0 ? static_cast<TQDXDDINumberItem*>(DDIRows.Object(0)) : nullptr);
 }
 
@@ -87,6 +113,7 @@ bool TCTGatewayEditor::UpdateDDITag() {
     const int row = DDIRows.RowOf(item);
     DDIRows.SetCell(row, 0, item->DDINumber);
     DDIRows.SetCell(row, 1, item->DDITag);
+    sortByNumber(DDIRows);
     NewDDI = false;
     showDDI(item);
     MarkModified();
@@ -128,6 +155,7 @@ void TCTGatewayEditor::ShowCLITagPage() {
     if (CLIRows.Count() == 0)
         for (const auto& item : Graph()->CLINumbers)
             CLIRows.Add({item->CLINumber, item->CLITag, item->RefData}, item.get());
+    sortByNumber(CLIRows);
     showCLI(CLIRows.Count() > 0 ? static_cast<TQDXCLINumberItem*>(CLIRows.Object(0)) : nullptr);
 }
 
@@ -198,6 +226,7 @@ bool TCTGatewayEditor::UpdateCLITag() {
     CLIRows.SetCell(row, 0, item->CLINumber);
     CLIRows.SetCell(row, 1, item->CLITag);
     CLIRows.SetCell(row, 2, item->RefData);
+    sortByNumber(CLIRows);
     NewCLI = false;
     showCLI(item);
     MarkModified();

@@ -325,12 +325,13 @@ TEST_P(GatewayEditor, GroupsAreRenamedDeletedAndTheDefaultMovesToAnotherGroup) {
 
 TEST_P(GatewayEditor, TagsAreUniqueByNumberCutTo40AndASearchedRowIsTheOneUpdated) {
     exec("INSERT INTO DDI_Numbers (Unique_Ref_No, DDI_Number, DDI_Tag, DDI_Stripped_No) VALUES ('DDI000001', "
-         "'1000', 'First', '1000')");
-    exec("INSERT INTO DDI_Numbers (Unique_Ref_No, DDI_Number, DDI_Tag, DDI_Stripped_No) VALUES ('DDI000002', "
          "'2000', 'Second', '2000')");
+    exec("INSERT INTO DDI_Numbers (Unique_Ref_No, DDI_Number, DDI_Tag, DDI_Stripped_No) VALUES ('DDI000002', "
+         "'1000', 'First', '1000')");
     TCTGatewayEditor& e = open();
     e.ShowDDITagPage();
     ASSERT_EQ(e.DDIRows.Count(), 2);
+    EXPECT_EQ(e.DDIRows.CellText(0, 0), "1000");
     e.NewDDITag();
     e.DDINumber = "2000";
     EXPECT_FALSE(e.UpdateDDITag());
@@ -340,8 +341,13 @@ TEST_P(GatewayEditor, TagsAreUniqueByNumberCutTo40AndASearchedRowIsTheOneUpdated
     e.DDINumber = std::string(45, '7');
     ASSERT_TRUE(e.UpdateDDITag());
     EXPECT_EQ(e.ShownDDI()->DDINumber, std::string(40, '7'));
+    // The list stays in the order of the numbers.
+    e.NewDDITag();
+    e.DDINumber = "1500";
+    ASSERT_TRUE(e.UpdateDDITag());
+    EXPECT_EQ(e.DDIRows.RowOf(e.ShownDDI()), 1);
     // The search shows the row it found, so that Update writes that row.
-    ASSERT_EQ(e.SearchDDI("20"), 1);
+    ASSERT_EQ(e.SearchDDI("20"), 2);
     EXPECT_EQ(e.DDITag, "Second");
     e.DDITag = "Changed";
     e.DDIFieldsEdited();
@@ -364,9 +370,9 @@ TEST_P(GatewayEditor, TagsAreUniqueByNumberCutTo40AndASearchedRowIsTheOneUpdated
     EXPECT_EQ(column(1, "SELECT CLI_Ref_Data FROM CLI_Numbers WHERE CLI_Stripped_No = '0163296'"),
               std::vector<std::string>{"ACC-1"});
     EXPECT_EQ(column(1, "SELECT DDI_Tag FROM DDI_Numbers ORDER BY DDI_Number"),
-              (std::vector<std::string>{"First", "Changed", ""}));
+              (std::vector<std::string>{"First", "", "Changed", ""}));
     EXPECT_EQ(column(1, "SELECT DDI_Number FROM DDI_Numbers ORDER BY DDI_Number"),
-              (std::vector<std::string>{"1000", "2000", std::string(40, '7')}));
+              (std::vector<std::string>{"1000", "1500", "2000", std::string(40, '7')}));
 }
 
 TEST_P(GatewayEditor, APriorityIsSetOnTheQueueAndItsLinkedQueueAndBothAreListedForRewriting) {
