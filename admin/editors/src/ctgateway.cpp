@@ -217,9 +217,15 @@ bool TCTGatewayEditor::UpdateGeneral() {
     Log("UpdateDataObject() : Answer_Delay=" + std::to_string(d.Answer_Delay) + ", DataAnswerDelay=" +
         std::to_string(d.Data_Answer_Delay) + ", Wrapup_Time=" + std::to_string(d.Wrapup_Time) +
         ", External_Prefix=" + d.External_Prefix + ", Date/Time(" + LogDateTime() + ")");
+    Log("UpdateDataObject() : Min_Int_Device_Digit_Size=" + std::to_string(minimum) + ", Date/Time(" +
+        LogDateTime() + ")");
+    Log("UpdateDataObject() : Max_Int_Device_Digit_Size=" + std::to_string(maximum) + ", Date/Time(" +
+        LogDateTime() + ")");
     if (Registry()->SuffixHashForExternalOut == "YES") {
         d.FAC_Code = trimmed(g.FAC);
         d.CMC_Code = trimmed(g.CMC);
+        Log("UpdateDataObject() : FAC_Code=" + d.FAC_Code + " CMC_Code=" + d.CMC_Code + " Date/Time(" +
+            LogDateTime() + ")");
     }
     const std::string url = trimmed(g.TopicURL);
     TEnvironmentPropertyList& properties = Graph()->GeneralProperties;

@@ -2,11 +2,14 @@
 // the resource groups and their devices, the default group and hunt group head, the DDI tags,
 // what a save stores and a reload shows.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "acd_editor_fixture.h"
 #include "admin/ccconfigu.h"
 #include "admin/ctgateway.h"
+#include "admin/op_log.h"
 
 namespace admin::testing {
 namespace {
@@ -140,7 +143,29 @@ TEST_P(GatewayEditor, AppliedGeneralSettingsAreStoredAndOKWantsADefaultQueueWhil
     e.General.ExternalAccess = std::string(25, '9');
     e.General.AnswerHours = 0, e.General.AnswerMinutes = 0, e.General.AnswerSeconds = 1;
     e.General.TopicURL = " http://topic ";
+    const std::filesystem::path logDir =
+        std::filesystem::temp_directory_path() / ("gateway_general_" + config_.database);
+    std::filesystem::create_directories(logDir);
+    std::filesystem::remove(logDir / "op.log");
+    context_.OpLog = std::make_unique<TOpLogFile>(logDir, "op.log");
     ASSERT_TRUE(e.UpdateGeneral()) << ::testing::PrintToString(shown());
+    context_.OpLog.reset();
+    {
+        std::ifstream log(logDir / "op.log");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(log, line);)
+            lines.push_back(line.substr(0, line.find("Date/Time(")));
+        EXPECT_EQ(lines,
+                  (std::vector<std::string>{
+                      "CTGateway General Properties UpDate :  ",
+                      "UpdateDataObject() : Answer_Delay=1000, DataAnswerDelay=5000, Wrapup_Time=5000, "
+                      "External_Prefix=" +
+                          std::string(20, '9') + ", ",
+                      "UpdateDataObject() : Min_Int_Device_Digit_Size=3, ",
+                      "UpdateDataObject() : Max_Int_Device_Digit_Size=4, ",
+                      "UpdateDataObject() : Topic URL Add=http://topic ",
+                  }));
+    }
     EXPECT_FALSE(e.OK());
     EXPECT_EQ(shown(), std::vector<std::string>{"You must specify a default destination queue."});
     EXPECT_EQ(e.FocusControl, "DefaultQueueComboBox");
