@@ -1,5 +1,7 @@
 #include "admin/ccconfigu_form.h"
 
+#include "admin/ctgateway_form.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -629,6 +631,7 @@ void AddEditorViews(TQdxConfigurationForm& main, TAdminContext& context) {
     AddQueuePairEditorViews(main, context);
     AddWebEditorView(main, context);
     AddUserAndCodeEditorViews(main, context);
+    AddGatewayEditorView(main, context);
 }
 
 } // namespace admin

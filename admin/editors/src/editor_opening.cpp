@@ -65,6 +65,9 @@ bool OpenEditorDatabases(platform::Registry& source, const TEditorOpeningOf<Grap
         inform("Failed to connect, database connection details may be incorrect.");
         return false;
     }
+    // The administrator who cancelled the load needs no box about it.
+    if (status == kStatusLoadCancelled)
+        return false;
     if (status != 0) {
         inform(ReturnReadErrorText(status));
         return false;

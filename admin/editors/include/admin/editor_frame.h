@@ -46,8 +46,8 @@ public:
     virtual int ConfirmAbandonChanges() = 0;
     // "&OK": after the pending questions, saves when something was applied. True when the editor
     // is to close: a failed save is rolled back whole, shows its text and keeps the editor open
-    // with its changes.
-    bool OK();
+    // with its changes. An editor with checks of its own before the save overrides it.
+    virtual bool OK();
     // "&Cancel": true when the editor is to close.
     bool Cancel();
 
