@@ -98,6 +98,18 @@ void TEditorRows::Clear() {
     notify([](console::TLineObserver* o) { o->EndResetLines(); });
 }
 
+void TEditorRows::SortByFirstColumn() {
+    const auto before = [](const Row& a, const Row& b) {
+        return (a.cells.empty() ? std::string() : a.cells[0]) <
+               (b.cells.empty() ? std::string() : b.cells[0]);
+    };
+    if (std::is_sorted(rows_.begin(), rows_.end(), before))
+        return;
+    notify([](console::TLineObserver* o) { o->BeginResetLines(); });
+    std::stable_sort(rows_.begin(), rows_.end(), before);
+    notify([](console::TLineObserver* o) { o->EndResetLines(); });
+}
+
 void TEditorRows::RemoveObserver(console::TLineObserver* observer) {
     observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }

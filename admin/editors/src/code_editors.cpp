@@ -29,18 +29,6 @@ void fillSorted(TEditorRows& rows, std::vector<std::pair<std::vector<std::string
         rows.Add(std::move(cells), object);
 }
 
-// The rows as they stand, re-sorted (after an entry was added or renamed).
-void resort(TEditorRows& rows) {
-    std::vector<std::pair<std::vector<std::string>, void*>> items;
-    for (int i = 0; i < rows.Count(); ++i) {
-        std::vector<std::string> cells;
-        for (int c = 0; c < rows.ColumnCount(); ++c)
-            cells.push_back(rows.CellText(i, c));
-        items.emplace_back(std::move(cells), rows.Object(i));
-    }
-    fillSorted(rows, std::move(items));
-}
-
 // The row to select after row `removed` went: the one that took its place, else the new last.
 int rowAfterRemoval(const TEditorRows& rows, int removed) {
     if (rows.Count() == 0)
@@ -206,7 +194,7 @@ bool TReasonCodesEditor::Update(Page page) {
     const int row = p.Rows.RowOf(reason);
     p.Rows.SetCell(row, 0, code);
     p.Rows.SetCell(row, 1, description);
-    resort(p.Rows);
+    p.Rows.SortByFirstColumn();
     p.Current = reason;
     p.Fields = {code, description};
     p.Pending = false;
@@ -280,7 +268,7 @@ void TCallCompletionEditor::fill() {
     }
     fillSorted(codes_.Rows, std::move(codes));
     fillSorted(groups_.Rows, std::move(groups));
-    resort(AssignmentGroups);
+    AssignmentGroups.SortByFirstColumn();
     ShowFirst(Codes);
     ShowFirst(Groups);
     showGroupCodes(nullptr);
@@ -442,13 +430,13 @@ bool TCallCompletionEditor::Update(Page page) {
         p.Rows.SetCell(row, 1, description);
         // The assignment page lists the group under its new name.
         AssignmentGroups.SetCell(AssignmentGroups.RowOf(group), 0, name);
-        resort(AssignmentGroups);
+        AssignmentGroups.SortByFirstColumn();
         p.Current = group;
         p.Fields = {name, description, group->MultiSelection};
         Log("UpdateCompletionGroupsButtonClick() : GroupName=" + name + " GroupDescription=" + description +
             "  Date/Time(" + LogDateTime() + ")");
     }
-    resort(p.Rows);
+    p.Rows.SortByFirstColumn();
     p.Pending = false;
     MarkModified();
     return true;
@@ -536,7 +524,7 @@ bool TCallCompletionEditor::move(TEditorRows& from, TEditorRows& to, int row) {
         return false;
     to.Add({from.CellText(row, 0)}, from.Object(row));
     from.Remove(row);
-    resort(to);
+    to.SortByFirstColumn();
     assignmentPending_ = true;
     return true;
 }

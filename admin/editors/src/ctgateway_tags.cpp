@@ -11,33 +11,12 @@
 
 namespace admin {
 
-namespace {
-
-// The tag lists are kept in the order of their numbers.
-void sortByNumber(TEditorRows& rows) {
-    std::vector<std::pair<std::vector<std::string>, void*>> items;
-    for (int i = 0; i < rows.Count(); ++i) {
-        std::vector<std::string> cells;
-        for (int c = 0; c < rows.ColumnCount(); ++c)
-            cells.push_back(rows.CellText(i, c));
-        items.emplace_back(std::move(cells), rows.Object(i));
-    }
-    if (std::is_sorted(items.begin(), items.end(),
-                       [](const auto& a, const auto& b) { return a.first[0] < b.first[0]; }))
-        return;
-    std::stable_sort(items.begin(), items.end(),
-                     [](const auto& a, const auto& b) { return a.first[0] < b.first[0]; });
-    rows.Clear();
-    for (auto& [cells, object] : items)
-        rows.Add(std::move(cells), object);
-}
-
-} // namespace
-
 using editor_detail::askYes;
 using editor_detail::inform;
 using editor_detail::trimmed;
 using editor_detail::validDeviceNumber;
+
+// The tag lists are kept in the order of their numbers (SortByFirstColumn after each fill and change).
 
 void TCTGatewayEditor::ShowDDITagPage() {
     NewDDI = DDIEdited = false;
@@ -45,7 +24,7 @@ void TCTGatewayEditor::ShowDDITagPage() {
     if (DDIRows.Count() == 0)
         for (const auto& item : Graph()->DDINumbers)
             DDIRows.Add({item->DDINumber, item->DDITag}, item.get());
-    sortByNumber(DDIRows);
+    DDIRows.SortByFirstColumn();
     showDDI(DDIRows.Count() > 0 ? static_cast<TQDXDDINumberItem*>(DDIRows.Object(0)) : nullptr);
 }
 
@@ -113,7 +92,7 @@ bool TCTGatewayEditor::UpdateDDITag() {
     const int row = DDIRows.RowOf(item);
     DDIRows.SetCell(row, 0, item->DDINumber);
     DDIRows.SetCell(row, 1, item->DDITag);
-    sortByNumber(DDIRows);
+    DDIRows.SortByFirstColumn();
     NewDDI = false;
     showDDI(item);
     MarkModified();
@@ -155,7 +134,7 @@ void TCTGatewayEditor::ShowCLITagPage() {
     if (CLIRows.Count() == 0)
         for (const auto& item : Graph()->CLINumbers)
             CLIRows.Add({item->CLINumber, item->CLITag, item->RefData}, item.get());
-    sortByNumber(CLIRows);
+    CLIRows.SortByFirstColumn();
     showCLI(CLIRows.Count() > 0 ? static_cast<TQDXCLINumberItem*>(CLIRows.Object(0)) : nullptr);
 }
 
@@ -226,7 +205,7 @@ bool TCTGatewayEditor::UpdateCLITag() {
     CLIRows.SetCell(row, 0, item->CLINumber);
     CLIRows.SetCell(row, 1, item->CLITag);
     CLIRows.SetCell(row, 2, item->RefData);
-    sortByNumber(CLIRows);
+    CLIRows.SortByFirstColumn();
     NewCLI = false;
     showCLI(item);
     MarkModified();

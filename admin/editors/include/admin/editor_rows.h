@@ -31,6 +31,8 @@ public:
     void SetCell(int row, int column, const std::string& text);
     void Remove(int row);
     void Clear();
+    // Orders the rows by their first column's text, rows of one text as they stood.
+    void SortByFirstColumn();
 
     void AddObserver(console::TLineObserver* observer) { observers_.push_back(observer); }
     void RemoveObserver(console::TLineObserver* observer);
