@@ -777,7 +777,8 @@ bool TSyncDatabases::buildUpdateList(TPendingRecord& record) {
 bool TSyncDatabases::runUpdates(TSQLDatabaseConnectionItem& c,
                                 const std::vector<dir::TSynchUpdateItem*>& items, bool batched) {
     const std::string& dbName = c.Database().Name;
-    std::unique_ptr<db::BatchInsert> batch;
+    // A table's batch is the connection's, so its statement is prepared once, not once a wake-up.
+    db::BatchInsert* batch = nullptr;
     int batchKind = -1;
     std::string batchText;
     auto flush = [&]() -> bool {
@@ -790,9 +791,10 @@ bool TSyncDatabases::runUpdates(TSQLDatabaseConnectionItem& c,
             int32_t errorClass = 0;
             sql_.ReportSQLError(&c, e, "GDUM.Update", errorClass);
             ok = false;
+            c.DropBatch(batchKind);
         }
         log(TraceFields({ok ? "GDUM.Update(Success)" : "GDUM.Update(Failed)", batchText, dbName}));
-        batch.reset();
+        batch = nullptr;
         batchKind = -1;
         return ok;
     };
@@ -803,7 +805,7 @@ bool TSyncDatabases::runUpdates(TSQLDatabaseConnectionItem& c,
                 if (!flush())
                     return false;
                 batchText = item->InsertInto();
-                batch = std::make_unique<db::BatchInsert>(c.Link(), batchText, item->InsertColumns());
+                batch = &c.Batch(item->Kind, batchText, item->InsertColumns());
                 batchKind = item->Kind;
             }
             try {
@@ -811,7 +813,7 @@ bool TSyncDatabases::runUpdates(TSQLDatabaseConnectionItem& c,
             } catch (const std::exception& e) {
                 int32_t errorClass = 0;
                 sql_.ReportSQLError(&c, e, "GDUM.Update", errorClass);
-                batch.reset();
+                c.DropBatch(batchKind); // its rows not sent are dropped with it
                 return false;
             }
             continue;
