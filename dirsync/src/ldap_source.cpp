@@ -728,9 +728,10 @@ void TLDAPSource::findLDAPRecord(TTimerEventItem& event) {
             handleSearchResult(event, err);
             return;
         }
-        // At most a page's records are out at a time: the rest wait for their answers.
+        // At most kMaxRecordsOut records are out at a time; the search goes on once half of them
+        // are answered, so the database thread finds the next ones waiting when it ends a batch.
         if (inFlight_.size() >= kMaxRecordsOut) {
-            parkUntilAnswered(event);
+            parkUntilAnswered(event, kMaxRecordsOut / 2);
             return;
         }
         TAhead& front = ahead_.front();
@@ -762,8 +763,8 @@ void TLDAPSource::findLDAPRecord(TTimerEventItem& event) {
     });
 }
 
-bool TLDAPSource::parkUntilAnswered(const TTimerEventItem& event) {
-    if (inFlight_.empty())
+bool TLDAPSource::parkUntilAnswered(const TTimerEventItem& event, size_t until) {
+    if (inFlight_.size() <= until)
         return false;
     auto e = std::make_unique<TTimerEventItem>(event.EventType, platform::tickCount());
     e->SubType = event.SubType;
@@ -772,6 +773,7 @@ bool TLDAPSource::parkUntilAnswered(const TTimerEventItem& event) {
     e->ErrorCode = event.ErrorCode;
     e->RetryCount = event.RetryCount;
     parked_ = std::move(e);
+    parkedUntil_ = until;
     return true;
 }
 
@@ -783,7 +785,7 @@ void TLDAPSource::recordDone(int32_t transactionNo) {
     if (id != inFlightIds_.end() && --id->second == 0)
         inFlightIds_.erase(id);
     inFlight_.erase(it);
-    if (!inFlight_.empty() || !parked_)
+    if (inFlight_.size() > parkedUntil_ || !parked_)
         return;
     if (State == essSynchState && SessionStatus == ssConnected) {
         parked_->DueTime = parked_->Created = platform::tickCount();

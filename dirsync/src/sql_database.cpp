@@ -119,7 +119,16 @@ TSQLDatabaseConnectionItem::TSQLDatabaseConnectionItem(TSQLDatabaseItem& databas
 
 TSQLDatabaseConnectionItem::~TSQLDatabaseConnectionItem() {
     query_.reset();
+    batches_.clear();
     link_.close();
+}
+
+platform::db::BatchInsert& TSQLDatabaseConnectionItem::Batch(int kind, const std::string& insertInto,
+                                                             size_t columns) {
+    std::unique_ptr<platform::db::BatchInsert>& b = batches_[kind];
+    if (!b)
+        b = std::make_unique<platform::db::BatchInsert>(link_, insertInto, columns);
+    return *b;
 }
 
 bool TSQLDatabaseConnectionItem::Connected() const {
@@ -179,6 +188,7 @@ int32_t TSQLDatabaseConnectionItem::Disconnect() {
     if (!Connected())
         return 1;
     query_.reset();
+    batches_.clear();
     link_.close(); // errors are swallowed there
     return Connected() ? 0 : 1;
 }

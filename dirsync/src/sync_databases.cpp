@@ -685,36 +685,42 @@ void TSyncDatabases::allocateReferenceBlock(const std::vector<TPendingRecord>& r
     if (!c->Connected() || c->StartTransaction() != 0)
         return;
     std::array<std::deque<std::string>, std::size(kCounters)> taken;
-    bool ok = true;
-    for (size_t kind = 0; ok && kind < need.size(); ++kind) {
+    // Every counter drawn on in one update and read back in one query (two round trips a
+    // wake-up, not two a kind). The names come from the fixed table above.
+    dir::TSQLStatement update{"UPDATE UNIQUE_NUMBERS SET ", {}}, select{"SELECT ", {}};
+    for (size_t kind = 0; kind < need.size(); ++kind) {
         if (need[kind] == 0)
             continue;
         const TCounter& k = kCounters[kind];
-        int32_t status = 0;
-        // The names come from the fixed table above.
-        c->ExecSQL({std::string("UPDATE UNIQUE_NUMBERS SET ") + k.counter + " = " + k.counter + " + ?",
-                    {static_cast<int64_t>(need[kind])}},
-                   status, kAllocationRetries, "USNA");
-        ok = status == 0;
-        if (ok)
-            c->OpenSQL({std::string("SELECT ") + k.counter + ", " + k.prefix + " FROM UNIQUE_NUMBERS", {}},
-                       status, kAllocationRetries, "UNIQUE_NUMBERS");
-        try {
-            ok = ok && status == 0 && c->Query()->next();
-            if (ok) {
-                const long long last = (*c->Query())[k.counter].asInteger();
-                const std::string prefix = (*c->Query())[k.prefix].asText();
-                for (long long n = last - need[kind] + 1; n <= last; ++n) {
-                    char digits[32];
-                    std::snprintf(digits, sizeof digits, "%06lld", n);
-                    taken[kind].push_back(prefix + digits);
-                }
+        const bool first = update.Params.empty();
+        update.Text += std::string(first ? "" : ", ") + k.counter + " = " + k.counter + " + ?";
+        update.Params.emplace_back(static_cast<int64_t>(need[kind]));
+        select.Text += std::string(first ? "" : ", ") + k.counter + ", " + k.prefix;
+    }
+    select.Text += " FROM UNIQUE_NUMBERS";
+    int32_t status = 0;
+    c->ExecSQL(update, status, kAllocationRetries, "USNA");
+    bool ok = status == 0;
+    if (ok)
+        c->OpenSQL(select, status, kAllocationRetries, "UNIQUE_NUMBERS");
+    try {
+        ok = ok && status == 0 && c->Query()->next();
+        for (size_t kind = 0; ok && kind < need.size(); ++kind) {
+            if (need[kind] == 0)
+                continue;
+            const TCounter& k = kCounters[kind];
+            const long long last = (*c->Query())[k.counter].asInteger();
+            const std::string prefix = (*c->Query())[k.prefix].asText();
+            for (long long n = last - need[kind] + 1; n <= last; ++n) {
+                char digits[32];
+                std::snprintf(digits, sizeof digits, "%06lld", n);
+                taken[kind].push_back(prefix + digits);
             }
-        } catch (const std::exception& e) {
-            int32_t errorClass = 0;
-            sql_.ReportSQLError(c, e, "USNA", errorClass);
-            ok = false;
         }
+    } catch (const std::exception& e) {
+        int32_t errorClass = 0;
+        sql_.ReportSQLError(c, e, "USNA", errorClass);
+        ok = false;
     }
     if (ok && c->EndTransaction(true) == 1) {
         log(TraceFields({"USNA", "Commited", "Rows:" + std::to_string(total)}));
@@ -771,7 +777,8 @@ bool TSyncDatabases::buildUpdateList(TPendingRecord& record) {
 bool TSyncDatabases::runUpdates(TSQLDatabaseConnectionItem& c,
                                 const std::vector<dir::TSynchUpdateItem*>& items, bool batched) {
     const std::string& dbName = c.Database().Name;
-    std::unique_ptr<db::BatchInsert> batch;
+    // A table's batch is the connection's, so its statement is prepared once, not once a wake-up.
+    db::BatchInsert* batch = nullptr;
     int batchKind = -1;
     std::string batchText;
     auto flush = [&]() -> bool {
@@ -784,22 +791,21 @@ bool TSyncDatabases::runUpdates(TSQLDatabaseConnectionItem& c,
             int32_t errorClass = 0;
             sql_.ReportSQLError(&c, e, "GDUM.Update", errorClass);
             ok = false;
+            c.DropBatch(batchKind);
         }
         log(TraceFields({ok ? "GDUM.Update(Success)" : "GDUM.Update(Failed)", batchText, dbName}));
-        batch.reset();
+        batch = nullptr;
         batchKind = -1;
         return ok;
     };
     for (dir::TSynchUpdateItem* item : items) {
-        const std::optional<dir::TSQLStatement> sql = item->BuildSQL();
-        if (!sql)
-            continue;
         if (batched && item->Action == dir::uaAdd) {
+            // A new row goes into its table's batch as values: no statement text of its own.
             if (batchKind != item->Kind) {
                 if (!flush())
                     return false;
                 batchText = item->InsertInto();
-                batch = std::make_unique<db::BatchInsert>(c.Link(), batchText, item->InsertColumns());
+                batch = &c.Batch(item->Kind, batchText, item->InsertColumns());
                 batchKind = item->Kind;
             }
             try {
@@ -807,11 +813,14 @@ bool TSyncDatabases::runUpdates(TSQLDatabaseConnectionItem& c,
             } catch (const std::exception& e) {
                 int32_t errorClass = 0;
                 sql_.ReportSQLError(&c, e, "GDUM.Update", errorClass);
-                batch.reset();
+                c.DropBatch(batchKind); // its rows not sent are dropped with it
                 return false;
             }
             continue;
         }
+        const std::optional<dir::TSQLStatement> sql = item->BuildSQL();
+        if (!sql)
+            continue;
         if (!flush())
             return false;
         int32_t status = 0;

@@ -130,7 +130,8 @@ private:
     // A record of the pass's search is answered for good; the parked step follows the last.
     void recordDone(int32_t transactionNo);
     // A step that must wait for the search's records to be answered; false when none is out.
-    bool parkUntilAnswered(const TTimerEventItem& event);
+    // Parks the step until at most `until` records are out; false when that holds already.
+    bool parkUntilAnswered(const TTimerEventItem& event, size_t until = 0);
     void endPassRecords();
     std::unique_ptr<directory::TQDXContactHeader> findDestContact(const TSourceRecord& record);
     TSourceRule* ruleMatchingProc(const TSourceRecord& record) const;
@@ -179,8 +180,9 @@ private:
     // entry's identifier), and the step that waits for them.
     std::map<int32_t, std::string> inFlight_;
     std::unordered_map<std::string, int> inFlightIds_; // identifier → its records out
-    static constexpr size_t kMaxRecordsOut = 500;
+    static constexpr size_t kMaxRecordsOut = 4000;
     std::unique_ptr<TTimerEventItem> parked_;
+    size_t parkedUntil_ = 0;
     std::string logText_;
 };
 

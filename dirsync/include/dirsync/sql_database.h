@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,12 @@ public:
     platform::db::Connection& Link() { return link_; }
     platform::db::Dbms Dbms() const;
 
+    // The batch of new rows of one kind, kept with its prepared statement from one transaction to
+    // the next while the connection stays; `insertInto` and `columns` make it the first time.
+    // DropBatch after a failure, so that a batch in doubt is made afresh.
+    platform::db::BatchInsert& Batch(int kind, const std::string& insertInto, size_t columns);
+    void DropBatch(int kind) { batches_.erase(kind); }
+
 private:
     // Runs `attempt` up to retries + 1 times while it fails with a busy error.
     void runWithRetries(const directory::TSQLStatement& sql, int32_t& status, int retries, bool open,
@@ -70,6 +77,8 @@ private:
     TSQLDatabaseItem& database_;
     platform::db::Connection link_;
     std::unique_ptr<platform::db::Statement> query_;
+    std::map<int, std::unique_ptr<platform::db::BatchInsert>>
+        batches_; // their statements before link_ closes
 };
 
 class TSQLDatabaseItem {
