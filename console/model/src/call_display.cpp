@@ -145,8 +145,9 @@ void selectLine(WindowList list, const TObject* line) {
 
 bool lineIsSelected(WindowList list, const TObject* line) {
     const TLineList& l = lines(list);
+    // A line lies in its list once: the selected row holds it or it is not selected.
     const int index = l.View().ItemIndex();
-    return index >= 0 && index == l.IndexOf(line);
+    return index >= 0 && index < l.Count() && l.Line(index) == line;
 }
 
 // The line's texts changed: whoever shows the list repaints it. `where` is where the line was

@@ -25,20 +25,27 @@ std::string_view sortKeyAt(const TLineList& lines, int index) {
     TBaseCallDisplayObject* line = lineAt(lines, index);
     return line && line->Call ? std::string_view(line->Call->GetSortKey()) : std::string_view();
 }
+TCallSortOrder sortOrderOf(const TObject& line) {
+    const TBaseCallDisplayObject* callLine = AsCallLine(const_cast<TObject*>(&line));
+    return callLine && callLine->Call ? callLine->Call->GetSortOrder() : TCallSortOrder{};
+}
 TCallSortOrder sortOrderAt(const TLineList& lines, int index) {
-    TBaseCallDisplayObject* line = lineAt(lines, index);
-    return line && line->Call ? line->Call->GetSortOrder() : TCallSortOrder{};
+    return sortOrderOf(*lines.Line(index));
 }
 
 template <class Line> int insertSorted(WindowList list, std::unique_ptr<Line> line) {
     TLineList& l = lines(list);
     const TCallSortOrder order = line->Call ? line->Call->GetSortOrder() : TCallSortOrder{};
-    const int position = SortedInsertIndex(order, l.Count(), [&](int i) { return sortOrderAt(l, i); });
+    const int low = l.PartitionPoint([order](const TObject& at) { return sortOrderOf(at) < order; });
+    const int position =
+        SortedInsertIndexFrom(order, low, l.Count(), [&](int i) { return sortOrderAt(l, i); });
     l.Insert(position < 0 ? l.Count() : position, std::move(line));
     return position;
 }
 
 void logRemoval(const char* routine, WindowList list, int32_t ipCallID, bool found) {
+    if (!GP_LoggingOn()) // the texts are not built for nothing
+        return;
     if (found)
         GP_LogFields({routine, std::string("Remove call from list:") + WindowListName(list),
                       "IP Call ID:" + std::to_string(ipCallID)});

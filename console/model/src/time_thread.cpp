@@ -240,7 +240,8 @@ void TShowFormThread::Show(ConsoleDialog dialog) {
 }
 
 int TCallPriorityList::AddCall(TCallObject* call) {
-    const int position = SortedInsertIndex(call->GetSortOrder(), Count(), [this](int i) {
+    const TCallSortOrder order = call->GetSortOrder();
+    const int position = SortedInsertIndexFrom(order, lowerBound(order), Count(), [this](int i) {
         return calls_[static_cast<size_t>(i)]->GetSortOrder();
     });
     if (position < 0)
@@ -277,10 +278,16 @@ TCallObject* TCallPriorityList::FindCallID(int32_t ipCallID) const {
 int TCallPriorityList::IndexOf(const TCallObject* call) const {
     if (call == nullptr)
         return -1;
-    return SortedIndexOf(
-        call->GetSortOrder(), Count(),
+    const TCallSortOrder order = call->GetSortOrder();
+    return SortedIndexFrom(
+        order, lowerBound(order), Count(),
         [this](int i) { return calls_[static_cast<size_t>(i)]->GetSortOrder(); },
         [this, call](int i) { return calls_[static_cast<size_t>(i)] == call; });
+}
+
+int TCallPriorityList::lowerBound(TCallSortOrder order) const {
+    return static_cast<int>(
+        calls_.partitionPoint([order](const TCallObject* call) { return call->GetSortOrder() < order; }));
 }
 
 TCallObject* TCallPriorityList::Items(int index) const {

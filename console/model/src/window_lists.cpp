@@ -70,8 +70,10 @@ void TCallLineList::Removing(TObject& line) {
 int TCallLineList::FindIndex(const TObject* line) const {
     if (!sorted_)
         return TLineList::FindIndex(line);
-    return SortedIndexOf(
-        sortOrderOf(*line), Count(), [this](int i) { return sortOrderOf(*Line(i)); },
+    const TCallSortOrder order = sortOrderOf(*line);
+    const int low = PartitionPoint([order](const TObject& at) { return sortOrderOf(at) < order; });
+    return SortedIndexFrom(
+        order, low, Count(), [this](int i) { return sortOrderOf(*Line(i)); },
         [this, line](int i) { return IsAt(i, line); });
 }
 

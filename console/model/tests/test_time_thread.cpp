@@ -1,6 +1,7 @@
 #include "console/model/time_thread.h"
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,34 @@ TEST(CallPriorityListTest, InsertPositions) {
     EXPECT_EQ(list.IndexOfCallID(8), -1);
     // Equal keys: the new call goes before the equal one the search meets.
     EXPECT_EQ(list.FindInsertIndex(list.Items(1)->GetSortKey()), 1);
+}
+
+// Past one chunk of the store: every call goes after those that sort before it and is found
+// where it lies, also after removals from the middle.
+TEST(CallPriorityListTest, ALongListKeepsItsOrderAndFindsEveryCall) {
+    std::vector<std::unique_ptr<TCallObject>> calls;
+    TCallPriorityList list;
+    std::mt19937 random(11);
+    for (int32_t id = 1; id <= 1000; ++id) {
+        calls.push_back(std::make_unique<TCallObject>());
+        TCallObject* call = calls.back().get();
+        call->IPCallID = id;
+        call->SetCallPriority(static_cast<int32_t>(random() % 7));
+        int before = 0;
+        for (int i = 0; i < list.Count(); ++i)
+            before += list.Items(i)->GetSortOrder() < call->GetSortOrder() ? 1 : 0;
+        const int at = list.AddCall(call);
+        ASSERT_EQ(at < 0 ? list.Count() - 1 : at, before) << "call " << id;
+    }
+    for (int i = 0; i < 400; ++i)
+        list.Delete(static_cast<int>(random() % static_cast<uint32_t>(list.Count())));
+    for (int i = 0; i < list.Count(); ++i) {
+        if (i > 0)
+            ASSERT_LT(list.Items(i - 1)->GetSortOrder(), list.Items(i)->GetSortOrder());
+        ASSERT_EQ(list.IndexOf(list.Items(i)), i);
+        ASSERT_EQ(list.IndexOfCallID(list.Items(i)->IPCallID), i);
+    }
+    EXPECT_EQ(list.IndexOf(calls.front().get()) < 0, list.IndexOfCallID(1) < 0);
 }
 
 TEST_F(CallModelTest, ShowFormThreadShowsTheFormOnTheMainThread) {

@@ -10,7 +10,7 @@ namespace console {
 
 namespace {
 
-enum class Shape { Lamp, Envelope, Note, Badge };
+enum class Shape { Lamp, Envelope, Note, Badge, SortMarker };
 
 struct Look {
     QColor colour;
@@ -59,6 +59,8 @@ Look lookOf(ImageList list, int index) {
     if (list == ImageList::DirectoryImageList && index >= 0 &&
         index < static_cast<int>(std::size(kDirectoryLooks)))
         return kDirectoryLooks[index];
+    if (list == ImageList::IntCallStateImageList && index == kSortMarkerPicture)
+        return {QColor(0x42, 0x42, 0x42), Shape::SortMarker, 0};
     // The call lists' indicators: one hue per entry.
     return {QColor::fromHsv((index * 47) % 360, 160, 200), Shape::Badge, static_cast<char>('0' + index % 10)};
 }
@@ -89,6 +91,12 @@ QPixmap draw(const Look& look) {
     case Shape::Badge:
         p.drawRoundedRect(QRectF(1.5, 1.5, s - 3, s - 3), 3, 3);
         break;
+    case Shape::SortMarker: {
+        // A small triangle pointing down, as a header's marker of the sorted column.
+        const QPointF corners[] = {{4.5, 6.5}, {s - 4.5, 6.5}, {s / 2.0, s - 5.5}};
+        p.drawPolygon(corners, 3);
+        break;
+    }
     }
     if (look.mark != 0) {
         QFont font = p.font();

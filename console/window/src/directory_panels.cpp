@@ -326,6 +326,9 @@ QWidget* TConsoleForm::buildDirectoryPanels(QWidget* parent) {
         ConnectListHeader(*p.Header, view, d == 1 ? hkInternal : hkExternal,
                           [view] { return view->viewport()->width(); });
         p.Header->onSectionClick = [this, d](int section) { IntExtHeaderClick(d, section); };
+        p.Header->images = [this](int index) {
+            return pictures_.Picture(SharedPicture(ImageList::IntCallStateImageList, index));
+        };
         view->onDrawLine = [this, d](QPainter& painter, const void* line, int, const QRect& rect,
                                      platform::ui::ListItemState state) {
             IntExtDirectoryListBoxDrawItem(d, painter, static_cast<const TObject*>(line), rect, state);
@@ -672,6 +675,9 @@ void TConsoleForm::PopulateDirectoryList(int panel, TCustomSearchList* sorted) {
             if (columns.Items(s - 1)->ColumnNumber == sortColumn)
                 marked = s;
         p.Header->setSortMarker(marked);
+        // The marked section shows the marker picture, the others none.
+        for (int s = 1; s < p.Header->sectionCount(); ++s)
+            p.Header->setSectionImage(s, s == marked ? kSortMarkerPicture : -1);
         p.Header->viewport()->update();
     } catch (const std::exception& e) {
         EXCEPTION(kNames[panel], e.what());

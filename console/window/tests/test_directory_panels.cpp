@@ -21,6 +21,7 @@
 #include "console/model/invoke_ids.h"
 #include "console/model/settings.h"
 #include "console/model/window_state.h"
+#include "console/pictures/console_pictures.h"
 #include "console/texts/message_text_globals.h"
 #include "console/texts/string_constants.h"
 #include "console/window/directory_panels.h"
@@ -200,6 +201,12 @@ TEST_F(DirectoryPanelsTest, AHeaderClickSortsByItsColumnAndMarksIt) {
     form->IntExtHeaderClick(1, numberSection);
     EXPECT_EQ(views().ShownIn(WindowList::InternalDirectoryListBox).SortColumn, 5);
     EXPECT_EQ(internal.Header->sortMarker(), numberSection);
+    for (int s = 1; s < internal.Header->sectionCount(); ++s)
+        EXPECT_EQ(internal.Header->section(s).imageIndex, s == numberSection ? kSortMarkerPicture : -1)
+            << "section " << s << ": the marker picture on the sorted column only";
+    ASSERT_TRUE(internal.Header->images);
+    EXPECT_FALSE(internal.Header->images(kSortMarkerPicture).isNull());
+    saveScreenshot(*internal.Header, "internal_directory_header_sorted");
     const TLineList& lines = context->InternalDirectoryListBox;
     ASSERT_EQ(lines.Count(), 10);
     EXPECT_EQ(DisplayObjectOfLine(lines.Line(0))->GetNumber(), "2001");

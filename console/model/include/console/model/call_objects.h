@@ -348,8 +348,21 @@ template <class Key, class KeyAt> int SortedInsertIndex(const Key& key, int coun
 }
 
 // Where an item with sort key `key` lies among `count` items in ascending order of their keys
-// (`keyAt(i)` the i-th), confirmed by `isAt(i)`: a binary search, then, for an item whose key
-// changed since it was placed, a search through every item. -1 if none.
+// (`keyAt(i)` the i-th), confirmed by `isAt(i)`, from `low`, the first position whose key is
+// not less than `key`: the items of that key, then, for an item whose key changed since it was
+// placed, a search through every item. -1 if none. `low` comes from the store's own binary
+// search (a chunked store searches its chunks first, without reaching each probe through the
+// chunk starts) or from SortedIndexOf's.
+template <class Key, class KeyAt, class IsAt>
+int SortedIndexFrom(const Key& key, int low, int count, KeyAt&& keyAt, IsAt&& isAt) {
+    for (int i = low; i < count && Key(keyAt(i)) == key; ++i)
+        if (isAt(i))
+            return i;
+    for (int i = 0; i < count; ++i)
+        if (isAt(i))
+            return i;
+    return -1;
+}
 template <class Key, class KeyAt, class IsAt>
 int SortedIndexOf(const Key& key, int count, KeyAt&& keyAt, IsAt&& isAt) {
     int low = 0, high = count;
@@ -360,13 +373,17 @@ int SortedIndexOf(const Key& key, int count, KeyAt&& keyAt, IsAt&& isAt) {
         else
             high = middle;
     }
-    for (int i = low; i < count && Key(keyAt(i)) == key; ++i)
-        if (isAt(i))
-            return i;
-    for (int i = 0; i < count; ++i)
-        if (isAt(i))
-            return i;
-    return -1;
+    return SortedIndexFrom(key, low, count, keyAt, isAt);
+}
+
+// SortedInsertIndex from `low` as above: in ascending keys the new key goes there, unless an
+// equal key stands there, where the full search decides so that equal keys go where they
+// always went.
+template <class Key, class KeyAt>
+int SortedInsertIndexFrom(const Key& key, int low, int count, KeyAt&& keyAt) {
+    if (low < count && Key(keyAt(low)) == key)
+        return SortedInsertIndex(key, count, keyAt);
+    return low < count ? low : -1;
 }
 
 // Text without leading and trailing blanks and control characters (the class library's Trim).

@@ -68,6 +68,12 @@ public:
     // An index outside 0..Count()-1 raises std::out_of_range.
     TObject* Line(int index) const;
     int IndexOf(const TObject* line) const;
+    // The first index whose line `pred` is false of, for a `pred` true of the lines before some
+    // index and false from there on: the binary search of a sorted list, which searches the
+    // chunks first instead of reaching each probe's line through the chunk starts.
+    template <class Pred> int PartitionPoint(Pred pred) const {
+        return static_cast<int>(lines_.partitionPoint([&](TObject* const& line) { return pred(*line); }));
+    }
 
     // Returns the new line's index.
     int Add(std::unique_ptr<TObject> line);

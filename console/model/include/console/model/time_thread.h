@@ -176,6 +176,8 @@ public:
     int Count() const { return static_cast<int>(calls_.size()); }
 
 private:
+    // The first position whose call does not sort before `order`.
+    int lowerBound(TCallSortOrder order) const;
     platform::TieredVector<TCallObject*> calls_;
     std::unordered_multimap<int32_t, TCallObject*> byCallID_;
 };

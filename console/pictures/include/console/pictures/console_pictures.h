@@ -12,6 +12,9 @@
 
 namespace console {
 
+// The sorted column's marker in the header pictures (the call-state list) of the lists.
+inline constexpr int kSortMarkerPicture = 9;
+
 class TConsolePictures {
 public:
     static constexpr int kSize = 16;
