@@ -6,6 +6,7 @@
 #include "acd_editor_fixture.h"
 #include "admin/ctgateway.h"
 #include "admin/ctgateway_directory.h"
+#include "admin/props_form.h"
 
 namespace admin::testing {
 namespace {
@@ -18,7 +19,8 @@ protected:
              "Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size) VALUES (1, 5000, 5000, 5000, 3, 4)");
         // EMAIL is a keyword search field by its lower-case flag; TITLE is not in the database.
         const std::pair<const char*, const char*> properties[] = {
-            {"FIRST_NAME", "N"}, {"LAST_NAME", "N"}, {"EMAIL", "y"}, {"KEYWORD", "N"}, {"DEPARTMENT", "N"}};
+            {"FIRST_NAME", "N"}, {"LAST_NAME", "N"}, {"EMAIL", "y"},        {"KEYWORD", "N"},
+            {"DEPARTMENT", "N"}, {"FULL_NAME", "N"}, {"USER_PROFILE", "N"}, {"PIN", "N"}};
         for (const auto& [name, flag] : properties)
             exec(std::string(
                      "INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "
@@ -34,6 +36,9 @@ protected:
             "UPDATE Contact_Header SET User_Unique_Ref = 'AGT000003' WHERE Contact_Unique_Ref = 'CON000003'");
         exec("INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name, Full_Name) VALUES "
              "('AGT000003', 'WDIR', 'carl', 'Carl Brown')");
+        // The allocator goes on after the references the rows above took.
+        connect(0).execute("UPDATE Unique_Numbers SET Contact_Unique = 10, Contact_Number_Unique = 10, "
+                           "Contact_Item_Unique = 100, Agent_Unique = 10");
     }
     void contact(const std::string& ref, const std::string& first, const std::string& last,
                  const std::vector<std::pair<std::string, std::string>>& numbers, const std::string& source,
@@ -234,6 +239,162 @@ TEST_P(GatewayDirectory, KeywordFieldsAreListedByTheirFlagsAndUpdateWritesThemTo
     ASSERT_TRUE(editor_->OK()) << ::testing::PrintToString(messages_.shown);
     EXPECT_EQ(column(1, "SELECT Keyword_Search_Ind FROM Contact_Properties WHERE Property_Name = 'EMAIL'"),
               std::vector<std::string>{"N"});
+}
+
+// ---- The contact properties editor ----
+
+TEST_P(GatewayDirectory, ANewContactWithAKeywordIsStoredAndFoundAgainByTheFilter) {
+    TGatewayDirectory& d = open();
+    TPropsEditor props(*editor_, d, context_);
+    ASSERT_TRUE(props.ShowContact(true, ""));
+    EXPECT_FALSE(props.UpdateEnabled);
+    props.Fields.FirstName = "Dora";
+    props.Fields.LastName = "Green";
+    props.Fields.Extension = "2004";
+    props.Edited();
+    auto keyword = std::make_unique<TQDXContactItems>();
+    keyword->ItemRef = "ITM000099";
+    keyword->ContactRef = props.CurrentRef();
+    keyword->PropertyRef = editor_->Graph()->ContactProperties.FindByName("KEYWORD")->PropertyRef;
+    keyword->PropertyData = "Plumbing";
+    props.Working()->Keywords.Add(std::move(keyword));
+    ASSERT_TRUE(props.Update()) << ::testing::PrintToString(shown());
+    EXPECT_TRUE(props.Stored);
+    EXPECT_FALSE(props.UpdateEnabled);
+    const std::string ref = props.CurrentRef();
+    d.FilterApply();
+    ASSERT_TRUE(editor_->OK()) << ::testing::PrintToString(messages_.shown);
+    shown();
+
+    TGatewayDirectory& again = open();
+    again.FilterKeyword = "PLUMBING"; // a keyword item matches whole, any case
+    again.FilterApply(true);
+    ASSERT_EQ(listed(again), std::vector<std::string>{"Dora"});
+    EXPECT_EQ(TGatewayDirectory::CellText(*again.Entries.Entry(0), "Extension"), "2004");
+    EXPECT_EQ(again.Entries.Entry(0)->ContactRef, ref);
+    // Its extension went into the default group.
+    const TDirectoryGroup* group = editor_->Graph()->DirectoryGroups.DefaultGroup;
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Numbers.Count(), 1);
+    EXPECT_EQ(group->Numbers.Items(0)->DeviceNumber, "2004");
+}
+
+TEST_P(GatewayDirectory, TheContactEditorsModesChecksAndItemsAsUpdateWritesThem) {
+    TGatewayDirectory& d = open();
+    TPropsEditor props(*editor_, d, context_);
+    // An existing contact opens without pending changes.
+    ASSERT_TRUE(props.ShowContact(false, "CON000001"));
+    EXPECT_FALSE(props.UpdateEnabled);
+    EXPECT_FALSE(props.ChangesPending);
+    EXPECT_EQ(props.Fields.FirstName, "Anna");
+    EXPECT_EQ(props.Fields.Extension, "2001");
+    // The checks in their order.
+    struct Case {
+        std::function<void(TContactFields&)> edit;
+        std::string message;
+    } cases[] = {
+        {[](TContactFields& f) { f.FirstName = f.LastName = " "; },
+         "First Name or Last Name cannot be empty."},
+        {[](TContactFields& f) { f.Extension = ""; }, "Extension cannot be empty"},
+        {[](TContactFields& f) { f.Home = "12a"; }, "Home Number cannot be a non numeric"},
+        {[](TContactFields& f) { f.Extension = "2999"; }, "Extenison is already in the list."},
+        {[](TContactFields& f) { f.PickupExtension = "x"; },
+         "Pickup Extension Number cannot be a non numeric"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(props.ShowContact(false, "CON000001"));
+        c.edit(props.Fields);
+        props.Edited();
+        EXPECT_FALSE(props.Update()) << c.message;
+        EXPECT_EQ(shown(), std::vector<std::string>{c.message});
+    }
+    // A copy starts pending, and Close asks.
+    ASSERT_TRUE(props.ShowContact(true, "CON000001"));
+    EXPECT_TRUE(props.ChangesPending);
+    EXPECT_TRUE(props.UpdateEnabled);
+    EXPECT_NE(props.CurrentRef(), "CON000001");
+    messages_.answers = {ModalAnswer::No};
+    EXPECT_FALSE(props.Close());
+    EXPECT_EQ(shown(), std::vector<std::string>{kGatewayGeneralQuestion});
+    // After New every field is empty, the Windows login and PIN too.
+    props.Fields.WindowsLogin = "anna";
+    props.Fields.PIN = "1234";
+    ASSERT_TRUE(props.New());
+    EXPECT_TRUE(props.Fields.WindowsLogin.empty());
+    EXPECT_TRUE(props.Fields.PIN.empty());
+    // A last name and an extension only: LAST_NAME and FULL_NAME, one INTNL number; the first
+    // name alone passes the name check too.
+    props.Fields.LastName = "Solo";
+    props.Fields.Extension = "2010";
+    props.Edited();
+    ASSERT_TRUE(props.Update()) << ::testing::PrintToString(shown());
+    const TContactDetails& solo = *editor_->Graph()->InternalContacts.ByKey(props.CurrentRef());
+    std::vector<std::string> items;
+    for (const auto& item : solo.Items)
+        items.push_back(editor_->Graph()->ContactProperties.FindByRef(item->PropertyRef)->PropertyName + "=" +
+                        item->PropertyData);
+    EXPECT_EQ(items, (std::vector<std::string>{"LAST_NAME=Solo", "FULL_NAME=Solo"}));
+    ASSERT_EQ(solo.Phones.Count(), 1);
+    EXPECT_EQ(solo.Phones.Items(0)->DeviceType, "INTNL");
+    ASSERT_TRUE(props.New());
+    props.Fields.FirstName = "Una";
+    props.Fields.Extension = "2011";
+    props.Edited();
+    EXPECT_TRUE(props.Update()) << ::testing::PrintToString(shown());
+}
+
+TEST_P(GatewayDirectory,
+       RepeatedUpdatesKeepOneGroupNumberPerInternalNumberAndARemovedNumberLeavesEveryGroup) {
+    TGatewayDirectory& d = open();
+    TPropsEditor props(*editor_, d, context_);
+    ASSERT_TRUE(props.ShowContact(false, "CON000001"));
+    props.Fields.Mobile = "07700";
+    props.Edited();
+    ASSERT_TRUE(props.Update()) << ::testing::PrintToString(shown());
+    props.Fields.Mobile = "07701";
+    props.Edited();
+    ASSERT_TRUE(props.Update()) << ::testing::PrintToString(shown());
+    TDirectoryGroupList& groups = editor_->Graph()->DirectoryGroups;
+    ASSERT_NE(groups.DefaultGroup, nullptr);
+    EXPECT_EQ(groups.DefaultGroup->Numbers.Count(), 2); // 2001 and 2999, once each
+    // The alternate 2999 in a second group too; taken off the contact, it leaves both.
+    auto sales = std::make_unique<TDirectoryGroup>();
+    sales->GroupRef = "DGR000077";
+    sales->GroupName = "Sales";
+    auto member = std::make_unique<TDirectoryGroupNumber>(*groups.DefaultGroup->Numbers.Items(1));
+    sales->Numbers.Add(std::move(member));
+    TDirectoryGroup* second = groups.Add(std::move(sales));
+    TPhoneList& phones = props.Working()->Phones;
+    phones.Delete(phones.ReturnPhoneIndexFromType("INTN2"));
+    props.Edited();
+    ASSERT_TRUE(props.Update()) << ::testing::PrintToString(shown());
+    ASSERT_EQ(groups.DefaultGroup->Numbers.Count(), 1);
+    EXPECT_EQ(groups.DefaultGroup->Numbers.Items(0)->DeviceNumber, "2001");
+    EXPECT_EQ(second->Numbers.Count(), 0);
+}
+
+TEST_P(GatewayDirectory, AnExistingContactWhoseUserRecordCannotBeMadeStaysAsItWas) {
+    TGatewayDirectory& d = open();
+    TPropsEditor props(*editor_, d, context_);
+    ASSERT_TRUE(props.ShowContact(false, "CON000001"));
+    props.Fields.WebDirectory = true;
+    props.Fields.LastName = "Smythe";
+    props.Edited();
+    // No reference can be had for the user record.
+    connect(0).execute("ALTER TABLE Unique_Numbers RENAME TO Unique_Numbers_gone");
+    EXPECT_FALSE(props.Update());
+    EXPECT_EQ(shown().back(), kContactAgentFailed);
+    connect(0).execute("ALTER TABLE Unique_Numbers_gone RENAME TO Unique_Numbers");
+    const TContactDetails* anna = editor_->Graph()->InternalContacts.ByKey("CON000001");
+    ASSERT_NE(anna, nullptr);
+    EXPECT_EQ(anna->LastName, "Smith");
+    EXPECT_TRUE(anna->Category.empty());
+    d.FilterApply();
+    EXPECT_EQ(listed(d), (std::vector<std::string>{"Anna", "Bob", "Carl"}));
+    // With references again the Update goes through and links a web-directory user.
+    ASSERT_TRUE(props.Update()) << ::testing::PrintToString(shown());
+    EXPECT_EQ(anna->Category, "WDIR");
+    EXPECT_NE(editor_->Graph()->Agents.FindByRef(anna->UserRef), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GatewayDirectory, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
