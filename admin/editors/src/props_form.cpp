@@ -78,6 +78,10 @@ TPropsEditor::TPropsEditor(TCTGatewayEditor& gateway, TGatewayDirectory& directo
 
 TPropsEditor::~TPropsEditor() = default;
 
+TQDXStaticDetails& TPropsEditor::Graph() const {
+    return *gateway_.Graph();
+}
+
 std::string TPropsEditor::newRef(int kind) const {
     std::string ref;
     GetUniqueReference(kind, *gateway_.Master(), ref);

@@ -6,6 +6,7 @@
 #include "acd_editor_fixture.h"
 #include "admin/ctgateway.h"
 #include "admin/ctgateway_directory.h"
+#include "admin/props_dialogs.h"
 #include "admin/props_form.h"
 
 namespace admin::testing {
@@ -18,9 +19,17 @@ protected:
         exec("INSERT INTO Default_Details (Security_Level, Answer_Delay, Wrapup_Time, Data_Answer_Delay, "
              "Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size) VALUES (1, 5000, 5000, 5000, 3, 4)");
         // EMAIL is a keyword search field by its lower-case flag; TITLE is not in the database.
-        const std::pair<const char*, const char*> properties[] = {
-            {"FIRST_NAME", "N"}, {"LAST_NAME", "N"}, {"EMAIL", "y"},        {"KEYWORD", "N"},
-            {"DEPARTMENT", "N"}, {"FULL_NAME", "N"}, {"USER_PROFILE", "N"}, {"PIN", "N"}};
+        const std::pair<const char*, const char*> properties[] = {{"FIRST_NAME", "N"},
+                                                                  {"LAST_NAME", "N"},
+                                                                  {"EMAIL", "y"},
+                                                                  {"KEYWORD", "N"},
+                                                                  {"DEPARTMENT", "N"},
+                                                                  {"FULL_NAME", "N"},
+                                                                  {"USER_PROFILE", "N"},
+                                                                  {"PIN", "N"},
+                                                                  {"ALTERNATE_FIRST_NAME", "N"},
+                                                                  {"ALTERNATE_CONTACT_REF", "N"},
+                                                                  {"ASSISTANT_CONTACT_REF", "N"}};
         for (const auto& [name, flag] : properties)
             exec(std::string(
                      "INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "
@@ -395,6 +404,63 @@ TEST_P(GatewayDirectory, AnExistingContactWhoseUserRecordCannotBeMadeStaysAsItWa
     ASSERT_TRUE(props.Update()) << ::testing::PrintToString(shown());
     EXPECT_EQ(anna->Category, "WDIR");
     EXPECT_NE(editor_->Graph()->Agents.FindByRef(anna->UserRef), nullptr);
+}
+
+TEST_P(GatewayDirectory, TheSubDialogsRefuseDuplicatesKeepLongNotesAndRenumberTheAlternates) {
+    TGatewayDirectory& d = open();
+    // A fourth contact, so that three can be alternates of Anna.
+    TContactDetails& dora =
+        *editor_->Graph()->InternalContacts.Add("CON000004", std::make_unique<TContactDetails>());
+    dora.ContactRef = "CON000004";
+    dora.ContactType = "INTNL";
+    TPropsEditor props(*editor_, d, context_);
+    ASSERT_TRUE(props.ShowContact(false, "CON000001"));
+
+    TAlternatesEditor names(props, TAlternatesEditor::Kind::FirstName);
+    names.Name = "Ann";
+    ASSERT_TRUE(names.Add());
+    names.Name = "ANN";
+    EXPECT_FALSE(names.Add());
+    names.Name = "  ";
+    EXPECT_FALSE(names.Add());
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Name already in the list.", "First Name cannot be empty"}));
+    names.Update();
+    ASSERT_EQ(props.Working()->AlternateFirstNames.Count(), 1);
+    EXPECT_TRUE(props.ChangesPending);
+
+    TContNotesEditor notes(props);
+    notes.Notes = std::string(3999, 'n');
+    notes.Update();
+    EXPECT_EQ(props.Working()->Information.size(), 3999u);
+    EXPECT_FALSE(props.Working()->InfoRef.empty());
+
+    TAltExtnsEditor alternates(props);
+    EXPECT_EQ(alternates.Candidates().size(), 2u); // Bob and Carl by their INTNL numbers; not Anna
+    ASSERT_TRUE(alternates.ChooseAssistant("CON000002"));
+    EXPECT_FALSE(alternates.ChooseAlternate("CON000002"));
+    EXPECT_EQ(shown(), std::vector<std::string>{"This Contact is already added as an Assistant."});
+    ASSERT_TRUE(alternates.ChooseAlternate("CON000003"));
+    EXPECT_FALSE(alternates.ChooseAssistant("CON000003"));
+    EXPECT_EQ(shown(), std::vector<std::string>{"This Contact is already added as an Alternate."});
+    // Left without Update: Close asks.
+    messages_.answers = {ModalAnswer::No};
+    EXPECT_FALSE(alternates.Close());
+    shown();
+    // Three alternates; the second deleted, the third becomes the second.
+    TAltExtnsEditor three(props);
+    for (const char* ref : {"CON000002", "CON000003", "CON000004"})
+        ASSERT_TRUE(three.ChooseAlternate(ref));
+    three.Update();
+    TAltExtnsEditor again(props);
+    ASSERT_EQ(again.Alternates, (std::vector<std::string>{"CON000002", "CON000003", "CON000004"}));
+    again.DeleteAlternate(1);
+    again.Update();
+    std::vector<std::pair<std::string, int>> stored;
+    for (const auto& item : props.Working()->AlternateContactRefs)
+        stored.emplace_back(item->PropertyData, item->PropertySeq);
+    EXPECT_EQ(stored, (std::vector<std::pair<std::string, int>>{{"CON000002", 1}, {"CON000004", 2}}));
+    ASSERT_TRUE(props.Update()) << ::testing::PrintToString(shown());
+    EXPECT_EQ(editor_->Graph()->InternalContacts.ByKey("CON000001")->AlternateContactRefs.Count(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GatewayDirectory, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

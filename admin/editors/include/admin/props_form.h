@@ -64,6 +64,13 @@ public:
     // FIRST_NAME, MIDDLE_NAME and LAST_NAME of the contact, trimmed and joined by single blanks.
     std::string BuildFullName(const TContactDetails& contact) const;
 
+    // For the sub-dialogs (props_dialogs.h): the gateway graph, new references, the operation
+    // log, and the changes-pending flag their Update sets.
+    TQDXStaticDetails& Graph() const;
+    std::string NewReference(int kind) const { return newRef(kind); }
+    void Log(const std::string& line) const { log(line); }
+    void SubDialogApplied() { Edited(); }
+
 private:
     bool prepareNew();
     void loadFields(const TContactDetails& c);
