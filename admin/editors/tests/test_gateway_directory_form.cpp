@@ -3,11 +3,14 @@
 // Directory page, the contact dialog and the Keyword Fields sub-page.
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "acd_editor_fixture.h"
+#include "admin/ccconfigu_form.h"
 #include "admin/ctgateway_directory_form.h"
 #include "admin/ctgateway_form.h"
 #include "editor_form_fixture.h"
