@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -89,6 +90,10 @@ TPropsForm::TPropsForm(TPropsEditor& editor, QWidget* parent) : QDialog(parent),
         g->addWidget(new QLabel(label), row, 0);
         g->addWidget(field, row++, 1);
     }
+    cmdAltFirstName = dbutton("Alternates...", "cmdAltFirstName");
+    cmdAltLastName = dbutton("Alternates...", "cmdAltLastName");
+    g->addWidget(cmdAltFirstName, 2, 2);
+    g->addWidget(cmdAltLastName, 4, 2);
     auto* left = new QVBoxLayout;
     left->addWidget(general);
     auto* auth = dgroup(" Authentication ", "AuthenticationGroupBox");
@@ -136,6 +141,8 @@ TPropsForm::TPropsForm(TPropsEditor& editor, QWidget* parent) : QDialog(parent),
         n->addWidget(new QLabel(label), row, 0);
         n->addWidget(field, row++, 1);
     }
+    cmdAltExtension = dbutton("Alternates...", "cmdAltExtension");
+    n->addWidget(cmdAltExtension, 0, 2);
     right->addWidget(numbers);
     auto* company = dgroup(" Company Information ", "CompanyInformationGroupBox");
     auto* co = new QGridLayout(company);
@@ -160,6 +167,8 @@ TPropsForm::TPropsForm(TPropsEditor& editor, QWidget* parent) : QDialog(parent),
     KeywordList->setObjectName("KeywordList");
     KeywordList->setMaximumHeight(70);
     k->addWidget(KeywordList);
+    cmdKeyword = dbutton("Edit...", "cmdKeyword");
+    k->addWidget(cmdKeyword, 0, Qt::AlignRight);
     right->addWidget(keywords);
     columns->addLayout(right);
     outer->addLayout(columns);
@@ -199,7 +208,282 @@ TPropsForm::TPropsForm(TPropsEditor& editor, QWidget* parent) : QDialog(parent),
         ShowFields();
     });
     QObject::connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+    const std::pair<QPushButton*, TAlternatesEditor::Kind> alternates[] = {
+        {cmdAltFirstName, TAlternatesEditor::Kind::FirstName},
+        {cmdAltLastName, TAlternatesEditor::Kind::LastName},
+        {cmdKeyword, TAlternatesEditor::Kind::Keywords}};
+    for (const auto& [b, kind] : alternates)
+        QObject::connect(b, &QPushButton::clicked, this, [this, kind = kind] {
+            readFields();
+            TAlternatesEditor editor(editor_, kind);
+            TAlternatesForm dialog(editor, this);
+            runDialog(dialog);
+        });
+    QObject::connect(cmdContactNotes, &QPushButton::clicked, this, [this] {
+        readFields();
+        TContNotesEditor editor(editor_);
+        TContNotesForm dialog(editor, this);
+        runDialog(dialog);
+    });
+    QObject::connect(cmdAltExtension, &QPushButton::clicked, this, [this] {
+        readFields();
+        TAltExtnsEditor editor(editor_);
+        TAltExtnsForm dialog(editor, editor_.Graph(), this);
+        runDialog(dialog);
+    });
     ShowFields();
+}
+
+void TPropsForm::runDialog(QDialog& dialog) {
+    if (OnDialogShown)
+        OnDialogShown(dialog);
+    dialog.exec();
+    // The fields as typed stay; the lists the dialog changed are shown again.
+    const TContactFields fields = editor_.Fields;
+    ShowFields();
+    editor_.Fields = fields;
+}
+
+// ---- The sub-dialogs ----
+
+TAlternatesForm::TAlternatesForm(TAlternatesEditor& editor, QWidget* parent)
+    : QDialog(parent), editor_(editor) {
+    setObjectName("AlternatesForm");
+    setWindowTitle(dqt(editor.Caption()));
+    auto* grid = new QGridLayout(this);
+    txtName = dedit("txtName", 50);
+    NameList = new QListWidget;
+    NameList->setObjectName("NameList");
+    cmdAdd = dbutton("&Add-->", "cmdAdd");
+    cmdAmend = dbutton("A&mend", "cmdAmend");
+    cmdDelete = dbutton("&Delete", "cmdDelete");
+    cmdUpdate = dbutton("&Update", "cmdUpdate");
+    cmdUpdate->setDefault(true);
+    cmdCancel = dbutton("&Cancel", "cmdCancel");
+    grid->addWidget(txtName, 0, 0);
+    auto* side = new QVBoxLayout;
+    for (QPushButton* b : {cmdAdd, cmdAmend, cmdDelete})
+        side->addWidget(b);
+    side->addStretch(1);
+    grid->addLayout(side, 1, 0);
+    grid->addWidget(NameList, 0, 1, 2, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(cmdUpdate);
+    bottom->addWidget(cmdCancel);
+    grid->addLayout(bottom, 2, 0, 1, 2);
+    QObject::connect(txtName, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        QString t = typed;
+        t.remove('"').remove('\'');
+        if (t != typed)
+            txtName->setText(t);
+        editor_.Name = t.toStdString();
+        editor_.NameEdited();
+        cmdAdd->setEnabled(!t.isEmpty());
+    });
+    QObject::connect(NameList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 0)
+            return;
+        txtName->setText(NameList->item(row)->text());
+        editor_.Name = txtName->text().toStdString();
+        cmdAmend->setEnabled(true);
+        cmdDelete->setEnabled(true);
+    });
+    QObject::connect(cmdAdd, &QPushButton::clicked, this, [this] {
+        editor_.Name = txtName->text().toStdString();
+        editor_.Add();
+        showList();
+    });
+    QObject::connect(cmdAmend, &QPushButton::clicked, this, [this] {
+        editor_.Name = txtName->text().toStdString();
+        editor_.Amend(NameList->currentRow());
+        showList();
+    });
+    QObject::connect(cmdDelete, &QPushButton::clicked, this, [this] {
+        editor_.Delete(NameList->currentRow());
+        showList();
+    });
+    QObject::connect(cmdUpdate, &QPushButton::clicked, this, [this] {
+        editor_.Update();
+        accept();
+    });
+    QObject::connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    showList();
+    cmdAmend->setEnabled(false);
+    cmdDelete->setEnabled(false);
+}
+
+void TAlternatesForm::showList() {
+    const QSignalBlocker block(NameList);
+    NameList->clear();
+    for (const TQDXContactItems& item : editor_.Items)
+        NameList->addItem(dqt(item.PropertyData));
+    txtName->setText(dqt(editor_.Name));
+    cmdAdd->setEnabled(!editor_.Name.empty());
+    cmdUpdate->setEnabled(editor_.UpdateEnabled);
+}
+
+void TAlternatesForm::reject() {
+    if (editor_.Close())
+        QDialog::reject();
+}
+
+TContNotesForm::TContNotesForm(TContNotesEditor& editor, QWidget* parent) : QDialog(parent), editor_(editor) {
+    setObjectName("ContNotesForm");
+    setWindowTitle("Contact Notes");
+    auto* outer = new QVBoxLayout(this);
+    auto* notesBox = dgroup(" Contact Notes ", "ContactNotesGroupBox");
+    auto* absentBox = dgroup(" Absent Message ", "AbsentMessageGroupBox");
+    NotesMemo = new QPlainTextEdit(dqt(editor.Notes));
+    NotesMemo->setObjectName("NotesMemo");
+    AbsentMessage = new QPlainTextEdit(dqt(editor.AbsentMessage));
+    AbsentMessage->setObjectName("AbsentMessage");
+    (new QVBoxLayout(notesBox))->addWidget(NotesMemo);
+    (new QVBoxLayout(absentBox))->addWidget(AbsentMessage);
+    outer->addWidget(notesBox);
+    outer->addWidget(absentBox);
+    auto* bottom = new QHBoxLayout;
+    cmdUpdate = dbutton("&Update", "cmdUpdate");
+    cmdCancel = dbutton("&Cancel", "cmdCancel");
+    bottom->addStretch(1);
+    bottom->addWidget(cmdUpdate);
+    bottom->addWidget(cmdCancel);
+    outer->addLayout(bottom);
+    cmdUpdate->setEnabled(false);
+    for (QPlainTextEdit* memo : {NotesMemo, AbsentMessage})
+        QObject::connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
+            // Quotes are not taken, and a memo holds at most 3999 characters.
+            QString t = memo->toPlainText();
+            QString kept = t;
+            kept.remove('"').remove('\'');
+            kept.truncate(static_cast<int>(TContNotesEditor::kMaxText));
+            if (kept != t) {
+                const QSignalBlocker block(memo);
+                memo->setPlainText(kept);
+                memo->moveCursor(QTextCursor::End);
+            }
+            cmdUpdate->setEnabled(true);
+        });
+    QObject::connect(cmdUpdate, &QPushButton::clicked, this, [this] {
+        editor_.Notes = NotesMemo->toPlainText().toStdString();
+        editor_.AbsentMessage = AbsentMessage->toPlainText().toStdString();
+        editor_.Update();
+        accept();
+    });
+    QObject::connect(cmdCancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+}
+
+TAltExtnsForm::TAltExtnsForm(TAltExtnsEditor& editor, const TQDXStaticDetails& graph, QWidget* parent)
+    : QDialog(parent), editor_(editor), graph_(graph), candidates_(editor.Candidates()) {
+    setObjectName("AltExtnsForm");
+    setWindowTitle("Alternate Extensions");
+    auto* outer = new QVBoxLayout(this);
+    auto* assistant = dgroup(" Assistant ", "AssistantGroupBox");
+    auto* a = new QHBoxLayout(assistant);
+    AssistantGrid = new QListWidget;
+    AssistantGrid->setObjectName("AssistantGrid");
+    AssistantGrid->setMaximumHeight(40);
+    cmdAdd = dbutton("&Add", "cmdAdd");
+    cmdDelete = dbutton("De&lete", "cmdDelete");
+    a->addWidget(AssistantGrid, 1);
+    a->addWidget(cmdAdd);
+    a->addWidget(cmdDelete);
+    outer->addWidget(assistant);
+    auto* alternates = dgroup(" Alternate Contacts ", "AlternateContactsGroupBox");
+    auto* al = new QGridLayout(alternates);
+    AlterContactGrid = new QListWidget;
+    AlterContactGrid->setObjectName("AlterContactGrid");
+    SpeedButton1 = dbutton("Up", "SpeedButton1");
+    SpeedButton2 = dbutton("Down", "SpeedButton2");
+    cmdAddAltContact = dbutton("A&dd", "cmdAddAltContact");
+    BtnDelete = dbutton("Dele&te", "BtnDelete");
+    al->addWidget(AlterContactGrid, 0, 0, 4, 1);
+    al->addWidget(SpeedButton1, 0, 1);
+    al->addWidget(SpeedButton2, 1, 1);
+    al->addWidget(cmdAddAltContact, 2, 1);
+    al->addWidget(BtnDelete, 3, 1);
+    outer->addWidget(alternates);
+    auto* contacts = dgroup(" Contacts ", "ContactsGroupBox");
+    Candidates = new QListWidget;
+    Candidates->setObjectName("AltContactListView");
+    (new QVBoxLayout(contacts))->addWidget(Candidates);
+    outer->addWidget(contacts);
+    for (const auto& [ref, number] : candidates_) {
+        const TContactDetails* c = graph_.InternalContacts.ByKey(ref);
+        Candidates->addItem(dqt(number + "  " + (c ? c->GetFullName() : std::string())));
+    }
+    auto* bottom = new QHBoxLayout;
+    cmdUpdate = dbutton("&Update", "cmdUpdate");
+    cmdUpdate->setDefault(true);
+    cmdCancel = dbutton("&Close", "cmdCancel");
+    bottom->addStretch(1);
+    bottom->addWidget(cmdUpdate);
+    bottom->addWidget(cmdCancel);
+    outer->addLayout(bottom);
+    QObject::connect(cmdAdd, &QPushButton::clicked, this, [this] {
+        editor_.ChooseAssistant(candidateRef());
+        showLists();
+    });
+    QObject::connect(cmdAddAltContact, &QPushButton::clicked, this, [this] {
+        editor_.ChooseAlternate(candidateRef());
+        showLists();
+    });
+    QObject::connect(cmdDelete, &QPushButton::clicked, this, [this] {
+        editor_.DeleteAssistant();
+        showLists();
+    });
+    QObject::connect(BtnDelete, &QPushButton::clicked, this, [this] {
+        editor_.DeleteAlternate(AlterContactGrid->currentRow());
+        showLists();
+    });
+    QObject::connect(SpeedButton1, &QPushButton::clicked, this, [this] {
+        const int row = AlterContactGrid->currentRow();
+        editor_.MoveUp(row);
+        showLists();
+        AlterContactGrid->setCurrentRow(std::max(row - 1, 0));
+    });
+    QObject::connect(SpeedButton2, &QPushButton::clicked, this, [this] {
+        const int row = AlterContactGrid->currentRow();
+        editor_.MoveDown(row);
+        showLists();
+        AlterContactGrid->setCurrentRow(std::min(row + 1, AlterContactGrid->count() - 1));
+    });
+    QObject::connect(cmdUpdate, &QPushButton::clicked, this, [this] {
+        editor_.Update();
+        showLists();
+    });
+    QObject::connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    showLists();
+}
+
+std::string TAltExtnsForm::candidateRef() const {
+    const int row = Candidates->currentRow();
+    return row < 0 || row >= static_cast<int>(candidates_.size()) ? std::string()
+                                                                  : candidates_[size_t(row)].first;
+}
+
+void TAltExtnsForm::showLists() {
+    const auto line = [this](const std::string& ref) {
+        const TContactDetails* c = graph_.InternalContacts.ByKey(ref);
+        return c == nullptr ? dqt(ref) : dqt(c->Phones.GetDDINumber() + "  " + c->GetFullName());
+    };
+    AssistantGrid->clear();
+    if (!editor_.Assistant.empty())
+        AssistantGrid->addItem(line(editor_.Assistant));
+    AlterContactGrid->clear();
+    for (const std::string& ref : editor_.Alternates)
+        AlterContactGrid->addItem(line(ref));
+    const bool several = AlterContactGrid->count() > 1;
+    SpeedButton1->setEnabled(several);
+    SpeedButton2->setEnabled(several);
+    cmdDelete->setEnabled(!editor_.Assistant.empty());
+    BtnDelete->setEnabled(AlterContactGrid->count() > 0);
+    cmdUpdate->setEnabled(editor_.UpdateEnabled);
+}
+
+void TAltExtnsForm::reject() {
+    if (editor_.Close())
+        QDialog::reject();
 }
 
 void TPropsForm::ShowFields() {

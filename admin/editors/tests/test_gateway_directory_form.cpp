@@ -1,6 +1,6 @@
 // The gateway editor's directory pages driven through their widgets offscreen: a new contact
 // typed into "Contact Properties" is listed, saved and found again; a screenshot of the Main
-// Directory page, the contact dialog and the Keyword Fields sub-page.
+// Directory page, the contact dialog, its sub-dialogs and the Keyword Fields sub-page.
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -27,7 +27,7 @@ protected:
         AcdEditorSite::SetUp();
         exec("INSERT INTO Default_Details (Security_Level, Answer_Delay, Wrapup_Time, Data_Answer_Delay, "
              "Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size) VALUES (1, 5000, 5000, 5000, 3, 4)");
-        for (const char* name : {"FIRST_NAME", "LAST_NAME", "FULL_NAME", "EMAIL"})
+        for (const char* name : {"FIRST_NAME", "LAST_NAME", "FULL_NAME", "EMAIL", "KEYWORD"})
             exec(std::string(
                      "INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "
                      "Keyword_Search_Ind, Permanent_Ind) VALUES ('P_") +
@@ -56,6 +56,35 @@ TEST_P(GatewayDirectoryForm, ANewContactTypedIntoItsDialogIsListedAndStored) {
             QTest::keyClicks(dialog.txtExtension, "2004");
             EXPECT_TRUE(dialog.cmdUpdate->isEnabled());
             platform::ui::saveScreenshot(dialog, "gateway_contact_properties");
+            // Each sub-dialog: a keyword, a note, and a look at the alternate extensions.
+            std::vector<std::string> subDialogs;
+            dialog.OnDialogShown = [&](QDialog& sub) {
+                QTimer::singleShot(0, &sub, [&] {
+                    const std::string name = sub.objectName().toStdString();
+                    subDialogs.push_back(name);
+                    if (auto* keywords = dynamic_cast<TAlternatesForm*>(&sub)) {
+                        QTest::keyClicks(keywords->txtName, "Plum'bing");
+                        keywords->cmdAdd->click();
+                        platform::ui::saveScreenshot(sub, "gateway_contact_keywords");
+                        keywords->cmdUpdate->click();
+                    } else if (auto* notes = dynamic_cast<TContNotesForm*>(&sub)) {
+                        QTest::keyClicks(notes->NotesMemo, "Mornings only");
+                        platform::ui::saveScreenshot(sub, "gateway_contact_notes");
+                        notes->cmdUpdate->click();
+                    } else if (auto* extensions = dynamic_cast<TAltExtnsForm*>(&sub)) {
+                        platform::ui::saveScreenshot(sub, "gateway_alternate_extensions");
+                        extensions->cmdCancel->click();
+                    }
+                });
+            };
+            dialog.cmdKeyword->click();
+            dialog.cmdContactNotes->click();
+            dialog.cmdAltExtension->click();
+            EXPECT_EQ(subDialogs,
+                      (std::vector<std::string>{"AlternatesForm", "ContNotesForm", "AltExtnsForm"}));
+            ASSERT_EQ(dialog.KeywordList->count(), 1);
+            EXPECT_EQ(dialog.KeywordList->item(0)->text(), "Plumbing");
+            EXPECT_EQ(dialog.txtFirstName->text(), "Dora");
             dialog.cmdUpdate->click();
             EXPECT_FALSE(dialog.cmdUpdate->isEnabled());
             dialog.cmdClose->click();

@@ -9,10 +9,12 @@
 #include <memory>
 
 #include "admin/ctgateway_directory.h"
+#include "admin/props_dialogs.h"
 #include "admin/props_form.h"
 
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -20,6 +22,53 @@ class QTableWidget;
 namespace admin {
 
 class TCTGatewayEditor;
+
+// "Alternate First Name Spellings", "Alternate Last Name Spellings" and "Keyword List".
+class TAlternatesForm final : public QDialog {
+public:
+    TAlternatesForm(TAlternatesEditor& editor, QWidget* parent);
+    QLineEdit* txtName;
+    QListWidget* NameList;
+    QPushButton *cmdAdd, *cmdAmend, *cmdDelete, *cmdUpdate, *cmdCancel;
+
+protected:
+    void reject() override;
+
+private:
+    void showList();
+    TAlternatesEditor& editor_;
+};
+
+// "Contact Notes".
+class TContNotesForm final : public QDialog {
+public:
+    TContNotesForm(TContNotesEditor& editor, QWidget* parent);
+    QPlainTextEdit *NotesMemo, *AbsentMessage;
+    QPushButton *cmdUpdate, *cmdCancel;
+
+private:
+    TContNotesEditor& editor_;
+};
+
+// "Alternate Extensions": the assistant and the alternate contacts, chosen from the contacts'
+// extensions.
+class TAltExtnsForm final : public QDialog {
+public:
+    TAltExtnsForm(TAltExtnsEditor& editor, const TQDXStaticDetails& graph, QWidget* parent);
+    QListWidget *AssistantGrid, *AlterContactGrid, *Candidates;
+    QPushButton *cmdAdd, *cmdDelete, *cmdAddAltContact, *BtnDelete, *SpeedButton1, *SpeedButton2, *cmdUpdate,
+        *cmdCancel;
+
+protected:
+    void reject() override;
+
+private:
+    void showLists();
+    std::string candidateRef() const;
+    TAltExtnsEditor& editor_;
+    const TQDXStaticDetails& graph_;
+    std::vector<std::pair<std::string, std::string>> candidates_;
+};
 
 // "Contact Properties": the fields of the contact over its controller.
 class TPropsForm final : public QDialog {
@@ -35,12 +84,16 @@ public:
     QRadioButton *ConsoleContactRadioButton, *WebDirContactRadioButton;
     QListWidget* KeywordList;
     QPushButton *cmdNew, *cmdContactNotes, *cmdUpdate, *cmdClose;
+    QPushButton *cmdAltFirstName, *cmdAltLastName, *cmdAltExtension, *cmdKeyword;
+    // Each sub-dialog once shown (the tests answer it).
+    std::function<void(QDialog&)> OnDialogShown;
 
 protected:
     void reject() override;
 
 private:
     void readFields();
+    void runDialog(QDialog& dialog);
     TPropsEditor& editor_;
     bool loading_ = false;
 };
