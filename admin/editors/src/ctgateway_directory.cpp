@@ -105,7 +105,8 @@ void TGatewayDirectory::ShowMainDirectory() {
     PropertiesEnabled = DeleteEnabled = false;
     ImportEnabled = true;
     ApplyEnabled = ClearFilterEnabled = false;
-    FinishSearch();
+    if (ownLoop_)
+        FinishSearch();
 }
 
 void TGatewayDirectory::FilterApply(bool fromButton) {
@@ -118,7 +119,8 @@ void TGatewayDirectory::FilterApply(bool fromButton) {
     ApplyEnabled = false;
     if (fromButton)
         ClearFilterEnabled = true;
-    FinishSearch();
+    if (ownLoop_)
+        FinishSearch();
 }
 
 void TGatewayDirectory::FilterClear() {
@@ -146,8 +148,8 @@ void TGatewayDirectory::FilterEdited(int which) {
 }
 
 void TGatewayDirectory::FinishSearch() {
-    // The view's loop runs the slices; without one (or for a caller that needs the list now) the
-    // rest is searched at once.
+    // The program's loop runs the slices; without one (or for a caller that needs the list now)
+    // the rest is searched at once.
     if (search_->Running())
         search_->Search();
 }

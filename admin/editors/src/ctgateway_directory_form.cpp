@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "admin/ctgateway.h"
@@ -573,7 +574,16 @@ void TPropsForm::reject() {
 TGatewayDirectoryPages::TGatewayDirectoryPages(TCTGatewayEditor& editor, TAdminContext& context)
     : editor_(editor), context_(context), directory_(std::make_unique<TGatewayDirectory>(editor, context)),
       guard_(std::make_unique<QObject>()) {
-    directory_->OnListed = [this] { fillGrid(); };
+    // One refresh for the entries a slice of the search added.
+    directory_->OnListed = [this] {
+        if (refreshPending_)
+            return;
+        refreshPending_ = true;
+        QTimer::singleShot(0, guard_.get(), [this] {
+            refreshPending_ = false;
+            fillGrid();
+        });
+    };
 }
 
 TGatewayDirectoryPages::~TGatewayDirectoryPages() {

@@ -14,6 +14,7 @@
 #include "admin/ctgateway_directory_form.h"
 #include "admin/ctgateway_form.h"
 #include "editor_form_fixture.h"
+#include "platform/ui_loop.h"
 #include "platform/ui_screenshot.h"
 
 namespace admin::testing {
@@ -25,6 +26,8 @@ class DirectorySite : public AcdEditorSite {
 protected:
     void SetUp() override {
         AcdEditorSite::SetUp();
+        // The program's loop: the directory search runs in slices on it.
+        context_.MainLoop = &loop_;
         exec("INSERT INTO Default_Details (Security_Level, Answer_Delay, Wrapup_Time, Data_Answer_Delay, "
              "Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size) VALUES (1, 5000, 5000, 5000, 3, 4)");
         for (const char* name : {"FIRST_NAME", "LAST_NAME", "FULL_NAME", "EMAIL", "KEYWORD"})
@@ -33,6 +36,7 @@ protected:
                      "Keyword_Search_Ind, Permanent_Ind) VALUES ('P_") +
                  name + "', '" + name + "', 50, 'N', 'Y')");
     }
+    platform::ui::QtLoop loop_;
 };
 
 class GatewayDirectoryForm : public EditorFormFixture<DirectorySite, AddEditorViews> {};
@@ -92,6 +96,7 @@ TEST_P(GatewayDirectoryForm, ANewContactTypedIntoItsDialogIsListedAndStored) {
     };
     pages.AddDirectoryButton->click();
     ASSERT_TRUE(shown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages.DirectoryGrid->rowCount() == 1; }, 5000));
     ASSERT_EQ(pages.DirectoryGrid->rowCount(), 1);
     EXPECT_EQ(pages.DirectoryGrid->item(0, 1)->text(), "2004");
     EXPECT_EQ(pages.DirectoryGrid->item(0, 2)->text(), "Dora");

@@ -56,7 +56,8 @@ public:
     TDirectoryWorkingList Entries;
     // The grid's current row (an index of Entries), -1 for none.
     int CurrentRow = -1;
-    // Called after the search has added its entries (the view refreshes its grid).
+    // Called as the search adds entries (the view refreshes its grid). On the program's loop the
+    // search runs in slices after FilterApply returns; without a loop it ends before.
     std::function<void()> OnListed;
 
     // The page is shown: the keyword fields are read again, the filters emptied and every internal

@@ -129,6 +129,7 @@ private:
     std::unique_ptr<TGatewayDirectory> directory_;
     // The context of the widgets' connections: they end with these pages, before the widgets go.
     std::unique_ptr<QObject> guard_;
+    bool refreshPending_ = false;
 };
 
 } // namespace admin
