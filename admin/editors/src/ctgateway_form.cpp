@@ -1,4 +1,5 @@
 #include "admin/ctgateway_form.h"
+#include "admin/ctgateway_directory_form.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -141,6 +142,7 @@ void TfrmLoadInfo::reject() {
 
 TCTGatewayForm::TCTGatewayForm(TAdminContext& context, TQdxConfigurationForm& main)
     : TEditorView(main, editor_, "GatewayPanel"), editor_(context) {
+    DirectoryPages = std::make_unique<TGatewayDirectoryPages>(editor_, context);
     PageControl1 = new platform::ui::PageControl("PageControl1");
     GeneralPageControl = new platform::ui::PageControl("GeneralPageControl");
     GeneralPageControl->addPage(buildGeneral(), "GeneralPropertiesTab", " General Properties ");
@@ -152,11 +154,14 @@ TCTGatewayForm::TCTGatewayForm(TAdminContext& context, TQdxConfigurationForm& ma
     KeywordsPageControl = new platform::ui::PageControl("KeywordsPageControl");
     KeywordsPageControl->addPage(buildKeywords(), "NotesKeywordsTabSheet",
                                  "Contact Notes Important Keywords");
+    KeywordsPageControl->addPage(DirectoryPages->BuildKeywordFields(), "KeywordSettingsTabSheet",
+                                 "Keyword Fields");
     PageControl1->addPage(KeywordsPageControl, "DirectoryKeywordsTabSheet", "Directory Keywords");
     PageControl1->addPage(buildCLI(), "CLITagTabSheet", "CLI Tag");
     PageControl1->addPage(buildDDI(), "DDITagTabSheet", "DDI Tag");
     PageControl1->addPage(buildPriority(), "QueuePriorityTabSheet", "Queue Priority");
     PageControl1->addPage(buildHosts(), "HostServersTabSheet", "Host Servers");
+    PageControl1->addPage(DirectoryPages->BuildMainDirectory(), "DirectoryTabSheet", "Main Directory");
     layout_->addWidget(PageControl1, 1);
     finishButtons();
     const auto changing = [this](int, int) {
@@ -182,6 +187,8 @@ TCTGatewayForm::TCTGatewayForm(TAdminContext& context, TQdxConfigurationForm& ma
         }
         return changing(from, to);
     };
+    KeywordsPageControl->onChanging = changing;
+    KeywordsPageControl->onChange = [this](int) { DirectoryPages->PageEntered(KeywordsPageControl); };
     GeneralPageControl->onChanging = changing;
     PageControl1->onChange = [this](int page) { pageEntered(page); };
     GeneralPageControl->onChange = [this](int) {
@@ -894,6 +901,7 @@ void TCTGatewayForm::pageEntered(int page) {
     });
     if (page == kDevicesPage)
         fillDevicePage();
+    DirectoryPages->PageEntered(PageControl1->widget(page));
 }
 
 bool TCTGatewayForm::FormInitialise() {

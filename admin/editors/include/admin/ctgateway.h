@@ -190,6 +190,9 @@ public:
     bool DeleteNotesKeyword();
     TNotesKeyword* ShownKeyword() const { return keyword_; }
 
+    // ---- Directory pages (ctgateway_directory.h): the keyword fields moved but not applied ----
+    bool KeywordFieldsPending = false;
+
 private:
     std::string checkDevice(const TResourceGroup* group, const std::string& kind,
                             const std::vector<std::string>& entries, const std::string& number) const;

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <array>
+#include <memory>
 
 #include "admin/ctgateway.h"
 #include "admin/editor_view.h"
@@ -22,6 +23,8 @@ class QRadioButton;
 class QSpinBox;
 
 namespace admin {
+
+class TGatewayDirectoryPages;
 
 // " Load CT Gateway Information": starts the load as soon as it is shown, closes when it ends.
 class TfrmLoadInfo final : public QDialog {
@@ -106,6 +109,8 @@ public:
     platform::ui::TableView* NotesKeywordListView;
     QLineEdit *txtNotesKeyword, *txtNotesDescription;
     QPushButton *cmdNotesKeywordNew, *cmdNotesKeywordUpdate, *cmdNotesKeywordDelete;
+    // The directory pages (ctgateway_directory_form.h).
+    std::unique_ptr<TGatewayDirectoryPages> DirectoryPages;
 
 private:
     QWidget* buildGeneral();
