@@ -52,6 +52,13 @@ protected:
         setVersion("3.12", 3, 12);
     }
 
+    // The gateway's defaults, with a break-hours overflow stored (the gateway's OK requires one).
+    void insertGatewayDefaults() {
+        exec("INSERT INTO Default_Details (Security_Level, Answer_Delay, Wrapup_Time, Data_Answer_Delay, "
+             "Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size, Default_BHDevice_Type, "
+             "Default_BHDevice_Number) VALUES (1, 5000, 5000, 5000, 3, 4, 'RDEV', '7000')");
+    }
+
     void writeKey(const std::string& key, const std::string& name, const std::string& value) {
         registry_->openKey(std::string(kRegistryBase) + "\\" + key, true);
         registry_->writeString(name, value);

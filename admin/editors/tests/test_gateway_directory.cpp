@@ -16,8 +16,7 @@ class GatewayDirectory : public AcdEditorSite {
 protected:
     void SetUp() override {
         AcdEditorSite::SetUp();
-        exec("INSERT INTO Default_Details (Security_Level, Answer_Delay, Wrapup_Time, Data_Answer_Delay, "
-             "Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size) VALUES (1, 5000, 5000, 5000, 3, 4)");
+        insertGatewayDefaults();
         // EMAIL is a keyword search field by its lower-case flag; TITLE is not in the database.
         const std::pair<const char*, const char*> properties[] = {{"FIRST_NAME", "N"},
                                                                   {"LAST_NAME", "N"},

@@ -28,8 +28,7 @@ protected:
         AcdEditorSite::SetUp();
         // The program's loop: the directory search runs in slices on it.
         context_.MainLoop = &loop_;
-        exec("INSERT INTO Default_Details (Security_Level, Answer_Delay, Wrapup_Time, Data_Answer_Delay, "
-             "Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size) VALUES (1, 5000, 5000, 5000, 3, 4)");
+        insertGatewayDefaults();
         for (const char* name : {"FIRST_NAME", "LAST_NAME", "FULL_NAME", "EMAIL", "KEYWORD"})
             exec(std::string(
                      "INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "

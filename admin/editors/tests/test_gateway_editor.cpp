@@ -18,9 +18,7 @@ class GatewayEditor : public AcdEditorSite {
 protected:
     void SetUp() override {
         AcdEditorSite::SetUp();
-        exec("INSERT INTO Default_Details (Security_Level, Answer_Delay, Wrapup_Time, Data_Answer_Delay, "
-             "Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size, Default_BHDevice_Type, "
-             "Default_BHDevice_Number) VALUES (1, 5000, 5000, 5000, 3, 4, 'RDEV', '7000')");
+        insertGatewayDefaults();
     }
     TCTGatewayEditor& open() {
         editor_ = std::make_unique<TCTGatewayEditor>(context_);
