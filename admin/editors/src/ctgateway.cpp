@@ -248,7 +248,8 @@ bool TCTGatewayEditor::UpdateGeneral() {
 int TCTGatewayEditor::ConfirmAbandonChanges() {
     const bool pending = GeneralPending || DDIEdited || CLIEdited || GroupPending || DefaultGroupPending ||
                          HuntGroupPending || PriorityPending || HostServersPending || RecallTimersPending ||
-                         ParkPending[0] || ParkPending[1] || KeywordEdited || BHPending || KeywordFieldsPending;
+                         ParkPending[0] || ParkPending[1] || KeywordEdited || BHPending ||
+                         KeywordFieldsPending;
     if (pending && !askYes(kGatewayGeneralQuestion))
         return editor_detail::kAnswerNo;
     GeneralPending = DDIEdited = NewDDI = CLIEdited = NewCLI = GroupPending = DefaultGroupPending =
