@@ -2,6 +2,7 @@
 
 #include "platform/net.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -155,8 +156,26 @@ bool SlapdServer::start(const std::string& ldif, std::string* error) {
 }
 
 void SlapdServer::pause(bool paused) {
-    if (slapd_.started() && slapd_.running())
-        slapd_.kill(paused ? SIGSTOP : SIGCONT);
+    if (!slapd_.started() || !slapd_.running())
+        return;
+    slapd_.kill(paused ? SIGSTOP : SIGCONT);
+    // The signal takes effect when the server's threads are next scheduled: on a loaded machine a
+    // request sent right after could still be answered. Wait until the kernel shows it stopped
+    // (or running again).
+    const std::string stat = "/proc/" + std::to_string(slapd_.pid()) + "/stat";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(stat);
+        std::string line;
+        std::getline(in, line);
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos || close + 2 >= line.size())
+            return;
+        const char state = line[close + 2];
+        if ((state == 'T' || state == 't') == paused)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void SlapdServer::stop() {
