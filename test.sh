@@ -2,8 +2,8 @@
 # Builds and runs every test: installs what is missing, checks the layout of the code, then one
 # clang build with AddressSanitizer and UndefinedBehaviorSanitizer, the thread checks and the
 # thread-safety analysis, warnings as errors, in which every test runs and the fuzz targets are built; a
-# ThreadSanitizer build of the threaded units' tests; then bounded runs of the fuzz targets, which stop
-# at the first sanitizer report.
+# ThreadSanitizer build of the threaded units' tests, whose run has bounded runs of the fuzz targets
+# beside it, which stop at the first sanitizer report.
 # Environment: JOBS (parallel jobs), FUZZ_SECONDS (total fuzzing time, default 120),
 # SKIP_FUZZ=1 to leave the fuzz runs out while working.
 set -euo pipefail
@@ -47,18 +47,30 @@ setsid nice -n 19 cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@
 tsan_build=$!
 trap 'kill -- "-$tsan_build" 2>/dev/null || true' EXIT
 ctest --test-dir build/ci -j "$((jobs * 4))" --output-on-failure --no-tests=error
-stage "ThreadSanitizer tests (voice server, server link, console model, directory sync, wallboard model)"
+stage "ThreadSanitizer tests (voice server, server link, console model, directory sync, wallboard model), the fuzz runs beside them"
 if ! wait "$tsan_build"; then
   tail -n 80 build/tsan-build.log
   echo "the ThreadSanitizer build failed"
   exit 1
 fi
 trap - EXIT
+# The fuzz runs (bounded in time) share the CPU that the ThreadSanitizer tests, which mostly wait,
+# leave them, at a lower priority; their output is shown when they end.
+fuzz=
+if [ "${SKIP_FUZZ:-0}" != 1 ]; then
+  setsid nice -n 10 tools/run-fuzzers build/ci/fuzzers "${FUZZ_SECONDS:-120}" "$jobs" >build/fuzz.log 2>&1 &
+  fuzz=$!
+  trap 'kill -- "-$fuzz" 2>/dev/null || true' EXIT
+fi
 # The other programs' tests are not built here: CTest lists them as not built, and they are left out.
 ctest --test-dir build/tsan -j "$((jobs * 4))" --output-on-failure --no-tests=error -E '_NOT_BUILT$'
 
-if [ "${SKIP_FUZZ:-0}" != 1 ]; then
+if [ -n "$fuzz" ]; then
   stage "fuzz runs"
-  tools/run-fuzzers build/ci/fuzzers "${FUZZ_SECONDS:-120}" "$jobs"
+  fuzz_status=0
+  wait "$fuzz" || fuzz_status=$?
+  trap - EXIT
+  cat build/fuzz.log
+  [ "$fuzz_status" -eq 0 ] || exit 1
 fi
 stage "all tests passed"
