@@ -248,13 +248,16 @@ bool TCTGatewayEditor::UpdateGeneral() {
 int TCTGatewayEditor::ConfirmAbandonChanges() {
     const bool pending = GeneralPending || DDIEdited || CLIEdited || GroupPending || DefaultGroupPending ||
                          HuntGroupPending || PriorityPending || HostServersPending || RecallTimersPending ||
-                         ParkPending[0] || ParkPending[1] || KeywordEdited || BHPending;
+                         ParkPending[0] || ParkPending[1] || KeywordEdited || BHPending ||
+                         (StructurePending && StructurePending());
     if (pending && !askYes(kGatewayGeneralQuestion))
         return editor_detail::kAnswerNo;
     GeneralPending = DDIEdited = NewDDI = CLIEdited = NewCLI = GroupPending = DefaultGroupPending =
         HuntGroupPending = false;
     PriorityPending = HostServersPending = RecallTimersPending = KeywordEdited = NewKeyword = false;
     ParkPending[0] = ParkPending[1] = BHPending = false;
+    if (StructureAbandon)
+        StructureAbandon();
     return editor_detail::kAnswerYes;
 }
 
