@@ -41,11 +41,13 @@ TDirectoryStructurePages::~TDirectoryStructurePages() {
 }
 
 bool TDirectoryStructurePages::Pending() const {
-    return RegionNew || RegionChanged || BranchNew || BranchChanged || DeptNew || DeptChanged;
+    return RegionNew || RegionChanged || BranchNew || BranchChanged || DeptNew || DeptChanged || IconSetNew ||
+           IconSetChanged || ConnectionChanged;
 }
 
 void TDirectoryStructurePages::Abandon() {
     RegionNew = RegionChanged = BranchNew = BranchChanged = DeptNew = DeptChanged = false;
+    IconSetNew = IconSetChanged = ConnectionChanged = false;
 }
 
 TDirectoryDetails& TDirectoryStructurePages::details() const {

@@ -3,7 +3,9 @@
 // editor's graph; its OK saves them. See docs/admin.md "The gateway editor". Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "admin/ctgateway.h"
@@ -82,8 +84,42 @@ public:
     // One more than the highest priority of the branch's departments; "1" for the first.
     std::string ReturnLowestDeptPriority(const std::string& branchRef) const;
 
+    // ---- Icon sets (dir_icon_sets.cpp): available, unavailable, forward, ringing in ----
+    static constexpr int kIconSetRefKind = 28, kIconRefKind = 26;
+    static constexpr const char* kDefaultIconSetName = "Default Icon Set";
+    // "\VelWebDir\Icons\" on the server, with "/" between folders.
+    static constexpr const char* kIconFolder = "/VelWebDir/Icons/";
+    static constexpr const char* kDefaultIconFiles[4] = {"AvailableIcon.ico", "UnAvailableIcon.ico",
+                                                         "ForwardIcon.ico", "RingingInIcon.ico"};
+    TEditorRows IconSetRows{{"Icon Sets"}};
+    std::string IconSetName, IconPaths[4];
+    bool IconSetNew = false, IconSetChanged = false;
+    void ShowIconSetsPage();
+    bool SelectIconSetRow(int row);
+    void IconSetEdited();
+    bool NewIconSet();
+    bool UpdateIconSet();
+    bool DeleteIconSet();
+    TDirectoryIconSet* ShownIconSet() const { return iconSet_; }
+    static bool IsDefaultIconSet(const TDirectoryIconSet& set);
+    // The four files the previews show: the stored paths, or the program's own for the default set.
+    std::vector<std::string> PreviewFiles() const;
+    bool IconSetDeletable() const { return iconSet_ != nullptr && !IsDefaultIconSet(*iconSet_); }
+
+    // ---- The icon upload ----
+    std::string WebServer, UserName, Password;
+    bool ConnectionChanged = false;
+    void ConnectionEdited() { ConnectionChanged = true; }
+    uint16_t FtpPort = 21;
+    // Sends the four files of every set; true only when every file went. The files that did not
+    // go are named in the closing box.
+    bool UploadIcons();
+    // The (local file, remote name) pairs the upload sends, in order; refusals in `refused`.
+    std::vector<std::pair<std::string, std::string>> IconFilesToSend(std::vector<std::string>* refused) const;
+
 private:
     TDirectoryDetails& details() const;
+    void populateIconSet(TDirectoryIconSet* set);
     bool refuse(const char* control, const std::string& text);
     bool confirmAbandon();
     void populateRegionsCombo();
@@ -100,6 +136,7 @@ private:
     TDirectoryRegion* region_ = nullptr;
     TDirectoryBranch* branch_ = nullptr;
     TDirectoryDepartment* dept_ = nullptr;
+    TDirectoryIconSet* iconSet_ = nullptr;
 };
 
 } // namespace admin
