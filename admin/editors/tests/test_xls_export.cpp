@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "admin/config_graphs.h"
+#include "admin/dir_export.h"
 #include "admin/xls_writer.h"
 
 namespace admin::testing {
@@ -90,18 +92,80 @@ TEST_F(XlsWriter, LongCellsFillWholeRecordsAndAreCutAtTheCellLimit) {
 
 TEST_F(XlsWriter, AWorkbookLargerThanTheHeaderAllocationListIsReadWhole) {
     std::vector<std::vector<std::string>> rows;
-    for (int i = 0; i < 60000; ++i)
-        rows.push_back({"contact number " + std::to_string(i) + std::string(50, 'y'), std::to_string(i)});
+    for (int i = 0; i < 1000; ++i)
+        rows.push_back({std::to_string(i) + std::string(4000, 'y'), std::to_string(i)});
     std::string error;
     ASSERT_TRUE(WriteXlsWorkbook(path_, "Contacts", rows, &error)) << error;
     EXPECT_GT(fs::file_size(path_), 109u * 128u * 512u);
     const auto back = readBack(path_);
     ASSERT_EQ(back.size(), rows.size());
-    EXPECT_EQ(back[30000], rows[30000]);
+    EXPECT_EQ(back[500], rows[500]);
     EXPECT_EQ(back.back(), rows.back());
 
     rows.resize(kXlsMaxRows + 1, {"x"});
     EXPECT_FALSE(WriteXlsWorkbook(path_, "Contacts", rows, &error));
+}
+
+// A contact with a value holding "|" and one that looks like a formula, and one without items.
+TEST_F(XlsWriter, TheExportKeepsEveryValueInItsColumn) {
+    TQDXStaticDetails g;
+    int n = 0;
+    auto property = [&](const std::string& name) {
+        auto p = std::make_unique<TQDXContactProperties>();
+        p->PropertyRef = "PRP" + std::to_string(++n);
+        p->PropertyName = name;
+        g.ContactProperties.Add(std::move(p));
+    };
+    for (const char* name : {"FIRST_NAME", "LAST_NAME", "EMAIL"})
+        property(name);
+    auto contact = std::make_unique<TContactDetails>();
+    contact->ContactRef = "CON000001";
+    contact->ContactType = "INTNL";
+    auto item = [&](const std::string& ref, const std::string& value) {
+        auto i = std::make_unique<TQDXContactItems>();
+        i->ContactRef = "CON000001";
+        i->PropertyRef = ref;
+        i->PropertyData = value;
+        contact->Items.Add(std::move(i));
+    };
+    item("PRP1", "Ann|Marie");
+    item("PRP2", "=1+1");
+    item("PRP3", "ann@example.org");
+    for (const char* alt : {"Jo", "Mary Ann"}) {
+        auto i = std::make_unique<TQDXContactItems>();
+        i->PropertyData = alt;
+        contact->AlternateFirstNames.Add(std::move(i));
+    }
+    contact->Phones.UpdatePhoneDetails("2001", "INTNL");
+    contact->Information = "line one\r\nline two";
+    g.InternalContacts.AddContact(std::move(contact));
+    auto bare = std::make_unique<TContactDetails>();
+    bare->ContactRef = "CON000002";
+    bare->ContactType = "INTNL";
+    g.InternalContacts.AddContact(std::move(bare));
+
+    std::string written;
+    const std::string base = path_.substr(0, path_.size() - 4);
+    ASSERT_TRUE(ExportContactsToExcel(g, base, &written));
+    EXPECT_EQ(written, path_);
+    const auto back = readBack(path_);
+    ASSERT_EQ(back.size(), 3u);
+    ASSERT_EQ(back[0].size(), kExportColumnCount);
+    EXPECT_EQ(back[0][20], "Monitored");
+    EXPECT_EQ(back[0][53], "Absent Message");
+    EXPECT_EQ(back[1][2], "Ann|Marie");
+    EXPECT_EQ(back[1][4], "=1+1");
+    EXPECT_EQ(back[1][5], "Jo, \"Mary Ann\"");
+    EXPECT_EQ(back[1][7], "ann@example.org");
+    EXPECT_EQ(back[1][19], "2001");
+    EXPECT_EQ(back[1][48], "NO");
+    EXPECT_EQ(back[1][52], "line one\nline two");
+    EXPECT_EQ(back[2][2], "");
+    // A name already ending in ".XLS" in any case is kept.
+    const std::string upper = base + ".XLS";
+    ASSERT_TRUE(ExportContactsToExcel(g, upper, &written));
+    EXPECT_EQ(written, upper);
+    fs::remove(upper);
 }
 
 } // namespace
