@@ -42,12 +42,12 @@ TDirectoryStructurePages::~TDirectoryStructurePages() {
 
 bool TDirectoryStructurePages::Pending() const {
     return RegionNew || RegionChanged || BranchNew || BranchChanged || DeptNew || DeptChanged || IconSetNew ||
-           IconSetChanged || ConnectionChanged;
+           IconSetChanged || ConnectionChanged || JobTitleNew || JobTitleChanged;
 }
 
 void TDirectoryStructurePages::Abandon() {
     RegionNew = RegionChanged = BranchNew = BranchChanged = DeptNew = DeptChanged = false;
-    IconSetNew = IconSetChanged = ConnectionChanged = false;
+    IconSetNew = IconSetChanged = ConnectionChanged = JobTitleNew = JobTitleChanged = false;
 }
 
 TDirectoryDetails& TDirectoryStructurePages::details() const {

@@ -205,6 +205,77 @@ TEST_P(DirectoryStructure, DepartmentsAreUniquePerBranchAndKeepTheirPrioritiesWi
     EXPECT_EQ(editor_->Graph()->DirectoryDetails.Departments.Count(), 4);
 }
 
+TEST_P(DirectoryStructure, ABranchFilterListsMatchingBranchesWithARegionOnly) {
+    TDirectoryStructurePages& p = open();
+    TDirectoryRegion* north = addRegion(p, "North");
+    addBranch(p, "North Leeds", north);
+    addBranch(p, "Northampton", north);
+    addBranch(p, "York", north);
+    // A branch without a region, as a database could hold it.
+    auto loose = std::make_unique<TDirectoryBranch>();
+    loose->BranchRef = "BRA000901";
+    loose->BranchName = "Northwich";
+    editor_->Graph()->DirectoryDetails.Branches.Add(loose->BranchRef, std::move(loose));
+    p.ShowBranchesPage();
+    p.BranchFilter = " north ";
+    p.ApplyBranchFilter();
+    ASSERT_EQ(p.BranchRows.Count(), 2);
+    EXPECT_EQ(p.BranchRows.CellText(0, 0), "North Leeds");
+    EXPECT_EQ(p.BranchRows.CellText(1, 0), "Northampton");
+    EXPECT_EQ(p.BranchFilter, "");
+    p.ClearBranchFilter();
+    EXPECT_EQ(p.BranchRows.Count(), 4);
+}
+
+TEST_P(DirectoryStructure, JobTitlesAreUniqueAndKeptWhileAContactUsesOne) {
+    TDirectoryStructurePages& p = open();
+    p.ShowJobTitlesPage();
+    for (const char* full : {"Sales Manager", "Buyer", "Clerk"}) {
+        ASSERT_TRUE(p.NewJobTitle());
+        p.FullJobTitle = full;
+        p.JobCode = std::string(full) == "Sales Manager" ? "smg" : "";
+        ASSERT_TRUE(p.UpdateJobTitle()) << ::testing::PrintToString(shown());
+    }
+    EXPECT_EQ(p.ShownJobTitle()->ShortTitle, "");
+    ASSERT_TRUE(p.NewJobTitle());
+    p.FullJobTitle = " sales manager";
+    EXPECT_FALSE(p.UpdateJobTitle());
+    EXPECT_EQ(shown(), std::vector<std::string>{
+                           "This Full Job Title already exists\rPlease enter a unique Full Job Title."});
+    p.FullJobTitle = "Director";
+    p.JobCode = "SMG";
+    EXPECT_FALSE(p.UpdateJobTitle());
+    EXPECT_EQ(shown(),
+              std::vector<std::string>{"This Job Code already exists\rPlease enter a unique Job Code."});
+    p.Abandon();
+
+    TQDXStaticDetails& g = *editor_->Graph();
+    TDirectoryJobTitle* manager = g.DirectoryDetails.JobTitles.FindByFullJobTitle("Sales Manager");
+    ASSERT_NE(manager, nullptr);
+    auto property = std::make_unique<TQDXContactProperties>();
+    property->PropertyRef = "PRP000901";
+    property->PropertyName = "JOB_TITLE_REF";
+    g.ContactProperties.Add(std::move(property));
+    auto contact = std::make_unique<TContactDetails>();
+    contact->ContactRef = "CON000901";
+    contact->ContactType = "INTNL";
+    auto item = std::make_unique<TQDXContactItems>();
+    item->ContactRef = "CON000901";
+    item->PropertyRef = "PRP000901";
+    item->PropertyData = manager->TitleRef;
+    contact->Items.Add(std::move(item));
+    g.InternalContacts.AddContact(std::move(contact));
+    ASSERT_TRUE(p.SelectJobTitleRow(p.JobTitleRows.RowOf(manager)));
+    EXPECT_FALSE(p.DeleteJobTitle());
+    EXPECT_EQ(shown(),
+              std::vector<std::string>{"This Job Title is associated with a contact and cannot be deleted."});
+    ASSERT_TRUE(editor_->OK()) << ::testing::PrintToString(messages_.shown);
+    shown();
+    TDirectoryStructurePages& again = open();
+    again.ShowJobTitlesPage();
+    EXPECT_EQ(again.JobTitleRows.Count(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DirectoryStructure, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          engineName);
 

@@ -117,7 +117,34 @@ public:
     // The (local file, remote name) pairs the upload sends, in order; refusals in `refused`.
     std::vector<std::pair<std::string, std::string>> IconFilesToSend(std::vector<std::string>* refused) const;
 
+    // ---- Filters of the region, branch and department lists (dir_view_settings.cpp) ----
+    // A name matches when the trimmed filter occurs in the trimmed name, letter case ignored.
+    std::string RegionFilter, BranchRegionFilter, BranchFilter, DeptBranchFilter, DeptFilter;
+    bool RegionsFiltered = false, BranchesFiltered = false, DepartmentsFiltered = false;
+    void ApplyRegionFilter();
+    // Lists only branches with a region; empties the filters and the details.
+    void ApplyBranchFilter();
+    void ApplyDepartmentFilter();
+    // Fills the list whole again when a filter was applied.
+    void ClearRegionFilter();
+    void ClearBranchFilter();
+    void ClearDepartmentFilter();
+
+    // ---- Job titles (dir_view_settings.cpp) ----
+    static constexpr int kJobTitleRefKind = 29;
+    TEditorRows JobTitleRows{{"Full Job Title", "Job Code"}};
+    std::string FullJobTitle, JobCode;
+    bool JobTitleNew = false, JobTitleChanged = false;
+    void ShowJobTitlesPage();
+    bool SelectJobTitleRow(int row);
+    void JobTitleEdited();
+    bool NewJobTitle();
+    bool UpdateJobTitle();
+    bool DeleteJobTitle();
+    TDirectoryJobTitle* ShownJobTitle() const { return jobTitle_; }
+
 private:
+    void populateJobTitle(TDirectoryJobTitle* title);
     TDirectoryDetails& details() const;
     void populateIconSet(TDirectoryIconSet* set);
     bool refuse(const char* control, const std::string& text);
@@ -137,6 +164,7 @@ private:
     TDirectoryBranch* branch_ = nullptr;
     TDirectoryDepartment* dept_ = nullptr;
     TDirectoryIconSet* iconSet_ = nullptr;
+    TDirectoryJobTitle* jobTitle_ = nullptr;
 };
 
 } // namespace admin
