@@ -215,7 +215,7 @@ TEST_P(DirectoryStructure, ABranchFilterListsMatchingBranchesWithARegionOnly) {
     auto loose = std::make_unique<TDirectoryBranch>();
     loose->BranchRef = "BRA000901";
     loose->BranchName = "Northwich";
-    editor_->Graph()->DirectoryDetails.Branches.Add(loose->BranchRef, std::move(loose));
+    editor_->Graph()->DirectoryDetails.Branches.Add("BRA000901", std::move(loose));
     p.ShowBranchesPage();
     p.BranchFilter = " north ";
     p.ApplyBranchFilter();
