@@ -249,7 +249,7 @@ int TCTGatewayEditor::ConfirmAbandonChanges() {
     const bool pending = GeneralPending || DDIEdited || CLIEdited || GroupPending || DefaultGroupPending ||
                          HuntGroupPending || PriorityPending || HostServersPending || RecallTimersPending ||
                          ParkPending[0] || ParkPending[1] || KeywordEdited || BHPending ||
-                         KeywordFieldsPending;
+                         KeywordFieldsPending || (StructurePending && StructurePending());
     if (pending && !askYes(kGatewayGeneralQuestion))
         return editor_detail::kAnswerNo;
     GeneralPending = DDIEdited = NewDDI = CLIEdited = NewCLI = GroupPending = DefaultGroupPending =
@@ -257,6 +257,8 @@ int TCTGatewayEditor::ConfirmAbandonChanges() {
     PriorityPending = HostServersPending = RecallTimersPending = KeywordEdited = NewKeyword = false;
     ParkPending[0] = ParkPending[1] = BHPending = false;
     KeywordFieldsPending = false;
+    if (StructureAbandon)
+        StructureAbandon();
     return editor_detail::kAnswerYes;
 }
 

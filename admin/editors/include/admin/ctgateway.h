@@ -192,8 +192,13 @@ public:
 
     // ---- Directory pages (ctgateway_directory.h): the keyword fields moved but not applied ----
     bool KeywordFieldsPending = false;
+    // The directory structure sub-pages (dir_structure.h) while they live: their pending test and
+    // their abandon, asked with the gateway's own.
+    std::function<bool()> StructurePending;
+    std::function<void()> StructureAbandon;
 
 private:
+    friend class TDirectoryStructurePages;
     std::string checkDevice(const TResourceGroup* group, const std::string& kind,
                             const std::vector<std::string>& entries, const std::string& number) const;
     TQDXQueueDetails* serviceQueue() const;

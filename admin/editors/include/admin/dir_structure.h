@@ -1,0 +1,170 @@
+// The gateway editor's directory structure sub-pages: regions, branches (with the queues each
+// branch answers) and departments (with their priority per branch). Qt-free, over the gateway
+// editor's graph; its OK saves them. See docs/admin.md "The gateway editor". Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "admin/ctgateway.h"
+#include "admin/directory_structure.h"
+#include "admin/editor_rows.h"
+
+namespace admin {
+
+class TDirectoryStructurePages {
+public:
+    static constexpr int kRegionRefKind = 23, kBranchRefKind = 24, kDeptRefKind = 25, kDeptUrlRefKind = 27;
+
+    // Joins the gateway editor's pending question for as long as it lives.
+    explicit TDirectoryStructurePages(TCTGatewayEditor& editor);
+    ~TDirectoryStructurePages();
+    TDirectoryStructurePages(const TDirectoryStructurePages&) = delete;
+    TDirectoryStructurePages& operator=(const TDirectoryStructurePages&) = delete;
+
+    bool Pending() const;
+    // Clears the new and changed flags of every sub-page.
+    void Abandon();
+    // The control a refusal focused ("" none), for the view.
+    std::string FocusControl;
+
+    // The region combos: nullptr ("None") first, then every region.
+    std::vector<TDirectoryRegion*> RegionChoices;
+
+    // ---- Regions ----
+    TEditorRows RegionRows{{"Regions"}};
+    std::string RegionName;
+    bool RegionNew = false, RegionChanged = false;
+    void ShowRegionsPage();
+    // A click or an arrow key; false when the user stayed with pending changes.
+    bool SelectRegionRow(int row);
+    void RegionEdited();
+    bool NewRegion();
+    bool UpdateRegion();
+    bool DeleteRegion();
+    TDirectoryRegion* ShownRegion() const { return region_; }
+
+    // ---- Branches ----
+    TEditorRows BranchRows{{"Branch", "Region"}};
+    std::string BranchName, BranchCode;
+    TDirectoryRegion* BranchRegion = nullptr;
+    // "ACDQ" queues no branch answers, and the queues of the branch shown (pending until Update).
+    std::vector<TQDXQueueDetails*> AvailableQueues, SelectedQueues;
+    bool BranchNew = false, BranchChanged = false;
+    void ShowBranchesPage();
+    bool SelectBranchRow(int row);
+    void BranchEdited();
+    bool NewBranch();
+    // Moves the queue at the index to the other list.
+    bool AddBranchQueue(int available);
+    bool RemoveBranchQueue(int selected);
+    bool UpdateBranch();
+    bool DeleteBranch();
+    TDirectoryBranch* ShownBranch() const { return branch_; }
+
+    // ---- Departments ----
+    TEditorRows DepartmentRows{{"Department", "Branch"}};
+    std::string DeptName, DeptNotes, DeptUrl;
+    TDirectoryRegion* DeptRegion = nullptr;
+    // The branch combo: nullptr ("None") first, then the chosen region's branches.
+    std::vector<TDirectoryBranch*> DeptBranchChoices;
+    TDirectoryBranch* DeptBranch = nullptr;
+    bool DeptNew = false, DeptChanged = false;
+    void ShowDepartmentsPage();
+    bool SelectDepartmentRow(int row);
+    void DepartmentEdited();
+    // The region combo changed: the branch combo is refilled on "None".
+    void DepartmentRegionChosen(TDirectoryRegion* region);
+    bool NewDepartment();
+    bool UpdateDepartment();
+    bool DeleteDepartment();
+    TDirectoryDepartment* ShownDepartment() const { return dept_; }
+    // One more than the highest priority of the branch's departments; "1" for the first.
+    std::string ReturnLowestDeptPriority(const std::string& branchRef) const;
+
+    // ---- Icon sets (dir_icon_sets.cpp): available, unavailable, forward, ringing in ----
+    static constexpr int kIconSetRefKind = 28, kIconRefKind = 26;
+    static constexpr const char* kDefaultIconSetName = "Default Icon Set";
+    // "\VelWebDir\Icons\" on the server, with "/" between folders.
+    static constexpr const char* kIconFolder = "/VelWebDir/Icons/";
+    static constexpr const char* kDefaultIconFiles[4] = {"AvailableIcon.ico", "UnAvailableIcon.ico",
+                                                         "ForwardIcon.ico", "RingingInIcon.ico"};
+    TEditorRows IconSetRows{{"Icon Sets"}};
+    std::string IconSetName, IconPaths[4];
+    bool IconSetNew = false, IconSetChanged = false;
+    void ShowIconSetsPage();
+    bool SelectIconSetRow(int row);
+    void IconSetEdited();
+    bool NewIconSet();
+    bool UpdateIconSet();
+    bool DeleteIconSet();
+    TDirectoryIconSet* ShownIconSet() const { return iconSet_; }
+    static bool IsDefaultIconSet(const TDirectoryIconSet& set);
+    // The four files the previews show: the stored paths, or the program's own for the default set.
+    std::vector<std::string> PreviewFiles() const;
+    bool IconSetDeletable() const { return iconSet_ != nullptr && !IsDefaultIconSet(*iconSet_); }
+
+    // ---- The icon upload ----
+    std::string WebServer, UserName, Password;
+    bool ConnectionChanged = false;
+    void ConnectionEdited() { ConnectionChanged = true; }
+    uint16_t FtpPort = 21;
+    // Sends the four files of every set; true only when every file went. The files that did not
+    // go are named in the closing box.
+    bool UploadIcons();
+    // The (local file, remote name) pairs the upload sends, in order; refusals in `refused`.
+    std::vector<std::pair<std::string, std::string>> IconFilesToSend(std::vector<std::string>* refused) const;
+
+    // ---- Filters of the region, branch and department lists (dir_view_settings.cpp) ----
+    // A name matches when the trimmed filter occurs in the trimmed name, letter case ignored.
+    std::string RegionFilter, BranchRegionFilter, BranchFilter, DeptBranchFilter, DeptFilter;
+    bool RegionsFiltered = false, BranchesFiltered = false, DepartmentsFiltered = false;
+    void ApplyRegionFilter();
+    // Lists only branches with a region; empties the filters and the details.
+    void ApplyBranchFilter();
+    void ApplyDepartmentFilter();
+    // Fills the list whole again when a filter was applied.
+    void ClearRegionFilter();
+    void ClearBranchFilter();
+    void ClearDepartmentFilter();
+
+    // ---- Job titles (dir_view_settings.cpp) ----
+    static constexpr int kJobTitleRefKind = 29;
+    TEditorRows JobTitleRows{{"Full Job Title", "Job Code"}};
+    std::string FullJobTitle, JobCode;
+    bool JobTitleNew = false, JobTitleChanged = false;
+    void ShowJobTitlesPage();
+    bool SelectJobTitleRow(int row);
+    void JobTitleEdited();
+    bool NewJobTitle();
+    bool UpdateJobTitle();
+    bool DeleteJobTitle();
+    TDirectoryJobTitle* ShownJobTitle() const { return jobTitle_; }
+
+private:
+    void populateJobTitle(TDirectoryJobTitle* title);
+    TDirectoryDetails& details() const;
+    void populateIconSet(TDirectoryIconSet* set);
+    bool refuse(const char* control, const std::string& text);
+    bool confirmAbandon();
+    void populateRegionsCombo();
+    void populateRegion(TDirectoryRegion* region);
+    void populateBranch(TDirectoryBranch* branch);
+    void populateDepartment(TDirectoryDepartment* dept);
+    void refillAvailableQueues();
+    void fillDeptBranchChoices(TDirectoryRegion* region);
+    void updateListItemInfo();
+    // The departments of the branch above the priority move up by one.
+    void closePriorityGap(const std::string& branchRef, const std::string& priority);
+
+    TCTGatewayEditor& editor_;
+    TDirectoryRegion* region_ = nullptr;
+    TDirectoryBranch* branch_ = nullptr;
+    TDirectoryDepartment* dept_ = nullptr;
+    TDirectoryIconSet* iconSet_ = nullptr;
+    TDirectoryJobTitle* jobTitle_ = nullptr;
+};
+
+} // namespace admin
