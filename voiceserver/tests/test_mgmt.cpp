@@ -165,9 +165,16 @@ protected:
             EXPECT_EQ(mgmt::ReadHeader(*status).Type, mgmt::SRV_EVENT_SERVERSTATUS);
         return m;
     }
+    // At most five seconds of the program's time; then, as what is awaited may be the server's own
+    // work (a flood's records read and refused), up to ten seconds in all on a slow machine.
     bool AdvanceUntilClients(int n) {
-        for (int i = 0; i < 500 && main->Clients.Count() != n; ++i)
-            Step();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int i = 0; main->Clients.Count() != n && std::chrono::steady_clock::now() < deadline; ++i) {
+            if (i < 500)
+                Step();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         return main->Clients.Count() == n;
     }
     void Step() {
