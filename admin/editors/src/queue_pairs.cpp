@@ -47,8 +47,8 @@ void ForgetChanged(TAdminContext& context, const std::string& ref) {
                                 context.ChangedQueues.end());
 }
 
-void MovePreQueueDevice(TResourceGroupList& groups, const std::string& oldLocation, const std::string& location,
-                        const std::function<std::string()>& newRef) {
+void MovePreQueueDevice(TResourceGroupList& groups, const std::string& oldLocation,
+                        const std::string& location, const std::function<std::string()>& newRef) {
     if (oldLocation == location)
         return;
     bool moved = false;

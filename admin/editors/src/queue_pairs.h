@@ -43,8 +43,8 @@ TQDXQueueFilterItem* UpdateLocationFilter(TQDXSQLMaster& master, TQDXQueueDetail
 // when the new one is empty; with none moved, a new location gets a device of the default group,
 // its reference from `newRef` (kUniqueFailed: none is made, the message is shown). Nothing for an
 // unchanged location.
-void MovePreQueueDevice(TResourceGroupList& groups, const std::string& oldLocation, const std::string& location,
-                        const std::function<std::string()>& newRef);
+void MovePreQueueDevice(TResourceGroupList& groups, const std::string& oldLocation,
+                        const std::string& location, const std::function<std::string()>& newRef);
 
 // Links the queue (and the skill's list) to the skill at `level`.
 void LinkQueueSkill(TQDXQueueDetails& queue, TQDXSkillDetails& skill, int32_t level);

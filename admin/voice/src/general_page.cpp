@@ -71,7 +71,8 @@ void TSQRConfigForm::buildGeneralSettings() {
     IQP_Threshold = numberEdit("IQP_Threshold", "30");
     // The spin buttons step the edit's number within its range, without wrapping; the edit's
     // handler then runs as for a typed number.
-    const auto upDown = [](const char* name, QLineEdit*& edit, int low, int high, std::function<void()> edited) {
+    const auto upDown = [](const char* name, QLineEdit*& edit, int low, int high,
+                           std::function<void()> edited) {
         return new voice_parts::UpDown(name, [&edit, low, high, edited](int step) {
             edit->setText(QString::number(voice_parts::steppedValue(*edit, step, low, high, false)));
             edited();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "admin/admin_context.h"
@@ -38,7 +39,15 @@ namespace {
 
 // The reference kinds of a session's queues, skill, location filter and its item, and of its
 // pre-queue device.
-enum SessionRef { SessionQueue, CallQueue, SystemSkill, LocationFilter, LocationItem, PreQueueDevice, RefCount };
+enum SessionRef {
+    SessionQueue,
+    CallQueue,
+    SystemSkill,
+    LocationFilter,
+    LocationItem,
+    PreQueueDevice,
+    RefCount
+};
 constexpr int kSessionRefKinds[RefCount] = {2, 2, 1, 3, 6, 35};
 // The overflow rows whose editors stay disabled.
 const std::vector<std::string> kSessionFixedRows{"No Voice", "No Agents"};
@@ -89,6 +98,11 @@ QWidget* TSQRConfigForm::buildSessions() {
     grid->addWidget(ScriptReferenceComboBox, 2, 1);
     v->addLayout(grid);
     OverflowPropertiesGroupBox = form_detail::buildOverflowGroup(SessionOverflow);
+    // Three rows at most: the list is kept short and its captions and times whole.
+    SessionOverflow.list->setMaximumHeight(110);
+    for (const auto& [column, width] :
+         {std::pair{0, 140}, std::pair{1, 105}, std::pair{2, 75}, std::pair{3, 60}})
+        SessionOverflow.list->setColumnWidth(column, width);
     v->addWidget(OverflowPropertiesGroupBox);
     v->addStretch(1);
     auto* buttons = new QHBoxLayout;
@@ -111,16 +125,16 @@ QWidget* TSQRConfigForm::buildSessions() {
     form_detail::wireOverflowGroup(
         page, SessionOverflow, sessionLoading_, [this] { return TDestinationGraph(*editor_.Graph()); },
         [this]() -> const TRegistryFields* { return editor_.Registry(); },
-        [this] { return shownSession_ ? shownSession_->QueueRef : std::string(); }, [this] { SessionEdited(); },
-        [this] { UpdateOverflowControls(); });
+        [this] { return shownSession_ ? shownSession_->QueueRef : std::string(); },
+        [this] { SessionEdited(); }, [this] { UpdateOverflowControls(); });
     // A row chosen is shown in the editors, which is no edit of the session.
     SessionOverflow.list->onSelectionChanged = [this](int) {
         if (sessionLoading_ || !editor_.Graph())
             return;
         const bool edited = editor_.Mark(VoiceMark::Session);
-        form_detail::showOverflowRow(SessionOverflow, sessionLoading_, shownSession_ != nullptr, sessionNew_,
-                                     editor_.Registry(), shownSession_ ? shownSession_->QueueRef : std::string(),
-                                     TDestinationGraph(*editor_.Graph()));
+        form_detail::showOverflowRow(
+            SessionOverflow, sessionLoading_, shownSession_ != nullptr, sessionNew_, editor_.Registry(),
+            shownSession_ ? shownSession_->QueueRef : std::string(), TDestinationGraph(*editor_.Graph()));
         editor_.SetMark(VoiceMark::Session, edited);
         UpdateSessionButtons();
         UpdateOverflowControls();
@@ -280,7 +294,8 @@ bool TSQRConfigForm::ValidSession(const TQDXQueueDetails* session) {
         if (groups.IsTrunkDevice(location))
             return refuseLocation("Voice session location cannot be a trunk device.");
         if (groups.IsServiceDevice(location))
-            return refuseLocation("Voice session location cannot be a member of the service queue device list.");
+            return refuseLocation(
+                "Voice session location cannot be a member of the service queue device list.");
         if (groups.IsPreQueueDevice(location) && (!session || trimmed(session->QueueLocation) != location))
             return refuseLocation("Voice session location cannot be a routing device.");
         if (const TQDXQueueDetails* same = g.Queues.FindByLocation(location); same && same != session)
@@ -293,7 +308,8 @@ bool TSQRConfigForm::ValidSession(const TQDXQueueDetails* session) {
             "Voice session location number must not contain non numeric characters.\n\rPlease enter "
             "a valid number",
             SessionLocationEdit);
-    if (reg && !ValidateQueueOverflows(name, false, nullptr, *reg, TDestinationGraph(g), SessionOverflow, nullptr))
+    if (reg &&
+        !ValidateQueueOverflows(name, false, nullptr, *reg, TDestinationGraph(g), SessionOverflow, nullptr))
         return false;
     return true;
 }

@@ -53,7 +53,8 @@ inline int steppedValue(const QLineEdit& edit, int step, int low, int high, bool
 // A key released on a list (not an auto-repeat) is handed to `onKey`.
 class KeyUpFilter final : public QObject {
 public:
-    KeyUpFilter(QObject* parent, std::function<void(int)> onKey) : QObject(parent), onKey_(std::move(onKey)) {}
+    KeyUpFilter(QObject* parent, std::function<void(int)> onKey)
+        : QObject(parent), onKey_(std::move(onKey)) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
             onKey_(static_cast<QKeyEvent*>(event)->key());

@@ -60,8 +60,8 @@ public:
     QComboBox *VoiceQueueLocationList, *IQP_ThresholdOverideMessageList, *EAT_MinOverideMessageList,
         *EAT_MaxOverideMessageList;
     QLineEdit *IQP_Threshold, *EAT_MinMThreshold, *EAT_MinSThreshold, *EAT_MaxMThreshold, *EAT_MaxSThreshold;
-    QSpinBox *IQP_ThresholdUpDown, *EAT_MinMThresholdUpDown, *EAT_MinSThresholdUpDown, *EAT_MaxMThresholdUpDown,
-        *EAT_MaxSThresholdUpDown;
+    QSpinBox *IQP_ThresholdUpDown, *EAT_MinMThresholdUpDown, *EAT_MinSThresholdUpDown,
+        *EAT_MaxMThresholdUpDown, *EAT_MaxSThresholdUpDown;
     QPushButton* GeneralUpdateBtn;
     // Break Hours page: the queue editors' page on the voice sessions (queues of type "AUTO"),
     // its queue-breaks sub-page alone.
