@@ -1112,10 +1112,15 @@ TEST_P(VoicePages, InQueueMessagesAreMadeInSeriesOverwrittenOnAskingAndDeletedTo
     form->IQMDeleteBtn->click();
     EXPECT_EQ(asked(), std::vector<std::string>{});
     EXPECT_EQ(rows(), (std::vector<std::string>{"00 mins 30 secs Hold on", "01 mins 30 secs Main menu"}));
+    // Down on the list shows the next row as a click does.
+    QTest::keyClick(form->InQueueMessageListView, Qt::Key_Down);
+    EXPECT_EQ(form->ConfigPanel->findChild<QLineEdit*>("PlayMinsBox")->text(), "1");
+    EXPECT_TRUE(form->PlayScriptRadioButton->isChecked());
     // The up-downs wrap: minutes 0 down to 60, the first play's seconds 59 up to 1.
     auto* upDown1 = form->ConfigPanel->findChild<QSpinBox*>("UpDown1");
     auto* upDown2 = form->ConfigPanel->findChild<QSpinBox*>("UpDown2");
     ASSERT_TRUE(upDown1 && upDown2);
+    box("PlayMinsBox", "0");
     upDown1->stepDown();
     EXPECT_EQ(form->ConfigPanel->findChild<QLineEdit*>("PlayMinsBox")->text(), "60");
     box("PlaySecsBox", "59");
