@@ -553,8 +553,9 @@ void TPropsEditor::updateStructureItems() {
     const bool web = Fields.WebDirectory;
     const TDirectoryJobTitle* title = JobTitles.Chosen();
     const char* fullTitleLabel = "WebDirContactRadioButton.Checked = True : Full Job Title : ";
+    // A console contact's typed title: no empty item is made for it.
     if (!web)
-        setItem("FULL_JOB_TITLE", fullTitleLabel, Fields.JobTitle, ItemLog::Value, true);
+        setItem("FULL_JOB_TITLE", fullTitleLabel, Fields.JobTitle);
     else if (title != nullptr)
         setItem("FULL_JOB_TITLE", fullTitleLabel, trimmed(title->FullTitle));
     else
