@@ -655,6 +655,7 @@ QTableWidget* contactGrid(const char* name) {
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->setVisible(false);
+    grid->horizontalHeader()->setDefaultSectionSize(84);
     return grid;
 }
 
@@ -725,7 +726,7 @@ TAltExtnsForm::TAltExtnsForm(TAltExtnsEditor& editor, const TQDXStaticDetails& g
     auto* assistant = dgroup(" Assistant ", "AssistantGroupBox");
     auto* a = new QHBoxLayout(assistant);
     AssistantGrid = contactGrid("AssistantGrid");
-    AssistantGrid->setMaximumHeight(64);
+    AssistantGrid->setFixedHeight(84);
     cmdAdd = dbutton("&Add", "cmdAdd");
     cmdDelete = dbutton("De&lete", "cmdDelete");
     auto* assistantButtons = new QVBoxLayout;
