@@ -124,10 +124,11 @@ TEST_P(GatewayDirectoryForm, ANewContactTypedIntoItsDialogIsListedAndStored) {
               std::vector<std::string>{"Default"});
 }
 
-TEST_P(GatewayDirectoryForm, AWebDirectoryContactPicksItsDepartmentAlternatesAndAlternateContactsInTheirDialogs) {
+TEST_P(GatewayDirectoryForm,
+       AWebDirectoryContactPicksItsDepartmentAlternatesAndAlternateContactsInTheirDialogs) {
     int n = 0;
-    for (const char* name : {"DEPT_REF", "BRANCH_REF", "REGION_REF", "ALTERNATE_DEPARTMENT", "ALTERNATE_CONTACT_REF",
-                             "ASSISTANT_CONTACT_REF", "DEPARTMENT"})
+    for (const char* name : {"DEPT_REF", "BRANCH_REF", "REGION_REF", "ALTERNATE_DEPARTMENT",
+                             "ALTERNATE_CONTACT_REF", "ASSISTANT_CONTACT_REF", "DEPARTMENT"})
         exec("INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "
              "Keyword_Search_Ind, Permanent_Ind) VALUES ('PX" +
              std::to_string(++n) + "', '" + name + "', 50, 'N', 'Y')");
@@ -136,15 +137,17 @@ TEST_P(GatewayDirectoryForm, AWebDirectoryContactPicksItsDepartmentAlternatesAnd
          "('BRA000001', 'REG000001', 'Leeds', 'LDS')");
     for (const char* dept : {"('DEP000001', 'BRA000001', 'Sales')", "('DEP000002', 'BRA000001', 'Billing')",
                              "('DEP000003', 'BRA000001', 'Support')"})
-        exec(std::string("INSERT INTO Directory_Depts (Dir_Dept_Ref, Dir_Branch_Ref, Dept_Name) VALUES ") + dept);
-    const std::tuple<const char*, const char*, const char*> contacts[] = {{"1", "Anna", "2001"}, {"2", "Bob", "2002"}};
+        exec(std::string("INSERT INTO Directory_Depts (Dir_Dept_Ref, Dir_Branch_Ref, Dept_Name) VALUES ") +
+             dept);
+    const std::tuple<const char*, const char*, const char*> contacts[] = {{"1", "Anna", "2001"},
+                                                                          {"2", "Bob", "2002"}};
     for (const auto& [i, first, number] : contacts) {
         const std::string ref = std::string("CON00000") + i;
         exec("INSERT INTO Contact_Header (Contact_Unique_Ref, Contact_Type) VALUES ('" + ref + "', 'INTNL')");
-        exec("INSERT INTO Contact_Items VALUES ('ITM00000" + std::string(i) + "', '" + ref + "', 'P_FIRST_NAME', '" +
-             first + "', 1)");
-        exec("INSERT INTO Contact_Numbers VALUES ('NUM00000" + std::string(i) + "', '" + ref + "', '" + number +
-             "', 'INTNL', NULL)");
+        exec("INSERT INTO Contact_Items VALUES ('ITM00000" + std::string(i) + "', '" + ref +
+             "', 'P_FIRST_NAME', '" + first + "', 1)");
+        exec("INSERT INTO Contact_Numbers VALUES ('NUM00000" + std::string(i) + "', '" + ref + "', '" +
+             number + "', 'INTNL', NULL)");
     }
     connect(0).execute("UPDATE Unique_Numbers SET Contact_Unique = 10, Contact_Number_Unique = 10, "
                        "Contact_Item_Unique = 100, Agent_Unique = 10");
@@ -210,7 +213,8 @@ TEST_P(GatewayDirectoryForm, AWebDirectoryContactPicksItsDepartmentAlternatesAnd
             EXPECT_EQ(dialog.cmbMainDept->count(), 3);
             EXPECT_EQ(dialog.cmbMainDept->currentText(), "Sales - Leeds");
             dialog.cmdAltExtension->click();
-            EXPECT_EQ(subDialogs, (std::vector<std::string>{"AlternateDepartment", "AltExtnsForm", "AltContacts"}));
+            EXPECT_EQ(subDialogs,
+                      (std::vector<std::string>{"AlternateDepartment", "AltExtnsForm", "AltContacts"}));
             platform::ui::saveScreenshot(dialog, "gateway_contact_properties_web");
             dialog.cmdUpdate->click();
             EXPECT_FALSE(dialog.cmdUpdate->isEnabled());
@@ -226,8 +230,9 @@ TEST_P(GatewayDirectoryForm, AWebDirectoryContactPicksItsDepartmentAlternatesAnd
     std::vector<std::string> stored;
     for (const char* property : {"PX1", "PX2", "PX4", "PX5"})
         for (const std::string& data :
-             column(1, std::string("SELECT Property_Data FROM Contact_Items WHERE Contact_Unique_Ref = 'CON000001' "
-                                   "AND Contact_Property_Ref = '") +
+             column(1, std::string(
+                           "SELECT Property_Data FROM Contact_Items WHERE Contact_Unique_Ref = 'CON000001' "
+                           "AND Contact_Property_Ref = '") +
                            property + "'"))
             stored.push_back(data);
     EXPECT_EQ(stored, (std::vector<std::string>{"DEP000001", "BRA000001", "DEP000002", "CON000002"}));
