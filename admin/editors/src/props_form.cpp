@@ -463,7 +463,7 @@ void TPropsEditor::Edited() {
 }
 
 bool TPropsEditor::Close() {
-    if (ChangesPending && UpdateEnabled && !askYes(kGatewayGeneralQuestion))
+    if (ChangesPending && UpdateEnabled && UpdateVisible && !askYes(kGatewayGeneralQuestion))
         return false;
     work_.reset();
     return true;
@@ -684,7 +684,8 @@ void TPropsEditor::setListFields(TContactDetails& c) const {
 
 bool TPropsEditor::Update() {
     try {
-        if (!work_ || !ValidateDetails())
+        // A contact whose directory source is gone is not updated here.
+        if (!work_ || !UpdateVisible || !ValidateDetails())
             return false;
         TQDXStaticDetails& graph = *gateway_.Graph();
         TContactList& contacts = graph.InternalContacts;

@@ -651,9 +651,10 @@ TEST_P(GatewayDirectory, ADirectorySourcesMappingsMakeItsFieldsReadOnlyAndAMissi
          {"FIRST_NAME", "INTNL", "FULL_JOB_TITLE", "KEYWORD", "NOTES", "ALTERNATE_LAST_NAME"}) {
         auto m = std::make_unique<TLDAPSourceMapping>();
         m->SourceRef = "SRC000001";
-        m->MappingRef = "MAP00000" + std::to_string(++n);
+        const std::string key = "MAP00000" + std::to_string(++n);
+        m->MappingRef = key;
         m->DestinationProperty = destination;
-        source->Mappings.Add(m->MappingRef, std::move(m));
+        source->Mappings.Add(key, std::move(m));
     }
     editor_->Graph()->LDAPSources.Add("SRC000001", std::move(source));
     TPropsEditor props(*editor_, d, context_);
@@ -682,6 +683,11 @@ TEST_P(GatewayDirectory, ADirectorySourcesMappingsMakeItsFieldsReadOnlyAndAMissi
     ASSERT_TRUE(props.ShowContact(false, "CON000002"));
     EXPECT_FALSE(props.UpdateVisible);
     EXPECT_TRUE(props.ReadOnlyFields.empty());
+    props.Fields.LastName = "Jonas";
+    props.Edited();
+    EXPECT_FALSE(props.Update());
+    EXPECT_TRUE(props.Close()); // nothing to ask: Update is not there
+    EXPECT_TRUE(shown().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GatewayDirectory, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
