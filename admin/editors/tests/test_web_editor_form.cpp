@@ -281,6 +281,49 @@ TEST_P(WebEditorForm, RefusedQueueSkillAndFilterChangesStoreNothing) {
     EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Queue_Filters"), std::vector<std::string>{"3"});
 }
 
+TEST_P(WebEditorForm, ANewTelephoneNumberItemEntersANewNumberForRoutingAndLeavesAKnownOneAsItIs) {
+    exec("INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+         "Reason_Permanent) VALUES ('RSN000003', 'QFL', 'TNM', 'Telephone number', 'Y')");
+    exec("INSERT INTO DDI_Numbers (Unique_Ref_No, DDI_Number, DDI_Tag, DDI_Stripped_No) VALUES ('DDI000001', "
+         "'02015550', 'Reception', '02015550')");
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Queues");
+    newQueue(*form, "Chat", "Sales Chat");
+    clickTab(*form->PageControl1, "Data Filters");
+    const TEditorRows& types = form->Editor().FilterTypeRows();
+    int tnm = -1;
+    for (int row = 0; row < types.Count(); ++row)
+        if (types.CellText(row, 0) == "Telephone number")
+            tnm = row;
+    ASSERT_GE(tnm, 0);
+    // A number the table has and one it has not; an edit of a stored item enters nothing.
+    for (auto [number, tag] : {std::pair{"02015550", "Chat line"}, std::pair{"02079990", "Callers"}}) {
+        selectRow(*form->FiltersListView, tnm);
+        ASSERT_EQ(form->Editor().FilterItemType(), "TNM");
+        form->NewFilterItemButton->click();
+        QTest::keyClicks(form->DataEdit, number);
+        QTest::keyClicks(form->FilterTagEdit, tag);
+        form->UpDateFilterButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{}) << number;
+    }
+    ASSERT_EQ(form->Editor().FilterItemRows().Count(), 2);
+    selectRow(*form->AllFiltersListView, 1);
+    retype(*form->DataEdit, "02079991");
+    form->UpDateFilterButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    save(*form);
+    EXPECT_EQ(column(1,
+                     "SELECT i.Filter_Data || '/' || i.Route_Tag FROM Queue_Filter_Items i, Queue_Filters f "
+                     "WHERE i.Filter_Unique_Ref = f.Filter_Unique_Ref AND f.Filter_Type = 'TNM' ORDER BY "
+                     "i.Filter_Data"),
+              (std::vector<std::string>{"02015550/Chat line", "02079991/Callers"}));
+    EXPECT_EQ(
+        column(1, "SELECT DDI_Number || '/' || DDI_Tag || '/' || DDI_Stripped_No FROM DDI_Numbers ORDER BY "
+                  "DDI_Number"),
+        (std::vector<std::string>{"02015550/Reception/02015550", "02079990/Callers/02079990"}));
+}
+
 TEST_P(WebEditorForm, PhrasesAreRenumberedAndNamedAfterTheList) {
     addReservedPhrases();
     addPhrase("PHR000003", "Phrase1", "Bye");
