@@ -64,10 +64,15 @@ void TWebConfigEditor::writeLog(const std::string& line) {
 }
 
 TBusinessHours& TWebConfigEditor::BusinessHours() {
-    if (!businessHours_)
-        businessHours_ = std::make_unique<TBusinessHours>(TBusinessHoursSetup{});
+    if (!businessHours_) {
+        // The view builds its controls from the variant before any graph is opened.
+        TBusinessHoursSetup blank;
+        blank.Variant = WebBusinessHoursVariant();
+        businessHours_ = std::make_unique<TBusinessHours>(std::move(blank));
+    }
     if (graph_ && businessHours_->Setup().Queues != &graph_->Queues) {
         TBusinessHoursSetup setup;
+        setup.Variant = WebBusinessHoursVariant();
         setup.Master = master_.get();
         setup.Graph = *graph_;
         setup.Queues = &graph_->Queues;
@@ -88,8 +93,11 @@ TBusinessHours& TWebConfigEditor::BusinessHours() {
 }
 
 bool TWebConfigEditor::refuse() {
-    if (businessHours_)
-        businessHours_->SetUp({});
+    if (businessHours_) {
+        TBusinessHoursSetup blank;
+        blank.Variant = WebBusinessHoursVariant();
+        businessHours_->SetUp(std::move(blank));
+    }
     graph_.reset();
     master_.reset();
     registry_.reset();
