@@ -130,6 +130,7 @@ TBusinessHoursVariant WebBusinessHoursVariant() {
     v.NewBreakDestinationEmpty = true;
     v.UpdateDisabledWithBreak = true;
     v.AssignmentEnablingOnClick = false;
+    v.AnyKeyShowsBreak = true;
     return v;
 }
 

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 #include "admin/admin_messages.h"
 #include "admin/registry_data.h"
@@ -75,6 +77,21 @@ void bhSelectObject(platform::ui::TableView& view, const TEditorRows& rows, cons
     if (row >= 0)
         view.selectRow(row);
 }
+
+// A key released on a list: the key to the callback.
+class KeyReleaseFilter final : public QObject {
+public:
+    KeyReleaseFilter(QObject* parent, std::function<void(int key)> released)
+        : QObject(parent), released_(std::move(released)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            released_(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+
+private:
+    std::function<void(int key)> released_;
+};
 
 } // namespace
 
@@ -238,12 +255,22 @@ QWidget* TBusinessHoursForm::buildQueueBreaksPage() {
         }
         showQueueBreaks();
     });
-    for (platform::ui::TableView* v : {BHDaysListView, BHDatesListView})
-        QObject::connect(v, &QAbstractItemView::clicked, page, [this, v](const QModelIndex& index) {
+    for (platform::ui::TableView* v : {BHDaysListView, BHDatesListView}) {
+        const auto showRow = [this, v](int row) {
             readBreak(Break, hours_.Fields);
-            hours_.SelectBreakRow(v == BHDaysListView, index.row());
+            hours_.SelectBreakRow(v == BHDaysListView, row);
             showQueueBreaks();
-        });
+        };
+        QObject::connect(v, &QAbstractItemView::clicked, page,
+                         [showRow](const QModelIndex& index) { showRow(index.row()); });
+        // A row reached by the keyboard is shown when the key is let go.
+        v->installEventFilter(new KeyReleaseFilter(v, [this, v, showRow](int key) {
+            const int row = v->currentIndex().row();
+            if (row >= 0 &&
+                (hours_.Setup().Variant.AnyKeyShowsBreak || key == Qt::Key_Up || key == Qt::Key_Down))
+                showRow(row);
+        }));
+    }
     QObject::connect(BHNewButton, &QPushButton::clicked, page, [this] {
         readBreak(Break, hours_.Fields);
         if (hours_.NewBreak())

@@ -386,6 +386,21 @@ TEST_P(WebEditorForm, BreakHoursOfferWebDestinationsCheckTheDefaultTheWebWayAndS
     EXPECT_EQ(asked(), std::vector<std::string>{});
     ASSERT_EQ(form->Editor().BusinessHours().DayRows().Count(), 1);
     EXPECT_TRUE(page.BHNewButton->isEnabled());
+    // A second break; any key let go on the list shows the row the keyboard reached.
+    page.BHNewButton->click();
+    page.Break.dayRadio->click();
+    page.Break.day->setCurrentIndex(page.Break.day->findText("Wednesday"));
+    page.Break.start->setTime(QTime(12, 0));
+    page.Break.end->setTime(QTime(13, 0));
+    page.Break.destType->setCurrentIndex(page.Break.destType->findText("Device"));
+    page.Break.dest->setEditText("5001");
+    page.BHUpdateButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    ASSERT_EQ(page.Break.day->currentText(), "Wednesday");
+    page.BHDaysListView->setCurrentIndex(page.BHDaysListView->model()->index(0, 0));
+    QTest::keyClick(page.BHDaysListView, Qt::Key_Shift);
+    EXPECT_EQ(page.Break.day->currentText(), "Monday");
+    EXPECT_EQ(page.Break.dest->currentText(), "Alpha");
     platform::ui::saveScreenshot(*main_, "web_editor_break_hours_queue_breaks");
 
     // A template, and a date break of it: its reasons are by name, a missing reason is told before
@@ -427,8 +442,8 @@ TEST_P(WebEditorForm, BreakHoursOfferWebDestinationsCheckTheDefaultTheWebWayAndS
     context_.OpLog.reset();
 
     EXPECT_EQ(column(1, "SELECT Destination_Type || '/' || Destination || '/' || Reason_Unique_Ref FROM "
-                        "Out_Of_Hours_Details"),
-              std::vector<std::string>{"RQUE/QUE000002/RSN000008"});
+                        "Out_Of_Hours_Details ORDER BY Destination"),
+              (std::vector<std::string>{"RDEV/5001/RSN000008", "RQUE/QUE000002/RSN000008"}));
     // A date break of a web template is described by its day's name.
     static const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                             "Thursday", "Friday", "Saturday"};
@@ -437,15 +452,18 @@ TEST_P(WebEditorForm, BreakHoursOfferWebDestinationsCheckTheDefaultTheWebWayAndS
               std::vector<std::string>{std::string("DATE/") + kDayNames[nextWeek.dayOfWeek() % 7] +
                                        "/DATA/RSN000009"});
     std::ifstream log(work_ / "op.log");
+    // Each applied break's two lines, then the new template's.
+    const char* const breakLine = "UpdateDataObject() -> Webplexa : TQDXOutOfHourDetails : Break_Date";
+    const char* const reasonLine =
+        "UpdateDataObject() -> Webplexa : ReasonCodeDetails : ReasonCodeUNiqueRef=RSN000008";
+    const char* const templateLine =
+        "UpdateBHTemplateDetails() -> Webplexa BHTemplateName=Evenings BHTemplateUniqueRef=OHT";
     std::vector<std::string> lines;
     for (std::string line; std::getline(log, line);)
-        for (const char* start :
-             {"UpdateDataObject() -> Webplexa : TQDXOutOfHourDetails : Break_Date",
-              "UpdateDataObject() -> Webplexa : ReasonCodeDetails : ReasonCodeUNiqueRef=RSN000008",
-              "UpdateBHTemplateDetails() -> Webplexa BHTemplateName=Evenings BHTemplateUniqueRef=OHT"})
+        for (const char* start : {breakLine, reasonLine, templateLine})
             if (line.find(start) != std::string::npos)
                 lines.push_back(start);
-    EXPECT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{breakLine, reasonLine, breakLine, reasonLine, templateLine}));
 }
 
 TEST_P(WebEditorForm, PhrasesAreRenumberedAndNamedAfterTheList) {

@@ -49,6 +49,8 @@ struct TBusinessHoursVariant {
     // " Break Hours Template " of "Template Assignment" follows each click on its queue list,
     // else only each reload.
     bool AssignmentEnablingOnClick = true;
+    // Any key released on a queue break list shows its current row, else Up and Down only.
+    bool AnyKeyShowsBreak = false;
 };
 TBusinessHoursVariant WebBusinessHoursVariant();
 
