@@ -114,7 +114,29 @@ void TEditorRows::RemoveObserver(console::TLineObserver* observer) {
     observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
-TQDXConfigEditor::TQDXConfigEditor(TAdminContext& context) : context_(context) {}
+TQDXConfigEditor::TQDXConfigEditor(TAdminContext& context)
+    : context_(context),
+      agentSkills_({"TEL", &TQDXAgentOptions::QDXInd, true, true}, skillPageFrame(PendingKind::AgentSkills)),
+      templates_({"CALL", true, true, false}, skillPageFrame(PendingKind::Skill)) {}
+
+TSkillPageFrame TQDXConfigEditor::skillPageFrame(PendingKind pending) {
+    TSkillPageFrame f;
+    f.OfferedSkills = [this] { return OfferedSkills(); };
+    f.Pending = [this, pending] { return Pending(pending); };
+    f.SetPending = [this, pending](bool on) { SetPending(pending, on); };
+    f.SetModified = [this] { modified_ = true; };
+    f.ConfirmAbandonChanges = [this] { return ConfirmAbandonChanges(); };
+    f.NewRef = [this](int kind) { return newRef(kind); };
+    f.Focus = [this](const std::string& control) {
+        if (view_ != nullptr)
+            view_->FocusControl(control);
+    };
+    f.WriteLog = [this](const std::string& line) {
+        if (context_.OpLog)
+            context_.OpLog->WriteEntry(line);
+    };
+    return f;
+}
 TQDXConfigEditor::~TQDXConfigEditor() = default;
 
 TBusinessHours& TQDXConfigEditor::BusinessHours() {
