@@ -17,7 +17,9 @@
 #include <QVBoxLayout>
 
 #include "admin/ctgateway.h"
+#include "admin/dir_export.h"
 #include "admin/editor_boxes.h"
+#include "platform/ui_dialogs.h"
 
 namespace admin {
 
@@ -688,6 +690,14 @@ QWidget* TGatewayDirectoryPages::BuildMainDirectory() {
     QObject::connect(ClearDirectoryButton, &QPushButton::clicked, guard_.get(), [this] {
         directory_->ClearDirectory();
         fillGrid();
+    });
+    QObject::connect(ExportButton, &QPushButton::clicked, guard_.get(), [this] {
+        platform::ui::SaveFileRequest request;
+        request.filter = "*.xls|*.XLS";
+        request.defaultExt = "xls";
+        request.parent = DirectoryGrid->window();
+        if (const std::optional<std::string> file = platform::ui::chooseSaveFile(request); file && editor_.Graph())
+            ExportContactsToExcel(*editor_.Graph(), *file);
     });
     return page;
 }

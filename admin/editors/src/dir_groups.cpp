@@ -104,7 +104,7 @@ void TDirectoryGroupsPage::ShowDirectoryGroups() {
             GroupRows.Add({g->GroupName}, g.get());
     GroupRows.SortByFirstColumn();
     UpdateEnabled = false;
-    clearDetails();
+    ClearDirectoryGroupDetails();
 }
 
 void TDirectoryGroupsPage::refillAvailable() {
@@ -113,7 +113,7 @@ void TDirectoryGroupsPage::refillAvailable() {
         d.Blf = "N";
 }
 
-void TDirectoryGroupsPage::clearDetails() {
+void TDirectoryGroupsPage::ClearDirectoryGroupDetails() {
     group_ = nullptr;
     GroupName.clear();
     GroupDesc.clear();
@@ -136,7 +136,7 @@ bool TDirectoryGroupsPage::SelectGroupRow(int row) {
             return false;
         UpdateEnabled = false;
     }
-    clearDetails();
+    ClearDirectoryGroupDetails();
     DetailsEnabled = true;
     FocusControl = "GroupNameEdit";
     if (group != nullptr) {
@@ -270,7 +270,7 @@ bool TDirectoryGroupsPage::DeleteGroup() {
         groups.Delete(at);
     UpdateEnabled = false;
     editor_.MarkModified();
-    clearDetails();
+    ClearDirectoryGroupDetails();
     return true;
 }
 

@@ -37,7 +37,8 @@ public:
     // shown group's members (pending until Update).
     std::vector<TDirectoryDevice> Devices, Available, Used;
     std::string GroupName, GroupDesc;
-    // The details box enabled; the "Default" group shown (read-only); Update pending.
+    // The details box enabled; the "Default" group shown (its name, description and members
+    // stay; only its busy-lamp flags may change); Update pending.
     bool DetailsEnabled = false, DefaultShown = false, UpdateEnabled = false;
 
     static const std::vector<std::string>& AvailableHeadings();
@@ -63,9 +64,10 @@ public:
     void SetAllBlf(bool on);
     TDirectoryGroup* ShownGroup() const { return group_; }
     bool Pending() const { return UpdateEnabled; }
+    // No group shown: the details emptied and disabled, every device available.
+    void ClearDirectoryGroupDetails();
 
 private:
-    void clearDetails();
     void refillAvailable();
     void move(std::vector<TDirectoryDevice>& from, std::vector<TDirectoryDevice>& to, std::vector<int> rows);
     bool refuse(const char* control, const std::string& text);
