@@ -115,7 +115,8 @@ void TEditorRows::SortByColumn(int column, int direction) {
     if (direction == 0 || column < 0 || column >= ColumnCount())
         return;
     const auto key = [column](const Row& r) {
-        std::string text = static_cast<size_t>(column) < r.cells.size() ? r.cells[static_cast<size_t>(column)] : "";
+        std::string text =
+            static_cast<size_t>(column) < r.cells.size() ? r.cells[static_cast<size_t>(column)] : "";
         for (char& c : text)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return text;

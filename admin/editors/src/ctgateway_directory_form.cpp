@@ -696,7 +696,8 @@ QWidget* TGatewayDirectoryPages::BuildMainDirectory() {
         request.filter = "*.xls|*.XLS";
         request.defaultExt = "xls";
         request.parent = DirectoryGrid->window();
-        if (const std::optional<std::string> file = platform::ui::chooseSaveFile(request); file && editor_.Graph())
+        if (const std::optional<std::string> file = platform::ui::chooseSaveFile(request);
+            file && editor_.Graph())
             ExportContactsToExcel(*editor_.Graph(), *file);
     });
     return page;

@@ -119,7 +119,8 @@ template <class T> int cfgIndexIn(const std::vector<T*>& choices, const T* chose
 }
 
 template <class T> T* cfgChosenIn(const std::vector<T*>& choices, int index) {
-    return index >= 0 && index < static_cast<int>(choices.size()) ? choices[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(choices.size()) ? choices[static_cast<size_t>(index)]
+                                                                  : nullptr;
 }
 
 } // namespace
@@ -133,6 +134,7 @@ TDragList::TDragList(const char* name) {
     setAcceptDrops(true);
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
+    viewport()->setAcceptDrops(true);
 }
 
 void TDragList::startDrag(Qt::DropActions) {
@@ -184,7 +186,8 @@ void TDragList::dropEvent(QDropEvent* event) {
 // ---- The pages ----
 
 TDirectoryConfigPages::TDirectoryConfigPages(TCTGatewayEditor& editor)
-    : editor_(editor), groups_(editor), cli_(editor), structure_(editor), guard_(std::make_unique<QObject>()) {}
+    : editor_(editor), groups_(editor), cli_(editor), structure_(editor),
+      guard_(std::make_unique<QObject>()) {}
 
 TDirectoryConfigPages::~TDirectoryConfigPages() {
     guard_.reset();
@@ -197,8 +200,8 @@ QWidget* TDirectoryConfigPages::root() const {
 }
 
 platform::ui::TableView* TDirectoryConfigPages::list(const char* name, TEditorRows& rows,
-                                                     const std::vector<int>& widths, std::function<bool(int)> onRow,
-                                                     bool sortable) {
+                                                     const std::vector<int>& widths,
+                                                     std::function<bool(int)> onRow, bool sortable) {
     auto* view = form_detail::rowsList(name, rows, models_, widths);
     lists_.emplace_back(view, &rows);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, guard_.get(),
@@ -208,12 +211,13 @@ platform::ui::TableView* TDirectoryConfigPages::list(const char* name, TEditorRo
                      });
     if (sortable) {
         view->installEventFilter(new CfgFirstEntryOnEnter(view));
-        QObject::connect(view->horizontalHeader(), &QHeaderView::sectionClicked, guard_.get(), [this, &rows](int c) {
-            run([&] {
-                structure_.ColumnClicked(rows, c);
-                return true;
-            });
-        });
+        QObject::connect(view->horizontalHeader(), &QHeaderView::sectionClicked, guard_.get(),
+                         [this, &rows](int c) {
+                             run([&] {
+                                 structure_.ColumnClicked(rows, c);
+                                 return true;
+                             });
+                         });
     }
     return view;
 }
@@ -251,9 +255,9 @@ QWidget* TDirectoryConfigPages::BuildDirectoryGroups() {
     DirectoryGroupsTabSheet = page;
     auto* outer = new QHBoxLayout(page);
     auto* left = new QVBoxLayout;
-    DirectoryGroupListView = list("DirectoryGroupListView", groups_.GroupRows, {}, [this](int row) {
-        return groups_.SelectGroupRow(row);
-    }, false);
+    DirectoryGroupListView = list(
+        "DirectoryGroupListView", groups_.GroupRows, {},
+        [this](int row) { return groups_.SelectGroupRow(row); }, false);
     DirectoryGroupListView->setFixedWidth(241);
     left->addWidget(DirectoryGroupListView, 1);
     DeleteDirectoryGroupButton = cfgButton("&Delete", "DeleteDirectoryGroupButton");
@@ -268,7 +272,8 @@ QWidget* TDirectoryConfigPages::BuildDirectoryGroups() {
     g->addWidget(GroupNameEdit, 0, 1);
     g->addWidget(new QLabel("Description:"), 1, 0);
     g->addWidget(GroupDescEdit, 1, 1);
-    const auto grid = [](const char* name, const std::vector<std::string>& headings, const std::vector<int>& widths) {
+    const auto grid = [](const char* name, const std::vector<std::string>& headings,
+                         const std::vector<int>& widths) {
         auto* t = new QTableWidget(0, static_cast<int>(headings.size()));
         t->setObjectName(name);
         QStringList labels;
@@ -333,7 +338,8 @@ QWidget* TDirectoryConfigPages::BuildDirectoryGroups() {
             groups_.Edited();
             UpdateDirectoryGroupButton->setEnabled(true);
         });
-    QObject::connect(NewDirectoryGroupButton, &QPushButton::clicked, ctx, [this] { run([this] { return groups_.NewGroup(); }); });
+    QObject::connect(NewDirectoryGroupButton, &QPushButton::clicked, ctx,
+                     [this] { run([this] { return groups_.NewGroup(); }); });
     QObject::connect(UpdateDirectoryGroupButton, &QPushButton::clicked, ctx, [this] {
         run([this] {
             if (!groups_.UpdateGroup())
@@ -404,7 +410,8 @@ QWidget* TDirectoryConfigPages::BuildDirectoryGroups() {
     return page;
 }
 
-void TDirectoryConfigPages::fillDevices(QTableWidget& grid, const std::vector<TDirectoryDevice>& devices, bool used) {
+void TDirectoryConfigPages::fillDevices(QTableWidget& grid, const std::vector<TDirectoryDevice>& devices,
+                                        bool used) {
     const QSignalBlocker block(&grid);
     const std::vector<std::string>& headings =
         used ? TDirectoryGroupsPage::UsedHeadings() : TDirectoryGroupsPage::AvailableHeadings();
@@ -428,7 +435,8 @@ void TDirectoryConfigPages::showGroups() {
     if (DirectoryGroupListView == nullptr)
         return;
     TDirectoryGroupsPage& p = groups_;
-    form_detail::selectOnly(*DirectoryGroupListView, p.ShownGroup() == nullptr ? -1 : p.GroupRows.RowOf(p.ShownGroup()));
+    form_detail::selectOnly(*DirectoryGroupListView,
+                            p.ShownGroup() == nullptr ? -1 : p.GroupRows.RowOf(p.ShownGroup()));
     cfgSetText(*GroupNameEdit, p.GroupName);
     cfgSetText(*GroupDescEdit, p.GroupDesc);
     fillDevices(*AvailableDevicesGrid, p.Available, false);
@@ -455,7 +463,8 @@ QWidget* TDirectoryConfigPages::BuildExternalCLI() {
     ExternalCLITabSheet = page;
     auto* outer = new QHBoxLayout(page);
     auto* left = new QVBoxLayout;
-    CLIListView = list("CLIListView", cli_.CLIRows, {130}, [this](int row) { return cli_.SelectCLIRow(row); }, false);
+    CLIListView = list(
+        "CLIListView", cli_.CLIRows, {130}, [this](int row) { return cli_.SelectCLIRow(row); }, false);
     CLIListView->setFixedWidth(280);
     left->addWidget(CLIListView, 1);
     DeleteExtCliButton = cfgButton("&Delete", "DeleteExtCliButton");
@@ -464,7 +473,8 @@ QWidget* TDirectoryConfigPages::BuildExternalCLI() {
     auto* right = new QVBoxLayout;
     auto* box = cfgGroup(" CLI Properties ", "CLIPropertiesGroupBox");
     auto* g = new QGridLayout(box);
-    static constexpr int kLimits[TExternalCLIPage::kFieldCount] = {20, 20, 30, 50, 50, 40, 40, 40, 40, 40, 0, 20, 20, 20};
+    static constexpr int kLimits[TExternalCLIPage::kFieldCount] = {20, 20, 30, 50, 50, 40, 40,
+                                                                   40, 40, 40, 0,  20, 20, 20};
     for (int f = 0; f < TExternalCLIPage::kFieldCount; ++f) {
         ExternalEdits[size_t(f)] = cfgEdit(TExternalCLIPage::kControls[f], kLimits[f]);
         g->addWidget(new QLabel(TExternalCLIPage::kCaptions[f]), f, 0);
@@ -477,9 +487,11 @@ QWidget* TDirectoryConfigPages::BuildExternalCLI() {
     }
     // Business numbers take digits, space, "(", ")" and "+"; the other numbers also "-".
     for (int f : {TExternalCLIPage::kBusiness1, TExternalCLIPage::kBusiness2})
-        ExternalEdits[size_t(f)]->installEventFilter(new CfgAcceptedKeys(ExternalEdits[size_t(f)], "0123456789 ()+"));
+        ExternalEdits[size_t(f)]->installEventFilter(
+            new CfgAcceptedKeys(ExternalEdits[size_t(f)], "0123456789 ()+"));
     for (int f : {TExternalCLIPage::kHome, TExternalCLIPage::kMobile, TExternalCLIPage::kFax})
-        ExternalEdits[size_t(f)]->installEventFilter(new CfgAcceptedKeys(ExternalEdits[size_t(f)], "0123456789 ()-+"));
+        ExternalEdits[size_t(f)]->installEventFilter(
+            new CfgAcceptedKeys(ExternalEdits[size_t(f)], "0123456789 ()-+"));
     right->addWidget(box);
     auto* buttons = new QHBoxLayout;
     NewCLIButton = cfgButton("&New", "NewCLIButton");
@@ -492,9 +504,12 @@ QWidget* TDirectoryConfigPages::BuildExternalCLI() {
     outer->addLayout(right, 1);
     QObject* ctx = guard_.get();
     cfgDeleteKey(CLIListView, DeleteExtCliButton);
-    QObject::connect(NewCLIButton, &QPushButton::clicked, ctx, [this] { run([this] { return cli_.NewCLI(); }); });
-    QObject::connect(UpdateExtCliButton, &QPushButton::clicked, ctx, [this] { run([this] { return cli_.UpdateCLI(); }); });
-    QObject::connect(DeleteExtCliButton, &QPushButton::clicked, ctx, [this] { run([this] { return cli_.DeleteCLI(); }); });
+    QObject::connect(NewCLIButton, &QPushButton::clicked, ctx,
+                     [this] { run([this] { return cli_.NewCLI(); }); });
+    QObject::connect(UpdateExtCliButton, &QPushButton::clicked, ctx,
+                     [this] { run([this] { return cli_.UpdateCLI(); }); });
+    QObject::connect(DeleteExtCliButton, &QPushButton::clicked, ctx,
+                     [this] { run([this] { return cli_.DeleteCLI(); }); });
     return page;
 }
 
@@ -502,7 +517,8 @@ void TDirectoryConfigPages::showExternalCLI() {
     if (CLIListView == nullptr)
         return;
     TExternalCLIPage& p = cli_;
-    form_detail::selectOnly(*CLIListView, p.ShownContact() == nullptr ? -1 : p.CLIRows.RowOf(p.ShownContact()));
+    form_detail::selectOnly(*CLIListView,
+                            p.ShownContact() == nullptr ? -1 : p.CLIRows.RowOf(p.ShownContact()));
     for (int f = 0; f < TExternalCLIPage::kFieldCount; ++f) {
         QLineEdit& e = *ExternalEdits[size_t(f)];
         cfgSetText(e, p.Fields[f]);
@@ -522,7 +538,8 @@ void TDirectoryConfigPages::showExternalCLI() {
 // ---- Directory Configuration ----
 
 QWidget* TDirectoryConfigPages::BuildDirectoryConfiguration() {
-    DirectoryConfigurationSubPageControl = new platform::ui::PageControl("DirectoryConfigurationSubPageControl");
+    DirectoryConfigurationSubPageControl =
+        new platform::ui::PageControl("DirectoryConfigurationSubPageControl");
     auto& pc = *DirectoryConfigurationSubPageControl;
     DirectoryGeneralTabSheet = buildJobTitles();
     DirectoryRegionsTabSheet = buildRegions();
@@ -543,9 +560,10 @@ QWidget* TDirectoryConfigPages::buildJobTitles() {
     auto* outer = new QHBoxLayout(page);
     auto* titles = cfgGroup(" Job Titles ", "JobTitlesGroupBox");
     auto* v = new QVBoxLayout(titles);
-    DirectoryJobTitlesListView = list("DirectoryJobTitlesListView", structure_.JobTitleRows, {153},
-                                      [this](int row) { return structure_.SelectJobTitleRow(row); }, true);
-    DirectoryJobTitlesListView->setFixedWidth(240);
+    DirectoryJobTitlesListView = list(
+        "DirectoryJobTitlesListView", structure_.JobTitleRows, {153},
+        [this](int row) { return structure_.SelectJobTitleRow(row); }, true);
+    DirectoryJobTitlesListView->setFixedWidth(262);
     v->addWidget(DirectoryJobTitlesListView, 1);
     auto* row = new QHBoxLayout;
     DirectoryJobTitleNewButton = cfgButton("&New", "DirectoryJobTitleNewButton");
@@ -597,8 +615,9 @@ QWidget* TDirectoryConfigPages::buildRegions() {
     auto* page = new QWidget;
     auto* outer = new QHBoxLayout(page);
     auto* left = new QVBoxLayout;
-    DirectoryRegionsListView = list("DirectoryRegionsListView", structure_.RegionRows, {},
-                                    [this](int row) { return structure_.SelectRegionRow(row); }, true);
+    DirectoryRegionsListView = list(
+        "DirectoryRegionsListView", structure_.RegionRows, {},
+        [this](int row) { return structure_.SelectRegionRow(row); }, true);
     DirectoryRegionsListView->setFixedWidth(240);
     left->addWidget(DirectoryRegionsListView, 1);
     auto* filters = cfgGroup(" Filters ", "RegionFiltersGroupBox");
@@ -625,7 +644,8 @@ QWidget* TDirectoryConfigPages::buildRegions() {
     DirectoryRegionUpdateButton = cfgButton("&Update", "DirectoryRegionUpdateButton");
     DirectoryRegionDeleteButton = cfgButton("&Delete", "DirectoryRegionDeleteButton");
     buttons->addStretch(1);
-    for (QPushButton* b : {DirectoryRegionNewButton, DirectoryRegionUpdateButton, DirectoryRegionDeleteButton})
+    for (QPushButton* b :
+         {DirectoryRegionNewButton, DirectoryRegionUpdateButton, DirectoryRegionDeleteButton})
         buttons->addWidget(b);
     right->addLayout(buttons);
     right->addStretch(1);
@@ -645,7 +665,8 @@ QWidget* TDirectoryConfigPages::buildRegions() {
                      [this] { run([this] { return structure_.DeleteRegion(); }); });
     QObject::connect(RegionNameFilterEdit, &QLineEdit::textChanged, ctx, [this] {
         if (!loading_)
-            RegionApplyFilterButton->setEnabled(!editor_detail::trimmed(cfgText(RegionNameFilterEdit)).empty());
+            RegionApplyFilterButton->setEnabled(
+                !editor_detail::trimmed(cfgText(RegionNameFilterEdit)).empty());
     });
     const auto apply = [this] {
         run([this] {
@@ -670,8 +691,9 @@ QWidget* TDirectoryConfigPages::buildBranches() {
     auto* page = new QWidget;
     auto* outer = new QHBoxLayout(page);
     auto* left = new QVBoxLayout;
-    DirectoryBranchesListView = list("DirectoryBranchesListView", structure_.BranchRows, {130},
-                                     [this](int row) { return structure_.SelectBranchRow(row); }, true);
+    DirectoryBranchesListView = list(
+        "DirectoryBranchesListView", structure_.BranchRows, {130},
+        [this](int row) { return structure_.SelectBranchRow(row); }, true);
     DirectoryBranchesListView->setFixedWidth(260);
     left->addWidget(DirectoryBranchesListView, 1);
     auto* filters = cfgGroup(" Filters ", "BranchFiltersGroupBox");
@@ -724,7 +746,8 @@ QWidget* TDirectoryConfigPages::buildBranches() {
     DirectoryBranchUpdateButton = cfgButton("&Update", "DirectoryBranchUpdateButton");
     DirectoryBranchDeleteButton = cfgButton("&Delete", "DirectoryBranchDeleteButton");
     buttons->addStretch(1);
-    for (QPushButton* b : {DirectoryBranchNewButton, DirectoryBranchUpdateButton, DirectoryBranchDeleteButton})
+    for (QPushButton* b :
+         {DirectoryBranchNewButton, DirectoryBranchUpdateButton, DirectoryBranchDeleteButton})
         buttons->addWidget(b);
     right->addLayout(buttons);
     outer->addLayout(right, 1);
@@ -784,12 +807,10 @@ QWidget* TDirectoryConfigPages::buildBranches() {
             RemoveQueueButton->setEnabled(intoSelected);
         };
     }
-    QObject::connect(AvailableQueuesListView, &QListWidget::itemSelectionChanged, ctx, [this] {
-        AddQueueButton->setEnabled(AvailableQueuesListView->currentRow() >= 0);
-    });
-    QObject::connect(SelectedQueuesListView, &QListWidget::itemSelectionChanged, ctx, [this] {
-        RemoveQueueButton->setEnabled(SelectedQueuesListView->currentRow() >= 0);
-    });
+    QObject::connect(AvailableQueuesListView, &QListWidget::itemSelectionChanged, ctx,
+                     [this] { AddQueueButton->setEnabled(AvailableQueuesListView->currentRow() >= 0); });
+    QObject::connect(SelectedQueuesListView, &QListWidget::itemSelectionChanged, ctx,
+                     [this] { RemoveQueueButton->setEnabled(SelectedQueuesListView->currentRow() >= 0); });
     const auto apply = [this] {
         run([this] {
             if (editor_detail::trimmed(structure_.BranchFilter).empty() &&
@@ -802,8 +823,9 @@ QWidget* TDirectoryConfigPages::buildBranches() {
     for (QLineEdit* e : {BranchRegionFilterEdit, BranchFilterEdit}) {
         QObject::connect(e, &QLineEdit::textChanged, ctx, [this] {
             if (!loading_)
-                BranchApplyFilterButton->setEnabled(!editor_detail::trimmed(cfgText(BranchRegionFilterEdit)).empty() ||
-                                                    !editor_detail::trimmed(cfgText(BranchFilterEdit)).empty());
+                BranchApplyFilterButton->setEnabled(
+                    !editor_detail::trimmed(cfgText(BranchRegionFilterEdit)).empty() ||
+                    !editor_detail::trimmed(cfgText(BranchFilterEdit)).empty());
         });
         QObject::connect(e, &QLineEdit::returnPressed, ctx, apply);
     }
@@ -821,8 +843,9 @@ QWidget* TDirectoryConfigPages::buildDepartments() {
     auto* page = new QWidget;
     auto* outer = new QHBoxLayout(page);
     auto* left = new QVBoxLayout;
-    DirectoryDepartmentsListView = list("DirectoryDepartmentsListView", structure_.DepartmentRows, {130},
-                                        [this](int row) { return structure_.SelectDepartmentRow(row); }, true);
+    DirectoryDepartmentsListView = list(
+        "DirectoryDepartmentsListView", structure_.DepartmentRows, {130},
+        [this](int row) { return structure_.SelectDepartmentRow(row); }, true);
     DirectoryDepartmentsListView->setFixedWidth(260);
     left->addWidget(DirectoryDepartmentsListView, 1);
     auto* filters = cfgGroup(" Filters ", "DeptFiltersGroupBox");
@@ -840,7 +863,8 @@ QWidget* TDirectoryConfigPages::buildDepartments() {
     left->addWidget(filters);
     outer->addLayout(left);
     auto* right = new QVBoxLayout;
-    DirectoryDepartmentDetailsGroupBox = cfgGroup(" Department Details ", "DirectoryDepartmentDetailsGroupBox");
+    DirectoryDepartmentDetailsGroupBox =
+        cfgGroup(" Department Details ", "DirectoryDepartmentDetailsGroupBox");
     auto* g = new QGridLayout(DirectoryDepartmentDetailsGroupBox);
     DirectoryDepartmentNameEdit = cfgEdit("DirectoryDepartmentNameEdit", 40);
     DirectoryDepartmentNotesEdit = cfgEdit("DirectoryDepartmentNotesEdit", 255);
@@ -893,7 +917,8 @@ QWidget* TDirectoryConfigPages::buildDepartments() {
 
     QObject* ctx = guard_.get();
     cfgDeleteKey(DirectoryDepartmentsListView, DirectoryDepartmentDeleteButton);
-    for (QLineEdit* e : {DirectoryDepartmentNameEdit, DirectoryDepartmentNotesEdit, DirectoryDepartmentURLEdit})
+    for (QLineEdit* e :
+         {DirectoryDepartmentNameEdit, DirectoryDepartmentNotesEdit, DirectoryDepartmentURLEdit})
         QObject::connect(e, &QLineEdit::textEdited, ctx, [this] {
             readFields();
             structure_.DepartmentEdited();
@@ -930,8 +955,9 @@ QWidget* TDirectoryConfigPages::buildDepartments() {
     for (QLineEdit* e : {DeptBranchFilterEdit, DeptFilterEdit}) {
         QObject::connect(e, &QLineEdit::textChanged, ctx, [this] {
             if (!loading_)
-                DeptApplyFilterButton->setEnabled(!editor_detail::trimmed(cfgText(DeptBranchFilterEdit)).empty() ||
-                                                  !editor_detail::trimmed(cfgText(DeptFilterEdit)).empty());
+                DeptApplyFilterButton->setEnabled(
+                    !editor_detail::trimmed(cfgText(DeptBranchFilterEdit)).empty() ||
+                    !editor_detail::trimmed(cfgText(DeptFilterEdit)).empty());
         });
         QObject::connect(e, &QLineEdit::returnPressed, ctx, apply);
     }
@@ -949,13 +975,14 @@ QWidget* TDirectoryConfigPages::buildDepartments() {
             DirDeptPriorityListView->scrollToItem(DirDeptPriorityListView->item(row));
         }
     };
-    QObject::connect(DirDeptPriorityBranchesComboBox, &QComboBox::activated, ctx, [this, selectPriority](int index) {
-        run([&] {
-            structure_.ChoosePriorityBranch(cfgChosenIn(structure_.PriorityBranchChoices, index));
-            return true;
+    QObject::connect(
+        DirDeptPriorityBranchesComboBox, &QComboBox::activated, ctx, [this, selectPriority](int index) {
+            run([&] {
+                structure_.ChoosePriorityBranch(cfgChosenIn(structure_.PriorityBranchChoices, index));
+                return true;
+            });
+            selectPriority(0);
         });
-        selectPriority(0);
-    });
     const auto moveBy = [this, selectPriority](bool up) {
         int to = -1;
         run([&] {
@@ -989,8 +1016,9 @@ QWidget* TDirectoryConfigPages::buildDepartments() {
 QWidget* TDirectoryConfigPages::buildIconSets() {
     auto* page = new QWidget;
     auto* outer = new QHBoxLayout(page);
-    DirectoryIconSetsListView = list("DirectoryIconSetsListView", structure_.IconSetRows, {},
-                                     [this](int row) { return structure_.SelectIconSetRow(row); }, true);
+    DirectoryIconSetsListView = list(
+        "DirectoryIconSetsListView", structure_.IconSetRows, {},
+        [this](int row) { return structure_.SelectIconSetRow(row); }, true);
     DirectoryIconSetsListView->setFixedWidth(230);
     outer->addWidget(DirectoryIconSetsListView);
     auto* right = new QVBoxLayout;
@@ -999,15 +1027,15 @@ QWidget* TDirectoryConfigPages::buildIconSets() {
     DirectoryIconSetNameEdit = cfgEdit("DirectoryIconSetNameEdit", 40);
     g->addWidget(new QLabel("Icon Set Name:"), 0, 0);
     g->addWidget(DirectoryIconSetNameEdit, 0, 1, 1, 3);
-    static constexpr const char* kCaptions[4] = {"Available Icon: ", "Unavailable Icon: ", "Forward Icon: ",
-                                                 "RingingIn Icon: "};
+    static constexpr const char* kCaptions[4] = {
+        "Available Icon: ", "Unavailable Icon: ", "Forward Icon: ", "RingingIn Icon: "};
     static constexpr const char* kEdits[4] = {"DirectoryIconAvailableEdit", "DirectoryIconUnAvailableEdit",
                                               "DirectoryIconForwardEdit", "DirectoryIconRingingInEdit"};
     static constexpr const char* kImages[4] = {"DirectoryIconAvailableImage", "DirectoryIconUnAvailableImage",
                                                "DirectoryIconForwardImage", "DirectoryIconRingingInImage"};
-    static constexpr const char* kBrowse[4] = {"DirectoryIconAvailableBrowseButton",
-                                               "DirectoryIconUnAvailableBrowseButton",
-                                               "DirectoryIconForwardBrowseButton", "DirectoryIconRingingInBrowseButton"};
+    static constexpr const char* kBrowse[4] = {
+        "DirectoryIconAvailableBrowseButton", "DirectoryIconUnAvailableBrowseButton",
+        "DirectoryIconForwardBrowseButton", "DirectoryIconRingingInBrowseButton"};
     QObject* ctx = guard_.get();
     for (int i = 0; i < 4; ++i) {
         IconEdits[size_t(i)] = cfgEdit(kEdits[i]);
@@ -1036,7 +1064,8 @@ QWidget* TDirectoryConfigPages::buildIconSets() {
             request.filter = "Icon Files (*.ICO)|*.ico";
             request.defaultExt = "ico";
             request.parent = root();
-            const std::string chosen = editor_detail::trimmed(platform::ui::chooseOpenFile(request).value_or(""));
+            const std::string chosen =
+                editor_detail::trimmed(platform::ui::chooseOpenFile(request).value_or(""));
             if (chosen.empty())
                 return;
             IconEdits[size_t(i)]->setText(qt(chosen));
@@ -1053,7 +1082,8 @@ QWidget* TDirectoryConfigPages::buildIconSets() {
     DirectoryIconSetUpdateButton = cfgButton("&Update", "DirectoryIconSetUpdateButton");
     DirectoryIconSetDeleteButton = cfgButton("&Delete", "DirectoryIconSetDeleteButton");
     buttons->addStretch(1);
-    for (QPushButton* b : {DirectoryIconSetNewButton, DirectoryIconSetUpdateButton, DirectoryIconSetDeleteButton})
+    for (QPushButton* b :
+         {DirectoryIconSetNewButton, DirectoryIconSetUpdateButton, DirectoryIconSetDeleteButton})
         buttons->addWidget(b);
     right->addLayout(buttons);
     auto* upload = cfgGroup(" Upload Icons ", "UploadIconsGroupBox");
@@ -1157,7 +1187,8 @@ void TDirectoryConfigPages::showStructure() {
     if (DirectoryConfigurationSubPageControl == nullptr)
         return;
     TDirectoryStructurePages& s = structure_;
-    for (TEditorRows* rows : {&s.JobTitleRows, &s.RegionRows, &s.BranchRows, &s.DepartmentRows, &s.IconSetRows})
+    for (TEditorRows* rows :
+         {&s.JobTitleRows, &s.RegionRows, &s.BranchRows, &s.DepartmentRows, &s.IconSetRows})
         s.SortList(*rows);
     const auto shown = [](platform::ui::TableView& view, const TEditorRows& rows, const void* object) {
         form_detail::selectOnly(view, object == nullptr ? -1 : rows.RowOf(object));
@@ -1186,7 +1217,8 @@ void TDirectoryConfigPages::showStructure() {
     shown(*DirectoryBranchesListView, s.BranchRows, s.ShownBranch());
     cfgSetText(*DirectoryBranchNameEdit, s.BranchName);
     cfgSetText(*DirectoryBranchCodeEdit, s.BranchCode);
-    cfgFillCombo(*DirectoryBranchRegionsComboBox, regionCaptions, cfgIndexIn(s.RegionChoices, s.BranchRegion));
+    cfgFillCombo(*DirectoryBranchRegionsComboBox, regionCaptions,
+                 cfgIndexIn(s.RegionChoices, s.BranchRegion));
     const auto fillQueues = [](QListWidget& l, const std::vector<TQDXQueueDetails*>& queues) {
         const int current = l.currentRow();
         l.clear();
@@ -1213,11 +1245,13 @@ void TDirectoryConfigPages::showStructure() {
     cfgSetText(*DirectoryDepartmentNameEdit, s.DeptName);
     cfgSetText(*DirectoryDepartmentNotesEdit, s.DeptNotes);
     cfgSetText(*DirectoryDepartmentURLEdit, s.DeptUrl);
-    cfgFillCombo(*DirectoryDepartmentRegionsComboBox, regionCaptions, cfgIndexIn(s.RegionChoices, s.DeptRegion));
+    cfgFillCombo(*DirectoryDepartmentRegionsComboBox, regionCaptions,
+                 cfgIndexIn(s.RegionChoices, s.DeptRegion));
     std::vector<std::string> branchCaptions;
     for (const TDirectoryBranch* b : s.DeptBranchChoices)
         branchCaptions.push_back(b == nullptr ? "None" : b->BranchName);
-    cfgFillCombo(*DirectoryDepartmentBranchComboBox, branchCaptions, cfgIndexIn(s.DeptBranchChoices, s.DeptBranch));
+    cfgFillCombo(*DirectoryDepartmentBranchComboBox, branchCaptions,
+                 cfgIndexIn(s.DeptBranchChoices, s.DeptBranch));
     DirectoryDepartmentDetailsGroupBox->setEnabled(s.ShownDepartment() != nullptr || s.DeptNew);
     DirectoryDepartmentNewButton->setEnabled(!s.DeptNew);
     DirectoryDepartmentUpdateButton->setEnabled(s.DeptNew || s.DeptChanged);
@@ -1230,7 +1264,7 @@ void TDirectoryConfigPages::showStructure() {
     for (const TDirectoryBranch* b : s.PriorityBranchChoices)
         priorityCaptions.push_back(b == nullptr ? "None" : b->BranchName);
     cfgFillCombo(*DirDeptPriorityBranchesComboBox, priorityCaptions,
-              cfgIndexIn(s.PriorityBranchChoices, s.PriorityBranch));
+                 cfgIndexIn(s.PriorityBranchChoices, s.PriorityBranch));
     const int priorityRow = DirDeptPriorityListView->currentRow();
     DirDeptPriorityListView->clear();
     for (const TDirectoryDepartment* d : s.PriorityDepts)

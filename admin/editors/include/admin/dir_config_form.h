@@ -111,8 +111,8 @@ public:
     QLineEdit *DirectoryDepartmentNameEdit, *DirectoryDepartmentNotesEdit, *DirectoryDepartmentURLEdit,
         *DeptBranchFilterEdit, *DeptFilterEdit;
     QComboBox *DirectoryDepartmentRegionsComboBox, *DirectoryDepartmentBranchComboBox;
-    QPushButton *DirectoryDepartmentNewButton, *DirectoryDepartmentUpdateButton, *DirectoryDepartmentDeleteButton,
-        *DeptApplyFilterButton, *DeptClearFilterButton;
+    QPushButton *DirectoryDepartmentNewButton, *DirectoryDepartmentUpdateButton,
+        *DirectoryDepartmentDeleteButton, *DeptApplyFilterButton, *DeptClearFilterButton;
     QGroupBox* DirDeptPriorityGroupBox = nullptr;
     QComboBox* DirDeptPriorityBranchesComboBox;
     TDragList* DirDeptPriorityListView;
