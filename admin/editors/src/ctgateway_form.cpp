@@ -813,6 +813,14 @@ QWidget* TCTGatewayForm::buildKeywords() {
         act([this, row] { return editor_.SelectKeywordRow(row); });
     });
     NotesKeywordListView->setColumnWidth(0, 100);
+    // Its header sorts it by the column and direction the directory lists share.
+    QObject::connect(NotesKeywordListView->horizontalHeader(), &QHeaderView::sectionClicked, page,
+                     [this](int c) {
+                         act([this, c] {
+                             ConfigPages->Structure().ColumnClicked(editor_.KeywordRows, c);
+                             return true;
+                         });
+                     });
     grid->addWidget(NotesKeywordListView, 0, 0, 2, 1);
     cmdNotesKeywordDelete = gatewayButton("&Delete", "cmdNotesKeywordDelete");
     grid->addWidget(cmdNotesKeywordDelete, 2, 0, Qt::AlignLeft);
