@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "admin/admin_messages.h"
+#include "admin/editor_boxes.h"
 #include "admin/editor_view.h"
 #include "form_parts.h"
 #include "platform/ui_controls.h"
@@ -395,10 +396,9 @@ QWidget* TDirectoryConfigPages::BuildDirectoryGroups() {
     QObject::connect(UsedDevicesGrid, &QTableWidget::itemChanged, ctx, [this](QTableWidgetItem* item) {
         if (loading_ || item->column() != 1)
             return;
-        run([&] {
-            groups_.SetBlf(item->row(), item->checkState() == Qt::Checked);
-            return true;
-        });
+        // The grid is not filled again here: the item is the one telling its change.
+        groups_.SetBlf(item->row(), item->checkState() == Qt::Checked);
+        UpdateDirectoryGroupButton->setEnabled(groups_.UpdateEnabled);
     });
     for (QTableWidget* t : {AvailableDevicesGrid, UsedDevicesGrid})
         QObject::connect(t, &QTableWidget::itemSelectionChanged, ctx, [this] {

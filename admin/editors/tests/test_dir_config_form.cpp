@@ -110,6 +110,10 @@ TEST_P(DirectoryConfigForm, EveryDirectoryPageTakesWhatIsTypedAndTheSaveStoresIt
     p.AddGroupDeviceButton->click();
     ASSERT_EQ(p.UsedDevicesGrid->rowCount(), 1);
     EXPECT_EQ(p.UsedDevicesGrid->item(0, 1)->checkState(), Qt::Unchecked);
+    p.UsedDevicesGrid->item(0, 1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(p.Groups().Used.at(0).Blf, "Y");
+    p.ClearAllBLFBtn->click();
+    EXPECT_EQ(p.UsedDevicesGrid->item(0, 1)->checkState(), Qt::Unchecked);
     p.CheckAllBLFBtn->click();
     EXPECT_EQ(p.UsedDevicesGrid->item(0, 1)->checkState(), Qt::Checked);
     p.UpdateDirectoryGroupButton->click();
