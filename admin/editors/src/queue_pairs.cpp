@@ -47,6 +47,34 @@ void ForgetChanged(TAdminContext& context, const std::string& ref) {
                                 context.ChangedQueues.end());
 }
 
+void MovePreQueueDevice(TResourceGroupList& groups, const std::string& oldLocation,
+                        const std::string& location, const std::function<std::string()>& newRef) {
+    if (oldLocation == location)
+        return;
+    bool moved = false;
+    if (!oldLocation.empty() && groups.IsPreQueueDevice(oldLocation)) {
+        if (location.empty()) {
+            groups.RemoveDevice("PREQ", oldLocation);
+            return;
+        }
+        moved = groups.ChangeDeviceNumber("PREQ", oldLocation, location);
+    }
+    TResourceGroup* group = groups.DefaultGroup;
+    if (moved || location.empty() || group == nullptr)
+        return;
+    const std::string ref = newRef();
+    if (ref == kUniqueFailed) {
+        inform(kNoReferenceMessage);
+        return;
+    }
+    auto device = std::make_unique<TQDXDeviceDetails>();
+    device->DeviceName = location;
+    device->DeviceType = "PREQ";
+    device->DeviceRef = ref;
+    device->ResourceGroupRef = group->ResourceGroupRef;
+    group->Devices.PreQueueDevices.Add(std::move(device));
+}
+
 TQDXQueueFilterItem* UpdateLocationFilter(TQDXSQLMaster& master, TQDXQueueDetails& queue,
                                           const std::string& oldLocation, const TQDXReasonCodeList& reasons,
                                           const TResourceGroupList& groups) {

@@ -38,6 +38,14 @@ TQDXQueueFilterItem* UpdateLocationFilter(TQDXSQLMaster& master, TQDXQueueDetail
                                           const std::string& oldLocation, const TQDXReasonCodeList& reasons,
                                           const TResourceGroupList& groups);
 
+// A queue's pre-queue device follows its location (under "Queue PreQ Locations", which the
+// caller checks): the device of the old number takes the new one in every resource group, or goes
+// when the new one is empty; with none moved, a new location gets a device of the default group,
+// its reference from `newRef` (kUniqueFailed: none is made, the message is shown). Nothing for an
+// unchanged location.
+void MovePreQueueDevice(TResourceGroupList& groups, const std::string& oldLocation,
+                        const std::string& location, const std::function<std::string()>& newRef);
+
 // Links the queue (and the skill's list) to the skill at `level`.
 void LinkQueueSkill(TQDXQueueDetails& queue, TQDXSkillDetails& skill, int32_t level);
 // The queue's links, taken out of their skills, freed; then, with a skill, the queue linked to
