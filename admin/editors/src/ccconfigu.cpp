@@ -1,6 +1,7 @@
 #include "admin/ccconfigu.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "admin/admin_context.h"
@@ -102,6 +103,26 @@ void TEditorRows::SortByFirstColumn() {
     const auto before = [](const Row& a, const Row& b) {
         return (a.cells.empty() ? std::string() : a.cells[0]) <
                (b.cells.empty() ? std::string() : b.cells[0]);
+    };
+    if (std::is_sorted(rows_.begin(), rows_.end(), before))
+        return;
+    notify([](console::TLineObserver* o) { o->BeginResetLines(); });
+    std::stable_sort(rows_.begin(), rows_.end(), before);
+    notify([](console::TLineObserver* o) { o->EndResetLines(); });
+}
+
+void TEditorRows::SortByColumn(int column, int direction) {
+    if (direction == 0 || column < 0 || column >= ColumnCount())
+        return;
+    const auto key = [column](const Row& r) {
+        std::string text =
+            static_cast<size_t>(column) < r.cells.size() ? r.cells[static_cast<size_t>(column)] : "";
+        for (char& c : text)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const auto before = [&](const Row& a, const Row& b) {
+        return direction > 0 ? key(a) < key(b) : key(b) < key(a);
     };
     if (std::is_sorted(rows_.begin(), rows_.end(), before))
         return;

@@ -19,8 +19,10 @@
 #include <QVBoxLayout>
 
 #include "admin/ctgateway.h"
+#include "admin/dir_export.h"
 #include "admin/editor_boxes.h"
 #include "console/controls/filter_align_edit.h"
+#include "platform/ui_dialogs.h"
 
 namespace admin {
 
@@ -1055,6 +1057,15 @@ QWidget* TGatewayDirectoryPages::BuildMainDirectory() {
     QObject::connect(ClearDirectoryButton, &QPushButton::clicked, guard_.get(), [this] {
         directory_->ClearDirectory();
         fillGrid();
+    });
+    QObject::connect(ExportButton, &QPushButton::clicked, guard_.get(), [this] {
+        platform::ui::SaveFileRequest request;
+        request.filter = "*.xls|*.XLS";
+        request.defaultExt = "xls";
+        request.parent = DirectoryGrid->window();
+        if (const std::optional<std::string> file = platform::ui::chooseSaveFile(request);
+            file && editor_.Graph())
+            ExportContactsToExcel(*editor_.Graph(), *file);
     });
     return page;
 }
