@@ -134,6 +134,26 @@ TBusinessHoursVariant WebBusinessHoursVariant() {
     return v;
 }
 
+TBusinessHoursVariant ConsoleBusinessHoursVariant() {
+    TBusinessHoursVariant v;
+    v.TemplateReasonFirst = true;
+    v.TemplateDateDescIsDayName = true;
+    v.TemplateBreakDateKeepsTime = true;
+    v.ShownTemplateBreakClickIgnored = true;
+    v.TemplateRadioFocuses = true;
+    v.QueueChangeAsks = false;
+    v.AbandonedBreakLoadsFirstQueue = true;
+    v.BreakLogPrefix = "UpdateDataObject() -> TQDXOutOfHourDetails : Console : Break_Date";
+    v.ReasonLogPrefix = "UpdateDataObject() -> Console : ReasonCodeDetails : ReasonCodeUNiqueRef=";
+    v.TemplateBreakNewCaption = "N&ew";
+    v.TemplateBreakUpdateCaption = "U&pdate";
+    v.UpdateDisabledWithBreak = true;
+    v.AssignmentEnablingOnClick = false;
+    v.AssignmentAlwaysEnabled = true;
+    v.AnyKeyShowsBreak = true;
+    return v;
+}
+
 TBusinessHours::TBusinessHours(TBusinessHoursSetup setup) : s_(std::move(setup)) {
     resetFields(Fields, false);
     resetFields(TemplateBreakFields, true);
@@ -269,7 +289,8 @@ void TBusinessHours::LoadQueueBreaks(TQDXQueueDetails* queue) {
 }
 
 bool TBusinessHours::SelectQueue(TQDXQueueDetails* queue) {
-    if (!confirm())
+    // Without the question the pending edits go with the queue shown (the load clears them).
+    if (s_.Variant.QueueChangeAsks && !confirm())
         return false;
     LoadQueueBreaks(queue);
     return true;
@@ -756,6 +777,9 @@ bool TBusinessHours::SelectTemplateBreakRow(bool dayList, int row) {
     TEditorRows& rows = dayList ? templateDayRows_ : templateDateRows_;
     if (row < 0 || row >= rows.Count())
         return false;
+    if (s_.Variant.ShownTemplateBreakClickIgnored && templateBreak_ != nullptr &&
+        rows.Object(row) == templateBreak_)
+        return false;
     if (templateBreakChanged_ &&
         bhAsk("Break hours template details have changed.\n\rDo you want to abandon changes?") !=
             ModalAnswer::Yes)
@@ -850,12 +874,13 @@ bool TBusinessHours::UpdateTemplateBreak() {
     item->BreakType = f.DateMode ? "DATE" : "DAY";
     item->FromTime = timeOf(f.From);
     item->ToTime = timeOf(f.To);
+    const bool keepTime = s_.Variant.TemplateBreakDateKeepsTime;
     if (f.DateMode) {
-        item->BreakDate = std::floor(f.Date);
+        item->BreakDate = keepTime ? f.Date : std::floor(f.Date);
         item->DayDesc = s_.Variant.TemplateDateDescIsDayName ? dayName(dayOfWeek(f.Date)) : dateText(f.Date);
         item->DayType = 0;
     } else {
-        item->BreakDate = bhToday();
+        item->BreakDate = keepTime ? platform::nowDateTime() : bhToday();
         item->DayDesc = dayName(f.Day);
         item->DayType = f.Day;
     }

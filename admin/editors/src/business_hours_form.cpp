@@ -115,8 +115,13 @@ TBusinessHoursForm::TBusinessHoursForm(TBusinessHours& hours) : hours_(hours) {
     layout->addWidget(NightServiceSubPageControl);
     for (platform::ui::PageControl* pc : {NightServiceSubPageControl, TemplatePageControl}) {
         pc->onChanging = [this](int, int) {
-            return !hours_.Setup().ConfirmAbandonChanges ||
-                   hours_.Setup().ConfirmAbandonChanges() == static_cast<int>(ModalAnswer::Yes);
+            const bool breakPending = hours_.BreakChanged();
+            if (hours_.Setup().ConfirmAbandonChanges &&
+                hours_.Setup().ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
+                return false;
+            if (breakPending && hours_.Setup().Variant.AbandonedBreakLoadsFirstQueue)
+                hours_.LoadQueueBreaks(nullptr);
+            return true;
         };
         pc->onChange = [this](int) {
             if (!loading_)
@@ -208,6 +213,10 @@ QGroupBox* TBusinessHoursForm::buildBreakControls(TBreakControls& c, const char*
             c.date->setEnabled(c.dateRadio->isChecked());
             c.day->setEnabled(c.dayRadio->isChecked());
         });
+    if (templateBreak && hours_.Setup().Variant.TemplateRadioFocuses) {
+        QObject::connect(c.dateRadio, &QRadioButton::clicked, page_, [&c] { c.date->setFocus(); });
+        QObject::connect(c.dayRadio, &QRadioButton::clicked, page_, [&c] { c.day->setFocus(); });
+    }
     return c.group;
 }
 
@@ -408,6 +417,8 @@ QWidget* TBusinessHoursForm::buildConfigurationPage() {
     });
     for (platform::ui::TableView* v : {BHTemplateBreakDaysListView, BHTemplateBreakDatesListView})
         QObject::connect(v, &QAbstractItemView::clicked, page, [this, v](const QModelIndex& index) {
+            // The edits shown stay when the row is not shown (a No, or the row already shown).
+            readBreak(TemplateBreak, hours_.TemplateBreakFields);
             hours_.SelectTemplateBreakRow(v == BHTemplateBreakDaysListView, index.row());
             showTemplates();
         });
@@ -599,6 +610,11 @@ void TBusinessHoursForm::updateControlStates() {
 }
 
 void TBusinessHoursForm::updateAssignmentStates() {
+    if (hours_.Setup().Variant.AssignmentAlwaysEnabled) {
+        BHTemplatesComboBox->setEnabled(BHTemplatesComboBox->count() > 0);
+        ApplyBHTemplateButton->setEnabled(true);
+        return;
+    }
     const bool anyQueue = !BHTemplateAssignmentQueuesListView->selectedRows().empty();
     BHTemplatesComboBox->setEnabled(anyQueue && BHTemplatesComboBox->count() > 0);
     ApplyBHTemplateButton->setEnabled(anyQueue && BHTemplatesComboBox->count() > 0);

@@ -51,10 +51,15 @@ TConsoleConfigEditor::TConsoleConfigEditor(TAdminContext& context) : context_(co
 TConsoleConfigEditor::~TConsoleConfigEditor() = default;
 
 TBusinessHours& TConsoleConfigEditor::BusinessHours() {
-    if (!businessHours_)
-        businessHours_ = std::make_unique<TBusinessHours>(TBusinessHoursSetup{});
+    if (!businessHours_) {
+        // The view builds its controls from the variant before any graph is opened.
+        TBusinessHoursSetup blank;
+        blank.Variant = ConsoleBusinessHoursVariant();
+        businessHours_ = std::make_unique<TBusinessHours>(std::move(blank));
+    }
     if (graph_ && businessHours_->Setup().Queues != &graph_->Queues) {
         TBusinessHoursSetup setup;
+        setup.Variant = ConsoleBusinessHoursVariant();
         setup.Master = master_.get();
         setup.Graph = *graph_;
         setup.Queues = &graph_->Queues;
@@ -79,8 +84,11 @@ void TConsoleConfigEditor::writeLog(const std::string& line) {
 }
 
 bool TConsoleConfigEditor::refuse() {
-    if (businessHours_)
-        businessHours_->SetUp({});
+    if (businessHours_) {
+        TBusinessHoursSetup blank;
+        blank.Variant = ConsoleBusinessHoursVariant();
+        businessHours_->SetUp(std::move(blank));
+    }
     graph_.reset();
     master_.reset();
     registry_.reset();

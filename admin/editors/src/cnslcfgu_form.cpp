@@ -511,6 +511,9 @@ void TConsoleConfigForm::pageChanged(int page) {
     } else if (page == kRouting) {
         showAssignment(TConsoleConfigEditor::RouteGroups);
     } else if (page == kBreakHours) {
+        // Entered at its Queue Breaks with the first queue, whichever was shown before.
+        editor_.BusinessHours().LoadQueueBreaks(nullptr);
+        BreakHoursPage->NightServiceSubPageControl->setActivePage(0);
         BreakHoursPage->Load();
     }
     updateControlStates();

@@ -2,15 +2,22 @@
 // driven through their widgets offscreen; a screenshot of every page they build.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
+#include "admin/business_hours_form.h"
 #include "admin/ccconfigu_form.h"
 #include "admin/cnslcfgu_form.h"
+#include "admin/op_log.h"
 #include "admin/status_texts.h"
 #include "console_editor_fixture.h"
 #include "editor_form_fixture.h"
@@ -173,6 +180,139 @@ TEST_P(ConsoleEditorForm, AnApplicationQueueIsSavedThroughTheMenuWithItsAgent) {
     EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
     EXPECT_EQ(column(1, "SELECT Login_Name FROM Agent_Details WHERE Login_Type = 'APP'"),
               std::vector<std::string>{"IVR"});
+}
+
+TEST_P(ConsoleEditorForm, BreakHoursChangeQueueWithoutAskingIgnoreTheShownTemplateBreakAndSayConsole) {
+    // Break reasons and console queues whose graph order is not their names' order.
+    for (auto [ref, text] : {std::pair{"RSN000008", "Training"}, std::pair{"RSN000009", "Lunch"}})
+        exec(std::string("INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, "
+                         "Reason_Description, Reason_Permanent) VALUES ('") +
+             ref + "', 'OOT', 'BRK', '" + text + "', 'N')");
+    for (auto [ref, name, type] :
+         {std::tuple{"QUE000001", "Zulu", "CNSLQ"}, std::tuple{"QUE000002", "Alpha", "CONDQ"},
+          std::tuple{"QUE000003", "Phones", "ACDQ"}})
+        exec(std::string(
+                 "INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type, Queue_Priority) "
+                 "VALUES ('") +
+             ref + "', '" + name + "', '" + type + "', 1)");
+    // The allocator's next template is not the built-in one.
+    connect(0).execute("UPDATE Unique_Numbers SET OOH_Template_Unique = 2");
+    const std::filesystem::path logDir =
+        std::filesystem::temp_directory_path() / ("console_breaks_" + config_.database);
+    std::filesystem::create_directories(logDir);
+    std::filesystem::remove(logDir / "op.log");
+    context_.OpLog = std::make_unique<TOpLogFile>(logDir, "op.log");
+    TConsoleConfigForm* form = openConsole();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->ConsolePageControl, "Break Hours");
+    TBusinessHoursForm& page = *form->BreakHoursPage;
+    TBusinessHours& hours = form->Editor().BusinessHours();
+    const auto items = [](const QComboBox& combo) {
+        std::vector<std::string> out;
+        for (int i = 0; i < combo.count(); ++i)
+            out.push_back(combo.itemText(i).toStdString());
+        return out;
+    };
+    const auto clickListRow = [](platform::ui::TableView& view, int row) {
+        const QRect cell = view.visualRect(view.model()->index(row, 0));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    EXPECT_EQ(items(*page.NightSeviceQueueCombo), (std::vector<std::string>{"Alpha", "Zulu"}));
+    EXPECT_EQ(items(*page.Break.destType),
+              (std::vector<std::string>{"None", "Queue", "Voice session", "Application queue",
+                                        "Console Queue", "Device"}));
+    EXPECT_EQ(items(*page.Break.reason), (std::vector<std::string>{"Lunch", "Training"}));
+    ASSERT_EQ(page.NightSeviceQueueCombo->currentText(), "Alpha");
+
+    page.BHNewButton->click();
+    page.Break.dayRadio->click();
+    page.Break.day->setCurrentIndex(page.Break.day->findText("Monday"));
+    page.Break.start->setTime(QTime(12, 0));
+    page.Break.end->setTime(QTime(13, 0));
+    page.Break.destType->setCurrentIndex(page.Break.destType->findText("Console Queue"));
+    EXPECT_EQ(items(*page.Break.dest), (std::vector<std::string>{"None", "Zulu"}));
+    page.Break.dest->setCurrentIndex(page.Break.dest->findText("Zulu"));
+    page.BHUpdateButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    ASSERT_EQ(hours.DayRows().Count(), 1);
+    // An unapplied edit goes with the queue: another queue is loaded without a question.
+    page.Break.end->setTime(QTime(13, 30));
+    ASSERT_TRUE(page.BHUpdateButton->isEnabled());
+    choose(*page.NightSeviceQueueCombo, "Zulu");
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(hours.Queue()->QueueName, "Zulu");
+    EXPECT_FALSE(page.BHUpdateButton->isEnabled());
+    EXPECT_EQ(hours.DayRows().Count(), 0);
+    // The page is entered again with the first queue, its break as applied.
+    clickTab(*form->ConsolePageControl, "Console Queues");
+    clickTab(*form->ConsolePageControl, "Break Hours");
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(page.NightSeviceQueueCombo->currentText(), "Alpha");
+    ASSERT_EQ(hours.DayRows().Count(), 1);
+    EXPECT_EQ(hours.DayRows().CellText(0, 2), "13:00:00");
+    platform::ui::saveScreenshot(*main_, "console_editor_break_hours_queue_breaks");
+
+    clickTab(*page.NightServiceSubPageControl, "Break Hours Templates");
+    EXPECT_EQ(page.BHTemplateNewButton->text(), "N&ew");
+    page.BHTemplateNewButton->click();
+    QTest::keyClicks(page.BHTemplateNameEdit, "Evenings");
+    page.BHTemplateUpdateButton->click();
+    ASSERT_EQ(hours.TemplateRows().Count(), 1) << ::testing::PrintToString(asked());
+    clickTab(*page.TemplatePageControl, "Template Configuration");
+    EXPECT_EQ(page.BHTemplateBreakNewButton->text(), "N&ew");
+    EXPECT_EQ(page.BHTemplateBreakUpdateButton->text(), "U&pdate");
+    page.BHTemplateBreakNewButton->click();
+    const QDate nextWeek = QDate::currentDate().addDays(7);
+    page.TemplateBreak.dateRadio->click();
+    EXPECT_EQ(page.TemplateBreak.group->focusWidget(), page.TemplateBreak.date);
+    page.TemplateBreak.date->setDate(nextWeek);
+    page.TemplateBreak.start->setTime(QTime(18, 0));
+    page.TemplateBreak.end->setTime(QTime(19, 0));
+    page.TemplateBreak.destType->setCurrentIndex(page.TemplateBreak.destType->findText("Device"));
+    page.TemplateBreak.dest->setEditText("5002");
+    page.BHTemplateBreakUpdateButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    ASSERT_EQ(hours.TemplateDateRows().Count(), 1);
+    // A click on the break already shown keeps its unapplied edit without a question.
+    page.TemplateBreak.end->setTime(QTime(19, 30));
+    ASSERT_TRUE(page.BHTemplateBreakUpdateButton->isEnabled());
+    clickListRow(*page.BHTemplateBreakDatesListView, 0);
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_TRUE(page.BHTemplateBreakUpdateButton->isEnabled());
+    EXPECT_EQ(page.TemplateBreak.end->time(), QTime(19, 30));
+    page.BHTemplateBreakUpdateButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    platform::ui::saveScreenshot(*main_, "console_editor_break_hours_template_configuration");
+    clickTab(*page.NightServiceSubPageControl, "Template Assignment");
+    EXPECT_TRUE(page.ApplyBHTemplateButton->isEnabled());
+    platform::ui::saveScreenshot(*main_, "console_editor_break_hours_template_assignment");
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
+    context_.OpLog.reset();
+
+    EXPECT_EQ(column(1, "SELECT Destination_Type || '/' || Destination || '/' || Reason_Unique_Ref FROM "
+                        "Out_Of_Hours_Details"),
+              std::vector<std::string>{"RQUE/QUE000001/RSN000009"});
+    // A date break of a console template is described by its day's name.
+    static const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                            "Thursday", "Friday", "Saturday"};
+    EXPECT_EQ(column(1, "SELECT Break_Type || '/' || Day_Desc || '/' || Break_Template_Type || '/' || "
+                        "Reason_Unique_Ref FROM Out_Of_Hours_Template_Items"),
+              std::vector<std::string>{std::string("DATE/") + kDayNames[nextWeek.dayOfWeek() % 7] +
+                                       "/CALL/RSN000009"});
+    std::ifstream log(logDir / "op.log");
+    const char* const breakLine = "UpdateDataObject() -> TQDXOutOfHourDetails : Console : Break_Date";
+    const char* const reasonLine =
+        "UpdateDataObject() -> Console : ReasonCodeDetails : ReasonCodeUNiqueRef=RSN000009";
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);)
+        for (const char* start : {breakLine, reasonLine})
+            if (line.find(start) != std::string::npos)
+                lines.push_back(start);
+    EXPECT_EQ(lines, (std::vector<std::string>{breakLine, reasonLine}));
+    log.close();
+    std::filesystem::remove_all(logDir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConsoleEditorForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

@@ -20,7 +20,8 @@ class TQDXSQLMaster;
 struct TRegistryFields;
 
 // Where an editor's page differs from the ACD editor's, whose page the defaults give;
-// WebBusinessHoursVariant() is the web queue editor's. See docs/admin.md "Break hours".
+// WebBusinessHoursVariant() is the web queue editor's, ConsoleBusinessHoursVariant() the console
+// editor's. See docs/admin.md "Break hours".
 struct TBusinessHoursVariant {
     // The forward destination types offered, in order.
     std::vector<std::string> DestinationTypes{"None",          "Queue", "Voice session", "Application queue",
@@ -35,6 +36,21 @@ struct TBusinessHoursVariant {
     bool TemplateReasonFirst = false;
     // A template date break's Day_Desc: the long day name of its date, else the date.
     bool TemplateDateDescIsDayName = false;
+    // A template break's Break_Date keeps the time: now for a day break, the picker's date and
+    // time as held for a date break; else the date alone (today for a day break).
+    bool TemplateBreakDateKeepsTime = false;
+    // A click on the template break row already shown is ignored, else it is a click (the
+    // pending question first).
+    bool ShownTemplateBreakClickIgnored = false;
+    // A template break's radio button also moves the focus to the date picker or day combo it
+    // enables.
+    bool TemplateRadioFocuses = false;
+    // Choosing another queue asks about the pending break edits first; else it drops them and
+    // loads at once.
+    bool QueueChangeAsks = true;
+    // Pending break edits abandoned when the sub-page changes leave the first queue loaded,
+    // else the queue shown.
+    bool AbandonedBreakLoadsFirstQueue = false;
     // The operation-log lines of a queue break, and of a new template (none when empty).
     std::string BreakLogPrefix = "UpdateDataObject() -> TQDXOutOfHourDetails : Break_Date",
                 ReasonLogPrefix = "UpdateDataObject() -> ReasonCodeDetails : ReasonCodeUNiqueRef=",
@@ -49,10 +65,13 @@ struct TBusinessHoursVariant {
     // " Break Hours Template " of "Template Assignment" follows each click on its queue list,
     // else only each reload.
     bool AssignmentEnablingOnClick = true;
+    // " Break Hours Template " is never disabled: only its template choice, while it is empty.
+    bool AssignmentAlwaysEnabled = false;
     // Any key released on a queue break list shows its current row, else Up and Down only.
     bool AnyKeyShowsBreak = false;
 };
 TBusinessHoursVariant WebBusinessHoursVariant();
+TBusinessHoursVariant ConsoleBusinessHoursVariant();
 
 // What an editor gives the component.
 struct TBusinessHoursSetup {
