@@ -268,8 +268,17 @@ void TContactNoSearchList::Clear() {
 // Keywords --------------------------------------------------------------------------------
 
 void TKeyword::SetText(const std::string& text) {
-    text_ = text;
+    edited_.reset();
     Item.Value = text;
+}
+
+void TKeyword::SetEditedText(const std::string& text) {
+    if (text == Item.Value)
+        edited_.reset();
+    else if (edited_)
+        *edited_ = text;
+    else
+        edited_ = std::make_unique<std::string>(text);
 }
 
 void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* displayObject,
@@ -448,7 +457,6 @@ TDisplayObject* TContactDetails::makeNumberLine(const TPhoneDetails& phone, bool
     auto made = std::make_unique<TDisplayObject>(monitored);
     TDisplayObject* line = made.get();
     line->Contact = this;
-    line->ContactRef = ContactRef;
     line->PhoneRef = phone.PhoneRef;
     line->NumberType = phone.Type;
     line->SetNumber(phone.NumberText);

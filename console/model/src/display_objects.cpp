@@ -333,6 +333,10 @@ std::string TDisplayObject::GetName() const {
     return Contact ? Contact->GetListName() : std::string();
 }
 
+std::string TDisplayObject::GetContactRef() const {
+    return Contact ? Contact->ContactRef : std::string();
+}
+
 std::string TDisplayObject::GetRegionRef() const {
     return Contact ? Contact->Value(ContactField::REGION_REF) : std::string();
 }

@@ -340,7 +340,7 @@ TCustomSearchList::Store& TCustomSearchList::store() {
     if (const Small* small = smallBlock()) {
         made->keys.assign(small->keys(), small->keyBytes);
         for (uint32_t i = 0; i < small->count; ++i)
-            made->entries.push_back(small->slots()[i]);
+            made->entries.push_back(small->slotArray()[i]);
     }
     freeRep();
     rep_ = reinterpret_cast<uintptr_t>(made.release());
@@ -351,10 +351,10 @@ void TCustomSearchList::insertSmall(size_t position, std::string_view key, TObje
     const Small* old = smallBlock();
     const uint32_t count = old ? old->count : 0, bytes = old ? old->keyBytes : 0;
     Small* made = newSmall(count + 1, bytes + static_cast<uint32_t>(key.size()));
-    Slot* slots = made->slots();
+    Slot* slots = made->slotArray();
     if (old) {
-        std::memcpy(slots, old->slots(), position * sizeof(Slot));
-        std::memcpy(slots + position + 1, old->slots() + position, (count - position) * sizeof(Slot));
+        std::memcpy(slots, old->slotArray(), position * sizeof(Slot));
+        std::memcpy(slots + position + 1, old->slotArray() + position, (count - position) * sizeof(Slot));
     }
     slots[position] = {obj, bytes, static_cast<uint32_t>(key.size())};
     char* keyBytes = const_cast<char*>(made->keys());
@@ -372,14 +372,14 @@ void TCustomSearchList::eraseSmall(size_t position) {
         freeRep();
         return;
     }
-    Small* made = newSmall(old->count - 1, old->keyBytes - old->slots()[position].Length);
+    Small* made = newSmall(old->count - 1, old->keyBytes - old->slotArray()[position].Length);
     char* keyBytes = const_cast<char*>(made->keys());
     uint32_t at = 0, offset = 0;
     for (uint32_t i = 0; i < old->count; ++i) {
         if (i == position)
             continue;
-        const Slot& slot = old->slots()[i];
-        made->slots()[at++] = {slot.Obj, offset, slot.Length};
+        const Slot& slot = old->slotArray()[i];
+        made->slotArray()[at++] = {slot.Obj, offset, slot.Length};
         if (slot.Length)
             std::memcpy(keyBytes + offset, old->keys() + slot.Offset, slot.Length);
         offset += slot.Length;
@@ -391,7 +391,7 @@ void TCustomSearchList::eraseSmall(size_t position) {
 template <class Pred> size_t TCustomSearchList::partitionPoint(Pred pred) const {
     if (const Small* small = smallBlock()) {
         const char* keyBytes = small->keys();
-        const Slot* first = small->slots();
+        const Slot* first = small->slotArray();
         return static_cast<size_t>(
             std::partition_point(
                 first, first + small->count,
@@ -406,13 +406,13 @@ template <class Pred> size_t TCustomSearchList::partitionPoint(Pred pred) const 
 
 TCustomSearchList::Slot TCustomSearchList::slotAt(size_t index) const {
     if (const Small* small = smallBlock())
-        return small->slots()[index];
+        return small->slotArray()[index];
     return store().entries[index];
 }
 
 std::string_view TCustomSearchList::keyAt(size_t index) const {
     if (const Small* small = smallBlock()) {
-        const Slot& slot = small->slots()[index];
+        const Slot& slot = small->slotArray()[index];
         return {small->keys() + slot.Offset, slot.Length};
     }
     const Store& big = store();
@@ -599,7 +599,7 @@ void TCustomSearchList::CopyEntriesOf(const TCustomSearchList& other) {
         return;
     if (const Small* small = other.smallBlock()) {
         Small* made = newSmall(small->count, small->keyBytes);
-        std::memcpy(made->slots(), small->slots(), small->count * sizeof(Slot) + small->keyBytes);
+        std::memcpy(made->slotArray(), small->slotArray(), small->count * sizeof(Slot) + small->keyBytes);
         rep_ = reinterpret_cast<uintptr_t>(made) | 1;
         return;
     }
@@ -681,7 +681,7 @@ int TCustomSearchList::FindNearestIgnoringChars(std::string_view key, std::strin
 int TCustomSearchList::IndexOfObject(const TObject* obj) const {
     if (const Small* small = smallBlock()) {
         for (uint32_t i = 0; i < small->count; ++i)
-            if (small->slots()[i].Obj == obj)
+            if (small->slotArray()[i].Obj == obj)
                 return static_cast<int>(i);
         return -1;
     }
@@ -709,7 +709,7 @@ TObject* TCustomSearchList::GetObject(int index) const {
 void TCustomSearchList::SetObject(int index, TObject* obj) {
     const size_t at = static_cast<size_t>(checked(index));
     if (Small* small = smallBlock())
-        small->slots()[at].Obj = obj;
+        small->slotArray()[at].Obj = obj;
     else
         entries()[at].Obj = obj;
 }

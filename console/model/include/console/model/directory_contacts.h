@@ -146,17 +146,21 @@ private:
 };
 
 // A contact keyword; each line of the contact holds a copy of its text (TLineKeyword), which
-// is what the views carry.
+// is what the views carry. Its text is its item's value, except in a dialog's copy being edited,
+// whose item keeps what the server holds until it is saved.
 class TKeyword : public TObject {
 public:
-    explicit TKeyword(TContactDetails* owner) : Owner(owner), Item(owner) {}
-    TContactDetails* Owner;
-    const std::string& Text() const { return text_; }
+    explicit TKeyword(TContactDetails* owner) : Item(owner) {}
+    TContactDetails* Owner() const { return Item.Contact; }
+    const std::string& Text() const { return edited_ ? *edited_ : Item.Value; }
+    // The text and the item's value.
     void SetText(const std::string& text);
+    // The text alone, the item's value kept.
+    void SetEditedText(const std::string& text);
     TContactItemDetails Item;
 
 private:
-    std::string text_;
+    std::unique_ptr<std::string> edited_; // only while the text is not the item's value
 };
 
 // Keywords by item reference (owned); the list's property names the keyword kind.

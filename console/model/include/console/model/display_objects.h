@@ -220,7 +220,8 @@ public:
 
     std::string GetNumber() const override { return std::string(Text(DisplayText::Number)); }
     std::string GetName() const override;
-    std::string GetContactRef() const override { return ContactRef; }
+    // Its contact's reference: a line keeps no copy.
+    std::string GetContactRef() const override;
     std::string GetRegionRef() const override;
     bool IsInternalContact() const override;
     bool IsMonitored() const override { return Monitored; }
@@ -242,7 +243,6 @@ public:
 
     bool Updating = false;
     std::vector<TContactSortList*> Views; // not owned
-    std::string ContactRef;
     std::string PhoneRef;
     // The call and message shown, from the device's snapshots.
     int32_t Origin = -1, CallType = -1, CallID = -1, State = -1, Cause = -1;

@@ -172,9 +172,9 @@ private:
     struct Small {
         uint32_t count;
         uint32_t keyBytes;
-        Slot* slots() { return reinterpret_cast<Slot*>(this + 1); }
-        const Slot* slots() const { return reinterpret_cast<const Slot*>(this + 1); }
-        const char* keys() const { return reinterpret_cast<const char*>(slots() + count); }
+        Slot* slotArray() { return reinterpret_cast<Slot*>(this + 1); }
+        const Slot* slotArray() const { return reinterpret_cast<const Slot*>(this + 1); }
+        const char* keys() const { return reinterpret_cast<const char*>(slotArray() + count); }
     };
     static constexpr uint32_t kSmallEntries = 8;
     static constexpr uint32_t kSmallKeyBytes = 1024;
