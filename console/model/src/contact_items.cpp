@@ -81,6 +81,15 @@ TContactItemDetails& TAddress::Item(AddressField field) {
     return *item;
 }
 
+TContactItemDetails* TLazyItem::get() const {
+    if (!item_) {
+        item_ = std::make_unique<TContactItemDetails>(contact_);
+        if (propertyName_)
+            item_->Property = ContactPropertyNamed(propertyName_);
+    }
+    return item_.get();
+}
+
 const std::string& TAddress::Value(AddressField field) const {
     static const std::string none;
     const TContactItemDetails* item = MadeItem(field);
@@ -309,7 +318,7 @@ bool TContactDetails::RefersTo(const TContactDetails* target) const {
 }
 
 TAlternateContactDetails::TAlternateContactDetails(TContactDetails* contact, AlternateKind kind)
-    : Kind(kind), Item(std::make_unique<TContactItemDetails>(contact)) {
+    : Kind(kind), Item(contact, kind == AlternateKind::Assistant ? "ASSISTANT_CONTACT_REF" : nullptr) {
     Contact = contact;
 }
 
@@ -426,7 +435,7 @@ TMeeting* TAlternateContactDetails::GetCurrentMeeting() const {
 }
 
 TAlternateContactList::TAlternateContactList(TContactDetails* contact)
-    : Item(std::make_unique<TContactItemDetails>(contact)) {}
+    : Item(contact, "ALTERNATE_CONTACT_REF") {}
 
 TAlternateContactList::~TAlternateContactList() = default;
 
@@ -479,8 +488,10 @@ void TContactList::RemoveAlternateLink(TContactDetails* contact, TContactItemDet
             RemoveFromOpenForms(&assistant, assistant.LinkedContact);
         TContactDetails* linked = assistant.LinkedContact;
         assistant.LinkedContact = nullptr;
-        assistant.Item->ItemRef.clear();
-        assistant.Item->Value.clear();
+        if (TContactItemDetails* made = assistant.Item.made()) {
+            made->ItemRef.clear();
+            made->Value.clear();
+        }
         unlinkReferrer(contact, linked);
     } else if (name == "ALTERNATE_CONTACT_REF") {
         int at = contact->Alternates.IndexOfItemRef(item->ItemRef);

@@ -361,8 +361,10 @@ void TContactDetails::ResolvePropertyIDs() {
     FirstNameKeywords.Property = ContactPropertyNamed("ALTERNATE_FIRST_NAME");
     LastNameKeywords.Property = ContactPropertyNamed("ALTERNATE_LAST_NAME");
     Keywords.Property = ContactPropertyNamed("KEYWORD");
-    Assistant->Item->Property = ContactPropertyNamed("ASSISTANT_CONTACT_REF");
-    Alternates.Item->Property = ContactPropertyNamed("ALTERNATE_CONTACT_REF");
+    if (TContactItemDetails* item = Assistant->Item.made())
+        item->Property = ContactPropertyNamed("ASSISTANT_CONTACT_REF");
+    if (TContactItemDetails* item = Alternates.Item.made())
+        item->Property = ContactPropertyNamed("ALTERNATE_CONTACT_REF");
 }
 
 TContactItemDetails& TContactDetails::Item(ContactField field) {
@@ -388,8 +390,8 @@ TContactItemDetails* TContactDetails::GetItemByRef(std::string_view itemRef) {
         if (TContactItemDetails* item = Address.MadeItem(static_cast<AddressField>(a));
             item && item->ItemRef == itemRef)
             return item;
-    if (Assistant->Item->ItemRef == itemRef)
-        return Assistant->Item.get();
+    if (TContactItemDetails* item = Assistant->Item.made(); item && item->ItemRef == itemRef)
+        return item;
     for (TKeywordList* list :
          {&NumberKeywords, &FirstNameKeywords, &LastNameKeywords, &DepartmentKeywords, &Keywords})
         if (TKeyword* keyword = list->Find(itemRef); keyword && keyword->Item.ItemRef == itemRef)
@@ -436,7 +438,7 @@ void TContactDetails::DeleteNumberDisplay(std::string_view phoneRef) {
     TConsoleContext* context = currentConsoleContext();
     for (int at = DisplayObjects.IndexOf(phoneRef); at >= 0; at = DisplayObjects.IndexOf(phoneRef)) {
         TDisplayObject* line = DisplayObjects.At(at);
-        for (TContactSortList* view : std::vector<TContactSortList*>(line->Views))
+        for (TContactSortList* view : std::vector<TContactSortList*>(line->Views.begin(), line->Views.end()))
             view->RemoveDisplayObject(line);
         if (context)
             for (WindowList listBox : kDirectoryListBoxes) {

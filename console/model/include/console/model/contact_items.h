@@ -35,6 +35,24 @@ public:
     bool IsReadOnly() const;
 };
 
+// The item of a link or a list of links, made when first reached (most contacts have no
+// assistant and no alternates) with the property of its name, if it has one.
+class TLazyItem {
+public:
+    TLazyItem(TContactDetails* contact, const char* propertyName)
+        : contact_(contact), propertyName_(propertyName) {}
+    TContactItemDetails* get() const;
+    TContactItemDetails* operator->() const { return get(); }
+    TContactItemDetails& operator*() const { return *get(); }
+    // The item when made, else nullptr.
+    TContactItemDetails* made() const { return item_.get(); }
+
+private:
+    TContactDetails* contact_;
+    const char* propertyName_;
+    mutable std::unique_ptr<TContactItemDetails> item_;
+};
+
 // The five address items, in their order.
 enum class AddressField {
     HOME_ADDRESS_LINE_1,
@@ -144,7 +162,7 @@ public:
     ~TAlternateContactDetails() override;
 
     AlternateKind Kind;
-    std::unique_ptr<TContactItemDetails> Item;
+    TLazyItem Item; // the assistant's with its property
     TContactDetails* LinkedContact = nullptr;
     // A presence redirection: the presence state it belongs to (that owns it).
     const TDSKContactStatus* Redirection = nullptr;
@@ -184,7 +202,7 @@ public:
     TAlternateContactList(const TAlternateContactList&) = delete;
     TAlternateContactList& operator=(const TAlternateContactList&) = delete;
 
-    std::unique_ptr<TContactItemDetails> Item; // ALTERNATE_CONTACT_REF
+    TLazyItem Item; // ALTERNATE_CONTACT_REF
     // Returns the position, -1 when appended.
     int AddAlternate(int32_t sequence, std::unique_ptr<TAlternateContactDetails> alternate);
     std::unique_ptr<TAlternateContactDetails> Take(int index);
