@@ -73,12 +73,28 @@ TAddress::TAddress(TContactDetails* contact) : contact_(contact) {}
 TAddress::~TAddress() = default;
 
 TContactItemDetails& TAddress::Item(AddressField field) {
-    std::unique_ptr<TContactItemDetails>& item = items_[static_cast<size_t>(field)];
-    if (!item) {
-        item = std::make_unique<TContactItemDetails>(contact_);
-        item->Property = ContactPropertyNamed(AddressFieldName(field));
-    }
-    return *item;
+    bool fresh = false;
+    TContactItemDetails& item = items_.Get(static_cast<int>(field), contact_, fresh);
+    if (fresh)
+        item.Property = ContactPropertyNamed(AddressFieldName(field));
+    return item;
+}
+
+TContactItemDetails& TSparseItems::Get(int index, TContactDetails* contact, bool& fresh) {
+    fresh = false;
+    if (TContactItemDetails* item = Made(index))
+        return *item;
+    const uint32_t bit = uint32_t{1} << index;
+    const size_t count = static_cast<size_t>(Count()),
+                 at = static_cast<size_t>(std::popcount(made_ & (bit - 1)));
+    auto block = std::make_unique<std::unique_ptr<TContactItemDetails>[]>(count + 1);
+    for (size_t i = 0; i < count; ++i)
+        block[i < at ? i : i + 1] = std::move(items_[i]);
+    block[at] = std::make_unique<TContactItemDetails>(contact);
+    items_ = std::move(block);
+    made_ |= bit;
+    fresh = true;
+    return *items_[at];
 }
 
 TContactItemDetails* TLazyItem::get() const {

@@ -367,13 +367,26 @@ void TContactDetails::ResolvePropertyIDs() {
         item->Property = ContactPropertyNamed("ALTERNATE_CONTACT_REF");
 }
 
+void TContactDetails::SetServerFields(std::string_view category, std::string_view ruleRef,
+                                      std::string_view sourceIdentifier) {
+    serverFields_.clear();
+    for (std::string_view field : {category, ruleRef, sourceIdentifier})
+        serverFields_.append(field).push_back('\0');
+}
+
+std::string_view TContactDetails::serverField(int index) const {
+    std::string_view rest = serverFields_;
+    for (; index > 0 && !rest.empty(); --index)
+        rest.remove_prefix(rest.find('\0') + 1);
+    return rest.substr(0, rest.find('\0'));
+}
+
 TContactItemDetails& TContactDetails::Item(ContactField field) {
-    std::unique_ptr<TContactItemDetails>& item = items_[static_cast<size_t>(field)];
-    if (!item) {
-        item = std::make_unique<TContactItemDetails>(this);
-        item->Property = ContactPropertyNamed(ContactFieldName(field));
-    }
-    return *item;
+    bool fresh = false;
+    TContactItemDetails& item = items_.Get(static_cast<int>(field), this, fresh);
+    if (fresh)
+        item.Property = ContactPropertyNamed(ContactFieldName(field));
+    return item;
 }
 
 const std::string& TContactDetails::Value(ContactField field) const {
@@ -383,9 +396,9 @@ const std::string& TContactDetails::Value(ContactField field) const {
 }
 
 TContactItemDetails* TContactDetails::GetItemByRef(std::string_view itemRef) {
-    for (const auto& item : items_)
-        if (item && item->ItemRef == itemRef)
-            return item.get();
+    for (int i = 0; i < items_.Count(); ++i)
+        if (TContactItemDetails* item = items_.At(i); item->ItemRef == itemRef)
+            return item;
     for (int a = 0; a < kAddressFieldCount; ++a)
         if (TContactItemDetails* item = Address.MadeItem(static_cast<AddressField>(a));
             item && item->ItemRef == itemRef)

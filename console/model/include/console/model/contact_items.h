@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,29 @@ public:
     std::string Value;
     // The contact dialogs show the field read-only (see IsReadOnlyField).
     bool IsReadOnly() const;
+};
+
+// Items of fixed names by number (the named fields, the address lines), made when first asked
+// for: a bit per name and one block of the made ones in the order of their numbers, so that a
+// contact pays for the few it fills, not for every name.
+class TSparseItems {
+public:
+    TSparseItems() = default;
+    TSparseItems(const TSparseItems&) = delete;
+    TSparseItems& operator=(const TSparseItems&) = delete;
+    TContactItemDetails* Made(int index) const {
+        const uint32_t bit = uint32_t{1} << index;
+        return (made_ & bit) ? items_[static_cast<size_t>(std::popcount(made_ & (bit - 1)))].get() : nullptr;
+    }
+    // The item, made with that contact when not there yet (`fresh` says so).
+    TContactItemDetails& Get(int index, TContactDetails* contact, bool& fresh);
+    int Count() const { return std::popcount(made_); }
+    // The made items in the order of their numbers.
+    TContactItemDetails* At(int position) const { return items_[static_cast<size_t>(position)].get(); }
+
+private:
+    uint32_t made_ = 0;
+    std::unique_ptr<std::unique_ptr<TContactItemDetails>[]> items_;
 };
 
 // The item of a link or a list of links, made when first reached (most contacts have no
@@ -75,13 +99,11 @@ public:
     // The item's value; empty for an item not made.
     const std::string& Value(AddressField field) const;
     // The item when made, else nullptr.
-    TContactItemDetails* MadeItem(AddressField field) const {
-        return items_[static_cast<size_t>(field)].get();
-    }
+    TContactItemDetails* MadeItem(AddressField field) const { return items_.Made(static_cast<int>(field)); }
 
 private:
     TContactDetails* contact_;
-    std::array<std::unique_ptr<TContactItemDetails>, kAddressFieldCount> items_;
+    TSparseItems items_;
 };
 
 // One information item of a contact: the information text and the absence message.

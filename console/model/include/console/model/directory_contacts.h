@@ -184,7 +184,12 @@ public:
     std::unique_ptr<TContactInfoList> Info;
     int32_t Type = 0;
     // Kept as the server sent them when the contact was made; the console reads none of them.
-    std::string Category, RuleRef, SourceIdentifier;
+    // The three lie in one text, each ended by a zero byte.
+    void SetServerFields(std::string_view category, std::string_view ruleRef,
+                         std::string_view sourceIdentifier);
+    std::string_view Category() const { return serverField(0); }
+    std::string_view RuleRef() const { return serverField(1); }
+    std::string_view SourceIdentifier() const { return serverField(2); }
     TExternalSource* Source = nullptr; // the source the contact comes from (not owned)
     std::string ContactRef;
     TPhoneList Phones;
@@ -208,9 +213,7 @@ public:
     // The item's value; empty for an item not made.
     const std::string& Value(ContactField field) const;
     // The item when made, else nullptr.
-    TContactItemDetails* MadeItem(ContactField field) const {
-        return items_[static_cast<size_t>(field)].get();
-    }
+    TContactItemDetails* MadeItem(ContactField field) const { return items_.Made(static_cast<int>(field)); }
     // Looks every item's property up by name.
     void ResolvePropertyIDs();
     // The item whose ItemRef is itemRef: the named items, the address, the assistant link, the
@@ -252,7 +255,9 @@ public:
 private:
     // AddNumberDisplay but for the device, which lives in a list all contacts share.
     TDisplayObject* makeNumberLine(const TPhoneDetails& phone, bool monitored, const std::string& regionName);
-    std::array<std::unique_ptr<TContactItemDetails>, kContactFieldCount> items_;
+    TSparseItems items_;
+    std::string_view serverField(int index) const;
+    std::string serverFields_;
 };
 
 class TContactList : public TOwningSearchList<TContactDetails> {
