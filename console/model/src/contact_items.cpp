@@ -184,8 +184,6 @@ TPhoneList::~TPhoneList() {
 }
 
 int TPhoneList::Add(std::string_view key, std::unique_ptr<TPhoneDetails> phone) {
-    TPhoneDetails* raw = phone.get();
-    GetKindList(raw->Type).Add(key, raw);
     return TOwningSearchList<TPhoneDetails>::Add(key, std::move(phone));
 }
 
@@ -195,8 +193,6 @@ int TPhoneList::AddPhone(std::unique_ptr<TPhoneDetails> phone) {
 }
 
 std::unique_ptr<TPhoneDetails> TPhoneList::Take(int index) {
-    TPhoneDetails* phone = At(index);
-    RemoveEntryOf(GetKindList(phone->Type), phone->PhoneRef, phone);
     return TOwningSearchList<TPhoneDetails>::Take(index);
 }
 
@@ -206,12 +202,9 @@ void TPhoneList::Clear() {
 }
 
 TPhoneDetails* TPhoneList::FirstOfKind(int32_t type) const {
-    const TCustomSearchList& list = type == 1 ? InternalList : ExternalList;
-    for (int i = 0; i < list.Count(); ++i) {
-        auto* phone = static_cast<TPhoneDetails*>(list.GetObject(i));
-        if (phone->Type == type)
+    for (int i = 0; i < Count(); ++i)
+        if (TPhoneDetails* phone = At(i); phone->Type == type)
             return phone;
-    }
     return nullptr;
 }
 

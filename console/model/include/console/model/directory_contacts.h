@@ -106,22 +106,20 @@ public:
     bool HasBLFGroup() const;
 };
 
-// A contact's numbers by PhoneRef (owned), split by kind as well; the read-only state of each
-// number type is that of the type's property.
+// A contact's numbers by PhoneRef (owned); the read-only state of each number type is that of
+// the type's property.
 class TPhoneList : public TOwningSearchList<TPhoneDetails> {
 public:
     explicit TPhoneList(TContactDetails* contact);
     ~TPhoneList() override;
     TContactDetails* Contact;
-    // The kind lists follow every add and removal.
     int Add(std::string_view key, std::unique_ptr<TPhoneDetails> phone);
     int AddPhone(std::unique_ptr<TPhoneDetails> phone);
     std::unique_ptr<TPhoneDetails> Take(int index);
     void Delete(int index) { Take(index); }
     void DeletePhone(int index) { Delete(index); }
     void Clear();
-    TCustomSearchList InternalList, ExternalList; // by PhoneRef, not owned
-    TCustomSearchList& GetKindList(int32_t type) { return type == 1 ? InternalList : ExternalList; }
+    // The first number of that type by PhoneRef; none without one.
     TPhoneDetails* FirstOfKind(int32_t type) const;
     bool IsTypeReadOnly(int32_t type) const;
 };
