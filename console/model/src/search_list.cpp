@@ -333,9 +333,7 @@ void TCustomSearchList::freeRep() {
     rep_ = 0;
 }
 
-TCustomSearchList::Store& TCustomSearchList::store() {
-    if (rep_ && !(rep_ & 1))
-        return *bigStore();
+TCustomSearchList::Store& TCustomSearchList::makeStore() {
     auto made = std::make_unique<Store>();
     if (const Small* small = smallBlock()) {
         made->keys.assign(small->keys(), small->keyBytes);

@@ -191,7 +191,8 @@ private:
     void eraseSmall(size_t position);
     void freeRep();
     // The list's Store, made (from its short block, if any) when there is none.
-    Store& store();
+    Store& store() { return rep_ && !(rep_ & 1) ? *bigStore() : makeStore(); }
+    Store& makeStore();
     const Store& store() const { return rep_ && !(rep_ & 1) ? *bigStore() : emptyStore(); }
     static const Store& emptyStore();
     platform::TieredVector<Slot, 10>& entries() { return store().entries; }
