@@ -77,7 +77,8 @@ void TAlternatesForm::SetEnvironment(KeywordLines& list, KeywordBin& deleted, co
         Lines.clear();
         for (const KeywordLine& line : list)
             if (line.Keyword && line.Keyword->Item.Property && line.Keyword->Item.Property->Name == fieldName)
-                InsertSorted(Lines, KeywordLine{line.Text, CopyKeyword(*line.Keyword, line.Keyword->Owner)});
+                InsertSorted(Lines,
+                             KeywordLine{line.Text, CopyKeyword(*line.Keyword, line.Keyword->Owner())});
         showLines(-1);
         setupControls(KeywordDetailsGroupBox);
         AlternateEdit->setFocus();
@@ -157,9 +158,7 @@ void TAlternatesForm::ReplaceButtonClick() {
         }
         const std::string text(platform::trim(fromQt(AlternateEdit->text())));
         KeywordLine& line = Lines[static_cast<size_t>(selected)];
-        const std::string stored = line.Keyword->Item.Value;
-        line.Keyword->SetText(text);
-        line.Keyword->Item.Value = stored;
+        line.Keyword->SetEditedText(text);
         line.Text = text;
         showLines(selected);
         afterChange();

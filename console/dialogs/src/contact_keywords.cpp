@@ -29,8 +29,8 @@ std::unique_ptr<TKeyword> CopyKeyword(const TKeyword& keyword, TContactDetails* 
     copy->Item.Property = keyword.Item.Property;
     copy->Item.Sequence = keyword.Item.Sequence;
     copy->Item.ItemRef = keyword.Item.ItemRef;
-    copy->SetText(keyword.Text());
     copy->Item.Value = keyword.Item.Value;
+    copy->SetEditedText(keyword.Text());
     return copy;
 }
 
@@ -38,8 +38,7 @@ std::unique_ptr<TKeyword> NewKeyword(TContactDetails* owner, TContactProperty* p
                                      const std::string& text) {
     auto keyword = std::make_unique<TKeyword>(owner);
     keyword->Item.Property = property;
-    keyword->SetText(text);
-    keyword->Item.Value.clear();
+    keyword->SetEditedText(text); // no server value yet
     return keyword;
 }
 

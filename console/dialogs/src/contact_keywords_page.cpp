@@ -159,9 +159,7 @@ void TUpdateContactForm::KeywordReplaceButtonClick() {
         }
         KeywordLine& line = Keywords[static_cast<size_t>(selected)];
         // The item keeps what the server holds, so that saving amends the same item.
-        const std::string stored = line.Keyword->Item.Value;
-        line.Keyword->SetText(text);
-        line.Keyword->Item.Value = stored;
+        line.Keyword->SetEditedText(text);
         line.Text = text;
         KeywordEdit->setFocus();
         keywordsChanged(selected);

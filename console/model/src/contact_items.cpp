@@ -73,12 +73,37 @@ TAddress::TAddress(TContactDetails* contact) : contact_(contact) {}
 TAddress::~TAddress() = default;
 
 TContactItemDetails& TAddress::Item(AddressField field) {
-    std::unique_ptr<TContactItemDetails>& item = items_[static_cast<size_t>(field)];
-    if (!item) {
-        item = std::make_unique<TContactItemDetails>(contact_);
-        item->Property = ContactPropertyNamed(AddressFieldName(field));
+    bool fresh = false;
+    TContactItemDetails& item = items_.Get(static_cast<int>(field), contact_, fresh);
+    if (fresh)
+        item.Property = ContactPropertyNamed(AddressFieldName(field));
+    return item;
+}
+
+TContactItemDetails& TSparseItems::Get(int index, TContactDetails* contact, bool& fresh) {
+    fresh = false;
+    if (TContactItemDetails* item = Made(index))
+        return *item;
+    const uint32_t bit = uint32_t{1} << index;
+    const size_t count = static_cast<size_t>(Count()),
+                 at = static_cast<size_t>(std::popcount(made_ & (bit - 1)));
+    auto block = std::make_unique<std::unique_ptr<TContactItemDetails>[]>(count + 1);
+    for (size_t i = 0; i < count; ++i)
+        block[i < at ? i : i + 1] = std::move(items_[i]);
+    block[at] = std::make_unique<TContactItemDetails>(contact);
+    items_ = std::move(block);
+    made_ |= bit;
+    fresh = true;
+    return *items_[at];
+}
+
+TContactItemDetails* TLazyItem::get() const {
+    if (!item_) {
+        item_ = std::make_unique<TContactItemDetails>(contact_);
+        if (propertyName_)
+            item_->Property = ContactPropertyNamed(propertyName_);
     }
-    return *item;
+    return item_.get();
 }
 
 const std::string& TAddress::Value(AddressField field) const {
@@ -159,8 +184,6 @@ TPhoneList::~TPhoneList() {
 }
 
 int TPhoneList::Add(std::string_view key, std::unique_ptr<TPhoneDetails> phone) {
-    TPhoneDetails* raw = phone.get();
-    GetKindList(raw->Type).Add(key, raw);
     return TOwningSearchList<TPhoneDetails>::Add(key, std::move(phone));
 }
 
@@ -170,8 +193,6 @@ int TPhoneList::AddPhone(std::unique_ptr<TPhoneDetails> phone) {
 }
 
 std::unique_ptr<TPhoneDetails> TPhoneList::Take(int index) {
-    TPhoneDetails* phone = At(index);
-    RemoveEntryOf(GetKindList(phone->Type), phone->PhoneRef, phone);
     return TOwningSearchList<TPhoneDetails>::Take(index);
 }
 
@@ -181,12 +202,9 @@ void TPhoneList::Clear() {
 }
 
 TPhoneDetails* TPhoneList::FirstOfKind(int32_t type) const {
-    const TCustomSearchList& list = type == 1 ? InternalList : ExternalList;
-    for (int i = 0; i < list.Count(); ++i) {
-        auto* phone = static_cast<TPhoneDetails*>(list.GetObject(i));
-        if (phone->Type == type)
+    for (int i = 0; i < Count(); ++i)
+        if (TPhoneDetails* phone = At(i); phone->Type == type)
             return phone;
-    }
     return nullptr;
 }
 
@@ -309,7 +327,7 @@ bool TContactDetails::RefersTo(const TContactDetails* target) const {
 }
 
 TAlternateContactDetails::TAlternateContactDetails(TContactDetails* contact, AlternateKind kind)
-    : Kind(kind), Item(std::make_unique<TContactItemDetails>(contact)) {
+    : Kind(kind), Item(contact, kind == AlternateKind::Assistant ? "ASSISTANT_CONTACT_REF" : nullptr) {
     Contact = contact;
 }
 
@@ -426,7 +444,7 @@ TMeeting* TAlternateContactDetails::GetCurrentMeeting() const {
 }
 
 TAlternateContactList::TAlternateContactList(TContactDetails* contact)
-    : Item(std::make_unique<TContactItemDetails>(contact)) {}
+    : Item(contact, "ALTERNATE_CONTACT_REF") {}
 
 TAlternateContactList::~TAlternateContactList() = default;
 
@@ -479,8 +497,10 @@ void TContactList::RemoveAlternateLink(TContactDetails* contact, TContactItemDet
             RemoveFromOpenForms(&assistant, assistant.LinkedContact);
         TContactDetails* linked = assistant.LinkedContact;
         assistant.LinkedContact = nullptr;
-        assistant.Item->ItemRef.clear();
-        assistant.Item->Value.clear();
+        if (TContactItemDetails* made = assistant.Item.made()) {
+            made->ItemRef.clear();
+            made->Value.clear();
+        }
         unlinkReferrer(contact, linked);
     } else if (name == "ALTERNATE_CONTACT_REF") {
         int at = contact->Alternates.IndexOfItemRef(item->ItemRef);

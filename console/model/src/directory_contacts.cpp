@@ -268,8 +268,17 @@ void TContactNoSearchList::Clear() {
 // Keywords --------------------------------------------------------------------------------
 
 void TKeyword::SetText(const std::string& text) {
-    text_ = text;
+    edited_.reset();
     Item.Value = text;
+}
+
+void TKeyword::SetEditedText(const std::string& text) {
+    if (text == Item.Value)
+        edited_.reset();
+    else if (edited_)
+        *edited_ = text;
+    else
+        edited_ = std::make_unique<std::string>(text);
 }
 
 void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* displayObject,
@@ -352,17 +361,32 @@ void TContactDetails::ResolvePropertyIDs() {
     FirstNameKeywords.Property = ContactPropertyNamed("ALTERNATE_FIRST_NAME");
     LastNameKeywords.Property = ContactPropertyNamed("ALTERNATE_LAST_NAME");
     Keywords.Property = ContactPropertyNamed("KEYWORD");
-    Assistant->Item->Property = ContactPropertyNamed("ASSISTANT_CONTACT_REF");
-    Alternates.Item->Property = ContactPropertyNamed("ALTERNATE_CONTACT_REF");
+    if (TContactItemDetails* item = Assistant->Item.made())
+        item->Property = ContactPropertyNamed("ASSISTANT_CONTACT_REF");
+    if (TContactItemDetails* item = Alternates.Item.made())
+        item->Property = ContactPropertyNamed("ALTERNATE_CONTACT_REF");
+}
+
+void TContactDetails::SetServerFields(std::string_view category, std::string_view ruleRef,
+                                      std::string_view sourceIdentifier) {
+    serverFields_.clear();
+    for (std::string_view field : {category, ruleRef, sourceIdentifier})
+        serverFields_.append(field).push_back('\0');
+}
+
+std::string_view TContactDetails::serverField(int index) const {
+    std::string_view rest = serverFields_;
+    for (; index > 0 && !rest.empty(); --index)
+        rest.remove_prefix(rest.find('\0') + 1);
+    return rest.substr(0, rest.find('\0'));
 }
 
 TContactItemDetails& TContactDetails::Item(ContactField field) {
-    std::unique_ptr<TContactItemDetails>& item = items_[static_cast<size_t>(field)];
-    if (!item) {
-        item = std::make_unique<TContactItemDetails>(this);
-        item->Property = ContactPropertyNamed(ContactFieldName(field));
-    }
-    return *item;
+    bool fresh = false;
+    TContactItemDetails& item = items_.Get(static_cast<int>(field), this, fresh);
+    if (fresh)
+        item.Property = ContactPropertyNamed(ContactFieldName(field));
+    return item;
 }
 
 const std::string& TContactDetails::Value(ContactField field) const {
@@ -372,15 +396,15 @@ const std::string& TContactDetails::Value(ContactField field) const {
 }
 
 TContactItemDetails* TContactDetails::GetItemByRef(std::string_view itemRef) {
-    for (const auto& item : items_)
-        if (item && item->ItemRef == itemRef)
-            return item.get();
+    for (int i = 0; i < items_.Count(); ++i)
+        if (TContactItemDetails* item = items_.At(i); item->ItemRef == itemRef)
+            return item;
     for (int a = 0; a < kAddressFieldCount; ++a)
         if (TContactItemDetails* item = Address.MadeItem(static_cast<AddressField>(a));
             item && item->ItemRef == itemRef)
             return item;
-    if (Assistant->Item->ItemRef == itemRef)
-        return Assistant->Item.get();
+    if (TContactItemDetails* item = Assistant->Item.made(); item && item->ItemRef == itemRef)
+        return item;
     for (TKeywordList* list :
          {&NumberKeywords, &FirstNameKeywords, &LastNameKeywords, &DepartmentKeywords, &Keywords})
         if (TKeyword* keyword = list->Find(itemRef); keyword && keyword->Item.ItemRef == itemRef)
@@ -427,7 +451,7 @@ void TContactDetails::DeleteNumberDisplay(std::string_view phoneRef) {
     TConsoleContext* context = currentConsoleContext();
     for (int at = DisplayObjects.IndexOf(phoneRef); at >= 0; at = DisplayObjects.IndexOf(phoneRef)) {
         TDisplayObject* line = DisplayObjects.At(at);
-        for (TContactSortList* view : std::vector<TContactSortList*>(line->Views))
+        for (TContactSortList* view : std::vector<TContactSortList*>(line->Views.begin(), line->Views.end()))
             view->RemoveDisplayObject(line);
         if (context)
             for (WindowList listBox : kDirectoryListBoxes) {
@@ -448,7 +472,6 @@ TDisplayObject* TContactDetails::makeNumberLine(const TPhoneDetails& phone, bool
     auto made = std::make_unique<TDisplayObject>(monitored);
     TDisplayObject* line = made.get();
     line->Contact = this;
-    line->ContactRef = ContactRef;
     line->PhoneRef = phone.PhoneRef;
     line->NumberType = phone.Type;
     line->SetNumber(phone.NumberText);

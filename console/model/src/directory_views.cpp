@@ -293,7 +293,7 @@ void TContactSortList::RemoveDisplayObject(TDisplayObject* line) {
     if (!RemoveEntryOf(*this, line->PhoneRef, line))
         return;
     ++Generation;
-    std::erase(line->Views, this);
+    line->Views.erase(this);
     RemoveEntryOf(NumberIndex, line->GetNumber(), line);
     for (int column = 0; column < kColumnCount; ++column)
         if (TCustomSearchList* list = ColumnList(column); list && !SharesColumnList(column))
@@ -307,7 +307,7 @@ void TContactSortList::ClearLists() {
     TDirectoryLock directory;
     ++Generation;
     for (int i = 0; i < Count(); ++i)
-        std::erase(ObjectAs<TDisplayObject>(i)->Views, this);
+        ObjectAs<TDisplayObject>(i)->Views.erase(this);
     Clear();
     for (auto& list : columns_)
         if (list)

@@ -140,6 +140,32 @@ void TLineKeywords::rebuild(size_t index, std::string_view text, bool drop, cons
     count_ = count;
 }
 
+void TLineViews::push_back(TContactSortList* view) {
+    if (!more_) {
+        for (TContactSortList*& slot : inPlace_)
+            if (!slot) {
+                slot = view;
+                return;
+            }
+        more_ = std::make_unique<std::vector<TContactSortList*>>(inPlace_.begin(), inPlace_.end());
+        inPlace_ = {};
+    }
+    more_->push_back(view);
+}
+
+void TLineViews::erase(const TContactSortList* view) {
+    if (more_) {
+        std::erase(*more_, view);
+        return;
+    }
+    if (inPlace_[1] == view)
+        inPlace_[1] = nullptr;
+    if (inPlace_[0] == view) {
+        inPlace_[0] = inPlace_[1];
+        inPlace_[1] = nullptr;
+    }
+}
+
 TDisplayObject::~TDisplayObject() {
     // A search result taken before may still name the line.
     for (TContactSortList* view : Views)
@@ -331,6 +357,10 @@ void TDisplayObject::SetText(DisplayText which, const std::string& text) {
 
 std::string TDisplayObject::GetName() const {
     return Contact ? Contact->GetListName() : std::string();
+}
+
+std::string TDisplayObject::GetContactRef() const {
+    return Contact ? Contact->ContactRef : std::string();
 }
 
 std::string TDisplayObject::GetRegionRef() const {

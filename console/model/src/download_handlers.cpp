@@ -528,9 +528,7 @@ void ProcessContactDetails(TRuntimeEventItem& event) {
             auto made = std::make_unique<TContactDetails>(&contacts);
             made->ContactRef = r->ContactReference;
             made->Type = r->ContactType;
-            made->Category = r->ContactCategory;
-            made->RuleRef = r->RuleReference;
-            made->SourceIdentifier = r->SourceIdentifier;
+            made->SetServerFields(r->ContactCategory, r->RuleReference, r->SourceIdentifier);
             contact = made.get();
             contacts.AddContact(std::move(made));
         }

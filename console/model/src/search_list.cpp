@@ -317,6 +317,107 @@ TCustomSearchList::~TCustomSearchList() {
     Clear();
 }
 
+TCustomSearchList::Small* TCustomSearchList::newSmall(uint32_t count, uint32_t keyBytes) {
+    void* block = ::operator new(sizeof(Small) + count * sizeof(Slot) + keyBytes);
+    Small* small = static_cast<Small*>(block);
+    small->count = count;
+    small->keyBytes = keyBytes;
+    return small;
+}
+
+void TCustomSearchList::freeRep() {
+    if (Small* small = smallBlock())
+        ::operator delete(small);
+    else
+        delete bigStore(); // nullptr while empty
+    rep_ = 0;
+}
+
+TCustomSearchList::Store& TCustomSearchList::makeStore() {
+    auto made = std::make_unique<Store>();
+    if (const Small* small = smallBlock()) {
+        made->keys.assign(small->keys(), small->keyBytes);
+        for (uint32_t i = 0; i < small->count; ++i)
+            made->entries.push_back(small->slotArray()[i]);
+    }
+    freeRep();
+    rep_ = reinterpret_cast<uintptr_t>(made.release());
+    return *bigStore();
+}
+
+void TCustomSearchList::insertSmall(size_t position, std::string_view key, TObject* obj) {
+    const Small* old = smallBlock();
+    const uint32_t count = old ? old->count : 0, bytes = old ? old->keyBytes : 0;
+    Small* made = newSmall(count + 1, bytes + static_cast<uint32_t>(key.size()));
+    Slot* slots = made->slotArray();
+    if (old) {
+        std::memcpy(slots, old->slotArray(), position * sizeof(Slot));
+        std::memcpy(slots + position + 1, old->slotArray() + position, (count - position) * sizeof(Slot));
+    }
+    slots[position] = {obj, bytes, static_cast<uint32_t>(key.size())};
+    char* keyBytes = const_cast<char*>(made->keys());
+    if (bytes)
+        std::memcpy(keyBytes, old->keys(), bytes);
+    if (!key.empty())
+        std::memcpy(keyBytes + bytes, key.data(), key.size());
+    freeRep();
+    rep_ = reinterpret_cast<uintptr_t>(made) | 1;
+}
+
+void TCustomSearchList::eraseSmall(size_t position) {
+    const Small* old = smallBlock();
+    if (old->count == 1) {
+        freeRep();
+        return;
+    }
+    Small* made = newSmall(old->count - 1, old->keyBytes - old->slotArray()[position].Length);
+    char* keyBytes = const_cast<char*>(made->keys());
+    uint32_t at = 0, offset = 0;
+    for (uint32_t i = 0; i < old->count; ++i) {
+        if (i == position)
+            continue;
+        const Slot& slot = old->slotArray()[i];
+        made->slotArray()[at++] = {slot.Obj, offset, slot.Length};
+        if (slot.Length)
+            std::memcpy(keyBytes + offset, old->keys() + slot.Offset, slot.Length);
+        offset += slot.Length;
+    }
+    freeRep();
+    rep_ = reinterpret_cast<uintptr_t>(made) | 1;
+}
+
+template <class Pred> size_t TCustomSearchList::partitionPoint(Pred pred) const {
+    if (const Small* small = smallBlock()) {
+        const char* keyBytes = small->keys();
+        const Slot* first = small->slotArray();
+        return static_cast<size_t>(
+            std::partition_point(
+                first, first + small->count,
+                [&](const Slot& s) { return pred(std::string_view(keyBytes + s.Offset, s.Length)); }) -
+            first);
+    }
+    const Store& big = store();
+    const char* keyBytes = big.keys.data();
+    return big.entries.partitionPoint(
+        [&](const Slot& s) { return pred(std::string_view(keyBytes + s.Offset, s.Length)); });
+}
+
+TCustomSearchList::Slot TCustomSearchList::slotAt(size_t index) const {
+    if (const Small* small = smallBlock())
+        return small->slotArray()[index];
+    return store().entries[index];
+}
+
+std::string_view TCustomSearchList::keyAt(size_t index) const {
+    if (const Small* small = smallBlock()) {
+        const Slot& slot = small->slotArray()[index];
+        return {small->keys() + slot.Offset, slot.Length};
+    }
+    const Store& big = store();
+    const Slot& slot = big.entries[index];
+    return {big.keys.data() + slot.Offset, slot.Length};
+}
+
 void TCustomSearchList::SetSearchType(std::string_view searchType) {
     compare_ = searchType == kStringSearchType ? &GP_String_AnsiCompareText : &AnsiCompareText;
 }
@@ -345,7 +446,7 @@ TCustomSearchList::Slot TCustomSearchList::storeKey(std::string_view key, TObjec
 
 void TCustomSearchList::keyReleased(const Slot& slot) {
     if (entries().empty()) {
-        store_.reset();
+        freeRep();
         return;
     }
     released() += slot.Length;
@@ -373,6 +474,11 @@ int TCustomSearchList::Add(std::string_view key, TObject* obj) {
 void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
     if (items.empty())
         return;
+    if (!(rep_ && !(rep_ & 1)) && Count() + items.size() <= kSmallEntries) {
+        for (const auto& item : items) // a short list stays in its block
+            TCustomSearchList::Add(item.Key, item.Obj);
+        return;
+    }
     // The keys as stored, side by side in the order given; each sort item carries its key's
     // place and its object, so that the sorted entries are made in one pass over the items.
     std::string fresh;
@@ -440,9 +546,12 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
     std::vector<Slot> merged;
     merged.reserve(old + added.size());
     size_t i = 0;
+    const std::string_view keyBlock = keys();
     for (const Slot& slot : added) {
-        const std::string_view key = std::string_view(keys()).substr(slot.Offset, slot.Length);
-        const auto after = [&](size_t at) { return CompareKeys(key, this->keyOf(before[at])) >= 0; };
+        const std::string_view key = keyBlock.substr(slot.Offset, slot.Length);
+        const auto after = [&](size_t at) {
+            return CompareKeys(key, keyBlock.substr(before[at].Offset, before[at].Length)) >= 0;
+        };
         size_t lo = i, step = 1;
         while (lo + step <= old && after(lo + step - 1)) {
             lo += step;
@@ -486,16 +595,29 @@ void TCustomSearchList::CopyEntriesOf(const TCustomSearchList& other) {
     compare_ = other.compare_;
     if (other.Count() == 0)
         return;
-    keys() = other.keys();
-    released() = other.store().releasedKeyBytes;
-    other.entries().forEach([this](const Slot& s) { entries().push_back(s); });
+    if (const Small* small = other.smallBlock()) {
+        Small* made = newSmall(small->count, small->keyBytes);
+        std::memcpy(made->slotArray(), small->slotArray(), small->count * sizeof(Slot) + small->keyBytes);
+        rep_ = reinterpret_cast<uintptr_t>(made) | 1;
+        return;
+    }
+    const Store& from = other.store();
+    keys() = from.keys;
+    released() = from.releasedKeyBytes;
+    from.entries.forEach([this](const Slot& s) { entries().push_back(s); });
 }
 
 void TCustomSearchList::InsertEntry(int position, std::string storedKey, TObject* obj) {
     if (position > Count())
         indexError(position, Count());
+    const size_t at = position < 0 ? static_cast<size_t>(Count()) : static_cast<size_t>(position);
+    if (const Small* small = smallBlock(); !rep_ || (small && small->count < kSmallEntries &&
+                                                     small->keyBytes + storedKey.size() <= kSmallKeyBytes)) {
+        insertSmall(at, storedKey, obj);
+        return;
+    }
     const Slot slot = storeKey(storedKey, obj);
-    entries().insert(position < 0 ? entries().size() : static_cast<size_t>(position), slot);
+    entries().insert(at, slot);
 }
 
 int TCustomSearchList::FindInsertPosition(std::string_view key) const {
@@ -504,13 +626,12 @@ int TCustomSearchList::FindInsertPosition(std::string_view key) const {
 
 int TCustomSearchList::insertPosition(std::string_view k) const {
     // After the last entry whose key is not greater; -1 for the end.
-    const size_t at = entries().partitionPoint([&](const Slot& s) { return CompareKeys(k, keyOf(s)) >= 0; });
-    return at == entries().size() ? -1 : static_cast<int>(at);
+    const size_t at = partitionPoint([&](std::string_view key) { return CompareKeys(k, key) >= 0; });
+    return at == static_cast<size_t>(Count()) ? -1 : static_cast<int>(at);
 }
 
 int TCustomSearchList::lowerBound(std::string_view k) const {
-    return static_cast<int>(
-        entries().partitionPoint([&](const Slot& s) { return CompareKeys(k, keyOf(s)) > 0; }));
+    return static_cast<int>(partitionPoint([&](std::string_view key) { return CompareKeys(k, key) > 0; }));
 }
 
 int TCustomSearchList::IndexOf(std::string_view key) const {
@@ -556,8 +677,14 @@ int TCustomSearchList::FindNearestIgnoringChars(std::string_view key, std::strin
 }
 
 int TCustomSearchList::IndexOfObject(const TObject* obj) const {
+    if (const Small* small = smallBlock()) {
+        for (uint32_t i = 0; i < small->count; ++i)
+            if (small->slotArray()[i].Obj == obj)
+                return static_cast<int>(i);
+        return -1;
+    }
     int at = 0, found = -1;
-    entries().forEach([&](const Slot& s) {
+    store().entries.forEach([&](const Slot& s) {
         if (found < 0 && s.Obj == obj)
             found = at;
         ++at;
@@ -574,27 +701,35 @@ int TCustomSearchList::IndexOfEntry(std::string_view key, const TObject* obj) co
 }
 
 TObject* TCustomSearchList::GetObject(int index) const {
-    return entries()[static_cast<size_t>(checked(index))].Obj;
+    return slotAt(static_cast<size_t>(checked(index))).Obj;
 }
 
 void TCustomSearchList::SetObject(int index, TObject* obj) {
-    entries()[static_cast<size_t>(checked(index))].Obj = obj;
+    const size_t at = static_cast<size_t>(checked(index));
+    if (Small* small = smallBlock())
+        small->slotArray()[at].Obj = obj;
+    else
+        entries()[at].Obj = obj;
 }
 
 TCustomSearchEntry TCustomSearchList::Entry(int index) const {
     const size_t at = static_cast<size_t>(checked(index));
-    return {keyAt(at), entries()[at].Obj};
+    return {keyAt(at), slotAt(at).Obj};
 }
 
 void TCustomSearchList::Delete(int index) {
     const size_t at = static_cast<size_t>(checked(index));
+    if (smallBlock()) {
+        eraseSmall(at);
+        return;
+    }
     const Slot slot = entries()[at];
     entries().erase(at);
     keyReleased(slot);
 }
 
 void TCustomSearchList::Clear() {
-    store_.reset();
+    freeRep();
 }
 
 const TCustomSearchList::Store& TCustomSearchList::emptyStore() {

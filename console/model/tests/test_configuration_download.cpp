@@ -432,8 +432,8 @@ TEST_F(DownloadTest, ReReadGroupEntriesTurnBusyLampsOnAndOff) {
     ASSERT_TRUE(download());
     TContactDetails* first = context.G_ContactList->FindContact("C01");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->Category, "STAFF");
-    EXPECT_EQ(first->SourceIdentifier, "E17");
+    EXPECT_EQ(first->Category(), "STAFF");
+    EXPECT_EQ(first->SourceIdentifier(), "E17");
     EXPECT_EQ(context.G_DisplayNamesList->Items(0)->PropertyRef, "P1");
     EXPECT_EQ(context.G_DisplayNoNamesList->Items(0)->PropertyRef, "P2");
 

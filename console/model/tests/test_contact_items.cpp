@@ -67,8 +67,13 @@ TEST_F(ContactItemsTest, AlternatesKeepSequenceOrderAndTheLinkedContactsReferBac
     EXPECT_EQ(alternateRefs(boss), (std::vector<std::string>{"C2", "C4", "C3"}));
     EXPECT_EQ(boss->GetItemByRef("I3"), boss->Alternates.At(2)->Item.get());
 
-    // The assistant link answers through the assistant's internal line.
+    // The assistant link answers through the assistant's internal line; its item is made with
+    // the link, with its property.
+    EXPECT_EQ(boss->Assistant->Item.made(), nullptr);
+    EXPECT_EQ(boss->GetItemByRef(""), nullptr);
     link(boss, "ASSISTANT_CONTACT_REF", "I9", 1, "C2");
+    ASSERT_NE(boss->Assistant->Item.made(), nullptr);
+    EXPECT_EQ(boss->Assistant->Item->Property->Name, "ASSISTANT_CONTACT_REF");
     EXPECT_EQ(boss->Assistant->LinkedContact, b);
     EXPECT_EQ(boss->Assistant->GetNumber(), "202");
     EXPECT_EQ(boss->Assistant->GetName(), "Bob Baker");
@@ -76,6 +81,15 @@ TEST_F(ContactItemsTest, AlternatesKeepSequenceOrderAndTheLinkedContactsReferBac
     EXPECT_EQ(boss->Alternates.At(1)->GetFieldValue("Type"), "Alternate");
     EXPECT_EQ(boss->Alternates.At(1)->GetStateText(), "On hook"); // no internal line
     EXPECT_EQ(boss->GetItemByRef("I9"), boss->Assistant->Item.get());
+    // Named items made in any order are found by reference and stay where they were made.
+    TContactItemDetails* first = boss->MadeItem(ContactField::FIRST_NAME);
+    contacts().ApplyContactItem(boss, propertyRef("EMAIL"), 1, "ann@example.com", "I20");
+    contacts().ApplyContactItem(boss, propertyRef("COMPANY_NAME"), 1, "Acme", "I21");
+    EXPECT_EQ(boss->MadeItem(ContactField::FIRST_NAME), first);
+    EXPECT_EQ(boss->GetItemByRef("I20"), boss->MadeItem(ContactField::EMAIL));
+    EXPECT_EQ(boss->GetItemByRef("I21")->Value, "Acme");
+    EXPECT_EQ(boss->Value(ContactField::DEPARTMENT), "");
+    EXPECT_EQ(boss->MadeItem(ContactField::DEPARTMENT), nullptr);
 
     // The server deleting the item takes the link away; C2 is still an alternate, so it still
     // refers back.

@@ -185,6 +185,7 @@ TEST_F(DirectoryViewTest, EmptiedFirstNameLeavesTheItemAndEveryViewsKeywordList)
     TContactDetails* contact = addContact("C1", "Ann", "Adams");
     TDisplayObject* line = addNumber(contact, "N1", "201", 1, dirViews().InternalView);
     dirViews().BusyLampView.AddDisplayObject(line);
+    dirViews().ExternalView.AddDisplayObject(line); // a third view: more than a line keeps in place
     ASSERT_GE(dirViews().BusyLampView.FirstNameKeywords.IndexOf("Ann"), 0);
 
     contacts().ClearContactItem("C1-F", "C1");
@@ -193,11 +194,16 @@ TEST_F(DirectoryViewTest, EmptiedFirstNameLeavesTheItemAndEveryViewsKeywordList)
     EXPECT_EQ(contact->Item(ContactField::FIRST_NAME).ItemRef, "");
     EXPECT_EQ(contact->FirstNameKeywords.Count(), 0);
     EXPECT_EQ(line->KeywordCount(KeywordKind::FirstName), 0);
-    for (TContactSortList* view : {&dirViews().InternalView, &dirViews().BusyLampView}) {
+    for (TContactSortList* view :
+         {&dirViews().InternalView, &dirViews().BusyLampView, &dirViews().ExternalView}) {
         EXPECT_EQ(view->FirstNameKeywords.Count(), 0);
         EXPECT_EQ(view->ColumnList(0)->Key(0), "Adams"); // empty first name, then the last name
     }
     EXPECT_EQ(contact->GetListName(), "Adams");
+    dirViews().BusyLampView.RemoveDisplayObject(line);
+    EXPECT_EQ(std::vector<TContactSortList*>(line->Views.begin(), line->Views.end()),
+              (std::vector<TContactSortList*>{&dirViews().InternalView, &dirViews().ExternalView}));
+    EXPECT_EQ(line->GetContactRef(), "C1");
 }
 
 // A keyword-searchable first name is both a first-name keyword and a plain keyword of the line;

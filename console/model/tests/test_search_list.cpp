@@ -243,6 +243,69 @@ TEST(KeyedList, OrderAndSearchesHoldAgainstALinearScan) {
     }
 }
 
+// A short list keeps its entries in a block of its own until it grows past eight entries or
+// 1 KB of keys, then in the chunked store: adds, deletes, copies and bulk adds across those
+// limits keep the same order as a plain sorted model, keys and objects paired.
+TEST(KeyedList, ShortListsGrowIntoTheStoreAndBackWithoutLosingOrder) {
+    std::mt19937 random(5);
+    std::vector<std::unique_ptr<Item>> items;
+    for (int i = 0; i < 64; ++i)
+        items.push_back(std::make_unique<Item>(i));
+    const std::vector<std::string> keys = {"", "b", "B", "a", "ccc", std::string(700, 'd'), "e", "A"};
+    TCustomSearchList list;
+    std::vector<std::pair<std::string, Item*>> model; // in list order
+    const auto same = [&](const TCustomSearchList& l, const char* step) {
+        ASSERT_EQ(l.Count(), static_cast<int>(model.size())) << step;
+        for (size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(l.Key(static_cast<int>(i)), model[i].first) << step << " at " << i;
+            ASSERT_EQ(l.GetObject(static_cast<int>(i)), model[i].second) << step << " at " << i;
+        }
+    };
+    for (int round = 0; round < 300; ++round) {
+        // Forty rounds mostly adding up to fourteen entries, then forty mostly deleting.
+        const bool growing = (round / 40) % 2 == 0;
+        const bool add =
+            model.empty() || (growing ? model.size() < 14 && random() % 4 != 0 : random() % 4 == 0);
+        if (add) {
+            const std::string& key = keys[random() % keys.size()];
+            Item* item = items[static_cast<size_t>(round) % items.size()].get();
+            const int at = list.Add(key, item);
+            const auto after = std::find_if(model.begin(), model.end(),
+                                            [&](const auto& e) { return AnsiCompareText(key, e.first) < 0; });
+            EXPECT_EQ(at, after == model.end() ? -1 : static_cast<int>(after - model.begin()));
+            model.insert(after, {key, item});
+        } else {
+            const size_t at = random() % model.size();
+            list.Delete(static_cast<int>(at));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        same(list, add ? "add" : "delete");
+        if (!model.empty()) {
+            EXPECT_EQ(list.IndexOfObject(model.back().second),
+                      static_cast<int>(
+                          std::find_if(model.begin(), model.end(),
+                                       [&](const auto& e) { return e.second == model.back().second; }) -
+                          model.begin()));
+            EXPECT_EQ(list.IndexOf(model.front().first), 0);
+        }
+        if (round % 25 == 0) {
+            TCustomSearchList copy;
+            copy.CopyEntriesOf(list);
+            same(copy, "copy");
+            copy.AddAll({{"b", items[0].get()}, {"", items[1].get()}});
+            list.Add("b", items[0].get());
+            list.Add("", items[1].get());
+            for (int i = 0; i < list.Count(); ++i) {
+                ASSERT_EQ(copy.Key(i), list.Key(i)) << "bulk add at " << i;
+                ASSERT_EQ(copy.GetObject(i), list.GetObject(i)) << "bulk add at " << i;
+            }
+            list.Delete(list.IndexOfEntry("", items[1].get()));
+            list.Delete(list.IndexOfEntry("b", items[0].get()));
+            same(list, "bulk add undone");
+        }
+    }
+}
+
 // A derived list stores its keys upper-cased and compares bytes; every operation goes through
 // the two hooks.
 class UpperCaseList : public TCustomSearchList {

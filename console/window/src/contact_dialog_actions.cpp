@@ -98,15 +98,12 @@ void TConsoleForm::ContactsPropertiesActionExecute() {
         TFormReference open(openDialogs_->UpdateContactForm, dialog);
         dialog.SetEnvironment(contact, kind, number, list == WindowList::BusyLampList);
         const auto result = static_cast<ModalResult>(dialog.exec());
-        // A contact made in the dialog becomes the line's contact, when the line is still there
-        // and selected (the lists may have been cleared while the dialog was open).
-        if (result == ModalResult::mrOk && !dialog.CreatedContactRef.empty() &&
-            selectedLine(context_.List(list)) == line) {
-            if (callLine)
-                callLine->ContactRef = dialog.CreatedContactRef;
-            else
-                entry->ContactRef = dialog.CreatedContactRef;
-        }
+        // A contact made in the dialog becomes the call line's contact, when the line is still
+        // there and selected (the lists may have been cleared while the dialog was open). A
+        // directory line has its contact (the dialog edits it) and reads its reference from it.
+        if (result == ModalResult::mrOk && !dialog.CreatedContactRef.empty() && callLine &&
+            selectedLine(context_.List(list)) == line)
+            callLine->ContactRef = dialog.CreatedContactRef;
         if (!dialog.SelectedNumber.empty())
             SetEditText(WindowEdit::InternalDialingBox, dialog.SelectedNumber);
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,47 @@ public:
     bool IsReadOnly() const;
 };
 
+// Items of fixed names by number (the named fields, the address lines), made when first asked
+// for: a bit per name and one block of the made ones in the order of their numbers, so that a
+// contact pays for the few it fills, not for every name.
+class TSparseItems {
+public:
+    TSparseItems() = default;
+    TSparseItems(const TSparseItems&) = delete;
+    TSparseItems& operator=(const TSparseItems&) = delete;
+    TContactItemDetails* Made(int index) const {
+        const uint32_t bit = uint32_t{1} << index;
+        return (made_ & bit) ? items_[static_cast<size_t>(std::popcount(made_ & (bit - 1)))].get() : nullptr;
+    }
+    // The item, made with that contact when not there yet (`fresh` says so).
+    TContactItemDetails& Get(int index, TContactDetails* contact, bool& fresh);
+    int Count() const { return std::popcount(made_); }
+    // The made items in the order of their numbers.
+    TContactItemDetails* At(int position) const { return items_[static_cast<size_t>(position)].get(); }
+
+private:
+    uint32_t made_ = 0;
+    std::unique_ptr<std::unique_ptr<TContactItemDetails>[]> items_;
+};
+
+// The item of a link or a list of links, made when first reached (most contacts have no
+// assistant and no alternates) with the property of its name, if it has one.
+class TLazyItem {
+public:
+    TLazyItem(TContactDetails* contact, const char* propertyName)
+        : contact_(contact), propertyName_(propertyName) {}
+    TContactItemDetails* get() const;
+    TContactItemDetails* operator->() const { return get(); }
+    TContactItemDetails& operator*() const { return *get(); }
+    // The item when made, else nullptr.
+    TContactItemDetails* made() const { return item_.get(); }
+
+private:
+    TContactDetails* contact_;
+    const char* propertyName_;
+    mutable std::unique_ptr<TContactItemDetails> item_;
+};
+
 // The five address items, in their order.
 enum class AddressField {
     HOME_ADDRESS_LINE_1,
@@ -57,13 +99,11 @@ public:
     // The item's value; empty for an item not made.
     const std::string& Value(AddressField field) const;
     // The item when made, else nullptr.
-    TContactItemDetails* MadeItem(AddressField field) const {
-        return items_[static_cast<size_t>(field)].get();
-    }
+    TContactItemDetails* MadeItem(AddressField field) const { return items_.Made(static_cast<int>(field)); }
 
 private:
     TContactDetails* contact_;
-    std::array<std::unique_ptr<TContactItemDetails>, kAddressFieldCount> items_;
+    TSparseItems items_;
 };
 
 // One information item of a contact: the information text and the absence message.
@@ -144,7 +184,7 @@ public:
     ~TAlternateContactDetails() override;
 
     AlternateKind Kind;
-    std::unique_ptr<TContactItemDetails> Item;
+    TLazyItem Item; // the assistant's with its property
     TContactDetails* LinkedContact = nullptr;
     // A presence redirection: the presence state it belongs to (that owns it).
     const TDSKContactStatus* Redirection = nullptr;
@@ -184,7 +224,7 @@ public:
     TAlternateContactList(const TAlternateContactList&) = delete;
     TAlternateContactList& operator=(const TAlternateContactList&) = delete;
 
-    std::unique_ptr<TContactItemDetails> Item; // ALTERNATE_CONTACT_REF
+    TLazyItem Item; // ALTERNATE_CONTACT_REF
     // Returns the position, -1 when appended.
     int AddAlternate(int32_t sequence, std::unique_ptr<TAlternateContactDetails> alternate);
     std::unique_ptr<TAlternateContactDetails> Take(int index);

@@ -106,22 +106,20 @@ public:
     bool HasBLFGroup() const;
 };
 
-// A contact's numbers by PhoneRef (owned), split by kind as well; the read-only state of each
-// number type is that of the type's property.
+// A contact's numbers by PhoneRef (owned); the read-only state of each number type is that of
+// the type's property.
 class TPhoneList : public TOwningSearchList<TPhoneDetails> {
 public:
     explicit TPhoneList(TContactDetails* contact);
     ~TPhoneList() override;
     TContactDetails* Contact;
-    // The kind lists follow every add and removal.
     int Add(std::string_view key, std::unique_ptr<TPhoneDetails> phone);
     int AddPhone(std::unique_ptr<TPhoneDetails> phone);
     std::unique_ptr<TPhoneDetails> Take(int index);
     void Delete(int index) { Take(index); }
     void DeletePhone(int index) { Delete(index); }
     void Clear();
-    TCustomSearchList InternalList, ExternalList; // by PhoneRef, not owned
-    TCustomSearchList& GetKindList(int32_t type) { return type == 1 ? InternalList : ExternalList; }
+    // The first number of that type by PhoneRef; none without one.
     TPhoneDetails* FirstOfKind(int32_t type) const;
     bool IsTypeReadOnly(int32_t type) const;
 };
@@ -146,17 +144,21 @@ private:
 };
 
 // A contact keyword; each line of the contact holds a copy of its text (TLineKeyword), which
-// is what the views carry.
+// is what the views carry. Its text is its item's value, except in a dialog's copy being edited,
+// whose item keeps what the server holds until it is saved.
 class TKeyword : public TObject {
 public:
-    explicit TKeyword(TContactDetails* owner) : Owner(owner), Item(owner) {}
-    TContactDetails* Owner;
-    const std::string& Text() const { return text_; }
+    explicit TKeyword(TContactDetails* owner) : Item(owner) {}
+    TContactDetails* Owner() const { return Item.Contact; }
+    const std::string& Text() const { return edited_ ? *edited_ : Item.Value; }
+    // The text and the item's value.
     void SetText(const std::string& text);
+    // The text alone, the item's value kept.
+    void SetEditedText(const std::string& text);
     TContactItemDetails Item;
 
 private:
-    std::string text_;
+    std::unique_ptr<std::string> edited_; // only while the text is not the item's value
 };
 
 // Keywords by item reference (owned); the list's property names the keyword kind.
@@ -180,7 +182,12 @@ public:
     std::unique_ptr<TContactInfoList> Info;
     int32_t Type = 0;
     // Kept as the server sent them when the contact was made; the console reads none of them.
-    std::string Category, RuleRef, SourceIdentifier;
+    // The three lie in one text, each ended by a zero byte.
+    void SetServerFields(std::string_view category, std::string_view ruleRef,
+                         std::string_view sourceIdentifier);
+    std::string_view Category() const { return serverField(0); }
+    std::string_view RuleRef() const { return serverField(1); }
+    std::string_view SourceIdentifier() const { return serverField(2); }
     TExternalSource* Source = nullptr; // the source the contact comes from (not owned)
     std::string ContactRef;
     TPhoneList Phones;
@@ -204,9 +211,7 @@ public:
     // The item's value; empty for an item not made.
     const std::string& Value(ContactField field) const;
     // The item when made, else nullptr.
-    TContactItemDetails* MadeItem(ContactField field) const {
-        return items_[static_cast<size_t>(field)].get();
-    }
+    TContactItemDetails* MadeItem(ContactField field) const { return items_.Made(static_cast<int>(field)); }
     // Looks every item's property up by name.
     void ResolvePropertyIDs();
     // The item whose ItemRef is itemRef: the named items, the address, the assistant link, the
@@ -248,7 +253,9 @@ public:
 private:
     // AddNumberDisplay but for the device, which lives in a list all contacts share.
     TDisplayObject* makeNumberLine(const TPhoneDetails& phone, bool monitored, const std::string& regionName);
-    std::array<std::unique_ptr<TContactItemDetails>, kContactFieldCount> items_;
+    TSparseItems items_;
+    std::string_view serverField(int index) const;
+    std::string serverFields_;
 };
 
 class TContactList : public TOwningSearchList<TContactDetails> {

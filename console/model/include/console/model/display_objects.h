@@ -149,6 +149,30 @@ private:
     uint32_t count_ = 0;
 };
 
+// The views showing a line, in the order it joined them. Most lines are in one or two (the busy
+// lamps and the internal directory, or the external one), kept in place; a line in more keeps
+// them all in a block.
+class TLineViews {
+public:
+    TLineViews() = default;
+    TLineViews(const TLineViews&) = delete;
+    TLineViews& operator=(const TLineViews&) = delete;
+    TContactSortList* const* begin() const { return more_ ? more_->data() : inPlace_.data(); }
+    TContactSortList* const* end() const { return begin() + size(); }
+    size_t size() const {
+        return more_ ? more_->size()
+                     : static_cast<size_t>((inPlace_[0] != nullptr) + (inPlace_[1] != nullptr));
+    }
+    bool empty() const { return size() == 0; }
+    void push_back(TContactSortList* view);
+    // Drops every entry of that view.
+    void erase(const TContactSortList* view);
+
+private:
+    std::array<TContactSortList*, 2> inPlace_{}; // the first empty slot ends them
+    std::unique_ptr<std::vector<TContactSortList*>> more_;
+};
+
 class TCustomDisplayObject : public TObject {
 public:
     TInternalDevice* Details = nullptr; // the monitored device, not owned
@@ -220,7 +244,8 @@ public:
 
     std::string GetNumber() const override { return std::string(Text(DisplayText::Number)); }
     std::string GetName() const override;
-    std::string GetContactRef() const override { return ContactRef; }
+    // Its contact's reference: a line keeps no copy.
+    std::string GetContactRef() const override;
     std::string GetRegionRef() const override;
     bool IsInternalContact() const override;
     bool IsMonitored() const override { return Monitored; }
@@ -241,8 +266,7 @@ public:
     TDSKContactStatus* GetContactStatus() const override;
 
     bool Updating = false;
-    std::vector<TContactSortList*> Views; // not owned
-    std::string ContactRef;
+    TLineViews Views; // not owned
     std::string PhoneRef;
     // The call and message shown, from the device's snapshots.
     int32_t Origin = -1, CallType = -1, CallID = -1, State = -1, Cause = -1;

@@ -97,7 +97,11 @@ public:
     template <class T> T* ObjectAs(int index) const { return dynamic_cast<T*>(GetObject(index)); }
     // Replaces the carried object; the entry does not move.
     void SetObject(int index, TObject* obj);
-    int Count() const { return store_ ? static_cast<int>(store_->entries.size()) : 0; }
+    int Count() const {
+        if (const Small* small = smallBlock())
+            return static_cast<int>(small->count);
+        return rep_ ? static_cast<int>(bigStore()->entries.size()) : 0;
+    }
     TCustomSearchEntry Entry(int index) const;
     std::string Key(int index) const { return std::string(Entry(index).Key); }
     // The key without a copy, valid until the list next changes.
@@ -133,7 +137,7 @@ protected:
     }
 
 private:
-    // An entry: its object and where its key's bytes lie in keys_.
+    // An entry: its object and where its key's bytes lie among the list's key bytes.
     struct Slot {
         TObject* Obj;
         uint32_t Offset;
@@ -144,8 +148,10 @@ private:
     int insertPosition(std::string_view storedKey) const;
     // The first entry whose key is not smaller than the stored key; Count() when none.
     int lowerBound(std::string_view storedKey) const;
-    std::string_view keyOf(const Slot& slot) const { return {keys().data() + slot.Offset, slot.Length}; }
-    std::string_view keyAt(size_t index) const { return keyOf(entries()[index]); }
+    // The first position whose entry `pred(key)` is false of (pred true of a prefix).
+    template <class Pred> size_t partitionPoint(Pred pred) const;
+    std::string_view keyAt(size_t index) const;
+    Slot slotAt(size_t index) const;
     Slot storeKey(std::string_view key, TObject* obj);
     void keyReleased(const Slot& slot);
 
@@ -157,24 +163,44 @@ private:
         std::string keys;
         size_t releasedKeyBytes = 0;
     };
-    // Most lists of a directory stay empty (a number's groups, a contact's referrers): a list
-    // has its store from its first entry on and gives it back when emptied. Readers of a list
-    // without one see an empty store that is never written.
-    Store& store() {
-        if (!store_)
-            store_ = std::make_unique<Store>();
-        return *store_;
+    // Most lists of a directory stay empty or short (a number's groups, a contact's numbers,
+    // lines and name keywords): a list has no block while empty, and a short one filled by
+    // single adds keeps its entries and then its keys' bytes in one block of its own (a Small
+    // header, kSmallEntries slots at most, the bytes packed). It moves to a Store when it grows
+    // past that or is filled in bulk, and gives the store back when emptied. Readers of a list
+    // without a store see an empty one that is never written.
+    struct Small {
+        uint32_t count;
+        uint32_t keyBytes;
+        Slot* slotArray() { return reinterpret_cast<Slot*>(this + 1); }
+        const Slot* slotArray() const { return reinterpret_cast<const Slot*>(this + 1); }
+        const char* keys() const { return reinterpret_cast<const char*>(slotArray() + count); }
+    };
+    static constexpr uint32_t kSmallEntries = 8;
+    static constexpr uint32_t kSmallKeyBytes = 1024;
+    static_assert(sizeof(Small) % alignof(Slot) == 0);
+    // rep_ is 0 (empty), a Store, or a Small block with its lowest bit set.
+    const Small* smallBlock() const {
+        return (rep_ & 1) ? reinterpret_cast<const Small*>(rep_ & ~uintptr_t{1}) : nullptr;
     }
-    const Store& store() const { return store_ ? *store_ : emptyStore(); }
+    Small* smallBlock() { return (rep_ & 1) ? reinterpret_cast<Small*>(rep_ & ~uintptr_t{1}) : nullptr; }
+    Store* bigStore() const { return reinterpret_cast<Store*>(rep_); } // neither empty nor small
+    // Makes the block of `count` slots and `keyBytes` bytes (uninitialised) the list's.
+    Small* newSmall(uint32_t count, uint32_t keyBytes);
+    void insertSmall(size_t position, std::string_view key, TObject* obj);
+    void eraseSmall(size_t position);
+    void freeRep();
+    // The list's Store, made (from its short block, if any) when there is none.
+    Store& store() { return rep_ && !(rep_ & 1) ? *bigStore() : makeStore(); }
+    Store& makeStore();
+    const Store& store() const { return rep_ && !(rep_ & 1) ? *bigStore() : emptyStore(); }
     static const Store& emptyStore();
     platform::TieredVector<Slot, 10>& entries() { return store().entries; }
-    const platform::TieredVector<Slot, 10>& entries() const { return store().entries; }
     std::string& keys() { return store().keys; }
-    const std::string& keys() const { return store().keys; }
     size_t& released() { return store().releasedKeyBytes; }
 
     TCompareFunction compare_ = &AnsiCompareText;
-    std::unique_ptr<Store> store_;
+    uintptr_t rep_ = 0;
 };
 
 struct TCustomIntSearchValue {
