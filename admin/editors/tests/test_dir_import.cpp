@@ -260,6 +260,33 @@ TEST_F(ImportRowChecks, EachRuleRejectsWarnsOrMendsAsItSays) {
     EXPECT_EQ(missing, "CC");
 }
 
+// A value holding an encoded surrogate (not UTF-8) is written as U+FFFD for each byte: a lone surrogate made
+// libfreexl refuse the whole workbook.
+TEST(ImportWorkbook, BothReadersGiveTheSameCellsAndAnEncodedSurrogateKeepsTheWorkbookReadable) {
+    const fs::path folder = fs::temp_directory_path() / ("import-read-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::vector<std::vector<std::string>> rows = {
+        {"Title", " First Name ", "Device"}, {"", "", ""}, {"Dr", "Ann\xed\xa4\xa0", "2001"}, {"", "Bo", ""}};
+    const std::string xls = (folder / "a.xls").string(), xlsx = (folder / "a.xlsx").string();
+    ASSERT_TRUE(WriteXlsWorkbook(xls, "Sheet1", rows, nullptr));
+    writeXlsx(xlsx, rows);
+    for (const std::string& path : {xls, xlsx}) {
+        TImportSheet sheet;
+        ASSERT_TRUE(ReadImportWorkbook(path, "sheet1", sheet)) << path;
+        EXPECT_EQ(sheet.Captions, (std::vector<std::string>{"Title", "First Name", "Device"}));
+        ASSERT_EQ(sheet.Rows.size(), 2u); // the empty row 2 is no record
+        EXPECT_EQ(sheet.Rows[0].SheetRow, 3);
+        EXPECT_EQ(
+            sheet.Rows[0].Cells,
+            (std::vector<std::string>{
+                "Dr", path == xls ? "Ann\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" : "Ann\xed\xa4\xa0", "2001"}));
+        EXPECT_EQ(sheet.Rows[1].Cells, (std::vector<std::string>{"", "Bo", ""}));
+        EXPECT_FALSE(ReadImportWorkbook(path, "Sheet2", sheet));
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
 // ---- The run ----
 
 class DirectoryImportSite : public AcdEditorSite {
