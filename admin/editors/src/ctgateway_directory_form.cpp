@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "admin/ctgateway.h"
+#include "admin/dir_import_form.h"
 #include "admin/editor_boxes.h"
 
 namespace admin {
@@ -687,6 +688,15 @@ QWidget* TGatewayDirectoryPages::BuildMainDirectory() {
     });
     QObject::connect(ClearDirectoryButton, &QPushButton::clicked, guard_.get(), [this] {
         directory_->ClearDirectory();
+        fillGrid();
+    });
+    QObject::connect(ImportButton, &QPushButton::clicked, guard_.get(), [this] {
+        TDataImpSelForm choice(editor_, *directory_, context_, DirectoryGrid->window());
+        choice.OnDialogShown = OnImportShown;
+        if (OnImportShown)
+            OnImportShown(choice);
+        choice.exec();
+        editor_.MarkModified();
         fillGrid();
     });
     return page;

@@ -16,10 +16,13 @@
 #include "admin/config_graphs.h"
 #include "admin/ctgateway.h"
 #include "admin/ctgateway_directory.h"
+#include "admin/dc_import.h"
+#include "admin/dc_transfer.h"
 #include "admin/dir_export.h"
 #include "admin/dir_import.h"
 #include "admin/directory_structure.h"
 #include "admin/xls_writer.h"
+#include "http_server.h"
 
 namespace admin::testing {
 namespace {
@@ -534,6 +537,124 @@ EXPECT_EQ(editor_->Graph()->InternalContacts.Count(), before + 1);
 EXPECT_EQ(status(*import, "Record(s) Transfered"), "2");
 EXPECT_EQ(import->ProgressLabel, "Directory Import: 67% completed with 0 error(s) and 0 warning(s).");
 EXPECT_FALSE(import->AbortClicked()); // "&Close"
+}
+
+// ---- The directory-server import ----
+
+TEST(DcExchangeFiles, LinesSplitAtTheirFirstFiveCommasAndTheFinishFileIsCheckedFirst) {
+    struct Case {
+        const char* line;
+        bool record;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"Lee,Ann,Sales,Acme,ann@example.org,3001",
+         true,
+         {"Lee", "Ann", "Sales", "Acme", "ann@example.org", "3001"}},
+        {" Lee , Ann,,,, 3001 ,x", true, {" Lee ", " Ann", "", "", "", " 3001 ,x"}},
+        {"Kay,Ben,3002", true, {"Kay", "Ben", "", "", "", "3002"}},
+        {"3003", false, {}},
+        {"", false, {}},
+    };
+    for (const Case& c : cases) {
+        TDcRecord r;
+        EXPECT_EQ(ParseDcImportLine(c.line, r), c.record) << c.line;
+        if (c.record)
+            EXPECT_EQ((std::vector<std::string>{r.LastName, r.FirstName, r.Department, r.Company, r.Email,
+                                                r.Extension}),
+                      c.fields)
+                << c.line;
+    }
+    std::vector<TDcRecord> records;
+    std::vector<long> skipped;
+    std::string error;
+    EXPECT_TRUE(ReadDcExchange("Lee,Ann,,,,3001\r\nno commas\n\nKay,Ben,3002\nnot counted", " 4 \r\n",
+                               records, skipped, &error));
+    EXPECT_EQ(records.size(), 2u);
+    EXPECT_EQ(skipped, (std::vector<long>{2, 3}));
+    for (const char* finish : {"12a", "", "-1", "99999999999"}) {
+        EXPECT_FALSE(ReadDcExchange("Lee,Ann,,,,3001\n", finish, records, skipped, &error)) << finish;
+        EXPECT_EQ(error, kDcFinishNotANumber);
+    }
+    EXPECT_FALSE(ReadDcExchange("Lee,Ann,,,,3001\n", "2", records, skipped, &error));
+    EXPECT_EQ(error, kDcImportTooShort);
+    EXPECT_TRUE(records.empty());
+    for (const char* name : {"dcserver", "10.0.0.7:8080", "dc-1.example.org"})
+        EXPECT_TRUE(ValidDcServerName(name)) << name;
+    for (const char* name : {"", "a/b", "host:", "host:99999", "user@host", "a b", "host?x"})
+        EXPECT_FALSE(ValidDcServerName(name)) << name;
+}
+
+TEST_P(DirectoryImportRun, TheDirectoryServerImportTakesTheCheckedRecordsAndCancelEndsTheSecondWait) {
+    HttpServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    TGatewayDirectory& d = open();
+    const int before = editor_->Graph()->InternalContacts.Count();
+    // Ann; a line without commas; an empty line; Anna again (names in another case, blanks around).
+    server.put("VelLDAP/DCDirMain.asp",
+               "Lee,Ann,Sales,Acme,ann@example.org,3001\nno commas\n\n, anna ,,,,2001\n");
+    server.put("VelLDAP/VelFinish.txt", "4\n");
+    const std::string name = "127.0.0.1:" + std::to_string(server.port());
+    auto transfer = [&](bool allow) {
+        d.AllowDuplicates = allow;
+        auto t = std::make_unique<TDcTransfer>(*editor_, d);
+        t->SetServerName(" " + name + " ");
+        return t;
+    };
+    std::string folder;
+    auto t = transfer(false);
+    t->OnWait = [&](int) { folder = t->Folder(); };
+    ASSERT_TRUE(t->Run()) << ::testing::PrintToString(messages_.shown);
+    // The files lived in a folder of this user alone.
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    std::vector<std::string> rows;
+    for (const TDcTransfer::Row& r : t->StatusRows)
+        rows.push_back(r.Status + "|" + r.Rows + "|" + std::to_string(r.Image));
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "Extracting data from DC Directory|4|0", "Done.||0",
+                        "Importing data from DC Directory|2|0", "Malformed lines skipped|2|1",
+                        "Duplicates found. Total not imported|1|1", "Done, but with errors.||1"}));
+    EXPECT_EQ(t->CancelCaption, "&OK");
+    EXPECT_EQ(editor_->Graph()->InternalContacts.Count(), before + 1);
+    const TContactDetails& ann = *editor_->Graph()->InternalContacts.Items(before);
+    EXPECT_EQ(ann.LastName + "/" + ann.FirstName + "/" + ann.Department + "/" + ann.Email + "/" +
+                  ann.Phones.ReturnNumberFromType("INTNL"),
+              "Lee/Ann/Sales/ann@example.org/3001");
+    t.reset();
+    EXPECT_FALSE(fs::exists(folder));
+
+    // Allowed, Anna is no duplicate.
+    t = transfer(true);
+    ASSERT_TRUE(t->Run());
+    EXPECT_EQ(t->Duplicates, 0);
+    EXPECT_EQ(editor_->Graph()->InternalContacts.Count(), before + 3);
+
+    // Cancel ends the wait for the finish file at once: no box, nothing imported.
+    server.remove("VelLDAP/VelFinish.txt");
+    t = transfer(false);
+    t->OnWait = [&](int wait) {
+        if (wait == 2)
+            t->Cancel();
+    };
+    messages_.shown.clear();
+    EXPECT_FALSE(t->Run());
+    EXPECT_TRUE(t->Cancelled());
+    EXPECT_TRUE(messages_.shown.empty()) << ::testing::PrintToString(messages_.shown);
+    EXPECT_EQ(editor_->Graph()->InternalContacts.Count(), before + 3);
+
+    // A finish file whose count is no number stops the import before any contact.
+    server.put("VelLDAP/VelFinish.txt", "four\n");
+    t = transfer(true);
+    EXPECT_FALSE(t->Run());
+    EXPECT_EQ(messages_.shown, std::vector<std::string>{kDcFinishNotANumber});
+    EXPECT_EQ(editor_->Graph()->InternalContacts.Count(), before + 3);
+
+    // No server answers.
+    server.stop();
+    messages_.shown.clear();
+    t = transfer(true);
+    EXPECT_FALSE(t->Run());
+    EXPECT_EQ(messages_.shown, std::vector<std::string>{TDcTransfer::kNoResponse});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DirectoryImport, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
