@@ -32,7 +32,8 @@ inline const TQDXStaticDetails& smallGraph() {
         auto region = std::make_unique<TDirectoryRegion>();
         region->RegionRef = "REG000001";
         region->RegionName = "North";
-        g->DirectoryDetails.Regions.Add(region->RegionRef, std::move(region));
+        const std::string key = region->RegionRef;
+        g->DirectoryDetails.Regions.Add(key, std::move(region));
         return g;
     }();
     return *graph;

@@ -124,7 +124,8 @@ protected:
         auto region = std::make_unique<TDirectoryRegion>();
         region->RegionRef = "REG000001";
         region->RegionName = "North";
-        graph_.DirectoryDetails.Regions.Add(region->RegionRef, std::move(region));
+        const std::string key = region->RegionRef;
+        graph_.DirectoryDetails.Regions.Add(key, std::move(region));
         ASSERT_TRUE(TImportColumns::Map(headings(), columns_, nullptr));
     }
     TQDXStaticDetails graph_;
