@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "admin/admin_context.h"
 #include "admin/admin_messages.h"
 #include "admin/config_graphs.h"
 #include "admin/ctgateway.h"
@@ -201,6 +202,7 @@ bool TDcTransfer::await(const std::shared_ptr<Fetch>& fetch, std::chrono::steady
 }
 
 bool TDcTransfer::Run() {
+    assertMainThread();
     cancelled_ = false;
     StatusRows.clear();
     CancelCaption = "&Cancel";

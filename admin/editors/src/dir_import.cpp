@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "admin/admin_context.h"
 #include "admin/config_graphs.h"
 #include "admin/ctgateway.h"
 #include "admin/ctgateway_directory.h"
@@ -88,6 +89,7 @@ bool TDirectoryImport::AbortClicked() {
 }
 
 void TDirectoryImport::PerformDataTransfer() {
+    assertMainThread();
     abort_ = false;
     AbortCaption = "&Abort";
     Errors = Warnings = 0;
