@@ -10,7 +10,6 @@
 #include "admin/editor_frame.h"
 #include "admin/editor_opening.h"
 #include "admin/forward_destinations.h"
-#include "admin/gen_proc.h"
 #include "admin/op_log.h"
 #include "admin/overflow_editing.h"
 #include "admin/registry_data.h"
@@ -265,31 +264,9 @@ void TAQConfigEditor::applyFields(TQDXQueueDetails& queue) {
 }
 
 void TAQConfigEditor::movePreQueueDevice(const std::string& oldLocation, const std::string& location) {
-    if (!registry_->QueuePreQLocations || oldLocation == location)
-        return;
-    TResourceGroupList& groups = graph_->ResourceGroups;
-    bool moved = false;
-    if (!oldLocation.empty() && groups.IsPreQueueDevice(oldLocation)) {
-        if (location.empty()) {
-            groups.RemoveDevice("PREQ", oldLocation);
-            return;
-        }
-        moved = groups.ChangeDeviceNumber("PREQ", oldLocation, location);
-    }
-    TResourceGroup* group = groups.DefaultGroup;
-    if (moved || location.empty() || group == nullptr)
-        return;
-    const std::string ref = newRef(kDeviceRefKind);
-    if (ref == kUniqueFailed) {
-        inform(kNoReferenceMessage);
-        return;
-    }
-    auto device = std::make_unique<TQDXDeviceDetails>();
-    device->DeviceName = location;
-    device->DeviceType = "PREQ";
-    device->DeviceRef = ref;
-    device->ResourceGroupRef = group->ResourceGroupRef;
-    group->Devices.PreQueueDevices.Add(std::move(device));
+    if (registry_->QueuePreQLocations)
+        queue_pairs::MovePreQueueDevice(graph_->ResourceGroups, oldLocation, location,
+                                        [this] { return newRef(kDeviceRefKind); });
 }
 
 void TAQConfigEditor::updateLocationFilter(TQDXQueueDetails& queue, const std::string& oldLocation) {
@@ -612,51 +589,8 @@ bool TAQConfigEditor::DeleteFilterItem() {
 
 void TAQConfigEditor::UpdateNumberTables(const TQDXQueueFilterItem& item, const std::string& filterType,
                                          const std::string& previousNumber) {
-    static constexpr std::array<const char*, 6> kDDITypes{"DDIE", "DDIM", "AGTM", "AGTL", "QUEM", "TNM"};
-    const std::string data = trimmed(item.FilterData);
-    const bool ddi = std::find(kDDITypes.begin(), kDDITypes.end(), filterType) != kDDITypes.end();
-    const bool cli = filterType == "CLIE" || filterType == "CLIM";
-    if (ddi) {
-        if (TQDXDDINumberItem* entry = graph_->DDINumbers.FindByStrippedNumber(data)) {
-            entry->DDITag = item.RouteTag;
-            return;
-        }
-        if (!previousNumber.empty())
-            if (TQDXDDINumberItem* entry = graph_->DDINumbers.FindByStrippedNumber(previousNumber)) {
-                entry->DDINumber = data;
-                entry->StrippedNumber = LeadingDigits(data);
-                entry->DDITag = item.RouteTag;
-                return;
-            }
-        const std::string ref = newRef(kDDIRefKind);
-        if (ref == kUniqueFailed) {
-            inform(kNoReferenceMessage);
-            return;
-        }
-        auto entry = std::make_unique<TQDXDDINumberItem>();
-        entry->UniqueRef = ref;
-        entry->DDINumber = data;
-        entry->DDITag = item.RouteTag;
-        entry->StrippedNumber = LeadingDigits(data);
-        graph_->DDINumbers.Add(std::move(entry));
-    } else if (cli) {
-        if (TQDXCLINumberItem* entry = graph_->CLINumbers.FindByStrippedNumber(data)) {
-            entry->CLITag = item.RouteTag;
-            entry->RefData.clear();
-            return;
-        }
-        const std::string ref = newRef(kCLIRefKind);
-        if (ref == kUniqueFailed) {
-            inform(kNoReferenceMessage);
-            return;
-        }
-        auto entry = std::make_unique<TQDXCLINumberItem>();
-        entry->UniqueRef = ref;
-        entry->CLINumber = data;
-        entry->CLITag = item.RouteTag;
-        entry->StrippedNumber = LeadingDigits(data);
-        graph_->CLINumbers.Add(std::move(entry));
-    }
+    queue_pairs::UpdateNumberTables(graph_->DDINumbers, graph_->CLINumbers, item, filterType, previousNumber,
+                                    true, [this](int kind) { return newRef(kind); });
 }
 
 } // namespace admin

@@ -114,9 +114,29 @@ void fillRows(TEditorRows& rows, std::vector<SortedRow> sorted) {
 
 } // namespace
 
+TBusinessHoursVariant WebBusinessHoursVariant() {
+    TBusinessHoursVariant v;
+    v.DestinationTypes = {"None", "Web Queue", "Device"};
+    v.SortQueues = v.SortQueueReasons = false;
+    v.DefaultQueueRuleReversed = true;
+    v.TemplateReasonFirst = true;
+    v.TemplateDateDescIsDayName = true;
+    v.BreakLogPrefix = "UpdateDataObject() -> Webplexa : TQDXOutOfHourDetails : Break_Date";
+    v.ReasonLogPrefix = "UpdateDataObject() -> Webplexa : ReasonCodeDetails : ReasonCodeUNiqueRef=";
+    v.NewTemplateLogPrefix = "UpdateBHTemplateDetails() -> Webplexa BHTemplateName=";
+    v.TemplateNewCaption = "&New";
+    v.TemplateBreakNewCaption = "N&ew";
+    v.TemplateBreakUpdateCaption = "U&pdate";
+    v.NewBreakDestinationEmpty = true;
+    v.UpdateDisabledWithBreak = true;
+    v.AssignmentEnablingOnClick = false;
+    v.AnyKeyShowsBreak = true;
+    return v;
+}
+
 TBusinessHours::TBusinessHours(TBusinessHoursSetup setup) : s_(std::move(setup)) {
-    resetFields(Fields);
-    resetFields(TemplateBreakFields);
+    resetFields(Fields, false);
+    resetFields(TemplateBreakFields, true);
 }
 
 void TBusinessHours::SetUp(TBusinessHoursSetup setup) {
@@ -132,8 +152,8 @@ void TBusinessHours::SetUp(TBusinessHoursSetup setup) {
          {&dayRows_, &dateRows_, &templateRows_, &templateDayRows_, &templateDateRows_, &assignmentRows_})
         rows->Clear();
     AssignmentSelected.clear();
-    resetFields(Fields);
-    resetFields(TemplateBreakFields);
+    resetFields(Fields, false);
+    resetFields(TemplateBreakFields, true);
 }
 
 int TBusinessHours::ConfirmTemplateChanges() {
@@ -193,36 +213,42 @@ std::string TBusinessHours::newRef(int kind) {
 // ---- Queue breaks ----
 
 std::vector<TQDXQueueDetails*> TBusinessHours::OfferedQueues() const {
+    return queuesOfTypes(s_.Variant.SortQueues);
+}
+
+std::vector<TQDXQueueDetails*> TBusinessHours::queuesOfTypes(bool sorted) const {
     std::vector<TQDXQueueDetails*> out;
     if (s_.Queues != nullptr)
         for (const auto& q : *s_.Queues)
             if (std::find(s_.QueueTypes.begin(), s_.QueueTypes.end(), bhTrim(q->QueueType)) !=
                 s_.QueueTypes.end())
                 out.push_back(q.get());
-    std::stable_sort(out.begin(), out.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
-        return a->QueueName < b->QueueName;
-    });
+    if (sorted)
+        std::stable_sort(out.begin(), out.end(), [](const TQDXQueueDetails* a, const TQDXQueueDetails* b) {
+            return a->QueueName < b->QueueName;
+        });
     return out;
 }
 
-std::vector<const TQDXReasonCodeDetails*> TBusinessHours::OfferedReasons() const {
+std::vector<const TQDXReasonCodeDetails*> TBusinessHours::OfferedReasons(bool templateBreak) const {
     std::vector<const TQDXReasonCodeDetails*> out;
     if (s_.Reasons != nullptr)
         for (int i = 0; i < s_.Reasons->Count(); ++i)
             if (const TQDXReasonCodeDetails* r = s_.Reasons->Items(i); r && bhTrim(r->Permanent) == "N")
                 out.push_back(r);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const TQDXReasonCodeDetails* a, const TQDXReasonCodeDetails* b) {
-                         return a->Description < b->Description;
-                     });
+    if (templateBreak || s_.Variant.SortQueueReasons)
+        std::stable_sort(out.begin(), out.end(),
+                         [](const TQDXReasonCodeDetails* a, const TQDXReasonCodeDetails* b) {
+                             return a->Description < b->Description;
+                         });
     return out;
 }
 
-void TBusinessHours::resetFields(TBreakFields& f) {
+void TBusinessHours::resetFields(TBreakFields& f, bool templateBreak) {
     f = TBreakFields{};
     f.Date = bhToday();
     f.Day = dayOfWeek(f.Date);
-    const std::vector<const TQDXReasonCodeDetails*> reasons = OfferedReasons();
+    const std::vector<const TQDXReasonCodeDetails*> reasons = OfferedReasons(templateBreak);
     f.Reason = reasons.empty() ? nullptr : reasons.front();
 }
 
@@ -232,7 +258,7 @@ void TBusinessHours::LoadQueueBreaks(TQDXQueueDetails* queue) {
     queue_ = queue != nullptr ? queue : (queues.empty() ? nullptr : queues.front());
     current_ = nullptr;
     breakIsNew_ = false;
-    resetFields(Fields);
+    resetFields(Fields, false);
     fillBreakRows();
     if (dayRows_.Count() > 0)
         showBreak(static_cast<TQDXOutOfHourDetails*>(dayRows_.Object(0)));
@@ -277,7 +303,7 @@ void TBusinessHours::showBreak(TQDXOutOfHourDetails* item) {
     current_ = item;
     breakIsNew_ = false;
     if (item == nullptr || queue_ == nullptr) {
-        resetFields(Fields);
+        resetFields(Fields, false);
         setBreakChanged(false);
         return;
     }
@@ -321,7 +347,7 @@ bool TBusinessHours::NewBreak() {
         return false;
     current_ = nullptr;
     breakIsNew_ = true;
-    resetFields(Fields);
+    resetFields(Fields, false);
     setBreakChanged(true);
     focus("BHDateDateTimePicker");
     return true;
@@ -346,7 +372,7 @@ bool TBusinessHours::validateDefaultDestination(const TBreakFields& f, bool refu
     const TQDXQueueDetails* named =
         s_.Queues != nullptr ? s_.Queues->FindByRef(d->Default_BHDevice_Number) : nullptr;
     if (named != nullptr && !bhTrim(d->Default_BHDevice_Number).empty()) {
-        if (bhTrim(named->QueueType) == "INTRQ")
+        if ((bhTrim(named->QueueType) == "INTRQ") != s_.Variant.DefaultQueueRuleReversed)
             return refuse(
                 "Please select the Forward Destination information or change the Default Break Hours "
                 "Overflow Destination.",
@@ -436,7 +462,7 @@ void TBusinessHours::copyFields(TQDXOutOfHourDetails& item) {
     item.DestinationType = DestinationTypeToCode(f.DestType);
     item.Destination = bhCut(ResolveDestinationRef(s_.Graph, f.DestType, f.Destination), 40);
     if (s_.WriteLog)
-        s_.WriteLog("UpdateDataObject() -> TQDXOutOfHourDetails : Break_Date" + dateText(item.BreakDate) +
+        s_.WriteLog(s_.Variant.BreakLogPrefix + dateText(item.BreakDate) +
                     " FromTime=" + timeText(item.FromTime) + " ToTime=" + timeText(item.ToTime) +
                     " Destination_Type=" + f.DestType + " Destination=" + item.Destination + " Date/Time(" +
                     LogDateTime() + ")");
@@ -448,9 +474,8 @@ void TBusinessHours::copyFields(TQDXOutOfHourDetails& item) {
     if (f.Reason != nullptr) {
         item.ReasonRef = bhTrim(f.Reason->UniqueRef);
         if (s_.WriteLog)
-            s_.WriteLog(
-                "UpdateDataObject() -> ReasonCodeDetails : ReasonCodeUNiqueRef=" + f.Reason->UniqueRef +
-                "\r Reason_Code=" + f.Reason->Code + " Date/Time(" + LogDateTime() + ")");
+            s_.WriteLog(s_.Variant.ReasonLogPrefix + f.Reason->UniqueRef +
+                        "\r Reason_Code=" + f.Reason->Code + " Date/Time(" + LogDateTime() + ")");
     }
 }
 
@@ -622,6 +647,9 @@ bool TBusinessHours::UpdateTemplate() {
         const std::string key = made->TemplateRef;
         template_ = s_.Templates->Add(key, std::move(made));
         template_->IsDefault = s_.Templates->Count() == 1;
+        if (s_.WriteLog && !s_.Variant.NewTemplateLogPrefix.empty())
+            s_.WriteLog(s_.Variant.NewTemplateLogPrefix + TemplateName + " BHTemplateUniqueRef=" +
+                        template_->TemplateRef + " Date/Time(" + LogDateTime() + ")");
     } else {
         template_->Description = name;
         template_->DateTime = platform::nowDateTime();
@@ -711,7 +739,7 @@ void TBusinessHours::showTemplateBreak(TBreakHoursTemplateItem* item) {
     templateBreak_ = item;
     templateBreakIsNew_ = templateBreakChanged_ = false;
     TBreakFields& f = TemplateBreakFields;
-    resetFields(f);
+    resetFields(f, true);
     if (item == nullptr)
         return;
     f.DateMode = bhTrim(item->BreakType) == "DATE";
@@ -747,13 +775,16 @@ bool TBusinessHours::NewTemplateBreak() {
 
 bool TBusinessHours::validateTemplateBreak() {
     TBreakFields& f = TemplateBreakFields;
-    if (!validateDefaultDestination(f, false))
+    const bool reasonFirst = s_.Variant.TemplateReasonFirst;
+    if (!reasonFirst && !validateDefaultDestination(f, false))
         return false;
     if (f.Reason == nullptr)
         return refuse("Reason for break must be selected.\n\rPlease select a reason.",
                       "BHTemplateBreakReasonComboBox");
     if (!f.DateMode && (f.Day < 0 || f.Day > 6))
         return refuse("Please select a break day.", "BHTemplateBreakDayComboBox");
+    if (reasonFirst && !validateDefaultDestination(f, false))
+        return false;
     if (f.From >= f.To)
         return refuse("End time must be greater than start time.", "BHTemplateBreakEndTimeDateTimePicker");
     if (templateBreakIsNew_ && f.DateMode && std::floor(f.Date) < bhToday())
@@ -821,7 +852,7 @@ bool TBusinessHours::UpdateTemplateBreak() {
     item->ToTime = timeOf(f.To);
     if (f.DateMode) {
         item->BreakDate = std::floor(f.Date);
-        item->DayDesc = dateText(f.Date);
+        item->DayDesc = s_.Variant.TemplateDateDescIsDayName ? dayName(dayOfWeek(f.Date)) : dateText(f.Date);
         item->DayType = 0;
     } else {
         item->BreakDate = bhToday();
@@ -876,7 +907,7 @@ std::string TBusinessHours::AssignmentText(const TBreakHoursTemplate& t) {
 
 void TBusinessHours::fillAssignment() {
     assignmentRows_.Clear();
-    for (TQDXQueueDetails* q : OfferedQueues())
+    for (TQDXQueueDetails* q : queuesOfTypes(true))
         assignmentRows_.Add({q->QueueName}, q);
     AssignmentSelected.assign(static_cast<size_t>(assignmentRows_.Count()), true);
     const std::vector<TBreakHoursTemplate*> offered = AssignmentTemplates();

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 #include "admin/admin_messages.h"
 #include "admin/registry_data.h"
@@ -31,8 +33,6 @@ using form_detail::RowsModel;
 
 constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                  "Thursday", "Friday", "Saturday"};
-constexpr const char* kDestTypes[] = {"None",          "Queue", "Voice session", "Application queue",
-                                      "Console Queue", "Device"};
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -77,6 +77,21 @@ void bhSelectObject(platform::ui::TableView& view, const TEditorRows& rows, cons
     if (row >= 0)
         view.selectRow(row);
 }
+
+// A key released on a list: the key to the callback.
+class KeyReleaseFilter final : public QObject {
+public:
+    KeyReleaseFilter(QObject* parent, std::function<void(int key)> released)
+        : QObject(parent), released_(std::move(released)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            released_(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+
+private:
+    std::function<void(int key)> released_;
+};
 
 } // namespace
 
@@ -142,8 +157,8 @@ QGroupBox* TBusinessHoursForm::buildBreakControls(TBreakControls& c, const char*
     for (QTimeEdit* e : {c.start, c.end})
         e->setDisplayFormat("HH:mm:ss");
     c.destType = bhCombo(names[8]);
-    for (const char* d : kDestTypes)
-        c.destType->addItem(d);
+    for (const std::string& d : hours_.Setup().Variant.DestinationTypes)
+        c.destType->addItem(qs(d));
     c.dest = bhCombo(templateBreak ? "BHTemplateBreakForwardDestComboBox" : "BHDestComboBox");
     grid->addWidget(c.dateRadio, 0, 0);
     grid->addWidget(c.date, 0, 1);
@@ -240,12 +255,22 @@ QWidget* TBusinessHoursForm::buildQueueBreaksPage() {
         }
         showQueueBreaks();
     });
-    for (platform::ui::TableView* v : {BHDaysListView, BHDatesListView})
-        QObject::connect(v, &QAbstractItemView::clicked, page, [this, v](const QModelIndex& index) {
+    for (platform::ui::TableView* v : {BHDaysListView, BHDatesListView}) {
+        const auto showRow = [this, v](int row) {
             readBreak(Break, hours_.Fields);
-            hours_.SelectBreakRow(v == BHDaysListView, index.row());
+            hours_.SelectBreakRow(v == BHDaysListView, row);
             showQueueBreaks();
-        });
+        };
+        QObject::connect(v, &QAbstractItemView::clicked, page,
+                         [showRow](const QModelIndex& index) { showRow(index.row()); });
+        // A row reached by the keyboard is shown when the key is let go.
+        v->installEventFilter(new KeyReleaseFilter(v, [this, v, showRow](int key) {
+            const int row = v->currentIndex().row();
+            if (row >= 0 &&
+                (hours_.Setup().Variant.AnyKeyShowsBreak || key == Qt::Key_Up || key == Qt::Key_Down))
+                showRow(row);
+        }));
+    }
     QObject::connect(BHNewButton, &QPushButton::clicked, page, [this] {
         readBreak(Break, hours_.Fields);
         if (hours_.NewBreak())
@@ -284,7 +309,8 @@ QWidget* TBusinessHoursForm::buildTemplatesPage() {
     // Typed characters of the forbidden set are dropped; a paste is checked at Update.
     BHTemplateNameEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression("[^!\"#$%&'*@^`~\\x{A3}\\x{AC}]*"), BHTemplateNameEdit));
-    BHTemplateNewButton = namedButton("N&ew", "BHTemplateNewButton");
+    const TBusinessHoursVariant& variant = hours_.Setup().Variant;
+    BHTemplateNewButton = namedButton(variant.TemplateNewCaption.c_str(), "BHTemplateNewButton");
     BHTemplateNewButton->setToolTip("Create New Break Hours Template");
     BHTemplateUpdateButton = namedButton("U&pdate", "BHTemplateUpdateButton");
     d->addWidget(new QLabel("Name: "), 0, 0);
@@ -365,8 +391,11 @@ QWidget* TBusinessHoursForm::buildConfigurationPage() {
     grid->addWidget(buildBreakControls(TemplateBreak, names, true), 0, 1);
     grid->setColumnStretch(0, 1);
     auto* buttons = new QHBoxLayout;
-    BHTemplateBreakNewButton = namedButton("&New", "BHTemplateBreakNewButton");
-    BHTemplateBreakUpdateButton = namedButton("&Update", "BHTemplateBreakUpdateButton");
+    const TBusinessHoursVariant& variant = hours_.Setup().Variant;
+    BHTemplateBreakNewButton =
+        namedButton(variant.TemplateBreakNewCaption.c_str(), "BHTemplateBreakNewButton");
+    BHTemplateBreakUpdateButton =
+        namedButton(variant.TemplateBreakUpdateCaption.c_str(), "BHTemplateBreakUpdateButton");
     buttons->addStretch(1);
     buttons->addWidget(BHTemplateBreakNewButton);
     buttons->addWidget(BHTemplateBreakUpdateButton);
@@ -442,11 +471,14 @@ void TBusinessHoursForm::fillDestinations(TBreakControls& c, const TBreakFields&
     const std::string own = !templateBreak && hours_.Queue() ? hours_.Queue()->QueueRef : std::string();
     SetDestinationCombos(*c.destType, *c.dest, f.DestType.empty() ? "None" : f.DestType, s.Registry, s.Graph,
                          own, f.Destination);
+    if (!templateBreak && hours_.BreakIsNew() && s.Variant.NewBreakDestinationEmpty &&
+        c.destType->currentText() == "None")
+        c.dest->clear();
 }
 
 void TBusinessHoursForm::showBreak(TBreakControls& c, const TBreakFields& f, bool templateBreak) {
     c.reason->clear();
-    for (const TQDXReasonCodeDetails* r : hours_.OfferedReasons())
+    for (const TQDXReasonCodeDetails* r : hours_.OfferedReasons(templateBreak))
         c.reason->addItem(qs(r->Description),
                           QVariant::fromValue<void*>(const_cast<TQDXReasonCodeDetails*>(r)));
     c.reason->setCurrentIndex(
@@ -529,6 +561,7 @@ void TBusinessHoursForm::showAssignment() {
         BHTemplatesComboBox->findData(QVariant::fromValue<void*>(hours_.AssignmentTemplate)));
     loading_ = false;
     updateControlStates();
+    updateAssignmentStates();
 }
 
 void TBusinessHoursForm::readAssignment() {
@@ -545,7 +578,8 @@ void TBusinessHoursForm::updateControlStates() {
     const bool shown = hours_.CurrentBreak() != nullptr || hours_.BreakIsNew();
     Break.group->setEnabled(shown);
     BHNewButton->setEnabled(!hours_.BreakIsNew() && hours_.Queue() != nullptr);
-    BHUpdateButton->setEnabled(hours_.BreakChanged());
+    BHUpdateButton->setEnabled(hours_.BreakChanged() &&
+                               (shown || !hours_.Setup().Variant.UpdateDisabledWithBreak));
     DeleteBHDateButton->setEnabled(hours_.CurrentBreak() != nullptr);
     BHDaysListView->setEnabled(hours_.DayRows().Count() > 0);
     BHDatesListView->setEnabled(hours_.DateRows().Count() > 0);
@@ -560,6 +594,11 @@ void TBusinessHoursForm::updateControlStates() {
     BHTemplateBreakNewButton->setEnabled(templateShown);
     BHTemplateBreakUpdateButton->setEnabled(hours_.TemplateBreakIsNew() || hours_.TemplateBreakChanged());
     BHTemplateBreakDeleteButton->setEnabled(hours_.CurrentTemplateBreak() != nullptr);
+    if (hours_.Setup().Variant.AssignmentEnablingOnClick)
+        updateAssignmentStates();
+}
+
+void TBusinessHoursForm::updateAssignmentStates() {
     const bool anyQueue = !BHTemplateAssignmentQueuesListView->selectedRows().empty();
     BHTemplatesComboBox->setEnabled(anyQueue && BHTemplatesComboBox->count() > 0);
     ApplyBHTemplateButton->setEnabled(anyQueue && BHTemplatesComboBox->count() > 0);

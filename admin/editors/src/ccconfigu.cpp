@@ -1,6 +1,7 @@
 #include "admin/ccconfigu.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "admin/admin_context.h"
@@ -110,11 +111,53 @@ void TEditorRows::SortByFirstColumn() {
     notify([](console::TLineObserver* o) { o->EndResetLines(); });
 }
 
+void TEditorRows::SortByColumn(int column, int direction) {
+    if (direction == 0 || column < 0 || column >= ColumnCount())
+        return;
+    const auto key = [column](const Row& r) {
+        std::string text =
+            static_cast<size_t>(column) < r.cells.size() ? r.cells[static_cast<size_t>(column)] : "";
+        for (char& c : text)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const auto before = [&](const Row& a, const Row& b) {
+        return direction > 0 ? key(a) < key(b) : key(b) < key(a);
+    };
+    if (std::is_sorted(rows_.begin(), rows_.end(), before))
+        return;
+    notify([](console::TLineObserver* o) { o->BeginResetLines(); });
+    std::stable_sort(rows_.begin(), rows_.end(), before);
+    notify([](console::TLineObserver* o) { o->EndResetLines(); });
+}
+
 void TEditorRows::RemoveObserver(console::TLineObserver* observer) {
     observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
-TQDXConfigEditor::TQDXConfigEditor(TAdminContext& context) : context_(context) {}
+TQDXConfigEditor::TQDXConfigEditor(TAdminContext& context)
+    : context_(context),
+      agentSkills_({"TEL", &TQDXAgentOptions::QDXInd, true, true}, skillPageFrame(PendingKind::AgentSkills)),
+      templates_({"CALL", true, true, false}, skillPageFrame(PendingKind::Skill)) {}
+
+TSkillPageFrame TQDXConfigEditor::skillPageFrame(PendingKind pending) {
+    TSkillPageFrame f;
+    f.OfferedSkills = [this] { return OfferedSkills(); };
+    f.Pending = [this, pending] { return Pending(pending); };
+    f.SetPending = [this, pending](bool on) { SetPending(pending, on); };
+    f.SetModified = [this] { modified_ = true; };
+    f.ConfirmAbandonChanges = [this] { return ConfirmAbandonChanges(); };
+    f.NewRef = [this](int kind) { return newRef(kind); };
+    f.Focus = [this](const std::string& control) {
+        if (view_ != nullptr)
+            view_->FocusControl(control);
+    };
+    f.WriteLog = [this](const std::string& line) {
+        if (context_.OpLog)
+            context_.OpLog->WriteEntry(line);
+    };
+    return f;
+}
 TQDXConfigEditor::~TQDXConfigEditor() = default;
 
 TBusinessHours& TQDXConfigEditor::BusinessHours() {

@@ -243,7 +243,8 @@ QWidget* TQDXConfigForm::buildTemplatePage() {
                          showTemplate();
                      });
     wireSkillTemplatePage(
-        *this, editor_, page, loading_, [this] { showTemplate(); }, [this] { updateTemplateControls(); });
+        *this, editor_.SkillTemplates(), page, loading_, [this] { showTemplate(); },
+        [this] { updateTemplateControls(); });
     return page;
 }
 
@@ -254,7 +255,7 @@ void TQDXConfigForm::fillTemplatePage() {
 
 void TQDXConfigForm::showTemplate() {
     loading_ = true;
-    txtTemplateName->setText(qt(editor_.TemplateName));
+    txtTemplateName->setText(qt(editor_.SkillTemplates().TemplateName));
     cmbTemplatesSkillLevel->setCurrentIndex(0);
     templateRow_ = editor_.TemplateRows().RowOf(editor_.CurrentTemplate());
     selectOnly(*TemplatesListView, editor_.TemplateIsNew() ? -1 : templateRow_);
@@ -367,7 +368,7 @@ void TQDXConfigForm::updateAssignmentControls() {
 
 QWidget* TQDXConfigForm::buildAgentSkillsPage() {
     return buildAgentSkillsWidgets(
-        *this, editor_, loading_,
+        *this, editor_.AgentSkills(), loading_,
         [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
             return listView(name, rows, std::move(widths));
         },

@@ -25,10 +25,6 @@ constexpr int kSkillRefKind = 1;
 // Free_Agents, Average_Talk, Longest_Talk, Answered_Calls, Abandoned_Calls, Active_Long_Ring).
 constexpr std::array<size_t, kQueueAlarmCount> kAlarmSlot{3, 0, 4, 5, 8, 9, 10, 1, 2, 6, 7};
 
-bool listed(const TQDXSkillDetails& skill) {
-    return trimmed(skill.SystemSkill) != "Y" && trimmed(skill.ProcessType) == "TEL";
-}
-
 } // namespace
 
 // ---- Skills sub-page ----
@@ -155,7 +151,12 @@ bool TQDXConfigEditor::DeleteSkill() {
     return true;
 }
 
-// ---- Agent Skills page ----
+// ---- Agent Skills page and skill-set templates (skill_pages.h) ----
+
+std::vector<TQDXAgentDetails*> TQDXConfigEditor::AssignmentAgents() const {
+    return queue_pairs::AgentsByName(
+        graph_->Agents, [](const TQDXAgentDetails& agent) { return trimmed(agent.LoginType) == "AGT"; });
+}
 
 std::string TQDXConfigEditor::LevelText(int32_t level) {
     return level == 1 ? "High" : level == 5 ? "Medium" : "Low";
@@ -164,128 +165,6 @@ std::string TQDXConfigEditor::LevelText(int32_t level) {
 int32_t TQDXConfigEditor::LevelNumber(const std::string& text) {
     const std::string t = trimmed(text);
     return t == "High" ? 1 : t == "Medium" ? 5 : 9;
-}
-
-std::string TQDXConfigEditor::SkillCountText(const TQDXAgentDetails& agent) {
-    return queue_pairs::SkillCountText(agent, "TEL");
-}
-
-void TQDXConfigEditor::FillAgentSkillsPage() {
-    agentRows_.Clear();
-    const std::vector<TQDXAgentDetails*> agents =
-        queue_pairs::SkillAgents(graph_->Agents, &TQDXAgentOptions::QDXInd);
-    for (TQDXAgentDetails* agent : agents)
-        agentRows_.Add({trimmed(agent->FullName), SkillCountText(*agent)}, agent);
-    selectAgent(agents.empty() ? nullptr : agents.front());
-    SetPending(PendingKind::AgentSkills, false);
-}
-
-void TQDXConfigEditor::fillAgentSkillLists() {
-    agentSkillRows_.Clear();
-    availableSkillRows_.Clear();
-    if (agent_ == nullptr)
-        return;
-    for (const auto& link : agent_->Skills)
-        if (link->Skill != nullptr && listed(*link->Skill))
-            agentSkillRows_.Add({trimmed(link->Skill->SkillName), LevelText(link->SkillLevel)}, link.get());
-    for (TQDXSkillDetails* skill : OfferedSkills()) {
-        bool held = false;
-        for (int i = 0; i < agentSkillRows_.Count() && !held; ++i)
-            held = trimmed(static_cast<TQDXAgentSkill*>(agentSkillRows_.Object(i))->Skill->SkillRef) ==
-                   trimmed(skill->SkillRef);
-        if (!held)
-            availableSkillRows_.Add({trimmed(skill->SkillName)}, skill);
-    }
-}
-
-void TQDXConfigEditor::selectAgent(TQDXAgentDetails* agent) {
-    agent_ = agent;
-    agentCopy_ = agent != nullptr ? queue_pairs::CopyAgentSkills(*agent) : queue_pairs::TAgentSkillCopy{};
-    haveAgentCopy_ = agent != nullptr;
-    fillAgentSkillLists();
-}
-
-void TQDXConfigEditor::recountAgentRow(const TQDXAgentDetails& agent) {
-    const int row = agentRows_.RowOf(&agent);
-    if (row >= 0)
-        agentRows_.SetCell(row, 1, SkillCountText(agent));
-}
-
-bool TQDXConfigEditor::SelectAgentRow(int row) {
-    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
-        return false;
-    for (int i = 0; i < agentRows_.Count(); ++i)
-        recountAgentRow(*static_cast<TQDXAgentDetails*>(agentRows_.Object(i)));
-    selectAgent(row >= 0 && row < agentRows_.Count() ? static_cast<TQDXAgentDetails*>(agentRows_.Object(row))
-                                                     : nullptr);
-    SetPending(PendingKind::AgentSkills, false);
-    return true;
-}
-
-bool TQDXConfigEditor::AddAgentSkill(int availableRow, const std::string& levelText) {
-    if (agent_ == nullptr || availableRow < 0 || availableRow >= availableSkillRows_.Count())
-        return false;
-    auto* skill = static_cast<TQDXSkillDetails*>(availableSkillRows_.Object(availableRow));
-    queue_pairs::LinkAgentSkill(*agent_, *skill, LevelNumber(levelText));
-    fillAgentSkillLists();
-    SetPending(PendingKind::AgentSkills, true);
-    recountAgentRow(*agent_);
-    modified_ = true;
-    return true;
-}
-
-bool TQDXConfigEditor::RemoveAgentSkill(int assignedRow) {
-    if (agent_ == nullptr)
-        return false;
-    if (agentSkillRows_.Count() == 1 && !askYes(kNoSkillsQuestion))
-        return false;
-    if (assignedRow < 0 || assignedRow >= agentSkillRows_.Count())
-        return false;
-    const std::string ref =
-        trimmed(static_cast<TQDXAgentSkill*>(agentSkillRows_.Object(assignedRow))->Skill->SkillRef);
-    for (int i = 0; i < agent_->Skills.Count(); ++i) {
-        TQDXAgentSkill* link = agent_->Skills.Items(i);
-        if (link->Skill != nullptr && trimmed(link->Skill->SkillRef) == ref) {
-            queue_pairs::UnlinkAgentSkill(*link);
-            agent_->Skills.Delete(i);
-            break;
-        }
-    }
-    fillAgentSkillLists();
-    SetPending(PendingKind::AgentSkills, true);
-    recountAgentRow(*agent_);
-    modified_ = true;
-    return true;
-}
-
-bool TQDXConfigEditor::SetAgentSkillLevel(int assignedRow, const std::string& levelText) {
-    if (assignedRow < 0 || assignedRow >= agentSkillRows_.Count())
-        return false;
-    auto* link = static_cast<TQDXAgentSkill*>(agentSkillRows_.Object(assignedRow));
-    link->SkillLevel = LevelNumber(levelText);
-    agentSkillRows_.SetCell(assignedRow, 1, LevelText(link->SkillLevel));
-    SetPending(PendingKind::AgentSkills, true);
-    return true;
-}
-
-bool TQDXConfigEditor::UpdateAgentSkills() {
-    if (!Pending(PendingKind::AgentSkills))
-        return false;
-    modified_ = true;
-    SetPending(PendingKind::AgentSkills, false);
-    // The applied links are the ones a later revert goes back to.
-    selectAgent(agent_);
-    return true;
-}
-
-void TQDXConfigEditor::RevertAgentSkills() {
-    if (!Pending(PendingKind::AgentSkills) || !haveAgentCopy_ || agent_ == nullptr)
-        return;
-    queue_pairs::RestoreAgentSkills(*agent_, agentCopy_);
-    agentCopy_.clear();
-    haveAgentCopy_ = false;
-    recountAgentRow(*agent_);
-    SetPending(PendingKind::AgentSkills, false);
 }
 
 // ---- Queue Alarm Defaults page ----

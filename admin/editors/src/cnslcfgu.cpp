@@ -322,32 +322,9 @@ void TConsoleConfigEditor::applyFields(TQDXQueueDetails& queue) {
 }
 
 void TConsoleConfigEditor::movePreQueueDevice(const std::string& oldLocation, const std::string& location) {
-    if (!registry_->QueuePreQLocations || oldLocation == location)
-        return;
-    TResourceGroupList& groups = graph_->ResourceGroups;
-    bool moved = false;
-    if (!oldLocation.empty() && groups.IsPreQueueDevice(oldLocation)) {
-        if (location.empty())
-            groups.RemoveDevice("PREQ", oldLocation);
-        else
-            moved = groups.ChangeDeviceNumber("PREQ", oldLocation, location);
-        if (location.empty())
-            return;
-    }
-    TResourceGroup* group = groups.DefaultGroup;
-    if (moved || location.empty() || group == nullptr)
-        return;
-    const std::string ref = newRef(kDeviceRefKind);
-    if (ref == kUniqueFailed) {
-        inform(kNoReferenceMessage);
-        return;
-    }
-    auto device = std::make_unique<TQDXDeviceDetails>();
-    device->DeviceName = location;
-    device->DeviceType = "PREQ";
-    device->DeviceRef = ref;
-    device->ResourceGroupRef = group->ResourceGroupRef;
-    group->Devices.PreQueueDevices.Add(std::move(device));
+    if (registry_->QueuePreQLocations)
+        queue_pairs::MovePreQueueDevice(graph_->ResourceGroups, oldLocation, location,
+                                        [this] { return newRef(kDeviceRefKind); });
 }
 
 bool TConsoleConfigEditor::UpdateQueue() {

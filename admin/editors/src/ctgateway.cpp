@@ -249,7 +249,8 @@ int TCTGatewayEditor::ConfirmAbandonChanges() {
     const bool pending = GeneralPending || DDIEdited || CLIEdited || GroupPending || DefaultGroupPending ||
                          HuntGroupPending || PriorityPending || HostServersPending || RecallTimersPending ||
                          ParkPending[0] || ParkPending[1] || KeywordEdited || BHPending ||
-                         KeywordFieldsPending || (StructurePending && StructurePending());
+                         KeywordFieldsPending || (StructurePending && StructurePending()) ||
+                         (GroupsPending && GroupsPending()) || (ExternalCLIPending && ExternalCLIPending());
     if (pending && !askYes(kGatewayGeneralQuestion))
         return editor_detail::kAnswerNo;
     GeneralPending = DDIEdited = NewDDI = CLIEdited = NewCLI = GroupPending = DefaultGroupPending =
@@ -259,6 +260,10 @@ int TCTGatewayEditor::ConfirmAbandonChanges() {
     KeywordFieldsPending = false;
     if (StructureAbandon)
         StructureAbandon();
+    if (GroupsAbandon)
+        GroupsAbandon();
+    if (ExternalCLIAbandon)
+        ExternalCLIAbandon();
     return editor_detail::kAnswerYes;
 }
 

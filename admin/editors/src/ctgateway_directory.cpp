@@ -178,6 +178,10 @@ TContactDetails* TGatewayDirectory::SelectedContact() const {
     return editor_.Graph()->InternalContacts.ByKey(Entries.Entry(CurrentRow)->ContactRef);
 }
 
+std::unique_ptr<TContactDetails> TGatewayDirectory::DisplayEntry(const TContactDetails& contact) {
+    return entryCopy(contact);
+}
+
 const std::vector<std::string>& TGatewayDirectory::GridHeadings() {
     static const std::vector<std::string> headings = {"u",
                                                       "Extension",

@@ -1,6 +1,7 @@
 // The gateway editor view's directory pages and the contact properties dialog.
 #include "admin/ctgateway_directory_form.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,11 +15,15 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "admin/ctgateway.h"
+#include "admin/dir_export.h"
 #include "admin/dir_import_form.h"
 #include "admin/editor_boxes.h"
+#include "console/controls/filter_align_edit.h"
+#include "platform/ui_dialogs.h"
 
 namespace admin {
 
@@ -45,6 +50,15 @@ QLineEdit* dedit(const char* name, int maxLength = 0) {
     return e;
 }
 
+QComboBox* dcombo(const char* name) {
+    auto* c = new QComboBox;
+    c->setObjectName(name);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMinimumContentsLength(12);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return c;
+}
+
 QGroupBox* dgroup(const char* caption, const char* name) {
     auto* g = new QGroupBox(caption);
     g->setObjectName(name);
@@ -62,6 +76,7 @@ TPropsForm::TPropsForm(TPropsEditor& editor, QWidget* parent) : QDialog(parent),
     auto* columns = new QHBoxLayout;
     auto* general = dgroup(" General Information ", "GeneralInformationGroupBox");
     auto* g = new QGridLayout(general);
+    g->setColumnStretch(1, 1);
     txtTitle = dedit("txtTitle", 4);
     txtInitals = dedit("txtInitals", 40);
     txtFirstName = dedit("txtFirstName", 20);
@@ -92,6 +107,10 @@ TPropsForm::TPropsForm(TPropsEditor& editor, QWidget* parent) : QDialog(parent),
         g->addWidget(new QLabel(label), row, 0);
         g->addWidget(field, row++, 1);
     }
+    lblRegion = new QLabel("Region:");
+    cmbRegion = dcombo("cmbRegion");
+    g->addWidget(lblRegion, row, 0);
+    g->addWidget(cmbRegion, row++, 1);
     cmdAltFirstName = dbutton("Alternates...", "cmdAltFirstName");
     cmdAltLastName = dbutton("Alternates...", "cmdAltLastName");
     g->addWidget(cmdAltFirstName, 2, 2);
@@ -100,6 +119,7 @@ TPropsForm::TPropsForm(TPropsEditor& editor, QWidget* parent) : QDialog(parent),
     left->addWidget(general);
     auto* auth = dgroup(" Authentication ", "AuthenticationGroupBox");
     auto* a = new QGridLayout(auth);
+    a->setColumnStretch(1, 1);
     UserProfileEdit = dedit("UserProfileEdit", 254);
     txtPIN = dedit("txtPIN", 40);
     txtPIN->setEchoMode(QLineEdit::Password);
@@ -117,19 +137,43 @@ TPropsForm::TPropsForm(TPropsEditor& editor, QWidget* parent) : QDialog(parent),
     c->addWidget(ConsoleContactRadioButton);
     c->addWidget(WebDirContactRadioButton);
     left->addWidget(category);
+    auto* icons = dgroup(" Contact Icons Information ", "ContactIconsGroupBox");
+    auto* ic = new QGridLayout(icons);
+    ic->setColumnStretch(1, 1);
+    cmbIconSet = dcombo("cmbIconSet");
+    ic->addWidget(new QLabel("Contact Icon Set:"), 0, 0);
+    ic->addWidget(cmbIconSet, 0, 1);
+    left->addWidget(icons);
+    left->addStretch(1);
     columns->addLayout(left);
 
     auto* right = new QVBoxLayout;
     auto* numbers = dgroup(" Numbers ", "NumbersGroupBox");
     auto* n = new QGridLayout(numbers);
-    txtExtension = dedit("txtExtension");
-    txtBuisness = dedit("txtBuisness", 20);
-    txtBuisnessNumber2 = dedit("txtBuisnessNumber2", 20);
-    txtHome = dedit("txtHome", 20);
-    txtFax = dedit("txtFax", 20);
-    txtMobile = dedit("txtMobile", 20);
-    txtPager = dedit("txtPager", 20);
-    txtPickupExtension = dedit("txtPickupExtension", 20);
+    n->setColumnStretch(1, 1);
+    // The characters each number field takes; the form drops a few more on top (below).
+    const auto number = [](const char* name, const char* validChars, int maxLength) {
+        auto* e = new console::TFilterAlignEdit(name);
+        e->setValidChars(validChars);
+        if (maxLength > 0)
+            e->setMaxLength(maxLength);
+        e->setMinimumWidth(150);
+        // ! " $ % & , - [ ] { } are never typed into a number.
+        e->onKeyPress = [](char& key) {
+            if (std::string_view("!\"$%&,-[]{}").find(key) != std::string_view::npos)
+                key = 0;
+        };
+        return e;
+    };
+    const char* otherChars = "[0,1,2,3,4,5,6,7,8,9, ,(,),-,+]";
+    txtExtension = number("txtExtension", "[0,1,2,3,4,5,6,7,8,9, ,(,),-,+,.,/]", 0);
+    txtBuisness = number("txtBuisness", "[0,1,2,3,4,5,6,7,8,9, ,(,),-,+, ]", 20);
+    txtBuisnessNumber2 = number("txtBuisnessNumber2", otherChars, 20);
+    txtHome = number("txtHome", otherChars, 20);
+    txtFax = number("txtFax", otherChars, 20);
+    txtMobile = number("txtMobile", otherChars, 20);
+    txtPager = number("txtPager", otherChars, 20);
+    txtPickupExtension = number("txtPickupExtension", otherChars, 20);
     row = 0;
     const std::pair<const char*, QLineEdit*> numberRows[] = {{"Extension:", txtExtension},
                                                              {"Business:", txtBuisness},
@@ -148,20 +192,25 @@ TPropsForm::TPropsForm(TPropsEditor& editor, QWidget* parent) : QDialog(parent),
     right->addWidget(numbers);
     auto* company = dgroup(" Company Information ", "CompanyInformationGroupBox");
     auto* co = new QGridLayout(company);
+    co->setColumnStretch(1, 1);
     txtCompany = dedit("txtCompany", 100);
     txtRoomName = dedit("txtRoomName", 50);
     txtSection = dedit("txtSection", 100);
     txtLocation = dedit("txtLocation", 100);
     txtCostCenter = dedit("txtCostCenter", 100);
-    cmbMainDept = dedit("cmbMainDept");
+    cmbJobTitle = dcombo("cmbJobTitle");
+    cmbMainDept = dcombo("cmbMainDept");
     row = 0;
-    const std::pair<const char*, QLineEdit*> companyRows[] = {
-        {"Company:", txtCompany},   {"Room Name:", txtRoomName},     {"Section:", txtSection},
-        {"Location:", txtLocation}, {"Cost Centre:", txtCostCenter}, {"Department:", cmbMainDept}};
+    const std::pair<const char*, QWidget*> companyRows[] = {
+        {"Company:", txtCompany},    {"Room Name:", txtRoomName}, {"Job Title:", cmbJobTitle},
+        {"Section:", txtSection},    {"Location:", txtLocation},  {"Cost Centre:", txtCostCenter},
+        {"Department:", cmbMainDept}};
     for (const auto& [label, field] : companyRows) {
         co->addWidget(new QLabel(label), row, 0);
         co->addWidget(field, row++, 1);
     }
+    cmdEditDepartment = dbutton("Alternates...", "cmdEditDepartment");
+    co->addWidget(cmdEditDepartment, row - 1, 2);
     right->addWidget(company);
     auto* keywords = dgroup(" Keywords ", "KeywordsGroupBox");
     auto* k = new QVBoxLayout(keywords);
@@ -172,6 +221,7 @@ TPropsForm::TPropsForm(TPropsEditor& editor, QWidget* parent) : QDialog(parent),
     cmdKeyword = dbutton("Edit...", "cmdKeyword");
     k->addWidget(cmdKeyword, 0, Qt::AlignRight);
     right->addWidget(keywords);
+    right->addStretch(1);
     columns->addLayout(right);
     outer->addLayout(columns);
 
@@ -185,21 +235,33 @@ TPropsForm::TPropsForm(TPropsEditor& editor, QWidget* parent) : QDialog(parent),
         buttons->addWidget(b);
     outer->addLayout(buttons);
 
+    const auto edited = [this] {
+        if (loading_)
+            return;
+        editor_.Edited();
+        showButtons();
+    };
     for (QLineEdit* e : findChildren<QLineEdit*>())
-        QObject::connect(e, &QLineEdit::textChanged, this, [this] {
-            if (loading_)
-                return;
-            editor_.Edited();
-            cmdUpdate->setEnabled(editor_.UpdateEnabled);
-            cmdNew->setEnabled(editor_.NewEnabled);
-        });
-    for (QRadioButton* r : {ConsoleContactRadioButton, WebDirContactRadioButton})
-        QObject::connect(r, &QRadioButton::toggled, this, [this](bool on) {
-            if (loading_ || !on)
-                return;
-            editor_.Edited();
-            cmdUpdate->setEnabled(true);
-        });
+        QObject::connect(e, &QLineEdit::textChanged, this, edited);
+    for (QComboBox* list : {cmbRegion, cmbIconSet, cmbJobTitle}) {
+        QObject::connect(list, &QComboBox::currentIndexChanged, this, edited);
+        QObject::connect(list, &QComboBox::editTextChanged, this, edited);
+    }
+    QObject::connect(cmbMainDept, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (loading_)
+            return;
+        editor_.DepartmentChosen(index);
+        showButtons();
+    });
+    QObject::connect(cmbMainDept, &QComboBox::editTextChanged, this, edited);
+    QObject::connect(WebDirContactRadioButton, &QRadioButton::toggled, this, [this](bool web) {
+        if (loading_)
+            return;
+        readFields();
+        editor_.CategoryChosen(web);
+        showLists();
+        showButtons();
+    });
     QObject::connect(cmdUpdate, &QPushButton::clicked, this, [this] {
         readFields();
         editor_.Update();
@@ -231,7 +293,19 @@ TPropsForm::TPropsForm(TPropsEditor& editor, QWidget* parent) : QDialog(parent),
         readFields();
         TAltExtnsEditor editor(editor_);
         TAltExtnsForm dialog(editor, editor_.Graph(), this);
+        dialog.OnDialogShown = OnDialogShown;
         runDialog(dialog);
+    });
+    QObject::connect(cmdEditDepartment, &QPushButton::clicked, this, [this] {
+        readFields();
+        const TDirectoryDepartment* main = editor_.Departments.Chosen();
+        TAlternateDepartmentEditor editor(editor_, main != nullptr ? main->DeptRef : std::string());
+        TAlternateDepartment dialog(editor, this);
+        runDialog(dialog);
+        // The departments now listed as alternates are no longer offered as the main one.
+        editor_.RefillDepartments();
+        showLists();
+        showButtons();
     });
     ShowFields();
 }
@@ -240,10 +314,71 @@ void TPropsForm::runDialog(QDialog& dialog) {
     if (OnDialogShown)
         OnDialogShown(dialog);
     dialog.exec();
-    // The fields as typed stay; the lists the dialog changed are shown again.
-    const TContactFields fields = editor_.Fields;
+    // The fields as typed stay (they were read before); the lists the dialog changed are shown.
     ShowFields();
-    editor_.Fields = fields;
+}
+
+void TPropsForm::setFreeText(QComboBox* list, bool freeText) {
+    if (list->isEditable() == freeText)
+        return;
+    list->setEditable(freeText);
+    if (!freeText)
+        return;
+    // The typed text of a list goes through a filtered edit; no backslash in a department.
+    auto* edit = new console::TFilterAlignEdit((list->objectName() + "Edit").toStdString());
+    if (list == cmbMainDept)
+        edit->onKeyPress = [](char& key) {
+            if (key == '\\')
+                key = 0;
+        };
+    list->setLineEdit(edit);
+    QObject::connect(edit, &QLineEdit::textChanged, this, [this] {
+        if (loading_)
+            return;
+        editor_.Edited();
+        showButtons();
+    });
+}
+
+void TPropsForm::showLists() {
+    const bool wasLoading = loading_;
+    loading_ = true;
+    const TContactFields& f = editor_.Fields;
+    const auto fill = [](QComboBox* list, const std::vector<std::string>& texts, int selected) {
+        list->clear();
+        for (const std::string& t : texts)
+            list->addItem(dqt(t));
+        list->setCurrentIndex(selected);
+    };
+    // A console contact types its job title and department; a web directory contact picks them.
+    const bool mappedTitle = editor_.ReadOnlyFields.count("cmbJobTitle") > 0;
+    const bool mappedDept = editor_.ReadOnlyFields.count("cmbMainDept") > 0;
+    setFreeText(cmbJobTitle, !f.WebDirectory || mappedTitle);
+    setFreeText(cmbMainDept, !f.WebDirectory || mappedDept);
+    fill(cmbJobTitle, editor_.JobTitles.Texts, editor_.JobTitles.Selected);
+    fill(cmbMainDept, editor_.Departments.Texts, editor_.Departments.Selected);
+    fill(cmbIconSet, editor_.IconSets.Texts, editor_.IconSets.Selected);
+    fill(cmbRegion, editor_.Regions.Texts, editor_.Regions.Selected);
+    if (cmbJobTitle->isEditable())
+        cmbJobTitle->setEditText(dqt(f.JobTitle));
+    if (cmbMainDept->isEditable())
+        cmbMainDept->setEditText(dqt(f.Department));
+    for (auto [list, mapped] : {std::pair{cmbJobTitle, mappedTitle}, std::pair{cmbMainDept, mappedDept}}) {
+        if (list->lineEdit() != nullptr)
+            list->lineEdit()->setReadOnly(mapped);
+        showReadOnly(list, mapped);
+    }
+    lblRegion->setVisible(!f.WebDirectory);
+    cmbRegion->setVisible(!f.WebDirectory);
+    loading_ = wasLoading;
+}
+
+void TPropsForm::showButtons() {
+    cmdUpdate->setEnabled(editor_.UpdateEnabled);
+    cmdUpdate->setVisible(editor_.UpdateVisible);
+    cmdNew->setEnabled(editor_.NewEnabled);
+    cmdKeyword->setEnabled(editor_.KeywordEditEnabled);
+    cmdEditDepartment->setEnabled(editor_.DeptAlternatesEnabled);
 }
 
 // ---- The sub-dialogs ----
@@ -313,6 +448,12 @@ TAlternatesForm::TAlternatesForm(TAlternatesEditor& editor, QWidget* parent)
     showList();
     cmdAmend->setEnabled(false);
     cmdDelete->setEnabled(false);
+    // A list the directory source fills is only shown.
+    if (editor.ReadOnly) {
+        for (QPushButton* b : {cmdUpdate, cmdAdd, cmdAmend, cmdDelete})
+            b->setVisible(false);
+        txtName->setVisible(false);
+    }
 }
 
 void TAlternatesForm::showList() {
@@ -352,6 +493,16 @@ TContNotesForm::TContNotesForm(TContNotesEditor& editor, QWidget* parent) : QDia
     bottom->addWidget(cmdCancel);
     outer->addLayout(bottom);
     cmdUpdate->setEnabled(false);
+    // The texts a directory source maps are shown, not edited.
+    for (auto [memo, mapped] :
+         {std::pair{NotesMemo, editor.NotesReadOnly}, std::pair{AbsentMessage, editor.AbsentReadOnly}}) {
+        memo->setReadOnly(mapped);
+        if (mapped) {
+            QPalette p = memo->palette();
+            p.setColor(QPalette::Base, p.color(QPalette::Button));
+            memo->setPalette(p);
+        }
+    }
     for (QPlainTextEdit* memo : {NotesMemo, AbsentMessage})
         QObject::connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
             // Quotes are not taken, and a memo holds at most 3999 characters.
@@ -375,45 +526,232 @@ TContNotesForm::TContNotesForm(TContNotesEditor& editor, QWidget* parent) : QDia
     QObject::connect(cmdCancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
 }
 
+TAlternateDepartment::TAlternateDepartment(TAlternateDepartmentEditor& editor, QWidget* parent)
+    : QDialog(parent), editor_(editor) {
+    setObjectName("AlternateDepartment");
+    setWindowTitle("Alternate Departments");
+    auto* outer = new QVBoxLayout(this);
+    auto* lists = new QHBoxLayout;
+    const auto listView = [](const char* name, const char* caption) {
+        auto* view = new QTreeWidget;
+        view->setObjectName(name);
+        view->setRootIsDecorated(false);
+        view->setColumnCount(2);
+        view->setHeaderLabels({caption, "Branch Name"});
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->header()->setSectionsClickable(true);
+        view->header()->setStretchLastSection(true);
+        view->setColumnWidth(0, 150);
+        return view;
+    };
+    AvailableDepartmenListView = listView("AvailableDepartmenListView", "Available Departments");
+    SelectedDepartmentListView = listView("SelectedDepartmentListView", "Selected Departments");
+    auto* moves = new QVBoxLayout;
+    cmdAdd = dbutton(">", "cmdAdd");
+    cmdAddAll = dbutton(">>", "cmdAddAll");
+    cmdRemove = dbutton("<", "cmdRemove");
+    cmdRemoveAll = dbutton("<<", "cmdRemoveAll");
+    moves->addStretch(1);
+    for (QPushButton* b : {cmdAdd, cmdAddAll, cmdRemove, cmdRemoveAll})
+        moves->addWidget(b);
+    moves->addStretch(1);
+    lists->addWidget(AvailableDepartmenListView, 1);
+    lists->addLayout(moves);
+    lists->addWidget(SelectedDepartmentListView, 1);
+    outer->addLayout(lists);
+    auto* bottom = new QHBoxLayout;
+    cmdUpdate = dbutton("&Update", "cmdUpdate");
+    cmdUpdate->setDefault(true);
+    cmdCancel = dbutton("&Cancel", "cmdCancel");
+    bottom->addStretch(1);
+    bottom->addWidget(cmdUpdate);
+    bottom->addWidget(cmdCancel);
+    outer->addLayout(bottom);
+    resize(620, 320);
+    cmdUpdate->setVisible(editor.UpdateVisible);
+    QObject::connect(cmdAdd, &QPushButton::clicked, this, [this] {
+        editor_.Add(selectedRows(AvailableDepartmenListView));
+        showLists();
+    });
+    QObject::connect(cmdAddAll, &QPushButton::clicked, this, [this] {
+        editor_.AddAll();
+        showLists();
+    });
+    QObject::connect(cmdRemove, &QPushButton::clicked, this, [this] {
+        editor_.Remove(selectedRows(SelectedDepartmentListView));
+        showLists();
+    });
+    QObject::connect(cmdRemoveAll, &QPushButton::clicked, this, [this] {
+        editor_.RemoveAll();
+        showLists();
+    });
+    // A click on a list offers only the moves out of it.
+    for (QTreeWidget* view : {AvailableDepartmenListView, SelectedDepartmentListView})
+        QObject::connect(view, &QTreeWidget::itemClicked, this, [this, view] {
+            showButtons();
+            const bool available = view == AvailableDepartmenListView;
+            (available ? cmdRemove : cmdAdd)->setEnabled(false);
+            (available ? cmdRemoveAll : cmdAddAll)->setEnabled(false);
+            if (view->selectedItems().isEmpty() && view->topLevelItemCount() > 0)
+                view->topLevelItem(0)->setSelected(true);
+        });
+    for (QTreeWidget* view : {AvailableDepartmenListView, SelectedDepartmentListView})
+        QObject::connect(view->header(), &QHeaderView::sectionClicked, this, [this, view](int column) {
+            editor_.Sort(view == SelectedDepartmentListView, column);
+            showLists();
+        });
+    QObject::connect(cmdUpdate, &QPushButton::clicked, this, [this] {
+        editor_.Update();
+        accept();
+    });
+    QObject::connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    showLists();
+    if (AvailableDepartmenListView->topLevelItemCount() > 0)
+        AvailableDepartmenListView->topLevelItem(0)->setSelected(true);
+}
+
+std::vector<int> TAlternateDepartment::selectedRows(QTreeWidget* view) {
+    std::vector<int> rows;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        if (view->topLevelItem(i)->isSelected())
+            rows.push_back(i);
+    return rows;
+}
+
+void TAlternateDepartment::showLists() {
+    const auto fill = [](QTreeWidget* view, const std::vector<TAlternateDepartmentEditor::Entry>& entries) {
+        view->clear();
+        for (const auto& e : entries)
+            view->addTopLevelItem(new QTreeWidgetItem({dqt(e.Caption), dqt(e.BranchName)}));
+    };
+    fill(AvailableDepartmenListView, editor_.Available);
+    fill(SelectedDepartmentListView, editor_.Selected);
+    showButtons();
+}
+
+void TAlternateDepartment::showButtons() {
+    cmdUpdate->setEnabled(editor_.UpdateEnabled());
+    cmdAdd->setEnabled(!editor_.Available.empty());
+    cmdAddAll->setEnabled(!editor_.Available.empty());
+    cmdRemove->setEnabled(!editor_.Selected.empty());
+    cmdRemoveAll->setEnabled(!editor_.Selected.empty());
+}
+
+void TAlternateDepartment::reject() {
+    if (editor_.Close())
+        QDialog::reject();
+}
+
+namespace {
+
+// The 16 columns of the directory grid, the reference hidden, one row chosen at a time.
+QTableWidget* contactGrid(const char* name) {
+    const std::vector<std::string>& headings = TGatewayDirectory::GridHeadings();
+    auto* grid = new QTableWidget(0, static_cast<int>(headings.size()));
+    grid->setObjectName(name);
+    QStringList labels;
+    for (const std::string& h : headings)
+        labels << dqt(h);
+    grid->setHorizontalHeaderLabels(labels);
+    grid->setColumnHidden(0, true);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setVisible(false);
+    grid->horizontalHeader()->setDefaultSectionSize(84);
+    return grid;
+}
+
+// One row per (contact reference, number shown); a contact the graph no longer has is left out.
+void fillContactGrid(QTableWidget* grid, const std::vector<std::pair<std::string, std::string>>& rows,
+                     const TQDXStaticDetails& graph) {
+    const QSignalBlocker block(grid);
+    const std::vector<std::string>& headings = TGatewayDirectory::GridHeadings();
+    grid->setRowCount(0);
+    for (const auto& [ref, number] : rows) {
+        const TContactDetails* c = graph.InternalContacts.ByKey(ref);
+        if (c == nullptr)
+            continue;
+        auto entry = TGatewayDirectory::DisplayEntry(*c);
+        entry->DDINumber = number;
+        const int r = grid->rowCount();
+        grid->insertRow(r);
+        for (size_t col = 0; col < headings.size(); ++col)
+            grid->setItem(r, static_cast<int>(col),
+                          new QTableWidgetItem(dqt(TGatewayDirectory::CellText(*entry, headings[col]))));
+    }
+}
+
+std::pair<std::string, std::string> firstExtension(const std::string& ref, const TQDXStaticDetails& graph) {
+    const TContactDetails* c = graph.InternalContacts.ByKey(ref);
+    return {ref, c != nullptr ? c->Phones.ReturnNumberFromType("INTNL") : std::string()};
+}
+
+} // namespace
+
+TAltContacts::TAltContacts(TAltExtnsEditor& editor, const TQDXStaticDetails& graph, bool assistant,
+                           QWidget* parent)
+    : QDialog(parent), editor_(editor), assistant_(assistant), candidates_(editor.Candidates()) {
+    setObjectName("AltContacts");
+    setWindowTitle("Contacts");
+    auto* outer = new QVBoxLayout(this);
+    auto* box = dgroup(" Contacts ", "ContactsGroupBox");
+    AltContactListView = contactGrid("AltContactListView");
+    (new QVBoxLayout(box))->addWidget(AltContactListView);
+    outer->addWidget(box);
+    fillContactGrid(AltContactListView, candidates_, graph);
+    auto* bottom = new QHBoxLayout;
+    OKbtn = dbutton("&OK", "OKbtn");
+    OKbtn->setDefault(true);
+    btnCancel = dbutton("&Cancel", "btnCancel");
+    bottom->addStretch(1);
+    bottom->addWidget(OKbtn);
+    bottom->addWidget(btnCancel);
+    outer->addLayout(bottom);
+    resize(760, 320);
+    QObject::connect(OKbtn, &QPushButton::clicked, this, [this] {
+        const int row = AltContactListView->currentRow();
+        if (row < 0 || AltContactListView->item(row, 0) == nullptr)
+            return;
+        const std::string ref = AltContactListView->item(row, 0)->text().toStdString();
+        // A refusal keeps the chooser open; its box was shown.
+        if (assistant_ ? editor_.ChooseAssistant(ref) : editor_.ChooseAlternate(ref))
+            accept();
+    });
+    QObject::connect(btnCancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+}
+
 TAltExtnsForm::TAltExtnsForm(TAltExtnsEditor& editor, const TQDXStaticDetails& graph, QWidget* parent)
-    : QDialog(parent), editor_(editor), graph_(graph), candidates_(editor.Candidates()) {
+    : QDialog(parent), editor_(editor), graph_(graph) {
     setObjectName("AltExtnsForm");
     setWindowTitle("Alternate Extensions");
     auto* outer = new QVBoxLayout(this);
     auto* assistant = dgroup(" Assistant ", "AssistantGroupBox");
     auto* a = new QHBoxLayout(assistant);
-    AssistantGrid = new QListWidget;
-    AssistantGrid->setObjectName("AssistantGrid");
-    AssistantGrid->setMaximumHeight(40);
+    AssistantGrid = contactGrid("AssistantGrid");
+    AssistantGrid->setFixedHeight(84);
     cmdAdd = dbutton("&Add", "cmdAdd");
     cmdDelete = dbutton("De&lete", "cmdDelete");
+    auto* assistantButtons = new QVBoxLayout;
+    assistantButtons->addWidget(cmdAdd);
+    assistantButtons->addWidget(cmdDelete);
     a->addWidget(AssistantGrid, 1);
-    a->addWidget(cmdAdd);
-    a->addWidget(cmdDelete);
+    a->addLayout(assistantButtons);
     outer->addWidget(assistant);
     auto* alternates = dgroup(" Alternate Contacts ", "AlternateContactsGroupBox");
     auto* al = new QGridLayout(alternates);
-    AlterContactGrid = new QListWidget;
-    AlterContactGrid->setObjectName("AlterContactGrid");
+    AlterContactGrid = contactGrid("AlterContactGrid");
     SpeedButton1 = dbutton("Up", "SpeedButton1");
     SpeedButton2 = dbutton("Down", "SpeedButton2");
     cmdAddAltContact = dbutton("A&dd", "cmdAddAltContact");
     BtnDelete = dbutton("Dele&te", "BtnDelete");
-    al->addWidget(AlterContactGrid, 0, 0, 4, 1);
+    al->addWidget(AlterContactGrid, 0, 0, 5, 1);
     al->addWidget(SpeedButton1, 0, 1);
     al->addWidget(SpeedButton2, 1, 1);
     al->addWidget(cmdAddAltContact, 2, 1);
     al->addWidget(BtnDelete, 3, 1);
-    outer->addWidget(alternates);
-    auto* contacts = dgroup(" Contacts ", "ContactsGroupBox");
-    Candidates = new QListWidget;
-    Candidates->setObjectName("AltContactListView");
-    (new QVBoxLayout(contacts))->addWidget(Candidates);
-    outer->addWidget(contacts);
-    for (const auto& [ref, number] : candidates_) {
-        const TContactDetails* c = graph_.InternalContacts.ByKey(ref);
-        Candidates->addItem(dqt(number + "  " + (c ? c->GetFullName() : std::string())));
-    }
+    al->setRowStretch(4, 1);
+    outer->addWidget(alternates, 1);
     auto* bottom = new QHBoxLayout;
     cmdUpdate = dbutton("&Update", "cmdUpdate");
     cmdUpdate->setDefault(true);
@@ -422,64 +760,74 @@ TAltExtnsForm::TAltExtnsForm(TAltExtnsEditor& editor, const TQDXStaticDetails& g
     bottom->addWidget(cmdUpdate);
     bottom->addWidget(cmdCancel);
     outer->addLayout(bottom);
-    QObject::connect(cmdAdd, &QPushButton::clicked, this, [this] {
-        editor_.ChooseAssistant(candidateRef());
-        showLists();
-    });
-    QObject::connect(cmdAddAltContact, &QPushButton::clicked, this, [this] {
-        editor_.ChooseAlternate(candidateRef());
-        showLists();
-    });
+    resize(760, 380);
+    const auto choose = [this](bool forAssistant) {
+        TAltContacts chooser(editor_, graph_, forAssistant, this);
+        if (OnDialogShown)
+            OnDialogShown(chooser);
+        if (chooser.exec() == QDialog::Accepted)
+            showLists();
+    };
+    QObject::connect(cmdAdd, &QPushButton::clicked, this, [choose] { choose(true); });
+    QObject::connect(cmdAddAltContact, &QPushButton::clicked, this, [choose] { choose(false); });
     QObject::connect(cmdDelete, &QPushButton::clicked, this, [this] {
+        if (AssistantGrid->currentRow() < 0)
+            return;
         editor_.DeleteAssistant();
         showLists();
     });
     QObject::connect(BtnDelete, &QPushButton::clicked, this, [this] {
-        editor_.DeleteAlternate(AlterContactGrid->currentRow());
-        showLists();
+        const int row = AlterContactGrid->currentRow();
+        if (row < 0)
+            return;
+        editor_.DeleteAlternate(row);
+        showLists(std::min(row, static_cast<int>(editor_.Alternates.size()) - 1));
     });
     QObject::connect(SpeedButton1, &QPushButton::clicked, this, [this] {
         const int row = AlterContactGrid->currentRow();
         editor_.MoveUp(row);
-        showLists();
-        AlterContactGrid->setCurrentRow(std::max(row - 1, 0));
+        showLists(std::max(row - 1, 0));
     });
     QObject::connect(SpeedButton2, &QPushButton::clicked, this, [this] {
         const int row = AlterContactGrid->currentRow();
         editor_.MoveDown(row);
-        showLists();
-        AlterContactGrid->setCurrentRow(std::min(row + 1, AlterContactGrid->count() - 1));
+        showLists(std::min(row + 1, static_cast<int>(editor_.Alternates.size()) - 1));
     });
+    QObject::connect(AlterContactGrid, &QTableWidget::currentCellChanged, this,
+                     [this](int, int, int, int) { showButtons(); });
+    QObject::connect(AssistantGrid, &QTableWidget::currentCellChanged, this,
+                     [this](int, int, int, int) { showButtons(); });
     QObject::connect(cmdUpdate, &QPushButton::clicked, this, [this] {
         editor_.Update();
-        showLists();
+        showButtons();
     });
     QObject::connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     showLists();
 }
 
-std::string TAltExtnsForm::candidateRef() const {
-    const int row = Candidates->currentRow();
-    return row < 0 || row >= static_cast<int>(candidates_.size()) ? std::string()
-                                                                  : candidates_[size_t(row)].first;
+void TAltExtnsForm::showLists(int currentAlternate) {
+    std::vector<std::pair<std::string, std::string>> assistant, alternates;
+    if (!editor_.Assistant.empty())
+        assistant.push_back(firstExtension(editor_.Assistant, graph_));
+    for (const std::string& ref : editor_.Alternates)
+        alternates.push_back(firstExtension(ref, graph_));
+    fillContactGrid(AssistantGrid, assistant, graph_);
+    fillContactGrid(AlterContactGrid, alternates, graph_);
+    if (AssistantGrid->rowCount() > 0)
+        AssistantGrid->setCurrentCell(0, 1);
+    if (AlterContactGrid->rowCount() > 0)
+        AlterContactGrid->setCurrentCell(std::clamp(currentAlternate, 0, AlterContactGrid->rowCount() - 1),
+                                         1);
+    showButtons();
 }
 
-void TAltExtnsForm::showLists() {
-    const auto line = [this](const std::string& ref) {
-        const TContactDetails* c = graph_.InternalContacts.ByKey(ref);
-        return c == nullptr ? dqt(ref) : dqt(c->Phones.GetDDINumber() + "  " + c->GetFullName());
-    };
-    AssistantGrid->clear();
-    if (!editor_.Assistant.empty())
-        AssistantGrid->addItem(line(editor_.Assistant));
-    AlterContactGrid->clear();
-    for (const std::string& ref : editor_.Alternates)
-        AlterContactGrid->addItem(line(ref));
-    const bool several = AlterContactGrid->count() > 1;
-    SpeedButton1->setEnabled(several);
-    SpeedButton2->setEnabled(several);
-    cmdDelete->setEnabled(!editor_.Assistant.empty());
-    BtnDelete->setEnabled(AlterContactGrid->count() > 0);
+void TAltExtnsForm::showButtons() {
+    const int row = AlterContactGrid->currentRow(), rows = AlterContactGrid->rowCount();
+    cmdDelete->setEnabled(AssistantGrid->currentRow() >= 0);
+    BtnDelete->setEnabled(row >= 0);
+    // Up from every row but the first, down from every row but the last.
+    SpeedButton1->setEnabled(rows > 1 && row > 0);
+    SpeedButton2->setEnabled(rows > 1 && row >= 0 && row < rows - 1);
     cmdUpdate->setEnabled(editor_.UpdateEnabled);
 }
 
@@ -512,8 +860,9 @@ void TPropsForm::ShowFields() {
                                                                 {txtRoomName, &f.RoomName},
                                                                 {txtSection, &f.Section},
                                                                 {txtLocation, &f.Location},
-                                                                {txtCostCenter, &f.CostCentre},
-                                                                {cmbMainDept, &f.Department}};
+                                                                {txtCostCenter, &f.CostCentre}};
+    // The limit first: the text shown is never cut by it.
+    txtExtension->setMaxLength(editor_.ExtensionLimit > 0 ? editor_.ExtensionLimit : 32767);
     for (const auto& [e, value] : fields)
         e->setText(dqt(*value));
     for (int i = 0; i < 4; ++i)
@@ -521,13 +870,28 @@ void TPropsForm::ShowFields() {
     for (int i = 0; i < 3; ++i)
         txtUserField[i]->setText(dqt(f.UserField[i]));
     (f.WebDirectory ? WebDirContactRadioButton : ConsoleContactRadioButton)->setChecked(true);
+    // The fields a directory source maps are shown, not edited.
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        if (qobject_cast<QComboBox*>(e->parentWidget()) != nullptr)
+            continue;
+        const bool mapped = editor_.ReadOnlyFields.count(e->objectName().toStdString()) > 0;
+        e->setReadOnly(mapped);
+        showReadOnly(e, mapped);
+    }
+    showLists();
     KeywordList->clear();
     if (const TContactDetails* w = editor_.Working())
         for (const auto& item : w->Keywords)
             KeywordList->addItem(dqt(item->PropertyData));
-    cmdUpdate->setEnabled(editor_.UpdateEnabled);
-    cmdNew->setEnabled(editor_.NewEnabled);
+    showButtons();
     loading_ = false;
+}
+
+void TPropsForm::showReadOnly(QWidget* w, bool readOnly) {
+    QPalette p = w->parentWidget() != nullptr ? w->parentWidget()->palette() : QPalette();
+    if (readOnly)
+        p.setColor(QPalette::Base, p.color(QPalette::Button));
+    w->setPalette(p);
 }
 
 void TPropsForm::readFields() {
@@ -553,8 +917,7 @@ void TPropsForm::readFields() {
                                                           {txtRoomName, &f.RoomName},
                                                           {txtSection, &f.Section},
                                                           {txtLocation, &f.Location},
-                                                          {txtCostCenter, &f.CostCentre},
-                                                          {cmbMainDept, &f.Department}};
+                                                          {txtCostCenter, &f.CostCentre}};
     for (const auto& [e, value] : fields)
         *value = dtext(e);
     for (int i = 0; i < 4; ++i)
@@ -562,6 +925,12 @@ void TPropsForm::readFields() {
     for (int i = 0; i < 3; ++i)
         f.UserField[i] = dtext(txtUserField[i]);
     f.WebDirectory = WebDirContactRadioButton->isChecked();
+    f.JobTitle = cmbJobTitle->currentText().toStdString();
+    f.Department = cmbMainDept->currentText().toStdString();
+    editor_.JobTitles.Selected = cmbJobTitle->currentIndex();
+    editor_.Departments.Selected = cmbMainDept->currentIndex();
+    editor_.IconSets.Selected = cmbIconSet->currentIndex();
+    editor_.Regions.Selected = cmbRegion->currentIndex();
 }
 
 void TPropsForm::reject() {
@@ -698,6 +1067,15 @@ QWidget* TGatewayDirectoryPages::BuildMainDirectory() {
         choice.exec();
         editor_.MarkModified();
         fillGrid();
+    });
+    QObject::connect(ExportButton, &QPushButton::clicked, guard_.get(), [this] {
+        platform::ui::SaveFileRequest request;
+        request.filter = "*.xls|*.XLS";
+        request.defaultExt = "xls";
+        request.parent = DirectoryGrid->window();
+        if (const std::optional<std::string> file = platform::ui::chooseSaveFile(request);
+            file && editor_.Graph())
+            ExportContactsToExcel(*editor_.Graph(), *file);
     });
     return page;
 }

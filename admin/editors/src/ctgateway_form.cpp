@@ -1,5 +1,6 @@
 #include "admin/ctgateway_form.h"
 #include "admin/ctgateway_directory_form.h"
+#include "admin/dir_config_form.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,6 +144,7 @@ void TfrmLoadInfo::reject() {
 TCTGatewayForm::TCTGatewayForm(TAdminContext& context, TQdxConfigurationForm& main)
     : TEditorView(main, editor_, "GatewayPanel"), editor_(context) {
     DirectoryPages = std::make_unique<TGatewayDirectoryPages>(editor_, context);
+    ConfigPages = std::make_unique<TDirectoryConfigPages>(editor_);
     PageControl1 = new platform::ui::PageControl("PageControl1");
     GeneralPageControl = new platform::ui::PageControl("GeneralPageControl");
     GeneralPageControl->addPage(buildGeneral(), "GeneralPropertiesTab", " General Properties ");
@@ -162,6 +164,10 @@ TCTGatewayForm::TCTGatewayForm(TAdminContext& context, TQdxConfigurationForm& ma
     PageControl1->addPage(buildPriority(), "QueuePriorityTabSheet", "Queue Priority");
     PageControl1->addPage(buildHosts(), "HostServersTabSheet", "Host Servers");
     PageControl1->addPage(DirectoryPages->BuildMainDirectory(), "DirectoryTabSheet", "Main Directory");
+    PageControl1->addPage(ConfigPages->BuildDirectoryGroups(), "DirectoryGroupsTabSheet", "Directory Groups");
+    PageControl1->addPage(ConfigPages->BuildExternalCLI(), "ExternalCLITabSheet", "External CLI");
+    PageControl1->addPage(ConfigPages->BuildDirectoryConfiguration(), "DirectoryConfigurationTabSheet",
+                          "Directory Configuration");
     layout_->addWidget(PageControl1, 1);
     finishButtons();
     const auto changing = [this](int, int) {
@@ -188,6 +194,10 @@ TCTGatewayForm::TCTGatewayForm(TAdminContext& context, TQdxConfigurationForm& ma
         return changing(from, to);
     };
     KeywordsPageControl->onChanging = changing;
+    ConfigPages->DirectoryConfigurationSubPageControl->onChanging = changing;
+    ConfigPages->DirectoryConfigurationSubPageControl->onChange = [this](int) {
+        ConfigPages->PageEntered(ConfigPages->DirectoryConfigurationSubPageControl);
+    };
     KeywordsPageControl->onChange = [this](int) { DirectoryPages->PageEntered(KeywordsPageControl); };
     GeneralPageControl->onChanging = changing;
     PageControl1->onChange = [this](int page) { pageEntered(page); };
@@ -803,6 +813,14 @@ QWidget* TCTGatewayForm::buildKeywords() {
         act([this, row] { return editor_.SelectKeywordRow(row); });
     });
     NotesKeywordListView->setColumnWidth(0, 100);
+    // Its header sorts it by the column and direction the directory lists share.
+    QObject::connect(NotesKeywordListView->horizontalHeader(), &QHeaderView::sectionClicked, page,
+                     [this](int c) {
+                         act([this, c] {
+                             ConfigPages->Structure().ColumnClicked(editor_.KeywordRows, c);
+                             return true;
+                         });
+                     });
     grid->addWidget(NotesKeywordListView, 0, 0, 2, 1);
     cmdNotesKeywordDelete = gatewayButton("&Delete", "cmdNotesKeywordDelete");
     grid->addWidget(cmdNotesKeywordDelete, 2, 0, Qt::AlignLeft);
@@ -902,6 +920,7 @@ void TCTGatewayForm::pageEntered(int page) {
     if (page == kDevicesPage)
         fillDevicePage();
     DirectoryPages->PageEntered(PageControl1->widget(page));
+    ConfigPages->PageEntered(PageControl1->widget(page));
 }
 
 bool TCTGatewayForm::FormInitialise() {

@@ -42,12 +42,12 @@ TDirectoryStructurePages::~TDirectoryStructurePages() {
 
 bool TDirectoryStructurePages::Pending() const {
     return RegionNew || RegionChanged || BranchNew || BranchChanged || DeptNew || DeptChanged || IconSetNew ||
-           IconSetChanged || ConnectionChanged || JobTitleNew || JobTitleChanged;
+           IconSetChanged || ConnectionChanged || JobTitleNew || JobTitleChanged || PriorityChanged;
 }
 
 void TDirectoryStructurePages::Abandon() {
     RegionNew = RegionChanged = BranchNew = BranchChanged = DeptNew = DeptChanged = false;
-    IconSetNew = IconSetChanged = ConnectionChanged = JobTitleNew = JobTitleChanged = false;
+    IconSetNew = IconSetChanged = ConnectionChanged = JobTitleNew = JobTitleChanged = PriorityChanged = false;
 }
 
 TDirectoryDetails& TDirectoryStructurePages::details() const {
@@ -270,6 +270,21 @@ bool TDirectoryStructurePages::RemoveBranchQueue(int selected) {
     return true;
 }
 
+int TDirectoryStructurePages::DropBranchQueue(bool intoSelected, int source, int before) {
+    std::vector<TQDXQueueDetails*>& from = intoSelected ? AvailableQueues : SelectedQueues;
+    std::vector<TQDXQueueDetails*>& to = intoSelected ? SelectedQueues : AvailableQueues;
+    if (source < 0 || source >= static_cast<int>(from.size()))
+        return -1;
+    TQDXQueueDetails* q = from[static_cast<size_t>(source)];
+    from.erase(from.begin() + source);
+    const int last = static_cast<int>(to.size()) - 1;
+    const int at = before < 0 || before >= last ? static_cast<int>(to.size()) : before;
+    to.insert(to.begin() + at, q);
+    BranchEdited();
+    editor_.MarkModified();
+    return at;
+}
+
 bool TDirectoryStructurePages::UpdateBranch() {
     FocusControl.clear();
     const std::string name = cutField(BranchName, 40);
@@ -359,6 +374,7 @@ void TDirectoryStructurePages::ShowDepartmentsPage() {
     }
     DepartmentRows.SortByFirstColumn();
     populateDepartment(nullptr);
+    PopulateDeptPriorityBranches();
 }
 
 void TDirectoryStructurePages::fillDeptBranchChoices(TDirectoryRegion* region) {
@@ -463,6 +479,7 @@ bool TDirectoryStructurePages::UpdateDepartment() {
                 LogDateTime() + ")");
     populateDepartment(target);
     updateListItemInfo();
+    populateDeptPriorityList();
     editor_.MarkModified();
     return true;
 }
@@ -491,6 +508,7 @@ bool TDirectoryStructurePages::DeleteDepartment() {
     details().Departments.Free(details().Departments.Find(dept_->DeptRef));
     closePriorityGap(branchRef, priority);
     populateDepartment(nullptr);
+    populateDeptPriorityList();
     FocusControl = "DirectoryDepartmentNameEdit";
     editor_.MarkModified();
     return true;

@@ -1,9 +1,11 @@
 // The gateway editor's directory view settings: the filters of the region, branch and
-// department lists, and the job titles.
+// department lists, the job titles, the shared column sorting and the department priorities.
+#include <algorithm>
 #include <cctype>
 
 #include "admin/dir_structure.h"
 #include "admin/editor_boxes.h"
+#include "admin/gen_proc.h"
 #include "admin/sql_layer.h"
 
 namespace admin {
@@ -196,6 +198,104 @@ bool TDirectoryStructurePages::DeleteJobTitle() {
     populateJobTitle(JobTitleRows.Count() > 0 ? static_cast<TDirectoryJobTitle*>(JobTitleRows.Object(0))
                                               : nullptr);
     FocusControl = "DirectoryFullJobTitleEdit";
+    editor_.MarkModified();
+    return true;
+}
+
+} // namespace admin
+
+namespace admin {
+
+// ---- Column sorting ----
+
+void TDirectoryStructurePages::ColumnClicked(TEditorRows& rows, int column) {
+    if (column < 0 || column >= rows.ColumnCount())
+        return;
+    auto at = std::find_if(columnSigns_.begin(), columnSigns_.end(),
+                           [&rows](const auto& entry) { return entry.first == &rows; });
+    if (at == columnSigns_.end()) {
+        columnSigns_.emplace_back(&rows, std::vector<int>(static_cast<size_t>(rows.ColumnCount()), 1));
+        at = columnSigns_.end() - 1;
+    }
+    int& sign = at->second[static_cast<size_t>(column)];
+    sign = -sign;
+    SortColumn = column;
+    SortDirection = sign;
+    SortList(rows);
+}
+
+// ---- Department priority ----
+
+void TDirectoryStructurePages::PopulateDeptPriorityBranches() {
+    TDirectoryBranch* remembered = PriorityBranch;
+    PriorityBranchChoices.assign(1, nullptr);
+    const TDirectoryBranchesList& branches = details().Branches;
+    for (int i = 0; i < branches.Count(); ++i)
+        if (std::find(PriorityBranchChoices.begin(), PriorityBranchChoices.end(), branches.Items(i)) ==
+            PriorityBranchChoices.end())
+            PriorityBranchChoices.push_back(branches.Items(i));
+    const bool kept = std::find(PriorityBranchChoices.begin(), PriorityBranchChoices.end(), remembered) !=
+                      PriorityBranchChoices.end();
+    PriorityBranch = kept ? remembered : nullptr;
+    populateDeptPriorityList();
+}
+
+void TDirectoryStructurePages::populateDeptPriorityList() {
+    PriorityDepts.clear();
+    PriorityChanged = false;
+    if (PriorityBranch == nullptr)
+        return;
+    const TDirectoryDepartmentsList& depts = details().Departments;
+    for (int i = 0; i < depts.Count(); ++i)
+        if (folded(depts.Items(i)->BranchRef) == folded(PriorityBranch->BranchRef))
+            PriorityDepts.push_back(depts.Items(i));
+    // By the priority as a number padded to four places, so "0002" comes before "0010".
+    const auto padded = [](const TDirectoryDepartment* d) { return PadLeft(trimmed(d->Priority), 4, '0'); };
+    std::stable_sort(PriorityDepts.begin(), PriorityDepts.end(),
+                     [&](const TDirectoryDepartment* a, const TDirectoryDepartment* b) {
+                         return folded(padded(a)) < folded(padded(b));
+                     });
+}
+
+void TDirectoryStructurePages::ChoosePriorityBranch(TDirectoryBranch* branch) {
+    PriorityBranch = branch;
+    populateDeptPriorityList();
+}
+
+int TDirectoryStructurePages::MovePriorityDept(int row, bool up) {
+    const int count = static_cast<int>(PriorityDepts.size());
+    if (row < 0 || row >= count || count < 2)
+        return row;
+    const int to = up ? row - 1 : row + 1;
+    if (to < 0 || to >= count)
+        return row;
+    std::swap(PriorityDepts[static_cast<size_t>(row)], PriorityDepts[static_cast<size_t>(to)]);
+    PriorityChanged = true;
+    return to;
+}
+
+int TDirectoryStructurePages::DropPriorityDept(int row, int onto) {
+    const int count = static_cast<int>(PriorityDepts.size());
+    if (row < 0 || row >= count || row == onto)
+        return row;
+    TDirectoryDepartment* dept = PriorityDepts[static_cast<size_t>(row)];
+    const bool last = onto < 0 || onto >= count - 1;
+    TDirectoryDepartment* before = last ? nullptr : PriorityDepts[static_cast<size_t>(onto)];
+    PriorityDepts.erase(PriorityDepts.begin() + row);
+    const auto at = before == nullptr ? PriorityDepts.end()
+                                      : std::find(PriorityDepts.begin(), PriorityDepts.end(), before);
+    const int index = static_cast<int>(at - PriorityDepts.begin());
+    PriorityDepts.insert(at, dept);
+    PriorityChanged = true;
+    return index;
+}
+
+bool TDirectoryStructurePages::UpdateDepartmentPriorities() {
+    if (!PriorityChanged)
+        return false;
+    for (size_t i = 0; i < PriorityDepts.size(); ++i)
+        PriorityDepts[i]->Priority = std::to_string(i + 1);
+    PriorityChanged = false;
     editor_.MarkModified();
     return true;
 }

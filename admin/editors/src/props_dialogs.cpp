@@ -30,6 +30,7 @@ bool sameText(std::string_view a, std::string_view b) {
 TAlternatesEditor::TAlternatesEditor(TPropsEditor& props, Kind kind) : props_(props), kind_(kind) {
     for (const auto& item : list())
         Items.push_back(*item);
+    ReadOnly = props.SourceMaps(property());
 }
 
 TQDXContactItemsList& TAlternatesEditor::list() const {
@@ -56,6 +57,8 @@ void TAlternatesEditor::NameEdited() {
 }
 
 bool TAlternatesEditor::Add() {
+    if (ReadOnly)
+        return false;
     if (trimmed(Name).empty()) {
         const char* label = kind_ == Kind::FirstName  ? "First Name"
                             : kind_ == Kind::LastName ? "Last Name"
@@ -103,6 +106,8 @@ void TAlternatesEditor::Delete(int line) {
 }
 
 void TAlternatesEditor::Update() {
+    if (ReadOnly)
+        return;
     TQDXContactItemsList& target = list();
     target.Clear();
     int seq = 0;
@@ -122,7 +127,9 @@ bool TAlternatesEditor::Close() {
 // ---- Notes ----
 
 TContNotesEditor::TContNotesEditor(TPropsEditor& props)
-    : Notes(props.Working()->Information), AbsentMessage(props.Working()->AbsentMessage), props_(props) {}
+    : Notes(props.Working()->Information), AbsentMessage(props.Working()->AbsentMessage),
+      NotesReadOnly(props.SourceMaps("NOTES")), AbsentReadOnly(props.SourceMaps("ABSENT_MESSAGE")),
+      props_(props) {}
 
 void TContNotesEditor::Update() {
     TContactDetails& w = *props_.Working();
@@ -133,6 +140,116 @@ void TContNotesEditor::Update() {
     props_.Log("TContNotesForm.cmdUpdateClick() : Contact Notes : " + w.Information + " Date/Time(" +
                LogDateTime() + ")");
     props_.SubDialogApplied();
+}
+
+// ---- Alternate departments ----
+
+TAlternateDepartmentEditor::TAlternateDepartmentEditor(TPropsEditor& props, const std::string& mainDeptRef)
+    : props_(props) {
+    const TContactDetails& w = *props.Working();
+    const TDirectoryDetails& d = props.Graph().DirectoryDetails;
+    for (int i = 0; i < d.Departments.Count(); ++i) {
+        const TDirectoryDepartment* dept = d.Departments.Items(i);
+        bool listed = !trimmed(mainDeptRef).empty() && sameText(trimmed(dept->DeptRef), trimmed(mainDeptRef));
+        for (const auto& item : w.AlternateDepartments)
+            listed = listed || sameText(trimmed(item->PropertyData), trimmed(dept->DeptRef));
+        if (!listed) {
+            Entry e;
+            e.Department = dept;
+            e.Caption = trimmed(dept->DeptName);
+            e.BranchName = d.Branches.ReturnBranchName(dept->BranchRef);
+            Available.push_back(std::move(e));
+        }
+    }
+    for (const auto& item : w.AlternateDepartments)
+        if (const TDirectoryDepartment* dept = d.Departments.ByKey(trimmed(item->PropertyData)))
+            Selected.push_back(
+                {dept, trimmed(dept->DeptName), d.Branches.ReturnBranchName(dept->BranchRef), true, *item});
+    UpdateVisible = trimmed(w.SourceId).empty();
+}
+
+void TAlternateDepartmentEditor::move(std::vector<Entry>& from, std::vector<Entry>& to,
+                                      std::vector<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<Entry> kept;
+    size_t next = 0;
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (next < rows.size() && rows[next] == static_cast<int>(i)) {
+            to.push_back(std::move(from[i]));
+            ++next;
+        } else {
+            kept.push_back(std::move(from[i]));
+        }
+    }
+    from = std::move(kept);
+    Changed = true;
+}
+
+void TAlternateDepartmentEditor::Add(const std::vector<int>& rows) {
+    move(Available, Selected, rows);
+}
+
+void TAlternateDepartmentEditor::AddAll() {
+    std::vector<int> all(Available.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<int>(i);
+    move(Available, Selected, all);
+}
+
+void TAlternateDepartmentEditor::Remove(const std::vector<int>& rows) {
+    move(Selected, Available, rows);
+}
+
+void TAlternateDepartmentEditor::RemoveAll() {
+    std::vector<int> all(Selected.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<int>(i);
+    move(Selected, Available, all);
+}
+
+void TAlternateDepartmentEditor::Sort(bool selectedList, int column) {
+    if (column < 0 || column > 1)
+        return;
+    bool& descending = descending_[selectedList ? 1 : 0][column];
+    descending = !descending;
+    std::vector<Entry>& list = selectedList ? Selected : Available;
+    std::stable_sort(list.begin(), list.end(), [&](const Entry& a, const Entry& b) {
+        const std::string x = platform::upperCase(column == 0 ? a.Caption : a.BranchName);
+        const std::string y = platform::upperCase(column == 0 ? b.Caption : b.BranchName);
+        return descending ? y < x : x < y;
+    });
+}
+
+void TAlternateDepartmentEditor::Update() {
+    TContactDetails& w = *props_.Working();
+    // Without the property nothing is written, and the change still counts.
+    if (const TQDXContactProperties* p =
+            props_.Graph().ContactProperties.FindByName("ALTERNATE_DEPARTMENT")) {
+        w.AlternateDepartments.Clear();
+        int seq = 0;
+        for (const Entry& e : Selected) {
+            auto item = std::make_unique<TQDXContactItems>();
+            if (e.HasItem) {
+                item->ItemRef = e.Item.ItemRef;
+                item->PropertyData = e.Item.PropertyData;
+            } else {
+                item->ItemRef = props_.NewReference(TPropsEditor::kItemKind);
+                item->PropertyData = e.Department->DeptRef;
+            }
+            item->ContactRef = w.ContactRef;
+            item->PropertyRef = p->PropertyRef;
+            item->PropertySeq = ++seq;
+            w.AlternateDepartments.Add(std::move(item));
+        }
+    }
+    Changed = false;
+    props_.SubDialogApplied();
+    props_.RefillDepartments();
+}
+
+bool TAlternateDepartmentEditor::Close() {
+    return !Changed || askYes(kGatewayGeneralQuestion);
 }
 
 // ---- Assistant and alternate contacts ----

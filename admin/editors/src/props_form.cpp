@@ -1,11 +1,13 @@
 // The contact properties editor: preparing the working copy, its checks, and "&Update".
 #include "admin/props_form.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "admin/admin_context.h"
 #include "admin/ctgateway.h"
 #include "admin/ctgateway_directory.h"
+#include "admin/dir_structure.h"
 #include "admin/editor_boxes.h"
 #include "admin/gen_proc.h"
 #include "admin/graph_routines.h"
@@ -70,6 +72,71 @@ void copyDisplay(const TContactDetails& s, TContactDetails& d) {
     d.HomeNumber = s.HomeNumber;
     d.FaxNumber = s.FaxNumber;
 }
+
+bool sameRef(std::string_view a, std::string_view b) {
+    return platform::upperCase(trimmed(a)) == platform::upperCase(trimmed(b));
+}
+
+// Chooses the entry whose object's reference equals the trimmed reference; entry 0 when none.
+template <class T, class RefOf> void selectByRef(TPropsChoices<T>& list, std::string_view ref, RefOf refOf) {
+    list.Selected = list.Objects.empty() ? -1 : 0;
+    const std::string wanted = trimmed(ref);
+    if (wanted.empty())
+        return;
+    for (size_t i = 1; i < list.Objects.size(); ++i)
+        if (list.Objects[i] != nullptr && trimmed(refOf(*list.Objects[i])) == wanted) {
+            list.Selected = static_cast<int>(i);
+            return;
+        }
+}
+
+template <class T> std::string chosenText(const TPropsChoices<T>& list) {
+    return list.Selected >= 0 && list.Selected < static_cast<int>(list.Texts.size())
+               ? list.Texts[size_t(list.Selected)]
+               : std::string();
+}
+
+// An icon's file name without its folder.
+std::string iconFileName(const TDirectoryIcon& icon) {
+    const std::string name = trimmed(icon.FileName.empty() ? icon.FilePath : icon.FileName);
+    const size_t slash = name.find_last_of("/\\");
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The mapped destination properties that make a field of the form read-only.
+constexpr std::pair<const char*, const char*> kMappedFields[] = {
+    {"FIRST_NAME", "txtFirstName"},
+    {"LAST_NAME", "txtLastName"},
+    {"COMPANY_NAME", "txtCompany"},
+    {"TITLE", "txtTitle"},
+    {"INITIALS", "txtInitals"},
+    {"USER_FIELD_1", "txtUserField1"},
+    {"USER_FIELD_2", "txtUserField2"},
+    {"USER_FIELD_3", "txtUserField3"},
+    {"COMPANY_SECTION", "txtSection"},
+    {"ROOM_NAME", "txtRoomName"},
+    {"LOCATION", "txtLocation"},
+    {"COST_CENTER", "txtCostCenter"},
+    {"HOME_ADDRESS_LINE_1", "txtAddressLine1"},
+    {"HOME_ADDRESS_LINE_2", "txtAddressLine2"},
+    {"HOME_ADDRESS_LINE_3", "txtAddressLine3"},
+    {"HOME_ADDRESS_LINE_4", "txtAddressLine4"},
+    {"HOME_POSTCODE", "txtPostCode"},
+    {"PICKUP_EXTENSION", "txtPickupExtension"},
+    {"EMAIL", "txtEmail"},
+    {"MIDDLE_NAME", "txtMiddleName"},
+    {"PIN", "txtPIN"},
+    {"USER_PROFILE", "UserProfileEdit"},
+    {"INTNL", "txtExtension"},
+    {"MOBLE", "txtMobile"},
+    {"HOME", "txtHome"},
+    {"BUSN1", "txtBuisness"},
+    {"BUSN2", "txtBuisnessNumber2"},
+    {"FAX", "txtFax"},
+    {"PAGER", "txtPager"},
+    {"FULL_JOB_TITLE", "cmbJobTitle"},
+    {"MAIN_DEPARTMENT", "cmbMainDept"},
+};
 
 } // namespace
 
@@ -218,24 +285,155 @@ bool TPropsEditor::prepareNew() {
     Fields = {};
     ChangesPending = false;
     UpdateEnabled = NewEnabled = false;
+    FillSelectionLists();
     return true;
+}
+
+// ---- The selection lists ----
+
+void TPropsEditor::fillDepartments(const std::string& deptRef) {
+    const TDirectoryDetails& d = gateway_.Graph()->DirectoryDetails;
+    Departments.Clear();
+    Departments.Add("None", nullptr);
+    for (int i = 0; i < d.Departments.Count(); ++i) {
+        const TDirectoryDepartment* dept = d.Departments.Items(i);
+        bool alternate = false;
+        for (const auto& item : work_->AlternateDepartments)
+            alternate = alternate || sameRef(item->PropertyData, dept->DeptRef);
+        if (alternate)
+            continue;
+        std::string text = dept->DeptName;
+        if (d.Branches.ByKey(trimmed(dept->BranchRef)) != nullptr)
+            text += " - " + d.Branches.ReturnBranchName(dept->BranchRef);
+        Departments.Add(std::move(text), dept);
+    }
+    selectByRef(Departments, deptRef, [](const TDirectoryDepartment& x) { return x.DeptRef; });
+}
+
+void TPropsEditor::FillSelectionLists() {
+    if (!work_)
+        return;
+    try {
+        const TDirectoryDetails& d = gateway_.Graph()->DirectoryDetails;
+        fillDepartments(itemValue(*work_, "DEPT_REF"));
+        JobTitles.Clear();
+        JobTitles.Add("None", nullptr);
+        for (int i = 0; i < d.JobTitles.Count(); ++i) {
+            const TDirectoryJobTitle* t = d.JobTitles.Items(i);
+            JobTitles.Add(trimmed(t->FullTitle) + " - [" + trimmed(t->ShortTitle) + "]", t);
+        }
+        selectByRef(JobTitles, itemValue(*work_, "JOB_TITLE_REF"),
+                    [](const TDirectoryJobTitle& x) { return x.TitleRef; });
+        // The default set is entry 0 and never offered by its name.
+        IconSets.Clear();
+        IconSets.Add(TDirectoryStructurePages::kDefaultIconSetName, nullptr);
+        for (int i = 0; i < d.IconSets.Count(); ++i) {
+            const TDirectoryIconSet* set = d.IconSets.Items(i);
+            if (!set->IsDefault && !TDirectoryStructurePages::IsDefaultIconSet(*set))
+                IconSets.Add(set->SetName, set);
+        }
+        selectByRef(IconSets, itemValue(*work_, "CONTACT_ICON_SET_REF"),
+                    [](const TDirectoryIconSet& x) { return x.SetRef; });
+        Regions.Clear();
+        Regions.Add("None", nullptr);
+        for (int i = 0; i < d.Regions.Count(); ++i)
+            Regions.Add(d.Regions.Items(i)->RegionName, d.Regions.Items(i));
+        selectByRef(Regions, itemValue(*work_, "REGION_REF"),
+                    [](const TDirectoryRegion& x) { return x.RegionRef; });
+        if (Fields.WebDirectory) {
+            Fields.JobTitle = chosenText(JobTitles);
+            Fields.Department = chosenText(Departments);
+        } else {
+            Fields.JobTitle = itemValue(*work_, "FULL_JOB_TITLE");
+            Fields.Department = itemValue(*work_, "DEPARTMENT");
+        }
+        DeptAlternatesEnabled = Fields.WebDirectory && Departments.Chosen() != nullptr;
+    } catch (const std::exception& e) {
+        LogException("TPropsForm.FillSelectionLists", e.what());
+    }
+}
+
+void TPropsEditor::RefillDepartments() {
+    const TDirectoryDepartment* before = Departments.Chosen();
+    fillDepartments(before != nullptr ? before->DeptRef : std::string());
+    if (Fields.WebDirectory)
+        Fields.Department = chosenText(Departments);
+    DeptAlternatesEnabled = Fields.WebDirectory && Departments.Chosen() != nullptr;
+}
+
+void TPropsEditor::CategoryChosen(bool webDirectory) {
+    Fields.WebDirectory = webDirectory;
+    if (webDirectory) {
+        Fields.JobTitle = chosenText(JobTitles);
+        Fields.Department = chosenText(Departments);
+    }
+    DeptAlternatesEnabled = webDirectory && Departments.Chosen() != nullptr;
+    Edited();
+}
+
+void TPropsEditor::DepartmentChosen(int index) {
+    Departments.Selected = index;
+    if (Fields.WebDirectory)
+        Fields.Department = chosenText(Departments);
+    DeptAlternatesEnabled = Fields.WebDirectory && Departments.Chosen() != nullptr;
+    Edited();
+}
+
+// ---- The directory source ----
+
+const TLDAPScheduler* TPropsEditor::Source() const {
+    if (!work_ || trimmed(work_->SourceId).empty())
+        return nullptr;
+    return gateway_.Graph()->LDAPSources.ByKey(trimmed(work_->SourceRef));
+}
+
+bool TPropsEditor::SourceMaps(std::string_view destination) const {
+    const TLDAPScheduler* source = Source();
+    if (source == nullptr)
+        return false;
+    for (int i = 0; i < source->Mappings.Count(); ++i)
+        if (sameRef(source->Mappings.Items(i)->DestinationProperty, destination))
+            return true;
+    return false;
+}
+
+void TPropsEditor::applySourceMappings() {
+    if (!work_ || trimmed(work_->SourceId).empty())
+        return;
+    // Its source gone, the contact cannot be updated here.
+    if (Source() == nullptr) {
+        UpdateVisible = false;
+        return;
+    }
+    for (const auto& [destination, control] : kMappedFields)
+        if (SourceMaps(destination))
+            ReadOnlyFields.insert(control);
+    KeywordEditEnabled = !SourceMaps("KEYWORDS");
 }
 
 bool TPropsEditor::ShowContact(bool copyOrNew, const std::string& contactRef) {
     try {
         Stored = false;
         FocusControl.clear();
+        ReadOnlyFields.clear();
+        UpdateVisible = KeywordEditEnabled = true;
+        const int configured = gateway_.Graph()->DefaultDetails.Max_Int_Device_Digit_Size;
+        ExtensionLimit = configured;
         if (copyOrNew && contactRef.empty())
             return prepareNew();
         const TContactDetails* source = gateway_.Graph()->InternalContacts.ByKey(contactRef);
         if (source == nullptr)
             return false;
         loadFields(*source);
+        if (configured > 0)
+            ExtensionLimit = std::max(configured, static_cast<int>(Fields.Extension.size()));
         if (copyOrNew) {
+            // A copy is editable in full: the source's mappings do not apply to it.
             work_ = copyWithNewRefs(*source);
             copy_ = true;
             ChangesPending = UpdateEnabled = true;
             NewEnabled = false;
+            FillSelectionLists();
             return true;
         }
         work_ = clone(*source);
@@ -243,6 +441,8 @@ bool TPropsEditor::ShowContact(bool copyOrNew, const std::string& contactRef) {
         // Loading the fields is no change.
         ChangesPending = UpdateEnabled = false;
         NewEnabled = true;
+        FillSelectionLists();
+        applySourceMappings();
         return true;
     } catch (const std::exception& e) {
         LogException("TPropsForm.ShowContact", e.what());
@@ -263,7 +463,7 @@ void TPropsEditor::Edited() {
 }
 
 bool TPropsEditor::Close() {
-    if (ChangesPending && UpdateEnabled && !askYes(kGatewayGeneralQuestion))
+    if (ChangesPending && UpdateEnabled && UpdateVisible && !askYes(kGatewayGeneralQuestion))
         return false;
     work_.reset();
     return true;
@@ -303,7 +503,7 @@ bool TPropsEditor::ValidateDetails() {
     }
     if (!numberText(f.PickupExtension))
         return refuse("txtPickupExtension", "Pickup Extension Number cannot be a non numeric");
-    if (trimmed(f.Department).empty() && work_->AlternateDepartments.Count() > 0)
+    if (Departments.Chosen() == nullptr && work_->AlternateDepartments.Count() > 0)
         return refuse(
             "cmbMainDept",
             "A Contact cannot have Alternate Departments\n\rwithout having Main Department assigned.");
@@ -313,14 +513,14 @@ bool TPropsEditor::ValidateDetails() {
 
 // ---- Writing the fields ----
 
-void TPropsEditor::setItem(const char* property, const char* label, const std::string& text, bool logValue) {
+void TPropsEditor::setItem(const char* property, const char* label, const std::string& text, ItemLog how,
+                           bool always) {
     TQDXContactPropertiesList& properties = gateway_.Graph()->ContactProperties;
     const int at = work_->Items.IndexOfItem(work_->ContactRef, property, properties);
     if (at >= 0) {
         work_->Items.Items(at)->PropertyData = text;
         return;
     }
-    const bool always = std::string_view(property) == "FULL_NAME";
     if (!always && trimmed(text).empty())
         return;
     const TQDXContactProperties* p = properties.FindByName(property);
@@ -333,9 +533,68 @@ void TPropsEditor::setItem(const char* property, const char* label, const std::s
     item->PropertyData = text;
     item->PropertySeq = 1;
     work_->Items.Add(std::move(item));
-    // The PIN is a secret: its line names the field only.
-    log("UpdateObject() : Contact Items -> " + std::string(label) + (logValue ? ": " + text : std::string()) +
-        " Date/Time(" + LogDateTime() + ")");
+    if (how == ItemLog::None)
+        return;
+    // The PIN is a secret: its line names the field only. A label ending in " : " takes the
+    // value as it stands.
+    const std::string_view l(label);
+    const std::string separator = l.size() >= 3 && l.substr(l.size() - 3) == " : " ? "" : ": ";
+    log("UpdateObject() : Contact Items -> " + std::string(label) +
+        (how == ItemLog::Value ? separator + text : std::string()) + " Date/Time(" + LogDateTime() + ")");
+}
+
+void TPropsEditor::emptyItem(const char* property) {
+    const int at = work_->Items.IndexOfItem(work_->ContactRef, property, gateway_.Graph()->ContactProperties);
+    if (at >= 0)
+        work_->Items.Items(at)->PropertyData.clear();
+}
+
+void TPropsEditor::updateStructureItems() {
+    const bool web = Fields.WebDirectory;
+    const TDirectoryJobTitle* title = JobTitles.Chosen();
+    const char* fullTitleLabel = "WebDirContactRadioButton.Checked = True : Full Job Title : ";
+    // A console contact's typed title: no empty item is made for it.
+    if (!web)
+        setItem("FULL_JOB_TITLE", fullTitleLabel, Fields.JobTitle);
+    else if (title != nullptr)
+        setItem("FULL_JOB_TITLE", fullTitleLabel, trimmed(title->FullTitle));
+    else
+        emptyItem("FULL_JOB_TITLE");
+    const TDirectoryDepartment* dept = Departments.Chosen();
+    if (!web) {
+        setItem("DEPARTMENT", "Main Department ", Fields.Department);
+        emptyItem("DEPT_REF");
+        emptyItem("BRANCH_REF");
+        if (const TDirectoryRegion* region = Regions.Chosen())
+            setItem("REGION_REF", "", region->RegionRef, ItemLog::None);
+        else
+            emptyItem("REGION_REF");
+    } else if (dept == nullptr) {
+        for (const char* p : {"DEPARTMENT", "DEPT_REF", "BRANCH_REF", "REGION_REF"})
+            emptyItem(p);
+    } else {
+        setItem("DEPARTMENT", "WebDirContactRadioButton.Checked = True : Main Department : ", dept->DeptName);
+        setItem("DEPT_REF", "WebDirContactRadioButton.Checked = True : Department Ref : ", dept->DeptRef);
+        setItem("BRANCH_REF", "WebDirContactRadioButton.Checked = True : Branch Ref : ", dept->BranchRef);
+        // A branch the graph lacks: the other fields are still written, the region left empty.
+        const TDirectoryBranch* branch =
+            gateway_.Graph()->DirectoryDetails.Branches.ByKey(trimmed(dept->BranchRef));
+        if (branch != nullptr) {
+            setItem("REGION_REF", " Region Ref : ", branch->RegionRef);
+        } else {
+            emptyItem("REGION_REF");
+            inform(kContactBranchMissing);
+        }
+    }
+    if (const TDirectoryIconSet* set = IconSets.Chosen()) {
+        setItem("CONTACT_ICON_SET_REF", "Iconset Ref : ", set->SetRef);
+        setItem("AVAILABLE_ICON", "Available Icon : ", iconFileName(set->AvailableIcon));
+        setItem("UNAVAILABLE_ICON", "UnAvailable Icon : ", iconFileName(set->UnavailableIcon));
+        setItem("FORWARD_ICON", "Fw Icon : ", iconFileName(set->ForwardedIcon));
+    } else {
+        for (const char* p : {"CONTACT_ICON_SET_REF", "AVAILABLE_ICON", "UNAVAILABLE_ICON", "FORWARD_ICON"})
+            emptyItem(p);
+    }
 }
 
 void TPropsEditor::setNumber(const char* kind, const char* label, const std::string& text, bool trimNew) {
@@ -365,7 +624,7 @@ void TPropsEditor::updateObject() {
     setItem("MIDDLE_NAME", "Middle Name", f.MiddleName);
     setItem("LAST_NAME", "Last Name", f.LastName);
     setItem("USER_PROFILE", "UserProfile", f.WindowsLogin);
-    setItem("PIN", "PIN", f.PIN, false);
+    setItem("PIN", "PIN", f.PIN, ItemLog::LabelOnly);
     setItem("EMAIL", "Email", f.Email);
     const char* address[] = {"HOME_ADDRESS_LINE_1", "HOME_ADDRESS_LINE_2", "HOME_ADDRESS_LINE_3",
                              "HOME_ADDRESS_LINE_4"};
@@ -378,7 +637,7 @@ void TPropsEditor::updateObject() {
     for (int i = 0; i < 3; ++i)
         setItem(user[i], userLabel[i], f.UserField[i]);
     work_->Category = f.WebDirectory ? "WDIR" : "";
-    setItem("FULL_NAME", "Full Name", BuildFullName(*work_));
+    setItem("FULL_NAME", "Full Name", BuildFullName(*work_), ItemLog::Value, true);
     setNumber("INTNL", "Extension", f.Extension, false);
     setNumber("BUSN1", "Bus", f.Business, true);
     setNumber("BUSN2", "Bus", f.Business2, true);
@@ -389,10 +648,19 @@ void TPropsEditor::updateObject() {
     setItem("PICKUP_EXTENSION", "Pickup Extension", trimmed(f.PickupExtension));
     setItem("COMPANY_NAME", "Company", f.Company);
     setItem("ROOM_NAME", "Room Name", f.RoomName);
+    const TDirectoryJobTitle* title = JobTitles.Chosen();
+    if (!f.WebDirectory) {
+        emptyItem("JOB_TITLE_REF");
+    } else if (title != nullptr) {
+        setItem("JOB_TITLE_REF", "JobTitleRef", title->TitleRef);
+        setItem("JOB_TITLE", "JobTitle", trimmed(title->ShortTitle));
+    } else {
+        emptyItem("JOB_TITLE");
+    }
     setItem("COMPANY_SECTION", "Section", f.Section);
     setItem("LOCATION", "Location", f.Location);
     setItem("COST_CENTER", "Cost Center", f.CostCentre);
-    setItem("DEPARTMENT", "Main Department ", f.Department);
+    updateStructureItems();
 }
 
 void TPropsEditor::setListFields(TContactDetails& c) const {
@@ -416,7 +684,8 @@ void TPropsEditor::setListFields(TContactDetails& c) const {
 
 bool TPropsEditor::Update() {
     try {
-        if (!work_ || !ValidateDetails())
+        // A contact whose directory source is gone is not updated here.
+        if (!work_ || !UpdateVisible || !ValidateDetails())
             return false;
         TQDXStaticDetails& graph = *gateway_.Graph();
         TContactList& contacts = graph.InternalContacts;
@@ -432,10 +701,13 @@ bool TPropsEditor::Update() {
         if (Fields.WebDirectory && !(copy_ && stored == nullptr && heldUser_)) {
             const std::string userRef = stored != nullptr ? trimmed(stored->UserRef) : std::string();
             const TQDXAgentDetails* existing = graph.Agents.FindByRef(userRef);
+            // The department and branch the Update writes.
+            const TDirectoryDepartment* dept = Departments.Chosen();
             user = CreateAgentForContact(
                 graph, *gateway_.Master(), userRef, trimmed(Fields.FirstName), trimmed(Fields.LastName),
-                trimmed(itemValue(*work_, "BRANCH_REF")).substr(0, 9),
-                trimmed(itemValue(*work_, "DEPT_REF")).substr(0, 9), false, true, trimmed(Fields.Extension),
+                dept != nullptr ? trimmed(dept->BranchRef).substr(0, 9) : std::string(),
+                dept != nullptr ? trimmed(dept->DeptRef).substr(0, 9) : std::string(), false, true,
+                trimmed(Fields.Extension),
                 existing != nullptr ? trimmed(existing->WebDirWindowsLogin) : std::string());
             if (user == nullptr) {
                 inform(kContactAgentFailed);

@@ -1,5 +1,5 @@
 // The widget parts the console and application queue editors' views share: their lists, the
-// overflow group and its editor controls. Internal to the library.
+// overflow group and its editor controls. Internal to the library and the voice editor's view.
 #pragma once
 
 #include <QAbstractItemView>

@@ -7,6 +7,7 @@
 #include "admin/admin_context.h"
 #include "admin/ccconfigu.h"
 #include "admin/editor_boxes.h"
+#include "admin/gen_proc.h"
 #include "admin/graph_routines.h"
 #include "admin/sql_master.h"
 
@@ -45,6 +46,34 @@ void ForgetChanged(TAdminContext& context, const std::string& ref) {
     const std::string key = trimmed(ref);
     context.ChangedQueues.erase(std::remove(context.ChangedQueues.begin(), context.ChangedQueues.end(), key),
                                 context.ChangedQueues.end());
+}
+
+void MovePreQueueDevice(TResourceGroupList& groups, const std::string& oldLocation,
+                        const std::string& location, const std::function<std::string()>& newRef) {
+    if (oldLocation == location)
+        return;
+    bool moved = false;
+    if (!oldLocation.empty() && groups.IsPreQueueDevice(oldLocation)) {
+        if (location.empty()) {
+            groups.RemoveDevice("PREQ", oldLocation);
+            return;
+        }
+        moved = groups.ChangeDeviceNumber("PREQ", oldLocation, location);
+    }
+    TResourceGroup* group = groups.DefaultGroup;
+    if (moved || location.empty() || group == nullptr)
+        return;
+    const std::string ref = newRef();
+    if (ref == kUniqueFailed) {
+        inform(kNoReferenceMessage);
+        return;
+    }
+    auto device = std::make_unique<TQDXDeviceDetails>();
+    device->DeviceName = location;
+    device->DeviceType = "PREQ";
+    device->DeviceRef = ref;
+    device->ResourceGroupRef = group->ResourceGroupRef;
+    group->Devices.PreQueueDevices.Add(std::move(device));
 }
 
 TQDXQueueFilterItem* UpdateLocationFilter(TQDXSQLMaster& master, TQDXQueueDetails& queue,
@@ -404,6 +433,59 @@ TQDXQueueFilterItem* AddFilterItem(TQDXQueueDetails& owner, TQDXQueueFilter* fil
     made->ItemRef = itemRef;
     made->FilterRef = filter->FilterRef;
     return filter->Items.Add(std::move(made));
+}
+
+void UpdateNumberTables(TQDXDDINumbersList& ddi, TQDXCLINumbersList& cli, const TQDXQueueFilterItem& item,
+                        std::string_view filterType, const std::string& previousNumber, bool retag,
+                        const std::function<std::string(int kind)>& newRef) {
+    static constexpr std::array<std::string_view, 6> kDDITypes{"DDIE", "DDIM", "AGTM", "AGTL", "QUEM", "TNM"};
+    static constexpr int kDDIRefKind = 8, kCLIRefKind = 9;
+    const std::string data = trimmed(item.FilterData);
+    const bool isDDI = std::find(kDDITypes.begin(), kDDITypes.end(), filterType) != kDDITypes.end();
+    if (isDDI) {
+        if (TQDXDDINumberItem* entry = ddi.FindByStrippedNumber(data)) {
+            if (retag)
+                entry->DDITag = item.RouteTag;
+            return;
+        }
+        if (!previousNumber.empty())
+            if (TQDXDDINumberItem* entry = ddi.FindByStrippedNumber(previousNumber)) {
+                entry->DDINumber = data;
+                entry->StrippedNumber = LeadingDigits(data);
+                entry->DDITag = item.RouteTag;
+                return;
+            }
+        const std::string ref = newRef(kDDIRefKind);
+        if (ref == kUniqueFailed) {
+            inform(kNoReferenceMessage);
+            return;
+        }
+        auto entry = std::make_unique<TQDXDDINumberItem>();
+        entry->UniqueRef = ref;
+        entry->DDINumber = data;
+        entry->DDITag = item.RouteTag;
+        entry->StrippedNumber = LeadingDigits(data);
+        ddi.Add(std::move(entry));
+    } else if (filterType == "CLIE" || filterType == "CLIM") {
+        if (TQDXCLINumberItem* entry = cli.FindByStrippedNumber(data)) {
+            if (retag) {
+                entry->CLITag = item.RouteTag;
+                entry->RefData.clear();
+            }
+            return;
+        }
+        const std::string ref = newRef(kCLIRefKind);
+        if (ref == kUniqueFailed) {
+            inform(kNoReferenceMessage);
+            return;
+        }
+        auto entry = std::make_unique<TQDXCLINumberItem>();
+        entry->UniqueRef = ref;
+        entry->CLINumber = data;
+        entry->CLITag = item.RouteTag;
+        entry->StrippedNumber = LeadingDigits(data);
+        cli.Add(std::move(entry));
+    }
 }
 
 bool RefuseQueueDelete(const TQDXDefaultDetails& d, const std::string& ref, bool breakHours,

@@ -38,6 +38,14 @@ TQDXQueueFilterItem* UpdateLocationFilter(TQDXSQLMaster& master, TQDXQueueDetail
                                           const std::string& oldLocation, const TQDXReasonCodeList& reasons,
                                           const TResourceGroupList& groups);
 
+// A queue's pre-queue device follows its location (under "Queue PreQ Locations", which the
+// caller checks): the device of the old number takes the new one in every resource group, or goes
+// when the new one is empty; with none moved, a new location gets a device of the default group,
+// its reference from `newRef` (kUniqueFailed: none is made, the message is shown). Nothing for an
+// unchanged location.
+void MovePreQueueDevice(TResourceGroupList& groups, const std::string& oldLocation,
+                        const std::string& location, const std::function<std::string()>& newRef);
+
 // Links the queue (and the skill's list) to the skill at `level`.
 void LinkQueueSkill(TQDXQueueDetails& queue, TQDXSkillDetails& skill, int32_t level);
 // The queue's links, taken out of their skills, freed; then, with a skill, the queue linked to
@@ -121,6 +129,16 @@ TQDXQueueFilterItem* AddFilterItem(TQDXQueueDetails& owner, TQDXQueueFilter* fil
                                    const TQDXReasonCodeDetails& type, std::string_view processType,
                                    size_t typeLength, const std::function<std::string(int kind)>& newRef,
                                    bool* filterMade = nullptr);
+// The DDI or CLI entry of a filter item's number: DDI for the types "DDIE", "DDIM", "AGTM",
+// "AGTL", "QUEM" and "TNM", CLI for "CLIE" and "CLIM", nothing for the others. An entry that
+// matches the trimmed number (by its leading digits) stays, given the item's route tag when
+// `retag` (and, for CLI, no reference data); else the entry of `previousNumber`, when given and
+// found, takes the number and tag; else a new entry is added. A reference that cannot be had is
+// told and adds nothing.
+void UpdateNumberTables(TQDXDDINumbersList& ddi, TQDXCLINumbersList& cli, const TQDXQueueFilterItem& item,
+                        std::string_view filterType, const std::string& previousNumber, bool retag,
+                        const std::function<std::string(int kind)>& newRef);
+
 // The checks before a queue (its trimmed reference) is deleted, each refusal shown; true when
 // refused. The system's default destination first and then its default break hours destination
 // (`breakHours`): with `bothDefaults` both are shown when both hold, else the first stops. Then,

@@ -3,6 +3,7 @@
 #include "admin/webconfig.h"
 
 #include <algorithm>
+#include <array>
 
 #include "admin/admin_context.h"
 #include "admin/admin_messages.h"
@@ -55,7 +56,32 @@ int32_t number(const std::string& text, int32_t fallback) {
 
 } // namespace
 
-TWebConfigEditor::TWebConfigEditor(TAdminContext& context) : context_(context) {}
+TWebConfigEditor::TWebConfigEditor(TAdminContext& context)
+    : context_(context), templates_({"DATA", false, false, true}, skillPageFrame(WebPending::Skill)),
+      agentSkills_({"INT", &TQDXAgentOptions::WebInd, false, false},
+                   skillPageFrame(WebPending::AgentSkills)) {}
+
+TSkillPageFrame TWebConfigEditor::skillPageFrame(WebPending pending) {
+    TSkillPageFrame f;
+    f.OfferedSkills = [this] { return OfferedSkills(); };
+    f.Pending = [this, pending] { return Pending(pending); };
+    f.SetPending = [this, pending](bool on) { SetPending(pending, on); };
+    f.SetModified = [this] { modified_ = true; };
+    f.ConfirmAbandonChanges = [this] { return ConfirmAbandonChanges(); };
+    f.NewRef = [this](int kind) { return newRef(kind); };
+    f.Focus = [this](const std::string& control) { focus(control); };
+    f.WriteLog = [this](const std::string& line) { writeLog(line); };
+    return f;
+}
+
+std::vector<TQDXAgentDetails*> TWebConfigEditor::AssignmentAgents() const {
+    static constexpr std::array<const char*, 5> kNotAgents{"CNSLA", "GMOD", "SUP", "DEF", "WAL"};
+    return queue_pairs::AgentsByName(graph_->Agents, [](const TQDXAgentDetails& agent) {
+        const std::string type = trimmed(agent.LoginType);
+        return agent.Options && agent.Options->WebInd &&
+               std::find(kNotAgents.begin(), kNotAgents.end(), type) == kNotAgents.end();
+    });
+}
 TWebConfigEditor::~TWebConfigEditor() = default;
 
 void TWebConfigEditor::writeLog(const std::string& line) {
@@ -64,10 +90,15 @@ void TWebConfigEditor::writeLog(const std::string& line) {
 }
 
 TBusinessHours& TWebConfigEditor::BusinessHours() {
-    if (!businessHours_)
-        businessHours_ = std::make_unique<TBusinessHours>(TBusinessHoursSetup{});
+    if (!businessHours_) {
+        // The view builds its controls from the variant before any graph is opened.
+        TBusinessHoursSetup blank;
+        blank.Variant = WebBusinessHoursVariant();
+        businessHours_ = std::make_unique<TBusinessHours>(std::move(blank));
+    }
     if (graph_ && businessHours_->Setup().Queues != &graph_->Queues) {
         TBusinessHoursSetup setup;
+        setup.Variant = WebBusinessHoursVariant();
         setup.Master = master_.get();
         setup.Graph = *graph_;
         setup.Queues = &graph_->Queues;
@@ -88,8 +119,11 @@ TBusinessHours& TWebConfigEditor::BusinessHours() {
 }
 
 bool TWebConfigEditor::refuse() {
-    if (businessHours_)
-        businessHours_->SetUp({});
+    if (businessHours_) {
+        TBusinessHoursSetup blank;
+        blank.Variant = WebBusinessHoursVariant();
+        businessHours_->SetUp(std::move(blank));
+    }
     graph_.reset();
     master_.reset();
     registry_.reset();
@@ -129,11 +163,9 @@ int TWebConfigEditor::ConfirmAbandonChanges() {
             if (kind == WebPending::Phrase)
                 // The pending edit then counts as a new phrase.
                 phraseChanged_ = phraseIsNew_ = joinLeaveChanged_ = true;
-            if (kind == WebPending::AgentSkills) {
+            if (kind == WebPending::AgentSkills)
                 // The links kept are the agent's now: a later Yes no longer reverts them.
-                agentCopy_.clear();
-                haveAgentCopy_ = false;
-            }
+                agentSkills_.ForgetCopy();
             return static_cast<int>(ModalAnswer::No);
         }
         if (kind == WebPending::AgentSkills)

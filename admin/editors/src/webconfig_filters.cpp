@@ -224,6 +224,10 @@ bool TWebConfigEditor::UpdateFilterItem() {
         storeFilterItem(*item, type);
         filterItemRow_ = filterItemRows_.Add(filterItemCells(*item), item);
         filterItemIsNew_ = false;
+        // A number the routing tables do not have yet is entered there; an entry the number has
+        // keeps its tag (docs/admin.md "The web queue editor").
+        queue_pairs::UpdateNumberTables(graph_->DDINumbers, graph_->CLINumbers, *item, type, "", false,
+                                        [this](int kind) { return newRef(kind); });
         applied = true;
     } else if (filterItemRow_ >= 0) {
         auto* item = static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));

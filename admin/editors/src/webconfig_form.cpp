@@ -361,13 +361,14 @@ QWidget* TWebConfigForm::buildTemplatePage() {
                          showTemplate();
                      });
     wireSkillTemplatePage(
-        *this, editor_, page, loading_, [this] { showTemplate(); }, [this] { updateTemplateControls(); });
+        *this, editor_.SkillTemplates(), page, loading_, [this] { showTemplate(); },
+        [this] { updateTemplateControls(); });
     return page;
 }
 
 void TWebConfigForm::showTemplate() {
     loading_ = true;
-    txtTemplateName->setText(qt(editor_.TemplateName));
+    txtTemplateName->setText(qt(editor_.SkillTemplates().TemplateName));
     cmbTemplatesSkillLevel->setCurrentIndex(0);
     selectOnly(*TemplatesListView,
                editor_.TemplateIsNew() ? -1 : editor_.TemplateRows().RowOf(editor_.CurrentTemplate()));
@@ -478,7 +479,7 @@ void TWebConfigForm::updateSkillControls() {
 
 QWidget* TWebConfigForm::buildAgentSkillsPage() {
     return buildAgentSkillsWidgets(
-        *this, editor_, loading_,
+        *this, editor_.AgentSkills(), loading_,
         [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
             return listView(name, rows, std::move(widths));
         },

@@ -205,6 +205,84 @@ TEST_P(DirectoryStructure, DepartmentsAreUniquePerBranchAndKeepTheirPrioritiesWi
     EXPECT_EQ(editor_->Graph()->DirectoryDetails.Departments.Count(), 4);
 }
 
+TEST_P(DirectoryStructure, HeaderClicksShareOneDirectionAndDropsPlaceEntriesBeforeTheOneUnderThem) {
+    TDirectoryStructurePages& p = open();
+    TDirectoryRegion* north = addRegion(p, "north");
+    TDirectoryRegion* south = addRegion(p, "South");
+    addBranch(p, "York", north);
+    TDirectoryBranch* leeds = addBranch(p, "Leeds", south);
+    const auto firsts = [](const TEditorRows& rows, int column) {
+        std::vector<std::string> out;
+        for (int r = 0; r < rows.Count(); ++r)
+            out.push_back(rows.CellText(r, column));
+        return out;
+    };
+    // Before any click the lists keep their order; the first click sorts descending, letter case
+    // ignored, the next ascending.
+    p.ShowBranchesPage();
+    EXPECT_EQ(firsts(p.BranchRows, 0), (std::vector<std::string>{"Leeds", "York"}));
+    p.ColumnClicked(p.BranchRows, 1);
+    EXPECT_EQ(firsts(p.BranchRows, 1), (std::vector<std::string>{"South", "north"}));
+    p.ColumnClicked(p.BranchRows, 1);
+    EXPECT_EQ(firsts(p.BranchRows, 1), (std::vector<std::string>{"north", "South"}));
+    // Another list starts from its own column's sign but takes over the shared column and
+    // direction; a list without that column keeps its order.
+    p.ShowRegionsPage();
+    p.ColumnClicked(p.RegionRows, 0);
+    EXPECT_EQ(firsts(p.RegionRows, 0), (std::vector<std::string>{"South", "north"}));
+    EXPECT_EQ(p.SortColumn, 0);
+    EXPECT_EQ(p.SortDirection, -1);
+    p.SortList(p.BranchRows);
+    EXPECT_EQ(firsts(p.BranchRows, 0), (std::vector<std::string>{"York", "Leeds"}));
+
+    // Queues: dropped on an entry they go before it; on the last entry, or on none, at the end.
+    acdQueue("QUE000901", "Alpha");
+    acdQueue("QUE000902", "Beta");
+    acdQueue("QUE000903", "Gamma");
+    p.ShowBranchesPage();
+    ASSERT_TRUE(p.SelectBranchRow(p.BranchRows.RowOf(leeds)));
+    const auto names = [](const std::vector<TQDXQueueDetails*>& queues) {
+        std::vector<std::string> out;
+        for (const TQDXQueueDetails* q : queues)
+            out.push_back(q->QueueName);
+        return out;
+    };
+    ASSERT_EQ(names(p.AvailableQueues), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(p.DropBranchQueue(true, 2, -1), 0);
+    EXPECT_EQ(p.DropBranchQueue(true, 0, 0), 1);
+    EXPECT_EQ(names(p.SelectedQueues), (std::vector<std::string>{"Gamma", "Alpha"}));
+    EXPECT_EQ(p.DropBranchQueue(true, 0, 0), 0);
+    EXPECT_EQ(names(p.SelectedQueues), (std::vector<std::string>{"Beta", "Gamma", "Alpha"}));
+    EXPECT_EQ(p.DropBranchQueue(false, 1, -1), 0);
+    EXPECT_EQ(names(p.AvailableQueues), std::vector<std::string>{"Gamma"});
+    EXPECT_TRUE(p.BranchChanged);
+    EXPECT_EQ(p.DropBranchQueue(true, 5, -1), -1);
+
+    // Department priorities: a new order is pending until Update numbers the list 1, 2, 3.
+    TDirectoryDepartment* a = addDept(p, "A", south, leeds);
+    TDirectoryDepartment* b = addDept(p, "B", south, leeds);
+    TDirectoryDepartment* c = addDept(p, "C", south, leeds);
+    p.ShowDepartmentsPage();
+    p.ChoosePriorityBranch(leeds);
+    ASSERT_EQ(p.PriorityDepts, (std::vector<TDirectoryDepartment*>{a, b, c}));
+    EXPECT_EQ(p.MovePriorityDept(0, true), 0);
+    EXPECT_FALSE(p.PriorityChanged);
+    EXPECT_EQ(p.MovePriorityDept(2, true), 1);
+    EXPECT_EQ(p.DropPriorityDept(0, 2), 2);
+    EXPECT_EQ(p.PriorityDepts, (std::vector<TDirectoryDepartment*>{c, b, a}));
+    EXPECT_EQ(p.DropPriorityDept(2, 1), 1);
+    EXPECT_EQ(p.PriorityDepts, (std::vector<TDirectoryDepartment*>{c, a, b}));
+    EXPECT_EQ(a->Priority, "1");
+    EXPECT_TRUE(p.Pending());
+    ASSERT_TRUE(p.UpdateDepartmentPriorities());
+    EXPECT_EQ(c->Priority + a->Priority + b->Priority, "123");
+    EXPECT_FALSE(p.Pending());
+    // The chosen branch stays chosen when the combo is filled again.
+    p.PopulateDeptPriorityBranches();
+    EXPECT_EQ(p.PriorityBranch, leeds);
+    EXPECT_EQ(p.PriorityDepts, (std::vector<TDirectoryDepartment*>{c, a, b}));
+}
+
 TEST_P(DirectoryStructure, ABranchFilterListsMatchingBranchesWithARegionOnly) {
     TDirectoryStructurePages& p = open();
     TDirectoryRegion* north = addRegion(p, "North");

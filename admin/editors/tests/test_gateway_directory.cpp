@@ -2,6 +2,8 @@
 // their filters, Delete and Clear with the LDAP contacts and linked users, the imports' Remove All
 // and duplicate test, the directory devices of a contact, and the keyword fields.
 #include <memory>
+#include <set>
+#include <tuple>
 
 #include "acd_editor_fixture.h"
 #include "admin/ctgateway.h"
@@ -34,6 +36,14 @@ protected:
                      "INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "
                      "Keyword_Search_Ind, Permanent_Ind) VALUES ('P_") +
                  name + "', '" + name + "', 50, '" + flag + "', 'Y')");
+        // The directory structure's items, under references of at most nine characters.
+        int n = 0;
+        for (const char* name : {"DEPT_REF", "BRANCH_REF", "REGION_REF", "JOB_TITLE_REF", "JOB_TITLE",
+                                 "FULL_JOB_TITLE", "CONTACT_ICON_SET_REF", "AVAILABLE_ICON",
+                                 "UNAVAILABLE_ICON", "FORWARD_ICON", "ALTERNATE_DEPARTMENT"})
+            exec("INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "
+                 "Keyword_Search_Ind, Permanent_Ind) VALUES ('PX" +
+                 std::to_string(++n) + "', '" + name + "', 50, 'N', 'Y')");
         // Anna 2001 (alternate 2999), e-mail anna@example.org; Bob 2002 of the LDAP source; Carl
         // 2003 with a web-directory user.
         contact("CON000001", "Anna", "Smith", {{"INTNL", "2001"}, {"INTN2", "2999"}}, "", "");
@@ -73,6 +83,55 @@ protected:
         directory_ = std::make_unique<TGatewayDirectory>(*editor_, context_);
         directory_->ShowMainDirectory();
         return *directory_;
+    }
+    // In the graph only: the region North with the branch Leeds and its departments Sales and
+    // Billing; Support of a branch the graph lacks; a job title; the default and one more icon set.
+    void addStructure() {
+        TDirectoryDetails& d = editor_->Graph()->DirectoryDetails;
+        auto region = std::make_unique<TDirectoryRegion>();
+        region->RegionRef = "REG000001";
+        region->RegionName = "North";
+        d.Regions.Add("REG000001", std::move(region));
+        auto branch = std::make_unique<TDirectoryBranch>();
+        branch->BranchRef = "BRA000001";
+        branch->RegionRef = "REG000001";
+        branch->BranchName = "Leeds";
+        d.Branches.Add("BRA000001", std::move(branch));
+        const std::tuple<const char*, const char*, const char*> depts[] = {
+            {"DEP000001", "BRA000001", "Sales"},
+            {"DEP000002", "BRA000009", "Support"},
+            {"DEP000003", "BRA000001", "Billing"}};
+        for (const auto& [ref, branchRef, name] : depts) {
+            auto dept = std::make_unique<TDirectoryDepartment>();
+            dept->DeptRef = ref;
+            dept->BranchRef = branchRef;
+            dept->DeptName = name;
+            d.Departments.Add(ref, std::move(dept));
+        }
+        auto title = std::make_unique<TDirectoryJobTitle>();
+        title->TitleRef = "JOB000001";
+        title->FullTitle = "Engineer ";
+        title->ShortTitle = "ENG";
+        d.JobTitles.Add("JOB000001", std::move(title));
+        for (const char* ref : {"ICS000000", "ICS000001"}) {
+            auto set = std::make_unique<TDirectoryIconSet>();
+            set->SetRef = ref;
+            set->IsDefault = ref == std::string("ICS000000");
+            set->SetName = set->IsDefault ? "Default Icon Set" : "Bright";
+            set->AvailableIcon.FileName = "/VelWebDir/Icons/in.ico";
+            set->UnavailableIcon.FileName = "out.ico";
+            set->ForwardedIcon.FileName = "fwd.ico";
+            d.IconSets.Add(ref, std::move(set));
+        }
+    }
+    // The contact's items by property name, "NAME=data".
+    std::vector<std::string> itemsOf(const std::string& ref, std::initializer_list<const char*> names) {
+        const TContactDetails& c = *editor_->Graph()->InternalContacts.ByKey(ref);
+        std::vector<std::string> out;
+        for (const char* n : names)
+            out.push_back(std::string(n) + "=" +
+                          c.Items.GetItemValue(ref, n, editor_->Graph()->ContactProperties));
+        return out;
     }
     static std::vector<std::string> listed(const TGatewayDirectory& d) {
         std::vector<std::string> out;
@@ -460,6 +519,175 @@ TEST_P(GatewayDirectory, TheSubDialogsRefuseDuplicatesKeepLongNotesAndRenumberTh
     EXPECT_EQ(stored, (std::vector<std::pair<std::string, int>>{{"CON000002", 1}, {"CON000004", 2}}));
     ASSERT_TRUE(props.Update()) << ::testing::PrintToString(shown());
     EXPECT_EQ(editor_->Graph()->InternalContacts.ByKey("CON000001")->AlternateContactRefs.Count(), 2);
+}
+
+TEST_P(GatewayDirectory, TheSelectionListsComeFromTheDirectoryStructureAndUpdateWritesTheirReferences) {
+    TGatewayDirectory& d = open();
+    addStructure();
+    TPropsEditor props(*editor_, d, context_);
+    ASSERT_TRUE(props.ShowContact(false, "CON000001"));
+    EXPECT_EQ(props.Departments.Texts,
+              (std::vector<std::string>{"None", "Sales - Leeds", "Support", "Billing - Leeds"}));
+    EXPECT_EQ(props.JobTitles.Texts, (std::vector<std::string>{"None", "Engineer - [ENG]"}));
+    EXPECT_EQ(props.IconSets.Texts,
+              (std::vector<std::string>{"Default Icon Set", "Bright"})); // never the default by name
+    EXPECT_EQ(props.Regions.Texts, (std::vector<std::string>{"None", "North"}));
+    EXPECT_EQ(props.Departments.Selected, 0);
+    EXPECT_FALSE(props.DeptAlternatesEnabled);
+
+    // A web directory contact picks its department, job title and icon set.
+    props.CategoryChosen(true);
+    props.DepartmentChosen(1);
+    EXPECT_EQ(props.Fields.Department, "Sales - Leeds");
+    EXPECT_TRUE(props.DeptAlternatesEnabled);
+    props.JobTitles.Selected = 1;
+    props.IconSets.Selected = 1;
+    ASSERT_TRUE(props.Update()) << ::testing::PrintToString(shown());
+    EXPECT_EQ(itemsOf("CON000001", {"DEPARTMENT", "DEPT_REF", "BRANCH_REF", "REGION_REF", "JOB_TITLE_REF",
+                                    "JOB_TITLE", "FULL_JOB_TITLE", "CONTACT_ICON_SET_REF", "AVAILABLE_ICON",
+                                    "UNAVAILABLE_ICON", "FORWARD_ICON"}),
+              (std::vector<std::string>{"DEPARTMENT=Sales", "DEPT_REF=DEP000001", "BRANCH_REF=BRA000001",
+                                        "REGION_REF=REG000001", "JOB_TITLE_REF=JOB000001", "JOB_TITLE=ENG",
+                                        "FULL_JOB_TITLE=Engineer", "CONTACT_ICON_SET_REF=ICS000001",
+                                        "AVAILABLE_ICON=in.ico", "UNAVAILABLE_ICON=out.ico",
+                                        "FORWARD_ICON=fwd.ico"}));
+    const TContactDetails& anna = *editor_->Graph()->InternalContacts.ByKey("CON000001");
+    const TQDXAgentDetails* user = editor_->Graph()->Agents.FindByRef(anna.UserRef);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->WebDirDefaultDept, "DEP000001"); // the department this Update wrote
+    EXPECT_EQ(user->WebDirDefaultBranch, "BRA000001");
+
+    // Opened again, the lists choose what the contact holds.
+    ASSERT_TRUE(props.ShowContact(false, "CON000001"));
+    EXPECT_EQ(props.Departments.Selected, 1);
+    EXPECT_EQ(props.JobTitles.Selected, 1);
+    EXPECT_EQ(props.IconSets.Selected, 1);
+    EXPECT_EQ(props.Fields.Department, "Sales - Leeds");
+
+    // A department whose branch is missing: the rest is still written, the region left empty.
+    props.DepartmentChosen(2);
+    props.IconSets.Selected = 0;
+    ASSERT_TRUE(props.Update()) << ::testing::PrintToString(messages_.shown);
+    EXPECT_EQ(shown(), std::vector<std::string>{kContactBranchMissing});
+    EXPECT_EQ(itemsOf("CON000001",
+                      {"DEPT_REF", "BRANCH_REF", "REGION_REF", "CONTACT_ICON_SET_REF", "FORWARD_ICON"}),
+              (std::vector<std::string>{"DEPT_REF=DEP000002", "BRANCH_REF=BRA000009",
+                                        "REGION_REF=", "CONTACT_ICON_SET_REF=", "FORWARD_ICON="}));
+
+    // A console contact types its department; its references go, its region is chosen.
+    props.CategoryChosen(false);
+    props.Fields.Department = "Typed";
+    props.Regions.Selected = 1;
+    ASSERT_TRUE(props.Update()) << ::testing::PrintToString(shown());
+    EXPECT_EQ(itemsOf("CON000001", {"DEPARTMENT", "DEPT_REF", "BRANCH_REF", "REGION_REF", "JOB_TITLE_REF"}),
+              (std::vector<std::string>{
+                  "DEPARTMENT=Typed", "DEPT_REF=", "BRANCH_REF=", "REGION_REF=REG000001", "JOB_TITLE_REF="}));
+    EXPECT_TRUE(anna.UserRef.empty());
+    ASSERT_TRUE(editor_->OK()) << ::testing::PrintToString(messages_.shown);
+    EXPECT_EQ(column(1, "SELECT Property_Data FROM Contact_Items WHERE Contact_Unique_Ref = 'CON000001' AND "
+                        "Contact_Property_Ref = 'PX3'"),
+              std::vector<std::string>{"REG000001"});
+}
+
+TEST_P(GatewayDirectory, AlternateDepartmentsLeaveTheMainListAndNeedAMainDepartment) {
+    TGatewayDirectory& d = open();
+    addStructure();
+    TPropsEditor props(*editor_, d, context_);
+    ASSERT_TRUE(props.ShowContact(false, "CON000001"));
+    props.CategoryChosen(true);
+    props.DepartmentChosen(1); // Sales
+    {
+        TAlternateDepartmentEditor alternates(props, "DEP000001");
+        std::vector<std::string> available;
+        for (const auto& e : alternates.Available)
+            available.push_back(e.Caption + "/" + e.BranchName);
+        EXPECT_EQ(available, (std::vector<std::string>{"Support/", "Billing/Leeds"})); // not the main one
+        EXPECT_FALSE(alternates.UpdateEnabled());
+        alternates.Sort(false, 0); // the first click sorts descending
+        EXPECT_EQ(alternates.Available[0].Caption, "Support");
+        alternates.Sort(false, 0);
+        EXPECT_EQ(alternates.Available[0].Caption, "Billing");
+        alternates.Add({0, 1});
+        EXPECT_TRUE(alternates.Available.empty());
+        alternates.Remove({0});
+        ASSERT_EQ(alternates.Selected.size(), 1u);
+        EXPECT_TRUE(alternates.UpdateEnabled());
+        // Unapplied: Cancel asks.
+        messages_.answers = {ModalAnswer::No};
+        EXPECT_FALSE(alternates.Close());
+        EXPECT_EQ(shown(), std::vector<std::string>{kGatewayGeneralQuestion});
+        alternates.Update();
+    }
+    ASSERT_EQ(props.Working()->AlternateDepartments.Count(), 1);
+    EXPECT_EQ(props.Working()->AlternateDepartments.Items(0)->PropertyData, "DEP000002");
+    EXPECT_TRUE(props.ChangesPending);
+    // The alternate is no longer offered as the main department; Sales stays chosen.
+    EXPECT_EQ(props.Departments.Texts,
+              (std::vector<std::string>{"None", "Sales - Leeds", "Billing - Leeds"}));
+    EXPECT_EQ(props.Departments.Selected, 1);
+    props.DepartmentChosen(0);
+    EXPECT_FALSE(props.Update());
+    EXPECT_EQ(shown(),
+              std::vector<std::string>{
+                  "A Contact cannot have Alternate Departments\n\rwithout having Main Department assigned."});
+    props.DepartmentChosen(1);
+    ASSERT_TRUE(props.Update()) << ::testing::PrintToString(shown());
+    const std::string itemRef = props.Working()->AlternateDepartments.Items(0)->ItemRef;
+    // Opened again: the stored alternate keeps its item.
+    ASSERT_TRUE(props.ShowContact(false, "CON000001"));
+    TAlternateDepartmentEditor again(props, "DEP000001");
+    ASSERT_EQ(again.Selected.size(), 1u);
+    EXPECT_TRUE(again.Selected[0].HasItem);
+    again.Update();
+    EXPECT_EQ(props.Working()->AlternateDepartments.Items(0)->ItemRef, itemRef);
+}
+
+TEST_P(GatewayDirectory, ADirectorySourcesMappingsMakeItsFieldsReadOnlyAndAMissingSourceHidesUpdate) {
+    TGatewayDirectory& d = open();
+    auto source = std::make_unique<TLDAPScheduler>();
+    source->SourceRef = "SRC000001";
+    int n = 0;
+    for (const char* destination :
+         {"FIRST_NAME", "INTNL", "FULL_JOB_TITLE", "KEYWORD", "NOTES", "ALTERNATE_LAST_NAME"}) {
+        auto m = std::make_unique<TLDAPSourceMapping>();
+        m->SourceRef = "SRC000001";
+        const std::string key = "MAP00000" + std::to_string(++n);
+        m->MappingRef = key;
+        m->DestinationProperty = destination;
+        source->Mappings.Add(key, std::move(m));
+    }
+    editor_->Graph()->LDAPSources.Add("SRC000001", std::move(source));
+    TPropsEditor props(*editor_, d, context_);
+    ASSERT_TRUE(props.ShowContact(false, "CON000002"));
+    EXPECT_EQ(props.ReadOnlyFields, (std::set<std::string>{"txtFirstName", "txtExtension", "cmbJobTitle"}));
+    EXPECT_TRUE(props.UpdateVisible);
+    EXPECT_TRUE(TAlternatesEditor(props, TAlternatesEditor::Kind::Keywords).ReadOnly);
+    EXPECT_TRUE(TAlternatesEditor(props, TAlternatesEditor::Kind::LastName).ReadOnly);
+    EXPECT_FALSE(TAlternatesEditor(props, TAlternatesEditor::Kind::FirstName).ReadOnly);
+    TContNotesEditor notes(props);
+    EXPECT_TRUE(notes.NotesReadOnly);
+    EXPECT_FALSE(notes.AbsentReadOnly);
+    EXPECT_FALSE(TAlternateDepartmentEditor(props, "").UpdateVisible);
+    // A copy is editable in full; a contact of no source too.
+    ASSERT_TRUE(props.ShowContact(true, "CON000002"));
+    EXPECT_TRUE(props.ReadOnlyFields.empty());
+    ASSERT_TRUE(props.ShowContact(false, "CON000001"));
+    EXPECT_TRUE(props.ReadOnlyFields.empty());
+    // The extension limit never cuts the extension shown.
+    EXPECT_EQ(props.ExtensionLimit, 4);
+    editor_->Graph()->InternalContacts.ByKey("CON000001")->Phones.UpdatePhoneDetails("200100", "INTNL");
+    ASSERT_TRUE(props.ShowContact(false, "CON000001"));
+    EXPECT_EQ(props.ExtensionLimit, 6);
+    // Its source gone, the contact cannot be updated here.
+    editor_->Graph()->LDAPSources.Clear();
+    ASSERT_TRUE(props.ShowContact(false, "CON000002"));
+    EXPECT_FALSE(props.UpdateVisible);
+    EXPECT_TRUE(props.ReadOnlyFields.empty());
+    props.Fields.LastName = "Jonas";
+    props.Edited();
+    EXPECT_FALSE(props.Update());
+    EXPECT_TRUE(props.Close()); // nothing to ask: Update is not there
+    EXPECT_TRUE(shown().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GatewayDirectory, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

@@ -3,10 +3,13 @@
 // a real local FTP server. A screenshot of each page it builds.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <unistd.h>
 
@@ -16,7 +19,9 @@
 #include <memory>
 
 #include "acd_editor_fixture.h"
+#include "admin/business_hours_form.h"
 #include "admin/ccconfigu_form.h"
+#include "admin/op_log.h"
 #include "admin/webconfig_form.h"
 #include "editor_form_fixture.h"
 #include "ftp_server.h"
@@ -279,6 +284,186 @@ TEST_P(WebEditorForm, RefusedQueueSkillAndFilterChangesStoreNothing) {
     EXPECT_EQ(column(1, "SELECT Filter_Data FROM Queue_Filter_Items WHERE Filter_Data <> 'Product'"),
               std::vector<std::string>{"loans"});
     EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Queue_Filters"), std::vector<std::string>{"3"});
+}
+
+TEST_P(WebEditorForm, ANewTelephoneNumberItemEntersANewNumberForRoutingAndLeavesAKnownOneAsItIs) {
+    exec("INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+         "Reason_Permanent) VALUES ('RSN000003', 'QFL', 'TNM', 'Telephone number', 'Y')");
+    exec("INSERT INTO DDI_Numbers (Unique_Ref_No, DDI_Number, DDI_Tag, DDI_Stripped_No) VALUES ('DDI000001', "
+         "'02015550', 'Reception', '02015550')");
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Queues");
+    newQueue(*form, "Chat", "Sales Chat");
+    clickTab(*form->PageControl1, "Data Filters");
+    const TEditorRows& types = form->Editor().FilterTypeRows();
+    int tnm = -1;
+    for (int row = 0; row < types.Count(); ++row)
+        if (types.CellText(row, 0) == "Telephone number")
+            tnm = row;
+    ASSERT_GE(tnm, 0);
+    // A number the table has and one it has not; an edit of a stored item enters nothing.
+    for (auto [number, tag] : {std::pair{"02015550", "Chat line"}, std::pair{"02079990", "Callers"}}) {
+        selectRow(*form->FiltersListView, tnm);
+        ASSERT_EQ(form->Editor().FilterItemType(), "TNM");
+        form->NewFilterItemButton->click();
+        QTest::keyClicks(form->DataEdit, number);
+        QTest::keyClicks(form->FilterTagEdit, tag);
+        form->UpDateFilterButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{}) << number;
+    }
+    ASSERT_EQ(form->Editor().FilterItemRows().Count(), 2);
+    platform::ui::saveScreenshot(*main_, "web_editor_data_filters_numbers");
+    selectRow(*form->AllFiltersListView, 1);
+    retype(*form->DataEdit, "02079991");
+    form->UpDateFilterButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    save(*form);
+    EXPECT_EQ(column(1,
+                     "SELECT i.Filter_Data || '/' || i.Route_Tag FROM Queue_Filter_Items i, Queue_Filters f "
+                     "WHERE i.Filter_Unique_Ref = f.Filter_Unique_Ref AND f.Filter_Type = 'TNM' ORDER BY "
+                     "i.Filter_Data"),
+              (std::vector<std::string>{"02015550/Chat line", "02079991/Callers"}));
+    EXPECT_EQ(
+        column(1, "SELECT DDI_Number || '/' || DDI_Tag || '/' || DDI_Stripped_No FROM DDI_Numbers ORDER BY "
+                  "DDI_Number"),
+        (std::vector<std::string>{"02015550/Reception/02015550", "02079990/Callers/02079990"}));
+}
+
+TEST_P(WebEditorForm, BreakHoursOfferWebDestinationsCheckTheDefaultTheWebWayAndSayWebplexa) {
+    // Break reasons and web queues whose graph order is not their names' order; the default
+    // break destination is an ACD queue.
+    for (auto [ref, text] : {std::pair{"RSN000008", "Training"}, std::pair{"RSN000009", "Lunch"}})
+        exec(std::string("INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, "
+                         "Reason_Description, Reason_Permanent) VALUES ('") +
+             ref + "', 'OOT', 'BRK', '" + text + "', 'N')");
+    for (auto [ref, name, type] :
+         {std::tuple{"QUE000001", "Zulu", "INTRQ"}, std::tuple{"QUE000002", "Alpha", "INTRQ"},
+          std::tuple{"QUE000003", "Phones", "ACDQ"}})
+        exec(std::string(
+                 "INSERT INTO Queue_Details (Queue_Unique_Ref, Queue_Name, Queue_Type, Queue_Priority) "
+                 "VALUES ('") +
+             ref + "', '" + name + "', '" + type + "', 1)");
+    exec(
+        "INSERT INTO Default_Details (Security_Level, Default_BHDevice_Type, Default_BHDevice_Number) VALUES "
+        "(1, 'RQUE', 'QUE000003')");
+    // The allocator's next template is not the built-in one.
+    connect(0).execute("UPDATE Unique_Numbers SET OOH_Template_Unique = 2");
+    context_.OpLog = std::make_unique<TOpLogFile>(work_, "op.log");
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Break Hours");
+    TBusinessHoursForm& page = *form->BreakHoursPage;
+    const auto items = [](const QComboBox& combo) {
+        std::vector<std::string> out;
+        for (int i = 0; i < combo.count(); ++i)
+            out.push_back(combo.itemText(i).toStdString());
+        return out;
+    };
+    EXPECT_EQ(items(*page.NightSeviceQueueCombo), (std::vector<std::string>{"Zulu", "Alpha"}));
+    EXPECT_EQ(items(*page.Break.destType), (std::vector<std::string>{"None", "Web Queue", "Device"}));
+    EXPECT_EQ(items(*page.Break.reason), (std::vector<std::string>{"Training", "Lunch"}));
+    ASSERT_EQ(page.NightSeviceQueueCombo->currentText(), "Zulu");
+
+    // A new break: the destination stays empty while the type is "None"; a default destination
+    // that is no web queue is refused, another web queue taken.
+    page.BHNewButton->click();
+    EXPECT_FALSE(page.BHNewButton->isEnabled());
+    EXPECT_EQ(page.Break.dest->count(), 0);
+    EXPECT_FALSE(page.Break.dest->isEnabled());
+    page.Break.dayRadio->click();
+    page.Break.day->setCurrentIndex(page.Break.day->findText("Monday"));
+    page.Break.start->setTime(QTime(12, 0));
+    page.Break.end->setTime(QTime(13, 0));
+    answers_.push(ModalResult::Ok);
+    page.BHUpdateButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Please select the Forward Destination information or change "
+                                                "the Default Break Hours Overflow Destination."});
+    page.Break.destType->setCurrentIndex(page.Break.destType->findText("Web Queue"));
+    EXPECT_EQ(items(*page.Break.dest), (std::vector<std::string>{"None", "Alpha"}));
+    page.Break.dest->setCurrentIndex(page.Break.dest->findText("Alpha"));
+    page.BHUpdateButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    ASSERT_EQ(form->Editor().BusinessHours().DayRows().Count(), 1);
+    EXPECT_TRUE(page.BHNewButton->isEnabled());
+    // A second break; any key let go on the list shows the row the keyboard reached.
+    page.BHNewButton->click();
+    page.Break.dayRadio->click();
+    page.Break.day->setCurrentIndex(page.Break.day->findText("Wednesday"));
+    page.Break.start->setTime(QTime(12, 0));
+    page.Break.end->setTime(QTime(13, 0));
+    page.Break.destType->setCurrentIndex(page.Break.destType->findText("Device"));
+    page.Break.dest->setEditText("5001");
+    page.BHUpdateButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    ASSERT_EQ(page.Break.day->currentText(), "Wednesday");
+    page.BHDaysListView->setCurrentIndex(page.BHDaysListView->model()->index(0, 0));
+    QTest::keyClick(page.BHDaysListView, Qt::Key_Shift);
+    EXPECT_EQ(page.Break.day->currentText(), "Monday");
+    EXPECT_EQ(page.Break.dest->currentText(), "Alpha");
+    platform::ui::saveScreenshot(*main_, "web_editor_break_hours_queue_breaks");
+
+    // A template, and a date break of it: its reasons are by name, a missing reason is told before
+    // the default destination.
+    clickTab(*page.NightServiceSubPageControl, "Break Hours Templates");
+    EXPECT_EQ(page.BHTemplateNewButton->text(), "&New");
+    page.BHTemplateNewButton->click();
+    QTest::keyClicks(page.BHTemplateNameEdit, "Evenings");
+    page.BHTemplateUpdateButton->click();
+    ASSERT_EQ(form->Editor().BusinessHours().TemplateRows().Count(), 1) << ::testing::PrintToString(asked());
+    clickTab(*page.TemplatePageControl, "Template Configuration");
+    EXPECT_EQ(page.BHTemplateBreakNewButton->text(), "N&ew");
+    EXPECT_EQ(page.BHTemplateBreakUpdateButton->text(), "U&pdate");
+    page.BHTemplateBreakNewButton->click();
+    EXPECT_EQ(items(*page.TemplateBreak.reason), (std::vector<std::string>{"Lunch", "Training"}));
+    EXPECT_EQ(items(*page.TemplateBreak.destType), (std::vector<std::string>{"None", "Web Queue", "Device"}));
+    const QDate nextWeek = QDate::currentDate().addDays(7);
+    page.TemplateBreak.dateRadio->click();
+    page.TemplateBreak.date->setDate(nextWeek);
+    page.TemplateBreak.start->setTime(QTime(18, 0));
+    page.TemplateBreak.end->setTime(QTime(19, 0));
+    page.TemplateBreak.reason->setCurrentIndex(-1);
+    answers_.push(ModalResult::Ok);
+    page.BHTemplateBreakUpdateButton->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"Reason for break must be selected.\n\rPlease select a reason."});
+    page.TemplateBreak.reason->setCurrentIndex(0);
+    answers_.push(ModalResult::Ok);
+    page.BHTemplateBreakUpdateButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Please select the Forward Destination information or change "
+                                                "the Default Break Hours Overflow Destination."});
+    page.TemplateBreak.destType->setCurrentIndex(page.TemplateBreak.destType->findText("Device"));
+    page.TemplateBreak.dest->setEditText("5002");
+    page.BHTemplateBreakUpdateButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    ASSERT_EQ(form->Editor().BusinessHours().TemplateDateRows().Count(), 1);
+    platform::ui::saveScreenshot(*main_, "web_editor_break_hours_template_configuration");
+    save(*form);
+    context_.OpLog.reset();
+
+    EXPECT_EQ(column(1, "SELECT Destination_Type || '/' || Destination || '/' || Reason_Unique_Ref FROM "
+                        "Out_Of_Hours_Details ORDER BY Destination"),
+              (std::vector<std::string>{"RDEV/5001/RSN000008", "RQUE/QUE000002/RSN000008"}));
+    // A date break of a web template is described by its day's name.
+    static const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                            "Thursday", "Friday", "Saturday"};
+    EXPECT_EQ(column(1, "SELECT Break_Type || '/' || Day_Desc || '/' || Break_Template_Type || '/' || "
+                        "Reason_Unique_Ref FROM Out_Of_Hours_Template_Items"),
+              std::vector<std::string>{std::string("DATE/") + kDayNames[nextWeek.dayOfWeek() % 7] +
+                                       "/DATA/RSN000009"});
+    std::ifstream log(work_ / "op.log");
+    // Each applied break's two lines, then the new template's.
+    const char* const breakLine = "UpdateDataObject() -> Webplexa : TQDXOutOfHourDetails : Break_Date";
+    const char* const reasonLine =
+        "UpdateDataObject() -> Webplexa : ReasonCodeDetails : ReasonCodeUNiqueRef=RSN000008";
+    const char* const templateLine =
+        "UpdateBHTemplateDetails() -> Webplexa BHTemplateName=Evenings BHTemplateUniqueRef=OHT";
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);)
+        for (const char* start : {breakLine, reasonLine, templateLine})
+            if (line.find(start) != std::string::npos)
+                lines.push_back(start);
+    EXPECT_EQ(lines, (std::vector<std::string>{breakLine, reasonLine, breakLine, reasonLine, templateLine}));
 }
 
 TEST_P(WebEditorForm, PhrasesAreRenumberedAndNamedAfterTheList) {

@@ -1,6 +1,7 @@
 // The Voice Call Filters page: the filters of each voice session's call queue (and the session's
 // own, its location filter shown only). Any edit of a new item or of a shown row enables Update,
 // so a session's first filter item can be stored (docs/admin.md "The voice editor").
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,10 +18,12 @@
 #include <exception>
 
 #include "admin/editor_boxes.h"
+#include "admin/form_helpers.h"
 #include "admin/graph_routines.h"
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
 #include "admin/sqr_config_form.h"
+#include "voice_parts.h"
 
 namespace admin {
 
@@ -38,6 +41,19 @@ constexpr int kFilterObjectRole = Qt::UserRole + 1;
 
 bool oneQueueOnly(const std::string& code) {
     return code == "DIVIN" || code == "DIVRT" || code == "DIVEX";
+}
+
+// Items of these filters have no number of their own: the number edit is shown disabled, in the
+// light colour.
+bool withoutNumber(const std::string& caption) {
+    return caption == "No Call Match Filter" || caption == "Divert internal call filter" ||
+           caption == "DIVRT" || caption == "Divert external call filter";
+}
+
+void setLightColour(QWidget& control) {
+    QPalette palette = control.palette();
+    palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::Light));
+    control.setPalette(palette);
 }
 
 template <typename T> T* objectOf(const QTreeWidgetItem* row) {
@@ -109,6 +125,16 @@ QWidget* TSQRConfigForm::buildCallFilters() {
     QObject::connect(FiltersListView, &QTreeWidget::itemClicked, page, [this] { FiltersListViewClick(); });
     QObject::connect(AllFiltersListView, &QTreeWidget::itemClicked, page,
                      [this] { AllFiltersListViewClick(); });
+    // Every key released on the available filters is a click; on the filter rows Up and Down are,
+    // and Delete deletes the row while Delete is enabled.
+    FiltersListView->installEventFilter(
+        new voice_parts::KeyUpFilter(FiltersListView, [this](int) { FiltersListViewClick(); }));
+    AllFiltersListView->installEventFilter(new voice_parts::KeyUpFilter(AllFiltersListView, [this](int key) {
+        if (key == Qt::Key_Up || key == Qt::Key_Down)
+            AllFiltersListViewClick();
+        else if (key == Qt::Key_Delete && FiltersDeleteButton->isEnabled())
+            FiltersDeleteButtonClick();
+    }));
     for (QLineEdit* e : {FilterNumberEdit, FilterTagEdit})
         QObject::connect(e, &QLineEdit::textEdited, page, [this] { FilterEdited(); });
     QObject::connect(ResourceGroupComboBox, &QComboBox::activated, page, [this] { FilterEdited(); });
@@ -225,16 +251,25 @@ void TSQRConfigForm::ClearFilterProperties() {
 
 void TSQRConfigForm::UpdateFilterControls() {
     const TQDXQueueFilterItem* item = objectOf<TQDXQueueFilterItem>(AllFiltersListView->currentItem());
-    const bool editable = FilterSession() && (item || filterItemNew_);
+    const TQDXQueueDetails* session = FilterSession();
+    const bool editable = session && (item || filterItemNew_);
     const std::string type = item ? trimmed(item->Filter->FilterType) : std::string();
     const bool fixed = type == "QUEM" || type == "NOQM";
-    for (QWidget* w : std::initializer_list<QWidget*>{ResourceGroupComboBox, FilterTagEdit})
-        w->setEnabled(editable);
-    FilterNumberEdit->setEnabled(editable && !fixed);
-    FiltersDeleteButton->setEnabled(item && !fixed);
+    const bool update = UpDateFilterButton->isEnabled();
+    // The group's controls are coloured (and enabled) together; then the number edit and the
+    // buttons take their own states.
+    SetGroupBoxColour(*VoiceFilterPropertiesGroupBox, editable);
+    if (editable) {
+        FilterNumberEdit->setEnabled(!fixed);
+        SetControlColour(*FilterNumberEdit, !fixed);
+    }
+    for (QTreeWidget* list : {FiltersListView, AllFiltersListView}) {
+        list->setEnabled(session != nullptr);
+        SetControlColour(*list, session != nullptr);
+    }
     SessionFiltersListView->setEnabled(true);
-    FiltersListView->setEnabled(FilterSession() != nullptr);
-    AllFiltersListView->setEnabled(FilterSession() != nullptr);
+    FiltersDeleteButton->setEnabled(item && !fixed);
+    UpDateFilterButton->setEnabled(update && editable);
     NewFilterItemButton->setEnabled(FiltersListView->currentItem() &&
                                     FiltersListView->currentItem()->isSelected() && !filterItemNew_);
 }
@@ -272,9 +307,10 @@ void TSQRConfigForm::AllFiltersListViewClick() {
     UpdateFilterControls();
     UpDateFilterButton->setEnabled(false);
     const std::string caption = item ? trimmed(item->Filter->FilterDesc) : std::string();
-    if (item && (caption == "No Call Match Filter" || caption == "Divert internal call filter" ||
-                 caption == "DIVRT" || caption == "Divert external call filter"))
+    if (item && withoutNumber(caption)) {
         FilterNumberEdit->setEnabled(false);
+        setLightColour(*FilterNumberEdit);
+    }
 }
 
 void TSQRConfigForm::FilterEdited() {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 #include "admin/admin_messages.h"
 #include "admin/config_graphs.h"
@@ -18,6 +19,7 @@
 #include "admin/sql_layer.h"
 #include "admin/sqr_config_form.h"
 #include "platform/text.h"
+#include "voice_parts.h"
 
 namespace admin {
 
@@ -54,13 +56,32 @@ void selectMessage(QComboBox* c, const std::string& ref) {
         }
 }
 
+// The edit with its up-down beside it.
+QHBoxLayout* withUpDown(QLineEdit* edit, QSpinBox* upDown) {
+    auto* pair = new QHBoxLayout;
+    pair->setSpacing(0);
+    pair->addWidget(edit);
+    pair->addWidget(upDown);
+    return pair;
+}
+
 } // namespace
 
 void TSQRConfigForm::buildGeneralSettings() {
     IQP_Threshold = numberEdit("IQP_Threshold", "30");
+    // The spin buttons step the edit's number within its range, without wrapping; the edit's
+    // handler then runs as for a typed number.
+    const auto upDown = [](const char* name, QLineEdit*& edit, int low, int high,
+                           std::function<void()> edited) {
+        return new voice_parts::UpDown(name, [&edit, low, high, edited](int step) {
+            edit->setText(QString::number(voice_parts::steppedValue(*edit, step, low, high, false)));
+            edited();
+        });
+    };
+    IQP_ThresholdUpDown = upDown("IQP_ThresholdUpDown", IQP_Threshold, 1, 30, [this] { thresholdEdited(); });
     auto* g8 = new QGridLayout(GroupBox8);
     g8->addWidget(new QLabel("Threshold"), 0, 0);
-    g8->addWidget(IQP_Threshold, 0, 1);
+    g8->addLayout(withUpDown(IQP_Threshold, IQP_ThresholdUpDown), 0, 1);
     g8->addWidget(new QLabel("Callers"), 0, 2);
     g8->addWidget(new QLabel("Exceeded Threshold Override Message"), 1, 0);
     g8->addWidget(IQP_ThresholdOverideMessageList, 1, 1, 1, 3);
@@ -69,13 +90,26 @@ void TSQRConfigForm::buildGeneralSettings() {
     EAT_MinSThreshold = numberEdit("EAT_MinSThreshold", "1");
     EAT_MaxMThreshold = numberEdit("EAT_MaxMThreshold", "1");
     EAT_MaxSThreshold = numberEdit("EAT_MaxSThreshold", "0");
+    // The minimum's seconds step down to 0, which its edit's handler lifts to 1.
+    EAT_MinMThresholdUpDown = upDown("EAT_MinMThresholdUpDown", EAT_MinMThreshold, 0, 30,
+                                     [this] { answerTimeEdited(EAT_MinMThreshold, true, true); });
+    EAT_MinSThresholdUpDown = upDown("EAT_MinSThresholdUpDown", EAT_MinSThreshold, 0, 59,
+                                     [this] { answerTimeEdited(EAT_MinSThreshold, true, false); });
+    EAT_MaxMThresholdUpDown = upDown("EAT_MaxMThresholdUpDown", EAT_MaxMThreshold, 0, 30,
+                                     [this] { answerTimeEdited(EAT_MaxMThreshold, false, true); });
+    EAT_MaxSThresholdUpDown = upDown("EAT_MaxSThresholdUpDown", EAT_MaxSThreshold, 0, 59,
+                                     [this] { answerTimeEdited(EAT_MaxSThreshold, false, false); });
     auto* g9 = new QGridLayout(GroupBox9);
     int line = 0;
     for (const bool minimum : {true, false}) {
         g9->addWidget(new QLabel(minimum ? "Minimum" : "Maximum"), line, 0);
-        g9->addWidget(minimum ? EAT_MinMThreshold : EAT_MaxMThreshold, line, 1);
+        g9->addLayout(minimum ? withUpDown(EAT_MinMThreshold, EAT_MinMThresholdUpDown)
+                              : withUpDown(EAT_MaxMThreshold, EAT_MaxMThresholdUpDown),
+                      line, 1);
         g9->addWidget(new QLabel("Min"), line, 2);
-        g9->addWidget(minimum ? EAT_MinSThreshold : EAT_MaxSThreshold, line, 3);
+        g9->addLayout(minimum ? withUpDown(EAT_MinSThreshold, EAT_MinSThresholdUpDown)
+                              : withUpDown(EAT_MaxSThreshold, EAT_MaxSThresholdUpDown),
+                      line, 3);
         g9->addWidget(new QLabel("Sec"), line, 4);
         g9->addWidget(new QLabel("Override Message"), line + 1, 0);
         g9->addWidget(minimum ? EAT_MinOverideMessageList : EAT_MaxOverideMessageList, line + 1, 1, 1, 5);

@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "admin/editor_boxes.h"
 #include "admin/sqr_config_form.h"
+#include "voice_parts.h"
 
 namespace admin {
 
@@ -39,6 +41,11 @@ std::string playTimeText(int32_t interval) {
 
 int boxValue(const QLineEdit* box) {
     return box->text().isEmpty() ? 0 : box->text().toInt();
+}
+
+// The range of a box: minutes 0..60, seconds 0..59 but 1..59 for the first play.
+std::pair<int, int> inQueueBoxRange(int box) {
+    return {box == 1 ? 1 : 0, box % 2 == 0 ? 60 : 59};
 }
 
 } // namespace
@@ -79,15 +86,29 @@ QWidget* TSQRConfigForm::buildInQueueMessages() {
     const char* names[6] = {"PlayMinsBox",  "PlaySecsBox", "EveryMinsBox",
                             "EverySecsBox", "ForMinsBox",  "ForSecsBox"};
     const char* captions[3] = {"Start Playing After:", "Repeat Every:", "Repeat For:"};
+    const char* upDownNames[6] = {"UpDown1", "UpDown2", "UpDown5", "UpDown3", "UpDown6", "UpDown4"};
     for (int i = 0; i < 6; ++i) {
         auto* box = new QLineEdit;
         box->setObjectName(names[i]);
         box->setMaxLength(2);
+        box->setFixedWidth(32);
         iqmBoxes_[i] = box;
+        // The up-downs wrap at the box's bounds.
+        iqmUpDowns_[i] = new voice_parts::UpDown(upDownNames[i], [this, i](int step) {
+            const auto [low, high] = inQueueBoxRange(i);
+            iqmBoxes_[i]->setText(
+                QString::number(voice_parts::steppedValue(*iqmBoxes_[i], step, low, high, true)));
+            InQueueMessageEdited();
+        });
         if (i % 2 == 0)
             grid->addWidget(new QLabel(captions[i / 2]), 2 + i / 2, 0);
-        grid->addWidget(box, 2 + i / 2, 1 + (i % 2) * 2);
-        grid->addWidget(new QLabel(i % 2 == 0 ? "mins" : "secs"), 2 + i / 2, 2 + (i % 2) * 2);
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(0);
+        pair->addWidget(box);
+        pair->addWidget(iqmUpDowns_[i]);
+        pair->addWidget(new QLabel(i % 2 == 0 ? " mins" : " secs"));
+        pair->addStretch(1);
+        grid->addLayout(pair, 2 + i / 2, 1 + (i % 2) * 2, 1, 2);
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -107,6 +128,9 @@ QWidget* TSQRConfigForm::buildInQueueMessages() {
     QObject::connect(QueuesList, &QComboBox::activated, page, [this] { FillInQueueMessageList(); });
     QObject::connect(InQueueMessageListView, &QTreeWidget::itemClicked, page,
                      [this] { InQueueMessageListViewClick(); });
+    // A key released on the list shows its row as a click does.
+    InQueueMessageListView->installEventFilter(
+        new voice_parts::KeyUpFilter(InQueueMessageListView, [this](int) { InQueueMessageListViewClick(); }));
     // Rows selected together are deleted together.
     QObject::connect(InQueueMessageListView, &QTreeWidget::itemSelectionChanged, page, [this] {
         if (!InQueueMessageListView->selectedItems().isEmpty())
@@ -133,7 +157,7 @@ QWidget* TSQRConfigForm::buildInQueueMessages() {
             for (const QChar c : box->text())
                 if (c.isDigit())
                     digits += c;
-            const int low = i == 1 ? 1 : 0, high = i % 2 == 0 ? 60 : 59;
+            const auto [low, high] = inQueueBoxRange(i);
             box->setText(QString::number(std::clamp(digits.isEmpty() ? 0 : digits.toInt(), low, high)));
             InQueueMessageEdited();
         });
@@ -245,6 +269,8 @@ void TSQRConfigForm::EnableInQueueMessageProperties(bool on) {
         w->setEnabled(on);
     for (QLineEdit* box : iqmBoxes_)
         box->setEnabled(on);
+    for (QSpinBox* upDown : iqmUpDowns_)
+        upDown->setEnabled(on);
     AvailableMessageList->setEnabled(on && PlayMessageRadioButton->isChecked());
     IQMScriptComboBox->setEnabled(on && PlayScriptRadioButton->isChecked());
 }

@@ -1,6 +1,6 @@
 // The Voice Session page: the voice sessions (queues of type "AUTO") with their call queue, system
-// skill, location filter and script entry. An Update that cannot get every reference it needs is
-// refused before anything is made (docs/admin.md "The voice editor").
+// skill, location filter, script entry, overflows and pre-queue device. An Update that cannot get
+// every reference it needs is refused before anything is made (docs/admin.md "The voice editor").
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,13 +13,21 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "admin/admin_context.h"
 #include "admin/editor_boxes.h"
+#include "admin/form_helpers.h"
+#include "admin/forward_destinations.h"
 #include "admin/overflow_editing.h"
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
 #include "admin/sqr_config_form.h"
+#include "queue_pair_form_parts.h"
+#include "queue_pairs.h"
+#include "voice_parts.h"
 
 namespace admin {
 
@@ -29,8 +37,20 @@ using editor_detail::validDeviceNumber;
 
 namespace {
 
-// The reference kinds of a session's queues, skill, location filter and its item.
-constexpr int kSessionRefKinds[5] = {2, 2, 1, 3, 6};
+// The reference kinds of a session's queues, skill, location filter and its item, and of its
+// pre-queue device.
+enum SessionRef {
+    SessionQueue,
+    CallQueue,
+    SystemSkill,
+    LocationFilter,
+    LocationItem,
+    PreQueueDevice,
+    RefCount
+};
+constexpr int kSessionRefKinds[RefCount] = {2, 2, 1, 3, 6, 35};
+// The overflow rows whose editors stay disabled.
+const std::vector<std::string> kSessionFixedRows{"No Voice", "No Agents"};
 constexpr int kSessionRole = Qt::UserRole + 2;
 constexpr const char* kNoReference = "Unable to get a reference for the voice session; nothing was stored.";
 
@@ -77,6 +97,13 @@ QWidget* TSQRConfigForm::buildSessions() {
     grid->addWidget(new QLabel("Script:"), 2, 0);
     grid->addWidget(ScriptReferenceComboBox, 2, 1);
     v->addLayout(grid);
+    OverflowPropertiesGroupBox = form_detail::buildOverflowGroup(SessionOverflow);
+    // Three rows at most: the list is kept short and its captions and times whole.
+    SessionOverflow.list->setMaximumHeight(110);
+    for (const auto& [column, width] :
+         {std::pair{0, 140}, std::pair{1, 105}, std::pair{2, 75}, std::pair{3, 60}})
+        SessionOverflow.list->setColumnWidth(column, width);
+    v->addWidget(OverflowPropertiesGroupBox);
     v->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -93,6 +120,25 @@ QWidget* TSQRConfigForm::buildSessions() {
     h->addWidget(group, 2);
 
     QObject::connect(SessionListView, &QTreeWidget::itemClicked, page, [this] { SessionListViewClick(); });
+    SessionListView->installEventFilter(
+        new voice_parts::KeyUpFilter(SessionListView, [this](int key) { SessionListViewKeyUp(key); }));
+    form_detail::wireOverflowGroup(
+        page, SessionOverflow, sessionLoading_, [this] { return TDestinationGraph(*editor_.Graph()); },
+        [this]() -> const TRegistryFields* { return editor_.Registry(); },
+        [this] { return shownSession_ ? shownSession_->QueueRef : std::string(); },
+        [this] { SessionEdited(); }, [this] { UpdateOverflowControls(); });
+    // A row chosen is shown in the editors, which is no edit of the session.
+    SessionOverflow.list->onSelectionChanged = [this](int) {
+        if (sessionLoading_ || !editor_.Graph())
+            return;
+        const bool edited = editor_.Mark(VoiceMark::Session);
+        form_detail::showOverflowRow(
+            SessionOverflow, sessionLoading_, shownSession_ != nullptr, sessionNew_, editor_.Registry(),
+            shownSession_ ? shownSession_->QueueRef : std::string(), TDestinationGraph(*editor_.Graph()));
+        editor_.SetMark(VoiceMark::Session, edited);
+        UpdateSessionButtons();
+        UpdateOverflowControls();
+    };
     for (QLineEdit* e : {SessionNameEdit, SessionLocationEdit})
         QObject::connect(e, &QLineEdit::textEdited, page, [this] { SessionEdited(); });
     QObject::connect(ScriptReferenceComboBox, &QComboBox::activated, page, [this] { SessionEdited(); });
@@ -129,6 +175,7 @@ void TSQRConfigForm::ShowSessions() {
 
 void TSQRConfigForm::ShowSelectedSession() {
     const TQDXQueueDetails* session = sessionOf(SessionListView->currentItem());
+    shownSession_ = session;
     SessionNameEdit->setText(session ? QString::fromStdString(trimmed(session->QueueName)) : QString());
     SessionLocationEdit->setText(session ? QString::fromStdString(trimmed(session->QueueLocation))
                                          : QString());
@@ -137,19 +184,65 @@ void TSQRConfigForm::ShowSelectedSession() {
                                                        trimmed(session->ScriptMessage->MessageRef)))
                                                  : -1);
     for (QWidget* w :
-         std::initializer_list<QWidget*>{SessionNameEdit, SessionLocationEdit, ScriptReferenceComboBox})
+         std::initializer_list<QWidget*>{SessionNameEdit, SessionLocationEdit, ScriptReferenceComboBox}) {
         w->setEnabled(session != nullptr || sessionNew_);
+        SetControlColour(*w, session != nullptr || sessionNew_);
+    }
+    // The overflow rows: the session's, a new session's defaults, or none.
+    if (const TSQRStaticDetails* g = editor_.Graph()) {
+        sessionLoading_ = true;
+        if (session)
+            FillOverflowListView(*SessionOverflow.list, *session->Overflows, TDestinationGraph(*g));
+        else if (sessionNew_)
+            FillDefaultOverflowListView(*SessionOverflow.list, "SQR");
+        else
+            UpdateSelectedOverflow(0, false, false, editor_.Registry(), "", TDestinationGraph(*g),
+                                   SessionOverflow);
+        SessionOverflow.list->setSelectedRow(-1);
+        sessionLoading_ = false;
+    }
     editor_.SetMark(VoiceMark::Session, false);
-    UpdateSessionButton->setEnabled(false);
-    SessionDeleteButton->setEnabled(session != nullptr);
+    UpdateSessionButtons();
+    UpdateOverflowControls();
+}
+
+void TSQRConfigForm::UpdateSessionButtons() {
+    SessionDeleteButton->setEnabled(sessionOf(SessionListView->currentItem()) != nullptr && !sessionNew_);
     NewSessionButton->setEnabled(!sessionNew_);
+    UpdateSessionButton->setEnabled(editor_.Mark(VoiceMark::Session));
+    ShowOverflowEditor(shownSession_ != nullptr, sessionNew_, SessionOverflow);
+}
+
+void TSQRConfigForm::UpdateOverflowControls() {
+    if (const TSQRStaticDetails* g = editor_.Graph())
+        form_detail::updateOverflowEditor(SessionOverflow, sessionLoading_, TDestinationGraph(*g),
+                                          editor_.Registry(), kSessionFixedRows);
 }
 
 void TSQRConfigForm::SessionListViewClick() {
-    if (UpdateSessionButton->isEnabled() && editor_.ConfirmAbandonChanges() != 6)
+    QTreeWidgetItem* row = SessionListView->currentItem();
+    if (!row || (sessionOf(row) == shownSession_ && !sessionNew_))
         return;
+    if (UpdateSessionButton->isEnabled() && editor_.ConfirmAbandonChanges() != 6) {
+        // The edits stay: so does the row they belong to.
+        QTreeWidgetItem* shown = nullptr;
+        for (int i = 0; i < SessionListView->topLevelItemCount(); ++i)
+            if (sessionOf(SessionListView->topLevelItem(i)) == shownSession_ && shownSession_)
+                shown = SessionListView->topLevelItem(i);
+        SessionListView->setCurrentItem(shown);
+        if (!shown)
+            SessionListView->clearSelection();
+        return;
+    }
     sessionNew_ = false;
     ShowSelectedSession();
+}
+
+void TSQRConfigForm::SessionListViewKeyUp(int key) {
+    if (key == Qt::Key_Up || key == Qt::Key_Down)
+        SessionListViewClick();
+    else if (key == Qt::Key_Delete && SessionDeleteButton->isEnabled())
+        SessionDeleteButtonClick();
 }
 
 void TSQRConfigForm::SessionEdited() {
@@ -163,6 +256,7 @@ void TSQRConfigForm::NewSessionButtonClick() {
     SessionListView->setCurrentItem(nullptr);
     SessionListView->clearSelection();
     sessionNew_ = true;
+    shownSession_ = nullptr;
     ShowSelectedSession();
     SessionNameEdit->setFocus();
     SessionEdited();
@@ -187,6 +281,23 @@ bool TSQRConfigForm::ValidSession(const TQDXQueueDetails* session) {
     if (!mayBeBlank) {
         if (location.empty())
             return refuse("A location must be entered for this voice session.", SessionLocationEdit);
+        // The switch's own devices cannot be a session's location; its own pre-queue device can.
+        const std::string other = "\n\rPlease enter a different device number.";
+        const TResourceGroupList& groups = g.ResourceGroups;
+        const auto refuseLocation = [&](const char* text) {
+            return refuse((text + other).c_str(), SessionLocationEdit);
+        };
+        if (IsHuntGroupHeadNumber(location, TDestinationGraph(g)))
+            return refuseLocation("Voice session location cannot be hunt group header.");
+        if (groups.IsGatewayDevice(location))
+            return refuseLocation("Voice session location cannot be a member of the hunt group device list.");
+        if (groups.IsTrunkDevice(location))
+            return refuseLocation("Voice session location cannot be a trunk device.");
+        if (groups.IsServiceDevice(location))
+            return refuseLocation(
+                "Voice session location cannot be a member of the service queue device list.");
+        if (groups.IsPreQueueDevice(location) && (!session || trimmed(session->QueueLocation) != location))
+            return refuseLocation("Voice session location cannot be a routing device.");
         if (const TQDXQueueDetails* same = g.Queues.FindByLocation(location); same && same != session)
             return refuse("A queue with this location already exists.", SessionLocationEdit);
     }
@@ -197,6 +308,9 @@ bool TSQRConfigForm::ValidSession(const TQDXQueueDetails* session) {
             "Voice session location number must not contain non numeric characters.\n\rPlease enter "
             "a valid number",
             SessionLocationEdit);
+    if (reg &&
+        !ValidateQueueOverflows(name, false, nullptr, *reg, TDestinationGraph(g), SessionOverflow, nullptr))
+        return false;
     return true;
 }
 
@@ -217,24 +331,36 @@ void TSQRConfigForm::UpdateSessionButtonClick() {
         const std::string script =
             ScriptReferenceComboBox->currentData().toString().toStdString().substr(0, 9);
         const std::string oldLocation = session && !sessionNew_ ? session->QueueLocation : location;
-        // Every reference a new session needs first: without all of them nothing is made.
-        std::string refs[5];
-        if (sessionNew_) {
-            for (int i = 0; i < 5; ++i) {
-                bool failed = true;
-                editor_.Master()->GetUniqueNumber(kSessionRefKinds[i], failed, refs[i]);
-                if (failed || refs[i].empty() || refs[i] == "UNIQUE_FAILED") {
+        // A pre-queue device is made for a new location unless the old one's is renumbered.
+        const TRegistryData* reg = editor_.Registry();
+        const bool preQueue = reg && reg->QueuePreQLocations;
+        const std::string before = sessionNew_ ? std::string() : trimmed(oldLocation);
+        const bool deviceWanted = preQueue && !location.empty() && before != location &&
+                                  g->ResourceGroups.DefaultGroup &&
+                                  (before.empty() || !g->ResourceGroups.IsPreQueueDevice(before));
+        // Every reference the update needs first: without all of them nothing is made. An
+        // existing session needs a location filter or item when its location is new to it.
+        const TQDXQueueFilter* locationFilter =
+            sessionNew_ ? nullptr : FindQueueFilterByType(*session->Filters, "QUEM");
+        bool wanted[RefCount] = {sessionNew_, sessionNew_, sessionNew_, false, false, deviceWanted};
+        wanted[LocationFilter] = !location.empty() && !locationFilter;
+        wanted[LocationItem] = !location.empty() &&
+                               (!locationFilter || !FindFilterItemByData(locationFilter->Items, oldLocation));
+        std::string refs[RefCount];
+        for (int i = 0; i < RefCount; ++i)
+            if (wanted[i]) {
+                refs[i] = queue_pairs::NewRef(*editor_.Master(), kSessionRefKinds[i]);
+                if (refs[i] == kUniqueFailed) {
                     inform(kNoReference);
                     return;
                 }
             }
-        }
         if (sessionNew_) {
             auto made = std::make_unique<TQDXQueueDetails>();
-            made->QueueRef = refs[0];
+            made->QueueRef = refs[SessionQueue];
             CreateDefaultQueueOverflows(*made, "SQR");
             for (const auto& overflow : *made->Overflows)
-                overflow->QueueRef = refs[0];
+                overflow->QueueRef = refs[SessionQueue];
             session = g->Queues.Add(std::move(made));
             adminContext().ChangedQueuesOnly = false;
         }
@@ -253,17 +379,22 @@ void TSQRConfigForm::UpdateSessionButtonClick() {
             *entry = *session->ScriptMessage;
         else
             g->InQueueMessages.Add(std::make_unique<TSQRDetails>(*session->ScriptMessage));
+        ReadQueueOverflowsFromListView(TDestinationGraph(*g), *SessionOverflow.list, *session);
+        if (preQueue)
+            queue_pairs::MovePreQueueDevice(g->ResourceGroups, before, location, [&refs] {
+                return refs[PreQueueDevice].empty() ? std::string(kUniqueFailed) : refs[PreQueueDevice];
+            });
         TQDXQueueDetails* callQueue = g->Queues.FindByRef(session->QueueLink);
         if (sessionNew_) {
             auto skill = std::make_unique<TQDXSkillDetails>();
-            skill->SkillRef = refs[2];
+            skill->SkillRef = refs[SystemSkill];
             skill->SkillName = "System";
             skill->Description = "System skill";
             skill->SkillPriority = 1;
             skill->SystemSkill = "Y";
             TQDXSkillDetails* made = g->Skills.Add(std::move(skill));
             auto call = std::make_unique<TQDXQueueDetails>();
-            call->QueueRef = refs[1];
+            call->QueueRef = refs[CallQueue];
             call->QueueType = "CALLQ";
             call->ProcessType = "TEL";
             call->InService = session->InService;
@@ -292,14 +423,14 @@ void TSQRConfigForm::UpdateSessionButtonClick() {
             TQDXQueueFilter* filter = FindQueueFilterByType(*session->Filters, "QUEM");
             if (!filter) {
                 auto made = std::make_unique<TQDXQueueFilter>();
-                made->FilterRef = refs[3];
+                made->FilterRef = refs[LocationFilter];
                 made->OwnerRef = session->QueueRef;
                 filter = session->Filters->Add(std::move(made));
             }
             TQDXQueueFilterItem* item = FindFilterItemByData(filter->Items, oldLocation);
             if (!item) {
                 auto made = std::make_unique<TQDXQueueFilterItem>(filter);
-                made->ItemRef = refs[4];
+                made->ItemRef = refs[LocationItem];
                 if (g->ResourceGroups.DefaultGroup)
                     made->ResourceGroupRef = g->ResourceGroups.DefaultGroup->ResourceGroupRef;
                 item = filter->Items.Add(std::move(made));
@@ -338,6 +469,9 @@ void TSQRConfigForm::SessionDeleteButtonClick() {
             return;
         }
         const std::string ref = session->QueueRef;
+        const TRegistryData* reg = editor_.Registry();
+        if (reg && reg->QueuePreQLocations && !trimmed(session->QueueLocation).empty())
+            g->ResourceGroups.RemoveDevice("PREQ", trimmed(session->QueueLocation));
         if (TSQRDetails* entry = g->InQueueMessages.FindMessageByTypeCode(ref, "SCRPT"))
             g->InQueueMessages.DeleteMessage(entry->QueueRef, entry->PlayInterval);
         TQDXSkillDetails* skill = session->Skills.Count() > 0 ? session->Skills.Items(0)->Skill : nullptr;

@@ -1,25 +1,31 @@
 // The voice configuration's view, opened from the main window's menu against the voicehub program
 // and the CT driver on the simulated switch of this test program, driven through its widgets
 // offscreen with the boxes answered by ScriptedAnswers; a screenshot of each page.
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "../../editors/tests/acd_editor_fixture.h"
 #include "../../editors/tests/editor_form_fixture.h"
 #include "admin/business_hours_form.h"
+#include "admin/form_helpers.h"
 #include "admin/sqr_config_form.h"
 #include "admin/voice_script.h"
 #include "console/ctbinding/tsapi.h"
@@ -28,6 +34,7 @@
 #include "platform/ui_loop.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
+#include "platform/ui_views.h"
 #include "voicehub_kit.h"
 
 namespace admin::testing {
@@ -594,6 +601,16 @@ TEST_P(VoicePages, TheGeneralPageKeepsItsRangesAndStoresAllOrNothing) {
     }
     EXPECT_TRUE(form->GeneralUpdateBtn->isEnabled());
     EXPECT_TRUE(editor.Mark(VoiceMark::General));
+    // The spin buttons stop at the bounds: the threshold at 1, the maximum's minutes at 0.
+    for (const auto& [upDown, step, shown] :
+         {std::tuple{form->IQP_ThresholdUpDown, -1, "1"}, std::tuple{form->IQP_ThresholdUpDown, 1, "2"},
+          std::tuple{form->IQP_ThresholdUpDown, -1, "1"},
+          std::tuple{form->EAT_MaxMThresholdUpDown, -1, "0"}}) {
+        upDown->stepBy(step);
+        EXPECT_EQ(
+            (upDown == form->IQP_ThresholdUpDown ? form->IQP_Threshold : form->EAT_MaxMThreshold)->text(),
+            shown);
+    }
     // The minimum must stay below the maximum: 1 minute steps back to 0.
     form->EAT_MinMThreshold->clear();
     answers_.push(ModalResult::Ok);
@@ -747,10 +764,18 @@ TEST_P(VoicePages, CallFiltersOfAVoiceSessionAreKeptInItsCallQueueAndChecked) {
               std::vector<std::string>{"Filter number must not contain non numeric characters.\n\rPlease "
                                        "enter a valid number"});
     typeNumber("#12*");
+    EXPECT_EQ(ControlColour(*form->FilterNumberEdit), WindowColour());
     form->UpDateFilterButton->click();
     EXPECT_EQ(asked(), std::vector<std::string>{});
     EXPECT_EQ(rows(), std::vector<std::string>{"DDI Match Filter #12*"});
     EXPECT_TRUE(form->Editor().ConfigChanged());
+    // Without a row the group's controls are greyed; Down on the rows shows the first as a click.
+    EXPECT_FALSE(form->FilterTagEdit->isEnabled());
+    EXPECT_EQ(ControlColour(*form->FilterTagEdit), ButtonFaceColour());
+    QTest::keyClick(form->AllFiltersListView, Qt::Key_Down);
+    EXPECT_EQ(form->FilterNumberEdit->text(), "#12*");
+    EXPECT_TRUE(form->FilterNumberEdit->isEnabled());
+    EXPECT_EQ(ControlColour(*form->FilterTagEdit), WindowColour());
 
     // "DIVIN" is another session's already.
     click(form->FiltersListView, "Divert internal call filter");
@@ -771,7 +796,18 @@ TEST_P(VoicePages, CallFiltersOfAVoiceSessionAreKeptInItsCallQueueAndChecked) {
     form->UpDateFilterButton->click();
     EXPECT_EQ(asked(), std::vector<std::string>{
                            "Queue DDI match filters must have a resource group assigned to them."});
+    // Delete on the location row does nothing; Up shows the diversion row, whose number edit is
+    // greyed in the light colour, and Delete deletes it.
+    QTest::keyClick(form->AllFiltersListView, Qt::Key_Delete);
+    EXPECT_EQ(rows().size(), 2u);
+    QTest::keyClick(form->AllFiltersListView, Qt::Key_Up);
+    EXPECT_EQ(form->FilterTagEdit->text(), "in");
+    EXPECT_FALSE(form->FilterNumberEdit->isEnabled());
+    EXPECT_EQ(ControlColour(*form->FilterNumberEdit), QApplication::palette().color(QPalette::Light));
     platform::ui::saveScreenshot(*main_, "voice_call_filters_page");
+    QTest::keyClick(form->AllFiltersListView, Qt::Key_Delete);
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(rows(), std::vector<std::string>{"Queue Location Filter 4000"});
 
     answers_.push(ModalResult::Yes); // the refused edit is abandoned
     form->CloseButton->click();
@@ -781,6 +817,8 @@ TEST_P(VoicePages, CallFiltersOfAVoiceSessionAreKeptInItsCallQueueAndChecked) {
                      "f.Filter_Unique_Ref = i.Filter_Unique_Ref WHERE f.Queue_Unique_Ref = 'QUE000010' AND "
                      "f.Filter_Type = 'DDIM'"),
               std::vector<std::string>{"#12*"});
+    EXPECT_EQ(column(1, "SELECT Filter_Type FROM Queue_Filters WHERE Queue_Unique_Ref = 'QUE000012'"),
+              std::vector<std::string>{"QUEM"});
 }
 
 // A new voice session with a name, a location and a script is stored with its call queue, system
@@ -856,6 +894,145 @@ TEST_P(VoicePages, ANewVoiceSessionIsStoredWithItsCallQueueAndRefusedWithoutRefe
               std::vector<std::string>{"1"});
     form->CancelButton->click();
     EXPECT_FALSE(open(form));
+}
+
+// A session's location may not be one of the switch's own devices (its own pre-queue device may
+// stay); its overflow rows are edited in the queue editors' overflow group and checked at Update;
+// its pre-queue device follows its location and goes with it. The list's keys: Up and Down show a
+// row as a click does (a No to the question keeps the edits and their row), Delete deletes.
+TEST_P(VoicePages, ASessionsLocationIsCheckedItsOverflowsStoredAndItsPreQueueDeviceFollowsIt) {
+    for (const char* sql :
+         {"INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
+          "Reason_Permanent) VALUES ('RSN000023', 'QFL', 'QUEM', 'Queue Location Filter', 'Y')",
+          "INSERT INTO Resource_Groups (Resource_Group_Unique, Resource_Group_Description, "
+          "Access_Group_Unique) VALUES ('RGP90001', 'Main Group', '')"})
+        exec(sql);
+    for (const auto& [ref, number, type] :
+         std::vector<std::array<const char*, 3>>{{"DEV90001", "3000", "GWY"},
+                                                 {"DEV90002", "3100", "TRK"},
+                                                 {"DEV90003", "3200", "SRVCE"},
+                                                 {"DEV90004", "3300", "PREQ"}})
+        exec(std::string("INSERT INTO Main_Device_Group_List (Device_Unique_Ref, Device_Name, Device_Type, "
+                         "Resource_Group_Unique, Access_Group_Unique) VALUES ('") +
+             ref + "', '" + number + "', '" + type + "', 'RGP90001', '')");
+    writeKey("Configuration\\Defaults", "Queue PreQ Locations", "YES");
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    TSQRStaticDetails& g = *form->Editor().Graph();
+    g.DefaultDetails.Main_Device_Group = "2999";
+    auto script = std::make_unique<TScriptLocation>();
+    script->SetID("SCR000005");
+    script->Description = "Main menu";
+    form->Editor().Scripts().Items.push_back(std::move(script));
+    clickTab(*form->InQueueMessagePageControl, "Voice Session");
+    const auto enter = [&](const char* name, const char* location) {
+        form->NewSessionButton->click();
+        QTest::keyClicks(form->SessionNameEdit, name);
+        QTest::keyClicks(form->SessionLocationEdit, location);
+        form->ScriptReferenceComboBox->setCurrentIndex(form->ScriptReferenceComboBox->findText("Main menu"));
+    };
+    const auto preQueueDevices = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < g.ResourceGroups.Count(); ++i)
+            for (const auto& d : g.ResourceGroups.Items(i)->Devices.PreQueueDevices)
+                out.push_back(d->DeviceName);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    enter("Help Desk", "");
+    const std::string other = "\n\rPlease enter a different device number.";
+    for (const auto& [location, refusal] : std::vector<std::pair<const char*, std::string>>{
+             {"2999", "Voice session location cannot be hunt group header." + other},
+             {"3000", "Voice session location cannot be a member of the hunt group device list." + other},
+             {"3100", "Voice session location cannot be a trunk device." + other},
+             {"3200", "Voice session location cannot be a member of the service queue device list." + other},
+             {"3300", "Voice session location cannot be a routing device." + other}}) {
+        retype(*form->SessionLocationEdit, location);
+        answers_.push(ModalResult::Ok);
+        form->UpdateSessionButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{refusal}) << location;
+    }
+    EXPECT_EQ(g.Queues.FindByName("Help Desk"), nullptr);
+
+    // The overflow rows: a wait of two minutes to a device, and "Max Calls" refused without a number.
+    platform::ui::ReportView& rows = *form->SessionOverflow.list;
+    ASSERT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(rows.cell(2, 0), "No Voice");
+    rows.setSelectedRow(0);
+    choose(*form->SessionOverflow.typeCombo, "Device");
+    form->SessionOverflow.destinationCombo->setEditText("5000");
+    ASSERT_TRUE(form->SessionOverflow.minutesEdit->isEnabled());
+    form->SessionOverflow.minutesEdit->selectAll();
+    QTest::keyClicks(form->SessionOverflow.minutesEdit, "2");
+    EXPECT_EQ(rows.cell(0, 1) + " " + rows.cell(0, 2) + " " + rows.cell(0, 3), "Device 5000 00:02:00");
+    platform::ui::saveScreenshot(*main_, "voice_session_overflows");
+    rows.setSelectedRow(1);
+    choose(*form->SessionOverflow.typeCombo, "Device");
+    form->SessionOverflow.destinationCombo->setEditText("5001");
+    ASSERT_TRUE(form->SessionOverflow.value->isEnabled());
+    retype(*form->SessionOverflow.value, "0");
+    EXPECT_EQ(rows.cell(1, 3), "0");
+    retype(*form->SessionLocationEdit, "4100");
+    answers_.push(ModalResult::Ok);
+    form->UpdateSessionButton->click();
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{
+                  "Maximum queue calls must not be blank.\n\rPlease set a value for maximum queue calls."});
+    EXPECT_EQ(g.Queues.FindByName("Help Desk"), nullptr);
+    rows.setSelectedRow(1);
+    retype(*form->SessionOverflow.value, "7");
+    form->UpdateSessionButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    ASSERT_NE(g.Queues.FindByName("Help Desk"), nullptr);
+    EXPECT_EQ(preQueueDevices(), (std::vector<std::string>{"3300", "4100"}));
+    EXPECT_FALSE(form->SessionOverflow.typeCombo->isEnabled());
+
+    // A new location renumbers the device; the session's own location stays allowed.
+    retype(*form->SessionLocationEdit, "4200");
+    form->UpdateSessionButton->click();
+    retype(*form->SessionNameEdit, "Help Line");
+    form->UpdateSessionButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_EQ(preQueueDevices(), (std::vector<std::string>{"3300", "4200"}));
+
+    // A second session; Up shows the first, a No keeps an edit and its row, Delete deletes.
+    enter("Night Desk", "4300");
+    form->UpdateSessionButton->click();
+    EXPECT_EQ(preQueueDevices(), (std::vector<std::string>{"3300", "4200", "4300"}));
+    QTest::keyClick(form->SessionListView, Qt::Key_Up);
+    EXPECT_EQ(form->SessionNameEdit->text(), "Help Line");
+    QTest::keyClicks(form->SessionNameEdit, "s");
+    answers_.push(ModalResult::No);
+    QTest::keyClick(form->SessionListView, Qt::Key_Down);
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{
+                  "The current Voice Session details have been changed.\n\rDo you want to abandon changes?"});
+    EXPECT_EQ(form->SessionListView->currentItem()->text(0), "Help Line");
+    EXPECT_EQ(form->SessionNameEdit->text(), "Help Lines");
+    EXPECT_TRUE(form->UpdateSessionButton->isEnabled());
+    answers_.push(ModalResult::Yes);
+    QTest::keyClick(form->SessionListView, Qt::Key_Down);
+    EXPECT_EQ(asked().size(), 1u);
+    ASSERT_EQ(form->SessionNameEdit->text(), "Night Desk");
+    QTest::keyClick(form->SessionListView, Qt::Key_Delete);
+    EXPECT_EQ(g.Queues.FindByName("Night Desk"), nullptr);
+    EXPECT_EQ(preQueueDevices(), (std::vector<std::string>{"3300", "4200"}));
+    EXPECT_EQ(form->SessionNameEdit->text(), "Help Line");
+
+    g.DefaultDetails.IQP_Threshold_Message_ID = g.DefaultDetails.EAT_Min_Threshold_Message_ID =
+        g.DefaultDetails.EAT_Max_Threshold_Message_ID = "MSG000001";
+    form->CloseButton->click();
+    EXPECT_FALSE(open(form));
+    asked();
+    EXPECT_EQ(
+        column(1, "SELECT Device_Name FROM Main_Device_Group_List WHERE Device_Type = 'PREQ' ORDER BY 1"),
+        (std::vector<std::string>{"3300", "4200"}));
+    EXPECT_EQ(
+        column(1, "SELECT o.Overflow_Type || ' ' || o.Overflow_Destination_Type || ' ' || "
+                  "o.Overflow_Destination || ' ' || CAST(o.Overflow_Data AS VARCHAR(12)) FROM "
+                  "Queue_Overflow_Details o JOIN Queue_Details q ON q.Queue_Unique_Ref = o.Queue_Unique_Ref "
+                  "WHERE q.Queue_Name = 'Help Line' ORDER BY 1"),
+        (std::vector<std::string>{"OFMQL RDEV 5001 7", "OFMWL RDEV 5000 120", "OFNQA RNONE None 0"}));
 }
 
 // A queue's in-queue messages: a series makes one entry per time, a No to the first overwrite keeps
@@ -935,6 +1112,21 @@ TEST_P(VoicePages, InQueueMessagesAreMadeInSeriesOverwrittenOnAskingAndDeletedTo
     form->IQMDeleteBtn->click();
     EXPECT_EQ(asked(), std::vector<std::string>{});
     EXPECT_EQ(rows(), (std::vector<std::string>{"00 mins 30 secs Hold on", "01 mins 30 secs Main menu"}));
+    // Down on the list shows the next row as a click does.
+    QTest::keyClick(form->InQueueMessageListView, Qt::Key_Down);
+    EXPECT_EQ(form->ConfigPanel->findChild<QLineEdit*>("PlayMinsBox")->text(), "1");
+    EXPECT_TRUE(form->PlayScriptRadioButton->isChecked());
+    // The up-downs wrap: minutes 0 down to 60, the first play's seconds 59 up to 1.
+    auto* upDown1 = form->ConfigPanel->findChild<QSpinBox*>("UpDown1");
+    auto* upDown2 = form->ConfigPanel->findChild<QSpinBox*>("UpDown2");
+    ASSERT_TRUE(upDown1 && upDown2);
+    box("PlayMinsBox", "0");
+    upDown1->stepDown();
+    EXPECT_EQ(form->ConfigPanel->findChild<QLineEdit*>("PlayMinsBox")->text(), "60");
+    box("PlaySecsBox", "59");
+    upDown2->stepUp();
+    EXPECT_EQ(form->ConfigPanel->findChild<QLineEdit*>("PlaySecsBox")->text(), "1");
+    EXPECT_TRUE(form->IQMUpdateBtn->isEnabled());
 
     TQDXDefaultDetails& d = editor.Graph()->DefaultDetails;
     d.IQP_Threshold_Message_ID = d.EAT_Min_Threshold_Message_ID = d.EAT_Max_Threshold_Message_ID =

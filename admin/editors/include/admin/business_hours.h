@@ -19,6 +19,41 @@ namespace admin {
 class TQDXSQLMaster;
 struct TRegistryFields;
 
+// Where an editor's page differs from the ACD editor's, whose page the defaults give;
+// WebBusinessHoursVariant() is the web queue editor's. See docs/admin.md "Break hours".
+struct TBusinessHoursVariant {
+    // The forward destination types offered, in order.
+    std::vector<std::string> DestinationTypes{"None",          "Queue", "Voice session", "Application queue",
+                                              "Console Queue", "Device"};
+    // The queue combo by name, else in graph order; the queue breaks' reasons by description,
+    // else in graph order (the template breaks' are by description in every editor).
+    bool SortQueues = true, SortQueueReasons = true;
+    // A default break destination that is a queue: a web queue ("INTRQ") is refused and any
+    // other asked about; reversed, any other is refused and a web queue asked about.
+    bool DefaultQueueRuleReversed = false;
+    // A template break's reason and day are checked before its default destination.
+    bool TemplateReasonFirst = false;
+    // A template date break's Day_Desc: the long day name of its date, else the date.
+    bool TemplateDateDescIsDayName = false;
+    // The operation-log lines of a queue break, and of a new template (none when empty).
+    std::string BreakLogPrefix = "UpdateDataObject() -> TQDXOutOfHourDetails : Break_Date",
+                ReasonLogPrefix = "UpdateDataObject() -> ReasonCodeDetails : ReasonCodeUNiqueRef=",
+                NewTemplateLogPrefix;
+    // The captions of the template "New" and of the template break's "New" and "Update".
+    std::string TemplateNewCaption = "N&ew", TemplateBreakNewCaption = "&New",
+                TemplateBreakUpdateCaption = "&Update";
+    // A new queue break leaves its destination combo empty (disabled while the type is "None").
+    bool NewBreakDestinationEmpty = false;
+    // The queue breaks' "&Update" is disabled with the break controls, whatever is pending.
+    bool UpdateDisabledWithBreak = false;
+    // " Break Hours Template " of "Template Assignment" follows each click on its queue list,
+    // else only each reload.
+    bool AssignmentEnablingOnClick = true;
+    // Any key released on a queue break list shows its current row, else Up and Down only.
+    bool AnyKeyShowsBreak = false;
+};
+TBusinessHoursVariant WebBusinessHoursVariant();
+
 // What an editor gives the component.
 struct TBusinessHoursSetup {
     TQDXSQLMaster* Master = nullptr;
@@ -31,6 +66,7 @@ struct TBusinessHoursSetup {
     // The queue types whose breaks are edited; the template type; the unlisted built-in template.
     std::vector<std::string> QueueTypes{"ACDQ"};
     std::string TemplateType = "CALL", BuiltInTemplate = "OHT000001";
+    TBusinessHoursVariant Variant;
     // The frame: its pending questions (6 go on, 7 stay), its `Modified`, its break flag.
     std::function<int()> ConfirmAbandonChanges;
     std::function<void()> SetModified;
@@ -75,10 +111,11 @@ public:
     int ConfirmTemplateChanges();
 
     // ---- Queue breaks ----
-    // The queues of the editor's types, by name.
+    // The queues of the editor's types, by name unless the variant keeps graph order.
     std::vector<TQDXQueueDetails*> OfferedQueues() const;
-    // The break reasons of permanent flag "N", by description.
-    std::vector<const TQDXReasonCodeDetails*> OfferedReasons() const;
+    // The break reasons of permanent flag "N", for a queue break or a template break, by
+    // description unless the variant keeps graph order.
+    std::vector<const TQDXReasonCodeDetails*> OfferedReasons(bool templateBreak = false) const;
     // Loads the page for the queue (null: the first offered); refreshes the assignment list.
     void LoadQueueBreaks(TQDXQueueDetails* queue);
     // Another queue chosen: after the pending questions; false when the user stayed.
@@ -146,7 +183,8 @@ private:
     std::string newRef(int kind);
     void fillBreakRows();
     void showBreak(TQDXOutOfHourDetails* item);
-    void resetFields(TBreakFields& f);
+    void resetFields(TBreakFields& f, bool templateBreak);
+    std::vector<TQDXQueueDetails*> queuesOfTypes(bool sorted) const;
     bool validateBreak(TQDXOutOfHour* entry, TQDXOutOfHourDetails* item);
     bool validateDefaultDestination(const TBreakFields& f, bool refuseOwnQueue);
     bool validateDestination(const TBreakFields& f);

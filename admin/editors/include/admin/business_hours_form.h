@@ -84,6 +84,9 @@ private:
     void showAssignment();
     void readAssignment();
     void updateControlStates();
+    // The template choice and its "&Update": after each reload, and in some editors after each
+    // click on the queue list.
+    void updateAssignmentStates();
 
     TBusinessHours& hours_;
     QWidget* page_;

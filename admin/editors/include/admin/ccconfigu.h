@@ -15,6 +15,7 @@
 #include "admin/config_graphs.h"
 #include "admin/editor_rows.h"
 #include "admin/graph_routines.h"
+#include "admin/skill_pages.h"
 
 namespace admin {
 
@@ -148,51 +149,34 @@ public:
     bool UpdateSkill();
     bool DeleteSkill();
 
-    // ---- "Skill Set Template" sub-page ----
-    // The call templates ("Templates", by name), the shown template's listed skills ("Skills",
-    // "Skill Level"; the record is the skill) and the listed skills it lacks.
-    TEditorRows& TemplateRows() { return templateRows_; }
-    TEditorRows& TemplateSkillRows() { return templateSkillRows_; }
-    TEditorRows& TemplateAvailableRows() { return templateAvailableRows_; }
-    void FillTemplateList();
-    TSkillTemplate* CurrentTemplate() const { return template_; }
-    bool TemplateIsNew() const { return templateIsNew_; }
-    bool TemplateChanged() const { return templateChanged_; }
-    std::string TemplateName;
-    // The template's name and skills shown (null: none); the name and skills are not edited.
-    void ShowSkillTemplate(TSkillTemplate* skillTemplate);
-    // The questions of a pending skill and a pending template; 6 to go on, 7 to stay.
-    int ConfirmTemplateAbandon();
-    bool SelectTemplateRow(int row);
-    void TemplateNameEdited() { templateChanged_ = true; }
-    void NewTemplate();
-    bool AddTemplateSkill(int availableRow, const std::string& levelText);
-    bool RemoveTemplateSkill(int assignedRow);
-    bool UpdateTemplate();
-    bool DeleteTemplate();
+    // ---- "Skill Set Template" sub-page: the "CALL" templates (skill_pages.h) ----
+    TSkillTemplatesPage& SkillTemplates() { return templates_; }
+    TEditorRows& TemplateRows() { return templates_.TemplateRows(); }
+    TEditorRows& TemplateSkillRows() { return templates_.TemplateSkillRows(); }
+    TEditorRows& TemplateAvailableRows() { return templates_.TemplateAvailableRows(); }
+    void FillTemplateList() { templates_.Fill(graph_->SkillTemplates); }
+    TSkillTemplate* CurrentTemplate() const { return templates_.CurrentTemplate(); }
+    bool TemplateIsNew() const { return templates_.TemplateIsNew(); }
+    bool TemplateChanged() const { return templates_.TemplateChanged(); }
+    void ShowSkillTemplate(TSkillTemplate* skillTemplate) { templates_.ShowSkillTemplate(skillTemplate); }
+    int ConfirmTemplateAbandon() { return templates_.ConfirmTemplateAbandon(); }
+    bool SelectTemplateRow(int row) { return templates_.SelectTemplateRow(row); }
+    bool UpdateTemplate() { return templates_.UpdateTemplate(); }
+    bool DeleteTemplate() { return templates_.DeleteTemplate(); }
     // "Template Assignment": the agents templates may be applied to (Login_Type "AGT"), by name.
     std::vector<TQDXAgentDetails*> AssignmentAgents() const;
 
-    // ---- Agent Skills page ----
-    // The listed agents ("Agent Name", "Skill count"), the current agent's listed skills ("Agent
-    // Skills", "Skill Level"; the record is the link) and the listed skills it lacks.
-    TEditorRows& AgentRows() { return agentRows_; }
-    TEditorRows& AgentSkillRows() { return agentSkillRows_; }
-    TEditorRows& AvailableSkillRows() { return availableSkillRows_; }
-    void FillAgentSkillsPage();
-    TQDXAgentDetails* CurrentAgent() const { return agent_; }
-    // A click on an agent row: after the pending questions (whose Yes reverts the agent's
-    // unapplied skills); false when the user stayed.
-    bool SelectAgentRow(int row);
-    // The links of the assigned and available rows; false when nothing was done.
-    bool AddAgentSkill(int availableRow, const std::string& levelText);
-    bool RemoveAgentSkill(int assignedRow);
-    bool SetAgentSkillLevel(int assignedRow, const std::string& levelText);
-    bool UpdateAgentSkills();
-    // The current agent's links back as they were when it was chosen, both sides of each link.
-    void RevertAgentSkills();
-    // The skills of the agent whose process type is "TEL", as the count column shows them.
-    static std::string SkillCountText(const TQDXAgentDetails& agent);
+    // ---- Agent Skills page: the "AGT" agents with the call-distribution option and their "TEL"
+    // skills (skill_pages.h) ----
+    TAgentSkillsPage& AgentSkills() { return agentSkills_; }
+    TEditorRows& AgentRows() { return agentSkills_.AgentRows(); }
+    TEditorRows& AgentSkillRows() { return agentSkills_.AgentSkillRows(); }
+    TEditorRows& AvailableSkillRows() { return agentSkills_.AvailableSkillRows(); }
+    void FillAgentSkillsPage() { agentSkills_.Fill(graph_->Agents); }
+    TQDXAgentDetails* CurrentAgent() const { return agentSkills_.CurrentAgent(); }
+    bool SelectAgentRow(int row) { return agentSkills_.SelectAgentRow(row); }
+    bool UpdateAgentSkills() { return agentSkills_.UpdateAgentSkills(); }
+    void RevertAgentSkills() { agentSkills_.RevertAgentSkills(); }
     static std::string LevelText(int32_t level);
     static int32_t LevelNumber(const std::string& text);
 
@@ -249,10 +233,7 @@ private:
     int addQueueRow(TQDXQueueDetails& queue);
     std::vector<TQDXSkillDetails*> skillsSortedByName() const;
     void updateSkillObject(TQDXSkillDetails& skill);
-    void fillAgentSkillLists();
-    void selectAgent(TQDXAgentDetails* agent);
-    void recountAgentRow(const TQDXAgentDetails& agent);
-    void refreshTemplateRows();
+    TSkillPageFrame skillPageFrame(PendingKind pending);
     void showQueueFilters();
     void showFilterItem(TQDXQueueFilterItem* item);
     std::vector<std::string> filterItemCells(const TQDXQueueFilterItem& item) const;
@@ -274,19 +255,9 @@ private:
     TQDXSkillDetails* skill_ = nullptr;
     bool skillIsNew_ = false;
     TEditorRows skillRows_{{"Skill Name", "Skill Description"}};
-    TQDXAgentDetails* agent_ = nullptr;
-    // The current agent's links as they were when it was chosen: skill and level.
-    std::vector<std::pair<TQDXSkillDetails*, int32_t>> agentCopy_;
-    bool haveAgentCopy_ = false;
-    TEditorRows agentRows_{{"Agent Name", "Skill count"}};
-    TEditorRows agentSkillRows_{{"Agent Skills", "Skill Level"}};
-    TEditorRows availableSkillRows_{{"Available Skills"}};
+    TAgentSkillsPage agentSkills_;
     TQDXQueueDetails* alarmQueue_ = nullptr;
-    TEditorRows templateRows_{{"Templates"}};
-    TEditorRows templateSkillRows_{{"Skills", "Skill Level"}};
-    TEditorRows templateAvailableRows_{{"Available Skills"}};
-    TSkillTemplate* template_ = nullptr;
-    bool templateIsNew_ = false, templateChanged_ = false, templateSkillsChanged_ = false;
+    TSkillTemplatesPage templates_;
     TEditorRows filterQueueRows_{{"Queue Name"}};
     TEditorRows filterTypeRows_{{"Available Filters"}};
     TEditorRows filterItemRows_{{"Call filter type", "Number", "Routing Tag", "Resource Group"}};

@@ -196,9 +196,14 @@ public:
     // their abandon, asked with the gateway's own.
     std::function<bool()> StructurePending;
     std::function<void()> StructureAbandon;
+    // The directory groups and external CLI pages (dir_groups.h) likewise.
+    std::function<bool()> GroupsPending, ExternalCLIPending;
+    std::function<void()> GroupsAbandon, ExternalCLIAbandon;
 
 private:
     friend class TDirectoryStructurePages;
+    friend class TDirectoryGroupsPage;
+    friend class TExternalCLIPage;
     std::string checkDevice(const TResourceGroup* group, const std::string& kind,
                             const std::vector<std::string>& entries, const std::string& number) const;
     TQDXQueueDetails* serviceQueue() const;

@@ -88,6 +88,8 @@ public:
     void UpdateDirectoryDevices(TContactDetails& contact);
     // The grid's text of the entry under the column heading ("Extension", "First Name", ...).
     static std::string CellText(const TContactDetails& entry, std::string_view heading);
+    // The display copy of a contact, as the grid lists it; its number list stays empty.
+    static std::unique_ptr<TContactDetails> DisplayEntry(const TContactDetails& contact);
     static const std::vector<std::string>& GridHeadings();
 
     // ---- Keyword Fields ----

@@ -12,12 +12,15 @@
 #include "admin/props_dialogs.h"
 #include "admin/props_form.h"
 
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QTreeWidget;
 
 namespace admin {
 
@@ -50,24 +53,55 @@ private:
     TContNotesEditor& editor_;
 };
 
-// "Alternate Extensions": the assistant and the alternate contacts, chosen from the contacts'
-// extensions.
-class TAltExtnsForm final : public QDialog {
+// "Alternate Departments".
+class TAlternateDepartment final : public QDialog {
 public:
-    TAltExtnsForm(TAltExtnsEditor& editor, const TQDXStaticDetails& graph, QWidget* parent);
-    QListWidget *AssistantGrid, *AlterContactGrid, *Candidates;
-    QPushButton *cmdAdd, *cmdDelete, *cmdAddAltContact, *BtnDelete, *SpeedButton1, *SpeedButton2, *cmdUpdate,
-        *cmdCancel;
+    TAlternateDepartment(TAlternateDepartmentEditor& editor, QWidget* parent);
+    QTreeWidget *AvailableDepartmenListView, *SelectedDepartmentListView;
+    QPushButton *cmdAdd, *cmdAddAll, *cmdRemove, *cmdRemoveAll, *cmdUpdate, *cmdCancel;
 
 protected:
     void reject() override;
 
 private:
+    static std::vector<int> selectedRows(QTreeWidget* view);
     void showLists();
-    std::string candidateRef() const;
+    void showButtons();
+    TAlternateDepartmentEditor& editor_;
+};
+
+// "Contacts": the chooser of an assistant or an alternate contact, one row per extension of
+// every other internal contact. "&OK" closes it only when the choice was taken.
+class TAltContacts final : public QDialog {
+public:
+    TAltContacts(TAltExtnsEditor& editor, const TQDXStaticDetails& graph, bool assistant, QWidget* parent);
+    QTableWidget* AltContactListView;
+    QPushButton *OKbtn, *btnCancel;
+
+private:
+    TAltExtnsEditor& editor_;
+    bool assistant_;
+    std::vector<std::pair<std::string, std::string>> candidates_;
+};
+
+// "Alternate Extensions": the assistant and the ordered alternate contacts.
+class TAltExtnsForm final : public QDialog {
+public:
+    TAltExtnsForm(TAltExtnsEditor& editor, const TQDXStaticDetails& graph, QWidget* parent);
+    QTableWidget *AssistantGrid, *AlterContactGrid;
+    QPushButton *cmdAdd, *cmdDelete, *cmdAddAltContact, *BtnDelete, *SpeedButton1, *SpeedButton2, *cmdUpdate,
+        *cmdCancel;
+    // The chooser once shown (the tests answer it).
+    std::function<void(QDialog&)> OnDialogShown;
+
+protected:
+    void reject() override;
+
+private:
+    void showLists(int currentAlternate = 0);
+    void showButtons();
     TAltExtnsEditor& editor_;
     const TQDXStaticDetails& graph_;
-    std::vector<std::pair<std::string, std::string>> candidates_;
 };
 
 // "Contact Properties": the fields of the contact over its controller.
@@ -79,12 +113,16 @@ public:
     QLineEdit *txtTitle, *txtInitals, *txtFirstName, *txtMiddleName, *txtLastName, *txtEmail, *txtPostCode,
         *UserProfileEdit, *txtPIN, *txtExtension, *txtBuisness, *txtBuisnessNumber2, *txtHome, *txtFax,
         *txtMobile, *txtPager, *txtPickupExtension, *txtCompany, *txtRoomName, *txtSection, *txtLocation,
-        *txtCostCenter, *cmbMainDept;
+        *txtCostCenter;
     QLineEdit *txtAddressLine[4], *txtUserField[3];
+    // Free text for a console contact (and for a list the directory source maps), a pick list
+    // for a web directory contact.
+    QComboBox *cmbJobTitle, *cmbMainDept, *cmbIconSet, *cmbRegion;
+    QLabel* lblRegion;
     QRadioButton *ConsoleContactRadioButton, *WebDirContactRadioButton;
     QListWidget* KeywordList;
     QPushButton *cmdNew, *cmdContactNotes, *cmdUpdate, *cmdClose;
-    QPushButton *cmdAltFirstName, *cmdAltLastName, *cmdAltExtension, *cmdKeyword;
+    QPushButton *cmdAltFirstName, *cmdAltLastName, *cmdAltExtension, *cmdKeyword, *cmdEditDepartment;
     // Each sub-dialog once shown (the tests answer it).
     std::function<void(QDialog&)> OnDialogShown;
 
@@ -94,6 +132,10 @@ protected:
 private:
     void readFields();
     void runDialog(QDialog& dialog);
+    void showLists();
+    void showButtons();
+    void setFreeText(QComboBox* list, bool freeText);
+    static void showReadOnly(QWidget* w, bool readOnly);
     TPropsEditor& editor_;
     bool loading_ = false;
 };

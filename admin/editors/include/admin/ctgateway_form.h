@@ -25,6 +25,7 @@ class QSpinBox;
 namespace admin {
 
 class TGatewayDirectoryPages;
+class TDirectoryConfigPages;
 
 // " Load CT Gateway Information": starts the load as soon as it is shown, closes when it ends.
 class TfrmLoadInfo final : public QDialog {
@@ -111,6 +112,8 @@ public:
     QPushButton *cmdNotesKeywordNew, *cmdNotesKeywordUpdate, *cmdNotesKeywordDelete;
     // The directory pages (ctgateway_directory_form.h).
     std::unique_ptr<TGatewayDirectoryPages> DirectoryPages;
+    // The directory groups, external CLI and directory configuration pages (dir_config_form.h).
+    std::unique_ptr<TDirectoryConfigPages> ConfigPages;
 
 private:
     QWidget* buildGeneral();

@@ -60,6 +60,10 @@ public:
     // Moves the queue at the index to the other list.
     bool AddBranchQueue(int available);
     bool RemoveBranchQueue(int selected);
+    // A queue dragged from the other list and dropped into Selected Queues (`intoSelected`) or
+    // Available Queues, before the entry at `before`; dropped on no entry (-1) or on the last one
+    // it goes last. Answers its index in the target list, -1 when nothing moved.
+    int DropBranchQueue(bool intoSelected, int source, int before);
     bool UpdateBranch();
     bool DeleteBranch();
     TDirectoryBranch* ShownBranch() const { return branch_; }
@@ -130,6 +134,33 @@ public:
     void ClearBranchFilter();
     void ClearDepartmentFilter();
 
+    // ---- Column sorting, shared by the directory lists (dir_view_settings.cpp) ----
+    // The sort column and direction of every list (0 before any column was clicked).
+    int SortColumn = 0, SortDirection = 0;
+    // A click on a column header: that list's column changes its sign, which becomes the shared
+    // direction (the first click sorts descending), and the list is sorted.
+    void ColumnClicked(TEditorRows& rows, int column);
+    // Orders the list by the shared column and direction.
+    void SortList(TEditorRows& rows) const { rows.SortByColumn(SortColumn, SortDirection); }
+
+    // ---- Department priority (dir_view_settings.cpp) ----
+    // The branch combo: nullptr ("None") first, then every branch; the departments of the chosen
+    // branch in the list's order (a new order is pending until Update).
+    std::vector<TDirectoryBranch*> PriorityBranchChoices;
+    TDirectoryBranch* PriorityBranch = nullptr;
+    std::vector<TDirectoryDepartment*> PriorityDepts;
+    bool PriorityChanged = false;
+    // Refills the combo, keeping the chosen branch while it is there, and the list.
+    void PopulateDeptPriorityBranches();
+    void ChoosePriorityBranch(TDirectoryBranch* branch);
+    // Moves the entry one place up or down; answers its new index (the old one when it stays).
+    int MovePriorityDept(int row, bool up);
+    // The entry dropped on the one at `onto`: before it, or last when dropped on no entry or on
+    // the last one. Answers its new index.
+    int DropPriorityDept(int row, int onto);
+    // The departments of the list get the priorities 1, 2, 3 ... in its order.
+    bool UpdateDepartmentPriorities();
+
     // ---- Job titles (dir_view_settings.cpp) ----
     static constexpr int kJobTitleRefKind = 29;
     TEditorRows JobTitleRows{{"Full Job Title", "Job Code"}};
@@ -158,6 +189,9 @@ private:
     void updateListItemInfo();
     // The departments of the branch above the priority move up by one.
     void closePriorityGap(const std::string& branchRef, const std::string& priority);
+    void populateDeptPriorityList();
+    // The sign of each list's columns, 1 at start.
+    std::vector<std::pair<const TEditorRows*, std::vector<int>>> columnSigns_;
 
     TCTGatewayEditor& editor_;
     TDirectoryRegion* region_ = nullptr;

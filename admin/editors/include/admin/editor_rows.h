@@ -33,6 +33,10 @@ public:
     void Clear();
     // Orders the rows by their first column's text, rows of one text as they stood.
     void SortByFirstColumn();
+    // Orders the rows by the column's text, letter case ignored, ascending (1) or descending (-1);
+    // rows that compare equal keep their order, and so does every row for direction 0 or a
+    // column the rows do not have.
+    void SortByColumn(int column, int direction);
 
     void AddObserver(console::TLineObserver* observer) { observers_.push_back(observer); }
     void RemoveObserver(console::TLineObserver* observer);

@@ -24,6 +24,8 @@ public:
     std::vector<TQDXContactItems> Items;
     std::string Name;
     bool NameTyped = false, UpdateEnabled = false;
+    // The directory source maps this list: the dialog only shows it.
+    bool ReadOnly = false;
     void NameEdited();
     // "&Add-->": false (its box shown) for an empty or listed name.
     bool Add();
@@ -48,10 +50,47 @@ public:
     static constexpr size_t kMaxText = 3999;
     explicit TContNotesEditor(TPropsEditor& props);
     std::string Notes, AbsentMessage;
+    // The directory source maps NOTES or ABSENT_MESSAGE.
+    bool NotesReadOnly = false, AbsentReadOnly = false;
     void Update();
 
 private:
     TPropsEditor& props_;
+};
+
+// "Alternate Departments": the departments a web directory contact belongs to besides its main
+// one, moved between the available and the selected list.
+class TAlternateDepartmentEditor {
+public:
+    struct Entry {
+        const TDirectoryDepartment* Department = nullptr;
+        std::string Caption, BranchName;
+        // A department the contact had already: its item, kept with its reference.
+        bool HasItem = false;
+        TQDXContactItems Item;
+    };
+    // mainDeptRef: the main department chosen in the editor ("" for "None").
+    TAlternateDepartmentEditor(TPropsEditor& props, const std::string& mainDeptRef);
+    std::vector<Entry> Available, Selected;
+    bool Changed = false;
+    // Hidden for a contact from a directory source.
+    bool UpdateVisible = true;
+    bool UpdateEnabled() const { return Changed; }
+    // ">" (the rows given), ">>", "<" and "<<".
+    void Add(const std::vector<int>& rows);
+    void AddAll();
+    void Remove(const std::vector<int>& rows);
+    void RemoveAll();
+    // A column heading clicked: that list sorted by it, letter case ignored; each click turns
+    // the column's direction, the first sorts descending.
+    void Sort(bool selectedList, int column);
+    void Update();
+    bool Close();
+
+private:
+    void move(std::vector<Entry>& from, std::vector<Entry>& to, std::vector<int> rows);
+    TPropsEditor& props_;
+    bool descending_[2][2] = {{false, false}, {false, false}};
 };
 
 // "Alternate Extensions": the assistant and the ordered alternate contacts.

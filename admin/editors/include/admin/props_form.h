@@ -6,7 +6,10 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "admin/config_graphs.h"
 
@@ -24,8 +27,31 @@ struct TContactFields {
     std::string UserField[3];
     std::string WindowsLogin, PIN;
     std::string Extension, Business, Business2, Home, Fax, Mobile, Pager, PickupExtension;
-    std::string Company, RoomName, Section, Location, CostCentre, Department;
+    // The texts of the job title and department lists: typed for a console contact, the entry
+    // chosen for a web directory contact.
+    std::string Company, RoomName, JobTitle, Section, Location, CostCentre, Department;
     bool WebDirectory = false;
+};
+
+// A selection list of the form: entry 0 ("None", "Default Icon Set") has no object.
+template <class T> struct TPropsChoices {
+    std::vector<std::string> Texts;
+    std::vector<const T*> Objects;
+    int Selected = -1;
+    // The object of the entry chosen; nullptr for entry 0 or no choice.
+    const T* Chosen() const {
+        return Selected > 0 && Selected < static_cast<int>(Objects.size()) ? Objects[size_t(Selected)]
+                                                                           : nullptr;
+    }
+    void Clear() {
+        Texts.clear();
+        Objects.clear();
+        Selected = -1;
+    }
+    void Add(std::string text, const T* object) {
+        Texts.push_back(std::move(text));
+        Objects.push_back(object);
+    }
 };
 
 class TPropsEditor {
@@ -61,6 +87,33 @@ public:
     bool Stored = false;
     // The field a check refused ("" none).
     std::string FocusControl;
+
+    // The selection lists, filled from the working copy and the graph's directory structure.
+    TPropsChoices<TDirectoryDepartment> Departments;
+    TPropsChoices<TDirectoryJobTitle> JobTitles;
+    TPropsChoices<TDirectoryIconSet> IconSets;
+    TPropsChoices<TDirectoryRegion> Regions;
+    void FillSelectionLists();
+    // After the alternate departments changed: those are no longer offered as the main
+    // department; the department chosen before is chosen again, else "None".
+    void RefillDepartments();
+    // The category buttons: the department's "Alternates..." follows them.
+    void CategoryChosen(bool webDirectory);
+    // A department list entry was chosen.
+    void DepartmentChosen(int index);
+    bool DeptAlternatesEnabled = false;
+
+    // The directory source of a contact that came from one (nullptr otherwise or when the graph
+    // does not hold it), and whether it maps a destination property.
+    const TLDAPScheduler* Source() const;
+    bool SourceMaps(std::string_view destination) const;
+    // From the source's mappings: the controls shown read-only, by name ("txtFirstName", ...,
+    // "cmbJobTitle", "cmbMainDept"); Update hidden for a contact whose source is not there.
+    std::set<std::string> ReadOnlyFields;
+    bool UpdateVisible = true, KeywordEditEnabled = true;
+    // The Extension field's limit: the configured longest internal number, never shorter than
+    // the extension the contact has, so showing it cuts nothing.
+    int ExtensionLimit = 0;
     // FIRST_NAME, MIDDLE_NAME and LAST_NAME of the contact, trimmed and joined by single blanks.
     std::string BuildFullName(const TContactDetails& contact) const;
 
@@ -77,7 +130,13 @@ private:
     std::unique_ptr<TContactDetails> clone(const TContactDetails& source) const;
     std::unique_ptr<TContactDetails> copyWithNewRefs(const TContactDetails& source);
     void updateObject();
-    void setItem(const char* property, const char* label, const std::string& text, bool logValue = true);
+    enum class ItemLog { Value, LabelOnly, None };
+    void setItem(const char* property, const char* label, const std::string& text,
+                 ItemLog how = ItemLog::Value, bool always = false);
+    void emptyItem(const char* property);
+    void updateStructureItems();
+    void applySourceMappings();
+    void fillDepartments(const std::string& deptRef);
     void setNumber(const char* kind, const char* label, const std::string& text, bool trimNew);
     void setListFields(TContactDetails& c) const;
     std::string itemValue(const TContactDetails& c, const char* property) const;
@@ -96,5 +155,7 @@ inline constexpr const char* kContactDuplicateQuestion =
     "A Contact already exists with this Main Extension, First Name and Last Name. \n\rAre you sure you want "
     "to continue?";
 inline constexpr const char* kContactAgentFailed = "Unable to Add Agent for this contact.";
+inline constexpr const char* kContactBranchMissing =
+    "The branch of the contact's department was not found: the contact was stored without a region.";
 
 } // namespace admin

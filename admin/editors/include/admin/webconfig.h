@@ -116,55 +116,38 @@ public:
     // The skills this editor lists: not system skills, process type "INT".
     std::vector<TQDXSkillDetails*> OfferedSkills() const;
 
-    // ---- "Skill Sets Template" and "Template Assignment" ----
-    // The data templates ("Templates", by name), the shown template's web skills ("Skills",
-    // "Skill Level"; the record is the skill) and the web skills it lacks.
-    TEditorRows& TemplateRows() { return templateRows_; }
-    TEditorRows& TemplateSkillRows() { return templateSkillRows_; }
-    TEditorRows& TemplateAvailableRows() { return templateAvailableRows_; }
-    void FillTemplateList();
-    TSkillTemplate* CurrentTemplate() const { return template_; }
-    bool TemplateIsNew() const { return templateIsNew_; }
-    bool TemplateChanged() const { return templateChanged_; }
-    std::string TemplateName;
-    void ShowSkillTemplate(TSkillTemplate* skillTemplate);
-    // The questions of a pending skill and a pending template; 6 to go on, 7 to stay.
-    int ConfirmTemplateAbandon();
-    bool SelectTemplateRow(int row);
-    // A name edit is an applied change too: "&OK" saves it.
-    void TemplateNameEdited();
-    void NewTemplate();
-    bool AddTemplateSkill(int availableRow, const std::string& levelText);
-    bool RemoveTemplateSkill(int assignedRow);
-    bool UpdateTemplate();
-    bool DeleteTemplate();
-    // The data templates, by name.
-    std::vector<TSkillTemplate*> DataTemplates() const;
+    // ---- "Skill Sets Template" and "Template Assignment": the "DATA" templates of the web
+    // skills (skill_pages.h); a name edit is an applied change too, and a rename is not checked ----
+    TSkillTemplatesPage& SkillTemplates() { return templates_; }
+    TEditorRows& TemplateRows() { return templates_.TemplateRows(); }
+    TEditorRows& TemplateSkillRows() { return templates_.TemplateSkillRows(); }
+    TEditorRows& TemplateAvailableRows() { return templates_.TemplateAvailableRows(); }
+    void FillTemplateList() { templates_.Fill(graph_->SkillTemplates); }
+    TSkillTemplate* CurrentTemplate() const { return templates_.CurrentTemplate(); }
+    bool TemplateIsNew() const { return templates_.TemplateIsNew(); }
+    bool TemplateChanged() const { return templates_.TemplateChanged(); }
+    void ShowSkillTemplate(TSkillTemplate* skillTemplate) { templates_.ShowSkillTemplate(skillTemplate); }
+    int ConfirmTemplateAbandon() { return templates_.ConfirmTemplateAbandon(); }
+    bool SelectTemplateRow(int row) { return templates_.SelectTemplateRow(row); }
+    bool UpdateTemplate() { return templates_.UpdateTemplate(); }
+    bool DeleteTemplate() { return templates_.DeleteTemplate(); }
+    std::vector<TSkillTemplate*> DataTemplates() const { return templates_.Templates(); }
     // The agents a template may be applied to: the web option set, and a login type none of
     // "CNSLA", "GMOD", "SUP", "DEF", "WAL"; by name.
     std::vector<TQDXAgentDetails*> AssignmentAgents() const;
     void MarkModified() { modified_ = true; }
 
-    // ---- Agent Skills ----
-    // The agents of login type "AGT" with the web option ("Agent Name", "Skill count"), the
-    // current agent's web skills ("Agent Skills", "Skill Level"; the record is the link) and the
-    // listed skills it lacks.
-    TEditorRows& AgentRows() { return agentRows_; }
-    TEditorRows& AgentSkillRows() { return agentSkillRows_; }
-    TEditorRows& AvailableSkillRows() { return availableSkillRows_; }
-    void FillAgentSkillsPage();
-    TQDXAgentDetails* CurrentAgent() const { return agent_; }
-    // After the pending questions (whose Yes reverts the agent's unapplied links); false when
-    // the user stayed.
-    bool SelectAgentRow(int row);
-    bool AddAgentSkill(int availableRow, const std::string& levelText);
-    bool RemoveAgentSkill(int assignedRow);
-    bool SetAgentSkillLevel(int assignedRow, const std::string& levelText);
-    bool UpdateAgentSkills();
-    // The links as they were when the agent was chosen, on both sides of each link.
-    void RevertAgentSkills();
-    // The links whose skill has process type "INT"; "No skills" without one.
-    static std::string SkillCountText(const TQDXAgentDetails& agent);
+    // ---- Agent Skills: the "AGT" agents with the web option and their "INT" skills
+    // (skill_pages.h); only "&Update" sets `Modified` and it does not list the agent again ----
+    TAgentSkillsPage& AgentSkills() { return agentSkills_; }
+    TEditorRows& AgentRows() { return agentSkills_.AgentRows(); }
+    TEditorRows& AgentSkillRows() { return agentSkills_.AgentSkillRows(); }
+    TEditorRows& AvailableSkillRows() { return agentSkills_.AvailableSkillRows(); }
+    void FillAgentSkillsPage() { agentSkills_.Fill(graph_->Agents); }
+    TQDXAgentDetails* CurrentAgent() const { return agentSkills_.CurrentAgent(); }
+    bool SelectAgentRow(int row) { return agentSkills_.SelectAgentRow(row); }
+    bool UpdateAgentSkills() { return agentSkills_.UpdateAgentSkills(); }
+    void RevertAgentSkills() { agentSkills_.RevertAgentSkills(); }
 
     // ---- Queues ----
     TEditorRows& QueueRows() { return queueRows_; }
@@ -255,9 +238,7 @@ private:
                             const TQDXQueueFilter* filter);
     void storeFilterItem(TQDXQueueFilterItem& item, const std::string& type);
     void renumberPhrases();
-    void fillAgentSkillLists();
-    void selectAgent(TQDXAgentDetails* agent);
-    void recountAgentRow(const TQDXAgentDetails& agent);
+    TSkillPageFrame skillPageFrame(WebPending pending);
     void writeLog(const std::string& line);
 
     TAdminContext& context_;
@@ -272,17 +253,8 @@ private:
     TEditorRows skillRows_{{"Skill Name", "Skill Description"}};
     TQDXSkillDetails* skill_ = nullptr;
     bool skillIsNew_ = false;
-    TEditorRows templateRows_{{"Templates"}};
-    TEditorRows templateSkillRows_{{"Skills", "Skill Level"}};
-    TEditorRows templateAvailableRows_{{"Available Skills"}};
-    TSkillTemplate* template_ = nullptr;
-    bool templateIsNew_ = false, templateChanged_ = false;
-    TEditorRows agentRows_{{"Agent Name", "Skill count"}};
-    TEditorRows agentSkillRows_{{"Agent Skills", "Skill Level"}};
-    TEditorRows availableSkillRows_{{"Available Skills"}};
-    TQDXAgentDetails* agent_ = nullptr;
-    std::vector<std::pair<TQDXSkillDetails*, int32_t>> agentCopy_;
-    bool haveAgentCopy_ = false;
+    TSkillTemplatesPage templates_;
+    TAgentSkillsPage agentSkills_;
     TEditorRows queueRows_{{"Queue Name"}};
     TQDXQueueDetails* current_ = nullptr;
     bool queueIsNew_ = false;

@@ -13,6 +13,7 @@
 #include "admin/business_hours_form.h"
 #include "admin/graph_routines.h"
 #include "admin/main_form.h"
+#include "admin/overflow_editing.h"
 #include "admin/sqr_config.h"
 
 class QComboBox;
@@ -24,6 +25,7 @@ class QMenu;
 class QAction;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -58,6 +60,8 @@ public:
     QComboBox *VoiceQueueLocationList, *IQP_ThresholdOverideMessageList, *EAT_MinOverideMessageList,
         *EAT_MaxOverideMessageList;
     QLineEdit *IQP_Threshold, *EAT_MinMThreshold, *EAT_MinSThreshold, *EAT_MaxMThreshold, *EAT_MaxSThreshold;
+    QSpinBox *IQP_ThresholdUpDown, *EAT_MinMThresholdUpDown, *EAT_MinSThresholdUpDown,
+        *EAT_MaxMThresholdUpDown, *EAT_MaxSThresholdUpDown;
     QPushButton* GeneralUpdateBtn;
     // Break Hours page: the queue editors' page on the voice sessions (queues of type "AUTO"),
     // its queue-breaks sub-page alone.
@@ -70,6 +74,8 @@ public:
     QRadioButton *PlayMessageRadioButton, *PlayScriptRadioButton;
     // PlayMinsBox, PlaySecsBox, EveryMinsBox, EverySecsBox, ForMinsBox, ForSecsBox.
     std::array<QLineEdit*, 6> iqmBoxes_{};
+    // Their up-downs UpDown1, UpDown2, UpDown5, UpDown3, UpDown6, UpDown4 (they wrap).
+    std::array<QSpinBox*, 6> iqmUpDowns_{};
     QPushButton *NewIQMButton, *IQMUpdateBtn, *IQMDeleteBtn;
     void ShowInQueueMessages();
     void FillInQueueMessageList();
@@ -81,8 +87,13 @@ public:
     QLineEdit *SessionNameEdit, *SessionLocationEdit;
     QComboBox* ScriptReferenceComboBox;
     QPushButton *NewSessionButton, *UpdateSessionButton, *SessionDeleteButton;
+    // The session's overflow rows and their editors (the queue editors' overflow group).
+    QGroupBox* OverflowPropertiesGroupBox;
+    TOverflowControls SessionOverflow;
     void ShowSessions();
     void SessionListViewClick();
+    // Up and Down show the row as a click does, Delete deletes as the Delete button does.
+    void SessionListViewKeyUp(int key);
     void NewSessionButtonClick();
     void UpdateSessionButtonClick();
     void SessionDeleteButtonClick();
@@ -194,7 +205,11 @@ private:
     void ShowSelectedSession();
     void SessionEdited();
     bool ValidSession(const TQDXQueueDetails* session);
-    bool sessionNew_ = false;
+    void UpdateSessionButtons();
+    void UpdateOverflowControls();
+    bool sessionNew_ = false, sessionLoading_ = false;
+    // The session whose properties are shown; null for none or a new one.
+    const TQDXQueueDetails* shownSession_ = nullptr;
     void AddFilterItemRow(TQDXQueueFilterItem& item, QTreeWidgetItem* row);
     void ClearFilterProperties();
     void UpdateFilterControls();
