@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,6 +29,7 @@
 #include "admin/editor_boxes.h"
 #include "admin/registry_data.h"
 #include "platform/loop.h"
+#include "platform/ui_dialogs.h"
 
 namespace admin {
 
@@ -310,18 +310,19 @@ TDirectoryImportWizard::TDirectoryImportWizard(TImportWizard& wizard, QWidget* p
     resize(520, 380);
 
     ChooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, "Select the source file to import data", QString(),
-                                            "Microsoft Excel Workbook(*.xls *.xlsx)")
-            .toStdString();
+        platform::ui::OpenFileRequest request;
+        request.title = "Select the source file to import data";
+        request.filter = "Microsoft Excel Workbook(*.xls)|*.xls|Office Open XML Workbook(*.xlsx)|*.xlsx";
+        request.parent = this;
+        return platform::ui::chooseOpenFile(request).value_or(std::string());
     };
     ChooseSaveFile = [this] {
-        QFileDialog dialog(this, "Select the File to store information", QString(),
-                           "Microsoft Excel Workbook (*.xls)");
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix("xls");
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                   ? dialog.selectedFiles().first().toStdString()
-                   : std::string();
+        platform::ui::SaveFileRequest request;
+        request.title = "Select the File to store information";
+        request.filter = "Microsoft Excel Workbook (*.xls)|*.xls";
+        request.defaultExt = "xls";
+        request.parent = this;
+        return platform::ui::chooseSaveFile(request).value_or(std::string());
     };
     // The template is opened by the desktop's program for workbooks; the user says when done.
     wizard_.OpenForUser = [this](const std::string& path) {
