@@ -20,6 +20,7 @@
 
 #include "admin/ctgateway.h"
 #include "admin/dir_export.h"
+#include "admin/dir_import_form.h"
 #include "admin/editor_boxes.h"
 #include "console/controls/filter_align_edit.h"
 #include "platform/ui_dialogs.h"
@@ -1056,6 +1057,15 @@ QWidget* TGatewayDirectoryPages::BuildMainDirectory() {
     });
     QObject::connect(ClearDirectoryButton, &QPushButton::clicked, guard_.get(), [this] {
         directory_->ClearDirectory();
+        fillGrid();
+    });
+    QObject::connect(ImportButton, &QPushButton::clicked, guard_.get(), [this] {
+        TDataImpSelForm choice(editor_, *directory_, context_, DirectoryGrid->window());
+        choice.OnDialogShown = OnImportShown;
+        if (OnImportShown)
+            OnImportShown(choice);
+        choice.exec();
+        editor_.MarkModified();
         fillGrid();
     });
     QObject::connect(ExportButton, &QPushButton::clicked, guard_.get(), [this] {

@@ -25,7 +25,8 @@ void record(Bytes& out, uint16_t type, const Bytes& body) {
     out.insert(out.end(), body.begin(), body.end());
 }
 
-// UTF-8 to UTF-16 code units; a malformed byte becomes U+FFFD.
+// UTF-8 to UTF-16 code units; a malformed byte becomes U+FFFD, and so does an encoded surrogate
+// (a lone surrogate in a string makes readers refuse the whole workbook).
 std::u16string utf16(const std::string& text) {
     std::u16string out;
     for (size_t i = 0; i < text.size();) {
@@ -43,7 +44,7 @@ std::u16string utf16(const std::string& text) {
                 ok = (d >> 6) == 2;
                 cp = (cp << 6) | (d & 0x3Fu);
             }
-            if (!ok || cp > 0x10FFFF) {
+            if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
                 cp = 0xFFFD;
                 n = 1;
             }

@@ -151,6 +151,8 @@ public:
     TGatewayDirectory& Directory() { return *directory_; }
     // Shown modally by "&New", "&Properties" and "Cop&y"; the tests look at it.
     std::function<void(TPropsForm&)> OnPropsShown;
+    // Each dialog of "&Import" as it is about to run modally (dir_import_form.h).
+    std::function<void(QDialog&)> OnImportShown;
 
     QWidget *DirectoryTabSheet = nullptr, *KeywordSettingsTabSheet = nullptr;
     QTableWidget* DirectoryGrid = nullptr;

@@ -1,0 +1,96 @@
+#include "http_server.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace admin::testing {
+
+namespace {
+
+constexpr const char* kHttpScript = R"(import functools, http.server, os, sys
+folder, root = sys.argv[1:3]
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=root))
+with open(os.path.join(folder, 'port.tmp'), 'w') as f:
+    f.write(str(server.server_address[1]))
+os.rename(os.path.join(folder, 'port.tmp'), os.path.join(folder, 'port'))
+server.serve_forever()
+)";
+
+} // namespace
+
+bool HttpServer::start(std::string* error) {
+    std::string scratch;
+    if (error == nullptr)
+        error = &scratch;
+    char tmpl[] = "/tmp/httptest.XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) {
+        *error = "mkdtemp failed";
+        return false;
+    }
+    dir_ = tmpl;
+    root_ = dir_ + "/root";
+    std::filesystem::create_directory(root_);
+    const std::string script = dir_ + "/server.py";
+    {
+        std::ofstream f(script);
+        f << kHttpScript;
+    }
+    std::vector<std::string> args = {"--pdeathsig", "KILL", "--", "/usr/bin/python3", script, dir_, root_};
+    bool started = false;
+    if (std::filesystem::exists("/usr/bin/setpriv"))
+        started = server_.start("/usr/bin/setpriv", args);
+    else
+        started = server_.start("/usr/bin/python3", std::vector<std::string>(args.begin() + 3, args.end()));
+    if (!started) {
+        *error = "python3: " + server_.error();
+        return false;
+    }
+    for (int i = 0; i < 400; ++i) { // up to 20 s
+        std::ifstream f(dir_ + "/port");
+        if (f >> port_ && port_ != 0)
+            return true;
+        if (!server_.running()) {
+            *error = "the HTTP server ended at start";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    *error = "the HTTP server did not listen";
+    return false;
+}
+
+void HttpServer::stop() {
+    if (server_.started() && server_.running()) {
+        server_.kill(SIGTERM);
+        if (!server_.wait(10'000)) {
+            server_.kill(SIGKILL);
+            server_.wait(5'000);
+        }
+    }
+    if (!dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        dir_.clear();
+    }
+}
+
+void HttpServer::put(const std::string& relative, const std::string& text) {
+    const std::filesystem::path path = std::filesystem::path(root_) / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void HttpServer::remove(const std::string& relative) {
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(root_) / relative, ec);
+}
+
+} // namespace admin::testing
