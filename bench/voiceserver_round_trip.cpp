@@ -23,6 +23,7 @@
 #include "platform/net.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/testing/free_port.h"
 #include "serverlink/records/record_writer.h"
 #include "voiceserver/service/voice_service.h"
 
@@ -30,11 +31,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-uint16_t freePort() {
-    platform::TcpListener l;
-    l.listen("127.0.0.1", 0);
-    return l.port();
-}
+using platform::testing::freePort;
 
 int connectTo(uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

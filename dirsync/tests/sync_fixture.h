@@ -20,6 +20,7 @@
 #include "dirsync/synch_record.h"
 #include "platform/loop.h"
 #include "platform/registry.h"
+#include "platform/testing/free_port.h"
 
 namespace dirsync_test {
 
@@ -42,18 +43,7 @@ inline bool connectsTo(uint16_t port) {
     return ok;
 }
 
-// A loopback port that nothing listens on just now.
-inline uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+using platform::testing::freePort;
 
 template <class Pred> inline bool waitFor(Pred done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;

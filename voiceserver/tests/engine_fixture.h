@@ -20,6 +20,7 @@
 #include "platform/net.h"
 #include "platform/registry.h"
 #include "platform/tapi_control.h"
+#include "platform/testing/free_port.h"
 #include "platform/thread.h"
 #include "voicehub_fixture.h"
 #include "voiceserver/service/voice_service.h"
@@ -43,7 +44,7 @@ protected:
         db.execute("Insert into Voice_Ports values (?, ?)", {"2001", "V1"});
         db.execute("Insert into Voice_Ports values (?, ?)", {"2002", "V2"});
         EXPECT_TRUE(announce.Start(0));
-        portNo = FreePort();
+        portNo = platform::testing::freePort();
         // On the test's own data root, which exists only now.
         reg = std::make_unique<platform::Registry>();
         reg->openKey(std::string(voiceserver::kSettingsKey) + "\\Database", true);
@@ -73,11 +74,6 @@ protected:
         unsetenv("CALLPLEXA_ROOT");
     }
 
-    static uint16_t FreePort() {
-        platform::TcpListener l;
-        l.listen("127.0.0.1", 0);
-        return l.port();
-    }
     // One pass of the clock; the threads that sleep by it poll every few real milliseconds.
     void step() {
         manual.advance(10);

@@ -15,6 +15,7 @@
 #include "platform/registry.h"
 #include "platform/riff.h"
 #include "platform/tapi_control.h"
+#include "platform/testing/free_port.h"
 #include "platform/thread.h"
 #include "voicehub_fixture.h"
 #include "voiceserver/data/settings.h"
@@ -34,11 +35,7 @@ struct VoiceHubKit::Parts {
 
 namespace {
 
-uint16_t freePort() {
-    platform::TcpListener l;
-    l.listen("127.0.0.1", 0);
-    return l.port();
-}
+using platform::testing::freePort;
 
 // Waits on the program clock, polling `done` every few milliseconds.
 bool waitFor(const std::function<bool()>& done, uint64_t ms) {

@@ -30,6 +30,7 @@
 #include "managers/service_manager_form.h"
 #include "platform/net.h"
 #include "platform/service.h"
+#include "platform/testing/free_port.h"
 #include "platform/ui_loop.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
@@ -62,7 +63,7 @@ protected:
         ::setenv("CALLPLEXA_UNITDIR", (root / "units").c_str(), 1);
         fs::create_directories(root / "units");
         registry = std::make_unique<platform::Registry>(root / "registry.txt");
-        port = freePort();
+        port = platform::testing::freePort();
     }
     void TearDown() override {
         form.reset();
@@ -72,10 +73,6 @@ protected:
         ::unsetenv("CALLPLEXA_ROOT");
         ::unsetenv("CALLPLEXA_UNITDIR");
         fs::remove_all(root);
-    }
-    static uint16_t freePort() {
-        managers_test::ScriptedService probe;
-        return probe.port();
     }
     void setValue(const std::string& key, const std::string& name, uint32_t v) {
         registry->openKey(std::string(kServiceKey) + "\\" + key, true);

@@ -29,6 +29,7 @@
 #include "platform/db.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/testing/free_port.h"
 #include "platform/ui_app.h"
 #include "platform/ui_loop.h"
 #include "platform/ui_message_box.h"
@@ -61,17 +62,7 @@ bool pumpUntil(platform::EventLoop& loop, const std::function<bool()>& done, uin
     return true;
 }
 
-uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+using platform::testing::freePort;
 
 class VoiceManager : public ::testing::Test {
 protected:

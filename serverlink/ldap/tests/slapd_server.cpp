@@ -1,6 +1,7 @@
 #include "slapd_server.h"
 
 #include "platform/net.h"
+#include "platform/testing/free_port.h"
 
 #include <chrono>
 #include <csignal>
@@ -13,12 +14,7 @@ namespace ldaptest {
 
 namespace {
 
-uint16_t freePort() {
-    platform::TcpListener l;
-    if (l.listen("127.0.0.1", 0))
-        return 0;
-    return l.port();
-}
+using platform::testing::freePort;
 
 bool run(const std::string& program, const std::vector<std::string>& args, std::string* error) {
     platform::Process p;

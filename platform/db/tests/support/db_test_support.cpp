@@ -1,5 +1,7 @@
 #include "db_test_support.h"
 
+#include "platform/testing/free_port.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -29,22 +31,6 @@ std::vector<char*> argvOf(std::vector<std::string>& args) {
         v.push_back(a.data());
     v.push_back(nullptr);
     return v;
-}
-
-int freePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(s);
-    if (port == 0)
-        throw std::runtime_error("no free port");
-    return port;
 }
 
 std::string readFile(const std::string& path) {
@@ -273,7 +259,7 @@ void PostgresServer::start() {
         throw std::runtime_error("copying the template cluster failed: " + copy.output);
     std::string log;
     for (int attempt = 0; attempt < 5 && !running_; ++attempt) {
-        port_ = freePort();
+        port_ = platform::testing::freePort();
         auto r = runCommand(
             asServerUser({bin_ + "/pg_ctl", "-D", data, "-l", dir_ + "/log", "-w", "-t", "60", "-o",
                           "-p " + std::to_string(port_) + " -k " + dir_ +
