@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -291,6 +292,60 @@ TEST(ImportWorkbook, BothReadersGiveTheSameCellsAndAnEncodedSurrogateKeepsTheWor
     fs::remove_all(folder, ec);
 }
 
+// libfreexl reads past its own stack buffer opening malformed_compound.xls (a sanitizer build's
+// child dies of it, a plain build's libfreexl refuses it); a child made to die, to fail, to write
+// rubbish or to hang gives "not a workbook" as well, and the next read works. The stream refuses
+// what no reader makes.
+TEST(ImportWorkbook, AnXlsFileIsReadInAChildWhoseCrashOrRubbishIsNoWorkbook) {
+    const fs::path folder = fs::temp_directory_path() / ("import-child-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string xls = (folder / "a.xls").string();
+    ASSERT_TRUE(WriteXlsWorkbook(xls, "Sheet1", {{"Title", "Name"}, {"Dr", "Ann"}}, nullptr));
+    TImportSheet sheet;
+    EXPECT_FALSE(ReadImportWorkbook(IMPORT_TEST_DATA "/malformed_compound.xls", "Sheet1", sheet));
+    const struct {
+        const char* name;
+        void (*hook)(int fd);
+    } children[] = {
+        {"killed", [](int) { ::raise(SIGKILL); }},
+        {"aborted", [](int) { std::abort(); }},
+        {"failed", [](int) { ::_exit(3); }},
+        {"rubbish", [](int fd) { ::_exit(::write(fd, "\x01\0\0\0\xff", 5) == 5 ? 0 : 4); }},
+        {"hung",
+         [](int) {
+             for (;;)
+                 ::pause();
+         }},
+    };
+    import_testing::XlsChildTimeoutMs = 300;
+    for (const auto& child : children) {
+        import_testing::XlsChildHook = child.hook;
+        sheet.Captions = {"stale"};
+        EXPECT_FALSE(ReadXlsSheet(xls, "Sheet1", sheet)) << child.name;
+        EXPECT_TRUE(sheet.Captions.empty() && sheet.Rows.empty()) << child.name;
+    }
+    import_testing::XlsChildHook = nullptr;
+    import_testing::XlsChildTimeoutMs = 120'000;
+    ASSERT_TRUE(ReadXlsSheet(xls, "Sheet1", sheet));
+    ASSERT_EQ(sheet.Rows.size(), 1u);
+    EXPECT_EQ(sheet.Rows[0].Cells, (std::vector<std::string>{"Dr", "Ann"}));
+
+    const TImportSheet good{{"A", "B"}, {{2, {"x", ""}}, {5, {"", "y"}}}};
+    const std::string bytes = EncodeImportSheet(good);
+    ASSERT_TRUE(DecodeImportSheet(bytes, sheet));
+    EXPECT_EQ(EncodeImportSheet(sheet), bytes);
+    const TImportSheet bad[] = {
+        {{"A"}, {{1, {"x"}}}}, {{"A"}, {{3, {"x"}}, {3, {"y"}}}}, {{"A"}, {{2, {""}}}}};
+    for (const std::string& stream :
+         {bytes.substr(0, bytes.size() - 1), bytes + '\0', EncodeImportSheet(bad[0]),
+          EncodeImportSheet(bad[1]), EncodeImportSheet(bad[2])}) {
+        EXPECT_FALSE(DecodeImportSheet(stream, sheet)) << ::testing::PrintToString(stream);
+        EXPECT_TRUE(sheet.Captions.empty() && sheet.Rows.empty());
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
 // ---- The run ----
 
 class DirectoryImportSite : public AcdEditorSite {
@@ -443,13 +498,14 @@ TEST_P(DirectoryImport, ATemplateWorkbookMergesByItsMatchingFieldsAndTheSameRows
 
 TEST_P(DirectoryImportRun, RefusedFilesReadNoRowAndRefusedRowsWriteNothing) {
     open();
-    // Not a workbook; a workbook without "Sheet1".
+    // Not a workbook; a workbook without "Sheet1"; a missing file; one that libfreexl overreads.
     const std::string text = (folder_ / "notes.xls").string();
     std::ofstream(text) << "Title,First Name\n";
     std::string error;
     const std::string other = (folder_ / "other.xls").string();
     ASSERT_TRUE(WriteXlsWorkbook(other, "Contacts", {headings()}, &error)) << error;
-    for (const std::string& path : {text, other, (folder_ / "absent.xlsx").string()}) {
+    for (const std::string& path : {text, other, (folder_ / "absent.xlsx").string(),
+                                    std::string(IMPORT_TEST_DATA "/malformed_compound.xls")}) {
         auto refused = run(path);
         EXPECT_EQ(messages_.shown, std::vector<std::string>{kImportUnableToOpen}) << path;
         EXPECT_TRUE(refused->StatusLines.empty());
