@@ -656,6 +656,7 @@ TEST_P(DirectoryImportRun, TheDirectoryServerImportTakesTheCheckedRecordsAndCanc
         d.AllowDuplicates = allow;
         auto t = std::make_unique<TDcTransfer>(*editor_, d);
         t->SetServerName(" " + name + " ");
+        t->CAFile = server.caFile();
         return t;
     };
     std::string folder;
@@ -705,6 +706,22 @@ TEST_P(DirectoryImportRun, TheDirectoryServerImportTakesTheCheckedRecordsAndCanc
     EXPECT_FALSE(t->Run());
     EXPECT_EQ(messages_.shown, std::vector<std::string>{kDcFinishNotANumber});
     EXPECT_EQ(editor_->Graph()->InternalContacts.Count(), before + 3);
+
+    // A certificate this computer does not trust, or a CA file that cannot be read: refused with
+    // its own box, nothing imported; "localhost" is a name of the certificate as well.
+    server.put("VelLDAP/VelFinish.txt", "4\n");
+    for (const std::string& ca : {std::string(), server.caFile() + ".absent"}) {
+        messages_.shown.clear();
+        t = transfer(true);
+        t->CAFile = ca;
+        EXPECT_FALSE(t->Run()) << ca;
+        EXPECT_EQ(messages_.shown, std::vector<std::string>{TDcTransfer::kCertificateRefused}) << ca;
+        EXPECT_EQ(editor_->Graph()->InternalContacts.Count(), before + 3);
+    }
+    t = transfer(false);
+    t->SetServerName("localhost:" + std::to_string(server.port()));
+    EXPECT_TRUE(t->Run());
+    EXPECT_EQ(t->Duplicates, 2);
 
     // No server answers.
     server.stop();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -12,12 +13,15 @@ namespace admin::testing {
 
 namespace {
 
-constexpr const char* kHttpScript = R"(import functools, http.server, os, sys
+constexpr const char* kHttpScript = R"(import functools, http.server, os, ssl, sys
 folder, root = sys.argv[1:3]
 class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=root))
+tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+tls.load_cert_chain(os.path.join(folder, 'cert.pem'), os.path.join(folder, 'key.pem'))
+server.socket = tls.wrap_socket(server.socket, server_side=True)
 with open(os.path.join(folder, 'port.tmp'), 'w') as f:
     f.write(str(server.server_address[1]))
 os.rename(os.path.join(folder, 'port.tmp'), os.path.join(folder, 'port'))
@@ -42,6 +46,19 @@ bool HttpServer::start(std::string* error) {
     {
         std::ofstream f(script);
         f << kHttpScript;
+    }
+    platform::Process openssl;
+    if (!openssl.start("/usr/bin/openssl",
+                       {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                        "-keyout", dir_ + "/key.pem", "-out", caFile(), "-days", "2", "-subj",
+                        "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"})) {
+        *error = "openssl: " + openssl.error();
+        return false;
+    }
+    const std::optional<platform::ExitStatus> made = openssl.wait(20'000);
+    if (!made || !made->success()) {
+        *error = "openssl did not make the certificate";
+        return false;
     }
     std::vector<std::string> args = {"--pdeathsig", "KILL", "--", "/usr/bin/python3", script, dir_, root_};
     bool started = false;
