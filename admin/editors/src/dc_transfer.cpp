@@ -98,11 +98,15 @@ struct TDcTransfer::Fetch {
             curl_easy_setopt(c, CURLOPT_URL, url.c_str());
             curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-            // The peer's certificate and its name are always checked.
+            // The peer's certificate and its name are always checked, against the site's
+            // authorities alone when it names them.
             curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
             curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-            if (!caFile.empty())
+            curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+            if (!caFile.empty()) {
                 curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+                curl_easy_setopt(c, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+            }
             curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
             curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Fetch::write);

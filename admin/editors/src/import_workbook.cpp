@@ -6,6 +6,7 @@
 #include <freexl.h>
 #include <poll.h>
 #include <pugixml.hpp>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -254,10 +255,9 @@ bool ReadXlsxSheet(const std::string& path, const std::string& sheetName, TImpor
     return ok;
 }
 
-namespace {
+namespace import_testing {
 
-// libfreexl's read, in the child only.
-bool readXlsHere(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {
+bool ReadXlsSheetHere(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {
     sheet = {};
     const void* handle = nullptr;
     if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
@@ -325,6 +325,10 @@ bool readXlsHere(const std::string& path, const std::string& sheetName, TImportS
         sheet = {};
     return ok;
 }
+
+} // namespace import_testing
+
+namespace {
 
 void put32(std::string& out, uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -476,13 +480,14 @@ bool DecodeImportSheet(std::string_view bytes, TImportSheet& sheet) {
 }
 
 // The child does the read and nothing else: no lock, no Qt, no file of the parent's but the
-// pipe, and _exit so that no handler of the parent's runs. A crash, a signal, a non-zero exit,
-// a stream too long or too slow, or one that does not decode is "not a workbook".
+// pipe and the standard streams, and _exit so that no handler of the parent's runs. A crash, a signal, a
+// non-zero exit, a stream too long or too slow, or one that does not decode is "not a workbook".
 bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {
     sheet = {};
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return false;
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -490,11 +495,18 @@ bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImport
         return false;
     }
     if (pid == 0) {
-        ::close(fds[0]);
+        // Only the standard streams (a sanitizer's report goes to stderr) and the pipe stay open;
+        // the child goes with this process.
+        ::close_range(3, static_cast<unsigned>(fds[1]) - 1, 0);
+        ::close_range(static_cast<unsigned>(fds[1]) + 1, ~0u, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(1);
         if (import_testing::XlsChildHook != nullptr)
             import_testing::XlsChildHook(fds[1]);
         TImportSheet read;
-        const bool ok = readXlsHere(path, sheetName, read) && writeAll(fds[1], EncodeImportSheet(read));
+        const bool ok = import_testing::ReadXlsSheetHere(path, sheetName, read) &&
+                        writeAll(fds[1], EncodeImportSheet(read));
         ::_exit(ok ? 0 : 1);
     }
     ::close(fds[1]);

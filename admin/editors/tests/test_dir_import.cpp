@@ -3,6 +3,7 @@
 // directory, again by matching fields, and the same rows as .xlsx; then the refusals (not a
 // workbook, no "Sheet1", a missing caption, a property without a limit, a failed row read), the
 // web and ACD rows, an empty sheet and an abort.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zip.h>
@@ -294,7 +295,8 @@ TEST(ImportWorkbook, BothReadersGiveTheSameCellsAndAnEncodedSurrogateKeepsTheWor
 
 // libfreexl reads past its own stack buffer opening malformed_compound.xls (a sanitizer build's
 // child dies of it, a plain build's libfreexl refuses it); a child made to die, to fail, to write
-// rubbish or to hang gives "not a workbook" as well, and the next read works. The stream refuses
+// rubbish or to hang gives "not a workbook" as well, and the next read works, in a child that
+// holds none of our descriptors. The stream refuses
 // what no reader makes.
 TEST(ImportWorkbook, AnXlsFileIsReadInAChildWhoseCrashOrRubbishIsNoWorkbook) {
     const fs::path folder = fs::temp_directory_path() / ("import-child-" + std::to_string(::getpid()));
@@ -324,9 +326,18 @@ TEST(ImportWorkbook, AnXlsFileIsReadInAChildWhoseCrashOrRubbishIsNoWorkbook) {
         EXPECT_FALSE(ReadXlsSheet(xls, "Sheet1", sheet)) << child.name;
         EXPECT_TRUE(sheet.Captions.empty() && sheet.Rows.empty()) << child.name;
     }
-    import_testing::XlsChildHook = nullptr;
+    // The child keeps no descriptor of ours but its pipe.
+    static int ours = -1;
+    ours = ::open(xls.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(ours, 0);
+    import_testing::XlsChildHook = [](int) {
+        if (::fcntl(ours, F_GETFD) != -1)
+            ::_exit(5);
+    };
     import_testing::XlsChildTimeoutMs = 120'000;
     ASSERT_TRUE(ReadXlsSheet(xls, "Sheet1", sheet));
+    ::close(ours);
+    import_testing::XlsChildHook = nullptr;
     ASSERT_EQ(sheet.Rows.size(), 1u);
     EXPECT_EQ(sheet.Rows[0].Cells, (std::vector<std::string>{"Dr", "Ann"}));
 

@@ -45,6 +45,9 @@ namespace import_testing {
 // child die or write rubbish through it. The parent's bound on the child's time, in ms.
 extern void (*XlsChildHook)(int fd);
 extern int XlsChildTimeoutMs;
+// libfreexl's read in this process, as the child does it: for the fuzz target, which gives it
+// only the writer's workbooks and would be slowed by a child per input.
+bool ReadXlsSheetHere(const std::string& path, const std::string& sheetName, TImportSheet& sheet);
 } // namespace import_testing
 
 } // namespace admin
