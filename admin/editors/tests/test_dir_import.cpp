@@ -249,8 +249,9 @@ TEST_F(ImportRowChecks, EachRuleRejectsWarnsOrMendsAsItSays) {
                                                      : "Modified");
         }
         EXPECT_EQ(texts, c.lines) << c.what;
-        if (c.check)
+        if (c.check) {
             EXPECT_TRUE(c.check(item)) << c.what;
+        }
     }
     // Captions in another order and letter case, with a column more, are found; one missing is named.
     std::vector<std::string> captions = headings();
@@ -626,11 +627,12 @@ TEST(DcExchangeFiles, LinesSplitAtTheirFirstFiveCommasAndTheFinishFileIsCheckedF
     for (const Case& c : cases) {
         TDcRecord r;
         EXPECT_EQ(ParseDcImportLine(c.line, r), c.record) << c.line;
-        if (c.record)
+        if (c.record) {
             EXPECT_EQ((std::vector<std::string>{r.LastName, r.FirstName, r.Department, r.Company, r.Email,
                                                 r.Extension}),
                       c.fields)
                 << c.line;
+        }
     }
     std::vector<TDcRecord> records;
     std::vector<long> skipped;
