@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pugixml.hpp>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -500,6 +501,10 @@ bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImport
         ::close_range(3, static_cast<unsigned>(fds[1]) - 1, 0);
         ::close_range(static_cast<unsigned>(fds[1]) + 1, ~0u, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // A crash leaves no core: the child is a copy of the program's memory, logins and all.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::prctl(PR_SET_DUMPABLE, 0);
         if (::getppid() != parent)
             ::_exit(1);
         if (import_testing::XlsChildHook != nullptr)

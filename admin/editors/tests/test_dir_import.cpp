@@ -5,6 +5,7 @@
 // web and ACD rows, an empty sheet and an abort.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -327,12 +328,13 @@ TEST(ImportWorkbook, AnXlsFileIsReadInAChildWhoseCrashOrRubbishIsNoWorkbook) {
         EXPECT_FALSE(ReadXlsSheet(xls, "Sheet1", sheet)) << child.name;
         EXPECT_TRUE(sheet.Captions.empty() && sheet.Rows.empty()) << child.name;
     }
-    // The child keeps no descriptor of ours but its pipe.
+    // The child keeps no descriptor of ours but its pipe, and dumps no core.
     static int ours = -1;
     ours = ::open(xls.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(ours, 0);
     import_testing::XlsChildHook = [](int) {
-        if (::fcntl(ours, F_GETFD) != -1)
+        rlimit core{};
+        if (::fcntl(ours, F_GETFD) != -1 || ::getrlimit(RLIMIT_CORE, &core) != 0 || core.rlim_cur != 0)
             ::_exit(5);
     };
     import_testing::XlsChildTimeoutMs = 120'000;
