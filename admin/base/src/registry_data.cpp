@@ -160,6 +160,7 @@ void TRegistryData::readKeys(std::vector<std::string>& problems, bool reachable)
         key.yesNo(ValidatePreQueueLocation, "Validate Pre Queue Location", false, true);
         read_.WebServerRead = key.text(WebServer, "Web Server") == Found::Read;
         read_.WebServerUserNameRead = key.text(WebServerUserName, "Web Server User Name") == Found::Read;
+        key.text(DCDirectoryCAFile, "DC Directory CA File");
         key.text(LoginName, "Login_Name");
         read_.PasswordRead = key.text(Password, "password") == Found::Read;
         const Found displayLogin = key.yesNo(DisplayLogin, "DisplayLogin", false, true);

@@ -3,7 +3,8 @@
 // checked: what was written is what is read (a row of only empty cells is no record; a cell
 // longer than the writer keeps is cut), then every row goes through the row checks. libfreexl
 // is given only files the writer made: fed arbitrary bytes it reads past its own buffers (see
-// docs/admin.md "The directory import").
+// docs/admin.md "The directory import"). The read runs in this process (the program's runs in a
+// child), and the sheet goes through the child's stream and back unchanged.
 #include <string_view>
 
 #include "admin/dir_export.h"
@@ -35,10 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (rows.empty() || !admin::WriteXlsWorkbook(path, "Sheet1", rows, nullptr))
         return 0;
     admin::TImportSheet sheet;
-    const bool ok = admin::ReadXlsSheet(path, "Sheet1", sheet);
+    const bool ok = admin::import_testing::ReadXlsSheetHere(path, "Sheet1", sheet);
     std::remove(path.c_str());
     if (!ok)
         std::abort();
+    admin::TImportSheet streamed;
+    if (!admin::DecodeImportSheet(admin::EncodeImportSheet(sheet), streamed) ||
+        streamed.Captions != sheet.Captions || streamed.Rows.size() != sheet.Rows.size())
+        std::abort();
+    for (size_t i = 0; i < sheet.Rows.size(); ++i)
+        if (streamed.Rows[i].SheetRow != sheet.Rows[i].SheetRow ||
+            streamed.Rows[i].Cells != sheet.Rows[i].Cells)
+            std::abort();
     // Printable text comes back as it went.
     bool printable = true;
     for (const auto& row : rows)

@@ -74,7 +74,8 @@ bool ValidDcServerName(const std::string& name) {
 
 // One GET on its own thread. The worker writes `body` and `status` before it sets `state`.
 struct TDcTransfer::Fetch {
-    std::atomic<int> state{0}; // 0 running, 1 a whole 200 answer, 2 anything else
+    enum { kFetching, kAnswered, kFailed, kUntrusted };
+    std::atomic<int> state{kFetching}; // kAnswered: a whole 200 answer
     std::atomic<bool> stop{false};
     std::string body;
     std::thread worker;
@@ -90,13 +91,22 @@ struct TDcTransfer::Fetch {
     static int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         return static_cast<Fetch*>(user)->stop.load() ? 1 : 0;
     }
-    void run(const std::string& url) {
+    void run(const std::string& url, const std::string& caFile) {
         CURL* c = curl_easy_init();
-        bool ok = false;
+        int result = kFailed;
         if (c != nullptr) {
             curl_easy_setopt(c, CURLOPT_URL, url.c_str());
             curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+            // The peer's certificate and its name are always checked, against the site's
+            // authorities alone when it names them.
+            curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+            curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+            if (!caFile.empty()) {
+                curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+                curl_easy_setopt(c, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+            }
             curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
             curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Fetch::write);
@@ -105,11 +115,15 @@ struct TDcTransfer::Fetch {
             curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Fetch::progress);
             curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
             long status = 0;
-            ok = curl_easy_perform(c) == CURLE_OK &&
-                 curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
+            const CURLcode done = curl_easy_perform(c);
+            if (done == CURLE_PEER_FAILED_VERIFICATION || done == CURLE_SSL_CACERT_BADFILE)
+                result = kUntrusted;
+            else if (done == CURLE_OK && curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+                     status == 200)
+                result = kAnswered;
             curl_easy_cleanup(c);
         }
-        state.store(ok ? 1 : 2);
+        state.store(result);
     }
 };
 
@@ -165,7 +179,7 @@ void TDcTransfer::removeFolder() {
 std::shared_ptr<TDcTransfer::Fetch> TDcTransfer::start(const std::string& url) {
     curlInit();
     auto fetch = std::make_shared<Fetch>();
-    fetch->worker = std::thread([f = fetch.get(), url] { f->run(url); });
+    fetch->worker = std::thread([f = fetch.get(), url, ca = CAFile] { f->run(url, ca); });
     fetches_.push_back(fetch);
     return fetch;
 }
@@ -174,16 +188,18 @@ bool TDcTransfer::await(const std::shared_ptr<Fetch>& fetch, std::chrono::steady
                         const std::string& file) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    platform::EventLoop::waitServing([&] { return fetch->state.load() != 0 || cancelled_.load(); },
-                                     std::max(left, std::chrono::milliseconds(0)));
-    if (fetch->state.load() == 0) {
+    platform::EventLoop::waitServing(
+        [&] { return fetch->state.load() != Fetch::kFetching || cancelled_.load(); },
+        std::max(left, std::chrono::milliseconds(0)));
+    if (fetch->state.load() == Fetch::kFetching) {
         fetch->stop = true; // joined at the end of the transfer
         return false;
     }
     // Done: its thread is joined now, so that the finish file's polls do not pile up threads.
     fetch->worker.join();
     fetches_.erase(std::remove(fetches_.begin(), fetches_.end(), fetch), fetches_.end());
-    if (fetch->state.load() != 1)
+    certificateRefused_ = certificateRefused_ || fetch->state.load() == Fetch::kUntrusted;
+    if (fetch->state.load() != Fetch::kAnswered)
         return false;
     const std::string path = folder_ + "/" + file;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -204,6 +220,7 @@ bool TDcTransfer::await(const std::shared_ptr<Fetch>& fetch, std::chrono::steady
 bool TDcTransfer::Run() {
     assertMainThread();
     cancelled_ = false;
+    certificateRefused_ = false;
     StatusRows.clear();
     CancelCaption = "&Cancel";
     Progress = ProgressMax = 0;
@@ -214,7 +231,7 @@ bool TDcTransfer::Run() {
         inform(kNoResponse);
         return false;
     }
-    const std::string base = "http://" + server_ + "/VelLDAP/";
+    const std::string base = "https://" + server_ + "/VelLDAP/";
     const auto firstDeadline = std::chrono::steady_clock::now() + FirstWait;
     if (OnWait)
         OnWait(1);
@@ -223,7 +240,7 @@ bool TDcTransfer::Run() {
     if (cancelled_)
         return false;
     if (!gotImport) {
-        inform(kNoResponse);
+        inform(certificateRefused_ ? kCertificateRefused : kNoResponse);
         return false;
     }
     StatusRows[0].Image = kDone;
@@ -235,9 +252,10 @@ bool TDcTransfer::Run() {
     if (OnWait)
         OnWait(2);
     bool finished = false;
-    while (!finished && !cancelled_ && std::chrono::steady_clock::now() < secondDeadline) {
+    while (!finished && !cancelled_ && !certificateRefused_ &&
+           std::chrono::steady_clock::now() < secondDeadline) {
         finished = await(start(base + "VelFinish.txt"), secondDeadline, "VelFinish.txt");
-        if (!finished && !cancelled_) {
+        if (!finished && !cancelled_ && !certificateRefused_) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 secondDeadline - std::chrono::steady_clock::now());
             platform::EventLoop::waitServing(
@@ -248,7 +266,7 @@ bool TDcTransfer::Run() {
     if (cancelled_)
         return false;
     if (!finished) {
-        inform(kTimedOut);
+        inform(certificateRefused_ ? kCertificateRefused : kTimedOut);
         return false;
     }
     StatusRows.push_back({"Importing data from DC Directory", "0"});

@@ -484,6 +484,9 @@ void TDataImpSelForm::importClicked() {
     if (optDCDirectory->isChecked() && !optDCDirectory->isHidden()) {
         TDCDirForm prompt(editor_, directory_, this);
         prompt.OnDialogShown = OnDialogShown;
+        const TRegistryData* registry =
+            context_.RegistryData ? context_.RegistryData.get() : editor_.Registry();
+        prompt.CAFile = registry != nullptr ? registry->DCDirectoryCAFile : std::string();
         runDialog(prompt);
         accept();
         return;
@@ -540,6 +543,7 @@ TDCDirForm::TDCDirForm(TCTGatewayEditor& editor, TGatewayDirectory& directory, Q
 void TDCDirForm::StartTransfer() {
     TDcTransfer transfer(editor_, directory_);
     transfer.SetServerName(txtServerName->text().toStdString());
+    transfer.CAFile = CAFile;
     TDCTRansferForm dialog(transfer, this);
     if (OnDialogShown)
         OnDialogShown(dialog);

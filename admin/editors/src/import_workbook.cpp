@@ -1,15 +1,25 @@
 // The two workbook readers of the directory import. Both fill the same sheet: captions from row
-// 1, then the rows with any non-empty cell, cut to the captions' width.
+// 1, then the rows with any non-empty cell, cut to the captions' width. libfreexl runs in a child.
 #include "admin/import_workbook.h"
 
+#include <fcntl.h>
 #include <freexl.h>
+#include <poll.h>
 #include <pugixml.hpp>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <unzip.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "platform/text.h"
 
@@ -21,6 +31,8 @@ namespace {
 constexpr size_t kMaxPartBytes = 64u << 20;
 // Spreadsheet rows in an Office Open XML sheet.
 constexpr long kMaxSheetRows = 1'048'576;
+// The .xls child's stream is read up to this size.
+constexpr size_t kMaxStreamBytes = 256u << 20;
 
 class SheetBuilder {
 public:
@@ -244,7 +256,9 @@ bool ReadXlsxSheet(const std::string& path, const std::string& sheetName, TImpor
     return ok;
 }
 
-bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {
+namespace import_testing {
+
+bool ReadXlsSheetHere(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {
     sheet = {};
     const void* handle = nullptr;
     if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
@@ -311,6 +325,203 @@ bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImport
     if (!ok)
         sheet = {};
     return ok;
+}
+
+} // namespace import_testing
+
+namespace {
+
+void put32(std::string& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+class StreamReader {
+public:
+    explicit StreamReader(std::string_view bytes) : bytes_(bytes) {}
+    bool number(uint32_t& value) {
+        if (bytes_.size() < 4)
+            return false;
+        value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = (value << 8) | static_cast<unsigned char>(bytes_[static_cast<size_t>(i)]);
+        bytes_.remove_prefix(4);
+        return true;
+    }
+    bool text(std::string& value) {
+        uint32_t n = 0;
+        if (!number(n) || n > bytes_.size())
+            return false;
+        value.assign(bytes_.substr(0, n));
+        bytes_.remove_prefix(n);
+        return true;
+    }
+    size_t left() const { return bytes_.size(); }
+
+private:
+    std::string_view bytes_;
+};
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The child's stream up to its end; false when it is too long or the time runs out.
+bool readStream(int fd, std::chrono::steady_clock::time_point deadline, std::string& bytes) {
+    char buffer[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return false;
+        if (ready == 0)
+            continue;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (bytes.size() + static_cast<size_t>(n) > kMaxStreamBytes)
+            return false;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// Waits for the child until the deadline, then kills it; true when it exited with 0.
+bool reapChild(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+    int status = 0;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (r < 0 && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            return false;
+        }
+        // The stream has ended, so the child is on its way out.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
+
+namespace import_testing {
+void (*XlsChildHook)(int fd) = nullptr;
+int XlsChildTimeoutMs = 120'000;
+} // namespace import_testing
+
+std::string EncodeImportSheet(const TImportSheet& sheet) {
+    std::string out;
+    put32(out, static_cast<uint32_t>(sheet.Captions.size()));
+    for (const std::string& c : sheet.Captions) {
+        put32(out, static_cast<uint32_t>(c.size()));
+        out += c;
+    }
+    put32(out, static_cast<uint32_t>(sheet.Rows.size()));
+    for (const TImportSheet::Row& row : sheet.Rows) {
+        put32(out, static_cast<uint32_t>(row.SheetRow));
+        for (const std::string& c : row.Cells) {
+            put32(out, static_cast<uint32_t>(c.size()));
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool DecodeImportSheet(std::string_view bytes, TImportSheet& sheet) {
+    sheet = {};
+    StreamReader in(bytes);
+    uint32_t columns = 0, rows = 0;
+    bool ok = in.number(columns) && columns <= kImportMaxColumns;
+    for (uint32_t c = 0; ok && c < columns; ++c)
+        ok = in.text(sheet.Captions.emplace_back());
+    // Every row takes at least its number and its cells' lengths.
+    ok = ok && in.number(rows) && rows <= in.left() / (4 * (size_t{columns} + 1));
+    uint32_t last = 1;
+    for (uint32_t r = 0; ok && r < rows; ++r) {
+        uint32_t number = 0;
+        ok = in.number(number) && number > last && number <= kMaxSheetRows &&
+             (size_t{r} + 1) * columns <= kImportMaxCells;
+        last = number;
+        TImportSheet::Row& row = sheet.Rows.emplace_back();
+        row.SheetRow = static_cast<int>(number);
+        row.Cells.resize(columns);
+        bool any = false;
+        for (uint32_t c = 0; ok && c < columns; ++c) {
+            ok = in.text(row.Cells[c]);
+            any = any || !row.Cells[c].empty();
+        }
+        ok = ok && any;
+    }
+    ok = ok && in.left() == 0;
+    if (!ok)
+        sheet = {};
+    return ok;
+}
+
+// The child does the read and nothing else: no lock, no Qt, no file of the parent's but the
+// pipe and the standard streams, and _exit so that no handler of the parent's runs. A crash, a signal, a
+// non-zero exit, a stream too long or too slow, or one that does not decode is "not a workbook".
+bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {
+    sheet = {};
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        // Only the standard streams (a sanitizer's report goes to stderr) and the pipe stay open;
+        // the child goes with this process.
+        ::close_range(3, static_cast<unsigned>(fds[1]) - 1, 0);
+        ::close_range(static_cast<unsigned>(fds[1]) + 1, ~0u, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // A crash leaves no core: the child is a copy of the program's memory, logins and all.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::prctl(PR_SET_DUMPABLE, 0);
+        if (::getppid() != parent)
+            ::_exit(1);
+        if (import_testing::XlsChildHook != nullptr)
+            import_testing::XlsChildHook(fds[1]);
+        TImportSheet read;
+        const bool ok = import_testing::ReadXlsSheetHere(path, sheetName, read) &&
+                        writeAll(fds[1], EncodeImportSheet(read));
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(fds[1]);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(import_testing::XlsChildTimeoutMs);
+    std::string bytes;
+    const bool whole = readStream(fds[0], deadline, bytes);
+    ::close(fds[0]);
+    const bool exited = reapChild(pid, whole ? deadline : std::chrono::steady_clock::now());
+    return whole && exited && DecodeImportSheet(bytes, sheet);
 }
 
 bool ReadImportWorkbook(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {

@@ -3,10 +3,13 @@
 // directory, again by matching fields, and the same rows as .xlsx; then the refusals (not a
 // workbook, no "Sheet1", a missing caption, a property without a limit, a failed row read), the
 // web and ACD rows, an empty sheet and an abort.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -247,8 +250,9 @@ TEST_F(ImportRowChecks, EachRuleRejectsWarnsOrMendsAsItSays) {
                                                      : "Modified");
         }
         EXPECT_EQ(texts, c.lines) << c.what;
-        if (c.check)
+        if (c.check) {
             EXPECT_TRUE(c.check(item)) << c.what;
+        }
     }
     // Captions in another order and letter case, with a column more, are found; one missing is named.
     std::vector<std::string> captions = headings();
@@ -286,6 +290,71 @@ TEST(ImportWorkbook, BothReadersGiveTheSameCellsAndAnEncodedSurrogateKeepsTheWor
                 "Dr", path == xls ? "Ann\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" : "Ann\xed\xa4\xa0", "2001"}));
         EXPECT_EQ(sheet.Rows[1].Cells, (std::vector<std::string>{"", "Bo", ""}));
         EXPECT_FALSE(ReadImportWorkbook(path, "Sheet2", sheet));
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+// libfreexl reads past its own stack buffer opening malformed_compound.xls (a sanitizer build's
+// child dies of it, a plain build's libfreexl refuses it); a child made to die, to fail, to write
+// rubbish or to hang gives "not a workbook" as well, and the next read works, in a child that
+// holds none of our descriptors. The stream refuses
+// what no reader makes.
+TEST(ImportWorkbook, AnXlsFileIsReadInAChildWhoseCrashOrRubbishIsNoWorkbook) {
+    const fs::path folder = fs::temp_directory_path() / ("import-child-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string xls = (folder / "a.xls").string();
+    ASSERT_TRUE(WriteXlsWorkbook(xls, "Sheet1", {{"Title", "Name"}, {"Dr", "Ann"}}, nullptr));
+    TImportSheet sheet;
+    EXPECT_FALSE(ReadImportWorkbook(IMPORT_TEST_DATA "/malformed_compound.xls", "Sheet1", sheet));
+    const struct {
+        const char* name;
+        void (*hook)(int fd);
+    } children[] = {
+        {"killed", [](int) { ::raise(SIGKILL); }},
+        {"aborted", [](int) { std::abort(); }},
+        {"failed", [](int) { ::_exit(3); }},
+        {"rubbish", [](int fd) { ::_exit(::write(fd, "\x01\0\0\0\xff", 5) == 5 ? 0 : 4); }},
+        {"hung",
+         [](int) {
+             for (;;)
+                 ::pause();
+         }},
+    };
+    import_testing::XlsChildTimeoutMs = 300;
+    for (const auto& child : children) {
+        import_testing::XlsChildHook = child.hook;
+        sheet.Captions = {"stale"};
+        EXPECT_FALSE(ReadXlsSheet(xls, "Sheet1", sheet)) << child.name;
+        EXPECT_TRUE(sheet.Captions.empty() && sheet.Rows.empty()) << child.name;
+    }
+    // The child keeps no descriptor of ours but its pipe, and dumps no core.
+    static int ours = -1;
+    ours = ::open(xls.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(ours, 0);
+    import_testing::XlsChildHook = [](int) {
+        rlimit core{};
+        if (::fcntl(ours, F_GETFD) != -1 || ::getrlimit(RLIMIT_CORE, &core) != 0 || core.rlim_cur != 0)
+            ::_exit(5);
+    };
+    import_testing::XlsChildTimeoutMs = 120'000;
+    ASSERT_TRUE(ReadXlsSheet(xls, "Sheet1", sheet));
+    ::close(ours);
+    import_testing::XlsChildHook = nullptr;
+    ASSERT_EQ(sheet.Rows.size(), 1u);
+    EXPECT_EQ(sheet.Rows[0].Cells, (std::vector<std::string>{"Dr", "Ann"}));
+
+    const TImportSheet good{{"A", "B"}, {{2, {"x", ""}}, {5, {"", "y"}}}};
+    const std::string bytes = EncodeImportSheet(good);
+    ASSERT_TRUE(DecodeImportSheet(bytes, sheet));
+    EXPECT_EQ(EncodeImportSheet(sheet), bytes);
+    const TImportSheet bad[] = {
+        {{"A"}, {{1, {"x"}}}}, {{"A"}, {{3, {"x"}}, {3, {"y"}}}}, {{"A"}, {{2, {""}}}}};
+    for (const std::string& stream :
+         {bytes.substr(0, bytes.size() - 1), bytes + '\0', EncodeImportSheet(bad[0]),
+          EncodeImportSheet(bad[1]), EncodeImportSheet(bad[2])}) {
+        EXPECT_FALSE(DecodeImportSheet(stream, sheet)) << ::testing::PrintToString(stream);
+        EXPECT_TRUE(sheet.Captions.empty() && sheet.Rows.empty());
     }
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -443,13 +512,14 @@ TEST_P(DirectoryImport, ATemplateWorkbookMergesByItsMatchingFieldsAndTheSameRows
 
 TEST_P(DirectoryImportRun, RefusedFilesReadNoRowAndRefusedRowsWriteNothing) {
     open();
-    // Not a workbook; a workbook without "Sheet1".
+    // Not a workbook; a workbook without "Sheet1"; a missing file; one that libfreexl overreads.
     const std::string text = (folder_ / "notes.xls").string();
     std::ofstream(text) << "Title,First Name\n";
     std::string error;
     const std::string other = (folder_ / "other.xls").string();
     ASSERT_TRUE(WriteXlsWorkbook(other, "Contacts", {headings()}, &error)) << error;
-    for (const std::string& path : {text, other, (folder_ / "absent.xlsx").string()}) {
+    for (const std::string& path : {text, other, (folder_ / "absent.xlsx").string(),
+                                    std::string(IMPORT_TEST_DATA "/malformed_compound.xls")}) {
         auto refused = run(path);
         EXPECT_EQ(messages_.shown, std::vector<std::string>{kImportUnableToOpen}) << path;
         EXPECT_TRUE(refused->StatusLines.empty());
@@ -559,11 +629,12 @@ TEST(DcExchangeFiles, LinesSplitAtTheirFirstFiveCommasAndTheFinishFileIsCheckedF
     for (const Case& c : cases) {
         TDcRecord r;
         EXPECT_EQ(ParseDcImportLine(c.line, r), c.record) << c.line;
-        if (c.record)
+        if (c.record) {
             EXPECT_EQ((std::vector<std::string>{r.LastName, r.FirstName, r.Department, r.Company, r.Email,
                                                 r.Extension}),
                       c.fields)
                 << c.line;
+        }
     }
     std::vector<TDcRecord> records;
     std::vector<long> skipped;
@@ -600,6 +671,7 @@ TEST_P(DirectoryImportRun, TheDirectoryServerImportTakesTheCheckedRecordsAndCanc
         d.AllowDuplicates = allow;
         auto t = std::make_unique<TDcTransfer>(*editor_, d);
         t->SetServerName(" " + name + " ");
+        t->CAFile = server.caFile();
         return t;
     };
     std::string folder;
@@ -649,6 +721,22 @@ TEST_P(DirectoryImportRun, TheDirectoryServerImportTakesTheCheckedRecordsAndCanc
     EXPECT_FALSE(t->Run());
     EXPECT_EQ(messages_.shown, std::vector<std::string>{kDcFinishNotANumber});
     EXPECT_EQ(editor_->Graph()->InternalContacts.Count(), before + 3);
+
+    // A certificate this computer does not trust, or a CA file that cannot be read: refused with
+    // its own box, nothing imported; "localhost" is a name of the certificate as well.
+    server.put("VelLDAP/VelFinish.txt", "4\n");
+    for (const std::string& ca : {std::string(), server.caFile() + ".absent"}) {
+        messages_.shown.clear();
+        t = transfer(true);
+        t->CAFile = ca;
+        EXPECT_FALSE(t->Run()) << ca;
+        EXPECT_EQ(messages_.shown, std::vector<std::string>{TDcTransfer::kCertificateRefused}) << ca;
+        EXPECT_EQ(editor_->Graph()->InternalContacts.Count(), before + 3);
+    }
+    t = transfer(false);
+    t->SetServerName("localhost:" + std::to_string(server.port()));
+    EXPECT_TRUE(t->Run());
+    EXPECT_EQ(t->Duplicates, 2);
 
     // No server answers.
     server.stop();

@@ -246,6 +246,7 @@ TEST_P(DirectoryImportForm, ACiscoHostImportsFromTheDirectoryServerAndACancelled
     server.put("VelLDAP/VelFinish.txt", "2\n");
     TGatewayDirectoryPages& pages = openDirectory();
     context_.RegistryData->Version = "Cisco"; // the main window's snapshot
+    context_.RegistryData->DCDirectoryCAFile = server.caFile();
     ASSERT_NE(form_, nullptr);
     import(pages, [&](QDialog& dialog) {
         if (auto* choice = dynamic_cast<TDataImpSelForm*>(&dialog)) {

@@ -55,6 +55,9 @@ struct TRegistryFields {
     int32_t DataCallDefaultReallocationDelay = 0, DataCallBusyReallocationDelay = 0,
             DataCallNoAnswerReallocationDelay = 0;
     std::string WebServer, WebServerUserName;
+    // "DC Directory CA File": the certificate authorities the directory-server import trusts;
+    // optional (absent: the system's).
+    std::string DCDirectoryCAFile;
     bool AllowCallParking = false, CallParkDevices = false;
     std::string DefaultSQLServerDBPhysicalFilePath, DefaultLogDBServer, DefaultLogDBSize,
         DefaultLogDBsSQLLogSize, DefaultConfigDBSize, DefaultConfigDBSQLLogFileSize;

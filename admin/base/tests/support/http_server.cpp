@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -12,19 +13,63 @@ namespace admin::testing {
 
 namespace {
 
-constexpr const char* kHttpScript = R"(import functools, http.server, os, sys
-folder, root = sys.argv[1:3]
+constexpr const char* kHttpScript = R"(import functools, http.server, os, ssl, sys
+folder, root, cert, key = sys.argv[1:5]
 class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=root))
+tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+tls.load_cert_chain(cert, key)
+server.socket = tls.wrap_socket(server.socket, server_side=True)
 with open(os.path.join(folder, 'port.tmp'), 'w') as f:
     f.write(str(server.server_address[1]))
 os.rename(os.path.join(folder, 'port.tmp'), os.path.join(folder, 'port'))
 server.serve_forever()
 )";
 
+// The certificate and its key, made once for the test program (each server uses them) and
+// removed as it ends.
+struct Certificate {
+    std::string dir, error;
+    Certificate() {
+        char tmpl[] = "/tmp/httpcert.XXXXXX";
+        if (mkdtemp(tmpl) == nullptr) {
+            error = "mkdtemp failed";
+            return;
+        }
+        dir = tmpl;
+        platform::Process openssl;
+        if (!openssl.start("/usr/bin/openssl",
+                           {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                            "-nodes", "-keyout", key(), "-out", cert(), "-days", "2", "-subj",
+                            "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"})) {
+            error = "openssl: " + openssl.error();
+            return;
+        }
+        const std::optional<platform::ExitStatus> made = openssl.wait(20'000);
+        if (!made || !made->success())
+            error = "openssl did not make the certificate";
+    }
+    ~Certificate() {
+        std::error_code ec;
+        if (!dir.empty())
+            std::filesystem::remove_all(dir, ec);
+    }
+    std::string cert() const { return dir + "/cert.pem"; }
+    std::string key() const { return dir + "/key.pem"; }
+};
+
+const Certificate& certificate() {
+    static const Certificate made;
+    return made;
+}
+
 } // namespace
+
+std::string HttpServer::caFile() const {
+    return certificate().cert();
+}
 
 bool HttpServer::start(std::string* error) {
     std::string scratch;
@@ -43,7 +88,13 @@ bool HttpServer::start(std::string* error) {
         std::ofstream f(script);
         f << kHttpScript;
     }
-    std::vector<std::string> args = {"--pdeathsig", "KILL", "--", "/usr/bin/python3", script, dir_, root_};
+    const Certificate& tls = certificate();
+    if (!tls.error.empty()) {
+        *error = tls.error;
+        return false;
+    }
+    std::vector<std::string> args = {"--pdeathsig", "KILL", "--",       "/usr/bin/python3", script,
+                                     dir_,          root_,  tls.cert(), tls.key()};
     bool started = false;
     if (std::filesystem::exists("/usr/bin/setpriv"))
         started = server_.start("/usr/bin/setpriv", args);

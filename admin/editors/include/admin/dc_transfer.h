@@ -1,6 +1,7 @@
 // The directory-server import's transfer without its dialog. The server's import page is
-// fetched with libcurl (no page code runs here); its answer is the import file, and the finish
-// file (the record count) is asked for at "/VelLDAP/VelFinish.txt" until the server has it.
+// fetched with libcurl over HTTPS, the server's certificate and name checked (no page code runs
+// here); its answer is the import file, and the finish file (the record count) is asked for at
+// "/VelLDAP/VelFinish.txt" until the server has it.
 // Both go into a private folder of this user (mode 0700, made for the transfer and removed with
 // it) and are checked whole before any contact is made. Cancel ends both waits. The contacts go
 // into the gateway editor's graph. Qt-free; see docs/admin.md "The directory import". Main
@@ -53,6 +54,9 @@ public:
 
     // What the view and the tests may change.
     std::chrono::milliseconds FirstWait{300'000}, SecondWait{17'971'200}, PollInterval{1000};
+    // A PEM file of the certificate authorities to trust (the setting "DC Directory CA File");
+    // empty: the system's.
+    std::string CAFile;
     // Told as the transfer moves (a row added or changed, a record imported).
     std::function<void()> OnChange;
     // Told once a wait begins (1 the page, 2 the finish file).
@@ -61,6 +65,9 @@ public:
     static constexpr const char* kNoResponse = "Unable to get response from DC Directory server.\r\nPlease "
                                                "check that the server information is correct.";
     static constexpr const char* kTimedOut = "Response from server timed out.\r\nPlease retry.";
+    static constexpr const char* kCertificateRefused =
+        "The certificate of the DC Directory server could not be verified.\r\nNothing was imported. Please "
+        "check the server's certificate and the certificate authorities this computer trusts.";
 
 private:
     struct Fetch;
@@ -77,6 +84,7 @@ private:
     TGatewayDirectory& directory_;
     std::string server_, folder_;
     std::atomic<bool> cancelled_{false};
+    bool certificateRefused_ = false;
     std::vector<std::shared_ptr<Fetch>> fetches_;
 };
 

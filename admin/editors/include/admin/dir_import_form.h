@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "admin/dir_import.h"
 #include "admin/dir_import_wizard.h"
@@ -111,6 +112,8 @@ public:
     QLineEdit* txtServerName;
     QPushButton *Button1, *Button2;
     ImportDialogHook OnDialogShown;
+    // The setting "DC Directory CA File", handed to the transfer.
+    std::string CAFile;
 
 private:
     void StartTransfer();

@@ -1,10 +1,13 @@
 // The directory import's reading of a workbook: the worksheet "Sheet1" of an Excel 97-2003 file
 // (libfreexl) or of an Office Open XML file (minizip and pugixml), told apart by their first
-// bytes. The path is handed to the libraries as it is; nothing is built from it. Qt-free; see
+// bytes. The path is handed to the libraries as it is; nothing is built from it. An .xls file is
+// read in a short-lived child process, since libfreexl can crash on a malformed file; the child
+// sends the sheet back as a stream that is checked like any outside bytes. Qt-free; see
 // docs/admin.md "The directory import".
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace admin {
@@ -29,5 +32,22 @@ inline constexpr size_t kImportMaxColumns = 1024, kImportMaxCells = 8u << 20;
 bool ReadImportWorkbook(const std::string& path, const std::string& sheetName, TImportSheet& sheet);
 bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImportSheet& sheet);
 bool ReadXlsxSheet(const std::string& path, const std::string& sheetName, TImportSheet& sheet);
+
+// The stream the .xls reader's child writes: the captions, then each row's number and cells;
+// every count and length a 4-byte little-endian number before what it counts. Decoding refuses
+// (and leaves the sheet empty) whatever a reader could not have made: a short or overlong
+// stream, rows out of order or before row 2, a sheet past its limits.
+std::string EncodeImportSheet(const TImportSheet& sheet);
+bool DecodeImportSheet(std::string_view bytes, TImportSheet& sheet);
+
+namespace import_testing {
+// Run in the .xls reader's child before it reads, with the stream's descriptor: a test makes the
+// child die or write rubbish through it. The parent's bound on the child's time, in ms.
+extern void (*XlsChildHook)(int fd);
+extern int XlsChildTimeoutMs;
+// libfreexl's read in this process, as the child does it: for the fuzz target, which gives it
+// only the writer's workbooks and would be slowed by a child per input.
+bool ReadXlsSheetHere(const std::string& path, const std::string& sheetName, TImportSheet& sheet);
+} // namespace import_testing
 
 } // namespace admin
