@@ -116,9 +116,9 @@ const std::string& capturedFrames() {
             client->Connect(2, "127.0.0.1", simulator().Port());
         });
         connected.wait();
-        const std::string req =
-            encodeRequest(qdxrequest::Configuration, 1,
-                          TConfigurationReq{cdssim::tabletype::Contacts, "", (int32_t)kContacts});
+        const std::string req = encodeRequest(
+            qdxrequest::Configuration, 1,
+            TConfigurationReq{cdssim::tabletype::Contacts, "", static_cast<int32_t>(kContacts)});
         client->Send(req.data(), req.size());
         done.wait();
         loop.loop().invoke([&] { client.reset(); });

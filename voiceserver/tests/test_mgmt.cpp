@@ -161,8 +161,9 @@ protected:
         EXPECT_TRUE(m->Connect(main->CommsServer->LocalPort()));
         const auto status = m->Next();
         EXPECT_TRUE(status);
-        if (status)
+        if (status) {
             EXPECT_EQ(mgmt::ReadHeader(*status).Type, mgmt::SRV_EVENT_SERVERSTATUS);
+        }
         return m;
     }
     // At most five seconds of the program's time; then, as what is awaited may be the server's own

@@ -75,9 +75,9 @@ TLogon::TLogon(QWidget* parent) : QDialog(parent) {
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TLogon::SetUserDetails(const TRegistryData& data) {
-    expectedName_ = data.LoginName;
-    expectedPassword_ = serverlink::UnscrambleText(data.Password);
+void TLogon::SetUserDetails(const TRegistryData& registryData) {
+    expectedName_ = registryData.LoginName;
+    expectedPassword_ = serverlink::UnscrambleText(registryData.Password);
 }
 
 bool TLogon::ReadEntries() {
@@ -126,8 +126,8 @@ bool WriteAdministratorPassword(platform::Registry& registry, const std::string&
     }
 }
 
-TChangePWord::TChangePWord(TRegistryData& data, platform::Registry& registry, QWidget* parent)
-    : QDialog(parent), data_(data), registry_(registry) {
+TChangePWord::TChangePWord(TRegistryData& registryData, platform::Registry& registry, QWidget* parent)
+    : QDialog(parent), data_(registryData), registry_(registry) {
     setObjectName("TChangePWord");
     QFormLayout* form =
         buildDialog(*this, "Change Password", " Change Password ", OkButton, "&OK", CancelButton, 6);
@@ -136,8 +136,8 @@ TChangePWord::TChangePWord(TRegistryData& data, platform::Registry& registry, QW
     TxtNewPassword = addEdit(*form, "New Password:", "TxtNewPassword", true);
     TxtConfirmNewPassword = addEdit(*form, "Confirm New Password:", "TxtConfirmNewPassword", true);
     TxtUserName->setEnabled(false);
-    TxtUserName->setText(QString::fromStdString(data.LoginName));
-    password_ = serverlink::UnscrambleText(data.Password);
+    TxtUserName->setText(QString::fromStdString(registryData.LoginName));
+    password_ = serverlink::UnscrambleText(registryData.Password);
     connect(OkButton, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }

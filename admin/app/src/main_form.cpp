@@ -257,15 +257,15 @@ void TQdxConfigurationForm::FormCreate() {
         view_.reset();
         setWindowTitle(kAdminCaption);
         context_.RegistryData = std::make_unique<TRegistryData>(registry_);
-        const TRegistryData& data = *context_.RegistryData;
+        const TRegistryData& registryData = *context_.RegistryData;
         // Only the selection that is missing is restored, so a chosen logging database keeps
         // its login and password.
-        if (data.ConfigDatabase.empty())
+        if (registryData.ConfigDatabase.empty())
             LoadDatabaseFromConfigFile("Config", registry_);
-        if (data.LogDatabase.empty())
+        if (registryData.LogDatabase.empty())
             LoadDatabaseFromConfigFile("Log", registry_);
         // An absent switch asks for the logon: the menu lock fails closed.
-        const bool display = data.DisplayLogin || data.DisplayLoginAbsent;
+        const bool display = registryData.DisplayLogin || registryData.DisplayLoginAbsent;
         SetLogonMenuState(display);
         items_["&Logon..."]->setVisible(display);
         items_["&Change Password..."]->setVisible(display);

@@ -180,10 +180,10 @@ TAppAboutForm::TAppAboutForm(QWidget* parent) : QDialog(parent) {
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TAppAboutForm::FormInitialise(const TRegistryData& data) {
+void TAppAboutForm::FormInitialise(const TRegistryData& registryData) {
     setWindowTitle("About Vel Plexa Administration");
     ApplicationLabel->setText("Vel Plexa Administration");
-    VersionLabel->setText(QString::fromStdString("Version: " + AdminVersionText(data)));
+    VersionLabel->setText(QString::fromStdString("Version: " + AdminVersionText(registryData)));
     setProperty("helpContext", 3);
 }
 

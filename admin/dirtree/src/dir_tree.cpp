@@ -172,7 +172,7 @@ TDirTree::TDirTree(QWidget* parent, DirListOptions options)
         }
     });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { change(current); });
+            [this](const QModelIndex& index) { change(index); });
     readDrives();
 }
 

@@ -279,28 +279,28 @@ TPropsForm::TPropsForm(TPropsEditor& editor, QWidget* parent) : QDialog(parent),
     for (const auto& [b, kind] : alternates)
         QObject::connect(b, &QPushButton::clicked, this, [this, kind = kind] {
             readFields();
-            TAlternatesEditor editor(editor_, kind);
-            TAlternatesForm dialog(editor, this);
+            TAlternatesEditor subEditor(editor_, kind);
+            TAlternatesForm dialog(subEditor, this);
             runDialog(dialog);
         });
     QObject::connect(cmdContactNotes, &QPushButton::clicked, this, [this] {
         readFields();
-        TContNotesEditor editor(editor_);
-        TContNotesForm dialog(editor, this);
+        TContNotesEditor subEditor(editor_);
+        TContNotesForm dialog(subEditor, this);
         runDialog(dialog);
     });
     QObject::connect(cmdAltExtension, &QPushButton::clicked, this, [this] {
         readFields();
-        TAltExtnsEditor editor(editor_);
-        TAltExtnsForm dialog(editor, editor_.Graph(), this);
+        TAltExtnsEditor subEditor(editor_);
+        TAltExtnsForm dialog(subEditor, editor_.Graph(), this);
         dialog.OnDialogShown = OnDialogShown;
         runDialog(dialog);
     });
     QObject::connect(cmdEditDepartment, &QPushButton::clicked, this, [this] {
         readFields();
         const TDirectoryDepartment* main = editor_.Departments.Chosen();
-        TAlternateDepartmentEditor editor(editor_, main != nullptr ? main->DeptRef : std::string());
-        TAlternateDepartment dialog(editor, this);
+        TAlternateDepartmentEditor subEditor(editor_, main != nullptr ? main->DeptRef : std::string());
+        TAlternateDepartment dialog(subEditor, this);
         runDialog(dialog);
         // The departments now listed as alternates are no longer offered as the main one.
         editor_.RefillDepartments();

@@ -141,17 +141,17 @@ TDragList::TDragList(const char* name) {
 void TDragList::startDrag(Qt::DropActions) {
     if (currentRow() < 0)
         return;
-    auto* data = new QMimeData;
-    data->setData(kMimeType, (objectName() + "\n" + QString::number(currentRow())).toUtf8());
+    auto* mime = new QMimeData;
+    mime->setData(kMimeType, (objectName() + "\n" + QString::number(currentRow())).toUtf8());
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(mime);
     drag->exec(Qt::MoveAction);
 }
 
-bool TDragList::accepts(const QMimeData* data) const {
-    if (data == nullptr || !data->hasFormat(kMimeType))
+bool TDragList::accepts(const QMimeData* mime) const {
+    if (mime == nullptr || !mime->hasFormat(kMimeType))
         return false;
-    const std::string from = QString::fromUtf8(data->data(kMimeType)).section('\n', 0, 0).toStdString();
+    const std::string from = QString::fromUtf8(mime->data(kMimeType)).section('\n', 0, 0).toStdString();
     return std::find(Accepts.begin(), Accepts.end(), from) != Accepts.end();
 }
 

@@ -174,7 +174,7 @@ void TAppTimer::ProcessTimers() {
         t.posted = true;
         loop->post([shared = shared_, kind, generation = t.generation, destination = std::move(destination)] {
             {
-                std::lock_guard<std::mutex> lock(shared->mutex);
+                std::lock_guard<std::mutex> guard(shared->mutex);
                 TTimerState& state = shared->timers[index(kind)];
                 state.posted = false;
                 if (shared->closing || state.generation != generation)

@@ -233,11 +233,11 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
     // Only this console's allocation is kept.
     EXPECT_EQ(l.ConsoleAllocations.Count(), 1);
     EXPECT_EQ(l.Allocations.Find("L02"), nullptr);
-    TDirectoryViews& views = *context.G_DirectoryViews;
-    EXPECT_EQ(views.BusyLampView.Count(), 1);
-    EXPECT_GE(views.BusyLampView.IndexOf("N01"), 0);
-    EXPECT_EQ(views.InternalView.Count(), 2);
-    EXPECT_EQ(views.ExternalView.Count(), 1);
+    TDirectoryViews& dirViews = *context.G_DirectoryViews;
+    EXPECT_EQ(dirViews.BusyLampView.Count(), 1);
+    EXPECT_GE(dirViews.BusyLampView.IndexOf("N01"), 0);
+    EXPECT_EQ(dirViews.InternalView.Count(), 2);
+    EXPECT_EQ(dirViews.ExternalView.Count(), 1);
     EXPECT_EQ(lines(WindowList::ExternalNumbersList).Count(), 1);
     EXPECT_EQ(lines(WindowList::InternalDirectoryListBox).Count(), 2);
     EXPECT_EQ(lines(WindowList::BusyLampList).Count(), 1);
@@ -437,7 +437,7 @@ TEST_F(DownloadTest, ReReadGroupEntriesTurnBusyLampsOnAndOff) {
     EXPECT_EQ(context.G_DisplayNamesList->Items(0)->PropertyRef, "P1");
     EXPECT_EQ(context.G_DisplayNoNamesList->Items(0)->PropertyRef, "P2");
 
-    TDirectoryViews& views = *context.G_DirectoryViews;
+    TDirectoryViews& dirViews = *context.G_DirectoryViews;
     TDisplayObject* one = first->DisplayObjects.Find("N01");
     TDisplayObject* two = context.G_ContactList->FindContact("C02")->DisplayObjects.Find("N02");
     ASSERT_TRUE(one && two);
@@ -469,8 +469,8 @@ TEST_F(DownloadTest, ReReadGroupEntriesTurnBusyLampsOnAndOff) {
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(two->Details, device);
     EXPECT_EQ(device->DisplayObjects, std::vector<TDisplayObject*>{two});
-    EXPECT_LT(views.BusyLampView.IndexOf("N01"), 0);
-    EXPECT_GE(views.BusyLampView.IndexOf("N02"), 0);
+    EXPECT_LT(dirViews.BusyLampView.IndexOf("N01"), 0);
+    EXPECT_GE(dirViews.BusyLampView.IndexOf("N02"), 0);
 }
 
 TEST_F(DownloadTest, ParkDevicesChangeGroupsWhenDownloadedAgain) {

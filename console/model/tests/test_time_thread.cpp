@@ -182,8 +182,9 @@ TEST(CallPriorityListTest, ALongListKeepsItsOrderAndFindsEveryCall) {
     for (int i = 0; i < 400; ++i)
         list.Delete(static_cast<int>(random() % static_cast<uint32_t>(list.Count())));
     for (int i = 0; i < list.Count(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             ASSERT_LT(list.Items(i - 1)->GetSortOrder(), list.Items(i)->GetSortOrder());
+        }
         ASSERT_EQ(list.IndexOf(list.Items(i)), i);
         ASSERT_EQ(list.IndexOfCallID(list.Items(i)->IPCallID), i);
     }

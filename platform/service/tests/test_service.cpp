@@ -328,8 +328,9 @@ TEST(ServiceUnits, AServicesOwnUserComesFirst) {
     ASSERT_EQ(installService({"Vel LDAP Server", "", "ldap-svc"}, exe.string(), dir / "units"),
               ServiceError::None);
     EXPECT_NE(slurp(unit).find("\nUser=ldap-svc\n"), std::string::npos) << slurp(unit);
-    if (auto complaints = systemdComplaints(unit))
+    if (auto complaints = systemdComplaints(unit)) {
         EXPECT_EQ(*complaints, "");
+    }
     EXPECT_EQ(uninstallService("Vel LDAP Server"), ServiceError::None);
 
     EXPECT_EQ(serviceUnitText({"Vel LDAP Server", "", "bad user"}, exe.string()), "");

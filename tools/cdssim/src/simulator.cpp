@@ -766,7 +766,7 @@ void TSimulator::schedule(uint64_t delayMs, std::function<void()> step) {
     auto id = std::make_shared<platform::EventLoop::TimerId>(0);
     *id = loop_->postDelayed(delayMs, [this, id, step = std::move(step)] {
         {
-            std::lock_guard<std::mutex> l(mutex_);
+            std::lock_guard<std::mutex> guard(mutex_);
             if (!timers_.erase(*id))
                 return; // cancelled
         }

@@ -21,7 +21,7 @@ class TRegistryData;
 class TLogon : public QDialog {
 public:
     explicit TLogon(QWidget* parent = nullptr);
-    void SetUserDetails(const TRegistryData& data);
+    void SetUserDetails(const TRegistryData& registryData);
     // Trims and keeps the entries; false (with its message) when the name is empty.
     bool ReadEntries();
     // "&Login": accepts when both entries match exactly; else says so and stays open.
@@ -40,7 +40,7 @@ class TChangePWord : public QDialog {
 public:
     // `registry`: where the new password is written; `data`: the main window's snapshot, which
     // takes the new password only when the write succeeded.
-    TChangePWord(TRegistryData& data, platform::Registry& registry, QWidget* parent = nullptr);
+    TChangePWord(TRegistryData& registryData, platform::Registry& registry, QWidget* parent = nullptr);
     bool ValidateEntries();
     // "&OK": validates, writes the password and accepts; a failed write is said and the dialog
     // stays open with the old password kept.

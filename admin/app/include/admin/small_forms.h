@@ -74,7 +74,7 @@ private:
 class TAppAboutForm : public QDialog {
 public:
     explicit TAppAboutForm(QWidget* parent = nullptr);
-    void FormInitialise(const TRegistryData& data);
+    void FormInitialise(const TRegistryData& registryData);
     QLabel* ApplicationLabel;
     QLabel* VersionLabel;
     QPushButton* OkButton;

@@ -50,7 +50,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    bool accepts(const QMimeData* data) const;
+    bool accepts(const QMimeData* mime) const;
 };
 
 class TDirectoryConfigPages {
