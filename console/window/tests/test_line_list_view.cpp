@@ -181,11 +181,11 @@ TEST(LineListViewTest, RowsPlacedByIndexStandScrollAndMoveAsQListViewPlacesThem)
     for (TLineListView* view : {&plain, &byIndex}) {
         view->setItemHeight(23);
         view->resize(100, 250);
-        view->onDrawLine = [](QPainter& painter, const void* shown, int row, const QRect& rect,
+        // A line is drawn as it is wherever it stands (the rows moved by index keep their pixels).
+        view->onDrawLine = [](QPainter& painter, const void* shown, int, const QRect& rect,
                               platform::ui::ListItemState state) {
             const auto* line = static_cast<const TCountedLine*>(static_cast<const TObject*>(shown));
-            painter.drawText(rect,
-                             QString("%1 / %2%3").arg(line->Id).arg(row).arg(state.focused ? " *" : ""));
+            painter.drawText(rect, QString("line %1%2").arg(line->Id).arg(state.focused ? " *" : ""));
         };
         view->show();
     }
@@ -300,7 +300,9 @@ TEST(LineListViewTest, RowsPlacedByIndexStandScrollAndMoveAsQListViewPlacesThem)
             lines.Delete(lines.Count() - 1);
             if (!same(rows + ", the last line out"))
                 return;
-            lines.Delete(0);
+            both([&](TLineListView& v) { v.SetItemIndex(0); });
+            QApplication::processEvents();
+            lines.Delete(0); // the current line: the next one becomes current
             lines.Add(std::make_unique<TCountedLine>(next++, freed));
             if (!same(rows + ", the first line out, one in at the end"))
                 return;

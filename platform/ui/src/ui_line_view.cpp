@@ -219,7 +219,7 @@ void LineListView::rowsInserted(const QModelIndex& parent, int start, int end) {
         return;
     }
     QAbstractItemView::rowsInserted(parent, start, end);
-    rowsShifted(start);
+    rowsShifted(start, end - start + 1);
 }
 
 void LineListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
@@ -228,14 +228,24 @@ void LineListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, in
         return;
     }
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
-    rowsShifted(start);
+    rowsShifted(start, start - end - 1);
 }
 
-void LineListView::rowsShifted(int row) {
+void LineListView::rowsShifted(int row, int by) {
     const QRect area = viewport()->rect();
     const int top = std::max(area.top(), rowRect(row).top() - verticalOffset());
-    if (top <= area.bottom())
-        viewport()->update(QRect(area.left(), top, area.width(), area.bottom() - top + 1));
+    if (top <= area.bottom()) {
+        const QRect below(area.left(), top, area.width(), area.bottom() - top + 1);
+        // The rows on screen below move by whole rows: Qt moves their pixels (and what is still
+        // to be repainted among them) and repaints only the rows uncovered. With a single
+        // selection the view has taken the current line off removed rows before this; otherwise
+        // the selection model does it afterwards, marking the new current line where it stood
+        // before the move, so those rows are drawn anew.
+        if (selectionMode() == SingleSelection)
+            viewport()->scroll(0, by * itemHeight_, below);
+        else
+            viewport()->update(below);
+    }
     // The rows removed are still counted now: the bar is set once they are gone.
     if (!geometries_.isActive())
         geometries_.start(0, this);

@@ -107,9 +107,9 @@ public:
     // height (no measured rows, wrapping, grid, spacing or alternating colours; scrolling by
     // item; setRowHidden is not followed). QListView lays every row out again and repaints the
     // whole viewport after each insert or removal; this way a change costs nothing for the rows
-    // off screen: only the rows on screen from the change down are repainted, and the scroll bar
-    // is set once at the loop's next turn. Shown, scrolled, selected and moved through as
-    // QListView does.
+    // off screen: the rows on screen below it are moved by their pixels, only those uncovered are
+    // drawn, and the scroll bar is set once at the loop's next turn. So a line's drawing must not
+    // depend on its row. Shown, scrolled, selected and moved through as QListView does.
     void setRowsByIndex(bool on);
 
     // Paints `line` (row `row`) into `rect`; the background is already filled.
@@ -143,9 +143,9 @@ private:
     bool rowsMeeting(const QRect& area, int& first, int& last) const;
     // A row's rectangle in contents coordinates.
     QRect rowRect(int row) const;
-    // Rows from `row` down moved by an insert or removal: repaints those on screen and sets the
-    // scroll bar at the loop's next turn.
-    void rowsShifted(int row);
+    // Rows from `row` down moved `by` rows (down, or up if negative) by an insert or removal:
+    // moves those on screen and sets the scroll bar at the loop's next turn.
+    void rowsShifted(int row, int by);
     // Sets the scroll bar now if a change left it to the loop's next turn.
     void settleGeometries();
     QBasicTimer geometries_;
