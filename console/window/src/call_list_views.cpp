@@ -153,6 +153,9 @@ TCallListBox::TCallListBox(TLineListView& view, WindowList which, platform::ui::
     palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
     view.setPalette(palette);
     view.setMouseTracking(true);
+    // Thousands of queued calls: a change costs nothing for the rows off screen (Paint draws a
+    // line the same at any row).
+    view.setRowsByIndex(true);
     view.onDrawLine = [this](QPainter& p, const void* line, int row, const QRect& rect,
                              platform::ui::ListItemState state) { Paint(p, line, row, rect, state); };
     view.installEventFilter(this);

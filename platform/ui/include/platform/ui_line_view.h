@@ -12,6 +12,7 @@
 #include "platform/ui_observed_rows.h"
 
 #include <QAbstractListModel>
+#include <QBasicTimer>
 #include <QListView>
 
 #include <functional>
@@ -102,12 +103,53 @@ public:
     // Repaints one row.
     void invalidateLine(int row);
 
+    // Rows placed at row × itemHeight() by the view itself, for a single column of rows of one
+    // height (no measured rows, wrapping, grid, spacing or alternating colours; scrolling by
+    // item; setRowHidden is not followed). QListView lays every row out again and repaints the
+    // whole viewport after each insert or removal; this way a change costs nothing for the rows
+    // off screen: the rows on screen below it are moved by their pixels, only those uncovered are
+    // drawn, and the scroll bar is set once at the loop's next turn. So a line's drawing must not
+    // depend on its row. Shown, scrolled, selected and moved through as QListView does.
+    void setRowsByIndex(bool on);
+
     // Paints `line` (row `row`) into `rect`; the background is already filled.
     std::function<void(QPainter&, const void* line, int row, const QRect& rect, ListItemState state)>
         onDrawLine;
 
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
+protected:
+    void doItemsLayout() override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     class Delegate;
+    // Whether the rows are placed by index now (setRowsByIndex and a layout it can place).
+    bool byIndex() const;
+    int rowCount() const { return model_ != nullptr ? model_->rowCount() : 0; }
+    // The rows whose rectangles (contents coordinates) meet `area`, first and last; false: none.
+    bool rowsMeeting(const QRect& area, int& first, int& last) const;
+    // A row's rectangle in contents coordinates.
+    QRect rowRect(int row) const;
+    // Rows from `row` down moved `by` rows (down, or up if negative) by an insert or removal:
+    // moves those on screen and sets the scroll bar at the loop's next turn.
+    void rowsShifted(int row, int by);
+    // Sets the scroll bar now if a change left it to the loop's next turn.
+    void settleGeometries();
+    QBasicTimer geometries_;
+    bool rowsByIndex_ = false;
     LineListModelBase* model_ = nullptr;
     int itemHeight_ = 16;
     std::function<int(int row)> measure_;
