@@ -263,7 +263,8 @@ void PostgresServer::start() {
         auto r = runCommand(
             asServerUser({bin_ + "/pg_ctl", "-D", data, "-l", dir_ + "/log", "-w", "-t", "60", "-o",
                           "-p " + std::to_string(port_) + " -k " + dir_ +
-                              " -c listen_addresses=127.0.0.1 -c fsync=off",
+                              " -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off -c "
+                              "synchronous_commit=off -c wal_level=minimal -c max_wal_senders=0",
                           "start"}),
             90'000);
         running_ = r.exitCode == 0;
@@ -334,7 +335,7 @@ CommandResult PostgresServer::psql(const std::vector<std::string>& args, const s
 
 void PostgresServer::createDatabase(const std::string& name, const std::string& templateName) const {
     auto r = psql({"-d", "postgres", "-c",
-                   "CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE " +
+                   "CREATE DATABASE " + name + " ENCODING 'UTF8' STRATEGY FILE_COPY TEMPLATE " +
                        (templateName.empty() ? std::string("template0") : templateName)});
     if (r.exitCode != 0)
         throw std::runtime_error("creating database " + name + ": " + r.output);
