@@ -261,11 +261,12 @@ void PostgresServer::start() {
     for (int attempt = 0; attempt < 5 && !running_; ++attempt) {
         port_ = platform::testing::freePort();
         auto r = runCommand(
-            asServerUser({bin_ + "/pg_ctl", "-D", data, "-l", dir_ + "/log", "-w", "-t", "60", "-o",
-                          "-p " + std::to_string(port_) + " -k " + dir_ +
-                              " -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off -c "
-                              "synchronous_commit=off -c wal_level=minimal -c max_wal_senders=0",
-                          "start"}),
+            asServerUser(
+                {bin_ + "/pg_ctl", "-D", data, "-l", dir_ + "/log", "-w", "-t", "60", "-o",
+                 "-p " + std::to_string(port_) + " -k " + dir_ +
+                     " -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off -c "
+                     "synchronous_commit=off -c wal_level=minimal -c max_wal_senders=0 -c autovacuum=off",
+                 "start"}),
             90'000);
         running_ = r.exitCode == 0;
         log = r.output + readFile(dir_ + "/log");
