@@ -40,6 +40,7 @@ protected:
             const Made made = builtDatabase(kind);
             ASSERT_FALSE(made.database.empty());
             (kind == 1 ? config_ : log_) = made;
+            forgetFixtureConnection(kind);
             ASSERT_TRUE(ConfigureDSN(made.database, kind, driver(), made.location, false));
             connect(kind).execute("INSERT INTO Site_Details (Company_Name, Product_Name, User_Name, Version, "
                                   "Major, Minor) VALUES ('Acme', 'Router', 'Ops', '3.12', 3, 12)");

@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(RunSQLScriptFile(name, kConfigDsn, login(), ""));
     }
 
-    void exec(const std::string& sql) { connect(1).execute(sql); }
+    void exec(const std::string& sql) { fixtureConnection(1).execute(sql); }
 
     // Every table of the configuration database with its rows, each a sorted list of texts.
     std::map<std::string, std::vector<std::string>> snapshot() {

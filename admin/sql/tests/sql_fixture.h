@@ -115,6 +115,7 @@ protected:
 
     // The kind's data source on a new database built by its scripts.
     void buildDatabase(int kind) {
+        forgetFixtureConnection(kind);
         const Made made = builtDatabase(kind);
         ASSERT_FALSE(made.database.empty());
         ASSERT_TRUE(ConfigureDSN(made.database, kind, driver(), made.location, false));
@@ -124,7 +125,19 @@ protected:
         return platform::db::Connection::openDsn(kind == 1 ? kConfigDsn : kLogDsn, login());
     }
 
+    // The fixtures' own statements share one connection a database, made when first needed: a
+    // PostgreSQL connection is a server process of its own, and a test runs dozens of them. A
+    // data source pointed at another database must forget it first.
+    platform::db::Connection& fixtureConnection(int kind) {
+        platform::db::Connection& c = fixtureConnections_[kind == 1 ? 1 : 0];
+        if (!c.isOpen())
+            c = connect(kind);
+        return c;
+    }
+    void forgetFixtureConnection(int kind) { fixtureConnections_[kind == 1 ? 1 : 0].close(); }
+
     std::unique_ptr<platform::Registry> registry_;
+    std::array<platform::db::Connection, 2> fixtureConnections_;
 };
 
 } // namespace admin::testing

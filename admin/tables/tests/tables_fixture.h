@@ -32,7 +32,7 @@ protected:
     }
 
     void exec(const std::string& sql, std::initializer_list<Value> params = {}) {
-        connect(1).execute(sql, params);
+        fixtureConnection(1).execute(sql, params);
     }
 
     // The rows of a table as a sorted set of texts.
