@@ -21,6 +21,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/log_file.h"
 #include "platform/text.h"
 
 namespace admin {
@@ -362,19 +363,6 @@ private:
     std::string_view bytes_;
 };
 
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The child's stream up to its end; false when it is too long or the time runs out.
 bool readStream(int fd, std::chrono::steady_clock::time_point deadline, std::string& bytes) {
     char buffer[65536];
@@ -511,7 +499,7 @@ bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImport
             import_testing::XlsChildHook(fds[1]);
         TImportSheet read;
         const bool ok = import_testing::ReadXlsSheetHere(path, sheetName, read) &&
-                        writeAll(fds[1], EncodeImportSheet(read));
+                        platform::writeWhole(fds[1], EncodeImportSheet(read));
         ::_exit(ok ? 0 : 1);
     }
     ::close(fds[1]);

@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/log_file.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -179,15 +181,7 @@ bool writeRegularFile(const fs::path& file, std::string_view text) {
     if (fd < 0)
         return false;
     // Truncated only once it is known to be a regular file of our own.
-    bool ok = ::ftruncate(fd, 0) == 0;
-    while (ok && !text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            text.remove_prefix(static_cast<size_t>(n));
-    }
+    const bool ok = ::ftruncate(fd, 0) == 0 && writeWhole(fd, text);
     return ::close(fd) == 0 && ok;
 }
 
