@@ -154,6 +154,49 @@ TEST_F(DownloadTest, TwentyFiveHundredContactsComeInThreePagesAndTheDirectoryInI
         R"x("EVT_Process_ConfigurationEnd","QDXGetConfigurationInfo(QDXCTR_CONTACTDETAILS,C00001001,1000)")x"));
 }
 
+// Where every internal number is a busy lamp, the internal view shares the busy-lamp view's
+// lists page after page; a change to either view leaves the other as it was.
+TEST_F(DownloadTest, TheInternalViewSharesTheBusyLampViewsListsUntilOneOfThemChanges) {
+    cdssim::TSite site = cdssim::parseSite(SimulatedServer::kSite);
+    cdssim::addGeneratedDirectory(site, 1100, "C1");
+    ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
+    ASSERT_TRUE(download());
+    TDirectoryViews& views = *context.G_DirectoryViews;
+    ASSERT_EQ(views.BusyLampView.Count(), 1100);
+    EXPECT_TRUE(views.InternalView.SameListsAs(views.BusyLampView));
+    const auto entriesOf = [](TContactSortList& view) {
+        std::vector<TCustomSearchList*> lists = {&view,
+                                                 &view.NumberIndex,
+                                                 &view.FirstNameKeywords,
+                                                 &view.LastNameKeywords,
+                                                 &view.DepartmentKeywords,
+                                                 &view.Keywords};
+        for (int column = 0; column < kColumnCount; ++column)
+            lists.push_back(view.ColumnList(column));
+        std::vector<std::vector<std::pair<std::string, TObject*>>> all;
+        for (TCustomSearchList* list : lists) {
+            all.emplace_back();
+            for (int i = 0; list && i < list->Count(); ++i)
+                all.back().emplace_back(list->Key(i), list->GetObject(i));
+        }
+        return all;
+    };
+    const auto before = entriesOf(views.BusyLampView);
+    EXPECT_EQ(entriesOf(views.InternalView), before);
+    EXPECT_EQ(views.BusyLampView.ColumnList(1)->Count(), 1100);
+
+    TDisplayObject* line = views.InternalView.ObjectAs<TDisplayObject>(7);
+    views.InternalView.RemoveDisplayObject(line);
+    EXPECT_FALSE(views.InternalView.SameListsAs(views.BusyLampView));
+    EXPECT_EQ(views.InternalView.IndexOf(line->PhoneRef), -1);
+    EXPECT_EQ(views.InternalView.ColumnList(1)->IndexOfObject(line), -1);
+    EXPECT_EQ(entriesOf(views.BusyLampView), before) << "the busy-lamp view keeps the line";
+    views.BusyLampView.RemoveDisplayObject(views.BusyLampView.ObjectAs<TDisplayObject>(3));
+    EXPECT_EQ(views.InternalView.Count(), 1099);
+    EXPECT_EQ(views.BusyLampView.Count(), 1099);
+    EXPECT_NE(entriesOf(views.InternalView), entriesOf(views.BusyLampView));
+}
+
 TEST_F(DownloadTest, ATableOfExactlyOnePageCostsOneMoreRequestAndFilterItemsArePaged) {
     context.G_Operator_Registry->NoOfRecordsPerConfigRequest = 2;
     cdssim::TSite site = cdssim::parseSite(R"({
