@@ -871,9 +871,9 @@ void ProcessContactInfo(TRuntimeEventItem& event) {
     walkPage<TQDXContactInformation>(event, "ProcessContactInfo", [](auto& r) {
         TContactList& contacts = *ctx().G_ContactList;
         TContactDetails* contact = contacts.FindContact(r->ContactReference);
-        if (!contact || !contact->Info)
+        if (!contact)
             return;
-        if (contact->Info->IndexOfInfoRef(r->InformationReference) >= 0) {
+        if (contact->Info && contact->Info->IndexOfInfoRef(r->InformationReference) >= 0) {
             contacts.UpdateContactInfo(contact, r->InformationReference, r->AbsenceMessage,
                                        r->InformationText);
             return;

@@ -285,7 +285,9 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
     EXPECT_EQ(lines(WindowList::InternalDirectoryListBox).Count(), 2);
     EXPECT_EQ(lines(WindowList::BusyLampList).Count(), 1);
     // Information, overflows of known queues, notes keywords.
+    ASSERT_NE(context.G_ContactList->FindContact("C01")->Info, nullptr);
     ASSERT_EQ(context.G_ContactList->FindContact("C01")->Info->Count(), 1);
+    EXPECT_EQ(context.G_ContactList->FindContact("C02")->Info, nullptr) << "made when an item comes";
     EXPECT_EQ(context.G_ContactList->FindContact("C01")->Info->At(0)->FirstText, "Mornings only");
     EXPECT_EQ(context.G_ContactList->InfoIndex.Count(), 1);
     ASSERT_EQ(context.G_QueueIndex->Find("Q01")->Overflows.Count(), 1);

@@ -107,20 +107,21 @@ class TInternalDevice : public TObject {
 public:
     ~TInternalDevice() override;
 
+    // (The flags and counts lie together at the end: a device is made for every monitored number.)
     TInternalDevice *ForwardAll = nullptr, *ForwardNoAnswer = nullptr, *ForwardBusy = nullptr;
-    bool DoNotDisturb = false, DeviceInService = false, DeviceMonitored = false;
     std::string DeviceNumber;
-    int32_t FailedCallID = 0;
     std::vector<TDisplayObject*> DisplayObjects; // not owned; the first decides what is shown
     std::vector<TObject*> LinkedObjects;         // not owned
     std::string Name;
-    int32_t CampedOnCount = 0;
-    bool VoiceMailDevice = false;
     std::string ResourceGroupRef;
-    bool MessageReady = false, MessageSupport = false;
     TSnapshotMap<int32_t, TCallDeviceSnapShot> CallSnapshots;           // by call ID
     TSnapshotMap<std::string, TMessageDeviceSnapShot> MessageSnapshots; // by reference
     TParkDevice* ParkDevice = nullptr; // the park device of this device (owned by the park list)
+    int32_t FailedCallID = 0;
+    int32_t CampedOnCount = 0;
+    bool DoNotDisturb = false, DeviceInService = false, DeviceMonitored = false;
+    bool VoiceMailDevice = false;
+    bool MessageReady = false, MessageSupport = false;
 
     std::string GetForwardAllText() const;
     std::string GetForwardNoAnswerText() const;
