@@ -161,9 +161,9 @@ TEST_F(DownloadTest, TheInternalViewSharesTheBusyLampViewsListsUntilOneOfThemCha
     cdssim::addGeneratedDirectory(site, 1100, "C1");
     ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
     ASSERT_TRUE(download());
-    TDirectoryViews& views = *context.G_DirectoryViews;
-    ASSERT_EQ(views.BusyLampView.Count(), 1100);
-    EXPECT_TRUE(views.InternalView.SameListsAs(views.BusyLampView));
+    TDirectoryViews& own = *context.G_DirectoryViews;
+    ASSERT_EQ(own.BusyLampView.Count(), 1100);
+    EXPECT_TRUE(own.InternalView.SameListsAs(own.BusyLampView));
     const auto entriesOf = [](TContactSortList& view) {
         std::vector<TCustomSearchList*> lists = {&view,
                                                  &view.NumberIndex,
@@ -181,20 +181,20 @@ TEST_F(DownloadTest, TheInternalViewSharesTheBusyLampViewsListsUntilOneOfThemCha
         }
         return all;
     };
-    const auto before = entriesOf(views.BusyLampView);
-    EXPECT_EQ(entriesOf(views.InternalView), before);
-    EXPECT_EQ(views.BusyLampView.ColumnList(1)->Count(), 1100);
+    const auto before = entriesOf(own.BusyLampView);
+    EXPECT_EQ(entriesOf(own.InternalView), before);
+    EXPECT_EQ(own.BusyLampView.ColumnList(1)->Count(), 1100);
 
-    TDisplayObject* line = views.InternalView.ObjectAs<TDisplayObject>(7);
-    views.InternalView.RemoveDisplayObject(line);
-    EXPECT_FALSE(views.InternalView.SameListsAs(views.BusyLampView));
-    EXPECT_EQ(views.InternalView.IndexOf(line->PhoneRef), -1);
-    EXPECT_EQ(views.InternalView.ColumnList(1)->IndexOfObject(line), -1);
-    EXPECT_EQ(entriesOf(views.BusyLampView), before) << "the busy-lamp view keeps the line";
-    views.BusyLampView.RemoveDisplayObject(views.BusyLampView.ObjectAs<TDisplayObject>(3));
-    EXPECT_EQ(views.InternalView.Count(), 1099);
-    EXPECT_EQ(views.BusyLampView.Count(), 1099);
-    EXPECT_NE(entriesOf(views.InternalView), entriesOf(views.BusyLampView));
+    TDisplayObject* line = own.InternalView.ObjectAs<TDisplayObject>(7);
+    own.InternalView.RemoveDisplayObject(line);
+    EXPECT_FALSE(own.InternalView.SameListsAs(own.BusyLampView));
+    EXPECT_EQ(own.InternalView.IndexOf(line->PhoneRef), -1);
+    EXPECT_EQ(own.InternalView.ColumnList(1)->IndexOfObject(line), -1);
+    EXPECT_EQ(entriesOf(own.BusyLampView), before) << "the busy-lamp view keeps the line";
+    own.BusyLampView.RemoveDisplayObject(own.BusyLampView.ObjectAs<TDisplayObject>(3));
+    EXPECT_EQ(own.InternalView.Count(), 1099);
+    EXPECT_EQ(own.BusyLampView.Count(), 1099);
+    EXPECT_NE(entriesOf(own.InternalView), entriesOf(own.BusyLampView));
 }
 
 TEST_F(DownloadTest, ATableOfExactlyOnePageCostsOneMoreRequestAndFilterItemsArePaged) {
