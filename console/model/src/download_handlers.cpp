@@ -438,15 +438,15 @@ void placeGroup(const TDirectoryGroup& group, const std::string& filterRef) {
             placeNumbers(numbers, filter, refs->size() <= 16);
         });
     }
+    // A step for each list box: at a large site each fill is a long one.
     if (group.Numbers.Count() > 16)
-        afterPlacing([] {
-            TConsoleContext& c = ctx();
-            for (WindowList listBox : kDirectoryListBoxes) {
+        for (WindowList listBox : kDirectoryListBoxes)
+            afterPlacing([listBox] {
+                TConsoleContext& c = ctx();
                 const TContactSortList* view = c.G_DirectoryViews->ShownIn(listBox).View;
                 if (view && !view->FilterActive)
                     c.G_DirectoryViews->Populate(listBox);
-            }
-        });
+            });
 }
 
 void setupProgress(const char* text) {
