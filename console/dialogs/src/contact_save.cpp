@@ -505,7 +505,7 @@ bool TUpdateContactForm::UpdateContactInfo(const std::string& contactRef) {
     if (!InfoChanged)
         return true;
     try {
-        TContactInfoList* info = Contact ? Contact->Info.get() : nullptr;
+        TContactInfoList* info = Contact ? &Contact->InfoList() : nullptr;
         const bool absentReadOnly = info && info->IsAbsentMessageReadOnly();
         const bool notesReadOnly = info && info->IsNotesReadOnly();
         const std::string absent(platform::trim(fromQt(AbsentMessageMemo->toPlainText())));

@@ -671,7 +671,7 @@ void TUpdateContactForm::loadContact() {
     setReadOnlyState(KeywordDetailsGroupBox, Contact->Keywords.IsReadOnly());
 
     // Notes.
-    TContactInfoList* info = Contact->Info.get();
+    TContactInfoList* info = &Contact->InfoList();
     const int notesSize = info && info->NotesType && info->NotesType->Size > 0 ? info->NotesType->Size : 255;
     const int absentSize = info && info->AbsentMessageType && info->AbsentMessageType->Size > 0
                                ? info->AbsentMessageType->Size

@@ -266,13 +266,13 @@ void TContactList::AddContactInfo(TContactDetails* contact, std::unique_ptr<TInf
         return; // the item is freed with the request
     info->Contact = contact;
     InfoIndex.Add(info->InfoRef, info.get());
-    contact->Info->Add(std::move(info));
+    contact->InfoList().Add(std::move(info));
 }
 
 void TContactList::UpdateContactInfo(TContactDetails* contact, std::string_view infoRef,
                                      const std::string& secondText, const std::string& firstText) {
     platform::Locker lock(Lock);
-    int at = contact ? contact->Info->IndexOfInfoRef(infoRef) : -1;
+    int at = contact && contact->Info ? contact->Info->IndexOfInfoRef(infoRef) : -1;
     if (at < 0)
         return;
     TInfoDetails* info = contact->Info->At(at);
@@ -291,7 +291,7 @@ void TContactList::DeleteContactInfo(std::string_view infoRef) {
     auto* info = static_cast<TInfoDetails*>(InfoIndex.GetObject(at));
     InfoIndex.Delete(at);
     TContactDetails* contact = info->Contact;
-    int inContact = contact ? contact->Info->IndexOfInfoRef(infoRef) : -1;
+    int inContact = contact && contact->Info ? contact->Info->IndexOfInfoRef(infoRef) : -1;
     if (inContact < 0)
         return;
     contact->Info->Take(inContact);

@@ -309,9 +309,9 @@ void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* 
 // Contacts --------------------------------------------------------------------------------
 
 TContactDetails::TContactDetails(TContactList* owner)
-    : Owner(owner), Info(std::make_unique<TContactInfoList>(this)), Phones(this), NumberKeywords(this),
-      DepartmentKeywords(this), FirstNameKeywords(this), LastNameKeywords(this), Keywords(this),
-      Address(this), Assistant(std::make_unique<TAlternateContactDetails>(this, AlternateKind::Assistant)),
+    : Owner(owner), Phones(this), NumberKeywords(this), DepartmentKeywords(this), FirstNameKeywords(this),
+      LastNameKeywords(this), Keywords(this), Address(this),
+      Assistant(std::make_unique<TAlternateContactDetails>(this, AlternateKind::Assistant)),
       Alternates(this) {
     ResolvePropertyIDs();
 }
@@ -344,9 +344,15 @@ TContactDetails::~TContactDetails() {
         forget(Alternates.At(i)->LinkedContact);
     if (ContactStatus)
         ContactStatus->Contact = nullptr;
-    if (Owner)
+    if (Owner && Info)
         for (int i = 0; i < Info->Count(); ++i)
             RemoveEntryOf(Owner->InfoIndex, Info->At(i)->InfoRef, Info->At(i));
+}
+
+TContactInfoList& TContactDetails::InfoList() {
+    if (!Info)
+        Info = std::make_unique<TContactInfoList>(this);
+    return *Info;
 }
 
 void TContactDetails::ResolvePropertyIDs() {

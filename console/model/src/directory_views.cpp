@@ -189,6 +189,65 @@ void TContactSortList::CopyLinesOf(const TContactSortList& other) {
         static_cast<TDisplayObject*>(GetObject(i))->Views.push_back(this);
 }
 
+void TContactSortList::FollowTwin(const TContactSortList& twin, const std::vector<TDisplayObject*>& lines,
+                                  const std::function<void()>& addToTwin) {
+    TDirectoryLock directory;
+    ++Generation;
+    const int before = Count();
+    std::vector<TDisplayObject*> held;
+    held.reserve(static_cast<size_t>(before));
+    for (int i = 0; i < before; ++i)
+        held.push_back(static_cast<TDisplayObject*>(GetObject(i)));
+    for (TCustomSearchList* list : {static_cast<TCustomSearchList*>(this), &NumberIndex, &FirstNameKeywords,
+                                    &LastNameKeywords, &DepartmentKeywords, &Keywords})
+        list->Clear();
+    for (auto& list : columns_)
+        if (list)
+            list->Clear();
+    addToTwin();
+    if (static_cast<size_t>(twin.Count()) != held.size() + lines.size()) {
+        // Not the same lines after all: the view is made again from its own.
+        for (TDisplayObject* line : held)
+            line->Views.erase(this);
+        sharedWith_.fill(-1);
+        held.insert(held.end(), lines.begin(), lines.end());
+        AddDisplayObjects(held);
+        return;
+    }
+    std::vector<std::pair<TCustomSearchList*, const TCustomSearchList*>> shares = {
+        {this, &twin},
+        {&NumberIndex, &twin.NumberIndex},
+        {&FirstNameKeywords, &twin.FirstNameKeywords},
+        {&LastNameKeywords, &twin.LastNameKeywords},
+        {&DepartmentKeywords, &twin.DepartmentKeywords},
+        {&Keywords, &twin.Keywords}};
+    sharedWith_ = twin.sharedWith_;
+    for (size_t column = 0; column < columns_.size(); ++column)
+        if (columns_[column] && twin.columns_[column] && sharedWith_[column] < 0)
+            shares.emplace_back(columns_[column].get(), twin.columns_[column].get());
+    for (auto& [list, from] : shares)
+        list->CopyEntriesOf(*from);
+    for (TDisplayObject* line : lines)
+        line->Views.push_back(this);
+}
+
+bool TContactSortList::SameListsAs(const TContactSortList& other) const {
+    if (sharedWith_ != other.sharedWith_ || !SharesEntriesWith(other) ||
+        !NumberIndex.SharesEntriesWith(other.NumberIndex) ||
+        !FirstNameKeywords.SharesEntriesWith(other.FirstNameKeywords) ||
+        !LastNameKeywords.SharesEntriesWith(other.LastNameKeywords) ||
+        !DepartmentKeywords.SharesEntriesWith(other.DepartmentKeywords) ||
+        !Keywords.SharesEntriesWith(other.Keywords))
+        return false;
+    for (size_t column = 0; column < columns_.size(); ++column)
+        if (sharedWith_[column] < 0 && (!columns_[column]) != (!other.columns_[column]))
+            return false;
+        else if (sharedWith_[column] < 0 && columns_[column] &&
+                 !columns_[column]->SharesEntriesWith(*other.columns_[column]))
+            return false;
+    return true;
+}
+
 void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
     std::vector<int> columns;
     for (int column = 0; column < kColumnCount; ++column)

@@ -129,15 +129,29 @@ template <class R, class Apply> void walkPage(TRuntimeEventItem& event, const ch
 
 // --- the console's own views ------------------------------------------------------------------
 
+// More lines than this refill a list box that shows them; fewer go in one by one.
+constexpr size_t kFewLines = 16;
+
+// When the view is the one its list box shows (and no filtered search is on), its new lines go
+// into the list box at the place of the view's sort column; many refill it (unless `refill` is
+// off).
+void showInListBox(TContactSortList& view, const std::vector<TDisplayObject*>& lines, bool refill);
+
 // Enters the lines in the view, in one fill. When the view is the one its list box shows (and no
 // filtered search is on), a few new lines go into the list box at the place of the view's sort
 // column; many refill it. An empty view given just the lines of `sameAs` copies that view's
 // orders instead of sorting again.
-void addToView(TContactSortList& view, std::vector<TDisplayObject*> lines, bool refill = true,
-               const TContactSortList* sameAs = nullptr) {
+// The lines not yet in the view, each once.
+std::vector<TDisplayObject*> newLines(const TContactSortList& view, std::vector<TDisplayObject*> lines) {
     std::erase_if(lines, [&view](TDisplayObject* line) { return view.IndexOf(line->PhoneRef) >= 0; });
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+void addToView(TContactSortList& view, std::vector<TDisplayObject*> lines, bool refill = true,
+               const TContactSortList* sameAs = nullptr) {
+    lines = newLines(view, std::move(lines));
     if (lines.empty())
         return;
     const bool twin =
@@ -149,11 +163,14 @@ void addToView(TContactSortList& view, std::vector<TDisplayObject*> lines, bool 
         view.CopyLinesOf(*sameAs);
     else
         view.AddDisplayObjects(lines);
+    showInListBox(view, lines, refill);
+}
+
+void showInListBox(TContactSortList& view, const std::vector<TDisplayObject*>& lines, bool refill) {
     TConsoleContext& c = ctx();
     TDirectoryViews::Shown& shown = c.G_DirectoryViews->ShownIn(view.ListBox);
     if (shown.View != &view || view.FilterActive)
         return;
-    constexpr size_t kFewLines = 16;
     if (lines.size() > kFewLines) {
         if (refill)
             c.G_DirectoryViews->Populate(view.ListBox);
@@ -243,9 +260,22 @@ void placeNumbers(const std::vector<TPlacement>& numbers, TCallFilter* filter, b
     for (const TPlacement& p : numbers)
         if (p.Number->Contact)
             contacts.push_back(p.Number->Contact);
-    addToView(busyLampView, std::move(busyLamps), refill);
-    // Where every internal number is a busy lamp, as on most sites, the two views sort alike.
-    addToView(internalView, std::move(internals), refill, &busyLampView);
+    // Where every internal number is a busy lamp, as on most sites, the two views sort alike:
+    // the internal view copies the busy-lamp view's orders, and shares its lists while the two
+    // stay alike and get many lines alike.
+    const bool twins = internals.size() > kFewLines && busyLamps.size() == internals.size() &&
+                       internalView.Count() > 0 && !internalView.FilterActive &&
+                       internalView.FilterList.Count() == 0 && internalView.SameListsAs(busyLampView);
+    if (std::vector<TDisplayObject*> fresh =
+            twins ? newLines(internalView, internals) : std::vector<TDisplayObject*>{};
+        fresh.size() > kFewLines && fresh == newLines(busyLampView, busyLamps)) {
+        internalView.FollowTwin(busyLampView, fresh,
+                                [&] { addToView(busyLampView, std::move(busyLamps), refill); });
+        showInListBox(internalView, fresh, refill);
+    } else {
+        addToView(busyLampView, std::move(busyLamps), refill);
+        addToView(internalView, std::move(internals), refill, &busyLampView);
+    }
     addToView(externalView, std::move(externals), refill);
     // An open alternate-numbers window of one of these contacts shows the new lines.
     if (DialogShown(consoleServices().dialogs, ConsoleDialog::AlternateNumbersForm)) {
@@ -408,15 +438,15 @@ void placeGroup(const TDirectoryGroup& group, const std::string& filterRef) {
             placeNumbers(numbers, filter, refs->size() <= 16);
         });
     }
+    // A step for each list box: at a large site each fill is a long one.
     if (group.Numbers.Count() > 16)
-        afterPlacing([] {
-            TConsoleContext& c = ctx();
-            for (WindowList listBox : kDirectoryListBoxes) {
+        for (WindowList listBox : kDirectoryListBoxes)
+            afterPlacing([listBox] {
+                TConsoleContext& c = ctx();
                 const TContactSortList* view = c.G_DirectoryViews->ShownIn(listBox).View;
                 if (view && !view->FilterActive)
                     c.G_DirectoryViews->Populate(listBox);
-            }
-        });
+            });
 }
 
 void setupProgress(const char* text) {
@@ -841,9 +871,9 @@ void ProcessContactInfo(TRuntimeEventItem& event) {
     walkPage<TQDXContactInformation>(event, "ProcessContactInfo", [](auto& r) {
         TContactList& contacts = *ctx().G_ContactList;
         TContactDetails* contact = contacts.FindContact(r->ContactReference);
-        if (!contact || !contact->Info)
+        if (!contact)
             return;
-        if (contact->Info->IndexOfInfoRef(r->InformationReference) >= 0) {
+        if (contact->Info && contact->Info->IndexOfInfoRef(r->InformationReference) >= 0) {
             contacts.UpdateContactInfo(contact, r->InformationReference, r->AbsenceMessage,
                                        r->InformationText);
             return;

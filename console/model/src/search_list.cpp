@@ -328,8 +328,8 @@ TCustomSearchList::Small* TCustomSearchList::newSmall(uint32_t count, uint32_t k
 void TCustomSearchList::freeRep() {
     if (Small* small = smallBlock())
         ::operator delete(small);
-    else
-        delete bigStore(); // nullptr while empty
+    else if (Store* big = bigStore(); big && big->sharers.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete big;
     rep_ = 0;
 }
 
@@ -339,6 +339,10 @@ TCustomSearchList::Store& TCustomSearchList::makeStore() {
         made->keys.assign(small->keys(), small->keyBytes);
         for (uint32_t i = 0; i < small->count; ++i)
             made->entries.push_back(small->slotArray()[i]);
+    } else if (const Store* shared = rep_ ? bigStore() : nullptr) {
+        made->keys = shared->keys;
+        made->releasedKeyBytes = shared->releasedKeyBytes;
+        shared->entries.forEach([&made](const Slot& s) { made->entries.push_back(s); });
     }
     freeRep();
     rep_ = reinterpret_cast<uintptr_t>(made.release());
@@ -601,10 +605,10 @@ void TCustomSearchList::CopyEntriesOf(const TCustomSearchList& other) {
         rep_ = reinterpret_cast<uintptr_t>(made) | 1;
         return;
     }
-    const Store& from = other.store();
-    keys() = from.keys;
-    released() = from.releasedKeyBytes;
-    from.entries.forEach([this](const Slot& s) { entries().push_back(s); });
+    freeRep(); // an emptied store
+    Store* from = other.bigStore();
+    from->sharers.fetch_add(1, std::memory_order_relaxed);
+    rep_ = other.rep_;
 }
 
 void TCustomSearchList::InsertEntry(int position, std::string storedKey, TObject* obj) {

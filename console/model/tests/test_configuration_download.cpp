@@ -154,6 +154,49 @@ TEST_F(DownloadTest, TwentyFiveHundredContactsComeInThreePagesAndTheDirectoryInI
         R"x("EVT_Process_ConfigurationEnd","QDXGetConfigurationInfo(QDXCTR_CONTACTDETAILS,C00001001,1000)")x"));
 }
 
+// Where every internal number is a busy lamp, the internal view shares the busy-lamp view's
+// lists page after page; a change to either view leaves the other as it was.
+TEST_F(DownloadTest, TheInternalViewSharesTheBusyLampViewsListsUntilOneOfThemChanges) {
+    cdssim::TSite site = cdssim::parseSite(SimulatedServer::kSite);
+    cdssim::addGeneratedDirectory(site, 1100, "C1");
+    ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
+    ASSERT_TRUE(download());
+    TDirectoryViews& own = *context.G_DirectoryViews;
+    ASSERT_EQ(own.BusyLampView.Count(), 1100);
+    EXPECT_TRUE(own.InternalView.SameListsAs(own.BusyLampView));
+    const auto entriesOf = [](TContactSortList& view) {
+        std::vector<TCustomSearchList*> lists = {&view,
+                                                 &view.NumberIndex,
+                                                 &view.FirstNameKeywords,
+                                                 &view.LastNameKeywords,
+                                                 &view.DepartmentKeywords,
+                                                 &view.Keywords};
+        for (int column = 0; column < kColumnCount; ++column)
+            lists.push_back(view.ColumnList(column));
+        std::vector<std::vector<std::pair<std::string, TObject*>>> all;
+        for (TCustomSearchList* list : lists) {
+            all.emplace_back();
+            for (int i = 0; list && i < list->Count(); ++i)
+                all.back().emplace_back(list->Key(i), list->GetObject(i));
+        }
+        return all;
+    };
+    const auto before = entriesOf(own.BusyLampView);
+    EXPECT_EQ(entriesOf(own.InternalView), before);
+    EXPECT_EQ(own.BusyLampView.ColumnList(1)->Count(), 1100);
+
+    TDisplayObject* line = own.InternalView.ObjectAs<TDisplayObject>(7);
+    own.InternalView.RemoveDisplayObject(line);
+    EXPECT_FALSE(own.InternalView.SameListsAs(own.BusyLampView));
+    EXPECT_EQ(own.InternalView.IndexOf(line->PhoneRef), -1);
+    EXPECT_EQ(own.InternalView.ColumnList(1)->IndexOfObject(line), -1);
+    EXPECT_EQ(entriesOf(own.BusyLampView), before) << "the busy-lamp view keeps the line";
+    own.BusyLampView.RemoveDisplayObject(own.BusyLampView.ObjectAs<TDisplayObject>(3));
+    EXPECT_EQ(own.InternalView.Count(), 1099);
+    EXPECT_EQ(own.BusyLampView.Count(), 1099);
+    EXPECT_NE(entriesOf(own.InternalView), entriesOf(own.BusyLampView));
+}
+
 TEST_F(DownloadTest, ATableOfExactlyOnePageCostsOneMoreRequestAndFilterItemsArePaged) {
     context.G_Operator_Registry->NoOfRecordsPerConfigRequest = 2;
     cdssim::TSite site = cdssim::parseSite(R"({
@@ -242,7 +285,9 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
     EXPECT_EQ(lines(WindowList::InternalDirectoryListBox).Count(), 2);
     EXPECT_EQ(lines(WindowList::BusyLampList).Count(), 1);
     // Information, overflows of known queues, notes keywords.
+    ASSERT_NE(context.G_ContactList->FindContact("C01")->Info, nullptr);
     ASSERT_EQ(context.G_ContactList->FindContact("C01")->Info->Count(), 1);
+    EXPECT_EQ(context.G_ContactList->FindContact("C02")->Info, nullptr) << "made when an item comes";
     EXPECT_EQ(context.G_ContactList->FindContact("C01")->Info->At(0)->FirstText, "Mornings only");
     EXPECT_EQ(context.G_ContactList->InfoIndex.Count(), 1);
     ASSERT_EQ(context.G_QueueIndex->Find("Q01")->Overflows.Count(), 1);

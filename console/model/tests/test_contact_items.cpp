@@ -202,7 +202,7 @@ TEST_F(ContactItemsTest, ReadOnlyFieldsFollowTheSourceAndItsMappings) {
     EXPECT_FALSE(contact->Phones.IsTypeReadOnly(9));
     source.DataAccess = "R";
     EXPECT_TRUE(contact->IsReadOnly());
-    EXPECT_TRUE(contact->Info->IsNotesReadOnly() == false); // NOTES is not mapped
+    EXPECT_TRUE(contact->InfoList().IsNotesReadOnly() == false); // NOTES is not mapped
     contact->Source = nullptr;
 }
 

@@ -253,6 +253,7 @@ TEST(KeyedList, ShortListsGrowIntoTheStoreAndBackWithoutLosingOrder) {
         items.push_back(std::make_unique<Item>(i));
     const std::vector<std::string> keys = {"", "b", "B", "a", "ccc", std::string(700, 'd'), "e", "A"};
     TCustomSearchList list;
+    Item marker(-1);                                  // carried by no entry of the model
     std::vector<std::pair<std::string, Item*>> model; // in list order
     const auto same = [&](const TCustomSearchList& l, const char* step) {
         ASSERT_EQ(l.Count(), static_cast<int>(model.size())) << step;
@@ -292,6 +293,19 @@ TEST(KeyedList, ShortListsGrowIntoTheStoreAndBackWithoutLosingOrder) {
             TCustomSearchList copy;
             copy.CopyEntriesOf(list);
             same(copy, "copy");
+            {
+                // Copies may share the entries until one of them changes: each keeps its own.
+                TCustomSearchList kept;
+                kept.CopyEntriesOf(list);
+                {
+                    TCustomSearchList gone;
+                    gone.CopyEntriesOf(list);
+                }
+                list.Add("a", &marker);
+                same(kept, "copy after the original changed");
+            }
+            list.Delete(list.IndexOfObject(&marker));
+            same(list, "original after its copies went");
             copy.AddAll({{"b", items[0].get()}, {"", items[1].get()}});
             list.Add("b", items[0].get());
             list.Add("", items[1].get());

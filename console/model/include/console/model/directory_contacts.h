@@ -179,7 +179,10 @@ public:
     ~TContactDetails() override;
 
     TContactList* Owner;
+    // The contact's information, made when the first comes (or InfoList reaches it): most
+    // contacts have none.
     std::unique_ptr<TContactInfoList> Info;
+    TContactInfoList& InfoList();
     int32_t Type = 0;
     // Kept as the server sent them when the contact was made; the console reads none of them.
     // The three lie in one text, each ended by a zero byte.

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,6 +81,15 @@ public:
     // Fills this empty view with the lines of another view of the same columns, in its orders:
     // views over the same lines sort alike, so the sorts are not made again.
     void CopyLinesOf(const TContactSortList& other);
+    // This view holds what `other` holds: each of its lists shares the other's entries (as
+    // CopyLinesOf leaves them until either view changes).
+    bool SameListsAs(const TContactSortList& other) const;
+    // This view, SameListsAs `twin`, gets the lines that `addToTwin` enters in the twin (the
+    // same lines, none of them in either view yet): the view lets its lists go while the twin
+    // grows them in place, then shares the twin's lists again and the new lines learn the view.
+    // Under the directory lock throughout, so that no search sees the view between the two.
+    void FollowTwin(const TContactSortList& twin, const std::vector<TDisplayObject*>& lines,
+                    const std::function<void()>& addToTwin);
     // Takes the line out of every list of the view (its keyword copies included).
     void RemoveDisplayObject(TDisplayObject* line);
     // Empties every list (the lines stay) and clears FilterActive.

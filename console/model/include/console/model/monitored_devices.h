@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,24 +57,71 @@ public:
     TOwningSearchList<TObject> Snapshots;
 };
 
+// A device's snapshots by key, as a std::map that exists only while it holds one: most devices
+// have none, and an empty map would cost each of them its whole header.
+template <class Key, class Snapshot> class TSnapshotMap {
+public:
+    using Map = std::map<Key, std::unique_ptr<Snapshot>>;
+    using iterator = typename Map::iterator;
+    using const_iterator = typename Map::const_iterator;
+
+    bool empty() const { return !map_; }
+    size_t size() const { return map_ ? map_->size() : 0; }
+    size_t count(const Key& key) const { return map_ ? map_->count(key) : 0; }
+    iterator begin() { return map_ ? map_->begin() : none().begin(); }
+    iterator end() { return map_ ? map_->end() : none().end(); }
+    const_iterator begin() const { return map_ ? map_->cbegin() : none().cbegin(); }
+    const_iterator end() const { return map_ ? map_->cend() : none().cend(); }
+    iterator find(const Key& key) { return map_ ? map_->find(key) : none().end(); }
+    const std::unique_ptr<Snapshot>& at(const Key& key) const {
+        if (!map_)
+            throw std::out_of_range("no such snapshot");
+        return map_->at(key);
+    }
+    std::unique_ptr<Snapshot>& operator[](const Key& key) { return made()[key]; }
+    template <class... Args> std::pair<iterator, bool> emplace(Args&&... args) {
+        return made().emplace(std::forward<Args>(args)...);
+    }
+    size_t erase(const Key& key) {
+        const size_t erased = map_ ? map_->erase(key) : 0;
+        if (map_ && map_->empty())
+            map_.reset();
+        return erased;
+    }
+    void clear() { map_.reset(); }
+
+private:
+    Map& made() {
+        if (!map_)
+            map_ = std::make_unique<Map>();
+        return *map_;
+    }
+    static Map& none() {
+        static Map empty; // never written: the ends of a device without snapshots
+        return empty;
+    }
+    std::unique_ptr<Map> map_;
+};
+
 class TInternalDevice : public TObject {
 public:
     ~TInternalDevice() override;
 
+    // (The flags and counts lie together at the end: a device is made for every monitored number.)
     TInternalDevice *ForwardAll = nullptr, *ForwardNoAnswer = nullptr, *ForwardBusy = nullptr;
-    bool DoNotDisturb = false, DeviceInService = false, DeviceMonitored = false;
     std::string DeviceNumber;
-    int32_t FailedCallID = 0;
     std::vector<TDisplayObject*> DisplayObjects; // not owned; the first decides what is shown
     std::vector<TObject*> LinkedObjects;         // not owned
     std::string Name;
-    int32_t CampedOnCount = 0;
-    bool VoiceMailDevice = false;
     std::string ResourceGroupRef;
-    bool MessageReady = false, MessageSupport = false;
-    std::map<int32_t, std::unique_ptr<TCallDeviceSnapShot>> CallSnapshots;           // by call ID
-    std::map<std::string, std::unique_ptr<TMessageDeviceSnapShot>> MessageSnapshots; // by reference
+    TSnapshotMap<int32_t, TCallDeviceSnapShot> CallSnapshots;           // by call ID
+    TSnapshotMap<std::string, TMessageDeviceSnapShot> MessageSnapshots; // by reference
     TParkDevice* ParkDevice = nullptr; // the park device of this device (owned by the park list)
+    int32_t FailedCallID = 0;
+    int32_t CampedOnCount = 0;
+    bool DoNotDisturb = false, DeviceInService = false, DeviceMonitored = false;
+    bool VoiceMailDevice = false;
+    bool MessageReady = false, MessageSupport = false;
 
     std::string GetForwardAllText() const;
     std::string GetForwardNoAnswerText() const;

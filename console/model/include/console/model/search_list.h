@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,8 +109,11 @@ public:
     std::string_view KeyView(int index) const { return Entry(index).Key; }
 
     // Fills an empty list with the entries of another list of the same kind, in its order: the
-    // keys are copied, the objects shared.
+    // keys are copied, the objects shared. A long list's store is shared until either list
+    // changes (the one that changes takes a copy first).
     void CopyEntriesOf(const TCustomSearchList& other);
+    // Both lists read the same store (or are both empty): they hold the same entries.
+    bool SharesEntriesWith(const TCustomSearchList& other) const { return rep_ == other.rep_ && !(rep_ & 1); }
     // Removes the entry; the carried object is untouched.
     void Delete(int index);
     // Removes every entry, from the last to the first; the carried objects are untouched.
@@ -158,10 +162,12 @@ private:
     // The entries in key order, in chunks of up to 1,024 so that an insert or removal moves
     // little also in a list of a million; the keys' bytes side by side in one block (entries
     // removed leave their bytes until it is packed).
+    // A store copied into another list is shared by both (`sharers`) until one of them writes.
     struct Store {
         platform::TieredVector<Slot, 10> entries;
         std::string keys;
         size_t releasedKeyBytes = 0;
+        std::atomic<uint32_t> sharers{1};
     };
     // Most lists of a directory stay empty or short (a number's groups, a contact's numbers,
     // lines and name keywords): a list has no block while empty, and a short one filled by
@@ -191,7 +197,11 @@ private:
     void eraseSmall(size_t position);
     void freeRep();
     // The list's Store, made (from its short block, if any) when there is none.
-    Store& store() { return rep_ && !(rep_ & 1) ? *bigStore() : makeStore(); }
+    // A store shared with another list is copied first: what is changed is this list's alone.
+    Store& store() {
+        return rep_ && !(rep_ & 1) && bigStore()->sharers.load(std::memory_order_acquire) == 1 ? *bigStore()
+                                                                                               : makeStore();
+    }
     Store& makeStore();
     const Store& store() const { return rep_ && !(rep_ & 1) ? *bigStore() : emptyStore(); }
     static const Store& emptyStore();
