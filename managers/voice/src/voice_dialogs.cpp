@@ -51,6 +51,24 @@ bool wait(const std::function<bool()>& done, uint64_t limitMs) {
     return platform::EventLoop::waitServing(done, std::chrono::milliseconds(limitMs));
 }
 
+// The first event of request `id` that `wanted` takes, or 0 when none comes within `limitMs`.
+// Each event is seen as it is raised: one pass of the loop can bring the answer and a status
+// event after it, and the client's last event would then hide the answer.
+int32_t waitForAnswer(TServiceClient& client, int32_t id, const std::function<bool(int32_t)>& wanted,
+                      uint64_t limitMs) {
+    int32_t answer = 0;
+    const TServiceClient::ClientEvent previous = client.OnServiceClientEvent;
+    client.OnServiceClientEvent = [&](int32_t event) {
+        if (answer == 0 && client.InvokeIdentifier() == id && wanted(event))
+            answer = event;
+        if (previous)
+            previous(event);
+    };
+    wait([&] { return answer != 0; }, limitMs);
+    client.OnServiceClientEvent = previous;
+    return answer;
+}
+
 std::string digitsOnly(const std::string& text) {
     std::string d;
     for (char c : text)
@@ -315,9 +333,9 @@ void TServerConfigForm::Load() {
         platform::ui::HourglassScope hourglass;
         int32_t id = 0;
         if (client_.SCGetUserRegistrySettings(id) == 0) {
-            answered = wait(
-                [&] { return client_.EventType() == SC_EVENT_SETTINGS && client_.InvokeIdentifier() == id; },
-                LoadWaitMs);
+            answered =
+                waitForAnswer(
+                    client_, id, [](int32_t event) { return event == SC_EVENT_SETTINGS; }, LoadWaitMs) != 0;
         }
     }
     if (answered)
@@ -381,14 +399,9 @@ bool TServerConfigForm::ApplyClick() {
         c.MaximumLogLines = number(LogLines->text());
         int32_t id = 0;
         if (client_.SCSetUserRegistrySettings(id) == 0) {
-            int32_t answer = 0;
-            wait(
-                [&] {
-                    if (client_.InvokeIdentifier() == id && (client_.EventType() == SC_EVENT_CONFIRMATION ||
-                                                             client_.EventType() == SC_EVENT_FAILURE))
-                        answer = client_.EventType();
-                    return answer != 0;
-                },
+            const int32_t answer = waitForAnswer(
+                client_, id,
+                [](int32_t event) { return event == SC_EVENT_CONFIRMATION || event == SC_EVENT_FAILURE; },
                 ApplyWaitMs);
             // A refusal (a folder outside the server's data root) is no success either.
             confirmed = answer == SC_EVENT_CONFIRMATION;

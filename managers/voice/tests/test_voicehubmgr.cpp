@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -214,9 +215,13 @@ TEST_F(VoiceManager, ClientRequestsAndRecords) {
     EXPECT_TRUE(client.Connected());
     EXPECT_EQ(client.SCGetVersionInfo(id), 0);
     EXPECT_EQ(id, TServiceClient::kFirstInvokeID + 3);
-    ASSERT_TRUE(pumpUntil(loop, [&] { return client.EventType() == SC_EVENT_VERSION; }));
+    // Events are counted as raised: a status event in the same pass would hide the answer.
+    const auto raised = [&](int32_t type) {
+        return std::find(events.begin(), events.end(), type) != events.end();
+    };
+    ASSERT_TRUE(pumpUntil(loop, [&] { return raised(SC_EVENT_VERSION); }));
     EXPECT_EQ(client.SCGetUserRegistrySettings(id), 0);
-    ASSERT_TRUE(pumpUntil(loop, [&] { return client.EventType() == SC_EVENT_SETTINGS; }));
+    ASSERT_TRUE(pumpUntil(loop, [&] { return raised(SC_EVENT_SETTINGS); }));
     EXPECT_EQ(client.TotalPorts(), 0); // what the server sends in that field
 }
 
@@ -249,10 +254,16 @@ TEST_F(VoiceManager, MainRoadFillsTheListsAndWritesSettingsBack) {
     // Read back from the server.
     form->Client().Configuration().MaximumLogLines = 0;
     int32_t id = 0;
-    ASSERT_EQ(form->Client().SCGetUserRegistrySettings(id), 0);
-    ASSERT_TRUE(pumpUntil(loop, [&] {
-        return form->Client().EventType() == SC_EVENT_SETTINGS && form->Client().InvokeIdentifier() == id;
-    }));
+    bool answered = false;
+    auto& c = form->Client();
+    const auto handler = c.OnServiceClientEvent;
+    c.OnServiceClientEvent = [&](int32_t e) {
+        answered = answered || (e == SC_EVENT_SETTINGS && c.InvokeIdentifier() == id);
+        handler(e);
+    };
+    ASSERT_EQ(c.SCGetUserRegistrySettings(id), 0);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return answered; }));
+    c.OnServiceClientEvent = handler;
     EXPECT_EQ(form->Client().Configuration().MaximumLogLines, 1234);
     EXPECT_EQ(form->Client().Configuration().UserPhrasesLocation, phrases + "/");
 
