@@ -1167,8 +1167,9 @@ void ProcessExchangeProfiles(TRuntimeEventItem& event) {
             !views ? nullptr : views->InternalView.ColumnList(static_cast<int>(DisplayText::Email));
         if (!column || profile->Email.empty())
             return;
+        std::string buffer;
         for (int i = column->FindNearest(profile->Email); i >= 0 && i < column->Count(); ++i) {
-            if (AnsiCompareText(column->KeyView(i), profile->Email) != 0)
+            if (AnsiCompareText(column->KeyText(i, buffer), profile->Email) != 0)
                 break;
             TContactDetails* contact = column->ObjectAs<TDisplayObject>(i)->Contact;
             if (!contact)
