@@ -34,7 +34,7 @@ void unlinkReferrer(TContactDetails* contact, TContactDetails* target) {
 }
 
 bool hasLinks(const TContactDetails& contact) {
-    return contact.Assistant->LinkedContact || contact.Alternates.Count() > 0;
+    return contact.Assistant.LinkedContact() || contact.Alternates.Count() > 0;
 }
 
 const std::string& propertyName(const TContactItemDetails& item) {
@@ -318,7 +318,7 @@ TDisplayObject* TContactDetails::FindNumberDisplay(std::string_view number) cons
 // Links -----------------------------------------------------------------------------------
 
 bool TContactDetails::RefersTo(const TContactDetails* target) const {
-    if (Assistant->LinkedContact == target)
+    if (Assistant.LinkedContact() == target)
         return true;
     for (int i = 0; i < Alternates.Count(); ++i)
         if (Alternates.At(i)->LinkedContact == target)
@@ -332,6 +332,12 @@ TAlternateContactDetails::TAlternateContactDetails(TContactDetails* contact, Alt
 }
 
 TAlternateContactDetails::~TAlternateContactDetails() = default;
+
+TAlternateContactDetails* TLazyAssistant::get() const {
+    if (!link_)
+        link_ = std::make_unique<TAlternateContactDetails>(contact_, AlternateKind::Assistant);
+    return link_.get();
+}
 
 TDisplayObject* TAlternateContactDetails::target() const {
     TDisplayObject* line = LinkedContact ? LinkedContact->GetInternalDisplayObject() : nullptr;
@@ -600,7 +606,7 @@ int32_t GP_DeleteContactFromServer(TContactDetails* contact) {
         for (int i = 0; i < contact->Referrers.Count(); ++i)
             referrers.push_back(static_cast<TContactDetails*>(contact->Referrers.GetObject(i)));
         for (TContactDetails* referrer : referrers) {
-            if (referrer->Assistant->LinkedContact == contact) {
+            if (referrer->Assistant.LinkedContact() == contact) {
                 GP_LogFields({"GP_DeleteContactFromServer", "Removing Assistant"});
                 GP_DeleteContactItemFromServer(referrer->Assistant->Item.get());
             }

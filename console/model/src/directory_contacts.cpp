@@ -311,8 +311,7 @@ void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* 
 TContactDetails::TContactDetails(TContactList* owner)
     : Owner(owner), Phones(this), NumberKeywords(this), DepartmentKeywords(this), FirstNameKeywords(this),
       LastNameKeywords(this), Keywords(this), Address(this),
-      Assistant(std::make_unique<TAlternateContactDetails>(this, AlternateKind::Assistant)),
-      Alternates(this) {
+      Assistant(this), Alternates(this) {
     ResolvePropertyIDs();
 }
 
@@ -324,7 +323,7 @@ TContactDetails::~TContactDetails() {
         auto* referrer = static_cast<TContactDetails*>(Referrers.GetObject(i));
         if (referrer->ContactStatus && referrer->ContactStatus->RedirectContact() == this)
             referrer->ContactStatus->ForgetRedirect();
-        bool linked = referrer->Assistant->LinkedContact == this;
+        bool linked = referrer->Assistant.LinkedContact() == this;
         if (linked)
             referrer->Assistant->LinkedContact = nullptr;
         for (int at; (at = referrer->Alternates.IndexOfContactRef(ContactRef)) >= 0; linked = true) {
@@ -339,7 +338,7 @@ TContactDetails::~TContactDetails() {
         if (target)
             RemoveEntryOf(target->Referrers, ContactRef, this);
     };
-    forget(Assistant->LinkedContact);
+    forget(Assistant.LinkedContact());
     for (int i = 0; i < Alternates.Count(); ++i)
         forget(Alternates.At(i)->LinkedContact);
     if (ContactStatus)
@@ -367,7 +366,7 @@ void TContactDetails::ResolvePropertyIDs() {
     FirstNameKeywords.Property = ContactPropertyNamed("ALTERNATE_FIRST_NAME");
     LastNameKeywords.Property = ContactPropertyNamed("ALTERNATE_LAST_NAME");
     Keywords.Property = ContactPropertyNamed("KEYWORD");
-    if (TContactItemDetails* item = Assistant->Item.made())
+    if (TContactItemDetails* item = Assistant.made() ? Assistant->Item.made() : nullptr)
         item->Property = ContactPropertyNamed("ASSISTANT_CONTACT_REF");
     if (TContactItemDetails* item = Alternates.Item.made())
         item->Property = ContactPropertyNamed("ALTERNATE_CONTACT_REF");
@@ -409,7 +408,8 @@ TContactItemDetails* TContactDetails::GetItemByRef(std::string_view itemRef) {
         if (TContactItemDetails* item = Address.MadeItem(static_cast<AddressField>(a));
             item && item->ItemRef == itemRef)
             return item;
-    if (TContactItemDetails* item = Assistant->Item.made(); item && item->ItemRef == itemRef)
+    if (TContactItemDetails* item = Assistant.made() ? Assistant->Item.made() : nullptr;
+        item && item->ItemRef == itemRef)
         return item;
     for (TKeywordList* list :
          {&NumberKeywords, &FirstNameKeywords, &LastNameKeywords, &DepartmentKeywords, &Keywords})

@@ -372,7 +372,7 @@ bool TDisplayObject::IsInternalContact() const {
 }
 
 bool TDisplayObject::HasAlternateNumbers() const {
-    return Contact && (Contact->Assistant->LinkedContact || Contact->Alternates.Count() > 0);
+    return Contact && (Contact->Assistant.LinkedContact() || Contact->Alternates.Count() > 0);
 }
 
 const TSharedPicture* TDisplayObject::GetAlternatesImage() const {

@@ -196,9 +196,9 @@ public:
     TPhoneList Phones;
     TKeywordList NumberKeywords, DepartmentKeywords, FirstNameKeywords, LastNameKeywords, Keywords;
     TAddress Address;
-    // The assistant link (always there; linked to no contact while there is none) and the
-    // alternates; each link makes the linked contact refer back to this one.
-    std::unique_ptr<TAlternateContactDetails> Assistant;
+    // The assistant link (made when first reached; linked to no contact while there is none)
+    // and the alternates; each link makes the linked contact refer back to this one.
+    TLazyAssistant Assistant;
     TAlternateContactList Alternates;
     // One line per number, by PhoneRef (owned).
     TOwningSearchList<TDisplayObject> DisplayObjects;
