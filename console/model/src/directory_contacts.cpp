@@ -130,16 +130,14 @@ void unlinkDevice(TDisplayObject& line) {
     TInternalDevice* device = line.Details;
     if (!device)
         return;
-    std::erase(device->DisplayObjects, &line);
+    device->DisplayObjects.erase(&line);
     line.Details = nullptr;
     TInternalDeviceList* list = devices();
     if (device->Unused() && list) {
         int index = list->IndexOfEntry(device->DeviceNumber, device);
         if (index >= 0)
             list->Delete(index);
-        return;
     }
-    device->RefreshName();
 }
 
 void linkDevice(TDisplayObject& line, const std::string& number) {
@@ -154,10 +152,8 @@ void linkDevice(TDisplayObject& line, const std::string& number) {
         list->Add(number, std::move(made));
     }
     line.Details = device;
-    if (std::find(device->DisplayObjects.begin(), device->DisplayObjects.end(), &line) ==
-        device->DisplayObjects.end())
+    if (!device->DisplayObjects.contains(&line))
         device->DisplayObjects.push_back(&line);
-    device->RefreshName();
 }
 
 } // namespace
@@ -725,8 +721,6 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
         SyncKeywords(SyncMode::Copy, contact->DepartmentKeywords, line, KeywordKind::Department);
         SyncKeywords(SyncMode::Copy, contact->NumberKeywords, line, KeywordKind::Keyword);
         SyncKeywords(SyncMode::Copy, contact->Keywords, line, KeywordKind::Keyword);
-        if (line->Details)
-            line->Details->Name = line->GetName();
     }
     if (blank(value)) {
         if (numberKeyword)

@@ -170,10 +170,8 @@ TDisplayObject::~TDisplayObject() {
     // A search result taken before may still name the line.
     for (TContactSortList* view : Views)
         ++view->Generation;
-    if (Details) {
-        auto& lines = Details->DisplayObjects;
-        std::erase(lines, this);
-    }
+    if (Details)
+        Details->DisplayObjects.erase(this);
 }
 
 void TDisplayObject::SetMessage(const TLineMessage& message) {

@@ -513,7 +513,7 @@ TEST_F(DownloadTest, ReReadGroupEntriesTurnBusyLampsOnAndOff) {
     TInternalDevice* device = context.G_InternalDeviceList->Find("2002");
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(two->Details, device);
-    EXPECT_EQ(device->DisplayObjects, std::vector<TDisplayObject*>{two});
+    EXPECT_EQ(device->DisplayObjects.vector(), std::vector<TDisplayObject*>{two});
     EXPECT_LT(dirViews.BusyLampView.IndexOf("N01"), 0);
     EXPECT_GE(dirViews.BusyLampView.IndexOf("N02"), 0);
 }
