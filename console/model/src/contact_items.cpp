@@ -132,8 +132,18 @@ bool TContactDetails::IsReadOnly() const {
     return Source && Source->IsReadOnly();
 }
 
+TContactProperty* TKeywordList::Property() const {
+    const char* name = !Contact                              ? nullptr
+                       : this == &Contact->DepartmentKeywords ? "ALTERNATE_DEPARTMENT"
+                       : this == &Contact->FirstNameKeywords  ? "ALTERNATE_FIRST_NAME"
+                       : this == &Contact->LastNameKeywords   ? "ALTERNATE_LAST_NAME"
+                       : this == &Contact->Keywords           ? "KEYWORD"
+                                                              : nullptr;
+    return name ? ContactPropertyNamed(name) : nullptr;
+}
+
 bool TKeywordList::IsReadOnly() const {
-    return Contact && IsReadOnlyField(Contact, Property);
+    return Contact && IsReadOnlyField(Contact, Property());
 }
 
 bool TAlternateContactList::IsReadOnly() const {

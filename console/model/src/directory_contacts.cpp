@@ -358,10 +358,6 @@ void TContactDetails::ResolvePropertyIDs() {
     for (int a = 0; a < kAddressFieldCount; ++a)
         if (TContactItemDetails* item = Address.MadeItem(static_cast<AddressField>(a)))
             item->Property = ContactPropertyNamed(AddressFieldName(static_cast<AddressField>(a)));
-    DepartmentKeywords.Property = ContactPropertyNamed("ALTERNATE_DEPARTMENT");
-    FirstNameKeywords.Property = ContactPropertyNamed("ALTERNATE_FIRST_NAME");
-    LastNameKeywords.Property = ContactPropertyNamed("ALTERNATE_LAST_NAME");
-    Keywords.Property = ContactPropertyNamed("KEYWORD");
     if (TContactItemDetails* item = Assistant.made() ? Assistant->Item.made() : nullptr)
         item->Property = ContactPropertyNamed("ASSISTANT_CONTACT_REF");
     if (TContactItemDetails* item = Alternates.Item.made())
@@ -679,10 +675,8 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
         keywords = &contact->DepartmentKeywords;
         break;
     case NameKind::None:
-        if (name == "KEYWORD") {
+        if (name == "KEYWORD")
             keywords = &contact->Keywords;
-            keywords->Property = property;
-        }
         break;
     }
     if (!name.starts_with("ALTERNATE_") && name != "KEYWORD") {

@@ -354,7 +354,7 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
     TInternalDevice* voiceMail = context.G_InternalDeviceList->Find("3003");
     ASSERT_NE(voiceMail, nullptr);
     EXPECT_TRUE(voiceMail->VoiceMailDevice);
-    EXPECT_EQ(voiceMail->ResourceGroupRef, "RG2");
+    EXPECT_EQ(voiceMail->ResourceGroupRef(), "RG2");
 }
 
 TEST_F(DownloadTest, WithPresenceTheOperatorsStatusesComeAndContactStatusesAfterTheNumbers) {

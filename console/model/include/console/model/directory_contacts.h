@@ -167,8 +167,10 @@ public:
     explicit TKeywordList(TContactDetails* contact = nullptr) : Contact(contact) {}
     ~TKeywordList() override;
     TContactDetails* Contact;
-    // The kind's property (ALTERNATE_FIRST_NAME ...); none for the number keywords.
-    TContactProperty* Property = nullptr;
+    // The kind's property (ALTERNATE_FIRST_NAME ...), looked up by the list's place in its
+    // contact (no pointer of its own: five lists a contact); none for the number keywords and
+    // a list of no contact.
+    TContactProperty* Property() const;
     // A list of no contact is not.
     bool IsReadOnly() const;
 };

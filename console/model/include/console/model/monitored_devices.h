@@ -164,7 +164,17 @@ public:
     std::string DeviceNumber;
     TFewPointers<TDisplayObject> DisplayObjects; // the first decides what is shown
     TFewPointers<TObject> LinkedObjects;
-    std::string ResourceGroupRef;
+    // The resource group of a park or voice-mail device; most devices have none and keep no text.
+    const std::string& ResourceGroupRef() const {
+        static const std::string none;
+        return resourceGroupRef_ ? *resourceGroupRef_ : none;
+    }
+    void SetResourceGroupRef(const std::string& ref) {
+        if (ref.empty())
+            resourceGroupRef_.reset();
+        else
+            resourceGroupRef_ = std::make_unique<std::string>(ref);
+    }
     TSnapshotMap<int32_t, TCallDeviceSnapShot> CallSnapshots;           // by call ID
     TSnapshotMap<std::string, TMessageDeviceSnapShot> MessageSnapshots; // by reference
     TParkDevice* ParkDevice = nullptr; // the park device of this device (owned by the park list)
@@ -190,6 +200,9 @@ public:
     bool Unused() const;
     // The first line's name (empty without one): read from the line, no copy kept.
     std::string Name() const;
+
+private:
+    std::unique_ptr<std::string> resourceGroupRef_;
 };
 
 using TInternalDeviceList = TOwningSearchList<TInternalDevice>; // by DeviceNumber
