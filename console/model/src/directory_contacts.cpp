@@ -590,7 +590,7 @@ void TContactList::UpdateContactNumber(TContactDetails* contact, std::string_vie
         index.DeleteNumber(at);
     phone->SetNumber(numberText);
     phone->NumberText = numberText;
-    phone->Description = description;
+    phone->SetDescription(description);
     index.AddNumber(phone);
     UpdateContactNumberKeyword(phone->Type, sequence, contact, numberText, std::string(phoneRef));
     for (int i = 0; i < contact->DisplayObjects.Count(); ++i) {

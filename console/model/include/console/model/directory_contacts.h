@@ -97,13 +97,26 @@ public:
     int32_t Type = 1;
     std::string PhoneRef;
     std::string NumberText; // as stored on the server; the device number of an internal number
-    std::string Description;
+    // Given when the number is amended; most numbers have none and keep no text.
+    const std::string& Description() const {
+        static const std::string none;
+        return description_ ? *description_ : none;
+    }
+    void SetDescription(const std::string& text) {
+        if (text.empty())
+            description_.reset();
+        else
+            description_ = std::make_unique<std::string>(text);
+    }
     // Number := the digits 0 to 9 of text.
     void SetNumber(std::string_view text);
     bool IsInternal() const { return Type == 1; }
     // The number's directory-group entries (TDirectoryGroupNo, not owned).
     TCustomSearchList Groups;
     bool HasBLFGroup() const;
+
+private:
+    std::unique_ptr<std::string> description_;
 };
 
 // A contact's numbers by PhoneRef (owned); the read-only state of each number type is that of
