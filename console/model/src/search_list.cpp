@@ -146,27 +146,35 @@ struct PackedText {
         settle();
     }
     static constexpr unsigned char kMark = static_cast<unsigned char>(kSpaceRunMark);
-    // Into the next run when one starts here.
-    void settle() {
-        while (spaces == 0 && end - p >= 2 && p[0] == kMark && p[1] != 0) {
+    // Into the next run when one starts here (a run is never empty, and two runs in a row
+    // only when the first is 255 long).
+    [[gnu::always_inline]] void settle() {
+        if (end - p >= 2 && p[0] == kMark && p[1] != 0) [[unlikely]] {
             spaces = p[1];
             p += 2;
         }
     }
-    bool done() const { return spaces == 0 && p == end; }
-    unsigned char peek() const { return spaces ? ' ' : *p; }
-    void next() {
-        if (spaces == 0)
-            p += (*p == kMark && end - p >= 2) ? 2 : 1;
-        else
+    [[gnu::always_inline]] bool done() const { return spaces == 0 && p == end; }
+    [[gnu::always_inline]] unsigned char peek() const { return spaces ? ' ' : *p; }
+    [[gnu::always_inline]] void next() {
+        if (spaces > 1) {
             --spaces;
-        if (spaces == 0)
-            settle();
+            return;
+        }
+        if (spaces == 1)
+            spaces = 0;
+        else
+            p += (*p == kMark && end - p >= 2) ? 2 : 1;
+        settle();
     }
     // Past the common run of identical codes of both (a code: a byte, or the mark and its byte).
+    // Called on texts just made: one that starts with a run is taken back to its mark.
     static void skipCommon(PackedText& a, PackedText& b) {
-        if (a.spaces != 0 || b.spaces != 0)
-            return;
+        for (PackedText* t : {&a, &b})
+            if (t->spaces != 0) {
+                t->p -= 2;
+                t->spaces = 0;
+            }
         const unsigned char *pa = a.p, *pb = b.p;
         for (;;) {
             if (pa == a.end || pb == b.end || *pa != *pb)
@@ -181,7 +189,7 @@ struct PackedText {
                 ++pb;
             }
         }
-        // A and b were settled, so both stand at the start of a code.
+        // Both stand at the start of a code.
         a.p = pa;
         b.p = pb;
         a.settle();
@@ -323,22 +331,23 @@ int GP_String_AnsiComparePackedText(std::string_view s1, std::string_view s2) {
 }
 
 void PackSpaceRuns(std::string_view text, std::string& to) {
+    const char special[] = {' ', kSpaceRunMark};
     for (size_t i = 0; i < text.size();) {
-        if (text[i] == kSpaceRunMark) {
+        const size_t at = std::min(text.find_first_of(std::string_view(special, 2), i), text.size());
+        to.append(text.substr(i, at - i)); // the bytes up to the next space or mark as they are
+        if (at == text.size())
+            break;
+        if (text[at] == kSpaceRunMark) {
             to += kSpaceRunMark;
             to += '\0';
-            ++i;
+            i = at + 1;
             continue;
         }
         size_t run = 0;
-        while (i + run < text.size() && text[i + run] == ' ')
+        while (at + run < text.size() && text[at + run] == ' ')
             ++run;
-        if (run < 3) {
-            to += text[i++];
-            continue;
-        }
-        i += run;
-        for (; run >= 3;) {
+        i = at + run;
+        while (run >= 3) {
             const size_t part = std::min<size_t>(run, 255);
             to += kSpaceRunMark;
             to += static_cast<char>(part);
