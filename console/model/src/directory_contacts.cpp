@@ -366,16 +366,27 @@ void TContactDetails::ResolvePropertyIDs() {
 
 void TContactDetails::SetServerFields(std::string_view category, std::string_view ruleRef,
                                       std::string_view sourceIdentifier) {
-    serverFields_.clear();
-    for (std::string_view field : {category, ruleRef, sourceIdentifier})
-        serverFields_.append(field).push_back('\0');
+    serverFields_.reset();
+    if (category.empty() && ruleRef.empty() && sourceIdentifier.empty())
+        return;
+    serverFields_ = std::make_unique_for_overwrite<char[]>(category.size() + ruleRef.size() +
+                                                           sourceIdentifier.size() + 3);
+    char* to = serverFields_.get();
+    for (std::string_view field : {category, ruleRef, sourceIdentifier}) {
+        std::copy(field.begin(), field.end(), to);
+        to += field.size();
+        *to++ = '\0';
+    }
 }
 
 std::string_view TContactDetails::serverField(int index) const {
-    std::string_view rest = serverFields_;
-    for (; index > 0 && !rest.empty(); --index)
-        rest.remove_prefix(rest.find('\0') + 1);
-    return rest.substr(0, rest.find('\0'));
+    if (!serverFields_)
+        return {};
+    // The block holds at least three zero bytes: each field's end.
+    const char* at = serverFields_.get();
+    for (; index > 0; --index)
+        at += std::char_traits<char>::length(at) + 1;
+    return at;
 }
 
 TContactItemDetails& TContactDetails::Item(ContactField field) {

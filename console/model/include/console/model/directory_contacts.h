@@ -273,7 +273,8 @@ private:
     TDisplayObject* makeNumberLine(const TPhoneDetails& phone, bool monitored, const std::string& regionName);
     TSparseItems items_;
     std::string_view serverField(int index) const;
-    std::string serverFields_;
+    std::unique_ptr<char[]> serverFields_; // none while the three are empty
+
 };
 
 class TContactList : public TOwningSearchList<TContactDetails> {
