@@ -68,7 +68,8 @@ std::vector<TOrderedEntry> OrderedEntries(const TContactDetails& contact, const 
     for (int i = 0; i < order.Count(); ++i) {
         const std::string& name = order.Items(i)->Name;
         if (name == "Assistant") {
-            if (TAlternateContactDetails* link = contact.Assistant.made(); link && linkedInternal(link, number))
+            if (TAlternateContactDetails* link = contact.Assistant.made();
+                link && linkedInternal(link, number))
                 out.push_back({link, number});
         } else if (name == "Alternate") {
             for (int a = 0; a < contact.Alternates.Count(); ++a)

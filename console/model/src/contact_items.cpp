@@ -133,7 +133,7 @@ bool TContactDetails::IsReadOnly() const {
 }
 
 TContactProperty* TKeywordList::Property() const {
-    const char* name = !Contact                              ? nullptr
+    const char* name = !Contact                               ? nullptr
                        : this == &Contact->DepartmentKeywords ? "ALTERNATE_DEPARTMENT"
                        : this == &Contact->FirstNameKeywords  ? "ALTERNATE_FIRST_NAME"
                        : this == &Contact->LastNameKeywords   ? "ALTERNATE_LAST_NAME"

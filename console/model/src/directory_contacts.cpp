@@ -306,8 +306,7 @@ void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* 
 
 TContactDetails::TContactDetails(TContactList* owner)
     : Owner(owner), Phones(this), NumberKeywords(this), DepartmentKeywords(this), FirstNameKeywords(this),
-      LastNameKeywords(this), Keywords(this), Address(this),
-      Assistant(this), Alternates(this) {
+      LastNameKeywords(this), Keywords(this), Address(this), Assistant(this), Alternates(this) {
     ResolvePropertyIDs();
 }
 

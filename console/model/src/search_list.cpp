@@ -843,7 +843,8 @@ int TCustomSearchList::FindNearestIgnoringChars(std::string_view key, std::strin
         // The characters are taken out of the keys as given, and those compared as given.
         const TCompareFunction compare = CompareFunction();
         std::string buffer;
-        return nearest(Count(), [&](int i) { return compare(key, GP_RemoveChars(KeyText(i, buffer), chars)); });
+        return nearest(Count(),
+                       [&](int i) { return compare(key, GP_RemoveChars(KeyText(i, buffer), chars)); });
     }
     const std::string k = MakeKey(key);
     return nearest(

@@ -377,9 +377,9 @@ public:
 // spelled out, filled one by one, in bulk or from a sorted block, and the type-ahead searches
 // (typed text running into the padding included) find the same entries.
 TEST(KeyedList, PackedSpaceRunsOrderAndSearchAsTheKeysSpelledOut) {
-    const std::vector<std::string> texts = {"",      "Ann",     "ann ",    "Ann   Lee", "O'Neill", "O-Neill",
-                                            "ONeill", "\xC9mile", "Emile",   "  lead",    "x\x01P",  "x\x01",
-                                            "Zoe",   std::string(300, ' ') + "far"};
+    const std::vector<std::string> texts = {
+        "",         "Ann",   "ann ",   "Ann   Lee", "O'Neill", "O-Neill", "ONeill",
+        "\xC9mile", "Emile", "  lead", "x\x01P",    "x\x01",   "Zoe",     std::string(300, ' ') + "far"};
     std::mt19937 random(11);
     EXPECT_EQ(UnpackSpaceRuns(PackSpaceRuns(texts.back())), texts.back());
     EXPECT_EQ(PackSpaceRuns(texts.back()).size(), 2u + 2u + 3u); // 255 and 45 spaces, "far"
@@ -404,9 +404,9 @@ TEST(KeyedList, PackedSpaceRunsOrderAndSearchAsTheKeysSpelledOut) {
                 std::vector<Item> items(keys.size());
                 TCustomSearchList plain;
                 PackedList packed, bulk, block;
-                for (TCustomSearchList* list : {&plain, static_cast<TCustomSearchList*>(&packed),
-                                                static_cast<TCustomSearchList*>(&bulk),
-                                                static_cast<TCustomSearchList*>(&block)})
+                for (TCustomSearchList* list :
+                     {&plain, static_cast<TCustomSearchList*>(&packed),
+                      static_cast<TCustomSearchList*>(&bulk), static_cast<TCustomSearchList*>(&block)})
                     list->SetSearchType(type);
                 ASSERT_TRUE(packed.PacksSpaceRuns());
                 EXPECT_EQ(packed.CompareFunction(), plain.CompareFunction());
@@ -428,23 +428,27 @@ TEST(KeyedList, PackedSpaceRunsOrderAndSearchAsTheKeysSpelledOut) {
                 std::vector<std::string_view> views;
                 for (size_t i = 0; i < keys.size(); ++i)
                     views.push_back(std::string_view(stored).substr(starts[i], starts[i + 1] - starts[i]));
-                block.FillFromBlock(stored, starts, StableSortOrder(views, block.StoredCompareFunction()), objects);
+                block.FillFromBlock(stored, starts, StableSortOrder(views, block.StoredCompareFunction()),
+                                    objects);
                 for (const PackedList* list : {&packed, &bulk, &block}) {
                     ASSERT_EQ(list->Count(), plain.Count()) << setting;
                     for (int i = 0; i < plain.Count(); ++i) {
                         ASSERT_EQ(list->Key(i), plain.Key(i)) << setting << " at " << i;
                         ASSERT_EQ(list->GetObject(i), plain.GetObject(i)) << setting << " at " << i;
-                        EXPECT_EQ(list->KeyView(i), PackSpaceRuns(plain.KeyView(i))) << setting << " at " << i;
+                        EXPECT_EQ(list->KeyView(i), PackSpaceRuns(plain.KeyView(i)))
+                            << setting << " at " << i;
                     }
                 }
                 // Typed texts: keys cut anywhere (into and past the padding), and a few made up.
-                std::vector<std::string> probes = {"", " ", "ann", "ANN  ", "o'n", "x\x01", "zz", pad, pad + "x"};
+                std::vector<std::string> probes = {"",      " ",  "ann", "ANN  ",  "o'n",
+                                                   "x\x01", "zz", pad,   pad + "x"};
                 for (int i = 0; i < 40; ++i) {
                     const std::string& key = keys[random() % keys.size()];
                     probes.push_back(key.substr(0, random() % (key.size() + 1)));
                 }
                 for (const std::string& probe : probes) {
-                    EXPECT_EQ(packed.FindNearest(probe), plain.FindNearest(probe)) << setting << " [" << probe << "]";
+                    EXPECT_EQ(packed.FindNearest(probe), plain.FindNearest(probe))
+                        << setting << " [" << probe << "]";
                     EXPECT_EQ(packed.IndexOf(probe), plain.IndexOf(probe)) << setting << " [" << probe << "]";
                     EXPECT_EQ(packed.FindInsertPosition(probe), plain.FindInsertPosition(probe))
                         << setting << " [" << probe << "]";

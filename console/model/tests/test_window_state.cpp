@@ -353,7 +353,8 @@ TEST_F(WindowStateTest, TheHintOfADivertedLineListsItsThreeForwardings) {
     EXPECT_EQ(hint, "[ DIVERT ]\r\n"
                     "Immediate: Voicemail\r\n"
                     "No Answer: None\r\n"
-                    "On Busy: 2044 - " + colleagueLine->GetName() +
+                    "On Busy: 2044 - " +
+                        colleagueLine->GetName() +
                         "\r\n"
                         "[ CAMPED ON CALLS ]\r\n2");
     EXPECT_NE(colleagueLine->GetName(), "");

@@ -274,7 +274,6 @@ private:
     TSparseItems items_;
     std::string_view serverField(int index) const;
     std::unique_ptr<char[]> serverFields_; // none while the three are empty
-
 };
 
 class TContactList : public TOwningSearchList<TContactDetails> {
