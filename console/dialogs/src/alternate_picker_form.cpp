@@ -242,8 +242,9 @@ void TAlternatePickerForm::SearchEditChange(TFilterAlignEdit* edit) {
             std::vector<TDisplayObject*> matching;
             AlternateDirectoryListBox->clear();
             Entries.clear();
+            std::string buffer;
             for (int i = 0; list && i < list->Count(); ++i) {
-                const std::string_view key = list->KeyView(i);
+                const std::string_view key = list->KeyText(i, buffer);
                 if (key.size() >= text.size() && platform::equalsIgnoreCase(key.substr(0, text.size()), text))
                     if (auto* entry = list->ObjectAs<TDisplayObject>(i)) {
                         Entries.push_back(entry);

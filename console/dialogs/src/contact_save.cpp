@@ -343,11 +343,11 @@ bool TUpdateContactForm::SendNumberToServer(const std::string& contactRef, TPhon
                 id = logged(kNumber,
                             "QDXAmendContactNumber(" +
                                 join({phone->PhoneRef, contactRef, std::to_string(phone->Type), text,
-                                      phone->Description}) +
+                                      phone->Description()}) +
                                 ")",
                             "QDXAmendContactNumber", [&](agent::TQDXAgent& a, int32_t& out) {
                                 return a.QDXAmendContactNumber(out, phone->PhoneRef, contactRef, phone->Type,
-                                                               text, phone->Description);
+                                                               text, phone->Description());
                             });
                 if (id >= 0) {
                     TInvokeIDs::AddPending(ids.AmendContactNumbers, id);

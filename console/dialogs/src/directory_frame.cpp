@@ -68,8 +68,9 @@ std::vector<TOrderedEntry> OrderedEntries(const TContactDetails& contact, const 
     for (int i = 0; i < order.Count(); ++i) {
         const std::string& name = order.Items(i)->Name;
         if (name == "Assistant") {
-            if (linkedInternal(contact.Assistant.get(), number))
-                out.push_back({contact.Assistant.get(), number});
+            if (TAlternateContactDetails* link = contact.Assistant.made();
+                link && linkedInternal(link, number))
+                out.push_back({link, number});
         } else if (name == "Alternate") {
             for (int a = 0; a < contact.Alternates.Count(); ++a)
                 if (linkedInternal(contact.Alternates.At(a), number))

@@ -706,15 +706,15 @@ void TUpdateContactForm::loadContact() {
 
     // The assistant and the alternates.
     AssistantRows.Rows.clear();
-    AssistantRows.Item = Contact->Assistant ? Contact->Assistant->Item.get() : nullptr;
-    if (Contact->Assistant && Contact->Assistant->LinkedContact) {
+    AssistantRows.Item = Contact->Assistant->Item.get();
+    if (Contact->Assistant.LinkedContact()) {
         auto copy = CopyLink(*Contact->Assistant, Contact, AlternateKind::Assistant);
         std::vector<std::string> cells = AssistantRows.CellsOf(*copy);
         AssistantRows.Append(std::move(copy), std::move(cells));
         AssistantRows.Selected = 0;
     }
     AssistantRows.NotifyChanged();
-    setReadOnlyState(AssistantGroupBox, Contact->Assistant && Contact->Assistant->IsReadOnly());
+    setReadOnlyState(AssistantGroupBox, Contact->Assistant->IsReadOnly());
     AlternateRowsList.Rows.clear();
     AlternateRowsList.Item = Contact->Alternates.Item.get();
     for (int i = 0; i < Contact->Alternates.Count(); ++i) {

@@ -34,7 +34,7 @@ void unlinkReferrer(TContactDetails* contact, TContactDetails* target) {
 }
 
 bool hasLinks(const TContactDetails& contact) {
-    return contact.Assistant->LinkedContact || contact.Alternates.Count() > 0;
+    return contact.Assistant.LinkedContact() || contact.Alternates.Count() > 0;
 }
 
 const std::string& propertyName(const TContactItemDetails& item) {
@@ -132,8 +132,18 @@ bool TContactDetails::IsReadOnly() const {
     return Source && Source->IsReadOnly();
 }
 
+TContactProperty* TKeywordList::Property() const {
+    const char* name = !Contact                               ? nullptr
+                       : this == &Contact->DepartmentKeywords ? "ALTERNATE_DEPARTMENT"
+                       : this == &Contact->FirstNameKeywords  ? "ALTERNATE_FIRST_NAME"
+                       : this == &Contact->LastNameKeywords   ? "ALTERNATE_LAST_NAME"
+                       : this == &Contact->Keywords           ? "KEYWORD"
+                                                              : nullptr;
+    return name ? ContactPropertyNamed(name) : nullptr;
+}
+
 bool TKeywordList::IsReadOnly() const {
-    return Contact && IsReadOnlyField(Contact, Property);
+    return Contact && IsReadOnlyField(Contact, Property());
 }
 
 bool TAlternateContactList::IsReadOnly() const {
@@ -318,7 +328,7 @@ TDisplayObject* TContactDetails::FindNumberDisplay(std::string_view number) cons
 // Links -----------------------------------------------------------------------------------
 
 bool TContactDetails::RefersTo(const TContactDetails* target) const {
-    if (Assistant->LinkedContact == target)
+    if (Assistant.LinkedContact() == target)
         return true;
     for (int i = 0; i < Alternates.Count(); ++i)
         if (Alternates.At(i)->LinkedContact == target)
@@ -332,6 +342,12 @@ TAlternateContactDetails::TAlternateContactDetails(TContactDetails* contact, Alt
 }
 
 TAlternateContactDetails::~TAlternateContactDetails() = default;
+
+TAlternateContactDetails* TLazyAssistant::get() const {
+    if (!link_)
+        link_ = std::make_unique<TAlternateContactDetails>(contact_, AlternateKind::Assistant);
+    return link_.get();
+}
 
 TDisplayObject* TAlternateContactDetails::target() const {
     TDisplayObject* line = LinkedContact ? LinkedContact->GetInternalDisplayObject() : nullptr;
@@ -600,7 +616,7 @@ int32_t GP_DeleteContactFromServer(TContactDetails* contact) {
         for (int i = 0; i < contact->Referrers.Count(); ++i)
             referrers.push_back(static_cast<TContactDetails*>(contact->Referrers.GetObject(i)));
         for (TContactDetails* referrer : referrers) {
-            if (referrer->Assistant->LinkedContact == contact) {
+            if (referrer->Assistant.LinkedContact() == contact) {
                 GP_LogFields({"GP_DeleteContactFromServer", "Removing Assistant"});
                 GP_DeleteContactItemFromServer(referrer->Assistant->Item.get());
             }

@@ -130,16 +130,14 @@ void unlinkDevice(TDisplayObject& line) {
     TInternalDevice* device = line.Details;
     if (!device)
         return;
-    std::erase(device->DisplayObjects, &line);
+    device->DisplayObjects.erase(&line);
     line.Details = nullptr;
     TInternalDeviceList* list = devices();
     if (device->Unused() && list) {
         int index = list->IndexOfEntry(device->DeviceNumber, device);
         if (index >= 0)
             list->Delete(index);
-        return;
     }
-    device->RefreshName();
 }
 
 void linkDevice(TDisplayObject& line, const std::string& number) {
@@ -154,10 +152,8 @@ void linkDevice(TDisplayObject& line, const std::string& number) {
         list->Add(number, std::move(made));
     }
     line.Details = device;
-    if (std::find(device->DisplayObjects.begin(), device->DisplayObjects.end(), &line) ==
-        device->DisplayObjects.end())
+    if (!device->DisplayObjects.contains(&line))
         device->DisplayObjects.push_back(&line);
-    device->RefreshName();
 }
 
 } // namespace
@@ -310,9 +306,7 @@ void SyncKeywords(SyncMode mode, TKeywordList& contactKeywords, TDisplayObject* 
 
 TContactDetails::TContactDetails(TContactList* owner)
     : Owner(owner), Phones(this), NumberKeywords(this), DepartmentKeywords(this), FirstNameKeywords(this),
-      LastNameKeywords(this), Keywords(this), Address(this),
-      Assistant(std::make_unique<TAlternateContactDetails>(this, AlternateKind::Assistant)),
-      Alternates(this) {
+      LastNameKeywords(this), Keywords(this), Address(this), Assistant(this), Alternates(this) {
     ResolvePropertyIDs();
 }
 
@@ -324,7 +318,7 @@ TContactDetails::~TContactDetails() {
         auto* referrer = static_cast<TContactDetails*>(Referrers.GetObject(i));
         if (referrer->ContactStatus && referrer->ContactStatus->RedirectContact() == this)
             referrer->ContactStatus->ForgetRedirect();
-        bool linked = referrer->Assistant->LinkedContact == this;
+        bool linked = referrer->Assistant.LinkedContact() == this;
         if (linked)
             referrer->Assistant->LinkedContact = nullptr;
         for (int at; (at = referrer->Alternates.IndexOfContactRef(ContactRef)) >= 0; linked = true) {
@@ -339,7 +333,7 @@ TContactDetails::~TContactDetails() {
         if (target)
             RemoveEntryOf(target->Referrers, ContactRef, this);
     };
-    forget(Assistant->LinkedContact);
+    forget(Assistant.LinkedContact());
     for (int i = 0; i < Alternates.Count(); ++i)
         forget(Alternates.At(i)->LinkedContact);
     if (ContactStatus)
@@ -363,11 +357,7 @@ void TContactDetails::ResolvePropertyIDs() {
     for (int a = 0; a < kAddressFieldCount; ++a)
         if (TContactItemDetails* item = Address.MadeItem(static_cast<AddressField>(a)))
             item->Property = ContactPropertyNamed(AddressFieldName(static_cast<AddressField>(a)));
-    DepartmentKeywords.Property = ContactPropertyNamed("ALTERNATE_DEPARTMENT");
-    FirstNameKeywords.Property = ContactPropertyNamed("ALTERNATE_FIRST_NAME");
-    LastNameKeywords.Property = ContactPropertyNamed("ALTERNATE_LAST_NAME");
-    Keywords.Property = ContactPropertyNamed("KEYWORD");
-    if (TContactItemDetails* item = Assistant->Item.made())
+    if (TContactItemDetails* item = Assistant.made() ? Assistant->Item.made() : nullptr)
         item->Property = ContactPropertyNamed("ASSISTANT_CONTACT_REF");
     if (TContactItemDetails* item = Alternates.Item.made())
         item->Property = ContactPropertyNamed("ALTERNATE_CONTACT_REF");
@@ -375,16 +365,27 @@ void TContactDetails::ResolvePropertyIDs() {
 
 void TContactDetails::SetServerFields(std::string_view category, std::string_view ruleRef,
                                       std::string_view sourceIdentifier) {
-    serverFields_.clear();
-    for (std::string_view field : {category, ruleRef, sourceIdentifier})
-        serverFields_.append(field).push_back('\0');
+    serverFields_.reset();
+    if (category.empty() && ruleRef.empty() && sourceIdentifier.empty())
+        return;
+    serverFields_ = std::make_unique_for_overwrite<char[]>(category.size() + ruleRef.size() +
+                                                           sourceIdentifier.size() + 3);
+    char* to = serverFields_.get();
+    for (std::string_view field : {category, ruleRef, sourceIdentifier}) {
+        std::copy(field.begin(), field.end(), to);
+        to += field.size();
+        *to++ = '\0';
+    }
 }
 
 std::string_view TContactDetails::serverField(int index) const {
-    std::string_view rest = serverFields_;
-    for (; index > 0 && !rest.empty(); --index)
-        rest.remove_prefix(rest.find('\0') + 1);
-    return rest.substr(0, rest.find('\0'));
+    if (!serverFields_)
+        return {};
+    // The block holds at least three zero bytes: each field's end.
+    const char* at = serverFields_.get();
+    for (; index > 0; --index)
+        at += std::char_traits<char>::length(at) + 1;
+    return at;
 }
 
 TContactItemDetails& TContactDetails::Item(ContactField field) {
@@ -409,7 +410,8 @@ TContactItemDetails* TContactDetails::GetItemByRef(std::string_view itemRef) {
         if (TContactItemDetails* item = Address.MadeItem(static_cast<AddressField>(a));
             item && item->ItemRef == itemRef)
             return item;
-    if (TContactItemDetails* item = Assistant->Item.made(); item && item->ItemRef == itemRef)
+    if (TContactItemDetails* item = Assistant.made() ? Assistant->Item.made() : nullptr;
+        item && item->ItemRef == itemRef)
         return item;
     for (TKeywordList* list :
          {&NumberKeywords, &FirstNameKeywords, &LastNameKeywords, &DepartmentKeywords, &Keywords})
@@ -598,7 +600,7 @@ void TContactList::UpdateContactNumber(TContactDetails* contact, std::string_vie
         index.DeleteNumber(at);
     phone->SetNumber(numberText);
     phone->NumberText = numberText;
-    phone->Description = description;
+    phone->SetDescription(description);
     index.AddNumber(phone);
     UpdateContactNumberKeyword(phone->Type, sequence, contact, numberText, std::string(phoneRef));
     for (int i = 0; i < contact->DisplayObjects.Count(); ++i) {
@@ -683,10 +685,8 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
         keywords = &contact->DepartmentKeywords;
         break;
     case NameKind::None:
-        if (name == "KEYWORD") {
+        if (name == "KEYWORD")
             keywords = &contact->Keywords;
-            keywords->Property = property;
-        }
         break;
     }
     if (!name.starts_with("ALTERNATE_") && name != "KEYWORD") {
@@ -725,8 +725,6 @@ void TContactList::ApplyContactItem(TContactDetails* contact, std::string_view p
         SyncKeywords(SyncMode::Copy, contact->DepartmentKeywords, line, KeywordKind::Department);
         SyncKeywords(SyncMode::Copy, contact->NumberKeywords, line, KeywordKind::Keyword);
         SyncKeywords(SyncMode::Copy, contact->Keywords, line, KeywordKind::Keyword);
-        if (line->Details)
-            line->Details->Name = line->GetName();
     }
     if (blank(value)) {
         if (numberKeyword)

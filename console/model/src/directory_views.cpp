@@ -21,9 +21,11 @@ bool hasList(int column) {
 
 } // namespace
 
-// A column list filled in one go from the keys of its lines, laid side by side.
+// A column list filled in one go from the keys of its lines, laid side by side. Its keys are
+// stored with the pad settings' runs of spaces packed: most of a key is padding.
 class TColumnSearchList : public TCustomSearchList {
 public:
+    TColumnSearchList() { PackSpaceRunsOfKeys(); }
     using TCustomSearchList::FillFromBlock;
 };
 
@@ -321,16 +323,19 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
         Keys& k = keys[static_cast<size_t>(column)];
         const TDisplayObject::ColumnKeyForm form(column);
         k.starts.reserve(lines.size() + 1);
+        std::string key;
         for (const TDisplayObject* line : lines) {
             k.starts.push_back(static_cast<uint32_t>(k.block.size()));
-            line->AppendColumnText(form, k.block);
+            key.clear();
+            line->AppendColumnText(form, key);
+            PackSpaceRuns(key, k.block);
         }
         k.starts.push_back(static_cast<uint32_t>(k.block.size()));
         std::vector<std::string_view> views;
         views.reserve(lines.size());
         for (size_t i = 0; i < lines.size(); ++i)
             views.push_back(std::string_view(k.block).substr(k.starts[i], k.starts[i + 1] - k.starts[i]));
-        k.order = StableSortOrder(views, ColumnList(column)->CompareFunction());
+        k.order = StableSortOrder(views, ColumnList(column)->StoredCompareFunction());
     });
     const std::vector<TObject*> objects(lines.begin(), lines.end());
     auto fill = [&](int column, std::string block) {

@@ -170,10 +170,8 @@ TDisplayObject::~TDisplayObject() {
     // A search result taken before may still name the line.
     for (TContactSortList* view : Views)
         ++view->Generation;
-    if (Details) {
-        auto& lines = Details->DisplayObjects;
-        std::erase(lines, this);
-    }
+    if (Details)
+        Details->DisplayObjects.erase(this);
 }
 
 void TDisplayObject::SetMessage(const TLineMessage& message) {
@@ -372,7 +370,7 @@ bool TDisplayObject::IsInternalContact() const {
 }
 
 bool TDisplayObject::HasAlternateNumbers() const {
-    return Contact && (Contact->Assistant->LinkedContact || Contact->Alternates.Count() > 0);
+    return Contact && (Contact->Assistant.LinkedContact() || Contact->Alternates.Count() > 0);
 }
 
 const TSharedPicture* TDisplayObject::GetAlternatesImage() const {

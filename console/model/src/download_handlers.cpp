@@ -666,8 +666,8 @@ void ProcessParkDevices(const TQDXHuntDeviceDetails& r) {
     TInternalDevice* device = park->Device;
     if (!device)
         return;
-    const std::string old = device->ResourceGroupRef;
-    device->ResourceGroupRef = r.ResourceGroupReference;
+    const std::string old = device->ResourceGroupRef();
+    device->SetResourceGroupRef(r.ResourceGroupReference);
     if (!old.empty() && old != r.ResourceGroupReference)
         if (TQDXResourceGroup* group = c.G_ResourceGroupList->Find(old))
             group->ParkDevices.RemoveDevice(park);
@@ -688,7 +688,7 @@ void ProcessVoiceMailDevices(const TQDXHuntDeviceDetails& r) {
         c.G_InternalDeviceList->Add(r.DeviceName, std::move(made));
     }
     device->VoiceMailDevice = true;
-    device->ResourceGroupRef = r.ResourceGroupReference;
+    device->SetResourceGroupRef(r.ResourceGroupReference);
 }
 
 TCallObject* selectedCall() {
@@ -1167,8 +1167,9 @@ void ProcessExchangeProfiles(TRuntimeEventItem& event) {
             !views ? nullptr : views->InternalView.ColumnList(static_cast<int>(DisplayText::Email));
         if (!column || profile->Email.empty())
             return;
+        std::string buffer;
         for (int i = column->FindNearest(profile->Email); i >= 0 && i < column->Count(); ++i) {
-            if (AnsiCompareText(column->KeyView(i), profile->Email) != 0)
+            if (AnsiCompareText(column->KeyText(i, buffer), profile->Email) != 0)
                 break;
             TContactDetails* contact = column->ObjectAs<TDisplayObject>(i)->Contact;
             if (!contact)

@@ -187,8 +187,8 @@ bool TInternalDevice::Unused() const {
            !ForwardAll && !ForwardNoAnswer && !ForwardBusy;
 }
 
-void TInternalDevice::RefreshName() {
-    Name = DisplayObjects.empty() ? std::string() : DisplayObjects.front()->GetName();
+std::string TInternalDevice::Name() const {
+    return DisplayObjects.empty() ? std::string() : DisplayObjects.front()->GetName();
 }
 
 void TInternalDevice::ProcessCallSnapShot(bool forceRefresh, const TCallDeviceSnapShot* given) {

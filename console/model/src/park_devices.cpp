@@ -195,8 +195,8 @@ void GP_AddorUpdateParkDevice(int32_t state, const std::string& parkedBy, TCallO
             }
             park = c.G_ParkDeviceList->AddOwned(std::make_unique<TParkDevice>(device));
             device->ParkDevice = park;
-            if (!device->ResourceGroupRef.empty())
-                JoinResourceGroup(*park, device->ResourceGroupRef);
+            if (!device->ResourceGroupRef().empty())
+                JoinResourceGroup(*park, device->ResourceGroupRef());
         }
         park->Kind = state;
         park->ParkedCall = call;

@@ -118,49 +118,120 @@ inline bool ignorable(unsigned char c, bool wordSort) {
     return wordSort && (c == '-' || c == '\'');
 }
 
-int compareWeights(std::string_view a, std::string_view b, bool wordSort) {
+// The bytes of a text, read one by one.
+struct PlainText {
+    const unsigned char* p;
+    const unsigned char* end;
+    explicit PlainText(std::string_view text)
+        : p(reinterpret_cast<const unsigned char*>(text.data())), end(p + text.size()) {}
+    bool done() const { return p == end; }
+    unsigned char peek() const { return *p; }
+    void next() { ++p; }
+    // Past the common run of identical bytes of both.
+    static void skipCommon(PlainText& a, PlainText& b) {
+        while (a.p != a.end && b.p != b.end && *a.p == *b.p) {
+            ++a.p;
+            ++b.p;
+        }
+    }
+};
+
+// The bytes of a packed text (PackSpaceRuns) as spelled out.
+struct PackedText {
+    const unsigned char* p;
+    const unsigned char* end;
+    unsigned spaces = 0; // left of the run being read
+    explicit PackedText(std::string_view text)
+        : p(reinterpret_cast<const unsigned char*>(text.data())), end(p + text.size()) {
+        settle();
+    }
+    static constexpr unsigned char kMark = static_cast<unsigned char>(kSpaceRunMark);
+    // Into the next run when one starts here (a run is never empty, and two runs in a row
+    // only when the first is 255 long).
+    [[gnu::always_inline]] void settle() {
+        if (end - p >= 2 && p[0] == kMark && p[1] != 0) [[unlikely]] {
+            spaces = p[1];
+            p += 2;
+        }
+    }
+    [[gnu::always_inline]] bool done() const { return spaces == 0 && p == end; }
+    [[gnu::always_inline]] unsigned char peek() const { return spaces ? ' ' : *p; }
+    [[gnu::always_inline]] void next() {
+        if (spaces > 1) {
+            --spaces;
+            return;
+        }
+        if (spaces == 1)
+            spaces = 0;
+        else
+            p += (*p == kMark && end - p >= 2) ? 2 : 1;
+        settle();
+    }
+    // Past the common run of identical codes of both (a code: a byte, or the mark and its byte).
+    // Called on texts just made: one that starts with a run is taken back to its mark.
+    static void skipCommon(PackedText& a, PackedText& b) {
+        for (PackedText* t : {&a, &b})
+            if (t->spaces != 0) {
+                t->p -= 2;
+                t->spaces = 0;
+            }
+        const unsigned char *pa = a.p, *pb = b.p;
+        for (;;) {
+            if (pa == a.end || pb == b.end || *pa != *pb)
+                break;
+            if (*pa == kMark && a.end - pa >= 2) {
+                if (b.end - pb < 2 || pa[1] != pb[1])
+                    break;
+                pa += 2;
+                pb += 2;
+            } else {
+                ++pa;
+                ++pb;
+            }
+        }
+        // Both stand at the start of a code.
+        a.p = pa;
+        b.p = pb;
+        a.settle();
+        b.settle();
+    }
+};
+
+template <class Text> int compareWeights(Text a, Text b, bool wordSort) {
     // A common run of identical bytes weighs the same on both sides in every pass, so the
     // order is decided by what follows it.
-    const size_t common = std::min(a.size(), b.size());
-    size_t same = 0;
-    while (same < common && a[same] == b[same])
-        ++same;
-    a.remove_prefix(same);
-    b.remove_prefix(same);
-    const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
-    const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
-    const size_t na = a.size(), nb = b.size();
-    size_t i = 0, j = 0;
+    Text::skipCommon(a, b);
+    Text i = a, j = b;
     for (;;) {
-        while (i < na && ignorable(pa[i], wordSort))
-            ++i;
-        while (j < nb && ignorable(pb[j], wordSort))
-            ++j;
-        if (i == na || j == nb)
+        while (!i.done() && ignorable(i.peek(), wordSort))
+            i.next();
+        while (!j.done() && ignorable(j.peek(), wordSort))
+            j.next();
+        if (i.done() || j.done())
             break;
-        const uint16_t wa = kCollation.primary[pa[i]], wb = kCollation.primary[pb[j]];
+        const uint16_t wa = kCollation.primary[i.peek()], wb = kCollation.primary[j.peek()];
         if (wa != wb)
             return wa < wb ? -1 : 1;
-        ++i;
-        ++j;
+        i.next();
+        j.next();
     }
-    if (i < na)
+    if (!i.done())
         return 1;
-    if (j < nb)
+    if (!j.done())
         return -1;
     // Same letters: the accents decide, then (word sort) the ignored characters.
-    for (i = 0, j = 0;;) {
-        while (i < na && ignorable(pa[i], wordSort))
-            ++i;
-        while (j < nb && ignorable(pb[j], wordSort))
-            ++j;
-        if (i == na || j == nb)
+    for (i = a, j = b;;) {
+        while (!i.done() && ignorable(i.peek(), wordSort))
+            i.next();
+        while (!j.done() && ignorable(j.peek(), wordSort))
+            j.next();
+        if (i.done() || j.done())
             break;
-        const uint8_t sa = kCollation.secondary[pa[i]], sb = kCollation.secondary[pb[j]];
+        const uint8_t sa = kCollation.secondary[i.peek()], sb = kCollation.secondary[j.peek()];
         if (sa != sb)
             return sa < sb ? -1 : 1;
-        ++i;
-        ++j;
+        i.next();
+        j.next();
     }
     return wordSort ? compareWeights(a, b, false) : 0;
 }
@@ -198,21 +269,19 @@ struct FormHead {
 };
 
 // The first sixteen bytes of the byte form, zeros past its end.
-FormHead formHead(std::string_view text, bool wordSort) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
+template <class Text> FormHead formHead(std::string_view text, bool wordSort) {
     unsigned char head[16] = {};
     size_t at = 0;
     for (int part = 0; part < (wordSort ? 2 : 1) && at < 16; ++part) {
         const bool skip = part == 0 && wordSort;
-        for (size_t i = 0; i < n && at < 16; ++i)
-            if (!ignorable(p[i], skip))
-                head[at++] = kPrimaryRanks.rank[p[i]];
+        for (Text t(text); !t.done() && at < 16; t.next())
+            if (!ignorable(t.peek(), skip))
+                head[at++] = kPrimaryRanks.rank[t.peek()];
         if (at < 16)
             head[at++] = 0;
-        for (size_t i = 0; i < n && at < 16; ++i)
-            if (!ignorable(p[i], skip))
-                head[at++] = kCollation.secondary[p[i]];
+        for (Text t(text); !t.done() && at < 16; t.next())
+            if (!ignorable(t.peek(), skip))
+                head[at++] = kCollation.secondary[t.peek()];
     }
     FormHead h;
     for (int b = 0; b < 8; ++b) {
@@ -241,17 +310,83 @@ void SetSearchListExceptionReporter(SearchListExceptionReporter reporter) {
 }
 
 int AnsiCompareText(std::string_view s1, std::string_view s2) {
-    return compareWeights(s1, s2, true);
+    return compareWeights(PlainText(s1), PlainText(s2), true);
 }
 
 int GP_String_AnsiCompareText(std::string_view s1, std::string_view s2) {
     try {
-        return compareWeights(s1, s2, false);
+        return compareWeights(PlainText(s1), PlainText(s2), false);
     } catch (const std::exception& e) {
         report("GP_String_AnsiCompareText", e);
         return 0;
     }
 }
+
+int AnsiComparePackedText(std::string_view s1, std::string_view s2) {
+    return compareWeights(PackedText(s1), PackedText(s2), true);
+}
+
+int GP_String_AnsiComparePackedText(std::string_view s1, std::string_view s2) {
+    return compareWeights(PackedText(s1), PackedText(s2), false);
+}
+
+void PackSpaceRuns(std::string_view text, std::string& to) {
+    const char special[] = {' ', kSpaceRunMark};
+    for (size_t i = 0; i < text.size();) {
+        const size_t at = std::min(text.find_first_of(std::string_view(special, 2), i), text.size());
+        to.append(text.substr(i, at - i)); // the bytes up to the next space or mark as they are
+        if (at == text.size())
+            break;
+        if (text[at] == kSpaceRunMark) {
+            to += kSpaceRunMark;
+            to += '\0';
+            i = at + 1;
+            continue;
+        }
+        size_t run = 0;
+        while (at + run < text.size() && text[at + run] == ' ')
+            ++run;
+        i = at + run;
+        while (run >= 3) {
+            const size_t part = std::min<size_t>(run, 255);
+            to += kSpaceRunMark;
+            to += static_cast<char>(part);
+            run -= part;
+        }
+        to.append(run, ' ');
+    }
+}
+
+std::string PackSpaceRuns(std::string_view text) {
+    std::string packed;
+    PackSpaceRuns(text, packed);
+    return packed;
+}
+
+std::string UnpackSpaceRuns(std::string_view packed) {
+    std::string text;
+    text.reserve(packed.size());
+    for (PackedText t(packed); !t.done(); t.next())
+        text += static_cast<char>(t.peek());
+    return text;
+}
+
+namespace {
+
+bool isPacked(TCompareFunction compare) {
+    return compare == &AnsiComparePackedText || compare == &GP_String_AnsiComparePackedText;
+}
+
+bool isWordSort(TCompareFunction compare) {
+    return compare == &AnsiCompareText || compare == &AnsiComparePackedText;
+}
+
+FormHead formHeadFor(std::string_view text, TCompareFunction compare) {
+    return isPacked(compare) ? formHead<PackedText>(text, isWordSort(compare))
+                             : formHead<PlainText>(text, isWordSort(compare));
+}
+
+} // namespace
 
 namespace {
 
@@ -276,7 +411,7 @@ std::vector<uint32_t> StableSortOrder(const std::vector<std::string_view>& keys,
     if (keys.size() > std::numeric_limits<uint32_t>::max())
         throw std::length_error("Too many keys to sort");
     std::vector<uint32_t> order(keys.size());
-    if (compare != &AnsiCompareText && compare != &GP_String_AnsiCompareText) {
+    if (compare != &AnsiCompareText && compare != &GP_String_AnsiCompareText && !isPacked(compare)) {
         for (uint32_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(),
@@ -289,7 +424,7 @@ std::vector<uint32_t> StableSortOrder(const std::vector<std::string_view>& keys,
     };
     std::vector<Item> items(keys.size());
     for (uint32_t i = 0; i < items.size(); ++i)
-        items[i] = {formHead(keys[i], compare == &AnsiCompareText), i};
+        items[i] = {formHeadFor(keys[i], compare), i};
     sortByForm(
         items, [&](const Item& item) { return keys[item.position]; }, compare);
     for (size_t i = 0; i < items.size(); ++i)
@@ -423,11 +558,41 @@ std::string_view TCustomSearchList::keyAt(size_t index) const {
 }
 
 void TCustomSearchList::SetSearchType(std::string_view searchType) {
-    compare_ = searchType == kStringSearchType ? &GP_String_AnsiCompareText : &AnsiCompareText;
+    const bool stringSort = searchType == kStringSearchType;
+    if (PacksSpaceRuns())
+        compare_ = stringSort ? &GP_String_AnsiComparePackedText : &AnsiComparePackedText;
+    else
+        compare_ = stringSort ? &GP_String_AnsiCompareText : &AnsiCompareText;
+}
+
+TCompareFunction TCustomSearchList::CompareFunction() const {
+    if (compare_ == &AnsiComparePackedText)
+        return &AnsiCompareText;
+    if (compare_ == &GP_String_AnsiComparePackedText)
+        return &GP_String_AnsiCompareText;
+    return compare_;
+}
+
+bool TCustomSearchList::PacksSpaceRuns() const {
+    return isPacked(compare_);
+}
+
+void TCustomSearchList::PackSpaceRunsOfKeys() {
+    if (Count() > 0)
+        throw std::logic_error("PackSpaceRunsOfKeys on a list with entries");
+    compare_ = isWordSort(compare_) ? &AnsiComparePackedText : &GP_String_AnsiComparePackedText;
 }
 
 std::string TCustomSearchList::MakeKey(std::string_view key) const {
-    return std::string(key);
+    return PacksSpaceRuns() ? PackSpaceRuns(key) : std::string(key);
+}
+
+std::string_view TCustomSearchList::KeyText(int index, std::string& buffer) const {
+    const std::string_view stored = KeyView(index);
+    if (!PacksSpaceRuns() || stored.find(kSpaceRunMark) == std::string_view::npos)
+        return stored;
+    buffer = UnpackSpaceRuns(stored);
+    return buffer;
 }
 
 int TCustomSearchList::CompareKeys(std::string_view a, std::string_view b) const {
@@ -506,9 +671,8 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
     const auto keyOf = [&fresh](const Item& item) {
         return std::string_view(fresh).substr(item.position, item.length);
     };
-    const bool wordSort = compare_ == &AnsiCompareText;
     for (Item& item : sorted)
-        item.head = formHead(keyOf(item), wordSort);
+        item.head = formHeadFor(keyOf(item), compare_);
     // The byte forms follow the selected compare function. A list that compares its own way
     // sorts by its own compare: a sorted run agrees with it only when every neighbour does.
     sortByForm(sorted, keyOf, compare_);
@@ -675,6 +839,13 @@ int TCustomSearchList::FindNearest(std::string_view key) const {
 }
 
 int TCustomSearchList::FindNearestIgnoringChars(std::string_view key, std::string_view chars) const {
+    if (PacksSpaceRuns()) {
+        // The characters are taken out of the keys as given, and those compared as given.
+        const TCompareFunction compare = CompareFunction();
+        std::string buffer;
+        return nearest(Count(),
+                       [&](int i) { return compare(key, GP_RemoveChars(KeyText(i, buffer), chars)); });
+    }
     const std::string k = MakeKey(key);
     return nearest(
         Count(), [&](int i) { return CompareKeys(k, GP_RemoveChars(keyAt(static_cast<size_t>(i)), chars)); });
@@ -698,7 +869,11 @@ int TCustomSearchList::IndexOfObject(const TObject* obj) const {
 
 int TCustomSearchList::IndexOfEntry(std::string_view key, const TObject* obj) const {
     // Equal keys lie together from the first one on; a key gone stale is found by the walk.
-    for (int i = IndexOf(key); i >= 0 && i < Count() && compare_(KeyView(i), key) == 0; ++i)
+    // A packed list's keys are compared packed (other lists compare their stored keys with the
+    // key as given).
+    const std::string packed = PacksSpaceRuns() ? MakeKey(key) : std::string();
+    const std::string_view k = PacksSpaceRuns() ? std::string_view(packed) : key;
+    for (int i = IndexOf(key); i >= 0 && i < Count() && compare_(KeyView(i), k) == 0; ++i)
         if (GetObject(i) == obj)
             return i;
     return IndexOfObject(obj);

@@ -46,8 +46,9 @@ void collect(uint8_t column, bool showDuplicates, const TCustomSearchList& sourc
         return;
     const size_t n = text.size();
     std::unordered_set<const TDisplayObject*> taken;
+    std::string buffer;
     for (int i = start; i < source.Count(); ++i) {
-        if (source.CompareFunction()(prefix(keyOf(source.KeyView(i)), n), text) != 0)
+        if (source.CompareFunction()(prefix(keyOf(source.KeyText(i, buffer)), n), text) != 0)
             break;
         if (overtaken && overtaken())
             break;

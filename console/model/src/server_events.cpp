@@ -340,17 +340,15 @@ void AddForwardDevice(TInternalDevice& device, TInternalDevice* TInternalDevice:
                 list.Add(destination, std::move(made));
             }
             to = target;
-            std::vector<TObject*>& linked = target->LinkedObjects;
-            if (std::find(linked.begin(), linked.end(), &device) == linked.end())
-                linked.push_back(&device);
+            if (!target->LinkedObjects.contains(&device))
+                target->LinkedObjects.push_back(&device);
         } else {
             to = nullptr;
         }
         // The old destination forgets the device, unless another of its entries still leads there.
         if (old && old != to && device.ForwardAll != old && device.ForwardNoAnswer != old &&
             device.ForwardBusy != old) {
-            std::vector<TObject*>& linked = old->LinkedObjects;
-            linked.erase(std::remove(linked.begin(), linked.end(), &device), linked.end());
+            old->LinkedObjects.erase(&device);
         }
     });
 }

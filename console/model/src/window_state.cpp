@@ -629,8 +629,10 @@ void GP_GetFwdText(TCustomDisplayObject* entry, std::string& text) {
                 shown += GP_ConsoleText("None");
             else if (forward->VoiceMailDevice)
                 shown += GP_ConsoleText("Voicemail");
+            else if (const std::string name = forward->Name(); name.empty())
+                shown += forward->DeviceNumber;
             else
-                shown += forward->DeviceNumber + (forward->Name.empty() ? "" : " - " + forward->Name);
+                shown += forward->DeviceNumber + " - " + name;
             text += crlf(shown);
         }
     } catch (const std::exception& e) {

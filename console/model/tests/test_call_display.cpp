@@ -213,7 +213,7 @@ TEST_F(CallDisplayTest, SelectingACallShowsItsParkDevices) {
     context.G_InternalDeviceList = std::make_unique<TInternalDeviceList>();
     auto device = std::make_unique<TInternalDevice>();
     device->DeviceNumber = "801";
-    device->ResourceGroupRef = "R1";
+    device->SetResourceGroupRef("R1");
     context.G_InternalDeviceList->Add("801", std::move(device));
     GP_AddorUpdateParkDevice(kParkDeviceFree, {}, nullptr, "801", {});
 

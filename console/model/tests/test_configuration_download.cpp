@@ -354,7 +354,7 @@ TEST_F(DownloadTest, TheDownloadedDirectoryFillsTheModel) {
     TInternalDevice* voiceMail = context.G_InternalDeviceList->Find("3003");
     ASSERT_NE(voiceMail, nullptr);
     EXPECT_TRUE(voiceMail->VoiceMailDevice);
-    EXPECT_EQ(voiceMail->ResourceGroupRef, "RG2");
+    EXPECT_EQ(voiceMail->ResourceGroupRef(), "RG2");
 }
 
 TEST_F(DownloadTest, WithPresenceTheOperatorsStatusesComeAndContactStatusesAfterTheNumbers) {
@@ -513,7 +513,7 @@ TEST_F(DownloadTest, ReReadGroupEntriesTurnBusyLampsOnAndOff) {
     TInternalDevice* device = context.G_InternalDeviceList->Find("2002");
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(two->Details, device);
-    EXPECT_EQ(device->DisplayObjects, std::vector<TDisplayObject*>{two});
+    EXPECT_EQ(device->DisplayObjects.vector(), std::vector<TDisplayObject*>{two});
     EXPECT_LT(dirViews.BusyLampView.IndexOf("N01"), 0);
     EXPECT_GE(dirViews.BusyLampView.IndexOf("N02"), 0);
 }

@@ -573,7 +573,7 @@ TEST_F(ConnectionRoadTest, DeviceSnapshotsRedrawOnlyWhatChangedAndMakeUnknownDes
     EXPECT_EQ(device->ForwardAll, destination);
     EXPECT_TRUE(destination->DisplayObjects.empty());
     EXPECT_FALSE(destination->DeviceInService);
-    EXPECT_EQ(destination->LinkedObjects, std::vector<TObject*>{device});
+    EXPECT_EQ(destination->LinkedObjects.vector(), std::vector<TObject*>{device});
 
     // The same state again redraws nothing.
     ASSERT_TRUE(pushed(snapshot("100001", true, "5555")));
@@ -584,7 +584,7 @@ TEST_F(ConnectionRoadTest, DeviceSnapshotsRedrawOnlyWhatChangedAndMakeUnknownDes
     TInternalDevice* next = devices.Find("6666");
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(destination->LinkedObjects.empty());
-    EXPECT_EQ(next->LinkedObjects, std::vector<TObject*>{device});
+    EXPECT_EQ(next->LinkedObjects.vector(), std::vector<TObject*>{device});
     ASSERT_TRUE(pushed(snapshot("100001", true)));
     EXPECT_EQ(redrawn.size(), 1u);
     EXPECT_EQ(device->ForwardAll, nullptr);

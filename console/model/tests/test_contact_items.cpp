@@ -67,10 +67,11 @@ TEST_F(ContactItemsTest, AlternatesKeepSequenceOrderAndTheLinkedContactsReferBac
     EXPECT_EQ(alternateRefs(boss), (std::vector<std::string>{"C2", "C4", "C3"}));
     EXPECT_EQ(boss->GetItemByRef("I3"), boss->Alternates.At(2)->Item.get());
 
-    // The assistant link answers through the assistant's internal line; its item is made with
-    // the link, with its property.
-    EXPECT_EQ(boss->Assistant->Item.made(), nullptr);
+    // The assistant link answers through the assistant's internal line; the link is made when
+    // first reached, its item with the link, with its property.
     EXPECT_EQ(boss->GetItemByRef(""), nullptr);
+    EXPECT_EQ(boss->Assistant.made(), nullptr);
+    EXPECT_EQ(boss->Assistant->Item.made(), nullptr);
     link(boss, "ASSISTANT_CONTACT_REF", "I9", 1, "C2");
     ASSERT_NE(boss->Assistant->Item.made(), nullptr);
     EXPECT_EQ(boss->Assistant->Item->Property->Name, "ASSISTANT_CONTACT_REF");

@@ -24,7 +24,7 @@ protected:
             auto device = std::make_unique<TInternalDevice>();
             device->DeviceNumber = number;
             device->DeviceInService = device->DeviceMonitored = true;
-            device->ResourceGroupRef = std::string(number) == "803" ? "" : "R1";
+            device->SetResourceGroupRef(std::string(number) == "803" ? "" : "R1");
             context.G_InternalDeviceList->Add(number, std::move(device));
             GP_AddorUpdateParkDevice(kParkDeviceFree, {}, nullptr, number, {});
         }

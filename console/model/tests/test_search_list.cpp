@@ -364,6 +364,105 @@ TEST(KeyedList, DerivedListsChangeHowKeysAreStoredAndCompared) {
     EXPECT_EQ(keysOf(list), (std::vector<std::string>{"A", "A", "AA", "B", "B-X", "BX", "C"}));
 }
 
+// A list storing its keys with the runs of spaces packed, as the directory's column lists do.
+class PackedList : public TCustomSearchList {
+public:
+    PackedList() { PackSpaceRunsOfKeys(); }
+    using TCustomSearchList::FillFromBlock;
+};
+
+// Keys made as the column lists make them (the column text, 50 spaces when padded, the
+// secondary text, 50 spaces when padded, the last name), under each pad setting and search
+// type: a list storing them packed holds the same keys in the same order as one storing them
+// spelled out, filled one by one, in bulk or from a sorted block, and the type-ahead searches
+// (typed text running into the padding included) find the same entries.
+TEST(KeyedList, PackedSpaceRunsOrderAndSearchAsTheKeysSpelledOut) {
+    const std::vector<std::string> texts = {
+        "",         "Ann",   "ann ",   "Ann   Lee", "O'Neill", "O-Neill", "ONeill",
+        "\xC9mile", "Emile", "  lead", "x\x01P",    "x\x01",   "Zoe",     std::string(300, ' ') + "far"};
+    std::mt19937 random(11);
+    EXPECT_EQ(UnpackSpaceRuns(PackSpaceRuns(texts.back())), texts.back());
+    EXPECT_EQ(PackSpaceRuns(texts.back()).size(), 2u + 2u + 3u); // 255 and 45 spaces, "far"
+    for (const bool padPrimary : {false, true})
+        for (const bool padSecondary : {false, true})
+            for (const char* type : {"Default Search", "String Search"}) {
+                const std::string pad = std::string(50, ' ');
+                std::vector<std::string> keys;
+                for (int i = 0; i < 150; ++i) {
+                    std::string key = texts[random() % texts.size()];
+                    if (padPrimary)
+                        key += pad;
+                    if (const std::string& secondary = texts[random() % texts.size()]; !secondary.empty()) {
+                        key += secondary;
+                        if (padSecondary)
+                            key += pad;
+                    }
+                    keys.push_back(key + texts[random() % texts.size()]);
+                }
+                const std::string setting = std::string(type) + (padPrimary ? " padded" : "") +
+                                            (padSecondary ? " padded secondary" : "");
+                std::vector<Item> items(keys.size());
+                TCustomSearchList plain;
+                PackedList packed, bulk, block;
+                for (TCustomSearchList* list :
+                     {&plain, static_cast<TCustomSearchList*>(&packed),
+                      static_cast<TCustomSearchList*>(&bulk), static_cast<TCustomSearchList*>(&block)})
+                    list->SetSearchType(type);
+                ASSERT_TRUE(packed.PacksSpaceRuns());
+                EXPECT_EQ(packed.CompareFunction(), plain.CompareFunction());
+                std::vector<TCustomSearchValue> batch;
+                std::string stored;
+                std::vector<uint32_t> starts;
+                std::vector<TObject*> objects;
+                for (size_t i = 0; i < keys.size(); ++i) {
+                    items[i].id = static_cast<int>(i);
+                    plain.Add(keys[i], &items[i]);
+                    packed.Add(keys[i], &items[i]);
+                    batch.push_back({keys[i], &items[i]});
+                    starts.push_back(static_cast<uint32_t>(stored.size()));
+                    PackSpaceRuns(keys[i], stored);
+                    objects.push_back(&items[i]);
+                }
+                starts.push_back(static_cast<uint32_t>(stored.size()));
+                bulk.AddAll(std::move(batch));
+                std::vector<std::string_view> views;
+                for (size_t i = 0; i < keys.size(); ++i)
+                    views.push_back(std::string_view(stored).substr(starts[i], starts[i + 1] - starts[i]));
+                block.FillFromBlock(stored, starts, StableSortOrder(views, block.StoredCompareFunction()),
+                                    objects);
+                for (const PackedList* list : {&packed, &bulk, &block}) {
+                    ASSERT_EQ(list->Count(), plain.Count()) << setting;
+                    for (int i = 0; i < plain.Count(); ++i) {
+                        ASSERT_EQ(list->Key(i), plain.Key(i)) << setting << " at " << i;
+                        ASSERT_EQ(list->GetObject(i), plain.GetObject(i)) << setting << " at " << i;
+                        EXPECT_EQ(list->KeyView(i), PackSpaceRuns(plain.KeyView(i)))
+                            << setting << " at " << i;
+                    }
+                }
+                // Typed texts: keys cut anywhere (into and past the padding), and a few made up.
+                std::vector<std::string> probes = {"",      " ",  "ann", "ANN  ",  "o'n",
+                                                   "x\x01", "zz", pad,   pad + "x"};
+                for (int i = 0; i < 40; ++i) {
+                    const std::string& key = keys[random() % keys.size()];
+                    probes.push_back(key.substr(0, random() % (key.size() + 1)));
+                }
+                for (const std::string& probe : probes) {
+                    EXPECT_EQ(packed.FindNearest(probe), plain.FindNearest(probe))
+                        << setting << " [" << probe << "]";
+                    EXPECT_EQ(packed.IndexOf(probe), plain.IndexOf(probe)) << setting << " [" << probe << "]";
+                    EXPECT_EQ(packed.FindInsertPosition(probe), plain.FindInsertPosition(probe))
+                        << setting << " [" << probe << "]";
+                    for (const char* chars : {" ", "-' ", "P\x01"})
+                        EXPECT_EQ(packed.FindNearestIgnoringChars(GP_RemoveChars(probe, chars), chars),
+                                  plain.FindNearestIgnoringChars(GP_RemoveChars(probe, chars), chars))
+                            << setting << " [" << probe << "] without [" << chars << "]";
+                }
+                for (size_t i = 0; i < keys.size(); i += 7)
+                    EXPECT_EQ(packed.IndexOfEntry(keys[i], &items[i]), plain.IndexOfEntry(keys[i], &items[i]))
+                        << setting << " " << i;
+            }
+}
+
 TEST(IntKeyedList, InsertsAfterEqualKeysAndFindsByBinarySearch) {
     TCustomIntSearchList list;
     Item a(1), b(2), c(3), d(4), e(5);

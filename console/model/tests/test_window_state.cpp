@@ -335,7 +335,10 @@ TEST_F(WindowStateTest, TheHintOfADivertedLineListsItsThreeForwardings) {
     voicemail.DeviceNumber = "7000";
     voicemail.VoiceMailDevice = true;
     colleague.DeviceNumber = "2044";
-    colleague.Name = "Bob Brown";
+    // A device's name is that of its first line.
+    TDisplayObject* colleagueLine =
+        addNumber(addContact("C2", "Bob", "Brown"), "N2", "2044", 1, dirViews().InternalView);
+    colleague.DisplayObjects.push_back(colleagueLine);
     device.DeviceNumber = "201";
     device.ForwardAll = &voicemail;
     device.ForwardBusy = &colleague;
@@ -350,8 +353,11 @@ TEST_F(WindowStateTest, TheHintOfADivertedLineListsItsThreeForwardings) {
     EXPECT_EQ(hint, "[ DIVERT ]\r\n"
                     "Immediate: Voicemail\r\n"
                     "No Answer: None\r\n"
-                    "On Busy: 2044 - Bob Brown\r\n"
-                    "[ CAMPED ON CALLS ]\r\n2");
+                    "On Busy: 2044 - " +
+                        colleagueLine->GetName() +
+                        "\r\n"
+                        "[ CAMPED ON CALLS ]\r\n2");
+    EXPECT_NE(colleagueLine->GetName(), "");
     line->Details = nullptr;
 }
 

@@ -729,7 +729,7 @@ void TCallActions::CallControlCamponActionExecute() {
             return;
         if (dialingBoxShows({"Busy"}) && currentCount() >= 2) {
             const TInternalDevice* device = monitoredDevice(candidate->XFerToDisplayNo);
-            const std::string name = device ? device->Name : std::string();
+            const std::string name = device ? device->Name() : std::string();
             GP_LogFields({label(kName), "Add data to call"});
             for (const auto& [packet, value] :
                  {std::pair<const char*, std::string>{"Console_DataAddedBy", GP_OwnClientReference()},

@@ -298,7 +298,7 @@ void CC_ParkCall(const std::string& forExt, const std::string& forName, TCallObj
                 line != nullptr && line->Device != nullptr && line->Device->Kind == kParkDeviceFree) {
                 device = line->Device->GetName();
                 if (line->Device->Device != nullptr)
-                    resourceGroup = line->Device->Device->ResourceGroupRef;
+                    resourceGroup = line->Device->Device->ResourceGroupRef();
             }
         call->MovingCall = true;
         GP_LogFields({kName, "G_OperatorOBJ.RequestParkCall(" + std::to_string(id) + "," + device + "," +

@@ -206,7 +206,7 @@ TEST_F(CallControlTest, ParkNamesAFreeSelectedDeviceOnly) {
     addServiceQueue("SQ1");
     auto device = std::make_unique<TInternalDevice>();
     device->DeviceNumber = "7001";
-    device->ResourceGroupRef = "RG1";
+    device->SetResourceGroupRef("RG1");
     TParkDevice park(device.get());
     park.Kind = kParkDevicePersonal;
     context.ParkedDevicesList.Add(std::make_unique<TParkDeviceLine>(&park));

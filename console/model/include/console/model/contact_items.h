@@ -216,6 +216,24 @@ private:
     bool redirection() const { return Kind == AlternateKind::PresenceRedirect && Redirection; }
 };
 
+// A contact's assistant link, made when first reached: most contacts have no assistant.
+class TLazyAssistant {
+public:
+    explicit TLazyAssistant(TContactDetails* contact) : contact_(contact) {}
+    // The link, made (linked to no contact) when not there yet.
+    TAlternateContactDetails* get() const;
+    TAlternateContactDetails* operator->() const { return get(); }
+    TAlternateContactDetails& operator*() const { return *get(); }
+    // The link when made, else nullptr.
+    TAlternateContactDetails* made() const { return link_.get(); }
+    // The assistant; none while the link is not made.
+    TContactDetails* LinkedContact() const { return link_ ? link_->LinkedContact : nullptr; }
+
+private:
+    TContactDetails* contact_;
+    mutable std::unique_ptr<TAlternateContactDetails> link_;
+};
+
 // The alternates of a contact (owned), in ascending sequence; an equal sequence goes after.
 class TAlternateContactList {
 public:

@@ -97,13 +97,26 @@ public:
     int32_t Type = 1;
     std::string PhoneRef;
     std::string NumberText; // as stored on the server; the device number of an internal number
-    std::string Description;
+    // Given when the number is amended; most numbers have none and keep no text.
+    const std::string& Description() const {
+        static const std::string none;
+        return description_ ? *description_ : none;
+    }
+    void SetDescription(const std::string& text) {
+        if (text.empty())
+            description_.reset();
+        else
+            description_ = std::make_unique<std::string>(text);
+    }
     // Number := the digits 0 to 9 of text.
     void SetNumber(std::string_view text);
     bool IsInternal() const { return Type == 1; }
     // The number's directory-group entries (TDirectoryGroupNo, not owned).
     TCustomSearchList Groups;
     bool HasBLFGroup() const;
+
+private:
+    std::unique_ptr<std::string> description_;
 };
 
 // A contact's numbers by PhoneRef (owned); the read-only state of each number type is that of
@@ -167,8 +180,10 @@ public:
     explicit TKeywordList(TContactDetails* contact = nullptr) : Contact(contact) {}
     ~TKeywordList() override;
     TContactDetails* Contact;
-    // The kind's property (ALTERNATE_FIRST_NAME ...); none for the number keywords.
-    TContactProperty* Property = nullptr;
+    // The kind's property (ALTERNATE_FIRST_NAME ...), looked up by the list's place in its
+    // contact (no pointer of its own: five lists a contact); none for the number keywords and
+    // a list of no contact.
+    TContactProperty* Property() const;
     // A list of no contact is not.
     bool IsReadOnly() const;
 };
@@ -196,9 +211,9 @@ public:
     TPhoneList Phones;
     TKeywordList NumberKeywords, DepartmentKeywords, FirstNameKeywords, LastNameKeywords, Keywords;
     TAddress Address;
-    // The assistant link (always there; linked to no contact while there is none) and the
-    // alternates; each link makes the linked contact refer back to this one.
-    std::unique_ptr<TAlternateContactDetails> Assistant;
+    // The assistant link (made when first reached; linked to no contact while there is none)
+    // and the alternates; each link makes the linked contact refer back to this one.
+    TLazyAssistant Assistant;
     TAlternateContactList Alternates;
     // One line per number, by PhoneRef (owned).
     TOwningSearchList<TDisplayObject> DisplayObjects;
@@ -258,7 +273,7 @@ private:
     TDisplayObject* makeNumberLine(const TPhoneDetails& phone, bool monitored, const std::string& regionName);
     TSparseItems items_;
     std::string_view serverField(int index) const;
-    std::string serverFields_;
+    std::unique_ptr<char[]> serverFields_; // none while the three are empty
 };
 
 class TContactList : public TOwningSearchList<TContactDetails> {

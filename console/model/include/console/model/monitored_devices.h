@@ -5,6 +5,7 @@
 // GP_PostCallSnapShot / GP_PostMessageSnapShot.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -103,6 +104,57 @@ private:
     std::unique_ptr<Map> map_;
 };
 
+// Pointers in the order added, kept in place while there is at most one (a device is shown by
+// one line and linked to none, mostly), else in a block of their own. Not owned.
+template <class T> class TFewPointers {
+public:
+    TFewPointers() = default;
+    ~TFewPointers() {
+        if (capacity_ > 1)
+            delete[] many_;
+    }
+    TFewPointers(const TFewPointers&) = delete;
+    TFewPointers& operator=(const TFewPointers&) = delete;
+
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    T* const* begin() const { return capacity_ > 1 ? many_ : &one_; }
+    T* const* end() const { return begin() + size_; }
+    T* front() const { return *begin(); }
+    T* operator[](size_t index) const { return begin()[index]; }
+    bool contains(const T* p) const { return std::find(begin(), end(), p) != end(); }
+    void push_back(T* p) {
+        if (size_ == 0 && capacity_ <= 1) {
+            one_ = p;
+            capacity_ = 1;
+        } else {
+            if (size_ == capacity_) {
+                T** grown = new T*[size_t{2} * capacity_];
+                std::copy(begin(), end(), grown);
+                if (capacity_ > 1)
+                    delete[] many_;
+                many_ = grown;
+                capacity_ *= 2;
+            }
+            many_[size_] = p;
+        }
+        ++size_;
+    }
+    // Takes out every entry that is p.
+    void erase(const T* p) {
+        T** first = capacity_ > 1 ? many_ : &one_;
+        size_ = static_cast<uint32_t>(std::remove(first, first + size_, p) - first);
+    }
+    std::vector<T*> vector() const { return {begin(), end()}; }
+
+private:
+    union {
+        T* one_ = nullptr;
+        T** many_;
+    };
+    uint32_t size_ = 0, capacity_ = 0; // capacity 1: one_ is the slot
+};
+
 class TInternalDevice : public TObject {
 public:
     ~TInternalDevice() override;
@@ -110,10 +162,19 @@ public:
     // (The flags and counts lie together at the end: a device is made for every monitored number.)
     TInternalDevice *ForwardAll = nullptr, *ForwardNoAnswer = nullptr, *ForwardBusy = nullptr;
     std::string DeviceNumber;
-    std::vector<TDisplayObject*> DisplayObjects; // not owned; the first decides what is shown
-    std::vector<TObject*> LinkedObjects;         // not owned
-    std::string Name;
-    std::string ResourceGroupRef;
+    TFewPointers<TDisplayObject> DisplayObjects; // the first decides what is shown
+    TFewPointers<TObject> LinkedObjects;
+    // The resource group of a park or voice-mail device; most devices have none and keep no text.
+    const std::string& ResourceGroupRef() const {
+        static const std::string none;
+        return resourceGroupRef_ ? *resourceGroupRef_ : none;
+    }
+    void SetResourceGroupRef(const std::string& ref) {
+        if (ref.empty())
+            resourceGroupRef_.reset();
+        else
+            resourceGroupRef_ = std::make_unique<std::string>(ref);
+    }
     TSnapshotMap<int32_t, TCallDeviceSnapShot> CallSnapshots;           // by call ID
     TSnapshotMap<std::string, TMessageDeviceSnapShot> MessageSnapshots; // by reference
     TParkDevice* ParkDevice = nullptr; // the park device of this device (owned by the park list)
@@ -137,8 +198,11 @@ public:
     void RefreshDeviceStatus(bool forceRefresh);
     // No lines, no messages, no link either way, no park device: the device may be freed.
     bool Unused() const;
-    // Name := the first line's name (empty without one).
-    void RefreshName();
+    // The first line's name (empty without one): read from the line, no copy kept.
+    std::string Name() const;
+
+private:
+    std::unique_ptr<std::string> resourceGroupRef_;
 };
 
 using TInternalDeviceList = TOwningSearchList<TInternalDevice>; // by DeviceNumber

@@ -31,6 +31,18 @@ namespace console {
 int AnsiCompareText(std::string_view s1, std::string_view s2);
 int GP_String_AnsiCompareText(std::string_view s1, std::string_view s2);
 
+// Keys with long runs of spaces (the column lists' keys, padded after each text as the pad
+// settings ask) can be stored short: PackSpaceRuns writes each run of three or more spaces as
+// the byte kSpaceRunMark and the run's length (a run longer than 255 as several), and the mark
+// itself as the mark and a zero. The packed comparisons order packed keys exactly as the plain
+// ones order the keys spelled out. Thread safe.
+inline constexpr char kSpaceRunMark = '\x01';
+void PackSpaceRuns(std::string_view text, std::string& to);
+std::string PackSpaceRuns(std::string_view text);
+std::string UnpackSpaceRuns(std::string_view packed);
+int AnsiComparePackedText(std::string_view s1, std::string_view s2);
+int GP_String_AnsiComparePackedText(std::string_view s1, std::string_view s2);
+
 // Text without any of the characters of `chars`. Thread safe.
 std::string GP_RemoveChars(std::string_view text, std::string_view chars);
 
@@ -57,8 +69,8 @@ struct TCustomSearchEntry {
 };
 
 // The positions of `keys` from the lowest under `compare`, equal keys in their given order: a
-// stable sort. For the two compare functions above it compares precomputed byte forms of the
-// keys and calls the function only between keys whose forms start alike. Thread safe.
+// stable sort. For the compare functions above (plain and packed) it compares precomputed byte
+// forms of the keys and calls the function only between keys whose forms start alike. Thread safe.
 std::vector<uint32_t> StableSortOrder(const std::vector<std::string_view>& keys, TCompareFunction compare);
 
 class TCustomSearchList {
@@ -71,7 +83,12 @@ public:
     // "String Search" (exactly) selects the string sort, anything else the word sort. Existing
     // entries are not re-sorted: call it on an empty list.
     void SetSearchType(std::string_view searchType);
-    TCompareFunction CompareFunction() const { return compare_; }
+    // The compare function of keys as given (for a list that packs its keys, the plain one).
+    TCompareFunction CompareFunction() const;
+    // The compare function of the keys as stored: that of the block FillFromBlock takes.
+    TCompareFunction StoredCompareFunction() const { return compare_; }
+    // The list stores its keys with their runs of spaces packed (PackSpaceRuns).
+    bool PacksSpaceRuns() const;
 
     // Inserts after the last entry with an equal key; returns the position, or -1 when the
     // entry was appended at the end (an empty list included).
@@ -104,8 +121,16 @@ public:
         return rep_ ? static_cast<int>(bigStore()->entries.size()) : 0;
     }
     TCustomSearchEntry Entry(int index) const;
-    std::string Key(int index) const { return std::string(Entry(index).Key); }
-    // The key without a copy, valid until the list next changes.
+    // The key as it was given.
+    std::string Key(int index) const {
+        std::string buffer;
+        return std::string(KeyText(index, buffer));
+    }
+    // The key as it was given without a copy where it is stored so (else spelled out into
+    // `buffer`), valid until the list next changes or `buffer` does.
+    std::string_view KeyText(int index, std::string& buffer) const;
+    // The key as stored, without a copy, valid until the list next changes: the key as given
+    // unless the list packs its keys or derives them (MakeKey).
     std::string_view KeyView(int index) const { return Entry(index).Key; }
 
     // Fills an empty list with the entries of another list of the same kind, in its order: the
@@ -124,10 +149,13 @@ protected:
     virtual std::string MakeKey(std::string_view key) const;
     // The order of two stored keys (the selected compare function here).
     virtual int CompareKeys(std::string_view a, std::string_view b) const;
+    // From now on the keys are stored with their runs of spaces packed and compared so; kept
+    // across SetSearchType. Call it on an empty list.
+    void PackSpaceRunsOfKeys();
     // Inserts an entry with an already stored key at `position` (-1: at the end), for lists
     // that place equal keys their own way. The caller keeps the order.
     void InsertEntry(int position, std::string storedKey, TObject* obj);
-    // Fills an empty list in one go from keys laid side by side in `block` (key i runs from
+    // Fills an empty list in one go from stored keys laid side by side in `block` (key i runs from
     // starts[i] to starts[i + 1]; starts has one more item than objects), carrying objects[i],
     // the entries taking them in `order`. The block becomes the list's key store: no key is
     // copied again.
@@ -209,6 +237,8 @@ private:
     std::string& keys() { return store().keys; }
     size_t& released() { return store().releasedKeyBytes; }
 
+    // The compare of stored keys: one of the two plain functions, or of the two packed ones
+    // for a list that packs its keys (no flag of its own: the lists of a directory are many).
     TCompareFunction compare_ = &AnsiCompareText;
     uintptr_t rep_ = 0;
 };
