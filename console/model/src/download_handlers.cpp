@@ -1167,12 +1167,17 @@ void ProcessExchangeProfiles(TRuntimeEventItem& event) {
             !views ? nullptr : views->InternalView.ColumnList(static_cast<int>(DisplayText::Email));
         if (!column || profile->Email.empty())
             return;
+        // A key is the address, its padding and the secondary and last-name texts: the keys that
+        // start with the address hold every line that has it, each checked by its own address.
+        const std::string& email = profile->Email;
         std::string buffer;
-        for (int i = column->FindNearest(profile->Email); i >= 0 && i < column->Count(); ++i) {
-            if (AnsiCompareText(column->KeyText(i, buffer), profile->Email) != 0)
+        for (int i = column->FindNearest(email); i >= 0 && i < column->Count(); ++i) {
+            const std::string_view key = column->KeyText(i, buffer);
+            if (key.size() < email.size() || AnsiCompareText(key.substr(0, email.size()), email) != 0)
                 break;
-            TContactDetails* contact = column->ObjectAs<TDisplayObject>(i)->Contact;
-            if (!contact)
+            const TDisplayObject* line = column->ObjectAs<TDisplayObject>(i);
+            TContactDetails* contact = line->Contact;
+            if (!contact || AnsiCompareText(line->Text(DisplayText::Email), email) != 0)
                 continue;
             contact->Profile = profile;
             if (profile->Contacts.IndexOfObject(contact) < 0)

@@ -389,14 +389,22 @@ TEST_F(DownloadTest, ContactStatusesAndCalendarProfilesWithMeetingsReachTheConta
     context.G_LocalEnvironment->ExchangeServiceActive = true;
     cdssim::TSite site = cdssim::parseSite(R"({
         "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
-        "contacts": [{"reference": "C01", "type": 1}, {"reference": "C02", "type": 1}],
+        "contacts": [{"reference": "C01", "type": 1}, {"reference": "C02", "type": 1}, {"reference": "C03", "type": 1},
+                     {"reference": "C04", "type": 1}],
         "numbers": [{"reference": "N01", "contact": "C01", "number": "2001", "type": "INTNL"},
-                    {"reference": "N02", "contact": "C02", "number": "2002", "type": "INTNL"}],
-        "contactProperties": [{"reference": "PR1", "name": "EMAIL"}],
-        "contactItems": [{"reference": "E01", "contact": "C01", "property": "PR1", "value": "ann@example.org"}],
+                    {"reference": "N02", "contact": "C02", "number": "2002", "type": "INTNL"},
+                    {"reference": "N03", "contact": "C03", "number": "2003", "type": "INTNL"},
+                    {"reference": "N04", "contact": "C04", "number": "2004", "type": "INTNL"}],
+        "contactProperties": [{"reference": "PR1", "name": "EMAIL"}, {"reference": "PR2", "name": "LAST_NAME"}],
+        "contactItems": [{"reference": "E01", "contact": "C01", "property": "PR1", "value": "ann@example.org"},
+                         {"reference": "E03", "contact": "C03", "property": "PR1", "value": "Ann@Example.org"},
+                         {"reference": "L03", "contact": "C03", "property": "PR2", "value": "Archer"},
+                         {"reference": "E04", "contact": "C04", "property": "PR1", "value": "ann@example.org.uk"}],
         "directoryGroups": [{"reference": "G01", "name": "default", "type": "BLF"}],
         "directoryGroupNumbers": [{"reference": "D01", "group": "G01", "number": "N01"},
-                                  {"reference": "D02", "group": "G01", "number": "N02"}],
+                                  {"reference": "D02", "group": "G01", "number": "N02"},
+                                  {"reference": "D03", "group": "G01", "number": "N03"},
+                                  {"reference": "D04", "group": "G01", "number": "N04"}],
         "directoryGroupAllocations": [{"reference": "L01", "group": "G01", "kind": "CNSLA", "target": "C1"}],
         "presenceStatuses": [{"reference": "P1", "type": "USER", "sequence": 1, "displayName": "Away"}],
         "contactStatuses": [{"reference": "CS1", "contact": "C01", "status": "P1", "type": "USER"},
@@ -430,13 +438,16 @@ TEST_F(DownloadTest, ContactStatusesAndCalendarProfilesWithMeetingsReachTheConta
     EXPECT_EQ(state->RedirectNumber(), "2002");
     EXPECT_EQ(context.G_DownloadLists->ContactStatuses.Count(), 1);
     EXPECT_EQ(context.G_DownloadLists->PresenceStatuses.Find("P1")->ContactStatuses.Count(), 1);
-    // The profile links the contact by its e-mail address whatever the case; the meeting of an
-    // unknown reference is dropped.
+    // The profile links the contacts by their e-mail address whatever the case, a named one (its
+    // key goes on past the address) too, but not a longer address; the meeting of an unknown
+    // reference is dropped.
     TProfile* profile = ann->Profile;
     EXPECT_EQ(profile->ProfileRef, "X1");
     EXPECT_TRUE(profile->Free);
     EXPECT_GE(profile->Contacts.IndexOfObject(ann), 0);
+    EXPECT_EQ(context.G_ContactList->FindContact("C03")->Profile, profile);
     EXPECT_EQ(context.G_ContactList->FindContact("C02")->Profile, nullptr);
+    EXPECT_EQ(context.G_ContactList->FindContact("C04")->Profile, nullptr);
     ASSERT_EQ(profile->Meetings.Count(), 1);
     TMeeting* meeting = profile->Meetings.GetCurrentMeeting();
     ASSERT_NE(meeting, nullptr);
