@@ -4,65 +4,13 @@
 #include <algorithm>
 #include <exception>
 
+#include "admin/caption_lists.h"
 #include "admin/dir_export.h"
 #include "admin/gen_proc.h"
 #include "admin/xls_writer.h"
 #include "platform/text.h"
 
 namespace admin {
-
-const std::vector<std::string> kImportMatchingCaptions = {
-    "Title",
-    "Initials",
-    "First Name",
-    "Middle Name",
-    "Last Name",
-    "Alternate First Names List",
-    "Alternate Last Names List",
-    "Email",
-    "Home Address Line 1",
-    "Home Address Line 2",
-    "Home Address Line 3",
-    "Home Address Line 4",
-    "Home Post Code",
-    "User Field 1",
-    "User Field 2",
-    "User Field 3",
-    "Pickup Extension",
-    "Device",
-    "Monitored",
-    "Business 1",
-    "Business 2",
-    "Home",
-    "Fax",
-    "Mobile",
-    "Pager",
-    "Company Name",
-    "Room Name",
-    "Job Title",
-    "Full Job Title",
-    "Company Section",
-    "Location",
-    "Cost Centre",
-    "Branch",
-    "Department",
-    "Alternate Branches List",
-    "Alternate Department List",
-    "Keywords",
-    "Alternate Device 1",
-    "Alternate Device 2",
-    "Alternate Device 3",
-    "Assistant Device",
-    "Contact Icon Set",
-    "Available Icon",
-    "Unavailable Icon",
-    "Forward Icon",
-    "CC",
-    "RingingIn Icon",
-    "Web Directory Indicator",
-    "Web Directory Ext",
-    "Windows Login Name",
-};
 
 bool WriteImportTemplate(const std::string& path, std::string* error) {
     return WriteXlsWorkbook(path, "Sheet1",
@@ -73,9 +21,9 @@ bool WriteImportTemplate(const std::string& path, std::string* error) {
 void TImportWizard::InitialiseWizard() {
     TransferRequested = false;
     Page = kIntroduction;
-    Available = kImportMatchingCaptions;
+    Available.assign(ContactFieldCaptions.begin(), ContactFieldCaptions.end());
     Selected.clear();
-    AddFields({"First Name", "Last Name", "Device"});
+    AddFields({RequiredContactFields.begin(), RequiredContactFields.end()});
     Description = kNewFileDescription;
 }
 

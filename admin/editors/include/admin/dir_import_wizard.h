@@ -11,9 +11,6 @@
 
 namespace admin {
 
-// The 50 captions offered as matching fields, in the order offered.
-extern const std::vector<std::string> kImportMatchingCaptions;
-
 class TImportWizard {
 public:
     enum Page { kIntroduction, kSelectSource, kBrowseFile, kSaveFile, kContactMatching };
