@@ -1,12 +1,8 @@
 #include "ftp_server.h"
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace admin::testing {
 
@@ -39,59 +35,17 @@ bool FtpServer::start(std::string* error, const std::vector<std::string>& folder
     std::string scratch;
     if (error == nullptr)
         error = &scratch;
-    char tmpl[] = "/tmp/ftptest.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) {
-        *error = "mkdtemp failed";
+    if (!server_.makeFolder("ftptest", error))
         return false;
-    }
-    dir_ = tmpl;
-    root_ = dir_ + "/home";
+    root_ = server_.folder() + "/home";
     std::filesystem::create_directory(root_);
     for (const std::string& folder : folders)
         std::filesystem::create_directories(root_ + "/" + folder);
-    const std::string script = dir_ + "/server.py";
-    {
-        std::ofstream f(script);
-        f << kScript;
-    }
-    std::vector<std::string> args = {"--pdeathsig", "KILL", "--",  "/usr/bin/python3", script,
-                                     dir_,          root_,  kUser, kPassword};
-    bool started = false;
-    if (std::filesystem::exists("/usr/bin/setpriv"))
-        started = server_.start("/usr/bin/setpriv", args);
-    else
-        started = server_.start("/usr/bin/python3", std::vector<std::string>(args.begin() + 3, args.end()));
-    if (!started) {
-        *error = "pyftpdlib: " + server_.error();
-        return false;
-    }
-    for (int i = 0; i < 400; ++i) { // up to 20 s
-        std::ifstream f(dir_ + "/port");
-        if (f >> port_ && port_ != 0)
-            return true;
-        if (!server_.running()) {
-            *error = "the FTP server ended at start (is python3-pyftpdlib installed?)";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    *error = "the FTP server did not listen";
-    return false;
+    return server_.run(kScript, {root_, kUser, kPassword}, error);
 }
 
 void FtpServer::stop() {
-    if (server_.started() && server_.running()) {
-        server_.kill(SIGTERM);
-        if (!server_.wait(10'000)) {
-            server_.kill(SIGKILL);
-            server_.wait(5'000);
-        }
-    }
-    if (!dir_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-        dir_.clear();
-    }
+    server_.stop();
 }
 
 std::string FtpServer::read(const std::string& relative) const {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
+#include "script_server.h"
 
 namespace admin::testing {
 
@@ -26,16 +26,15 @@ public:
     bool start(std::string* error, const std::vector<std::string>& folders = {});
     void stop();
 
-    uint16_t port() const { return port_; }
+    uint16_t port() const { return server_.port(); }
     // The user's home, the server's root for that user.
     const std::string& root() const { return root_; }
     // The text of a file below the home; empty when absent.
     std::string read(const std::string& relative) const;
 
 private:
-    std::string dir_, root_;
-    uint16_t port_ = 0;
-    platform::Process server_;
+    std::string root_;
+    ScriptServer server_{"FTP", "pyftpdlib", " (is python3-pyftpdlib installed?)"};
 };
 
 } // namespace admin::testing

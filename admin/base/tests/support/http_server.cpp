@@ -1,12 +1,9 @@
 #include "http_server.h"
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace admin::testing {
@@ -75,62 +72,20 @@ bool HttpServer::start(std::string* error) {
     std::string scratch;
     if (error == nullptr)
         error = &scratch;
-    char tmpl[] = "/tmp/httptest.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) {
-        *error = "mkdtemp failed";
+    if (!server_.makeFolder("httptest", error))
         return false;
-    }
-    dir_ = tmpl;
-    root_ = dir_ + "/root";
+    root_ = server_.folder() + "/root";
     std::filesystem::create_directory(root_);
-    const std::string script = dir_ + "/server.py";
-    {
-        std::ofstream f(script);
-        f << kHttpScript;
-    }
     const Certificate& tls = certificate();
     if (!tls.error.empty()) {
         *error = tls.error;
         return false;
     }
-    std::vector<std::string> args = {"--pdeathsig", "KILL", "--",       "/usr/bin/python3", script,
-                                     dir_,          root_,  tls.cert(), tls.key()};
-    bool started = false;
-    if (std::filesystem::exists("/usr/bin/setpriv"))
-        started = server_.start("/usr/bin/setpriv", args);
-    else
-        started = server_.start("/usr/bin/python3", std::vector<std::string>(args.begin() + 3, args.end()));
-    if (!started) {
-        *error = "python3: " + server_.error();
-        return false;
-    }
-    for (int i = 0; i < 400; ++i) { // up to 20 s
-        std::ifstream f(dir_ + "/port");
-        if (f >> port_ && port_ != 0)
-            return true;
-        if (!server_.running()) {
-            *error = "the HTTP server ended at start";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    *error = "the HTTP server did not listen";
-    return false;
+    return server_.run(kHttpScript, {root_, tls.cert(), tls.key()}, error);
 }
 
 void HttpServer::stop() {
-    if (server_.started() && server_.running()) {
-        server_.kill(SIGTERM);
-        if (!server_.wait(10'000)) {
-            server_.kill(SIGKILL);
-            server_.wait(5'000);
-        }
-    }
-    if (!dir_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-        dir_.clear();
-    }
+    server_.stop();
 }
 
 void HttpServer::put(const std::string& relative, const std::string& text) {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/process.h"
+#include "script_server.h"
 
 namespace admin::testing {
 
@@ -23,7 +23,7 @@ public:
     bool start(std::string* error);
     void stop();
 
-    uint16_t port() const { return port_; }
+    uint16_t port() const { return server_.port(); }
     // The server's certificate, its own certificate authority.
     std::string caFile() const;
     // Writes or removes a file below the served folder.
@@ -31,9 +31,8 @@ public:
     void remove(const std::string& relative);
 
 private:
-    std::string dir_, root_;
-    uint16_t port_ = 0;
-    platform::Process server_;
+    std::string root_;
+    ScriptServer server_{"HTTP", "python3"};
 };
 
 } // namespace admin::testing
