@@ -836,34 +836,38 @@ void TAltExtnsForm::reject() {
         QDialog::reject();
 }
 
+std::vector<std::pair<QLineEdit*, std::string*>> TPropsForm::fieldEdits() {
+    TContactFields& f = editor_.Fields;
+    return {{txtTitle, &f.Title},
+            {txtInitals, &f.Initials},
+            {txtFirstName, &f.FirstName},
+            {txtMiddleName, &f.MiddleName},
+            {txtLastName, &f.LastName},
+            {txtEmail, &f.Email},
+            {txtPostCode, &f.PostCode},
+            {UserProfileEdit, &f.WindowsLogin},
+            {txtPIN, &f.PIN},
+            {txtExtension, &f.Extension},
+            {txtBuisness, &f.Business},
+            {txtBuisnessNumber2, &f.Business2},
+            {txtHome, &f.Home},
+            {txtFax, &f.Fax},
+            {txtMobile, &f.Mobile},
+            {txtPager, &f.Pager},
+            {txtPickupExtension, &f.PickupExtension},
+            {txtCompany, &f.Company},
+            {txtRoomName, &f.RoomName},
+            {txtSection, &f.Section},
+            {txtLocation, &f.Location},
+            {txtCostCenter, &f.CostCentre}};
+}
+
 void TPropsForm::ShowFields() {
     loading_ = true;
     const TContactFields& f = editor_.Fields;
-    const std::pair<QLineEdit*, const std::string*> fields[] = {{txtTitle, &f.Title},
-                                                                {txtInitals, &f.Initials},
-                                                                {txtFirstName, &f.FirstName},
-                                                                {txtMiddleName, &f.MiddleName},
-                                                                {txtLastName, &f.LastName},
-                                                                {txtEmail, &f.Email},
-                                                                {txtPostCode, &f.PostCode},
-                                                                {UserProfileEdit, &f.WindowsLogin},
-                                                                {txtPIN, &f.PIN},
-                                                                {txtExtension, &f.Extension},
-                                                                {txtBuisness, &f.Business},
-                                                                {txtBuisnessNumber2, &f.Business2},
-                                                                {txtHome, &f.Home},
-                                                                {txtFax, &f.Fax},
-                                                                {txtMobile, &f.Mobile},
-                                                                {txtPager, &f.Pager},
-                                                                {txtPickupExtension, &f.PickupExtension},
-                                                                {txtCompany, &f.Company},
-                                                                {txtRoomName, &f.RoomName},
-                                                                {txtSection, &f.Section},
-                                                                {txtLocation, &f.Location},
-                                                                {txtCostCenter, &f.CostCentre}};
     // The limit first: the text shown is never cut by it.
     txtExtension->setMaxLength(editor_.ExtensionLimit > 0 ? editor_.ExtensionLimit : 32767);
-    for (const auto& [e, value] : fields)
+    for (const auto& [e, value] : fieldEdits())
         e->setText(dqt(*value));
     for (int i = 0; i < 4; ++i)
         txtAddressLine[i]->setText(dqt(f.Address[i]));
@@ -896,29 +900,7 @@ void TPropsForm::showReadOnly(QWidget* w, bool readOnly) {
 
 void TPropsForm::readFields() {
     TContactFields& f = editor_.Fields;
-    const std::pair<QLineEdit*, std::string*> fields[] = {{txtTitle, &f.Title},
-                                                          {txtInitals, &f.Initials},
-                                                          {txtFirstName, &f.FirstName},
-                                                          {txtMiddleName, &f.MiddleName},
-                                                          {txtLastName, &f.LastName},
-                                                          {txtEmail, &f.Email},
-                                                          {txtPostCode, &f.PostCode},
-                                                          {UserProfileEdit, &f.WindowsLogin},
-                                                          {txtPIN, &f.PIN},
-                                                          {txtExtension, &f.Extension},
-                                                          {txtBuisness, &f.Business},
-                                                          {txtBuisnessNumber2, &f.Business2},
-                                                          {txtHome, &f.Home},
-                                                          {txtFax, &f.Fax},
-                                                          {txtMobile, &f.Mobile},
-                                                          {txtPager, &f.Pager},
-                                                          {txtPickupExtension, &f.PickupExtension},
-                                                          {txtCompany, &f.Company},
-                                                          {txtRoomName, &f.RoomName},
-                                                          {txtSection, &f.Section},
-                                                          {txtLocation, &f.Location},
-                                                          {txtCostCenter, &f.CostCentre}};
-    for (const auto& [e, value] : fields)
+    for (const auto& [e, value] : fieldEdits())
         *value = dtext(e);
     for (int i = 0; i < 4; ++i)
         f.Address[i] = dtext(txtAddressLine[i]);

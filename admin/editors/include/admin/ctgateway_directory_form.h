@@ -7,6 +7,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "admin/ctgateway_directory.h"
 #include "admin/props_dialogs.h"
@@ -131,6 +134,8 @@ protected:
 
 private:
     void readFields();
+    // Each one-line edit of the contact's fields with the field it shows.
+    std::vector<std::pair<QLineEdit*, std::string*>> fieldEdits();
     void runDialog(QDialog& dialog);
     void showLists();
     void showButtons();
