@@ -17,6 +17,7 @@
 #include "console/model/object.h"
 #include "console/model/owning_search_list.h"
 #include "console/model/search_list.h"
+#include "console/model/sparse_text.h"
 #include "platform/thread.h"
 
 namespace console {
@@ -98,16 +99,8 @@ public:
     std::string PhoneRef;
     std::string NumberText; // as stored on the server; the device number of an internal number
     // Given when the number is amended; most numbers have none and keep no text.
-    const std::string& Description() const {
-        static const std::string none;
-        return description_ ? *description_ : none;
-    }
-    void SetDescription(const std::string& text) {
-        if (text.empty())
-            description_.reset();
-        else
-            description_ = std::make_unique<std::string>(text);
-    }
+    const std::string& Description() const { return description_.get(); }
+    void SetDescription(const std::string& text) { description_.set(text); }
     // Number := the digits 0 to 9 of text.
     void SetNumber(std::string_view text);
     bool IsInternal() const { return Type == 1; }
@@ -116,7 +109,7 @@ public:
     bool HasBLFGroup() const;
 
 private:
-    std::unique_ptr<std::string> description_;
+    TSparseText description_;
 };
 
 // A contact's numbers by PhoneRef (owned); the read-only state of each number type is that of

@@ -16,6 +16,7 @@
 
 #include "console/model/object.h"
 #include "console/model/owning_search_list.h"
+#include "console/model/sparse_text.h"
 
 namespace console {
 
@@ -165,16 +166,8 @@ public:
     TFewPointers<TDisplayObject> DisplayObjects; // the first decides what is shown
     TFewPointers<TObject> LinkedObjects;
     // The resource group of a park or voice-mail device; most devices have none and keep no text.
-    const std::string& ResourceGroupRef() const {
-        static const std::string none;
-        return resourceGroupRef_ ? *resourceGroupRef_ : none;
-    }
-    void SetResourceGroupRef(const std::string& ref) {
-        if (ref.empty())
-            resourceGroupRef_.reset();
-        else
-            resourceGroupRef_ = std::make_unique<std::string>(ref);
-    }
+    const std::string& ResourceGroupRef() const { return resourceGroupRef_.get(); }
+    void SetResourceGroupRef(const std::string& ref) { resourceGroupRef_.set(ref); }
     TSnapshotMap<int32_t, TCallDeviceSnapShot> CallSnapshots;           // by call ID
     TSnapshotMap<std::string, TMessageDeviceSnapShot> MessageSnapshots; // by reference
     TParkDevice* ParkDevice = nullptr; // the park device of this device (owned by the park list)
@@ -202,7 +195,7 @@ public:
     std::string Name() const;
 
 private:
-    std::unique_ptr<std::string> resourceGroupRef_;
+    TSparseText resourceGroupRef_;
 };
 
 using TInternalDeviceList = TOwningSearchList<TInternalDevice>; // by DeviceNumber
