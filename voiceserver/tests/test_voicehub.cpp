@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/service.h"
+#include "platform/testing/systemd_verify.h"
 #include "unanswered_listener.h"
 #include "voicehub_fixture.h"
 #include "voiceserver/protocol/mgmt_protocol.h"
@@ -83,7 +84,10 @@ protected:
 
 } // namespace
 
+// Installed without CALLPLEXA_LIBDIR, as the README runs it: the unit names the folder the
+// program found the CT driver in and the ODBC files it was given, and systemd reads it.
 TEST_F(VoiceHubTest, InstallWritesTheUnitAndUninstallRemovesIt) {
+    env.emplace_back("CALLPLEXA_LIBDIR", "");
     ASSERT_TRUE(run({"-INSTALL", "/silent"}).success());
     const std::string unit = dir.file("units") + "/voiceservice.service";
     std::ifstream in(unit);
@@ -91,6 +95,14 @@ TEST_F(VoiceHubTest, InstallWritesTheUnitAndUninstallRemovesIt) {
     text << in.rdbuf();
     EXPECT_NE(text.str().find("Vel Plexa Voice Server"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find(VOICEHUB_PROGRAM), std::string::npos) << text.str();
+    for (const std::string& line :
+         {"Environment=\"CALLPLEXA_LIBDIR=" + std::filesystem::canonical(VOICE_TEST_LIBDIR).string() + "\"",
+          "Environment=\"ODBCINI=" + voicehub_testing::odbcSandbox().userIni() + "\"",
+          "Environment=\"ODBCSYSINI=" + voicehub_testing::odbcSandbox().dir() + "\""})
+        EXPECT_NE(text.str().find(line + "\n"), std::string::npos) << line << "\n" << text.str();
+    if (auto complaints = platform::testing::systemdComplaints(unit)) {
+        EXPECT_EQ(*complaints, "");
+    }
     EXPECT_FALSE(run({"/install"}).success()); // already installed
     ASSERT_TRUE(run({"/Uninstall", "-SILENT"}).success());
     EXPECT_FALSE(std::filesystem::exists(unit));
@@ -315,5 +327,53 @@ TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) 
         if (announceUnanswered) {
             EXPECT_EQ(UnansweredListener::pendingConnects(acdPort), 0);
         }
+    }
+}
+
+// Without CALLPLEXA_LIBDIR the program finds the CT driver the build put in its "lib" folder and
+// serves its voice port; where the driver cannot be loaded, the service log says so and why.
+TEST_F(VoiceHubTest, FindsTheCTDriverOrSaysWhyItCannot) {
+    const std::string root = dir.file("root");
+    std::filesystem::create_directories(dir.file("empty"));
+    struct Case {
+        std::string libdir;
+        const char* logged; // a service-log text that shows the outcome
+    } cases[] = {{"", "Port: 2001, State: PS_READY"},
+                 {dir.file("empty"), "No voice port can be served: the CT driver did not load"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.libdir);
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        voicehub_testing::createVoiceDatabase(root + "/VHB.db");
+        platform::db::Connection::open(platform::db::sqliteConnectionString(root + "/VHB.db"))
+            .execute("Insert into Voice_Ports values (?, ?)", {"2001", "V1"});
+        std::ofstream(dir.file("switch.txt")) << "line add name=V1 addresses=2001\n";
+        {
+            platform::Registry reg(root + "/registry.txt");
+            reg.openKey(std::string(kSettingsKey) + "\\Database", true);
+            reg.writeString("Database Location", root + "/");
+            reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
+            reg.writeString("Auto Start", "Yes");
+            reg.writeDword("Auto Start Delay", 0);
+        }
+        platform::Process::Environment withLines = env;
+        withLines.emplace_back("CALLPLEXA_LIBDIR", c.libdir);
+        withLines.emplace_back("CALLPLEXA_TAPISIM_CONFIG", dir.file("switch.txt"));
+        platform::Process p;
+        ASSERT_TRUE(p.start(VOICEHUB_PROGRAM, {}, withLines)) << p.error();
+        const auto logged = [&] {
+            for (const std::string& t : serviceLogTexts(true))
+                if (t.starts_with(c.logged))
+                    return true;
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!logged() && p.running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(logged());
+        ASSERT_TRUE(p.kill(SIGTERM));
+        const auto status = p.wait(20'000);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(status->success());
     }
 }

@@ -184,6 +184,8 @@ TEST(ServiceUnits, SystemdReadsEveryValueAsWritten) {
     ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
     ::setenv("CALLPLEXA_SERVICE_USER", "plexa-svc", 1);
     ::setenv("CALLPLEXA_LIBDIR", (dir / "lib\\\"x").c_str(), 1);
+    ::setenv("ODBCINI", (dir / "odbc $HOME.ini").c_str(), 1);
+    ::setenv("ODBCSYSINI", "relative", 1); // made absolute
     // An executable whose path holds what systemd expands: '%' specifiers and '$' variables.
     const fs::path exe = dir / "bin 100%i $USER";
     { std::ofstream(exe) << "#!/bin/sh\n"; }
@@ -219,6 +221,12 @@ TEST(ServiceUnits, SystemdReadsEveryValueAsWritten) {
                             "Environment=\"CALLPLEXA_LIBDIR=" +
                             dir.string() +
                             "/lib\\\\\\\"x\"\n"
+                            "Environment=\"ODBCINI=" +
+                            dir.string() +
+                            "/odbc $HOME.ini\"\n"
+                            "Environment=\"ODBCSYSINI=" +
+                            fs::current_path().string() +
+                            "/relative\"\n"
                             "KillSignal=SIGTERM\n"
                             "TimeoutStopSec=120\n"
                             "Restart=no\n\n"
@@ -254,6 +262,8 @@ TEST(ServiceUnits, SystemdReadsEveryValueAsWritten) {
     }
     ::unsetenv("CALLPLEXA_ROOT");
     ::unsetenv("CALLPLEXA_LIBDIR");
+    ::unsetenv("ODBCINI");
+    ::unsetenv("ODBCSYSINI");
     ::unsetenv("CALLPLEXA_SERVICE_USER");
     fs::remove_all(dir);
 }
