@@ -377,3 +377,40 @@ TEST_F(VoiceHubTest, FindsTheCTDriverOrSaysWhyItCannot) {
         EXPECT_TRUE(status->success());
     }
 }
+
+// The README's try of the voice server as a user runs it, without CALLPLEXA_LIBDIR:
+// tools/voicehub-try makes a fresh data root and starts voicehub, a simulated call rings the
+// voice port, the port answers it and the sample script plays its phrase to the caller.
+TEST_F(VoiceHubTest, TheTryScriptPlaysItsPhraseToASimulatedCall) {
+    const std::string root = dir.file("try"), out = dir.file("try.txt");
+    env.emplace_back("CALLPLEXA_LIBDIR", "");
+    platform::Process p;
+    ASSERT_TRUE(p.start("/bin/sh",
+                        {"-c", "exec \"$0\" --build \"$1\" --once \"$2\" >\"$3\" 2>&1", VOICEHUB_TRY,
+                         VOICEHUB_BUILD_DIR, root, out},
+                        env))
+        << p.error();
+    const auto status = p.wait(90'000);
+    std::stringstream said;
+    said << std::ifstream(out).rdbuf();
+    ASSERT_TRUE(status) << said.str();
+    EXPECT_TRUE(status->success()) << said.str();
+    for (const char* line :
+         {"voicehub-try: client Try registered and holds port V1\n",
+          "voicehub-try: port V1 answered; script SCR000001 plays message MSG000001 (phrase "
+          "PHR000001) to the caller\n",
+          "voicehub-try: script SCR000001 ended: the caller heard the message to its end\n",
+          "voicehub-try: voicehub stopped (0)\n"})
+        EXPECT_NE(said.str().find(line), std::string::npos) << line << said.str();
+
+    // The voice layer played the phrase's wave file on the answered call.
+    std::string trace;
+    for (const auto& f : std::filesystem::directory_iterator(root + "/Log")) {
+        std::stringstream text;
+        text << std::ifstream(f.path()).rdbuf();
+        trace += text.str();
+    }
+    const size_t play = trace.find("\"CTVOICE\"  File:\"" + root + "/phrases/000001.wav\"");
+    ASSERT_NE(play, std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"CTVOICE\"TMediaPlayFile() = (0)", play), std::string::npos);
+}
