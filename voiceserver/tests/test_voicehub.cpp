@@ -192,6 +192,29 @@ TEST_F(VoiceHubTest, AutoStartWithPortsAndAStopThatRunsOnce) {
     EXPECT_EQ(std::count(others.begin(), others.end(), "TVSServiceThread.Execute - et: etStopServer."), 1);
 }
 
+// A settings file the registry refuses (here without its first line) is named in the service log
+// with why; the server starts on its defaults.
+TEST_F(VoiceHubTest, ARefusedSettingsFileIsLoggedAndTheDefaultsServe) {
+    const std::string root = dir.file("root");
+    std::ofstream(root + "/registry.txt") << "[Software\\Vel Systems\\Call Plexa\\VHB\\Defaults]\n"
+                                             "\"Auto Start\"=\"Yes\"\n"
+                                             "; end of registry\n";
+    ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
+    VoiceHubContext ctx;
+    TVoiceService service(ctx);
+    service.ServiceCreate();
+    EXPECT_TRUE(service.ServiceStart());
+    service.ServiceShutdown();
+    service.ServiceDestroy();
+    ::unsetenv("CALLPLEXA_ROOT");
+    const std::vector<std::string> texts = serviceLogTexts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[1],
+              "Registry file \"" + root +
+                  "/registry.txt\" is damaged at line 1: the first line is not \"MACHINE REGISTRY 1\"; "
+                  "it is left as it is; the server runs on its default settings");
+}
+
 // The foreground run over the simulated line API with voice ports: it says where it listens and
 // writes, and SIGTERM ends it within 2 s with exit 0 and the stop logged, with a manager's flood
 // queued, and also while the start-up announce waits for an ACD server that does not answer (its

@@ -7,6 +7,7 @@
 
 #include "console/ctbinding/tsapi.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "voiceserver/common/general_procedures.h"
 
 namespace voiceserver {
@@ -20,6 +21,12 @@ bool ServiceStart(VoiceHubContext& ctx) {
     TServiceLog& log = ctx.ServiceLog;
     try {
         log.WriteServiceLog("Calling ServiceStart()");
+        // Every read of a settings file the registry refuses finds nothing: said once here.
+        try {
+            platform::Registry().keyExists(kSettingsKey);
+        } catch (const platform::RegistryError& e) {
+            log.WriteServiceLog(std::string(e.what()) + "; the server runs on its default settings");
+        }
         ctx.MainServiceObject = std::make_unique<TMainServiceObject>(log, ctx.CommsLoop);
         TMainServiceObject& main = *ctx.MainServiceObject;
         // Set before a manager can start the engine (the management port opens next).
