@@ -36,6 +36,7 @@
 #include "platform/ui_screenshot.h"
 #include "platform/ui_text.h"
 #include "scripted_service.h"
+#include "voiceserver/common/general_procedures.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ TEST_F(SyncManager, TestModeLogsEventsAndStoredLongDelaysAreNotSentBack) {
 
     whenShown<managers::TAboutBox>([](managers::TAboutBox& about) {
         EXPECT_EQ(about.windowTitle(), "About Vel LDAP Server");
-        EXPECT_EQ(about.Version->text(), "Version: Unavailable ");
+        EXPECT_EQ(about.Version->text().toStdString(), "Version: LDAP." + voiceserver::GetFileVersionText());
         EXPECT_FALSE(about.TestModeKey(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
         EXPECT_TRUE(about.TestModeKey(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier));
         EXPECT_EQ(about.windowTitle(), "About Vel LDAP Server - Test Mode");
