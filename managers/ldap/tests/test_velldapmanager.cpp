@@ -242,6 +242,21 @@ TEST_F(SyncManager, AfterALostLinkTheActivityGoesAndComesBackWithTheNextStatisti
     EXPECT_FALSE(form->Gauges[2].Gauge->isHidden());
 }
 
+TEST_F(SyncManager, StatisticsWithTheLargestCountersAreShownHeldToTheGauge) {
+    makeWindow();
+    dirsync::mgmt::TGlobalStats stats;
+    for (int32_t& c : stats.Counters)
+        c = INT32_MAX;
+    // Twice: the second answer finds the maximum the first one raised.
+    for (int i = 0; i < 2; ++i)
+        context->Client().ClientReceiveEvent(dirsync::mgmt::GlobalStats(9, stats));
+    ASSERT_TRUE(context->Statistics.has_value());
+    for (int g : {2, 3}) {
+        EXPECT_EQ(form->Gauges[g].Gauge->Progress(), INT32_MAX) << g;
+        EXPECT_EQ(form->Gauges[g].Gauge->MaxValue(), INT32_MAX) << g;
+    }
+}
+
 TEST_F(SyncManager, TestModeLogsEventsAndStoredLongDelaysAreNotSentBack) {
     setValue("CT Connection\\Primary", "Automatic Server Start Delay", 2 * 3'600'000);
     startService();

@@ -119,28 +119,11 @@ std::string unitUserFault(const std::string& user) {
 }
 
 bool writeWhole(const fs::path& file, const std::string& data, std::string* detail) {
-    const fs::path tmp = file.string() + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    size_t done = 0;
-    while (ok && done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
-    }
-    if (fd >= 0 && ::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(tmp.c_str(), file.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        if (detail)
-            *detail = file.string() + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-    }
-    return ok;
+    if (replaceFile(file, data))
+        return true;
+    if (detail)
+        *detail = file.string() + ": " + std::strerror(errno);
+    return false;
 }
 
 } // namespace
