@@ -1014,7 +1014,8 @@ void TLDAPSource::goOn(const TTimerEventItem& event) {
     auto next = std::make_unique<TTimerEventItem>(event.EventType, platform::tickCount());
     next->SubType = event.SubType == tesSynchRecordRetries ? tesFindRecord : event.SubType;
     next->Rule = event.Rule;
-    next->SearchResult = event.SearchResult;
+    // Only the client's search-end event names its search: the search it named may have been
+    // read to its end meanwhile (and let go), and this step still has its entries to hand on.
     DoTimerEvent(std::move(next));
 }
 
@@ -1248,7 +1249,9 @@ void TLDAPSource::LDAPNotifyEvent(int eventType, int reason) {
                 Events.OnError(*this, "LDAPNotifyEvent.Error",
                                "EventType:" + std::to_string(eventType) + ",Reason:" + std::to_string(reason),
                                "Error in LDAP Notification Monitoring", "");
-            DoWarning("MEDIUM", "Error in LDAP Notificaiton Monitoring/Error in Communication");
+            // Warned of from the worker thread: the warning carries the source's fields, which
+            // only that thread reads.
+            ++noticeErrors_;
             return;
         }
         if (eventType == serverlink::LDAPEVT_DELETED || eventType == serverlink::LDAPEVT_MODIFIED ||
@@ -1287,6 +1290,8 @@ void TLDAPSource::LDAPNotifyEvent(int eventType, int reason) {
 
 void TLDAPSource::ProcessPendingNotifications() {
     guarded("ProcessPendingNotificaitons", "", [&] {
+        for (int n = noticeErrors_.exchange(0); n > 0; --n)
+            DoWarning("MEDIUM", "Error in LDAP Notificaiton Monitoring/Error in Communication");
         if (State == essSynchState)
             return;
         platform::Locker hold(Lock);

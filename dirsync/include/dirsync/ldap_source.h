@@ -154,6 +154,8 @@ private:
     std::unique_ptr<serverlink::TVelLDAP> client_;
     mutable platform::Mutex pendingMutex_;
     std::vector<std::unique_ptr<TSourceRecord>> pending_;
+    // Failures of the notice search the client reported, not yet warned of.
+    std::atomic<int> noticeErrors_{0};
     TSourceRule* currentRule_ = nullptr;
     std::unique_ptr<serverlink::TALDRecord> currentSearch_;
     // Read by the client's threads.
