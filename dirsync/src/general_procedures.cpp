@@ -81,15 +81,20 @@ std::string LogTimeStamp() {
 }
 
 std::string GetVersionInfoValue(std::string_view name) {
+    // The service's own version block (its number is set with the program in CMakeLists.txt).
+    if (name == "FileVersion" || name == "ProductVersion")
+        return VELLDAPSERVER_VERSION;
     return voiceserver::GetVersionValue(name);
 }
 
 std::string GetProductVersionText() {
-    return voiceserver::GetVersionText();
+    return voiceserver::VersionWithComments(GetVersionInfoValue("ProductVersion"),
+                                            GetVersionInfoValue("Comments"));
 }
 
 std::string GetFileVersionText() {
-    return voiceserver::GetFileVersionText();
+    return voiceserver::VersionWithComments(GetVersionInfoValue("FileVersion"),
+                                            GetVersionInfoValue("Comments"));
 }
 
 std::string ServiceRegPath(std::string_view key, std::string_view subKey) {
