@@ -421,6 +421,39 @@ TEST_P(LdapSourceSync, EntriesBecomeContactsAndTheNextPassFollowsRemovalsAndChan
         "0");
 }
 
+// A value with a NUL byte cannot be stored: it is warned of by entry and field, and the rest of
+// its entry goes through (a contact's value of that field stays as it was).
+TEST_P(LdapSourceSync, AValueWithANulByteIsWarnedOfAndTheRestOfItsEntryGoesThrough) {
+    addSource({});
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    const std::string nul = "RXYAZQ=="; // "Ev", NUL, "e"
+    ldap("ldapadd", "dn: " + dn("eve") + "\nobjectClass: inetOrgPerson\ncn: eve\nsn: Seve\ngivenName:: " +
+                        nul + "\ntelephoneNumber: 4005\n\n");
+    ldap("ldapmodify", "dn: " + dn("bob") + "\nchangetype: modify\nreplace: givenName\ngivenName:: " + nul +
+                           "\n-\nreplace: telephoneNumber\ntelephoneNumber: 4012\n\n");
+    ASSERT_TRUE(pass());
+    const std::map<std::string, std::string> c = contacts();
+    ASSERT_EQ(c.count(dn("eve")), 1u) << ::testing::PrintToString(errors());
+    const auto number = [&](const std::string& cn) {
+        return value(1, "SELECT Device_Number FROM Contact_Numbers WHERE Contact_Unique_Ref = '" +
+                            c.at(dn(cn)) + "'");
+    };
+    EXPECT_EQ(number("eve"), "4005");
+    EXPECT_EQ(firstName(c.at(dn("eve"))), "(none)");
+    EXPECT_EQ(number("bob"), "4012");
+    EXPECT_EQ(firstName(c.at(dn("bob"))), "Bob");
+    std::vector<std::string> warned;
+    for (const std::string& e : errors())
+        if (e.find("Value not stored") != std::string::npos) {
+            EXPECT_NE(e.find("Field:givenName"), std::string::npos) << e;
+            warned.push_back(e.substr(e.find("DN:"), e.find("Field:") - e.find("DN:")));
+        }
+    std::sort(warned.begin(), warned.end());
+    EXPECT_EQ(warned, (std::vector<std::string>{"DN:" + dn("bob") + "\",\"", "DN:" + dn("eve") + "\",\""}));
+}
+
 TEST_P(LdapSourceSync, APassWhoseSearchesDidNotAllCompleteDeletesNothing) {
     // The second rule's filter cannot be built; the first returns only Ann.
     addSource({}, {{"EXR000031", {{"cn", "ann", "="}}}, {"EXR000032", {{"cn", "x", "=)("}}}});
@@ -595,8 +628,25 @@ TEST_P(LdapSourceSync, ARuleTypeChangeDeletesAndAddsUnderOneTransactionAndFailur
     }
     ldap("ldapmodify", "dn: " + dn("ann") + "\nchangetype: modify\nreplace: givenName\ngivenName: Anne\n\n");
     ASSERT_TRUE(pass());
-    std::lock_guard hold(mutex_);
-    EXPECT_EQ(transactions_.size(), 4u) << "the request and three retries, then the pass went on";
+    {
+        std::lock_guard hold(mutex_);
+        EXPECT_EQ(transactions_.size(), 4u) << "the request and three retries, then the pass went on";
+        // The failures of a new entry's record name the entry, though its contact has none yet
+        // (Ann's update, which failed for good, fails again first).
+        failRequests_ = 8;
+        errors_.clear();
+    }
+    ldap("ldapadd",
+         "dn: " + dn("ann2") +
+             "\nobjectClass: inetOrgPerson\ncn: ann2\ncn: ann\nsn: Sann\ngivenName: Ann\n\n"); // the rule's
+    ASSERT_TRUE(pass());
+    std::map<std::string, int> failures; // by the entry named
+    for (const std::string& e : errors())
+        if (e.find("Synch Operation Failure for Contact:") != std::string::npos) {
+            const size_t at = e.find("SourceUniqueID:") + 15;
+            ++failures[e.substr(at, e.find('"', at) - at)];
+        }
+    EXPECT_EQ(failures, (std::map<std::string, int>{{dn("ann"), 3}, {dn("ann2"), 3}}));
 }
 
 // --- against the scripted responder: change notifications and a search that goes unanswered ---

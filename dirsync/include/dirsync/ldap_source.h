@@ -134,6 +134,8 @@ private:
     bool parkUntilAnswered(const TTimerEventItem& event, size_t until = 0);
     void endPassRecords();
     std::unique_ptr<directory::TQDXContactHeader> findDestContact(const TSourceRecord& record);
+    // Worker thread: a warning for each field of the entry whose value is not stored.
+    void warnUnstorable(const TSourceRecord& record, const std::string& dn);
     TSourceRule* ruleMatchingProc(const TSourceRecord& record) const;
     // A contact's rule: its user rule, or the default rule for "DEFRULE??".
     TSourceRule* ruleOfContact(const directory::TQDXContactHeader& contact) const;
