@@ -716,6 +716,22 @@ TEST_P(LdapSourceNotify, ADefaultRuleContactIsCreatedUpdatedAndDeletedByNotices)
     EXPECT_TRUE(until([&] { return contacts().empty(); }));
 }
 
+// A source that knows its entries by an attribute of theirs: the deletion notice, which carries
+// the attribute, finds the contact by its value.
+TEST_P(LdapSourceNotify, ADeletionNoticeFindsTheContactByTheSourcesUniqueProperty) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the lookup does not depend on the database";
+    startOnResponder({{"UNIQUE_PROPERTY", "employeeNumber"}});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1, 20000));
+    ldaptest::Entry ann = responderPerson("ann", "Ann");
+    ann.attrs.push_back({"employeeNumber", {"E1"}});
+    change(ann, 1);
+    ASSERT_TRUE(until([&] { return contacts().count("E1") == 1; })) << ::testing::PrintToString(errors());
+    change(ann, 2);
+    EXPECT_TRUE(until([&] { return contacts().empty(); })) << ::testing::PrintToString(contacts());
+}
+
 TEST_P(LdapSourceNotify, UserRulesSelectNewEntriesAndDeleteOffKeepsTheContact) {
     startOnResponder({{"SYNCH_TYPE_DELETE", "NO"}}, {{"EXR000031", {{"cn", "ann", "="}}}});
     ASSERT_FALSE(HasFatalFailure());
