@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -257,6 +258,12 @@ public:
     ~RawManager() { ::close(fd_); }
     bool connected() const { return connected_; }
     bool gone() const { return gone_; }
+    // The service closed the connection within `ms`, what it sent before left unread.
+    bool closedWithin(int ms) {
+        pollfd p{fd_, POLLRDHUP, 0};
+        gone_ = gone_ || (::poll(&p, 1, ms) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)));
+        return gone_;
+    }
     // Sends one frame of `records`; false once the service has dropped the connection or `until`
     // has passed.
     bool send(const std::string& records, std::chrono::steady_clock::time_point until) {
@@ -347,7 +354,7 @@ TEST_F(LdapService, ANeverReadingManagerIsDroppedWithoutHoldingUpAnotherOrTheSto
     size_t frames = 0;
     while (frames < 16 && flooder->send(reports, limit))
         ++frames;
-    const bool dropped = flooder->gone();
+    const bool dropped = flooder->closedWithin(10'000);
     RawManager second(port);
     ASSERT_TRUE(second.connected());
     const auto asked = clock::now();
