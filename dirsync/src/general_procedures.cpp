@@ -81,20 +81,15 @@ std::string LogTimeStamp() {
 }
 
 std::string GetVersionInfoValue(std::string_view name) {
-    // The service's own version block (its number is set with the program in CMakeLists.txt).
-    if (name == "FileVersion" || name == "ProductVersion")
-        return VELLDAPSERVER_VERSION;
     return voiceserver::GetVersionValue(name);
 }
 
 std::string GetProductVersionText() {
-    return voiceserver::VersionWithComments(GetVersionInfoValue("ProductVersion"),
-                                            GetVersionInfoValue("Comments"));
+    return voiceserver::GetVersionText();
 }
 
 std::string GetFileVersionText() {
-    return voiceserver::VersionWithComments(GetVersionInfoValue("FileVersion"),
-                                            GetVersionInfoValue("Comments"));
+    return voiceserver::GetFileVersionText();
 }
 
 std::string ServiceRegPath(std::string_view key, std::string_view subKey) {

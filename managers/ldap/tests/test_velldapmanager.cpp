@@ -36,6 +36,7 @@
 #include "platform/ui_screenshot.h"
 #include "platform/ui_text.h"
 #include "scripted_service.h"
+#include "voiceserver/common/general_procedures.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(SyncManager, MainRoadConnectsPollsAndWritesOnlyWhatChanged) {
     connectByDialog();
     ASSERT_TRUE(statisticsShown());
     EXPECT_TRUE(context->Client().LoggedIn());
-    // The statistics follow the version answer.
+    // The statistics follow the version answer (this build's service has no version text).
     EXPECT_EQ(form->StatusPanels[1]->text(), "Vel LDAP Server Active.");
     EXPECT_FALSE(form->Gauges[0].Gauge->isHidden());
     EXPECT_EQ(form->CTStatus->text(), "Not Configured"); // no CT server on a fresh root
@@ -252,7 +253,7 @@ TEST_F(SyncManager, TestModeLogsEventsAndStoredLongDelaysAreNotSentBack) {
 
     whenShown<managers::TAboutBox>([](managers::TAboutBox& about) {
         EXPECT_EQ(about.windowTitle(), "About Vel LDAP Server");
-        EXPECT_EQ(about.Version->text(), "Version: LDAP." VELLDAPSERVER_VERSION);
+        EXPECT_EQ(about.Version->text().toStdString(), "Version: LDAP." + voiceserver::GetFileVersionText());
         EXPECT_FALSE(about.TestModeKey(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
         EXPECT_TRUE(about.TestModeKey(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier));
         EXPECT_EQ(about.windowTitle(), "About Vel LDAP Server - Test Mode");

@@ -269,8 +269,11 @@ std::string serviceUnitText(const ServiceInfo& info, const std::string& executab
     t += "User=" + user + "\n";
     t += "ExecStart=:" + unitQuote(executable) + "\n";
     t += "Environment=" + unitQuote("CALLPLEXA_ROOT=" + dataRoot().string()) + "\n";
-    if (std::string lib = envValue("CALLPLEXA_LIBDIR"); !lib.empty())
-        t += "Environment=" + unitQuote("CALLPLEXA_LIBDIR=" + lib) + "\n";
+    // What the installing run was given for its libraries and its ODBC files, so the service
+    // finds the same ones (a relative path made absolute: a unit has no working folder of ours).
+    for (const char* name : {"CALLPLEXA_LIBDIR", "ODBCINI", "ODBCSYSINI"})
+        if (std::string value = envValue(name); !value.empty())
+            t += "Environment=" + unitQuote(std::string(name) + "=" + fs::absolute(value).string()) + "\n";
     t += "KillSignal=SIGTERM\n";
     t += "TimeoutStopSec=120\n";
     t += "Restart=no\n\n";
