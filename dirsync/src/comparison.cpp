@@ -1,6 +1,7 @@
 // The comparison of a source record with its directory contact: the update items that make the
 // contact agree with the source. Pending actions go online or offline; database-only actions
 // are clean-ups of the directory database. See docs/dirsync.md.
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -96,6 +97,14 @@ private:
 
     const std::string& contactRef() const { return r_.DestContact->Contact_Unique_Ref; }
 
+    bool unstorable(const std::string& property) const {
+        if (!r_.SourceRecord)
+            return false;
+        const auto& names = r_.SourceRecord->Unstorable;
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string& n) { return platform::equalsIgnoreCase(n, property); });
+    }
+
     void append(std::unique_ptr<dir::TSynchUpdateItem> item) {
         if (!item)
             return;
@@ -153,7 +162,7 @@ private:
         }
         for (int i = 0; i < h->Mappings.Count(); ++i) {
             const dir::TExtSourceMapping* m = h->Mappings.GetObjectAt(i);
-            if (!m || !takesPart(*m))
+            if (!m || !takesPart(*m) || unstorable(m->Source_Property))
                 continue;
             const std::string table = platform::upperCase(m->Destination_Table);
             if (table == "CONTACT_ITEMS") {

@@ -256,6 +256,9 @@ void TExternalSource::ProcessSynchRecFailureResponse(std::unique_ptr<TSynchRecor
                     uniqueId = h.Source_Unique_ID;
                     break;
                 }
+        // A new contact whose header was not written yet: the entry it is made from.
+        if (uniqueId.empty() && r && r->SourceRecord)
+            uniqueId = r->SourceRecord->UniqueId;
         if (Server.ActivityLog())
             DoLog(TraceFields(
                       {"ProcessSynchRecFailureResponse", "IID:" + std::to_string(response->TransactionNo),

@@ -687,6 +687,8 @@ void TLDAPSource::readAhead() {
         TAhead entry;
         entry.DN = currentSearch_->DN;
         entry.Record = ProcessLDAPRecord(*currentSearch_);
+        if (entry.Record)
+            warnUnstorable(*entry.Record, entry.DN);
         if (entry.Record && !entry.Record->UniqueId.empty())
             ids.push_back(entry.Record->UniqueId);
         ahead_.push_back(std::move(entry));
@@ -879,6 +881,12 @@ std::unique_ptr<TSourceRecord> TLDAPSource::ProcessLDAPRecord(const serverlink::
                 text += trimmed(v);
             }
             const std::string name = trimmed(f.Name);
+            // The databases take no NUL byte in a text: the field is left out (and warned of by
+            // the step that handles the record), the rest of the entry goes on.
+            if (text.find('\0') != std::string::npos) {
+                record->Unstorable.push_back(name);
+                continue;
+            }
             if (name == config_.UniqueProperty)
                 record->UniqueId = text;
             record->Fields.push_back({name, std::move(text)});
@@ -893,6 +901,15 @@ std::unique_ptr<TSourceRecord> TLDAPSource::ProcessLDAPRecord(const serverlink::
             Events.OnError(*this, "ProcessLDAPRecord", "", e.what(), "");
         return nullptr;
     }
+}
+
+void TLDAPSource::warnUnstorable(const TSourceRecord& record, const std::string& dn) {
+    for (const std::string& field : record.Unstorable)
+        DoWarning("MEDIUM",
+                  TraceFields({"ProcessLDAPRecord.Reject", "Value not stored: it holds a NUL byte",
+                               "SourceRecUniqueRef:" + platform::logEscape(record.UniqueId),
+                               "DN:" + platform::logEscape(dn), "Field:" + platform::logEscape(field),
+                               "SourceUniqueRef:" + SourceHeader->Source_Unique_Ref}));
 }
 
 std::unique_ptr<dir::TQDXContactHeader> TLDAPSource::findDestContact(const TSourceRecord& record) {
@@ -1014,7 +1031,8 @@ void TLDAPSource::goOn(const TTimerEventItem& event) {
     auto next = std::make_unique<TTimerEventItem>(event.EventType, platform::tickCount());
     next->SubType = event.SubType == tesSynchRecordRetries ? tesFindRecord : event.SubType;
     next->Rule = event.Rule;
-    next->SearchResult = event.SearchResult;
+    // Only the client's search-end event names its search: the search it named may have been
+    // read to its end meanwhile (and let go), and this step still has its entries to hand on.
     DoTimerEvent(std::move(next));
 }
 
@@ -1248,7 +1266,9 @@ void TLDAPSource::LDAPNotifyEvent(int eventType, int reason) {
                 Events.OnError(*this, "LDAPNotifyEvent.Error",
                                "EventType:" + std::to_string(eventType) + ",Reason:" + std::to_string(reason),
                                "Error in LDAP Notification Monitoring", "");
-            DoWarning("MEDIUM", "Error in LDAP Notificaiton Monitoring/Error in Communication");
+            // Warned of from the worker thread: the warning carries the source's fields, which
+            // only that thread reads.
+            ++noticeErrors_;
             return;
         }
         if (eventType == serverlink::LDAPEVT_DELETED || eventType == serverlink::LDAPEVT_MODIFIED ||
@@ -1287,6 +1307,8 @@ void TLDAPSource::LDAPNotifyEvent(int eventType, int reason) {
 
 void TLDAPSource::ProcessPendingNotifications() {
     guarded("ProcessPendingNotificaitons", "", [&] {
+        for (int n = noticeErrors_.exchange(0); n > 0; --n)
+            DoWarning("MEDIUM", "Error in LDAP Notificaiton Monitoring/Error in Communication");
         if (State == essSynchState)
             return;
         platform::Locker hold(Lock);
@@ -1316,6 +1338,7 @@ void TLDAPSource::ProcessNotification(TTimerEventItem& event) {
             return;
         }
         SynchProcess = espNotfication;
+        warnUnstorable(*record, "");
         if (record->UniqueId.empty()) {
             DoWarning("MEDIUM", TraceFields({"ProcessNotification.Reject",
                                              "Blank Source Record Identification", "SourceRecUniqueRef:",

@@ -315,7 +315,7 @@ void velSourceStatus(const TVELSynchManager& manager, std::vector<std::string>& 
                            "  Static Database Connection: " + BoolToUpperYesNo(db && db->StaticConnected()),
                            "  Dynamic Database Connection: " + BoolToUpperYesNo(db && db->DynamicConnected()),
                            "  Triggers: " + std::to_string(s.Triggers.size()),
-                           "  Connection Retries: " + std::to_string(s.ConnectionRetries),
+                           "  Connection Retries: 0 (the database layer makes no reconnects)",
                            "Source Runtime Triggers Information .....", "{"});
     for (const TPendingItem& t : s.Triggers)
         out.insert(out.end(),

@@ -1,5 +1,6 @@
 #include "dirsync/mgmt_server.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "dirsync/general_procedures.h"
@@ -130,11 +131,39 @@ void TMgmtServer::StartServer(uint16_t port) {
         const auto clientId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node.UserData));
         if (clientId == 0)
             return; // refused on arrival
+        size_t records = 0;
+        m::WalkRequests(std::string_view(data, size),
+                        [&](const m::THeader&, std::string_view) { ++records; });
+        Conn over;
+        {
+            platform::Locker hold(lock_);
+            auto it = conns_.find(clientId);
+            if (it == conns_.end() || it->second.Dropped)
+                return;
+            Conn& c = it->second;
+            if (c.BacklogRecords + records <= kReceiveBacklogRecords &&
+                c.BacklogBytes + size <= kReceiveBacklogBytes) {
+                c.BacklogRecords += records;
+                c.BacklogBytes += size;
+            } else {
+                c.Dropped = true;
+                over = c;
+            }
+        }
+        if (over.Dropped) {
+            node.CloseSocket();
+            loop_.post([this, alive = std::weak_ptr<int>(alive_), fields = peerFields(over)] {
+                if (alive.lock())
+                    error("120", "Windows Socket Close, Receive Backlog Exceeded.", fields);
+            });
+            return;
+        }
         // A message still queued when the server goes finds it gone.
-        loop_.post([this, alive = std::weak_ptr<int>(alive_), clientId, message = std::string(data, size)] {
-            if (alive.lock())
-                receive(clientId, message);
-        });
+        loop_.post(
+            [this, alive = std::weak_ptr<int>(alive_), clientId, records, message = std::string(data, size)] {
+                if (alive.lock())
+                    receive(clientId, message, records);
+            });
     });
     if (!server_->Connect(port)) {
         error("10", "the management port cannot be listened on", std::to_string(port));
@@ -241,15 +270,20 @@ void TMgmtServer::clientInfo(serverlink::TConnectionNode& node, int info) {
     }
 }
 
-void TMgmtServer::receive(uint32_t clientId, const std::string& message) {
+void TMgmtServer::receive(uint32_t clientId, const std::string& message, size_t records) {
     Conn peer;
     {
         platform::Locker hold(lock_);
         auto it = conns_.find(clientId);
         if (it == conns_.end())
             return; // closed since
-        peer = it->second;
+        Conn& c = it->second;
+        c.BacklogRecords -= std::min(c.BacklogRecords, records);
+        c.BacklogBytes -= std::min(c.BacklogBytes, message.size());
+        peer = c;
     }
+    if (peer.Dropped)
+        return;
     size_t offset = 0;
     try {
         const m::TWalkResult walk = m::WalkRequests(message, [&](const m::THeader& h, std::string_view rec) {
@@ -274,8 +308,8 @@ void TMgmtServer::record(uint32_t clientId, const m::THeader& h, std::string_vie
     {
         platform::Locker hold(lock_);
         auto it = conns_.find(clientId);
-        if (it == conns_.end())
-            return;
+        if (it == conns_.end() || it->second.Dropped)
+            return; // gone, or dropped while its message was walked
         peer = it->second;
     }
     const std::string headerFields =

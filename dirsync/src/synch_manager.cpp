@@ -705,6 +705,9 @@ TPropertyAnswer TVELSynchManager::ApplyPropertyChange(uint32_t clientId, int32_t
             if (valueName != "Response Timeout Delay")
                 return unknown;
             s.ResponseTimeout = static_cast<int32_t>(integer());
+            // At once, not only from the next change of the CT connection's settings.
+            if (std::shared_ptr<TVelMSIServer> msi = msiServer_.Get())
+                msi->SetResponseTimeout(s.ResponseTimeout);
             return {};
         }
         if (key == "CT Connection" && subKey == "Primary")

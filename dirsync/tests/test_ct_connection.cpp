@@ -531,41 +531,61 @@ public:
 
 class CTConnectionOfTheManager : public dirsync_test::FreshRoot {
 protected:
+    // The manager on the simulated server, its CT connection registered.
+    void startRegistered() {
+        ASSERT_TRUE(sim.Start(0));
+        useAnyManagementPort();
+        setString("CT Connection\\Primary", "Server Name", "127.0.0.1");
+        setDword("CT Connection\\Primary", "Server Port No.", sim.Port());
+        m = std::make_unique<TVELSynchManager>(*registry, loop, root, &components);
+        m->ReadRegistry();
+        m->InitializeManager();
+        msi = std::dynamic_pointer_cast<TCTConnectionManager>(m->MSIServer());
+        ASSERT_NE(msi, nullptr);
+        ASSERT_TRUE(msi->WorkerLoop().invoke([] {}));
+        clock.advance(60000);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!msi->Get_IsRegisteredClient() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(msi->Get_IsRegisteredClient());
+        sim.ClearReceived();
+    }
+    void TearDown() override {
+        msi.reset();
+        if (m)
+            m->ShutDownManager();
+        FreshRoot::TearDown();
+    }
+    // The source's record sent as the external server sends it.
+    void send(int32_t transactionNo) {
+        TSynchRecordRequest r = newContactRequest(transactionNo);
+        r.Source = &components.ext->source;
+        components.ext->events_.OnSynchRecord(std::move(r));
+    }
+    size_t responses() {
+        std::lock_guard<std::mutex> l(components.ext->mutex);
+        return components.ext->responses.size();
+    }
+    bool answered(size_t n) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (responses() < n && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return responses() >= n;
+    }
+
     platform::ManualClock clock;
     platform::ScopedClock scopedClock{clock};
     platform::LoopThread simThread{"cdssim"};
+    cdssim::TSimulator sim{cdssim::TSite{}, &simThread.loop()};
     WithOwnCTConnection components;
+    std::unique_ptr<TVELSynchManager> m;
+    std::shared_ptr<TCTConnectionManager> msi;
 };
 
 TEST_F(CTConnectionOfTheManager, ARecordGoesOnlineAndNotIntoTheDatabases) {
-    cdssim::TSimulator sim(cdssim::TSite{}, &simThread.loop());
-    ASSERT_TRUE(sim.Start(0));
-    useAnyManagementPort();
-    setString("CT Connection\\Primary", "Server Name", "127.0.0.1");
-    setDword("CT Connection\\Primary", "Server Port No.", sim.Port());
-    auto m = std::make_unique<TVELSynchManager>(*registry, loop, root, &components);
-    m->ReadRegistry();
-    m->InitializeManager();
-    auto msi = std::dynamic_pointer_cast<TCTConnectionManager>(m->MSIServer());
-    ASSERT_NE(msi, nullptr);
-    ASSERT_TRUE(msi->WorkerLoop().invoke([] {}));
-    clock.advance(60000);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!msi->Get_IsRegisteredClient() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(msi->Get_IsRegisteredClient());
-    sim.ClearReceived();
-
-    TSynchRecordRequest r = newContactRequest(9);
-    r.Source = &components.ext->source;
-    components.ext->events_.OnSynchRecord(std::move(r));
-    bool answered = false;
-    while (!answered && std::chrono::steady_clock::now() < end + std::chrono::seconds(10)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::lock_guard<std::mutex> l(components.ext->mutex);
-        answered = !components.ext->responses.empty();
-    }
-    ASSERT_TRUE(answered);
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    send(9);
+    ASSERT_TRUE(answered(1));
     {
         std::lock_guard<std::mutex> l(components.ext->mutex);
         const TSynchRecordResponse& got = *components.ext->responses[0];
@@ -576,8 +596,24 @@ TEST_F(CTConnectionOfTheManager, ARecordGoesOnlineAndNotIntoTheDatabases) {
     EXPECT_EQ(sim.Received().size(), 4u);
     EXPECT_EQ(sim.Received().at(0).Code, rq::AmendContactHeader);
     EXPECT_EQ(components.db->offline.load(), 0);
-    msi.reset();
-    m->ShutDownManager();
+}
+
+// A manager's change of "Response Timeout Delay" holds for the next request at once.
+TEST_F(CTConnectionOfTheManager, AChangedResponseTimeoutHoldsForTheNextRequest) {
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    EXPECT_EQ(m->ApplyPropertyChange(1, 1, "CT Connection", "", "Response Timeout Delay", "3000").kind,
+              TPropertyAnswer::Confirmation);
+    sim.SetRule(rq::AmendContactHeader, {TAnswerRule::Kind::Silent, 0, ""});
+    send(10);
+    ASSERT_TRUE(sim.WaitReceived(1, 10000));
+    ASSERT_TRUE(msi->WorkerLoop().invoke([] {}));
+    clock.advance(2999);
+    ASSERT_TRUE(msi->WorkerLoop().invoke([] {}));
+    EXPECT_EQ(responses(), 0u);
+    clock.advance(1);
+    ASSERT_TRUE(answered(1)) << "no time-out at the new delay";
+    std::lock_guard<std::mutex> l(components.ext->mutex);
+    EXPECT_EQ(components.ext->responses[0]->Reason, TCTConnectionManager::kSynchTimedOut);
 }
 
 } // namespace

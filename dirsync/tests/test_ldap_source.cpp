@@ -3,22 +3,39 @@
 // delete nothing. Filters and schedules are checked on their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "dirsync/external_server.h"
 #include "dirsync/ldap_source.h"
 #include "ldap_responder.h"
 #include "platform/net.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/testing/free_port.h"
+#include "platform/thread_info.h"
+#include "serverlink/records/field_io.h"
+#include "serverlink/records/qdx_requests.h"
 #include "serverlink/scramble.h"
 #include "slapd_server.h"
 #include "sync_db_fixture.h"
@@ -143,12 +160,12 @@ protected:
         c.execute(sql);
     }
 
-    // Source EXT000003 on the slapd with the given properties over the defaults, mappings of the
+    // Source `ref` on the slapd with the given properties over the defaults, mappings of the
     // first name and the internal number, and rules of (reference, contact type, items).
     void
     addSource(const std::map<std::string, std::string>& changed,
               const std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>>& rules = {},
-              const std::string& ruleType = "I") {
+              const std::string& ruleType = "I", const std::string& ref = "EXT000003") {
         std::map<std::string, std::string> p = {
             {"HOST_NAME", "127.0.0.1"},
             {"HOST_PORT", std::to_string(slapd_.port())},
@@ -170,35 +187,43 @@ protected:
         for (const auto& [k, v] : changed)
             p[k] = v;
         exec("INSERT INTO Ext_Source_Header (Source_Unique_Ref, Source_Description, Source_Data_Access, "
-             "Source_Active) VALUES ('EXT000003', 'Slapd', 'R', 'Y')");
+             "Source_Active) VALUES ('" +
+             ref + "', 'Slapd', 'R', 'Y')");
         for (const auto& [k, v] : p)
             exec("INSERT INTO Ext_Source_Properties (Source_Unique_Ref, Property_Name, Property_Data) VALUES "
-                 "('EXT000003', '" +
-                 k + "', '" + v + "')");
+                 "('" +
+                 ref + "', '" + k + "', '" + v + "')");
+        // The property is the site's, shared by every source.
         exec("INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "
-             "Keyword_Search_Ind, Permanent_Ind) VALUES ('CPR000003', 'INTNL', 40, 'Y', 'Y')");
+             "Keyword_Search_Ind, Permanent_Ind) SELECT 'CPR000003', 'INTNL', 40, 'Y', 'Y' WHERE NOT EXISTS "
+             "(SELECT 1 FROM Contact_Properties WHERE Contact_Property_Ref = 'CPR000003')");
+        const std::string mapping = "EXM" + ref.substr(4);
         exec("INSERT INTO Ext_Source_Mapping (Source_Unique_Ref, Source_Mapping_Unique_Ref, "
              "Source_Mapping_Description, Source_Table, Source_Property, Destination_Table, "
              "Destination_Property, "
-             "Default_Value, Direction_Type) VALUES ('EXT000003', 'EXM000031', '', 'inetOrgPerson', "
+             "Default_Value, Direction_Type) VALUES ('" +
+             ref + "', '" + mapping +
+             "1', '', 'inetOrgPerson', "
              "'givenName', "
              "'Contact_Items', 'FIRST_NAME', '', 'R')");
         exec("INSERT INTO Ext_Source_Mapping (Source_Unique_Ref, Source_Mapping_Unique_Ref, "
              "Source_Mapping_Description, Source_Table, Source_Property, Destination_Table, "
              "Destination_Property, "
-             "Default_Value, Direction_Type) VALUES ('EXT000003', 'EXM000032', '', 'inetOrgPerson', "
+             "Default_Value, Direction_Type) VALUES ('" +
+             ref + "', '" + mapping +
+             "2', '', 'inetOrgPerson', "
              "'telephoneNumber', 'Contact_Numbers', 'INTNL', '', 'R')");
-        for (const auto& [ref, items] : rules) {
+        for (const auto& [rule, items] : rules) {
             exec("INSERT INTO Ext_Source_Rule_Header (Source_Unique_Ref, Source_Rule_Unique_Ref, Rule_Name, "
-                 "Contact_Type, BLF_Ind) VALUES ('EXT000003', '" +
-                 ref + "', 'Rule', '" + ruleType + "', 'N')");
+                 "Contact_Type, BLF_Ind) VALUES ('" +
+                 ref + "', '" + rule + "', 'Rule', '" + ruleType + "', 'N')");
             int seq = 0;
             for (const auto& i : items)
                 exec(
                     "INSERT INTO Ext_Source_Rule_Items (Source_Unique_Ref, Source_Rule_Unique_Ref, Rule_Seq, "
-                    "Property_Name, Property_Value, Rule_Operator) VALUES ('EXT000003', '" +
-                    ref + "', " + std::to_string(++seq) + ", '" + i[0] + "', '" + i[1] + "', '" + i[2] +
-                    "')");
+                    "Property_Name, Property_Value, Rule_Operator) VALUES ('" +
+                    ref + "', '" + rule + "', " + std::to_string(++seq) + ", '" + i[0] + "', '" + i[1] +
+                    "', '" + i[2] + "')");
         }
     }
 
@@ -272,6 +297,7 @@ protected:
         };
         se.OnWarning = [this](const std::string& level, const std::string& text) {
             std::lock_guard hold(mutex_);
+            warningThreads_.push_back(platform::currentThread().id);
             errors_.push_back(level + "|" + text);
         };
         se.OnLog = [this](const std::string& text) {
@@ -325,10 +351,11 @@ protected:
     }
 
     // Source identifier → contact reference of the source's contacts.
-    std::map<std::string, std::string> contacts() {
-        db::Connection c = connect(1);
+    std::map<std::string, std::string> contacts(int kind = 1, const std::string& ref = "EXT000003") {
+        db::Connection c = connect(kind);
         db::Statement st(c, "SELECT Source_Unique_ID, Contact_Unique_Ref FROM Contact_Header WHERE "
-                            "Source_Unique_Ref = 'EXT000003'");
+                            "Source_Unique_Ref = '" +
+                                ref + "'");
         st.execute();
         std::map<std::string, std::string> out;
         while (st.next())
@@ -348,6 +375,7 @@ protected:
     int failRequests_ = 0;
     std::vector<int32_t> transactions_;
     std::vector<int32_t> synchContactsAtRequest_;
+    std::vector<int32_t> warningThreads_; // the thread of each warning
     std::vector<std::string> logs_;
     // Counts down the client's page requests; the one that reaches 0 stops the directory first.
     std::atomic<int> pagesBeforeStop_{0};
@@ -391,6 +419,39 @@ TEST_P(LdapSourceSync, EntriesBecomeContactsAndTheNextPassFollowsRemovalsAndChan
     EXPECT_EQ(
         value(1, "SELECT COUNT(*) FROM Contact_Items WHERE Contact_Unique_Ref = '" + first[dn("cy")] + "'"),
         "0");
+}
+
+// A value with a NUL byte cannot be stored: it is warned of by entry and field, and the rest of
+// its entry goes through (a contact's value of that field stays as it was).
+TEST_P(LdapSourceSync, AValueWithANulByteIsWarnedOfAndTheRestOfItsEntryGoesThrough) {
+    addSource({});
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    const std::string nul = "RXYAZQ=="; // "Ev", NUL, "e"
+    ldap("ldapadd", "dn: " + dn("eve") + "\nobjectClass: inetOrgPerson\ncn: eve\nsn: Seve\ngivenName:: " +
+                        nul + "\ntelephoneNumber: 4005\n\n");
+    ldap("ldapmodify", "dn: " + dn("bob") + "\nchangetype: modify\nreplace: givenName\ngivenName:: " + nul +
+                           "\n-\nreplace: telephoneNumber\ntelephoneNumber: 4012\n\n");
+    ASSERT_TRUE(pass());
+    const std::map<std::string, std::string> c = contacts();
+    ASSERT_EQ(c.count(dn("eve")), 1u) << ::testing::PrintToString(errors());
+    const auto number = [&](const std::string& cn) {
+        return value(1, "SELECT Device_Number FROM Contact_Numbers WHERE Contact_Unique_Ref = '" +
+                            c.at(dn(cn)) + "'");
+    };
+    EXPECT_EQ(number("eve"), "4005");
+    EXPECT_EQ(firstName(c.at(dn("eve"))), "(none)");
+    EXPECT_EQ(number("bob"), "4012");
+    EXPECT_EQ(firstName(c.at(dn("bob"))), "Bob");
+    std::vector<std::string> warned;
+    for (const std::string& e : errors())
+        if (e.find("Value not stored") != std::string::npos) {
+            EXPECT_NE(e.find("Field:givenName"), std::string::npos) << e;
+            warned.push_back(e.substr(e.find("DN:"), e.find("Field:") - e.find("DN:")));
+        }
+    std::sort(warned.begin(), warned.end());
+    EXPECT_EQ(warned, (std::vector<std::string>{"DN:" + dn("bob") + "\",\"", "DN:" + dn("eve") + "\",\""}));
 }
 
 TEST_P(LdapSourceSync, APassWhoseSearchesDidNotAllCompleteDeletesNothing) {
@@ -567,8 +628,25 @@ TEST_P(LdapSourceSync, ARuleTypeChangeDeletesAndAddsUnderOneTransactionAndFailur
     }
     ldap("ldapmodify", "dn: " + dn("ann") + "\nchangetype: modify\nreplace: givenName\ngivenName: Anne\n\n");
     ASSERT_TRUE(pass());
-    std::lock_guard hold(mutex_);
-    EXPECT_EQ(transactions_.size(), 4u) << "the request and three retries, then the pass went on";
+    {
+        std::lock_guard hold(mutex_);
+        EXPECT_EQ(transactions_.size(), 4u) << "the request and three retries, then the pass went on";
+        // The failures of a new entry's record name the entry, though its contact has none yet
+        // (Ann's update, which failed for good, fails again first).
+        failRequests_ = 8;
+        errors_.clear();
+    }
+    ldap("ldapadd",
+         "dn: " + dn("ann2") +
+             "\nobjectClass: inetOrgPerson\ncn: ann2\ncn: ann\nsn: Sann\ngivenName: Ann\n\n"); // the rule's
+    ASSERT_TRUE(pass());
+    std::map<std::string, int> failures; // by the entry named
+    for (const std::string& e : errors())
+        if (e.find("Synch Operation Failure for Contact:") != std::string::npos) {
+            const size_t at = e.find("SourceUniqueID:") + 15;
+            ++failures[e.substr(at, e.find('"', at) - at)];
+        }
+    EXPECT_EQ(failures, (std::map<std::string, int>{{dn("ann"), 3}, {dn("ann2"), 3}}));
 }
 
 // --- against the scripted responder: change notifications and a search that goes unanswered ---
@@ -638,6 +716,22 @@ TEST_P(LdapSourceNotify, ADefaultRuleContactIsCreatedUpdatedAndDeletedByNotices)
     EXPECT_TRUE(until([&] { return contacts().empty(); }));
 }
 
+// A source that knows its entries by an attribute of theirs: the deletion notice, which carries
+// the attribute, finds the contact by its value.
+TEST_P(LdapSourceNotify, ADeletionNoticeFindsTheContactByTheSourcesUniqueProperty) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the lookup does not depend on the database";
+    startOnResponder({{"UNIQUE_PROPERTY", "employeeNumber"}});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1, 20000));
+    ldaptest::Entry ann = responderPerson("ann", "Ann");
+    ann.attrs.push_back({"employeeNumber", {"E1"}});
+    change(ann, 1);
+    ASSERT_TRUE(until([&] { return contacts().count("E1") == 1; })) << ::testing::PrintToString(errors());
+    change(ann, 2);
+    EXPECT_TRUE(until([&] { return contacts().empty(); })) << ::testing::PrintToString(contacts());
+}
+
 TEST_P(LdapSourceNotify, UserRulesSelectNewEntriesAndDeleteOffKeepsTheContact) {
     startOnResponder({{"SYNCH_TYPE_DELETE", "NO"}}, {{"EXR000031", {{"cn", "ann", "="}}}});
     ASSERT_FALSE(HasFatalFailure());
@@ -650,6 +744,28 @@ TEST_P(LdapSourceNotify, UserRulesSelectNewEntriesAndDeleteOffKeepsTheContact) {
     change(responderPerson("ann", "Anne"), 1);
     // The change after the deletion arrived, so the deletion was handled before it.
     ASSERT_TRUE(until([&] { return given("ann") == "Anne"; })) << given("ann");
+}
+
+// The warning of a failed notice search carries the source's fields, read on the worker thread
+// alone.
+TEST_P(LdapSourceNotify, AFailedNoticeSearchIsWarnedOfFromTheWorkerThread) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the warning does not depend on the database";
+    startOnResponder({});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1, 20000));
+    responder_.endNotification(53);
+    ASSERT_TRUE(until([&] {
+        std::lock_guard hold(mutex_);
+        return !warningThreads_.empty();
+    })) << ::testing::PrintToString(errors());
+    std::lock_guard hold(mutex_);
+    EXPECT_EQ(warningThreads_.front(), server_->OfflineThread().id);
+    const auto warning = std::find_if(errors_.begin(), errors_.end(), [](const std::string& e) {
+        return e.find("Error in LDAP Notificaiton Monitoring") != std::string::npos;
+    });
+    ASSERT_NE(warning, errors_.end());
+    EXPECT_NE(warning->find("SUR:EXT000003"), std::string::npos) << *warning;
 }
 
 TEST_P(LdapSourceNotify, ASourceThatOnlyWritesRecordsNoNotice) {
@@ -759,12 +875,260 @@ INSTANTIATE_TEST_SUITE_P(Engines, LdapSourceNotify, ::testing::Values(Engine::SQ
 INSTANTIATE_TEST_SUITE_P(Engines, LdapSourceSync, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          admin::testing::engineName);
 
-// --- the sample directory of the README ---
+// --- the service as a program ---
 
 std::string readWhole(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// The service program on the slapd, started and stopped as an operator does, with two sources of
+// the directory: one whose entries fit one page of the search and one reading them two at a time.
+class LdapServiceRun : public LdapSourceSync {
+protected:
+    static constexpr const char* kOnePage = "EXT000003";
+    static constexpr const char* kPaged = "EXT000004";
+
+    void SetUp() override {
+        LdapSourceSync::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        addSource({{"PAGE_SIZE", "100"}});
+        addSource({{"PAGE_SIZE", "2"}}, {}, "I", kPaged);
+        home_ = file("service");
+        std::filesystem::create_directories(home_);
+        const TDatabaseInstance* instances[] = {&settings_.Databases.Configuration,
+                                                &settings_.Databases.Logging};
+        const char* keys[] = {"Configuration Database", "Logging Database"};
+        platform::Registry registry(home_ / "registry.txt");
+        for (int i = 0; i < 2; ++i) {
+            registry.openKey(std::string("\\Software\\Vel Systems\\Call Plexa\\") + keys[i], true);
+            registry.writeString("Status", "Open");
+            registry.writeString("Driver", instances[i]->Driver);
+            registry.writeString("Server", instances[i]->Server);
+            registry.writeString("Database", instances[i]->Database);
+            registry.writeString("Login", instances[i]->Login);
+            registry.writeString("ODBC Data Source Name", i == 0 ? "VelSync Config" : "VelSync Log");
+            registry.closeKey();
+        }
+        setValue(registry, "Defaults", "Server Port No.", 0u);
+        // The pass's steps are traced: the test sees each source's pass end.
+        setValue(registry, "Runtime Logging", "External Source Level", 0x80001u);
+        setValue(registry, "Runtime Logging", "Logging File Name", (home_ / "Trace" / "sync.log").string());
+    }
+
+    void TearDown() override {
+        if (cdssim_.running()) {
+            cdssim_.kill(SIGTERM);
+            cdssim_.wait(10'000);
+        }
+        LdapSourceSync::TearDown();
+    }
+
+    template <class V>
+    static void setValue(platform::Registry& registry, const std::string& key, const std::string& name, V v) {
+        registry.openKey("\\Software\\Vel Systems\\Call Plexa\\LDAP Synchronize Server\\" + key, true);
+        if constexpr (std::is_same_v<V, std::string>)
+            registry.writeString(name, v);
+        else
+            registry.writeDword(name, v);
+        registry.closeKey();
+    }
+
+    std::string trace() const {
+        std::string text;
+        if (std::filesystem::exists(home_ / "Trace"))
+            for (const auto& e : std::filesystem::directory_iterator(home_ / "Trace"))
+                text += readWhole(e.path());
+        return text;
+    }
+    bool passEnded(const std::string& source) const {
+        std::istringstream lines(trace());
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("\"EndSynchProcess\"") != std::string::npos &&
+                line.find("SUR:" + source) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // One start of the service until both sources' passes have ended (`started` runs once it is
+    // up), then its stop by SIGTERM.
+    void runService(const std::function<void()>& started = {}) {
+        std::filesystem::remove_all(home_ / "Trace");
+        platform::Process service;
+        ASSERT_TRUE(
+            service.start(VELLDAPSERVER, {},
+                          {{"CALLPLEXA_ROOT", home_.string()}, {"ODBCINI", (home_ / "odbc.ini").string()}}))
+            << service.error();
+        if (started)
+            started();
+        const bool ended = waitUntil([&] { return passEnded(kOnePage) && passEnded(kPaged); });
+        service.kill(SIGTERM);
+        const auto status = service.wait(20'000);
+        EXPECT_TRUE(ended) << trace();
+        ASSERT_TRUE(status && status->success()) << trace();
+        ASSERT_TRUE(ended);
+    }
+
+    template <class Pred> static bool waitUntil(Pred done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+    // The directory after the first run: Ann (the first entry) stays as she is, Bob's first name
+    // changes, Cy goes and Dan comes.
+    void changeDirectory() {
+        ldap("ldapmodify",
+             "dn: " + dn("bob") + "\nchangetype: modify\nreplace: givenName\ngivenName: Robert\n\n");
+        ldap("ldapdelete", dn("cy") + "\n");
+        ldap("ldapadd", person("dan", "Dan", "4004"));
+    }
+
+    // Each source's contacts, the same in both databases, with their first names.
+    void expectContacts(const std::map<std::string, std::string>& firstNames) {
+        for (const char* source : {kOnePage, kPaged}) {
+            const std::map<std::string, std::string> own = contacts(1, source);
+            EXPECT_EQ(contacts(0, source), own) << source << ": the logging database's copy";
+            std::map<std::string, std::string> names;
+            for (const auto& [id, ref] : own)
+                names[id] = firstName(ref);
+            EXPECT_EQ(names, firstNames) << source;
+        }
+        EXPECT_EQ(directoryRows(1), directoryRows(0));
+    }
+
+    // cdssim as a program on ports of the test's own, and a command on its control port.
+    void startCdssim() {
+        simPort_ = platform::testing::freePort();
+        controlPort_ = platform::testing::freePort();
+        ASSERT_TRUE(cdssim_.start(
+            CDSSIM_PROGRAM,
+            {"--fixture", std::string(SOURCE_DIR) + "/tools/cdssim/fixtures/sample_site.json", "--port",
+             std::to_string(simPort_), "--control-port", std::to_string(controlPort_)}));
+        ASSERT_TRUE(waitUntil([&] { return !control("sessions").empty(); }));
+    }
+    std::string control(const std::string& command) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(controlPort_);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval limit{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        std::string reply;
+        const std::string line = command + "\n";
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size())) {
+            char buffer[65536];
+            while (reply.rfind("OK\n", 0) != 0 && reply.find("\nOK\n") == std::string::npos &&
+                   reply.find("ERR") == std::string::npos) {
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                reply.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        ::close(fd);
+        return reply;
+    }
+
+    platform::Process cdssim_;
+    std::filesystem::path home_;
+    uint16_t simPort_ = 0, controlPort_ = 0;
+};
+
+TEST_P(LdapServiceRun, TwoStartsWithChangesBetweenReachBothDatabases) {
+    runService();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::map<std::string, std::string> before = contacts(1, kOnePage);
+    expectContacts({{dn("ann"), "Ann"}, {dn("bob"), "Bob"}, {dn("cy"), "Cy"}});
+
+    changeDirectory();
+    runService();
+    ASSERT_FALSE(HasFatalFailure());
+    expectContacts({{dn("ann"), "Ann"}, {dn("bob"), "Robert"}, {dn("dan"), "Dan"}});
+    const std::map<std::string, std::string> after = contacts(1, kOnePage);
+    EXPECT_EQ(after.at(dn("ann")), before.at(dn("ann")));
+    EXPECT_EQ(after.at(dn("bob")), before.at(dn("bob")));
+}
+
+TEST_P(LdapServiceRun, WithTheCTConnectionTheChangesReachTheSimulatedServerAlone) {
+    runService();
+    ASSERT_FALSE(HasFatalFailure());
+    std::map<std::string, std::string> refs[2] = {contacts(1, kOnePage), contacts(1, kPaged)};
+    const std::multiset<std::string> rows = directoryRows(1);
+    changeDirectory();
+    startCdssim();
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        platform::Registry registry(home_ / "registry.txt");
+        setValue(registry, "CT Connection\\Primary", "Server Name", std::string("127.0.0.1"));
+        setValue(registry, "CT Connection\\Primary", "Server Port No.", static_cast<uint32_t>(simPort_));
+        setValue(registry, "CT Connection\\Primary", "Automatic Server Start Delay", 0u);
+    }
+    // The directory answers once the service is registered, so that the pass goes online.
+    slapd_.pause(true);
+    runService([&] {
+        const bool enabled = waitUntil([&] {
+            std::istringstream lines(control("dump"));
+            for (std::string line; std::getline(lines, line);)
+                if (line.find(" 604 ") != std::string::npos)
+                    return true;
+            return false;
+        });
+        slapd_.pause(false);
+        EXPECT_TRUE(enabled);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    // Every contact reference a request names, and the sources of the contacts added.
+    std::multiset<std::string> touched, added;
+    std::istringstream lines(control("dump"));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string session, hex;
+        int code = 0, sub = 0, invoke = 0;
+        if (!(words >> session >> code >> sub >> invoke >> hex))
+            continue;
+        std::string bytes;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        const serverlink::TRecordReader reader{std::string_view(bytes)};
+        if (code == serverlink::qdxrequest::AmendContactHeader) {
+            serverlink::TAmendContactHeaderReq r;
+            serverlink::readFixed(reader, r);
+            if (r.ContactReference.empty())
+                added.insert(r.SourceReference + " " + r.SourceIdentifier);
+            else
+                touched.insert("54 " + r.ContactReference);
+        } else if (code == serverlink::qdxrequest::DeleteContactHeader) {
+            serverlink::TDeleteReq r;
+            serverlink::readFixed(reader, r);
+            touched.insert("55 " + r.Reference);
+        } else if (code == serverlink::qdxrequest::AmendContactItem) {
+            serverlink::TAmendContactItemReq r;
+            serverlink::readFixed(reader, r);
+            if (!r.ItemReference.empty())
+                touched.insert("172 " + r.ContactReference);
+        }
+    }
+    EXPECT_EQ(added, (std::multiset<std::string>{std::string(kOnePage) + " " + dn("dan"),
+                                                 std::string(kPaged) + " " + dn("dan")}));
+    // Bob's first name is updated, Cy is deleted, Ann gets no request.
+    EXPECT_EQ(touched,
+              (std::multiset<std::string>{"172 " + refs[0].at(dn("bob")), "172 " + refs[1].at(dn("bob")),
+                                          "55 " + refs[0].at(dn("cy")), "55 " + refs[1].at(dn("cy"))}));
+    // Online, the server writes the directory: the service's databases keep what they had.
+    EXPECT_EQ(directoryRows(1), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LdapServiceRun, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         admin::testing::engineName);
+
+// --- the sample directory of the README ---
 
 class LdapSourceSample : public LdapSourceSync {};
 

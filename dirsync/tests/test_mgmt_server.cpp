@@ -303,6 +303,7 @@ TEST_F(MgmtServer, OneManagerHoldsTheSlotAndOnlyWhileItRegistersInTime) {
     auto answers = first->receive(2);
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(m::ReadVersionInfo(answers[1]), dirsync::GetFileVersionText());
+    EXPECT_NE(dirsync::GetFileVersionText(), "") << "the service's version";
 
     // A connection that never registers gives the slot up.
     first.reset();
@@ -609,7 +610,7 @@ TEST_F(MgmtServer, TheCTAndDatabaseReportsShowTheComponentsLists) {
 
     lines = report(*t, m::kDebugVelSourceStatus, 3);
     EXPECT_TRUE(after("  Dynamic Database Connection: NO",
-                      {"  Triggers: 1", "  Connection Retries: 0",
+                      {"  Triggers: 1", "  Connection Retries: 0 (the database layer makes no reconnects)",
                        "Source Runtime Triggers Information .....", "{", "Event Type: 1", "Event Sub Type: 2",
                        "Event TDS: " + stamp, "Event Create TDS: " + stamp, " ", "}"}));
 

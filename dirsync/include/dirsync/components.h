@@ -83,9 +83,10 @@ public:
     virtual const directory::TStaticConfigDetails* StaticConfiguration() const { return nullptr; }
 
     // What the reports show of the layer's work, taken under the layer's own lock.
+    // The layer never reconnects a database (a statement that fails is retried, not the
+    // connection), so there is no retry count to show.
     struct TStatusSnapshot {
         std::vector<TPendingItem> Triggers; // in due-time order
-        int32_t ConnectionRetries = 0;
     };
     // Thread safe.
     virtual TStatusSnapshot StatusSnapshot() const { return {}; }
@@ -121,6 +122,9 @@ public:
     virtual bool Get_IsRegisteredClient() const = 0;
     virtual void ProcSynchRecordReq(TSynchRecordRequest request) = 0;
     virtual void ProcSystemReq(const TSystemRequest& request) = 0;
+    // The manager changed "Response Timeout Delay": requests sent from now on wait that long.
+    // Thread safe.
+    virtual void SetResponseTimeout(int32_t) {}
     virtual void ShutDownMSIServer() = 0;
 
     // What the reports and the statistics show of the CT connection and its lists, taken on the

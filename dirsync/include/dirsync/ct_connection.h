@@ -80,6 +80,7 @@ public:
     bool Get_IsRegisteredClient() const override;
     void ProcSynchRecordReq(TSynchRecordRequest request) override;
     void ProcSystemReq(const TSystemRequest& request) override;
+    void SetResponseTimeout(int32_t ms) override { responseTimeout_ = ms; }
     void ShutDownMSIServer() override;
     // Taken on the worker (waits for it at most a second; Available false when it did not run).
     TStatusSnapshot StatusSnapshot() const override;

@@ -20,7 +20,7 @@ struct VelLDAPContext {
     std::unique_ptr<platform::Registry> Registry;
     // Where "Log/" lies; the program folder when empty.
     std::filesystem::path Folder;
-    // Makes the manager's components; the stand-ins when not set.
+    // Makes the manager's components; the real ones (TSynchComponents' own) when not set.
     std::unique_ptr<TSynchComponents> Components;
     std::unique_ptr<TVELSynchManager> SynchManager;
 };

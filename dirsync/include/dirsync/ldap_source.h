@@ -134,6 +134,8 @@ private:
     bool parkUntilAnswered(const TTimerEventItem& event, size_t until = 0);
     void endPassRecords();
     std::unique_ptr<directory::TQDXContactHeader> findDestContact(const TSourceRecord& record);
+    // Worker thread: a warning for each field of the entry whose value is not stored.
+    void warnUnstorable(const TSourceRecord& record, const std::string& dn);
     TSourceRule* ruleMatchingProc(const TSourceRecord& record) const;
     // A contact's rule: its user rule, or the default rule for "DEFRULE??".
     TSourceRule* ruleOfContact(const directory::TQDXContactHeader& contact) const;
@@ -154,6 +156,8 @@ private:
     std::unique_ptr<serverlink::TVelLDAP> client_;
     mutable platform::Mutex pendingMutex_;
     std::vector<std::unique_ptr<TSourceRecord>> pending_;
+    // Failures of the notice search the client reported, not yet warned of.
+    std::atomic<int> noticeErrors_{0};
     TSourceRule* currentRule_ = nullptr;
     std::unique_ptr<serverlink::TALDRecord> currentSearch_;
     // Read by the client's threads.

@@ -35,6 +35,12 @@ class TMgmtServer : public TVelLDAPServer {
 public:
     static constexpr int32_t kMaxConnections = 1;
     static constexpr uint64_t kRegisterWithinMs = 10'000;
+    // A connection's records (and their bytes) read and not yet handled by the loop. A manager
+    // waits for its answers; one that sends past this without reading them is dropped, so that
+    // neither the service's memory nor the loop's queue (where a second manager's refusal and
+    // the stop wait) grows with what it sends.
+    static constexpr size_t kReceiveBacklogRecords = 256;
+    static constexpr size_t kReceiveBacklogBytes = 4 * mgmt::kMaxFrameSize;
 
     TMgmtServer(platform::EventLoop& loop, const TConfigurationDetails& settings,
                 uint64_t registerWithinMs = kRegisterWithinMs);
@@ -62,10 +68,13 @@ private:
         platform::EventLoop::TimerId Deadline = 0;
         std::string Address, HostName;
         uint16_t Port = 0;
+        // Its messages posted to the loop and not handled yet: their records and bytes.
+        size_t BacklogRecords = 0, BacklogBytes = 0;
+        bool Dropped = false; // over its backlog: what it sent is no longer handled
     };
 
     void clientInfo(serverlink::TConnectionNode& node, int info);
-    void receive(uint32_t clientId, const std::string& message);
+    void receive(uint32_t clientId, const std::string& message, size_t records);
     void record(uint32_t clientId, const mgmt::THeader& header, std::string_view record);
     bool send(uint32_t clientId, const std::string& data, bool clearsKind);
     void log(int above, int bit, const std::string& text);

@@ -62,7 +62,8 @@ struct TDatabaseDetails {
 struct TConfigurationDetails {
     std::string DefaultServerName;
     uint16_t ManagementPort = 0;
-    bool DeleteObsoleteContactProperties = false;
+    // Read by the external server's thread as the comms loop changes them.
+    std::atomic<bool> DeleteObsoleteContactProperties{false};
     // Defaults "Server Allowed Addresses": who may reach the management port (see mgmt_server.h).
     std::string AllowedAddresses;
     uint32_t ManagementLogValue = 0, MSIServerLogValue = 0, NetworkLogValue = 0, VelSourceLogValue = 0,
@@ -70,7 +71,7 @@ struct TConfigurationDetails {
     std::string TraceFileName;
     uint16_t TraceFiles = 0;
     int32_t LinesPerFile = 0;
-    int32_t ResponseTimeout = 0;
+    std::atomic<int32_t> ResponseTimeout{0}; // read by the external server's thread too
     TCTConnectionInfo CTConnection;
     TDatabaseDetails Databases;
     TLogLevel Management, MSIServer, Network, VelSource, ExtSource;

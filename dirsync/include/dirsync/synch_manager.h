@@ -75,7 +75,7 @@ class TVELSynchManager {
 public:
     // `registry` is the machine's settings store; `folder` holds "Log/" (the program folder when
     // empty); `commsLoop` carries the management server; `components` makes the four components
-    // (the stand-ins when null; not owned, it outlives the manager).
+    // (the real ones, TSynchComponents' own, when null; not owned, it outlives the manager).
     TVELSynchManager(platform::Registry& registry, platform::EventLoop& commsLoop,
                      std::filesystem::path folder = {}, TSynchComponents* components = nullptr);
     ~TVELSynchManager();

@@ -79,6 +79,9 @@ struct TSourceRecord {
     int32_t ActionFlag = 0;      // 1: add the contact again once it has been deleted
     TSourceRule* Rule = nullptr; // not owned
     std::vector<TSourceField> Fields;
+    // Fields whose values the directory cannot store (a NUL byte): left out of Fields, and the
+    // comparison leaves the contact's value of each as it is.
+    std::vector<std::string> Unstorable;
 
     // The field of that name, ignoring case; nullptr when the record has none.
     const TSourceField* Field(std::string_view name) const;
