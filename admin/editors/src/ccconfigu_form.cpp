@@ -144,7 +144,7 @@ QWidget* TQDXConfigForm::buildQueuesPage() {
     QueuesListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QueuesListView->verticalHeader()->hide();
     QueuesListView->horizontalHeader()->setStretchLastSection(true);
-    QueuesListView->setFixedWidth(200);
+    QueuesListView->setMinimumWidth(200);
     queueModel_ = std::make_unique<QueueModel>(editor_.QueueRows());
     QueuesListView->setTableModel(queueModel_.get());
     QObject::connect(QueuesListView->selectionModel(), &QItemSelectionModel::currentRowChanged, ConfigPanel,

@@ -437,7 +437,7 @@ QWidget* TQDXConfigForm::buildFiltersPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     QueuesWithFiltersListView = listView("QueuesWithFiltersListView", editor_.FilterQueueRows(), {237});
-    QueuesWithFiltersListView->setFixedWidth(200);
+    QueuesWithFiltersListView->setMinimumWidth(200);
     grid->addWidget(QueuesWithFiltersListView, 0, 0);
     FilterPropertiesGroupBox = new QGroupBox(" Call Filter Properties ");
     FilterPropertiesGroupBox->setObjectName("FilterPropertiesGroupBox");

@@ -259,7 +259,7 @@ QWidget* TDirectoryConfigPages::BuildDirectoryGroups() {
     DirectoryGroupListView = list(
         "DirectoryGroupListView", groups_.GroupRows, {},
         [this](int row) { return groups_.SelectGroupRow(row); }, false);
-    DirectoryGroupListView->setFixedWidth(241);
+    DirectoryGroupListView->setMinimumWidth(241);
     left->addWidget(DirectoryGroupListView, 1);
     DeleteDirectoryGroupButton = cfgButton("&Delete", "DeleteDirectoryGroupButton");
     left->addWidget(DeleteDirectoryGroupButton);
@@ -465,7 +465,7 @@ QWidget* TDirectoryConfigPages::BuildExternalCLI() {
     auto* left = new QVBoxLayout;
     CLIListView = list(
         "CLIListView", cli_.CLIRows, {130}, [this](int row) { return cli_.SelectCLIRow(row); }, false);
-    CLIListView->setFixedWidth(280);
+    CLIListView->setMinimumWidth(280);
     left->addWidget(CLIListView, 1);
     DeleteExtCliButton = cfgButton("&Delete", "DeleteExtCliButton");
     left->addWidget(DeleteExtCliButton);
@@ -563,7 +563,7 @@ QWidget* TDirectoryConfigPages::buildJobTitles() {
     DirectoryJobTitlesListView = list(
         "DirectoryJobTitlesListView", structure_.JobTitleRows, {153},
         [this](int row) { return structure_.SelectJobTitleRow(row); }, true);
-    DirectoryJobTitlesListView->setFixedWidth(262);
+    DirectoryJobTitlesListView->setMinimumWidth(262);
     v->addWidget(DirectoryJobTitlesListView, 1);
     auto* row = new QHBoxLayout;
     DirectoryJobTitleNewButton = cfgButton("&New", "DirectoryJobTitleNewButton");
@@ -618,7 +618,7 @@ QWidget* TDirectoryConfigPages::buildRegions() {
     DirectoryRegionsListView = list(
         "DirectoryRegionsListView", structure_.RegionRows, {},
         [this](int row) { return structure_.SelectRegionRow(row); }, true);
-    DirectoryRegionsListView->setFixedWidth(240);
+    DirectoryRegionsListView->setMinimumWidth(240);
     left->addWidget(DirectoryRegionsListView, 1);
     auto* filters = cfgGroup(" Filters ", "RegionFiltersGroupBox");
     auto* f = new QGridLayout(filters);
@@ -694,7 +694,7 @@ QWidget* TDirectoryConfigPages::buildBranches() {
     DirectoryBranchesListView = list(
         "DirectoryBranchesListView", structure_.BranchRows, {130},
         [this](int row) { return structure_.SelectBranchRow(row); }, true);
-    DirectoryBranchesListView->setFixedWidth(260);
+    DirectoryBranchesListView->setMinimumWidth(260);
     left->addWidget(DirectoryBranchesListView, 1);
     auto* filters = cfgGroup(" Filters ", "BranchFiltersGroupBox");
     auto* f = new QGridLayout(filters);
@@ -846,7 +846,7 @@ QWidget* TDirectoryConfigPages::buildDepartments() {
     DirectoryDepartmentsListView = list(
         "DirectoryDepartmentsListView", structure_.DepartmentRows, {130},
         [this](int row) { return structure_.SelectDepartmentRow(row); }, true);
-    DirectoryDepartmentsListView->setFixedWidth(260);
+    DirectoryDepartmentsListView->setMinimumWidth(260);
     left->addWidget(DirectoryDepartmentsListView, 1);
     auto* filters = cfgGroup(" Filters ", "DeptFiltersGroupBox");
     auto* f = new QGridLayout(filters);
@@ -1019,7 +1019,7 @@ QWidget* TDirectoryConfigPages::buildIconSets() {
     DirectoryIconSetsListView = list(
         "DirectoryIconSetsListView", structure_.IconSetRows, {},
         [this](int row) { return structure_.SelectIconSetRow(row); }, true);
-    DirectoryIconSetsListView->setFixedWidth(230);
+    DirectoryIconSetsListView->setMinimumWidth(230);
     outer->addWidget(DirectoryIconSetsListView);
     auto* right = new QVBoxLayout;
     DirectoryIconSetDetailsGroupBox = cfgGroup(" Icon Set Details ", "DirectoryIconSetDetailsGroupBox");

@@ -520,7 +520,7 @@ QWidget* TWebConfigForm::buildQueuesPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     QueuesListView = listView("QueuesListView", editor_.QueueRows(), {301});
-    QueuesListView->setFixedWidth(200);
+    QueuesListView->setMinimumWidth(200);
     grid->addWidget(QueuesListView, 0, 0);
     QueuePropertiesGroupBox = new QGroupBox(" Queue Properties ");
     QueuePropertiesGroupBox->setObjectName("QueuePropertiesGroupBox");
@@ -853,7 +853,7 @@ QWidget* TWebConfigForm::buildFiltersPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     QueuesWithFiltersListView = listView("QueuesWithFiltersListView", editor_.FilterQueueRows(), {188});
-    QueuesWithFiltersListView->setFixedWidth(190);
+    QueuesWithFiltersListView->setMinimumWidth(190);
     grid->addWidget(QueuesWithFiltersListView, 0, 0);
     FilterPropertiesGroupBox = new QGroupBox(" Data Filter Properties ");
     FilterPropertiesGroupBox->setObjectName("FilterPropertiesGroupBox");

@@ -61,7 +61,7 @@ using platform::equalsIgnoreCase;
 // that name is written.
 std::optional<std::string> dataSourceDriver(std::string_view dsn);
 
-// Braces a value for a connection string; refuses a value that cannot be braced.
+// Braces a value for a connection string (a '}' in it doubled); refuses a NUL byte.
 std::string connectionValue(std::string_view v);
 
 } // namespace platform::db::detail
