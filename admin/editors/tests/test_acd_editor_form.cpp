@@ -502,13 +502,25 @@ TEST_P(AcdEditorSkills, AFilterIsMadeWithItsFirstAcceptedItemAndTheLocationRowSt
     EXPECT_EQ(asked(), std::vector<std::string>{
                            "Queue DDI match filters must have a resource group assigned to them."});
     platform::ui::saveScreenshot(*main_, "acd_editor_call_filters");
-    // Deleting one of two items keeps the filter; deleting the last removes it.
     const auto pickNumber = [&](const std::string& number) {
         for (int i = 0; i < editor.FilterItemRows().Count(); ++i)
             if (editor.FilterItemRows().CellText(i, 1) == number)
                 form->AllFiltersListView->selectRow(i);
     };
+    // The refused edit is pending: another item row asks first, and No keeps the edit on its row.
+    const int edited = editor.FilterItemRow();
+    const std::string kFilterItemQuestion =
+        "The current filter item details have been changed.\n\rDo you want to abandon changes?";
+    answers_.push(ModalResult::No);
     pickNumber("5002");
+    EXPECT_EQ(asked(), std::vector<std::string>{kFilterItemQuestion});
+    EXPECT_EQ(editor.FilterItemRow(), edited);
+    EXPECT_EQ(form->AllFiltersListView->currentRow(), edited);
+    EXPECT_EQ(form->ResourceGroupComboBox->currentText().toStdString(), "None");
+    answers_.push(ModalResult::Yes);
+    pickNumber("5002");
+    EXPECT_EQ(asked(), std::vector<std::string>{kFilterItemQuestion});
+    // Deleting one of two items keeps the filter; deleting the last removes it.
     form->FilterPropertyDeleteButton->click();
     EXPECT_EQ(asked(), std::vector<std::string>{"Are you sure you want to delete the selected Call Filter?"});
     ASSERT_EQ(FindQueueFilterByType(*callQueue->Filters, "DDIM"), ddi);
