@@ -94,8 +94,10 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
     QObject::connect(HelpButton, &QPushButton::clicked, ConfigPanel,
                      [this] { ShowHelp(38 + PageControl1->activePage()); });
 
+    // An unapplied skill template goes only after its own question, asked first.
     PageControl1->onChanging = [this](int, int) {
-        return editor_.ConfirmAbandonChanges() == static_cast<int>(ModalAnswer::Yes);
+        return editor_.ConfirmTemplateAbandon() == static_cast<int>(ModalAnswer::Yes) &&
+               editor_.ConfirmAbandonChanges() == static_cast<int>(ModalAnswer::Yes);
     };
     PageControl1->onChange = [this](int page) {
         if (loading_ || editor_.Graph() == nullptr)

@@ -83,8 +83,10 @@ TWebConfigForm::TWebConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
     QObject::connect(CancelButton, &QPushButton::clicked, ConfigPanel, [this] { CancelButtonClick(); });
     QObject::connect(HelpButton, &QPushButton::clicked, ConfigPanel,
                      [this] { ShowHelp(kWebHelp[PageControl1->activePage()]); });
+    // An unapplied skill template goes only after its own question, asked first.
     PageControl1->onChanging = [this](int, int) {
-        return editor_.ConfirmAbandonChanges() == static_cast<int>(ModalAnswer::Yes);
+        return editor_.ConfirmTemplateAbandon() == static_cast<int>(ModalAnswer::Yes) &&
+               editor_.ConfirmAbandonChanges() == static_cast<int>(ModalAnswer::Yes);
     };
     PageControl1->onChange = [this](int page) { pageChanged(page); };
 }

@@ -597,6 +597,22 @@ TEST_P(AcdEditorSkills, TemplateNamesAreUniqueAndTheEditorListsOnlyItsOwnTemplat
     EXPECT_EQ(beta->Items.Count(), 2);
     platform::ui::saveScreenshot(*main_, "acd_editor_skill_templates");
 
+    // An unapplied template edit: another main page asks first, and No stays with the edit.
+    const std::string kTemplateQuestion =
+        "The current skill template have been changed.\n\rDo you want to abandon changes?";
+    const int skillsPage = form->PageControl1->activePage();
+    pick(*form->AssignedSkillTemplateListView, editor.TemplateSkillRows(), "Billing");
+    form->cmdTemplateSkillRemove->click();
+    ASSERT_EQ(editor.TemplateSkillRows().Count(), 1);
+    answers_.push(ModalResult::No);
+    clickTab(*form->PageControl1, "Queues");
+    EXPECT_EQ(asked(), std::vector<std::string>{kTemplateQuestion});
+    EXPECT_EQ(form->PageControl1->activePage(), skillsPage);
+    EXPECT_EQ(editor.TemplateSkillRows().Count(), 1);
+    form->cmdUpdateTemplate->click();
+    EXPECT_EQ(beta->Items.Count(), 1);
+    EXPECT_TRUE(asked().empty());
+
     // Deleting the middle row selects the one after it.
     pick(*form->TemplatesListView, editor.TemplateRows(), "Alpha");
     form->TemplatesListView->selectRow(1);
