@@ -13,9 +13,12 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "admin/admin_messages.h"
 #include "admin/editor_boxes.h"
@@ -1125,7 +1128,21 @@ QWidget* TDirectoryConfigPages::buildIconSets() {
         UploadIconsButton->setEnabled(false);
         run([this] {
             HourglassCursor busy;
+            // Shown while the upload runs; modal, so the window is drawn but takes no input.
+            QProgressDialog progress(UploadIconsButton->window());
+            progress.setObjectName("IconUploadProgress");
+            progress.setWindowTitle("Icon Files File....");
+            progress.setCancelButton(nullptr);
+            progress.setWindowModality(Qt::ApplicationModal);
+            progress.setMinimumDuration(0);
+            structure_.OnUploadProgress = [&progress](const std::string& caption, int done, int total) {
+                progress.setLabelText(QString::fromStdString(caption));
+                progress.setMaximum(std::max(total, 1));
+                progress.setValue(done);
+            };
+            progress.show();
             structure_.UploadIcons();
+            structure_.OnUploadProgress = nullptr;
             structure_.ConnectionChanged = false;
             return true;
         });
