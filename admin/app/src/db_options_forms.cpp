@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -484,6 +485,11 @@ TNewDBForm::TNewDBForm(TDatabaseList& list, std::string kind, platform::Registry
     auto* layout = new QVBoxLayout(this);
     auto* box = new QGroupBox;
     auto* form = new QFormLayout(box);
+    EngineCombo = new QComboBox;
+    EngineCombo->setObjectName("EngineCombo");
+    EngineCombo->addItems({kSQLiteEngine, kPostgreSQLEngine});
+    EngineCombo->setCurrentIndex(IsSqlServerDriver(driver_) ? 1 : 0);
+    form->addRow("Engine: ", EngineCombo);
     DBNameEdit = edit("DBNameEdit", 15);
     DBDescriptionEdit = edit("DBDescriptionEdit", 250);
     DBPathEdit = edit("DBPathEdit");
@@ -501,8 +507,10 @@ TNewDBForm::TNewDBForm(TDatabaseList& list, std::string kind, platform::Registry
     layout->addLayout(okCancel(OKButton, CancelButton));
     if (kind_ == "Log")
         DBNameEdit->setText("VelLogDB");
-    if (IsSqlServerDriver(driver_))
-        DBNameEdit->setValidator(sqlNameValidator(DBNameEdit));
+    connect(EngineCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        driver_ = index == 1 ? kSqlServerDriver : kAccessDriver;
+        SetControlsState();
+    });
     connect(chkUseSQLAuthintication, &QCheckBox::clicked, this, [this] { chkUseSQLAuthinticationClick(); });
     connect(BrowseButton, &QPushButton::clicked, this, [this] { BrowseButtonClick(); });
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
@@ -512,6 +520,7 @@ TNewDBForm::TNewDBForm(TDatabaseList& list, std::string kind, platform::Registry
 
 void TNewDBForm::SetControlsState() {
     const bool sqlServer = IsSqlServerDriver(driver_);
+    DBNameEdit->setValidator(sqlServer ? sqlNameValidator(DBNameEdit) : nullptr);
     DBUserNameEdit->setEnabled(sqlServer);
     DBPassWordEdit->setEnabled(sqlServer);
     Label1->setText(sqlServer ? "Server: " : "Path: ");
@@ -545,16 +554,24 @@ void TNewDBForm::OKButtonClick() {
         return refuse("You must specify a description.", DBDescriptionEdit);
     if (sqlServer && chkUseSQLAuthintication->isChecked() && DBUserNameEdit->text().trimmed().isEmpty())
         return refuse("You must specify a user name for SQL Server Authentication.", DBUserNameEdit);
+    // Made with the chosen engine; the kind keeps its own unless the database was made.
+    const std::string kindDriver = KindDriver(kind_);
+    bool made = false;
     try {
         HourglassCursor hourglass;
-        if (!CreateDatabase(list_,
-                            {kind_, text(DBNameEdit), text(DBDescriptionEdit), text(DBPathEdit),
-                             sqlServer ? text(DBUserNameEdit) : std::string(),
-                             sqlServer ? text(DBPassWordEdit) : std::string()},
-                            registry_))
-            return;
+        if (driver_ != kindDriver)
+            SetKindDriver(kind_, driver_, registry_);
+        made = CreateDatabase(list_,
+                              {kind_, text(DBNameEdit), text(DBDescriptionEdit), text(DBPathEdit),
+                               sqlServer ? text(DBUserNameEdit) : std::string(),
+                               sqlServer ? text(DBPassWordEdit) : std::string()},
+                              registry_);
     } catch (const std::exception& e) {
         Inform(e.what());
+    }
+    if (!made) {
+        if (driver_ != kindDriver)
+            SetKindDriver(kind_, kindDriver, registry_);
         return;
     }
     accept();

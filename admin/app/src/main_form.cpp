@@ -131,8 +131,9 @@ TQdxConfigurationForm::TQdxConfigurationForm(TAdminContext& context, platform::R
     panel_->setLayout(new QVBoxLayout);
     panel_->layout()->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(panel_);
-    panel_->setFixedSize(774, 519);
     buildMenus();
+    // The designed size to start with; the views grow and shrink with the window.
+    resize(774, 519 + menuBar()->sizeHint().height());
     ViewFactories[ViewKind::ServerSettings] = [this](TQdxConfigurationForm& main) {
         return std::make_unique<TRouterSettingsForm>(main, registry_);
     };

@@ -1,12 +1,8 @@
 // The administration program: one running program per data root, the main window, the loop.
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 
 #include <chrono>
-#include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
 
 #include "admin/admin_context.h"
@@ -64,22 +60,12 @@ int run(platform::ui::SingleInstance* instance) {
     admin::AddLDAPSyncView(*form, context);
     admin::AddPagingMsgView(*form, context);
     admin::AddVoiceView(*form, context);
-    // For the start test: the window's caption, whether it opened locked, and each raise.
-    const char* stateFile = std::getenv("QDXCONFIG_STATE_FILE");
-    instance->onRaise = [&form, stateFile] {
-        platform::ui::SingleInstance::raiseWindow(form.get());
-        if (stateFile)
-            std::ofstream(stateFile, std::ios::app) << "raised\n";
-    };
+    instance->onRaise = [&form] { platform::ui::SingleInstance::raiseWindow(form.get()); };
     form->FormCreate();
     form->CreateStartForms();
     // The start pauses before the window shows, on the program's clock; nothing fills the pause.
     platform::EventLoop::waitServing([] { return false; }, std::chrono::milliseconds(2000));
     form->show();
-    if (stateFile)
-        std::ofstream(stateFile) << form->windowTitle().toStdString()
-                                 << (form->Menu("&Database")->menuAction()->isEnabled() ? " idle" : " locked")
-                                 << "\n";
     const int code = loop.runProgram();
     form.reset();
     return code;

@@ -291,15 +291,19 @@ TEST_F(AdminDbOptions, TheDialogsCreateCopyEditAndPurgeThroughTheirForms) {
     EXPECT_EQ(answers_.unexpected(), 0);
 }
 
-TEST_F(AdminDbOptions, ASqlServerDatabaseIsCreatedOnTheServerWithItsLogin) {
+// On the demo root of SQLite files the administrator chooses the PostgreSQL engine in the dialog,
+// makes a configuration database on the server and opens it.
+TEST_F(AdminDbOptions, APostgreSQLDatabaseIsChosenCreatedOnTheServerWithItsLoginAndOpened) {
     testing::RunningClock clock;
     TConfigDBOptionsForm& view = open(ViewKind::ConfigDBOptions);
-    context_.RegistryData->ConfigDriver = kSqlServerDriver;
     const std::string server = "127.0.0.1:" + std::to_string(platform::db::testing::sharedPostgres().port());
     const std::string name = "Gui" + std::to_string(::getpid() % 100000);
     answers_.push(ModalResult::Ok); // the user name is asked for
     whenDialog([&](QDialog& d) {
         auto& f = static_cast<TNewDBForm&>(d);
+        EXPECT_EQ(f.EngineCombo->currentText().toStdString(), TNewDBForm::kSQLiteEngine);
+        EXPECT_FALSE(f.AuthenticationGroupBox->isVisible());
+        f.EngineCombo->setCurrentIndex(f.EngineCombo->findText(TNewDBForm::kPostgreSQLEngine));
         EXPECT_TRUE(f.AuthenticationGroupBox->isVisible());
         EXPECT_EQ(f.Label1->text().toStdString(), "Server: ");
         f.DBNameEdit->setText(QString::fromStdString(name));
@@ -320,11 +324,29 @@ TEST_F(AdminDbOptions, ASqlServerDatabaseIsCreatedOnTheServerWithItsLogin) {
     ASSERT_GE(row, 0) << ::testing::PrintToString(shown());
     EXPECT_EQ(view.DBListView->cell(row, 2), server);
     EXPECT_THAT(configDb(), HasSubstr(name + ",On the server," + server + ",tester,"));
+    // The kind's engine is now the server's, in the key the editors and the next start read.
+    EXPECT_EQ(TRegistryData(*registry_).ConfigDriver, kSqlServerDriver);
+    {
+        platform::db::Connection c = platform::db::Connection::openDsn(kConfigDsn, "tester");
+        platform::db::Statement s(c, "SELECT COUNT(*) FROM Site_Details");
+        s.execute();
+        ASSERT_TRUE(s.next());
+        EXPECT_EQ(s.row().at(0).asInteger(), 1);
+    }
+    // Opened: the configuration in use, through the data source the editors open.
+    view.DBListView->setSelectedRow(rowNamed(view, name));
+    if (view.CloseButton->isEnabled())
+        view.CloseButton->click();
+    ASSERT_TRUE(view.OpenButton->isEnabled());
+    view.OpenButton->click();
+    EXPECT_EQ(view.DBListView->cell(rowNamed(view, name), 3), "Open") << ::testing::PrintToString(shown());
+    EXPECT_THAT(configDb(), HasSubstr("[ACTIVE DATABASE]\r\n" + name + ",On the server," + server));
+    const TRegistryData settings(*registry_);
+    EXPECT_EQ(settings.ConfigDatabase, name);
+    EXPECT_EQ(settings.ConfigServer, server);
+    EXPECT_EQ(settings.ConfigStatus, "Open");
     platform::db::Connection c = platform::db::Connection::openDsn(kConfigDsn, "tester");
-    platform::db::Statement s(c, "SELECT COUNT(*) FROM Site_Details");
-    s.execute();
-    ASSERT_TRUE(s.next());
-    EXPECT_EQ(s.row().at(0).asInteger(), 1);
+    EXPECT_EQ(c.dbms(), platform::db::Dbms::PostgreSQL);
 }
 
 } // namespace

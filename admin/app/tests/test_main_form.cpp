@@ -446,48 +446,40 @@ TEST_F(AdminMainForm, TheHelpOpensThePageOfItsContextAndThePrinterSetUpSaysWhenT
     EXPECT_EQ(answers_.unexpected(), 0);
 }
 
-// The program on a root the installation script made.
-TEST(AdminProgram, StartsLockedOnAFreshRootAndASecondStartRaisesTheFirst) {
+// The program on a root the installation script made, seen from outside as an administrator
+// sees it: its own log and the single running program.
+TEST(AdminProgram, StartsOnAFreshRootAndASecondStartEndsAtOnceLeavingTheFirst) {
     platform::db::testing::TempDir root("qdxroot");
     ASSERT_EQ(std::system(("bash " ADMIN_KEYS_SCRIPT " " + root.path() + " >/dev/null").c_str()), 0);
     const std::string env = "CALLPLEXA_ROOT=" + root.path() + " QT_QPA_PLATFORM=offscreen ";
-    const std::filesystem::path state = std::filesystem::path(root.path()) / "state.txt",
+    const std::filesystem::path log = std::filesystem::path(root.path()) / "AdminLogs.txt",
                                 pid = std::filesystem::path(root.path()) / "pid.txt";
+    const auto starts = [&log] {
+        std::ifstream in(log);
+        int n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.rfind("Admin Application Started at", 0) == 0 ? 1 : 0;
+        return n;
+    };
     std::thread first([&] {
-        std::system(("sh -c 'echo $$ >" + pid.string() + "; exec env " + env +
-                     "QDXCONFIG_STATE_FILE=" + state.string() + " timeout 30 " QDXCONFIG_PROGRAM "'")
-                        .c_str());
+        std::system(
+            ("sh -c 'echo $$ >" + pid.string() + "; exec env " + env + "timeout 30 " QDXCONFIG_PROGRAM "'")
+                .c_str());
     });
-    // The file can be seen before its line is written.
-    std::string line;
-    for (int i = 0; i < 400 && line.empty(); ++i) {
+    // The log's first line is written once the program holds its data root.
+    for (int i = 0; i < 400 && starts() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::ifstream in(state);
-        std::getline(in >> std::ws, line);
-    }
-    EXPECT_EQ(line, "Vel Plexa Administration locked");
-    // A second start asks the first to come forward and ends with 0 before showing anything.
-    EXPECT_EQ(std::system(
-                  ("env " + env + "QDXCONFIG_STATE_FILE=" + state.string() + "2 " QDXCONFIG_PROGRAM).c_str()),
-              0);
-    EXPECT_FALSE(std::filesystem::exists(state.string() + "2"));
-    // The first was brought forward.
-    std::string raised;
-    for (int i = 0; i < 200 && raised != "raised"; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(state);
-        std::getline(in >> std::ws, raised);
-        std::getline(in >> std::ws, raised);
-    }
-    EXPECT_EQ(raised, "raised");
+    ASSERT_EQ(starts(), 1);
+    // A second start asks the first to come forward and ends with 0 before it opens anything.
+    EXPECT_EQ(std::system(("env " + env + "timeout 30 " QDXCONFIG_PROGRAM).c_str()), 0);
+    EXPECT_EQ(starts(), 1);
     std::string firstPid;
     std::getline(std::ifstream(pid) >> std::ws, firstPid);
+    EXPECT_EQ(std::system(("kill -0 " + firstPid).c_str()), 0); // the first runs on
     std::system(("kill " + firstPid).c_str());
     first.join();
-    // A fresh root gets the two logs and no key of the program's own.
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(root.path()) / "AdminLogs.txt"));
-    EXPECT_EQ(std::filesystem::status(std::filesystem::path(root.path()) / "AdminLogs.txt").permissions() &
-                  std::filesystem::perms::group_all,
+    // A fresh root gets the log owner-only and no key of the program's own.
+    EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::group_all,
               std::filesystem::perms::none);
 }
 

@@ -154,7 +154,9 @@ TFtpUploadResult FtpUploadFile(const TFtpUploadRequest& request, const FtpProgre
     curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
     if (!request.Passive)
         curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
-    curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, request.Ascii ? 1L : 0L);
+    // libcurl's own ASCII mode would put a CR before every LF of the file, CR LF lines included, and
+    // so send more than "ALLO" announced: the file goes as it is, after a "TYPE A" of our own.
+    curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, request.TimeoutMs);
     curl_easy_setopt(c, CURLOPT_ACCEPTTIMEOUT_MS, request.TimeoutMs);
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, (request.TimeoutMs + 999) / 1000);
@@ -166,11 +168,18 @@ TFtpUploadResult FtpUploadFile(const TFtpUploadRequest& request, const FtpProgre
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &tellProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &upload);
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> prequote(nullptr, &curl_slist_free_all);
-    if (request.Allocate) {
-        const std::string allo = "ALLO " + std::to_string(upload.size);
-        prequote.reset(curl_slist_append(nullptr, allo.c_str()));
+    const auto prequoteCommand = [&prequote](const std::string& command) {
+        if (curl_slist* head = curl_slist_append(prequote.get(), command.c_str())) {
+            (void)prequote.release();
+            prequote.reset(head);
+        }
+    };
+    if (request.Ascii)
+        prequoteCommand("TYPE A");
+    if (request.Allocate)
+        prequoteCommand("ALLO " + std::to_string(upload.size));
+    if (prequote)
         curl_easy_setopt(c, CURLOPT_PREQUOTE, prequote.get());
-    }
     const CURLcode code = curl_easy_perform(c);
     result.Outcome = outcomeOf(code);
     if (code != CURLE_OK)

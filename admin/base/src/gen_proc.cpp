@@ -151,10 +151,10 @@ ModalAnswer ConfirmYesNo(const std::string& message) {
     try {
         AdminMessages* messages = adminMessages();
         if (messages == nullptr)
-            return ModalAnswer::Yes;
+            return ModalAnswer::No;
         return messages->ConfirmYesNo(message);
     } catch (...) {
-        return ModalAnswer::Yes;
+        return ModalAnswer::No;
     }
 }
 

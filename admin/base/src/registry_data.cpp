@@ -161,6 +161,7 @@ void TRegistryData::readKeys(std::vector<std::string>& problems, bool reachable)
         read_.WebServerRead = key.text(WebServer, "Web Server") == Found::Read;
         read_.WebServerUserNameRead = key.text(WebServerUserName, "Web Server User Name") == Found::Read;
         key.text(DCDirectoryCAFile, "DC Directory CA File");
+        key.yesNo(DCDirectoryPlainHTTP, "DC Directory Plain HTTP", false, false);
         key.text(LoginName, "Login_Name");
         read_.PasswordRead = key.text(Password, "password") == Found::Read;
         const Found displayLogin = key.yesNo(DisplayLogin, "DisplayLogin", false, true);

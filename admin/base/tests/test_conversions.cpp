@@ -5,11 +5,34 @@
 #include <string>
 #include <vector>
 
+#include "admin/admin_context.h"
+#include "admin/admin_messages.h"
 #include "admin/caption_lists.h"
 #include "admin/gen_proc.h"
 
 namespace admin {
 namespace {
+
+// A question that cannot be asked keeps what its Yes would give up.
+TEST(AdminConfirmation, ABoxThatCannotBeShownAnswersNo) {
+    class Boxes final : public AdminMessages {
+    public:
+        bool fails = false;
+        void Information(const std::string&) override {}
+        ModalAnswer ConfirmYesNo(const std::string&) override {
+            if (fails)
+                throw std::runtime_error("no display");
+            return ModalAnswer::Yes;
+        }
+        void SetHourglass(bool) override {}
+    } boxes;
+    TAdminContext context;
+    EXPECT_EQ(ConfirmYesNo("Do you want to abandon changes?"), ModalAnswer::No); // no boxes at all
+    context.Messages = &boxes;
+    EXPECT_EQ(ConfirmYesNo("Do you want to abandon changes?"), ModalAnswer::Yes);
+    boxes.fails = true;
+    EXPECT_EQ(ConfirmYesNo("Do you want to abandon changes?"), ModalAnswer::No);
+}
 
 TEST(AdminSwitchTexts, EachReaderAcceptsOnlyItsOwnYesTexts) {
     struct Case {

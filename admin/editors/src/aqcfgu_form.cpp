@@ -155,7 +155,7 @@ QWidget* TAQConfigForm::buildFiltersPage() {
             editor_.SelectFilterQueueRow(row);
             showFilter();
         });
-    QueueFiltersListView->setFixedWidth(180);
+    QueueFiltersListView->setMinimumWidth(180);
     layout->addWidget(QueueFiltersListView);
     QueueFilterPropertiesGroupBox = new QGroupBox(" Queue Call Filter Properties ");
     QueueFilterPropertiesGroupBox->setObjectName("QueueFilterPropertiesGroupBox");

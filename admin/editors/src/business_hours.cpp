@@ -40,8 +40,7 @@ void bhInform(const std::string& text) {
 }
 
 ModalAnswer bhAsk(const std::string& text) {
-    AdminMessages* m = adminMessages();
-    return m ? m->ConfirmYesNo(text) : ModalAnswer::Yes;
+    return ConfirmYesNo(text);
 }
 
 int secondsOf(platform::TDateTime t) {

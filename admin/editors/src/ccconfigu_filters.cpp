@@ -129,12 +129,15 @@ bool TQDXConfigEditor::SelectFilterTypeRow(int row) {
     return true;
 }
 
-void TQDXConfigEditor::SelectFilterItemRow(int row) {
+bool TQDXConfigEditor::SelectFilterItemRow(int row) {
+    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
+        return false;
     filterItemRow_ = row >= 0 && row < filterItemRows_.Count() ? row : -1;
     filterType_ = nullptr;
     showFilterItem(filterItemRow_ < 0
                        ? nullptr
                        : static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_)));
+    return true;
 }
 
 bool TQDXConfigEditor::NewFilterItem() {

@@ -94,8 +94,10 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
     QObject::connect(HelpButton, &QPushButton::clicked, ConfigPanel,
                      [this] { ShowHelp(38 + PageControl1->activePage()); });
 
+    // An unapplied skill template goes only after its own question, asked first.
     PageControl1->onChanging = [this](int, int) {
-        return editor_.ConfirmAbandonChanges() == static_cast<int>(ModalAnswer::Yes);
+        return editor_.ConfirmTemplateAbandon() == static_cast<int>(ModalAnswer::Yes) &&
+               editor_.ConfirmAbandonChanges() == static_cast<int>(ModalAnswer::Yes);
     };
     PageControl1->onChange = [this](int page) {
         if (loading_ || editor_.Graph() == nullptr)
@@ -144,7 +146,7 @@ QWidget* TQDXConfigForm::buildQueuesPage() {
     QueuesListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QueuesListView->verticalHeader()->hide();
     QueuesListView->horizontalHeader()->setStretchLastSection(true);
-    QueuesListView->setFixedWidth(200);
+    QueuesListView->setMinimumWidth(200);
     queueModel_ = std::make_unique<QueueModel>(editor_.QueueRows());
     QueuesListView->setTableModel(queueModel_.get());
     QObject::connect(QueuesListView->selectionModel(), &QItemSelectionModel::currentRowChanged, ConfigPanel,

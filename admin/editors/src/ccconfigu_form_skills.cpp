@@ -437,7 +437,7 @@ QWidget* TQDXConfigForm::buildFiltersPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     QueuesWithFiltersListView = listView("QueuesWithFiltersListView", editor_.FilterQueueRows(), {237});
-    QueuesWithFiltersListView->setFixedWidth(200);
+    QueuesWithFiltersListView->setMinimumWidth(200);
     grid->addWidget(QueuesWithFiltersListView, 0, 0);
     FilterPropertiesGroupBox = new QGroupBox(" Call Filter Properties ");
     FilterPropertiesGroupBox->setObjectName("FilterPropertiesGroupBox");
@@ -490,12 +490,14 @@ QWidget* TQDXConfigForm::buildFiltersPage() {
                          selectFilterRows();
                          showFilterItem();
                      });
-    // A click on an item row asks nothing: a pending edit is dropped.
+    // Another item row asks before a pending edit goes; kept, the edited row stays chosen.
     QObject::connect(AllFiltersListView->selectionModel(), &QItemSelectionModel::selectionChanged,
                      ConfigPanel, [this] {
                          const int row = AllFiltersListView->currentRow();
-                         if (loading_ || row < 0 || !AllFiltersListView->selectionModel()->hasSelection())
+                         if (loading_ || row < 0 || row == editor_.FilterItemRow() ||
+                             !AllFiltersListView->selectionModel()->hasSelection())
                              return;
+                         readFilterFields();
                          editor_.SelectFilterItemRow(row);
                          selectFilterRows();
                          showFilterItem();

@@ -338,7 +338,7 @@ QWidget* TConsoleConfigForm::buildFiltersPage() {
                 selectRow(*QueueFiltersListView, editor_.FilterQueueRows().RowOf(editor_.FilterQueue()));
             showFilter();
         });
-    QueueFiltersListView->setFixedWidth(180);
+    QueueFiltersListView->setMinimumWidth(180);
     layout->addWidget(QueueFiltersListView);
     QueueFilterPropertiesGroupBox = new QGroupBox(" Queue Call Filter Properties ");
     QueueFilterPropertiesGroupBox->setObjectName("QueueFilterPropertiesGroupBox");

@@ -294,7 +294,7 @@ QWidget* TCallCompletionForm::buildAssignmentPage() {
     CompletionCodeGroupListView =
         makeList("CompletionCodeGroupListView", editor_.AssignmentGroups,
                  [this](int row) { act([this, row] { return editor_.SelectGroup(row); }); });
-    CompletionCodeGroupListView->setFixedWidth(200);
+    CompletionCodeGroupListView->setMinimumWidth(200);
     grid->addWidget(CompletionCodeGroupListView, 0, 0);
     CompletionCodeGroupGroupBox = new QGroupBox(" Completion Group Codes ");
     CompletionCodeGroupGroupBox->setObjectName("CompletionCodeGroupGroupBox");

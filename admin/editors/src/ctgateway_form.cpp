@@ -494,7 +494,7 @@ QWidget* TCTGatewayForm::buildGroups() {
             return true;
         });
     });
-    ResourceGroupsListView->setFixedWidth(240);
+    ResourceGroupsListView->setMinimumWidth(240);
     grid->addWidget(ResourceGroupsListView, 0, 0);
     DeleteResourceButton = gatewayButton("&Delete", "DeleteResourceButton");
     grid->addWidget(DeleteResourceButton, 1, 0, Qt::AlignLeft);
@@ -539,7 +539,7 @@ QWidget* TCTGatewayForm::buildDevices() {
                 return p != nullptr && editor_.SelectDevicePage(group, p->Kind);
             });
         });
-    ResourceGroupDevicesListView->setFixedWidth(200);
+    ResourceGroupDevicesListView->setMinimumWidth(200);
     grid->addWidget(ResourceGroupDevicesListView, 0, 0);
     ResourcesPageControl = new platform::ui::PageControl("ResourcesPageControl");
     for (const GatewayDeviceKind& k : kGatewayDeviceKinds) {
@@ -650,7 +650,7 @@ QWidget* TCTGatewayForm::buildDDI() {
     auto* grid = new QGridLayout(page);
     DDITagListView = makeList("DDITagListView", editor_.DDIRows,
                               [this](int row) { act([this, row] { return editor_.SelectDDIRow(row); }); });
-    DDITagListView->setFixedWidth(360);
+    DDITagListView->setMinimumWidth(360);
     DDITagListView->setColumnWidth(0, 140);
     grid->addWidget(DDITagListView, 0, 0, 2, 1);
     auto* search = new QHBoxLayout;
@@ -701,7 +701,7 @@ QWidget* TCTGatewayForm::buildCLI() {
     auto* grid = new QGridLayout(page);
     CLITagListView = makeList("CLITagListView", editor_.CLIRows,
                               [this](int row) { act([this, row] { return editor_.SelectCLIRow(row); }); });
-    CLITagListView->setFixedWidth(360);
+    CLITagListView->setMinimumWidth(360);
     grid->addWidget(CLITagListView, 0, 0, 2, 1);
     auto* box = gatewayGroup(" CLI Tag  Properties ", "CLITagPropertiesGroupBox");
     auto* b = new QGridLayout(box);

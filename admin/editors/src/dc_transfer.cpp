@@ -21,6 +21,7 @@
 #include "admin/ctgateway_directory.h"
 #include "admin/dc_import.h"
 #include "admin/editor_boxes.h"
+#include "admin/op_log.h"
 #include "admin/queue_editor_routines.h"
 #include "admin/sql_layer.h"
 #include "platform/loop.h"
@@ -91,13 +92,13 @@ struct TDcTransfer::Fetch {
     static int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         return static_cast<Fetch*>(user)->stop.load() ? 1 : 0;
     }
-    void run(const std::string& url, const std::string& caFile) {
+    void run(const std::string& url, const std::string& caFile, bool plain) {
         CURL* c = curl_easy_init();
         int result = kFailed;
         if (c != nullptr) {
             curl_easy_setopt(c, CURLOPT_URL, url.c_str());
             curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+            curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, plain ? "http" : "https");
             // The peer's certificate and its name are always checked, against the site's
             // authorities alone when it names them.
             curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -179,7 +180,8 @@ void TDcTransfer::removeFolder() {
 std::shared_ptr<TDcTransfer::Fetch> TDcTransfer::start(const std::string& url) {
     curlInit();
     auto fetch = std::make_shared<Fetch>();
-    fetch->worker = std::thread([f = fetch.get(), url, ca = CAFile] { f->run(url, ca); });
+    fetch->worker =
+        std::thread([f = fetch.get(), url, ca = CAFile, plain = PlainHttp] { f->run(url, ca, plain); });
     fetches_.push_back(fetch);
     return fetch;
 }
@@ -231,7 +233,12 @@ bool TDcTransfer::Run() {
         inform(kNoResponse);
         return false;
     }
-    const std::string base = "https://" + server_ + "/VelLDAP/";
+    if (PlainHttp)
+        if (TAdminContext* context = currentAdminContext(); context != nullptr && context->OpLog)
+            context->OpLog->WriteEntry("Warning: the DC Directory import from " + server_ +
+                                       " uses plain HTTP (\"DC Directory Plain HTTP\"): the server is not "
+                                       "verified and the contacts travel unencrypted.");
+    const std::string base = (PlainHttp ? "http://" : "https://") + server_ + "/VelLDAP/";
     const auto firstDeadline = std::chrono::steady_clock::now() + FirstWait;
     if (OnWait)
         OnWait(1);

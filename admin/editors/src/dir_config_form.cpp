@@ -13,9 +13,12 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "admin/admin_messages.h"
 #include "admin/editor_boxes.h"
@@ -259,7 +262,7 @@ QWidget* TDirectoryConfigPages::BuildDirectoryGroups() {
     DirectoryGroupListView = list(
         "DirectoryGroupListView", groups_.GroupRows, {},
         [this](int row) { return groups_.SelectGroupRow(row); }, false);
-    DirectoryGroupListView->setFixedWidth(241);
+    DirectoryGroupListView->setMinimumWidth(241);
     left->addWidget(DirectoryGroupListView, 1);
     DeleteDirectoryGroupButton = cfgButton("&Delete", "DeleteDirectoryGroupButton");
     left->addWidget(DeleteDirectoryGroupButton);
@@ -465,7 +468,7 @@ QWidget* TDirectoryConfigPages::BuildExternalCLI() {
     auto* left = new QVBoxLayout;
     CLIListView = list(
         "CLIListView", cli_.CLIRows, {130}, [this](int row) { return cli_.SelectCLIRow(row); }, false);
-    CLIListView->setFixedWidth(280);
+    CLIListView->setMinimumWidth(280);
     left->addWidget(CLIListView, 1);
     DeleteExtCliButton = cfgButton("&Delete", "DeleteExtCliButton");
     left->addWidget(DeleteExtCliButton);
@@ -563,7 +566,7 @@ QWidget* TDirectoryConfigPages::buildJobTitles() {
     DirectoryJobTitlesListView = list(
         "DirectoryJobTitlesListView", structure_.JobTitleRows, {153},
         [this](int row) { return structure_.SelectJobTitleRow(row); }, true);
-    DirectoryJobTitlesListView->setFixedWidth(262);
+    DirectoryJobTitlesListView->setMinimumWidth(262);
     v->addWidget(DirectoryJobTitlesListView, 1);
     auto* row = new QHBoxLayout;
     DirectoryJobTitleNewButton = cfgButton("&New", "DirectoryJobTitleNewButton");
@@ -618,7 +621,7 @@ QWidget* TDirectoryConfigPages::buildRegions() {
     DirectoryRegionsListView = list(
         "DirectoryRegionsListView", structure_.RegionRows, {},
         [this](int row) { return structure_.SelectRegionRow(row); }, true);
-    DirectoryRegionsListView->setFixedWidth(240);
+    DirectoryRegionsListView->setMinimumWidth(240);
     left->addWidget(DirectoryRegionsListView, 1);
     auto* filters = cfgGroup(" Filters ", "RegionFiltersGroupBox");
     auto* f = new QGridLayout(filters);
@@ -694,7 +697,7 @@ QWidget* TDirectoryConfigPages::buildBranches() {
     DirectoryBranchesListView = list(
         "DirectoryBranchesListView", structure_.BranchRows, {130},
         [this](int row) { return structure_.SelectBranchRow(row); }, true);
-    DirectoryBranchesListView->setFixedWidth(260);
+    DirectoryBranchesListView->setMinimumWidth(260);
     left->addWidget(DirectoryBranchesListView, 1);
     auto* filters = cfgGroup(" Filters ", "BranchFiltersGroupBox");
     auto* f = new QGridLayout(filters);
@@ -846,7 +849,7 @@ QWidget* TDirectoryConfigPages::buildDepartments() {
     DirectoryDepartmentsListView = list(
         "DirectoryDepartmentsListView", structure_.DepartmentRows, {130},
         [this](int row) { return structure_.SelectDepartmentRow(row); }, true);
-    DirectoryDepartmentsListView->setFixedWidth(260);
+    DirectoryDepartmentsListView->setMinimumWidth(260);
     left->addWidget(DirectoryDepartmentsListView, 1);
     auto* filters = cfgGroup(" Filters ", "DeptFiltersGroupBox");
     auto* f = new QGridLayout(filters);
@@ -1019,7 +1022,7 @@ QWidget* TDirectoryConfigPages::buildIconSets() {
     DirectoryIconSetsListView = list(
         "DirectoryIconSetsListView", structure_.IconSetRows, {},
         [this](int row) { return structure_.SelectIconSetRow(row); }, true);
-    DirectoryIconSetsListView->setFixedWidth(230);
+    DirectoryIconSetsListView->setMinimumWidth(230);
     outer->addWidget(DirectoryIconSetsListView);
     auto* right = new QVBoxLayout;
     DirectoryIconSetDetailsGroupBox = cfgGroup(" Icon Set Details ", "DirectoryIconSetDetailsGroupBox");
@@ -1125,7 +1128,21 @@ QWidget* TDirectoryConfigPages::buildIconSets() {
         UploadIconsButton->setEnabled(false);
         run([this] {
             HourglassCursor busy;
+            // Shown while the upload runs; modal, so the window is drawn but takes no input.
+            QProgressDialog progress(UploadIconsButton->window());
+            progress.setObjectName("IconUploadProgress");
+            progress.setWindowTitle("Icon Files File....");
+            progress.setCancelButton(nullptr);
+            progress.setWindowModality(Qt::ApplicationModal);
+            progress.setMinimumDuration(0);
+            structure_.OnUploadProgress = [&progress](const std::string& caption, int done, int total) {
+                progress.setLabelText(QString::fromStdString(caption));
+                progress.setMaximum(std::max(total, 1));
+                progress.setValue(done);
+            };
+            progress.show();
             structure_.UploadIcons();
+            structure_.OnUploadProgress = nullptr;
             structure_.ConnectionChanged = false;
             return true;
         });

@@ -1,8 +1,11 @@
 // The gateway editor's " Icons " sub-page: the icon sets and their upload to the web server.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "admin/admin_context.h"
 #include "admin/dir_structure.h"
@@ -12,6 +15,7 @@
 #include "admin/registry_data.h"
 #include "admin/sql_layer.h"
 #include "admin/webconfig.h"
+#include "platform/loop.h"
 
 namespace admin {
 
@@ -236,6 +240,24 @@ TDirectoryStructurePages::IconFilesToSend(std::vector<std::string>* refused) con
     return files;
 }
 
+namespace {
+
+// One file sent on a worker while the calling thread serves its loop. libcurl's own time limits
+// end a stalled transfer; the wait's bound is a backstop only.
+TFtpUploadResult uploadServing(const TFtpUploadRequest& request) {
+    TFtpUploadResult result;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        result = FtpUploadFile(request);
+        done.store(true);
+    });
+    platform::EventLoop::waitServing([&] { return done.load(); }, std::chrono::minutes(10));
+    worker.join();
+    return result;
+}
+
+} // namespace
+
 bool TDirectoryStructurePages::UploadIcons() {
     const std::string server = trimmed(WebServer), user = trimmed(UserName);
     if (server.empty() || user.empty()) {
@@ -248,7 +270,14 @@ bool TDirectoryStructurePages::UploadIcons() {
     for (const std::string& why : refused)
         inform(why);
     bool connected = false;
+    const auto progress = [this, total = static_cast<int>(files.size())](const char* caption, int done) {
+        if (OnUploadProgress)
+            OnUploadProgress(caption, done, total);
+    };
+    progress("Connecting....", 0);
+    int sentSoFar = 0;
     for (const auto& [local, remote] : files) {
+        progress("Uploading Icons....", sentSoFar++);
         TFtpUploadRequest request;
         request.Host = server;
         request.UserID = user;
@@ -257,7 +286,7 @@ bool TDirectoryStructurePages::UploadIcons() {
         request.Ascii = false;
         request.LocalFile = local;
         request.RemoteName = std::string(kIconFolder) + remote;
-        const TFtpUploadResult result = FtpUploadFile(request);
+        const TFtpUploadResult result = uploadServing(request);
         if (!result.Error.empty())
             LogException("TCTGatewayForm.UploadIconFile", result.Error);
         switch (result.Outcome) {
@@ -288,6 +317,7 @@ bool TDirectoryStructurePages::UploadIcons() {
         ConnectionChanged = false;
         return false;
     }
+    progress("Uploading Icons....", sentSoFar);
     if (connected || files.empty()) {
         if (TRegistryData* registry = editor_.Registry()) {
             registry->WebServer = server;

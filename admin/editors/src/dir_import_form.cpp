@@ -487,6 +487,7 @@ void TDataImpSelForm::importClicked() {
         const TRegistryData* registry =
             context_.RegistryData ? context_.RegistryData.get() : editor_.Registry();
         prompt.CAFile = registry != nullptr ? registry->DCDirectoryCAFile : std::string();
+        prompt.PlainHttp = registry != nullptr && registry->DCDirectoryPlainHTTP;
         runDialog(prompt);
         accept();
         return;
@@ -544,6 +545,7 @@ void TDCDirForm::StartTransfer() {
     TDcTransfer transfer(editor_, directory_);
     transfer.SetServerName(txtServerName->text().toStdString());
     transfer.CAFile = CAFile;
+    transfer.PlainHttp = PlainHttp;
     TDCTRansferForm dialog(transfer, this);
     if (OnDialogShown)
         OnDialogShown(dialog);

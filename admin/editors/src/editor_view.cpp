@@ -77,7 +77,7 @@ platform::ui::TableView* TEditorView::makeList(const char* name, TEditorRows& ro
                                                std::function<void(int)> onRow, int width) {
     auto* list = form_detail::rowsList(name, rows, models_);
     if (width > 0)
-        list->setFixedWidth(width);
+        list->setMinimumWidth(width);
     lists_.push_back(list);
     QObject::connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, panel_,
                      [this, onRow = std::move(onRow)](const QModelIndex& now) {

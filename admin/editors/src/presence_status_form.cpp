@@ -145,7 +145,7 @@ QWidget* TPresenceStatusForm::buildStatusPage() {
         newEntry_ = false;
         act([this, row] { return editor_.SelectRow(row); });
     });
-    PresenceStatusListView->setFixedWidth(220);
+    PresenceStatusListView->setMinimumWidth(220);
     PresenceStatusListView->viewport()->installEventFilter(
         new RowDragFilter(*PresenceStatusListView, [this](int from, int to) {
             act([this, from, to] {

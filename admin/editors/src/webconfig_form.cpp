@@ -83,8 +83,10 @@ TWebConfigForm::TWebConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
     QObject::connect(CancelButton, &QPushButton::clicked, ConfigPanel, [this] { CancelButtonClick(); });
     QObject::connect(HelpButton, &QPushButton::clicked, ConfigPanel,
                      [this] { ShowHelp(kWebHelp[PageControl1->activePage()]); });
+    // An unapplied skill template goes only after its own question, asked first.
     PageControl1->onChanging = [this](int, int) {
-        return editor_.ConfirmAbandonChanges() == static_cast<int>(ModalAnswer::Yes);
+        return editor_.ConfirmTemplateAbandon() == static_cast<int>(ModalAnswer::Yes) &&
+               editor_.ConfirmAbandonChanges() == static_cast<int>(ModalAnswer::Yes);
     };
     PageControl1->onChange = [this](int page) { pageChanged(page); };
 }
@@ -520,7 +522,7 @@ QWidget* TWebConfigForm::buildQueuesPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     QueuesListView = listView("QueuesListView", editor_.QueueRows(), {301});
-    QueuesListView->setFixedWidth(200);
+    QueuesListView->setMinimumWidth(200);
     grid->addWidget(QueuesListView, 0, 0);
     QueuePropertiesGroupBox = new QGroupBox(" Queue Properties ");
     QueuePropertiesGroupBox->setObjectName("QueuePropertiesGroupBox");
@@ -853,7 +855,7 @@ QWidget* TWebConfigForm::buildFiltersPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     QueuesWithFiltersListView = listView("QueuesWithFiltersListView", editor_.FilterQueueRows(), {188});
-    QueuesWithFiltersListView->setFixedWidth(190);
+    QueuesWithFiltersListView->setMinimumWidth(190);
     grid->addWidget(QueuesWithFiltersListView, 0, 0);
     FilterPropertiesGroupBox = new QGroupBox(" Data Filter Properties ");
     FilterPropertiesGroupBox->setObjectName("FilterPropertiesGroupBox");

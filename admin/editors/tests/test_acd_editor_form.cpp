@@ -502,13 +502,25 @@ TEST_P(AcdEditorSkills, AFilterIsMadeWithItsFirstAcceptedItemAndTheLocationRowSt
     EXPECT_EQ(asked(), std::vector<std::string>{
                            "Queue DDI match filters must have a resource group assigned to them."});
     platform::ui::saveScreenshot(*main_, "acd_editor_call_filters");
-    // Deleting one of two items keeps the filter; deleting the last removes it.
     const auto pickNumber = [&](const std::string& number) {
         for (int i = 0; i < editor.FilterItemRows().Count(); ++i)
             if (editor.FilterItemRows().CellText(i, 1) == number)
                 form->AllFiltersListView->selectRow(i);
     };
+    // The refused edit is pending: another item row asks first, and No keeps the edit on its row.
+    const int edited = editor.FilterItemRow();
+    const std::string kFilterItemQuestion =
+        "The current filter item details have been changed.\n\rDo you want to abandon changes?";
+    answers_.push(ModalResult::No);
     pickNumber("5002");
+    EXPECT_EQ(asked(), std::vector<std::string>{kFilterItemQuestion});
+    EXPECT_EQ(editor.FilterItemRow(), edited);
+    EXPECT_EQ(form->AllFiltersListView->currentRow(), edited);
+    EXPECT_EQ(form->ResourceGroupComboBox->currentText().toStdString(), "None");
+    answers_.push(ModalResult::Yes);
+    pickNumber("5002");
+    EXPECT_EQ(asked(), std::vector<std::string>{kFilterItemQuestion});
+    // Deleting one of two items keeps the filter; deleting the last removes it.
     form->FilterPropertyDeleteButton->click();
     EXPECT_EQ(asked(), std::vector<std::string>{"Are you sure you want to delete the selected Call Filter?"});
     ASSERT_EQ(FindQueueFilterByType(*callQueue->Filters, "DDIM"), ddi);
@@ -584,6 +596,22 @@ TEST_P(AcdEditorSkills, TemplateNamesAreUniqueAndTheEditorListsOnlyItsOwnTemplat
     EXPECT_EQ(beta->Description, "Gamma");
     EXPECT_EQ(beta->Items.Count(), 2);
     platform::ui::saveScreenshot(*main_, "acd_editor_skill_templates");
+
+    // An unapplied template edit: another main page asks first, and No stays with the edit.
+    const std::string kTemplateQuestion =
+        "The current skill template have been changed.\n\rDo you want to abandon changes?";
+    const int skillsPage = form->PageControl1->activePage();
+    pick(*form->AssignedSkillTemplateListView, editor.TemplateSkillRows(), "Billing");
+    form->cmdTemplateSkillRemove->click();
+    ASSERT_EQ(editor.TemplateSkillRows().Count(), 1);
+    answers_.push(ModalResult::No);
+    clickTab(*form->PageControl1, "Queues");
+    EXPECT_EQ(asked(), std::vector<std::string>{kTemplateQuestion});
+    EXPECT_EQ(form->PageControl1->activePage(), skillsPage);
+    EXPECT_EQ(editor.TemplateSkillRows().Count(), 1);
+    form->cmdUpdateTemplate->click();
+    EXPECT_EQ(beta->Items.Count(), 1);
+    EXPECT_TRUE(asked().empty());
 
     // Deleting the middle row selects the one after it.
     pick(*form->TemplatesListView, editor.TemplateRows(), "Alpha");

@@ -9,6 +9,7 @@
 #include "admin/dir_structure.h"
 #include "admin/webconfig.h"
 #include "ftp_server.h"
+#include "platform/ui_loop.h"
 
 namespace admin::testing {
 namespace {
@@ -161,7 +162,27 @@ TEST_P(DirectoryIconSets, TheUploadSendsEveryPlainIconFileAndClaimsSuccessOnlyWh
     EXPECT_FALSE(p.IconSetDeletable());
     EXPECT_EQ(p.PreviewFiles()[0], (files_ / "Icons" / "AvailableIcon.ico").string());
     connectTo(p);
+    // The loop is served while the files go: a task posted at the first file runs before the
+    // last is done, and the progress counts the files.
+    platform::ui::QtLoop loop;
+    std::vector<std::string> progress;
+    bool served = false;
+    int servedAt = -1;
+    p.OnUploadProgress = [&](const std::string& caption, int done, int total) {
+        progress.push_back(caption + " " + std::to_string(done) + "/" + std::to_string(total));
+        if (caption == "Uploading Icons...." && done == 0)
+            loop.post([&] { served = true; });
+        if (served && servedAt < 0)
+            servedAt = done;
+    };
     EXPECT_TRUE(p.UploadIcons());
+    p.OnUploadProgress = nullptr;
+    EXPECT_TRUE(served);
+    EXPECT_EQ(servedAt, 1);
+    const std::string files = std::to_string(p.IconFilesToSend(nullptr).size());
+    EXPECT_EQ(progress.size(), p.IconFilesToSend(nullptr).size() + 2) << ::testing::PrintToString(progress);
+    EXPECT_EQ(progress.front(), "Connecting.... 0/" + files);
+    EXPECT_EQ(progress.back(), "Uploading Icons.... " + files + "/" + files);
     EXPECT_EQ(shown(), std::vector<std::string>{kUploadDoneMessage});
     const std::vector<std::string> sent = sentFiles();
     EXPECT_EQ(sent.size(), 12u) << ::testing::PrintToString(sent);

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "admin/dir_export.h"
 #include "admin/dir_import.h"
 #include "admin/directory_structure.h"
+#include "admin/op_log.h"
 #include "admin/xls_writer.h"
 #include "http_server.h"
 
@@ -744,6 +746,35 @@ TEST_P(DirectoryImportRun, TheDirectoryServerImportTakesTheCheckedRecordsAndCanc
     t = transfer(true);
     EXPECT_FALSE(t->Run());
     EXPECT_EQ(messages_.shown, std::vector<std::string>{TDcTransfer::kNoResponse});
+}
+
+// A plain-HTTP server is refused unless the administrator's setting allows it; then the import
+// runs, with a warning in the operation log.
+TEST_P(DirectoryImportRun, APlainHttpServerIsUsedOnlyWhenTheSettingAllowsItAndWarned) {
+    HttpServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error, false)) << error;
+    server.put("VelLDAP/DCDirMain.asp", "Lee,Ann,Sales,Acme,ann@example.org,3001\n");
+    server.put("VelLDAP/VelFinish.txt", "1\n");
+    context_.OpLog = std::make_unique<TOpLogFile>(folder_, "op.log");
+    const auto log = [this] {
+        std::ifstream f(folder_ / "op.log");
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    TGatewayDirectory& d = open();
+    const int before = editor_->Graph()->InternalContacts.Count();
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain);
+        messages_.shown.clear();
+        TDcTransfer t(*editor_, d);
+        t.SetServerName("127.0.0.1:" + std::to_string(server.port()));
+        t.PlainHttp = plain;
+        EXPECT_EQ(t.Run(), plain) << ::testing::PrintToString(messages_.shown);
+        EXPECT_EQ(editor_->Graph()->InternalContacts.Count(), before + (plain ? 1 : 0));
+        EXPECT_EQ(log().find("plain HTTP") != std::string::npos, plain) << log();
+        if (!plain)
+            EXPECT_EQ(messages_.shown, std::vector<std::string>{TDcTransfer::kNoResponse});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DirectoryImport, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

@@ -1,6 +1,7 @@
 // The CT gateway editor's view opened from the main window's menu and driven through its widgets
 // offscreen, with the boxes answered by ScriptedAnswers; a screenshot of every page and of the
 // load-progress dialog.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -179,6 +180,39 @@ TEST_P(GatewayForm, AGroupWithARangeOfDevicesAndADDITagTypedIntoTheEditorAreStor
     EXPECT_EQ(column(1, "SELECT Notes_Keyword FROM Notes_Keyword"), std::vector<std::string>{"urgent"});
     EXPECT_EQ(column(1, "SELECT Default_BHDevice_Number FROM Default_Details"),
               std::vector<std::string>{"7000"});
+}
+
+// The view fills the window as it grows and shrinks: every page's tab in sight, the lists wider.
+TEST_P(GatewayForm, TheEditorGrowsAndShrinksWithTheWindow) {
+    TCTGatewayForm* form = openGateway();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    const auto settle = [this](int width, int height) {
+        main_->resize(width, height);
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+    };
+    const auto tabsInSight = [form] {
+        const QTabBar& bar = *form->PageControl1->tabBar();
+        for (int i = 0; i < bar.count(); ++i)
+            if (!bar.rect().contains(bar.tabRect(i)))
+                return false;
+        return true;
+    };
+    clickTab(*form->PageControl1, "CLI Tag");
+    settle(790, 570);
+    const int narrowList = form->CLITagListView->width();
+    EXPECT_FALSE(tabsInSight());
+    settle(1600, 1000);
+    EXPECT_GT(form->Panel().width(), 1500);
+    EXPECT_GT(form->Panel().height(), 900);
+    EXPECT_TRUE(tabsInSight());
+    EXPECT_GT(form->CLITagListView->width(), narrowList + 300);
+    platform::ui::saveScreenshot(*main_, "gateway_wide_cli_tags");
+    clickTab(*form->PageControl1, "Resource Group Devices");
+    platform::ui::saveScreenshot(*main_, "gateway_wide_devices");
+    settle(790, 570);
+    EXPECT_LT(form->Panel().width(), 800);
+    form->CancelButton->click();
 }
 
 TEST_P(GatewayForm, TheLoadDialogAsksBeforeItCancelsAndRunsItsLoadOnce) {

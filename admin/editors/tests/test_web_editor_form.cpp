@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,6 +36,12 @@ namespace admin::testing {
 namespace {
 
 using platform::ui::ModalResult;
+
+// A text as a POSIX server stores it from an ASCII upload.
+std::string withoutCR(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
 
 // The web skills, the two data filter types, and the phrases, with the two reserved entries.
 class WebEditorSite : public AcdEditorSite {
@@ -528,10 +535,15 @@ TEST_P(WebEditorForm, PhrasesAreUploadedToTheWebServerAndItsFailuresSaid) {
     answers_.push(ModalResult::Ok);
     form->UploadPhrasesButton->click();
     EXPECT_EQ(asked(), std::vector<std::string>{kUploadDoneMessage});
-    EXPECT_EQ(ftp_.read("chat/Phrases.js"),
-              "var PhrasesCount=2;\r\n\r\nvar JoiningPhrase=\"has joined Conversation.\";\r\n"
-              "var LeavingPhrase=\"has left Conversation.\";\r\n\r\nvar Phrase1=\"Bye\";\r\n"
-              "var Phrase2=\"hello\";\r\n");
+    // The file's CR LF lines go as they are: "ALLO" announces what is sent, and this server keeps
+    // an ASCII upload in its own line ends.
+    const std::string sent = "var PhrasesCount=2;\r\n\r\nvar JoiningPhrase=\"has joined Conversation.\";\r\n"
+                             "var LeavingPhrase=\"has left Conversation.\";\r\n\r\nvar Phrase1=\"Bye\";\r\n"
+                             "var Phrase2=\"hello\";\r\n";
+    EXPECT_EQ(ftp_.transfers(),
+              (std::vector<std::string>{"ALLO " + std::to_string(sent.size()),
+                                        "STOR chat/Phrases.js " + std::to_string(sent.size())}));
+    EXPECT_EQ(ftp_.read("chat/Phrases.js"), withoutCR(sent));
     EXPECT_EQ(form->Editor().Registry()->WebServer, "127.0.0.1");
 
     // A wrong password and an empty one are tried, and refused by the server; an unknown host.
@@ -612,9 +624,9 @@ TEST_P(WebEditorForm, ThePhraseFileCountsThePhrasesWrittenAndKeepsEachOnOneLine)
     form->UploadPhrasesButton->click();
     EXPECT_EQ(asked(), std::vector<std::string>{kUploadDoneMessage});
     EXPECT_EQ(ftp_.read("chat/Phrases.js"),
-              "var PhrasesCount=2;\r\n\r\nvar JoiningPhrase=\"has joined Conversation.\";\r\n"
-              "var LeavingPhrase=\"has left Conversation.\";\r\n\r\nvar Phrase1=\"a\\\\b\";\r\n"
-              "var Phrase2=\"Line one\\x0Aline \\\"two\\\" \\x3C/script>\";\r\n");
+              withoutCR("var PhrasesCount=2;\r\n\r\nvar JoiningPhrase=\"has joined Conversation.\";\r\n"
+                        "var LeavingPhrase=\"has left Conversation.\";\r\n\r\nvar Phrase1=\"a\\\\b\";\r\n"
+                        "var Phrase2=\"Line one\\x0Aline \\\"two\\\" \\x3C/script>\";\r\n"));
     form->CancelButton->click();
 }
 

@@ -274,6 +274,16 @@ std::string KindDriver(const std::string& kind) {
     return kind == "Config" ? context->RegistryData->ConfigDriver : context->RegistryData->LogDriver;
 }
 
+void SetKindDriver(const std::string& kind, const std::string& driver, platform::Registry& registry) {
+    assertMainThread();
+    const std::string before = registry.currentPath();
+    if (registry.openKey(std::string(kRegistryBase) + keySuffix(kind), true))
+        registry.writeString("Driver", driver);
+    registry.openKey(before, false);
+    if (TAdminContext* context = currentAdminContext(); context != nullptr && context->RegistryData)
+        (kind == "Config" ? context->RegistryData->ConfigDriver : context->RegistryData->LogDriver) = driver;
+}
+
 std::string ExpandAppPathRoot(const std::string& text) {
     constexpr std::string_view macro = "%APPPATHROOT%";
     const size_t at = text.find(macro);

@@ -40,14 +40,7 @@ void inform(const std::string& text) {
 }
 
 bool askYes(const std::string& text) {
-    AdminMessages* m = adminMessages();
-    if (m == nullptr)
-        return true;
-    try {
-        return m->ConfirmYesNo(text) == ModalAnswer::Yes;
-    } catch (const std::exception&) {
-        return true;
-    }
+    return ConfirmYesNo(text) == ModalAnswer::Yes;
 }
 
 void hourglass(bool on) {

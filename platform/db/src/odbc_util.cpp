@@ -113,11 +113,22 @@ std::string fromWide(const SQLWCHAR* units, size_t count) {
 }
 
 std::string connectionValue(std::string_view v) {
-    if (v.find_first_of(std::string_view("}\0", 2)) != std::string_view::npos)
-        throw DbError("HY024", "a connection setting may not hold '}' or a NUL byte");
-    if (v.find_first_of(";{= \t") == std::string_view::npos)
+    if (v.find('\0') != std::string_view::npos)
+        throw DbError("HY024", "a connection setting may not hold a NUL byte");
+    // Only what would end or open the value is braced: the PostgreSQL driver takes a braced login
+    // with its braces, and reads a '}' or '=' inside a plain value as it is.
+    const bool blankAtEnd =
+        !v.empty() && (v.front() == ' ' || v.front() == '\t' || v.back() == ' ' || v.back() == '\t');
+    if (v.find(';') == std::string_view::npos && (v.empty() || v.front() != '{') && !blankAtEnd)
         return std::string(v);
-    return "{" + std::string(v) + "}";
+    // Inside braces a '}' is written twice, as ODBC reads it.
+    std::string out = "{";
+    for (const char c : v) {
+        out += c;
+        if (c == '}')
+            out += '}';
+    }
+    return out + "}";
 }
 
 } // namespace platform::db::detail

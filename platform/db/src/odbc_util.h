@@ -61,7 +61,8 @@ using platform::equalsIgnoreCase;
 // that name is written.
 std::optional<std::string> dataSourceDriver(std::string_view dsn);
 
-// Braces a value for a connection string; refuses a value that cannot be braced.
+// A value for a connection string, braced (a '}' in it doubled) when it holds a ';', begins with
+// '{' or has a blank at either end; refuses a NUL byte.
 std::string connectionValue(std::string_view v);
 
 } // namespace platform::db::detail

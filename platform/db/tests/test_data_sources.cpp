@@ -233,6 +233,36 @@ TEST_F(DbDataSources, SqlServerRequestsMapToPostgreSQL) {
     DataSources::configure(InstallerRequest::RemoveDsn, "SQL Server", {"DSN=Vel Temp DB"});
 }
 
+// A login or password holding braces, blanks or separators reaches the driver whole, on both engines
+// (the PostgreSQL driver cannot take a login that needs braces: one with a ';' or a leading '{').
+TEST_F(DbDataSources, LoginsAndPasswordsWithBracesConnect) {
+    PostgresServer& pg = sharedPostgres();
+    pg.createDatabase("bracedb");
+    const std::string sqlite = dir_.file("braces");
+    DataSources::configure(InstallerRequest::AddDsn, kAccess,
+                           {"CREATE_DB=\"" + sqlite + "\"", "DSN=Braced Lite", "DBQ=" + sqlite});
+    DataSources::configure(
+        InstallerRequest::AddDsn, "SQL Server",
+        {"DSN=Braced PG", "DATABASE=bracedb", "SERVER=127.0.0.1," + std::to_string(pg.port())});
+    const std::pair<std::string, std::string> logins[] = {
+        {"ad}min", "pass}word"}, {"}", "}}"}, {"x{y}=z", "{;=}"}, {"a b", " p} w;{ "}};
+    for (const auto& [user, password] : logins) {
+        SCOPED_TRACE(user + " / " + password);
+        const auto made = pg.psql({"-d", "bracedb", "-c", "CREATE ROLE \"" + user + "\" LOGIN"});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        Connection c = Connection::openDsn("Braced PG", user, password);
+        Statement st(c, "SELECT current_user AS who");
+        st.execute();
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st["who"].asText(), user);
+        st.closeCursor();
+        EXPECT_EQ(Connection::openDsn("Braced Lite", user, password).dbms(), Dbms::SQLite);
+    }
+    EXPECT_THROW(Connection::openDsn("Braced Lite", "Admin", std::string("a\0b", 3)), DbError);
+    DataSources::configure(InstallerRequest::RemoveDsn, "SQL Server", {"DSN=Braced PG"});
+    DataSources::configure(InstallerRequest::RemoveDsn, kAccess, {"DSN=Braced Lite"});
+}
+
 // What the driver manager read of a data source earlier in the process must not outlive a change
 // through the installer: each connection reaches the database the entries name now.
 TEST_F(DbDataSources, RepointedDataSourceConnectsToTheNewDatabaseAtOnce) {

@@ -14,6 +14,7 @@
 #include "admin/main_form.h"
 
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -106,6 +107,11 @@ public:
     QPushButton *BrowseButton, *OKButton, *CancelButton;
     QCheckBox* chkUseSQLAuthintication;
     QGroupBox* AuthenticationGroupBox;
+    // The engine of the new database: "SQLite file" or "PostgreSQL server"; starts at the kind's.
+    // Another one becomes the kind's engine once the database is made.
+    QComboBox* EngineCombo;
+    static constexpr const char* kSQLiteEngine = "SQLite file";
+    static constexpr const char* kPostgreSQLEngine = "PostgreSQL server (host:port)";
 
 private:
     TDatabaseList& list_;

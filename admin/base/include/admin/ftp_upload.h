@@ -25,7 +25,8 @@ struct TFtpUploadRequest {
     std::string Host, UserID, Password;
     uint16_t Port = 21;
     bool Passive = false;
-    // ASCII mode ("TYPE A") and "ALLO" with the local file's size before the store.
+    // ASCII mode ("TYPE A"; the file's lines already end in CR LF and go unchanged) and "ALLO"
+    // with the local file's size before the store.
     bool Ascii = true, Allocate = true;
     std::string LocalFile;
     // The name on the server, "/" between folders; a leading "/" starts at the server's root.

@@ -50,7 +50,8 @@ void ForEachScriptBlock(const std::vector<std::string>& lines,
 bool RunSQLScriptFile(const std::string& scriptFile, const std::string& dataSource, const std::string& login,
                       const std::string& password);
 
-// A confirmation box with Yes and No: the button pressed, and Yes when the box cannot be shown.
+// A confirmation box with Yes and No: the button pressed, and No when the box cannot be shown (every
+// question's Yes gives something up: changes, a row, a file).
 ModalAnswer ConfirmYesNo(const std::string& message);
 
 // ---- Conversions ----

@@ -58,6 +58,9 @@ struct TRegistryFields {
     // "DC Directory CA File": the certificate authorities the directory-server import trusts;
     // optional (absent: the system's).
     std::string DCDirectoryCAFile;
+    // "DC Directory Plain HTTP" = "YES": the administrator lets the import fetch from a server that
+    // speaks plain HTTP (unchecked, warned in the operation log); absent or anything else: HTTPS.
+    bool DCDirectoryPlainHTTP = false;
     bool AllowCallParking = false, CallParkDevices = false;
     std::string DefaultSQLServerDBPhysicalFilePath, DefaultLogDBServer, DefaultLogDBSize,
         DefaultLogDBsSQLLogSize, DefaultConfigDBSize, DefaultConfigDBSQLLogFileSize;

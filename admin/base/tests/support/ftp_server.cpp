@@ -13,12 +13,26 @@ namespace {
 constexpr const char* kScript = R"(import logging, os, sys
 logging.basicConfig(level=logging.ERROR)
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 folder, home, user, password = sys.argv[1:5]
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, home, perm='elradfmwMT')
-handler = FTPHandler
+def note(line):
+    with open(os.path.join(folder, 'transfers'), 'a') as f:
+        f.write(line + '\n')
+class Data(DTPHandler):
+    # Noted before the reply that ends the transfer is sent.
+    def close(self):
+        if not self._closed and self.receive and self.file_obj is not None:
+            note('%s %s %d' % (self.cmd, os.path.relpath(os.path.realpath(self.file_obj.name), os.path.realpath(home)), self.tot_bytes_received))
+        DTPHandler.close(self)
+class Handler(FTPHandler):
+    dtp_handler = Data
+    def ftp_ALLO(self, line):
+        note('ALLO ' + line)
+        return FTPHandler.ftp_ALLO(self, line)
+handler = Handler
 handler.authorizer = authorizer
 handler.permit_foreign_addresses = False
 handler.auth_failed_timeout = 0
@@ -46,6 +60,14 @@ bool FtpServer::start(std::string* error, const std::vector<std::string>& folder
 
 void FtpServer::stop() {
     server_.stop();
+}
+
+std::vector<std::string> FtpServer::transfers() const {
+    std::ifstream f(server_.folder() + "/transfers");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(f, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 std::string FtpServer::read(const std::string& relative) const {

@@ -31,6 +31,9 @@ public:
     const std::string& root() const { return root_; }
     // The text of a file below the home; empty when absent.
     std::string read(const std::string& relative) const;
+    // What the server was told and received, in order: "ALLO <size>" and "STOR <file below the
+    // home> <bytes received>".
+    std::vector<std::string> transfers() const;
 
 private:
     std::string root_;

@@ -16,9 +16,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=root))
-tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-tls.load_cert_chain(cert, key)
-server.socket = tls.wrap_socket(server.socket, server_side=True)
+if cert:
+    tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    tls.load_cert_chain(cert, key)
+    server.socket = tls.wrap_socket(server.socket, server_side=True)
 with open(os.path.join(folder, 'port.tmp'), 'w') as f:
     f.write(str(server.server_address[1]))
 os.rename(os.path.join(folder, 'port.tmp'), os.path.join(folder, 'port'))
@@ -68,7 +69,7 @@ std::string HttpServer::caFile() const {
     return certificate().cert();
 }
 
-bool HttpServer::start(std::string* error) {
+bool HttpServer::start(std::string* error, bool tls) {
     std::string scratch;
     if (error == nullptr)
         error = &scratch;
@@ -76,12 +77,14 @@ bool HttpServer::start(std::string* error) {
         return false;
     root_ = server_.folder() + "/root";
     std::filesystem::create_directory(root_);
-    const Certificate& tls = certificate();
-    if (!tls.error.empty()) {
-        *error = tls.error;
+    if (!tls)
+        return server_.run(kHttpScript, {root_, "", ""}, error);
+    const Certificate& made = certificate();
+    if (!made.error.empty()) {
+        *error = made.error;
         return false;
     }
-    return server_.run(kHttpScript, {root_, tls.cert(), tls.key()}, error);
+    return server_.run(kHttpScript, {root_, made.cert(), made.key()}, error);
 }
 
 void HttpServer::stop() {

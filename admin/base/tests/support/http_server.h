@@ -1,4 +1,4 @@
-// A small HTTPS server for the tests: Python's http.server on 127.0.0.1, on a port the system
+// A small HTTPS (or plain HTTP) server for the tests: Python's http.server on 127.0.0.1, on a port the system
 // picks, serving the files below a temporary folder (the query is ignored; a missing file is
 // 404). Its certificate, for 127.0.0.1 and localhost, signs itself and is made once for the test
 // program by the openssl command: a client trusts it through caFile(). It runs as our child
@@ -20,7 +20,8 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    bool start(std::string* error);
+    // `tls` false: plain HTTP.
+    bool start(std::string* error, bool tls = true);
     void stop();
 
     uint16_t port() const { return server_.port(); }

@@ -196,11 +196,10 @@ public:
     int FilterItemRow() const { return filterItemRow_; }
     bool FilterItemIsNew() const { return filterItemIsNew_; }
     TFilterItemFields FilterFields;
-    // A queue or type row chosen: after the pending questions; false when the user stayed.
+    // A queue, type or item row chosen: after the pending questions; false when the user stayed.
     bool SelectFilterQueueRow(int row);
     bool SelectFilterTypeRow(int row);
-    // An item row clicked: no question, a pending edit is dropped.
-    void SelectFilterItemRow(int row);
+    bool SelectFilterItemRow(int row);
     void FilterItemEdited() { SetPending(PendingKind::FilterItem, true); }
     bool NewFilterItem();
     bool UpdateFilterItem();

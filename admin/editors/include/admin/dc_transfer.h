@@ -1,6 +1,7 @@
 // The directory-server import's transfer without its dialog. The server's import page is
 // fetched with libcurl over HTTPS, the server's certificate and name checked (no page code runs
-// here); its answer is the import file, and the finish file (the record count) is asked for at
+// here), or over plain HTTP where the administrator's setting allows it; its answer is the import file, and
+// the finish file (the record count) is asked for at
 // "/VelLDAP/VelFinish.txt" until the server has it.
 // Both go into a private folder of this user (mode 0700, made for the transfer and removed with
 // it) and are checked whole before any contact is made. Cancel ends both waits. The contacts go
@@ -57,6 +58,9 @@ public:
     // A PEM file of the certificate authorities to trust (the setting "DC Directory CA File");
     // empty: the system's.
     std::string CAFile;
+    // Plain HTTP instead of HTTPS (the setting "DC Directory Plain HTTP"); each transfer that uses
+    // it writes a warning to the operation log.
+    bool PlainHttp = false;
     // Told as the transfer moves (a row added or changed, a record imported).
     std::function<void()> OnChange;
     // Told once a wait begins (1 the page, 2 the finish file).

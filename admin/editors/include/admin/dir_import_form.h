@@ -114,6 +114,8 @@ public:
     ImportDialogHook OnDialogShown;
     // The setting "DC Directory CA File", handed to the transfer.
     std::string CAFile;
+    // The setting "DC Directory Plain HTTP", handed to the transfer.
+    bool PlainHttp = false;
 
 private:
     void StartTransfer();

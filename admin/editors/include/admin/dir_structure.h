@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,8 +117,13 @@ public:
     void ConnectionEdited() { ConnectionChanged = true; }
     uint16_t FtpPort = 21;
     // Sends the four files of every set; true only when every file went. The files that did not
-    // go are named in the closing box.
+    // go are named in the closing box. Each file goes on a worker thread while the calling
+    // (loop) thread goes on serving its loop, so the window stays drawn; the view keeps the
+    // user's input off while it runs.
     bool UploadIcons();
+    // Told as the upload moves: its caption ("Connecting....", "Uploading Icons....") and the
+    // files done of all.
+    std::function<void(const std::string& caption, int done, int total)> OnUploadProgress;
     // The (local file, remote name) pairs the upload sends, in order; refusals in `refused`.
     std::vector<std::pair<std::string, std::string>> IconFilesToSend(std::vector<std::string>* refused) const;
 

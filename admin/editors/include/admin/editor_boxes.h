@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "admin/admin_messages.h"
+#include "admin/gen_proc.h"
 #include "platform/text.h"
 
 namespace admin::editor_detail {
@@ -36,16 +37,9 @@ inline bool validDeviceNumber(std::string_view text) {
     });
 }
 
-// A box that cannot be shown counts as Yes.
+// A box that cannot be shown counts as No: what the question would give up is kept.
 inline bool askYes(const std::string& text) {
-    AdminMessages* m = adminMessages();
-    if (m == nullptr)
-        return true;
-    try {
-        return m->ConfirmYesNo(text) == ModalAnswer::Yes;
-    } catch (const std::exception&) {
-        return true;
-    }
+    return ConfirmYesNo(text) == ModalAnswer::Yes;
 }
 
 } // namespace admin::editor_detail

@@ -44,7 +44,8 @@ public:
 protected:
     // Adds the frame buttons under what the derived view laid out.
     void finishButtons();
-    // A one-selection list over the rows; `onRow` runs for a row the user chose (-1: none).
+    // A one-selection list over the rows; `onRow` runs for a row the user chose (-1: none). `width`:
+    // its least width; it grows with the window.
     platform::ui::TableView* makeList(const char* name, TEditorRows& rows, std::function<void(int)> onRow,
                                       int width = 0);
     // Selects the row (-1: none) without running `onRow`.

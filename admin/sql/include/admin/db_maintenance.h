@@ -52,6 +52,10 @@ inline constexpr const char* kStatusNotFound = "Not Found";
 bool IsSqlServerDriver(const std::string& driver);
 // The driver of a kind as the context's settings name it.
 std::string KindDriver(const std::string& kind);
+// Makes `driver` (kSqlServerDriver: a PostgreSQL server; any other: SQLite files) the kind's
+// engine: the key's "Driver" and the context's settings. Every database of the kind's list is
+// then read as one of that engine.
+void SetKindDriver(const std::string& kind, const std::string& driver, platform::Registry& registry);
 
 // "%APPPATHROOT%\..." becomes the parent folder of the program folder followed by the rest.
 std::string ExpandAppPathRoot(const std::string& text);
