@@ -17,6 +17,7 @@
 #include "cdssim/simulator.h"
 #include "dirsync/general_procedures.h"
 #include "platform/service.h"
+#include "platform/testing/systemd_verify.h"
 #include "platform/thread.h"
 #include "serverlink/records/qdx_requests.h"
 #include "sync_fixture.h"
@@ -39,19 +40,6 @@ ProgramRun runProgram(const fs::path& root, const std::string& args) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readWhole(out), readWhole(err)};
 }
 
-std::optional<std::string> systemdVerify(const fs::path& unit) {
-    if (::access("/usr/bin/systemd-analyze", X_OK) != 0)
-        return std::nullopt;
-    const std::string log = unit.string() + ".verify";
-    const int rc = std::system(
-        ("/usr/bin/systemd-analyze verify --man=no '" + unit.string() + "' >'" + log + "' 2>&1").c_str());
-    std::string text = readWhole(log);
-    fs::remove(log);
-    if (rc != 0 && text.empty())
-        text = "exit " + std::to_string(rc);
-    return text;
-}
-
 mode_t modeOf(const fs::path& p) {
     struct stat st {};
     ::stat(p.c_str(), &st);
@@ -71,7 +59,7 @@ TEST_F(LdapService, InstallsWithItsUserAndUninstallsAnySwitchSpelling) {
         ASSERT_TRUE(fs::exists(unit)) << install;
         const std::string text = readWhole(unit);
         EXPECT_NE(text.find("\nUser=" + platform::serviceUser() + "\n"), std::string::npos) << text;
-        if (auto complaints = systemdVerify(unit)) {
+        if (auto complaints = platform::testing::systemdComplaints(unit)) {
             EXPECT_EQ(*complaints, "") << text;
         }
         // A second install fails, and says so even when silent.

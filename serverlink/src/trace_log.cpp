@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/log_file.h"
 #include "platform/paths.h"
 
 namespace serverlink {
@@ -111,12 +112,11 @@ std::string TRuntimeTraceLogging::controlPath() const {
 }
 
 bool TRuntimeTraceLogging::writeControl() {
-    std::FILE* f = createOwnerOnly(controlPath());
-    if (f == nullptr)
+    const std::string path = controlPath();
+    if (!platform::replaceFile(path, std::to_string(fileNumber_) + "\n", 0600))
         return false;
-    bool ok = std::fprintf(f, "%d\n", fileNumber_) > 0;
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    (void)::chmod(path.c_str(), 0600); // an older file may have had wider rights
+    return true;
 }
 
 bool TRuntimeTraceLogging::openTraceFile() {
@@ -175,9 +175,13 @@ void TRuntimeTraceLogging::WriteTrace(const std::string& text) {
     platform::Locker l(lock_);
     if (trace_ == nullptr)
         return;
-    std::fwrite(text.data(), 1, text.size(), trace_);
-    std::fputc('\n', trace_);
-    std::fflush(trace_);
+    errno = 0;
+    bool written = std::fwrite(text.data(), 1, text.size(), trace_) == text.size();
+    written = std::fputc('\n', trace_) != EOF && written;
+    written = std::fflush(trace_) == 0 && written;
+    if (!written)
+        std::clearerr(trace_); // the next line is tried again
+    platform::noteLogWrite(tracePath_, written, errno);
     ++lineCount_;
     if (lineCount_ > linesPerFile_ && controlOpen_) {
         int64_t next = int64_t(fileNumber_) + 1;

@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/testing/file_size_limit.h"
 #include "serverlink/trace_log.h"
 
 namespace serverlink {
@@ -56,6 +57,18 @@ TEST_F(TraceLog, FirstStartWritesNumberOneAndTheHeader) {
     log.StopLogging();
     log.WriteTrace("after stop");
     EXPECT_EQ(lines(folder + "trace_0001.log").size(), 2u);
+}
+
+// A full disk loses trace lines; the loss is said once, on standard error.
+TEST_F(TraceLog, LinesLostToAFullDiskAreSaidOnce) {
+    const std::string said = platform::testing::standardErrorWhenFilesStopAt(200, [] {
+        TRuntimeTraceLogging log;
+        if (!log.StartLogging())
+            ::_exit(3);
+        for (int i = 0; i < 20; ++i)
+            log.WriteTrace(std::string(30, 'x'));
+    });
+    EXPECT_EQ(said, "log lines are being lost: cannot write " + folder + "trace_0001.log: File too large\n");
 }
 
 TEST_F(TraceLog, RollsOverAfterTheLineLimitAndWrapsAfterMaxFiles) {

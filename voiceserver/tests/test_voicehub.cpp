@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/service.h"
+#include "platform/testing/systemd_verify.h"
 #include "unanswered_listener.h"
 #include "voicehub_fixture.h"
 #include "voiceserver/protocol/mgmt_protocol.h"
@@ -83,7 +84,10 @@ protected:
 
 } // namespace
 
+// Installed without CALLPLEXA_LIBDIR, as the README runs it: the unit names the folder the
+// program found the CT driver in and the ODBC files it was given, and systemd reads it.
 TEST_F(VoiceHubTest, InstallWritesTheUnitAndUninstallRemovesIt) {
+    env.emplace_back("CALLPLEXA_LIBDIR", "");
     ASSERT_TRUE(run({"-INSTALL", "/silent"}).success());
     const std::string unit = dir.file("units") + "/voiceservice.service";
     std::ifstream in(unit);
@@ -91,6 +95,14 @@ TEST_F(VoiceHubTest, InstallWritesTheUnitAndUninstallRemovesIt) {
     text << in.rdbuf();
     EXPECT_NE(text.str().find("Vel Plexa Voice Server"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find(VOICEHUB_PROGRAM), std::string::npos) << text.str();
+    for (const std::string& line :
+         {"Environment=\"CALLPLEXA_LIBDIR=" + std::filesystem::canonical(VOICE_TEST_LIBDIR).string() + "\"",
+          "Environment=\"ODBCINI=" + voicehub_testing::odbcSandbox().userIni() + "\"",
+          "Environment=\"ODBCSYSINI=" + voicehub_testing::odbcSandbox().dir() + "\""})
+        EXPECT_NE(text.str().find(line + "\n"), std::string::npos) << line << "\n" << text.str();
+    if (auto complaints = platform::testing::systemdComplaints(unit)) {
+        EXPECT_EQ(*complaints, "");
+    }
     EXPECT_FALSE(run({"/install"}).success()); // already installed
     ASSERT_TRUE(run({"/Uninstall", "-SILENT"}).success());
     EXPECT_FALSE(std::filesystem::exists(unit));
@@ -178,6 +190,29 @@ TEST_F(VoiceHubTest, AutoStartWithPortsAndAStopThatRunsOnce) {
     EXPECT_EQ(others.front(), "Calling Service Thread Execute()");
     EXPECT_EQ(others.back(), "Returned from Service Thread Execute()");
     EXPECT_EQ(std::count(others.begin(), others.end(), "TVSServiceThread.Execute - et: etStopServer."), 1);
+}
+
+// A settings file the registry refuses (here without its first line) is named in the service log
+// with why; the server starts on its defaults.
+TEST_F(VoiceHubTest, ARefusedSettingsFileIsLoggedAndTheDefaultsServe) {
+    const std::string root = dir.file("root");
+    std::ofstream(root + "/registry.txt") << "[Software\\Vel Systems\\Call Plexa\\VHB\\Defaults]\n"
+                                             "\"Auto Start\"=\"Yes\"\n"
+                                             "; end of registry\n";
+    ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
+    VoiceHubContext ctx;
+    TVoiceService service(ctx);
+    service.ServiceCreate();
+    EXPECT_TRUE(service.ServiceStart());
+    service.ServiceShutdown();
+    service.ServiceDestroy();
+    ::unsetenv("CALLPLEXA_ROOT");
+    const std::vector<std::string> texts = serviceLogTexts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[1],
+              "Registry file \"" + root +
+                  "/registry.txt\" is damaged at line 1: the first line is not \"MACHINE REGISTRY 1\"; "
+                  "it is left as it is; the server runs on its default settings");
 }
 
 // The foreground run over the simulated line API with voice ports: it says where it listens and
@@ -316,4 +351,89 @@ TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) 
             EXPECT_EQ(UnansweredListener::pendingConnects(acdPort), 0);
         }
     }
+}
+
+// Without CALLPLEXA_LIBDIR the program finds the CT driver the build put in its "lib" folder and
+// serves its voice port; where the driver cannot be loaded, the service log says so and why.
+TEST_F(VoiceHubTest, FindsTheCTDriverOrSaysWhyItCannot) {
+    const std::string root = dir.file("root");
+    std::filesystem::create_directories(dir.file("empty"));
+    struct Case {
+        std::string libdir;
+        const char* logged; // a service-log text that shows the outcome
+    } cases[] = {{"", "Port: 2001, State: PS_READY"},
+                 {dir.file("empty"), "No voice port can be served: the CT driver did not load"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.libdir);
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        voicehub_testing::createVoiceDatabase(root + "/VHB.db");
+        platform::db::Connection::open(platform::db::sqliteConnectionString(root + "/VHB.db"))
+            .execute("Insert into Voice_Ports values (?, ?)", {"2001", "V1"});
+        std::ofstream(dir.file("switch.txt")) << "line add name=V1 addresses=2001\n";
+        {
+            platform::Registry reg(root + "/registry.txt");
+            reg.openKey(std::string(kSettingsKey) + "\\Database", true);
+            reg.writeString("Database Location", root + "/");
+            reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
+            reg.writeString("Auto Start", "Yes");
+            reg.writeDword("Auto Start Delay", 0);
+        }
+        platform::Process::Environment withLines = env;
+        withLines.emplace_back("CALLPLEXA_LIBDIR", c.libdir);
+        withLines.emplace_back("CALLPLEXA_TAPISIM_CONFIG", dir.file("switch.txt"));
+        platform::Process p;
+        ASSERT_TRUE(p.start(VOICEHUB_PROGRAM, {}, withLines)) << p.error();
+        const auto logged = [&] {
+            for (const std::string& t : serviceLogTexts(true))
+                if (t.starts_with(c.logged))
+                    return true;
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!logged() && p.running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(logged());
+        ASSERT_TRUE(p.kill(SIGTERM));
+        const auto status = p.wait(20'000);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(status->success());
+    }
+}
+
+// The README's try of the voice server as a user runs it, without CALLPLEXA_LIBDIR:
+// tools/voicehub-try makes a fresh data root and starts voicehub, a simulated call rings the
+// voice port, the port answers it and the sample script plays its phrase to the caller.
+TEST_F(VoiceHubTest, TheTryScriptPlaysItsPhraseToASimulatedCall) {
+    const std::string root = dir.file("try"), out = dir.file("try.txt");
+    env.emplace_back("CALLPLEXA_LIBDIR", "");
+    platform::Process p;
+    ASSERT_TRUE(p.start("/bin/sh",
+                        {"-c", "exec \"$0\" --build \"$1\" --once \"$2\" >\"$3\" 2>&1", VOICEHUB_TRY,
+                         VOICEHUB_BUILD_DIR, root, out},
+                        env))
+        << p.error();
+    const auto status = p.wait(90'000);
+    std::stringstream said;
+    said << std::ifstream(out).rdbuf();
+    ASSERT_TRUE(status) << said.str();
+    EXPECT_TRUE(status->success()) << said.str();
+    for (const char* line :
+         {"voicehub-try: client Try registered and holds port V1\n",
+          "voicehub-try: port V1 answered; script SCR000001 plays message MSG000001 (phrase "
+          "PHR000001) to the caller\n",
+          "voicehub-try: script SCR000001 ended: the caller heard the message to its end\n",
+          "voicehub-try: voicehub stopped (0)\n"})
+        EXPECT_NE(said.str().find(line), std::string::npos) << line << said.str();
+
+    // The voice layer played the phrase's wave file on the answered call.
+    std::string trace;
+    for (const auto& f : std::filesystem::directory_iterator(root + "/Log")) {
+        std::stringstream text;
+        text << std::ifstream(f.path()).rdbuf();
+        trace += text.str();
+    }
+    const size_t play = trace.find("\"CTVOICE\"  File:\"" + root + "/phrases/000001.wav\"");
+    ASSERT_NE(play, std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"CTVOICE\"TMediaPlayFile() = (0)", play), std::string::npos);
 }

@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/log_file.h"
+#include "platform/paths.h"
 #include "platform/riff.h"
 
 namespace voiceutil {
@@ -26,30 +25,16 @@ uint64_t bytesFor(uint32_t avgBytesPerSec, uint16_t blockAlign, int32_t ms) {
     return platform::roundHalfEven(uint64_t(avgBytesPerSec) * uint64_t(ms), 1000 * block) * block;
 }
 
-// Writes `image` to a new file beside `target` and renames it over `target`. An existing target
-// keeps its permissions; a new one gets the usual ones (umask applied).
-bool replaceFile(const std::string& target, const std::string& image) {
+// `image` as the whole of `target`, atomically (platform::replaceFile). An existing target keeps
+// its permissions; a new one gets the usual ones (umask applied).
+bool replaceTarget(const std::string& target, const std::string& image) {
     // Only a regular file is replaced: renaming over a device node, FIFO, socket or link would
     // put a plain file where the system expects something else.
     struct stat st {};
     const bool exists = ::lstat(target.c_str(), &st) == 0;
     if (exists ? !S_ISREG(st.st_mode) : errno != ENOENT)
         return false;
-    static std::atomic<unsigned> counter{0};
-    const std::string tmp =
-        target + ".trim" + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    if (exists)
-        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && platform::writeWhole(fd, image) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
+    return platform::replaceFile(target, image, 0666);
 }
 
 } // namespace
@@ -111,7 +96,7 @@ int32_t trimVoiceFile(const std::string& source, int32_t startMs, int32_t length
         }
         if (kept.size() > 0xFFFFFFFFull - 64 - wave.formatChunk.size())
             return -1;
-        return replaceFile(target, trimmedImage(wave.formatChunk, kept)) ? 0 : -1;
+        return replaceTarget(target, trimmedImage(wave.formatChunk, kept)) ? 0 : -1;
     } catch (...) {
         return -1;
     }

@@ -50,7 +50,7 @@ public:
 };
 
 // The window and its loop, until the window closes.
-int run(AdminApplication& app, platform::ui::SingleInstance* instance) {
+int run(platform::ui::SingleInstance* instance) {
     platform::ui::QtLoop loop;
     platform::Registry registry;
     admin::UiAdminMessages messages;
@@ -80,8 +80,7 @@ int run(AdminApplication& app, platform::ui::SingleInstance* instance) {
         std::ofstream(stateFile) << form->windowTitle().toStdString()
                                  << (form->Menu("&Database")->menuAction()->isEnabled() ? " idle" : " locked")
                                  << "\n";
-    QObject::connect(&app, &QApplication::lastWindowClosed, [&loop] { loop.quit(0); });
-    const int code = loop.run();
+    const int code = loop.runProgram();
     form.reset();
     return code;
 }
@@ -95,7 +94,7 @@ int main(int argc, char** argv) {
         return 0; // the running program has been brought to the front
     QApplication::setApplicationName(admin::kAdminCaption);
     try {
-        return run(app, instance.get());
+        return run(instance.get());
     } catch (const platform::db::DbError&) {
         // A database error that escaped the start ends the program.
         AdminApplication::say(

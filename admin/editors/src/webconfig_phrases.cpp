@@ -1,7 +1,6 @@
 // The web queue editor's "Chat Phrases" page (webconfig.h): the phrases, the joining and leaving
 // texts, the phrase file and its FTP upload. See docs/admin.md "The web queue editor".
 #include <algorithm>
-#include <fstream>
 
 #include "admin/admin_context.h"
 #include "admin/editor_boxes.h"
@@ -9,6 +8,7 @@
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
 #include "admin/webconfig.h"
+#include "platform/paths.h"
 
 namespace admin {
 
@@ -238,10 +238,7 @@ bool TWebConfigEditor::UploadPhrases() {
         if (text.empty()) {
             inform("No Phrase in list to Upload");
         } else {
-            std::ofstream file(kPhraseFileName, std::ios::binary | std::ios::trunc);
-            file << text;
-            file.close();
-            built = static_cast<bool>(file);
+            built = platform::replaceFile(kPhraseFileName, text);
             if (!built)
                 inform("Could not create Phrases file.");
         }

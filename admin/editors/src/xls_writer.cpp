@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <string_view>
 #include <unordered_map>
+
+#include "platform/paths.h"
 
 namespace admin {
 
@@ -327,10 +329,8 @@ bool WriteXlsWorkbook(const std::string& path, const std::string& sheetName,
         if (row.size() > kXlsMaxColumns)
             return fail("Too many columns for an Excel 97-2003 workbook.");
     const Bytes file = compoundFile(workbookStream(sheetName, rows));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    out.close();
-    if (!out)
+    if (!platform::replaceFile(path,
+                               std::string_view(reinterpret_cast<const char*>(file.data()), file.size())))
         return fail("Could not write " + path + ".");
     return true;
 }

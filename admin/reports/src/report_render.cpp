@@ -1,5 +1,6 @@
 #include "admin/report_render.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -7,6 +8,9 @@
 #include <QPrinter>
 
 #include <cmath>
+#include <string_view>
+
+#include "platform/paths.h"
 
 namespace admin {
 
@@ -126,7 +130,10 @@ QImage TReportPages::PageImage(int page, double mm) const {
 }
 
 bool TReportPages::WritePdf(const std::filesystem::path& file) const {
-    QPdfWriter writer(QString::fromStdString(file.string()));
+    // Made in memory, then written whole (platform::replaceFile).
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
     writer.setPageSize(QPageSize(QPageSize::Letter));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(300);
@@ -140,7 +147,8 @@ bool TReportPages::WritePdf(const std::filesystem::path& file) const {
             writer.newPage();
         PaintPage(painter, page, mm);
     }
-    return painter.end();
+    return painter.end() && platform::replaceFile(file, std::string_view(pdf.data().constData(),
+                                                                         static_cast<size_t>(pdf.size())));
 }
 
 bool TReportPages::Print(QPrinter& printer, const std::function<bool()>& goOn) const {

@@ -1,8 +1,5 @@
 #include "admin/db_maintenance.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -96,19 +93,8 @@ void writeConfigDbLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines)
         text += line + "\r\n";
-    const int fd = platform::openRegularFile(file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0)
+    if (!platform::writeRegularFile(file, text, 0600))
         throw std::runtime_error(file.string() + ": cannot be written");
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            throw std::runtime_error(file.string() + ": cannot be written");
-        }
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
 }
 
 // One entry line, read by the one Config.db field reader.

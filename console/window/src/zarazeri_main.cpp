@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     if (!form->FormCreate())
         return 1;
     form->show();
-    const int code = loop.run();
+    const int code = loop.runProgram();
     form.reset();
     return code;
 }

@@ -81,8 +81,18 @@ TEST(ManagerActivityGauges, TextsAndRescaling) {
     EXPECT_EQ(ldap::GaugeText(1234567), "1234567");
     const struct {
         int progress, maximum, rescaled;
-    } cases[] = {{95, 100, 200}, {5, 100, 50}, {50, 100, 100}, {0, 100, 100}, {90, 100, 100},
-                 {10, 100, 100}, {1, 15, 8},   {1, 25, 12},    {1, 1, 1},     {0, 0, 0}};
+    } cases[] = {{95, 100, 200},
+                 {5, 100, 50},
+                 {50, 100, 100},
+                 {0, 100, 100},
+                 {90, 100, 100},
+                 {10, 100, 100},
+                 {1, 15, 8},
+                 {1, 25, 12},
+                 {1, 1, 1},
+                 {0, 0, 0},
+                 {INT32_MAX, INT32_MAX, INT32_MAX},
+                 {INT32_MAX, 0x40000000, INT32_MAX}};
     for (const auto& c : cases)
         EXPECT_EQ(ldap::RescaledMaximum(c.progress, c.maximum), c.rescaled) << c.progress << "/" << c.maximum;
 }

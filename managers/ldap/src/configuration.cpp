@@ -238,8 +238,9 @@ bool inRange(const std::string& text, int64_t low, int64_t high) {
     return v && *v >= low && *v <= high;
 }
 
-// A logging file is valid empty, or as a file name in a folder that exists.
-bool validLogFile(const std::string& text) {
+// A logging file is valid empty, or as a file name in a folder, which must exist when the service
+// runs here (another computer's folders cannot be seen from here).
+bool validLogFile(const std::string& text, bool serviceHere) {
     std::string path(platform::trim(text));
     if (path.empty())
         return true;
@@ -249,6 +250,8 @@ bool validLogFile(const std::string& text) {
     const std::filesystem::path p(path);
     if (!p.has_parent_path() || !p.has_filename())
         return false;
+    if (!serviceHere)
+        return true;
     std::filesystem::path folder = p.parent_path();
     if (folder.is_relative())
         folder = platform::programFolder() / folder;
@@ -281,7 +284,7 @@ TServerConfigValues ValuesFromSettings(const TConfiguration& s) {
     return v;
 }
 
-std::optional<TConfigFault> ValidateValues(const TServerConfigValues& v) {
+std::optional<TConfigFault> ValidateValues(const TServerConfigValues& v, bool serviceHere) {
     const auto fault = [](const char* message, TConfigPage page, std::string field) {
         return std::optional<TConfigFault>(TConfigFault{message, page, std::move(field)});
     };
@@ -326,7 +329,7 @@ std::optional<TConfigFault> ValidateValues(const TServerConfigValues& v) {
         return fault("Invalid integer value.", TConfigPage::Logging, "LoggingFilesEdit");
     if (!ParseInteger(v.LinesPerFile))
         return fault("Invalid integer value.", TConfigPage::Logging, "LinesPerFileEdit");
-    if (!validLogFile(v.LoggingFile))
+    if (!validLogFile(v.LoggingFile, serviceHere))
         return fault("The specified file path and name does not exist.", TConfigPage::Logging,
                      "LoggingFileEdit");
     return std::nullopt;

@@ -5,6 +5,8 @@
 
 #include "managers/routines.h"
 #include "platform/clock.h"
+#include "platform/service_control.h"
+#include "platform/text.h"
 
 namespace managers::ldap {
 
@@ -105,6 +107,16 @@ void TLDAPManagerContext::WriteConnectionSettings(const std::string& name, uint1
     registry_.writeDword("Server Port No.", port);
     registry_.closeKey();
     ReadConnectionSettings();
+}
+
+bool TLDAPManagerContext::ConnectedServiceIsHere() const {
+    const std::string& server = client_->ServerName();
+    return platform::equalsIgnoreCase(ResolvedMachineName(server), GetComputerNameText()) ||
+           platform::ServiceControl::isLocalMachine(server);
+}
+
+bool TLDAPManagerContext::SettingsServiceIsHere() const {
+    return !(client_->Connected() && client_->LoggedIn()) || ConnectedServiceIsHere();
 }
 
 void TLDAPManagerContext::AddTimedEvent(TTimedEventKind kind, uint8_t subKind, uint64_t delayMs,

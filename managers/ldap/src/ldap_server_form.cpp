@@ -13,7 +13,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "managers/about_box.h"
 #include "managers/gauge.h"
@@ -50,6 +52,14 @@ QLabel* boldLabel(const char* text, QWidget* parent) {
     return l;
 }
 
+// Two of the service's counters together, held to what a gauge shows: each may be as large as
+// its 32 bits allow.
+int countersSum(int32_t a, int32_t b) {
+    const int64_t sum = int64_t{a} + int64_t{b};
+    return static_cast<int>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 } // namespace
 
 std::string GaugeText(int value) {
@@ -62,7 +72,8 @@ int RescaledMaximum(int progress, int maximum) {
     if (progress == 0)
         return maximum;
     if (progress > std::lround(maximum * 0.9))
-        maximum *= 2;
+        maximum =
+            maximum > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max() : maximum * 2;
     else if (progress < std::lround(maximum * 0.1))
         maximum = static_cast<int>(std::nearbyint(maximum / 2.0)); // halves to even
     return maximum == 0 ? 1 : maximum;
@@ -305,9 +316,7 @@ void TLDAPServerForm::LDAPClientEvent(int32_t event) {
         case LDAP_EVENT_CONNECTION:
             if (c.ReasonCode() == QDXCS_CONNECTED) {
                 ConnectAction->setEnabled(false);
-                const std::string server = ResolvedMachineName(c.ServerName());
-                PreferencesAction->setEnabled(platform::equalsIgnoreCase(server, GetComputerNameText()) ||
-                                              platform::ServiceControl::isLocalMachine(c.ServerName()));
+                PreferencesAction->setEnabled(context_.ConnectedServiceIsHere());
                 StatusPanels[1]->setText(toQt(ProductName + " Active."));
                 context_.AddTimedEvent(TTimedEventKind::Register);
             } else {
@@ -375,8 +384,8 @@ void TLDAPServerForm::refreshDisplay() {
     // Counters: runs, online time-outs, offline failures, online successes, offline successes.
     setGauge(Gauges[0], s.ActiveConnectedSources, false);
     setGauge(Gauges[1], s.SynchronisingSources, false);
-    setGauge(Gauges[2], s.Counters[3] + s.Counters[4], true);
-    setGauge(Gauges[3], s.Counters[1] + s.Counters[2], true);
+    setGauge(Gauges[2], countersSum(s.Counters[3], s.Counters[4]), true);
+    setGauge(Gauges[3], countersSum(s.Counters[1], s.Counters[2]), true);
     static const char* const kCT[] = {"Active", "Not Configured", "Not Available", "Initializing", "Standby"};
     if (s.CTLinkState >= 1 && s.CTLinkState <= 5)
         CTStatus->setText(kCT[s.CTLinkState - 1]);

@@ -226,7 +226,7 @@ void TServerConfigForm::ShowSettings(const TConfiguration& settings) {
 
 void TServerConfigForm::Button1Click() {
     const TServerConfigValues values = Values();
-    if (const auto fault = ValidateValues(values)) {
+    if (const auto fault = ValidateValues(values, context_.SettingsServiceIsHere())) {
         platform::ui::showMessage({platform::ui::MessageKind::Warning,
                                    platform::ui::MessageButtons::Ok,
                                    {},

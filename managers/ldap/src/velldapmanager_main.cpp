@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
     managers::ldap::TLDAPServerForm form(context);
     instance.onRaise = [&form] { platform::ui::SingleInstance::raiseWindow(&form); };
     form.show();
-    return loop.run();
+    return loop.runProgram();
 }

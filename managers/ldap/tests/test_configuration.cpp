@@ -25,6 +25,7 @@ TEST(ManagerSettingsChecks, RefuseInTheirOrderAndAcceptEveryPort) {
         const char* message; // null: accepted
         TConfigPage page;
         const char* field;
+        bool serviceElsewhere = false;
     } cases[] = {
         {"timeout 9999", [](TServerConfigValues& v) { v.RequestTimeout = "9999"; },
          "Request Timeout should not be less than 10000 milliseconds.", TConfigPage::CTServer,
@@ -53,6 +54,15 @@ TEST(ManagerSettingsChecks, RefuseInTheirOrderAndAcceptEveryPort) {
          "The specified file path and name does not exist.", TConfigPage::Logging, "LoggingFileEdit"},
         {"missing folder", [](TServerConfigValues& v) { v.LoggingFile = "/no/such/folder/trace.txt"; },
          "The specified file path and name does not exist.", TConfigPage::Logging, "LoggingFileEdit"},
+        // Another computer's folders are not looked for here; the name's shape still is.
+        {"missing folder, service elsewhere",
+         [](TServerConfigValues& v) { v.LoggingFile = "/no/such/folder/trace.txt"; },
+         nullptr,
+         {},
+         "",
+         true},
+        {"no folder, service elsewhere", [](TServerConfigValues& v) { v.LoggingFile = "trace.txt"; },
+         "The specified file path and name does not exist.", TConfigPage::Logging, "LoggingFileEdit", true},
         {"folder",
          [](TServerConfigValues& v) { v.LoggingFile = fs::temp_directory_path().string() + "/trace.txt"; },
          nullptr,
@@ -69,7 +79,7 @@ TEST(ManagerSettingsChecks, RefuseInTheirOrderAndAcceptEveryPort) {
     for (const auto& c : cases) {
         TServerConfigValues v = defaults();
         c.edit(v);
-        const auto fault = ValidateValues(v);
+        const auto fault = ValidateValues(v, !c.serviceElsewhere);
         if (c.message == nullptr) {
             EXPECT_FALSE(fault) << c.what << ": " << fault->Message;
             continue;

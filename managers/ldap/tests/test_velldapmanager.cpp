@@ -36,6 +36,7 @@
 #include "platform/ui_screenshot.h"
 #include "platform/ui_text.h"
 #include "scripted_service.h"
+#include "voiceserver/common/general_procedures.h"
 
 namespace {
 
@@ -241,6 +242,21 @@ TEST_F(SyncManager, AfterALostLinkTheActivityGoesAndComesBackWithTheNextStatisti
     EXPECT_FALSE(form->Gauges[2].Gauge->isHidden());
 }
 
+TEST_F(SyncManager, StatisticsWithTheLargestCountersAreShownHeldToTheGauge) {
+    makeWindow();
+    dirsync::mgmt::TGlobalStats stats;
+    for (int32_t& c : stats.Counters)
+        c = INT32_MAX;
+    // Twice: the second answer finds the maximum the first one raised.
+    for (int i = 0; i < 2; ++i)
+        context->Client().ClientReceiveEvent(dirsync::mgmt::GlobalStats(9, stats));
+    ASSERT_TRUE(context->Statistics.has_value());
+    for (int g : {2, 3}) {
+        EXPECT_EQ(form->Gauges[g].Gauge->Progress(), INT32_MAX) << g;
+        EXPECT_EQ(form->Gauges[g].Gauge->MaxValue(), INT32_MAX) << g;
+    }
+}
+
 TEST_F(SyncManager, TestModeLogsEventsAndStoredLongDelaysAreNotSentBack) {
     setValue("CT Connection\\Primary", "Automatic Server Start Delay", 2 * 3'600'000);
     startService();
@@ -252,7 +268,7 @@ TEST_F(SyncManager, TestModeLogsEventsAndStoredLongDelaysAreNotSentBack) {
 
     whenShown<managers::TAboutBox>([](managers::TAboutBox& about) {
         EXPECT_EQ(about.windowTitle(), "About Vel LDAP Server");
-        EXPECT_EQ(about.Version->text(), "Version: Unavailable ");
+        EXPECT_EQ(about.Version->text().toStdString(), "Version: LDAP." + voiceserver::GetFileVersionText());
         EXPECT_FALSE(about.TestModeKey(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
         EXPECT_TRUE(about.TestModeKey(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier));
         EXPECT_EQ(about.windowTitle(), "About Vel LDAP Server - Test Mode");

@@ -144,11 +144,6 @@ const char* const kFolderCaptions[5] = {
     "Server Database: ", "Default Phrases: ", "User Phrases: ", "System Phrases: ", "Scripts: "};
 const char* const kFolderTitles[5] = {"Server Database", "Default Phrases", "User Phrases", "System Phrases",
                                       "Scripts"};
-const char* const kFolderEmpty[5] = {"You must enter the path where the voice server database is located.",
-                                     "You must enter the path where the default phrases are located.",
-                                     "You must enter the path where the user phrases are located.",
-                                     "You must enter the path where the system phrases are located.",
-                                     "You must enter the path where the scripts are located."};
 const char* const kFolderMissing[5] = {
     "The path you have specified for the voice server database does not exist.",
     "The path you have specified for the default phrases does not exist.",
@@ -356,11 +351,10 @@ std::string TServerConfigForm::Validate() {
     };
     for (int i = 0; i < 5; ++i) {
         const std::string folder = trimmed(Folders[i]->text());
-        if (folder.empty())
-            return fail(0, Folders[i], kFolderEmpty[i]);
+        // An empty folder is the server's data root, as the server reads it (a fresh root's).
         // Only a server on this computer has its folders here to look at; a remote one checks
         // them itself and refuses what it cannot use.
-        if (serverLocal_ && !fs::is_directory(folder))
+        if (!folder.empty() && serverLocal_ && !fs::is_directory(folder))
             return fail(0, Folders[i], kFolderMissing[i]);
     }
     const std::string log = trimmed(LogFile->text());
@@ -383,7 +377,7 @@ bool TServerConfigForm::ApplyClick() {
         platform::ui::HourglassScope hourglass;
         for (int i = 0; i < 5; ++i) {
             std::string folder = trimmed(Folders[i]->text());
-            if (folder.back() != '/')
+            if (!folder.empty() && folder.back() != '/')
                 folder += '/';
             *folderField(c, i) = folder;
         }

@@ -17,5 +17,5 @@ int main(int argc, char** argv) {
     managers::voice::TVSRForm form(&loop);
     instance.onRaise = [&form] { platform::ui::SingleInstance::raiseWindow(&form); };
     form.show();
-    return loop.run();
+    return loop.runProgram();
 }

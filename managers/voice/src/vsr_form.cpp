@@ -41,6 +41,14 @@ QString qt(const std::string& s) {
 }
 
 constexpr double kMsPerDay = 86'400'000.0;
+
+// A settings file the registry refuses (damaged, or not one it wrote): the user learns which
+// file and why, and the manager goes on without what the file holds.
+void settingsFileRefused(const platform::RegistryError& e, QWidget* parent) {
+    platform::ui::showWarning(std::string(e.what()) +
+                                  "\nThe Vel Voice Server manager goes on without the settings it holds.",
+                              {}, parent);
+}
 constexpr int kUnmonitoredImage = 2, kCallImage = 1, kIdleImage = 0;
 
 std::string field(const std::string& f) {
@@ -201,11 +209,15 @@ TVSRForm::TVSRForm(platform::EventLoop* loop) : client_(std::make_unique<TServic
     clock_->start(1000);
     updateClock();
 
-    platform::Registry registry;
-    if (registry.openKey(kDefaultsKey, true)) {
-        serverName_ = registry.readString("Voice Server Name").value_or("");
-        serverPort_ = static_cast<uint16_t>(registry.readDword("Service Port No.").value_or(0));
-        registry.closeKey();
+    try {
+        platform::Registry registry;
+        if (registry.openKey(kDefaultsKey, true)) {
+            serverName_ = registry.readString("Voice Server Name").value_or("");
+            serverPort_ = static_cast<uint16_t>(registry.readDword("Service Port No.").value_or(0));
+            registry.closeKey();
+        }
+    } catch (const platform::RegistryError& e) {
+        settingsFileRefused(e, this);
     }
     ConnectToService();
 }
@@ -351,10 +363,14 @@ void TVSRForm::AboutMainMenuItemClick() {
         if (client_->SCSetUserRegistrySettings(id) == 0)
             testMode_ = wanted;
     } else {
-        platform::Registry registry;
-        if (registry.openKey(kLoggingKey, true)) {
-            registry.writeString("Logging On", voiceserver::BoolToYesNo(wanted));
-            registry.closeKey();
+        try {
+            platform::Registry registry;
+            if (registry.openKey(kLoggingKey, true)) {
+                registry.writeString("Logging On", voiceserver::BoolToYesNo(wanted));
+                registry.closeKey();
+            }
+        } catch (const platform::RegistryError& e) {
+            settingsFileRefused(e, this);
         }
         testMode_ = wanted;
     }

@@ -36,6 +36,7 @@
 #include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
 #include "voicehub_fixture.h"
+#include "voiceserver/common/general_procedures.h"
 #include "voiceserver/data/settings.h"
 #include "voiceserver/protocol/mgmt_protocol.h"
 
@@ -237,6 +238,31 @@ TEST_F(VoiceManager, MainRoadFillsTheListsAndWritesSettingsBack) {
     EXPECT_FALSE(form->ConnectAction->isEnabled());
     platform::ui::saveScreenshot(*form, "voicehubmgr_main");
 
+    // The About box shows the version the server sends.
+    {
+        auto& c = form->Client();
+        int32_t id = 0;
+        bool versioned = false;
+        const auto handler = c.OnServiceClientEvent;
+        c.OnServiceClientEvent = [&](int32_t e) {
+            handler(e);
+            versioned = versioned || (e == SC_EVENT_VERSION && c.InvokeIdentifier() == id);
+        };
+        ASSERT_EQ(c.SCGetVersionInfo(id), 0);
+        ASSERT_TRUE(pumpUntil(loop, [&] { return versioned; }));
+        c.OnServiceClientEvent = handler;
+        std::string shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = dynamic_cast<managers::TAboutBox*>(QApplication::activeModalWidget())) {
+                shown = box->Version->text().toStdString();
+                box->accept();
+            }
+        });
+        form->AboutMainMenuItemClick();
+        EXPECT_EQ(shown, VersionLabel(voiceserver::GetFileVersionText()));
+        EXPECT_NE(shown, "Version: Unavailable");
+    }
+
     // The settings dialog: a changed "Maximum Log Lines" and a folder without its separator.
     TServerConfigForm dialog(form->Client(), true, form.get());
     dialog.show();
@@ -296,6 +322,31 @@ TEST_F(VoiceManager, FolderChecksAndALateSettingsAnswer) {
     ASSERT_TRUE(pumpUntil(loop, [&] { return settings > 0; }));
     EXPECT_EQ(late.LogLines->text(), "");
     EXPECT_EQ(answers.asked().back().text, kServerProblem);
+
+    // Folders left empty (a fresh data root's) are the server's data root: the other settings apply.
+    {
+        TServerConfigForm fresh(form->Client(), true, form.get());
+        fresh.Load();
+        for (QLineEdit* f : fresh.Folders)
+            f->setText("");
+        fresh.LogLines->setText("4321");
+        const size_t asked = answers.asked().size();
+        ASSERT_TRUE(fresh.ApplyClick());
+        EXPECT_EQ(answers.asked().size(), asked);
+        int32_t id = 0;
+        bool read = false;
+        const auto before = c.OnServiceClientEvent;
+        c.OnServiceClientEvent = [&](int32_t e) {
+            read = read || (e == SC_EVENT_SETTINGS && c.InvokeIdentifier() == id);
+            before(e);
+        };
+        ASSERT_EQ(c.SCGetUserRegistrySettings(id), 0);
+        ASSERT_TRUE(pumpUntil(loop, [&] { return read; }));
+        c.OnServiceClientEvent = before;
+        EXPECT_EQ(c.Configuration().MaximumLogLines, 4321);
+        EXPECT_EQ(c.Configuration().DatabaseLocation, "");
+        EXPECT_EQ(c.Configuration().ScriptsLocation, "");
+    }
 
     // A folder that exists only on a remote server passes; on this computer it must exist.
     for (bool local : {false, true}) {
@@ -439,6 +490,23 @@ TEST_F(VoiceManager, CountdownStopAndLostLink) {
     EXPECT_FALSE(form->CountdownRunning());
     EXPECT_EQ(form->StatusPanels[1]->text(), "Not Connected");
     EXPECT_EQ(form->StaticList->topLevelItemCount(), 0);
+}
+
+// A settings file the registry refuses (voiceserver/README.md's example once lacked its first
+// line) is named in a warning; the window opens without its settings.
+TEST_F(VoiceManager, ARefusedSettingsFileIsSaidNotACrash) {
+    std::ofstream(managerRoot / "registry.txt") << "[Software\\Vel Systems\\Call Plexa\\VHB\\Defaults]\n"
+                                                   "\"Service Port No.\"=dword:00000000\n"
+                                                   "; end of registry\n";
+    platform::ui::ScriptedAnswers answers;
+    answers.push(ModalResult::Ok);
+    form = std::make_unique<TVSRForm>(&loop);
+    ASSERT_EQ(answers.asked().size(), 1u);
+    EXPECT_NE(answers.asked()[0].text.find((managerRoot / "registry.txt").string()), std::string::npos)
+        << answers.asked()[0].text;
+    EXPECT_NE(answers.asked()[0].text.find("the first line is not \"MACHINE REGISTRY 1\""), std::string::npos)
+        << answers.asked()[0].text;
+    EXPECT_EQ(form->StatusPanels[1]->text(), "Not Connected");
 }
 
 TEST_F(VoiceManager, SecondManagerRaisesTheFirstAndExits) {

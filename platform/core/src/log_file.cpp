@@ -3,9 +3,37 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace platform {
+
+namespace {
+
+std::mutex lossMutex;
+std::set<std::string> losing; // files whose last line was lost (under lossMutex)
+std::atomic<bool> anyLosing{false};
+
+} // namespace
+
+void noteLogWrite(const std::filesystem::path& file, bool written, int error) {
+    if (written && !anyLosing.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard lock(lossMutex);
+    if (written) {
+        losing.erase(file.string());
+    } else if (losing.insert(file.string()).second) {
+        const std::string line =
+            "log lines are being lost: cannot write " + file.string() + ": " + std::strerror(error) + "\n";
+        (void)!::write(STDERR_FILENO, line.data(), line.size());
+    }
+    anyLosing.store(!losing.empty(), std::memory_order_relaxed);
+}
 
 int openAppendOwnerOnly(const std::filesystem::path& file) {
     return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -26,10 +54,12 @@ bool writeWhole(int fd, std::string_view bytes) {
 
 bool appendOwnerOnly(const std::filesystem::path& file, std::string_view bytes) {
     const int fd = openAppendOwnerOnly(file);
-    if (fd < 0)
-        return false;
-    const bool written = writeWhole(fd, bytes);
-    return ::close(fd) == 0 && written;
+    bool written = fd >= 0 && writeWhole(fd, bytes);
+    const int error = errno;
+    if (fd >= 0)
+        written = ::close(fd) == 0 && written;
+    noteLogWrite(file, written, written ? 0 : error);
+    return written;
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/log_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -176,13 +177,57 @@ bool readRegularFile(const fs::path& file, size_t maxBytes, std::string& out) {
     return ok;
 }
 
-bool writeRegularFile(const fs::path& file, std::string_view text) {
-    const int fd = openRegularFile(file, O_WRONLY | O_CREAT, 0644);
+bool writeRegularFile(const fs::path& file, std::string_view text, unsigned mode) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return false;
+    }
+    return replaceFile(file, text, mode);
+}
+
+bool replaceFile(const fs::path& file, std::string_view text, unsigned mode) {
+    struct stat old {};
+    bool exists = ::lstat(file.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return false;
+    if (exists && S_ISLNK(old.st_mode)) {
+        exists = false; // the link itself is replaced, its target left alone
+    } else if (exists && !S_ISREG(old.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    static std::atomic<unsigned> counter{0};
+    fs::path temp = file;
+    temp += ".new" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    ::unlink(temp.c_str()); // left by a crashed run under the same number; never written through
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0)
         return false;
-    // Truncated only once it is known to be a regular file of our own.
-    const bool ok = ::ftruncate(fd, 0) == 0 && writeWhole(fd, text);
-    return ::close(fd) == 0 && ok;
+    bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && writeWhole(fd, text) && ::fsync(fd) == 0;
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = saved;
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 std::optional<fs::path> findFileNoCase(const fs::path& folder, const std::string& name) {

@@ -1,5 +1,6 @@
 // Owner-only log files, appended to.
 #include "platform/log_file.h"
+#include "platform/testing/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,24 @@ TEST(LogFile, AppendsToAnOwnerOnlyFileAndFailsWhereItCannotBeMade) {
     EXPECT_FALSE(platform::appendOwnerOnly(dir / "missing" / "run.log", "lost\n"));
     EXPECT_EQ(platform::openAppendOwnerOnly(dir / "missing" / "run.log"), -1);
     EXPECT_FALSE(platform::writeWhole(-1, "lost"));
+    fs::remove_all(dir);
+}
+
+// Lines lost to a full disk are said once on standard error; once a line reaches the file again,
+// the next loss is said again.
+TEST(LogFile, LostLinesAreSaidOnceUntilALineIsWrittenAgain) {
+    const fs::path dir = fs::temp_directory_path() / ("logloss." + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "run.log";
+    const std::string said = platform::testing::standardErrorWhenFilesStopAt(100, [&] {
+        for (int i = 0; i < 3; ++i)
+            platform::appendOwnerOnly(file, std::string(60, 'x') + "\n");
+        fs::resize_file(file, 0); // room again
+        platform::appendOwnerOnly(file, "fits\n");
+        platform::appendOwnerOnly(file, std::string(200, 'x') + "\n");
+    });
+    const std::string loss = "log lines are being lost: cannot write " + file.string() + ": File too large\n";
+    EXPECT_EQ(said, loss + loss);
     fs::remove_all(dir);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/paths.h"
+#include "platform/testing/file_size_limit.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -150,4 +151,38 @@ TEST_F(PathsTest, OnlyRegularFilesAreReadOrWrittenAndNoLinkIsFollowed) {
     EXPECT_EQ(text, "short");
     EXPECT_FALSE(readRegularFile(dir_ / "new", 4, text)); // over the cap
     EXPECT_TRUE(text.empty());
+}
+
+namespace {
+
+std::string contentsOf(const fs::path& file) {
+    std::string text;
+    EXPECT_TRUE(readRegularFile(file, 1 << 20, text)) << file;
+    return text;
+}
+
+} // namespace
+
+// A crash while a file is rewritten leaves the old contents whole; a rewrite keeps the file's
+// mode and leaves nothing beside it.
+TEST_F(PathsTest, ARewriteIsWholeOrNotAtAll) {
+    const fs::path file = dir_ / "store.scp";
+    const std::string before(3000, 'o'), after(8000, 'n');
+    ASSERT_TRUE(writeRegularFile(file, before));
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    EXPECT_TRUE(platform::testing::crashesMidWrite([&] { writeRegularFile(file, after); }, 4096));
+    EXPECT_EQ(contentsOf(file), before);
+
+    ASSERT_TRUE(writeRegularFile(file, after));
+    EXPECT_EQ(contentsOf(file), after);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    for (const auto& entry : fs::directory_iterator(dir_))
+        if (entry.path().filename() != "store.scp")
+            fs::remove(entry.path()); // what the crash left
+    ASSERT_TRUE(replaceFile(dir_ / "new", "text", 0600));
+    ASSERT_EQ(::stat((dir_ / "new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }

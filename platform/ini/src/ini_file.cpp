@@ -120,38 +120,8 @@ std::string IniFile::text() const {
 
 bool IniFile::save(const std::filesystem::path& file) const {
     error_.clear();
-    const std::string data = text();
-    const std::filesystem::path tmp = file.string() + ".tmp" + std::to_string(::getpid());
-    mode_t mode = 0644;
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) {
-        error_ = systemError("cannot create", tmp);
-        return false;
-    }
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error_ = systemError("cannot write", tmp);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error_ = systemError("cannot write", tmp);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), file.c_str()) != 0) {
-        error_ = systemError("cannot replace", file);
-        ::unlink(tmp.c_str());
+    if (!replaceFile(file, text())) {
+        error_ = systemError("cannot write", file);
         return false;
     }
     return true;

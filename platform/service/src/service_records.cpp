@@ -119,28 +119,11 @@ std::string unitUserFault(const std::string& user) {
 }
 
 bool writeWhole(const fs::path& file, const std::string& data, std::string* detail) {
-    const fs::path tmp = file.string() + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    size_t done = 0;
-    while (ok && done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
-    }
-    if (fd >= 0 && ::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(tmp.c_str(), file.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        if (detail)
-            *detail = file.string() + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-    }
-    return ok;
+    if (replaceFile(file, data))
+        return true;
+    if (detail)
+        *detail = file.string() + ": " + std::strerror(errno);
+    return false;
 }
 
 } // namespace
@@ -269,8 +252,11 @@ std::string serviceUnitText(const ServiceInfo& info, const std::string& executab
     t += "User=" + user + "\n";
     t += "ExecStart=:" + unitQuote(executable) + "\n";
     t += "Environment=" + unitQuote("CALLPLEXA_ROOT=" + dataRoot().string()) + "\n";
-    if (std::string lib = envValue("CALLPLEXA_LIBDIR"); !lib.empty())
-        t += "Environment=" + unitQuote("CALLPLEXA_LIBDIR=" + lib) + "\n";
+    // What the installing run was given for its libraries and its ODBC files, so the service
+    // finds the same ones (a relative path made absolute: a unit has no working folder of ours).
+    for (const char* name : {"CALLPLEXA_LIBDIR", "ODBCINI", "ODBCSYSINI"})
+        if (std::string value = envValue(name); !value.empty())
+            t += "Environment=" + unitQuote(std::string(name) + "=" + fs::absolute(value).string()) + "\n";
     t += "KillSignal=SIGTERM\n";
     t += "TimeoutStopSec=120\n";
     t += "Restart=no\n\n";

@@ -20,6 +20,7 @@
 #include "platform/process.h"
 #include "platform/service.h"
 #include "platform/service_control.h"
+#include "platform/testing/systemd_verify.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -154,21 +155,7 @@ TEST(ServiceUnits, NamesAndUnitText) {
         EXPECT_EQ(serviceUnitName(c.name), c.unit) << c.name;
 }
 
-// What systemd says about a unit file; empty when it reads it without complaint. Nullopt when
-// systemd-analyze is not installed.
-std::optional<std::string> systemdComplaints(const fs::path& unit) {
-    if (::access("/usr/bin/systemd-analyze", X_OK) != 0)
-        return std::nullopt;
-    const std::string log = unit.string() + ".verify";
-    const std::string cmd =
-        "/usr/bin/systemd-analyze verify --man=no '" + unit.string() + "' >'" + log + "' 2>&1";
-    const int rc = std::system(cmd.c_str());
-    std::string out = slurp(log);
-    fs::remove(log);
-    if (rc != 0 && out.empty())
-        out = "systemd-analyze exit " + std::to_string(rc);
-    return out;
-}
+using platform::testing::systemdComplaints;
 
 #define EXPECT_SYSTEMD_ACCEPTS(unit)                                                                         \
     do {                                                                                                     \
@@ -184,6 +171,8 @@ TEST(ServiceUnits, SystemdReadsEveryValueAsWritten) {
     ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
     ::setenv("CALLPLEXA_SERVICE_USER", "plexa-svc", 1);
     ::setenv("CALLPLEXA_LIBDIR", (dir / "lib\\\"x").c_str(), 1);
+    ::setenv("ODBCINI", (dir / "odbc $HOME.ini").c_str(), 1);
+    ::setenv("ODBCSYSINI", "relative", 1); // made absolute
     // An executable whose path holds what systemd expands: '%' specifiers and '$' variables.
     const fs::path exe = dir / "bin 100%i $USER";
     { std::ofstream(exe) << "#!/bin/sh\n"; }
@@ -219,6 +208,12 @@ TEST(ServiceUnits, SystemdReadsEveryValueAsWritten) {
                             "Environment=\"CALLPLEXA_LIBDIR=" +
                             dir.string() +
                             "/lib\\\\\\\"x\"\n"
+                            "Environment=\"ODBCINI=" +
+                            dir.string() +
+                            "/odbc $HOME.ini\"\n"
+                            "Environment=\"ODBCSYSINI=" +
+                            fs::current_path().string() +
+                            "/relative\"\n"
                             "KillSignal=SIGTERM\n"
                             "TimeoutStopSec=120\n"
                             "Restart=no\n\n"
@@ -254,6 +249,8 @@ TEST(ServiceUnits, SystemdReadsEveryValueAsWritten) {
     }
     ::unsetenv("CALLPLEXA_ROOT");
     ::unsetenv("CALLPLEXA_LIBDIR");
+    ::unsetenv("ODBCINI");
+    ::unsetenv("ODBCSYSINI");
     ::unsetenv("CALLPLEXA_SERVICE_USER");
     fs::remove_all(dir);
 }

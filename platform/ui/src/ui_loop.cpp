@@ -161,6 +161,9 @@ void QtLoop::serve() {
         if (quitting_ && running_ && running_->isRunning()) {
             quitting_ = false;
             running_->exit(quitCode_);
+        } else if (quitting_ && !running_ && programRunning_) {
+            quitting_ = false;
+            QCoreApplication::exit(quitCode_);
         }
     }
     if (more)
@@ -268,6 +271,30 @@ int QtLoop::run() {
     }
     code = loop.exec();
     running_ = outer;
+    return code;
+}
+
+int QtLoop::runProgram() {
+    if (running_ || programRunning_)
+        throw std::logic_error("QtLoop::runProgram inside a run");
+    {
+        MutexLock lock(mutex_);
+        if (quitting_) {
+            quitting_ = false;
+            return quitCode_;
+        }
+    }
+    serve(); // work posted before the start and the timer
+    {
+        MutexLock lock(mutex_);
+        if (quitting_) {
+            quitting_ = false;
+            return quitCode_;
+        }
+    }
+    programRunning_ = true;
+    const int code = QCoreApplication::exec();
+    programRunning_ = false;
     return code;
 }
 

@@ -1,7 +1,9 @@
 #include "loop_contract.h"
 #include "platform/ui_loop.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -41,4 +43,31 @@ TEST(QtLoop, PostedWorkRunsInsideAModalDialog) {
     QTimer::singleShot(5000, &dialog, [&] { dialog.done(QDialog::Rejected); }); // bound
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_TRUE(ranInside);
+}
+
+// The program's loop ends with 0 when its last window closes (a dialog of the window does not
+// count), and with quit()'s code, also while a modal dialog is up.
+TEST(QtLoop, TheProgramLoopEndsWithItsLastWindowOrAQuit) {
+    QtLoop loop;
+    for (const bool byQuit : {false, true}) {
+        QMainWindow window;
+        window.show();
+        QDialog dialog(&window);
+        // As a menu command opens it: from a widget event, not from a task of the loop.
+        QTimer::singleShot(5, &window, [&] {
+            dialog.open();
+            dialog.close();
+            if (byQuit)
+                dialog.exec(); // the quit below ends it with the program loop
+        });
+        loop.postDelayed(20, [&] {
+            if (byQuit)
+                loop.quit(3);
+            else
+                window.close();
+        });
+        const EventLoop::TimerId bound = loop.postDelayed(5000, [&] { loop.quit(99); });
+        EXPECT_EQ(loop.runProgram(), byQuit ? 3 : 0) << byQuit;
+        loop.cancelTimer(bound);
+    }
 }

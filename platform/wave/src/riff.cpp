@@ -253,32 +253,8 @@ RiffResult writeWaveFile(const std::filesystem::path& file, const WaveFormat& fo
     if (samples.size() > 0xFFFFFFFFull - 46)
         return fail(RiffError::Write, "too many samples for one RIFF file");
     const std::string image = encodeWave(format, samples);
-    const std::string tmp = file.string() + ".tmp" + std::to_string(::getpid());
-    auto sysFail = [&](const char* what) {
-        std::string m = std::string(what) + " " + file.string() + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return fail(RiffError::Write, m);
-    };
-    // A stale or planted name in the way is removed, never written through.
-    ::unlink(tmp.c_str());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return sysFail("cannot create");
-    size_t done = 0;
-    while (done < image.size()) {
-        ssize_t n = ::write(fd, image.data() + done, image.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            return sysFail("cannot write");
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0)
-        return sysFail("cannot write");
-    if (::rename(tmp.c_str(), file.c_str()) != 0)
-        return sysFail("cannot replace");
+    if (!replaceFile(file, image))
+        return fail(RiffError::Write, "cannot write " + file.string() + ": " + std::strerror(errno));
     return {};
 }
 

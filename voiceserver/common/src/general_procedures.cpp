@@ -10,6 +10,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "platform/log_file.h"
 #include "platform/net.h"
 #include "platform/paths.h"
 
@@ -120,10 +121,12 @@ bool WriteWhole(int fd, std::string_view text) {
 bool AppendOwnerOnly(const std::filesystem::path& file, std::string_view line) {
     // Never appended through a link or to a FIFO that would hold the writer.
     const int fd = platform::openRegularFile(file, O_WRONLY | O_APPEND | O_CREAT, 0600);
-    if (fd < 0)
-        return false;
-    const bool ok = WriteWhole(fd, std::string(line) + "\n");
-    return ::close(fd) == 0 && ok;
+    bool ok = fd >= 0 && WriteWhole(fd, std::string(line) + "\n");
+    const int error = errno;
+    if (fd >= 0)
+        ok = ::close(fd) == 0 && ok;
+    platform::noteLogWrite(file, ok, error);
+    return ok;
 }
 
 std::filesystem::path RunErrorLogFile(const std::filesystem::path& folder) {

@@ -326,6 +326,10 @@ void TProcessThread::ConnectToCTVoice() {
         const CTVError r = voice_->Connect("", "");
         if (r != CTVError::CTVERROR_SUCCESS) {
             LogLayerError("CT", std::string("Unable to connect to CT Voice: \"") + GetCTVErrorName(r) + "\"");
+            if (owner_.OnServiceLog)
+                owner_.OnServiceLog("No voice port can be served: " + (voice_->ConnectFault().empty()
+                                                                           ? std::string(GetCTVErrorName(r))
+                                                                           : voice_->ConnectFault()));
             if (settings_.AutoRestart)
                 ReportRestart("ConnectToCTVoice");
             return;

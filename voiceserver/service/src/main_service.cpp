@@ -69,6 +69,7 @@ TMainServiceObject::TMainServiceObject(TServiceLog& log, platform::EventLoop* co
     VoiceServer = std::make_unique<TVHBObject>(
         [this](TProcessThread&, TEngineStatus status, int32_t reason) { SystemStatusEvent(status, reason); });
     VoiceServer->OnVSConnection = [this](int32_t type) { VSConnectionEvent(type); };
+    VoiceServer->OnServiceLog = [this](const std::string& text) { log_.WriteServiceLog(text); };
     VoiceServer->OnClientStatusChange = [this](const std::string& key, const std::string& name,
                                                const std::string& state) {
         ClientStatusChangeEvent(key, name, state);

@@ -2,6 +2,7 @@
 
 #include "voiceserver/common/general_procedures.h"
 
+#include "platform/log_file.h"
 #include "platform/paths.h"
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@ void TServiceLog::OpenServiceLog(const std::filesystem::path& file) {
         return;
     // Never appended through a link or to a FIFO that would hold the writer.
     fd_ = platform::openRegularFile(file, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    file_ = file;
     open_ = fd_ >= 0;
 }
 
@@ -32,9 +34,10 @@ void TServiceLog::WriteServiceLog(std::string_view text) {
     if (!open_)
         return;
     // Built again for the second try, as the time stamp is that of the write.
-    for (int attempt = 0; attempt < 2; ++attempt)
-        if (WriteWhole(fd_, Line(platform::wallNow(), tid, text) + "\n"))
-            return;
+    bool written = false;
+    for (int attempt = 0; attempt < 2 && !written; ++attempt)
+        written = WriteWhole(fd_, Line(platform::wallNow(), tid, text) + "\n");
+    platform::noteLogWrite(file_, written, errno);
 }
 
 void TServiceLog::CloseServiceLog() {

@@ -1,9 +1,13 @@
 #include "voiceserver/service/voice_service.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
+#include "console/ctbinding/tsapi.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "voiceserver/common/general_procedures.h"
 
 namespace voiceserver {
@@ -17,6 +21,12 @@ bool ServiceStart(VoiceHubContext& ctx) {
     TServiceLog& log = ctx.ServiceLog;
     try {
         log.WriteServiceLog("Calling ServiceStart()");
+        // Every read of a settings file the registry refuses finds nothing: said once here.
+        try {
+            platform::Registry().keyExists(kSettingsKey);
+        } catch (const platform::RegistryError& e) {
+            log.WriteServiceLog(std::string(e.what()) + "; the server runs on its default settings");
+        }
         ctx.MainServiceObject = std::make_unique<TMainServiceObject>(log, ctx.CommsLoop);
         TMainServiceObject& main = *ctx.MainServiceObject;
         // Set before a manager can start the engine (the management port opens next).
@@ -111,7 +121,28 @@ void TVoiceService::ServiceShutdown() {
     }
 }
 
+std::filesystem::path FindLibraryFolder(const std::filesystem::path& executable) {
+    namespace fs = std::filesystem;
+    const fs::path folder = executable.parent_path();
+    fs::path up = folder;
+    std::vector<fs::path> candidates{folder};
+    for (int level = 0; level < 3 && up.has_relative_path(); ++level) {
+        up = up.parent_path();
+        candidates.push_back(up / "lib");
+    }
+    std::error_code ec;
+    for (const fs::path& c : candidates)
+        if (fs::is_regular_file(c / console::kDriverFile2x, ec))
+            return fs::weakly_canonical(c, ec);
+    return {};
+}
+
 int VoiceHubMain(int argc, const char* const* argv) {
+    // Named before anything loads a library, so the CT driver, the line API it loads and the
+    // unit -INSTALL writes all use the same folder.
+    if (const char* set = std::getenv("CALLPLEXA_LIBDIR"); !set || !*set)
+        if (const std::filesystem::path found = FindLibraryFolder(platform::executablePath()); !found.empty())
+            ::setenv("CALLPLEXA_LIBDIR", found.c_str(), 1);
     VoiceHubContext ctx;
     TVoiceService service(ctx);
     platform::ServiceOptions options;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/log_text.h"
+#include "platform/paths.h"
 #include "voice_text.h"
 #include "voiceserver/voice/ct_voice.h"
 
@@ -186,10 +187,21 @@ CTVError TVelCTVoice::Connect(const std::string& login, const std::string& passw
     return Guard(nullptr, [&] {
         Trace("Connect()");
         Trace("  Login:" + text::Quoted(login));
+        connectFault_.clear();
         // There is no main window: the driver's messages reach this thread's loop.
         if (!api_->IsLoggedIn() &&
-            api_->TLoginServer(0, login, kApplicationName, console::kDriverDescription2x, password) != 0)
+            api_->TLoginServer(0, login, kApplicationName, console::kDriverDescription2x, password) != 0) {
+            const std::string driver = (platform::libraryFolder() / console::kDriverFile2x).string();
+            console::DriverHandle probe;
+            try {
+                console::LoadDriver(probe, driver, true);
+                connectFault_ = "the CT driver " + driver + " refused the login";
+            } catch (const std::exception& e) {
+                connectFault_ = std::string("the CT driver did not load: ") + e.what() + " (" + driver +
+                                "; CALLPLEXA_LIBDIR names its folder)";
+            }
             return E::CTVERROR_NOCTLOGIN;
+        }
         if (wave_->TMediaIsInitialized())
             return E::CTVERROR_SUCCESS;
         if (wave_->TMediaInitialize() != WaveCode::Ok)

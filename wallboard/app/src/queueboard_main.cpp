@@ -32,5 +32,5 @@ int main(int argc, char** argv) {
     }
     splash.reset();
     form.show();
-    return loop.run();
+    return loop.runProgram();
 }

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -753,6 +755,51 @@ TEST_F(WallboardSmallFormsTest, ATemplateOpensTheWindowsItMayShow) {
     EXPECT_FALSE(open[0]->PanelAt(4).isHidden());
     EXPECT_TRUE(open[0]->PanelAt(0).isHidden());
     EXPECT_FALSE(context->Template().TemplateModified);
+    form.Closing = true;
+}
+
+// Each window kind is titled by what it shows; the titles go into the template's window blocks
+// and its focused-window line as the windows show them.
+TEST_F(WallboardSmallFormsTest, ASavedTemplateHoldsTheWindowsTitles) {
+    TApplicationSettings& settings = context->MainSettings();
+    serverlink::TQDXQueueDetails d;
+    d.QueueReference = "Q1";
+    d.QueueName = "Sales";
+    d.FirstQueueValue = 1;
+    settings.QueueList.AddQueue(d);
+    serverlink::TQDXAgentDetails a;
+    a.AgentReference = "A1";
+    a.FullName = "Anna Agent";
+    a.FirstAgentValue = kAgentLoginType;
+    settings.UserList.AddAgent(a);
+    a.AgentReference = "O1";
+    a.FullName = "Olga Operator";
+    a.FirstAgentValue = kConsoleUserLoginType;
+    settings.UserList.AddConsoleAgent(a);
+    TWallBoardForm form(*context);
+    form.show();
+    const std::vector<std::pair<TDataWindow*, std::string>> windows = {
+        {form.CreateNewChildWindow(*settings.QueueList.GetDefaultInfoFromRef("Q1")), "ACD Queue - [Sales]"},
+        {form.CreateNewChildWindow(*settings.UserList.FindAgent("A1")), "Agent - [Anna Agent]"},
+        {form.CreateNewChildWindow(*settings.UserList.FindAgent("O1")), "Zarazeri - [Olga Operator]"},
+    };
+    for (const auto& [w, title] : windows) {
+        EXPECT_EQ(w->Model().FormCaption, title);
+        EXPECT_EQ(w->windowTitle().toStdString(), title);
+        EXPECT_EQ(w->parentWidget()->windowTitle().toStdString(), title);
+    }
+    form.MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(windows[2].first->parentWidget()));
+    const std::string file = (dir / "titles.tpl").string();
+    platform::ui::ScriptedAnswers answers;
+    answers.pushSaveFile(file);
+    form.SaveTemplate1Click();
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char* line :
+         {"Title=ACD Queue - [Sales]\r\n", "Title=Agent - [Anna Agent]\r\n",
+          "Title=Zarazeri - [Olga Operator]\r\n", "FocusedWindow=Zarazeri - [Olga Operator]\r\n"})
+        EXPECT_NE(text.str().find(line), std::string::npos) << line;
     form.Closing = true;
 }
 

@@ -124,9 +124,9 @@ void TWallboardContext::ApplySessionEvent(int32_t event) {
         case 1: {
             const auto& a = s.Records().AgentDetails;
             for (TApplicationSettings* settings : {main_.get(), full_.get()}) {
-                if (a.FirstAgentValue == 0)
+                if (a.FirstAgentValue == kAgentLoginType)
                     settings->UserList.AddAgent(a);
-                else if (a.FirstAgentValue == 4)
+                else if (a.FirstAgentValue == kConsoleUserLoginType)
                     settings->UserList.AddConsoleAgent(a);
             }
             break;

@@ -510,7 +510,12 @@ TAgentProperties::TAgentProperties(TDefaultAgent& agent, TWarningFlashThread& en
                  i == 2 || i == 3 || i == 4 || i == 7 || i == 9 || i >= 11 ? TimeOnWindowText(0) : "0",
                  agent.AgentAlarms[static_cast<size_t>(i)], agent.LoginName, settings);
     finishPanels();
-    FormCaption = agent.FullName;
+    FormCaption = AgentCaption(agent);
+}
+
+std::string TAgentProperties::AgentCaption(const TDefaultAgent& agent) {
+    return std::string(agent.FirstAgentValue == kConsoleUserLoginType ? "Zarazeri" : "Agent") + " - [" +
+           agent.FullName + "]";
 }
 
 // --- the template's windows ------------------------------------------------------------------

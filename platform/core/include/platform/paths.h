@@ -44,9 +44,15 @@ int openRegularFile(const std::filesystem::path& file, int flags, unsigned mode 
 // The whole of the regular file `file` (opened as openRegularFile does) into `out`; false when it
 // cannot be opened or read or has more than `maxBytes` bytes (`out` is then empty).
 bool readRegularFile(const std::filesystem::path& file, size_t maxBytes, std::string& out);
-// `text` as the whole of the regular file `file`, created with mode 0644 when missing; false on
+// `text` as the whole of the regular file `file` (replaceFile, `mode` when it is new); false on
 // any failure, a link or a special file in its place included (nothing is written through it).
-bool writeRegularFile(const std::filesystem::path& file, std::string_view text);
+bool writeRegularFile(const std::filesystem::path& file, std::string_view text, unsigned mode = 0644);
+// Every rewrite of a file goes through here: `text` is written to a new file in the same folder,
+// flushed to the disk and renamed over `file`, so a crash or a full disk leaves the old contents
+// or the new, never part of either. The file keeps its mode; a new one gets `mode` (umask
+// applied). A link in its place is itself replaced (nothing is written through it); a folder or a
+// special file is refused (EINVAL). False with errno set on failure; the new file is then gone.
+bool replaceFile(const std::filesystem::path& file, std::string_view text, unsigned mode = 0644);
 
 // The entry of `folder` whose name equals `name` ignoring case (ASCII and Windows-1252
 // letters), preferring an exact match; nullopt when there is none.

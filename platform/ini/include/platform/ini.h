@@ -35,7 +35,8 @@ public:
     // the profile functions read a missing file as empty); an unreadable or oversized one false
     // with error() set, leaving the contents empty.
     bool load(const std::filesystem::path& file);
-    // Writes the contents to `file` (temporary file and rename). False with error() on failure.
+    // Writes the contents to `file` (replaceFile: whole or not at all). False with error() on
+    // failure.
     bool save(const std::filesystem::path& file) const;
     // The contents as written by save().
     std::string text() const;

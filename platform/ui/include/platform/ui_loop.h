@@ -31,6 +31,9 @@ public:
     void unwatchFd(WatchId id) override;
     // Runs a Qt event loop until quit() (modal dialogs nest inside it).
     int run() override;
+    // The program's main loop: Qt's application loop, which also ends (with 0) when the last
+    // window closes, as Qt ends only the loop it runs itself; quit() ends it as it ends run().
+    int runProgram();
     void quit(int code = 0) override;
     // Handles what is pending (our work and the widgets' events), waiting for more until
     // `deadlineTick` only when nothing was pending. True when any of our tasks, timers or
@@ -64,8 +67,9 @@ private:
     int quitCode_ GUARDED_BY(mutex_) = 0;
     std::map<WatchId, Watch> watches_; // loop thread
     WatchId nextWatch_ = 1;
-    QEventLoop* running_ = nullptr;
-    uint64_t handled_ = 0; // our work items run so far (loop thread only)
+    QEventLoop* running_ = nullptr; // the innermost run(), or null
+    bool programRunning_ = false;   // runProgram() is in Qt's application loop
+    uint64_t handled_ = 0;          // our work items run so far (loop thread only)
 };
 
 } // namespace platform::ui

@@ -172,6 +172,9 @@ private:
     const serverlink::TQDXAgentOptions* userOptions_ = nullptr;
 };
 
+// A user's login type (the details' first value): an agent, or a console user.
+inline constexpr int32_t kAgentLoginType = 0, kConsoleUserLoginType = 4;
+
 class TDefaultAgent : public console::TObject, public serverlink::TQDXAgentDetails {
 public:
     std::array<TAlarmSettings, 18> AgentAlarms{};

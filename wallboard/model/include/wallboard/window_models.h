@@ -209,6 +209,9 @@ public:
     TAgentProperties(TDefaultAgent& agent, TWarningFlashThread& engine, const TApplicationSettings& settings,
                      const TListServices& services);
     TDefaultAgent* AgentInfo;
+    // The window title: "Zarazeri - [<full name>]" for a console user (login type 4),
+    // "Agent - [<full name>]" for anyone else.
+    static std::string AgentCaption(const TDefaultAgent& agent);
 };
 
 // The full and short titles of the queue and user statistics.

@@ -104,7 +104,9 @@ struct TConfigFault {
     TConfigPage Page = TConfigPage::General;
     std::string Field;
 };
-std::optional<TConfigFault> ValidateValues(const TServerConfigValues& values);
+// The logging file's folder is looked for only when `serviceHere` (the service runs on this
+// computer).
+std::optional<TConfigFault> ValidateValues(const TServerConfigValues& values, bool serviceHere);
 // The checked values into `settings`. A delay whose fields show what `settings` held stays as it
 // was, so a value nobody edited goes back unchanged.
 void CopyBackValues(const TServerConfigValues& values, TConfiguration& settings);

@@ -111,6 +111,11 @@ public:
     uint16_t ServerPort = kDefaultManagementPort;
     // The server name, or the host name of a dotted server name (the address when it has none).
     std::string ConnectName;
+    // The connected service's address, resolved to a host name when dotted, names this computer.
+    bool ConnectedServiceIsHere() const;
+    // The service whose settings Preferences edits runs on this computer: the one logged in to,
+    // or (offline) the one of this computer's registry.
+    bool SettingsServiceIsHere() const;
 
     // Adds an event due `delayMs` from now. Thread safe.
     void AddTimedEvent(TTimedEventKind kind, uint8_t subKind = 0, uint64_t delayMs = 0,

@@ -71,6 +71,9 @@ public:
     // The engine's voice-processing listener is up on this port (the one the system picked when
     // "Port No" is 0). Engine thread.
     std::function<void(uint16_t port)> OnVoiceListening;
+    // A line for the service log: what keeps the engine from serving its ports (the CT driver
+    // not loading or not logging in). Engine thread.
+    std::function<void(const std::string& text)> OnServiceLog;
 
 private:
     std::atomic<bool> engineRunning_{false};

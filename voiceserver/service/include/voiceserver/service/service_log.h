@@ -1,7 +1,8 @@
 // The service log: one text file ("ServiceLog.txt" in the program folder) in which the service
 // side records what it does. While it is not open every write does nothing.
 //
-// Thread safe: each write appends one whole line and flushes it.
+// Thread safe: each write appends one whole line and flushes it. A line that cannot be written (a
+// full disk) is lost; the first loss is said on standard error (platform::noteLogWrite).
 #pragma once
 
 #include <atomic>
@@ -38,6 +39,7 @@ private:
     std::mutex mutex_;
     std::atomic<bool> open_{false};
     int fd_ = -1;
+    std::filesystem::path file_;
 };
 
 } // namespace voiceserver

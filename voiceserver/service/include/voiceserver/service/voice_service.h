@@ -2,6 +2,7 @@
 // service handlers with their start and stop sequences.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "platform/clock.h"
@@ -27,6 +28,11 @@ struct VoiceHubContext {
 bool ServiceStart(VoiceHubContext& ctx);
 // The stop sequence; exceptions go to the run-error log with "ServiceStop".
 void ServiceStop(VoiceHubContext& ctx);
+
+// Where the CT driver lies for a program at `executable` when CALLPLEXA_LIBDIR names no folder:
+// beside it (an installation's one folder), else in the "lib" folder one to three levels up
+// (an installation's bin/../lib, the build's voiceserver/service/../../lib). Empty when none holds it.
+std::filesystem::path FindLibraryFolder(const std::filesystem::path& executable);
 
 class TVoiceService : public platform::Service {
 public:

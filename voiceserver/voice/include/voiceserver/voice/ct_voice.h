@@ -123,6 +123,9 @@ public:
 
     // The password is handed to the driver only; it is never traced.
     CTVError Connect(const std::string& login, const std::string& password);
+    // Why the last Connect gave CTVERROR_NOCTLOGIN: the CT driver did not load (the reason, with
+    // its path) or it loaded and refused the login; empty after a Connect that logged in.
+    const std::string& ConnectFault() const { return connectFault_; }
     CTVError Dissconnect();
     bool IsLoggedIn();
     bool IsVoiceInitialized();
@@ -167,6 +170,7 @@ public:
     wave::TWAVE& Wave() { return *wave_; }
 
 private:
+    std::string connectFault_;
     struct Target {
         TCTDevice* device = nullptr;
         TCTConnection* connection = nullptr;
