@@ -1,9 +1,10 @@
 // The directory's keyed list with 100,000 contacts: filling it one by one, finding keys and the
 // nearest key of a typed prefix, with both compare functions. And fills of 10,000, 100,000 and
 // 1,000,000 contacts, by the loaders' bulk fill and by one Add an entry, beside their limits from
-// the same run: a stable sort of the same keys with the same compare (the bulk fill within 2
-// times it, the fill by Add within 3), and growth as n log n (the 1,000,000 fill within n log n
-// times the 10,000 one).
+// the same run: a stable sort of the same keys sorted the way each fill sorts them (the bulk fill,
+// which sorts the keys' byte forms, within 2 times `StableSortOrder`, a sort of the same forms; the
+// fill by Add, which calls the compare, within 3 times a stable sort with that compare), and
+// growth as n log n (the 1,000,000 fill within n log n times the 10,000 one).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -139,8 +140,9 @@ template <class F> double timedMs(F f) {
 }
 
 // Fills of 10,000, 100,000 and 1,000,000 contacts (median of 3 each) beside a stable sort of
-// the same keys with the same compare; `fill` fills the empty list with the items.
-template <class Fill> void fillAgainstSort(benchmark::State& state, double limit, Fill fill) {
+// the same keys, by their byte forms or by calls of the compare; `fill` fills the empty list.
+enum class Limit { ByteForms, Compare };
+template <class Fill> void fillAgainstSort(benchmark::State& state, double limit, Limit by, Fill fill) {
     const char* type = typeOf(state);
     const std::vector<std::string> all = makeKeys(1'000'000);
     const TCompareFunction compare = [&] {
@@ -162,11 +164,17 @@ template <class Fill> void fillAgainstSort(benchmark::State& state, double limit
                 list.SetSearchType(type);
                 fills.push_back(timedMs([&] { fill(list, std::move(items)); }));
                 std::vector<std::string> keys(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
-                sort.push_back(timedMs([&] {
-                    std::stable_sort(
-                        keys.begin(), keys.end(),
-                        [&](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
-                }));
+                if (by == Limit::ByteForms) {
+                    const std::vector<std::string_view> views(keys.begin(), keys.end());
+                    sort.push_back(
+                        timedMs([&] { benchmark::DoNotOptimize(console::StableSortOrder(views, compare)); }));
+                } else {
+                    sort.push_back(timedMs([&] {
+                        std::stable_sort(
+                            keys.begin(), keys.end(),
+                            [&](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
+                    }));
+                }
             }
             const double f = medianMs(fills), s = medianMs(sort);
             const std::string at = std::to_string(n / 1000) + "k";
@@ -189,18 +197,20 @@ template <class Fill> void fillAgainstSort(benchmark::State& state, double limit
 
 // The loaders' bulk fill.
 void BM_FillBulk(benchmark::State& state) {
-    fillAgainstSort(state, 2, [](TCustomSearchList& list, std::vector<console::TCustomSearchValue> items) {
-        list.AddAll(std::move(items));
-    });
+    fillAgainstSort(state, 2, Limit::ByteForms,
+                    [](TCustomSearchList& list, std::vector<console::TCustomSearchValue> items) {
+                        list.AddAll(std::move(items));
+                    });
 }
 BENCHMARK(BM_FillBulk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One Add an entry, in the keys' own (random) order.
 void BM_FillByAdd(benchmark::State& state) {
-    fillAgainstSort(state, 3, [](TCustomSearchList& list, std::vector<console::TCustomSearchValue> items) {
-        for (const console::TCustomSearchValue& item : items)
-            list.Add(item.Key, item.Obj);
-    });
+    fillAgainstSort(state, 3, Limit::Compare,
+                    [](TCustomSearchList& list, std::vector<console::TCustomSearchValue> items) {
+                        for (const console::TCustomSearchValue& item : items)
+                            list.Add(item.Key, item.Obj);
+                    });
 }
 BENCHMARK(BM_FillByAdd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 

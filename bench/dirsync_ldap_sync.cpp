@@ -4,7 +4,8 @@
 // runs them (offline, no CT connection), on SQLite and on PostgreSQL. Beside it, in the same run:
 // ldapsearch reading the same entries with pages of 500, plus the bulk load of the very rows the
 // pass wrote (read back from both databases) into fresh databases by each database's own fastest
-// path in process (bench/support/bulk_load.h). Limit: the pass at most 3 times that sum.
+// path in process (bench/support/bulk_load.h), each the median of five runs. Limit: the pass at
+// most 3 times that sum.
 // Counters: sync_ms, ldapsearch_ms, bulk_ms, rows and ratio = sync / (ldapsearch + bulk).
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -48,6 +50,13 @@ using platform::db::Connection;
 constexpr int kEntries = 50'000;
 const std::string kBase = std::string("ou=bench,") + SlapdServer::kSuffix;
 constexpr const char* kSource = "EXT000001";
+
+constexpr int kLimitRuns = 5;
+
+double median(std::vector<double> runs) {
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
 
 double msSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
@@ -346,21 +355,32 @@ void BM_SynchroniseFromSlapd(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(sync / 1000.0);
-        search = b.ldapsearch();
-        bulk = 0;
+        // One run of the limit varies too much to weigh a pass against: the median of several.
+        std::vector<double> searches, bulks;
+        for (int run = 0; run < kLimitRuns; ++run)
+            searches.push_back(b.ldapsearch());
+        const std::vector<bench::BulkTable> tables[] = {Bench::directoryRows(postgres, 1),
+                                                        Bench::directoryRows(postgres, 0)};
         rows = 0;
-        for (int kind : {1, 0}) {
-            const std::vector<bench::BulkTable> tables = Bench::directoryRows(postgres, kind);
-            for (const bench::BulkTable& t : tables)
+        for (const auto& kind : tables)
+            for (const bench::BulkTable& t : kind)
                 rows += t.rows.size();
-            const std::string target = b.newDatabase(postgres, kind);
-            bulk += postgres ? bench::bulkLoadPostgres(
-                                   "host=127.0.0.1 port=" +
-                                       std::to_string(platform::db::testing::sharedPostgres().port()) +
-                                       " dbname=" + target + " user=tester",
-                                   tables)
-                             : bench::bulkLoadSqlite(target, tables);
+        for (int run = 0; run < kLimitRuns; ++run) {
+            double both = 0;
+            for (int kind : {1, 0}) {
+                const std::string target = b.newDatabase(postgres, kind);
+                const std::vector<bench::BulkTable>& rowsOf = tables[kind == 1 ? 0 : 1];
+                both += postgres ? bench::bulkLoadPostgres(
+                                       "host=127.0.0.1 port=" +
+                                           std::to_string(platform::db::testing::sharedPostgres().port()) +
+                                           " dbname=" + target + " user=tester",
+                                       rowsOf)
+                                 : bench::bulkLoadSqlite(target, rowsOf);
+            }
+            bulks.push_back(both);
         }
+        search = median(searches);
+        bulk = median(bulks);
     }
     state.counters["sync_ms"] = sync;
     state.counters["ldapsearch_ms"] = search;

@@ -1,6 +1,7 @@
 // Frames from a TGenericIPClient to a TGenericIPServer over loopback, beside a plain blocking
 // socket pair moving the same framed bytes (one send per frame) in the same run.
-// Counters: link_fps and plain_fps (frames per second) and ratio = link / plain.
+// Counters: link_fps and plain_fps (frames per second) and ratio = link / plain. The 64 KiB frames
+// go once from the client's loop thread and once from another thread.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,8 +27,9 @@ std::string framed(size_t payload) {
     return out;
 }
 
-// Seconds to move `frames` frames of `payload` bytes through client and server.
-double runLink(size_t payload, size_t frames) {
+// Seconds to move `frames` frames of `payload` bytes through client and server, sent from the
+// client's loop thread or from a thread of the owner's own.
+double runLink(size_t payload, size_t frames, bool fromOtherThread) {
     platform::LoopThread serverLoop("bench-server"), clientLoop("bench-client");
     std::unique_ptr<TGenericIPServer> server;
     std::unique_ptr<TGenericIPClient> client;
@@ -76,12 +78,27 @@ double runLink(size_t payload, size_t frames) {
                 clientLoop.loop().postDelayed(1, pump); // let the socket drain the queue
         }
     };
-    clientLoop.loop().post(pump);
+    std::thread sender;
+    if (fromOtherThread)
+        sender = std::thread([&] {
+            while (sent < frames) {
+                if (client->OfflineCount() >= 64) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
+                client->Send(body.data(), body.size());
+                ++sent;
+            }
+        });
+    else
+        clientLoop.loop().post(pump);
     {
         std::unique_lock<std::mutex> l(m);
         cv.wait_for(l, std::chrono::seconds(120), [&] { return got >= frames; });
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (sender.joinable())
+        sender.join();
     clientLoop.loop().invoke([&] { client.reset(); });
     serverLoop.loop().invoke([&] {
         server->Disconnect();
@@ -121,9 +138,10 @@ double runPlain(size_t payload, size_t frames) {
 void linkVersusPlain(benchmark::State& state) {
     const size_t payload = static_cast<size_t>(state.range(0));
     const size_t frames = static_cast<size_t>(state.range(1));
+    const bool fromOtherThread = state.range(2) != 0;
     double link = 0, plain = 0;
     for (auto _ : state) {
-        double l = runLink(payload, frames);
+        double l = runLink(payload, frames, fromOtherThread);
         double p = runPlain(payload, frames);
         state.SetIterationTime(l);
         link += l;
@@ -139,10 +157,12 @@ void linkVersusPlain(benchmark::State& state) {
 
 } // namespace
 
-// Each repetition measures both in the same run; the median of five is reported.
+// Each repetition measures both in the same run; the median of five is reported. The third
+// argument: 1 when the frames are sent from a thread other than the client's loop.
 BENCHMARK(linkVersusPlain)
-    ->Args({64, 200000})
-    ->Args({64 * 1024, 4000})
+    ->Args({64, 200000, 0})
+    ->Args({64 * 1024, 4000, 0})
+    ->Args({64 * 1024, 4000, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(5)

@@ -1,16 +1,18 @@
-// Ports running a menu script at once (120, then 5,000) as the engine works its runtime list:
-// every due event at each wake-up, here a 10 ms step of a manual clock. Each caller hears a 5 s
-// greeting, presses a wrong key (the invalid-digit message, 2 s, and the menu again), then "1" (a
-// queue outcome); the next caller arrives 2 s later. Reports the engine's CPU per port-minute and
-// the lag between an event's due time and its run (simulated time), so one sees whether the ports
-// keep up.
+// Ports running a menu script at once (120, then 5,000) as the engine works its runtime list on
+// the real clock: every due event at each wake-up, waking when the first event falls due (or after
+// 10 ms at most, for the callers and the voice layer). Each caller hears a 5 s greeting, presses
+// a wrong key (the invalid-digit message, 2 s, and the menu again), then "1" (a queue outcome);
+// the next caller arrives 2 s later. Reports the engine's CPU per port-minute and the lag between
+// an event's due time and its run in real time, so one sees whether the ports keep up.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../voiceserver/tests/script_test_host.h"
@@ -27,13 +29,11 @@ namespace {
 using namespace voiceserver;
 
 constexpr uint64_t kPassMs = 10;
-constexpr uint64_t kRunMs = 10 * 60 * 1000;
+constexpr uint64_t kRunMs = 60 * 1000;
 
-// The engine's side on the real runtime list; plays end by the simulated clock.
+// The engine's side on the real runtime list; plays end by the clock.
 class BenchHost : public TScriptHost {
 public:
-    explicit BenchHost(platform::ManualClock& clock) : clock_(clock) {}
-
     TRuntimeTimerEventList events;
     struct Pending {
         uint64_t at;
@@ -53,14 +53,14 @@ public:
     void RemoveEvent(EventHandle event, const char*) override { events.RemoveEvent(event); }
     int32_t PlayFile(TVPort& port, const std::string& path) override {
         const uint64_t length = path.find("invalid") != std::string::npos ? 2000 : 5000;
-        voice.push_back({clock_.tickMs() + 20, &port, TScriptVoiceEvent::PlayStart});
-        voice.push_back({clock_.tickMs() + 20 + length, &port, TScriptVoiceEvent::PlayStop});
+        voice.push_back({platform::tickCount() + 20, &port, TScriptVoiceEvent::PlayStart});
+        voice.push_back({platform::tickCount() + 20 + length, &port, TScriptVoiceEvent::PlayStop});
         return 0;
     }
     int32_t StopPlay(TVPort& port) override {
         for (Pending& p : voice)
             if (p.port == &port && p.event == TScriptVoiceEvent::PlayStop)
-                p.at = clock_.tickMs() + 20;
+                p.at = platform::tickCount() + 20;
         return 0;
     }
     int32_t MonitorDigits(TVPort&) override { return 0; }
@@ -85,17 +85,12 @@ public:
     void Log(std::string_view, const std::string&) override {}
     void Trace(std::string_view, std::initializer_list<std::string>) override {}
     void LogException(const std::string&, const std::string&) override {}
-
-private:
-    platform::ManualClock& clock_;
 };
 
 void ScriptPorts(benchmark::State& state) {
     const int kPorts = static_cast<int>(state.range(0));
     platform::db::testing::OdbcSandbox sandbox;
     platform::db::testing::TempDir dir("scriptbench");
-    platform::ManualClock manual;
-    platform::ScopedClock scoped{manual};
     platform::Registry registry(dir.file("registry.txt"));
     TApplicationSettings settings(registry);
     settings.ReadSettings();
@@ -109,7 +104,7 @@ void ScriptPorts(benchmark::State& state) {
                             "Greeting Message=MSG_greet", "Invalid Digit Message=MSG_invalid", "Retries=3",
                             "Max Retries Action=TERMINATE", "Time Out=20", "Time Out Action=TERMINATE",
                             "Action1=QXFER", "Param1=Q1", "[END]"});
-    BenchHost host(manual);
+    BenchHost host;
     TScriptEngine engine(host, db, settings);
     TClient client("1");
     std::vector<std::unique_ptr<TVPort>> ports;
@@ -137,10 +132,8 @@ void ScriptPorts(benchmark::State& state) {
     double cpuSeconds = 0, lagSum = 0, lagMax = 0;
     long dispatched = 0;
     for (auto _ : state) {
-        const uint64_t start = manual.tickMs();
-        for (uint64_t t = 0; t < kRunMs; t += kPassMs) {
-            manual.advance(kPassMs);
-            const uint64_t now = manual.tickMs();
+        const uint64_t start = platform::tickCount();
+        for (uint64_t now = start; now - start < kRunMs; now = platform::tickCount()) {
             const std::clock_t c0 = std::clock();
             // The callers' keys and the voice layer's play events arrive through the loop.
             for (int i = 0; i < kPorts; ++i) {
@@ -176,13 +169,19 @@ void ScriptPorts(benchmark::State& state) {
                 auto item = host.events.GetNextDueEvent(wake);
                 if (!item)
                     break;
-                const double lagMs = (wake - item->DueTime) * 86400000.0;
+                const double lagMs = (platform::nowDateTime() - item->DueTime) * 86400000.0;
                 lagSum += lagMs;
                 lagMax = std::max(lagMax, lagMs);
                 ++dispatched;
                 engine.RuntimeEvent(item->Kind, static_cast<TVPort*>(item->Data));
             }
             cpuSeconds += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+            // Asleep until the first event falls due, as the engine's thread is.
+            double sleepUs = static_cast<double>(kPassMs) * 1000.0;
+            if (auto next = host.events.NextDueTime())
+                sleepUs = std::min(sleepUs, (*next - platform::nowDateTime()) * 86400000000.0);
+            if (sleepUs > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(sleepUs)));
         }
     }
     long scripts = 0;
@@ -200,7 +199,7 @@ void ScriptPorts(benchmark::State& state) {
     for (auto& p : ports)
         p->SetClient(nullptr);
 }
-BENCHMARK(ScriptPorts)->Arg(120)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ScriptPorts)->Arg(120)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/net.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -176,15 +177,7 @@ int PropertyValueType(std::string_view name) {
 }
 
 bool IsIPAddress(std::string_view text) {
-    const std::string_view t = platform::trim(text);
-    int dots = 0;
-    for (char c : t) {
-        if (c == '.')
-            ++dots;
-        else if (c < '0' || c > '9')
-            return false;
-    }
-    return dots == 3;
+    return platform::hasAddressShape(platform::trim(text), platform::AddressShape::DigitsAndDots);
 }
 
 std::string BoolToUpperYesNo(bool value) {

@@ -172,6 +172,10 @@ void TGenericIPClient::clearPeer() {
 // Closes the socket; the object is kept until the loop is out of its handlers.
 void TGenericIPClient::closeSocket() {
     connected_ = false;
+    {
+        platform::Locker l(lock_);
+        writer_ = nullptr; // no other thread writes to it from here on
+    }
     if (!socket_)
         return;
     socket_->close();
@@ -301,13 +305,14 @@ void TGenericIPClient::ConnectEvent() {
     try {
         trace("GenIPC.ConnectEvent, In, " + peer());
         state_ = TConnectionNotify::ciConnected;
-        connected_ = true;
         {
             platform::Locker l(lock_);
+            writer_ = socket_.get();
             // A new connection starts with direct writes; nothing from before is queued.
             if (offline_.Count() == 0)
                 output_ = TConnectionOutputState::cosInline;
         }
+        connected_ = true;
         notifyInfo(TConnectionNotify::ciConnected);
         trace("GenIPC.ConnectEvent, Notify(ciConnected), " + peer());
         trace("GenIPC.ConnectEvent, Out, " + peer());
@@ -427,9 +432,10 @@ int32_t TGenericIPClient::Disconnect() {
 
 // Writes `head` and `body` as one frame, with one gathered write; only a rest the socket did not
 // take is copied, and goes to the offline queue when the socket would block. True when the link
-// is still usable; `queued` tells whether a rest was queued. Under the lock on the loop thread.
-bool TGenericIPClient::writeFrame(std::string_view head, std::string_view body, const char* routine,
-                                  bool& queued) {
+// is still usable; `queued` tells whether a rest was queued. Under the lock, on any thread: the
+// lock keeps each frame's bytes together and the frames in the order they were sent.
+bool TGenericIPClient::writeFrame(platform::TcpSocket& s, std::string_view head, std::string_view body,
+                                  const char* routine, bool onLoop, bool& queued) {
     queued = false;
     const bool traced = tracing();
     const std::string where = traced ? peer() : std::string();
@@ -437,8 +443,8 @@ bool TGenericIPClient::writeFrame(std::string_view head, std::string_view body, 
     bool whole = true; // nothing written yet: head and body are still the caller's
     while (true) {
         const size_t size = whole ? head.size() + body.size() : rest.size();
-        platform::WriteResult r = whole ? socket_->write(head.data(), head.size(), body.data(), body.size())
-                                        : socket_->write(rest.data(), rest.size());
+        platform::WriteResult r = whole ? s.write(head.data(), head.size(), body.data(), body.size())
+                                        : s.write(rest.data(), rest.size());
         if (r.error && !r.wouldBlock) {
             lastError_ = r.error.code;
             if (traced)
@@ -454,7 +460,7 @@ bool TGenericIPClient::writeFrame(std::string_view head, std::string_view body, 
             }
             offline_.Add(std::move(rest));
             output_ = TConnectionOutputState::cosOffline;
-            socket_->wantWrite(true);
+            askToWrite(onLoop);
             queued = true;
             if (traced)
                 trace(std::string(routine) + ", Error, " + where + ", WSAError:WSAEWOULDBLOCK");
@@ -481,6 +487,23 @@ bool TGenericIPClient::writeFrame(std::string_view head, std::string_view body, 
             trace(std::string(routine) + ", winsock.SendBuf(Recurse), " + where +
                   ", S:" + std::to_string(rest.size()));
     }
+}
+
+// The queue is written by the loop's write notifications; only the loop thread asks for them.
+void TGenericIPClient::askToWrite(bool onLoop) {
+    if (onLoop) {
+        if (writer_)
+            writer_->wantWrite(true);
+        return;
+    }
+    std::weak_ptr<TGenericIPClient*> weak = alive_;
+    loop_->post([weak] {
+        if (auto alive = weak.lock()) {
+            TGenericIPClient* c = *alive;
+            if (c->socket_ && c->socket_->isOpen())
+                c->socket_->wantWrite(true);
+        }
+    });
 }
 
 bool TGenericIPClient::Send(const void* data, size_t size) {
@@ -525,7 +548,11 @@ bool TGenericIPClient::Send(const void* data, size_t size) {
         const std::string_view head(prefix, static_cast<size_t>(prefixSize));
         const std::string_view body(static_cast<const char*>(data), size);
         const bool onLoop = loop_->isLoopThread();
-        if (output_ == TConnectionOutputState::cosOffline || !onLoop) {
+        // Straight from the caller's buffer while nothing waits ahead of it, from any thread; a
+        // blocking link is written by its loop thread alone.
+        const bool direct = output_ != TConnectionOutputState::cosOffline && writer_ &&
+                            (onLoop || connectionType_ == TConnectionType::cctNonBlocking);
+        if (!direct) {
             const size_t frameBytes = head.size() + body.size();
             if (offline_.Bytes() + frameBytes > maxQueuedBytes_ && offline_.Count() > 0) {
                 if (traced)
@@ -538,22 +565,15 @@ bool TGenericIPClient::Send(const void* data, size_t size) {
             frame.reserve(frameBytes);
             frame.append(head).append(body);
             offline_.Add(std::move(frame));
-            if (!onLoop && output_ != TConnectionOutputState::cosOffline) {
-                // Only the loop thread touches the socket: let its write notification drain.
+            if (output_ != TConnectionOutputState::cosOffline) {
+                // Let the loop's write notification drain it.
                 output_ = TConnectionOutputState::cosOffline;
-                std::weak_ptr<TGenericIPClient*> weak = alive_;
-                loop_->post([weak] {
-                    if (auto alive = weak.lock()) {
-                        TGenericIPClient* c = *alive;
-                        if (c->socket_ && c->socket_->isOpen())
-                            c->socket_->wantWrite(true);
-                    }
-                });
+                askToWrite(onLoop);
             }
             return true;
         }
         bool queued = false;
-        if (!writeFrame(head, body, "GenIPC.Send", queued)) {
+        if (!writeFrame(*writer_, head, body, "GenIPC.Send", onLoop, queued)) {
             result = false; // refused by the socket: the caller learns it from the result
         } else {
             result = true;

@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -207,6 +208,84 @@ TEST_F(TcpClientTest, QueuesWhatWouldBlockAndWritesItInOrder) {
         testing::eventually([&] { return client->OutputState() == TConnectionOutputState::cosInline; }));
     EXPECT_EQ(client->OfflineCount(), 0u);
     EXPECT_TRUE(traces.containsPrefix("GenIPC.Write, cosInline, IP:127.0.0.1:"));
+}
+
+// Reads one dword frame from the peer; empty when none came whole in time.
+std::string readFrame(platform::TcpSocket& peer) {
+    const std::string head = testing::readExactly(peer, 4);
+    if (head.size() < 4)
+        return {};
+    uint32_t size = 0;
+    for (int i = 3; i >= 0; --i)
+        size = size << 8 | static_cast<unsigned char>(head[static_cast<size_t>(i)]);
+    return testing::readExactly(peer, size);
+}
+
+TEST_F(TcpClientTest, SendsFromOtherThreadsWriteStraightToTheSocketAndKeepTheirOrder) {
+    connectPeer();
+    const int small = 64 * 1024;
+    ::setsockopt(peer->fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    // The loop thread is kept busy: what reaches the peer meanwhile was written by the sender.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> holding;
+    loop().post([&holding, released] {
+        holding.set_value();
+        released.wait_for(std::chrono::seconds(20));
+    });
+    holding.get_future().wait();
+    const std::string first = numbered(1, 100);
+    ASSERT_TRUE(client->Send(first.data(), first.size()));
+    EXPECT_EQ(testing::readExactly(*peer, 104, 3000), dwordFrame(first));
+    EXPECT_EQ(client->OfflineCount(), 0u);
+    // A frame larger than the socket takes (the peer's receive buffer kept small): its unsent rest waits at
+    // the head of the queue, ahead of every later frame, and the written part is already on its way.
+    std::string big = numbered(2, 1000);
+    big.resize(8u << 20, 'b');
+    ASSERT_TRUE(client->Send(big.data(), big.size()));
+    EXPECT_EQ(client->OutputState(), TConnectionOutputState::cosOffline);
+    EXPECT_EQ(client->OfflineCount(), 1u);
+    const std::string third = numbered(3, 100);
+    ASSERT_TRUE(client->Send(third.data(), third.size()));
+    EXPECT_EQ(client->OfflineCount(), 2u);
+    EXPECT_EQ(testing::readExactly(*peer, 64 * 1024, 3000).size(), 64u * 1024);
+    release.set_value();
+    std::string rest = testing::readExactly(*peer, 4 + big.size() - 64 * 1024);
+    EXPECT_TRUE(std::string_view(rest) == std::string_view(big).substr(64 * 1024 - 4))
+        << "the large frame came back cut or mixed";
+    EXPECT_EQ(readFrame(*peer), third);
+
+    // Senders on two threads and the loop at once, the queue filling and draining under them: each
+    // frame arrives whole and each sender's frames in their order.
+    constexpr uint32_t kSenders = 3, kFrames = 100;
+    auto send = [&](uint32_t sender) {
+        for (uint32_t i = 0; i < kFrames; ++i) {
+            const std::string m = numbered(sender * 1000 + i, 100 + (i * 7919) % 30000);
+            EXPECT_TRUE(client->Send(m.data(), m.size()));
+        }
+    };
+    std::thread a(send, 0), b(send, 1);
+    loop().post([&] { send(2); });
+    uint32_t next[kSenders] = {};
+    std::string fault;
+    for (uint32_t n = 0; n < kSenders * kFrames && fault.empty(); ++n) {
+        const std::string got = readFrame(*peer);
+        const uint32_t id =
+            got.size() < 4 ? 0 : static_cast<unsigned char>(got[0]) | static_cast<unsigned char>(got[1]) << 8;
+        const uint32_t sender = id / 1000, i = id % 1000;
+        if (got.size() < 4 || sender >= kSenders)
+            fault = "frame " + std::to_string(n) + " missing or foreign";
+        else if (i != next[sender]++)
+            fault = "sender " + std::to_string(sender) + " out of order at " + std::to_string(i);
+        else if (got != numbered(id, got.size()))
+            fault = "frame " + std::to_string(id) + " mixed";
+    }
+    a.join();
+    b.join();
+    loop().invoke([] {}); // the loop's sender is done too
+    EXPECT_EQ(fault, "");
+    EXPECT_TRUE(
+        testing::eventually([&] { return client->OutputState() == TConnectionOutputState::cosInline; }));
 }
 
 TEST_F(TcpClientTest, OfflineQueueHasACap) {

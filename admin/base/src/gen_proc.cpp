@@ -13,6 +13,7 @@
 #include "platform/db.h"
 #include "platform/log_file.h"
 #include "platform/log_text.h"
+#include "platform/net.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -318,8 +319,7 @@ bool ContainsForbiddenChars(std::string_view text) {
 }
 
 bool IsIPAddress(std::string_view text) {
-    const size_t first = text.find('.');
-    return first != std::string_view::npos && first < 4 && std::count(text.begin(), text.end(), '.') == 3;
+    return platform::hasAddressShape(text, platform::AddressShape::ThreeDots);
 }
 
 } // namespace admin

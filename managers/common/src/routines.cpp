@@ -46,16 +46,7 @@ std::string IntToHexText(int64_t value, int digits) {
 }
 
 bool IsIPAddress(std::string_view text) {
-    if (text.empty())
-        return false;
-    int dots = 0;
-    for (const char c : text) {
-        if (c == '.')
-            ++dots;
-        else if (c < '0' || c > '9')
-            return false;
-    }
-    return dots == 3;
+    return platform::hasAddressShape(text, platform::AddressShape::DigitsAndDots);
 }
 
 bool YesToBool(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "managers/service_link.h"
 #include "serverlink/tcp_client.h"
 
 namespace managers::ldap {
@@ -10,60 +11,16 @@ namespace m = dirsync::mgmt;
 using serverlink::TConnectionNotify;
 using serverlink::TErrorEvent;
 
-namespace {
-
-std::string quoted(std::string_view field) {
-    return "\"" + std::string(field) + "\"";
-}
-
-const char* errorKindName(int kind) {
-    switch (static_cast<TErrorEvent>(kind)) {
-    case TErrorEvent::eeGeneral:
-        return "eeGeneral";
-    case TErrorEvent::eeSend:
-        return "eeSend";
-    case TErrorEvent::eeReceive:
-        return "eeReceive";
-    case TErrorEvent::eeConnect:
-        return "eeConnect";
-    case TErrorEvent::eeDisconnect:
-        return "eeDisconnect";
-    case TErrorEvent::eeAccept:
-        return "eeAccept";
-    default:
-        return "";
-    }
-}
-
-} // namespace
-
 TLDAPClient::TLDAPClient(platform::EventLoop* loop)
     : loop_(platform::EventLoop::givenOrCurrent(loop, "TLDAPClient")),
-      socket_(std::make_unique<serverlink::TGenericIPClient>(loop_)) {
-    socket_->SetReadMessageFormatType(serverlink::TMessageFormatType::mftDWORD);
-    socket_->SetWriteMessageFormatType(serverlink::TMessageFormatType::mftDWORD);
-    socket_->SetReadMessageFormatSize(4);
-    socket_->SetWriteMessageFormatSize(4);
-    socket_->SetOnError([this](serverlink::TGenericIPClient&, TErrorEvent kind) {
-        ClientErrorEvent(static_cast<int>(kind));
-    });
-    socket_->SetOnConnectionInfo([this](serverlink::TGenericIPClient&, TConnectionNotify info) {
-        ClientConnectionInfoEvent(static_cast<int>(info));
-    });
-    socket_->SetOnReceive([this](serverlink::TGenericIPClient&, const char* data, size_t size) {
-        ClientReceiveEvent(std::string_view(data, size));
-    });
-    socket_->SetOnTrace([this](serverlink::TGenericIPClient&, const std::string& text) { debug(text); });
-}
+      socket_(MakeServiceLink(loop_, {[this](int kind) { ClientErrorEvent(kind); },
+                                      [this](int info) { ClientConnectionInfoEvent(info); },
+                                      [this](std::string_view m) { ClientReceiveEvent(m); },
+                                      [this](const std::string& text) { debug(text); }})) {}
 
 TLDAPClient::~TLDAPClient() {
     loop_->assertLoopThread();
-    // The handlers must not reach a client that is going away.
-    socket_->SetOnConnectionInfo({});
-    socket_->SetOnError({});
-    socket_->SetOnReceive({});
-    socket_->SetOnTrace({});
-    socket_->Disconnect();
+    CloseServiceLink(*socket_);
 }
 
 void TLDAPClient::raise(int32_t event) {
@@ -186,17 +143,17 @@ void TLDAPClient::ClientConnectionInfoEvent(int info) {
                                                                                       : QDXCS_CONNECTIONLOST;
         }
         raise(LDAP_EVENT_CONNECTION);
-        debug(quoted("CCIE:") + "," + quoted("Info:" + std::to_string(info)));
+        debug(Quoted("CCIE:") + "," + Quoted("Info:" + std::to_string(info)));
     } catch (const std::exception& e) {
-        error(quoted("CCIE:") + "," + quoted("Info:" + std::to_string(info)) + "," +
-              quoted(std::string("E:") + e.what()));
+        error(Quoted("CCIE:") + "," + Quoted("Info:" + std::to_string(info)) + "," +
+              Quoted(std::string("E:") + e.what()));
     }
 }
 
 void TLDAPClient::ClientErrorEvent(int kind) {
-    const std::string name = errorKindName(kind);
-    debug(quoted("LDAPClient") + "," + quoted("ClientErrorEvent") + "," + quoted(name));
-    error(quoted("CEE:") + "," + quoted("Err:" + name));
+    const std::string name = ErrorKindName(kind);
+    debug(Quoted("LDAPClient") + "," + Quoted("ClientErrorEvent") + "," + Quoted(name));
+    error(Quoted("CEE:") + "," + Quoted("Err:" + name));
     if (kind == static_cast<int>(TErrorEvent::eeConnect)) {
         serverName_.clear();
         serverPort_ = 0;
@@ -209,9 +166,9 @@ void TLDAPClient::ClientErrorEvent(int kind) {
 }
 
 void TLDAPClient::keepAlive(const m::THeader& h, std::string_view record) {
-    const std::string text = quoted("KeepAlive") + "," +
-                             quoted(h.SubType == m::TCPIP_REQUEST ? "TCPIP_REQUEST" : "TCPIP_RESPONSE") +
-                             "," + quoted("KID:" + std::to_string(h.Number));
+    const std::string text = Quoted("KeepAlive") + "," +
+                             Quoted(h.SubType == m::TCPIP_REQUEST ? "TCPIP_REQUEST" : "TCPIP_RESPONSE") +
+                             "," + Quoted("KID:" + std::to_string(h.Number));
     if (h.SubType == m::TCPIP_REQUEST) {
         debug(text);
         std::string answer(record.substr(0, m::kHeaderSize));
@@ -333,24 +290,24 @@ void TLDAPClient::handleRecord(const m::THeader& h, std::string_view record) {
             break; // the walk ends with this record
         }
     } catch (const serverlink::TRecordError& e) {
-        debug(quoted(decoder) + " " + e.what());
+        debug(Quoted(decoder) + " " + e.what());
     }
 }
 
 void TLDAPClient::ClientReceiveEvent(std::string_view message) {
     loop_->assertLoopThread();
-    debug(quoted("LDAPClient") + "," + quoted("ClientReceiveEvent") + "," +
-          quoted(std::to_string(message.size())));
+    debug(Quoted("LDAPClient") + "," + Quoted("ClientReceiveEvent") + "," +
+          Quoted(std::to_string(message.size())));
     try {
         const m::TWalkResult walk = m::WalkAnswers(
             message, [this](const m::THeader& h, std::string_view record) { handleRecord(h, record); });
         if (walk.Fault)
-            debug(quoted("LDAPClient") + "," + quoted("ClientReceiveEvent") + "," +
-                  quoted("Bad record size"));
+            debug(Quoted("LDAPClient") + "," + Quoted("ClientReceiveEvent") + "," +
+                  Quoted("Bad record size"));
     } catch (const std::exception& e) {
-        debug(quoted("LDAPClient") + "," + quoted("ClientReceiveEvent") + "," + quoted("Exception") + " " +
+        debug(Quoted("LDAPClient") + "," + Quoted("ClientReceiveEvent") + "," + Quoted("Exception") + " " +
               e.what());
-        error(quoted("CRE:") + "," + quoted(std::string("E:") + e.what()));
+        error(Quoted("CRE:") + "," + Quoted(std::string("E:") + e.what()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "managers/service_link.h"
 #include "serverlink/records/record_reader.h"
 #include "serverlink/tcp_client.h"
 
@@ -14,29 +15,6 @@ using K = voiceserver::TServiceEventKind;
 
 namespace {
 
-std::string quoted(std::string_view field) {
-    return "\"" + std::string(field) + "\"";
-}
-
-const char* errorKindName(int kind) {
-    switch (static_cast<TErrorEvent>(kind)) {
-    case TErrorEvent::eeGeneral:
-        return "eeGeneral";
-    case TErrorEvent::eeSend:
-        return "eeSend";
-    case TErrorEvent::eeReceive:
-        return "eeReceive";
-    case TErrorEvent::eeConnect:
-        return "eeConnect";
-    case TErrorEvent::eeDisconnect:
-        return "eeDisconnect";
-    case TErrorEvent::eeAccept:
-        return "eeAccept";
-    default:
-        return "";
-    }
-}
-
 constexpr uint16_t type(K k) {
     return static_cast<uint16_t>(k);
 }
@@ -45,32 +23,15 @@ constexpr uint16_t type(K k) {
 
 TServiceClient::TServiceClient(platform::EventLoop* loop)
     : loop_(platform::EventLoop::givenOrCurrent(loop, "TServiceClient")),
-      socket_(std::make_unique<serverlink::TGenericIPClient>(loop_)),
-      configuration_(std::make_unique<voiceserver::TApplicationSettings>()) {
-    socket_->SetReadMessageFormatType(serverlink::TMessageFormatType::mftDWORD);
-    socket_->SetWriteMessageFormatType(serverlink::TMessageFormatType::mftDWORD);
-    socket_->SetReadMessageFormatSize(4);
-    socket_->SetWriteMessageFormatSize(4);
-    socket_->SetOnError([this](serverlink::TGenericIPClient&, TErrorEvent kind) {
-        ClientErrorEvent(static_cast<int>(kind));
-    });
-    socket_->SetOnConnectionInfo([this](serverlink::TGenericIPClient&, TConnectionNotify info) {
-        ClientConnectionInfoEvent(static_cast<int>(info));
-    });
-    socket_->SetOnReceive([this](serverlink::TGenericIPClient&, const char* data, size_t size) {
-        ClientReceiveEvent(std::string_view(data, size));
-    });
-    socket_->SetOnTrace([this](serverlink::TGenericIPClient&, const std::string& text) { debug(text); });
-}
+      socket_(MakeServiceLink(loop_, {[this](int kind) { ClientErrorEvent(kind); },
+                                      [this](int info) { ClientConnectionInfoEvent(info); },
+                                      [this](std::string_view m) { ClientReceiveEvent(m); },
+                                      [this](const std::string& text) { debug(text); }})),
+      configuration_(std::make_unique<voiceserver::TApplicationSettings>()) {}
 
 TServiceClient::~TServiceClient() {
     loop_->assertLoopThread();
-    // The handlers must not reach a client that is going away.
-    socket_->SetOnConnectionInfo({});
-    socket_->SetOnError({});
-    socket_->SetOnReceive({});
-    socket_->SetOnTrace({});
-    socket_->Disconnect();
+    CloseServiceLink(*socket_);
 }
 
 void TServiceClient::raise(int32_t event) {
@@ -91,7 +52,7 @@ int32_t TServiceClient::SCConnect(int32_t addressType, const std::string& machin
     try {
         return socket_->Connect(addressType, machine, port);
     } catch (const std::exception& e) {
-        debug(quoted("SVCC") + "," + quoted("SCConnect") + "," + quoted(e.what()));
+        debug(Quoted("SVCC") + "," + Quoted("SCConnect") + "," + Quoted(e.what()));
         return 1;
     }
 }
@@ -116,7 +77,7 @@ int32_t TServiceClient::sendRecord(const std::function<std::string(int32_t)>& bu
         if (!socket_->Send(record.data(), record.size()))
             return 1;
     } catch (const std::exception& e) {
-        debug(quoted("SVCC") + "," + quoted("Send") + "," + quoted(e.what()));
+        debug(Quoted("SVCC") + "," + Quoted("Send") + "," + Quoted(e.what()));
         return 1;
     }
     invokeId = number;
@@ -209,12 +170,12 @@ void TServiceClient::ClientConnectionInfoEvent(int info) {
         }
         raise(SC_EVENT_CONNECTION);
     } catch (const std::exception& e) {
-        debug(quoted("SVCC") + "," + quoted("ClientConnectionInfoEvent") + "," + quoted(e.what()));
+        debug(Quoted("SVCC") + "," + Quoted("ClientConnectionInfoEvent") + "," + Quoted(e.what()));
     }
 }
 
 void TServiceClient::ClientErrorEvent(int kind) {
-    debug(quoted("SVCC") + "," + quoted("ClientErrorEvent") + "," + quoted(errorKindName(kind)));
+    debug(Quoted("SVCC") + "," + Quoted("ClientErrorEvent") + "," + Quoted(ErrorKindName(kind)));
     if (kind == static_cast<int>(TErrorEvent::eeConnect)) {
         serverName_.clear();
         serverPort_ = 0;
@@ -354,7 +315,7 @@ void TServiceClient::handleRecord(const m::THeader& h, std::string_view record) 
             break;
         }
     } catch (const serverlink::TRecordError& e) {
-        debug(quoted(decoder) + " " + e.what());
+        debug(Quoted(decoder) + " " + e.what());
     }
 }
 
@@ -364,9 +325,9 @@ void TServiceClient::ClientReceiveEvent(std::string_view message) {
         const m::TWalkResult walk = m::WalkRecords(
             message, [this](const m::THeader& h, std::string_view record) { handleRecord(h, record); });
         if (walk.Fault)
-            debug(quoted("SVCC") + "," + quoted("ClientReceiveEvent") + "," + quoted("Bad record length"));
+            debug(Quoted("SVCC") + "," + Quoted("ClientReceiveEvent") + "," + Quoted("Bad record length"));
     } catch (const std::exception& e) {
-        debug(quoted("SVCC") + "," + quoted("ClientReceiveEvent") + "," + quoted("Exception") + " " +
+        debug(Quoted("SVCC") + "," + Quoted("ClientReceiveEvent") + "," + Quoted("Exception") + " " +
               e.what());
     }
 }

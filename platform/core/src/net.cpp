@@ -533,6 +533,22 @@ bool isDottedAddress(const std::string& text) {
     return ::inet_pton(AF_INET, text.c_str(), &a) == 1;
 }
 
+bool hasAddressShape(std::string_view text, AddressShape shape) {
+    switch (shape) {
+    case AddressShape::Exact:
+        return isDottedAddress(std::string(text));
+    case AddressShape::DigitsAndDots:
+        if (text.find_first_not_of("0123456789.") != std::string_view::npos)
+            return false;
+        break;
+    case AddressShape::ThreeDots:
+        if (text.find('.') > 3)
+            return false;
+        break;
+    }
+    return std::count(text.begin(), text.end(), '.') == 3;
+}
+
 std::string hostNameOfAddress(const std::string& dotted) {
     sockaddr_in a{};
     a.sin_family = AF_INET;

@@ -189,6 +189,24 @@ TEST(Net, AddressesAndNames) {
                                                    {"", false},          {"256.1.1.1", false}};
     for (auto [text, want] : dotted)
         EXPECT_EQ(isDottedAddress(text), want) << text;
+    // Each shape beside the others: where they part is what each program's readers rely on.
+    struct Shape {
+        const char* text;
+        bool exact, digitsAndDots, threeDots;
+    };
+    const Shape shapes[] = {
+        {"10.1.2.3", true, true, true},     {"256.1.1.1", false, true, true},
+        {"a.b.c.d", false, false, true},    {"...", false, true, true},
+        {"1234.5.6.7", false, true, false}, {"abcde.1.2.3", false, false, false},
+        {" 10.0.0.1", false, false, true},  {"1.2.3.", false, true, true},
+        {"1.2.3", false, false, false},     {"1.2.3.4.5", false, false, false},
+        {"", false, false, false},          {"localhost", false, false, false},
+    };
+    for (const Shape& c : shapes) {
+        EXPECT_EQ(hasAddressShape(c.text, AddressShape::Exact), c.exact) << c.text;
+        EXPECT_EQ(hasAddressShape(c.text, AddressShape::DigitsAndDots), c.digitsAndDots) << c.text;
+        EXPECT_EQ(hasAddressShape(c.text, AddressShape::ThreeDots), c.threeDots) << c.text;
+    }
     auto local = resolveHost("localhost");
     EXPECT_NE(std::find(local.begin(), local.end(), "127.0.0.1"), local.end());
     EXPECT_EQ(resolveHost("10.1.2.3"), std::vector<std::string>{"10.1.2.3"});

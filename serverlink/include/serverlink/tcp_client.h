@@ -120,8 +120,9 @@ private:
     void closeSocket();
     void clearPeer();
     void retireSocket();
-    bool writeFrame(std::string_view head, std::string_view body, const char* routine, bool& queued)
-        REQUIRES(lock_);
+    bool writeFrame(platform::TcpSocket& s, std::string_view head, std::string_view body, const char* routine,
+                    bool onLoop, bool& queued) REQUIRES(lock_);
+    void askToWrite(bool onLoop) REQUIRES(lock_);
 
     platform::EventLoop* loop_;
     std::shared_ptr<TGenericIPClient*> alive_; // posted tasks check it before touching the client
@@ -131,6 +132,8 @@ private:
     mutable platform::CriticalSection lock_; // output state, offline queue, peer names
     TConnectionOutputState output_ GUARDED_BY(lock_) = TConnectionOutputState::cosInline;
     TSocketOfflineList offline_ GUARDED_BY(lock_);
+    // The connected socket, for a send from any thread; unset before the loop closes it.
+    platform::TcpSocket* writer_ GUARDED_BY(lock_) = nullptr;
 
     FrameReader reader_;
     std::string readScratch_;

@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "platform/log_file.h"
+#include "platform/net.h"
 #include "platform/paths.h"
 
 #ifndef VOICEHUB_PRODUCT_VERSION
@@ -37,13 +38,7 @@ std::string BoolToYesNo(bool value) {
 }
 
 bool IsValidIPAddress(std::string_view text) {
-    const size_t first = text.find('.');
-    if (first == std::string_view::npos || first > 3 || first + 1 >= text.size())
-        return false;
-    size_t dots = 0;
-    for (char c : text)
-        dots += c == '.';
-    return dots == 3;
+    return platform::hasAddressShape(text, platform::AddressShape::ThreeDots);
 }
 
 platform::TDateTime AddMilliseconds(int64_t ms, platform::TDateTime t) {

@@ -16,6 +16,7 @@
 #include "platform/log_file.h"
 #include "platform/log_text.h"
 #include "platform/loop.h"
+#include "platform/net.h"
 #include "platform/text.h"
 
 namespace wallboard {
@@ -109,10 +110,7 @@ std::string GP_GetClientType(int32_t code) {
 }
 
 bool IsIPAddress(std::string_view text) {
-    const size_t first = text.find('.');
-    if (first == std::string_view::npos || first > 3)
-        return false;
-    return std::count(text.begin(), text.end(), '.') == 3;
+    return platform::hasAddressShape(text, platform::AddressShape::ThreeDots);
 }
 
 std::string TimeOnWindowText(int32_t seconds) {

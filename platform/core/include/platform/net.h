@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/loop.h"
@@ -137,6 +138,14 @@ private:
 // Blocking look-up of a host name (or dotted address) to its IPv4 addresses, dotted.
 std::vector<std::string> resolveHost(const std::string& host, NetError* error = nullptr);
 bool isDottedAddress(const std::string& text);
+// How a program's setting is told to be an address (connected to as it is) rather than a name
+// (looked up); each program has read its own settings one of these ways.
+enum class AddressShape {
+    Exact,         // four numbers up to 255: isDottedAddress
+    DigitsAndDots, // digits and exactly three dots, nothing else
+    ThreeDots,     // exactly three dots, the first among the first four characters
+};
+bool hasAddressShape(std::string_view text, AddressShape shape);
 // The addresses of a list of addresses or host names separated by commas, semicolons or blanks
 // (host names looked up, blocking); with no names in the list, those of `fallback`.
 std::vector<std::string> resolveAddressList(const std::string& list,
