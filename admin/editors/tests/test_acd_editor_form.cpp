@@ -121,16 +121,27 @@ TEST_P(AcdEditorForm, AFailedSaveShowsTheTableTextAndKeepsTheEditorWithItsChange
     EXPECT_FALSE(main_->Menu("&Configuration")->menuAction()->isEnabled());
 }
 
-TEST_P(AcdEditorForm, ANewQueueShownOnItsOverflowPageStartsFromTheDefaultRows) {
+TEST_P(AcdEditorForm, ANewQueueStartsFromTheDefaultRowsAndStoresThemWithoutItsOverflowPage) {
     TQDXConfigForm* form = openEditor();
     ASSERT_NE(form, nullptr);
     clickTab(*form->PageControl1, "Queues");
     EXPECT_EQ(asked(), std::vector<std::string>{});
+    // Saved without its overflow page opened: the default rows, no destination.
     newQueue(*form, "Sales", "2000");
     EXPECT_FALSE(form->Editor().Pending(PendingKind::Queue));
     EXPECT_EQ(asked(), std::vector<std::string>{});
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
+    EXPECT_EQ(column(1, "SELECT Overflow_Destination_Type || '/' || Overflow_Destination FROM "
+                        "Queue_Overflow_Details"),
+              std::vector<std::string>(4, "RNONE/None"));
+
+    form = openEditor();
+    ASSERT_NE(form, nullptr);
+    clickTab(*form->PageControl1, "Queues");
     form->QueueNewButton->click();
-    EXPECT_EQ(form->Overflow.list->rowCount(), 0);
+    EXPECT_EQ(form->Overflow.list->rowCount(), 4);
     clickTab(*form->QueueDetailsPageControl, "Queue Overflow");
     ASSERT_EQ(form->Overflow.list->rowCount(), 4);
     EXPECT_EQ(form->Overflow.list->cell(0, 0), "Max Call Waiting Time");

@@ -140,9 +140,14 @@ void TQDXSQLMaster::GetUniqueNumber(int kind, bool& Failed, std::string& Referen
     if (!Ready())
         return;
     try {
+        // The configuration rows say which references are taken already: a site written by a
+        // script, or a logging database made after its configuration, holds counters behind them.
+        Held config(ConfigDB());
         Held log(LogDB());
-        if (log->Open())
-            log->AllocateUniqueRef(kind, Failed, Reference);
+        if (config->Open() && log->Open())
+            log->AllocateUniqueRef(kind, Failed, Reference, [&](const std::string& prefix) {
+                return HighestHeldNumber(config->Link(), kind, prefix);
+            });
     } catch (const DbError& e) {
         environment_.HandleError(e);
         Failed = true;

@@ -70,8 +70,9 @@ public:
     // No save: the statuses are the server's.
     void LoadContactStatuses(TQDXStaticDetails& graph, int32_t& Status);
 
-    // A reference of `kind` from the logging database's Unique_Numbers; Reference is set only
-    // when the allocator ran.
+    // A reference of `kind` from the logging database's Unique_Numbers, never one that a row of
+    // the configuration database holds or a reserved one; Reference is set only when the
+    // allocator ran (both databases open).
     void GetUniqueNumber(int kind, bool& Failed, std::string& Reference);
     // Calls OnProgress with the same values, when set.
     void RelayMessage(const std::string& text, const std::string& tag, int32_t value);
