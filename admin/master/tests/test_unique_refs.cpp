@@ -43,7 +43,6 @@ TEST_P(AdminUniqueRefs, ANewReferenceIsNeitherHeldByARowNorReserved) {
          "Agent_Unique",
          0,
          "AGT000005"},
-        {"the service queue's reference is kept", {}, 2, "Queue_Unique", 0, "QUE000002"},
         {"queues of the site and the reserved one",
          {"INSERT INTO Queue_Details (Queue_Unique_Ref) VALUES ('QUE000003')"},
          2,

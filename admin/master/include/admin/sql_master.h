@@ -101,6 +101,11 @@ private:
 
     TSQLEnvironment environment_;
     std::set<const void*> unsaveable_;
+    // The kinds whose counter this master has moved past the configuration rows, for the pair of
+    // databases named: a later reference of such a kind needs no look at the rows (every row
+    // since was made with the allocator).
+    std::string checkedDatabases_;
+    std::set<int> checkedKinds_;
 };
 
 // The status of steps that ran: the code of the first failed step in `precedence`, then of the
