@@ -3,7 +3,8 @@
 // logging database, created as the options view's "&New" creates them (the schema scripts run by
 // RunSQLScriptFile), with Config.db and the database registry keys. The data sources go into
 // ROOT/odbc.ini (ODBCINI=ROOT/odbc.ini ODBCSYSINI=ROOT), where the program must look for them
-// too. An existing Config.db is left alone.
+// too. The logging database's reference counters agree with the demo site's rows. An existing
+// Config.db is left alone.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "admin/db_settings.h"
 #include "admin/gen_proc.h"
 #include "admin/registry_data.h"
+#include "admin/sql_layer.h"
 #include "platform/registry.h"
 
 namespace fs = std::filesystem;
@@ -93,8 +95,20 @@ int main(int argc, char** argv) {
     admin::TDatabaseList log;
     if (!admin::CreateDatabase(log, {"Log", "VelLogDB", "Demo logging", folder, "", ""}, registry))
         return 1;
+    // The demo site's rows were written without the allocator: its counters are brought up to them.
+    try {
+        platform::db::Connection site = platform::db::Connection::openDsn(admin::kConfigDsn, "", "");
+        platform::db::Connection logging = platform::db::Connection::openDsn(admin::kLogDsn, "", "");
+        admin::RaiseUniqueCounters(site, logging);
+    } catch (const platform::db::DbError& e) {
+        std::cerr << "admin-demo: the reference counters could not be set: " << e.what() << "\n";
+        return 1;
+    }
     log.Rows.front().Status = admin::kStatusOpen;
     admin::SaveDatabaseList(log, "Log", registry);
+    // The root has its logging database: the log page offers no second one.
+    context.RegistryData->CreateNewLogFile = false;
+    context.RegistryData->WriteConfigurationDefaults();
     std::cout << "admin-demo: databases in " << folder << ", Config.db and the database keys written\n";
     return 0;
 }

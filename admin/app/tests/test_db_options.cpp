@@ -28,6 +28,7 @@
 #include "admin/db_settings.h"
 #include "admin/main_form.h"
 #include "admin/registry_data.h"
+#include "admin/sql_layer.h"
 #include "admin/ui_messages.h"
 #include "db_test_support.h"
 #include "platform/db.h"
@@ -138,13 +139,35 @@ TEST_F(AdminDbOptions, TheViewsOnTheDemoRootListItsDatabases) {
     // No column holds a credential.
     EXPECT_EQ(config.DBListView->columnCount(), 4);
     platform::ui::saveScreenshot(*form_, "db_options_config");
-    // The demo site is in the open database.
+    // The demo site is in the open database, with the contact properties its editors store into;
+    // the logging database's counters are past every reference of its rows and the reserved ones,
+    // and it is made: the log page offers no New.
     {
         platform::db::Connection c = platform::db::Connection::openDsn(kConfigDsn);
-        platform::db::Statement s(c, "SELECT COUNT(*) FROM Queue_Details");
-        s.execute();
-        ASSERT_TRUE(s.next());
-        EXPECT_EQ(s.row().at(0).asInteger(), 3);
+        auto count = [&c](const std::string& table) {
+            platform::db::Statement s(c, "SELECT COUNT(*) FROM " + table);
+            s.execute();
+            return s.next() ? s.row().at(0).asInteger() : -1;
+        };
+        EXPECT_EQ(count("Queue_Details"), 3);
+        EXPECT_GT(count("Contact_Properties"), 0);
+        platform::db::Connection log = platform::db::Connection::openDsn(kLogDsn);
+        for (int kind = 0; kind < 42; ++kind) {
+            const UniqueColumns columns = UniqueNumberColumns(kind);
+            if (columns.counter.empty() || columns.counter == columns.prefix)
+                continue;
+            platform::db::Statement s(log, "SELECT " + std::string(columns.counter) + ", " +
+                                               std::string(columns.prefix) + " FROM Unique_Numbers");
+            s.execute();
+            ASSERT_TRUE(s.next());
+            const int64_t counter = s.row().at(0).asInteger();
+            const std::string prefix = s.row().at(1).asText();
+            s.closeCursor();
+            EXPECT_GE(counter, std::max(ReservedUniqueCount(kind), HighestHeldNumber(c, kind, prefix)))
+                << columns.counter;
+        }
+        EXPECT_EQ(HighestHeldNumber(c, 0, "AGT"), 4);
+        EXPECT_FALSE(TRegistryData(*registry_).CreateNewLogFile);
     }
     // Opening the spare database closes the other; closing it leaves none open, and says so in
     // the key the editors read.
@@ -347,6 +370,22 @@ TEST_F(AdminDbOptions, APostgreSQLDatabaseIsChosenCreatedOnTheServerWithItsLogin
     EXPECT_EQ(settings.ConfigStatus, "Open");
     platform::db::Connection c = platform::db::Connection::openDsn(kConfigDsn, "tester");
     EXPECT_EQ(c.dbms(), platform::db::Dbms::PostgreSQL);
+}
+
+// An installation's settings alone: its logging database is still to be made, its media folder is.
+TEST(AdminKeys, AFreshInstallationStillHasItsLoggingDatabaseToMake) {
+    platform::db::testing::TempDir root("adminkeys");
+    ASSERT_EQ(
+        std::system(("'" + std::string(ADMIN_KEYS_SCRIPT) + "' '" + root.path() + "' >/dev/null").c_str()),
+        0);
+    platform::Registry registry(std::filesystem::path(root.path()) / "registry.txt");
+    EXPECT_TRUE(TRegistryData(registry).CreateNewLogFile);
+    // The messaging editor's sounds have a folder to go to.
+    ASSERT_TRUE(registry.openKey(std::string(kRegistryBase) + "\\Configuration\\Defaults", false));
+    const std::string media = registry.readString("Server Media Folder").value_or("");
+    registry.closeKey();
+    EXPECT_EQ(std::filesystem::path(media), std::filesystem::path(root.path()) / "media");
+    EXPECT_TRUE(std::filesystem::is_directory(media));
 }
 
 } // namespace

@@ -321,8 +321,10 @@ void UpdateOverflowTimeColumn(const TOverflowControls& c) {
     assertMainThread();
     if (!c.list || c.list->selectedRow() < 0)
         return;
+    // At least two digits, never cut: 100 hours stay 100.
     const auto part = [](const QSpinBox* upDown) {
-        return PadLeft(std::to_string(upDown ? upDown->value() : 0), 2, '0');
+        const std::string digits = std::to_string(upDown ? upDown->value() : 0);
+        return digits.size() < 2 ? "0" + digits : digits;
     };
     c.list->setCell(c.list->selectedRow(), 3, part(c.hours) + ":" + part(c.minutes) + ":" + part(c.seconds));
 }

@@ -234,6 +234,13 @@ TEST_F(AdminOverflowPage, TheSelectedRowIsShownInTheEditorAndItsTimeWrittenBack)
     c_.seconds->setValue(9);
     UpdateOverflowTimeColumn(c_);
     EXPECT_EQ(c_.list->cell(0, 3), "01:05:09");
+    // An hour of three digits is written whole.
+    c_.hours->setMaximum(999);
+    c_.hours->setValue(100);
+    UpdateOverflowTimeColumn(c_);
+    EXPECT_EQ(c_.list->cell(0, 3), "100:05:09");
+    c_.hours->setValue(1);
+    UpdateOverflowTimeColumn(c_);
 
     set("Max Calls", "Device", "2001", "25");
     c_.list->setSelectedRow(1);

@@ -191,6 +191,11 @@ QWidget* TQDXConfigForm::buildQueuesPage() {
         readFields();
         if (editor_.NewQueue()) {
             QueueDetailsPageControl->setActivePage(0);
+            loading_ = true;
+            // A new queue's rows are its class's defaults at once, also when it is saved
+            // without its overflow page being opened.
+            FillDefaultOverflowListView(*Overflow.list, "ACD");
+            loading_ = false;
             showFields();
             QueuesListView->clearSelection();
             QueueNameEdit->setFocus();

@@ -7,6 +7,7 @@
 #include "admin/contact_records.h"
 #include "admin/directory_structure.h"
 #include "admin/editor_boxes.h"
+#include "admin/import_workbook.h"
 #include "admin/xls_writer.h"
 
 namespace admin {
@@ -178,7 +179,7 @@ bool ExportContactsToExcel(const TQDXStaticDetails& graph, const std::string& fi
     if (written != nullptr)
         *written = path;
     std::string error;
-    if (!WriteXlsWorkbook(path, "Contacts", ExportContactRows(graph), &error)) {
+    if (!WriteXlsWorkbook(path, kImportSheetName, ExportContactRows(graph), &error)) {
         inform(error);
         return false;
     }

@@ -96,16 +96,19 @@ void TDirectoryImport::PerformDataTransfer() {
     Lines.clear();
     try {
         TImportSheet sheet;
-        if (!ReadImportWorkbook(fileName_, "Sheet1", sheet)) {
+        // A run that reads no row says so, rather than a count of nothing.
+        if (!ReadImportWorkbook(fileName_, kImportSheetName, sheet)) {
             inform(kImportUnableToOpen);
+            ProgressLabel = kImportNothingRead;
             AbortCaption = "&Close";
             return;
         }
         TImportColumns columns;
         std::string missing;
         if (!TImportColumns::Map(sheet.Captions, columns, &missing)) {
-            inform(missing);
+            inform("The workbook has no column \"" + missing + "\".");
             inform(kImportNotCompatible);
+            ProgressLabel = kImportNothingRead;
             AbortCaption = "&Close";
             return;
         }

@@ -7,13 +7,14 @@
 #include "admin/caption_lists.h"
 #include "admin/dir_export.h"
 #include "admin/gen_proc.h"
+#include "admin/import_workbook.h"
 #include "admin/xls_writer.h"
 #include "platform/text.h"
 
 namespace admin {
 
 bool WriteImportTemplate(const std::string& path, std::string* error) {
-    return WriteXlsWorkbook(path, "Sheet1",
+    return WriteXlsWorkbook(path, kImportSheetName,
                             {std::vector<std::string>(kExportHeadings, kExportHeadings + kExportColumnCount)},
                             error);
 }

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -513,6 +514,11 @@ bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImport
 }
 
 bool ReadImportWorkbook(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        sheet = {};
+        return false;
+    }
     if (startsWith(path, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
         return ReadXlsSheet(path, sheetName, sheet);
     if (startsWith(path, "PK\x03\x04", 4))

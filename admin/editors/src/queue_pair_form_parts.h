@@ -76,8 +76,10 @@ inline QGroupBox* buildOverflowGroup(TOverflowControls& c) {
     grid->addWidget(c.list, 0, 0, 1, 6);
     c.typeCombo = new QComboBox;
     c.typeCombo->setObjectName("DestTypeComboBox");
-    for (const char* type :
-         {"None", "Queue", "Voice session", "Application queue", "Console Queue", "Device"})
+    // A hot-desking agent is a destination the rules may hold ("RAGT"): offered, so that a stored
+    // one is shown and kept.
+    for (const char* type : {"None", "Queue", "Voice session", "Application queue", "Console Queue", "Device",
+                             "Hotdesking agent"})
         c.typeCombo->addItem(type);
     c.destinationCombo = new QComboBox;
     c.destinationCombo->setObjectName("DestComboBox");

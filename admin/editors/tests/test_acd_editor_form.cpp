@@ -121,16 +121,27 @@ TEST_P(AcdEditorForm, AFailedSaveShowsTheTableTextAndKeepsTheEditorWithItsChange
     EXPECT_FALSE(main_->Menu("&Configuration")->menuAction()->isEnabled());
 }
 
-TEST_P(AcdEditorForm, ANewQueueShownOnItsOverflowPageStartsFromTheDefaultRows) {
+TEST_P(AcdEditorForm, ANewQueueStartsFromTheDefaultRowsAndStoresThemWithoutItsOverflowPage) {
     TQDXConfigForm* form = openEditor();
     ASSERT_NE(form, nullptr);
     clickTab(*form->PageControl1, "Queues");
     EXPECT_EQ(asked(), std::vector<std::string>{});
+    // Saved without its overflow page opened: the default rows, no destination.
     newQueue(*form, "Sales", "2000");
     EXPECT_FALSE(form->Editor().Pending(PendingKind::Queue));
     EXPECT_EQ(asked(), std::vector<std::string>{});
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
+    EXPECT_EQ(column(1, "SELECT Overflow_Destination_Type || '/' || Overflow_Destination FROM "
+                        "Queue_Overflow_Details"),
+              std::vector<std::string>(4, "RNONE/None"));
+
+    form = openEditor();
+    ASSERT_NE(form, nullptr);
+    clickTab(*form->PageControl1, "Queues");
     form->QueueNewButton->click();
-    EXPECT_EQ(form->Overflow.list->rowCount(), 0);
+    EXPECT_EQ(form->Overflow.list->rowCount(), 4);
     clickTab(*form->QueueDetailsPageControl, "Queue Overflow");
     ASSERT_EQ(form->Overflow.list->rowCount(), 4);
     EXPECT_EQ(form->Overflow.list->cell(0, 0), "Max Call Waiting Time");
@@ -208,6 +219,36 @@ TEST_P(AcdEditorForm, OverflowDestinationsAreCheckedAndEmergencyRowsTakeNoValue)
     EXPECT_FALSE(form->Overflow.hoursEdit->isEnabled());
     EXPECT_FALSE(form->Overflow.seconds->isEnabled());
     platform::ui::saveScreenshot(*main_, "acd_editor_overflow_emergency");
+}
+
+// A rule stored with a hot-desking agent shows the agent and is kept by a save.
+TEST_P(AcdEditorForm, AStoredHotdeskingAgentOverflowIsShownAndKept) {
+    exec("INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name, Full_Name) VALUES "
+         "('AGT000090', 'AGT', 'HOT', 'Hot Desk')");
+    exec("INSERT INTO Agent_Options (Agent_Unique_Ref, Hotdesking_Ind) VALUES ('AGT000090', 'Y')");
+    TQDXConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr);
+    clickTab(*form->PageControl1, "Queues");
+    newQueue(*form, "Sales", "2000");
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    exec("UPDATE Queue_Overflow_Details SET Overflow_Destination_Type = 'RAGT', Overflow_Destination = "
+         "'AGT000090' WHERE Overflow_Type = 'OFEMG'");
+
+    form = openEditor();
+    ASSERT_NE(form, nullptr);
+    clickTab(*form->PageControl1, "Queues");
+    clickTab(*form->QueueDetailsPageControl, "Queue Overflow");
+    selectOverflow(*form, "Emergency");
+    EXPECT_EQ(form->Overflow.typeCombo->currentText(), "Hotdesking agent");
+    EXPECT_EQ(form->Overflow.destinationCombo->currentText(), "HOT");
+    form->QueueUpdateButton->click();
+    answers_.clear();
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    EXPECT_EQ(column(1, "SELECT Overflow_Destination_Type || '/' || Overflow_Destination FROM "
+                        "Queue_Overflow_Details WHERE Overflow_Type = 'OFEMG'"),
+              std::vector<std::string>{"RAGT/AGT000090"});
 }
 
 // An agent of the call distribution, as the user editor leaves one.

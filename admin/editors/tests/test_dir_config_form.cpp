@@ -35,6 +35,7 @@ protected:
     void SetUp() override {
         AcdEditorSite::SetUp();
         insertGatewayDefaults();
+        exec("DELETE FROM Contact_Properties"); // the fixture's own catalogue, not the shipped one
         for (const char* name : {"FIRST_NAME", "LAST_NAME", "COMPANY_NAME"})
             exec(std::string(
                      "INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "

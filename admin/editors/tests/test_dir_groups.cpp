@@ -14,6 +14,7 @@ protected:
     void SetUp() override {
         AcdEditorSite::SetUp();
         insertGatewayDefaults();
+        exec("DELETE FROM Contact_Properties"); // the fixture's own catalogue, not the shipped one
         for (const char* name :
              {"FIRST_NAME", "LAST_NAME", "COMPANY_NAME", "EMAIL", "INITIALS", "DEPARTMENT"})
             exec(std::string(

@@ -122,16 +122,15 @@ TEST_P(DirectoryIconSets, ASetIsCheckedStoredAndKeptWhileAContactUsesIt) {
 
     // A contact naming the set through its CONTACT_ICON_SET_REF item keeps it.
     TQDXStaticDetails& g = *editor_->Graph();
-    auto property = std::make_unique<TQDXContactProperties>();
-    property->PropertyRef = "PRP000901";
-    property->PropertyName = "CONTACT_ICON_SET_REF";
-    g.ContactProperties.Add(std::move(property));
+    // The property a database the scripts make holds.
+    const TQDXContactProperties* property = g.ContactProperties.FindByName("CONTACT_ICON_SET_REF");
+    ASSERT_NE(property, nullptr);
     auto contact = std::make_unique<TContactDetails>();
     contact->ContactRef = "CON000901";
     contact->ContactType = "INTNL";
     auto item = std::make_unique<TQDXContactItems>();
     item->ContactRef = "CON000901";
-    item->PropertyRef = "PRP000901";
+    item->PropertyRef = property->PropertyRef;
     item->PropertyData = " " + blue->SetRef;
     contact->Items.Add(std::move(item));
     g.InternalContacts.AddContact(std::move(contact));

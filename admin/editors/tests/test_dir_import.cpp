@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -369,6 +370,7 @@ protected:
     void SetUp() override {
         AcdEditorSite::SetUp();
         insertGatewayDefaults();
+        exec("DELETE FROM Contact_Properties"); // the fixture's own catalogue, not the shipped one
         int n = 0;
         for (const char* name : {"FIRST_NAME", "LAST_NAME", "FULL_NAME", "EMAIL", "KEYWORD", "DEPARTMENT",
                                  "INTNL", "BUSN1", "MOBLE", "COMPANY_NAME", "NOTES"})
@@ -520,11 +522,15 @@ TEST_P(DirectoryImportRun, RefusedFilesReadNoRowAndRefusedRowsWriteNothing) {
     std::string error;
     const std::string other = (folder_ / "other.xls").string();
     ASSERT_TRUE(WriteXlsWorkbook(other, "Contacts", {headings()}, &error)) << error;
+    // A FIFO named as a workbook is refused without waiting for a writer.
+    const std::string fifo = (folder_ / "pipe.xls").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {text, other, (folder_ / "absent.xlsx").string(),
-                                    std::string(IMPORT_TEST_DATA "/malformed_compound.xls")}) {
+                                    std::string(IMPORT_TEST_DATA "/malformed_compound.xls"), fifo}) {
         auto refused = run(path);
         EXPECT_EQ(messages_.shown, std::vector<std::string>{kImportUnableToOpen}) << path;
         EXPECT_TRUE(refused->StatusLines.empty());
+        EXPECT_EQ(refused->ProgressLabel, kImportNothingRead) << path;
         messages_.shown.clear();
     }
     // A caption missing.
@@ -533,7 +539,8 @@ TEST_P(DirectoryImportRun, RefusedFilesReadNoRowAndRefusedRowsWriteNothing) {
         rows[0][48] = "CCX";
         ASSERT_TRUE(WriteXlsWorkbook(other, "Sheet1", rows, &error));
         run(other);
-        EXPECT_EQ(messages_.shown, (std::vector<std::string>{"CC", kImportNotCompatible}));
+        EXPECT_EQ(messages_.shown,
+                  (std::vector<std::string>{"The workbook has no column \"CC\".", kImportNotCompatible}));
         messages_.shown.clear();
     }
     // A header alone: nothing found, the bar at its end.

@@ -44,6 +44,7 @@ protected:
         AcdEditorSite::SetUp();
         context_.MainLoop = &loop_;
         insertGatewayDefaults();
+        exec("DELETE FROM Contact_Properties"); // the fixture's own catalogue, not the shipped one
         for (const char* name :
              {"FIRST_NAME", "LAST_NAME", "FULL_NAME", "INTNL", "KEYWORD", "DEPARTMENT", "EMAIL"})
             exec(std::string(

@@ -330,16 +330,15 @@ TEST_P(DirectoryStructure, JobTitlesAreUniqueAndKeptWhileAContactUsesOne) {
     TQDXStaticDetails& g = *editor_->Graph();
     TDirectoryJobTitle* manager = g.DirectoryDetails.JobTitles.FindByFullJobTitle("Sales Manager");
     ASSERT_NE(manager, nullptr);
-    auto property = std::make_unique<TQDXContactProperties>();
-    property->PropertyRef = "PRP000901";
-    property->PropertyName = "JOB_TITLE_REF";
-    g.ContactProperties.Add(std::move(property));
+    // The property a database the scripts make holds.
+    const TQDXContactProperties* property = g.ContactProperties.FindByName("JOB_TITLE_REF");
+    ASSERT_NE(property, nullptr);
     auto contact = std::make_unique<TContactDetails>();
     contact->ContactRef = "CON000901";
     contact->ContactType = "INTNL";
     auto item = std::make_unique<TQDXContactItems>();
     item->ContactRef = "CON000901";
-    item->PropertyRef = "PRP000901";
+    item->PropertyRef = property->PropertyRef;
     item->PropertyData = manager->TitleRef;
     contact->Items.Add(std::move(item));
     g.InternalContacts.AddContact(std::move(contact));

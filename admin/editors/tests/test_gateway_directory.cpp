@@ -19,6 +19,7 @@ protected:
     void SetUp() override {
         AcdEditorSite::SetUp();
         insertGatewayDefaults();
+        exec("DELETE FROM Contact_Properties"); // the fixture's own catalogue, not the shipped one
         // EMAIL is a keyword search field by its lower-case flag; TITLE is not in the database.
         const std::pair<const char*, const char*> properties[] = {{"FIRST_NAME", "N"},
                                                                   {"LAST_NAME", "N"},

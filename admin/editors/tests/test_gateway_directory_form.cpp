@@ -33,6 +33,7 @@ protected:
         // The program's loop: the directory search runs in slices on it.
         context_.MainLoop = &loop_;
         insertGatewayDefaults();
+        exec("DELETE FROM Contact_Properties"); // the fixture's own catalogue, not the shipped one
         for (const char* name : {"FIRST_NAME", "LAST_NAME", "FULL_NAME", "EMAIL", "KEYWORD"})
             exec(std::string(
                      "INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "

@@ -22,6 +22,7 @@ protected:
         AcdEditorSite::SetUp();
         exec("INSERT INTO Default_Details (Security_Level, Max_Int_Device_Digit_Size, Default_Forward_Delay) "
              "VALUES (1, 4, 15)");
+        exec("DELETE FROM Contact_Properties"); // the fixture's own catalogue, not the shipped one
         for (const char* name : {"FIRST_NAME", "LAST_NAME", "FULL_NAME"})
             exec(std::string(
                      "INSERT INTO Contact_Properties (Contact_Property_Ref, Property_Name, Property_Size, "

@@ -10,6 +10,8 @@
 
 #include "admin/config_graphs.h"
 #include "admin/dir_export.h"
+#include "admin/dir_import.h"
+#include "admin/import_workbook.h"
 #include "admin/xls_writer.h"
 
 namespace admin::testing {
@@ -161,6 +163,13 @@ TEST_F(XlsWriter, TheExportKeepsEveryValueInItsColumn) {
     EXPECT_EQ(back[1][48], "NO");
     EXPECT_EQ(back[1][52], "line one\nline two");
     EXPECT_EQ(back[2][2], "");
+    // The import reads the export: its sheet and every heading it needs.
+    TImportSheet sheet;
+    ASSERT_TRUE(ReadImportWorkbook(path_, kImportSheetName, sheet));
+    TImportColumns columns;
+    EXPECT_TRUE(TImportColumns::Map(sheet.Captions, columns, nullptr));
+    ASSERT_EQ(sheet.Rows.size(), 2u);
+    EXPECT_EQ(sheet.Rows[0].Cells[2], "Ann|Marie");
     // A name already ending in ".XLS" in any case is kept.
     const std::string upper = base + ".XLS";
     ASSERT_TRUE(ExportContactsToExcel(g, upper, &written));

@@ -140,9 +140,28 @@ void TQDXSQLMaster::GetUniqueNumber(int kind, bool& Failed, std::string& Referen
     if (!Ready())
         return;
     try {
+        // The configuration rows say which references are taken already: a site written by a
+        // script, or a logging database made after its configuration, holds counters behind them.
+        const std::string databases = ConfigDB().DSN + '\n' + ConfigDB().DatabaseName + '\n' + LogDB().DSN +
+                                      '\n' + LogDB().DatabaseName;
+        if (databases != checkedDatabases_) {
+            checkedDatabases_ = databases;
+            checkedKinds_.clear();
+        }
+        if (checkedKinds_.count(kind) > 0) {
+            Held log(LogDB());
+            if (log->Open())
+                log->AllocateUniqueRef(kind, Failed, Reference);
+            return;
+        }
+        Held config(ConfigDB());
         Held log(LogDB());
-        if (log->Open())
-            log->AllocateUniqueRef(kind, Failed, Reference);
+        if (config->Open() && log->Open())
+            log->AllocateUniqueRef(kind, Failed, Reference, [&](const std::string& prefix) {
+                return HighestHeldNumber(config->Link(), kind, prefix);
+            });
+        if (!Failed)
+            checkedKinds_.insert(kind);
     } catch (const DbError& e) {
         environment_.HandleError(e);
         Failed = true;

@@ -96,11 +96,9 @@ TEST_P(AdminSqlMaster, EveryEditorLoadsAndSavesASiteBackUnchanged) {
              master_.LoadContactStatuses(g, load);
          }},
     };
-    // The site of the table tests with every kind of row; an external contact's header is
-    // written without a rule reference, so its empty one comes back NULL (read as empty).
+    // The site of the table tests with every kind of row.
     loadScript("SITE.QDX");
     loadScript("STRUCTURE.QDX");
-    exec("UPDATE Contact_Header SET Rule_Unique_Ref = NULL WHERE Contact_Type = 'EXTNL'");
     const auto before = snapshot();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,6 +23,7 @@ protected:
                  "INSERT INTO Directory_Regions (Dir_Region_Ref, Region_Name) VALUES ('REG000002', 'South')",
              })
             exec(sql);
+        exec("DELETE FROM Contact_Properties"); // the fixture's own catalogue, not the shipped one
         const char* properties[] = {"FIRST_NAME", "LAST_NAME", "DEPARTMENT", "REGION_REF",
                                     "ALTERNATE_FIRST_NAME"};
         for (int i = 0; i < 5; ++i)

@@ -55,7 +55,8 @@ void TReportModule::RunReport(const TRegistryData& data) {
         document_.ConfigFile = data.ConfigDatabase;
         ReportWriter out(document_);
         Print(out);
-        out.EndOfReport();
+        if (!document_.Lines.empty() || EndsAnEmptyReport())
+            out.EndOfReport();
         printed_ = true;
     } catch (const std::exception&) {
         say(kReportFailed);

@@ -305,6 +305,21 @@ TEST_P(AdminReports, TheWarningsReportListsEachFindingOnce) {
     context_.RegistryData->ShowHuntGroupHeadNo = false;
     text = render("TWarningReportDataMod", "warnings-head-off");
     EXPECT_FALSE(has(text, "No hunt group head device set"));
+
+    // A clean database prints the headings alone: no end line in the detail area.
+    for (const char* table : {"Agent_Details", "Queue_Details", "Skill_Details"})
+        exec(std::string("DELETE FROM ") + table);
+    exec("UPDATE Default_Details SET Main_Device_Group = 'GW1', Default_Redirection_Type = 'RDEV', "
+         "Voice_Mail_FWD_Dest = '5000', Default_Forward_Delay = 10, Voice_Location = '6000', "
+         "IQP_Threshold_Message_ID = 'M1', EAT_Min_Threshold_Message_ID = 'M2', "
+         "EAT_Max_Threshold_Message_ID = 'M3'");
+    for (const char* type : {"GWY", "TRK"})
+        exec(std::string("INSERT INTO Main_Device_Group_List (Device_Unique_Ref, Device_Type) VALUES ('D") +
+             type + "', '" + type + "')");
+    text = render("TWarningReportDataMod", "warnings-clean");
+    EXPECT_TRUE(has(text, "Type\\s+Name\\s+Severity\\s+Description"));
+    EXPECT_FALSE(has(text, "End of Report"));
+    EXPECT_FALSE(has(text, "Error|Warning"));
 }
 
 TEST_P(AdminReports, AMissingTableSaysTheReportHasNoInformation) {

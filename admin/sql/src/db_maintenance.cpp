@@ -186,13 +186,13 @@ std::string joined(const std::vector<std::string>& attributes) {
 bool addDsn(const std::string& driver, const std::vector<std::string>& attributes, bool removeFirst) {
     if (removeFirst) {
         try {
-            db::DataSources::configure(db::InstallerRequest::RemoveDsn, driver, {attributes.front()});
+            ConfigureSystemDsn(db::InstallerRequest::RemoveDsn, driver, {attributes.front()});
         } catch (const db::DbError&) {
         }
         pauseBeforeAdd();
     }
     try {
-        db::DataSources::configure(db::InstallerRequest::AddDsn, driver, attributes);
+        ConfigureSystemDsn(db::InstallerRequest::AddDsn, driver, attributes);
         return true;
     } catch (const db::DbError&) {
         return false;

@@ -161,6 +161,11 @@ void ReadActiveDatabaseDescription(const std::string& /*fileName*/, std::string&
     Description = entry ? entry->description : std::string();
 }
 
+void ConfigureSystemDsn(db::InstallerRequest request, std::string_view driver,
+                        const std::vector<std::string>& attributes) {
+    db::DataSources::configure(request, driver, attributes, db::DsnScope::System);
+}
+
 bool CreateDSNAndTest(const std::string& kind, const std::string& login, const std::string& password,
                       const std::string& location, const std::string& databaseName, const std::string& driver,
                       const std::string& /*dataSourceName*/) {
@@ -170,12 +175,12 @@ bool CreateDSNAndTest(const std::string& kind, const std::string& login, const s
         dsn, driver, databaseName, location, location + databaseName, platform::trim(login).empty());
     pause2000();
     try {
-        db::DataSources::configure(db::InstallerRequest::RemoveDsn, driver, {"DSN=" + dsn});
+        ConfigureSystemDsn(db::InstallerRequest::RemoveDsn, driver, {"DSN=" + dsn});
     } catch (const db::DbError&) {
     }
     pause2000();
     try {
-        db::DataSources::configure(db::InstallerRequest::AddDsn, driver, attributes);
+        ConfigureSystemDsn(db::InstallerRequest::AddDsn, driver, attributes);
     } catch (const db::DbError&) {
         if (!isSqlServer(driver)) {
             inform("Unable to open " + location + databaseName + ".");
@@ -195,8 +200,8 @@ bool ConfigureDSN(const std::string& database, int kind, const std::string& driv
     assertMainThread();
     const std::string dsn = kind == 1 ? kConfigDsn : kLogDsn;
     try {
-        db::DataSources::configure(db::InstallerRequest::AddDsn, driver,
-                                   dsnAttributes(dsn, driver, database, location, database, trusted));
+        ConfigureSystemDsn(db::InstallerRequest::AddDsn, driver,
+                           dsnAttributes(dsn, driver, database, location, database, trusted));
         return true;
     } catch (const db::DbError&) {
         inform("Unable to open " + database + ".");
@@ -370,16 +375,16 @@ bool CompactAccessDatabase(const std::string& driver, const std::string& folder,
             return true;
         const std::string file = name + ".mdb";
         try {
-            db::DataSources::configure(db::InstallerRequest::AddDsn, driver,
-                                       {std::string("DSN=") + kRepairDsn, "DBQ=" + folder + file});
+            ConfigureSystemDsn(db::InstallerRequest::AddDsn, driver,
+                               {std::string("DSN=") + kRepairDsn, "DBQ=" + folder + file});
         } catch (const db::DbError&) {
             return true; // nothing is shown when the add fails
         }
         try {
-            db::DataSources::configure(db::InstallerRequest::ConfigDsn, driver,
-                                       {std::string("DSN=") + kRepairDsn,
-                                        "COMPACT_DB=" + folder + file + " " + folder + file + " GENERAL",
-                                        "EXCLUSIVE"});
+            ConfigureSystemDsn(db::InstallerRequest::ConfigDsn, driver,
+                               {std::string("DSN=") + kRepairDsn,
+                                "COMPACT_DB=" + folder + file + " " + folder + file + " GENERAL",
+                                "EXCLUSIVE"});
             inform("Database compacted successfully.");
         } catch (const db::DbError&) {
             inform("Unable to compact database, it may be open by another user. Try again later.");

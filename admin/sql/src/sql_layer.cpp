@@ -114,6 +114,53 @@ constexpr std::array<std::string_view, 42> kPrefixColumns = {
     "Presence_Status_Ref",
 };
 
+// The columns that hold each kind's references in the configuration database, by kind. A
+// column may hold references of other kinds too: only values with the kind's prefix count.
+struct HolderList {
+    int kind;
+    std::initializer_list<UniqueHolder> holders;
+};
+const HolderList kHolders[] = {
+    {0, {{"Agent_Details", "Agent_Unique_Ref"}}},
+    {1, {{"Skill_Details", "Skill_Unique_Ref"}}},
+    {2, {{"Queue_Details", "Queue_Unique_Ref"}}},
+    {3, {{"Queue_Filters", "Filter_Unique_Ref"}}},
+    {6, {{"Queue_Filter_Items", "Filter_Item_Unique_Ref"}}},
+    {7, {{"Reason_Codes", "Reason_Unique_Ref"}}},
+    {8, {{"DDI_Numbers", "Unique_Ref_No"}}},
+    {9, {{"CLI_Numbers", "Unique_Ref_No"}}},
+    {11, {{"Contact_Header", "Contact_Unique_Ref"}}},
+    {12, {{"Contact_Numbers", "Number_Unique_Ref"}}},
+    {13, {{"Directory_Groups", "Directory_Group_Unique_Ref"}}},
+    {14, {{"Directory_Group_Numbers", "Directory_Group_Number_Ref"}}},
+    {15, {{"Directory_Group_Allocations", "Allocation_Unique_Ref"}}},
+    {16, {{"Chat_Phrases", "Phrase_Unique_Ref"}}},
+    {17, {{"Out_Of_Hours", "BH_Unique_Ref"}}},
+    {18, {{"Out_Of_Hours_Details", "BHI_Unique_Ref"}}},
+    {19, {{"Contact_Info", "Info_Unique_Ref"}}},
+    {20, {{"Completion_Groups", "Completion_Unique_Ref"}}},
+    {22, {{"Contact_Items", "Contact_Item_Ref"}}},
+    {23, {{"Directory_Regions", "Dir_Region_Ref"}}},
+    {24, {{"Directory_Branches", "Dir_Branch_Ref"}}},
+    {25, {{"Directory_Depts", "Dir_Dept_Ref"}}},
+    {26, {{"Environment_Properties", "Property_Unique"}}},
+    {27, {{"Directory_Depts", "Dept_URL_Ref"}, {"Environment_Properties", "Property_Unique"}}},
+    {28, {{"Environment_Properties", "Property_Unique"}}},
+    {29, {{"Environment_Properties", "Property_Unique"}}},
+    {30, {{"Out_Of_Hours_Templates", "BH_Template_Ref"}}},
+    {31, {{"Out_Of_Hours_Template_Items", "Break_Template_Item_Ref"}}},
+    {32, {{"Ext_Source_Header", "Source_Unique_Ref"}}},
+    {33, {{"Ext_Source_Rule_Header", "Source_Rule_Unique_Ref"}}},
+    {34, {{"Ext_Source_Mapping", "Source_Mapping_Unique_Ref"}}},
+    {35, {{"Main_Device_Group_List", "Device_Unique_Ref"}}},
+    {36, {{"Resource_Groups", "Resource_Group_Unique"}}},
+    {37, {{"Notes_Keyword", "Notes_Unique_Ref"}}},
+    {38, {{"Skill_Templates", "Skill_Template_Ref"}}},
+    {39, {{"Message_Groups", "Message_Group_Unique"}}},
+    {40, {{"Message_Group_Items", "Message_Item_Unique"}}},
+    {41, {{"Presence_Status", "Presence_Status_Ref"}}},
+};
+
 // A column of the schema scripts, quoted. The scripts create their names unquoted, which
 // PostgreSQL folds to lower case.
 std::string quoteColumn(const platform::db::Connection& link, std::string_view name) {
@@ -228,7 +275,71 @@ std::string PadLeftWith(std::string_view text, size_t width, char fill) {
     return std::string(width - text.size(), fill) + std::string(text);
 }
 
-void TSQLConnection::AllocateUniqueRef(int kind, bool& Failed, std::string& Reference) {
+std::vector<UniqueHolder> UniqueRefHolders(int kind) {
+    for (const HolderList& h : kHolders)
+        if (h.kind == kind)
+            return {h.holders};
+    return {};
+}
+
+int64_t ReservedUniqueCount(int kind) {
+    switch (kind) {
+    case 2: // the service queue
+        return 1;
+    case 30: // the built-in templates of the call and the web editors
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+int64_t HighestHeldNumber(platform::db::Connection& config, int kind, const std::string& prefix) {
+    int64_t highest = 0;
+    for (const UniqueHolder& h : UniqueRefHolders(kind)) {
+        const std::string c = quoteColumn(config, h.column);
+        // The longest first and, among equally long ones, the highest text: the first whose rest
+        // is all digits is the highest number the column holds.
+        platform::db::Statement select(config, "SELECT " + c + " FROM " + quoteColumn(config, h.table) +
+                                                   " WHERE " + c + " LIKE ? ORDER BY LENGTH(" + c +
+                                                   ") DESC, " + c + " DESC");
+        select.bind(1, Value(prefix + "%"));
+        select.execute();
+        while (select.next()) {
+            const std::string ref = std::string(platform::trim(select.row().at(0).asText()));
+            const std::string digits = ref.size() > prefix.size() ? ref.substr(prefix.size()) : std::string();
+            if (digits.empty() || digits.size() > 18 ||
+                !std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '9'; }))
+                continue;
+            highest = std::max<int64_t>(highest, std::stoll(digits));
+            break;
+        }
+        select.closeCursor();
+    }
+    return highest;
+}
+
+void RaiseUniqueCounters(platform::db::Connection& config, platform::db::Connection& log) {
+    platform::db::Transaction transaction(log);
+    for (int kind = 0; kind < static_cast<int>(kCounterColumns.size()); ++kind) {
+        const UniqueColumns columns = UniqueNumberColumns(kind);
+        if (columns.counter.empty() || columns.counter == columns.prefix)
+            continue;
+        const std::string c = quoteColumn(log, columns.counter);
+        platform::db::Statement select(log,
+                                       "SELECT " + quoteColumn(log, columns.prefix) + " FROM Unique_Numbers");
+        select.execute();
+        const std::string prefix = select.next() ? select.row().at(0).asText() : std::string();
+        select.closeCursor();
+        const int64_t floor =
+            std::max(ReservedUniqueCount(kind), prefix.empty() ? 0 : HighestHeldNumber(config, kind, prefix));
+        log.execute("UPDATE Unique_Numbers SET " + c + " = ? WHERE " + c + " IS NULL OR " + c + " < ?",
+                    {Value(floor), Value(floor)});
+    }
+    transaction.commit();
+}
+
+void TSQLConnection::AllocateUniqueRef(int kind, bool& Failed, std::string& Reference,
+                                       const std::function<int64_t(const std::string& prefix)>& highestHeld) {
     assertMainThread();
     Environment().SendMessage("Retreiving Unique Number", kProgressTag);
     Failed = true;
@@ -244,11 +355,24 @@ void TSQLConnection::AllocateUniqueRef(int kind, bool& Failed, std::string& Refe
             link_.execute("UPDATE Unique_Numbers SET " + c + " = " + c + " + 1");
             platform::db::Statement select(link_, "SELECT " + c + ", " + r + " FROM Unique_Numbers");
             select.execute();
+            bool read = false;
             if (select.next()) {
                 counter = select.row().at(0).asInteger();
                 prefix = select.row().at(1).asText();
+                read = true;
             }
             select.closeCursor();
+            // A reference that is reserved or that a row already holds is passed over: the
+            // counter moves past them, under the same lock.
+            if (read) {
+                int64_t floor = ReservedUniqueCount(kind);
+                if (highestHeld)
+                    floor = std::max(floor, highestHeld(prefix));
+                if (counter <= floor) {
+                    counter = floor + 1;
+                    link_.execute("UPDATE Unique_Numbers SET " + c + " = ?", {Value(counter)});
+                }
+            }
             transaction.commit();
             Failed = false;
         } catch (const DbError& e) {

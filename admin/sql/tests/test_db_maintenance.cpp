@@ -195,7 +195,8 @@ protected:
         buildDatabase(0);
         list_.Rows.push_back({"", "Log", "", kStatusOpen, login(), ""});
         // The purge points the logging data source at the selected row.
-        const std::string database = *platform::db::DataSources::entry(kLogDsn, "Database");
+        const std::string database =
+            *platform::db::DataSources::entry(kLogDsn, "Database", platform::db::DsnScope::System);
         if (postgres()) {
             list_.Rows[0].Name = database;
             list_.Rows[0].Location = server();
@@ -391,7 +392,8 @@ TEST_F(AdminFolderTest, ANewFileLoggingDatabaseIsRegisteredAsTheLoggingSourceWit
     // The one row is replaced.
     ASSERT_EQ(list.Rows.size(), 1u);
     EXPECT_EQ(list.Rows[0].Name, "VelLogDB");
-    EXPECT_EQ(platform::db::DataSources::entry(kLogDsn, "Database"), folder + "VelLogDB.db");
+    EXPECT_EQ(platform::db::DataSources::entry(kLogDsn, "Database", platform::db::DsnScope::System),
+              folder + "VelLogDB.db");
     platform::db::Connection c = platform::db::Connection::openDsn(kLogDsn);
     for (const LogTableDate& t : PurgeTables())
         EXPECT_NO_THROW(c.execute(std::string("SELECT COUNT(*) FROM ") + t.table)) << t.table;

@@ -77,15 +77,21 @@ TEST_F(AdminFolderTest, TheActiveDescriptionIsEmptyWithoutALine) {
     EXPECT_EQ(description, "Head office");
 }
 
-TEST_F(AdminFolderTest, AServerNameCannotAddAnAttribute) {
+// The editors' data sources are system ones, which services under other accounts read; a server
+// name cannot add an attribute to them.
+TEST_F(AdminFolderTest, TheEditorsDataSourcesAreSystemOnesAndAServerNameCannotAddAnAttribute) {
     static platform::db::testing::OdbcSandbox sandbox;
+    using platform::db::DataSources;
+    constexpr auto kSystem = platform::db::DsnScope::System;
     ASSERT_TRUE(ConfigureDSN("cfgdb", 1, kSqlServerDriver, "dbhost;UID=x", false));
-    EXPECT_FALSE(platform::db::DataSources::entry(kConfigDsn, "UID").has_value());
-    EXPECT_FALSE(platform::db::DataSources::entry(kConfigDsn, "Username").has_value());
-    EXPECT_EQ(platform::db::DataSources::entry(kConfigDsn, "Database"), "cfgdb");
+    EXPECT_FALSE(DataSources::entry(kConfigDsn, "UID", kSystem).has_value());
+    EXPECT_FALSE(DataSources::entry(kConfigDsn, "Username", kSystem).has_value());
+    EXPECT_EQ(DataSources::entry(kConfigDsn, "Database", kSystem), "cfgdb");
     ASSERT_TRUE(ConfigureDSN("cfg;UID=x", 0, kSqlServerDriver, "dbhost", true));
-    EXPECT_FALSE(platform::db::DataSources::entry(kLogDsn, "UID").has_value());
-    EXPECT_EQ(platform::db::DataSources::entry(kLogDsn, "Database"), "cfg;UID=x");
+    EXPECT_FALSE(DataSources::entry(kLogDsn, "UID", kSystem).has_value());
+    EXPECT_EQ(DataSources::entry(kLogDsn, "Database", kSystem), "cfg;UID=x");
+    for (const char* dsn : {kConfigDsn, kLogDsn})
+        EXPECT_FALSE(DataSources::entry(dsn, "Database").has_value()) << dsn << " is a user data source";
 }
 
 TEST_P(AdminDbSettings, VersionsCompareAsTextThenAsNumberPairs) {
@@ -230,7 +236,8 @@ TEST_F(AdminFolderTest, AFileDatabaseIsCompactedAfterAYes) {
     messages.answer = ModalAnswer::Yes;
     EXPECT_TRUE(CompactAccessDatabase(kAccessDriver, folder, "Cfg"));
     EXPECT_EQ(messages.shown, std::vector<std::string>{"Database compacted successfully."});
-    EXPECT_EQ(platform::db::DataSources::entry(kRepairDsn, "Database"), folder + "Cfg.db");
+    EXPECT_EQ(platform::db::DataSources::entry(kRepairDsn, "Database", platform::db::DsnScope::System),
+              folder + "Cfg.db");
     // A file that is not a database cannot be compacted.
     writeFile("Broken.db", "not a database at all, but long enough to be read as one");
     messages.shown.clear();

@@ -181,14 +181,18 @@ TEST_P(AdminSqlLayer, ReferencesArePrefixAndPaddedCounter) {
         int64_t after;
     };
     const std::vector<Case> cases = {
-        {"first", 2, "Queue_Unique", 0, "Queue_Ref", "QUE", "QUE000001", 1},
+        {"first", 1, "Skill_Unique", 0, "Skill_Ref", "SKL", "SKL000001", 1},
+        {"the first queue passes over the service queue's", 2, "Queue_Unique", 0, "Queue_Ref", "QUE",
+         "QUE000002", 2},
+        {"the first template passes over the built-in ones", 30, "OOH_Template_Unique", 0, "OOH_Template_Ref",
+         "OHT", "OHT000003", 3},
         {"skill", 1, "Skill_Unique", 41, "Skill_Ref", "SKL", "SKL000042", 42},
         {"no prefix: nine digits", 0, "Agent_Unique", 7, "Agent_Ref", "", "000000008", 8},
         {"never cut", 2, "Queue_Unique", 999999, "Queue_Ref", "QUE", "QUE1000000", 1000000},
         {"kind 5: the counter is its own prefix", 5, "Filter_Unique", 11, "Filter_Ref", "FLT", "12000012",
          12},
         {"kind 3 goes on from kind 5", 3, "Filter_Unique", 12, "Filter_Ref", "FLT", "FLT000013", 13},
-        {"a NULL counter stays NULL", 2, "Queue_Unique", Value(), "Queue_Ref", "QUE", "QUE000000", 0},
+        {"a NULL counter starts again", 1, "Skill_Unique", Value(), "Skill_Ref", "SKL", "SKL000001", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -129,12 +129,13 @@ void WriteContactDetails(TSQLConnection& connection, TQDXStaticDetails& graph, b
             platform::db::BatchInsert insert(link,
                                              "INSERT INTO Contact_Header (Contact_Unique_Ref,Contact_Type,"
                                              "User_Unique_Ref,Contact_Category,Source_Unique_Ref,"
-                                             "Source_Unique_ID)",
-                                             6);
+                                             "Source_Unique_ID,Rule_Unique_Ref)",
+                                             7);
+            // The rule column as the internal contacts' is written: an empty one reads back empty.
             for (int i = 0; i < graph.ExternalContacts.Count(); ++i)
                 if (const TContactDetails& c = *graph.ExternalContacts.Items(i); made(c))
                     insert.add({c.ContactRef, c.ContactType, c.UserRef, trimmedText(c.Category),
-                                trimmedText(c.SourceRef), trimmedText(c.SourceId)});
+                                trimmedText(c.SourceRef), trimmedText(c.SourceId), trimmedText(c.RuleRef)});
             insert.finish();
         }
         // The information rows of the internal contacts (those of deleted ones included); those

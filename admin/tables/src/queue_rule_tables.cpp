@@ -857,7 +857,9 @@ void ReadCompletionCodeGroups(TSQLConnection& connection, RuleTables graph, bool
             CG* group = graph.CompletionGroups->ByKey(TrimText(row["Completion_Unique_Ref"].asText()));
             RC* code =
                 group ? graph.CompletionCodes->ByKey(TrimText(row["Reason_Unique_Ref"].asText())) : nullptr;
-            if (code != nullptr)
+            // A code its group lists already (a second load, a repeated row) is not listed twice,
+            // which the save would write twice.
+            if (code != nullptr && group->Codes.IndexOfEntry(code->UniqueRef, code) < 0)
                 group->Codes.AddKeyed(code->UniqueRef, code);
         },
         Failed);

@@ -271,8 +271,12 @@ TEST_P(AdminDirectoryTables, EmptyNumbersAndItemsAreWrittenAsTheirContactsKindSa
         (c->ContactType == "INTNL" ? graph.InternalContacts : graph.ExternalContacts)
             .AddContact(std::move(c));
     }
+    run(&WriteContactDetails, graph);
     run(&WriteContactNumbers, graph);
     run(&WriteContactItems, graph);
+    // An empty rule reference is stored empty for both kinds, never as NULL.
+    EXPECT_EQ(rows("SELECT Contact_Unique_Ref, Rule_Unique_Ref FROM Contact_Header"),
+              (std::vector<std::string>{"EXTNL1||", "INTNL1||"}));
     EXPECT_EQ(rows("SELECT Number_Unique_Ref, Device_Number FROM Contact_Numbers"),
               (std::vector<std::string>{"INTNL1N0||", "INTNL1N1|  |"}));
     EXPECT_EQ(rows("SELECT Contact_Item_Ref, Property_Data FROM Contact_Items"),

@@ -416,6 +416,9 @@ TEST_P(AdminRuleTables, CompletionGroupsTakeTheirCodesAsStored) {
     EXPECT_EQ(graph.CompletionCodes.Items(0)->Code, "SALE");
     EXPECT_EQ(group.Codes.Count(), 1);
     EXPECT_FALSE(graph.CompletionGroups.CodeInUse("RSN000009"));
+    // The assignments loaded a second time list each code once.
+    run(&ReadCompletionCodeGroups, graph);
+    EXPECT_EQ(group.Codes.Count(), 1);
 
     save({&WriteCompletionGroups, &WriteCompletionCodes, &WriteCompletionCodeGroups}, graph);
     EXPECT_EQ(rows("Completion_Groups"), only({"CMP000001|It's done||Y|"}));

@@ -67,7 +67,13 @@ fs::path dataRoot() {
     fs::path root;
     std::string env = envValue("CALLPLEXA_ROOT");
     if (!env.empty()) {
-        root = env;
+        // A relative root names a folder under the current one, as a user means it; held
+        // absolute, it names the same folder wherever a path is built from it (a socket name,
+        // a data source's database file).
+        std::error_code ec;
+        root = fs::absolute(env, ec);
+        if (ec)
+            throw fs::filesystem_error("data root: cannot be made absolute", fs::path(env), ec);
     } else {
         std::string home = envValue("HOME");
         if (home.empty())

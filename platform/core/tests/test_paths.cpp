@@ -65,6 +65,15 @@ TEST_F(PathsTest, DataRootComesFromTheEnvironmentAndIsCreatedPrivate) {
 
     ::setenv("CALLPLEXA_ROOT", (dir_ / "missing" / "root").c_str(), 1);
     EXPECT_THROW(dataRoot(), fs::filesystem_error);
+
+    // A relative root is the folder under the current one, answered absolute.
+    const fs::path here = fs::current_path();
+    fs::current_path(dir_);
+    ::setenv("CALLPLEXA_ROOT", "relative", 1);
+    const fs::path relative = dataRoot();
+    fs::current_path(here);
+    EXPECT_EQ(relative, dir_ / "relative");
+    EXPECT_TRUE(fs::is_directory(dir_ / "relative"));
 }
 
 TEST_F(PathsTest, LibraryFolderIsTheExecutablesUnlessSet) {

@@ -59,6 +59,7 @@ std::string ImportMatchingKey(const std::string& caption);
 
 inline constexpr const char* kImportUnableToOpen = "Unable to open the specfied file. ";
 inline constexpr const char* kImportNotCompatible = "File is not compatible with the import utility";
+inline constexpr const char* kImportNothingRead = "Directory Import: no row was read.";
 inline constexpr const char* kImportAbortQuestion =
     "Warning!!! - if you terminate this import, the imported information cannot be reversed! - do you "
     "wish to continue? ";

@@ -24,11 +24,14 @@ struct TImportSheet {
     std::vector<Row> Rows;
 };
 
+// The worksheet the import reads, which the template and the export write.
+inline constexpr const char* kImportSheetName = "Sheet1";
+
 // Columns past this are not read; a sheet of more cells than kImportMaxCells is refused.
 inline constexpr size_t kImportMaxColumns = 1024, kImportMaxCells = 8u << 20;
 
-// False when the file is not a workbook, cannot be read or has no sheet of that name (compared
-// without letter case).
+// False when the file is not a regular file (a FIFO or a device would leave the reader waiting),
+// is not a workbook, cannot be read or has no sheet of that name (compared without letter case).
 bool ReadImportWorkbook(const std::string& path, const std::string& sheetName, TImportSheet& sheet);
 bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImportSheet& sheet);
 bool ReadXlsxSheet(const std::string& path, const std::string& sheetName, TImportSheet& sheet);

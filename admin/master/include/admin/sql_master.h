@@ -70,8 +70,9 @@ public:
     // No save: the statuses are the server's.
     void LoadContactStatuses(TQDXStaticDetails& graph, int32_t& Status);
 
-    // A reference of `kind` from the logging database's Unique_Numbers; Reference is set only
-    // when the allocator ran.
+    // A reference of `kind` from the logging database's Unique_Numbers, never one that a row of
+    // the configuration database holds or a reserved one; Reference is set only when the
+    // allocator ran (both databases open).
     void GetUniqueNumber(int kind, bool& Failed, std::string& Reference);
     // Calls OnProgress with the same values, when set.
     void RelayMessage(const std::string& text, const std::string& tag, int32_t value);
@@ -100,6 +101,11 @@ private:
 
     TSQLEnvironment environment_;
     std::set<const void*> unsaveable_;
+    // The kinds whose counter this master has moved past the configuration rows, for the pair of
+    // databases named: a later reference of such a kind needs no look at the rows (every row
+    // since was made with the allocator).
+    std::string checkedDatabases_;
+    std::set<int> checkedKinds_;
 };
 
 // The status of steps that ran: the code of the first failed step in `precedence`, then of the

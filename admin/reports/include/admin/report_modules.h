@@ -38,6 +38,8 @@ protected:
     virtual void Print(ReportWriter& out) = 0;
     virtual std::string ReportCode() const = 0;
     virtual std::string Title() const = 0;
+    // Whether a detail area that printed nothing still ends with "***End of Report***".
+    virtual bool EndsAnEmptyReport() const { return true; }
     const TRegistryData& Data() const { return *data_; }
     ReportDocument& Document() { return document_; }
     std::vector<ReportRow> site_;
@@ -93,6 +95,8 @@ protected:
     void Print(ReportWriter& out) override;
     std::string ReportCode() const override { return "CF03"; }
     std::string Title() const override { return "VEL PLEXA WARNINGS REPORT"; }
+    // A clean database prints the headings only.
+    bool EndsAnEmptyReport() const override { return false; }
 
 private:
     std::vector<ReportRow> defaults_, devices_, agents_, agentSkills_, queues_, queueAgents_, overflows_,

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db_install.h"
+
 namespace platform {
 class Registry;
 }
@@ -57,12 +59,17 @@ void LoadDatabaseFromConfigFile(const std::string& kind, platform::Registry& reg
 // The description of the [ACTIVE DATABASE] entry, or empty text. A Config.db that cannot be read
 // raises std::runtime_error.
 void ReadActiveDatabaseDescription(const std::string& fileName, std::string& Description);
+// Every data source the program writes (the kinds' ones, the temporary ones of its maintenance)
+// through the installer, as a system data source: the services that read the databases run under
+// other accounts, and one scope keeps a stale entry of the other from shadowing it. Throws DbError.
+void ConfigureSystemDsn(platform::db::InstallerRequest request, std::string_view driver,
+                        const std::vector<std::string>& attributes);
 // Removes and adds the kind's data source (pausing 2000 ms before each), then test-connects with
 // the login and password. False when the add fails (a box for a file database) or the test fails.
 bool CreateDSNAndTest(const std::string& kind, const std::string& login, const std::string& password,
                       const std::string& location, const std::string& databaseName, const std::string& driver,
                       const std::string& dataSourceName);
-// Adds the data source of `kind` (1 configuration, 0 logging) without removing it first; a
+// Adds the (system) data source of `kind` (1 configuration, 0 logging) without removing it first; a
 // failed add shows "Unable to open <database>." and answers false.
 bool ConfigureDSN(const std::string& database, int kind, const std::string& driver,
                   const std::string& location, bool trusted);

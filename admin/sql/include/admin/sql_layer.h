@@ -111,8 +111,12 @@ public:
     // Increments the counter of `kind` in Unique_Numbers and reads it back with its prefix, in
     // one transaction. Failed false when that ran; Reference the prefix and the counter padded
     // (PadLeftWith, 6 digits, or 9 without a prefix), or "UNIQUE_FAILED" when the row is missing,
-    // the kind has no columns or the statements failed.
-    void AllocateUniqueRef(int kind, bool& Failed, std::string& Reference);
+    // the kind has no columns or the statements failed. The counter never gives a reserved
+    // reference (ReservedUniqueCount) nor one at or below `highestHeld(prefix)`, the highest
+    // number that rows already hold: it moves past them in the same transaction. A failing
+    // `highestHeld` (a DbError) fails the allocation.
+    void AllocateUniqueRef(int kind, bool& Failed, std::string& Reference,
+                           const std::function<int64_t(const std::string& prefix)>& highestHeld = {});
     // Proves that Unique_Numbers can be read.
     void ReadUniqueNumbers(bool& Failed);
 
@@ -127,6 +131,23 @@ struct UniqueColumns {
     std::string_view counter, prefix;
 };
 UniqueColumns UniqueNumberColumns(int kind);
+
+// The table and column of the configuration database whose rows hold references of a kind.
+struct UniqueHolder {
+    std::string_view table, column;
+};
+std::vector<UniqueHolder> UniqueRefHolders(int kind);
+// How many of a kind's first numbers the program keeps for rows it never makes itself: the
+// service queue "QUE000001" and the built-in break-hours templates "OHT000001" and "OHT000002".
+int64_t ReservedUniqueCount(int kind);
+// The highest number after `prefix` that a row of the configuration database holds in a column
+// of the kind (UniqueRefHolders); 0 when none does. References whose rest is not all digits are
+// passed over.
+int64_t HighestHeldNumber(platform::db::Connection& config, int kind, const std::string& prefix);
+// Raises each counter of the logging database's Unique_Numbers row to the reserved numbers and
+// the highest number the configuration database's rows hold, so that the counters agree with
+// rows written without the allocator (a site loaded by a script).
+void RaiseUniqueCounters(platform::db::Connection& config, platform::db::Connection& log);
 
 // `text` preceded by `fill` up to `width` characters; unchanged when it is as long already.
 std::string PadLeftWith(std::string_view text, size_t width, char fill);

@@ -11,7 +11,8 @@
 
 namespace platform {
 
-// The data root: $CALLPLEXA_ROOT, or $HOME/.callplexa when that is unset or empty. Created on
+// The data root: $CALLPLEXA_ROOT (a relative one taken from the current folder, the answer
+// always absolute), or $HOME/.callplexa when that is unset or empty. Created on
 // demand with mode 0700 (only the last level; a missing parent is an error). Throws
 // std::filesystem::filesystem_error when it cannot be created.
 std::filesystem::path dataRoot();
