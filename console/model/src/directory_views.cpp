@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 
 #include "console/agent/qdx_agent.h"
 #include "console/model/call_lists.h"
@@ -21,12 +22,72 @@ bool hasList(int column) {
 
 } // namespace
 
+namespace {
+
+// The order of two lines whose keys are equal: by the first name, the last name, then the
+// reference, so that a sort's ties come out alike in every run (not in the lines' address order).
+int compareTies(TCompareFunction compare, const TObject* a, const TObject* b) {
+    const auto& x = static_cast<const TDisplayObject&>(*a);
+    const auto& y = static_cast<const TDisplayObject&>(*b);
+    for (DisplayText text : {DisplayText::FirstName, DisplayText::LastName})
+        if (const int c = compare(x.Text(text), y.Text(text)); c != 0)
+            return c;
+    return x.PhoneRef.compare(y.PhoneRef);
+}
+
+} // namespace
+
 // A column list filled in one go from the keys of its lines, laid side by side. Its keys are
-// stored with the pad settings' runs of spaces packed: most of a key is padding.
+// stored with the pad settings' runs of spaces packed: most of a key is padding. Lines with equal
+// keys lie in the order of compareTies.
 class TColumnSearchList : public TCustomSearchList {
 public:
     TColumnSearchList() { PackSpaceRunsOfKeys(); }
     using TCustomSearchList::FillFromBlock;
+
+    // As Add, among the equal keys in the order of their ties.
+    int Place(std::string_view key, TObject* line) {
+        std::string stored = MakeKey(key);
+        const int end = FindInsertPosition(key);
+        int at = end < 0 ? Count() : end;
+        while (at > 0 && CompareKeys(stored, KeyView(at - 1)) == 0 &&
+               compareTies(CompareFunction(), line, GetObject(at - 1)) < 0)
+            --at;
+        const int position = at == Count() ? -1 : at;
+        InsertEntry(at, std::move(stored), line);
+        return position;
+    }
+
+    // As AddAll, the runs of equal keys that the items join then put in the order of their ties.
+    void AddAllInOrder(std::vector<TCustomSearchValue> items) {
+        std::vector<std::string> keys;
+        keys.reserve(items.size());
+        for (const TCustomSearchValue& item : items)
+            keys.push_back(item.Key);
+        AddAll(std::move(items));
+        std::vector<std::pair<std::string, TObject*>> run;
+        std::unordered_set<int> settled; // the runs' first positions (settling moves no run)
+        for (const std::string& key : keys) {
+            const int first = IndexOf(key);
+            const int end = FindInsertPosition(key);
+            const int last = end < 0 ? Count() : end;
+            if (first < 0 || last - first < 2 || !settled.insert(first).second)
+                continue;
+            run.clear();
+            for (int i = first; i < last; ++i)
+                run.emplace_back(std::string(KeyView(i)), GetObject(i));
+            const auto before = [this](const auto& a, const auto& b) {
+                return compareTies(CompareFunction(), a.second, b.second) < 0;
+            };
+            if (!std::is_sorted(run.begin(), run.end(), before)) {
+                std::stable_sort(run.begin(), run.end(), before);
+                for (int i = last - 1; i >= first; --i)
+                    Delete(i);
+                for (size_t i = 0; i < run.size(); ++i)
+                    InsertEntry(first + static_cast<int>(i), std::move(run[i].first), run[i].second);
+            }
+        }
+    }
 };
 
 TContactSortList::TContactSortList(WindowList listBox, std::string_view searchType) : ListBox(listBox) {
@@ -95,6 +156,10 @@ void TContactSortList::ownColumnList(int column) {
     own.Clear();
     own.CopyEntriesOf(*columns_[static_cast<size_t>(shared)]);
     shared = -1;
+}
+
+int TContactSortList::AddToColumn(int column, std::string_view key, TDisplayObject* line) {
+    return static_cast<TColumnSearchList*>(ColumnList(column))->Place(key, line);
 }
 
 void TContactSortList::ColumnTextChanging(int textColumn) {
@@ -281,7 +346,7 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
             items.reserve(lines.size());
             for (size_t i = 0; i < lines.size(); ++i)
                 items.push_back({std::move(keys[i]), lines[i]});
-            ColumnList(column)->AddAll(std::move(items));
+            static_cast<TColumnSearchList*>(ColumnList(column))->AddAllInOrder(std::move(items));
         });
         return;
     }
@@ -335,7 +400,21 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
         views.reserve(lines.size());
         for (size_t i = 0; i < lines.size(); ++i)
             views.push_back(std::string_view(k.block).substr(k.starts[i], k.starts[i + 1] - k.starts[i]));
-        k.order = StableSortOrder(views, ColumnList(column)->StoredCompareFunction());
+        const TCompareFunction stored = ColumnList(column)->StoredCompareFunction();
+        const TCompareFunction plain = ColumnList(column)->CompareFunction();
+        k.order = StableSortOrder(views, stored);
+        // Equal keys in the order of their ties.
+        for (size_t first = 0; first < k.order.size();) {
+            size_t end = first + 1;
+            while (end < k.order.size() && stored(views[k.order[first]], views[k.order[end]]) == 0)
+                ++end;
+            if (end - first > 1)
+                std::stable_sort(
+                    k.order.begin() + static_cast<std::ptrdiff_t>(first),
+                    k.order.begin() + static_cast<std::ptrdiff_t>(end),
+                    [&](uint32_t a, uint32_t b) { return compareTies(plain, lines[a], lines[b]) < 0; });
+            first = end;
+        }
     });
     const std::vector<TObject*> objects(lines.begin(), lines.end());
     auto fill = [&](int column, std::string block) {

@@ -178,8 +178,16 @@ void showInListBox(TContactSortList& view, const std::vector<TDisplayObject*>& l
     }
     TCustomSearchList* column = view.ColumnList(shown.SortColumn);
     TLineList& box = c.List(view.ListBox);
-    for (TDisplayObject* line : lines) {
-        const int at = column ? column->IndexOfObject(line) : -1;
+    // In the column's order: each line's place in the column is its place in the box only once
+    // the batch's lines before it are in.
+    std::vector<std::pair<int, TDisplayObject*>> placed;
+    placed.reserve(lines.size());
+    for (TDisplayObject* line : lines)
+        placed.emplace_back(column ? column->IndexOfObject(line) : -1, line);
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+        return static_cast<unsigned>(a.first) < static_cast<unsigned>(b.first);
+    });
+    for (const auto& [at, line] : placed) {
         if (at < 0 || at > box.Count())
             box.Add(std::make_unique<TDirectoryLine>(line));
         else
