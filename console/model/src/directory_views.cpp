@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <unordered_set>
 
 #include "console/agent/qdx_agent.h"
 #include "console/model/call_lists.h"
@@ -45,48 +44,30 @@ public:
     TColumnSearchList() { PackSpaceRunsOfKeys(); }
     using TCustomSearchList::FillFromBlock;
 
-    // As Add, among the equal keys in the order of their ties.
+    // As Add, among the equal keys in the order of their ties (found by a binary search: a list
+    // whose lines have no text in the column holds one long run of equal keys).
     int Place(std::string_view key, TObject* line) {
         std::string stored = MakeKey(key);
         const int end = FindInsertPosition(key);
-        int at = end < 0 ? Count() : end;
-        while (at > 0 && CompareKeys(stored, KeyView(at - 1)) == 0 &&
-               compareTies(CompareFunction(), line, GetObject(at - 1)) < 0)
-            --at;
+        int after = end < 0 ? Count() : end;
+        const int first = IndexOf(key);
+        int at = first < 0 ? after : first;
+        while (at < after) {
+            const int middle = at + (after - at) / 2;
+            if (compareTies(CompareFunction(), line, GetObject(middle)) < 0)
+                after = middle;
+            else
+                at = middle + 1;
+        }
         const int position = at == Count() ? -1 : at;
         InsertEntry(at, std::move(stored), line);
         return position;
     }
 
-    // As AddAll, the runs of equal keys that the items join then put in the order of their ties.
-    void AddAllInOrder(std::vector<TCustomSearchValue> items) {
-        std::vector<std::string> keys;
-        keys.reserve(items.size());
+    // Each item as Place enters it.
+    void AddAllInOrder(const std::vector<TCustomSearchValue>& items) {
         for (const TCustomSearchValue& item : items)
-            keys.push_back(item.Key);
-        AddAll(std::move(items));
-        std::vector<std::pair<std::string, TObject*>> run;
-        std::unordered_set<int> settled; // the runs' first positions (settling moves no run)
-        for (const std::string& key : keys) {
-            const int first = IndexOf(key);
-            const int end = FindInsertPosition(key);
-            const int last = end < 0 ? Count() : end;
-            if (first < 0 || last - first < 2 || !settled.insert(first).second)
-                continue;
-            run.clear();
-            for (int i = first; i < last; ++i)
-                run.emplace_back(std::string(KeyView(i)), GetObject(i));
-            const auto before = [this](const auto& a, const auto& b) {
-                return compareTies(CompareFunction(), a.second, b.second) < 0;
-            };
-            if (!std::is_sorted(run.begin(), run.end(), before)) {
-                std::stable_sort(run.begin(), run.end(), before);
-                for (int i = last - 1; i >= first; --i)
-                    Delete(i);
-                for (size_t i = 0; i < run.size(); ++i)
-                    InsertEntry(first + static_cast<int>(i), std::move(run[i].first), run[i].second);
-            }
-        }
+            Place(item.Key, item.Obj);
     }
 };
 
