@@ -1,8 +1,10 @@
 // The directory with 100,000 contacts and 300,000 numbers (one internal number and two external
 // ones each): loading contacts, names and numbers, building the three full views from the lines
-// (target: under 2 s), and a search by last name in the internal view (target: under 5 ms).
+// (target: under 2 s; its limit the same lines made and sorted by the plainest means, so that the
+// figure is also a ratio), and a search by last name in the internal view (target: under 5 ms).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <memory>
@@ -13,7 +15,9 @@
 #include "console/model/console_context.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
+#include "console/model/display_objects.h"
 #include "console/model/monitored_devices.h"
+#include "console/model/search_list.h"
 
 namespace {
 
@@ -36,7 +40,7 @@ std::string syllables(std::mt19937& random, int count) {
 struct Directory {
     TConsoleContext context;
     std::vector<std::string> lastNames;
-    double loadSeconds = 0, buildSeconds = 0, linesSeconds = 0;
+    double loadSeconds = 0, buildSeconds = 0, linesSeconds = 0, plainSeconds = 0;
 
     Directory() {
         using Clock = std::chrono::steady_clock;
@@ -109,6 +113,57 @@ struct Directory {
         loadSeconds = std::chrono::duration<double>(loaded - start).count();
         buildSeconds = std::chrono::duration<double>(built - loaded).count();
         linesSeconds = std::chrono::duration<double>(linesMade - loaded).count();
+        plainSeconds = plainBuild(lines, internal, external);
+    }
+
+    // The limit: the same lines made by the plainest means (a record of its texts each) and, for
+    // each view, its sorted columns (first name, last name, department, number and one that no
+    // line fills) and its indexes by reference and by number as vectors of key and line, each
+    // sorted once by std::stable_sort under the views' compare; the internal view a copy.
+    static double plainBuild(const std::vector<TDisplayObject*>& lines,
+                             const std::vector<TDisplayObject*>& internal,
+                             const std::vector<TDisplayObject*>& external) {
+        using Clock = std::chrono::steady_clock;
+        struct PlainLine {
+            std::string first, last, department, number, reference;
+        };
+        using Sorted = std::vector<std::pair<std::string, const void*>>;
+        const auto start = Clock::now();
+        std::vector<std::unique_ptr<PlainLine>> made;
+        made.reserve(lines.size());
+        for (const TDisplayObject* line : lines)
+            made.push_back(
+                std::make_unique<PlainLine>(PlainLine{std::string(line->Text(DisplayText::FirstName)),
+                                                      std::string(line->Text(DisplayText::LastName)),
+                                                      std::string(line->Text(DisplayText::Department)),
+                                                      std::string(line->GetNumber()), line->PhoneRef}));
+        auto sortView = [](const std::vector<TDisplayObject*>& view) {
+            std::vector<Sorted> sorted;
+            for (int column : {0, 1, 2, 4, 5}) {
+                Sorted& keys = sorted.emplace_back();
+                keys.reserve(view.size());
+                for (const TDisplayObject* line : view)
+                    keys.emplace_back(line->GetColumnText(column), line);
+                std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+                    return AnsiCompareText(a.first, b.first) < 0;
+                });
+            }
+            for (int index = 0; index < 2; ++index) {
+                Sorted& keys = sorted.emplace_back();
+                keys.reserve(view.size());
+                for (const TDisplayObject* line : view)
+                    keys.emplace_back(index == 0 ? line->PhoneRef : std::string(line->GetNumber()), line);
+                std::stable_sort(keys.begin(), keys.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+            }
+            return sorted;
+        };
+        const std::vector<Sorted> busyLamps = sortView(internal);
+        const std::vector<Sorted> internals = busyLamps;
+        const std::vector<Sorted> externals = sortView(external);
+        benchmark::DoNotOptimize(internals.data());
+        benchmark::DoNotOptimize(externals.data());
+        return std::chrono::duration<double>(Clock::now() - start).count();
     }
 };
 
@@ -125,8 +180,10 @@ void BM_BuildDirectoryViews(benchmark::State& state) {
         state.counters["build_views_s"] = d.buildSeconds;
         state.counters["of_which_lines_s"] = d.linesSeconds;
         state.counters["target_build_s"] = 2.0;
+        state.counters["plain_build_s"] = d.plainSeconds;
+        state.counters["times_plain"] = d.buildSeconds / d.plainSeconds;
     }
-    state.SetLabel("3 full views over 300,000 lines; target: build under 2 s");
+    state.SetLabel("3 full views over 300,000 lines; target: build under 2 s; limit: the plain build");
 }
 BENCHMARK(BM_BuildDirectoryViews)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -718,7 +718,10 @@ void GP_ClearDownAllListObjects() {
             c.G_ServiceQueueList->Clear();
         if (c.CallEvents) {
             c.CallEvents->ServiceQueueCalls.Clear();
-            c.CallEvents->CamponCall = nullptr; // its call is gone with the lists above
+            // Their calls are gone with the lists above.
+            c.CallEvents->CamponCall = nullptr;
+            c.CallEvents->HeldConsultationCall = nullptr;
+            c.CallEvents->LastBusyConsultationCall = nullptr;
         }
         c.G_ColleagueList->Clear();
         while (c.G_NotReadyReasonsList->Count() > 0)

@@ -21,12 +21,54 @@ bool hasList(int column) {
 
 } // namespace
 
+namespace {
+
+// The order of two lines whose keys are equal: by the first name, the last name, then the
+// reference, so that a sort's ties come out alike in every run (not in the lines' address order).
+int compareTies(TCompareFunction compare, const TObject* a, const TObject* b) {
+    const auto& x = static_cast<const TDisplayObject&>(*a);
+    const auto& y = static_cast<const TDisplayObject&>(*b);
+    for (DisplayText text : {DisplayText::FirstName, DisplayText::LastName})
+        if (const int c = compare(x.Text(text), y.Text(text)); c != 0)
+            return c;
+    return x.PhoneRef.compare(y.PhoneRef);
+}
+
+} // namespace
+
 // A column list filled in one go from the keys of its lines, laid side by side. Its keys are
-// stored with the pad settings' runs of spaces packed: most of a key is padding.
+// stored with the pad settings' runs of spaces packed: most of a key is padding. Lines with equal
+// keys lie in the order of compareTies.
 class TColumnSearchList : public TCustomSearchList {
 public:
     TColumnSearchList() { PackSpaceRunsOfKeys(); }
     using TCustomSearchList::FillFromBlock;
+
+    // As Add, among the equal keys in the order of their ties (found by a binary search: a list
+    // whose lines have no text in the column holds one long run of equal keys).
+    int Place(std::string_view key, TObject* line) {
+        std::string stored = MakeKey(key);
+        const int end = FindInsertPosition(key);
+        int after = end < 0 ? Count() : end;
+        const int first = IndexOf(key);
+        int at = first < 0 ? after : first;
+        while (at < after) {
+            const int middle = at + (after - at) / 2;
+            if (compareTies(CompareFunction(), line, GetObject(middle)) < 0)
+                after = middle;
+            else
+                at = middle + 1;
+        }
+        const int position = at == Count() ? -1 : at;
+        InsertEntry(at, std::move(stored), line);
+        return position;
+    }
+
+    // Each item as Place enters it.
+    void AddAllInOrder(const std::vector<TCustomSearchValue>& items) {
+        for (const TCustomSearchValue& item : items)
+            Place(item.Key, item.Obj);
+    }
 };
 
 TContactSortList::TContactSortList(WindowList listBox, std::string_view searchType) : ListBox(listBox) {
@@ -95,6 +137,10 @@ void TContactSortList::ownColumnList(int column) {
     own.Clear();
     own.CopyEntriesOf(*columns_[static_cast<size_t>(shared)]);
     shared = -1;
+}
+
+int TContactSortList::AddToColumn(int column, std::string_view key, TDisplayObject* line) {
+    return static_cast<TColumnSearchList*>(ColumnList(column))->Place(key, line);
 }
 
 void TContactSortList::ColumnTextChanging(int textColumn) {
@@ -281,7 +327,7 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
             items.reserve(lines.size());
             for (size_t i = 0; i < lines.size(); ++i)
                 items.push_back({std::move(keys[i]), lines[i]});
-            ColumnList(column)->AddAll(std::move(items));
+            static_cast<TColumnSearchList*>(ColumnList(column))->AddAllInOrder(std::move(items));
         });
         return;
     }
@@ -335,7 +381,21 @@ void TContactSortList::fillColumns(const std::vector<TDisplayObject*>& lines) {
         views.reserve(lines.size());
         for (size_t i = 0; i < lines.size(); ++i)
             views.push_back(std::string_view(k.block).substr(k.starts[i], k.starts[i + 1] - k.starts[i]));
-        k.order = StableSortOrder(views, ColumnList(column)->StoredCompareFunction());
+        const TCompareFunction stored = ColumnList(column)->StoredCompareFunction();
+        const TCompareFunction plain = ColumnList(column)->CompareFunction();
+        k.order = StableSortOrder(views, stored);
+        // Equal keys in the order of their ties.
+        for (size_t first = 0; first < k.order.size();) {
+            size_t end = first + 1;
+            while (end < k.order.size() && stored(views[k.order[first]], views[k.order[end]]) == 0)
+                ++end;
+            if (end - first > 1)
+                std::stable_sort(
+                    k.order.begin() + static_cast<std::ptrdiff_t>(first),
+                    k.order.begin() + static_cast<std::ptrdiff_t>(end),
+                    [&](uint32_t a, uint32_t b) { return compareTies(plain, lines[a], lines[b]) < 0; });
+            first = end;
+        }
     });
     const std::vector<TObject*> objects(lines.begin(), lines.end());
     auto fill = [&](int column, std::string block) {

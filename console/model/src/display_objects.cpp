@@ -320,7 +320,7 @@ void TDisplayObject::SetText(DisplayText which, const std::string& text) {
                 continue;
             }
             RemoveEntryOf(*list, r.oldKey, this);
-            position[static_cast<size_t>(r.column)] = list->Add(r.newKey, this);
+            position[static_cast<size_t>(r.column)] = view->AddToColumn(r.column, r.newKey, this);
             rekeyed[static_cast<size_t>(r.column)] = true;
         }
         if (which == DisplayText::Number) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -178,8 +180,16 @@ void showInListBox(TContactSortList& view, const std::vector<TDisplayObject*>& l
     }
     TCustomSearchList* column = view.ColumnList(shown.SortColumn);
     TLineList& box = c.List(view.ListBox);
-    for (TDisplayObject* line : lines) {
-        const int at = column ? column->IndexOfObject(line) : -1;
+    // In the column's order: each line's place in the column is its place in the box only once
+    // the batch's lines before it are in.
+    std::vector<std::pair<int, TDisplayObject*>> placed;
+    placed.reserve(lines.size());
+    for (TDisplayObject* line : lines)
+        placed.emplace_back(column ? column->IndexOfObject(line) : -1, line);
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+        return static_cast<unsigned>(a.first) < static_cast<unsigned>(b.first);
+    });
+    for (const auto& [at, line] : placed) {
         if (at < 0 || at > box.Count())
             box.Add(std::make_unique<TDirectoryLine>(line));
         else
@@ -400,42 +410,41 @@ void afterPlacing(std::function<void()> step) {
 }
 
 // The group's numbers into the views of the filter of that reference (the console's own
-// without one), in steps of a few thousand: a large group does not hold up the main loop. Each
-// step finds its numbers, entries and filter again by reference, since the model may change
-// between steps.
+// without one), in steps of a thousand: a large group does not hold up the main loop. Each step
+// gathers its own entries, in their key order from where the step before stopped (found again by
+// that entry's key, and the group and filter by reference, since the model may change between
+// steps); the last takes what is left.
 void placeGroup(const TDirectoryGroup& group, const std::string& filterRef) {
     constexpr int kStep = 1000;
-    struct Ref {
-        std::string ContactRef, PhoneRef, EntryRef;
-        bool BusyLamp;
-    };
-    for (int first = 0; first < group.Numbers.Count(); first += kStep) {
-        auto refs = std::make_shared<std::vector<Ref>>();
-        for (int i = first; i < std::min(first + kStep, group.Numbers.Count()); ++i) {
-            const TDirectoryGroupNo* entry = group.Numbers.At(i);
-            if (entry->Number && entry->Number->Contact)
-                refs->push_back({entry->Number->Contact->ContactRef, entry->Number->PhoneRef, entry->EntryRef,
-                                 entry->BusyLamp});
-        }
-        afterPlacing([refs, filterRef] {
+    const int steps = (group.Numbers.Count() + kStep - 1) / kStep;
+    auto placedUpTo = std::make_shared<std::optional<std::string>>(); // the last entry's key
+    for (int step = 0; step < steps; ++step) {
+        afterPlacing([groupRef = group.GroupRef, filterRef, placedUpTo, last = step + 1 == steps] {
             TConsoleContext& c = ctx();
             TCallFilter* filter = nullptr;
             if (!filterRef.empty() &&
                 (!c.G_CallFilterList || !(filter = c.G_CallFilterList->Find(filterRef))))
                 return;
-            TDownloadLists& l = lists();
-            std::vector<TPlacement> numbers;
-            numbers.reserve(refs->size());
-            for (const Ref& r : *refs) {
-                TContactDetails* contact = c.G_ContactList->FindContact(r.ContactRef);
-                TPhoneDetails* number = contact ? contact->Phones.Find(r.PhoneRef) : nullptr;
-                const int at = l.GroupNumbers.IndexOf(r.EntryRef);
-                if (number && at >= 0)
-                    numbers.push_back(
-                        {number, r.BusyLamp, static_cast<TDirectoryGroupNo*>(l.GroupNumbers.GetObject(at))});
+            const TDirectoryGroup* current = lists().DirectoryGroups.Find(groupRef);
+            if (!current)
+                return;
+            const int count = current->Numbers.Count();
+            int from = 0;
+            if (*placedUpTo) {
+                const int at = current->Numbers.FindInsertPosition(**placedUpTo);
+                from = at < 0 ? count : at;
             }
+            const int to = last ? count : std::min(count, from + kStep);
+            std::vector<TPlacement> numbers;
+            numbers.reserve(static_cast<size_t>(std::max(0, to - from)));
+            for (int i = from; i < to; ++i)
+                if (TDirectoryGroupNo* entry = current->Numbers.At(i);
+                    entry->Number && entry->Number->Contact)
+                    numbers.push_back({entry->Number, entry->BusyLamp, entry});
+            if (to > from)
+                *placedUpTo = current->Numbers.At(to - 1)->EntryRef;
             // Many lines: the list boxes are filled again once, after the last step.
-            placeNumbers(numbers, filter, refs->size() <= 16);
+            placeNumbers(numbers, filter, numbers.size() <= 16);
         });
     }
     // A step for each list box: at a large site each fill is a long one.
@@ -504,34 +513,26 @@ void DoDirGroupAllocProcessing(std::unique_ptr<TQDXDirectoryGroupAllocation> r, 
     });
 }
 
-// The first allocation of the wanted kind, taken from the page; console allocations of other
-// consoles are freed on the way.
-std::unique_ptr<TQDXDirectoryGroupAllocation>
-GetAllocObject(std::vector<std::unique_ptr<TQDXDirectoryGroupAllocation>>& records, bool console) {
-    const std::string own = clientReference();
-    for (size_t i = 0; i < records.size();) {
-        const bool isConsole = records[i]->AllocationType == kConsoleAllocation;
-        if (isConsole && records[i]->AllocatedItemReference != own) {
-            records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        if (isConsole == console) {
-            std::unique_ptr<TQDXDirectoryGroupAllocation> r = std::move(records[i]);
-            records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
-            return r;
-        }
-        ++i;
-    }
-    return nullptr;
-}
-
+// The page's allocations of this console first, then those of call filters, each in the page's
+// order; console allocations of other consoles are freed.
 void ProcessDirGroupAllocs(TRuntimeEventItem& event) {
     auto* page = dynamic_cast<TRecordList<TQDXDirectoryGroupAllocation>*>(event.EventData.get());
     try {
         if (page) {
-            while (auto r = GetAllocObject(page->Records, true))
+            const std::string own = clientReference();
+            std::vector<std::unique_ptr<TQDXDirectoryGroupAllocation>> consoles, filters;
+            for (auto& r : page->Records) {
+                if (!r)
+                    continue;
+                if (r->AllocationType != kConsoleAllocation)
+                    filters.push_back(std::move(r));
+                else if (r->AllocatedItemReference == own)
+                    consoles.push_back(std::move(r));
+            }
+            page->Records.clear();
+            for (auto& r : consoles)
                 DoDirGroupAllocProcessing(std::move(r), kCreatingZarazeriContacts);
-            while (auto r = GetAllocObject(page->Records, false))
+            for (auto& r : filters)
                 DoDirGroupAllocProcessing(std::move(r), kCreatingCallContacts);
         }
     } catch (const std::exception& e) {

@@ -493,7 +493,8 @@ TEST_F(CallEventsTest, AQueuedCallFreedFromItsQueueLeavesNothingPointingAtIt) {
     EXPECT_EQ(partner->LinkedCall, nullptr);
 }
 
-// The clear-down frees the calls held through the service queue, after the lines that show them.
+// The clear-down frees the calls held through the service queue, after the lines that show them,
+// and no call of the consultation is remembered after it.
 TEST_F(CallEventsTest, TheClearDownFreesTheCallsHeldThroughTheServiceQueue) {
     context.CallEvents = std::make_unique<TCallEvents>();
     TServiceQueueCalls& held = context.CallEvents->ServiceQueueCalls;
@@ -506,7 +507,11 @@ TEST_F(CallEventsTest, TheClearDownFreesTheCallsHeldThroughTheServiceQueue) {
     }
     GP_UpdateCallDisplay(held.Find(811), kDisplayAdd, WindowList::HoldQueueList);
     ASSERT_EQ(lines(WindowList::HoldQueueList).Count(), 1);
+    context.CallEvents->HeldConsultationCall = held.Find(810);
+    context.CallEvents->LastBusyConsultationCall = held.Find(811);
     GP_ClearDownAllListObjects();
+    EXPECT_EQ(context.CallEvents->HeldConsultationCall, nullptr);
+    EXPECT_EQ(context.CallEvents->LastBusyConsultationCall, nullptr);
     EXPECT_EQ(held.Count(), 0);
     EXPECT_EQ(lines(WindowList::HoldQueueList).Count(), 0);
     context.CallEvents.reset();

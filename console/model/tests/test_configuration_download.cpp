@@ -3,8 +3,11 @@
 // filter items paged like the rest, and what the downloaded pages make of the model (contacts,
 // numbers in the views through the console's group allocation, page groups, regions, page
 // messages, hunt devices).
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "call_model_fixture.h"
@@ -527,6 +530,91 @@ TEST_F(DownloadTest, ReReadGroupEntriesTurnBusyLampsOnAndOff) {
     EXPECT_EQ(device->DisplayObjects.vector(), std::vector<TDisplayObject*>{two});
     EXPECT_LT(dirViews.BusyLampView.IndexOf("N01"), 0);
     EXPECT_GE(dirViews.BusyLampView.IndexOf("N02"), 0);
+}
+
+// Busy-lamp groups of 1 to 40 members, whose lines are made in an order unrelated to their names
+// (and so lie in memory in no name order), some with the same last name or the same two names:
+// after each batch every list box holds its view's sort-column list, in the order of the last
+// name, then the first name, then the number's reference.
+TEST_F(DownloadTest, BusyLampGroupsOfAnySizeShowTheirViewsOrderAfterEachBatch) {
+    const char* const lasts[] = {"Patel", "Okafor", "Brennan", "Dawson", "Iqbal", "Khan", "Underwood"};
+    const char* const firsts[] = {"Alice", "Ben", "Chloe", "Daniel", "Harry"};
+    const int sizes[] = {1, 2, 4, 12, 14, 16, 17, 40};
+    std::mt19937 random(102);
+    std::string contacts, items, numbers, groups, entries, allocations;
+    int member = 0;
+    for (size_t g = 0; g < std::size(sizes); ++g) {
+        const std::string group = "G" + std::to_string(g + 1);
+        groups += std::string(groups.empty() ? "" : ",") + R"({"reference": ")" + group +
+                  R"(", "name": "Lamps )" + group + R"(", "type": "BLF"})";
+        allocations += std::string(allocations.empty() ? "" : ",") + R"({"reference": "L)" +
+                       std::to_string(g + 1) + R"(", "group": ")" + group +
+                       R"(", "kind": "CNSLA", "target": "C1"})";
+        for (int i = 0; i < sizes[g]; ++i) {
+            const std::string n = std::to_string(++member), c = "C" + n;
+            const std::string sep = member == 1 ? "" : ",";
+            contacts += sep + R"({"reference": ")" + c + R"(", "type": 1})";
+            items += sep + R"({"reference": "F)" + n + R"(", "contact": ")" + c +
+                     R"(", "property": "P1", "value": ")" + firsts[random() % std::size(firsts)] +
+                     R"("}, {"reference": "A)" + n + R"(", "contact": ")" + c +
+                     R"(", "property": "P2", "value": ")" + lasts[random() % std::size(lasts)] + R"("})";
+            numbers += sep + R"({"reference": "N)" + n + R"(", "contact": ")" + c + R"(", "number": ")" +
+                       std::to_string(3000 + member) + R"(", "type": "INTNL"})";
+            entries += sep + R"({"reference": "D)" + n + R"(", "group": ")" + group + R"(", "number": "N)" +
+                       n + R"(", "busyLamp": "Y"})";
+        }
+    }
+    cdssim::TSite site = cdssim::parseSite(
+        R"({"users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
+            "contactProperties": [{"reference": "P1", "name": "FIRST_NAME"}, {"reference": "P2", "name": "LAST_NAME"}],
+            "contacts": [)" +
+        contacts + R"(], "contactItems": [)" + items + R"(], "numbers": [)" + numbers +
+        R"(], "directoryGroups": [)" + groups + R"(], "directoryGroupNumbers": [)" + entries +
+        R"(], "directoryGroupAllocations": [)" + allocations + "]}");
+    ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
+    TDirectoryViews& views = *context.G_DirectoryViews;
+    const auto objectsOf = [this](WindowList listBox) {
+        std::vector<const TObject*> shown;
+        for (int i = 0; i < lines(listBox).Count(); ++i)
+            shown.push_back(static_cast<TDirectoryLine*>(lines(listBox).Line(i))->Object);
+        return shown;
+    };
+    int batches = 0;
+    context.G_ConfigurationDownload->StartDownload();
+    ASSERT_TRUE(SimulatedServer::Until([&] {
+        context.G_RuntimeEventsThread->RunDueEvents();
+        ++batches;
+        for (WindowList listBox : kDirectoryListBoxes) {
+            TDirectoryViews::Shown& shown = views.ShownIn(listBox);
+            std::vector<const TObject*> column;
+            const TCustomSearchList* list = shown.View->ColumnList(shown.SortColumn);
+            for (int i = 0; i < list->Count(); ++i)
+                column.push_back(list->GetObject(i));
+            // A group of more than a batch refills the box in a step of its own; until then the
+            // box holds the lines it had, in the column's order.
+            const std::vector<const TObject*> boxed = objectsOf(listBox);
+            if (boxed.size() == column.size())
+                EXPECT_EQ(boxed, column) << "list box " << static_cast<int>(listBox) << ", batch " << batches;
+            else
+                EXPECT_TRUE(std::includes(column.begin(), column.end(), boxed.begin(), boxed.end(),
+                                          [&column](const TObject* a, const TObject* b) {
+                                              return std::find(column.begin(), column.end(), a) <
+                                                     std::find(column.begin(), column.end(), b);
+                                          }))
+                    << "list box " << static_cast<int>(listBox) << ", batch " << batches;
+        }
+        return window.StatusPanelText(2) == kContactsDownloaded;
+    }));
+    ASSERT_EQ(lines(WindowList::BusyLampList).Count(), member);
+    std::vector<std::tuple<std::string, std::string, std::string>> shown, sorted;
+    for (const TObject* object : objectsOf(WindowList::BusyLampList)) {
+        const auto* line = static_cast<const TDisplayObject*>(object);
+        shown.emplace_back(line->Text(DisplayText::LastName), line->Text(DisplayText::FirstName),
+                           line->PhoneRef);
+    }
+    sorted = shown;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(shown, sorted);
 }
 
 TEST_F(DownloadTest, ParkDevicesChangeGroupsWhenDownloadedAgain) {

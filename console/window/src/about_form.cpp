@@ -38,6 +38,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
     DevDirLabel->setObjectName("DevDirLabel");
     auto* copyright = new QLabel("Copyright \u00a9 the Zarazeri developers. All rights reserved.", this);
     copyright->setObjectName("CopyrightLabel");
+    copyright->setWordWrap(true); // the box is narrower than the line
     auto* warning =
         new QLabel("This program is protected by copyright law. Copying or distributing it, or any "
                    "part of it, without permission is prohibited.",

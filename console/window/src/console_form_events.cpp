@@ -253,6 +253,9 @@ bool TConsoleForm::ApplicationEvents1Message(const platform::ui::KeyStroke& key)
     try {
         if (agent_ && !agent_->LoggedIn())
             return false;
+        // An open menu takes its letters, whatever had the focus when it opened.
+        if (QApplication::activePopupWidget() != nullptr)
+            return false;
         const TShiftState shift = ShiftStateOf(key);
         TObject* selected = nullptr;
         if (key.type == platform::ui::KeyStroke::Type::Down)

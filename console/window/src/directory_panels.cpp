@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -84,8 +85,11 @@ std::string BLFColumnHeaderText(int column, int topLine, int rows, int count,
     return to;
 }
 
-int BLFColumnWidth(int setting, int clientWidth) {
-    return setting == -1 ? clientWidth / 4 : setting;
+int BLFColumnWidth(int setting, int clientWidth, int readable) {
+    if (setting != -1)
+        return setting;
+    const int columns = readable > 0 ? std::clamp(clientWidth / readable, 1, 4) : 4;
+    return clientWidth / columns;
 }
 
 int SearchFieldCount(std::string_view setting) {
@@ -395,11 +399,11 @@ int TConsoleForm::BLFColumnsOnScreen() const {
 void TConsoleForm::SetupIntExtColumns() {
     try {
         HeaderControl& header = *DirectoryPanel(0).Header;
-        int width = settings().InternalExtensionsColumnWidth;
-        if (width == -1) {
-            width = BLFColumnWidth(width, BusyLampList->viewport()->width());
-            settings().InternalExtensionsColumnWidth = width;
-        }
+        // Until the operator sets a width (-1), the columns follow the list's width, each wide
+        // enough for a line's pictures, number and a name of some twenty letters.
+        const int readable = 16 + 5 * 18 + QFontMetrics(BusyLampList->font()).averageCharWidth() * 24;
+        const int width = BLFColumnWidth(settings().InternalExtensionsColumnWidth,
+                                         BusyLampList->viewport()->width(), readable);
         // Also a width just worked out from the list's: the header keeps to the list's columns.
         const bool reset = width != blfColumnWidth_;
         if (width <= 0)

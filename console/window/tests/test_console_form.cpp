@@ -2,6 +2,7 @@
 // path, driven through the real widgets.
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
 #include <QToolBar>
 
@@ -259,6 +260,14 @@ TEST_F(ConsoleFormTest, HelpAboutOpensTheAboutBoxWhoseSwitchReachesTheMainWindow
         TAboutForm* about = form->AboutForm();
         ASSERT_NE(about, nullptr);
         shown = about->isVisible() && about->isModal();
+        // Each text is shown whole in its label.
+        for (QLabel* label : about->findChildren<QLabel*>()) {
+            const QRect room = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(
+                room, (label->wordWrap() ? Qt::TextWordWrap : 0) | Qt::AlignLeft, label->text());
+            EXPECT_LE(needed.width(), room.width()) << label->text().toStdString();
+            EXPECT_LE(needed.height(), room.height()) << label->text().toStdString();
+        }
         about->FormKeyUp(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
         about->accept();
     });

@@ -64,6 +64,11 @@ TEST(BusyLampHeaders, ColumnWidthSetting) {
     EXPECT_EQ(BLFColumnWidth(-1, 400), 100);
     EXPECT_EQ(BLFColumnWidth(-1, 403), 100);
     EXPECT_EQ(BLFColumnWidth(120, 400), 120);
+    // Fewer, wider columns where a quarter would be too narrow to read.
+    EXPECT_EQ(BLFColumnWidth(-1, 1600, 250), 400);
+    EXPECT_EQ(BLFColumnWidth(-1, 600, 250), 300);
+    EXPECT_EQ(BLFColumnWidth(-1, 200, 250), 200);
+    EXPECT_EQ(BLFColumnWidth(120, 600, 250), 120);
 }
 
 TEST(SearchFields, CountAndLayout) {
@@ -122,8 +127,20 @@ TEST_F(DirectoryPanelsTest, BusyLampColumnsAndTheirLetters) {
         4 * 16 + form->BusyLampList->height() - form->BusyLampList->viewport()->height());
     QApplication::processEvents();
     settings().InternalExtensionsColumnWidth = -1;
+    // Until the operator sets a width, the columns follow the list's width.
+    for (int listWidth : {2400, 1600}) {
+        form->BusyLampList->setFixedWidth(listWidth + form->BusyLampList->width() -
+                                          form->BusyLampList->viewport()->width());
+        QApplication::processEvents();
+        form->SetupIntExtColumns();
+        EXPECT_EQ(form->BusyLampList->gridSize().width(), listWidth / 4);
+        EXPECT_EQ(settings().InternalExtensionsColumnWidth, -1) << "nothing stored";
+    }
+    form->BusyLampList->setFixedWidth(400 + form->BusyLampList->width() -
+                                      form->BusyLampList->viewport()->width());
+    QApplication::processEvents();
+    settings().InternalExtensionsColumnWidth = 100; // as the operator sets it
     form->SetupIntExtColumns();
-    EXPECT_EQ(settings().InternalExtensionsColumnWidth, 100) << "a quarter of the list, stored back";
     fillAll();
     form->RefreshColumnHeaders();
     ASSERT_GE(blf.Header->sectionCount(), 3);

@@ -1,10 +1,12 @@
 // The operator's day against the simulated server run as its own program, as in the main job:
 // the window is driven with keys and clicks only, the calls come from the server's control
 // language, and a picture of the window is saved at each step.
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <QWindow>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,9 +21,12 @@
 #include "console/model/display_objects.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/queue_list.h"
+#include "console/model/search_list.h"
 #include "console/window/line_list_view.h"
 #include "console_form_fixture.h"
 #include "login_road.h"
+#include "platform/text.h"
+#include "platform/ui_text.h"
 
 namespace console::testing {
 namespace {
@@ -184,6 +189,10 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     QTest::keyClicks(dialing, "2101");
     QTest::keyClick(dialing, Qt::Key_Return);
     ASSERT_TRUE(untilTalking(1)) << allLog();
+    // The colleague is named from the directory, as an internal party.
+    const auto* consulting = dynamic_cast<TCallDisplayObject*>(context->CurrentCallList.Line(1));
+    ASSERT_NE(consulting, nullptr);
+    EXPECT_EQ(consulting->CallerText.rfind("Internal Brennan", 0), 0u) << consulting->CallerText;
     picture("6_consulting");
     clickRow(form->CurrentCallList, 1);
     ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlTransferAction));
@@ -258,6 +267,68 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     picture("12_lamp_ringing");
     EXPECT_EQ(command("end 2102"), "OK\n");
     EXPECT_TRUE(until([&] { return device->DisplayObjects.front()->GetStateText() == "On hook"; }));
+}
+
+// The busy-lamp field at the window's first size: every lamp in last-name order (then first
+// name), each line with room for its number and name; the last name typed selects that
+// contact, and the menus take their letters from the search field.
+TEST_F(SwitchboardRoadTest, TheBusyLampFieldShowsEveryNameInOrderAndTheMenusTakeTheirLetters) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_TRUE(WriteSampleSiteSettings(*registry, port));
+    ASSERT_TRUE(make(environment()));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(LogInThroughTheDialog(
+        *form, "operator1", [](const std::function<bool()>& done) { return ConsoleFormTest::until(done); }));
+    ASSERT_TRUE(until([&] { return form->StatusPanelText(2) == kContactsDownloaded; }, 30'000));
+    functionKey(Qt::Key_F2);
+    ASSERT_TRUE(until([&] { return form->BusyLampList->isVisible(); }));
+
+    TLineList& lamps = context->BusyLampList;
+    ASSERT_GT(lamps.Count(), 20);
+    const QFontMetrics metrics(form->BusyLampList->font());
+    const int columnWidth = form->BusyLampList->gridSize().width();
+    auto object = [&](int row) { return static_cast<TDirectoryLine*>(lamps.Line(row))->Object; };
+    for (int row = 0; row < lamps.Count(); ++row) {
+        const TDisplayObject* line = object(row);
+        const std::string last(line->Text(DisplayText::LastName)), first(line->Text(DisplayText::FirstName));
+        const std::string text = std::string(platform::trim(line->GetNumber())) + " " + last + " " + first;
+        SCOPED_TRACE(text);
+        if (row > 0) {
+            const TDisplayObject* before = object(row - 1);
+            const int c = AnsiCompareText(before->Text(DisplayText::LastName), last);
+            EXPECT_TRUE(c < 0 ||
+                        (c == 0 && AnsiCompareText(before->Text(DisplayText::FirstName), first) <= 0));
+        }
+        // The line's pictures take five slots after the column's margin; the text the rest.
+        EXPECT_LE(16 + 5 * 18 + metrics.horizontalAdvance(QString::fromStdString(text)), columnWidth);
+    }
+
+    QLineEdit* lastName = form->Edit(WindowEdit::BusyLampSearch1);
+    ASSERT_NE(lastName, nullptr);
+    ASSERT_NO_FATAL_FAILURE(activate(lastName));
+    QTest::keyClicks(lastName, "Patel");
+    EXPECT_TRUE(until([&] {
+        const int at = lamps.View().ItemIndex();
+        return at >= 0 && at < lamps.Count() && object(at)->Text(DisplayText::LastName) == "Patel";
+    })) << "the selection is row "
+        << lamps.View().ItemIndex();
+    picture("busy_lamp_field");
+
+    bool preferences = false;
+    form->OptionsPreferences = [&preferences] { preferences = true; };
+    QTest::keyClick(lastName, Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(until([] { return QApplication::activePopupWidget() != nullptr; }, 2'000));
+    // As on a desktop, where the open menu has the keyboard: its window has the focus.
+    QWindow* menu = QApplication::activePopupWidget()->windowHandle();
+    ASSERT_NE(menu, nullptr);
+    menu->requestActivate();
+    ASSERT_TRUE(until([menu] { return QGuiApplication::focusWindow() == menu; }, 2'000));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_P);
+    EXPECT_TRUE(until([&] { return preferences; }, 2'000));
+    EXPECT_EQ(platform::ui::fromQt(lastName->text()), "Patel") << "the letter went to the menu";
+    if (QWidget* open = QApplication::activePopupWidget())
+        QTest::keyClick(open, Qt::Key_Escape);
 }
 
 } // namespace

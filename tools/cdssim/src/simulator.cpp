@@ -33,7 +33,8 @@ std::string header(uint16_t code, uint16_t sub, int32_t invokeID) {
 
 // The extension field carries the refusal text of a refused login.
 std::string loginReply(uint16_t code, int32_t invokeID, int32_t result, const std::string& reference,
-                       const std::string& fullName, const std::string& extension, bool supervisor = false) {
+                       const std::string& fullName, const std::string& extension, bool supervisor = false,
+                       int32_t internalDigits = 0) {
     TRecordWriter w(392);
     TQDXHeader{code, kSubCodePushed, invokeID}.write(w);
     TQDXLoginReply r;
@@ -41,6 +42,7 @@ std::string loginReply(uint16_t code, int32_t invokeID, int32_t result, const st
     r.AgentReference = reference;
     r.FullName = fullName;
     r.Extension = extension;
+    r.InternalDeviceDigits = internalDigits;
     if (result == kLoginResultSuccess)
         r.FeatureBits = 1u; // call distribution
     if (result == kLoginResultSuccess && supervisor)
@@ -614,7 +616,7 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
             setLogin(true, name, console);
             // A console is told the extension it logged in at.
             out += loginReply(qdxcode::Login, id, kLoginResultSuccess, u->Reference, u->FullName, extension,
-                              u->Supervisor);
+                              u->Supervisor, site_.Switchboard.InternalDeviceDigits);
             // An operator is then told its queues, the lamps and the calls waiting.
             if (console)
                 out += board_->LoginRecords(node.Id(), u->Reference, extension);

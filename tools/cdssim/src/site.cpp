@@ -167,6 +167,7 @@ TSite parseSite(const std::string& text) {
                 s.ConsoleVersion = v;
             if (auto v = str(*it, "consoleFiles"); !v.empty())
                 s.ConsoleFiles = v;
+            s.Switchboard.InternalDeviceDigits = num(*it, "internalDeviceDigits");
         }
         for (const auto& u : list(j, "users")) {
             s.Users.push_back({str(u, "name"), str(u, "password"), str(u, "reference"), str(u, "fullName"),

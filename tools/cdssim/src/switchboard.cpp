@@ -1,6 +1,7 @@
 #include "cdssim/switchboard.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include "serverlink/records/qdx_record_encode.h"
@@ -133,6 +134,10 @@ TSimCallEvent TSwitchboard::event(const Call& c, int32_t status) const {
     e.Status = status;
     e.Category = c.Outbound ? kOperatorCall : kDistributed;
     e.Inbound = !c.Outbound;
+    // The other party (the caller, or whom the operator dialled) is one of the site's extensions.
+    const size_t digits = static_cast<size_t>(
+        std::count_if(c.Cli.begin(), c.Cli.end(), [](unsigned char ch) { return std::isdigit(ch) != 0; }));
+    e.Internal = digits > 0 && digits <= static_cast<size_t>(site_.InternalDeviceDigits);
     e.CLI = c.Cli;
     if (c.Outbound)
         e.DDI = c.Cli; // what the operator dialled

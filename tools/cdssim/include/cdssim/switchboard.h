@@ -37,6 +37,9 @@ struct TSwitchboardSite {
     // Users who get the queues, the devices and the waiting calls at login.
     std::vector<std::string> Operators;
     int32_t RingMs = 1500; // a colleague's device rings this long before it answers
+    // Numbers of no more digits than this are the site's own extensions (0: none are); the
+    // login reply tells the consoles, and a call with such a party is an internal one.
+    int32_t InternalDeviceDigits = 0;
 };
 
 struct TPush {

@@ -55,6 +55,9 @@ public:
     // the same order: they share one list until a line gives one of them a text. The list is
     // for reading; ColumnToChange gives one to change.
     TCustomSearchList* ColumnList(int column);
+    // Enters the line in the list of a column that has one under `key`, among equal keys in the
+    // order of their ties (first name, last name, reference); the position as Add gives it.
+    int AddToColumn(int column, std::string_view key, TDisplayObject* line);
     // Before a line's text of `textColumn` changes: that column, and every column sharing its
     // list, gets a list of its own.
     void ColumnTextChanging(int textColumn);

@@ -33,8 +33,9 @@ class TWebStyleLabel;
 std::string BLFColumnHeaderText(int column, int topLine, int rows, int count,
                                 const std::function<std::string(int line)>& keyOf);
 
-// "Internal Extensions Column Width": -1 means a quarter of the list's client width.
-int BLFColumnWidth(int setting, int clientWidth);
+// "Internal Extensions Column Width": -1 means a quarter of the list's client width, or fewer,
+// wider columns where a quarter is narrower than `readable` (one column at the least).
+int BLFColumnWidth(int setting, int clientWidth, int readable = 0);
 
 // "No Of ... Search Fields" as a whole number; 6 when the text is not one.
 int SearchFieldCount(std::string_view setting);
