@@ -40,7 +40,8 @@ CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
 
 stage "tests, with the ThreadSanitizer build beside them"
 # Most test suites wait on sockets, timers, database servers and child processes rather than
-# compute, so four times as many run as there are jobs, and the ThreadSanitizer tree builds
+# compute, so four times as many run as there are jobs (a suite on PostgreSQL, whose server
+# computes beside it, counts as two: cmake/suite_test_suites.cmake), and the ThreadSanitizer tree builds
 # meanwhile on what CPU they leave (at the lowest priority, so the tests' own timing is not starved).
 # A session of its own, so that a failing test stage can stop the whole build.
 setsid nice -n 19 cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}" >build/tsan-build.log 2>&1 &
