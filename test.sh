@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: installs what is missing, checks the layout of the code, then one
 # clang build with AddressSanitizer and UndefinedBehaviorSanitizer, the thread checks and the
-# thread-safety analysis, warnings as errors, in which every test runs and the fuzz targets are built; a
+# thread-safety analysis, warnings as errors, in which every test runs and the fuzz targets are built
+# (and clang-tidy's use-after-move check runs over its code); a
 # ThreadSanitizer build of the threaded units' tests, whose run has bounded runs of the fuzz targets
 # beside it, which stop at the first sanitizer report.
 # Environment: JOBS (parallel jobs), FUZZ_SECONDS (total fuzzing time, default 120),
@@ -40,13 +41,27 @@ CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
 
 stage "tests, with the ThreadSanitizer build beside them"
 # Most test suites wait on sockets, timers, database servers and child processes rather than
-# compute, so four times as many run as there are jobs, and the ThreadSanitizer tree builds
+# compute, so four times as many run as there are jobs (a suite on PostgreSQL, whose server
+# computes beside it, counts as two: cmake/suite_test_suites.cmake), and the ThreadSanitizer tree builds
 # meanwhile on what CPU they leave (at the lowest priority, so the tests' own timing is not starved).
 # A session of its own, so that a failing test stage can stop the whole build.
 setsid nice -n 19 cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}" >build/tsan-build.log 2>&1 &
 tsan_build=$!
-trap 'kill -- "-$tsan_build" 2>/dev/null || true' EXIT
+# Beside them too, as low: clang-tidy's use-after-move check over the checked build's units (a use
+# after std::move, also one in the same call, whose order is the compiler's), which keeps the units
+# it found clean in a cache and checks only what changed.
+export CHECK_MOVES_CACHE=${CHECK_MOVES_CACHE:-$HOME/.cache/check-moves}
+setsid nice -n 19 tools/check-moves build/ci "$jobs" >build/check-moves.log 2>&1 &
+check_moves=$!
+trap 'kill -- "-$tsan_build" "-$check_moves" 2>/dev/null || true' EXIT
 ctest --test-dir build/ci -j "$((jobs * 4))" --output-on-failure --no-tests=error
+stage "use-after-move check"
+if ! wait "$check_moves"; then
+  cat build/check-moves.log
+  echo "clang-tidy's use-after-move check has findings"
+  exit 1
+fi
+cat build/check-moves.log
 stage "ThreadSanitizer tests (voice server, server link, console model, directory sync, wallboard model), the fuzz runs beside them"
 if ! wait "$tsan_build"; then
   tail -n 80 build/tsan-build.log

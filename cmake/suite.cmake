@@ -185,7 +185,7 @@ function(suite_reaches out lib)
   set(${out} OFF PARENT_SCOPE)
 endfunction()
 
-# suite_test(NAME name SOURCES ... LIBS ... [QT] [EACH_ALONE] [LABELS ...] [ENV ...])
+# suite_test(NAME name SOURCES ... LIBS ... [QT] [EACH_ALONE] [LABELS ...] [ENV ...] [TIMEOUT seconds])
 # One GoogleTest executable, registered with CTest suite by suite (EACH_ALONE: test by test, for a
 # program whose tests cannot share a process). QT marks a program of Qt code.
 function(suite_test)
@@ -222,8 +222,11 @@ function(suite_test)
                      HEADERS ${SUITE_TEST_PCH_HEADERS} ${SUITE_STD_PCH_HEADERS})
     target_precompile_headers(${T_NAME} REUSE_FROM suite_test_pch)
   endif()
+  # A suite's limit (CTest's TIMEOUT) is what it may take on two busy cores beside the other suites,
+  # many times what it takes alone on an idle machine: it is there to stop a suite that hangs, and
+  # every wait inside a test is bounded anyway.
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
+    set(T_TIMEOUT 600)
   endif()
   # One CTest test per test suite, listed once the program is linked (cmake/suite_test_suites.cmake).
   # The environment goes in front of the command through env(1).

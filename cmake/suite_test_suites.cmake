@@ -47,9 +47,15 @@ endforeach()
 set(content "")
 foreach(filter IN LISTS groups)
   set(name "${TEST_NAME}:${filter}")
+  # A suite on PostgreSQL keeps a server of its own busy beside its test process: it counts as two
+  # of `ctest -j`'s slots, so that fewer of them share the cores at once.
+  set(processors "")
+  if(filter MATCHES "/PostgreSQL$")
+    set(processors " PROCESSORS 2")
+  endif()
   string(APPEND content "add_test([==[${name}]==]${command} [==[${TEST_EXECUTABLE}]==]"
          " [==[--gtest_filter=${filter}]==])\n"
          "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-         " ${TEST_PROPERTIES})\n")
+         " ${TEST_PROPERTIES}${processors})\n")
 endforeach()
 file(WRITE "${CTEST_FILE}" "${content}")

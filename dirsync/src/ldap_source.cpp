@@ -1347,6 +1347,7 @@ void TLDAPSource::ProcessNotification(TTimerEventItem& event) {
             return;
         }
         const int type = record->NotificationType;
+        const std::string uniqueId = record->UniqueId; // for the log line: the record may go on below
         std::unique_ptr<dir::TQDXContactHeader> contact = findDestContact(*record);
         TSourceRule* rule = nullptr;
         if (contact)
@@ -1389,9 +1390,8 @@ void TLDAPSource::ProcessNotification(TTimerEventItem& event) {
         }
         if (!processed) {
             if (Server.ActivityLog(1))
-                DoLog(
-                    TraceFields({"ProcessNotification.Update", "Notification not processed",
-                                 "SRUR:" + platform::logEscape(record ? record->UniqueId : std::string())}));
+                DoLog(TraceFields({"ProcessNotification.Update", "Notification not processed",
+                                   "SRUR:" + platform::logEscape(uniqueId)}));
             SynchProcess = espIdle;
         }
     });

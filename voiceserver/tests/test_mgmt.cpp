@@ -764,13 +764,18 @@ TEST_F(MgmtTest, ShortManagerConnectionsLeaveNoDescriptorOpen) {
         const linger reset{1, 0};
         ::setsockopt(s.fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
-    // One socket of slack: under load a run once ended with one more socket than it began with
-    // while no manager was left (not explained yet); the fault this catches left thousands.
-    for (int i = 0; i < 6000 && (main->Clients.Count() != 0 || OpenSockets() > before); ++i)
+    // The server's loop thread accepts and closes the connections on its own time: one still in
+    // its backlog when the wait ends is accepted a moment later and holds a socket until it reads
+    // the reset. So the count checked is the one the wait ended on, not a later one, and it is
+    // exact (the fault this catches left thousands).
+    size_t after = OpenSockets();
+    for (int i = 0; i < 6000 && (main->Clients.Count() != 0 || after != before); ++i) {
         Step();
+        after = OpenSockets();
+    }
     EXPECT_EQ(main->Clients.Count(), 0);
     EXPECT_EQ(main->CommsServer->Connections().size(), 0u);
-    EXPECT_LE(OpenSockets(), before + 1);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(MgmtTest, AManagerThatFloodsAndNeverReadsIsDroppedAndHoldsNoOtherBack) {

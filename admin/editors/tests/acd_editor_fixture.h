@@ -41,14 +41,17 @@ protected:
             ASSERT_FALSE(made.database.empty());
             (kind == 1 ? config_ : log_) = made;
             forgetFixtureConnection(kind);
-            ASSERT_TRUE(ConfigureDSN(made.database, kind, driver(), made.location, false));
-            connect(kind).execute("INSERT INTO Site_Details (Company_Name, Product_Name, User_Name, Version, "
-                                  "Major, Minor) VALUES ('Acme', 'Router', 'Ops', '3.12', 3, 12)");
+            ASSERT_TRUE(configureDsn(made, kind));
+            fixtureConnection(kind).execute(
+                "INSERT INTO Site_Details (Company_Name, Product_Name, User_Name, Version, "
+                "Major, Minor) VALUES ('Acme', 'Router', 'Ops', '3.12', 3, 12)");
         }
         exec("INSERT INTO Skill_Details (Skill_Unique_Ref, Skill_Name, Skill_Description, Skill_Priority, "
              "System_Skill, Skill_Process_Type) VALUES ('SKL000001', 'Billing', '', 1, 'N', 'TEL')");
         exec("INSERT INTO Skill_Details (Skill_Unique_Ref, Skill_Name, Skill_Description, Skill_Priority, "
              "System_Skill, Skill_Process_Type) VALUES ('SKL000002', 'Support', '', 1, 'N', 'TEL')");
+        // One rewrite of the registry file for all of them, not one (with its syncs) per value.
+        platform::Registry::Update update(*registry_);
         selectDatabases("Open");
         setVersion("3.12", 3, 12);
     }

@@ -22,7 +22,7 @@ TEST_P(LDAPSetup, ANewSourceEnteredTabByTabIsStoredAndShownAgain) {
     EXPECT_EQ(sync_->TestLogin(), 0);
     EXPECT_EQ(shown(), std::vector<std::string>{"Success"});
     ASSERT_TRUE(sync_->UpdateSourceDetails());
-    // A plain bind keeps its port and is pointed out (U2).
+    // A plain bind keeps its port and is pointed out.
     EXPECT_EQ(shown(), std::vector<std::string>{kLDAPPlainBindWarning});
     TLDAPScheduler* source = sync_->CurrentSource();
     ASSERT_NE(source, nullptr);
@@ -200,7 +200,7 @@ TEST_P(LDAPSetup, CancelAfterUpdatesAndAFailedSaveLeaveTheTablesAsTheyWere) {
     sync_->Cancel();
     EXPECT_EQ(sourceTables(), before);
 
-    // One of the six tables fails: nothing is written and the set-up stays open (F3).
+    // One of the six tables fails: nothing is written and the set-up stays open.
     failChanges("Ext_Source_Properties");
     open();
     sync_->Fields.Name = "Renamed";
@@ -235,7 +235,7 @@ TEST_P(LDAPSetup, MappingsRefuseDuplicateDestinationsAndKeepTwoKeysAddedAtOnce) 
         EXPECT_EQ(sync_->AddMapping(), c.accepted);
         EXPECT_EQ(shown(), c.text.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.text});
     }
-    // Three added at once keep three keys (F28) and get three stored references.
+    // Three added at once keep three distinct keys and get three stored references.
     EXPECT_EQ(sync_->MappingRows().Count(), 3);
     ASSERT_TRUE(sync_->UpdateMappings());
     ASSERT_TRUE(sync_->OK());
@@ -252,7 +252,7 @@ TEST_P(LDAPSetup, FiltersAreTriedEscapedKeptInNumericOrderAndARuleKeepsOne) {
     ASSERT_TRUE(sync_->ChangeTab(LDAPTab::Rules));
     ASSERT_TRUE(sync_->NewRule());
     sync_->Rule.Name = "Odd";
-    // "(" and "*" go to the directory escaped, so the filter is well formed (R23).
+    // "(" and "*" go to the directory escaped, so the filter is well formed.
     addFilter("cn", kOddName);
     ASSERT_TRUE(sync_->UpdateRule());
     EXPECT_EQ(sync_->FilterLines(), std::vector<std::string>{"cn = " + kOddName});
@@ -263,7 +263,7 @@ TEST_P(LDAPSetup, FiltersAreTriedEscapedKeptInNumericOrderAndARuleKeepsOne) {
     EXPECT_FALSE(sync_->AddFilter());
     EXPECT_EQ(shown().size(), 1u);
 
-    // Twelve filters come back as 1 to 12 (F29).
+    // Twelve filters come back numbered 1 to 12 in order, not sorted as texts (1, 10, 11, 12, 2).
     for (int i = 2; i <= 12; ++i)
         addFilter("sn", "n" + std::to_string(i));
     ASSERT_TRUE(sync_->UpdateRule());

@@ -123,7 +123,9 @@ TEST_P(AdminSqlMaster, ASaveWithOneFailingTableLeavesEveryTableAndAnswersThatTab
         bool rename = false;
     };
     const std::vector<Case> cases = {
-        {"Queue_Details", true, -100}, // before the Part's -118 of the aborted transaction
+        // Its own code, not the -118 of the DDI numbers' writer that runs after it in the aborted
+        // transaction.
+        {"Queue_Details", true, -100},
         {"Queue_Filters", false, -110},
         {"CLI_Numbers", false, -119},
         {"Skill_Templates", false, kStatusSkillTemplates},

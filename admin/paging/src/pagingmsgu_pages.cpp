@@ -699,7 +699,10 @@ void TPagingMsg::populateGroupContacts() {
                 entry->Contact.Extension = member->DeviceNumber;
                 entry->Contact.NumberRef = member->NumberRef;
             }
-            groupContacts_.Add(entry->Number, entry->NumberRef, std::move(entry));
+            // The keys are read through a plain pointer: the order in which a call's arguments
+            // are evaluated is the compiler's, and the move may come first.
+            const TPagingMember* keys = entry.get();
+            groupContacts_.Add(keys->Number, keys->NumberRef, std::move(entry));
         }
     fillMemberRows();
 }
@@ -853,7 +856,8 @@ void TPagingSearch::Add(const std::vector<int>& rows) {
         member->Contact = *c;
         member->Number = c->Extension;
         member->NumberRef = c->NumberRef;
-        groupContacts_.Add(member->Number, member->NumberRef, std::move(member));
+        const TPagingMember* keys = member.get(); // not through `member`, which the call may move first
+        groupContacts_.Add(keys->Number, keys->NumberRef, std::move(member));
         resultRows_.Remove(row);
     }
     added_ = true;

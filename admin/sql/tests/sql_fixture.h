@@ -90,7 +90,7 @@ protected:
                 std::filesystem::rename(made.database, kept);
                 made.database = kept;
             }
-            EXPECT_TRUE(ConfigureDSN(made.database, kind, driver(), made.location, false));
+            EXPECT_TRUE(configureDsn(made, kind));
             const std::string dsn = kind == 1 ? kConfigDsn : kLogDsn;
             // Arrays, not initializer lists: the list a conditional picks would end with the expression.
             static constexpr std::array<const char*, 2> config{"CREATE.QDX", "STATIC.QDX"},
@@ -113,12 +113,27 @@ protected:
         return copy;
     }
 
+    // The kind's data source on a made database, as the program writes it. On PostgreSQL the
+    // driver is also told not to take back a failed statement by itself (what it does by default,
+    // with a savepoint of its own around each statement): a failed statement then leaves the
+    // transaction aborted unless the code's own savepoint takes it back, so a test can see that
+    // the code does.
+    bool configureDsn(const Made& made, int kind) {
+        if (!ConfigureDSN(made.database, kind, driver(), made.location, false))
+            return false;
+        if (postgres())
+            platform::db::DataSources::configure(
+                platform::db::InstallerRequest::ConfigDsn, "PostgreSQL Unicode",
+                {std::string("DSN=") + (kind == 1 ? kConfigDsn : kLogDsn), "Protocol=7.4-0"});
+        return true;
+    }
+
     // The kind's data source on a new database built by its scripts.
     void buildDatabase(int kind) {
         forgetFixtureConnection(kind);
         const Made made = builtDatabase(kind);
         ASSERT_FALSE(made.database.empty());
-        ASSERT_TRUE(ConfigureDSN(made.database, kind, driver(), made.location, false));
+        ASSERT_TRUE(configureDsn(made, kind));
     }
 
     platform::db::Connection connect(int kind) const {

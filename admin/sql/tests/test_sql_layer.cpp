@@ -231,8 +231,8 @@ TEST_P(AdminSqlLayer, WithoutTheRowNothingIsAllocated) {
 }
 
 TEST_P(AdminSqlLayer, ConnectionsAllocatingAtOnceGetDistinctReferences) {
-    if (!postgres())
-        GTEST_SKIP() << "one writer at a time on a database file";
+    // On a database file the two take turns at the lock (the driver's busy timeout), each
+    // allocation one transaction whose UPDATE comes first.
     constexpr int kEach = 40;
     std::vector<std::string> first, second;
     auto run = [this](std::vector<std::string>& out) {

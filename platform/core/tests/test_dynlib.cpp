@@ -17,7 +17,7 @@ TEST(DynamicLibrary, LoadsByAbsolutePathAndBindsExports) {
     EXPECT_NE(lib.error().find("TTAPINoSuchExport"), std::string::npos) << lib.error();
 
     DynamicLibrary moved(std::move(lib));
-    EXPECT_FALSE(lib.isLoaded());
+    EXPECT_FALSE(lib.isLoaded()); // NOLINT(bugprone-use-after-move): the state a move leaves
     ASSERT_TRUE(moved.isLoaded());
     EXPECT_EQ(moved.function<int (*)()>("fixture_calls")(), 1);
     moved.unload();

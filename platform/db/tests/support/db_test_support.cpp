@@ -14,11 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -274,8 +276,12 @@ void PostgresServer::start() {
     if (!running_)
         throw std::runtime_error("the PostgreSQL server did not start: " + log);
 
-    // The watchdog stops the server when this process ends without doing so (a crash, a kill):
-    // it waits for the pipe to close, which happens however this process ends.
+    // The watchdog stops the server when this process ends without doing so (a crash, a kill, a
+    // time limit): it waits for the pipe to close, which happens however this process ends, and
+    // leaves without stopping anything when stop() writes to it first. It is no descendant of this
+    // process and in a session of its own (the middle child ends at once), since whatever ends a
+    // test often ends its descendants or its process group with it, while the server, which pg_ctl
+    // started, lives on.
     int p[2];
     if (::pipe2(p, O_CLOEXEC) == 0) {
         std::vector<std::string> stopArgs =
@@ -283,6 +289,9 @@ void PostgresServer::start() {
         std::vector<char*> argv = argvOf(stopArgs);
         const pid_t pid = ::fork();
         if (pid == 0) {
+            ::setsid();
+            if (::fork() != 0)
+                ::_exit(0);
             ::close(p[1]);
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
@@ -291,13 +300,17 @@ void PostgresServer::start() {
             ::dup2(p[0], 3);
             ::close_range(4, ~0U, 0);
             char c;
-            while (::read(3, &c, 1) != 0) {
+            ssize_t n;
+            while ((n = ::read(3, &c, 1)) < 0 && errno == EINTR) {
             }
+            if (n > 0)
+                ::_exit(0);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         ::close(p[0]);
-        watchdog_ = pid;
+        if (pid > 0)
+            ::waitpid(pid, nullptr, 0);
         watchdogPipe_ = p[1];
     }
 }
@@ -305,13 +318,15 @@ void PostgresServer::start() {
 void PostgresServer::stop() {
     if (!running_)
         return;
-    if (watchdog_ > 0) {
-        ::kill(watchdog_, SIGKILL);
-        ::waitpid(watchdog_, nullptr, 0);
-        watchdog_ = -1;
+    {
+        std::lock_guard<std::mutex> lock(session_.mutex);
+        endSession();
     }
-    if (watchdogPipe_ >= 0)
+    if (watchdogPipe_ >= 0) {
+        // The watchdog leaves: the server is stopped here.
+        [[maybe_unused]] const ssize_t n = ::write(watchdogPipe_, "x", 1);
         ::close(watchdogPipe_), watchdogPipe_ = -1;
+    }
     // A throw-away cluster: no shutdown checkpoint needed.
     runCommand(
         asServerUser({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-m", "immediate", "-w", "-t", "60", "stop"}),
@@ -334,12 +349,89 @@ CommandResult PostgresServer::psql(const std::vector<std::string>& args, const s
     return runCommand(argv, timeoutMs, stdinFile);
 }
 
+// One psql kept open for the server's life: a test makes its databases one after another, and a
+// psql program and a connection for each cost more than the copy of a small database.
 void PostgresServer::createDatabase(const std::string& name, const std::string& templateName) const {
-    auto r = psql({"-d", "postgres", "-c",
-                   "CREATE DATABASE " + name + " ENCODING 'UTF8' STRATEGY FILE_COPY TEMPLATE " +
-                       (templateName.empty() ? std::string("template0") : templateName)});
-    if (r.exitCode != 0)
-        throw std::runtime_error("creating database " + name + ": " + r.output);
+    const std::string command = "CREATE DATABASE " + name + " ENCODING 'UTF8' STRATEGY FILE_COPY TEMPLATE " +
+                                (templateName.empty() ? std::string("template0") : templateName);
+    std::lock_guard<std::mutex> lock(session_.mutex);
+    // A psql that ended (its server restarted, say) is started again rather than written to.
+    if (session_.pid > 0 && ::waitpid(session_.pid, nullptr, WNOHANG) == session_.pid) {
+        ::close(session_.in), ::close(session_.out);
+        session_.pid = -1;
+    }
+    if (session_.pid <= 0) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            ::close(in[0]), ::close(in[1]);
+            throw std::runtime_error("pipe failed");
+        }
+        std::vector<std::string> args = {bin_ + "/psql",        "-X", "-q",     "-h", "127.0.0.1", "-p",
+                                         std::to_string(port_), "-U", "tester", "-d", "postgres"};
+        std::vector<char*> argv = argvOf(args);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::dup2(out[1], 2);
+            ::close_range(3, ~0U, 0);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        if (pid < 0) {
+            ::close(in[1]), ::close(out[0]);
+            throw std::runtime_error("fork failed");
+        }
+        session_.pid = pid, session_.in = in[1], session_.out = out[0];
+    }
+    // Each command ends with a line that says whether it failed.
+    const std::string mark = "-- created " + name;
+    const std::string text = command + ";\n\\echo '" + mark + "' :ERROR\n";
+    std::string output;
+    bool done = ::write(session_.in, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    size_t at = std::string::npos;
+    while (done && (at = output.find(mark + " ")) == std::string::npos) {
+        pollfd p{session_.out, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 100);
+        if (std::chrono::steady_clock::now() > deadline)
+            done = false;
+        else if (ready > 0) {
+            char buf[4096];
+            const ssize_t n = ::read(session_.out, buf, sizeof buf);
+            if (n <= 0)
+                done = false;
+            else
+                output.append(buf, static_cast<size_t>(n));
+        }
+    }
+    if (!done || output.find('\n', at) == std::string::npos ||
+        output.compare(at + mark.size() + 1, 5, "false") != 0) {
+        if (!done)
+            endSession();
+        throw std::runtime_error("creating database " + name + ": " + output);
+    }
+}
+
+void PostgresServer::endSession() const {
+    if (session_.pid <= 0)
+        return;
+    ::close(session_.in);
+    ::close(session_.out);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::waitpid(session_.pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(session_.pid, SIGKILL);
+            ::waitpid(session_.pid, nullptr, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    session_.pid = -1, session_.in = -1, session_.out = -1;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,8 @@ private:
 
 // A PostgreSQL server of its own on a free loopback port: user "tester", trust login, UTF8,
 // fsync off (a throw-away cluster).
-// As root it runs as the user "postgres". A watchdog process stops it if this process dies
-// without stopping it.
+// As root it runs as the user "postgres". A watchdog process, no descendant of this one, stops it
+// if this process dies without stopping it.
 class PostgresServer {
 public:
     PostgresServer() = default;
@@ -80,12 +81,18 @@ private:
     // A cluster made by initdb once per machine and server version, copied by every start.
     std::string templateCluster() const;
     static void removeStaleClusters();
+    // Ends the psql that createDatabase keeps open (caller holds its mutex).
+    void endSession() const;
     std::string bin_;
     std::string dir_;
     int port_ = 0;
     bool running_ = false;
-    pid_t watchdog_ = -1;
     int watchdogPipe_ = -1;
+    mutable struct Session {
+        std::mutex mutex;
+        pid_t pid = -1;
+        int in = -1, out = -1;
+    } session_;
 };
 
 // One server per process, started on first use and stopped by stopSharedPostgres (or the watchdog).
