@@ -249,7 +249,8 @@ double synchronise(bool postgres) {
         d.Open = true;
         d.Driver = Bench::driver(postgres);
         d.Server = Bench::server(postgres);
-        d.Database = platform::db::DataSources::entry(i == 0 ? admin::kConfigDsn : admin::kLogDsn, "Database")
+        d.Database = platform::db::DataSources::entry(i == 0 ? admin::kConfigDsn : admin::kLogDsn, "Database",
+                                                      platform::db::DsnScope::System)
                          .value_or(databases[i]);
         d.Login = Bench::login(postgres);
         d.DataSourceName = i == 0 ? "Sync Static" : "Sync Dynamic";

@@ -45,7 +45,8 @@ protected:
         for (const char* dsn : {admin::kConfigDsn, admin::kLogDsn})
             ASSERT_TRUE(admin::RunSQLScriptFile("SYNC_CONTACTS.QDX", dsn, login(), "")) << dsn;
         for (const char* dsn : {admin::kConfigDsn, admin::kLogDsn})
-            databaseNames_.push_back(db::DataSources::entry(dsn, "Database").value_or(""));
+            databaseNames_.push_back(
+                db::DataSources::entry(dsn, "Database", db::DsnScope::System).value_or(""));
         TDatabaseInstance* instances[] = {&settings_.Databases.Configuration, &settings_.Databases.Logging};
         for (int i = 0; i < 2; ++i) {
             TDatabaseInstance& d = *instances[i];

@@ -171,7 +171,7 @@ public:
     void SetHourglass(bool) override {}
 };
 
-TEST(AdminConfirm, AnswersTheButtonPressedAndYesWhenNoBoxCanShow) {
+TEST(AdminConfirm, AnswersTheButtonPressedAndNoWhenNoBoxCanShow) {
     TAdminContext context;
     UiAdminMessages messages;
     context.Messages = &messages;
@@ -186,10 +186,11 @@ TEST(AdminConfirm, AnswersTheButtonPressedAndYesWhenNoBoxCanShow) {
     EXPECT_EQ(answers.asked()[0].text, "Abandon changes?");
 
     RaisingMessages raising;
+    // Without a box nothing is abandoned.
     context.Messages = &raising;
-    EXPECT_EQ(ConfirmYesNo("Abandon changes?"), ModalAnswer::Yes);
+    EXPECT_EQ(ConfirmYesNo("Abandon changes?"), ModalAnswer::No);
     context.Messages = nullptr;
-    EXPECT_EQ(ConfirmYesNo("Abandon changes?"), ModalAnswer::Yes);
+    EXPECT_EQ(ConfirmYesNo("Abandon changes?"), ModalAnswer::No);
 }
 
 TEST(AdminStart, ASecondStartOfTheProgramFindsTheFirst) {

@@ -124,7 +124,8 @@ protected:
         if (postgres())
             platform::db::DataSources::configure(
                 platform::db::InstallerRequest::ConfigDsn, "PostgreSQL Unicode",
-                {std::string("DSN=") + (kind == 1 ? kConfigDsn : kLogDsn), "Protocol=7.4-0"});
+                {std::string("DSN=") + (kind == 1 ? kConfigDsn : kLogDsn), "Protocol=7.4-0"},
+                platform::db::DsnScope::System);
         return true;
     }
 

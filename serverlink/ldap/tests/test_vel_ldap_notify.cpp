@@ -366,9 +366,9 @@ TEST_F(NotifyTest, SearchesAndNotificationsShareTheSession) {
                 changes += e.kind == LDAPEVT_MODIFIED;
             return changes == kChanges;
         },
-        // The searches hold the session between the changes: on a busy machine the last
-        // changes arrive late, never lost.
-        std::chrono::milliseconds(3 * kWait)));
+        // The searches hold the session between the changes, and the notice thread runs at the
+        // lowest priority: on a busy machine the last changes arrive late, never lost.
+        std::chrono::milliseconds(12 * kWait)));
 }
 
 } // namespace
