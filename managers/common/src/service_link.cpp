@@ -1,5 +1,6 @@
 #include "managers/service_link.h"
 
+#include "serverlink/link_types.h"
 #include "serverlink/tcp_client.h"
 
 namespace managers {
@@ -36,22 +37,10 @@ void CloseServiceLink(TGenericIPClient& link) {
 }
 
 const char* ErrorKindName(int kind) {
-    switch (static_cast<TErrorEvent>(kind)) {
-    case TErrorEvent::eeGeneral:
-        return "eeGeneral";
-    case TErrorEvent::eeSend:
-        return "eeSend";
-    case TErrorEvent::eeReceive:
-        return "eeReceive";
-    case TErrorEvent::eeConnect:
-        return "eeConnect";
-    case TErrorEvent::eeDisconnect:
-        return "eeDisconnect";
-    case TErrorEvent::eeAccept:
-        return "eeAccept";
-    default:
+    // The managers' traces name the kinds a link reported when they were written, up to eeAccept.
+    if (kind < static_cast<int>(TErrorEvent::eeGeneral) || kind > static_cast<int>(TErrorEvent::eeAccept))
         return "";
-    }
+    return serverlink::errorEventName(static_cast<TErrorEvent>(kind));
 }
 
 std::string Quoted(std::string_view field) {
