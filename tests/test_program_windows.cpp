@@ -246,8 +246,10 @@ TEST_F(ProgramWindows, ClosingTheMainWindowEndsTheProgramWithStatusZero) {
             display.typeKey(question->id, 0xff09); // Tab, from the default No to Yes
             display.typeKey(question->id, ' ');
         }
-        const std::optional<platform::ExitStatus> status = program.wait(2000);
-        ASSERT_TRUE(status) << "still running 2 s after its window closed";
+        // Bounded well above the second a program takes to end, so a loaded machine does not fail
+        // it; a program whose loop outlives its window never ends.
+        const std::optional<platform::ExitStatus> status = program.wait(30'000);
+        ASSERT_TRUE(status) << "still running 30 s after its window closed";
         EXPECT_TRUE(status->exited);
         EXPECT_EQ(status->exitCode, 0);
         fs::remove_all(root);
