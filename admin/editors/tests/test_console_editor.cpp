@@ -1,5 +1,6 @@
 // The console and application queue editors' controllers without their views, on both engines:
 // what a save stores, the refusals, the pending questions and the allocator's failure.
+#include <gmock/gmock.h>
 #include <memory>
 
 #include "admin/admin_context.h"

@@ -2,6 +2,7 @@
 // menu and driven through their widgets offscreen, with the boxes answered by ScriptedAnswers; a
 // screenshot of each page they build.
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>

@@ -1,6 +1,7 @@
 // Saving contacts against the simulated server: the requests, their order and bytes, and the
 // server's answers and change events that complete a new contact.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 

@@ -3,6 +3,7 @@
 // checks; waits that end when the link drops; one running wallboard per data root.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>

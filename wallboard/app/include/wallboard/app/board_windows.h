@@ -13,6 +13,11 @@
 #include "wallboard/controls/grad_pan.h"
 #include "wallboard/window_models.h"
 
+class QAction;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+
 namespace wallboard {
 
 // One statistic: a bold title strip, a splitter and a value area whose text fills its height.
@@ -32,7 +37,7 @@ public:
     bool SmallTitle = false;
 
 private:
-    class QSplitter* splitter_;
+    QSplitter* splitter_;
     bool shrunk_ = false;
 };
 
@@ -82,17 +87,17 @@ public:
     void WindowHasMoved(bool wasMaximized);
     // Set until the main window has shown the window in its place.
     bool Creating = true;
-    class QMenu* WindowMenu; // "Properties..." and "Layout"
+    QMenu* WindowMenu; // "Properties..." and "Layout"
     // Sets Closing and queues the model's destroy event; the window no longer watches it.
     void CloseModel();
     // The panel menu at `global` for the panel in `slot`: "&Acknowledge Alarm" is enabled
     // while that panel's alarm is raised.
     void ShowPanelMenu(int slot, QPoint global);
-    class QMenu* PanelMenu;
-    class QAction* FontsAction; // the colours, fonts and thresholds dialog for the menu's panel
-    class QAction* AcknowledgeAction;
+    QMenu* PanelMenu;
+    QAction* FontsAction; // the colours, fonts and thresholds dialog for the menu's panel
+    QAction* AcknowledgeAction;
     // The panels lie on `Client`, the scrolled area of `Scroller`.
-    class QScrollArea* Scroller;
+    QScrollArea* Scroller;
     QWidget* Client;
     // After a panel of a queue window moved or was resized: a scroll bar shows while a shown
     // panel reaches past the visible area in its direction and goes once every one lies within
@@ -136,10 +141,10 @@ private:
     bool frameMaximized_ = false;
     void runLayoutCommand(TLayoutCommand command);
     // "Properties..." and "Layout"; returns the Properties and Tile items.
-    std::pair<class QAction*, class QAction*> addLayoutEntries(class QMenu& menu);
+    std::pair<QAction*, QAction*> addLayoutEntries(class QMenu& menu);
     // The help contexts of the window menu's Properties and Tile and of the panel menu's
     // fonts and acknowledge items; the others have none.
-    void SetHelpJumps(class QAction* properties, class QAction* tile);
+    void SetHelpJumps(QAction* properties, QAction* tile);
 };
 
 } // namespace wallboard
