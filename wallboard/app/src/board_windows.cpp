@@ -8,13 +8,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
+#include "platform/loop.h"
 #include "platform/ui_text.h"
 #include "wallboard/alarms.h"
 #include "wallboard/app/colour_font_form.h"
@@ -147,8 +147,11 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
     const auto [properties, tile] = addLayoutEntries(*WindowMenu);
     SetHelpJumps(properties, tile);
     Client->installEventFilter(this);
-    // A template's placement may re-tile this window only during its first 2 seconds.
-    QTimer::singleShot(2000, this, [this] {
+    // A template's placement may re-tile this window only during its first 2 seconds (on the
+    // program's clock, as the board's other timers).
+    loop_ = platform::EventLoop::givenOrCurrent(nullptr, "TDataWindow");
+    retileEnd_ = loop_->postDelayed(2000, [this] {
+        retileEnd_ = 0;
         if (model_)
             model_->LoadedFromTemplate = false;
     });
@@ -300,6 +303,8 @@ void TDataWindow::SetPanelPosition() {
 }
 
 TDataWindow::~TDataWindow() {
+    if (retileEnd_)
+        loop_->cancelTimer(retileEnd_);
     CloseModel();
 }
 

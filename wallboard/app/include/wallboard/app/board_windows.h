@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "console/model/owning_line_list.h"
 #include "wallboard/controls/grad_pan.h"
 #include "wallboard/window_models.h"
+
+namespace platform {
+class EventLoop;
+}
 
 namespace wallboard {
 
@@ -124,6 +129,8 @@ private:
     void ListDestroyed() override { model_ = nullptr; }
 
     TWindowProperties* model_;
+    platform::EventLoop* loop_;
+    uint64_t retileEnd_ = 0; // the timer that ends a template's re-tiling, until it ran
     std::vector<TQStatPanel*> panels_;
     int menuSlot_ = -1;
     // What a resize does: the last Layout command again, or nothing to the panels' places once
