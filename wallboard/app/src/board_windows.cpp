@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -148,13 +149,12 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
     SetHelpJumps(properties, tile);
     Client->installEventFilter(this);
     // A template's placement may re-tile this window only during its first 2 seconds (on the
-    // program's clock, as the board's other timers).
-    loop_ = platform::EventLoop::givenOrCurrent(nullptr, "TDataWindow");
-    retileEnd_ = loop_->postDelayed(2000, [this] {
-        retileEnd_ = 0;
-        if (model_)
-            model_->LoadedFromTemplate = false;
-    });
+    // program's clock, as the board's other timers). The window may go first.
+    platform::EventLoop::givenOrCurrent(nullptr, "TDataWindow")
+        ->postDelayed(2000, [window = QPointer<TDataWindow>(this)] {
+            if (window && window->model_)
+                window->model_->LoadedFromTemplate = false;
+        });
     for (int i = 0; i < model.Panels(); ++i) {
         auto* panel = new TQStatPanel(Client);
         panel->setObjectName(QString("Panel%1").arg(i));
@@ -303,8 +303,6 @@ void TDataWindow::SetPanelPosition() {
 }
 
 TDataWindow::~TDataWindow() {
-    if (retileEnd_)
-        loop_->cancelTimer(retileEnd_);
     CloseModel();
 }
 

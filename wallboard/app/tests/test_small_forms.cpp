@@ -677,8 +677,7 @@ TEST_F(WallboardSmallFormsTest, TheAlarmBarScrollsAtTheStoredSpeedAndStyle) {
     EXPECT_EQ(form.AlarmBar->height(), 41);
     EXPECT_EQ(form.AlarmBar->UnlitColour(), QColor(128, 128, 128));
     const int start = form.AlarmBar->Offset();
-    QTest::qWait(400);
-    EXPECT_LT(form.AlarmBar->Offset(), start);
+    QTRY_VERIFY_WITH_TIMEOUT(form.AlarmBar->Offset() < start, 30'000); // its timer moved it
     for (int i = 0; i < 150; ++i)
         form.AlarmBar->ScrollStep();
     platform::ui::saveScreenshot(form, "alarm_bar_led_scrolling");

@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -13,10 +12,6 @@
 #include "console/model/owning_line_list.h"
 #include "wallboard/controls/grad_pan.h"
 #include "wallboard/window_models.h"
-
-namespace platform {
-class EventLoop;
-}
 
 namespace wallboard {
 
@@ -129,8 +124,6 @@ private:
     void ListDestroyed() override { model_ = nullptr; }
 
     TWindowProperties* model_;
-    platform::EventLoop* loop_;
-    uint64_t retileEnd_ = 0; // the timer that ends a template's re-tiling, until it ran
     std::vector<TQStatPanel*> panels_;
     int menuSlot_ = -1;
     // What a resize does: the last Layout command again, or nothing to the panels' places once
