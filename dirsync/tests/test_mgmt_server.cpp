@@ -18,6 +18,7 @@
 #include "dirsync/sync_databases.h"
 #include "dirsync/synch_manager.h"
 #include "platform/clock.h"
+#include "platform/thread_info.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -704,6 +705,19 @@ TEST_F(MgmtServer, TheServerStatusReportShowsEachComponentsThread) {
     start();
     auto t = connect();
     t->registerMaster();
+    // A thread is known to the system once it runs: on a busy machine a moment after its start.
+    const auto running = [&] {
+        for (const platform::ThreadRef& r :
+             {manager->Databases()->OfflineThread(), manager->MSIServer()->OfflineThread(),
+              manager->ManagementServer()->ReceiveThread(), manager->ManagementServer()->SendThread()})
+            if (!platform::threadInfo(r).exists)
+                return false;
+        return true;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!running() && std::chrono::steady_clock::now() < until)
+        loop.processPendingOnce(platform::tickCount() + 5);
+    ASSERT_TRUE(running());
     const auto lines = report(*t, m::kDebugServerStatus, 2);
     auto at = std::find(lines.begin(), lines.end(), "Thread/Process Information -");
     ASSERT_NE(at, lines.end());
