@@ -119,7 +119,7 @@ protected:
         msi->InitMSIServer();
     }
     // Real time, bounded: the clock the manager reads stands still unless advanced.
-    static bool until(const std::function<bool()>& done, int ms = 10000) {
+    static bool until(const std::function<bool()>& done, int ms = 30'000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -17,6 +18,7 @@
 #include "dirsync/sync_databases.h"
 #include "dirsync/synch_manager.h"
 #include "platform/clock.h"
+#include "platform/thread_info.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -47,10 +49,11 @@ public:
         frame += records;
         ASSERT_EQ(::write(fd_, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
     }
-    // The next `n` records the service sent, fewer when `ms` pass first.
-    std::vector<std::string> receive(size_t n, uint64_t ms = 3000) {
-        const uint64_t until = platform::tickCount() + ms;
-        while (records_.size() < n && platform::tickCount() < until && !closed_)
+    // The next `n` records the service sent, fewer when `ms` pass first (real time: the test may
+    // hold the program's clock still).
+    std::vector<std::string> receive(size_t n, uint64_t ms = 30'000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (records_.size() < n && std::chrono::steady_clock::now() < until && !closed_)
             pump();
         const size_t k = std::min(n, records_.size());
         std::vector<std::string> out(records_.begin(), records_.begin() + static_cast<ptrdiff_t>(k));
@@ -61,8 +64,8 @@ public:
     bool quiet(uint64_t ms = 300) { return receive(1, ms).empty(); }
     // The service closed the connection within `ms`.
     bool closedWithin(uint64_t ms) {
-        const uint64_t until = platform::tickCount() + ms;
-        while (!closed_ && platform::tickCount() < until)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!closed_ && std::chrono::steady_clock::now() < until)
             pump();
         return closed_;
     }
@@ -293,12 +296,14 @@ TEST_F(MgmtServer, AManagerRegistersReadsAndChangesASettingAndGetsTheStatistics)
 }
 
 TEST_F(MgmtServer, OneManagerHoldsTheSlotAndOnlyWhileItRegistersInTime) {
+    platform::ManualClock time;
+    platform::ScopedClock onIt(time);
     components.registerWithinMs = 400;
     start();
     auto first = connect();
     first->registerMaster();
     auto second = connect();
-    EXPECT_TRUE(second->closedWithin(2000));
+    EXPECT_TRUE(second->closedWithin(30'000));
     first->send(m::HeaderOnly(m::TCPIP_REALTIME, m::REALTIME_VERSIONINFO, 7));
     auto answers = first->receive(2);
     ASSERT_EQ(answers.size(), 2u);
@@ -307,22 +312,30 @@ TEST_F(MgmtServer, OneManagerHoldsTheSlotAndOnlyWhileItRegistersInTime) {
 
     // A connection that never registers gives the slot up.
     first.reset();
-    const uint64_t until = platform::tickCount() + 2000;
-    while (manager->Realtime().Connections.Count() > 0 && platform::tickCount() < until)
-        loop.processPendingOnce(platform::tickCount() + 5);
+    const auto connections = [&](int n) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (manager->Realtime().Connections.Count() != n && std::chrono::steady_clock::now() < until)
+            loop.processPendingOnce(platform::tickCount() + 5);
+        return manager->Realtime().Connections.Count() == n;
+    };
+    ASSERT_TRUE(connections(0));
     auto idle = connect();
+    ASSERT_TRUE(connections(1));
+    time.advance(399);
     EXPECT_FALSE(idle->closedWithin(200));
-    EXPECT_TRUE(idle->closedWithin(2000));
+    time.advance(1);
+    EXPECT_TRUE(idle->closedWithin(30'000));
     auto next = connect();
     next->registerMaster();
-    EXPECT_FALSE(next->closedWithin(800)); // registered: no limit any more
+    time.advance(60'000);
+    EXPECT_FALSE(next->closedWithin(200)); // registered: no limit any more
 }
 
 TEST_F(MgmtServer, APeerOffTheAllowListIsRefused) {
     setString("Defaults", "Server Allowed Addresses", "192.0.2.7");
     start();
     auto t = connect();
-    EXPECT_TRUE(t->closedWithin(2000));
+    EXPECT_TRUE(t->closedWithin(30'000));
     EXPECT_EQ(manager->Realtime().Connections.Count(), 0);
 }
 
@@ -692,6 +705,19 @@ TEST_F(MgmtServer, TheServerStatusReportShowsEachComponentsThread) {
     start();
     auto t = connect();
     t->registerMaster();
+    // A thread is known to the system once it runs: on a busy machine a moment after its start.
+    const auto running = [&] {
+        for (const platform::ThreadRef& r :
+             {manager->Databases()->OfflineThread(), manager->MSIServer()->OfflineThread(),
+              manager->ManagementServer()->ReceiveThread(), manager->ManagementServer()->SendThread()})
+            if (!platform::threadInfo(r).exists)
+                return false;
+        return true;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!running() && std::chrono::steady_clock::now() < until)
+        loop.processPendingOnce(platform::tickCount() + 5);
+    ASSERT_TRUE(running());
     const auto lines = report(*t, m::kDebugServerStatus, 2);
     auto at = std::find(lines.begin(), lines.end(), "Thread/Process Information -");
     ASSERT_NE(at, lines.end());
@@ -811,14 +837,14 @@ TEST_F(ServiceProgram, AnswersATestManagerOnItsPort) {
     for (int attempt = 0; attempt < 20 && answers.size() < 2; ++attempt) {
         TestManager t(loop, port);
         t.send(m::RegisterRequest(m::kRegister, 1, m::kMasterClientName));
-        if (t.receive(2, 1000).size() < 2)
+        if (t.receive(2, 10'000).size() < 2)
             continue;
         t.send(m::Property(m::kPropertyRead, 2, {"CT Connection", "Primary", "Connection Interval", ""}));
         answers = t.receive(2);
     }
     ::kill(pid, SIGTERM);
     int status = -1;
-    if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(6))) {
+    if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(60))) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
     }

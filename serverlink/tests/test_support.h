@@ -43,11 +43,11 @@ public:
         return false;
     }
     // Waits (at most `ms`) until `pred` holds over the events.
-    bool waitFor(const std::function<bool(const std::vector<std::string>&)>& pred, int ms = 10'000) {
+    bool waitFor(const std::function<bool(const std::vector<std::string>&)>& pred, int ms = 30'000) {
         std::unique_lock<std::mutex> l(mutex_);
         return cv_.wait_for(l, std::chrono::milliseconds(ms), [&] { return pred(events_); });
     }
-    bool waitCount(const std::string& event, size_t n, int ms = 10'000) {
+    bool waitCount(const std::string& event, size_t n, int ms = 30'000) {
         return waitFor(
             [&](const std::vector<std::string>& ev) {
                 size_t c = 0;
@@ -65,7 +65,7 @@ private:
 };
 
 // Polls `pred` (real time, bounded) for conditions that no recorder reports.
-inline bool eventually(const std::function<bool()>& pred, int ms = 10'000) {
+inline bool eventually(const std::function<bool()>& pred, int ms = 30'000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         if (pred())
@@ -76,7 +76,7 @@ inline bool eventually(const std::function<bool()>& pred, int ms = 10'000) {
 }
 
 // Reads from a raw socket until `size` bytes arrived, the stream ended or `ms` passed.
-inline std::string readExactly(platform::TcpSocket& s, size_t size, int ms = 10'000) {
+inline std::string readExactly(platform::TcpSocket& s, size_t size, int ms = 30'000) {
     std::string out;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (out.size() < size && std::chrono::steady_clock::now() < end) {
@@ -90,7 +90,7 @@ inline std::string readExactly(platform::TcpSocket& s, size_t size, int ms = 10'
 }
 
 // True when the peer ended the stream within `ms` (bytes before the end are discarded).
-inline bool readsEnd(platform::TcpSocket& s, int ms = 10'000) {
+inline bool readsEnd(platform::TcpSocket& s, int ms = 30'000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::string sink;
     while (std::chrono::steady_clock::now() < end) {

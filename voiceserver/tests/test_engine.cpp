@@ -126,7 +126,7 @@ TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {
         std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_STOP_SERVER, kStopFromManager));
     ASSERT_TRUE(advanceUntil([&] { return main.Status() == TEngineStatus::vhbssStopped; }, 5000));
     std::string rest;
-    EXPECT_TRUE(peer.waitReadable(2000));
+    EXPECT_TRUE(peer.waitReadable(30000));
     EXPECT_TRUE(peer.readAvailable(rest).closed);
     // The client list goes with the engine object, each client reported gone.
     EXPECT_TRUE(advanceUntil([&] { return main.Statistics().ConnectedClients == 0; }, 2000));

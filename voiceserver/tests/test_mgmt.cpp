@@ -56,19 +56,25 @@ public:
         return mgmt::TRecordBuilder(static_cast<uint16_t>(type), subType, invoke).Finish();
     }
 
-    // The next frame's payload from the server, waiting while the clock moves; nullopt when none
-    // came.
-    std::optional<std::string> Next(int maxSteps = 600) {
+    // The next frame's payload from the server, waiting while the clock moves (at most
+    // `maxSteps` steps of it), then up to `realMs` more on real time alone (the server's threads
+    // on a busy machine); nullopt when none came.
+    std::optional<std::string> Next(int maxSteps = 600, int realMs = 30'000) {
+        const auto read = [&] {
+            std::string bytes;
+            closed_ = socket_.readAvailable(bytes).closed;
+            EXPECT_TRUE(in_.Feed(bytes, [&](std::string_view payload) { frames_.emplace_back(payload); }));
+        };
         for (int i = 0; i < maxSteps && frames_.empty() && !closed_; ++i) {
-            if (socket_.waitReadable(2)) {
-                std::string bytes;
-                closed_ = socket_.readAvailable(bytes).closed;
-                EXPECT_TRUE(
-                    in_.Feed(bytes, [&](std::string_view payload) { frames_.emplace_back(payload); }));
-            } else {
+            if (socket_.waitReadable(2))
+                read();
+            else
                 step_();
-            }
         }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+        while (frames_.empty() && !closed_ && std::chrono::steady_clock::now() < until)
+            if (socket_.waitReadable(20))
+                read();
         if (frames_.empty())
             return std::nullopt;
         std::string f = frames_.front();
@@ -166,20 +172,24 @@ protected:
         }
         return m;
     }
-    // At most five seconds of the program's time; then, as what is awaited may be the server's own
-    // work (a flood's records read and refused), up to ten seconds in all on a slow machine.
-    bool AdvanceUntilClients(int n) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int i = 0; main->Clients.Count() != n && std::chrono::steady_clock::now() < deadline; ++i) {
-            if (i < 500)
-                Step();
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return main->Clients.Count() == n;
+    // Until `done`: at most `steps` steps of the program's time; then, as what is awaited may be
+    // the server's own work (a flood's records read and refused), up to 30 s more of real time
+    // on a busy machine.
+    bool StepUntil(const std::function<bool()>& done, int steps) {
+        for (int i = 0; i < steps && !done(); ++i)
+            Step();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
     }
+    bool AdvanceUntilClients(int n) {
+        return StepUntil([&] { return main->Clients.Count() == n; }, 500);
+    }
+    bool clockHeld = false; // Step() leaves the server's clock where it is
     void Step() {
-        manual.advance(10);
+        if (!clockHeld)
+            manual.advance(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // What the server sends of its own accord, between the answers.
@@ -202,14 +212,15 @@ protected:
         EXPECT_EQ(h.InvokeID, invoke);
         EXPECT_EQ(f->substr(12), std::string(4, '\0'));
     }
-    // A version request answered before a second of the server's time has passed.
-    void ExpectVersionAnsweredWithinASecond(TestManager& m) {
-        const uint64_t asked = manual.tickMs();
+    // A version request answered while the server's clock stands still: no timer of the server's
+    // holds the answer back.
+    void ExpectVersionAnsweredAtOnce(TestManager& m) {
+        clockHeld = true;
         m.Send(TestManager::Request(K::SRV_EVENT_VERINFO, 0, 7));
         const std::string version = m.NextOf(static_cast<uint16_t>(K::SRV_EVENT_VERINFO));
+        clockHeld = false;
         ASSERT_FALSE(version.empty());
         EXPECT_EQ(mgmt::ReadHeader(version).InvokeID, 7);
-        EXPECT_LT(manual.tickMs() - asked, 1000u);
     }
     static void ExpectFailure(TestManager& m, TSCErrorCode reason) {
         const std::string r = m.NextOf(mgmt::SRV_EVENT_FAILURE);
@@ -312,7 +323,7 @@ TEST_F(MgmtTest, PortConfigurationBeforeInitialiseAndRequestsTheServerDoesNotTak
     // A shutdown without an initialise is confirmed and nothing else.
     m->Send(TestManager::Request(K::SRV_EVENT_VOICE_PORT_CFG, mgmt::kPortConfigShutdown));
     ExpectConfirmation(*m);
-    EXPECT_FALSE(m->Next(30));
+    EXPECT_FALSE(m->Next(30, 0));
 
     const struct {
         uint16_t type, subType;
@@ -648,8 +659,7 @@ TEST_F(MgmtTest, ASettingsWriteThatSwitchesLayersOffDetachesTheirTracesFromTheRu
     };
     const auto connectClient = [&](platform::TcpSocket& s, size_t lines) {
         EXPECT_FALSE(s.connectBlocking("127.0.0.1", vpPort, 2000));
-        for (int i = 0; i < 300 && main->Statistics().ConnectedClients < static_cast<int32_t>(lines); ++i)
-            Step();
+        StepUntil([&] { return main->Statistics().ConnectedClients >= static_cast<int32_t>(lines); }, 300);
     };
     platform::TcpSocket first, second;
     connectClient(first, 1);
@@ -769,10 +779,12 @@ TEST_F(MgmtTest, ShortManagerConnectionsLeaveNoDescriptorOpen) {
     // the reset. So the count checked is the one the wait ended on, not a later one, and it is
     // exact (the fault this catches left thousands).
     size_t after = OpenSockets();
-    for (int i = 0; i < 6000 && (main->Clients.Count() != 0 || after != before); ++i) {
-        Step();
-        after = OpenSockets();
-    }
+    StepUntil(
+        [&] {
+            after = OpenSockets();
+            return main->Clients.Count() == 0 && after == before;
+        },
+        6000);
     EXPECT_EQ(main->Clients.Count(), 0);
     EXPECT_EQ(main->CommsServer->Connections().size(), 0u);
     EXPECT_EQ(after, before);
@@ -791,7 +803,7 @@ TEST_F(MgmtTest, AManagerThatFloodsAndNeverReadsIsDroppedAndHoldsNoOtherBack) {
     for (int sent = 0; sent < 200 && !flood.writeAll(frame.data(), frame.size(), 2000); ++sent) {
     }
 
-    ExpectVersionAnsweredWithinASecond(*other);
+    ExpectVersionAnsweredAtOnce(*other);
     ASSERT_TRUE(AdvanceUntilClients(1));
     const std::vector<std::string> texts = LogTexts();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
@@ -803,12 +815,9 @@ TEST_F(MgmtTest, AManagerThatFloodsAndNeverReadsIsDroppedAndHoldsNoOtherBack) {
     ASSERT_FALSE(again.connectBlocking("127.0.0.1", main->CommsServer->LocalPort(), 2000));
     for (int sent = 0; sent < 10 && !again.writeAll(frame.data(), frame.size(), 2000); ++sent) {
     }
-    const auto stopAsked = std::chrono::steady_clock::now();
+    // At once: within two seconds of the server's time (its own timers do not hold the stop).
     main->Events.Add(std::make_unique<TServiceEventItem>(K::SRV_EVENT_STOP_SERVER, kStopForServiceStop));
-    for (int i = 0; i < 200 && main->ServiceThread->LoopRunning(); ++i)
-        Step();
-    EXPECT_FALSE(main->ServiceThread->LoopRunning());
-    EXPECT_LT(std::chrono::steady_clock::now() - stopAsked, std::chrono::seconds(2));
+    EXPECT_TRUE(StepUntil([&] { return !main->ServiceThread->LoopRunning(); }, 200));
 }
 
 TEST_F(MgmtTest, AThousandVoiceClientsArrivingHoldNoManagerBack) {
@@ -816,7 +825,7 @@ TEST_F(MgmtTest, AThousandVoiceClientsArrivingHoldNoManagerBack) {
     auto m = Manager();
     for (int i = 0; i < 1000; ++i)
         main->ClientStatusChangeEvent(std::to_string(i), "Client " + std::to_string(i), "Connected");
-    ExpectVersionAnsweredWithinASecond(*m);
+    ExpectVersionAnsweredAtOnce(*m);
     EXPECT_EQ(main->Clients.Count(), 1); // the broadcasts did not fill its reply queue
 }
 
@@ -831,8 +840,7 @@ TEST_F(MgmtTest, AManagersStopHoldsAgainstTheEnginesLaterReportOfItsEnd) {
     EXPECT_EQ(main->Events.Kinds(), (std::vector<K>{K::SRV_EVENT_START_SERVER}));
     m->Send(TestManager::Request(K::SRV_EVENT_STOP_SERVER, 0));
     // Handled, not only arrived: the queue is empty for a moment between the two.
-    for (int i = 0; i < 500 && !(main->StopRequested && main->Events.Empty()); ++i)
-        Step();
+    StepUntil([&] { return main->StopRequested && main->Events.Empty(); }, 500);
     ASSERT_TRUE(main->StopRequested);
     ASSERT_TRUE(main->Events.Empty());
     main->SystemStatusEvent(TEngineStatus::vhbssStopped, 0); // its report, after the stop

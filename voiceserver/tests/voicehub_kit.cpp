@@ -170,7 +170,7 @@ std::string VoiceHubProgram::Switch(const std::string& command) {
         return 1 + std::atol(text.c_str() + 3);
     };
     std::string reply;
-    while (lines(reply) < wanted(reply) && s.waitReadable(5000))
+    while (lines(reply) < wanted(reply) && s.waitReadable(30000))
         if (s.readAvailable(reply).closed && lines(reply) < wanted(reply))
             return "";
     if (lines(reply) < wanted(reply))

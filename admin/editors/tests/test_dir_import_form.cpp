@@ -196,7 +196,7 @@ else if (auto* progress = dynamic_cast<TTransferProgressForm*>(&dialog)) {
 );
 EXPECT_TRUE(progressShown);
 EXPECT_EQ(asked(), std::vector<std::string>{});
-ASSERT_TRUE(QTest::qWaitFor([&] { return pages.DirectoryGrid->rowCount() == 3; }, 5000));
+ASSERT_TRUE(QTest::qWaitFor([&] { return pages.DirectoryGrid->rowCount() == 3; }, 30'000));
 saveScreenshot(*main_, "import_main_directory");
 
 // The existing workbook, matched by the default fields and then by none.
@@ -228,7 +228,7 @@ else if (auto* progress = dynamic_cast<TTransferProgressForm*>(&dialog)) {
 } // namespace admin::testing
 );
 const int expected = matching ? 3 : 6;
-EXPECT_TRUE(QTest::qWaitFor([&] { return pages.DirectoryGrid->rowCount() == expected; }, 5000))
+EXPECT_TRUE(QTest::qWaitFor([&] { return pages.DirectoryGrid->rowCount() == expected; }, 30'000))
     << pages.DirectoryGrid->rowCount();
 }
 
@@ -274,7 +274,7 @@ else if (auto* transfer = dynamic_cast<TDCTRansferForm*>(&dialog)) {
     transfer->CancelButton->click();
 }
 });
-EXPECT_TRUE(QTest::qWaitFor([&] { return pages.DirectoryGrid->rowCount() == 2; }, 5000));
+EXPECT_TRUE(QTest::qWaitFor([&] { return pages.DirectoryGrid->rowCount() == 2; }, 30'000));
 
 // The wizard cancelled: no progress window, nothing imported.
 bool progress = false;

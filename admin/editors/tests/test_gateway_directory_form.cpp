@@ -101,7 +101,7 @@ TEST_P(GatewayDirectoryForm, ANewContactTypedIntoItsDialogIsListedAndStored) {
     };
     pages.AddDirectoryButton->click();
     ASSERT_TRUE(shown);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pages.DirectoryGrid->rowCount() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages.DirectoryGrid->rowCount() == 1; }, 30'000));
     ASSERT_EQ(pages.DirectoryGrid->rowCount(), 1);
     EXPECT_EQ(pages.DirectoryGrid->item(0, 1)->text(), "2004");
     EXPECT_EQ(pages.DirectoryGrid->item(0, 2)->text(), "Dora");
@@ -158,7 +158,7 @@ TEST_P(GatewayDirectoryForm,
     ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
     TGatewayDirectoryPages& pages = *form->DirectoryPages;
     clickTab(*form->PageControl1, "Main Directory");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.DirectoryGrid->rowCount() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.DirectoryGrid->rowCount() == 2; }, 30'000));
     pages.DirectoryGrid->setCurrentCell(0, 1); // Anna, 2001
 
     bool shown = false;

@@ -90,7 +90,7 @@ protected:
         return form && form->ConfigPanel->isVisible() ? form : nullptr;
     }
     bool open(TSQRConfigForm* form) const { return form->ConfigPanel->isVisible(); }
-    bool until(const std::function<bool()>& done, int ms = 5000) {
+    bool until(const std::function<bool()>& done, int ms = 30'000) {
         return platform::EventLoop::waitServing(done, std::chrono::milliseconds(ms));
     }
 };

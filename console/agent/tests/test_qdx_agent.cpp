@@ -43,7 +43,7 @@ struct TEvents {
         lines.push_back(std::move(line));
         cv.notify_all();
     }
-    bool wait(int32_t n, size_t count, int ms = 10'000) {
+    bool wait(int32_t n, size_t count, int ms = 30'000) {
         std::unique_lock<std::mutex> l(m);
         return cv.wait_for(l, std::chrono::milliseconds(ms), [&] {
             return static_cast<size_t>(std::count(numbers.begin(), numbers.end(), n)) >= count;

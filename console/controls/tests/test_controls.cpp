@@ -150,7 +150,7 @@ TEST(FilterAlignEdit, RequiredFieldLeftEmptyWarnsAndKeepsTheFocus) {
     EXPECT_EQ(answers.asked()[0].text, "This is a required field");
     EXPECT_EQ(answers.asked()[0].kind, platform::ui::MessageKind::Warning);
     EXPECT_EQ(answers.asked()[0].buttons, platform::ui::MessageButtons::Ok);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 30'000));
 
     edit->setTextValue("5");
     other->setFocus(Qt::TabFocusReason);

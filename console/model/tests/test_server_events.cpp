@@ -157,7 +157,7 @@ TEST_F(ServerEventsTest, TheOperatorsStateShowsAndStartsAnsweringWaitingCalls) {
     EXPECT_EQ(window.StatusPanelText(1), "Not Ready.");
     // Shown from the main loop, the event going on meanwhile.
     EXPECT_TRUE(platform::EventLoop::waitServing(
-        [&] { return window.forms[WindowForm::UnavailableForm].shown == 1; }, std::chrono::seconds(5)));
+        [&] { return window.forms[WindowForm::UnavailableForm].shown == 1; }, std::chrono::seconds(30)));
 
     window.forms[WindowForm::UnavailableForm].visible = true;
     agentState(2);

@@ -110,7 +110,7 @@ protected:
         ASSERT_TRUE(until([&] { return QApplication::focusWidget() == focus; }));
     }
 
-    static bool until(const std::function<bool()>& done, int ms = 10'000) {
+    static bool until(const std::function<bool()>& done, int ms = 30'000) {
         QElapsedTimer timer;
         timer.start();
         while (!done()) {

@@ -175,7 +175,7 @@ TEST_F(FormLayoutTest, AQueuedCallIsAnsweredWithEnterAndConnectedOnTheOwnDevice)
     context->CallList.View().SetItemIndex(0);
     activate(form->CallList);
     QTest::keyClick(form->CallList, Qt::Key_Return);
-    ASSERT_TRUE(until([&] { return !received(98).empty(); }, 3000)) << allLog();
+    ASSERT_TRUE(until([&] { return !received(98).empty(); }, 30'000)) << allLog();
 
     // Offered on the operator's own device (alerting, distributed): answered, not accepted.
     sim.ClearReceived();

@@ -20,7 +20,8 @@
 namespace managers_test {
 
 // Serves `loop` until `done` or `limitMs` passed.
-inline bool pumpUntil(platform::EventLoop& loop, const std::function<bool()>& done, uint64_t limitMs = 5000) {
+inline bool pumpUntil(platform::EventLoop& loop, const std::function<bool()>& done,
+                      uint64_t limitMs = 30'000) {
     const uint64_t end = platform::tickCount() + limitMs;
     while (!done()) {
         if (platform::tickCount() >= end)
@@ -49,7 +50,7 @@ public:
     }
     uint16_t port() const { return port_; }
     // Takes the pending connection (waiting at most `ms`).
-    bool accept(int ms = 3000) {
+    bool accept(int ms = 30'000) {
         pollfd p{listener_, POLLIN, 0};
         if (::poll(&p, 1, ms) != 1)
             return false;
@@ -75,7 +76,7 @@ public:
         return ::poll(&p, 1, 0) == 1;
     }
     // The next frame's payload, or nothing within `ms`.
-    std::optional<std::string> receive(int ms = 2000) {
+    std::optional<std::string> receive(int ms = 30'000) {
         char head[4];
         if (!readAll(head, 4, ms))
             return std::nullopt;

@@ -54,7 +54,7 @@ using managers::voice::TVSRForm;
 using platform::ui::ModalResult;
 using K = voiceserver::TServiceEventKind;
 
-bool pumpUntil(platform::EventLoop& loop, const std::function<bool()>& done, uint64_t limitMs = 10000) {
+bool pumpUntil(platform::EventLoop& loop, const std::function<bool()>& done, uint64_t limitMs = 30'000) {
     const uint64_t end = platform::tickCount() + limitMs;
     while (!done()) {
         if (platform::tickCount() >= end)

@@ -178,7 +178,7 @@ TYPED_TEST_P(LoopContract, InvokeFromAWorkerRunsOnTheLoopThread) {
     std::atomic<bool> done{false}, ok{false};
     std::thread::id ranOn;
     std::thread worker([&] {
-        ok = loop.invoke([&] { ranOn = std::this_thread::get_id(); }, std::chrono::seconds(5));
+        ok = loop.invoke([&] { ranOn = std::this_thread::get_id(); }, std::chrono::seconds(30));
         done = true;
     });
     ASSERT_TRUE(spin(loop, [&] { return done.load(); }));
@@ -195,9 +195,9 @@ TYPED_TEST_P(LoopContract, TwoLoopsInvokingOntoEachOtherDoNotDeadlock) {
     ASSERT_TRUE(worker.loop().invoke(
         [&] {
             ++steps;
-            EXPECT_TRUE(loop.invoke([&] { ++steps; }, std::chrono::seconds(5)));
+            EXPECT_TRUE(loop.invoke([&] { ++steps; }, std::chrono::seconds(30)));
         },
-        std::chrono::seconds(5)));
+        std::chrono::seconds(30)));
     EXPECT_EQ(steps, 2);
 }
 
@@ -206,7 +206,7 @@ TYPED_TEST_P(LoopContract, WaitServingOnTheLoopThreadRunsPostedWork) {
     bool flag = false;
     std::thread worker([&] { loop.post([&] { flag = true; }); });
     worker.join();
-    EXPECT_TRUE(EventLoop::waitServing([&] { return flag; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(EventLoop::waitServing([&] { return flag; }, std::chrono::seconds(30)));
 }
 
 TYPED_TEST_P(LoopContract, LoopThreadOnlyCallFromAnotherThreadAborts) {

@@ -130,15 +130,15 @@ TEST(Net, FullSendBufferReportsWouldBlockAndLosesNothing) {
     EXPECT_EQ(r.written, 0u);
 
     std::string got;
-    while (got.size() < sent && pair.server->waitReadable(5000))
+    while (got.size() < sent && pair.server->waitReadable(30000))
         pair.server->readAvailable(got);
     EXPECT_EQ(got.size(), sent);
 
     // writeAll completes once the peer reads, and times out while it does not.
     EXPECT_FALSE(pair.client.writeAll(chunk.data(), chunk.size(), 5000));
-    ASSERT_TRUE(pair.server->waitReadable(5000));
+    ASSERT_TRUE(pair.server->waitReadable(30000));
     got.clear();
-    while (got.size() < chunk.size() && pair.server->waitReadable(5000))
+    while (got.size() < chunk.size() && pair.server->waitReadable(30000))
         pair.server->readAvailable(got);
     EXPECT_EQ(got.size(), chunk.size());
     std::string big(64 * 1024 * 1024, 'y');
@@ -150,7 +150,7 @@ TEST(Net, PeerCloseIsSeenAndWritingThenDoesNotKill) {
     ASSERT_NO_FATAL_FAILURE(pair.open());
     pair.server->write("bye", 3);
     pair.server->close();
-    ASSERT_TRUE(pair.client.waitReadable(5000));
+    ASSERT_TRUE(pair.client.waitReadable(30000));
     std::string got;
     ReadResult r = pair.client.readAvailable(got);
     EXPECT_EQ(got, "bye");

@@ -62,7 +62,7 @@ protected:
     }
     // Runs the loop until `count` messages arrived (bounded).
     bool waitMessages(size_t count) {
-        return EventLoop::waitServing([&] { return g_messages.size() >= count; }, std::chrono::seconds(5));
+        return EventLoop::waitServing([&] { return g_messages.size() >= count; }, std::chrono::seconds(30));
     }
     HLINE openLine(uint32_t device, uintptr_t instance = 77) {
         HLINE line = 0;

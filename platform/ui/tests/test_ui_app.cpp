@@ -49,7 +49,7 @@ TEST(SingleInstance, ASecondStartAsksTheFirstToRaiseItself) {
 
     SingleInstance second("zarazeri", dir);
     EXPECT_FALSE(second.claim());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 30'000));
 
     SingleInstance other("qdxconfig", dir); // another program is not the same instance
     EXPECT_TRUE(other.claim());

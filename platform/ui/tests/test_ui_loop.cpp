@@ -40,7 +40,7 @@ TEST(QtLoop, PostedWorkRunsInsideAModalDialog) {
         ranInside = dialog.isVisible();
         dialog.done(QDialog::Accepted);
     });
-    QTimer::singleShot(5000, &dialog, [&] { dialog.done(QDialog::Rejected); }); // bound
+    QTimer::singleShot(60'000, &dialog, [&] { dialog.done(QDialog::Rejected); }); // bound
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_TRUE(ranInside);
 }

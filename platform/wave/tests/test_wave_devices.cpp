@@ -45,7 +45,7 @@ struct Recorder {
             n += i.message == m;
         return n;
     }
-    bool waitFor(WaveMessage m, size_t n, uint64_t ms = 5000) {
+    bool waitFor(WaveMessage m, size_t n, uint64_t ms = 30'000) {
         std::unique_lock lk(mutex);
         return changed.wait_for(lk, std::chrono::milliseconds(ms), [&] {
             size_t k = 0;
@@ -290,9 +290,9 @@ TEST_F(WaveDeviceTest, CallbacksMayDriveTheDevice) {
     devices.write(h, a.header);
     manual.advance(100);
     std::unique_lock lk(m);
-    ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(5), [&] { return chained; }));
+    ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(30), [&] { return chained; }));
     manual.advance(100);
-    ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(5), [&] { return closed; }));
+    ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(30), [&] { return closed; }));
     EXPECT_EQ(devices.capture(0)->bytes(), a.bytes + b.bytes);
 }
 

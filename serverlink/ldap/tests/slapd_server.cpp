@@ -159,7 +159,7 @@ void SlapdServer::pause(bool paused) {
     // request sent right after could still be answered. Wait until the kernel shows it stopped
     // (or running again).
     const std::string stat = "/proc/" + std::to_string(slapd_.pid()) + "/stat";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         std::ifstream in(stat);
         std::string line;

@@ -49,11 +49,11 @@ struct TEventLog {
         lines.push_back(std::move(line));
         cv.notify_all();
     }
-    bool waitFor(const std::function<bool(const std::vector<int32_t>&)>& pred, int ms = 10'000) {
+    bool waitFor(const std::function<bool(const std::vector<int32_t>&)>& pred, int ms = 30'000) {
         std::unique_lock<std::mutex> l(m);
         return cv.wait_for(l, std::chrono::milliseconds(ms), [&] { return pred(numbers); });
     }
-    bool waitCount(int32_t n, size_t count, int ms = 10'000) {
+    bool waitCount(int32_t n, size_t count, int ms = 30'000) {
         return waitFor(
             [&](const std::vector<int32_t>& v) {
                 return std::count(v.begin(), v.end(), n) >= static_cast<long>(count);

@@ -4,17 +4,18 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
+#include "platform/loop.h"
 #include "platform/ui_text.h"
 #include "wallboard/alarms.h"
 #include "wallboard/app/colour_font_form.h"
@@ -147,11 +148,13 @@ TDataWindow::TDataWindow(TWindowProperties& model, QWidget* parent) : QWidget(pa
     const auto [properties, tile] = addLayoutEntries(*WindowMenu);
     SetHelpJumps(properties, tile);
     Client->installEventFilter(this);
-    // A template's placement may re-tile this window only during its first 2 seconds.
-    QTimer::singleShot(2000, this, [this] {
-        if (model_)
-            model_->LoadedFromTemplate = false;
-    });
+    // A template's placement may re-tile this window only during its first 2 seconds (on the
+    // program's clock, as the board's other timers). The window may go first.
+    platform::EventLoop::givenOrCurrent(nullptr, "TDataWindow")
+        ->postDelayed(2000, [window = QPointer<TDataWindow>(this)] {
+            if (window && window->model_)
+                window->model_->LoadedFromTemplate = false;
+        });
     for (int i = 0; i < model.Panels(); ++i) {
         auto* panel = new TQStatPanel(Client);
         panel->setObjectName(QString("Panel%1").arg(i));

@@ -29,6 +29,7 @@
 
 #include "../../model/tests/wallboard_test_dir.h"
 #include "admin/dir_tree.h"
+#include "platform/clock.h"
 #include "platform/ui_dialogs.h"
 #include "platform/ui_loop.h"
 #include "platform/ui_message_box.h"
@@ -677,8 +678,7 @@ TEST_F(WallboardSmallFormsTest, TheAlarmBarScrollsAtTheStoredSpeedAndStyle) {
     EXPECT_EQ(form.AlarmBar->height(), 41);
     EXPECT_EQ(form.AlarmBar->UnlitColour(), QColor(128, 128, 128));
     const int start = form.AlarmBar->Offset();
-    QTest::qWait(400);
-    EXPECT_LT(form.AlarmBar->Offset(), start);
+    QTRY_VERIFY_WITH_TIMEOUT(form.AlarmBar->Offset() < start, 30'000); // its timer moved it
     for (int i = 0; i < 150; ++i)
         form.AlarmBar->ScrollStep();
     platform::ui::saveScreenshot(form, "alarm_bar_led_scrolling");
@@ -995,6 +995,8 @@ TEST_F(WallboardSmallFormsTest, TheWindowMenuArrangesWindowsAndTheMenusFollowThe
 // at a change to or from maximised only while fresh from a template and not the focused one,
 // and offers Properties and Layout in its own menus.
 TEST_F(WallboardSmallFormsTest, ADataWindowKeepsItsPlaceAndPlacesNewPanels) {
+    platform::ManualClock time;
+    platform::ScopedClock onIt(time);
     TApplicationSettings& settings = context->MainSettings();
     serverlink::TQDXQueueDetails d;
     d.QueueReference = "Q1";
@@ -1067,9 +1069,12 @@ TEST_F(WallboardSmallFormsTest, ADataWindowKeepsItsPlaceAndPlacesNewPanels) {
     // A template window stops re-tiling 2 seconds after it was made.
     TDataWindow* later = form.CreateNewChildWindow(*settings.QueueList.GetDefaultInfoFromRef("Q1"));
     later->Model().LoadedFromTemplate = true;
-    QTest::qWait(1500);
+    time.advance(1999);
+    loop.processPendingOnce(platform::tickCount());
     EXPECT_TRUE(later->Model().LoadedFromTemplate);
-    QTRY_VERIFY_WITH_TIMEOUT(!later->Model().LoadedFromTemplate, 3000);
+    time.advance(1);
+    loop.processPendingOnce(platform::tickCount());
+    EXPECT_FALSE(later->Model().LoadedFromTemplate);
     form.Closing = true;
 }
 
