@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -301,6 +302,15 @@ protected:
             errors_.push_back(level + "|" + text);
         };
         se.OnLog = [this](const std::string& text) {
+            {
+                std::unique_lock hold(mutex_);
+                if (faults_ > 0 && text.rfind(faultAt_, 0) == 0 &&
+                    text.find("SUR:EXT000003") != std::string::npos) {
+                    --faults_;
+                    hold.unlock();
+                    throw std::runtime_error("injected fault");
+                }
+            }
             if (text.rfind("DG->GetADPage: PageSize=", 0) == 0) {
                 if (pagesBeforeStop_ > 0 && --pagesBeforeStop_ == 0)
                     slapd_.stop();
@@ -381,6 +391,10 @@ protected:
     std::atomic<int> pagesBeforeStop_{0};
     // The same to pause the directory; the search retry that follows lets it go on.
     std::atomic<int> pagesBeforePause_{-1};
+    // A fault in a step of the source: its next `faults_` trace lines that begin with `faultAt_`
+    // throw (under mutex_).
+    std::string faultAt_;
+    int faults_ = 0;
 };
 
 TEST_P(LdapSourceSync, EntriesBecomeContactsAndTheNextPassFollowsRemovalsAndChanges) {
@@ -647,6 +661,84 @@ TEST_P(LdapSourceSync, ARuleTypeChangeDeletesAndAddsUnderOneTransactionAndFailur
             ++failures[e.substr(at, e.find('"', at) - at)];
         }
     EXPECT_EQ(failures, (std::map<std::string, int>{{dn("ann"), 3}, {dn("ann2"), 3}}));
+}
+
+// A step of the pass that throws is reported, and the pass goes on without what it was doing or
+// ends; it never stays synchronising. Where the pass may not know every entry's contact it
+// deletes nothing. Each case is a pass on what the passes before it left.
+TEST_P(LdapSourceSync, AStepThatThrowsIsReportedAndThePassStillEnds) {
+    settings_.ExtSource.Decode(1 | 1u << 19); // the activity lines, where the faults are injected
+    addSource({{"AUTO_SYNCH_STARTUP", "NO"}});
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitConnected());
+    ASSERT_TRUE(pass());
+    const auto names = [&] {
+        std::set<std::string> out;
+        for (const auto& [id, ref] : contacts())
+            out.insert(id.substr(3, id.find(',') - 3));
+        return out;
+    };
+    ASSERT_EQ(names(), (std::set<std::string>{"ann", "bob", "cy"}));
+    struct Case {
+        const char* line; // the start of the trace line that throws
+        std::function<void()> before;
+        std::set<std::string> contacts; // after the pass
+        const char* bobsName;
+    } cases[] = {
+        {"\"StartSynchProcess\"", [] {}, {"ann", "bob", "cy"}, "Bob"},
+        // Dee's record: with an entry not handed on, Cy's contact stays.
+        {"\"SynchLDAPRecord\",\"SynchMode:1\"",
+         [&] {
+             ldap("ldapadd", person("dee", "Dee", "4004"));
+             ldap("ldapdelete", dn("cy") + "\n");
+         },
+         {"ann", "bob", "cy"},
+         "Bob"},
+        // The first page cannot be read: the search counts as failed.
+        {"\"FindLDAPRecord\"", [] {}, {"ann", "bob", "cy"}, "Bob"},
+        {"\"DetectDeletedRecords\"", [] {}, {"ann", "bob", "cy", "dee"}, "Bob"},
+        {"\"DeleteRecord\"", [] {}, {"ann", "bob", "cy", "dee"}, "Bob"},
+        {"\"ProcessSynchResponse\"", [] {}, {"ann", "bob", "dee"}, "Bob"}, // of Cy's delete, written
+        // Bob's change fails, and its retry cannot be queued.
+        {"\"ProcessSynchRecFailureResponse\"",
+         [&] {
+             ldap("ldapmodify",
+                  "dn: " + dn("bob") + "\nchangetype: modify\nreplace: givenName\ngivenName: Robert\n\n");
+             std::lock_guard hold(mutex_);
+             failRequests_ = 1;
+         },
+         {"ann", "bob", "dee"},
+         "Bob"},
+        {"\"EndSynchProcess\"", [] {}, {"ann", "bob", "dee"}, "Robert"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        c.before();
+        {
+            std::lock_guard hold(mutex_);
+            errors_.clear();
+            faultAt_ = c.line;
+            faults_ = 1;
+        }
+        ASSERT_TRUE(pass()) << "the pass ended";
+        const std::vector<std::string> e = errors();
+        EXPECT_EQ(
+            std::count_if(e.begin(), e.end(),
+                          [](const std::string& s) { return s.find("injected fault") != std::string::npos; }),
+            1)
+            << ::testing::PrintToString(e);
+        EXPECT_EQ(names(), c.contacts);
+        EXPECT_EQ(firstName(contacts().at(dn("bob"))), c.bobsName);
+    }
+    {
+        std::lock_guard hold(mutex_);
+        errors_.clear();
+    }
+    ldap("ldapmodify", "dn: " + dn("ann") + "\nchangetype: modify\nreplace: givenName\ngivenName: Anne\n\n");
+    ASSERT_TRUE(pass()) << "a pass without faults after them";
+    EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
+    EXPECT_EQ(firstName(contacts().at(dn("ann"))), "Anne");
 }
 
 // --- against the scripted responder: change notifications and a search that goes unanswered ---
