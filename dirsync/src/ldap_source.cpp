@@ -15,6 +15,7 @@
 #include "dirsync/external_server.h"
 #include "dirsync/sync_databases.h"
 #include "platform/log_text.h"
+#include "platform/text.h"
 #include "serverlink/ldap_filter.h"
 #include "serverlink/scramble.h"
 #include "serverlink/trace_log.h"
@@ -928,7 +929,8 @@ std::unique_ptr<TSourceRecord> TLDAPSource::ProcessLDAPRecord(const serverlink::
                 record->Unstorable.push_back(name);
                 continue;
             }
-            if (name == config_.UniqueProperty)
+            // Attribute names are case-insensitive in LDAP.
+            if (platform::equalsIgnoreCase(name, config_.UniqueProperty))
                 record->UniqueId = text;
             record->Fields.push_back({name, std::move(text)});
         }

@@ -611,6 +611,24 @@ TEST_P(LdapSourceSync, AnEntryWithoutItsUniquePropertyIsKnownByItsNativeIdentifi
     EXPECT_TRUE(got.count(dn("ann")));
 }
 
+// Attribute names are case-insensitive in LDAP: the unique property named in another case than the
+// directory's still identifies the entry, as the mappings and rule items find theirs.
+TEST_P(LdapSourceSync, TheUniquePropertyIsFoundWhateverTheCaseOfItsName) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the entry's identifier does not depend on the database";
+    ldap("ldapadd",
+         "dn: cn=dee," + std::string(kPeople) +
+             "\nobjectClass: inetOrgPerson\ncn: dee\nsn: Sdee\ngivenName: Dee\nemployeeNumber: E77\n\n");
+    addSource({{"UNIQUE_PROPERTY", "EMPLOYEENUMBER"}});
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    const std::map<std::string, std::string> got = contacts();
+    EXPECT_EQ(got.size(), 4u);
+    ASSERT_TRUE(got.count("E77")) << ::testing::PrintToString(got);
+    EXPECT_EQ(firstName(got.at("E77")), "Dee");
+}
+
 TEST_P(LdapSourceSync, ARuleTypeChangeDeletesAndAddsUnderOneTransactionAndFailuresAreTriedThreeTimes) {
     addSource({}, {{"EXR000031", {{"cn", "ann", "="}}}}, "I");
     start();
