@@ -1428,7 +1428,7 @@ void TLDAPSource::ProcessPendingNotifications() {
 }
 
 void TLDAPSource::ProcessNotification(TTimerEventItem& event) {
-    guarded("ProcessNotification", "", [&] {
+    const bool ran = guarded("ProcessNotification", "", [&] {
         std::unique_ptr<TSourceRecord> record;
         {
             platform::MutexLock hold(pendingMutex_);
@@ -1503,6 +1503,9 @@ void TLDAPSource::ProcessNotification(TTimerEventItem& event) {
             SynchProcess = espIdle;
         }
     });
+    // A notice whose handling threw is dropped; the next ones are taken.
+    if (!ran)
+        SynchProcess = espIdle;
 }
 
 } // namespace dirsync::ext

@@ -826,6 +826,30 @@ TEST_P(LdapSourceNotify, ADefaultRuleContactIsCreatedUpdatedAndDeletedByNotices)
     EXPECT_TRUE(until([&] { return contacts().empty(); }));
 }
 
+// A notice whose handling throws is reported, and the notices after it are still applied.
+TEST_P(LdapSourceNotify, ANoticeWhoseHandlingThrowsLeavesTheNextOnesApplied) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the notices' order does not depend on the database";
+    settings_.ExtSource.Decode(1 | 1u << 19); // the activity lines, where the fault is injected
+    startOnResponder({});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1, 5000)) << ::testing::PrintToString(errors());
+    {
+        std::lock_guard hold(mutex_);
+        faultAt_ = "\"ProcessNotification\"";
+        faults_ = 1;
+    }
+    change(responderPerson("ann", "Ann"), 1);
+    ASSERT_TRUE(until([&] {
+        const auto e = errors();
+        return std::any_of(e.begin(), e.end(), [](const std::string& s) {
+            return s.find("injected fault") != std::string::npos;
+        });
+    }));
+    change(responderPerson("bob", "Bob"), 1);
+    EXPECT_TRUE(until([&] { return given("bob") == "Bob"; })) << given("bob");
+}
+
 // A source that knows its entries by an attribute of theirs: the deletion notice, which carries
 // the attribute, finds the contact by its value.
 TEST_P(LdapSourceNotify, ADeletionNoticeFindsTheContactByTheSourcesUniqueProperty) {
