@@ -1178,12 +1178,16 @@ void TLDAPSource::ProcessSynchResponse(std::unique_ptr<TSynchRecordResponse> res
 TLDAPSource::TRecordStep TLDAPSource::recordStep(int32_t transactionNo, const TTransactionNode* node) {
     TRecordStep step;
     step.TransactionNo = transactionNo;
+    step.Search = node && node->EventType == mteSynchMode && node->SubType == tesFindRecord;
     step.Deletion = node && node->EventType == mteSynchMode && node->SubType == tesDeleteRecord;
     return step;
 }
 
 void TLDAPSource::recordGivenUp(const TRecordStep& step) {
     SynchProcess = espIdle;
+    // Its contact may be one the pass made and has not counted as seen.
+    if (step.Search)
+        passComplete_ = false;
     recordDone(step.TransactionNo);
     if (step.Deletion && State == essSynchState && SessionStatus == ssConnected)
         DoTimerEvent(mteSynchMode, tesDeleteRecord);

@@ -718,6 +718,11 @@ TEST_P(LdapSourceSync, AStepThatThrowsIsReportedAndThePassStillEnds) {
         {"\"DetectDeletedRecords\"", [] {}, {"ann", "bob", "cy", "dee"}, "Bob"},
         {"\"DeleteRecord\"", [] {}, {"ann", "bob", "cy", "dee"}, "Bob"},
         {"\"ProcessSynchResponse\"", [] {}, {"ann", "bob", "dee"}, "Bob"}, // of Cy's delete, written
+        // Of Eve's new contact, written: it is not known as seen, so the pass deletes nothing.
+        {"\"ProcessSynchResponse\"",
+         [&] { ldap("ldapadd", person("eve", "Eve", "4005")); },
+         {"ann", "bob", "dee", "eve"},
+         "Bob"},
         // Bob's change fails, and its retry cannot be queued.
         {"\"ProcessSynchRecFailureResponse\"",
          [&] {
@@ -726,9 +731,9 @@ TEST_P(LdapSourceSync, AStepThatThrowsIsReportedAndThePassStillEnds) {
              std::lock_guard hold(mutex_);
              failRequests_ = 1;
          },
-         {"ann", "bob", "dee"},
+         {"ann", "bob", "dee", "eve"},
          "Bob"},
-        {"\"EndSynchProcess\"", [] {}, {"ann", "bob", "dee"}, "Robert"},
+        {"\"EndSynchProcess\"", [] {}, {"ann", "bob", "dee", "eve"}, "Robert"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -120,6 +120,7 @@ private:
     // A record's place in the pass, noted before its answer is handled.
     struct TRecordStep {
         int32_t TransactionNo = 0;
+        bool Search = false;   // of an entry of the pass's searches
         bool Deletion = false; // of the deletion phase, which waits for each answer
     };
     static TRecordStep recordStep(int32_t transactionNo, const TTransactionNode* node);
