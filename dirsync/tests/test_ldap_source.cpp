@@ -271,12 +271,7 @@ protected:
                 t->push_back(request.TransactionNo);
                 if (failRequests_ > 0) {
                     --failRequests_;
-                    auto r = std::make_unique<TSynchRecordResponse>();
-                    r->Source = request.Source;
-                    r->SynchRecord = std::move(request.SynchRecord);
-                    r->Reason = -1;
-                    r->TransactionNo = request.TransactionNo;
-                    server_->PSynchResponse(std::move(r));
+                    server_->PSynchResponse(failedAnswer(request));
                     return;
                 }
             }
@@ -616,17 +611,14 @@ TEST_P(LdapSourceSync, AnEntryWithoutItsUniquePropertyIsKnownByItsNativeIdentifi
 TEST_P(LdapSourceSync, TheUniquePropertyIsFoundWhateverTheCaseOfItsName) {
     if (GetParam() != Engine::SQLite)
         GTEST_SKIP() << "the entry's identifier does not depend on the database";
-    ldap("ldapadd",
-         "dn: cn=dee," + std::string(kPeople) +
-             "\nobjectClass: inetOrgPerson\ncn: dee\nsn: Sdee\ngivenName: Dee\nemployeeNumber: E77\n\n");
-    addSource({{"UNIQUE_PROPERTY", "EMPLOYEENUMBER"}});
+    addSource({{"UNIQUE_PROPERTY", "TELEPHONENUMBER"}}); // the directory's "telephoneNumber"
     start();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitPasses(1));
-    const std::map<std::string, std::string> got = contacts();
-    EXPECT_EQ(got.size(), 4u);
-    ASSERT_TRUE(got.count("E77")) << ::testing::PrintToString(got);
-    EXPECT_EQ(firstName(got.at("E77")), "Dee");
+    std::set<std::string> ids;
+    for (const auto& [id, ref] : contacts())
+        ids.insert(id);
+    EXPECT_EQ(ids, (std::set<std::string>{"4001", "4002", "4003"}));
 }
 
 TEST_P(LdapSourceSync, ARuleTypeChangeDeletesAndAddsUnderOneTransactionAndFailuresAreTriedThreeTimes) {

@@ -416,12 +416,7 @@ TEST_P(SourceSync, AStepOfTheAdministrationSourceThatThrowsIsReportedAndThePassS
         intercept = [&](TSynchRecordRequest& request) {
             if (failed.exchange(true))
                 return false;
-            auto r = std::make_unique<TSynchRecordResponse>();
-            r->Source = request.Source;
-            r->SynchRecord = std::move(request.SynchRecord);
-            r->Reason = -1;
-            r->TransactionNo = request.TransactionNo;
-            server_->PSynchResponse(std::move(r));
+            server_->PSynchResponse(failedAnswer(request));
             return true;
         };
         {
@@ -469,12 +464,7 @@ TEST_P(SourceSync, AContactAnotherWriterDeletedFirstIsSkippedOnRetry) {
             return false;
         for (int kind : {0, 1})
             exec(kind, "DELETE FROM Contact_Header WHERE Contact_Unique_Ref = 'CON000101'");
-        auto r = std::make_unique<TSynchRecordResponse>();
-        r->Source = request.Source;
-        r->SynchRecord = std::move(request.SynchRecord);
-        r->Reason = -1;
-        r->TransactionNo = request.TransactionNo;
-        server_->PSynchResponse(std::move(r));
+        server_->PSynchResponse(failedAnswer(request));
         return true;
     };
     start();
